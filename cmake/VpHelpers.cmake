@@ -1,0 +1,32 @@
+# Shared helpers of the build.
+
+# vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [TIMEOUT seconds])
+# One GoogleTest executable, registered test by test with CTest.
+# GUI tests get a QApplication on the offscreen platform from their main.
+function(vp_add_gtest target)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT VP_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${target} ${A_SOURCES})
+  if(A_GUI)
+    target_link_libraries(${target} PRIVATE vp_test_main_gui)
+  else()
+    target_link_libraries(${target} PRIVATE vp_test_main)
+  endif()
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  # Tests find their fixtures and the shared test data through these.
+  target_compile_definitions(${target} PRIVATE
+    VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VP_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+    VP_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    VP_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts"
+    VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()

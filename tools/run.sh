@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up, builds (release) and starts the main program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+
+build=${VP_RUN_BUILD_DIR:-build/release}
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVP_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+exec tools/launch.sh "$build" "$@"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Sets up, builds (AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# every test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/setup.sh
+
+build=${VP_TEST_BUILD_DIR:-build/asan}
+jobs=$(nproc)
+export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DVP_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    // Widgets are created for real, on the offscreen platform, with a fixed
+    // scale so that geometry and screenshots do not depend on the machine.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("VP_SCREEN_SCALE", "1", 0);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
