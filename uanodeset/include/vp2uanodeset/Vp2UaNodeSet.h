@@ -1,0 +1,63 @@
+#pragma once
+
+// The node-set generator's interface: the group and variable records that the OPC UA
+// server configuration collects, and the call that turns them into a NodeSet2 XML file.
+// The records cross the library boundary in a std::list, so caller and library share this
+// one header and its exact layout.
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+namespace vp::uanodeset {
+
+// Namespace table of every generated node set. The PLC type node set that ships with the
+// converter and the controller's OPC UA server use the same URIs.
+inline constexpr char kStandardNamespaceUri[] = "http://opcfoundation.org/UA/";
+inline constexpr char kPlcTypeNamespaceUri[] = "http://www.tervalis.com/UA/PlcType/";
+inline constexpr char kPlcDataNamespaceUri[] = "http://www.tervalis.com/UA/PlcData/";
+inline constexpr unsigned short kPlcTypeNamespaceIndex = 1;
+inline constexpr unsigned short kPlcDataNamespaceIndex = 2;
+
+// Object type of the root object, defined in the PLC type namespace.
+inline constexpr std::uint32_t kPlcObjectTypeId = 1002;
+// The root object "PLC" that holds the top-level groups; also the id no record may have.
+inline constexpr std::uint32_t kRootNodeId = 0xFFFFFFFF;
+inline constexpr char kRootName[] = "PLC";
+
+// Longest name a record can hold, its terminating NUL included.
+inline constexpr std::size_t kNameSize = 1024;
+
+} // namespace vp::uanodeset
+
+// One published variable.
+struct VpVarConfig
+{
+    std::uint32_t id = 0;                             // node id in the PLC data namespace; 0 and 0xFFFFFFFF are invalid
+    char name[vp::uanodeset::kNameSize] = {};         // display name, local 8-bit (GBK), NUL-terminated
+    std::uint32_t groupId = 0;                        // id of the group that holds it
+    std::uint32_t writable = 0;                       // low byte non-zero: clients may write
+    std::uint32_t area = 7;                           // PLC memory area; only the low 8 bits count
+    std::uint32_t type = 12;                          // PLC data type 0..11; 12 until the caller knows a supported one
+    std::uint32_t addr = 0;                           // byte offset in the area
+};
+
+// One group of published variables.
+struct VpGroupConfig
+{
+    std::uint32_t id = 0;                             // node id in the PLC data namespace; 0 and 0xFFFFFFFF are invalid
+    char name[vp::uanodeset::kNameSize] = {};         // display name, local 8-bit (GBK), NUL-terminated
+    std::uint32_t parentId = 0;                       // parent group; 0 = the root object
+    std::list<VpVarConfig*> variables;                // the group's variables, in order; owned by the caller
+};
+
+class Vp2UaNodeSet
+{
+public:
+    // Writes the node set of the groups to dir + file (joined as they are; dir ends with its
+    // separator), both UTF-8. Invalid, duplicate or misplaced records are left out; a parent
+    // group must come before its children. False, and no file written, when dir or file is
+    // empty, a variable has a type above 11 or the file cannot be written. The records stay
+    // the caller's and are not changed.
+    static bool GenerateOpcUaXml(const char* dir, const char* file, const std::list<VpGroupConfig*>* groups);
+};
