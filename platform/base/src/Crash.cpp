@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -293,7 +294,8 @@ void installThreadStack()
 bool install(const QString& dumpDir, TidyFn tidy, void* context)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    const QByteArray dir = QFile::encodeName(dumpDir);
+    // Absolute now: the handler must not depend on the folder current at crash time.
+    const QByteArray dir = QFile::encodeName(QFileInfo(dumpDir).absoluteFilePath());
     if (dir.size() + 64 >= static_cast<int>(kPathMax))
         return false;
 
