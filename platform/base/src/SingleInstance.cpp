@@ -1,0 +1,10 @@
+#include <base/SingleInstance.h>
+
+namespace vp {
+
+bool singleInstanceHint()
+{
+    return false;
+}
+
+}  // namespace vp

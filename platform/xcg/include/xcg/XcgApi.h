@@ -1,0 +1,209 @@
+#pragma once
+// Records of the intermediate code tree handed to the code generator, and the
+// memory arena they live in.
+//
+// The records are native structs with named fields in the order the tree
+// format lists them: pointers are real pointers, a node's value holds either
+// constant bits (low bytes first) or a pointer stored as quintptr. Nothing may
+// depend on sizeof or on field offsets of these records; allocate them with
+// XcgApplyMemory(sizeof(record)).
+
+#include <QByteArray>
+#include <QtGlobal>
+
+struct tagXcgType;
+struct tagXcgSymbol;
+
+struct tagXcgTreeNode {
+    quint8 kind;       // vp::xcg::kind
+    qint8 valueType;   // vp::xcg::vt; 0 for statements
+    tagXcgTreeNode* parent;     // node whose operand slot holds this one
+    tagXcgTreeNode* child[3];   // operands
+    quint64 value;              // constant bits, or a symbol / data block pointer
+    tagXcgTreeNode* prev;       // statement chain
+    tagXcgTreeNode* next;
+    tagXcgTreeNode* partner;    // PouBegin<->PouEnd, BlockBegin<->BlockEnd, Jump->target
+    quint32 reserved;           // zero at creation
+};
+
+struct tagXcgSymbol {
+    quint8 kind;         // 0 for symbols made by the compilers
+    quint8 scope;        // vp::xcg::scope
+    tagXcgType* type;
+    qint32 frameOffset;  // set by the code generator; -1 until then
+    qint32 word;         // second integer word (POU code for POU symbols)
+    const char* name;    // GBK, NUL-terminated
+    const void* owner;   // model object behind the symbol (variable, POU) for the linker
+    quint16 ownerKind;   // vp::xcg::owner
+};
+
+struct tagXcgType {
+    quint8 kind;       // vp::xcg::vt::Block for a memory block made by the compilers
+    quint8 valueType;  // value type of the (element) type
+    quint32 size;      // bytes
+    const char* name;
+};
+
+struct tagXcgParameter {
+    tagXcgSymbol* symbol;
+    tagXcgParameter* next;
+};
+
+// Data of a STRING literal: GBK bytes plus the NUL, count including the NUL.
+struct tagXcgDataBlock {
+    const unsigned char* bytes;
+    quint32 count;
+    quint32 unit;  // always 4
+};
+
+// Object code of one POU for one target, owned by the POU.
+class CObjMemFile {
+public:
+    void clear() { m_bytes.clear(); }
+    void append(const QByteArray& bytes) { m_bytes.append(bytes); }
+    void append(const void* data, int size);
+    const QByteArray& bytes() const { return m_bytes; }
+    int size() const { return m_bytes.size(); }
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Zeroed memory for every record of a tree, 16-byte aligned. Callers never
+// free it; it lives until the arena is reset at the start of the next project
+// compile. Null when the arena cap would be passed (the caller fails the POU;
+// nothing aborts).
+void* XcgApplyMemory(unsigned bytes);
+
+namespace vp::xcg {
+
+class Arena {
+public:
+    static constexpr quint64 kCapBytes = quint64(256) << 20;
+
+    // Frees everything handed out; every tree pointer is dangling afterwards.
+    static void reset();
+    // Bytes handed out since the last reset (each request rounded up to 16).
+    static quint64 bytesInUse();
+};
+
+// Value types of tree nodes and symbols.
+namespace vt {
+constexpr qint8 None = 0;      // statements
+constexpr qint8 Int8 = 1;      // SINT
+constexpr qint8 Int16 = 2;     // INT, enumerations
+constexpr qint8 Int32 = 3;     // DINT
+constexpr qint8 UInt8 = 4;     // BYTE, USINT
+constexpr qint8 UInt16 = 5;    // WORD, UINT
+constexpr qint8 UInt32 = 6;    // DWORD, TIME, UDINT, DATE, TOD, DT
+constexpr qint8 Address = 7;   // POINTER, addresses
+constexpr qint8 Bool = 8;      // BOOL, ZO
+constexpr qint8 Bit = 9;       // BIT
+constexpr qint8 Real32 = 10;   // REAL
+constexpr qint8 Real64 = 11;   // LREAL
+constexpr qint8 Int64 = 12;    // LINT
+constexpr qint8 UInt64 = 13;   // ULINT, LWORD
+constexpr qint8 Block = 14;    // STRING, arrays, structures, FB instances (by address)
+constexpr qint8 Invalid = -1;  // no value type
+}  // namespace vt
+
+// Node kinds. 6, 9, 11, 37 and 47 are never built.
+namespace kind {
+constexpr quint8 PouBegin = 0;
+constexpr quint8 LocalDecl = 1;
+constexpr quint8 BlockBegin = 2;
+constexpr quint8 BlockEnd = 3;
+constexpr quint8 If = 4;
+constexpr quint8 IfElse = 5;
+constexpr quint8 While = 7;
+constexpr quint8 Repeat = 8;
+constexpr quint8 Exit = 10;
+constexpr quint8 Return = 12;
+constexpr quint8 Call = 13;
+constexpr quint8 Jump = 14;
+constexpr quint8 Empty = 15;
+constexpr quint8 Assign = 16;
+constexpr quint8 ParamAddr = 17;
+constexpr quint8 GlobalAddr = 18;
+constexpr quint8 LocalAddr = 19;
+constexpr quint8 Const = 20;
+constexpr quint8 SymbolValue = 21;
+constexpr quint8 LogicNot = 22;
+constexpr quint8 BitNot = 23;
+constexpr quint8 ConvFrom1 = 24;   // ConvFromN = 23 + the operand's value type N (1..11)
+constexpr quint8 ConvFrom11 = 34;
+constexpr quint8 MemRead = 35;
+constexpr quint8 Negate = 36;
+constexpr quint8 ArgCell = 38;
+constexpr quint8 LogicAnd = 39;
+constexpr quint8 LogicOr = 40;
+constexpr quint8 LogicXor = 41;
+constexpr quint8 Add = 42;
+constexpr quint8 Sub = 43;
+constexpr quint8 AddrAdd = 44;
+constexpr quint8 AddrSub = 45;
+constexpr quint8 BitAddr = 46;
+constexpr quint8 Mul = 48;
+constexpr quint8 Div = 49;
+constexpr quint8 Mod = 50;
+constexpr quint8 BitAnd = 51;
+constexpr quint8 BitOr = 52;
+constexpr quint8 BitXor = 53;
+constexpr quint8 Shl = 54;
+constexpr quint8 Shr = 55;
+constexpr quint8 Rol = 56;
+constexpr quint8 Ror = 57;
+constexpr quint8 Eq = 58;
+constexpr quint8 Ne = 59;
+constexpr quint8 Ge = 60;
+constexpr quint8 Gt = 61;
+constexpr quint8 Le = 62;
+constexpr quint8 Lt = 63;
+constexpr quint8 Select = 64;
+constexpr quint8 Data = 65;
+constexpr quint8 ConvFrom12 = 66;  // from LINT
+constexpr quint8 ConvFrom13 = 67;  // from ULINT
+constexpr quint8 PouEnd = 68;
+constexpr quint8 Last = PouEnd;
+
+// The conversion kind for an operand of value type v; -1 when there is none.
+constexpr int convFrom(int v)
+{
+    return (v >= 1 && v <= 11) ? 23 + v : v == 12 ? ConvFrom12 : v == 13 ? ConvFrom13 : -1;
+}
+// False for the kind numbers that no tree may contain.
+constexpr bool isBuilt(int k)
+{
+    return k >= 0 && k <= Last && k != 6 && k != 9 && k != 11 && k != 37 && k != 47;
+}
+}  // namespace kind
+
+// Symbol scopes of symbols made by the compilers.
+namespace scope {
+constexpr quint8 Parameter = 1;
+constexpr quint8 Local = 2;
+}  // namespace scope
+
+// What the owner of a symbol handed out by the project model is.
+namespace owner {
+constexpr quint16 None = 0;
+constexpr quint16 GlobalVariable = 1;
+constexpr quint16 ProgramVariable = 2;  // "PRG.NAME"
+constexpr quint16 ForceMark = 3;
+constexpr quint16 Pou = 4;
+constexpr quint16 RuntimeFunction = 5;
+}  // namespace owner
+
+// Value words holding pointers.
+inline void setValuePointer(tagXcgTreeNode* node, const void* p)
+{
+    node->value = static_cast<quint64>(reinterpret_cast<quintptr>(p));
+}
+template <typename T>
+T* valuePointer(const tagXcgTreeNode* node)
+{
+    return reinterpret_cast<T*>(static_cast<quintptr>(node->value));
+}
+
+}  // namespace vp::xcg
