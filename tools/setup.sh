@@ -9,7 +9,7 @@ packages=(
   libxml2-dev libxml2-utils libjsoncpp-dev libsimpleini-dev
   libssl-dev zlib1g-dev flex bison
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-wqy-zenhei
+  libx11-dev fonts-dejavu-core fonts-wqy-zenhei
 )
 
 missing=()

@@ -28,7 +28,9 @@ __attribute__((used, visibility("default"))) const char* __lsan_default_suppress
            "leak:libEGL\n"
            "leak:libGLX\n"
            "leak:libQt5XcbQpa.so\n"
-           "leak:libqoffscreen.so\n";
+           "leak:libqoffscreen.so\n"
+           // The offscreen platform never deletes the screen it registers.
+           "leak:QWindowSystemInterface::handleScreenAdded\n";
 }
 
 }
