@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "SanitizerDefaults.inc"
+
 int main(int argc, char** argv)
 {
     // Any Qt code a non-GUI test touches must never try to reach a display.

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "SanitizerDefaults.inc"
+
 int main(int argc, char** argv)
 {
     // Widgets are created for real, on the offscreen platform, with a fixed
