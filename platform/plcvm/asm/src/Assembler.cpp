@@ -285,7 +285,13 @@ private:
         if (d == ".var") {
             if (w.size() < 3)
                 return fail(".var needs a name and a type");
-            auto kv = keyValues(w, 3);
+            // The type may span words (ARRAY[1..4] OF DINT).
+            size_t k = 3;
+            while (k < w.size() && w[k].find('=') == std::string::npos) {
+                w[2] += " " + w[k];
+                ++k;
+            }
+            auto kv = keyValues(w, k);
             int area = 3;
             std::optional<uint32_t> offset;
             if (kv.count("area") && num(kv["area"], v))

@@ -627,6 +627,7 @@ bool ImageBuilder::build(Output& out, std::string* error)
     out.image = std::move(image);
     out.header = h;
     out.directory = dir;
+    out.functionOffsets = lay.funcOffset;
     out.T = lay.T;
     out.L = lay.L;
     std::copy(std::begin(lay.start), std::end(lay.start), out.areaStart);

@@ -134,6 +134,7 @@ public:
         std::vector<isa::DirEntry> directory;
         uint32_t T = 0, L = 0;
         uint32_t areaStart[8] = {};
+        std::map<std::string, uint32_t> functionOffsets; // image offset by function name
     };
     bool build(Output& out, std::string* error);
 
