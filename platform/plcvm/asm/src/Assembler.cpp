@@ -616,6 +616,12 @@ private:
                 a.reg = static_cast<int>(v);
             } else if (parseInt(t, v)) {
                 a.constant += sg * v;
+            } else if (size_t dot = t.find('.'); dot != std::string::npos && parseInt(t.substr(0, dot), v)) {
+                int64_t bit = 0;
+                if (!num(t.substr(dot + 1), bit) || bit < 0 || bit > 7)
+                    return fail("bad bit number in " + t);
+                a.constant += sg * v;
+                a.tag = static_cast<uint32_t>(bit);
             } else {
                 Ref r;
                 if (!symbolRef(t, r))
