@@ -37,8 +37,9 @@ TEST(Encoding, EveryOpcodeRoundTrips)
             Insn out;
             ASSERT_EQ(decode(bytes.data(), bytes.size(), 0, out), DecodeStatus::Ok);
             EXPECT_EQ(out, in) << opInfo(in.op).name;
-            if (bytes.size() > 4)
+            if (bytes.size() > 4) {
                 EXPECT_EQ(decode(bytes.data(), bytes.size() - 4, 0, out), DecodeStatus::Truncated);
+            }
         }
         EXPECT_EQ(opByName(opInfo(static_cast<uint8_t>(op)).name), op);
     }
@@ -399,7 +400,14 @@ TEST(SymbolFileFormat, RoundTripAndHeaderBytes)
 {
     SymbolFile f;
     f.identity = 0xDEADBEEF;
-    f.types = {{4, 4, "DINT"}, {12, 0, "BIT"}, {8, 11, "STRING(10)"}};
+    auto type = [](uint32_t cls, uint32_t size, const char* name) {
+        SdbType t;
+        t.typeClass = cls;
+        t.valueSize = size;
+        t.name = name;
+        return t;
+    };
+    f.types = {type(4, 4, "DINT"), type(12, 0, "BIT"), type(8, 11, "STRING(10)")};
     SdbType arr;
     arr.typeClass = SdbArray;
     arr.valueSize = 16;
