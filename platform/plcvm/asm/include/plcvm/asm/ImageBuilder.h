@@ -1,0 +1,177 @@
+// Builds complete program images, boot files and their companion files
+// without the compiler: data layout of the areas, function table, generated
+// runtime functions, relocations, external list, header and checksum.
+#pragma once
+
+#include "plcvm/isa/BootFile.h"
+#include "plcvm/isa/Encoding.h"
+#include "plcvm/isa/Image.h"
+#include "plcvm/isa/SymbolFile.h"
+#include "plcvm/isa/TaskList.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace plc::pasm {
+
+using isa::Bytes;
+
+// A symbolic operand word, resolved when the image is laid out.
+struct Ref {
+    enum Kind : uint8_t {
+        None,
+        Data,   // data offset of a variable or literal + addend; relocated
+        Dabs,   // the addend is already a data offset; relocated
+        Label,  // byte offset from the instruction to a label of the function
+        Call,   // byte offset from the instruction to a function
+        Slot,   // function-table slot of an external or a function
+    };
+    Kind kind = None;
+    std::string name;
+    int32_t addend = 0;
+};
+
+struct FrameSpec {
+    uint8_t nregs = 8;
+    uint32_t locals = 0;   // Lsz
+    uint32_t outgoing = 0;
+    uint32_t params = 0;
+    uint32_t instance = 0; // FB instance size: instance cache set up after ENTER
+};
+
+class FunctionAsm {
+public:
+    FunctionAsm(std::string name, FrameSpec frame);
+    const std::string& name() const { return name_; }
+    const FrameSpec& frame() const { return frame_; }
+    uint16_t pouCode = isa::kGeneratedPou;
+    isa::FuncKind kind = isa::FuncKind::Pou;
+
+    // refs[i] describes operand word W(i+1); a None entry keeps in.w[i].
+    void emit(const isa::Insn& in, std::vector<Ref> refs = {});
+    void emit(uint8_t op, uint8_t a = 0, uint8_t b = 0, uint8_t c = 0, std::vector<uint32_t> w = {},
+              std::vector<Ref> refs = {});
+    // False when the label exists already.
+    bool label(const std::string& name);
+    size_t sizeBytes() const { return 4 * words_.size(); }
+
+    struct Fix {
+        size_t word;     // index of the operand word
+        size_t insnWord; // index of the instruction's first word
+        Ref ref;
+    };
+    const std::vector<uint32_t>& words() const { return words_; }
+    const std::vector<Fix>& fixes() const { return fixes_; }
+    const std::map<std::string, size_t>& labels() const { return labels_; }
+
+private:
+    std::string name_;
+    FrameSpec frame_;
+    std::vector<uint32_t> words_;
+    std::vector<Fix> fixes_;
+    std::map<std::string, size_t> labels_;
+};
+
+struct VarType {
+    std::string text;     // as written, upper case
+    uint32_t size = 0;
+    uint32_t align = 1;
+    uint32_t iecType = 0; // IEC type id (symbol file class)
+    uint8_t vt = 0;
+    bool bit = false;
+    bool isString = false;
+    bool isArray = false;
+    int32_t lower = 0, upper = 0;
+    std::string element;  // array element type text
+};
+// Parses an elementary type, STRING(n) or ARRAY[l..h] OF elementary.
+std::optional<VarType> parseVarType(const std::string& text);
+
+struct TaskSpec {
+    isa::TaskDesc desc;
+    std::string entry; // program function the task calls
+};
+
+class ImageBuilder {
+public:
+    ImageBuilder();
+
+    // Area sizes of M, I, Q, V, G, S (areas 0..5).
+    void setAreaSize(int area, uint32_t size);
+    // Places a variable: with an offset at that byte of its area, else at the
+    // next free place. Init bytes (at most the type's size) become the
+    // variable's initial value.
+    bool addVar(const std::string& name, const std::string& type, int area, std::optional<uint32_t> offset,
+                const Bytes& init, std::string* error);
+    bool addLiteral(const std::string& name, const Bytes& textWithNul, std::string* error);
+    void addExtern(const std::string& name);
+    // A POU function, or one replacing a generated function of the same name
+    // (__codeinit, __identity, __areabase, __datainit, __warmprepare,
+    // __warmcomplete, __task_<name>).
+    FunctionAsm& addFunction(const std::string& name, const FrameSpec& frame);
+    FunctionAsm* function(const std::string& name);
+    void addTask(const TaskSpec& t);
+
+    void setIdentity(uint32_t v) { identity_ = v; }
+    void setLayoutStamp(uint32_t v) { stamp_ = v; }
+    void setProgramInfo(const isa::ProgramInfo& p) { info_ = p; }
+
+    // Deliberately faulty images for loader tests.
+    std::optional<uint32_t> checksumOverride, magicOverride, isaOverride, slotsOverride;
+    std::optional<uint32_t> bootVersion, bootCrc;
+    struct RawWord {
+        uint32_t offset, word;
+    };
+    std::vector<RawWord> rawWords;
+    std::vector<isa::Relocation> extraRelocs;
+
+    struct Output {
+        Bytes image, taskList, ioDescription, programInfo, parameterTable, bootFile, symbolFile;
+        isa::ImageHeader header;
+        std::vector<isa::DirEntry> directory;
+        uint32_t T = 0, L = 0;
+        uint32_t areaStart[8] = {};
+        std::map<std::string, uint32_t> functionOffsets; // image offset by function name
+    };
+    bool build(Output& out, std::string* error);
+
+    // Layout queries (valid after build): data offset of a variable or literal.
+    std::optional<uint32_t> dataOffset(const std::string& name) const;
+    std::optional<uint32_t> slotOf(const std::string& name) const;
+
+private:
+    struct Var {
+        std::string name;
+        VarType type;
+        int area;
+        uint32_t offset; // byte offset inside the area
+        Bytes init;
+        bool hasInit;
+    };
+    struct Literal {
+        std::string name;
+        Bytes bytes;
+        uint32_t poolOffset;
+    };
+    struct Layout;
+    bool generate(Layout& lay, std::string* error);
+
+    uint32_t areaSize_[6] = {0x100, 0x40, 0x40, 0x400, 0x10000, 0x80};
+    uint32_t areaUsed_[6] = {};
+    std::vector<Var> vars_;
+    std::vector<Literal> lits_;
+    uint32_t poolSize_ = 0;
+    std::vector<std::string> externs_;
+    std::vector<FunctionAsm> funcs_; // user functions in order
+    std::vector<TaskSpec> tasks_;
+    uint32_t identity_ = 1;
+    uint32_t stamp_ = 0;
+    isa::ProgramInfo info_;
+    std::map<std::string, uint32_t> dataOffsets_;
+    std::map<std::string, uint32_t> slots_;
+};
+
+} // namespace plc::pasm

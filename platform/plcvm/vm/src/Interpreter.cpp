@@ -1,0 +1,808 @@
+// The bytecode interpreter. Dispatch goes through a table of label addresses
+// (GCC/Clang "labels as values"; a switch elsewhere), the hot state lives in
+// locals, and only the dynamic addressing modes are checked here: everything
+// static was checked once by the verifier.
+#include "Interpreter.h"
+
+#include "plcvm/isa/Opcodes.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace plc::vm {
+
+using namespace plc::isa;
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the VM memory is little-endian like its host");
+
+inline uint16_t ld16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
+inline uint32_t ld32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+inline uint64_t ld64(const uint8_t* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
+inline void st16(uint8_t* p, uint64_t v) { uint16_t x = static_cast<uint16_t>(v); std::memcpy(p, &x, 2); }
+inline void st32(uint8_t* p, uint64_t v) { uint32_t x = static_cast<uint32_t>(v); std::memcpy(p, &x, 4); }
+inline void st64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+inline float asF32(uint64_t r) { uint32_t b = static_cast<uint32_t>(r); float f; std::memcpy(&f, &b, 4); return f; }
+inline double asF64(uint64_t r) { double d; std::memcpy(&d, &r, 8); return d; }
+inline uint64_t fromF32(float f) { uint32_t b; std::memcpy(&b, &f, 4); return b; }
+inline uint64_t fromF64(double d) { uint64_t b; std::memcpy(&b, &d, 8); return b; }
+
+inline uint64_t sext8(uint64_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int8_t>(v))); }
+inline uint64_t sext16(uint64_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(v))); }
+inline uint64_t sext32(uint64_t v) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))); }
+
+// Round half away from zero in the source precision, then truncate; NaN
+// gives 0, values outside the target range saturate.
+template <typename F>
+uint64_t roundToI64(F x)
+{
+    if (std::isnan(x))
+        return 0;
+    F y = x < 0 ? x - F(0.5) : x + F(0.5);
+    if (y >= F(9223372036854775807.0))
+        return static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    if (y <= F(-9223372036854775808.0))
+        return static_cast<uint64_t>(std::numeric_limits<int64_t>::min());
+    return static_cast<uint64_t>(static_cast<int64_t>(y));
+}
+
+template <typename F>
+uint64_t roundToU64(F x)
+{
+    if (std::isnan(x))
+        return 0;
+    F y = x < 0 ? x - F(0.5) : x + F(0.5);
+    if (!(y > F(-1)))
+        return 0;
+    if (y >= F(18446744073709551615.0))
+        return std::numeric_limits<uint64_t>::max();
+    return static_cast<uint64_t>(y);
+}
+
+inline uint64_t widthMask(unsigned w) { return w == 64 ? ~uint64_t(0) : (uint64_t(1) << w) - 1; }
+
+inline uint64_t shl(uint64_t v, uint64_t c, unsigned w)
+{
+    int64_t n = static_cast<int64_t>(c);
+    return (n < 0 || n >= int64_t(w)) ? 0 : ((v & widthMask(w)) << n) & widthMask(w);
+}
+
+inline uint64_t shr(uint64_t v, uint64_t c, unsigned w)
+{
+    int64_t n = static_cast<int64_t>(c);
+    return (n < 0 || n >= int64_t(w)) ? 0 : (v & widthMask(w)) >> n;
+}
+
+inline uint64_t rol(uint64_t v, uint64_t c, unsigned w)
+{
+    int64_t n = static_cast<int64_t>(c) % int64_t(w);
+    if (n < 0)
+        n += w;
+    v &= widthMask(w);
+    return n ? ((v << n) | (v >> (w - n))) & widthMask(w) : v;
+}
+
+inline uint64_t ror(uint64_t v, uint64_t c, unsigned w)
+{
+    int64_t n = static_cast<int64_t>(c) % int64_t(w);
+    if (n < 0)
+        n += w;
+    return rol(v, uint64_t(w - n), w);
+}
+
+inline bool cmpS(int cc, int64_t a, int64_t b)
+{
+    switch (cc) {
+    case CcEQ: return a == b;
+    case CcNE: return a != b;
+    case CcLT: return a < b;
+    case CcLE: return a <= b;
+    case CcGT: return a > b;
+    default: return a >= b;
+    }
+}
+
+inline bool cmpU(int cc, uint64_t a, uint64_t b)
+{
+    switch (cc) {
+    case CcEQ: return a == b;
+    case CcNE: return a != b;
+    case CcLT: return a < b;
+    case CcLE: return a <= b;
+    case CcGT: return a > b;
+    default: return a >= b;
+    }
+}
+
+template <typename F>
+inline bool cmpF(int cc, F a, F b)
+{
+    switch (cc) {
+    case CcEQ: return a == b;
+    case CcNE: return a != b;
+    case CcLT: return a < b;
+    case CcLE: return a <= b;
+    case CcGT: return a > b;
+    default: return a >= b;
+    }
+}
+
+inline uint64_t bitLoad(const uint8_t* p, uint32_t tag) { return tag ? (*p >> tag) & 1 : (*p != 0); }
+
+inline void bitStore(uint8_t* p, uint32_t tag, uint64_t v)
+{
+    if (tag) {
+        uint8_t m = static_cast<uint8_t>(1u << tag);
+        if (v)
+            __atomic_fetch_or(p, m, __ATOMIC_RELAXED);
+        else
+            __atomic_fetch_and(p, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
+    } else {
+        *p = v != 0;
+    }
+}
+
+} // namespace
+
+int Interpreter::pollSlow(VmContext& ctx) { return ctx.pollSlow(); }
+
+#if defined(__GNUC__)
+#define VM_COMPUTED_GOTO 1
+#endif
+
+CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32_t codeVm, const uint8_t* codeHost,
+                            uint32_t fpStart, uint64_t* regBase)
+{
+    VmMemory& mem = *vm.mem_;
+    const uint32_t D = mem.dataBase();
+    uint8_t* const dataHost = mem.dataHost();
+    const uintptr_t dataBias = reinterpret_cast<uintptr_t>(dataHost) - D;
+    uint32_t dsize = mem.size(RegData);
+    const uint32_t stackLo = mem.stackLow(ctx.slot_);
+    const uint32_t stackHi = mem.stackTop(ctx.slot_);
+    const uintptr_t stackBias = reinterpret_cast<uintptr_t>(mem.host(RegStacks)) - mem.base(RegStacks);
+    std::atomic<uint32_t>* const flags = &ctx.flags_;
+    uint64_t* const regEnd = ctx.regs_.get() + VmContext::kRegisterCells;
+    const Vm::ActiveImage* img = vm.activeImage();
+
+    const size_t baseDepth = ctx.depth_;
+    CallRecord* recs = ctx.records_.data();
+    size_t recCap = ctx.records_.size();
+    size_t depth = baseDepth;
+
+    const uint8_t* pc = entry;
+    uint64_t* R = regBase;
+    uint32_t nregs = 0;
+    uint32_t fp = fpStart, sp = fpStart;
+    uint8_t* fpH = reinterpret_cast<uint8_t*>(stackBias + fp);
+    uint8_t* spH = fpH;
+    uint8_t* instH = nullptr;
+    uint32_t instVm = 0, instSize = 0;
+    uint32_t w0 = 0;
+    uint32_t faultCode = 0;
+    uint64_t rv = 0;
+    uint8_t dest = 0;
+    const uint8_t* target = nullptr;
+    const uint8_t* retPc = nullptr;
+    uint32_t entryAddr = 0;
+
+    // The host is the caller of the outermost frame.
+    if (depth == recCap) {
+        ctx.records_.resize(recCap * 2);
+        recs = ctx.records_.data();
+        recCap = ctx.records_.size();
+    }
+    recs[depth++] = CallRecord{nullptr, regBase, 0, 0, fpStart, 0, 0, nullptr, codeVm, codeHost, 0};
+    ctx.depth_ = depth;
+
+    // Checked access for addresses computed at run time: data area first,
+    // then the region table.
+    auto chk = [&](uint32_t a, uint32_t width, Access acc) -> uint8_t* {
+        uint32_t off = a - D;
+        if (off <= dsize - width)
+            return dataHost + off;
+        return mem.translate(a, width, acc);
+    };
+
+    // Bit access in indexed mode; scale 0 indexes bits, extent in bits.
+    auto xbit = [&](uint8_t*& p, uint32_t& bit, Access acc) -> uint32_t {
+        const uint32_t w1 = ld32(pc + 4);
+        const int64_t scale = int32_t(ld32(pc + 8));
+        const int64_t bias = int32_t(ld32(pc + 12));
+        const uint32_t ext = ld32(pc + 16);
+        const uint64_t idx = R[(w0 >> 16) & 0xFF];
+        if (scale == 0) {
+            const int64_t rel = int64_t(idx - uint64_t(bias));
+            if (ext) {
+                if (rel < 0 || rel >= int64_t(ext))
+                    return uint32_t(FaultArrayBounds);
+                const uint64_t pos = tagOf(w1) + uint64_t(rel);
+                p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(pos >> 3));
+                bit = uint32_t(pos & 7);
+                return 0;
+            }
+            const int64_t pos = int64_t(tagOf(w1)) + rel;
+            const int64_t byte = int64_t(untag(w1)) + (pos >> 3);
+            if (byte < 0 || byte > int64_t(0xFFFFFFFF))
+                return uint32_t(FaultAccessViolation);
+            p = chk(uint32_t(byte), 1, acc);
+            bit = uint32_t(pos & 7);
+            return p ? 0u : uint32_t(FaultAccessViolation);
+        }
+        const int64_t rel = int64_t(idx * uint64_t(scale) - uint64_t(bias));
+        bit = tagOf(w1);
+        if (ext) {
+            if (rel < 0 || rel > int64_t(ext) - 1)
+                return uint32_t(FaultArrayBounds);
+            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));
+            return 0;
+        }
+        p = chk(untag(w1) + uint32_t(rel), 1, acc);
+        return p ? 0u : uint32_t(FaultAccessViolation);
+    };
+
+#define FA ((w0 >> 8) & 0xFF)
+#define FB ((w0 >> 16) & 0xFF)
+#define FC (w0 >> 24)
+#define OPW(i) ld32(pc + 4 + 4 * (i))
+#define FAULT(c)            \
+    do {                    \
+        faultCode = (c);    \
+        goto fault;         \
+    } while (0)
+#define POLL()                                                                  \
+    do {                                                                        \
+        if (__builtin_expect(flags->load(std::memory_order_relaxed) != 0, 0)) { \
+            if (pollSlow(ctx))                                                  \
+                goto aborted;                                                   \
+            dsize = mem.size(RegData);                                          \
+        }                                                                       \
+    } while (0)
+#define SETFP(v)                                                  \
+    do {                                                          \
+        fp = (v);                                                 \
+        fpH = reinterpret_cast<uint8_t*>(stackBias + fp);         \
+    } while (0)
+#define SETSP(v)                                                  \
+    do {                                                          \
+        sp = (v);                                                 \
+        spH = reinterpret_cast<uint8_t*>(stackBias + sp);         \
+    } while (0)
+
+#ifdef VM_COMPUTED_GOTO
+    static void* tbl[256];
+    static std::atomic<bool> tblReady{false};
+    if (!tblReady.load(std::memory_order_acquire)) {
+        static std::mutex m;
+        std::lock_guard<std::mutex> lk(m);
+        if (!tblReady.load(std::memory_order_relaxed)) {
+            for (auto& t : tbl)
+                t = &&L_INVALID;
+#define OPCODE(code, label) tbl[code] = &&label;
+#include "InterpreterOps.inc"
+#undef OPCODE
+            tblReady.store(true, std::memory_order_release);
+        }
+    }
+#define NEXT()                          \
+    do {                                \
+        w0 = ld32(pc);                  \
+        goto* tbl[w0 & 0xFF];           \
+    } while (0)
+#define CASE(label) label:
+#else
+#define NEXT() goto dispatch
+#define CASE(label) label:
+#endif
+
+    NEXT();
+
+#ifndef VM_COMPUTED_GOTO
+dispatch:
+    w0 = ld32(pc);
+    switch (w0 & 0xFF) {
+#define OPCODE(code, label) \
+    case code:              \
+        goto label;
+#include "InterpreterOps.inc"
+#undef OPCODE
+    default:
+        goto L_INVALID;
+    }
+#endif
+
+    // ---- control and moves -------------------------------------------------
+CASE(L_NOP) pc += 4; NEXT();
+CASE(L_TRAP) FAULT(OPW(0));
+CASE(L_POLL) POLL(); pc += 4; NEXT();
+CASE(L_MOV) R[FA] = R[FB]; pc += 4; NEXT();
+CASE(L_LDI) R[FA] = sext32(OPW(0)); pc += 8; NEXT();
+CASE(L_LDIZ) R[FA] = OPW(0); pc += 8; NEXT();
+CASE(L_LDI64) R[FA] = uint64_t(OPW(0)) | (uint64_t(OPW(1)) << 32); pc += 12; NEXT();
+CASE(L_LEA_L) R[FA] = uint32_t(fp + OPW(0)); pc += 8; NEXT();
+CASE(L_LEA_S) R[FA] = uint32_t(sp + OPW(0)); pc += 8; NEXT();
+CASE(L_LEA_M) { uint32_t w = OPW(0); R[FA] = uint32_t((instVm + untag(w)) | (w & kTagMask)); pc += 8; NEXT(); }
+CASE(L_LDIMG) R[FA] = uint32_t(recs[depth - 1].codeVm + OPW(0)); pc += 8; NEXT();
+CASE(L_BITA) R[FA] = bitAddr(uint32_t(R[FB]), uint32_t(R[FC])); pc += 4; NEXT();
+CASE(L_SEL) R[FA] = R[FB] ? R[FC] : R[OPW(0) & 0xFF]; pc += 8; NEXT();
+CASE(L_LDFM) {
+    uint32_t x = uint32_t(R[FB]) + OPW(0);
+    uint32_t t = OPW(1);
+    uint64_t v = 0;
+    if (untag(x) - D < t) {
+        uint32_t a = x + t;
+        uint8_t* p = chk(untag(a), 1, AccRead);
+        if (!p)
+            FAULT(FaultAccessViolation);
+        v = bitLoad(p, tagOf(a));
+    }
+    R[FA] = v;
+    pc += 12;
+    NEXT();
+}
+
+    // ---- loads and stores --------------------------------------------------
+#define LOADV_0(p) sext8((p)[0])
+#define LOADV_1(p) uint64_t((p)[0])
+#define LOADV_2(p) sext16(ld16(p))
+#define LOADV_3(p) uint64_t(ld16(p))
+#define LOADV_4(p) sext32(ld32(p))
+#define LOADV_5(p) uint64_t(ld32(p))
+#define LOADV_6(p) ld64(p)
+#define WID_0 1
+#define WID_1 1
+#define WID_2 2
+#define WID_3 2
+#define WID_4 4
+#define WID_5 4
+#define WID_6 8
+#define STOREV_0(p, v) ((p)[0] = uint8_t(v))
+#define STOREV_1(p, v) st16(p, v)
+#define STOREV_2(p, v) st32(p, v)
+#define STOREV_3(p, v) st64(p, v)
+#define SWID_0 1
+#define SWID_1 2
+#define SWID_2 4
+#define SWID_3 8
+
+// Indexed address: W1 + rB * scale - bias, checked against the extent.
+#define XADDR(width, acc)                                                                   \
+    uint8_t* p;                                                                             \
+    {                                                                                       \
+        uint32_t w1 = OPW(0);                                                               \
+        int64_t rel = int64_t(R[FB] * uint64_t(int64_t(int32_t(OPW(1)))) -                  \
+                              uint64_t(int64_t(int32_t(OPW(2)))));                          \
+        uint32_t ext = OPW(3);                                                              \
+        if (ext) {                                                                          \
+            if (rel < 0 || rel > int64_t(ext) - (width))                                    \
+                FAULT(FaultArrayBounds);                                                    \
+            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));           \
+        } else {                                                                            \
+            p = chk(untag(w1) + uint32_t(rel), width, acc);                                 \
+            if (!p)                                                                         \
+                FAULT(FaultAccessViolation);                                                \
+        }                                                                                   \
+    }
+
+#define DEF_LD(k)                                                                            \
+    CASE(L_LDG_##k) { const uint8_t* p = reinterpret_cast<uint8_t*>(dataBias + OPW(0));     \
+        R[FA] = LOADV_##k(p); pc += 8; NEXT(); }                                             \
+    CASE(L_LDL_##k) { const uint8_t* p = fpH + int32_t(OPW(0)); R[FA] = LOADV_##k(p);        \
+        pc += 8; NEXT(); }                                                                   \
+    CASE(L_LDR_##k) { const uint8_t* p = chk(uint32_t(R[FB]) + OPW(0), WID_##k, AccRead);    \
+        if (!p) { FAULT(FaultAccessViolation); } R[FA] = LOADV_##k(p); pc += 8; NEXT(); }        \
+    CASE(L_LDM_##k) { const uint8_t* p = instH + OPW(0); R[FA] = LOADV_##k(p); pc += 8;      \
+        NEXT(); }                                                                            \
+    CASE(L_LDX_##k) { XADDR(WID_##k, AccRead) R[FA] = LOADV_##k(p); pc += 20; NEXT(); }
+
+#define DEF_ST(k)                                                                            \
+    CASE(L_STG_##k) { uint8_t* p = reinterpret_cast<uint8_t*>(dataBias + OPW(0));           \
+        STOREV_##k(p, R[FA]); pc += 8; NEXT(); }                                             \
+    CASE(L_STL_##k) { uint8_t* p = fpH + int32_t(OPW(0)); STOREV_##k(p, R[FA]); pc += 8;     \
+        NEXT(); }                                                                            \
+    CASE(L_STR_##k) { uint8_t* p = chk(uint32_t(R[FB]) + OPW(0), SWID_##k, AccWrite);        \
+        if (!p) { FAULT(FaultAccessViolation); } STOREV_##k(p, R[FA]); pc += 8; NEXT(); }        \
+    CASE(L_STM_##k) { uint8_t* p = instH + OPW(0); STOREV_##k(p, R[FA]); pc += 8; NEXT(); }  \
+    CASE(L_STX_##k) { XADDR(SWID_##k, AccWrite) STOREV_##k(p, R[FA]); pc += 20; NEXT(); }
+
+    DEF_LD(0) DEF_LD(1) DEF_LD(2) DEF_LD(3) DEF_LD(4) DEF_LD(5) DEF_LD(6)
+    DEF_ST(0) DEF_ST(1) DEF_ST(2) DEF_ST(3)
+
+    // Bit accesses: a tagged address names one bit, an untagged one a byte.
+CASE(L_LDG_B1) { uint32_t w = OPW(0); R[FA] = bitLoad(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w));
+    pc += 8; NEXT(); }
+CASE(L_LDL_B1) R[FA] = fpH[int32_t(OPW(0))] != 0; pc += 8; NEXT();
+CASE(L_LDR_B1) { uint32_t a = uint32_t(R[FB]) + OPW(0); const uint8_t* p = chk(untag(a), 1, AccRead);
+    if (!p) { FAULT(FaultAccessViolation); } R[FA] = bitLoad(p, tagOf(a)); pc += 8; NEXT(); }
+CASE(L_LDM_B1) { uint32_t w = OPW(0); R[FA] = bitLoad(instH + untag(w), tagOf(w)); pc += 8; NEXT(); }
+CASE(L_LDX_B1) {
+    uint8_t* p;
+    uint32_t bit;
+    if ((faultCode = xbit(p, bit, AccRead)) != 0)
+        goto fault;
+    R[FA] = bitLoad(p, bit);
+    pc += 20;
+    NEXT();
+}
+CASE(L_STG_B1) { uint32_t w = OPW(0); bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), R[FA]);
+    pc += 8; NEXT(); }
+CASE(L_STL_B1) fpH[int32_t(OPW(0))] = R[FA] != 0; pc += 8; NEXT();
+CASE(L_STR_B1) { uint32_t a = uint32_t(R[FB]) + OPW(0); uint8_t* p = chk(untag(a), 1, AccWrite);
+    if (!p) { FAULT(FaultAccessViolation); } bitStore(p, tagOf(a), R[FA]); pc += 8; NEXT(); }
+CASE(L_STM_B1) { uint32_t w = OPW(0); bitStore(instH + untag(w), tagOf(w), R[FA]); pc += 8; NEXT(); }
+CASE(L_STX_B1) {
+    uint8_t* p;
+    uint32_t bit;
+    if ((faultCode = xbit(p, bit, AccWrite)) != 0)
+        goto fault;
+    bitStore(p, bit, R[FA]);
+    pc += 20;
+    NEXT();
+}
+
+CASE(L_STA_X32) st32(spH + OPW(0), R[FA]); pc += 8; NEXT();
+CASE(L_STA_X64) st64(spH + OPW(0), R[FA]); pc += 8; NEXT();
+CASE(L_INCG) { uint8_t* p = reinterpret_cast<uint8_t*>(dataBias + OPW(0)); st32(p, ld32(p) + OPW(1)); pc += 12; NEXT(); }
+CASE(L_INCL) { uint8_t* p = fpH + int32_t(OPW(0)); st32(p, ld32(p) + OPW(1)); pc += 12; NEXT(); }
+
+    // ---- arithmetic --------------------------------------------------------
+#define BIN(label, expr)                  \
+    CASE(label) {                         \
+        uint64_t b = R[FB], c = R[FC];    \
+        (void)b; (void)c;                 \
+        R[FA] = (expr);                   \
+        pc += 4;                          \
+        NEXT();                           \
+    }
+#define UN(label, expr)                   \
+    CASE(label) {                         \
+        uint64_t b = R[FB];               \
+        R[FA] = (expr);                   \
+        pc += 4;                          \
+        NEXT();                           \
+    }
+#define IMM(label, expr)                  \
+    CASE(label) {                         \
+        uint64_t b = R[FB];               \
+        uint64_t i = sext32(OPW(0));      \
+        R[FA] = (expr);                   \
+        pc += 8;                          \
+        NEXT();                           \
+    }
+    BIN(L_ADD_I32, sext32(b + c))
+    BIN(L_ADD_U32, uint32_t(b + c))
+    BIN(L_ADD_X64, b + c)
+    BIN(L_ADD_F32, fromF32(asF32(b) + asF32(c)))
+    BIN(L_ADD_F64, fromF64(asF64(b) + asF64(c)))
+    BIN(L_SUB_I32, sext32(b - c))
+    BIN(L_SUB_U32, uint32_t(b - c))
+    BIN(L_SUB_X64, b - c)
+    BIN(L_SUB_F32, fromF32(asF32(b) - asF32(c)))
+    BIN(L_SUB_F64, fromF64(asF64(b) - asF64(c)))
+    BIN(L_MUL_I32, sext32(uint32_t(b) * uint32_t(c)))
+    BIN(L_MUL_U32, uint32_t(uint32_t(b) * uint32_t(c)))
+    BIN(L_MUL_X64, b * c)
+    BIN(L_MUL_F32, fromF32(asF32(b) * asF32(c)))
+    BIN(L_MUL_F64, fromF64(asF64(b) * asF64(c)))
+CASE(L_DIV_I32) {
+    int64_t b = int32_t(R[FB]), c = int32_t(R[FC]);
+    if (c == 0)
+        FAULT(FaultDivisionByZero);
+    R[FA] = sext32(uint64_t(b / c)); // in 64 bits INT_MIN / -1 is 2^31, which wraps to INT_MIN
+    pc += 4;
+    NEXT();
+}
+CASE(L_DIV_U32) {
+    uint32_t b = uint32_t(R[FB]), c = uint32_t(R[FC]);
+    if (c == 0)
+        FAULT(FaultDivisionByZero);
+    R[FA] = b / c;
+    pc += 4;
+    NEXT();
+}
+CASE(L_DIV_I64) {
+    int64_t b = int64_t(R[FB]), c = int64_t(R[FC]);
+    if (c == 0)
+        FAULT(FaultDivisionByZero);
+    R[FA] = c == -1 ? 0 - uint64_t(b) : uint64_t(b / c);
+    pc += 4;
+    NEXT();
+}
+CASE(L_DIV_U64) {
+    uint64_t b = R[FB], c = R[FC];
+    if (c == 0)
+        FAULT(FaultDivisionByZero);
+    R[FA] = b / c;
+    pc += 4;
+    NEXT();
+}
+    BIN(L_DIV_F32, fromF32(asF32(b) / asF32(c)))
+    BIN(L_DIV_F64, fromF64(asF64(b) / asF64(c)))
+    BIN(L_MOD_I32, int32_t(c) == 0 ? 0 : sext32(uint64_t(int64_t(int32_t(b)) % int64_t(int32_t(c)))))
+    BIN(L_MOD_U32, uint32_t(c) == 0 ? 0 : uint32_t(b) % uint32_t(c))
+    BIN(L_MOD_I64, (c == 0 || int64_t(c) == -1) ? 0 : uint64_t(int64_t(b) % int64_t(c)))
+    BIN(L_MOD_U64, c == 0 ? 0 : b % c)
+    UN(L_NEG_I32, sext32(0 - b))
+    UN(L_NEG_X64, 0 - b)
+    UN(L_NEG_F32, fromF32(-asF32(b)))
+    UN(L_NEG_F64, fromF64(-asF64(b)))
+    IMM(L_ADDI_I32, sext32(b + i))
+    IMM(L_ADDI_U32, uint32_t(b + i))
+    IMM(L_ADDI_X64, b + i)
+    IMM(L_MULI_I32, sext32(uint32_t(b) * uint32_t(i)))
+    IMM(L_MULI_X64, b * i)
+    BIN(L_AND, b & c)
+    BIN(L_OR, b | c)
+    BIN(L_XOR, b ^ c)
+    IMM(L_ANDI, b & i)
+    IMM(L_ORI, b | i)
+    IMM(L_XORI, b ^ i)
+    UN(L_NOT, ~b)
+    BIN(L_SHL_W8, shl(b, c, 8)) BIN(L_SHL_W16, shl(b, c, 16)) BIN(L_SHL_W32, shl(b, c, 32)) BIN(L_SHL_W64, shl(b, c, 64))
+    BIN(L_SHR_W8, shr(b, c, 8)) BIN(L_SHR_W16, shr(b, c, 16)) BIN(L_SHR_W32, shr(b, c, 32)) BIN(L_SHR_W64, shr(b, c, 64))
+    BIN(L_ROL_W8, rol(b, c, 8)) BIN(L_ROL_W16, rol(b, c, 16)) BIN(L_ROL_W32, rol(b, c, 32)) BIN(L_ROL_W64, rol(b, c, 64))
+    BIN(L_ROR_W8, ror(b, c, 8)) BIN(L_ROR_W16, ror(b, c, 16)) BIN(L_ROR_W32, ror(b, c, 32)) BIN(L_ROR_W64, ror(b, c, 64))
+    UN(L_SEXT8, sext8(b))
+    UN(L_SEXT16, sext16(b))
+    UN(L_SEXT32, sext32(b))
+    UN(L_ZEXT8, uint8_t(b))
+    UN(L_ZEXT16, uint16_t(b))
+    UN(L_ZEXT32, uint32_t(b))
+    UN(L_NZ, b != 0)
+    UN(L_I2F32, fromF32(float(int64_t(b))))
+    UN(L_I2F64, fromF64(double(int64_t(b))))
+    UN(L_U2F32, fromF32(float(b)))
+    UN(L_U2F64, fromF64(double(b)))
+    UN(L_F32I, roundToI64(asF32(b)))
+    UN(L_F64I, roundToI64(asF64(b)))
+    UN(L_F32U, roundToU64(asF32(b)))
+    UN(L_F64U, roundToU64(asF64(b)))
+    UN(L_F32F64, fromF64(double(asF32(b))))
+    UN(L_F64F32, fromF32(float(asF64(b))))
+#define CMPS(cc) BIN(L_CMP_S64_##cc, cmpS(cc, int64_t(b), int64_t(c)))
+#define CMPU(cc) BIN(L_CMP_U64_##cc, cmpU(cc, b, c))
+#define CMPF(cc) BIN(L_CMP_F32_##cc, cmpF(cc, asF32(b), asF32(c)))
+#define CMPD(cc) BIN(L_CMP_F64_##cc, cmpF(cc, asF64(b), asF64(c)))
+#define CMPI(cc) IMM(L_CMPI_S64_##cc, cmpS(cc, int64_t(b), int64_t(i)))
+    CMPS(0) CMPS(1) CMPS(2) CMPS(3) CMPS(4) CMPS(5)
+    CMPU(0) CMPU(1) CMPU(2) CMPU(3) CMPU(4) CMPU(5)
+    CMPF(0) CMPF(1) CMPF(2) CMPF(3) CMPF(4) CMPF(5)
+    CMPD(0) CMPD(1) CMPD(2) CMPD(3) CMPD(4) CMPD(5)
+    CMPI(0) CMPI(1) CMPI(2) CMPI(3) CMPI(4) CMPI(5)
+
+    // ---- branches ----------------------------------------------------------
+#define TAKE(rel)                     \
+    do {                              \
+        int32_t d_ = int32_t(rel);    \
+        if (d_ < 0)                   \
+            POLL();                   \
+        pc += d_;                     \
+        NEXT();                       \
+    } while (0)
+CASE(L_JMP) TAKE(OPW(0));
+CASE(L_JZ) { if (R[FA] == 0) { TAKE(OPW(0)); } pc += 8; NEXT(); }
+CASE(L_JNZ) { if (R[FA] != 0) { TAKE(OPW(0)); } pc += 8; NEXT(); }
+#define JCC(cc)                                                                              \
+    CASE(L_JCC_##cc) {                                                                       \
+        if (cmpS(cc, int64_t(R[FA]), int64_t(R[FB]))) { TAKE(OPW(0)); }                      \
+        pc += 8;                                                                             \
+        NEXT();                                                                              \
+    }                                                                                        \
+    CASE(L_JCCI_##cc) {                                                                      \
+        if (cmpS(cc, int64_t(R[FA]), int32_t(OPW(0)))) { TAKE(OPW(1)); }                     \
+        pc += 12;                                                                            \
+        NEXT();                                                                              \
+    }                                                                                        \
+    CASE(L_JCCG_##cc) {                                                                      \
+        int32_t v_ = int32_t(ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0))));           \
+        if (cmpS(cc, v_, int32_t(OPW(1)))) { TAKE(OPW(2)); }                                 \
+        pc += 16;                                                                            \
+        NEXT();                                                                              \
+    }
+    JCC(0) JCC(1) JCC(2) JCC(3) JCC(4) JCC(5)
+
+    // ---- frames and calls --------------------------------------------------
+CASE(L_ENTER) {
+    const uint32_t na = FA, lsz = OPW(0), out = OPW(1), par = OPW(2);
+    if (uint64_t(fp) + par > stackHi || int64_t(fp) - 8 - int64_t(lsz) - int64_t(out) < int64_t(stackLo))
+        FAULT(FaultStackOverflow);
+    const CallRecord& caller = recs[depth - 1];
+    uint64_t* nr = caller.regs + caller.nregs;
+    if (nr + na > regEnd)
+        FAULT(FaultStackOverflow);
+    R = nr;
+    nregs = na;
+    st32(fpH - 8, caller.fp);
+    std::memset(fpH - 8 - lsz, 0, lsz);
+    SETSP(fp - 8 - lsz - out);
+    instH = nullptr;
+    instVm = instSize = 0;
+    pc += 16;
+    NEXT();
+}
+CASE(L_ICACHE) {
+    uint32_t a = uint32_t(R[FA]), n = OPW(0);
+    uint8_t* p = mem.translate(a, n, AccReadWrite);
+    if (!p)
+        FAULT(FaultAccessViolation);
+    instH = p;
+    instVm = a;
+    instSize = n;
+    pc += 8;
+    NEXT();
+}
+CASE(L_CALL) {
+    POLL();
+    target = pc + int32_t(OPW(0));
+    retPc = pc + 8;
+    dest = uint8_t(FA);
+    goto doCall;
+}
+CASE(L_CALLT) {
+    POLL();
+    uint32_t slot = OPW(0);
+    retPc = pc + 8;
+    dest = uint8_t(FA);
+    img = vm.activeImage();
+    if (!img || slot >= img->count)
+        FAULT(FaultIllegalInstruction);
+    entryAddr = ld32(img->ftHost + 4 * slot);
+    goto dispatchEntry;
+}
+CASE(L_CALLR) {
+    POLL();
+    retPc = pc + 4;
+    dest = uint8_t(FA);
+    entryAddr = uint32_t(R[FB]);
+    img = vm.activeImage();
+    goto dispatchEntry;
+}
+dispatchEntry: {
+    if (img && img->isStart(entryAddr - img->base)) {
+        if (depth == recCap) {
+            ctx.records_.resize(recCap * 2);
+            recs = ctx.records_.data();
+            recCap = ctx.records_.size();
+        }
+        if (sp < stackLo + 8)
+            FAULT(FaultStackOverflow);
+        // A record keeps the caller's state and the code area of the callee.
+        const CallRecord& cur = recs[depth - 1];
+        st32(spH - 4, cur.codeVm + uint32_t(retPc - cur.codeHost));
+        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->host, dest};
+        SETFP(sp);
+        pc = img->host + (entryAddr - img->base);
+        NEXT();
+    }
+    if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
+        // Natives see fp = sp: their arguments start at sp + 0.
+        ctx.depth_ = depth;
+        ctx.nestSp_ = sp;
+        ctx.nestRegs_ = R + nregs;
+        CallResult nr = vm.invokeNative(ctx, entryAddr & 0xFFFF, sp);
+        ctx.nestSp_ = 0;
+        ctx.nestRegs_ = nullptr;
+        recs = ctx.records_.data();
+        recCap = ctx.records_.size();
+        dsize = mem.size(RegData);
+        if (nr.status == CallResult::Aborted)
+            goto aborted;
+        if (nr.status == CallResult::Fault)
+            FAULT(nr.code);
+        R[dest] = nr.rv;
+        pc = retPc;
+        NEXT();
+    }
+    FAULT(FaultIllegalInstruction);
+}
+doCall: {
+    if (depth == recCap) {
+        ctx.records_.resize(recCap * 2);
+        recs = ctx.records_.data();
+        recCap = ctx.records_.size();
+    }
+    if (sp < stackLo + 8)
+        FAULT(FaultStackOverflow);
+    const CallRecord& cur = recs[depth - 1];
+    uint32_t cv = cur.codeVm;
+    const uint8_t* ch = cur.codeHost;
+    recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, cv, ch, dest};
+    st32(spH - 4, cv + uint32_t(retPc - ch));
+    SETFP(sp);
+    pc = target;
+    NEXT();
+}
+CASE(L_RET) rv = R[FA]; goto doRet;
+CASE(L_RET0) rv = 0; goto doRet;
+doRet: {
+    const CallRecord& r = recs[--depth];
+    if (!r.retPc) {
+        ctx.depth_ = baseDepth;
+        CallResult res;
+        res.rv = rv;
+        return res;
+    }
+    pc = r.retPc;
+    R = r.regs;
+    nregs = r.nregs;
+    SETFP(r.fp);
+    SETSP(r.sp);
+    instVm = r.instVm;
+    instSize = r.instSize;
+    instH = r.instHost;
+    R[r.dest] = rv;
+    NEXT();
+}
+
+    // ---- blocks ------------------------------------------------------------
+CASE(L_BLKCPY) {
+    uint32_t n = uint32_t(R[FC]);
+    if (n) {
+        uint8_t* d = mem.translate(uint32_t(R[FA]), n, AccWrite);
+        uint8_t* s = mem.translate(uint32_t(R[FB]), n, AccRead);
+        if (!d || !s)
+            FAULT(FaultAccessViolation);
+        std::memmove(d, s, n);
+    }
+    pc += 4;
+    NEXT();
+}
+CASE(L_BLKSET) {
+    uint32_t n = uint32_t(R[FC]);
+    if (n) {
+        uint8_t* d = mem.translate(uint32_t(R[FA]), n, AccWrite);
+        if (!d)
+            FAULT(FaultAccessViolation);
+        std::memset(d, uint8_t(R[FB]), n);
+    }
+    pc += 4;
+    NEXT();
+}
+CASE(L_SCPY) {
+    uint32_t n = uint32_t(R[FC]);
+    if (n == 0xFFFFFFFFu)
+        FAULT(FaultAccessViolation);
+    uint8_t* d = mem.translate(uint32_t(R[FA]), n + 1, AccWrite);
+    if (!d)
+        FAULT(FaultAccessViolation);
+    uint32_t len = 0;
+    if (n) {
+        uint32_t avail;
+        uint8_t* s = mem.span(uint32_t(R[FB]), AccRead, avail);
+        if (!s)
+            FAULT(FaultAccessViolation);
+        uint32_t lim = n < avail ? n : avail;
+        const void* z = std::memchr(s, 0, lim);
+        if (!z && lim < n)
+            FAULT(FaultAccessViolation);
+        len = z ? uint32_t(static_cast<const uint8_t*>(z) - s) : lim;
+        std::memmove(d, s, len);
+    }
+    d[len] = 0;
+    pc += 4;
+    NEXT();
+}
+
+CASE(L_INVALID) FAULT(FaultInvalidOpcode);
+
+fault: {
+    const CallRecord& cur = recs[depth - 1];
+    CallResult res;
+    res.status = CallResult::Fault;
+    res.code = faultCode;
+    res.pc = cur.codeVm + uint32_t(pc - cur.codeHost);
+    ctx.depth_ = baseDepth;
+    return res;
+}
+aborted: {
+    ctx.depth_ = baseDepth;
+    CallResult res;
+    res.status = CallResult::Aborted;
+    return res;
+}
+}
+
+} // namespace plc::vm
