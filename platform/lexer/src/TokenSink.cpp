@@ -1,0 +1,163 @@
+// Building the token list, and the codes of the words the scanner finds.
+
+#include "TokenSink.h"
+
+#include <corefunc/Keywords.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vp::lex {
+
+namespace {
+
+// The statement keywords and word operators that have a token code of their
+// own. Whether a word is reserved at all is decided by CoreFunc's keyword
+// tables (shared with every other keyword test); this table only gives the
+// codes, and a test checks that it covers every statement keyword.
+struct WordCode {
+    const char* word;  // upper case
+    int code;
+};
+
+const WordCode kWordCodes[] = {
+    {"OR", Or},         {"XOR", Xor},       {"AND", And},           {"MOD", Mod},
+    {"NOT", Not},       {"THEN", Then},     {"ELSE", Else},         {"ELSIF", Elsif},
+    {"END_IF", EndIf},  {"WHILE", While},   {"END_WHILE", EndWhile}, {"FOR", For},
+    {"DO", Do},         {"TO", To},         {"BY", By},             {"END_FOR", EndFor},
+    {"CASE", Case},     {"OF", Of},         {"END_CASE", EndCase},  {"REPEAT", Repeat},
+    {"UNTIL", Until},   {"END_REPEAT", EndRepeat}, {"EXIT", Exit},  {"RETURN", Return},
+    {"IF", If},
+};
+
+bool sameWord(const char* upper, const char* text, std::size_t len)
+{
+    for (std::size_t i = 0; i < len; ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (upper[i] != c)  // also stops at upper's NUL
+            return false;
+    }
+    return upper[len] == '\0';
+}
+
+char* copyBytes(const char* text, std::size_t len)
+{
+    char* copy = static_cast<char*>(std::malloc(len + 1));
+    if (copy) {
+        if (len)
+            std::memcpy(copy, text, len);
+        copy[len] = '\0';
+    }
+    return copy;
+}
+
+bool isSignedNumberKind(int kind)
+{
+    return kind == TypedInteger || kind == Real || kind == UntypedInteger || kind == TypedBitString;
+}
+
+}  // namespace
+
+int wordCode(const char* text, std::size_t len, int& kind)
+{
+    kind = NoLiteral;
+    if (sameWord("TRUE", text, len) || sameWord("FALSE", text, len)) {
+        kind = Boolean;
+        return Constant;
+    }
+    const keywords::Kind reserved = keywords::classify(text, static_cast<int>(len));
+    if (reserved == keywords::Kind::Base || reserved == keywords::Kind::Operator) {
+        for (const WordCode& w : kWordCodes) {
+            if (sameWord(w.word, text, len))
+                return w.code;
+        }
+    }
+    // Type names, declaration keywords and standard function names stay
+    // identifiers: the parser and the recogniser report them as reserved words.
+    return Identifier;
+}
+
+void freeList(tagLexicalTokenList* head)
+{
+    while (head) {
+        tagLexicalTokenList* next = head->next;
+        std::free(head->token.text);
+        std::free(head);
+        head = next;
+    }
+}
+
+TokenSink::~TokenSink()
+{
+    freeList(m_head);
+}
+
+void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::size_t start)
+{
+    if (code == Rejected)
+        m_rejected = true;
+    if (m_outOfMemory)
+        return;
+    auto* node = static_cast<tagLexicalTokenList*>(std::malloc(sizeof(tagLexicalTokenList)));
+    char* copy = node ? copyBytes(text, len) : nullptr;
+    if (!copy) {
+        std::free(node);
+        m_outOfMemory = true;
+        return;
+    }
+    node->token.text = copy;
+    node->token.code = code;
+    node->token.kind = kind;
+    node->token.line = line;
+    node->next = nullptr;
+    if (m_tail)
+        m_tail->next = node;
+    else
+        m_head = node;
+    m_tail = node;
+    if (m_count < 2) {
+        m_start[m_count] = start;
+        m_end[m_count] = start + len;
+    }
+    ++m_count;
+}
+
+void TokenSink::joinLeadingSign()
+{
+    if (m_outOfMemory || m_count < 2)
+        return;
+    tagLexicalTokenList* sign = m_head;
+    tagLexicalTokenList* number = sign->next;
+    if ((sign->token.code != '+' && sign->token.code != '-') || number->token.code != Constant
+        || !isSignedNumberKind(number->token.kind) || m_end[0] != m_start[1])
+        return;
+    const std::size_t numberLen = std::strlen(number->token.text);
+    char* joined = static_cast<char*>(std::malloc(numberLen + 2));
+    if (!joined) {
+        m_outOfMemory = true;
+        return;
+    }
+    joined[0] = sign->token.text[0];
+    std::memcpy(joined + 1, number->token.text, numberLen + 1);
+    std::free(number->token.text);
+    number->token.text = joined;
+    number->token.line = sign->token.line;
+    m_head = number;
+    std::free(sign->token.text);
+    std::free(sign);
+    --m_count;
+}
+
+tagLexicalTokenList* TokenSink::take()
+{
+    if (m_outOfMemory)
+        return nullptr;  // the destructor frees the partial list
+    tagLexicalTokenList* head = m_head;
+    m_head = m_tail = nullptr;
+    m_count = 0;
+    return head;
+}
+
+}  // namespace vp::lex
