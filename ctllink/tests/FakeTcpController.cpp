@@ -223,7 +223,7 @@ void FakeTcpController::sendReply(Client& client, const QByteArray& payload)
     if (hook && hook(service, segments)) {
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
             writeAll(client.fd, segments[i]);
         }
         return;

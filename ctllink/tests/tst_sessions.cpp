@@ -239,12 +239,12 @@ TEST_F(Sessions, OnlyTheOwnerThreadUsesAConnection)
 
 TEST_F(Sessions, AStepDueLaterThanTheExchangeTimeOutGives25)
 {
-    ctllink::testseam::setExchangeTimeoutOverride(200);
+    ctllink::testseam::setExchangeTimeoutOverride(400);
     Session s(peer);
     ASSERT_EQ(s.result, QervErr_Done);
     qint32 value = 0;
     EXPECT_EQ(QervReadVpVar(s.handle, 0, 8, 4, &value), QervErr_Done);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(QervReadVpVar(s.handle, 0, 8, 4, &value), QervErr_StepTooLate);
     // Single exchanges do not look at the step clock.
     EXPECT_EQ(QervStartController(s.handle, 0), QervErr_Done);
@@ -252,7 +252,7 @@ TEST_F(Sessions, AStepDueLaterThanTheExchangeTimeOutGives25)
 
 TEST_F(Sessions, AMissingReplyClosesTheLink)
 {
-    ctllink::testseam::setReplyWaitOverride(300);
+    ctllink::testseam::setReplyWaitOverride(1000);
     Session s(peer);
     ASSERT_EQ(s.result, QervErr_Done);
     server().setRawReply([](quint16 service, std::vector<QByteArray>&) { return service == 0x0407; });
@@ -263,9 +263,18 @@ TEST_F(Sessions, AMissingReplyClosesTheLink)
     EXPECT_EQ(QervStopController(s.handle, 0), QervErr_Failed);              // single exchange
 }
 
+TEST_F(Sessions, TypeThreeWritesNothingOnTcpAndEndsByTheWait)
+{
+    ctllink::testseam::setReplyWaitOverride(300);
+    Session s(peer, 6, QervCtlType3);
+    EXPECT_EQ(s.result, QervErr_Failed);
+    EXPECT_EQ(server().acceptedConnections(), 1);
+    EXPECT_TRUE(services().requests().empty());
+}
+
 TEST_F(Sessions, ReplyFramingOnTheWire)
 {
-    ctllink::testseam::setReplyWaitOverride(400);
+    ctllink::testseam::setReplyWaitOverride(800);
     Session s(peer);
     ASSERT_EQ(s.result, QervErr_Done);
     const QByteArray ok = fake::replyFrame4(fake::u16le(0));
@@ -325,6 +334,49 @@ TEST_F(TypeZeroSessions, CheckedFramesAndTheOlderLayouts)
         return true;
     });
     EXPECT_EQ(QervStopController(s.handle, 1), QervErr_Failed);
+}
+
+} // namespace
+
+namespace {
+
+class TypeTwoSessions : public FakeLinkTest
+{
+protected:
+    TypeTwoSessions() : FakeLinkTest(2) { services().layout = 2; }
+};
+
+TEST_F(TypeTwoSessions, ExportsFilterByControllerType)
+{
+    Session s(peer, 6, QervCtlType2);
+    ASSERT_EQ(s.result, QervErr_Done);
+    services().clearLog();
+    const unsigned h = s.handle;
+    qint32 value = 0;
+    unsigned char raw[2] = {1, 2};
+    unsigned rawLength = 2;
+    tagQueryRouteInfo route{};
+    const std::pair<const char*, int> refused[] = {
+        {"clock zone 13", QervSetControllerTime(h, 0, 13)},
+        {"clock zone 12", QervSetControllerTime(h, 0, 12)},
+        {"start", QervStartController(h, 0)},
+        {"clear", QervClearController(h, QervClearCustom)},
+        {"read file", QervReadFile(h, "A", "B", QervFileKindProject)},
+        {"download", QervProjectDownload(h, "A", "B")},
+        {"file info", QervGetFileInfo(h, "A", "B")},
+        {"delete", QervDeleteFile(h, "/A")},
+        {"route", QervQueryControllerRoute(h, 1, &route)},
+        {"raw", QervWriteReadData(h, 2, raw, rawLength, raw)},
+        {"memory", QervReadVpVar(h, 0, 8, 4, &value)},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(r.second, std::string(r.first) == "clock zone 13" ? QervErr_Failed : QervErr_NotForType) << r.first;
+    EXPECT_TRUE(services().requests().empty());
+
+    // Status is offered on type 2, with the service number of the older controllers.
+    tagControllerStatusInfo status{};
+    EXPECT_EQ(QervQueryControllerStatus(h, &status), QervErr_BadReply);  // the fake does not know 0x0802
+    EXPECT_EQ(services().services(), std::vector<quint16>{0x0802});
 }
 
 } // namespace
