@@ -1,0 +1,246 @@
+// File transfers of a connection: write in blocks, read, file information,
+// delete, boot-file check and download done.
+
+#include "OnlineOutPutContainer.h"
+
+#include "LinkSettings.h"
+#include "Wire.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <new>
+
+namespace ctllink {
+
+using namespace wire;
+
+namespace {
+
+QString localPath(const QByteArray& name) { return QString::fromLocal8Bit(name); }
+
+// A read collects all data before the local file is written; when the buffer
+// cannot grow the read ends with this text as its reason.
+const char* const kGrowFailed = "分配内存错误!";
+
+} // namespace
+
+// Both names are given and fit their buffers (and the request that carries
+// the remote name); then they are the transfer's names.
+int OnlineOutPutContainer::TakeNames(const QByteArray& local, const QByteArray& remote, int remoteMax)
+{
+    if (!m_paramsSet)
+        return QervErr_NoParameters;
+    if (local.isEmpty())
+        return QervErr_NoLocalName;
+    if (remote.isEmpty())
+        return QervErr_NoRemoteName;
+    if (local.size() > kNameBuffer)
+        return QervErr_LocalNameTooLong;
+    if (remote.size() > qMin(kNameBuffer, remoteMax))
+        return QervErr_RemoteNameTooLong;
+    m_localName = local;
+    m_remoteName = remote;
+    return QervErr_Done;
+}
+
+int OnlineOutPutContainer::WriteFile(const QByteArray& local, const QByteArray& remote)
+{
+    const int checked = TakeNames(local, remote, kTransferDoneNameMax);
+    if (checked != QervErr_Done)
+        return checked;
+
+    QFile file(localPath(local));
+    if (!file.open(QIODevice::ReadOnly))
+        return QervErr_LocalFileRead;
+    m_fileSize = file.size();
+    m_image.clear();
+    m_image = file.readAll();
+    file.close();
+    if (m_image.size() != m_fileSize) {
+        m_image.clear();
+        return QervErr_LocalFileRead;
+    }
+
+    StartStepClock();
+    DoService(KindFileWrite);
+    const int result = RunSteps();
+    m_image.clear();
+    m_image.squeeze();
+    return result;
+}
+
+int OnlineOutPutContainer::BuildFileWriteStart(QByteArray& request)
+{
+    // The data bytes of one block follow from the size negotiated at login and
+    // this transfer's remote name; a transfer never changes the negotiated size.
+    const qint64 nameLength = m_remoteName.size() + 1;
+    qint64 blockSize = m_negotiatedBlockSize - nameLength;
+    if (m_negotiatedBlockSize <= 0 || blockSize <= 0)
+        return QervErr_Failed;
+    blockSize = qMin<qint64>(blockSize, kRequestBufferSize - 14 - nameLength);
+    m_progress->blockSize.store(static_cast<int>(blockSize));
+    m_blockCount = static_cast<int>(m_fileSize / blockSize + 1);
+    m_progress->blocksSent.store(0);
+    if (m_type != 4)
+        return QervErr_LinkFailed;
+
+    const bool more = m_blockCount > 1;
+    const qint64 data = more ? blockSize : m_fileSize;
+    putU16(request, 0x0305);
+    putU8(request, more ? 1 : 0);
+    putU8(request, m_fileKind);
+    putU32(request, static_cast<quint32>(m_fileSize));
+    putU32(request, static_cast<quint32>(data));
+    putU16(request, static_cast<quint16>(nameLength));
+    request.append(m_remoteName);
+    putU8(request, 0);
+    request.append(m_image.constData(), static_cast<int>(data));
+    return QervErr_Done;
+}
+
+int OnlineOutPutContainer::BuildFileWriteCont(QByteArray& request)
+{
+    const int blockSize = m_progress->blockSize.load();
+    const int sent = m_progress->blocksSent.load();
+    if (blockSize <= 0)
+        return QervErr_Failed;
+    const bool more = sent + 1 < m_blockCount;
+    const qint64 data = more ? blockSize : m_fileSize % blockSize;
+    const qint64 offset = static_cast<qint64>(sent) * blockSize;
+    if (offset + data > m_image.size())
+        return QervErr_Failed;
+    putU16(request, 0x0306);
+    putU8(request, more ? 1 : 0);
+    putU32(request, static_cast<quint32>(data));
+    request.append(m_image.constData() + offset, static_cast<int>(data));
+    return QervErr_Done;
+}
+
+int OnlineOutPutContainer::ParseFileWriteStart(const QByteArray& reply)
+{
+    Reader r(reply);
+    if (r.size() != 2)
+        return QervErr_BadReply;
+    switch (const quint16 code = r.u16(0)) {
+    case 0:
+        if (m_progress->blocksSent.load() >= m_blockCount)
+            ++m_stepIndex;  // everything went with the start block
+        return QervErr_Done;
+    case 113:
+        return 113;
+    case 150:
+        return QervErr_FileEnd80;
+    default:
+        return code & 0xFF;
+    }
+}
+
+int OnlineOutPutContainer::ParseFileWriteCont(const QByteArray& reply)
+{
+    Reader r(reply);
+    if (r.size() != 2 || r.u16(0) != 0)
+        return QervErr_BadReply;
+    if (m_progress->blocksSent.load() < m_blockCount)
+        --m_stepIndex;  // run the continuation again
+    return QervErr_Done;
+}
+
+int OnlineOutPutContainer::ParseFileRead(const QByteArray& reply)
+{
+    Reader r(reply);
+    if (r.size() < 8 || r.u16(0) != 0)
+        return QervErr_BadReply;
+    const quint32 length = r.u32(4);
+    if (!r.holds(8, length))
+        return QervErr_BadReply;
+    m_moreData = r.u16(2) == 1;
+    try {
+        m_readBuffer.append(reply.constData() + 8, static_cast<int>(length));
+    } catch (const std::bad_alloc&) {
+        qWarning("%s", kGrowFailed);
+        m_readBuffer.clear();
+        return QervErr_Failed;
+    }
+    return QervErr_Done;
+}
+
+int OnlineOutPutContainer::ReadFile(const QByteArray& remote, const QByteArray& local)
+{
+    const int checked = TakeNames(local, remote, kNameBuffer);
+    if (checked != QervErr_Done)
+        return checked;
+    m_readBuffer.clear();
+
+    DoService(KindFileRead);
+    for (;;) {
+        const int result = RunOneStep();
+        if (result != QervErr_Done) {
+            m_readBuffer.clear();
+            return result;
+        }
+        if (!m_moreData)
+            break;
+        m_stepIndex = 1;  // continue with 0x030A
+    }
+
+    QFile file(localPath(local));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        m_readBuffer.clear();
+        return QervErr_LocalFileWrite;
+    }
+    if (m_readBuffer.isEmpty())
+        return QervErr_LocalFileRead;
+    const bool written = file.write(m_readBuffer) == m_readBuffer.size();
+    file.close();
+    m_readBuffer.clear();
+    return written ? QervErr_Done : QervErr_LocalFileWrite;
+}
+
+int OnlineOutPutContainer::GetFileInfo(const QByteArray& local, const QByteArray& remote)
+{
+    const int checked = TakeNames(local, remote, kFileInfoNameMax);
+    if (checked != QervErr_Done)
+        return checked;
+    QFile file(localPath(local));
+    if (!file.open(QIODevice::ReadOnly))
+        return QervErr_LocalFileRead;
+    m_fileSize = file.size();
+    file.close();
+    DoService(KindFileInfo);
+    return RunSteps();
+}
+
+int OnlineOutPutContainer::DeleteFile(const QByteArray& remote)
+{
+    if (!m_paramsSet)
+        return QervErr_NoParameters;
+    const int slash = remote.lastIndexOf('/');
+    if (slash < 0)
+        return QervErr_NoRemoteName;
+    if (remote.size() > kDeletePathMax)
+        return QervErr_RemoteNameTooLong;
+    m_remoteName = remote;
+    m_deleteIsFile = remote.mid(slash + 1).contains('.');
+    DoService(KindDelete);
+    return RunSteps();
+}
+
+int OnlineOutPutContainer::CheckBootFile()
+{
+    QByteArray request;
+    const QByteArray name(kBootFileName);
+    putU16(request, 0x0308);
+    putU16(request, static_cast<quint16>(name.size() + 1));
+    request.append(name);
+    putU8(request, 0);
+    return ExchangePlain(request);
+}
+
+int OnlineOutPutContainer::DownloadDone()
+{
+    DoService(KindDownloadDone);
+    return RunSteps();
+}
+
+} // namespace ctllink
