@@ -1,7 +1,7 @@
 # Shared helpers of the build.
 
 # vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [TIMEOUT seconds])
-# One GoogleTest executable, registered test by test with CTest.
+# One GoogleTest executable, registered with CTest.
 # GUI tests get a QApplication on the offscreen platform from their main.
 function(vp_add_gtest target)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
@@ -25,8 +25,9 @@ function(vp_add_gtest target)
     VP_BINARY_DIR="${CMAKE_BINARY_DIR}"
     VP_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts"
     VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # One CTest entry per executable: a test binary starts once and runs all
+  # its cases, which keeps the sanitizer and Qt start-up cost per suite
+  # rather than per case. GoogleTest prints every failing case.
+  add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
