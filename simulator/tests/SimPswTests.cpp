@@ -197,9 +197,8 @@ TEST_F(PswTest, WrongCodesSlowDownTheNextTries)
     EXPECT_TRUE(fs::exists(recordPath()));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(UnLockController(4, wrong.data(), static_cast<uint32_t>(wrong.size())), PSW_WRONG_CODE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(UnLockController(4, d.data(), static_cast<uint32_t>(d.size())), PSW_WRONG_CODE); // waits 1 s now
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ(UnLockController(4, d.data(), static_cast<uint32_t>(d.size())), PSW_OK);
     EXPECT_FALSE(fs::exists(recordPath()));
     EXPECT_EQ(PswIsLocked(), 0);

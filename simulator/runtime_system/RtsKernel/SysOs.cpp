@@ -798,6 +798,21 @@ int semGive(uint32_t idx)
     return 0;
 }
 
+// Readies a fresh slot's object: one free unit (a free mutex) and its kind.
+SyncObj* activateSlot(uint32_t idx, uint8_t kind)
+{
+    SyncObj* obj = &os().semObjs[idx];
+    {
+        std::lock_guard<std::mutex> lock(obj->m);
+        obj->count = 1;
+        obj->alive = true;
+        ++obj->generation;
+    }
+    std::lock_guard<std::mutex> lock(os().semMutex);
+    os().sems[idx].byKind = kind;
+    return obj;
+}
+
 } // namespace
 
 uint32_t SysSemCreate()
@@ -807,17 +822,7 @@ uint32_t SysSemCreate()
         RtsLogMessage("No blank buf for sem\r\n");
         return SYS_INVALID_HANDLE;
     }
-    SyncObj* obj = &os().semObjs[idx];
-    {
-        std::lock_guard<std::mutex> lock(obj->m);
-        obj->count = 1;
-        obj->alive = true;
-        ++obj->generation;
-    }
-    {
-        std::lock_guard<std::mutex> lock(os().semMutex);
-        os().sems[idx].byKind = SYS_SEM_KIND_SEM;
-    }
+    SyncObj* obj = activateSlot(idx, SYS_SEM_KIND_SEM);
     RtsLogMessage("\t ulIndex = %lu, Sem = %lx\r\n", static_cast<unsigned long>(idx),
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(obj)));
     return idx;
@@ -920,17 +925,7 @@ int SysMutexCreate(SYS_MUTEX* pMutex)
         return 0;
     }
     pMutex->ulIndex = SYS_INVALID_HANDLE;
-    SyncObj* obj = &os().semObjs[idx];
-    {
-        std::lock_guard<std::mutex> lock(obj->m);
-        obj->count = 1;
-        obj->alive = true;
-        ++obj->generation;
-    }
-    {
-        std::lock_guard<std::mutex> lock(os().semMutex);
-        os().sems[idx].byKind = SYS_SEM_KIND_MUTEX;
-    }
+    activateSlot(idx, SYS_SEM_KIND_MUTEX);
     pMutex->ulIndex = idx;
     return 1;
 }
