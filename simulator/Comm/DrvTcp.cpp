@@ -1,0 +1,518 @@
+#include "DrvTcp.h"
+
+#include "CommChannel.h"
+#include "RtsClt.h"
+#include "RtsCtrl.h"
+#include "RtsLog.h"
+#include "RtsModules.h"
+#include "RtsSrv.h"
+#include "RtsWire.h"
+#include "SysOs.h"
+#include "SysSock.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+struct TcpClient {
+    CommChannel* ch = nullptr;
+    int32_t sock = -1;
+    uint8_t headerRoom = 0;
+    std::atomic<bool> running{false};
+    bool inUse = false;
+    char peer[32] = {};
+    uint16_t port = 0;
+};
+
+struct TcpServer {
+    uint32_t sem = SYS_INVALID_HANDLE; // guards the client records and channel release
+    TcpClient clients[DRV_TCP_MAX_CLIENTS];
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    std::atomic<int32_t> listenSock{-1};
+    uint32_t serverTask = SYS_INVALID_HANDLE;
+    uint32_t keepAliveTask = SYS_INVALID_HANDLE;
+    uint16_t port = 0;
+    uint16_t clientCounter = 0;
+    std::string display;
+    std::mutex handlerMutex;
+    std::vector<std::pair<uint32_t, CommMessageHandler>> handlers;
+};
+
+TcpServer& server()
+{
+    static TcpServer* s = new TcpServer();
+    return *s;
+}
+
+std::atomic<uint32_t> g_lastResponse{0};
+
+int pollOne(int fd, short events, int timeoutMs)
+{
+    pollfd p{fd, events, 0};
+    for (;;) {
+        int rc = ::poll(&p, 1, timeoutMs);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        return rc;
+    }
+}
+
+bool setOptions(int32_t sock)
+{
+    if (SysSockGetPlatform(sock) < 0) {
+        RtsLogMessage("**** ERROR: SetSocketOption failed ****\n");
+        return false;
+    }
+    SysSockLinger linger{0, 0};
+    SysSockSetOption(sock, SYS_SOL_SOCKET, SYS_SO_LINGER, &linger, sizeof linger);
+    int32_t on = 1;
+    SysSockSetOption(sock, SYS_SOL_SOCKET, SYS_SO_REUSEADDR, &on, sizeof on);
+    SysSockSetOption(sock, SYS_IPPROTO_TCP, SYS_TCP_NODELAY, &on, sizeof on);
+    uint32_t size = DRV_TCP_BUFFER;
+    uint32_t hooked = 0;
+    if (RtsProcessHook(PH_SOCKET_BUFFER, reinterpret_cast<uintptr_t>(&hooked)) != 0 && hooked != 0)
+        size = hooked;
+    int32_t rcv = static_cast<int32_t>(size);
+    int32_t snd = static_cast<int32_t>(size + 24);
+    SysSockSetOption(sock, SYS_SOL_SOCKET, SYS_SO_RCVBUF, &rcv, sizeof rcv);
+    SysSockSetOption(sock, SYS_SOL_SOCKET, SYS_SO_SNDBUF, &snd, sizeof snd);
+    SysSockSetOption(sock, SYS_SOL_SOCKET, SYS_SO_KEEPALIVE, &on, sizeof on);
+    return true;
+}
+
+struct ClientArgs {
+    TcpClient* client;
+};
+
+void releaseClient(TcpServer& s, TcpClient* c)
+{
+    SysSemEnter(s.sem);
+    if (c->ch)
+        CommChannelFree(c->ch);
+    c->ch = nullptr;
+    c->sock = -1;
+    c->inUse = false;
+    SysSemLeave(s.sem);
+}
+
+void clientTask(void* p)
+{
+    TcpServer& s = server();
+    TcpClient* c = static_cast<TcpClient*>(p);
+    CommChannel* ch = c->ch;
+    RtsLogMessage("->Accepting CLIENT %ld: IP-Address %s, Port %u\n", static_cast<long>(ch->usClientNo), c->peer,
+                  c->port);
+    uint8_t header[12];
+    uint32_t messageBytes = 0;
+    while (!s.stop.load() && !SysTaskAbortRequested()) {
+        DrvTcpTouchKeepAlive();
+        uint32_t got = DrvSockRecv(c->sock, header, sizeof header, DRV_TCP_IO_TIMEOUT, true);
+        if (got < sizeof header) {
+            RtsLogMessage("[file = %s, line = %u] recv header size = %ld\n", "DrvTcp", static_cast<unsigned>(__LINE__),
+                          static_cast<long>(got));
+            break;
+        }
+        uint16_t ident = WireGetU16(header);
+        uint16_t blockNo = WireGetU16(header + 2);
+        uint32_t length = WireGetU32(header + 4);
+        uint32_t flags = WireGetU32(header + 8);
+        if (ident != DRV_TCP_REQUEST_ID) {
+            if (ident == DRV_SERIAL_ID)
+                RtsLogMessage("**** SOCKET RECV ERROR: Wrong TCP/IP Driver in Tervalis used! ****\n");
+            RtsLogMessage("**** SOCKET RECV ERROR: Wrong Header-Identity=0x%x ****\n", ident);
+            break;
+        }
+        c->headerRoom = COMM_HEADER_ROOM;
+        if (blockNo == 1) {
+            ch->byLastBlock = 0;
+            ch->ulBlockCounter = 1;
+            messageBytes = 0;
+        }
+        // A message may not grow beyond the limit, announced in one block or
+        // collected over several: no buffer is grown for it.
+        if (length > COMM_MESSAGE_MAX || messageBytes + static_cast<uint64_t>(length) > COMM_MESSAGE_MAX) {
+            RtsLogMessage("**** SOCKET ERROR: Message of %lu bytes exceeds the limit of %lu bytes ****\n",
+                          static_cast<unsigned long>(messageBytes + static_cast<uint64_t>(length)),
+                          static_cast<unsigned long>(COMM_MESSAGE_MAX));
+            break;
+        }
+        messageBytes += length;
+        if (!CommChannelGrowRequest(ch, length) || !CommChannelGrowReply(ch, length)) {
+            RtsLogMessage("**** SOCKET ERROR: Not enough receive memory ****\n");
+            break;
+        }
+        // The whole block is read before it is dispatched.
+        uint32_t payload = length ? DrvSockRecv(c->sock, ch->pbyRequest, length, DRV_TCP_IO_TIMEOUT) : 0;
+        if (payload < length) {
+            RtsLogMessage("**** Message reading failed. Only %ld Bytes of %ld could be read. ****\n",
+                          static_cast<long>(payload), static_cast<long>(length));
+            break;
+        }
+        ch->ulRequestLen = length;
+        ch->byLastBlock = (flags & 1) ? 1 : 0;
+        if (!ch->byLastBlock && !DrvSendAckn(c->sock, ch, 4, blockNo, 0))
+            break;
+        CommProcessMessage(1, 0, 0, ch);
+        if (ch->byLastBlock) {
+            uint8_t* head = ch->pbyReply - COMM_HEADER_ROOM;
+            WirePutU16(head, DRV_TCP_REPLY_ID);
+            WirePutU16(head + 2, 1);
+            WirePutU32(head + 4, ch->ulReplyLen);
+            WirePutU32(head + 8, 1);
+            uint32_t total = COMM_HEADER_ROOM + ch->ulReplyLen;
+            ch->byReplyReady = 0;
+            if (DrvSockSend(c->sock, head, total, DRV_TCP_IO_TIMEOUT) != total) {
+                RtsLogMessage("**** SOCKET ERROR: Writing message failed ****\n");
+                break;
+            }
+        } else {
+            ++ch->ulBlockCounter;
+        }
+    }
+
+    RtsProcessHook(PH_CONNECTION_ENDED, 0);
+    CtrlResetDownloadKind();
+    c->running = false;
+    SysSemEnter(s.sem);
+    bool closed = SysSockClose(c->sock) != 0;
+    c->sock = -1;
+    SysSemLeave(s.sem);
+    if (!closed)
+        RtsLogMessage("<-Socket NOT closed of CLIENT %ld: IP-Address %s, Port %u\n",
+                      static_cast<long>(ch->usClientNo), c->peer, c->port);
+    // The applications go with the connection, in step with the services.
+    SrvLockDispatcher();
+    CltChannelClosed(ch);
+    SrvUnlockDispatcher();
+    RtsLogMessage("<-Socket closed of CLIENT %ld: IP-Address %s, Port %u\n", static_cast<long>(ch->usClientNo),
+                  c->peer, c->port);
+    releaseClient(s, c);
+    SysTaskEndSelf();
+}
+
+void keepAliveTask(void*)
+{
+    TcpServer& s = server();
+    uint32_t limit = DrvTcpKeepAliveMs();
+    uint32_t zero = 0;
+    g_lastResponse.compare_exchange_strong(zero, SysTimeGetMs());
+    while (!s.stop.load() && !SysTaskAbortRequested()) {
+        SysTaskSleep(1000);
+        if (s.stop.load() || SysTaskAbortRequested())
+            break;
+        uint32_t now = SysTimeGetMs();
+        uint32_t last = g_lastResponse.load();
+        if (now - last > limit) {
+            RtsLogMessage("\n\n\t FATAL ERROR: VP No Response over %d(MS), Exit SIMRUN now...\n",
+                          static_cast<int>(limit));
+            RtsLogMessage("\n\t Last Response Time %d(MS), Current Time %d(MS)...\n", static_cast<int>(last),
+                          static_cast<int>(now));
+            std::fflush(stdout);
+            // Other threads are still running: leave without running the
+            // process's destructors under them.
+            _exit(0);
+        }
+    }
+    SysTaskEndSelf();
+}
+
+int32_t createBoundSocket(uint16_t port)
+{
+    int32_t sock = SysSockCreate(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (sock < 0)
+        return -1;
+    setOptions(sock);
+    SysSockAddr addr{};
+    addr.usFamily = AF_INET;
+    addr.usPort = SysSockHtons(port);
+    addr.ulAddr = SysSockHtonl(INADDR_ANY);
+    if (!SysSockBind(sock, &addr)) {
+        SysSockClose(sock);
+        return -2;
+    }
+    return sock;
+}
+
+void serverRun()
+{
+    TcpServer& s = server();
+    int32_t sock = createBoundSocket(s.port);
+    if (sock == -2)
+        sock = createBoundSocket(s.port); // once more with a new socket
+    if (sock == -1) {
+        RtsLogMessage("**** TCP/IP SERVER ERROR: Creating socket failed ****\n");
+        return;
+    }
+    if (sock < 0) {
+        RtsLogMessage("**** TCP/IP SERVER ERROR: Binding socket failed: ");
+        RtsLogMessage("Port: %u ****\n", s.port);
+        return;
+    }
+    s.listenSock = sock;
+
+    char host[256] = {};
+    SysSockGetHostName(host, sizeof host);
+    char ip[32] = "0.0.0.0";
+    if (uint32_t addr = SysSockGetHostByName(host))
+        SysSockInetNtoa(addr, ip, sizeof ip);
+    RtsLogMessage("->TCP/IP SERVER started: Name \"%s\", IP-Address %s, Port %ld\n", host, ip,
+                  static_cast<long>(s.port));
+    s.display = std::string("IP-Address ") + ip + ", Port " + std::to_string(s.port);
+
+    if (!SysSockListen(sock, static_cast<int32_t>(DRV_TCP_MAX_CLIENTS))) {
+        RtsLogMessage("**** TCP/IP SERVER ERROR: Creating queue for client connection failed ****\n");
+        s.listenSock = -1;
+        SysSockClose(sock);
+        return;
+    }
+    s.keepAliveTask = SysTaskCreate("keepalive", 67, 0, 16384, 0, keepAliveTask, nullptr);
+
+    while (!s.stop.load() && !SysTaskAbortRequested()) {
+        SysSockAddr peer{};
+        uint32_t peerLen = 0;
+        int32_t conn = SysSockAccept(sock, &peer, &peerLen);
+        if (conn < 0) {
+            if (s.stop.load())
+                break;
+            SysTaskSleep(10);
+            continue;
+        }
+        char peerText[32] = {};
+        SysSockInetNtoa(peer.ulAddr, peerText, sizeof peerText);
+        setOptions(conn);
+
+        SysSemEnter(s.sem);
+        TcpClient* c = nullptr;
+        for (auto& rec : s.clients) {
+            if (!rec.inUse) {
+                c = &rec;
+                break;
+            }
+        }
+        if (!c) {
+            SysSemLeave(s.sem);
+            RtsLogMessage("TCP/IP SERVER: Maximum number of connected clients reached\n");
+            SysSockClose(conn);
+            continue;
+        }
+        c->inUse = true;
+        uint32_t reqCap = DRV_TCP_BUFFER;
+        uint32_t repCap = DRV_TCP_BUFFER;
+        uint32_t hooked = 0;
+        if (RtsProcessHook(PH_SOCKET_BUFFER, reinterpret_cast<uintptr_t>(&hooked)) != 0 && hooked != 0)
+            reqCap = repCap = hooked;
+        c->ch = CommChannelAlloc(reqCap, repCap);
+        if (!c->ch) {
+            c->inUse = false;
+            SysSemLeave(s.sem);
+            RtsLogMessage("**** SOCKET ERROR: Not enough receive memory ****\n");
+            SysSockClose(conn);
+            continue;
+        }
+        c->ch->usClientNo = ++s.clientCounter;
+        c->sock = conn;
+        c->headerRoom = 2 * COMM_HEADER_ROOM;
+        c->running = true;
+        std::snprintf(c->peer, sizeof c->peer, "%s", peerText);
+        c->port = s.port;
+        SysSemLeave(s.sem);
+        uint32_t task = SysTaskCreate("tTCPClt0", 67, 0, 16384, 0, clientTask, c);
+        if (task == SYS_INVALID_HANDLE) {
+            RtsLogMessage("**** TCP/IP SERVER ERROR: Spawning server socket task failed ****\n");
+            c->running = false;
+            SysSockClose(conn);
+            releaseClient(s, c);
+            continue;
+        }
+    }
+    int32_t ls = s.listenSock.exchange(-1);
+    if (ls >= 0)
+        SysSockClose(ls);
+    RtsLogMessage("<-TCPIP SERVER terminated\n");
+}
+
+void serverTask(void*)
+{
+    serverRun();
+    server().running = false;
+    SysTaskEndSelf();
+}
+
+} // namespace
+
+uint32_t DrvTcpKeepAliveMs()
+{
+    int32_t ms = static_cast<int32_t>(DRV_KEEPALIVE_DEFAULT);
+    RtsGetConfigInt("TCPSERVER", "KEEPALIVE", &ms);
+    return ms > 0 ? static_cast<uint32_t>(ms) : DRV_KEEPALIVE_DEFAULT;
+}
+
+void DrvTcpTouchKeepAlive()
+{
+    g_lastResponse = SysTimeGetMs();
+}
+
+uint32_t DrvSockRecv(int32_t lSocket, uint8_t* pBuffer, uint32_t ulCount, uint32_t ulTimeoutMs, bool bWaitFirst)
+{
+    uint32_t got = 0;
+    uint32_t since = SysTimeGetMs();
+    while (got < ulCount) {
+        int fd = SysSockGetPlatform(lSocket);
+        if (fd < 0)
+            break;
+        int wait;
+        if (got == 0 && bWaitFirst) {
+            wait = -1;
+        } else {
+            uint32_t elapsed = SysTimeGetMs() - since;
+            if (elapsed >= ulTimeoutMs)
+                break;
+            wait = static_cast<int>(ulTimeoutMs - elapsed);
+        }
+        if (pollOne(fd, POLLIN, wait) <= 0)
+            break;
+        int32_t n = SysSockRecv(lSocket, pBuffer + got, ulCount - got, 0);
+        if (n <= 0)
+            break;
+        got += static_cast<uint32_t>(n);
+        since = SysTimeGetMs();
+    }
+    return got;
+}
+
+uint32_t DrvSockSend(int32_t lSocket, const uint8_t* pBuffer, uint32_t ulCount, uint32_t ulTimeoutMs)
+{
+    uint32_t sent = 0;
+    uint32_t start = SysTimeGetMs();
+    while (sent < ulCount) {
+        int fd = SysSockGetPlatform(lSocket);
+        uint32_t elapsed = SysTimeGetMs() - start;
+        if (fd < 0 || elapsed >= ulTimeoutMs || pollOne(fd, POLLOUT, static_cast<int>(ulTimeoutMs - elapsed)) <= 0)
+            return 0;
+        int32_t n = SysSockSend(lSocket, pBuffer + sent, ulCount - sent, 0);
+        if (n <= 0)
+            return 0;
+        sent += static_cast<uint32_t>(n);
+    }
+    return sent;
+}
+
+bool DrvSendAckn(int32_t lSocket, CommChannel*, uint32_t ulCode, uint16_t usBlock, uint32_t ulLength)
+{
+    uint8_t ack[12];
+    WirePutU16(ack, DRV_TCP_REPLY_ID);
+    WirePutU16(ack + 2, usBlock);
+    WirePutU32(ack + 4, ulLength);
+    WirePutU32(ack + 8, ulCode);
+    if (DrvSockSend(lSocket, ack, sizeof ack, DRV_TCP_IO_TIMEOUT) != sizeof ack) {
+        RtsLogMessage("**** SOCKET ERROR: Writing ack failed ****\n");
+        return false;
+    }
+    return true;
+}
+
+bool CommRegisterHandler(uint32_t ulKind, CommMessageHandler pfHandler)
+{
+    if (!pfHandler)
+        return false;
+    TcpServer& s = server();
+    std::lock_guard<std::mutex> lock(s.handlerMutex);
+    s.handlers.emplace_back(ulKind, pfHandler);
+    return true;
+}
+
+bool CommProcessMessage(uint32_t ulKind, uint32_t ulSelector, uint32_t ulApplId, CommChannel* pChannel)
+{
+    if (!pChannel)
+        return false;
+    if (ulSelector == 0) {
+        SrvDispatch(pChannel, ulApplId);
+        return true;
+    }
+    std::vector<std::pair<uint32_t, CommMessageHandler>> handlers;
+    {
+        TcpServer& s = server();
+        std::lock_guard<std::mutex> lock(s.handlerMutex);
+        handlers = s.handlers;
+    }
+    for (auto& [kind, fn] : handlers) {
+        uint32_t len = pChannel->ulReplyCap;
+        if (kind == ulKind &&
+            fn(ulSelector, ulApplId, pChannel->pbyRequest, pChannel->ulRequestLen, pChannel->pbyReply, &len)) {
+            pChannel->ulReplyLen = len <= pChannel->ulReplyCap ? len : pChannel->ulReplyCap;
+            return true;
+        }
+    }
+    SrvSetResult(pChannel, SRV_UNKNOWN);
+    return false;
+}
+
+bool DrvTcpStartServer(uint16_t usPort)
+{
+    TcpServer& s = server();
+    if (s.sem == SYS_INVALID_HANDLE)
+        s.sem = SysSemCreate();
+    s.stop = false;
+    s.port = usPort;
+    s.running = true;
+    s.serverTask = SysTaskCreate("tTCPSrv", 66, 0, 16384, 0, serverTask, nullptr);
+    if (s.serverTask == SYS_INVALID_HANDLE) {
+        s.running = false;
+        RtsLogMessage("**** TCP/IP SERVER ERROR: Starting failed ****\n");
+        SysSemDelete(s.sem);
+        s.sem = SYS_INVALID_HANDLE;
+        return false;
+    }
+    return true;
+}
+
+bool DrvTcpStopServer()
+{
+    TcpServer& s = server();
+    s.stop = true;
+    int32_t ls = s.listenSock.load();
+    if (ls >= 0)
+        SysSockShutdown(ls, SHUT_RDWR);
+    SysSemEnter(s.sem);
+    for (auto& c : s.clients) {
+        if (c.inUse && c.sock >= 0)
+            ::shutdown(SysSockGetPlatform(c.sock), SHUT_RDWR);
+    }
+    SysSemLeave(s.sem);
+    for (int i = 0; i < 100; ++i) {
+        bool any = false;
+        SysSemEnter(s.sem);
+        for (auto& c : s.clients)
+            any = any || c.inUse;
+        SysSemLeave(s.sem);
+        if (!any)
+            break;
+        SysTaskSleep(20);
+    }
+    for (int i = 0; i < 15 && s.running.load(); ++i)
+        SysTaskSleep(100);
+    if (s.running.load()) {
+        SysTaskDestroy(s.serverTask);
+        int32_t left = s.listenSock.exchange(-1);
+        if (left >= 0)
+            SysSockClose(left);
+    }
+    if (s.keepAliveTask != SYS_INVALID_HANDLE)
+        SysTaskDestroy(s.keepAliveTask);
+    s.keepAliveTask = SYS_INVALID_HANDLE;
+    std::lock_guard<std::mutex> lock(s.handlerMutex);
+    s.handlers.clear();
+    return true;
+}

@@ -1,0 +1,42 @@
+// TCP transport of the service protocol: the server task "tTCPSrv", one
+// client task per connection (at most 20), the 12-byte block header,
+// acknowledges, reply framing, and the keep-alive watchdog that ends the
+// simulator when no request has come for a while.
+#pragma once
+
+#include <cstdint>
+
+struct CommChannel;
+
+constexpr uint32_t DRV_TCP_MAX_CLIENTS = 20;
+constexpr uint16_t DRV_TCP_REQUEST_ID = 0xBBBB;
+constexpr uint16_t DRV_TCP_REPLY_ID = 0x5555;
+constexpr uint16_t DRV_SERIAL_ID = 0xAAAA;
+constexpr uint32_t DRV_TCP_BUFFER = 32768;
+constexpr uint32_t DRV_TCP_IO_TIMEOUT = 10000;
+constexpr uint32_t DRV_KEEPALIVE_DEFAULT = 180000;
+
+bool DrvTcpStartServer(uint16_t usPort);
+bool DrvTcpStopServer();
+
+// Receives until the count is reached, the peer closes, an error occurs or
+// no byte came for ulTimeoutMs. With bWaitFirst the wait for the first byte
+// has no limit (an idle connection waits for its next request).
+uint32_t DrvSockRecv(int32_t lSocket, uint8_t* pBuffer, uint32_t ulCount, uint32_t ulTimeoutMs,
+                     bool bWaitFirst = false);
+uint32_t DrvSockSend(int32_t lSocket, const uint8_t* pBuffer, uint32_t ulCount, uint32_t ulTimeoutMs);
+bool DrvSendAckn(int32_t lSocket, CommChannel* pChannel, uint32_t ulCode, uint16_t usBlock, uint32_t ulLength);
+
+// Routes a message: selector 0 goes to the dispatcher, others to the
+// handlers registered for the kind (none answers: reply u16 50).
+typedef bool (*CommMessageHandler)(uint32_t ulSelector, uint32_t ulApplId, const uint8_t* pRequest,
+                                   uint32_t ulRequestLen, uint8_t* pReply, uint32_t* pulReplyLen);
+bool CommRegisterHandler(uint32_t ulKind, CommMessageHandler pfHandler);
+bool CommProcessMessage(uint32_t ulKind, uint32_t ulSelector, uint32_t ulApplId, CommChannel* pChannel);
+
+// The keep-alive time in force: "KEEPALIVE" of section "TCPSERVER" in the
+// runtime configuration (ms), 180000 when absent.
+uint32_t DrvTcpKeepAliveMs();
+// Marks activity for the keep-alive watchdog (every client task does so
+// when it starts waiting for a header).
+void DrvTcpTouchKeepAlive();
