@@ -9,7 +9,11 @@
 // XcgApplyMemory(sizeof(record)).
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 struct tagXcgType;
 struct tagXcgSymbol;
@@ -76,7 +80,49 @@ private:
 // nothing aborts).
 void* XcgApplyMemory(unsigned bytes);
 
+// What a project compile tells the code generator before its first POU.
+struct XcgContext {
+    bool debug = false;          // debug compile: call-stack bookkeeping and exit checks
+    quint8 target = 0;           // compile target of the project
+    quint32 layoutStamp = 0;     // stamp of the data layout the trees were built against
+    quint32 forceOffset = 0;     // distance from a variable to its force mark
+    // Byte size of an instance of a function block type (by name); 0 when unknown.
+    std::function<quint32(const QString& fbTypeName)> instanceSize;
+};
+
+// Replaces the context; it holds until the next call.
+void XcgSetCompileContext(const XcgContext& context);
+
+// Compiles one POU: validates the tree, lays out the frame and writes the
+// POU's object into `file` (emptied first; left empty on failure). `kind` is
+// not used: the POU type comes from the PouBegin node's symbol. Results: 0,
+// 3300 malformed tree, 3302 frame above 64 KiB, 3366 nesting deeper than the
+// limit. The tree is only read.
+int XcgEntrance(tagXcgParameter* params, tagXcgTreeNode* pouBegin, CObjMemFile* file, quint8 kind);
+
+// Lays out a function's frame and writes every symbol's frameOffset:
+// parameters from 0 upwards, locals from -8 downwards. 0, 3302 when the locals
+// exceed 64 KiB, 3300 for a record without symbol or type (nothing written
+// then).
+int XcgSetParamLocalVarOffset(tagXcgParameter* params, tagXcgParameter* locals);
+
+// Why the last XcgEntrance or XcgSetParamLocalVarOffset failed, with the path
+// of the offending node; empty after a success.
+QString XcgLastError();
+
 namespace vp::xcg {
+
+// Results of the entry points.
+namespace result {
+constexpr int Ok = 0;
+constexpr int MalformedTree = 3300;
+constexpr int CodeTooLarge = 3301;
+constexpr int FrameTooLarge = 3302;
+constexpr int TooComplex = 3366;
+}  // namespace result
+
+constexpr int kMaxNesting = 1000;           // operand levels below a top-level statement
+constexpr quint32 kMaxFrameBytes = 64 * 1024;
 
 class Arena {
 public:
@@ -205,5 +251,64 @@ T* valuePointer(const tagXcgTreeNode* node)
 {
     return reinterpret_cast<T*>(static_cast<quintptr>(node->value));
 }
+
+// ---- Run-time functions that trees call by name ----
+
+// How a call of a run-time function is emitted.
+enum class InlineOp { None, StringCopy, BlockCopy };
+
+struct SystemCallTarget {
+    InlineOp inlineOp = InlineOp::None;
+    QString external;   // name the image references; empty for inline operations
+    int nativeRow = -1; // row of `external` in the native signature table, -1 when it has none
+};
+
+// The symbol (owner kind RuntimeFunction, type = the value type the trees give
+// the call) of a run-time function, by the name a tree uses, letter case
+// ignored; null for other names. The records are static: they outlive every
+// arena reset.
+const tagXcgSymbol* SystemSymbol(const QString& name);
+// Every name SystemSymbol knows, in the spelling of its symbol.
+QStringList SystemSymbolNames();
+// What a call of `treeName` typed `callVt` becomes: the alias table first
+// (REAL-typed math calls take the single-precision entries), any other name
+// stays as it is.
+SystemCallTarget ResolveSystemCall(const QString& treeName, int callVt);
+
+// ---- Inspection ----
+
+// Node name of a kind ("Assign", "ConvFrom3"); "Kind<n>" for numbers that name none.
+QString NodeName(int kind);
+
+// Canonical text of a statement chain: one statement per line, nested chains
+// indented by two blanks, `Name/vt[ value](operand operand ...)`.
+QString DumpTree(const tagXcgTreeNode* first);
+
+// What the last XcgEntrance saw and produced. Values only: nothing in it
+// points into the arena.
+struct EntranceRecord {
+    int sequence = 0;       // number of entrance calls in this process; 0 = none yet
+    int result = -1;
+    QString pouName;
+    int pouType = -1;
+    quint16 pouCode = 0;
+    QString dump;           // DumpTree of the tree as it was handed in
+    QString error;          // XcgLastError() of the call
+    QStringList notes;      // implicit operand conversions
+    quint32 paramBytes = 0;
+    quint32 localsSize = 0;
+    quint32 outgoingBytes = 0;
+    QStringList externals;  // external names the object lists
+};
+const EntranceRecord& LastEntrance();
+
+// Called at the end of every XcgEntrance with the record and the live tree
+// (valid only during the call). An empty function removes the hook.
+using EntranceHook =
+    std::function<void(const EntranceRecord& record, const tagXcgParameter* params, const tagXcgTreeNode* pouBegin)>;
+void SetEntranceHook(EntranceHook hook);
+
+// The context of XcgSetCompileContext.
+const XcgContext& CompileContext();
 
 }  // namespace vp::xcg

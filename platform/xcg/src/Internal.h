@@ -1,0 +1,88 @@
+#pragma once
+// Shared inside vp_xcg: value-type classes, the frame algorithm and the tree
+// checker that the entry points build on.
+
+#include <xcg/XcgApi.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+namespace vp::xcg::detail {
+
+// Value types that live in a register as an integer (comparisons, Booleans and
+// addresses included): mixing them only needs a canonicalisation.
+inline bool isIntLike(int v)
+{
+    return (v >= vt::Int8 && v <= vt::Bit) || v == vt::Int64 || v == vt::UInt64;
+}
+// Value types a register can hold at all.
+inline bool isRegisterType(int v)
+{
+    return v >= vt::Int8 && v <= vt::UInt64;
+}
+// Bytes of a value of an elementary value type; 0 for the others.
+int valueWidth(int v);
+
+// A symbol's text (GBK) for messages and dumps; "<null>" for a null name.
+QString symbolText(const tagXcgSymbol* symbol);
+std::string symbolBytes(const tagXcgSymbol* symbol);
+
+bool isBlockType(const tagXcgType* type);
+
+// ---- Frame ----
+
+struct FrameSlot {
+    const tagXcgSymbol* symbol = nullptr;
+    qint32 offset = 0;
+    quint32 size = 0;
+    quint8 vt = 0;
+};
+
+struct FrameLayout {
+    std::vector<FrameSlot> params;
+    std::vector<FrameSlot> locals;
+    quint32 paramBytes = 0;
+    quint32 localsSize = 0;  // Lsz: bytes below fp - 8, a multiple of 4
+};
+
+// The symbols of a parameter-record list in order. False (with a message) for
+// a record without symbol or type, or a list that runs in a circle.
+bool collectSymbols(const tagXcgParameter* first, const char* what, std::vector<const tagXcgSymbol*>& out,
+                    QString* error);
+
+// Parameters from offset 0 upwards (+4, +8 for LREAL/LINT/ULINT, blocks travel
+// as addresses), locals from -8 downwards, each aligned down to min(size, 4).
+// A symbol listed twice keeps its first slot. 0, or 3300 for a local without
+// a size; the caller decides about the 64 KiB limit.
+int layoutFrame(const std::vector<const tagXcgSymbol*>& params, const std::vector<const tagXcgSymbol*>& locals,
+                FrameLayout& out, QString* error);
+
+// ---- Tree check ----
+
+struct ObjectSymbol {
+    quint8 kind = 0;  // plc::isa::SymKind
+    quint8 vt = 0;
+    std::string name;
+};
+
+// What the check learns about a valid tree.
+struct TreeFacts {
+    const tagXcgSymbol* pou = nullptr;
+    int pouType = -1;
+    quint16 pouCode = 0;
+    std::vector<const tagXcgSymbol*> locals;     // in order of their first LocalDecl
+    std::vector<ObjectSymbol> symbols;           // data, force marks, POUs and externals, first use first
+    std::vector<std::string> literals;           // data blocks (NUL included), first use first, each once
+    quint32 outgoingBytes = 0;                   // largest argument block of a call
+    QStringList notes;                           // implicit operand conversions
+};
+
+// Checks a POU's tree. 0, 3300 or 3366; `error` names the rule and the path of
+// the node. Reads the tree only and never recurses deeper than the nesting
+// limit.
+int checkTree(const tagXcgTreeNode* pouBegin, bool debug, TreeFacts& facts, QString* error);
+
+}  // namespace vp::xcg::detail
