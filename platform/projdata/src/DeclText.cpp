@@ -206,10 +206,27 @@ QString DeclText::safeComment(const QString& text)
 int DeclText::parse(const QString& text, DeclResult& result, QString* error)
 {
     result = DeclResult();
-    const QByteArray bytes = local8::encode(text);
+    // A POU header without any VAR block is a complete declaration; the
+    // grammar wants a block after the header, so it gets an empty one.
+    const QString padded = text + QStringLiteral("\nVAR\nEND_VAR\n");
+    const bool noBlock = !text.contains(QLatin1String("END_VAR"), Qt::CaseInsensitive);
     std::list<tagyyVarGroup*> groups;
     yyPOUInfo* pou = nullptr;
-    const int rc = yyConverString2POU(bytes.constData(), groups, pou);
+    int rc = yyConverString2POU(local8::encode(noBlock ? padded : text).constData(), groups, pou);
+    if (rc == declparser::kResultSyntaxError && !pou && !noBlock) {
+        std::list<tagyyVarGroup*> retryGroups;
+        yyPOUInfo* retryPou = nullptr;
+        if (yyConverString2POU(local8::encode(padded).constData(), retryGroups, retryPou) == declparser::kResultOk &&
+            retryPou) {
+            yyFreeGroupList(groups);
+            groups.swap(retryGroups);
+            pou = retryPou;
+            rc = declparser::kResultOk;
+        } else {
+            yyFreeGroupList(retryGroups);
+            yyFreePOUInfo(retryPou);
+        }
+    }
     if (rc != declparser::kResultOk) {
         yyFreeGroupList(groups);
         yyFreePOUInfo(pou);
@@ -395,6 +412,7 @@ QString DeclText::writePou(const CPOU& pou)
     default:
         break;
     }
+    const int headerEnd = text.size();
     if (const CLocalVarContainer* locals = pou.GetLocalVarContainer())
         text += write(*locals);
     if (pou.GetPOUType() == PouType::Program) {
@@ -402,6 +420,9 @@ QString DeclText::writePou(const CPOU& pou)
             if (const CGlobalVarContainer* group = station->GetDBContainer().LookupPRGVarContainer(pou.GetPOUName()))
                 text += write(*group);
     }
+    // A header stands with one block at least, if only an empty one.
+    if (headerEnd > 0 && text.size() == headerEnd)
+        text += QStringLiteral("VAR\nEND_VAR\n");
     return text;
 }
 
