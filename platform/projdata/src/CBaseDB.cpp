@@ -31,14 +31,14 @@ void VarRecord::save(QDataStream& s) const
     if (!show)
         flags |= kFlagHidden;
     s << name << typeText << comment << kks << address << initValue << quint8(kind) << quint8(access ? 1 : 0)
-      << retain << flags << quint32(0);
+      << retain << flags << quint32(area);
 }
 
 bool VarRecord::load(QDataStream& s)
 {
     quint8 k = 0, acc = 0, flags = 0;
-    quint32 reserved = 0;
-    s >> name >> typeText >> comment >> kks >> address >> initValue >> k >> acc >> retain >> flags >> reserved;
+    quint32 areaWord = 0;
+    s >> name >> typeText >> comment >> kks >> address >> initValue >> k >> acc >> retain >> flags >> areaWord;
     if (s.status() != QDataStream::Ok)
         return false;
     if (k > VarKind::Global || retain > Retain::Persistent || name.isEmpty()) {
@@ -51,6 +51,7 @@ bool VarRecord::load(QDataStream& s)
     publish = flags & kFlagPublish;
     needForce = flags & kFlagNeedForce;
     show = !(flags & kFlagHidden);
+    area = areaWord <= Area::None ? quint16(areaWord) : Area::Memory;
     return true;
 }
 
@@ -58,7 +59,8 @@ bool VarRecord::operator==(const VarRecord& o) const
 {
     return name == o.name && typeText == o.typeText && comment == o.comment && kks == o.kks &&
            address == o.address && initValue == o.initValue && kind == o.kind && access == o.access &&
-           retain == o.retain && hmi == o.hmi && publish == o.publish && needForce == o.needForce && show == o.show;
+           retain == o.retain && hmi == o.hmi && publish == o.publish && needForce == o.needForce && show == o.show &&
+           area == o.area;
 }
 
 quint16 areaOfAddress(const QString& address)
@@ -229,6 +231,7 @@ vp::VarRecord CBaseDB::ToRecord() const
     r.publish = m_publish;
     r.needForce = m_needForce;
     r.show = m_show;
+    r.area = m_refId;
     return r;
 }
 
@@ -237,7 +240,12 @@ void CBaseDB::ApplyRecord(const vp::VarRecord& r)
     m_name = r.name;
     m_comment = r.comment;
     m_kks = r.kks;
-    SetAddress(r.address);
+    m_refId = r.area;
+    m_address = r.address;
+    // A located variable lies where its address says.
+    const quint16 located = vp::areaOfAddress(r.address);
+    if (!r.address.trimmed().isEmpty() && located != vp::Area::None)
+        m_refId = located;
     m_initValue = r.initValue;
     m_kind = r.kind;
     m_access = r.access;

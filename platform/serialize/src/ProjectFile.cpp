@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace vp {
@@ -248,10 +250,21 @@ ProjectFile::Result ProjectFile::write(const QString& path, const CStation& stat
     QSaveFile out(path);
     if (path.isEmpty() || !out.open(QIODevice::WriteOnly))
         return fail(Status::WriteFailed, QStringLiteral("%1: cannot be created (%2)").arg(path, out.errorString()));
-    if (out.write(file) != file.size()) {
+    // QSaveFile buffers; a write cut short by a full disk or a size limit
+    // shows only in the flush, and commit() would still rename the short
+    // file over the old one. So the temporary file is flushed, synced and
+    // measured before it may replace anything.
+    bool complete = out.write(file) == file.size() && out.flush();
+    if (complete) {
+        struct stat st {};
+        complete = ::fstat(out.handle(), &st) == 0 && qint64(st.st_size) == qint64(file.size()) &&
+                   ::fsync(out.handle()) == 0;
+    }
+    if (!complete) {
+        const QString why = out.errorString();
         out.cancelWriting();
         out.commit();
-        return fail(Status::WriteFailed, QStringLiteral("%1: write failed (%2)").arg(path, out.errorString()));
+        return fail(Status::WriteFailed, QStringLiteral("%1: write failed (%2)").arg(path, why));
     }
     if (!out.commit())
         return fail(Status::WriteFailed, QStringLiteral("%1: not replaced (%2)").arg(path, out.errorString()));

@@ -216,4 +216,16 @@ QString ModelDump::dump(const CStation& constStation)
     return w.text();
 }
 
+QString ModelDump::firstDifference(const QString& a, const QString& b)
+{
+    if (a == b)
+        return QString();
+    const QStringList la = a.split(QLatin1Char('\n'));
+    const QStringList lb = b.split(QLatin1Char('\n'));
+    for (int i = 0; i < qMax(la.size(), lb.size()); ++i)
+        if (la.value(i) != lb.value(i))
+            return QStringLiteral("line %1: <%2> | <%3>").arg(i + 1).arg(la.value(i), lb.value(i));
+    return QStringLiteral("(same lines)");
+}
+
 }  // namespace vp::test

@@ -38,6 +38,7 @@ struct VarRecord {
     bool publish = false;  // published to the OPC UA server
     bool needForce = false;
     bool show = true;
+    quint16 area = Area::Memory;  // the memory area when no address gives it (system variables)
 
     void save(QDataStream& s) const;
     bool load(QDataStream& s);

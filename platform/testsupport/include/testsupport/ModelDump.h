@@ -15,6 +15,9 @@ namespace vp::test {
 class ModelDump {
 public:
     static QString dump(const CStation& station);
+    // Empty when equal, else the first line that differs in each
+    // ("line 12: <a> | <b>"), for test messages.
+    static QString firstDifference(const QString& a, const QString& b);
 };
 
 }  // namespace vp::test
