@@ -5,6 +5,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/OperationLog.h>
 #include <projdata/ProjectStream.h>
@@ -21,7 +22,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using vp::test::ProjectBuilder;
+
+// A POU class as an editor library registers it: by a static registrar.
+class CRegisteredPOU : public CPOU {
+};
+VP_REGISTER_POU_CLASS(7, CRegisteredPOU)
 
 namespace {
 
@@ -455,4 +463,17 @@ TEST(Station, CommDefaultsByPlatform)
         EXPECT_EQ(st.CommDefaults().link, row.link) << int(row.platform);
         EXPECT_EQ(st.CommDefaults().extra, 1);
     }
+}
+
+TEST(PouClasses, RegistryCreatesByLanguage)
+{
+    std::unique_ptr<CPOU> pou(CPOUFactory::Create(7));
+    ASSERT_NE(pou, nullptr);
+    EXPECT_NE(dynamic_cast<CRegisteredPOU*>(pou.get()), nullptr);
+    EXPECT_EQ(pou->GetPOULanguage(), 7);
+    EXPECT_EQ(CPOUFactory::Create(8), nullptr);
+    CPOUFactory::Register(8, []() -> CPOU* { return new CPOU; });
+    EXPECT_TRUE(CPOUFactory::IsRegistered(8));
+    CPOUFactory::Unregister(8);
+    EXPECT_FALSE(CPOUFactory::IsRegistered(8));
 }
