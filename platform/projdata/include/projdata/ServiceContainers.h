@@ -1,0 +1,133 @@
+#pragma once
+// The abstract service containers the station is plugged with. They are
+// implemented by the library store, the compiler, the online layer and the
+// hardware configuration; the defaults do nothing and answer false / 0.
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QDataStream;
+class CPOU;
+class CLibRecord;
+
+// Offsets of the members of a structure type, as laid out for the compiler.
+struct CStructInfo {
+    quint8 kind = 0;
+    QMap<QString, int> offsets;  // upper-cased member -> byte offset
+    int GetMemOffset(const QString& member) const { return offsets.value(member.trimmed().toUpper(), -1); }
+};
+
+// One group of the operation log (one project open): entries with their
+// time (ms since 1970) and text.
+struct tagLogGroup {
+    int count = 0;
+    QList<QPair<qint64, QString>> entries;
+};
+
+class CBaseLibContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit CBaseLibContainer(QObject* parent = nullptr);
+    ~CBaseLibContainer() override;
+
+    // The library POU of that name and the library file it comes from.
+    virtual bool GetPOUAndLibName(const QString& name, QString& libFile, CPOU*& pou);
+    bool GetPOUAndLibName(const QString& name, QString& libFile)
+    {
+        CPOU* pou = nullptr;
+        return GetPOUAndLibName(name, libFile, pou);
+    }
+    bool LookupLibraryByPOUName(const QString& name, QString& libFile) { return GetPOUAndLibName(name, libFile); }
+    virtual bool IsLibPOU(const QString& upperName);
+    // Loaded libraries by upper-cased file name.
+    virtual QMap<QString, CLibRecord*>& LoadedLibraries();
+    virtual QStringList LibraryNames();
+
+private:
+    QMap<QString, CLibRecord*> m_none;
+};
+
+class CBaseCplContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit CBaseCplContainer(QObject* parent = nullptr);
+    ~CBaseCplContainer() override;
+
+    virtual void SetPOUCompileFlag(const QString& name);
+    // The POU code 4 * index + 4, 0 when unknown.
+    virtual quint16 GetPOUIndex(const QString& name);
+    virtual QString GetPOUNameByIndex(quint16 code);
+    virtual const CStructInfo* LookupStructInfo(const QString& typeName);
+};
+
+class CBaseOnlineContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit CBaseOnlineContainer(QObject* parent = nullptr);
+    ~CBaseOnlineContainer() override;
+
+    virtual int GetOnlineState();
+    virtual bool IsSimulationOnline();
+    // A request, download or step is running.
+    virtual bool IsOnlineBusy();
+    // An online change is running.
+    virtual bool IsOnlineChangeBusy();
+    virtual void BreakPointCommand(int code, int arg);
+    virtual void OnProjectClose();
+    // The groups of the open project's operation log (see vp::OperationLog).
+    virtual bool GetLogGroups(QList<tagLogGroup>& groups, int& total);
+};
+
+class CBaseDPContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit CBaseDPContainer(QObject* parent = nullptr);
+    ~CBaseDPContainer() override;
+
+    quint8 m_pointsChanged = 0;
+    uint m_errorCount = 0;
+    uint m_warningCount = 0;
+
+    // The hardware section of the project stream: non-zero on success.
+    virtual int load(QDataStream& s);
+    virtual int save(QDataStream& s);
+    virtual void SaveVersionAddCompile(QDataStream& s);
+    virtual bool LoadVersionAddCompile(QDataStream& s);
+    virtual void UpdateHWInfoForVersion();
+    virtual void HWUpdateOnPrjOpen();
+    virtual void GetHWOptionsInfo();
+    virtual void CreateNX784Channel();
+    virtual void HWInitializeMemoryList();
+    virtual void InitializeHWCompile();
+    virtual void InitMemory();
+    virtual int HWCompile(char type, uint& errors, uint& warnings);
+    // Data handed to the download; the caller owns the buffer (null when none).
+    virtual char* HWGetDownloadData(uint& length);
+    virtual QObject* getObjectByID(uint id);
+    virtual uint addObject(QString& modelOrClass, uint parent);
+    virtual bool removeObject(uint id);
+    virtual void onRename(uint id, const QString& name);
+    virtual QString GetObjectName(uint id);
+    virtual void ImportOtherGSDFiles(QStringList& files);
+    virtual void ComparePhysicalDBForVersionAddCompile();
+    // The five find functions the project search calls, in this order.
+    virtual void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all);
+    virtual void HWEtherCATFindStr(const QString& text, char matchCase, char wholeWord, const QString& scope);
+    virtual void HWModbusTCPFindStr(const QString& text, char matchCase, char wholeWord, bool all);
+    virtual void HWNR0950FindStr(const QString& text, char matchCase, char wholeWord, bool all);
+    virtual void HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all);
+    // Device names: true = the name is free.
+    virtual bool PLCDeviceUserNameCheck(const QString& upperName);
+    virtual bool EtherCATDeviceNameCheck(const QString& upperName);
+    virtual bool IsUsedForDescName(const QString& upperName);
+    virtual bool IsCPUExistedQChannel(const QString& address, quint16& bit);
+    // Channel labels: upper-cased label -> variable name.
+    virtual QMap<QString, QString>& GetChannelLabelMap();
+
+private:
+    QMap<QString, QString> m_labels;
+};

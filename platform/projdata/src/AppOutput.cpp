@@ -1,0 +1,89 @@
+// Output routing and logs.
+
+#include "AppState.h"
+
+#include <projdata/CDisplayInfo.h>
+#include <projdata/OperationLog.h>
+
+#include <QDateTime>
+#include <QDebug>
+
+using vp::detail::app;
+
+void CAppGlobalFunc::OutputInformation(const QString& text, int window, bool raise, bool isError, int displayMode)
+{
+    CDisplayInfo info;
+    info.setDisplayMsg(text);
+    info.setDisplayMode(displayMode);
+    info.setRaise(raise);
+    info.setIsError(isError);
+    info.setErrorType(window == vp::OutputWindow::Find ? vp::DisplayKind::FindHit : vp::DisplayKind::Information);
+    CDisplayInfoMgr::getInstance()->route(window, info);
+}
+
+void CAppGlobalFunc::OutputInformation(CError* error)
+{
+    if (!error)
+        return;
+    CDisplayInfo info;
+    info.setDisplayMsg(CError::GetErrorTypeStringByIndex(error->GetErrorIndex()) + error->GetErrorContent());
+    info.setDisplayMode(vp::DisplayMode::Append);
+    info.setErrorType(vp::DisplayKind::Error);
+    info.setIsError(!error->IsWarning());
+    info.setCError(*error);
+    CDisplayInfoMgr::getInstance()->route(vp::OutputWindow::SyntaxCheck, info);
+}
+
+void CAppGlobalFunc::OutputInformation(CFind* find)
+{
+    if (!find)
+        return;
+    CDisplayInfo info;
+    info.setDisplayMsg(find->GetDescription());
+    info.setDisplayMode(vp::DisplayMode::Append);
+    info.setErrorType(vp::DisplayKind::FindHit);
+    info.setCFind(*find);
+    CDisplayInfoMgr::getInstance()->route(vp::OutputWindow::Find, info);
+}
+
+void CAppGlobalFunc::OutputClearAll(int window, bool raise)
+{
+    CDisplayInfo info;
+    info.setDisplayMode(vp::DisplayMode::Clear);
+    info.setRaise(raise);
+    CDisplayInfoMgr::getInstance()->route(window, info);
+}
+
+QString CAppGlobalFunc::GetOperationLogPath()
+{
+    if (app().doc.projectName.trimmed().isEmpty())
+        return QString();
+    const QString dir = (app().newProject || app().projectDir.isEmpty()) ? app().defPath : app().projectDir;
+    if (dir.isEmpty())
+        return QString();
+    return dir + vp::detail::safeFileStem(app().doc.projectName) + QStringLiteral(".log");
+}
+
+void CAppGlobalFunc::WriteOperationLog(const QString& text, int code, int sub, int level)
+{
+    const QString path = GetOperationLogPath();
+    if (!path.isEmpty() && !vp::OperationLog::append(path, text, code, sub, level))
+        qWarning().noquote() << "operation log not written:" << path;
+}
+
+void CAppGlobalFunc::BeginOperationLogGroup()
+{
+    const QString path = GetOperationLogPath();
+    if (!path.isEmpty())
+        vp::OperationLog::startGroup(path);
+}
+
+void CAppGlobalFunc::WriteLog(const QString& text)
+{
+    qDebug().noquote() << text;
+}
+
+void CAppGlobalFunc::OutPutTime(const QString& label)
+{
+    qDebug().noquote() << label << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Stand-ins for the hardware and compile containers in model tests.
+
+#include <projdata/ServiceContainers.h>
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace vp::test {
+
+// Hardware container whose whole state is a byte blob.
+class FakeDpContainer : public CBaseDPContainer {
+    Q_OBJECT
+public:
+    QByteArray blob;
+    bool refuseLoad = false;
+    int loads = 0;
+    int saves = 0;
+
+    int load(QDataStream& s) override;
+    int save(QDataStream& s) override;
+};
+
+// Compile container that numbers the POUs of its name list.
+class FakeCplContainer : public CBaseCplContainer {
+    Q_OBJECT
+public:
+    QStringList pouNames;      // index 0 first
+    QStringList compileFlags;  // names passed to SetPOUCompileFlag
+
+    void SetPOUCompileFlag(const QString& name) override;
+    quint16 GetPOUIndex(const QString& name) override;
+    QString GetPOUNameByIndex(quint16 code) override;
+};
+
+}  // namespace vp::test

@@ -1,0 +1,55 @@
+#include <testsupport/StubPou.h>
+
+#include <projdata/CPOUFactory.h>
+#include <projdata/ProjectStream.h>
+
+#include <QDataStream>
+
+namespace vp::test {
+
+void CStubPOU::save(QDataStream& s) const
+{
+    CPOU::save(s);
+    s << m_body;
+    const QList<CPOU*> children = GetChildPOUMap().InOrder();
+    s << qint32(children.size());
+    for (const CPOU* child : children) {
+        s << qint8(child->GetPOULanguage()) << qint8(child->GetPOUType());
+        child->save(s);
+    }
+}
+
+bool CStubPOU::load(QDataStream& s)
+{
+    if (!CPOU::load(s))
+        return false;
+    s >> m_body;
+    qint32 n = 0;
+    if (!vp::readCount(s, n, 40))
+        return false;
+    for (qint32 i = 0; i < n; ++i) {
+        qint8 language = 0, type = 0;
+        s >> language >> type;
+        CPOU* child = CPOUFactory::Create(quint8(language));
+        if (!child || s.status() != QDataStream::Ok) {
+            delete child;
+            s.setStatus(QDataStream::ReadCorruptData);
+            return false;
+        }
+        if (!child->load(s) || child->GetPOUType() != quint8(type) || !AddChildPOU(child)) {
+            delete child;
+            s.setStatus(QDataStream::ReadCorruptData);
+            return false;
+        }
+    }
+    return s.status() == QDataStream::Ok;
+}
+
+void registerStubPouClasses(bool replace)
+{
+    for (quint8 language = 0; language < vp::PouLang::Count; ++language)
+        if (replace || !CPOUFactory::IsRegistered(language))
+            CPOUFactory::Register(language, []() -> CPOU* { return new CStubPOU; });
+}
+
+}  // namespace vp::test
