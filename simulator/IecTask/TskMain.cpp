@@ -131,8 +131,12 @@ void tskReleaseTask(TskLstNode& n, size_t position)
     }
     if (!s.multitask) {
         n.ulCountdown = static_cast<uint32_t>(n.lReload.load());
-        if (position == 0 && CmGetVm())
+        if (position == 0 && CmGetVm()) {
             tskIecCycle(n, CmGetVm()->context(plc::vm::kTickSlot));
+            // No thread waits for a release here: the cycle is over when the
+            // call returns, so the task is ready again at its next tick.
+            n.bActive = 0;
+        }
         return;
     }
     if (tskHasEvent(n)) {

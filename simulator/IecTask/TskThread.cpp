@@ -66,7 +66,8 @@ void releaseHeldLocks(const TskLstNode& n)
 void taskBody(std::shared_ptr<TskThreadState> st)
 {
     TskSchedState& s = tsk();
-    TskLstNode& n = *st->node;
+    std::shared_ptr<TskLstNode> node = st->node;
+    TskLstNode& n = *node;
     plc::vm::VmContext* ctx;
     {
         std::lock_guard<std::mutex> lock(st->m);
@@ -119,6 +120,7 @@ void taskBody(std::shared_ptr<TskThreadState> st)
         if (vm)
             vm->releaseTaskContext(st->ctx);
         st->ctx = nullptr;
+        st->node.reset(); // the record no longer waits for this thread
         st->ended = true;
         st->cv.notify_all();
     }
@@ -370,8 +372,15 @@ void TskDeleteTask(TskLstNode* pNode)
         std::lock_guard<std::mutex> lock(st->m);
         alive = !st->ended;
     }
-    if (alive)
+    if (alive) {
         TskKillTask(taskId(n));
+        waitThreadEnd(n, TSK_KILL_WAIT_MS);
+    }
+    if (st) {
+        std::lock_guard<std::mutex> lock(st->m);
+        if (st->ended)
+            n.pThread.reset();
+    }
     n.bCreated = 0;
     n.bActive = 0;
     n.bWdArmed = 0;
