@@ -193,12 +193,13 @@ TEST_F(TaskTest, WatchdogExpiryStopsProgramAndSuspendsTask)
     start(program(ENDLESS, "cyclic interval=100ms watchdog=10ms sens=3 status=5:0"));
     TskLstNode& t = task();
     ASSERT_TRUE(waitFor([&] { return t.sStatus.load() == TSK_STATUS_WATCHDOG; }, 5000));
-    ASSERT_TRUE(waitFor([&] { return CtrlGetPlcState() == RTS_PLC_STOPPED; }, 3000));
+    // Suspended inside its endless loop, at a backward branch: the last step
+    // of the reaction.
+    ASSERT_TRUE(t.pCtx.load()->waitSuspended(3000));
+    EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED);
     EXPECT_EQ(t.sErrorReaction.load(), TSK_REACT_SUSPEND);
     EXPECT_EQ(t.bWdArmed.load(), 0u);
     EXPECT_TRUE(m_log.has("Watchdog expired\nTask = T1"));
-    // Suspended inside its endless loop, at a backward branch.
-    ASSERT_TRUE(t.pCtx.load()->waitSuspended(3000));
     EXPECT_FALSE(counting(100));
 }
 
