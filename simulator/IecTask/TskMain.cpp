@@ -132,7 +132,9 @@ void tskReleaseTask(TskLstNode& n, size_t position)
     if (!s.multitask) {
         n.ulCountdown = static_cast<uint32_t>(n.lReload.load());
         if (position == 0 && CmGetVm()) {
-            tskIecCycle(n, CmGetVm()->context(plc::vm::kTickSlot));
+            plc::vm::VmContext& ctx = CmGetVm()->context(plc::vm::kTickSlot);
+            tskIecCycle(n, ctx);
+            ctx.clearAbort(); // a deletion ended this cycle, not the next one
             // No thread waits for a release here: the cycle is over when the
             // call returns, so the task is ready again at its next tick.
             n.bActive = 0;
@@ -469,6 +471,8 @@ void clearSystemRecord()
 int TskInit()
 {
     TskSchedState& s = tsk();
+    if (s.initialised)
+        TskExit(); // a second start must not leave the first timer running
     resetState();
     s.exited = false;
     s.swWatchdog = RtsKernel().settings.bWatchdogEnable != 0;
