@@ -7,6 +7,7 @@
 #include "RtsCtrl.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct CltAppl;
@@ -42,6 +43,16 @@ struct CstSerialPortCfg {
 };
 
 int CstInit(RtsCustomSettings* pSettings);
+// First answer to a task exception: stops the program without ending the
+// task threads; 2 when stopped, 1 while a task is still inside its cycle.
+uint32_t CstExceptionHandler(uint32_t ulTaskHandle, uint32_t ulException);
+
+// Another controller model answers some hooks and exceptions otherwise; the
+// kernel must cope with every answer. These replace an answer of this layer
+// (tests use them); CstClearAnswers goes back to the model's own answers.
+void CstSetHookAnswer(uint32_t ulHook, uint32_t ulAnswer);
+void CstSetExceptionAnswer(std::function<uint32_t(uint32_t ulTaskHandle, uint32_t ulException)> answer);
+void CstClearAnswers();
 int RtsCstInit();
 uint32_t CstProcessHook(uint32_t ulHook, uintptr_t ulArg);
 int CstMakePath(uint32_t ulKind, std::string& buffer, const char* pszName);

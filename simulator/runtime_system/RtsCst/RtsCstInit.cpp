@@ -5,8 +5,12 @@
 #include "SysFile.h"
 #include "SysOs.h"
 
+#include "RtsModules.h"
+
+#include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include <sys/stat.h>
@@ -34,7 +38,53 @@ void copyText(uintptr_t ulArg, const char* text)
         std::strcpy(reinterpret_cast<char*>(ulArg), text);
 }
 
+// Replaced hook answers, stored plus one: 0 keeps the layer's own answer. The
+// hooks are asked several times per task cycle, so the table is read without
+// a lock.
+constexpr uint32_t HOOK_TABLE_SIZE = 128;
+std::atomic<int64_t> g_hookAnswer[HOOK_TABLE_SIZE];
+std::atomic<bool> g_anyHookAnswer{false};
+
+std::mutex g_exceptionMutex;
+std::function<uint32_t(uint32_t, uint32_t)> g_exceptionAnswer;
+
 } // namespace
+
+void CstSetHookAnswer(uint32_t ulHook, uint32_t ulAnswer)
+{
+    if (ulHook >= HOOK_TABLE_SIZE)
+        return;
+    g_hookAnswer[ulHook] = int64_t(ulAnswer) + 1;
+    g_anyHookAnswer = true;
+}
+
+void CstSetExceptionAnswer(std::function<uint32_t(uint32_t, uint32_t)> answer)
+{
+    std::lock_guard<std::mutex> lock(g_exceptionMutex);
+    g_exceptionAnswer = std::move(answer);
+}
+
+void CstClearAnswers()
+{
+    for (auto& a : g_hookAnswer)
+        a = 0;
+    std::lock_guard<std::mutex> lock(g_exceptionMutex);
+    g_exceptionAnswer = nullptr;
+}
+
+uint32_t CstExceptionHandler(uint32_t ulTaskHandle, uint32_t ulException)
+{
+    std::function<uint32_t(uint32_t, uint32_t)> answer;
+    {
+        std::lock_guard<std::mutex> lock(g_exceptionMutex);
+        answer = g_exceptionAnswer;
+    }
+    if (answer)
+        return answer(ulTaskHandle, ulException);
+    RtsLogMessage("[CstExceptionHandler]ulTaskHandle = 0x%08lx, ulExceptionNumber = 0x%08lx\r\n",
+                  static_cast<unsigned long>(ulTaskHandle), static_cast<unsigned long>(ulException));
+    return RtsHaltTasks(0) ? 2 : 1;
+}
 
 int RtsCstInit()
 {
@@ -125,6 +175,11 @@ int CstInit(RtsCustomSettings* pSettings)
 
 uint32_t CstProcessHook(uint32_t ulHook, uintptr_t ulArg)
 {
+    if (g_anyHookAnswer.load() && ulHook < HOOK_TABLE_SIZE) {
+        int64_t replaced = g_hookAnswer[ulHook].load();
+        if (replaced > 0)
+            return static_cast<uint32_t>(replaced - 1);
+    }
     switch (ulHook) {
     case 1:
     case 3:

@@ -2,12 +2,15 @@
 
 #include "RtsCfg.h"
 #include "RtsClt.h"
+#include "RtsCm.h"
 #include "RtsCst.h"
+#include "RtsIoItf.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
 #include "RtsUtil.h"
 #include "SysOs.h"
+#include "TskMain.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -213,13 +216,13 @@ int32_t CtrlInitRts()
     if (code != 0 && code != s.ulSizeCode) {
         s.ulSizeCode = code;
         RtsProcessHook(PH_CODE_SIZE_NEEDED, code);
-        CmResizeCodeAreas(code);
+        CmReallocCodeArea(CM_CODE_BOTH, code);
     }
     uint32_t data = RtsProcessHook(PH_DATA_SIZE, 0);
     if (data != 0 && data != s.ulSizeData) {
         s.ulSizeData = data;
         RtsProcessHook(PH_DATA_SIZE_NEEDED, data);
-        CmResizeDataArea(data);
+        CmReallocDataArea(data);
     }
 
     CtrlReportStep("TskInit", TskInit() != 0);

@@ -1,8 +1,8 @@
-// Kernel modules that the start-up and the services call but that hold no
-// program yet: program download and boot project, code and data memory,
-// retain data and status, error log, breakpoints, events and I/O drivers.
-// Until those parts of the runtime exist, these functions answer as a
-// controller without a program does.
+// Kernel modules that the start-up, the services and the scheduler call but
+// that hold no program yet: program download and boot project, retain data
+// and status, error log, run control, breakpoints and events. Until those
+// parts of the runtime exist, these functions answer as a controller without
+// a program does.
 #pragma once
 
 #include <cstdint>
@@ -30,26 +30,33 @@ void CtrlStartRetainTask();
 void CtrlDestroyRetainTask();
 void CtrlSaveRetain();
 
+// Supervision check after every scheduler tick and its interval (ms).
+void CtrlErrorCheck();
+void CtrlSetCheckInterval(uint32_t ulMs);
+
 // Run control.
 void CtrlStopPlc();
+// The stop step that precedes the deletion of all task threads.
+void CtrlStopStep();
+// Stops the program from inside the task system without waiting: 1 when
+// done, 0 when a task is still inside its cycle (the caller retries).
+// With bKill the tasks marked by the stop check are ended.
+int RtsHaltTasks(uint8_t byKill);
+
+// Runtime exception of a task (the OS task id): asks the customer layer's
+// handler, then sets the task's status (6 for a watchdog, else 7) and error
+// reaction and logs the text. Returns the reaction: 1 continue, 2 suspend the
+// task, 4 stop the program.
+uint32_t RtsException(uint32_t ulTaskId, uint32_t ulCode, const char* pszMessage);
+// The text of an exception code.
+const char* RtsExceptionText(uint32_t ulCode);
 
 // Breakpoints.
 void BpInit();
+bool BpIsHalted(uint32_t ulTaskNumber);
+void BpStackClear(uint32_t ulTaskNumber);
 
-// Code and data memory.
-int CmInit();
-int CmExit();
-void CmResizeCodeAreas(uint32_t ulSize);
-void CmResizeDataArea(uint32_t ulSize);
-
-// Symbols, events, I/O drivers.
+// Symbols, events.
 void SymExit();
 void EvtExit();
-void EvtRaiseSystemEvent(uint32_t ulEvent);
-void IOItfProcessHook(uint32_t ulHook, uintptr_t ulArg);
-void IOItfExitRetain();
-void IOItfExit();
-
-// Scheduler.
-int TskInit();
-int TskExit();
+void EvtRaiseSystemEvent(uint32_t ulEvent, uint32_t ulArg1 = 0, uint32_t ulArg2 = 0);

@@ -537,6 +537,11 @@ int SysTaskResume(uint32_t ulIndex)
     if (!ctl)
         return 0;
     ctl->suspend = false;
+    {
+        std::lock_guard<std::mutex> lock(os().taskMutex);
+        if (os().tasks[ulIndex].ctl == ctl)
+            os().tasks[ulIndex].rec.ulSuspended = 0;
+    }
     wakeThread(ctl);
     return 1;
 }

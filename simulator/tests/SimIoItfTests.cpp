@@ -1,0 +1,128 @@
+// The I/O driver interface: empty in the simulator, with a driver plugged in
+// by the test where a behaviour needs one.
+#include "SimProgram.h"
+
+#include "RtsCm.h"
+#include "RtsIoItf.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+using namespace simtest;
+
+namespace {
+
+struct Calls {
+    std::mutex m;
+    std::vector<uint32_t> created; // task id * 16 + device
+    std::vector<uint32_t> outputs; // task id * 16 + device
+    uint8_t* outputBase = nullptr;
+    std::atomic<int> timer{0};
+    std::atomic<int> exits{0};
+};
+
+Calls& calls()
+{
+    static Calls c;
+    return c;
+}
+
+IoDriverSlot fakeDriver()
+{
+    IoDriverSlot d;
+    d.ulDriverId = 2200;
+    d.ulDeviceCount = 2;
+    d.pfTaskCreated = [](uint32_t dev, uint32_t id, const char*) {
+        std::lock_guard<std::mutex> lock(calls().m);
+        calls().created.push_back(id * 16 + dev);
+    };
+    d.pfWriteTaskOutputs = [](uint32_t id, uint32_t dev, uint8_t* out) {
+        std::lock_guard<std::mutex> lock(calls().m);
+        calls().outputs.push_back(id * 16 + dev);
+        calls().outputBase = out;
+    };
+    d.pfTimer = [](uint32_t) -> uint32_t {
+        ++calls().timer;
+        return 5;
+    };
+    return d;
+}
+
+class IoItfTest : public KernelFixture {};
+
+} // namespace
+
+TEST_F(IoItfTest, WithoutDriversEverythingSucceedsAtOnce)
+{
+    EXPECT_EQ(IOItfGetDriverCount(), 0u);
+    EXPECT_EQ(IOItfGetError(), 0u);
+    uint32_t state = 7;
+    EXPECT_EQ(IOItfGetPowerOnState(&state), 0u);
+    EXPECT_EQ(IOItfRelocate(0x1234, 3), 0u);
+    // No configuration defined: the switch sequence has nothing to do.
+    EXPECT_TRUE(IOItfSwitchConfiguration());
+    EXPECT_FALSE(m_log.has("IOItf:"));
+    // Service 0x0208 defines one; download done then runs the sequence.
+    EXPECT_TRUE(CfgLoad(1, nullptr, 0));
+    EXPECT_TRUE(m_log.has("CfgLoad start\n") && m_log.has("CfgLoad finish\n"));
+    IoCfgSetDefined(true);
+    EXPECT_TRUE(IOItfSwitchConfiguration());
+    EXPECT_TRUE(m_log.has("IOItf: Get download status finish Ret = 1 ulCostTime = 0ms"));
+    EXPECT_TRUE(m_log.has("IOItf: Get Swtich config status finish ucRet = 1"));
+    IoCfgSetDefined(false);
+    EXPECT_EQ(IoCfgGetRoot()->children.size(), 0u);
+    EXPECT_EQ(IoCfgFindById(IoCfgGetRoot(), 1), nullptr);
+}
+
+TEST_F(IoItfTest, DriverTimerAnswerInMsBecomesTicks)
+{
+    calls().timer = 0;
+    ASSERT_EQ(IOItfRegister(fakeDriver()), 0);
+    ASSERT_EQ(TskGetTickPeriod(), 1000u);
+    // Called at once, then every 5 ticks.
+    for (int i = 0; i < 11; ++i)
+        IOItfTimerTick(1000 + i);
+    EXPECT_EQ(calls().timer.load(), 3);
+}
+
+TEST_F(IoItfTest, DriverIsToldOfTasksAndGetsTheirOutputs)
+{
+    {
+        std::lock_guard<std::mutex> lock(calls().m);
+        calls().created.clear();
+        calls().outputs.clear();
+    }
+    ASSERT_EQ(IOItfRegister(fakeDriver()), 0);
+    start(".areas M=0x10 I=0x10 Q=0x40 V=0x40 G=0x10 S=0x40\n"
+          ".var q DINT area=2 offset=0\n"
+          ".func main regs=2\n INCG.I32 [q], 1\n RET0\n.endf\n"
+          ".task T1 entry=main cyclic interval=5ms\n");
+    uint32_t id = static_cast<uint32_t>(task().lTaskId.load());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(calls().m);
+            return calls().outputs.size() >= 4;
+        },
+        3000));
+    TskStopAllTasks();
+    std::lock_guard<std::mutex> lock(calls().m);
+    EXPECT_EQ(calls().created, (std::vector<uint32_t>{id * 16, id * 16 + 1}));
+    EXPECT_EQ(calls().outputs[0], id * 16);
+    EXPECT_EQ(calls().outputs[1], id * 16 + 1);
+    EXPECT_EQ(calls().outputBase, CmHostRange(CmGetAreaBase(2), 4, false));
+}
+
+TEST_F(IoItfTest, ExitKeepsTheTableWhenADriverRefuses)
+{
+    IoDriverSlot d = fakeDriver();
+    d.pfExit = [](uint32_t) -> uint32_t { return ++calls().exits == 1 ? 0 : 1; };
+    calls().exits = 0;
+    ASSERT_EQ(IOItfRegister(d), 0);
+    IOItfExit();
+    EXPECT_EQ(IOItfGetDriverCount(), 1u);
+    IOItfExit();
+    EXPECT_EQ(IOItfGetDriverCount(), 0u);
+}

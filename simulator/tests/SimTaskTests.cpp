@@ -1,0 +1,476 @@
+// The task scheduler running assembled programs in-process: periods,
+// pauses, event releases, the watchdog, cooperative stop, kill and
+// suspension, program faults and the status record. Timing cases count
+// cycles over a window with room for a loaded machine.
+#include "SimProgram.h"
+
+#include "RtsCm.h"
+#include "RtsCst.h"
+#include "RtsCtrl.h"
+#include "SysOs.h"
+
+#include "plcvm/vm/Vm.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace simtest;
+
+namespace {
+
+// One program with a task T1 running `main`; count (DINT) lies at %MD0,
+// a and b at %MD1 and %MD2, r at %MD3, trig at byte 16 (%MX8.0).
+std::string program(const std::string& body, const std::string& taskWords)
+{
+    return ".areas M=0x100 I=0x40 Q=0x40 V=0x400 G=0x100 S=0x80\n"
+           ".var count DINT area=0 offset=0\n"
+           ".var a DINT area=0 offset=4\n"
+           ".var b DINT area=0 offset=8\n"
+           ".var r DINT area=0 offset=12\n"
+           ".var trig BYTE area=0 offset=16\n"
+           ".var kept DINT area=3 init=4711\n"
+           ".extern TIMEDELAYMS\n"
+           ".func main regs=6 out=4\n" +
+           body +
+           "\n RET0\n"
+           ".endf\n"
+           ".task T1 entry=main " +
+           taskWords + "\n";
+}
+
+std::string countAndSleep(int ms)
+{
+    return " INCG.I32 [count], 1\n LDI r1, " + std::to_string(ms) + "\n STA.X32 r1, 0\n CALLT r0, TIMEDELAYMS\n";
+}
+
+const char* const ENDLESS = "loop:\n INCG.I32 [count], 1\n JMP loop\n";
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+class TaskTest : public KernelFixture {
+protected:
+    int32_t count() const { return m_prog.i32("count"); }
+    // True when the counter moved within the time.
+    bool counting(int ms)
+    {
+        int32_t before = count();
+        return waitFor([&] { return count() != before; }, ms);
+    }
+};
+
+} // namespace
+
+TEST_F(TaskTest, CyclicTaskKeepsItsPeriodWhenItsBodyTakesTime)
+{
+    start(program(countAndSleep(3), "cyclic interval=10ms status=5:0"));
+    ASSERT_TRUE(waitFor([&] { return count() >= 2; }, 3000));
+    // Sleeping the whole interval after a 3 ms body would give 13 ms per
+    // cycle; the task sleeps only the rest of its period.
+    int32_t before = count();
+    int samples = 0, shortSleeps = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    while (std::chrono::steady_clock::now() < end) {
+        sleepMs(23);
+        ++samples;
+        if (task().ulLastSleep.load() <= 7)
+            ++shortSleeps;
+    }
+    int32_t cycles = count() - before;
+    EXPECT_GE(cycles, 60);
+    EXPECT_LE(cycles, 102);
+    EXPECT_GE(shortSleeps * 2, samples);
+    EXPECT_EQ(task().lReload.load(), 10);
+
+    // The status record in %S follows the cycles.
+    const uint8_t* st = CmHostRange(CmGetAreaBase(5), 24, false);
+    int16_t status;
+    uint32_t executed, shortest;
+    std::memcpy(&status, st, 2);
+    std::memcpy(&executed, st + 4, 4);
+    std::memcpy(&shortest, st + 12, 4);
+    EXPECT_EQ(status, TSK_STATUS_RUNNING);
+    EXPECT_GT(executed, 50u);
+    EXPECT_GE(shortest, 3u);
+}
+
+TEST_F(TaskTest, IntervalBelowOneTickRunsEveryMillisecond)
+{
+    start(program(" INCG.I32 [count], 1\n", "cyclic interval=500us"));
+    ASSERT_TRUE(waitFor([&] { return count() >= 2; }, 3000));
+    EXPECT_EQ(task().lReload.load(), 1);
+    int32_t before = count();
+    sleepMs(500);
+    int32_t cycles = count() - before;
+    EXPECT_GE(cycles, 150);
+    EXPECT_LE(cycles, 510);
+}
+
+TEST_F(TaskTest, RisingEdgeTaskRunsOncePerEdge)
+{
+    start(program(" INCG.I32 [count], 1\n", "event event=%MX8.0"));
+    uint8_t* trig = m_prog.host("trig");
+    TskLstNode& t = task();
+    ASSERT_TRUE(waitFor([&] { return t.bCreated.load() != 0; }, 3000));
+    sleepMs(30);
+    EXPECT_EQ(count(), 0);
+    for (int edge = 1; edge <= 3; ++edge) {
+        *trig = 1;
+        ASSERT_TRUE(waitFor([&] { return count() == edge; }, 3000)) << "edge " << edge;
+        // A variable that stays 1 releases nothing more.
+        sleepMs(40);
+        EXPECT_EQ(count(), edge);
+        *trig = 0;
+        ASSERT_TRUE(waitFor([&] { return t.ulEventLatch.load() == 0; }, 3000));
+    }
+}
+
+TEST_F(TaskTest, FreeRunningTaskPausesAfterEachCycle)
+{
+    struct Case {
+        int bodyMs;
+        uint32_t minPause, maxPause;
+    } cases[] = {{5, 10, 10}, {150, 15, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bodyMs);
+        m_prog = SimProgram();
+        start(program(countAndSleep(c.bodyMs), "freerun"));
+        TskLstNode& t = task();
+        ASSERT_TRUE(waitFor([&] { return t.ulSleeps.load() >= 2; }, 5000));
+        // The first pause is the configured one; then the longer of it and a
+        // tenth of the cycle.
+        uint32_t pause = t.ulLastSleep.load();
+        EXPECT_GE(pause, c.minPause);
+        EXPECT_LE(pause, c.maxPause);
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    }
+}
+
+TEST_F(TaskTest, WatchdogReportsFromTheConfiguredOverrunOn)
+{
+    for (uint32_t sens : {1u, 3u}) {
+        SCOPED_TRACE(sens);
+        std::mutex m;
+        std::vector<uint32_t> seen;
+        // Answer "continue": the watchdog stays on and reports every further
+        // overrun of the same cycle.
+        CstSetExceptionAnswer([&](uint32_t id, uint32_t code) {
+            std::lock_guard<std::mutex> lock(m);
+            TskLstNode* n = TskGetNodeById(id);
+            if (code == TSK_ERROR_WATCHDOG && n)
+                seen.push_back(n->ulWdConsecutive.load());
+            return 1u;
+        });
+        m_prog = SimProgram();
+        start(program(ENDLESS, "cyclic interval=100ms watchdog=5ms sens=" + std::to_string(sens)));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                std::lock_guard<std::mutex> lock(m);
+                return seen.size() >= 3;
+            },
+            5000));
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+        std::lock_guard<std::mutex> lock(m);
+        EXPECT_EQ(seen[0], sens);
+        EXPECT_EQ(seen[1], sens + 1);
+        EXPECT_EQ(seen[2], sens + 2);
+    }
+}
+
+TEST_F(TaskTest, WatchdogExpiryStopsProgramAndSuspendsTask)
+{
+    start(program(ENDLESS, "cyclic interval=100ms watchdog=10ms sens=3 status=5:0"));
+    TskLstNode& t = task();
+    ASSERT_TRUE(waitFor([&] { return t.sStatus.load() == TSK_STATUS_WATCHDOG; }, 5000));
+    // Suspended inside its endless loop, at a backward branch: the last step
+    // of the reaction.
+    ASSERT_TRUE(t.pCtx.load()->waitSuspended(3000));
+    EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED);
+    EXPECT_EQ(t.sErrorReaction.load(), TSK_REACT_SUSPEND);
+    EXPECT_EQ(t.bWdArmed.load(), 0u);
+    EXPECT_TRUE(m_log.has("Watchdog expired\nTask = T1"));
+    EXPECT_FALSE(counting(100));
+}
+
+TEST_F(TaskTest, EndlessLoopEndsOnStopAndOnKill)
+{
+    for (bool kill : {false, true}) {
+        SCOPED_TRACE(kill ? "kill" : "stop");
+        m_prog = SimProgram();
+        start(program(ENDLESS, "cyclic interval=10ms"));
+        ASSERT_TRUE(waitFor([&] { return count() > 1000; }, 5000));
+        auto begin = std::chrono::steady_clock::now();
+        if (kill)
+            TskKillTask(static_cast<uint32_t>(task().lTaskId.load()));
+        else
+            TskStopAllTasks();
+        EXPECT_TRUE(waitFor([] { return TskLiveThreadCount() == 0; }, 1000));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(2));
+        EXPECT_FALSE(counting(50));
+        EXPECT_FALSE(m_log.has("did not stop"));
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    }
+}
+
+TEST_F(TaskTest, SuspendedLoopWaitsAtItsBackwardBranchAndResumes)
+{
+    start(program(ENDLESS, "cyclic interval=10ms"));
+    ASSERT_TRUE(counting(3000));
+    TskLstNode& t = task();
+    TskSuspendTask(&t);
+    ASSERT_TRUE(t.pCtx.load()->waitSuspended(3000));
+    EXPECT_FALSE(counting(100));
+    TskResumeTask(&t);
+    EXPECT_TRUE(counting(3000));
+}
+
+TEST_F(TaskTest, KilledTaskGivesBackItsPoolSemaphore)
+{
+    static uint32_t s_sem;
+    static std::atomic<bool> s_taken;
+    s_sem = SysSemCreate();
+    s_taken = false;
+    ASSERT_NE(s_sem, SYS_INVALID_HANDLE);
+    // A runtime function that takes the semaphore on behalf of the task.
+    ASSERT_TRUE(CmGetVm()->bindNative("OUTPUT_BIT", [](plc::vm::NativeCall&) -> uint64_t {
+        SysSemEnter(s_sem);
+        s_taken = true;
+        return 0;
+    }));
+    std::string body = " LDI r1, 0\n STA.X32 r1, 0\n CALLT r0, OUTPUT_BIT\n" + std::string(ENDLESS);
+    std::string text = program(body, "cyclic interval=10ms");
+    text.insert(text.find(".func"), ".extern OUTPUT_BIT\n");
+    start(text);
+    ASSERT_TRUE(waitFor([] { return s_taken.load(); }, 3000));
+    uint32_t id = static_cast<uint32_t>(task().lTaskId.load());
+    uint32_t tid = SysTaskGetThreadId(id);
+    ASSERT_EQ(SysSemFindByOwner(tid), s_sem);
+    TskKillTask(id);
+    EXPECT_EQ(SysSemFindByOwner(tid), SYS_INVALID_HANDLE);
+    EXPECT_TRUE(m_log.has("Enter  signal handler function, kill self T1!"));
+    ASSERT_EQ(SysSemEnter(s_sem), 1);
+    SysSemLeave(s_sem);
+    SysSemDelete(s_sem);
+}
+
+TEST_F(TaskTest, ProgramFaultsStayInsideTheVirtualCpu)
+{
+    // Division of the smallest DINT by -1 wraps; no address the code forms
+    // reaches host memory.
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t a, b;
+        uint32_t fault; // 0: no fault
+    } cases[] = {
+        {"min div -1", " LDG.I32 r1, [a]\n LDG.I32 r2, [b]\n DIV.I32 r3, r1, r2\n STG.X32 r3, [r]\n", INT_MIN, -1, 0},
+        {"div 0", " LDG.I32 r1, [a]\n LDG.I32 r2, [b]\n DIV.I32 r3, r1, r2\n STG.X32 r3, [r]\n", 7, 0, 258},
+        {"host address", " LDI r1, 0x7ffff000\n STR.X32 r1, [r1+0]\n", 0, 0, 81},
+        {"null page", " LDI r1, 16\n LDR.U32 r2, [r1+0]\n STG.X32 r2, [r]\n", 0, 0, 81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<uint32_t> code{0};
+        CstSetExceptionAnswer([&](uint32_t, uint32_t e) {
+            code = e;
+            return 2u;
+        });
+        m_prog = SimProgram();
+        std::string error;
+        ASSERT_TRUE(loadProgram(program(" INCG.I32 [count], 1\n" + c.body, "cyclic interval=20ms"), m_prog, &error))
+            << error;
+        m_prog.setI32("a", c.a);
+        m_prog.setI32("b", c.b);
+        m_prog.setI32("r", 1);
+        TskStartAllTasks();
+        ASSERT_TRUE(waitFor([&] { return count() >= 2; }, 3000));
+        TskLstNode& t = task();
+        if (c.fault == 0) {
+            EXPECT_EQ(m_prog.i32("r"), INT_MIN);
+            EXPECT_EQ(code.load(), 0u);
+            EXPECT_EQ(t.sStatus.load(), TSK_STATUS_RUNNING);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return code.load() != 0; }, 3000));
+            EXPECT_EQ(code.load(), c.fault);
+            EXPECT_TRUE(waitFor([&] { return t.sStatus.load() == TSK_STATUS_EXCEPTION; }, 1000));
+            EXPECT_EQ(m_prog.i32("r"), 1);
+            EXPECT_TRUE(m_log.has("exception " + std::to_string(c.fault) + " in POU"));
+        }
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    }
+}
+
+TEST_F(TaskTest, StatusRecordOnlyWhereAllOfItFitsInItsArea)
+{
+    for (int beyond : {0, 1}) {
+        SCOPED_TRACE(beyond);
+        m_prog = SimProgram();
+        std::string error;
+        // Area 5 is 0x80 bytes: the record fits at 0x68, not at 0x69.
+        int offset = 0x80 - 24 + beyond;
+        ASSERT_TRUE(loadProgram(program(" INCG.I32 [count], 1\n", "cyclic interval=5ms status=5:" +
+                                                                      std::to_string(offset)),
+                                m_prog, &error))
+            << error;
+        ASSERT_EQ(CmGetAreaSize(5), 0x80u);
+        uint32_t end = CmGetAreaBase(5) + 0x80;
+        uint8_t* tail = CmHostRange(end - 24, 48, true);
+        std::memset(tail, 0, 48);
+        TskStartAllTasks();
+        ASSERT_TRUE(waitFor([&] { return count() >= 3; }, 3000));
+        uint32_t executed;
+        std::memcpy(&executed, tail + 4, 4);
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+        if (beyond) {
+            for (int i = 0; i < 48; ++i)
+                EXPECT_EQ(tail[i], 0) << i;
+        } else {
+            EXPECT_GE(executed, 3u);
+            for (int i = 24; i < 48; ++i)
+                EXPECT_EQ(tail[i], 0) << i;
+        }
+    }
+}
+
+TEST_F(TaskTest, DataAreaGrowsUnderARunningTask)
+{
+    start(program(countAndSleep(1), "cyclic interval=2ms"));
+    ASSERT_TRUE(waitFor([&] { return count() >= 5; }, 3000));
+    EXPECT_EQ(m_prog.i32("kept"), 4711);
+    uint32_t size = CmGetDataAreaSize();
+
+    int32_t before = count();
+    ASSERT_EQ(CmReallocDataArea(size + (8u << 20)), 1);
+    EXPECT_EQ(CmGetDataAreaSize(), size + (8u << 20));
+    EXPECT_GE(count(), before);
+    EXPECT_EQ(m_prog.i32("kept"), 4711);
+    EXPECT_TRUE(waitFor([&] { return count() > before + 5; }, 3000));
+
+    // A growth the host refuses keeps the memory and the running program.
+    CmGetVm()->memory().failNextCommitForTest();
+    before = count();
+    EXPECT_EQ(CmReallocDataArea(size + (16u << 20)), 0);
+    EXPECT_EQ(CmGetDataAreaSize(), size + (8u << 20));
+    EXPECT_EQ(m_prog.i32("kept"), 4711);
+    EXPECT_TRUE(waitFor([&] { return count() > before + 5; }, 3000));
+
+    // Shrinking keeps the first bytes.
+    ASSERT_EQ(CmReallocDataArea(size), 1);
+    EXPECT_EQ(m_prog.i32("kept"), 4711);
+    EXPECT_TRUE(counting(3000));
+}
+
+TEST_F(TaskTest, CodeAreasGrowButNeverShrink)
+{
+    start(program(countAndSleep(1), "cyclic interval=2ms"));
+    ASSERT_TRUE(counting(3000));
+    const uint32_t size = CmGetCodeAreaSize(CM_CODE_ACTIVE);
+    const uint32_t used = CmGetCodeUsed();
+    std::vector<uint8_t> image(CmHostRange(CmGetCodeArea(), used, false),
+                               CmHostRange(CmGetCodeArea(), used, false) + used);
+
+    EXPECT_EQ(CmReallocCodeArea(CM_CODE_BOTH, size - 4096), 0);
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_ACTIVE), size);
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_STANDBY), size);
+
+    ASSERT_EQ(CmReallocCodeArea(CM_CODE_BOTH, size + (1u << 20)), 1);
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_ACTIVE), size + (1u << 20));
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_STANDBY), size + (1u << 20));
+    EXPECT_EQ(std::memcmp(CmHostRange(CmGetCodeArea(), used, false), image.data(), used), 0);
+    EXPECT_TRUE(counting(3000));
+
+    // Beyond what the area can ever hold: refused, nothing changed.
+    EXPECT_EQ(CmReallocCodeArea(CM_CODE_ACTIVE, 0x7FFFFFFF), 0);
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_ACTIVE), size + (1u << 20));
+
+    // Without online change there is no standby area to grow.
+    CstSetHookAnswer(PH_DISABLE_ONLINE_CHANGE, 1);
+    EXPECT_EQ(CmReallocCodeArea(CM_CODE_BOTH, size + (2u << 20)), 1);
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_ACTIVE), size + (2u << 20));
+    EXPECT_EQ(CmGetCodeAreaSize(CM_CODE_STANDBY), 0u);
+    EXPECT_EQ(CmSwapCodeAreas(), 0);
+    EXPECT_TRUE(counting(3000));
+}
+
+TEST_F(TaskTest, ForcesAreWrittenBeforeAndAfterTheCode)
+{
+    static SimProgram* s_prog;
+    s_prog = &m_prog;
+    // The code copies a into r and then changes a; the forced value of a must
+    // be what the code saw and what stays after the cycle.
+    TskSetForceWriter([](bool) { s_prog->setI32("a", 99); });
+    start(program(" INCG.I32 [count], 1\n LDG.I32 r1, [a]\n STG.X32 r1, [r]\n LDI r2, 5\n STG.X32 r2, [a]\n",
+                  "cyclic interval=5ms"));
+    ASSERT_TRUE(waitFor([&] { return count() >= 3; }, 3000));
+    TskStopAllTasks();
+    EXPECT_EQ(m_prog.i32("r"), 99);
+    EXPECT_EQ(m_prog.i32("a"), 99);
+}
+
+TEST_F(TaskTest, SingleThreadModeRunsTheFirstTaskInTheTick)
+{
+    TskExit();
+    CstSetHookAnswer(PH_SINGLE_THREAD, 1);
+    ASSERT_EQ(TskInit(), 1);
+    std::string text = program(" INCG.I32 [count], 1\n", "cyclic interval=1ms");
+    text += ".task T2 entry=second cyclic interval=1ms\n"
+            ".func second regs=2\n INCG.I32 [a], 1\n RET0\n.endf\n";
+    start(text);
+    EXPECT_TRUE(waitFor([&] { return count() >= 20; }, 3000));
+    EXPECT_EQ(TskLiveThreadCount(), 0u);
+    EXPECT_EQ(m_prog.i32("a"), 0);
+}
+
+TEST_F(TaskTest, PrioritySelectionModeRunsAndStopsItsTasks)
+{
+    TskExit();
+    CstSetHookAnswer(PH_PRIORITY_SELECT, 1);
+    ASSERT_EQ(TskInit(), 1);
+    std::string text = program(countAndSleep(1), "cyclic interval=5ms prio=1");
+    text += ".task T2 entry=second cyclic interval=5ms prio=2\n"
+            ".func second regs=2\n INCG.I32 [a], 1\n RET0\n.endf\n";
+    start(text);
+    EXPECT_TRUE(waitFor([&] { return count() >= 10 && m_prog.i32("a") >= 10; }, 5000));
+    TskStopAllTasks();
+    EXPECT_EQ(TskLiveThreadCount(), 0u);
+}
+
+TEST_F(TaskTest, LookupsAndMarks)
+{
+    std::string text = program(" INCG.I32 [count], 1\n", "cyclic interval=5ms");
+    text += ".task VISU_TASK entry=main cyclic interval=50ms prio=3\n";
+    start(text);
+    TskLstNode& visu = task(1);
+    ASSERT_TRUE(waitFor([&] { return visu.bCreated.load() != 0; }, 3000));
+    EXPECT_EQ(visu.bVisu.load(), 1u);
+    EXPECT_EQ(task(0).bVisu.load(), 0u);
+    uint32_t id = static_cast<uint32_t>(visu.lTaskId.load());
+    EXPECT_EQ(TskGetNodeById(id), &visu);
+    EXPECT_EQ(TskGetIndexById(id), 1);
+    EXPECT_EQ(TskFindByName("VISU_TASK"), &visu);
+    EXPECT_EQ(TskFindByNumber(1), &visu);
+    EXPECT_EQ(TskGetTaskIdByName("T1"), task(0).lTaskId.load());
+    EXPECT_STREQ(TskGetDescById(id)->szName, "VISU_TASK");
+    EXPECT_TRUE(TskWaitTaskReady(&visu, 0));
+    EXPECT_TRUE(TskWaitAllCycleDone(1000));
+    int32_t held = count();
+    sleepMs(30);
+    EXPECT_EQ(count(), held); // task code stays off until enabled again
+    TskEnableRelease();
+    EXPECT_TRUE(counting(3000));
+    EXPECT_TRUE(TskWaitAllReady(3000));
+}
