@@ -52,6 +52,6 @@ TEST(RtsKernelInProcess, StartsServesAndExitsInOrder)
     }
     EXPECT_NE(text.find("<-TCPIP SERVER terminated"), std::string::npos);
     SimClient late;
-    EXPECT_FALSE(late.connect(port));
+    EXPECT_FALSE(late.connect(port, 0));
     SysSetSimRoot("");
 }

@@ -308,17 +308,25 @@ SimClient::~SimClient()
     close();
 }
 
-bool SimClient::connect(uint16_t port)
+bool SimClient::connect(uint16_t port, int retryMs)
 {
-    close();
-    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    // The server reports its start before it listens, so on a busy machine the
+    // first attempts may be refused for a moment.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(retryMs);
+    for (;;) {
         close();
-        return false;
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            break;
+        const bool refused = errno == ECONNREFUSED;
+        close();
+        if (!refused || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     int on = 1;
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

@@ -91,7 +91,9 @@ public:
     SimClient(const SimClient&) = delete;
     SimClient& operator=(const SimClient&) = delete;
 
-    bool connect(uint16_t port);
+    // Retries a refused connection for up to retryMs (the server reports its
+    // start a moment before it listens).
+    bool connect(uint16_t port, int retryMs = 5000);
     void close();
     void shutdownWrite();
     bool sendRaw(const void* data, size_t size);
