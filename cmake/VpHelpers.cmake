@@ -15,6 +15,12 @@ function(vp_add_gtest target)
     target_link_libraries(${target} PRIVATE vp_test_main)
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
+  if(VP_SANITIZE)
+    # Test bodies are macro-heavy and cheap to run: without optimisation they
+    # compile several times faster, which matters for a cold CI build. The
+    # code under test keeps the build's own level.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
