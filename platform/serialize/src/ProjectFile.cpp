@@ -247,28 +247,41 @@ ProjectFile::Result ProjectFile::write(const QString& path, const CStation& stat
         ProjectStream::write(station, CAppGlobalFunc::GetDocumentInfo(), library);
     const QByteArray file = buildFile(library ? kLibraryMagic : kProjectMagic, quint32(SERILIZEVERSION),
                                       encodeSections(sections), options.compress);
+    QString why;
+    if (!commitFile(path, file, &why))
+        return fail(Status::WriteFailed, QStringLiteral("%1: %2").arg(path, why));
+    return Result();
+}
+
+bool ProjectFile::commitFile(const QString& path, const QByteArray& bytes, QString* why)
+{
+    const auto failed = [why](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
     QSaveFile out(path);
     if (path.isEmpty() || !out.open(QIODevice::WriteOnly))
-        return fail(Status::WriteFailed, QStringLiteral("%1: cannot be created (%2)").arg(path, out.errorString()));
+        return failed(QStringLiteral("cannot be created (%1)").arg(out.errorString()));
     // QSaveFile buffers; a write cut short by a full disk or a size limit
     // shows only in the flush, and commit() would still rename the short
     // file over the old one. So the temporary file is flushed, synced and
     // measured before it may replace anything.
-    bool complete = out.write(file) == file.size() && out.flush();
+    bool complete = out.write(bytes) == bytes.size() && out.flush();
     if (complete) {
         struct stat st {};
-        complete = ::fstat(out.handle(), &st) == 0 && qint64(st.st_size) == qint64(file.size()) &&
+        complete = ::fstat(out.handle(), &st) == 0 && qint64(st.st_size) == qint64(bytes.size()) &&
                    ::fsync(out.handle()) == 0;
     }
     if (!complete) {
-        const QString why = out.errorString();
+        const QString error = out.errorString();
         out.cancelWriting();
         out.commit();
-        return fail(Status::WriteFailed, QStringLiteral("%1: write failed (%2)").arg(path, why));
+        return failed(QStringLiteral("write failed (%1)").arg(error));
     }
     if (!out.commit())
-        return fail(Status::WriteFailed, QStringLiteral("%1: not replaced (%2)").arg(path, out.errorString()));
-    return Result();
+        return failed(QStringLiteral("not replaced (%1)").arg(out.errorString()));
+    return true;
 }
 
 ProjectFile::Result ProjectFile::write(const QString& path, const CStation& station)

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QString>
 
+#include <csignal>
+#include <sys/resource.h>
+
 inline QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -81,3 +84,28 @@ inline QString buildFullProject(vp::test::ProjectBuilder& b)
     CAppGlobalFunc::SetDocumentInfo(info);
     return b.ok() ? QString() : b.errors().join(QLatin1Char('\n'));
 }
+
+// Lowers the file size limit of this process for its lifetime: writes past
+// it fail (EFBIG), as on a full disk, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+    bool m_ok = false;
+};

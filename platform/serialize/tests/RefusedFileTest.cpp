@@ -20,9 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 using vp::ProjectFile;
 using vp::test::ModelDump;
@@ -208,34 +206,6 @@ TEST_F(RefusedFile, TheUndamagedFileReads)
     EXPECT_EQ(ModelDump::firstDifference(ModelDump::dump(target), expected).toStdString(), "");
 }
 
-namespace {
-
-// Lowers the file size limit of this process for its lifetime: writes past
-// it fail (EFBIG), as on a full disk, also for root.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_ok = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_ok = false;
-};
-
-}  // namespace
 
 TEST_F(RefusedFile, FailedSaveKeepsOldFileAndModel)
 {

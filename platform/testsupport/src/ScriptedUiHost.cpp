@@ -1,6 +1,7 @@
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QDialog>
+#include <QPointer>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -202,9 +203,14 @@ int ScriptedUiHost::exec(QDialog* dialog)
     // Recorded before the handler runs, so that prompts the handler causes
     // come after it.
     const int at = record(r);
-    const int result = r.expected
+    QPointer<QDialog> guard(dialog);
+    int result = r.expected
         ? vp::ui::runWithoutLoop(dialog, true, e.handler)
         : vp::ui::runWithoutLoop(dialog, false, [](QDialog*) { return int(QDialog::Rejected); });
+    // exec() answers the result done() finally set; a dialog may override
+    // done() and refuse the answer it was given.
+    if (guard)
+        result = guard->result();
     if (at < d->records.size())
         d->records[at].answer = result;
     return result;

@@ -81,6 +81,11 @@ public:
     // version of the file is the document's version afterwards.
     static Result read(const QString& path, CStation& station);
 
+    // Writes bytes to a temporary file in path's folder and renames it over
+    // path only after the whole content was written, flushed and synced; on
+    // failure path is untouched and why (when given) says what went wrong.
+    static bool commitFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+
     // The container without the model: header checks, CRC, inflation.
     static Result readPayload(const QString& path, Header& header, QByteArray& payload);
     static QByteArray buildFile(const QByteArray& magic, quint32 serializeVersion, const QByteArray& payload,

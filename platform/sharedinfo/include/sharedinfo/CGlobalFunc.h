@@ -1,0 +1,87 @@
+#pragma once
+// Shared functions of the workbench and its editor libraries: the options
+// object, output to the output window, POU lookup across project and
+// libraries, the declaration import and writers of the exchange file, the
+// shared printer and the screen and zoom values behind the editors' grids.
+// All static; GUI thread only.
+
+#include <projdata/VpCodes.h>
+
+#include <QString>
+#include <QStringList>
+
+class QPrinter;
+class CError;
+class CFind;
+class CGlobalVarContainer;
+class CLocalVarContainer;
+class COptionsInfo;
+class CPOU;
+
+class CGlobalFunc {
+public:
+    // --- options ---
+    // The process-wide options object; null until one is set.
+    static COptionsInfo* GetOptionsInfo();
+    // Makes a heap object the process-wide options and takes ownership of
+    // it; the previous object is deleted. Null deletes the current one.
+    static void SetOptionsInfo(COptionsInfo* options);
+
+    // --- output window (forwarded to the project model's routing) ---
+    // window 0 syntax check, 1 general output, 2 find results; display mode
+    // 0 replace, 1 append, 2 clear, 3 replace the last row.
+    static void OutputInformation(const QString& text, int window = vp::OutputWindow::General, bool raise = true,
+                                  bool isError = false, int displayMode = vp::DisplayMode::Append);
+    // The routing keeps a copy; the caller keeps its record.
+    static void OutputInformation(CError* error);
+    static void OutputInformation(CFind* find);
+    static void OutputClearAll(int window);
+
+    // --- printer, screen and zoom ---
+    // The shared printer, made on first use (high resolution; the
+    // environment variable VP_PRINTER_DPI fixes its resolution).
+    static QPrinter* GetPrinterInstance();
+    // Deletes the shared printer (at the end of the program).
+    static void ReleasePrinterInstance();
+    static void SetSysDPIInfo(int x, int y);
+    static void GetSysDPIInfo(int& x, int& y);
+    // The zoom ratio of the options (1.0 while there is no options object);
+    // only a finite ratio above 0 is taken.
+    static float GetZoomRatio();
+    static void SetZoomRatio(float ratio);
+    // CFC grid: the grid width a POU was written with is the current one.
+    static void SetUseNewGridWidthFlag(bool flag);
+    static bool GetUseNewGridWidthFlag();
+
+    // --- POUs ---
+    // A POU of the project by name (ignoring case and surrounding blanks;
+    // "PARENT.CHILD" finds an action or transition), else of a loaded
+    // library; fromLibrary tells which. Null when none.
+    static CPOU* GetPOU(const QString& name, bool& fromLibrary);
+    static CPOU* GetPOU(const QString& name);
+
+    // --- declarations ---
+    // Result codes of ImportPOUVar.
+    enum ImportResult { ImportOk = 0, ImportSyntaxError = 1, ImportSemanticError = 2 };
+    // Reads a declaration text ("PROGRAM x", "FUNCTION_BLOCK x" or
+    // "FUNCTION x : T" with VAR blocks, or VAR blocks alone) into the POU's
+    // variables; a program's VAR and VAR_GLOBAL go to its own group, which
+    // is made when missing. 0 done; 1 the text does not parse; 2 an unknown
+    // type, a duplicate name or a block the POU cannot take. Nothing is
+    // changed unless the whole text was taken. On 0 the header's POU type,
+    // return type and comment are handed back (unchanged without a header).
+    static int ImportPOUVar(CPOU* pou, const QString& declText, uchar& pouType, QString& returnType,
+                            QString& description);
+    // The declaration text of a group and of a POU's variables for the
+    // exchange file, which carries it in a CDATA section: a "]]>" in the
+    // text is split so that it cannot end that section. Empty for null.
+    static QString GlobalVarToXMLString(CGlobalVarContainer* group);
+    static QString LocalVarToXMLString(CLocalVarContainer* locals);
+    // & < > " ' as XML entities.
+    static QString XMLEncodeString(const QString& text);
+
+    // --- views ---
+    // Asks open data-type views to reload after the libraries changed (the
+    // station's notifyTypeChanged with the library types' upper-cased names).
+    static void UpdateTypeViewForLib();
+};

@@ -1,0 +1,259 @@
+#include <sharedinfo/CGlobalFunc.h>
+
+#include <sharedinfo/COptionsInfo.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <projdata/DeclText.h>
+#include <projdata/ServiceContainers.h>
+#include <projdata/VarContainers.h>
+
+#include <QPrinter>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct SharedState {
+    std::unique_ptr<COptionsInfo> options;
+    std::unique_ptr<QPrinter> printer;
+    int dpiX = 96;
+    int dpiY = 96;
+    bool useNewGridWidth = false;
+};
+
+SharedState& state()
+{
+    static SharedState s;
+    return s;
+}
+
+// The text goes into "<![CDATA[" ... "]]>": a "]]>" inside it is closed and
+// reopened, which an XML reader joins back to the same characters.
+QString cdataSafe(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+    return out;
+}
+
+}  // namespace
+
+// --- options ----------------------------------------------------------------------------
+
+COptionsInfo* CGlobalFunc::GetOptionsInfo()
+{
+    return state().options.get();
+}
+
+void CGlobalFunc::SetOptionsInfo(COptionsInfo* options)
+{
+    if (state().options.get() != options)
+        state().options.reset(options);
+}
+
+// --- output -----------------------------------------------------------------------------
+
+void CGlobalFunc::OutputInformation(const QString& text, int window, bool raise, bool isError, int displayMode)
+{
+    CAppGlobalFunc::OutputInformation(text, window, raise, isError, displayMode);
+}
+
+void CGlobalFunc::OutputInformation(CError* error)
+{
+    CAppGlobalFunc::OutputInformation(error);
+}
+
+void CGlobalFunc::OutputInformation(CFind* find)
+{
+    CAppGlobalFunc::OutputInformation(find);
+}
+
+void CGlobalFunc::OutputClearAll(int window)
+{
+    CAppGlobalFunc::OutputClearAll(window);
+}
+
+// --- printer, screen and zoom -----------------------------------------------------------
+
+QPrinter* CGlobalFunc::GetPrinterInstance()
+{
+    SharedState& s = state();
+    if (!s.printer) {
+        s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        bool ok = false;
+        const int dpi = qEnvironmentVariableIntValue("VP_PRINTER_DPI", &ok);
+        if (ok && dpi > 0)
+            s.printer->setResolution(dpi);
+    }
+    return s.printer.get();
+}
+
+void CGlobalFunc::ReleasePrinterInstance()
+{
+    state().printer.reset();
+}
+
+void CGlobalFunc::SetSysDPIInfo(int x, int y)
+{
+    state().dpiX = x;
+    state().dpiY = y;
+}
+
+void CGlobalFunc::GetSysDPIInfo(int& x, int& y)
+{
+    x = state().dpiX;
+    y = state().dpiY;
+}
+
+float CGlobalFunc::GetZoomRatio()
+{
+    const COptionsInfo* o = GetOptionsInfo();
+    return o ? o->GetZoomRatio() : 1.0f;
+}
+
+void CGlobalFunc::SetZoomRatio(float ratio)
+{
+    if (COptionsInfo* o = GetOptionsInfo())
+        o->SetZoomRatio(ratio);
+}
+
+void CGlobalFunc::SetUseNewGridWidthFlag(bool flag)
+{
+    state().useNewGridWidth = flag;
+}
+
+bool CGlobalFunc::GetUseNewGridWidthFlag()
+{
+    return state().useNewGridWidth;
+}
+
+// --- POUs -------------------------------------------------------------------------------
+
+CPOU* CGlobalFunc::GetPOU(const QString& name, bool& fromLibrary)
+{
+    fromLibrary = false;
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QString key = name.trimmed();
+    if (!station || key.isEmpty())
+        return nullptr;
+    CPOU* pou = station->POUs().Lookup(key);
+    if (!pou) {
+        // An action or transition lives in its parent's own container.
+        const int dot = key.indexOf(QLatin1Char('.'));
+        if (dot > 0)
+            if (CPOU* parent = station->POUs().Lookup(key.left(dot)))
+                pou = parent->GetChildPOUMap().Lookup(key);
+    }
+    if (pou)
+        return pou;
+    if (CBaseLibContainer* libs = station->GetBaseLibContainer()) {
+        QString libFile;
+        CPOU* libPou = nullptr;
+        if (libs->GetPOUAndLibName(key, libFile, libPou) && libPou) {
+            fromLibrary = true;
+            return libPou;
+        }
+    }
+    return nullptr;
+}
+
+CPOU* CGlobalFunc::GetPOU(const QString& name)
+{
+    bool fromLibrary = false;
+    return GetPOU(name, fromLibrary);
+}
+
+// --- declarations -----------------------------------------------------------------------
+
+int CGlobalFunc::ImportPOUVar(CPOU* pou, const QString& declText, uchar& pouType, QString& returnType,
+                              QString& description)
+{
+    if (!pou)
+        return ImportSemanticError;
+    CLocalVarContainer* locals = pou->GetLocalVarContainer();
+    if (!locals)
+        return ImportSemanticError;
+
+    vp::DeclResult parsed;
+    QString error;
+    const int status = vp::DeclText::parse(declText, parsed, &error);
+    if (status != vp::DeclStatus::Ok) {
+        CAppGlobalFunc::WriteLog(QStringLiteral("%1: %2").arg(pou->GetPOUName(), error));
+        return status == vp::DeclStatus::Syntax ? ImportSyntaxError : ImportSemanticError;
+    }
+
+    const quint8 type = parsed.hasHeader ? parsed.pouType : quint8(pouType);
+    // A program keeps VAR and VAR_GLOBAL in its own group, named like it.
+    CGlobalVarContainer* group = nullptr;
+    bool madeGroup = false;
+    if (type == vp::PouType::Program) {
+        CStation* station = CAppGlobalFunc::GetStation();
+        if (!station)
+            return ImportSemanticError;
+        const QString name = pou->GetPOUName().trimmed();
+        group = station->GetDBContainer().GroupMap().value(name.toUpper());
+        if (group && group->GetGroupFlag() != vp::GroupFlag::Program)
+            return ImportSemanticError;  // the name belongs to another kind of group
+        if (!group) {
+            group = CAppGlobalFunc::NewGlobalVarGroup(name, false);
+            madeGroup = group != nullptr;
+        }
+        if (!group)
+            return ImportSemanticError;
+    }
+
+    const int applied = vp::DeclText::apply(parsed, *locals, group, &error);
+    if (applied != vp::DeclStatus::Ok) {
+        if (madeGroup)
+            CAppGlobalFunc::DeleteGlobalGroup(group->GetGroupName());
+        CAppGlobalFunc::WriteLog(QStringLiteral("%1: %2").arg(pou->GetPOUName(), error));
+        return applied == vp::DeclStatus::Syntax ? ImportSyntaxError : ImportSemanticError;
+    }
+    if (parsed.hasHeader) {
+        pouType = parsed.pouType;
+        returnType = parsed.returnType;
+        description = parsed.comment;
+    }
+    pou->UpdataPouVarTimeID();
+    return ImportOk;
+}
+
+QString CGlobalFunc::GlobalVarToXMLString(CGlobalVarContainer* group)
+{
+    return group ? cdataSafe(vp::DeclText::write(*group)) : QString();
+}
+
+QString CGlobalFunc::LocalVarToXMLString(CLocalVarContainer* locals)
+{
+    return locals ? cdataSafe(vp::DeclText::write(*locals)) : QString();
+}
+
+QString CGlobalFunc::XMLEncodeString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QLatin1String("&amp;"); break;
+        case '<': out += QLatin1String("&lt;"); break;
+        case '>': out += QLatin1String("&gt;"); break;
+        case '"': out += QLatin1String("&quot;"); break;
+        case '\'': out += QLatin1String("&apos;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// --- views ------------------------------------------------------------------------------
+
+void CGlobalFunc::UpdateTypeViewForLib()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    emit station->notifyTypeChanged(station->LibTypeMap().keys());
+}
