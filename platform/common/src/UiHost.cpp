@@ -135,10 +135,11 @@ int runWithoutLoop(QDialog* dialog, bool show, const std::function<int(QDialog*)
     if (!guard)
         return result;
     QObject::disconnect(watch);
-    if (finished)
-        result = dialog->result();
-    else
+    if (!finished)
         dialog->done(result);
+    // A dialog may refuse the answer in its own done() (a failed check); what
+    // counts is the result it finally took, as after a real exec().
+    result = dialog->result();
     if (deleteOnClose)
         delete dialog;
     return result;
