@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+class CLibRecord;
 class CStation;
 
 namespace vp {
@@ -80,6 +81,12 @@ public:
     // and makes the file's identity the open document's. The serialize
     // version of the file is the document's version afterwards.
     static Result read(const QString& path, CStation& station);
+
+    // Reads a library file into the record's own model (never the open
+    // document's station and identity). A project file is refused as
+    // Corrupted. Defined by the library store (vp_libstore), which owns
+    // CLibRecord: callers link vp_libstore.
+    static Result readLibrary(const QString& path, CLibRecord& record);
 
     // The container without the model: header checks, CRC, inflation.
     static Result readPayload(const QString& path, Header& header, QByteArray& payload);
