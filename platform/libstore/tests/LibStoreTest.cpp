@@ -135,6 +135,10 @@ TEST_F(LibStoreTest, LibraryIsFoundByNameInAnyCaseAndInstalledIntoTheDocument)
     ASSERT_TRUE(m_libs.AddLib({QStringLiteral("motorlib.VLK")}, loaded, failed, true, false)) << failed.first().toStdString();
     EXPECT_EQ(loaded.keys(), QStringList{QStringLiteral("MOTORLIB.VLK")});
     EXPECT_EQ(m_libs.LibraryNames(), QStringList{QStringLiteral("MOTORLIB.VLK")});
+    // Reading a library leaves the open document as it was.
+    EXPECT_EQ(CAppGlobalFunc::GetStation(), station());
+    EXPECT_EQ(CAppGlobalFunc::GetDocumentInfo().projectName, QStringLiteral("Plant"));
+    EXPECT_EQ(CAppGlobalFunc::GetDocumentInfo().projectType, vp::ProjectType::Project);
     ASSERT_TRUE(m_libs.LoadedLibraries().value(QStringLiteral("MOTORLIB.VLK")));
     EXPECT_EQ(m_libs.LoadedLibraries().value(QStringLiteral("MOTORLIB.VLK"))->FileName(), QStringLiteral("MotorLib.vlk"));
 
