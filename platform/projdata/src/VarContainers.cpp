@@ -125,12 +125,17 @@ bool CLocalVarContainer::Lookup(const QString& name, CBaseDB*& var) const
 
 bool CLocalVarContainer::AddVar(CBaseDB* var, int kind)
 {
+    return InsertVar(var, kind, -1);
+}
+
+bool CLocalVarContainer::InsertVar(CBaseDB* var, int kind, int pos)
+{
     CBaseDB* existing = nullptr;
     QList<CBaseDB*>* list = ListOf(kind);
     if (!var || !list || key(var->GetName()).isEmpty() || Lookup(var->GetName(), existing))
         return false;
     var->SetTypeIndex(kind);
-    list->append(var);
+    list->insert(pos < 0 || pos > list->size() ? list->size() : pos, var);
     MapOf(kind)->insert(key(var->GetName()), var);
     return true;
 }
@@ -265,6 +270,16 @@ bool CGlobalVarContainer::AddCommonVar(CBaseDB* var, bool replace)
     }
     var->SetTypeIndex(vp::VarKind::Global);
     m_map.insert(k, var);
+    return true;
+}
+
+bool CGlobalVarContainer::InsertVar(CBaseDB* var, int pos)
+{
+    if (!var || key(var->GetName()).isEmpty() || m_map.contains(key(var->GetName())))
+        return false;
+    m_vars.insert(pos < 0 || pos > m_vars.size() ? m_vars.size() : pos, var);
+    var->SetTypeIndex(vp::VarKind::Global);
+    m_map.insert(key(var->GetName()), var);
     return true;
 }
 

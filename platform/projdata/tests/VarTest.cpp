@@ -478,3 +478,38 @@ TEST(Search, DoInSearch)
     EXPECT_TRUE(CAppGlobalFunc::DoInSearch(QStringLiteral("Speeds Speed"), QStringLiteral("Speed"), true, true));
     EXPECT_FALSE(CAppGlobalFunc::DoInSearch(QStringLiteral("x"), QString(), false, false));
 }
+
+TEST(Containers, InsertVarKeepsThePositionAndRefusesUsedNames)
+{
+    auto make = [](const QString& name) {
+        vp::VarRecord r;
+        r.name = name;
+        r.typeText = QStringLiteral("INT");
+        return vp::makeDeclaration(r);
+    };
+    auto names = [](const QList<CBaseDB*>& vars) {
+        QStringList out;
+        for (const CBaseDB* v : vars)
+            out << v->GetName();
+        return out;
+    };
+    CGlobalVarContainer group(QStringLiteral("G"), vp::GroupFlag::Common);
+    ASSERT_TRUE(group.InsertVar(make(QStringLiteral("a")), 0));
+    ASSERT_TRUE(group.InsertVar(make(QStringLiteral("c")), 99));
+    ASSERT_TRUE(group.InsertVar(make(QStringLiteral("b")), 1));
+    std::unique_ptr<CBaseDB> again(make(QStringLiteral("B")));
+    EXPECT_FALSE(group.InsertVar(again.get(), 0));
+    EXPECT_EQ(names(group.GetVarList()), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(group.FindVarByName(QStringLiteral("B"))->GetTypeIndex(), vp::VarKind::Global);
+
+    CLocalVarContainer locals;
+    ASSERT_TRUE(locals.InsertVar(make(QStringLiteral("x")), vp::VarKind::Input, -1));
+    ASSERT_TRUE(locals.InsertVar(make(QStringLiteral("w")), vp::VarKind::Input, 0));
+    ASSERT_TRUE(locals.InsertVar(make(QStringLiteral("o")), vp::VarKind::Output, 5));
+    std::unique_ptr<CBaseDB> clash(make(QStringLiteral("O")));
+    EXPECT_FALSE(locals.InsertVar(clash.get(), vp::VarKind::Internal, 0));
+    std::unique_ptr<CBaseDB> temp(make(QStringLiteral("t")));
+    EXPECT_FALSE(locals.InsertVar(temp.get(), vp::VarKind::Temp, 0));
+    EXPECT_EQ(names(locals.m_inputs), (QStringList{"w", "x"}));
+    EXPECT_EQ(locals.m_outputMap.value(QStringLiteral("O"))->GetTypeIndex(), vp::VarKind::Output);
+}

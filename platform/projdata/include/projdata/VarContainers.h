@@ -30,6 +30,8 @@ public:
     // Output, InOut, Internal); false (nothing taken) when the name is used
     // or the kind is no local kind.
     bool AddVar(CBaseDB* var, int kind);
+    // The same at position pos of the kind's list (clamped to the list).
+    bool InsertVar(CBaseDB* var, int kind, int pos);
     // Removes by name; deletes when destroy, else hands the variable back.
     CBaseDB* RemoveVar(const QString& name, bool destroy);
     void Clear();
@@ -89,6 +91,9 @@ public:
     // Takes ownership; with replace an existing variable of the name is
     // deleted and replaced, else false and nothing is taken.
     bool AddCommonVar(CBaseDB* var, bool replace = false);
+    // Takes ownership at position pos (clamped); false (nothing taken) when
+    // the name is used.
+    bool InsertVar(CBaseDB* var, int pos);
     CBaseDB* RemoveVar(const QString& name, bool destroy);
     // True when text names a variable of this group.
     bool JudgeLocalVar(const QString& text) const;

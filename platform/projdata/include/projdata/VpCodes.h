@@ -222,6 +222,19 @@ enum emReferType : int {
     ReferEnumConst = 4,
 };
 
+// Edit menu command ids (the views enable them in updateEditMenuByActionId).
+namespace EditAction {
+constexpr int Undo = 20100;
+constexpr int Redo = 20200;
+constexpr int Cut = 20300;
+constexpr int Copy = 20400;
+constexpr int Paste = 20500;
+constexpr int Delete = 20600;
+constexpr int Find = 20700;
+constexpr int Replace = 20800;
+constexpr int InputAssist = 20900;
+}  // namespace EditAction
+
 // --- types and variables -----------------------------------------------------
 
 // IEC type ids (CBaseDB::GetTypeID).

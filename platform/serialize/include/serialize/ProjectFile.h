@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+class CLibRecord;
 class CStation;
 
 namespace vp {
@@ -85,6 +86,12 @@ public:
     // path only after the whole content was written, flushed and synced; on
     // failure path is untouched and why (when given) says what went wrong.
     static bool commitFile(const QString& path, const QByteArray& bytes, QString* why = nullptr);
+
+    // Reads a library file into the record's own model (never the open
+    // document's station and identity). A project file is refused as
+    // Corrupted. Defined by the library store (vp_libstore), which owns
+    // CLibRecord: callers link vp_libstore.
+    static Result readLibrary(const QString& path, CLibRecord& record);
 
     // The container without the model: header checks, CRC, inflation.
     static Result readPayload(const QString& path, Header& header, QByteArray& payload);
