@@ -810,6 +810,7 @@ int CAppGlobalFunc::GetMonitorVarChange()
 
 void CAppGlobalFunc::ClearOnlineMonitorVar()
 {
+    app().monitorList.clear();
     if (CStation* station = GetStation())
         forEachVariable(station, [](CBaseDB* v) { v->SetOnlineRefNum(0); });
 }
@@ -821,6 +822,33 @@ void CAppGlobalFunc::ResetOnlineMonitorVar()
             v->SetOnlineValue(QString());
             v->SetDebugValue(QString());
         });
+}
+
+void CAppGlobalFunc::AddOnlineVars2MonitorList(CBaseDB* var)
+{
+    if (!var || var->GetOnlineRefNum() <= 0)
+        return;
+    QList<QPointer<CBaseDB>>& list = app().monitorList;
+    list.removeAll(QPointer<CBaseDB>());
+    if (!list.contains(var))
+        list.append(var);
+}
+
+void CAppGlobalFunc::UpdateOnlineVars2MonitorList(CBaseDB* var)
+{
+    QList<QPointer<CBaseDB>>& list = app().monitorList;
+    list.removeAll(QPointer<CBaseDB>());
+    if (var && var->GetOnlineRefNum() <= 0)
+        list.removeAll(var);
+}
+
+QList<CBaseDB*> CAppGlobalFunc::GetOnlineMonitorList()
+{
+    QList<CBaseDB*> vars;
+    for (const QPointer<CBaseDB>& var : qAsConst(app().monitorList))
+        if (var)
+            vars << var.data();
+    return vars;
 }
 
 QString CAppGlobalFunc::GetPouNameByPouIndex(int index)

@@ -2,6 +2,7 @@
 // The process-wide state behind CAppGlobalFunc.
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CTrgCfgInfo.h>
 
@@ -101,6 +102,8 @@ struct AppState {
 
     QMap<QString, QString> varTemp;
     quint32 lastTimeId = 0;
+    // Variables registered for online monitoring, in registration order.
+    QList<QPointer<CBaseDB>> monitorList;
     int monitorChange = 0;
     QList<tagCallStackEntry> callStack;
 };

@@ -477,3 +477,30 @@ TEST(PouClasses, RegistryCreatesByLanguage)
     CPOUFactory::Unregister(8);
     EXPECT_FALSE(CPOUFactory::IsRegistered(8));
 }
+
+// The monitor list holds a variable while its online reference count is
+// above 0, once, in registration order; a deleted variable drops out.
+TEST(Monitoring, RegistrationFollowsTheReferenceCount)
+{
+    CAppGlobalFunc::ClearOnlineMonitorVar();
+    CBaseDB a(QStringLiteral("a"), QStringLiteral("INT"), vp::TypeId::Int);
+    CBaseDB b(QStringLiteral("b"), QStringLiteral("INT"), vp::TypeId::Int);
+    auto* c = new CBaseDB(QStringLiteral("c"), QStringLiteral("INT"), vp::TypeId::Int);
+    CAppGlobalFunc::AddOnlineVars2MonitorList(&a);  // count 0: not listed
+    EXPECT_TRUE(CAppGlobalFunc::GetOnlineMonitorList().isEmpty());
+    for (CBaseDB* v : {&b, &a, c}) {
+        v->SetOnlineRefNum(1);
+        CAppGlobalFunc::AddOnlineVars2MonitorList(v);
+    }
+    CAppGlobalFunc::AddOnlineVars2MonitorList(&a);
+    EXPECT_EQ(CAppGlobalFunc::GetOnlineMonitorList(), QList<CBaseDB*>({&b, &a, c}));
+
+    a.SetOnlineRefNum(2);
+    CAppGlobalFunc::UpdateOnlineVars2MonitorList(&a);  // still counted elsewhere
+    b.SetOnlineRefNum(0);
+    CAppGlobalFunc::UpdateOnlineVars2MonitorList(&b);
+    delete c;
+    EXPECT_EQ(CAppGlobalFunc::GetOnlineMonitorList(), QList<CBaseDB*>({&a}));
+    CAppGlobalFunc::ClearOnlineMonitorVar();
+    EXPECT_TRUE(CAppGlobalFunc::GetOnlineMonitorList().isEmpty());
+}

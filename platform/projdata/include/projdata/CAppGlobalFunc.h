@@ -426,8 +426,15 @@ public:
     // station's notifyMonitorVarChange.
     static void SetMonitorVarChange(int state);
     static int GetMonitorVarChange();
+    // Forgets every registration (reference counts and the monitor list).
     static void ClearOnlineMonitorVar();
     static void ResetOnlineMonitorVar();
+    // Registers a variable for monitoring while its online reference count
+    // is above 0; Update... drops it once the count fell to 0 or below.
+    static void AddOnlineVars2MonitorList(CBaseDB* var);
+    static void UpdateOnlineVars2MonitorList(CBaseDB* var);
+    // The registered variables that still exist, in registration order.
+    static QList<CBaseDB*> GetOnlineMonitorList();
     // The name of POU number index of the compile container.
     static QString GetPouNameByPouIndex(int index);
     // The same by POU code (4 * index + 4); false when unknown.

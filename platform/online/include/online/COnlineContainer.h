@@ -1,0 +1,244 @@
+#pragma once
+// The online container: one per process, plugged into every station. It
+// connects to a controller or to the simulator through a link, downloads the
+// compiled project, goes online and offline, runs, stops and resets the
+// program, writes and forces variables, keeps the monitored variables' online
+// values current and drives breakpoints and steps.
+//
+// States (GetOnlineState): 0 idle, 1 connecting to / connected with the
+// simulator, 2 online with the simulator, 3 connecting to a controller,
+// 4 online with a controller, and the busy states of vp::online::BusyState.
+// Every call runs on the GUI thread and blocks it until the link answers; a
+// request that times out ends the connection.
+
+#include <online/ILink.h>
+
+#include <projdata/CBreakPoint.h>
+#include <projdata/ServiceContainers.h>
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class QProcess;
+class CBaseDB;
+class CStation;
+
+namespace vp::online {
+
+// Where a variable lives, as the controller's variable services address it.
+struct VarAddress {
+    QByteArray descriptor;  // the variable's address descriptor
+    QByteArray forceMark;   // the descriptor of its force mark
+    int size = 0;           // bytes of its value on the wire (1 for a bit)
+};
+
+// Builds the address of a variable; false with a reason when it cannot.
+using AddressBuilder = std::function<bool(CBaseDB* var, VarAddress& out, QString& error)>;
+
+// The identity of the compiled program image; false when there is none.
+using ImageIdentitySource = std::function<bool(quint32& identity)>;
+
+}  // namespace vp::online
+
+class COnlineContainer : public CBaseOnlineContainer {
+    Q_OBJECT
+public:
+    static COnlineContainer* GetInstance();
+    // Leaves any connection (without signals) and destroys the instance.
+    static void ReleaseInstance();
+    // The transport used by every following connection.
+    static void SetLinkFactory(vp::online::LinkFactory factory);
+    // Who builds variable addresses (the data layout); the default says
+    // that there is no layout yet.
+    static void SetAddressBuilder(vp::online::AddressBuilder builder);
+    static bool BuildVarAddress(CBaseDB* var, vp::online::VarAddress& out, QString& error);
+    // Who knows the identity of the compiled image; the default knows none.
+    static void SetImageIdentitySource(vp::online::ImageIdentitySource source);
+
+    // The simulator's process; set and cleared by the workbench, which owns it.
+    QProcess* SimProcess = nullptr;
+
+    // --- state ---
+    int GetOnlineState() override;
+    int GetConnectTimeOut() const { return m_timeoutMs; }
+    void SetConnectTimeOut(int ms);
+    int GetOLSwitchConfirm() const { return -1; }
+    bool IsSimulationOnline() override;
+    bool IsOnlineBusy() override;
+    bool IsOnlineChangeBusy() override;
+    bool IsSimulationTarget() const { return m_simTarget; }
+    // Login mode for controllers: 6 read-write, 1 read-only.
+    int GetLoginMode() const { return m_loginMode; }
+    void SetLoginMode(int mode);
+    // The controller's program is not the compiled one (seen at login).
+    bool IsProgramChanged() const { return m_programChanged; }
+
+    // --- simulator ---
+    // Connects to the simulator on 127.0.0.1 at the station's simulation port.
+    bool ConnectSimulator(int ms);
+    void SetSimulatorConnecting(bool connecting);
+    // Drops the link to the simulator (before its process is killed).
+    void StopSimulatorLink();
+    // true: the following download and online go to the simulator.
+    void SetSimulationTarget(bool simulator);
+
+    // --- online ---
+    // 1 when online afterwards, else 0.
+    int GoOnline();
+    // 1 when a connection was left, else 0.
+    int GoOffline();
+    // Downloads <name>.vp and <name>.iec of the project folder to the target.
+    bool DownloadProject();
+    // Percentage of the running or last download.
+    int GetDownloadProgress() const { return m_downloadProgress; }
+
+    // --- run control ---
+    bool RunController();
+    bool StopController();
+    bool PauseTask();
+    bool WarmReset();
+    bool ColdReset();
+    bool HotReset();
+    bool ClearController();
+
+    // --- values ---
+    // Values to write with the next WriteVars and to force with the next
+    // ForceVars; a value replaces an earlier one of the same variable.
+    bool PrepareWriteValue(CBaseDB* var, const QString& value);
+    bool PrepareForceValue(CBaseDB* var, const QString& value);
+    // Writes the prepared values once; keep: they stay prepared.
+    bool WriteVars(bool all, bool keep);
+    // Sends the force list (every forced variable with its value).
+    bool ForceVars(bool all);
+    bool ReleaseAllVars(bool all);
+    // Reads the controller's force list and shows the forced variables.
+    void ShowForceVarList();
+    QStringList ForcedVarNames() const;
+
+    // --- debugging ---
+    // code: 5 run to the next breakpoint, 8 step out, 11 step over, 12 step in.
+    bool SendDebugCommand(int code, const tagDebugBPRecord& record);
+    // code: 2 delete all, 3 disable all, 4 enable all.
+    void BreakPointCommand(int code, int arg) override;
+    bool SetBreakPoint(const QString& pou, quint16 line, bool enabled);
+    bool DeleteBreakPoint(const QString& pou, quint16 line);
+    bool EnableBreakPoint(const QString& pou, quint16 line, bool enable);
+    // Reads the debug task's call stack into the station and marks the
+    // current stop.
+    bool ReadCallStack();
+
+    // --- files ---
+    bool DownloadUserProject();
+    bool UploadUserProject();
+    bool SendUserFile(const QString& path, quint8 option, int kind);
+    bool ReadUserFile();
+    bool ReadSoeInfo();
+
+    // --- dialogs ---
+    void ShowCommunicationSetting();
+    void ShowControl();
+
+    void OnProjectClose() override;
+
+    // --- monitoring ---
+    // Rebuilds the read list from the registered variables.
+    void RebuildReadList();
+    // One read of the list now (the timer does it every watch cycle).
+    bool RefreshOnlineValues();
+    int ReadListSize() const { return m_readList.size(); }
+    int WatchCycle() const;
+
+signals:
+    void SignalRefreshOnlineValue();
+    void SiganlProjectModify();
+    void SignalRefreshBP();
+    void SignalResetVarCollect();
+    void SignalOnlineEntrance();
+    void SignalOnlineExit();
+    void SignalSimOnlineEntrance();
+    void SignalSimOnlineExit();
+    void SignalOnlineAccessChange();
+    void SignalOnlineAccessStatusBarChange(int access);
+    void SiganlUnLockerMainFrame();
+    void SignalRunStatus();
+    void SignalStopStatus();
+    void SignalDownloadStatusChanged(int kind);
+
+public:
+    // Kinds of SignalDownloadStatusChanged.
+    enum DownloadStatus { DownloadFinished = 0, DownloadRunning = 1, DownloadFailed = 2 };
+
+private:
+    COnlineContainer();
+    ~COnlineContainer() override;
+
+    struct ReadEntry {
+        QPointer<CBaseDB> var;
+        vp::online::VarAddress address;
+    };
+    struct PreparedValue {
+        QPointer<CBaseDB> var;
+        QString text;
+        QByteArray bytes;
+        vp::online::VarAddress address;
+    };
+    struct SentBreakPoint {
+        quint16 code;
+        quint16 line;
+    };
+    class BusyScope;
+
+    // Makes a link and connects it; state stays as the caller set it.
+    vp::online::LinkResult Connect(bool simulator, int timeoutMs, int& access);
+    // Online with the current link: identity, flags, monitoring, signals.
+    void EnterOnline(bool simulator, int access);
+    // Ends the connection; with signal the exit signal of the target.
+    void Leave(bool signal);
+    void HandleTimeout();
+    // A request on the current link; false after a failure (reported) or a
+    // time-out (the connection is ended).
+    bool Request(quint16 service, const QByteArray& args, QByteArray* reply, const QString& what);
+    // Runs an operation online, or over a short connection while offline.
+    bool WithConnection(const QString& what, const std::function<bool()>& operation);
+    bool SimpleService(quint16 service, const QByteArray& args, const QString& what);
+    bool ResetService(quint16 service, const QString& what);
+    // Ends a file transfer: a time-out ends the connection, a failure is reported.
+    bool TransferResult(vp::online::LinkResult result, const QString& what);
+    bool Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value);
+    QByteArray ForceListRequest() const;
+    quint16 DebugTaskNumber() const;
+    bool SendAllBreakPoints();
+    void OnMonitorVarChange(int state);
+    void OnCycle();
+    void SetState(int state);
+    void Report(const QString& text) const;
+    CStation* Station() const;
+
+    int m_state = 0;
+    bool m_simTarget = false;
+    bool m_linkToSimulator = false;
+    bool m_simConnecting = false;
+    int m_busy = 0;
+    int m_timeoutMs = 3000;
+    int m_loginMode = 6;
+    int m_access = 0;
+    bool m_programChanged = false;
+    int m_downloadProgress = 0;
+    quint16 m_plcState = 0xFFFF;
+    bool m_halted = false;
+    bool m_listDefined = false;
+    bool m_addressReported = false;
+    std::unique_ptr<vp::online::ILink> m_link;
+    QList<ReadEntry> m_readList;
+    QList<PreparedValue> m_writes;
+    QList<PreparedValue> m_forces;
+    QList<SentBreakPoint> m_sentBreakPoints;
+    QTimer m_cycle;
+    QMetaObject::Connection m_monitorConnection;
+};

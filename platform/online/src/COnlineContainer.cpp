@@ -1,0 +1,1114 @@
+#include <online/COnlineContainer.h>
+#include <online/OnlineValue.h>
+#include <online/Services.h>
+
+#include "OnlineDialogs.h"
+#include "OnlineOptions.h"
+
+#include <base/Bytes.h>
+#include <common/UiHost.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <projdata/CTask.h>
+#include <projdata/VpCodes.h>
+
+#include <QFileInfo>
+
+using vp::ByteReader;
+using vp::ByteWriter;
+using vp::online::LinkResult;
+namespace Service = vp::online::Service;
+
+namespace vp::online {
+ILink::~ILink() = default;
+}  // namespace vp::online
+
+namespace {
+
+COnlineContainer* g_instance = nullptr;
+vp::online::LinkFactory g_factory;
+vp::online::AddressBuilder g_addressBuilder;
+vp::online::ImageIdentitySource g_identitySource;
+
+const QString kTimeoutText = QStringLiteral("通讯超时，已退出在线！");
+
+QString ipText(quint32 address)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(address >> 24)
+        .arg((address >> 16) & 0xFF)
+        .arg((address >> 8) & 0xFF)
+        .arg(address & 0xFF);
+}
+
+bool isOnline(int state)
+{
+    return state == vp::OnlineState::OnlineSimulator || state == vp::OnlineState::OnlineController;
+}
+
+}  // namespace
+
+// Marks a request, download or step as running for its lifetime.
+class COnlineContainer::BusyScope {
+public:
+    explicit BusyScope(COnlineContainer* c) : m_c(c)
+    {
+        ++m_c->m_busy;
+        CAppGlobalFunc::SetOnLineIdleFlag(0);
+    }
+    ~BusyScope()
+    {
+        --m_c->m_busy;
+        CAppGlobalFunc::SetOnLineIdleFlag(m_c->m_busy == 0 && m_c->m_state == vp::OnlineState::Idle ? 1 : 0);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    COnlineContainer* m_c;
+};
+
+// --- process-wide instance and seams ---------------------------------------------------------
+
+COnlineContainer* COnlineContainer::GetInstance()
+{
+    if (!g_instance)
+        g_instance = new COnlineContainer;
+    return g_instance;
+}
+
+void COnlineContainer::ReleaseInstance()
+{
+    if (!g_instance)
+        return;
+    g_instance->Leave(false);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void COnlineContainer::SetLinkFactory(vp::online::LinkFactory factory)
+{
+    g_factory = std::move(factory);
+}
+
+void COnlineContainer::SetAddressBuilder(vp::online::AddressBuilder builder)
+{
+    g_addressBuilder = std::move(builder);
+}
+
+bool COnlineContainer::BuildVarAddress(CBaseDB* var, vp::online::VarAddress& out, QString& error)
+{
+    out = vp::online::VarAddress();
+    if (!var) {
+        error = QStringLiteral("没有变量");
+        return false;
+    }
+    if (!g_addressBuilder) {
+        // Addresses come from the data layout of the compiled project.
+        error = QStringLiteral("变量%1没有数据布局，无法生成在线地址").arg(var->GetName());
+        return false;
+    }
+    return g_addressBuilder(var, out, error);
+}
+
+void COnlineContainer::SetImageIdentitySource(vp::online::ImageIdentitySource source)
+{
+    g_identitySource = std::move(source);
+}
+
+COnlineContainer::COnlineContainer()
+{
+    m_cycle.setSingleShot(false);
+    connect(&m_cycle, &QTimer::timeout, this, &COnlineContainer::OnCycle);
+}
+
+COnlineContainer::~COnlineContainer() = default;
+
+// --- state ----------------------------------------------------------------------------------
+
+CStation* COnlineContainer::Station() const
+{
+    return CAppGlobalFunc::GetStation();
+}
+
+void COnlineContainer::Report(const QString& text) const
+{
+    CAppGlobalFunc::OutputInformation(text, vp::OutputWindow::General, true, true, vp::DisplayMode::Append);
+}
+
+void COnlineContainer::SetState(int state)
+{
+    m_state = state;
+    CAppGlobalFunc::SetOnLineIdleFlag(state == vp::OnlineState::Idle && m_busy == 0 ? 1 : 0);
+}
+
+int COnlineContainer::GetOnlineState()
+{
+    return m_state;
+}
+
+void COnlineContainer::SetConnectTimeOut(int ms)
+{
+    m_timeoutMs = qBound(100, ms, 600000);
+}
+
+void COnlineContainer::SetLoginMode(int mode)
+{
+    m_loginMode = mode == vp::OnlineAccess::ReadOnly ? vp::OnlineAccess::ReadOnly : vp::OnlineAccess::ReadWrite;
+}
+
+bool COnlineContainer::IsSimulationOnline()
+{
+    return m_link && m_linkToSimulator
+           && (m_state == vp::OnlineState::ConnectingSimulator || m_state == vp::OnlineState::OnlineSimulator);
+}
+
+bool COnlineContainer::IsOnlineBusy()
+{
+    return m_busy > 0;
+}
+
+bool COnlineContainer::IsOnlineChangeBusy()
+{
+    // This system has no online change.
+    return false;
+}
+
+int COnlineContainer::WatchCycle() const
+{
+    return vp::online::options::watchCycleMs();
+}
+
+// --- connections ----------------------------------------------------------------------------
+
+LinkResult COnlineContainer::Connect(bool simulator, int timeoutMs, int& access)
+{
+    access = 0;
+    CStation* st = Station();
+    if (!st) {
+        Report(QStringLiteral("没有打开的工程，无法连接"));
+        return LinkResult::Failed;
+    }
+    std::unique_ptr<vp::online::ILink> link = g_factory ? g_factory() : nullptr;
+    if (!link) {
+        Report(QStringLiteral("没有可用的通讯连接"));
+        return LinkResult::Failed;
+    }
+    const QString host = simulator ? QStringLiteral("127.0.0.1") : ipText(st->CommDefaults().address);
+    const quint16 port = simulator ? quint16(st->SimulationPort()) : st->CommDefaults().port;
+    const int mode = simulator ? vp::OnlineAccess::ReadWrite : m_loginMode;
+    const LinkResult result = link->connect(host, port, mode, access, timeoutMs);
+    if (result != LinkResult::Ok) {
+        link->disconnect();
+        return result;
+    }
+    m_link = std::move(link);
+    m_linkToSimulator = simulator;
+    return result;
+}
+
+bool COnlineContainer::ConnectSimulator(int ms)
+{
+    if (m_link && m_linkToSimulator && m_link->isConnected())
+        return true;
+    if (m_state != vp::OnlineState::Idle && m_state != vp::OnlineState::ConnectingSimulator)
+        return false;
+    SetState(vp::OnlineState::ConnectingSimulator);
+    int access = 0;
+    if (Connect(true, ms, access) == LinkResult::Ok) {
+        m_access = access;
+        return true;
+    }
+    SetState(m_simConnecting ? vp::OnlineState::ConnectingSimulator : vp::OnlineState::Idle);
+    return false;
+}
+
+void COnlineContainer::SetSimulatorConnecting(bool connecting)
+{
+    m_simConnecting = connecting;
+    if (connecting && m_state == vp::OnlineState::Idle)
+        SetState(vp::OnlineState::ConnectingSimulator);
+    else if (!connecting && m_state == vp::OnlineState::ConnectingSimulator && !(m_link && m_linkToSimulator))
+        SetState(vp::OnlineState::Idle);
+}
+
+void COnlineContainer::StopSimulatorLink()
+{
+    m_simConnecting = false;
+    if (m_linkToSimulator || m_state == vp::OnlineState::ConnectingSimulator
+        || m_state == vp::OnlineState::OnlineSimulator)
+        Leave(false);
+}
+
+void COnlineContainer::SetSimulationTarget(bool simulator)
+{
+    m_simTarget = simulator;
+}
+
+int COnlineContainer::GoOnline()
+{
+    if (isOnline(m_state))
+        return 1;
+    if (!Station())
+        return 0;
+    if (m_simTarget) {
+        if (!(m_link && m_linkToSimulator) && !ConnectSimulator(m_timeoutMs)) {
+            Report(QStringLiteral("连接仿真模拟器失败，请重试！"));
+            return 0;
+        }
+        EnterOnline(true, m_access);
+        return m_state == vp::OnlineState::OnlineSimulator ? 1 : 0;
+    }
+    if (m_state != vp::OnlineState::Idle)
+        return 0;
+    SetState(vp::OnlineState::ConnectingController);
+    int access = 0;
+    const LinkResult result = Connect(false, m_timeoutMs, access);
+    if (result != LinkResult::Ok) {
+        SetState(vp::OnlineState::Idle);
+        Report(result == LinkResult::TimedOut ? kTimeoutText
+                                              : QStringLiteral("登录控制器%1失败，请检查通讯设置！")
+                                                    .arg(ipText(Station()->CommDefaults().address)));
+        return 0;
+    }
+    EnterOnline(false, access);
+    return m_state == vp::OnlineState::OnlineController ? 1 : 0;
+}
+
+void COnlineContainer::EnterOnline(bool simulator, int access)
+{
+    CStation* st = Station();
+    m_access = access;
+    CAppGlobalFunc::setOnlineAccess(access);
+
+    // Monitoring needs the controller to run the program that was compiled.
+    QByteArray reply;
+    if (!Request(Service::ReadIdentity, QByteArray(), &reply, QStringLiteral("读取程序标识")))
+        m_programChanged = true;
+    else {
+        ByteReader r(reply);
+        r.u16le();
+        const quint32 running = r.u32le();
+        quint32 compiled = 0;
+        m_programChanged = !(r.ok() && g_identitySource && g_identitySource(compiled) && compiled == running);
+    }
+    if (!m_link)
+        return;  // the request ended the connection
+    if (m_programChanged)
+        Report(QStringLiteral("控制器中的程序与当前工程的编译结果不一致，在线值不可用，请重新下载！"));
+
+    SetState(simulator ? vp::OnlineState::OnlineSimulator : vp::OnlineState::OnlineController);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    CAppGlobalFunc::SetOnLineOnSimuFlag(simulator ? 1 : 0);
+    if (st)
+        m_monitorConnection = connect(st, &CStation::notifyMonitorVarChange, this,
+                                      &COnlineContainer::OnMonitorVarChange);
+    if (st && st->GetIsDebugMode() && !SendAllBreakPoints() && !m_link)
+        return;
+
+    emit SignalOnlineAccessStatusBarChange(access);
+    if (simulator)
+        emit SignalSimOnlineEntrance();
+    else
+        emit SignalOnlineEntrance();
+    emit SignalResetVarCollect();
+    if (!isOnline(m_state))
+        return;  // a slot left online again
+    RebuildReadList();
+    if (isOnline(m_state))
+        m_cycle.start(WatchCycle());
+}
+
+void COnlineContainer::Leave(bool signal)
+{
+    const int was = m_state;
+    const bool simulator = m_linkToSimulator || was == vp::OnlineState::ConnectingSimulator
+                           || was == vp::OnlineState::OnlineSimulator;
+    m_cycle.stop();
+    QObject::disconnect(m_monitorConnection);
+    if (m_link) {
+        // The link logs out as it closes.
+        m_link->disconnect();
+        m_link.reset();
+    }
+    m_linkToSimulator = false;
+    m_simConnecting = false;
+    m_listDefined = false;
+    m_readList.clear();
+    m_sentBreakPoints.clear();
+    m_halted = false;
+    m_plcState = 0xFFFF;
+    m_programChanged = false;
+    m_addressReported = false;
+    m_access = 0;
+    SetState(vp::OnlineState::Idle);
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetOnLineOnSimuFlag(0);
+    CAppGlobalFunc::setOnlineAccess(0);
+    if (!signal || was < vp::OnlineState::ConnectingSimulator || was > vp::OnlineState::OnlineController)
+        return;
+    if (simulator)
+        emit SignalSimOnlineExit();
+    else
+        emit SignalOnlineExit();
+}
+
+int COnlineContainer::GoOffline()
+{
+    if (m_state == vp::OnlineState::Idle)
+        return 0;
+    Leave(true);
+    return 1;
+}
+
+void COnlineContainer::HandleTimeout()
+{
+    const int was = m_state;
+    const bool simulator = m_linkToSimulator || was == vp::OnlineState::OnlineSimulator;
+    Leave(false);
+    Report(kTimeoutText);
+    if (was < vp::OnlineState::ConnectingSimulator || was > vp::OnlineState::OnlineController)
+        return;
+    if (simulator)
+        emit SignalSimOnlineExit();
+    else
+        emit SignalOnlineExit();
+}
+
+bool COnlineContainer::Request(quint16 service, const QByteArray& args, QByteArray* reply, const QString& what)
+{
+    if (!m_link) {
+        Report(QStringLiteral("%1失败：没有连接").arg(what));
+        return false;
+    }
+    BusyScope busy(this);
+    QByteArray answer;
+    const LinkResult result = m_link->request(service, args, answer, m_timeoutMs);
+    if (result == LinkResult::TimedOut) {
+        HandleTimeout();
+        return false;
+    }
+    if (result != LinkResult::Ok) {
+        Report(QStringLiteral("%1失败：通讯错误").arg(what));
+        return false;
+    }
+    ByteReader r(answer);
+    const quint16 code = r.u16le();
+    if (!r.ok()) {
+        Report(QStringLiteral("%1失败：应答无效").arg(what));
+        return false;
+    }
+    if (code != 0) {
+        Report(QStringLiteral("%1失败，错误码%2").arg(what).arg(code));
+        return false;
+    }
+    if (reply)
+        *reply = answer;
+    return true;
+}
+
+bool COnlineContainer::WithConnection(const QString& what, const std::function<bool()>& operation)
+{
+    if (isOnline(m_state) || (m_link && m_state == vp::OnlineState::ConnectingSimulator))
+        return operation();
+    if (m_state != vp::OnlineState::Idle) {
+        Report(QStringLiteral("%1失败：通讯忙").arg(what));
+        return false;
+    }
+    SetState(vp::online::BusyState::Session);
+    int access = 0;
+    const LinkResult result = Connect(m_simTarget, m_timeoutMs, access);
+    if (result != LinkResult::Ok) {
+        SetState(vp::OnlineState::Idle);
+        Report(result == LinkResult::TimedOut ? kTimeoutText : QStringLiteral("%1失败：无法连接控制器").arg(what));
+        return false;
+    }
+    const bool ok = operation();
+    if (m_link)
+        Leave(false);
+    return ok;
+}
+
+bool COnlineContainer::SimpleService(quint16 service, const QByteArray& args, const QString& what)
+{
+    return WithConnection(what, [&]() { return Request(service, args, nullptr, what); });
+}
+
+// --- download -------------------------------------------------------------------------------
+
+bool COnlineContainer::DownloadProject()
+{
+    const auto failed = [this](const QString& text) {
+        if (!text.isEmpty())
+            Report(text);
+        emit SignalDownloadStatusChanged(DownloadFailed);
+        return false;
+    };
+    if (!Station())
+        return failed(QString());
+    const QString dir = CAppGlobalFunc::GetProjectFileDir();
+    const QString name = CAppGlobalFunc::GetProjectName();
+    const QString boot = name + QStringLiteral(".vp");
+    const QString symbols = dir + name + QStringLiteral(".iec");
+    if (!QFileInfo::exists(dir + boot) || !QFileInfo::exists(symbols))
+        return failed(QStringLiteral("下载失败：没有可下载的编译结果，请重新编译工程！"));
+
+    const bool simulator = m_simTarget;
+    if (simulator) {
+        if (!(m_link && m_linkToSimulator) || m_state != vp::OnlineState::ConnectingSimulator)
+            return failed(QStringLiteral("下载失败：没有连接仿真模拟器"));
+    } else {
+        if (m_state != vp::OnlineState::Idle)
+            return failed(QStringLiteral("下载失败：通讯忙"));
+        SetState(vp::online::BusyState::Downloading);
+        int access = 0;
+        const LinkResult result = Connect(false, m_timeoutMs, access);
+        if (result != LinkResult::Ok) {
+            SetState(vp::OnlineState::Idle);
+            return failed(result == LinkResult::TimedOut ? kTimeoutText : QStringLiteral("下载失败：无法连接控制器"));
+        }
+    }
+
+    m_downloadProgress = 0;
+    emit SignalDownloadStatusChanged(DownloadRunning);
+    LinkResult result;
+    {
+        BusyScope busy(this);
+        result = m_link->projectDownload(dir, boot, [this](int percent) { m_downloadProgress = qBound(0, percent, 100); },
+                                         m_timeoutMs);
+        if (result == LinkResult::Ok)
+            result = m_link->writeFile(symbols, QString::fromLatin1(vp::online::kSymbolFileName), m_timeoutMs);
+    }
+    if (result == LinkResult::TimedOut) {
+        HandleTimeout();
+        return failed(QString());
+    }
+    if (result != LinkResult::Ok) {
+        if (!simulator)
+            Leave(false);
+        return failed(QStringLiteral("下载失败：控制器拒绝了下载"));
+    }
+    if (simulator)
+        CAppGlobalFunc::SetSimDownloadProjectFlag(1);
+    else {
+        CAppGlobalFunc::SetDownloadProjectFlag(1);
+        Leave(false);
+    }
+    m_downloadProgress = 100;
+    emit SignalDownloadStatusChanged(DownloadFinished);
+    return true;
+}
+
+// --- run control ----------------------------------------------------------------------------
+
+bool COnlineContainer::RunController()
+{
+    const bool ok = SimpleService(Service::Start, QByteArray(), QStringLiteral("运行"));
+    if (ok) {
+        m_plcState = vp::online::PlcState::Running;
+        emit SignalRunStatus();
+    }
+    return ok;
+}
+
+bool COnlineContainer::StopController()
+{
+    const bool ok = SimpleService(Service::Stop, QByteArray(), QStringLiteral("停止"));
+    if (ok) {
+        m_plcState = vp::online::PlcState::Stopped;
+        emit SignalStopStatus();
+    }
+    return ok;
+}
+
+bool COnlineContainer::PauseTask()
+{
+    return SimpleService(Service::Suspend, QByteArray(), QStringLiteral("暂停任务"));
+}
+
+bool COnlineContainer::ResetService(quint16 service, const QString& what)
+{
+    const bool ok = SimpleService(service, QByteArray(), what);
+    // The workbench locks its window for a reset until this signal.
+    emit SiganlUnLockerMainFrame();
+    return ok;
+}
+
+bool COnlineContainer::WarmReset()
+{
+    return ResetService(Service::WarmReset, QStringLiteral("暖复位"));
+}
+
+bool COnlineContainer::ColdReset()
+{
+    return ResetService(Service::ColdReset, QStringLiteral("冷复位"));
+}
+
+bool COnlineContainer::HotReset()
+{
+    return ResetService(Service::HotReset, QStringLiteral("热复位"));
+}
+
+bool COnlineContainer::ClearController()
+{
+    ByteWriter w;
+    w.u8(vp::online::kClearProgramFlag);
+    return SimpleService(Service::ClearController, w.data(), QStringLiteral("清除控制器"));
+}
+
+// --- values ---------------------------------------------------------------------------------
+
+bool COnlineContainer::Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value)
+{
+    PreparedValue p;
+    QString error;
+    if (!BuildVarAddress(var, p.address, error)) {
+        Report(error);
+        return false;
+    }
+    const int size = var->GetTypeID() == vp::TypeId::String ? p.address.size : vp::online::wireSize(var->GetTypeID());
+    if (!vp::online::encodeValue(var->GetTypeID(), size, value, p.bytes, &error)) {
+        Report(QStringLiteral("%1：%2").arg(var->GetName(), error));
+        return false;
+    }
+    p.var = var;
+    p.text = value;
+    for (PreparedValue& old : list)
+        if (old.var == var) {
+            old = p;
+            return true;
+        }
+    list << p;
+    return true;
+}
+
+bool COnlineContainer::PrepareWriteValue(CBaseDB* var, const QString& value)
+{
+    return Prepare(m_writes, var, value);
+}
+
+bool COnlineContainer::PrepareForceValue(CBaseDB* var, const QString& value)
+{
+    return Prepare(m_forces, var, value);
+}
+
+bool COnlineContainer::WriteVars(bool, bool keep)
+{
+    if (!isOnline(m_state)) {
+        Report(QStringLiteral("写入失败：没有在线"));
+        return false;
+    }
+    ByteWriter w;
+    w.u32le(0);
+    quint32 count = 0;
+    for (const PreparedValue& p : qAsConst(m_writes)) {
+        if (!p.var)
+            continue;
+        w.bytes(p.address.descriptor).bytes(p.bytes);
+        ++count;
+    }
+    if (count == 0) {
+        Report(QStringLiteral("没有要写入的变量值"));
+        return false;
+    }
+    w.patchU32le(0, count);
+    const bool ok = Request(Service::WriteVar, w.data(), nullptr, QStringLiteral("写入变量"));
+    if (ok && !keep)
+        m_writes.clear();
+    return ok;
+}
+
+QByteArray COnlineContainer::ForceListRequest() const
+{
+    // List kind 1: pairs of {variable, value} and {its force mark, 1}.
+    ByteWriter w;
+    w.u16le(1).u32le(0);
+    quint32 pairs = 0;
+    for (const PreparedValue& p : m_forces) {
+        if (!p.var)
+            continue;
+        w.bytes(p.address.descriptor).bytes(p.bytes).u32le(0);
+        w.bytes(p.address.forceMark).u8(1);
+        ++pairs;
+    }
+    w.patchU32le(2, pairs);
+    return pairs ? w.take() : QByteArray();
+}
+
+bool COnlineContainer::ForceVars(bool)
+{
+    if (!isOnline(m_state)) {
+        Report(QStringLiteral("强制失败：没有在线"));
+        return false;
+    }
+    const QByteArray request = ForceListRequest();
+    if (request.isEmpty()) {
+        Report(QStringLiteral("没有要强制的变量值"));
+        return false;
+    }
+    if (!Request(Service::ForceVariables, request, nullptr, QStringLiteral("强制变量")))
+        return false;
+    for (const PreparedValue& p : qAsConst(m_forces))
+        if (p.var)
+            p.var->SetManu(true);
+    return true;
+}
+
+bool COnlineContainer::ReleaseAllVars(bool)
+{
+    if (!isOnline(m_state)) {
+        Report(QStringLiteral("释放失败：没有在线"));
+        return false;
+    }
+    if (!Request(Service::ReleaseVariables, QByteArray(), nullptr, QStringLiteral("释放强制变量")))
+        return false;
+    for (const PreparedValue& p : qAsConst(m_forces))
+        if (p.var)
+            p.var->SetManu(false);
+    m_forces.clear();
+    return true;
+}
+
+QStringList COnlineContainer::ForcedVarNames() const
+{
+    QStringList names;
+    for (const PreparedValue& p : m_forces)
+        if (p.var)
+            names << p.var->GetName();
+    return names;
+}
+
+void COnlineContainer::ShowForceVarList()
+{
+    if (isOnline(m_state) && !Request(Service::ReadForceList, QByteArray(), nullptr, QStringLiteral("读取强制列表")))
+        return;
+    QList<QPair<QString, QString>> rows;
+    for (const PreparedValue& p : qAsConst(m_forces))
+        if (p.var)
+            rows << qMakePair(p.var->GetName(), p.text);
+    CDlgForceVarList dialog(rows);
+    vp::ui::host().exec(&dialog);
+}
+
+// --- debugging ------------------------------------------------------------------------------
+
+quint16 COnlineContainer::DebugTaskNumber() const
+{
+    CStation* st = Station();
+    if (!st)
+        return 0;
+    if (CTask* task = st->Tasks().GetCurrentTask(st->DebugTaskName()))
+        return task->GetID();
+    const QList<CTask*>& tasks = st->Tasks().GetTaskList();
+    return tasks.isEmpty() ? 0 : tasks.first()->GetID();
+}
+
+bool COnlineContainer::SendDebugCommand(int code, const tagDebugBPRecord&)
+{
+    quint16 service = 0;
+    switch (code) {
+    case vp::DebugStep::RunToBreakpoint: service = Service::Continue; break;
+    case vp::DebugStep::StepOut: service = Service::StepOut; break;
+    case vp::DebugStep::StepOver: service = Service::StepOver; break;
+    case vp::DebugStep::StepIn: service = Service::StepIn; break;
+    default: return false;
+    }
+    if (!isOnline(m_state))
+        return false;
+    ByteWriter w;
+    w.u16le(DebugTaskNumber());
+    if (!Request(service, w.data(), nullptr, QStringLiteral("调试命令")))
+        return false;
+    m_halted = false;
+    return ReadCallStack();
+}
+
+bool COnlineContainer::ReadCallStack()
+{
+    CStation* st = Station();
+    if (!st || !isOnline(m_state))
+        return false;
+    const quint16 task = DebugTaskNumber();
+    ByteWriter w;
+    w.u16le(task);
+    QByteArray reply;
+    if (!Request(Service::CallStack, w.data(), &reply, QStringLiteral("读取调用栈")))
+        return false;
+    ByteReader r(reply);
+    r.u16le();
+    const quint16 length = r.u16le();
+    const quint16 halted = r.u16le();
+    QList<tagCallStackRec> stack;
+    for (int i = 0; i < length && r.ok(); ++i) {
+        tagCallStackRec rec;
+        const quint16 pou = r.u16le();
+        const quint16 line = r.u16le();
+        rec.w1 = r.u32le();  // frame
+        rec.w3 = r.u32le();  // value the call passed: the FB instance
+        rec.w2 = r.u32le();  // return offset
+        rec.w0 = quint32(pou) | (quint32(line) << 16);
+        stack << rec;
+    }
+    std::unique_ptr<CBreakPoint> stop;
+    for (int i = 0; i < halted && r.ok(); ++i) {
+        const quint16 haltTask = r.u16le();
+        r.u8();  // halted flag
+        r.u8();  // kind
+        const quint16 pou = r.u16le();
+        const quint16 line = r.u16le();
+        const quint32 hits = r.u32le();
+        if (haltTask != task || stop)
+            continue;
+        stop = std::make_unique<CBreakPoint>(pou, line);
+        stop->SetExeCount(quint16(qMin<quint32>(hits, 0xFFFF)));
+        QString name;
+        CAppGlobalFunc::GetPouNameByPouIndex(pou, name);
+        stop->SetPouName(name);
+    }
+    if (!r.ok()) {
+        Report(QStringLiteral("读取调用栈失败：应答无效"));
+        return false;
+    }
+    st->CallStackList() = stack;
+    m_halted = stop != nullptr;
+    st->SetCurrentExeBP(stop.release());
+    CAppGlobalFunc::UpdateCallStackList();
+    emit SignalRefreshBP();
+    return true;
+}
+
+bool COnlineContainer::SendAllBreakPoints()
+{
+    CStation* st = Station();
+    CBaseCplContainer* cpl = st ? st->GetBaseCplContainer() : nullptr;
+    if (!st || !cpl)
+        return true;
+    const quint16 task = DebugTaskNumber();
+    ByteWriter w;
+    w.u16le(0);
+    quint16 count = 0;
+    QList<SentBreakPoint> sent;
+    for (const _CBreakPointStruct* bp : qAsConst(*st->UserBPs().GetAllUserBreakPoint())) {
+        const quint16 code = cpl->GetPOUIndex(bp->pou);
+        if (code == 0)
+            continue;
+        w.u8(0).u16le(code).u16le(bp->line).u16le(task).u16le(0).u8(bp->enabled ? 1 : 0).zeros(22);
+        sent << SentBreakPoint{code, bp->line};
+        ++count;
+    }
+    if (count == 0)
+        return true;
+    w.patchU16le(0, count);
+    if (!Request(Service::SetBreakpoints, w.data(), nullptr, QStringLiteral("设置断点")))
+        return false;
+    m_sentBreakPoints = sent;
+    return true;
+}
+
+void COnlineContainer::BreakPointCommand(int code, int)
+{
+    if (!isOnline(m_state))
+        return;
+    const quint16 task = DebugTaskNumber();
+    switch (code) {
+    case vp::BreakPointCommand::DeleteAll: {
+        if (m_sentBreakPoints.isEmpty())
+            return;
+        ByteWriter w;
+        w.u16le(quint16(m_sentBreakPoints.size()));
+        for (const SentBreakPoint& bp : qAsConst(m_sentBreakPoints))
+            w.u8(0).u16le(task).u16le(bp.code).u16le(bp.line);
+        if (Request(Service::DeleteBreakpoints, w.data(), nullptr, QStringLiteral("删除断点")))
+            m_sentBreakPoints.clear();
+        break;
+    }
+    case vp::BreakPointCommand::DisableAll:
+        Request(Service::DebugOff, QByteArray(), nullptr, QStringLiteral("禁用断点"));
+        break;
+    case vp::BreakPointCommand::EnableAll:
+        Request(Service::DebugOn, QByteArray(), nullptr, QStringLiteral("使能断点"));
+        break;
+    default:
+        break;
+    }
+}
+
+bool COnlineContainer::SetBreakPoint(const QString& pou, quint16 line, bool enabled)
+{
+    if (!isOnline(m_state))
+        return true;  // sent when going online
+    CStation* st = Station();
+    const quint16 code = st && st->GetBaseCplContainer() ? st->GetBaseCplContainer()->GetPOUIndex(pou) : 0;
+    if (code == 0) {
+        Report(QStringLiteral("设置断点失败：%1没有编译").arg(pou));
+        return false;
+    }
+    ByteWriter w;
+    w.u16le(1).u8(0).u16le(code).u16le(line).u16le(DebugTaskNumber()).u16le(0).u8(enabled ? 1 : 0).zeros(22);
+    if (!Request(Service::SetBreakpoints, w.data(), nullptr, QStringLiteral("设置断点")))
+        return false;
+    m_sentBreakPoints << SentBreakPoint{code, line};
+    return true;
+}
+
+bool COnlineContainer::DeleteBreakPoint(const QString& pou, quint16 line)
+{
+    if (!isOnline(m_state))
+        return true;
+    CStation* st = Station();
+    const quint16 code = st && st->GetBaseCplContainer() ? st->GetBaseCplContainer()->GetPOUIndex(pou) : 0;
+    ByteWriter w;
+    w.u16le(1).u8(0).u16le(DebugTaskNumber()).u16le(code).u16le(line);
+    if (!Request(Service::DeleteBreakpoints, w.data(), nullptr, QStringLiteral("删除断点")))
+        return false;
+    for (int i = m_sentBreakPoints.size() - 1; i >= 0; --i)
+        if (m_sentBreakPoints.at(i).code == code && m_sentBreakPoints.at(i).line == line)
+            m_sentBreakPoints.removeAt(i);
+    return true;
+}
+
+bool COnlineContainer::EnableBreakPoint(const QString& pou, quint16 line, bool enable)
+{
+    if (!isOnline(m_state))
+        return true;
+    CStation* st = Station();
+    const quint16 code = st && st->GetBaseCplContainer() ? st->GetBaseCplContainer()->GetPOUIndex(pou) : 0;
+    ByteWriter w;
+    w.u16le(1).u8(0).u16le(DebugTaskNumber()).u16le(code).u16le(line).u16le(enable ? 1 : 0);
+    return Request(Service::EnableBreakpoints, w.data(), nullptr, QStringLiteral("使能断点"));
+}
+
+// --- files ----------------------------------------------------------------------------------
+
+bool COnlineContainer::TransferResult(LinkResult result, const QString& what)
+{
+    if (result == LinkResult::TimedOut) {
+        HandleTimeout();
+        return false;
+    }
+    if (result != LinkResult::Ok) {
+        Report(QStringLiteral("%1失败").arg(what));
+        return false;
+    }
+    return true;
+}
+
+bool COnlineContainer::DownloadUserProject()
+{
+    const QString path = CAppGlobalFunc::GetProjectFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        Report(QStringLiteral("下载用户工程失败：工程文件不存在，请先保存工程！"));
+        return false;
+    }
+    const QString what = QStringLiteral("下载用户工程");
+    return WithConnection(what, [&]() {
+        BusyScope busy(this);
+        const QString remote = QString::fromLatin1(vp::online::kUserProjectName);
+        return TransferResult(m_link->writeFile(path, remote, m_timeoutMs), what);
+    });
+}
+
+bool COnlineContainer::UploadUserProject()
+{
+    vp::ui::FileRequest request{nullptr, QStringLiteral("上传用户工程"), CAppGlobalFunc::GetProjectFileDir(),
+                                QStringLiteral("UserProject.vpk"), QStringLiteral("工程文件 (*.vpk)"), true, false};
+    const QStringList files = vp::ui::host().fileDialog(request);
+    if (files.isEmpty())
+        return false;
+    const QString what = QStringLiteral("上传用户工程");
+    return WithConnection(what, [&]() {
+        BusyScope busy(this);
+        const QString remote = QString::fromLatin1(vp::online::kUserProjectName);
+        return TransferResult(m_link->readFile(remote, files.first(), m_timeoutMs), what);
+    });
+}
+
+bool COnlineContainer::SendUserFile(const QString& path, quint8, int)
+{
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        Report(QStringLiteral("发送用户文件失败：文件不存在"));
+        return false;
+    }
+    const QString what = QStringLiteral("发送用户文件");
+    return WithConnection(what, [&]() {
+        BusyScope busy(this);
+        return TransferResult(m_link->writeFile(path, QFileInfo(path).fileName(), m_timeoutMs), what);
+    });
+}
+
+bool COnlineContainer::ReadUserFile()
+{
+    bool ok = false;
+    const QString remote = vp::ui::host()
+                               .getText(nullptr, QStringLiteral("读取用户文件"),
+                                        QStringLiteral("控制器上的文件名："), QString(), &ok)
+                               .trimmed();
+    if (!ok || remote.isEmpty())
+        return false;
+    vp::ui::FileRequest request{nullptr, QStringLiteral("保存用户文件"), CAppGlobalFunc::GetProjectFileDir(), remote,
+                                QString(), true, false};
+    const QStringList files = vp::ui::host().fileDialog(request);
+    if (files.isEmpty())
+        return false;
+    const QString what = QStringLiteral("读取用户文件");
+    return WithConnection(what, [&]() {
+        BusyScope busy(this);
+        return TransferResult(m_link->readFile(remote, files.first(), m_timeoutMs), what);
+    });
+}
+
+bool COnlineContainer::ReadSoeInfo()
+{
+    Report(QStringLiteral("当前目标不提供SOE信息"));
+    return false;
+}
+
+// --- dialogs --------------------------------------------------------------------------------
+
+void COnlineContainer::ShowCommunicationSetting()
+{
+    CStation* st = Station();
+    CDlgCommSetting dialog;
+    const tagCommDefaults comm = st ? st->CommDefaults() : tagCommDefaults();
+    dialog.setValues(ipText(comm.address), comm.port, m_timeoutMs, m_loginMode, st != nullptr);
+    if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
+        return;
+    const int oldTimeout = m_timeoutMs;
+    const int oldMode = m_loginMode;
+    SetConnectTimeOut(dialog.timeoutMs());
+    SetLoginMode(dialog.loginMode());
+    bool changed = oldTimeout != m_timeoutMs || oldMode != m_loginMode;
+    if (st && (st->CommDefaults().address != dialog.address() || st->CommDefaults().port != dialog.port())) {
+        st->CommDefaults().address = dialog.address();
+        st->CommDefaults().port = dialog.port();
+        CAppGlobalFunc::SetModifiedProjectFlag(1);
+        changed = true;
+    }
+    if (changed)
+        emit SiganlProjectModify();
+}
+
+void COnlineContainer::ShowControl()
+{
+    CDlgControl dialog;
+    connect(&dialog, &CDlgControl::runRequested, this, &COnlineContainer::RunController);
+    connect(&dialog, &CDlgControl::stopRequested, this, &COnlineContainer::StopController);
+    connect(&dialog, &CDlgControl::warmResetRequested, this, &COnlineContainer::WarmReset);
+    connect(&dialog, &CDlgControl::coldResetRequested, this, &COnlineContainer::ColdReset);
+    connect(&dialog, &CDlgControl::hotResetRequested, this, &COnlineContainer::HotReset);
+    vp::ui::host().exec(&dialog);
+}
+
+void COnlineContainer::OnProjectClose()
+{
+    if (m_state != vp::OnlineState::Idle)
+        Leave(true);
+    m_writes.clear();
+    m_forces.clear();
+    m_simTarget = false;
+}
+
+// --- monitoring -----------------------------------------------------------------------------
+
+void COnlineContainer::OnMonitorVarChange(int state)
+{
+    if (state == 2 && isOnline(m_state))
+        RebuildReadList();
+}
+
+void COnlineContainer::RebuildReadList()
+{
+    m_readList.clear();
+    m_listDefined = false;
+    if (!isOnline(m_state) || m_programChanged)
+        return;
+    QStringList missing;
+    ByteWriter w;
+    w.u32le(0);
+    for (CBaseDB* var : CAppGlobalFunc::GetOnlineMonitorList()) {
+        ReadEntry entry;
+        QString error;
+        if (!BuildVarAddress(var, entry.address, error)) {
+            missing << error;
+            continue;
+        }
+        entry.var = var;
+        w.bytes(entry.address.descriptor);
+        m_readList << entry;
+    }
+    if (!missing.isEmpty() && !m_addressReported) {
+        // Once per session: the same variables come back on every change.
+        m_addressReported = true;
+        Report(QStringLiteral("以下变量无法在线监视：") + missing.join(QStringLiteral("；")));
+    }
+    if (m_readList.isEmpty())
+        return;
+    w.patchU32le(0, quint32(m_readList.size()));
+    m_listDefined = Request(Service::DefineVarList, w.data(), nullptr, QStringLiteral("定义监视列表"));
+    if (!m_listDefined)
+        m_readList.clear();
+}
+
+void COnlineContainer::OnCycle()
+{
+    if (m_busy > 0 || !isOnline(m_state))
+        return;
+    RefreshOnlineValues();
+}
+
+bool COnlineContainer::RefreshOnlineValues()
+{
+    if (!m_listDefined || !isOnline(m_state))
+        return false;
+    QByteArray reply;
+    if (!Request(Service::ReadVarList, QByteArray(), &reply, QStringLiteral("读取监视变量")))
+        return false;
+    ByteReader r(reply);
+    r.u16le();  // result
+    r.u16le();  // 0x1111
+    const quint16 access = r.u16le();
+    r.u32le();  // controller time
+    const quint16 states = r.u16le();
+    quint16 plc = m_plcState;
+    for (int i = 0; i < states; ++i) {
+        const quint16 s = r.u16le();
+        if (i == 0)
+            plc = s;
+    }
+    const int base = vp::online::options::numberBase();
+    for (const ReadEntry& entry : qAsConst(m_readList)) {
+        const quint8 readable = r.u8();
+        if (!r.ok())
+            break;
+        const int size = entry.address.size;
+        const QByteArray bytes = readable ? r.bytes(size) : QByteArray();
+        if (!r.ok())
+            break;
+        if (entry.var)
+            entry.var->SetOnlineValue(readable ? vp::online::decodeValue(entry.var->GetTypeID(), bytes, base)
+                                               : QString());
+    }
+    if (!r.ok()) {
+        Report(QStringLiteral("读取监视变量失败：应答无效"));
+        return false;
+    }
+    emit SignalRefreshOnlineValue();
+
+    if (access != 0 && access != m_access) {
+        m_access = access;
+        CAppGlobalFunc::setOnlineAccess(access);
+        emit SignalOnlineAccessChange();
+        emit SignalOnlineAccessStatusBarChange(access);
+    }
+    if (plc != m_plcState) {
+        m_plcState = plc;
+        if (plc == vp::online::PlcState::Running)
+            emit SignalRunStatus();
+        else if (plc == vp::online::PlcState::Stopped)
+            emit SignalStopStatus();
+    }
+    if (plc == vp::online::PlcState::Halted && !m_halted)
+        ReadCallStack();
+    return true;
+}
