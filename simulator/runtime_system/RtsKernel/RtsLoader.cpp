@@ -805,7 +805,8 @@ bool imageAccepted(const uint8_t* image, uint32_t size)
         RtsLogMessage("**** ERROR: program image format 0x%08x/0x%08x not supported ****\n", h.magic, h.isa);
     if (formatOk && CtrlImageChecksumOk(image, size))
         return true;
-    if (formatOk && RtsException(RTS_NO_TASK, 19, nullptr) == 1)
+    // An image of another format is never run, whatever the handler says.
+    if (RtsException(RTS_NO_TASK, 19, nullptr) == 1 && formatOk)
         return true;
     TskFreeTaskList();
     CtrlLogError(1, 0, "checksum of program area error!", RTS_NO_TASK);
