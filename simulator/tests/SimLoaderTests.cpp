@@ -10,6 +10,7 @@
 #include "SysCb.h"
 #include "TskMain.h"
 
+#include "plcvm/isa/BootFile.h"
 #include "plcvm/isa/ByteIo.h"
 #include "plcvm/isa/Natives.h"
 
@@ -133,6 +134,27 @@ TEST_F(Boot, ChecksumZeroAndEmptyRetainRelocationLoad)
     EXPECT_EQ(isa::getU32(target), 0u);
     EXPECT_EQ(isa::getU32(target + 4), 0u);
     EXPECT_FALSE(logged(19, ""));
+}
+
+TEST_F(Boot, BytesAfterTheBootHeaderAreZerosAndIgnored)
+{
+    BuiltProgram p = build(COUNTER_PASM);
+    isa::Bytes file = p.out.bootFile;
+    const uint32_t h = isa::bootHeaderLength(isa::getU32(file.data()));
+    for (uint32_t i = h; i < h + 16; ++i)
+        EXPECT_EQ(file[i], 0) << i;
+    std::memset(file.data() + h, 0xA5, 16);
+    isa::putU32(file.data() + 20, isa::bootFileCrc(file.data(), file.size()));
+    install(file);
+    ASSERT_TRUE(CtrlLoadBootProject(0)) << m_log.text();
+
+    // A damaged boot file after it: the loaded program goes, nothing of the new one stays.
+    BuiltProgram bad = build(withLines(".extern NoSuchFn"));
+    install(bad.out.bootFile);
+    EXPECT_FALSE(CtrlLoadBootProject(0));
+    EXPECT_EQ(vm().activeImage(), nullptr);
+    EXPECT_EQ(TskGetCount(), 0u);
+    EXPECT_EQ(CtrlGetProgramIdentity(), 0u);
 }
 
 TEST_F(Boot, LoaderStepsGiveTheUnresolvedNames)

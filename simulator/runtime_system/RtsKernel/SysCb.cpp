@@ -43,6 +43,7 @@ CbState& cb()
 }
 
 thread_local plc::vm::VmContext* t_context = nullptr;
+thread_local int t_codeDepth = 0;
 
 bool sameCallback(const SysCbEntry& a, const SysCbEntry& b)
 {
@@ -219,7 +220,11 @@ void SysCbCall(const SysCbEntry& entry, uint32_t ulEvent, uint32_t ulA, uint32_t
         return;
     }
     CbState& s = cb();
-    std::shared_lock<std::shared_mutex> code(s.codeMutex);
+    // A callback raised from inside program code already holds the lock; a
+    // second shared lock could wait behind the unloading writer for ever.
+    std::shared_lock<std::shared_mutex> code(s.codeMutex, std::defer_lock);
+    if (t_codeDepth == 0)
+        code.lock();
     if (!RtsKernel().byProgramLoaded)
         return;
     uint32_t fn = CtrlGetFunctionPointer(entry.ulFunctionIndex);
@@ -241,7 +246,9 @@ void SysCbCall(const SysCbEntry& entry, uint32_t ulEvent, uint32_t ulA, uint32_t
     plc::isa::putU32(block, ulEvent);
     plc::isa::putU32(block + 4, ulA);
     plc::isa::putU32(block + 8, ulB);
+    ++t_codeDepth;
     plc::vm::CallResult r = vm->call(*ctx, fn, {vm->memory().base(plc::vm::RegSystem) + off});
+    --t_codeDepth;
     if (r.status == plc::vm::CallResult::Fault)
         RtsLogMessage("exception %u in the callback of event %u (function %u)\n", r.code, ulEvent,
                       entry.ulFunctionIndex);
