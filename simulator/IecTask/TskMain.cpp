@@ -5,6 +5,7 @@
 #include "RtsIoItf.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
+#include "SysCb.h"
 #include "SysFile.h"
 
 #include "plcvm/isa/ByteIo.h"
@@ -687,6 +688,9 @@ uint32_t TskGetLoad()
 void TskTimerTick(uint32_t)
 {
     TskSchedState& s = tsk();
+    // Callbacks raised by the tick run in the tick thread's VM context.
+    plc::vm::Vm* vm = CmGetVm();
+    SysCbSetThreadContext(vm ? &vm->context(plc::vm::kTickSlot) : nullptr);
     if (!s.exiting) {
         ++s.tickCounter;
         TskScheduler(0, nullptr);
@@ -1217,6 +1221,11 @@ void TskArmWatchdog(uint32_t ulTaskId, bool bOn)
     if (bOn)
         n->lWdTotal = 0;
     n->bWdArmed = bOn ? 1 : 0;
+}
+
+void TskStopWatchdogClearing()
+{
+    tsk().hwWatchdog = false;
 }
 
 bool TskGetWatchdogArmed(uint32_t ulTaskId)

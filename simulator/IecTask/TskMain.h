@@ -256,6 +256,8 @@ bool TskGetWatchdogEnable();
 void TskSetWatchdogEnable(bool bOn);
 void TskArmWatchdog(uint32_t ulTaskId, bool bOn);
 bool TskGetWatchdogArmed(uint32_t ulTaskId);
+// The kernel no longer clears (kicks) the hardware watchdog.
+void TskStopWatchdogClearing();
 
 // --- Task configuration downloads ---------------------------------------------------
 void TskSetDownloadKind(uint32_t ulKind); // 0 none, 1 download, 2 online change

@@ -1,9 +1,13 @@
+#include "CommChannel.h"
 #include "RtsClt.h"
 #include "RtsCst.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsShmRam.h"
 #include "RtsSrv.h"
+#include "RtsWire.h"
+#include "SysFile.h"
+#include "SysOs.h"
 
 #include <mutex>
 
@@ -69,19 +73,78 @@ bool CstServiceFilter(uint16_t usService, const CltAppl* pAppl)
 void CstServiceDone(uint16_t, const CltAppl*) {}
 
 // The controller model's own services, searched before the kernel's table.
-// Their handlers join with the customer services; until then they are
-// answered as unknown services.
 namespace {
 
+constexpr uint32_t ELEM_IEC_RUNNING = 775;
+constexpr uint32_t ELEM_UPGRADE = 1044;
+constexpr uint32_t FIRMWARE_PATH_MAX = 200;
+
+uint8_t elementByte(uint32_t element)
+{
+    uint32_t v = 0;
+    ShmReadElement(SHM_SYSTEM_AREA, element, &v);
+    return static_cast<uint8_t>(v);
+}
+
+// The platform's firmware switch: nothing to switch in the simulator.
+bool switchFirmware()
+{
+    return true;
+}
+
+void upgradeTaskBody(void*)
+{
+    CstUpgradeFirmware();
+    SysTaskEndSelf();
+}
+
+void CstSrvReadState(CommChannel* ch, CltAppl*)
+{
+    static const uint32_t ELEMENTS[] = {1185, 1186, 1187, 1034, 775, 1027, 1188, 1189, 1190, 1036, 1033, 1028};
+    WirePutU16(ch->pbyReply, SRV_OK);
+    uint32_t n = 2;
+    for (uint32_t e : ELEMENTS)
+        ch->pbyReply[n++] = elementByte(e);
+    ch->ulReplyLen = n;
+}
+
+void CstSrvClearStatus(CommChannel* ch, CltAppl*)
+{
+    uint8_t status = ch->ulMessageLen > 2 ? ch->pbyRequest[2] : 0;
+    uint8_t command = ch->ulMessageLen > 3 ? ch->pbyRequest[3] : 0;
+    if (status == 1 && command == 1) {
+        RtsLogMessage("CLEAR_CONTROLLER_STATUS!\r\n");
+        SrvSetResult(ch, SRV_OK);
+        return;
+    }
+    RtsLogMessage("[ERR]SRV ucStatusFlag = %u, ucCmdFlag = %u\r\n", status, command);
+    SrvSetResult(ch, SRV_REFUSED);
+}
+
+void CstSrvUpgradeFW(CommChannel* ch, CltAppl*)
+{
+    SrvSetResult(ch, SRV_OK);
+    if (ch->usService != 0xFF08)
+        return;
+    RtsLogMessage("VPSRV:SRVNO_UPGRADE_FW\n");
+    if (elementByte(ELEM_IEC_RUNNING) == 1) {
+        RtsLogMessage("IEC is run, not allow update frimware!\r\n");
+        SrvSetResult(ch, 81);
+        return;
+    }
+    if (SysTaskCreate("UpgradeFW", 96, 0, 0x4000, 0, upgradeTaskBody, nullptr) == SYS_INVALID_HANDLE)
+        RtsLogMessage("\n\r[UpgradeFW ERR] Task Creat Fail\n\r");
+}
+
 const SrvServiceEntry CUSTOM_TABLE[] = {
-    {0xFF01, 0, nullptr, nullptr}, // read state
-    {0xFF02, 0, nullptr, nullptr}, // clear status
-    {0xFF03, 0, nullptr, nullptr},
-    {0xFF04, 0, nullptr, nullptr},
-    {0xFF05, 0, nullptr, nullptr},
-    {0xFF06, 0, nullptr, nullptr},
-    {0xFF07, 0, nullptr, nullptr}, // firmware upgrade
-    {0xFF08, 0, nullptr, nullptr}, // firmware upgrade
+    {0xFF01, 0, CstSrvReadState, nullptr},
+    {0xFF02, 0, CstSrvClearStatus, nullptr},
+    {0xFF03, 0, SrvDummy, nullptr},
+    {0xFF04, 0, SrvDummy, nullptr},
+    {0xFF05, 0, SrvDummy, nullptr},
+    {0xFF06, 0, SrvDummy, nullptr},
+    {0xFF07, 0, CstSrvUpgradeFW, nullptr},
+    {0xFF08, 0, CstSrvUpgradeFW, nullptr},
 };
 
 } // namespace
@@ -93,4 +156,41 @@ const SrvServiceEntry* CstFindCustomService(uint16_t usService)
             return &e;
     }
     return nullptr;
+}
+
+bool CstWriteVersionFile(const std::string& candidate)
+{
+    std::string path;
+    CstMakePath(CST_DIR_DDR, path, "mcs.conf");
+    uint32_t size = 0;
+    if (SysFileStat(path.c_str(), &size))
+        SysFileDelete(path.c_str());
+    SYS_FILE f = SysFileOpen(path.c_str(), "w");
+    if (!f)
+        return false;
+    RtsLogMessage("\n\rversion: %s\n\r", candidate.c_str());
+    uint32_t len = static_cast<uint32_t>(candidate.size()) + 1;
+    bool whole = SysFileWrite(f, candidate.c_str(), len) == len;
+    SysFileClose(f);
+    return whole;
+}
+
+void CstUpgradeFirmware()
+{
+    std::string candidate = CstGetFirmwareName();
+    std::string ddr;
+    CstMakePath(CST_DIR_DDR, ddr, "");
+    if (candidate.empty() || candidate.size() + ddr.size() >= FIRMWARE_PATH_MAX) {
+        RtsLogMessage("\n\rFirmware is Invalid\n\r");
+        return;
+    }
+    if (candidate.find("_release") == std::string::npos) {
+        RtsLogMessage("\n\rFirmware is not release,cannot update\n\r");
+        return;
+    }
+    if (CstWriteVersionFile(candidate)) {
+        ShmWriteElement(SHM_SYSTEM_AREA, ELEM_UPGRADE, 1);
+        switchFirmware();
+        ShmWriteElement(SHM_SYSTEM_AREA, ELEM_UPGRADE, 0);
+    }
 }

@@ -80,6 +80,15 @@ int SysGetMacAddr(uint32_t ulPort, uint8_t* pbyMac);
 // Firmware candidate named by the last file write.
 void CstSetFirmwareName(const char* pszName);
 std::string CstGetFirmwareName();
+// The upgrade task's work: "mcs.conf" in the ddrdir folder names a release
+// candidate (true when the whole text was written).
+void CstUpgradeFirmware();
+bool CstWriteVersionFile(const std::string& candidate);
+
+// Collects the decimal groups between separators (a last group without
+// separator counts too) into bytes, at most ulMax of them; the count of
+// groups found goes to *pulCount.
+void CstSplitNumbers(const char* pszText, char cSeparator, uint8_t* pbyOut, uint32_t* pulCount, uint32_t ulMax);
 
 // Service filter on the key switch and the session's rights: true refuses.
 bool CstServiceFilter(uint16_t usService, const CltAppl* pAppl);

@@ -2,6 +2,7 @@
 
 #include "RtsCtrl.h"
 #include "RtsLog.h"
+#include "RtsNatives.h"
 #include "TskMain.h"
 
 #include "plcvm/isa/Image.h"
@@ -88,6 +89,9 @@ int CmInit()
             RtsLogMessage("CmInit: %s\n", error.c_str());
             return 0;
         }
+        std::vector<std::string> missing = RtsBindNatives(*c.vm);
+        if (!missing.empty())
+            RtsLogMessage("CmInit: %zu natives without implementation\n", missing.size());
         c.vmView = c.vm.get();
         c.standbyAbsent = false;
     }
@@ -289,6 +293,20 @@ int CmBindCode()
     c.programFunctionTable = mem.dataBase() + h.functionTable;
     c.programSizeTable = mem.dataBase() + h.sizeTable;
     return 1;
+}
+
+void CmUnbindCode()
+{
+    CmState& c = cm();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.programFunctionTable = 0;
+    c.programSizeTable = 0;
+}
+
+std::recursive_mutex& CmServiceContextMutex()
+{
+    static std::recursive_mutex* m = new std::recursive_mutex();
+    return *m;
 }
 
 void CmSetAreaInfo(uint32_t ulArea, uint32_t ulBase, uint32_t ulSize)

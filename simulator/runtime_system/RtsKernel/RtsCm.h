@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace plc::vm {
 class Vm;
@@ -62,6 +63,13 @@ uint32_t CmGetCodeUsed();
 int CmSwapCodeAreas();
 // Takes the function and size table of the program in the active area.
 int CmBindCode();
+// Forgets them again (no program bound).
+void CmUnbindCode();
+
+// Runtime calls into program code in the service context (31) hold this
+// lock: the loader, download done, resets and callbacks raised outside task
+// and tick threads.
+std::recursive_mutex& CmServiceContextMutex();
 
 // Program areas (%M, %I, %Q, variables, temporaries, %S, force marks, link
 // area) as VM base and size inside the data area; recorded by the loader.

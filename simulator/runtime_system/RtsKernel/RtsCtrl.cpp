@@ -9,6 +9,7 @@
 #include "RtsModules.h"
 #include "RtsSrv.h"
 #include "RtsUtil.h"
+#include "SysCb.h"
 #include "SysOs.h"
 #include "TskMain.h"
 
@@ -157,7 +158,7 @@ int RtsStart()
 
 int RtsExit()
 {
-    EvtRaiseSystemEvent(5);
+    EvtRaiseSystemEvent(5, 0, 2);
     CtrlExitRts();
     return 1;
 }
@@ -204,6 +205,7 @@ int32_t CtrlInitRts()
     // Clients that connected meanwhile are served from here on, with the
     // login configuration in force.
     SrvOpenDispatcher();
+    SysCbInit();
     CtrlReportStep("SysLibInit", true);
 
     if (!CmInit()) {
@@ -289,6 +291,8 @@ int CtrlExitRts()
     CtrlReportStep("CfgExit", true);
     SrvExit();
     CtrlReportStep("SrvExit", true);
+    // Nothing of the program may run on in the memory CmExit frees.
+    CtrlUnloadProgram();
     CmExit();
     CtrlReportStep("CmExit", true);
 

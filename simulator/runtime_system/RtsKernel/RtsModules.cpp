@@ -3,33 +3,17 @@
 #include "RtsCst.h"
 #include "RtsCtrl.h"
 #include "RtsLog.h"
+#include "RtsIoItf.h"
+#include "SysCb.h"
+#include "SysFile.h"
 #include "SysOs.h"
 #include "TskMain.h"
 
 #include <atomic>
 #include <string>
 
-// A controller without a program: nothing to load, keep or release.
-
-void CtrlClearProjectInfo() {}
-void CtrlReleaseProjectInfo() {}
-bool CtrlHasProjectInfo()
-{
-    return false;
-}
-
-uint32_t CtrlGetProgramIdentity()
-{
-    return 0;
-}
-
-void CtrlUpdateFunctionPointers() {}
-void CtrlAllocExternalRefs() {}
-
-bool CtrlLoadBootProject(uint8_t)
-{
-    return false;
-}
+// Parts of the kernel whose full form comes later answer here in their first
+// form: power-on state, run state changes, the stop steps.
 
 void CtrlResetDownloadKind() {}
 
@@ -39,12 +23,55 @@ bool CtrlDownloadInProgress()
 }
 
 void CtrlClearTaskSupervision() {}
-void CtrlClearErrorLog() {}
 void CtrlEnableErrorCheck(bool) {}
 
 bool CtrlLoadStatus()
 {
-    return false;
+    const char* const func = "CtrlLoadStatus";
+    uint32_t driverState = 0;
+    uint8_t state = RTS_PLC_RUNNING;
+    uint8_t hookState = 0xFF;
+    if (IOItfGetPowerOnState(&driverState)) {
+        state = driverState ? RTS_PLC_RUNNING : RTS_PLC_STOPPED;
+    } else if (RtsProcessHook(PH_POWER_ON_STATE, reinterpret_cast<uintptr_t>(&hookState)) != 0) {
+        state = hookState;
+    } else if (SYS_FILE f = SysFileOpen("DEFAULT.STS", "r")) {
+        uint8_t stored = 0;
+        if (SysFileRead(f, &stored, 1) == 1 && (stored == 1 || stored == 255))
+            state = RTS_PLC_STOPPED;
+        SysFileClose(f);
+    }
+    RtsLogMessage("[%s][%04u]Power on set IEC %s\r\n", func, static_cast<unsigned>(__LINE__),
+                  state == RTS_PLC_RUNNING ? "RUN" : "STOP");
+    if (state == RTS_PLC_RUNNING)
+        CtrlSetState(RTS_PLC_RUNNING);
+    else
+        CtrlStopPlc();
+    return state == RTS_PLC_RUNNING;
+}
+
+void CtrlSetState(uint8_t byState)
+{
+    uint8_t old = CtrlGetPlcState();
+    if (byState == old || byState > 7)
+        return;
+    if (byState == RTS_PLC_STOPPED)
+        TskSetWatchdogEnable(false);
+    RtsProcessHook(PH_STATE_CHANGE, byState);
+    if (RtsProcessHook(PH_REFUSE_STATE_CHANGE, byState) != 0)
+        return;
+    if (byState == RTS_PLC_STOPPED)
+        RtsLogMessage("Program stopped\n");
+    else if (byState == RTS_PLC_HALTED)
+        RtsLogMessage("Halted on breakpoint\n");
+    if (byState == RTS_PLC_RUNNING) {
+        TskSetWatchdogEnable(true);
+        RtsLogMessage("Program running\n");
+    }
+    CtrlSetPlcStateRaw(byState);
+    if (byState == RTS_PLC_RUNNING && old == RTS_PLC_STOPPED)
+        SysCbRaise(EVT_START, 0, 2);
+    RtsProcessHook(PH_STATE_CHANGED, byState);
 }
 
 void CtrlSaveStatus(uint8_t) {}
@@ -84,67 +111,6 @@ int RtsHaltTasks(uint8_t byKill)
     return 1;
 }
 
-const char* RtsExceptionText(uint32_t ulCode)
-{
-    switch (ulCode) {
-    case 16: return "Watchdog expired";
-    case 17: return "Hardware watchdog expired";
-    case 18: return "Bus error";
-    case 19: return "Program checksum failed";
-    case 20: return "Fieldbus error";
-    case 21: return "Error update IOs";
-    case 22: return "Cycletime exceeded";
-    case 26: return "Boot project not loaded due to RETAIN relocating errors";
-    case 27: return "Boot project corrupt and not loadable. Boot project file was deleted.!";
-    case 80: return "Illegal instruction";
-    case 81: return "Access violation";
-    case 82: return "Privileged instruction";
-    case 83: return "Page fault";
-    case 84: return "Stack overflow";
-    case 85: return "Invalid disposition";
-    case 86: return "Invalid handle";
-    case 87: return "Guard page";
-    case 88: return "Double fault";
-    case 89: return "Invalid opcode";
-    case 256: return "Datatype misalignment";
-    case 257: return "Array bounds exceeded";
-    case 258: return "Division by zero";
-    case 259: return "Overflow";
-    case 336: return "FPU: Unspecified error";
-    case 337: return "FPU: Denormal operand";
-    case 338: return "FPU: Division by zero";
-    case 339: return "FPU: Inexact result";
-    case 340: return "FPU: Invalid operation";
-    case 341: return "FPU: Overflow";
-    case 342: return "FPU: Stack check";
-    case 343: return "FPU: Underflow";
-    default: return "Unknown exception";
-    }
-}
-
-uint32_t RtsException(uint32_t ulTaskId, uint32_t ulCode, const char* pszMessage)
-{
-    constexpr size_t TEXT_MAX = 80;
-    TskLstNode* n = TskGetNodeById(ulTaskId);
-    if (n && ulCode == TSK_ERROR_WATCHDOG)
-        n->sStatus = TSK_STATUS_WATCHDOG;
-    uint32_t answer = CstExceptionHandler(ulTaskId, ulCode);
-    if (answer == 0)
-        answer = static_cast<uint32_t>(SysExceptionHandler(ulTaskId, ulCode));
-    if (answer == 1)
-        return 1;
-    if (n) {
-        n->sStatus = ulCode == TSK_ERROR_WATCHDOG ? TSK_STATUS_WATCHDOG : TSK_STATUS_EXCEPTION;
-        n->sErrorReaction = static_cast<int16_t>(answer);
-    }
-    std::string text = pszMessage ? pszMessage : RtsExceptionText(ulCode);
-    text = text.substr(0, TEXT_MAX);
-    text += std::string("\nTask = ") + (n ? n->tDesc.szName : "UNKNOWN");
-    text = text.substr(0, TEXT_MAX);
-    RtsLogMessage("%s\n", text.c_str());
-    return answer;
-}
-
 void BpInit() {}
 
 bool BpIsHalted(uint32_t)
@@ -155,5 +121,13 @@ bool BpIsHalted(uint32_t)
 void BpStackClear(uint32_t) {}
 
 void SymExit() {}
-void EvtExit() {}
-void EvtRaiseSystemEvent(uint32_t, uint32_t, uint32_t) {}
+
+void EvtExit()
+{
+    SysCbExit();
+}
+
+void EvtRaiseSystemEvent(uint32_t ulEvent, uint32_t ulArg1, uint32_t ulArg2)
+{
+    SysCbRaise(ulEvent, ulArg1, ulArg2);
+}

@@ -1,29 +1,20 @@
-// Kernel modules that the start-up, the services and the scheduler call but
-// that hold no program yet: program download and boot project, retain data
-// and status, error log, run control, breakpoints and events. Until those
-// parts of the runtime exist, these functions answer as a controller without
-// a program does.
+// Kernel modules that the start-up, the services and the scheduler call:
+// retain data and status, run control, breakpoints, symbols and events. The
+// parts whose full form comes later answer here in a first form.
 #pragma once
+
+#include "RtsErrLog.h"
+#include "RtsLoader.h"
 
 #include <cstdint>
 
-// Project information downloaded with the program.
-void CtrlClearProjectInfo();
-void CtrlReleaseProjectInfo();
-bool CtrlHasProjectInfo();
-
-// Program state kept by the loader.
-uint32_t CtrlGetProgramIdentity();
-void CtrlUpdateFunctionPointers();
-void CtrlAllocExternalRefs();
-bool CtrlLoadBootProject(uint8_t byNoBootProject); // true when a program was loaded
 void CtrlResetDownloadKind();
 bool CtrlDownloadInProgress(); // a download or online-change download is under way
 
 // Retain data, status file, error log, task supervision.
 void CtrlClearTaskSupervision();
-void CtrlClearErrorLog();
 void CtrlEnableErrorCheck(bool bEnable);
+// Power-on state of a loaded boot project: runs or stops the program.
 bool CtrlLoadStatus();
 void CtrlSaveStatus(uint8_t byState);
 void CtrlStartRetainTask();
@@ -34,7 +25,9 @@ void CtrlSaveRetain();
 void CtrlErrorCheck();
 void CtrlSetCheckInterval(uint32_t ulMs);
 
-// Run control.
+// Run control. CtrlSetState changes the PLC state with its hooks, log
+// lines and start event.
+void CtrlSetState(uint8_t byState);
 void CtrlStopPlc();
 // The stop step that precedes the deletion of all task threads.
 void CtrlStopStep();
@@ -42,14 +35,6 @@ void CtrlStopStep();
 // done, 0 when a task is still inside its cycle (the caller retries).
 // With bKill the tasks marked by the stop check are ended.
 int RtsHaltTasks(uint8_t byKill);
-
-// Runtime exception of a task (the OS task id): asks the customer layer's
-// handler, then sets the task's status (6 for a watchdog, else 7) and error
-// reaction and logs the text. Returns the reaction: 1 continue, 2 suspend the
-// task, 4 stop the program.
-uint32_t RtsException(uint32_t ulTaskId, uint32_t ulCode, const char* pszMessage);
-// The text of an exception code.
-const char* RtsExceptionText(uint32_t ulCode);
 
 // Breakpoints.
 void BpInit();
