@@ -54,17 +54,38 @@ void runNative(benchmark::State& state, Part part)
     }
 }
 
-// Keeps the mean real time per iteration of every run.
+// Keeps the real time per iteration of every benchmark: the median when
+// repetitions were asked for (--benchmark_repetitions), else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name = r.run_name.str();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                median[name] = r.GetAdjustedRealTime();
+            else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                single[name] = r.GetAdjustedRealTime();
+        }
     }
-    std::map<std::string, double> times;
+    bool time(const std::string& name, double& t) const
+    {
+        auto m = median.find(name);
+        if (m != median.end()) {
+            t = m->second;
+            return true;
+        }
+        auto s = single.find(name);
+        if (s != single.end()) {
+            t = s->second;
+            return true;
+        }
+        return false;
+    }
+    std::map<std::string, double> median, single;
 };
 
 } // namespace
@@ -100,13 +121,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     double whole = 0;
-    std::printf("\nVM / native (real time per iteration):\n");
+    std::printf("\nVM / native (real time per iteration%s):\n", reporter.median.empty() ? "" : ", medians");
     for (int p = 0; p < 5; ++p) {
         const std::string base = p == 4 ? "BM_Cycle" : std::string("BM_Part") + kPartNames[p];
-        const auto vm = reporter.times.find(base + "/Vm"), nat = reporter.times.find(base + "/Native");
-        if (vm == reporter.times.end() || nat == reporter.times.end() || nat->second <= 0)
+        double vm = 0, nat = 0;
+        if (!reporter.time(base + "/Vm", vm) || !reporter.time(base + "/Native", nat) || nat <= 0)
             continue;
-        const double ratio = vm->second / nat->second;
+        const double ratio = vm / nat;
         std::printf("  %-22s %8.2f\n", (p == 4 ? "whole cycle" : kPartNames[p]), ratio);
         if (p == 4)
             whole = ratio;
