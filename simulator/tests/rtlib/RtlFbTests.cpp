@@ -376,7 +376,9 @@ TEST_F(TimerTaskTest, TonCountsTaskRunTimeAndStandsStillWhileStopped)
     ASSERT_LT(atStop, 1000u);
     // Longer stopped than the rest of PT: counted wall time would end the delay.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    EXPECT_EQ(et(), atStop);
+    // A cycle released before the stop may still finish, on the frozen time.
+    EXPECT_GE(et(), atStop);
+    EXPECT_LT(et(), atStop + 100);
     CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
     ASSERT_TRUE(simtest::waitFor([&] { return et() != atStop; }, 3000));
     EXPECT_FALSE(q()) << "ET " << et() << " after resuming at " << atStop;
