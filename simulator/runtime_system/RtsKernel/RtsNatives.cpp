@@ -5,12 +5,8 @@
 
 #include "plcvm/vm/Vm.h"
 
-// The run-time library of the IEC functions is a library of its own; when it
-// is part of the build, its one registration entry binds the IEC rows.
-#if __has_include("../RtsLib/RtsLib.h")
-#include "../RtsLib/RtsLib.h"
-#define RTS_HAVE_IEC_LIBRARY 1
-#endif
+// The IEC functions and the system string set live in the run-time library.
+#include "RtsLib.h"
 
 namespace {
 
@@ -39,8 +35,7 @@ std::vector<std::string> RtsBindNatives(plc::vm::Vm& vm)
     vm.bindNative("SysTimeGetMs", msClock);
     CstBindCustomerNatives(vm);
     RtsBindSystemNatives(vm);
-#ifdef RTS_HAVE_IEC_LIBRARY
+    RtlBindSystemStringNatives(vm);
     RtlBindIecNatives(vm);
-#endif
     return vm.unboundNatives();
 }
