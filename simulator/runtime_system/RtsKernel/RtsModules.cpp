@@ -15,13 +15,6 @@
 // Parts of the kernel whose full form comes later answer here in their first
 // form: power-on state, run state changes, the stop steps.
 
-void CtrlResetDownloadKind() {}
-
-bool CtrlDownloadInProgress()
-{
-    return false;
-}
-
 void CtrlClearTaskSupervision() {}
 void CtrlEnableErrorCheck(bool) {}
 
@@ -49,35 +42,6 @@ bool CtrlLoadStatus()
         CtrlStopPlc();
     return state == RTS_PLC_RUNNING;
 }
-
-void CtrlSetState(uint8_t byState)
-{
-    uint8_t old = CtrlGetPlcState();
-    if (byState == old || byState > 7)
-        return;
-    if (byState == RTS_PLC_STOPPED)
-        TskSetWatchdogEnable(false);
-    RtsProcessHook(PH_STATE_CHANGE, byState);
-    if (RtsProcessHook(PH_REFUSE_STATE_CHANGE, byState) != 0)
-        return;
-    if (byState == RTS_PLC_STOPPED)
-        RtsLogMessage("Program stopped\n");
-    else if (byState == RTS_PLC_HALTED)
-        RtsLogMessage("Halted on breakpoint\n");
-    if (byState == RTS_PLC_RUNNING) {
-        TskSetWatchdogEnable(true);
-        RtsLogMessage("Program running\n");
-    }
-    CtrlSetPlcStateRaw(byState);
-    if (byState == RTS_PLC_RUNNING && old == RTS_PLC_STOPPED)
-        SysCbRaise(EVT_START, 0, 2);
-    RtsProcessHook(PH_STATE_CHANGED, byState);
-}
-
-void CtrlSaveStatus(uint8_t) {}
-void CtrlStartRetainTask() {}
-void CtrlDestroyRetainTask() {}
-void CtrlSaveRetain() {}
 
 void CtrlErrorCheck() {}
 void CtrlSetCheckInterval(uint32_t) {}
@@ -119,8 +83,6 @@ bool BpIsHalted(uint32_t)
 }
 
 void BpStackClear(uint32_t) {}
-
-void SymExit() {}
 
 void EvtExit()
 {
