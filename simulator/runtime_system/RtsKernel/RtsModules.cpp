@@ -15,8 +15,22 @@
 // Parts of the kernel whose full form comes later answer here in their first
 // form: power-on state, run state changes, the stop steps.
 
+namespace {
+
+// The supervision check after every tick: no component of this system fills
+// the task supervision table and the OS layer has no hardware watchdog to
+// retrigger, so only its switch and interval are kept.
+std::atomic<bool> g_errorCheck{false};
+std::atomic<uint32_t> g_checkInterval{500};
+
+} // namespace
+
 void CtrlClearTaskSupervision() {}
-void CtrlEnableErrorCheck(bool) {}
+
+void CtrlEnableErrorCheck(bool bEnable)
+{
+    g_errorCheck = bEnable;
+}
 
 bool CtrlLoadStatus()
 {
@@ -39,12 +53,16 @@ bool CtrlLoadStatus()
     if (state == RTS_PLC_RUNNING)
         CtrlSetState(RTS_PLC_RUNNING);
     else
-        CtrlStopPlc();
+        RtsStop();
     return state == RTS_PLC_RUNNING;
 }
 
 void CtrlErrorCheck() {}
-void CtrlSetCheckInterval(uint32_t) {}
+
+void CtrlSetCheckInterval(uint32_t ulMs)
+{
+    g_checkInterval = ulMs < 100 ? 100 : ulMs > 1000 ? 1000 : ulMs;
+}
 
 void CtrlStopPlc()
 {
@@ -71,7 +89,8 @@ int RtsHaltTasks(uint8_t byKill)
         if (byKill && n->lTaskId.load() != -1)
             TskKillTask(static_cast<uint32_t>(n->lTaskId.load()));
     }
-    CtrlStopPlc();
+    CtrlSetState(RTS_PLC_STOPPED);
+    CstProcessHook(PH_RUN_STATE, 2);
     return 1;
 }
 

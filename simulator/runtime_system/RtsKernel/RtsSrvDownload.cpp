@@ -211,7 +211,6 @@ uint16_t activateOnlineChange()
         SysTaskSetPriority(self, priority);
     TskBindCode();
     TskEnableRelease();
-    SysCbRaise(EVT_DOWNLOAD_ACCEPTED, 1, 2);
     return changed ? SRV_OK : SRV_OC_IMPOSSIBLE;
 }
 
@@ -240,6 +239,8 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
         s.ignored = false;
         s.imageReady = false;
         s.received = 0;
+        // A task configuration of an abandoned download does not carry over.
+        TskDropPendingConfig();
         if (svc == 0x0202) {
             if (RtsProcessHook(PH_DOWNLOAD_START, 1) != 0) {
                 CtrlLogError(25, 0, "Download refused", RTS_NO_TASK);
