@@ -226,6 +226,13 @@ protected:
         }
         return -1;
     }
+    // The first value of the variable that differs from the given one.
+    int32_t nextValue(int index, int32_t old)
+    {
+        int32_t v = old;
+        waitUntil([&] { return (v = var(index)) != old; });
+        return v;
+    }
     // Three saved variables of one file, read together.
     std::vector<int32_t> vars3()
     {
@@ -354,11 +361,30 @@ TEST_F(Download, OnlineChangeOfOneTaskIntervalKeepsTheOtherTaskAndTheValues)
     int32_t before = var(0);
     EXPECT_TRUE(waitUntil([&] { return var(0) >= before + 20; })) << "the program runs on: " << m_sim.log();
 
+    // An image whose code initialisation faults is taken back after the
+    // exchange: the old program runs on with its values.
+    Program faulting = assemble(std::string(TWO_TASKS) + R"(
+.func __codeinit regs=4 args=8
+        LDI       r1, 7
+        LDI       r2, 0
+        DIV.I32   r3, r1, r2
+        RET0
+.endf
+)",
+                                "T2IV", "20");
+    std::vector<int> faulted = download(c, faulting, 0x0203, {2, 2});
+    EXPECT_EQ(faulted[0], 0);
+    EXPECT_EQ(faulted[4], 68) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("code initialisation failed, exception 258")) << m_sim.log();
+    int32_t kept = var(0);
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_GT(nextValue(0, kept), kept) << "the old program runs on with its values: " << m_sim.log();
+
     int32_t c1 = var(0), c2 = var(1);
     ASSERT_EQ(download(c, slower, 0x0203, {2, 2}), ALL_OK) << m_sim.log();
     ASSERT_EQ(call(c, 0x0407), 0);
-    ASSERT_TRUE(waitUntil([&] { return var(0) >= c1 + 10; })) << m_sim.log();
-    EXPECT_GE(var(1), c2) << "the values were kept";
+    EXPECT_GT(nextValue(0, c1), c1) << "the values were kept: " << m_sim.log();
+    EXPECT_GT(nextValue(1, c2), c2);
     int32_t a1 = var(0), a2 = var(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     int32_t d1 = var(0) - a1, d2 = var(1) - a2;

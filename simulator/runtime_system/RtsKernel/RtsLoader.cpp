@@ -44,6 +44,10 @@ struct LoaderState {
     std::vector<uint32_t> parameters;
     vmns::ResolveResult resolved;
     RegionId resolvedArea = vmns::RegNone;
+    // The resolution before the last one: an online change that cannot be
+    // activated goes back to it.
+    vmns::ResolveResult previous;
+    RegionId previousArea = vmns::RegNone;
     // Function-table indices of the entry points (NO_ENTRY: none).
     uint32_t identity = NO_ENTRY, areaBase = NO_ENTRY, warmComplete = NO_ENTRY, warmPrepare = NO_ENTRY,
              dataInit = NO_ENTRY;
@@ -519,6 +523,8 @@ int CtrlResolveReferences(RegionId area, uint32_t ulImageSize, uint32_t ulListOf
         *pulNamesLen = used;
     LoaderState& s = ld();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.previous = std::move(s.resolved);
+    s.previousArea = s.resolvedArea;
     s.resolvedArea = area;
     int code = r.code;
     s.resolved = std::move(r);
@@ -531,6 +537,14 @@ bool CtrlApplyResolvedPairs()
     LoaderState& s = ld();
     std::lock_guard<std::mutex> lock(s.mutex);
     return vm && s.resolvedArea != vmns::RegNone && vmns::applyResolvedPairs(*vm, s.resolvedArea, s.resolved);
+}
+
+void CtrlRestorePreviousResolution()
+{
+    LoaderState& s = ld();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::swap(s.resolved, s.previous);
+    std::swap(s.resolvedArea, s.previousArea);
 }
 
 bool CtrlImageChecksumOk(const uint8_t* pbyImage, uint32_t ulLength)
@@ -681,6 +695,8 @@ void CtrlUnloadProgram()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.resolved = vmns::ResolveResult{};
     s.resolvedArea = vmns::RegNone;
+    s.previous = vmns::ResolveResult{};
+    s.previousArea = vmns::RegNone;
 }
 
 // ---------------------------------------------------------------------------

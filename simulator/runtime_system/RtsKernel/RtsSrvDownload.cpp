@@ -191,6 +191,7 @@ uint16_t activateOnlineChange()
     if (!bound) {
         // Back to the old program: its code-init restores the tables.
         CmSwapCodeAreas();
+        CtrlRestorePreviousResolution();
         bindNewImage(oldSize);
         TskBindCode();
     }
