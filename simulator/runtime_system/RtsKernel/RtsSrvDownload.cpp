@@ -193,10 +193,12 @@ uint16_t activateOnlineChange()
         CmSwapCodeAreas();
         CtrlRestorePreviousResolution();
         bindNewImage(oldSize);
-        TskBindCode();
     }
+    // Nothing under the gate takes the task list lock: the tick may hold it
+    // while it waits for the gate in single-thread mode.
     TskUnlockCode();
     if (!bound) {
+        TskBindCode();
         TskEnableRelease();
         return SRV_OC_IMPOSSIBLE;
     }
