@@ -483,3 +483,18 @@ TEST_F(Download, WarmResetKeepsRetainDataColdResetKeepsPersistentOnes)
     EXPECT_TRUE(m_sim.waitForLog("Warm reset performed"));
     EXPECT_TRUE(m_sim.waitForLog("Cold reset performed"));
 }
+
+TEST_F(Download, DownloadDoneFromFileLoadsTheWrittenBootFile)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    writeFile(m_sim.flashRoot() + "/custom/DEFAULT.BAK", std::string(p.out.bootFile.begin(), p.out.bootFile.end()));
+    EXPECT_EQ(call(c, 0x0209, {1}), 0);
+    EXPECT_TRUE(m_sim.waitForLog("SRV: SERVICE_DOWNLOAD_DONE Frome 1(0:memory 1:file)\n"));
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    EXPECT_TRUE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.PRG"));
+    EXPECT_FALSE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.BAK"));
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+}
