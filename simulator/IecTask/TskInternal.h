@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace plc::vm {
@@ -89,6 +90,9 @@ struct TskSchedState {
     uint32_t checkPos = 0;
     uint32_t checkMarkMs = 0;
 
+    // Task code runs under the shared side; download done takes the
+    // exclusive side while the code areas change roles.
+    std::shared_timed_mutex codeGate;
     TskU32 downloadKind{0};
     std::vector<uint32_t> updateInfo;
     std::atomic<TskForceWriter> forceWriter{nullptr};

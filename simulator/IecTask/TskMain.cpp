@@ -13,6 +13,7 @@
 #include "plcvm/vm/Vm.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -917,6 +918,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
     uint32_t flags = n.tDesc.ulFlags;
     bool eventTask = flags & (TSK_FLAG_EVENT_EDGE | TSK_FLAG_EVENT_LEVEL);
     bool runs = (flags & (TSK_FLAG_CYCLIC | TSK_FLAG_FREERUN)) || (eventTask && n.ulEventLatch.load() != 0);
+    std::shared_lock<std::shared_timed_mutex> gate(s.codeGate);
     if (s.codeEnabled && runs) {
         if (plcState() == RTS_PLC_RUNNING && !n.bActive.load())
             n.bActive = 1;
@@ -1236,6 +1238,16 @@ bool TskGetWatchdogArmed(uint32_t ulTaskId)
 
 // ---------------------------------------------------------------------------
 // Task configuration downloads
+
+bool TskLockCode(uint32_t ulMs)
+{
+    return tsk().codeGate.try_lock_for(std::chrono::milliseconds(ulMs));
+}
+
+void TskUnlockCode()
+{
+    tsk().codeGate.unlock();
+}
 
 void TskSetDownloadKind(uint32_t ulKind)
 {

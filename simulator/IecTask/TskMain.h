@@ -259,8 +259,44 @@ bool TskGetWatchdogArmed(uint32_t ulTaskId);
 // The kernel no longer clears (kicks) the hardware watchdog.
 void TskStopWatchdogClearing();
 
+// Holds every task between two cycles (false when a cycle did not end within
+// the time); TskUnlockCode lets them go on.
+bool TskLockCode(uint32_t ulMs);
+void TskUnlockCode();
+
 // --- Task configuration downloads ---------------------------------------------------
 void TskSetDownloadKind(uint32_t ulKind); // 0 none, 1 download, 2 online change
 uint32_t TskGetDownloadKind();
 // Per-task operation codes of an online change: a count and the codes.
 std::vector<uint32_t>& TskGetUpdateInfo();
+void TskSetUpdateInfo(const std::vector<uint32_t>& info);
+
+// Operation codes of an online change.
+constexpr uint32_t TSK_OP_DELETE = 0;
+constexpr uint32_t TSK_OP_INSERT = 1;
+constexpr uint32_t TSK_OP_UPDATE = 2;
+
+// Parses a task list (u16 kind, u16 total length, the elements) into
+// descriptors; false when it is refused ("**** ERROR: Loading TaskDesc
+// Failure ****"). A count of 0 gives an empty list.
+bool TskParseTaskDesc(const uint8_t* pbyList, size_t size, std::vector<TaskDesc>* pDescs);
+// A downloaded task configuration: parsed and kept until download done
+// applies it; the running task list is not touched before.
+bool TskLoadTaskDesc(const uint8_t* pbyList, size_t size);
+uint32_t TskGetParsedCount();
+// I/O lists of a downloaded I/O description (8-byte head, then per task the
+// counts and entries), kept for download done; false when it holds fewer
+// task blocks than the parsed list has tasks.
+bool TskSetIoDesc(const uint8_t* pbyData, size_t size);
+// Forgets a task configuration and I/O lists that no download done took.
+void TskDropPendingConfig();
+// Checks the operation codes of an online change against the parsed list
+// and the running tasks, changing nothing: a change that would fail half
+// way is refused before it starts.
+bool TskCheckTaskUpdate();
+// Task part of download done: rebuilds the list after a download (or when
+// there are no tasks), applies the operation codes after an online change.
+bool TskChangeTasks();
+bool TskUpdateTaskDesc(const std::vector<uint32_t>& codes);
+// 0 changed in place, 1 rebuilt (create it again), 255 no such task.
+uint32_t TskUpdateNode(const TaskDesc& desc);

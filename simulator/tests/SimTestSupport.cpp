@@ -1,5 +1,7 @@
 #include "SimTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include "RtsCfg.h"
 #include "RtsClt.h"
 
@@ -204,6 +206,13 @@ SimProcess::SimProcess(bool withFlashRoot)
 SimProcess::~SimProcess()
 {
     stop();
+    // A sanitizer report of the simulator process fails the test that ran it.
+    std::string text = fileExists(m_dir.path() + "/console.log") ? log() : std::string();
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        size_t at = text.find(report);
+        if (at != std::string::npos)
+            ADD_FAILURE() << "SoftPlcHost: " << text.substr(at, 2000);
+    }
 }
 
 void SimProcess::writeConfig(const std::string& text)

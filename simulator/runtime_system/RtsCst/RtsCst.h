@@ -57,6 +57,9 @@ int RtsCstInit();
 uint32_t CstProcessHook(uint32_t ulHook, uintptr_t ulArg);
 int CstMakePath(uint32_t ulKind, std::string& buffer, const char* pszName);
 int CstExit();
+// Hooks 5 and 6 around a reset of the given kind.
+void CstResetSaveArea(uint32_t ulKind);
+void CstResetRestoreArea(uint32_t ulKind);
 int CstIOExit();
 
 // Serial port and TCP settings.

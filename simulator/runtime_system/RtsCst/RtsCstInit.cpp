@@ -5,6 +5,7 @@
 #include "SysFile.h"
 #include "SysOs.h"
 
+#include "RtsCm.h"
 #include "RtsModules.h"
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -48,7 +50,53 @@ std::atomic<bool> g_anyHookAnswer{false};
 std::mutex g_exceptionMutex;
 std::function<uint32_t(uint32_t, uint32_t)> g_exceptionAnswer;
 
+// Area 5 (system: diagnosis and task status records) is kept across every
+// reset but the hot one; a warm reset keeps the first bytes of the marker
+// area through the retain emulation's marker area.
+constexpr uint32_t CST_KEPT_MARKERS = 4000;
+std::mutex g_resetMutex;
+std::vector<uint8_t> g_area5Copy;
+
+uint8_t* areaHost(uint32_t area, uint32_t* size)
+{
+    uint32_t base = CmGetAreaBase(area);
+    *size = CmGetAreaSize(area);
+    return base && *size ? CmHostRange(base, *size, true) : nullptr;
+}
+
 } // namespace
+
+void CstResetSaveArea(uint32_t ulKind)
+{
+    if (ulKind == 3)
+        return;
+    std::lock_guard<std::mutex> lock(g_resetMutex);
+    uint32_t size = 0;
+    uint8_t* p = areaHost(5, &size);
+    g_area5Copy.assign(p ? p : nullptr, p ? p + size : nullptr);
+    if (ulKind == 0) {
+        uint8_t* m = areaHost(0, &size);
+        if (m)
+            SramSaveMArea(m, std::min(size, CST_KEPT_MARKERS), 0);
+    }
+}
+
+void CstResetRestoreArea(uint32_t ulKind)
+{
+    if (ulKind == 3)
+        return;
+    std::lock_guard<std::mutex> lock(g_resetMutex);
+    uint32_t size = 0;
+    uint8_t* p = areaHost(5, &size);
+    if (p && !g_area5Copy.empty())
+        std::memcpy(p, g_area5Copy.data(), std::min<size_t>(size, g_area5Copy.size()));
+    std::vector<uint8_t>().swap(g_area5Copy);
+    if (ulKind == 0) {
+        uint8_t* m = areaHost(0, &size);
+        if (m)
+            SramRestoreMArea(m, std::min(size, CST_KEPT_MARKERS), 0);
+    }
+}
 
 void CstSetHookAnswer(uint32_t ulHook, uint32_t ulAnswer)
 {
@@ -195,9 +243,13 @@ uint32_t CstProcessHook(uint32_t ulHook, uintptr_t ulArg)
     case 98:
         return 1;
     case PH_IO_CONFIG_REPLACED: // no I/O driver instances to tell
-    case PH_BEFORE_RESET:       // no memory areas to keep across the reset yet
-    case PH_AFTER_RESET:
     case PH_BEFORE_DATA_INIT:   // no module blocks keep edge state yet
+        return 1;
+    case PH_BEFORE_RESET:
+        CstResetSaveArea(static_cast<uint32_t>(ulArg));
+        return 1;
+    case PH_AFTER_RESET:
+        CstResetRestoreArea(static_cast<uint32_t>(ulArg));
         return 1;
     case PH_CODE_SIZE:
         return 0x400000;

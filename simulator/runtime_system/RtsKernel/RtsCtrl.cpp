@@ -8,6 +8,7 @@
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
+#include "RtsSym.h"
 #include "RtsUtil.h"
 #include "SysCb.h"
 #include "SysOs.h"

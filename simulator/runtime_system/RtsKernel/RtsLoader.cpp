@@ -8,6 +8,8 @@
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsNatives.h"
+#include "RtsRetain.h"
+#include "RtsSym.h"
 #include "SysCb.h"
 #include "SysFile.h"
 #include "TskMain.h"
@@ -42,6 +44,10 @@ struct LoaderState {
     std::vector<uint32_t> parameters;
     vmns::ResolveResult resolved;
     RegionId resolvedArea = vmns::RegNone;
+    // The resolution before the last one: an online change that cannot be
+    // activated goes back to it.
+    vmns::ResolveResult previous;
+    RegionId previousArea = vmns::RegNone;
     // Function-table indices of the entry points (NO_ENTRY: none).
     uint32_t identity = NO_ENTRY, areaBase = NO_ENTRY, warmComplete = NO_ENTRY, warmPrepare = NO_ENTRY,
              dataInit = NO_ENTRY;
@@ -156,11 +162,15 @@ void setEntryBlockRuntimeFields(vmns::Vm& vm, const isa::ImageHeader& h)
     isa::putU32(eb + 56, RtsMsClockNativeId());
 }
 
+} // namespace
+
 // persist.dat from the image's persistent-variable list: the block is
-// written as it stands once its entries parse, else the file goes.
-void writePersistentList(const uint8_t* image, uint32_t size, const isa::ImageHeader& h)
+// written as it stands once its entries parse, else the file goes. A list
+// whose identity is the one written last leaves the file as it is.
+void CtrlWritePersistentList(const uint8_t* image, uint32_t size)
 {
-    if (!h.hasPersistent) {
+    isa::ImageHeader h;
+    if (!isa::readImageHeader(image, size, h) || !h.hasPersistent) {
         deleteIfPresent("persist.dat");
         return;
     }
@@ -181,9 +191,16 @@ void writePersistentList(const uint8_t* image, uint32_t size, const isa::ImageHe
         deleteIfPresent("persist.dat");
         return;
     }
+    isa::Bytes old;
+    uint32_t listId = total >= r.pos() - h.persistentOffset + 4 ? isa::getU32(image + h.persistentOffset + total - 4) : 0;
+    if (total == r.pos() - h.persistentOffset + 4 && listId != 0 && readFile("persist.dat", old) && old.size() == total &&
+        isa::getU32(old.data() + total - 4) == listId)
+        return;
     if (!writeFile("persist.dat", image + h.persistentOffset, total))
         RtsLogMessage("persist.dat cannot be written\n");
 }
+
+namespace {
 
 void logNotEnough(const char* what)
 {
@@ -506,6 +523,8 @@ int CtrlResolveReferences(RegionId area, uint32_t ulImageSize, uint32_t ulListOf
         *pulNamesLen = used;
     LoaderState& s = ld();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.previous = std::move(s.resolved);
+    s.previousArea = s.resolvedArea;
     s.resolvedArea = area;
     int code = r.code;
     s.resolved = std::move(r);
@@ -518,6 +537,14 @@ bool CtrlApplyResolvedPairs()
     LoaderState& s = ld();
     std::lock_guard<std::mutex> lock(s.mutex);
     return vm && s.resolvedArea != vmns::RegNone && vmns::applyResolvedPairs(*vm, s.resolvedArea, s.resolved);
+}
+
+void CtrlRestorePreviousResolution()
+{
+    LoaderState& s = ld();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    std::swap(s.resolved, s.previous);
+    std::swap(s.resolvedArea, s.previousArea);
 }
 
 bool CtrlImageChecksumOk(const uint8_t* pbyImage, uint32_t ulLength)
@@ -546,6 +573,50 @@ bool CtrlWarmRestartComplete(uint32_t ulValue)
     return callEntry(ld().warmComplete, {ulValue});
 }
 
+namespace {
+
+struct PersistentValue {
+    uint32_t address;
+    std::vector<uint8_t> bytes;
+};
+
+// The values of the variables persist.dat lists, read before a cold reset.
+std::vector<PersistentValue> savePersistentValues()
+{
+    std::vector<PersistentValue> out;
+    isa::Bytes file;
+    if (CmGetAreaSize(3) == 0 || !readFile("persist.dat", file) || file.size() < 8)
+        return out;
+    isa::ByteReader r(file);
+    uint32_t total = r.u32(), count = r.u32();
+    if (total > file.size())
+        return out;
+    for (uint32_t i = 0; i < count && r.ok(); ++i) {
+        r.cstr();
+        size_t used = r.pos() - 8;
+        r.skip((4 - used % 4) % 4);
+        r.u16();
+        uint32_t area = r.u16(), offset = r.u32(), length = r.u32();
+        uint32_t base = CmGetAreaBase(area);
+        if (!r.ok() || r.pos() > total || !base || uint64_t(offset) + length > CmGetAreaSize(area))
+            break;
+        const uint8_t* p = CmHostRange(base + offset, length, false);
+        if (p)
+            out.push_back({base + offset, std::vector<uint8_t>(p, p + length)});
+    }
+    return out;
+}
+
+void restorePersistentValues(const std::vector<PersistentValue>& values)
+{
+    for (const PersistentValue& v : values) {
+        if (uint8_t* p = CmHostRange(v.address, static_cast<uint32_t>(v.bytes.size()), true))
+            std::memcpy(p, v.bytes.data(), v.bytes.size());
+    }
+}
+
+} // namespace
+
 uint32_t CtrlReset(uint32_t ulKind)
 {
     uint8_t state = CtrlGetPlcState();
@@ -559,11 +630,14 @@ uint32_t CtrlReset(uint32_t ulKind)
     SysCbRemoveAll(false);
     bool hard = false;
     switch (ulKind) {
-    case 1:
+    case 1: {
         TskStartAllTasks();
+        std::vector<PersistentValue> kept = savePersistentValues();
         CtrlInitData(0);
+        restorePersistentValues(kept);
         RtsLogMessage("[File = %s, Line = %u]Cold reset performed\n", SOURCE, static_cast<unsigned>(__LINE__));
         break;
+    }
     case 2:
         hard = true;
         CtrlInitData(0);
@@ -606,6 +680,7 @@ uint32_t CtrlReset(uint32_t ulKind)
 
 void CtrlUnloadProgram()
 {
+    SymInit(false);
     TskFreeTaskList();
     RtsEndProgramObjects();
     CtrlSetProgramLoaded(0);
@@ -620,6 +695,8 @@ void CtrlUnloadProgram()
     std::lock_guard<std::mutex> lock(s.mutex);
     s.resolved = vmns::ResolveResult{};
     s.resolvedArea = vmns::RegNone;
+    s.previous = vmns::ResolveResult{};
+    s.previousArea = vmns::RegNone;
 }
 
 // ---------------------------------------------------------------------------
@@ -665,14 +742,12 @@ Outcome bindBootImage(uint32_t imageSize, bool& retainError)
     CtrlApplyResolvedPairs();
     CtrlRecordAreas();
     TskBindCode();
-    writePersistentList(image, imageSize, h);
+    CtrlWritePersistentList(image, imageSize);
 
     const RtsCustomSettings& cfg = RtsKernel().settings;
     bool restoreAsked = (cfg.sRetainSaveType != 0 && !(cfg.sRetainSaveType & RTS_RETAIN_NO_RESTORE)) ||
                         RtsProcessHook(PH_RESTORE_RETAIN, 0) != 0;
-    // Retain data are not restored by this loader yet: a restore that was
-    // asked for counts as failed, and the data start cold.
-    bool restored = false;
+    bool restored = restoreAsked && CtrlRetainRestore();
     uint32_t kind = RtsProcessHook(PH_BOOT_RESET, 0);
     if (kind < 3) {
         CtrlReset(kind);
@@ -702,6 +777,7 @@ Outcome bindBootImage(uint32_t imageSize, bool& retainError)
             writeFile("DOWNLOAD.SDB", boot.data(), boot.size());
     }
     CtrlSetProgramLoadFinished(1);
+    SymInit(true);
     RtsLogMessage("...Boot project loaded\n");
     return Outcome::Loaded;
 }

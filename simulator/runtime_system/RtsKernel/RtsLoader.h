@@ -61,6 +61,8 @@ bool CtrlBindProgram(uint8_t byFlag, plc::vm::RegionId area, uint32_t ulImageSiz
 int CtrlResolveReferences(plc::vm::RegionId area, uint32_t ulImageSize, uint32_t ulListOffset, char* pszNames,
                           uint32_t* pulNamesLen);
 bool CtrlApplyResolvedPairs();
+// Goes back to the resolution before the last CtrlResolveReferences.
+void CtrlRestorePreviousResolution();
 void CtrlAllocExternalRefs();
 
 // Entry points of the active program from its entry block; cleared when no

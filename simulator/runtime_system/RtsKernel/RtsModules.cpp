@@ -15,15 +15,22 @@
 // Parts of the kernel whose full form comes later answer here in their first
 // form: power-on state, run state changes, the stop steps.
 
-void CtrlResetDownloadKind() {}
+namespace {
 
-bool CtrlDownloadInProgress()
-{
-    return false;
-}
+// The supervision check after every tick: no component of this system fills
+// the task supervision table and the OS layer has no hardware watchdog to
+// retrigger, so only its switch and interval are kept.
+std::atomic<bool> g_errorCheck{false};
+std::atomic<uint32_t> g_checkInterval{500};
+
+} // namespace
 
 void CtrlClearTaskSupervision() {}
-void CtrlEnableErrorCheck(bool) {}
+
+void CtrlEnableErrorCheck(bool bEnable)
+{
+    g_errorCheck = bEnable;
+}
 
 bool CtrlLoadStatus()
 {
@@ -46,41 +53,16 @@ bool CtrlLoadStatus()
     if (state == RTS_PLC_RUNNING)
         CtrlSetState(RTS_PLC_RUNNING);
     else
-        CtrlStopPlc();
+        RtsStop();
     return state == RTS_PLC_RUNNING;
 }
 
-void CtrlSetState(uint8_t byState)
-{
-    uint8_t old = CtrlGetPlcState();
-    if (byState == old || byState > 7)
-        return;
-    if (byState == RTS_PLC_STOPPED)
-        TskSetWatchdogEnable(false);
-    RtsProcessHook(PH_STATE_CHANGE, byState);
-    if (RtsProcessHook(PH_REFUSE_STATE_CHANGE, byState) != 0)
-        return;
-    if (byState == RTS_PLC_STOPPED)
-        RtsLogMessage("Program stopped\n");
-    else if (byState == RTS_PLC_HALTED)
-        RtsLogMessage("Halted on breakpoint\n");
-    if (byState == RTS_PLC_RUNNING) {
-        TskSetWatchdogEnable(true);
-        RtsLogMessage("Program running\n");
-    }
-    CtrlSetPlcStateRaw(byState);
-    if (byState == RTS_PLC_RUNNING && old == RTS_PLC_STOPPED)
-        SysCbRaise(EVT_START, 0, 2);
-    RtsProcessHook(PH_STATE_CHANGED, byState);
-}
-
-void CtrlSaveStatus(uint8_t) {}
-void CtrlStartRetainTask() {}
-void CtrlDestroyRetainTask() {}
-void CtrlSaveRetain() {}
-
 void CtrlErrorCheck() {}
-void CtrlSetCheckInterval(uint32_t) {}
+
+void CtrlSetCheckInterval(uint32_t ulMs)
+{
+    g_checkInterval = ulMs < 100 ? 100 : ulMs > 1000 ? 1000 : ulMs;
+}
 
 void CtrlStopPlc()
 {
@@ -107,7 +89,8 @@ int RtsHaltTasks(uint8_t byKill)
         if (byKill && n->lTaskId.load() != -1)
             TskKillTask(static_cast<uint32_t>(n->lTaskId.load()));
     }
-    CtrlStopPlc();
+    CtrlSetState(RTS_PLC_STOPPED);
+    CstProcessHook(PH_RUN_STATE, 2);
     return 1;
 }
 
@@ -119,8 +102,6 @@ bool BpIsHalted(uint32_t)
 }
 
 void BpStackClear(uint32_t) {}
-
-void SymExit() {}
 
 void EvtExit()
 {

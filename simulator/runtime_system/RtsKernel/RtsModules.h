@@ -10,6 +10,9 @@
 
 void CtrlResetDownloadKind();
 bool CtrlDownloadInProgress(); // a download or online-change download is under way
+// persist.dat from the persistent-variable list of an image (deleted when it
+// has none or the list cannot be read).
+void CtrlWritePersistentList(const uint8_t* pbyImage, uint32_t ulSize);
 
 // Retain data, status file, error log, task supervision.
 void CtrlClearTaskSupervision();
@@ -28,6 +31,11 @@ void CtrlSetCheckInterval(uint32_t ulMs);
 // Run control. CtrlSetState changes the PLC state with its hooks, log
 // lines and start event.
 void CtrlSetState(uint8_t byState);
+// Stops the program: state 1, the tasks at a ready point, event 2, the
+// stop handling of area 2. RtsRun lets it run.
+void RtsStop();
+void RtsRun();
+void CtrlDropStopCopy();
 void CtrlStopPlc();
 // The stop step that precedes the deletion of all task threads.
 void CtrlStopStep();
@@ -41,7 +49,6 @@ void BpInit();
 bool BpIsHalted(uint32_t ulTaskNumber);
 void BpStackClear(uint32_t ulTaskNumber);
 
-// Symbols, events.
-void SymExit();
+// Events.
 void EvtExit();
 void EvtRaiseSystemEvent(uint32_t ulEvent, uint32_t ulArg1 = 0, uint32_t ulArg2 = 0);

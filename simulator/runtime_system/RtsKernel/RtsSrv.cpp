@@ -9,6 +9,7 @@
 #include "RtsCtrl.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
+#include "RtsSrvDownload.h"
 #include "RtsWire.h"
 #include "SysOs.h"
 
@@ -26,14 +27,14 @@ const SrvServiceEntry SERVICE_TABLE[] = {
     {0x0002, 0, SrvLogin, nullptr},
     {0x0101, 0, SrvLogout, nullptr},
     {0x0201, 0, SrvReadIdentity, nullptr},
-    {0x0202, 0, nullptr, nullptr}, // download
-    {0x0203, 0, nullptr, nullptr}, // online change
-    {0x0204, 0, nullptr, nullptr}, // task configuration
-    {0x0206, 0, nullptr, nullptr}, // network variables
-    {0x0205, 0, nullptr, nullptr}, // I/O description
-    {0x0207, 0, nullptr, nullptr}, // project information
-    {0x0208, 0, nullptr, nullptr}, // I/O configuration
-    {0x0209, 0, nullptr, nullptr}, // download done
+    {0x0202, 0, SrvDownload, SrvDownloadBlock},
+    {0x0203, 0, SrvDownload, SrvDownloadBlock},
+    {0x0204, 0, SrvDownloadTaskCfg, nullptr},
+    {0x0206, 0, SrvDownloadNetVar, nullptr},
+    {0x0205, 0, SrvDownloadIoDesc, nullptr},
+    {0x0207, 0, SrvDownloadPrjInfo, nullptr},
+    {0x0208, 0, SrvDefineConfig, nullptr},
+    {0x0209, 0, SrvDownLoadDone, nullptr},
     {0x0305, 0, nullptr, nullptr}, // file write start
     {0x0306, 0, nullptr, nullptr}, // file write continuation
     {0x0307, 0, nullptr, nullptr}, // file transfer done
@@ -44,26 +45,26 @@ const SrvServiceEntry SERVICE_TABLE[] = {
     {0x0310, 0, nullptr, nullptr}, // file information
     {0x0303, 0, nullptr, nullptr}, // file delete
     {0x0304, 0, nullptr, nullptr}, // file delete
-    {0x0801, 0, nullptr, nullptr}, // clear controller
+    {0x0801, 0, SrvClearController, nullptr},
     {0x0401, 0, nullptr, nullptr}, // define variable list
     {0x0402, 0, nullptr, nullptr}, // read variable list
     {0x0403, 0, nullptr, nullptr}, // write variables
     {0x0404, 0, nullptr, nullptr}, // read force list
     {0x0405, 0, nullptr, nullptr}, // force variables
     {0x0406, 0, nullptr, nullptr}, // release variables
-    {0x0407, 0, nullptr, nullptr}, // start
-    {0x0408, 0, nullptr, nullptr}, // stop
-    {0x0409, 0, nullptr, nullptr}, // suspend
-    {0x040A, 0, nullptr, nullptr}, // warm reset
-    {0x040B, 0, nullptr, nullptr}, // cold reset
-    {0x040C, 0, nullptr, nullptr}, // hot reset
+    {0x0407, 0, SrvStart, nullptr},
+    {0x0408, 0, SrvStop, nullptr},
+    {0x0409, 0, SrvSuspend, nullptr},
+    {0x040A, 0, SrvReset, nullptr},
+    {0x040B, 0, SrvReset, nullptr},
+    {0x040C, 0, SrvReset, nullptr},
     {0x0701, 0, SrvDummy, nullptr},
     {0x0702, 0, SrvDummy, nullptr},
     {0x0804, 0, SrvGetTargetInfo, nullptr},
     {0x0805, 0, SrvProcPsw, nullptr},
     {0x0806, 0, SrvProcPsw, nullptr},
-    {0x080B, 0, nullptr, nullptr}, // clock and time zone
-    {0x040D, 0, nullptr, nullptr}, // no action
+    {0x080B, 0, SrvSetRtcTimeZone, nullptr},
+    {0x040D, 0, SrvNoAction, nullptr},
     {0x040E, 0, nullptr, nullptr}, // set breakpoints
     {0x040F, 0, nullptr, nullptr}, // delete breakpoints
     {0x0410, 0, nullptr, nullptr}, // reset breakpoints

@@ -306,8 +306,17 @@ private:
             Bytes init;
             if (kv.count("init") && !initValue(w[2], kv["init"], init))
                 return false;
+            ImageBuilder::Keep keep = ImageBuilder::Keep::None;
+            if (kv.count("keep")) {
+                if (kv["keep"] == "retain")
+                    keep = ImageBuilder::Keep::Retain;
+                else if (kv["keep"] == "persistent")
+                    keep = ImageBuilder::Keep::Persistent;
+                else
+                    return fail("keep= takes retain or persistent");
+            }
             std::string e;
-            if (!b_.addVar(w[1], w[2], area, offset, init, &e))
+            if (!b_.addVar(w[1], w[2], area, offset, init, &e, keep))
                 return fail(e);
             return true;
         }

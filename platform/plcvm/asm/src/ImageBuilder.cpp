@@ -150,7 +150,7 @@ void ImageBuilder::setAreaSize(int area, uint32_t size)
 }
 
 bool ImageBuilder::addVar(const std::string& name, const std::string& type, int area, std::optional<uint32_t> offset,
-                          const Bytes& init, std::string* error)
+                          const Bytes& init, std::string* error, Keep keep)
 {
     auto fail = [&](const std::string& m) {
         if (error)
@@ -164,13 +164,17 @@ bool ImageBuilder::addVar(const std::string& name, const std::string& type, int 
         return fail("area must be 0..5");
     if (dataOffsets_.count(name) || name.rfind("__", 0) == 0)
         return fail("duplicate or reserved name " + name);
+    if (keep != Keep::None && (area != 3 || areaUsed_[3] > retainSize_))
+        return fail("kept variable " + name + " must come first in area 3");
     uint32_t off = offset ? *offset : align(areaUsed_[area], t->align);
     if (uint64_t(off) + t->size > areaSize_[area])
         return fail("variable " + name + " does not fit into its area");
     if (init.size() > t->size)
         return fail("initial value of " + name + " too long");
     areaUsed_[area] = std::max(areaUsed_[area], off + t->size);
-    vars_.push_back({name, *t, area, off, init, !init.empty()});
+    if (keep != Keep::None)
+        retainSize_ = align(areaUsed_[3], 4);
+    vars_.push_back({name, *t, area, off, init, !init.empty(), keep});
     dataOffsets_[name] = 0; // placeholder until the layout
     return true;
 }
@@ -320,7 +324,7 @@ bool ImageBuilder::generate(Layout& lay, std::string* error)
         };
         auto inits = [&](bool warm) {
             for (const Var& v : vars_) {
-                if (!v.hasInit || (warm && v.area == 5))
+                if (!v.hasInit || (warm && (v.area == 5 || v.keep != Keep::None)))
                     continue;
                 f.emit(LDA, 2, 0, 0, {0}, {dataRef(v.name.c_str())});
                 f.emit(op::LDIMG, 3, 0, 0, {lay.initBlob[v.name]});
@@ -334,7 +338,12 @@ bool ImageBuilder::generate(Layout& lay, std::string* error)
         inits(false);
         f.emit(op::JMP, 0, 0, 0, {0}, {Ref{Ref::Label, "fb"}});
         f.label("warm");
-        zero(lay.start[0], lay.start[5]);
+        if (retainSize_) {
+            zero(lay.start[0], lay.start[3]);
+            zero(lay.start[3] + retainSize_, lay.start[5]);
+        } else {
+            zero(lay.start[0], lay.start[5]);
+        }
         inits(true);
         f.label("fb");
         f.emit(op::RET0);
@@ -530,6 +539,32 @@ bool ImageBuilder::build(Output& out, std::string* error)
         ext.push_back({e, static_cast<uint16_t>(slots_[e])});
     w.bytes(writeExternalList(ext));
     w.alignTo(4);
+    // Persistent list: the persist.dat block, its list identity the program's.
+    uint32_t persistentAt = 0;
+    {
+        ByteWriter p;
+        uint32_t count = 0;
+        for (const Var& v : vars_) {
+            if (v.keep != Keep::Persistent)
+                continue;
+            ++count;
+            p.bytes(Bytes(v.name.begin(), v.name.end()));
+            p.u8(0);
+            p.alignTo(4);
+            p.u16(0);
+            p.u16(static_cast<uint16_t>(v.area));
+            p.u32(v.offset);
+            p.u32(v.type.size);
+        }
+        if (count) {
+            persistentAt = static_cast<uint32_t>(w.size());
+            Bytes body = p.take();
+            w.u32(static_cast<uint32_t>(12 + body.size()));
+            w.u32(count);
+            w.bytes(body);
+            w.u32(identity_);
+        }
+    }
     Bytes image = w.take();
 
     ImageHeader h;
@@ -540,8 +575,10 @@ bool ImageBuilder::build(Output& out, std::string* error)
     h.sizeTable = lay.st;
     h.relocTable = relocAt;
     h.dataNeeded = lay.dataEnd;
-    h.retainSize = 0;
+    h.retainSize = retainSize_;
     h.functionCount = lay.count;
+    h.hasPersistent = persistentAt ? 1 : 0;
+    h.persistentOffset = persistentAt;
     writeImageHeader(image.data(), h);
     for (const RawWord& r : rawWords) {
         if (uint64_t(r.offset) + 4 > image.size())

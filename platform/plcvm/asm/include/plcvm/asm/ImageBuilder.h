@@ -101,11 +101,16 @@ public:
 
     // Area sizes of M, I, Q, V, G, S (areas 0..5).
     void setAreaSize(int area, uint32_t size);
+    // RETAIN and PERSISTENT variables form the sub-block at the start of area
+    // 3 that warm data initialisation leaves alone; persistent ones are also
+    // listed in the image's persistent list.
+    enum class Keep : uint8_t { None, Retain, Persistent };
     // Places a variable: with an offset at that byte of its area, else at the
     // next free place. Init bytes (at most the type's size) become the
-    // variable's initial value.
+    // variable's initial value. Kept variables live in area 3 and come before
+    // every other variable of that area.
     bool addVar(const std::string& name, const std::string& type, int area, std::optional<uint32_t> offset,
-                const Bytes& init, std::string* error);
+                const Bytes& init, std::string* error, Keep keep = Keep::None);
     bool addLiteral(const std::string& name, const Bytes& textWithNul, std::string* error);
     void addExtern(const std::string& name);
     // A POU function, or one replacing a generated function of the same name
@@ -150,6 +155,7 @@ private:
         uint32_t offset; // byte offset inside the area
         Bytes init;
         bool hasInit;
+        Keep keep;
     };
     struct Literal {
         std::string name;
@@ -167,6 +173,7 @@ private:
     std::vector<std::string> externs_;
     std::vector<FunctionAsm> funcs_; // user functions in order
     std::vector<TaskSpec> tasks_;
+    uint32_t retainSize_ = 0; // sub-block of kept variables at the start of area 3
     uint32_t identity_ = 1;
     uint32_t stamp_ = 0;
     isa::ProgramInfo info_;

@@ -1,0 +1,500 @@
+// Program download, online change, resets and run control against the real
+// SoftPlcHost over 127.0.0.1. The programs report their variables
+// themselves: every cycle they save their variable area with SAVERETAINS into
+// a file the test reads.
+#include "SimTestSupport.h"
+
+#include "plcvm/asm/Assembler.h"
+#include "plcvm/asm/ImageBuilder.h"
+#include "plcvm/isa/BootFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+using namespace simtest;
+
+namespace {
+
+// Two tasks: T1 counts c1 and saves the variable area, T2 counts c2.
+const char* const TWO_TASKS = R"(
+.areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.identity 0xA1
+.var    c1 DINT
+.var    c2 DINT
+.lit    out "/ffx0/user/vars.bin"
+.extern SAVERETAINS
+.func p1 regs=4 out=4
+        LDG.I32   r1, [c1]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [c1]
+        LDA       r2, out
+        STA.X32   r2, 0
+        CALLT     r0, SAVERETAINS
+        RET0
+.endf
+.func p2 regs=4
+        LDG.I32   r1, [c2]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [c2]
+        RET0
+.endf
+.task T1 entry=p1 cyclic interval=10ms prio=1
+.task T2 entry=p2 cyclic interval=T2IVms prio=2
+)";
+
+// A retain, a persistent and a plain counter, counted together.
+const char* const KEEPING = R"(
+.areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.identity 0xB2
+.var    r DINT keep=retain
+.var    p DINT keep=persistent
+.var    v DINT
+.lit    out "/ffx0/user/vars.bin"
+.extern SAVERETAINS
+.func main regs=4 out=4
+        LDG.I32   r1, [r]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [r]
+        LDG.I32   r1, [p]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [p]
+        LDG.I32   r1, [v]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [v]
+        LDA       r2, out
+        STA.X32   r2, 0
+        CALLT     r0, SAVERETAINS
+        RET0
+.endf
+.task T1 entry=main cyclic interval=10ms prio=1
+)";
+
+// Registers cb for the stop event in its first cycle; cb copies a file.
+const char* const WITH_CALLBACK = R"(
+.areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.identity 0xC3
+.var    registered DINT
+.lit    src "/ffx0/user/marker.txt"
+.lit    dst "/ffx0/user/callback.txt"
+.extern SYSCALLBACKREGISTER
+.extern FILECOPY
+.func cb regs=4 args=4 out=8
+        LDA       r2, dst
+        STA.X32   r2, 0
+        LDA       r3, src
+        STA.X32   r3, 4
+        CALLT     r0, FILECOPY
+        RET0
+.endf
+.func main regs=4 out=8
+        LDG.I32   r1, [registered]
+        JNZ       r1, done
+        LDI       r2, SLOT
+        STA.X32   r2, 0
+        LDI       r3, 2
+        STA.X32   r3, 4
+        CALLT     r1, SYSCALLBACKREGISTER
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [registered]
+done:   RET0
+.endf
+.task T1 entry=main cyclic interval=10ms prio=1
+)";
+
+struct Program {
+    plc::pasm::ImageBuilder::Output out;
+    uint32_t slot(const std::string& name) const { return *builder->slotOf(name); }
+    std::shared_ptr<plc::pasm::ImageBuilder> builder;
+};
+
+Program assemble(std::string text, const std::string& from = "", const std::string& to = "")
+{
+    if (!from.empty())
+        text.replace(text.find(from), from.size(), to);
+    Program p;
+    p.builder = std::make_shared<plc::pasm::ImageBuilder>();
+    std::string err;
+    EXPECT_TRUE(plc::pasm::assemble(text, *p.builder, &err) && p.builder->build(p.out, &err)) << err;
+    return p;
+}
+
+int result(const std::optional<Bytes>& reply)
+{
+    return reply && reply->size() >= 2 ? getU16(*reply, 0) : -1;
+}
+
+int call(SimClient& c, uint16_t svc, const Bytes& args = {})
+{
+    return result(c.call(request(svc, args)));
+}
+
+// The image as 0x0202 or 0x0203 in two blocks; the reply of the last.
+std::optional<Bytes> sendImage(SimClient& c, uint16_t svc, const Bytes& image)
+{
+    size_t half = image.size() / 2;
+    if (!c.sendBlock(1, 0, request(svc, Bytes(image.begin(), image.begin() + half))))
+        return std::nullopt;
+    uint8_t ack[12];
+    if (!c.readExact(ack, sizeof ack) || getU32(Bytes(ack, ack + 12), 8) != 4)
+        return std::nullopt;
+    if (!c.sendBlock(2, 1, Bytes(image.begin() + half, image.end())))
+        return std::nullopt;
+    return c.readReply();
+}
+
+Bytes taskConfig(const Bytes& list, const std::vector<uint32_t>& codes)
+{
+    Bytes b;
+    putU32(b, static_cast<uint32_t>(codes.size()));
+    for (uint32_t code : codes)
+        putU32(b, code);
+    b.insert(b.end(), list.begin(), list.end());
+    return b;
+}
+
+Bytes projectInfo(uint32_t identity)
+{
+    Bytes b;
+    putU32(b, identity);
+    for (const char* t : {"Demo", "demo.vp", "2024-01-02 03:04:05", "1.0", "NX776C"})
+        b.insert(b.end(), t, t + std::strlen(t) + 1);
+    return b;
+}
+
+// A whole memory download; the results of every step in order.
+std::vector<int> download(SimClient& c, const Program& p, uint16_t svc = 0x0202,
+                          const std::vector<uint32_t>& codes = {})
+{
+    std::vector<int> r;
+    r.push_back(result(sendImage(c, svc, p.out.image)));
+    std::vector<uint32_t> use = codes;
+    if (use.empty()) {
+        size_t n = plc::isa::readTaskList(p.out.taskList.data(), p.out.taskList.size()).tasks.size();
+        use.assign(n, 1);
+    }
+    r.push_back(call(c, 0x0204, taskConfig(p.out.taskList, use)));
+    r.push_back(call(c, 0x0205, p.out.ioDescription));
+    r.push_back(call(c, 0x0207, projectInfo(0xA1)));
+    r.push_back(call(c, 0x0209, {0}));
+    return r;
+}
+
+const std::vector<int> ALL_OK = {0, 0, 0, 0, 0};
+
+bool waitUntil(const std::function<bool()>& f, int ms = 10000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (f())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return f();
+}
+
+class Download : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+        std::filesystem::create_directories(m_sim.flashRoot() + "/user");
+        writeFile(m_sim.flashRoot() + "/user/marker.txt", "called");
+    }
+    void startAndLogin(SimClient& c)
+    {
+        ASSERT_TRUE(m_sim.start()) << m_sim.log();
+        ASSERT_TRUE(m_sim.waitForLog("Runtime system init done")) << m_sim.log();
+        ASSERT_TRUE(c.connect(m_sim.port()));
+        ASSERT_EQ(c.login(4, 6).first, 1000);
+    }
+    // The program's saved variable (DINT at the index); waits for a whole file.
+    int32_t var(int index)
+    {
+        const std::string path = m_sim.flashRoot() + "/user/vars.bin";
+        for (int i = 0; i < 500; ++i) {
+            std::string s = fileExists(path) ? readFile(path) : std::string();
+            if (s.size() >= size_t(4 * index + 4)) {
+                Bytes b(s.begin(), s.end());
+                return static_cast<int32_t>(getU32(b, 4 * index));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return -1;
+    }
+    // The first value of the variable that differs from the given one.
+    int32_t nextValue(int index, int32_t old)
+    {
+        int32_t v = old;
+        waitUntil([&] { return (v = var(index)) != old; });
+        return v;
+    }
+    // Three saved variables of one file, read together.
+    std::vector<int32_t> vars3()
+    {
+        const std::string path = m_sim.flashRoot() + "/user/vars.bin";
+        for (int i = 0; i < 500; ++i) {
+            std::string s = fileExists(path) ? readFile(path) : std::string();
+            if (s.size() >= 12) {
+                Bytes b(s.begin(), s.end());
+                return {static_cast<int32_t>(getU32(b, 0)), static_cast<int32_t>(getU32(b, 4)),
+                        static_cast<int32_t>(getU32(b, 8))};
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return {-1, -1, -1};
+    }
+    SimProcess m_sim;
+};
+
+} // namespace
+
+TEST_F(Download, MemoryDownloadInTwoBlocksThenStartRunsTheProgram)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    EXPECT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("SRV: SERVICE_DOWNLOAD_DONE Frome 0(0:memory 1:file)\n"));
+    EXPECT_EQ(m_sim.countInLog("Program running\n"), 0u) << "download done leaves the program stopped";
+    EXPECT_EQ(call(c, 0x0407), 0);
+    ASSERT_TRUE(m_sim.waitForLog("Program running\n")) << m_sim.log();
+    int32_t first = var(0);
+    ASSERT_GT(first, 0) << m_sim.log();
+    EXPECT_TRUE(waitUntil([&] { return var(0) >= first + 20 && var(1) > 0; })) << m_sim.log();
+
+    EXPECT_EQ(call(c, 0x0408), 0);
+    EXPECT_TRUE(m_sim.waitForLog("Program stopped\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int32_t stopped = var(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(var(0), stopped) << "a stopped program does not count";
+}
+
+TEST_F(Download, MalformedAndMisplacedRequestsGetTheirReplies)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    Program badSum = assemble(std::string(TWO_TASKS) + ".checksum 0x1234\n", "T2IV", "20");
+    Bytes badParam = p.out.taskList;
+    // The first status parameter entry claims 6 bytes instead of 5.
+    for (size_t i = 0; i + 4 < badParam.size(); ++i) {
+        if (getU16(badParam, i) == 0x0106) {
+            badParam[i + 6] = 6;
+            break;
+        }
+    }
+    struct Case {
+        const char* what;
+        uint16_t svc;
+        Bytes args;
+        int expected;
+    };
+    const Case before[] = {
+        {"task configuration outside a download", 0x0204, taskConfig(p.out.taskList, {1, 1}), 50},
+        {"network variables outside a download", 0x0206, {}, 50},
+        {"I/O configuration outside a download", 0x0208, {1, 2, 3}, 50},
+        {"2-byte I/O description", 0x0205, {}, 0},
+        {"empty I/O description", 0x0205, {1, 0, 0, 0, 8, 0, 0, 0}, 0},
+        {"short project information", 0x0207, {1}, 40},
+        {"download done without source", 0x0209, {}, 40},
+        {"download done from an unknown source", 0x0209, {7}, 0},
+        {"start without a program", 0x0407, {}, 50},
+        {"warm reset without a program", 0x040A, {}, 50},
+        {"cold reset without a program", 0x040B, {}, 50},
+        {"hot reset without a program", 0x040C, {}, 50},
+        {"suspend", 0x0409, {}, 0},
+        {"no action", 0x040D, {}, 0},
+        {"clear with flag 4", 0x0801, {4}, 40},
+        {"clear without flag", 0x0801, {}, 40},
+        {"clear the user folder", 0x0801, {5}, 0},
+        {"short clock request", 0x080B, {1, 2}, 40},
+    };
+    for (const Case& k : before)
+        EXPECT_EQ(call(c, k.svc, k.args), k.expected) << k.what;
+
+    Bytes zone;
+    putU32(zone, 1480);
+    putU32(zone, 1700000000);
+    putU32(zone, 0);
+    EXPECT_EQ(call(c, 0x080B, zone), 0);
+    EXPECT_TRUE(m_sim.waitForLog("After:stTimeZone.tz_minuteswest=480\n")) << m_sim.log();
+
+    EXPECT_EQ(result(sendImage(c, 0x0202, badSum.out.image)), 66) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("Program checksum failed at download")) << m_sim.log();
+    EXPECT_EQ(result(sendImage(c, 0x0203, p.out.image)), 68) << "online change without a running program";
+    ASSERT_EQ(result(sendImage(c, 0x0202, p.out.image)), 0) << m_sim.log();
+    EXPECT_EQ(call(c, 0x0204, {1, 0, 0, 0}), 0) << "shorter than 10 bytes";
+    EXPECT_EQ(call(c, 0x0204, taskConfig(badParam, {1, 1})), 40);
+    EXPECT_EQ(call(c, 0x0204, {0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0, 0, 0, 0}), 40) << "codes beyond the message";
+    EXPECT_EQ(call(c, 0x0206, {}), 0);
+    EXPECT_EQ(call(c, 0x0204, taskConfig(p.out.taskList, {1, 1})), 0);
+    EXPECT_EQ(call(c, 0x0205, {1, 1, 0, 0, 8, 0, 0, 0}), 40) << "truncated task block";
+    EXPECT_EQ(call(c, 0x0205, p.out.ioDescription), 0);
+    EXPECT_EQ(call(c, 0x0209, {0}), 0);
+    EXPECT_EQ(call(c, 0x0407), 0);
+    EXPECT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+    auto info = c.call(request(0x0804));
+    ASSERT_TRUE(info) << "the simulator still serves";
+}
+
+TEST_F(Download, OnlineChangeOfOneTaskIntervalKeepsTheOtherTaskAndTheValues)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    ASSERT_TRUE(waitUntil([&] { return var(0) >= 50; })) << m_sim.log();
+
+    // A failed online change (codes for another task count) changes nothing.
+    Program slower = assemble(TWO_TASKS, "T2IV", "100");
+    std::vector<int> refused = download(c, slower, 0x0203, {2});
+    EXPECT_EQ(refused[0], 0);
+    EXPECT_EQ(refused[4], 68) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    int32_t before = var(0);
+    EXPECT_TRUE(waitUntil([&] { return var(0) >= before + 20; })) << "the program runs on: " << m_sim.log();
+
+    // An image whose code initialisation faults is taken back after the
+    // exchange: the old program runs on with its values.
+    Program faulting = assemble(std::string(TWO_TASKS) + R"(
+.func __codeinit regs=4 args=8
+        LDI       r1, 7
+        LDI       r2, 0
+        DIV.I32   r3, r1, r2
+        RET0
+.endf
+)",
+                                "T2IV", "20");
+    std::vector<int> faulted = download(c, faulting, 0x0203, {2, 2});
+    EXPECT_EQ(faulted[0], 0);
+    EXPECT_EQ(faulted[4], 68) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("code initialisation failed, exception 258")) << m_sim.log();
+    int32_t kept = var(0);
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_GT(nextValue(0, kept), kept) << "the old program runs on with its values: " << m_sim.log();
+
+    int32_t c1 = var(0), c2 = var(1);
+    ASSERT_EQ(download(c, slower, 0x0203, {2, 2}), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_GT(nextValue(0, c1), c1) << "the values were kept: " << m_sim.log();
+    EXPECT_GT(nextValue(1, c2), c2);
+    int32_t a1 = var(0), a2 = var(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int32_t d1 = var(0) - a1, d2 = var(1) - a2;
+    ASSERT_GT(d2, 0);
+    // T1 every 10 ms, T2 now every 100 ms instead of 20 ms.
+    EXPECT_GE(d1, 4 * d2) << d1 << " " << d2;
+    EXPECT_EQ(m_sim.countInLog("task no  change!"), 0u);
+}
+
+TEST_F(Download, CallbackOfTheOldProgramIsGoneAfterANewDownload)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program probe = assemble(WITH_CALLBACK, "SLOT", "0");
+    Program withCb = assemble(WITH_CALLBACK, "SLOT", std::to_string(probe.slot("cb")));
+    const std::string called = m_sim.flashRoot() + "/user/callback.txt";
+    ASSERT_EQ(download(c, withCb), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(call(c, 0x0408), 0);
+    ASSERT_TRUE(waitUntil([&] { return fileExists(called); })) << "the stop event called the callback";
+    std::filesystem::remove(called);
+
+    Program plain = assemble(TWO_TASKS, "T2IV", "20");
+    ASSERT_EQ(download(c, plain), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    ASSERT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0408), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(fileExists(called));
+}
+
+TEST_F(Download, DownloadedBootFileSurvivesARestartStoppedOrRunning)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    // What the file services leave: the boot file written as DEFAULT.BAK.
+    writeFile(m_sim.flashRoot() + "/custom/DEFAULT.BAK", std::string(p.out.bootFile.begin(), p.out.bootFile.end()));
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    EXPECT_TRUE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.PRG")) << "the boot project stays";
+    EXPECT_FALSE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.BAK"));
+    EXPECT_FALSE(fileExists(m_sim.dir() + "/simrun/ddrdir/DEFAULT.PRG")) << "only the working copy goes";
+    c.close();
+
+    // DEFAULT.STS holding 1 (stopped when the runtime ended) keeps it stopped.
+    m_sim.stop();
+    writeFile(m_sim.flashRoot() + "/custom/DEFAULT.STS", std::string(1, '\x01'));
+    SimClient c2;
+    startAndLogin(c2);
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("Power on set IEC STOP")) << m_sim.log();
+    EXPECT_EQ(m_sim.countInLog("Program running\n"), 0u);
+    ASSERT_EQ(call(c2, 0x0407), 0) << "the boot project is loaded";
+    ASSERT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+    c2.close();
+
+    // Without the file it runs at once.
+    m_sim.stop();
+    std::filesystem::remove(m_sim.flashRoot() + "/custom/DEFAULT.STS");
+    std::filesystem::remove(m_sim.flashRoot() + "/user/vars.bin");
+    ASSERT_TRUE(m_sim.start()) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("Power on set IEC RUN")) << m_sim.log();
+    EXPECT_TRUE(m_sim.waitForLog("Program running\n")) << m_sim.log();
+    EXPECT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+}
+
+TEST_F(Download, WarmResetKeepsRetainDataColdResetKeepsPersistentOnes)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(KEEPING);
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    ASSERT_TRUE(waitUntil([&] { return var(2) >= 30; })) << m_sim.log();
+
+    struct Step {
+        uint16_t svc;
+        bool retainKept, persistentKept;
+    };
+    for (const Step& s : {Step{0x040A, true, true}, Step{0x040B, false, true}}) {
+        ASSERT_EQ(call(c, 0x0408), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::vector<int32_t> at = vars3(); // r, p, v
+        ASSERT_EQ(call(c, s.svc), 0) << m_sim.log();
+        ASSERT_EQ(call(c, 0x0407), 0);
+        ASSERT_TRUE(waitUntil([&] { return vars3()[2] >= 5 && vars3()[2] < at[2]; })) << m_sim.log();
+        std::vector<int32_t> now = vars3();
+        int32_t k = now[2]; // cycles since the reset: v started again
+        EXPECT_EQ(now[0], s.retainKept ? at[0] + k : k) << std::hex << s.svc;
+        EXPECT_EQ(now[1], s.persistentKept ? at[1] + k : k) << std::hex << s.svc;
+        ASSERT_EQ(call(c, 0x0408), 0);
+        ASSERT_EQ(call(c, 0x0407), 0);
+        ASSERT_TRUE(waitUntil([&] { return vars3()[2] >= 30; }));
+    }
+    EXPECT_TRUE(m_sim.waitForLog("Warm reset performed"));
+    EXPECT_TRUE(m_sim.waitForLog("Cold reset performed"));
+}
+
+TEST_F(Download, DownloadDoneFromFileLoadsTheWrittenBootFile)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    writeFile(m_sim.flashRoot() + "/custom/DEFAULT.BAK", std::string(p.out.bootFile.begin(), p.out.bootFile.end()));
+    EXPECT_EQ(call(c, 0x0209, {1}), 0);
+    EXPECT_TRUE(m_sim.waitForLog("SRV: SERVICE_DOWNLOAD_DONE Frome 1(0:memory 1:file)\n"));
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    EXPECT_TRUE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.PRG"));
+    EXPECT_FALSE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.BAK"));
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+}
