@@ -6,17 +6,17 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
 
+#include "IecSupport.h"
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/MonitorRecords.h>
 
+using vp::iec::classIs;
+
 namespace {
 
-bool classIs(const CBaseDB* db, const char* name)
-{
-    return db && qstrcmp(db->metaObject()->className(), name) == 0;
-}
 
 quint16 addressSize(int typeId)
 {

@@ -19,19 +19,13 @@
 
 #include <climits>
 
+using vp::iec::classIs;
+
 namespace {
 
 const char kSymbolName[] = "pName";
 
-bool classIs(const CBaseDB* db, const char* name)
-{
-    return db && qstrcmp(db->metaObject()->className(), name) == 0;
-}
 
-bool isStructured(const CBaseDB* db)
-{
-    return classIs(db, "CFunctionBlockDB") || classIs(db, "CStructDB") || classIs(db, "CArrayDB");
-}
 
 tagXcgSymbol* newSymbol(quint8 kind, quint8 scope, tagXcgType* type, qint32 offset, qint32 word)
 {
@@ -330,7 +324,7 @@ bool CIECPOU::FBmemberSize(CBaseDB* structured, quint8 absolute)
             e->SetSize(size);
             e->SetOffset(size * i + (absolute == 1 ? array->GetOffset() : 0));
             StoreFUNLocalVarOffsetForDebug(e);
-            if (isStructured(e))
+            if (vp::iec::hasMembers(e))
                 FBmemberSize(e, 1);
         }
     }
@@ -354,7 +348,7 @@ void CIECPOU::SetFBVarOffsetAndSize(const QString& upperTypeName, CBaseDB* membe
         StoreFUNLocalVarOffsetForDebug(member);
         member->SetSize(GetBaseDBSize(member));
     }
-    if (isStructured(member))
+    if (vp::iec::hasMembers(member))
         FBmemberSize(member, 1);
 }
 
