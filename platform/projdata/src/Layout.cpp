@@ -81,8 +81,16 @@ bool Resolver::info(const QString& text, Layout::TypeInfo& out, QString* error, 
     if (depth > kMaxTypeNesting)
         return fail(error, QStringLiteral("类型%1嵌套过深").arg(text));
     TypeSpec spec;
-    if (parseTypeText(text, spec) != MakeVarError::Ok)
-        return fail(error, QStringLiteral("类型%1无法识别").arg(text));
+    if (parseTypeText(text, spec) != MakeVarError::Ok) {
+        // ZO and a bare POINTER are no declaration types but have a size.
+        const int id = TypeTable::idOfName(text);
+        if (id != TypeId::ZO && id != TypeId::Pointer)
+            return fail(error, QStringLiteral("类型%1无法识别").arg(text));
+        spec = TypeSpec();
+        spec.form = TypeSpec::Elementary;
+        spec.elementaryId = id;
+        spec.name = key;
+    }
     Layout::TypeInfo info;
     if (!infoOfSpec(spec, info, error, depth))
         return false;
@@ -99,6 +107,8 @@ bool Resolver::infoOfSpec(const TypeSpec& spec, Layout::TypeInfo& out, QString* 
     case TypeSpec::Elementary:
     case TypeSpec::Subrange: {
         const int id = spec.elementaryId;
+        if (out.canonical.isEmpty())
+            out.canonical = spec.name;
         if (id == TypeId::Ref)
             return fail(error, QStringLiteral("REF类型的变量不能分配存储空间"));
         out.size = Layout::elementarySize(id);
@@ -534,6 +544,7 @@ public:
             if (start < u.second && u.first < start + length)
                 return false;
         add(start, length);
+        m_tail = std::max(m_tail, start + length);
         return true;
     }
     // Marks without checking (located variables may overlap).
@@ -553,6 +564,12 @@ public:
         }
         return at + length <= m_hi ? at : -1;
     }
+    // After everything placed so far (located variables do not count).
+    qint64 append(qint64 length, int align) const
+    {
+        const qint64 at = alignUp(std::max(m_lo, m_tail), align);
+        return at + length <= m_hi ? at : -1;
+    }
     qint64 end() const
     {
         qint64 e = m_lo;
@@ -564,6 +581,7 @@ public:
 private:
     qint64 m_lo = 0;
     qint64 m_hi = 0;
+    qint64 m_tail = 0;
     std::vector<std::pair<qint64, qint64>> m_used;
 };
 
@@ -851,11 +869,14 @@ bool Layout::build(CStation* station, QStringList* errors)
             placed[i] = true;
         }
     }
+    // A first layout packs in order; later ones fill the space left free.
+    const bool fresh = previous.isEmpty();
     for (int i = 0; i < items.size(); ++i) {
         Item& it = items[i];
         if (placed[i])
             continue;
-        const qint64 at = space[it.region].firstFit(it.type.size, it.type.align);
+        const qint64 at = fresh ? space[it.region].append(it.type.size, it.type.align)
+                                : space[it.region].firstFit(it.type.size, it.type.align);
         if (at < 0) {
             messages << QStringLiteral("变量%1无法分配：%2区空间不足").arg(it.qname, areaName(areaOfRegion(it.region)));
             it.var->SetRefID(Area::None);
@@ -1035,9 +1056,11 @@ bool Layout::locate(const CBaseDB* var, Location& out, QString* error) const
         root = parent;
     }
     CStation* station = CAppGlobalFunc::GetStation();
-    // A direct address the online views watch: its name is the address.
-    if (station && station->GetDirectVarMap().values().contains(const_cast<CBaseDB*>(root)))
-        return locate(root->GetName() + selectors, out, error);
+    // A direct address the online views watch: its address (or its name) says where.
+    if (station && station->GetDirectVarMap().values().contains(const_cast<CBaseDB*>(root))) {
+        const QString address = root->GetAddress().trimmed();
+        return locate((address.isEmpty() ? root->GetName() : address) + selectors, out, error);
+    }
     const QString qname = qualifiedNameOf(station, root);
     if (qname.isEmpty())
         return fail(error, QStringLiteral("变量%1不是全局变量或程序变量").arg(root->GetName()));
