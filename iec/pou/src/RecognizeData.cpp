@@ -549,8 +549,9 @@ void CRecognizeData::RecognizeDirectAddress(CElementTextInfo* record, const QStr
     case vp::AddrSize::LWord: a->type = DT_LWORD; break;
     default: break;
     }
-    a->offset = qint32(info.offset);
-    a->bit = info.sizeCode == vp::AddrSize::Bit ? info.bit : 0;
+    const bool bitAddress = info.sizeCode == vp::AddrSize::Bit;
+    a->offset = qint32(bitAddress ? info.offset / 8 : info.offset);
+    a->bit = bitAddress ? quint8(info.offset % 8) : 0;
     a->attribute = info.attr;
 }
 

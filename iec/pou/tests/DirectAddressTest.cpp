@@ -52,10 +52,13 @@ protected:
 
 TEST_F(DirectAddress, AddressTexts)
 {
-    EXPECT_EQ(collect(QStringLiteral("%MW10")), QStringList{QStringLiteral("P1.%MW10 0 2 10")});
-    EXPECT_EQ(collect(QStringLiteral("%IX3.5")), QStringList{QStringLiteral("P1.%IX3.5 1 0 29")});
-    EXPECT_EQ(collect(QStringLiteral("%QD4")), QStringList{QStringLiteral("P1.%QD4 2 4 4")});
-    EXPECT_EQ(collect(QStringLiteral("%ML8")), QStringList{QStringLiteral("P1.%ML8 0 8 8")});
+    // Word addresses count words (%MW5 is byte 10), bit addresses count bits
+    // in 16-bit words (%IX1.13 is byte 3, bit 5: offset 29).
+    EXPECT_EQ(collect(QStringLiteral("%MW5")), QStringList{QStringLiteral("P1.%MW5 0 2 10")});
+    EXPECT_EQ(collect(QStringLiteral("%IX1.13")), QStringList{QStringLiteral("P1.%IX1.13 1 0 29")});
+    EXPECT_EQ(collect(QStringLiteral("%IX3.5")), QStringList{QStringLiteral("P1.%IX3.5 1 0 53")});
+    EXPECT_EQ(collect(QStringLiteral("%QD4")), QStringList{QStringLiteral("P1.%QD4 2 4 16")});
+    EXPECT_EQ(collect(QStringLiteral("%ML8")), QStringList{QStringLiteral("P1.%ML8 0 8 64")});
     EXPECT_TRUE(collect(QStringLiteral("j")).isEmpty());
     EXPECT_TRUE(collect(QStringLiteral("5")).isEmpty());
 }

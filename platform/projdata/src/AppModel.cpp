@@ -329,13 +329,23 @@ bool CAppGlobalFunc::IsAddrValid(const QString& text, CDirectVarInfo& info)
     for (const QString& p : parts)
         if (p.isEmpty() || !std::all_of(p.begin(), p.end(), [](QChar c) { return c.isDigit(); }) || p.size() > 9)
             return fail(QStringLiteral("地址格式非法"));
-    info.offset = parts.at(0).toUInt();
+    // Bit addresses count bits in 16-bit words (%MXw.b is bit 16w + b), the
+    // others count units of their size (%MWn is bytes 2n and 2n + 1); the
+    // description carries the bit offset or the byte offset accordingly.
+    const quint64 n = parts.at(0).toULongLong();
+    quint64 offset = 0;
     if (bitAddress) {
         const uint bit = parts.at(1).toUInt();
-        if (bit > 7)
-            return fail(QStringLiteral("位地址必须在0到7之间"));
-        info.bit = quint8(bit);
+        if (bit > 15)
+            return fail(QStringLiteral("位地址必须在0到15之间"));
+        offset = 16 * n + bit;
+        info.bit = quint8(offset % 8);
+    } else {
+        offset = n * info.sizeCode;
     }
+    if (offset > 0x7FFFFFFFull)
+        return fail(QStringLiteral("地址超出范围"));
+    info.offset = quint32(offset);
     return true;
 }
 

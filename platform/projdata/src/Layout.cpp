@@ -505,13 +505,12 @@ bool Layout::directAddress(const QString& text, int& area, int& byteOffset, int&
     bit = -1;
     switch (info.sizeCode) {
     case AddrSize::Bit:
-        // Bits count in 16-bit words.
-        byteOffset = int(2 * qint64(info.offset) + info.bit / 8);
-        bit = info.bit % 8;
+        byteOffset = int(info.offset / 8);
+        bit = int(info.offset % 8);
         size = 0;
         break;
     default:
-        byteOffset = int(qint64(info.offset) * info.sizeCode);
+        byteOffset = int(info.offset);
         size = info.sizeCode;
         break;
     }

@@ -414,14 +414,16 @@ TEST(Addresses, IsAddrValid)
         quint32 offset;
         quint8 bit;
     } table[] = {
-        {"%IX0.1", true, vp::Area::I, vp::AddrSize::Bit, 0, 1}, {"%qw12", true, vp::Area::Q, vp::AddrSize::Word, 12, 0},
-        {"%MD4", true, vp::Area::M, vp::AddrSize::DWord, 4, 0}, {"%ML8", true, vp::Area::M, vp::AddrSize::LWord, 8, 0},
-        {"%IB3", true, vp::Area::I, vp::AddrSize::Byte, 3, 0},  {"%I2.7", true, vp::Area::I, vp::AddrSize::Bit, 2, 7},
-        {"%SX1.0", true, vp::Area::S, vp::AddrSize::Bit, 1, 0}, {"%IX0.8", false, 0, 0, 0, 0},
-        {"%IX0", false, 0, 0, 0, 0},                            {"%IW2.1", false, 0, 0, 0, 0},
-        {"%ZW2", false, 0, 0, 0, 0},                            {"IW2", false, 0, 0, 0, 0},
-        {"%IW", false, 0, 0, 0, 0},                             {"%IW-1", false, 0, 0, 0, 0},
-        {"%IW1234567890", false, 0, 0, 0, 0},
+        // Bits count in 16-bit words, the other sizes in units of their size.
+        {"%IX0.1", true, vp::Area::I, vp::AddrSize::Bit, 1, 1},    {"%qw12", true, vp::Area::Q, vp::AddrSize::Word, 24, 0},
+        {"%MD4", true, vp::Area::M, vp::AddrSize::DWord, 16, 0},   {"%ML8", true, vp::Area::M, vp::AddrSize::LWord, 64, 0},
+        {"%IB3", true, vp::Area::I, vp::AddrSize::Byte, 3, 0},     {"%I2.7", true, vp::Area::I, vp::AddrSize::Bit, 39, 7},
+        {"%SX1.0", true, vp::Area::S, vp::AddrSize::Bit, 16, 0},   {"%IX0.8", true, vp::Area::I, vp::AddrSize::Bit, 8, 0},
+        {"%MX1.13", true, vp::Area::M, vp::AddrSize::Bit, 29, 5},  {"%IX0.16", false, 0, 0, 0, 0},
+        {"%IX0", false, 0, 0, 0, 0},                               {"%IW2.1", false, 0, 0, 0, 0},
+        {"%ZW2", false, 0, 0, 0, 0},                               {"IW2", false, 0, 0, 0, 0},
+        {"%IW", false, 0, 0, 0, 0},                                {"%IW-1", false, 0, 0, 0, 0},
+        {"%IW1234567890", false, 0, 0, 0, 0},                      {"%MD999999999", false, 0, 0, 0, 0},
     };
     for (const auto& row : table) {
         SCOPED_TRACE(row.text);

@@ -41,8 +41,8 @@ class IniFile;
 struct CDirectVarInfo {
     quint8 area = vp::Area::None;  // vp::Area
     quint8 sizeCode = 0;           // vp::AddrSize
-    quint32 offset = 0;            // byte offset
-    quint8 bit = 0;                // bit number of a bit address
+    quint32 offset = 0;            // bit address: bit offset (16w + b for %MXw.b); else byte offset (n * size)
+    quint8 bit = 0;                // bit address: offset % 8
     quint8 attr = 0;               // the size letter as written (X B W D L), 0 when none
     QString error;
 };
