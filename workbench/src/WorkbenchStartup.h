@@ -1,0 +1,17 @@
+#pragma once
+// Start-up of the workbench program: scaling, crash handler, application
+// object, menu definition check, main window, stored options, the project
+// of the command line and the event loop.
+
+namespace vp::frame {
+
+// The whole program; returns its exit code (-1 without a menu definition
+// file).
+int RunWorkbench(int argc, char** argv);
+
+// Arms the crash handler: a fatal signal writes a dump below the program's
+// DMP folder, tidies the open project and ends the process with a failure
+// code.
+bool ArmCrashHandler();
+
+}  // namespace vp::frame
