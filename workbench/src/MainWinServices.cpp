@@ -5,6 +5,7 @@
 #include "CEditorMainWin.h"
 
 #include "CToolBar.h"
+#include "WorkbenchStartup.h"
 #include "views/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
@@ -527,26 +528,14 @@ bool CEditorMainWin::OpenProjectFile(const QString& path)
 
 void CEditorMainWin::UpdateCrashTidyFiles()
 {
-    CStation* station = CAppGlobalFunc::GetStation();
-    const bool project = station && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project;
-    const bool locked = project && station->IsProjectFolderLocked();
-    const bool unsaved = project && CAppGlobalFunc::GetNewProjectFlag();
-    const QString dir = CAppGlobalFunc::GetProjectFileDir();
-    const QString log = unsaved ? CAppGlobalFunc::GetOperationLogPath() : QString();
-    const QString key = QStringLiteral("%1|%2|%3|%4").arg(locked).arg(dir, log).arg(quintptr(station));
+    QStringList remove;
+    QVector<QPair<QString, QString>> moves;
+    vp::frame::CrashTidyLists(remove, moves);
+    QString key = remove.join(QLatin1Char('\n'));
+    for (const auto& move : qAsConst(moves))
+        key += QLatin1Char('\n') + move.first + QLatin1Char('>') + move.second;
     if (key == m_crashTidyKey)
         return;
     m_crashTidyKey = key;
-
-    QStringList remove;
-    QVector<QPair<QString, QString>> moves;
-    // Only a lock this process holds is ours to remove.
-    if (locked)
-        remove << QDir(dir).filePath(QStringLiteral("vp.co"));
-    if (!log.isEmpty() && !dir.isEmpty()) {
-        const QString target = QDir(dir).filePath(QFileInfo(log).fileName());
-        if (QFileInfo(target) != QFileInfo(log))
-            moves.append({log, target});
-    }
     vp::crash::setTidyFiles(remove, moves);
 }

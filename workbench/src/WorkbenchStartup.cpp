@@ -14,7 +14,9 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTextStream>
@@ -29,6 +31,27 @@ namespace vp::frame {
 bool ArmCrashHandler()
 {
     return vp::crash::install(vp::paths::dumpDir());
+}
+
+void CrashTidyLists(QStringList& remove, QVector<QPair<QString, QString>>& moves)
+{
+    remove.clear();
+    moves.clear();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project)
+        return;
+    const QString dir = CAppGlobalFunc::GetProjectFileDir();
+    // Only a lock this process holds is ours to remove.
+    if (station->IsProjectFolderLocked() && !dir.isEmpty())
+        remove << QDir(dir).filePath(QStringLiteral("vp.co"));
+    if (!CAppGlobalFunc::GetNewProjectFlag() || dir.isEmpty())
+        return;
+    const QString log = CAppGlobalFunc::GetOperationLogPath();
+    if (log.isEmpty())
+        return;
+    const QString target = QDir(dir).filePath(QFileInfo(log).fileName());
+    if (QDir::cleanPath(target) != QDir::cleanPath(log))
+        moves.append({log, target});
 }
 
 namespace {
