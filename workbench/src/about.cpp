@@ -38,7 +38,7 @@ about::~about() = default;
 
 QString about::VersionText()
 {
-    return QStringLiteral("VireoplanV4 PLC编程软件\n版本 %1\n支持 IEC 61131-3 语言 LD、ST、CFC、SFC")
+    return QStringLiteral("VireoplanV4 PLC编程软件\n版本 %1")
         .arg(QStringLiteral(VP_WORKBENCH_VERSION));
 }
 
