@@ -1,0 +1,56 @@
+#include "CEditorApplication.h"
+
+#include "CEditorMainWin.h"
+#include "FrameHelpers.h"
+
+#include <projdata/CAppGlobalFunc.h>
+
+#include <QAction>
+#include <QKeyEvent>
+
+CEditorApplication::CEditorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+CEditorApplication::~CEditorApplication() = default;
+
+bool CEditorApplication::HandleGlobalKey(QEvent* event, CEditorMainWin* mainWin, bool* result)
+{
+    if (event->type() != QEvent::KeyRelease && event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_F1) {
+        *result = OpenUserManual();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress || key->key() != Qt::Key_F7)
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    int id = 0;
+    if (mods == Qt::NoModifier)
+        id = 51900;
+    else if (mods & Qt::ControlModifier)
+        id = 51800;
+    else
+        return false;
+    if (mainWin) {
+        const QMap<int, QAction*> actions = mainWin->GetActionMap();
+        QAction* action = actions.value(id, nullptr);
+        if (action && action->isEnabled())
+            action->activate(QAction::Trigger);
+    }
+    *result = true;
+    return true;
+}
+
+bool CEditorApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool result = false;
+    if (HandleGlobalKey(event, m_mainWin, &result))
+        return result;
+    return QApplication::notify(receiver, event);
+}
+
+void CEditorApplication::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive && m_mainWin)
+        m_mainWin->UpdateLockKeyStates();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The workbench's application object. It holds the main window and gives
+// the program three global keys: F1 (released) opens the user manual, F7
+// triggers Force and Ctrl+F7 Write wherever the keyboard focus is. Lock-key
+// indicators are refreshed whenever the application becomes active.
+
+#include <QApplication>
+
+class CEditorMainWin;
+class QEvent;
+
+class CEditorApplication : public QApplication {
+    Q_OBJECT
+public:
+    CEditorApplication(int& argc, char** argv);
+    ~CEditorApplication() override;
+
+    CEditorMainWin* GetMainWin() const { return m_mainWin; }
+    void SetMainWin(CEditorMainWin* mainWin) { m_mainWin = mainWin; }
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The global key handling of notify: true when the event was taken
+    // (it then does not reach the receiver), with *result the value notify
+    // returns.
+    static bool HandleGlobalKey(QEvent* event, CEditorMainWin* mainWin, bool* result);
+
+public slots:
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+private:
+    CEditorMainWin* m_mainWin = nullptr;
+};

@@ -1,0 +1,323 @@
+#pragma once
+// The workbench's main window: menus from the menu definition file, tool
+// bars, docks and side bars, the tabbed work area, the status bar and the
+// services through which commands, docks and editor libraries reach the
+// user interface. It starts without a station; opening or creating a
+// document creates the station and plugs its service containers in.
+
+#include "WorkbenchConfig.h"
+#include "views/CWorkWin.h"
+
+#include <projdata/CEditorMainWinBase.h>
+
+#include <QDomElement>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+class CBaseAction;
+class CBaseDockWin;
+class CBPDebugWin;
+class CCallStackWin;
+class CComInfoWin;
+class CFindInfoWin;
+class CLibTreeWidget;
+class CMainToolBar;
+class CPOU;
+class CProMgrDockWin;
+class CStatusBar;
+class CSyntaxCheckWin;
+class CTreeItem;
+class CUnknown;
+class CWatchWin;
+class CWorkWin;
+class QPainter;
+namespace vp {
+class IniFile;
+}
+
+class CEditorMainWin : public CEditorMainWinBase {
+    Q_OBJECT
+public:
+    // Dock titles; also the keys of the dock and button maps.
+    static const QString kProjectDockTitle;   // "工程管理窗口"
+    static const QString kLibDockTitle;       // "库管理器"
+    static const QString kDeviceLibDockTitle; // "设备库"
+    static const QString kSyntaxDockTitle;    // "语法检查"
+    static const QString kOutputDockTitle;    // "输出窗口"
+    static const QString kBreakPointDockTitle;// "断点调试"
+    static const QString kCallStackDockTitle; // "调用栈"
+    static const QString kFindDockTitle;      // "查找结果"
+    static const QString kWatchDockTitle;     // "变量监视"
+    static const QString kWindowMenuTitle;    // "窗口(&W)"
+
+    explicit CEditorMainWin(QWidget* parent = nullptr);
+    ~CEditorMainWin() override;
+
+    // --- host interface for the libraries ---
+    QMap<int, QAction*> GetActionMap() const override { return m_actionMap; }
+    QMap<int, QAction*> GetEditActionMap() const override { return m_editActionMap; }
+    QMap<int, QAction*> GetToolBarActionMap(int language) const override;
+    QObject* GetProMgrDock() const override;
+    QMdiArea* GetWorkArea() const override { return m_mdiArea; }
+    bool IsEditAllowed() const override { return m_editAllowed; }
+
+    // --- frame accessors ---
+    CWorkWin* GetCurWorkWin() const { return m_curWorkWin; }
+    CProMgrDockWin* GetProMgrDockWin() const { return m_proMgrDock; }
+    CMainToolBar* GetMainToolBar() const { return m_mainToolBar; }
+    CStatusBar* GetStatusBar() const { return m_statusBar; }
+    CBaseDockWin* GetLibDock() const { return m_libDock; }
+    CBaseDockWin* GetDeviceLibDock() const { return m_deviceLibDock; }
+    CBaseDockWin* GetBottomDock(const QString& title) const { return m_bottomDockMap.value(title, nullptr); }
+    QToolBar* GetLeftSideBar() const { return m_leftBar; }
+    QToolBar* GetBottomSideBar() const { return m_bottomBar; }
+    QAction* GetBottomButton(const QString& title) const { return m_bottomButtonMap.value(title, nullptr); }
+    QAction* GetLeftButton() const { return m_leftButtonMap.value(QString(), nullptr); }
+    QMenu* GetWindowMenu() const { return m_windowMenu; }
+    QMenu* GetScaleMenu() const { return m_scaleMenu; }
+    int GetScaleId() const { return m_scaleId; }
+    CComInfoWin* GetOutputWin() const { return m_comInfoWin; }
+    CSyntaxCheckWin* GetSyntaxCheckWin() const { return m_syntaxWin; }
+    CFindInfoWin* GetFindInfoWin() const { return m_findWin; }
+    CWatchWin* GetWatchWin() const { return m_watchWin; }
+    CBPDebugWin* GetBPDebugWin() const { return m_bpWin; }
+    CLibTreeWidget* GetLibTreeWidget() const { return m_libTree; }
+    QTimer* GetRefreshTimer() const { return m_refreshTimer; }
+    bool IsProjectModified() const { return m_modified; }
+
+    void SetActionsEnabled(const QList<int>& ids, bool enable);
+    void UpdateLockKeyStates();
+
+    // --- menus (menu definition file) ---
+    void ReadMenuDefinition();
+    void AddMenuItems(const QDomElement& element, QMenu* menu);
+    void BuildScaleMenu();
+    void SetScale(int id);
+    void ShowScaleMenu();
+    static QString MenuDefinitionPath();
+
+    // --- menu groups ---
+    void SetFileGroupEnabled(bool enable);
+    void SetEditGroupEnabled(bool enable);
+    void SetProjectGroupEnabled(bool enable);
+    void InitOnlineActionMap(bool enable = false);
+    QMap<int, QAction*> GetOnlineActionMap() const { return m_onlineActionMap; }
+
+    // --- docks and side bars ---
+    void CreateLeftDocks();
+    void CreateBottomDocks();
+    void AddDockButton(const QString& title, int area);
+    void SetDockButtonVisible(const QString& title, bool shown);
+    bool IsAnyDockButtonVisible(int area) const;
+    void ShowDockForType(int type);
+    QMenu* createPopupMenu() override;
+    // The dock or tool bar titles the pop-up menu leaves out.
+    static bool IsHiddenFromPopup(const QString& text);
+
+    // --- services ---
+    void SetWorkWinsEdited(bool edited);
+    void SetWorkWinsShow(bool show);
+    bool HasOpenWorkWin() const;
+    void SaveAllWorkWins();
+    bool ShowWorkWinByName(const QString& name, int type, bool activate);
+    QMdiSubWindow* FindSubWindow(const QString& name, int type) const;
+    QMdiSubWindow* FindSubWindowByName(const QString& name) const { return m_subWinMap.value(name, nullptr); }
+    QWidget* FindOpenLibWidget() const;
+    void ForgetWorkWin(const QString& name);
+    void ActivateWorkWin(CWorkWin* win, bool active);
+    void RememberEditorFocus();
+    void RestoreEditorFocus();
+    void SyncTaskDiagGroup();
+    bool IsLibraryEmpty();
+    void CreateNewProjectStation();
+    bool AttachLibContainer(const QString& projectName, int projectType, const QString& softwareVersion,
+                            const QString& targetDescription);
+    void RestartAutoSaveTimer(int ms);
+    void StopAutoSaveTimer();
+    bool StopOnlineSession();
+    void ClearOutputWhenModified();
+    static QString GetToolDisplayName(int displayId);
+    void CloseAllWorkWins();
+    void CloseAllSubWindows();
+    bool IsClosingAllWorkWins() const { return m_closingAllWorkWins; }
+    // Registers a work window in its sub-window of the tabbed area.
+    void RegisterWorkWin(const QString& name, CWorkWin* win, QMdiSubWindow* sub);
+    QTimer& AutoSaveTimer() { return m_autoSaveTimer; }
+
+    // Opens a project or library file by path (the command-line argument).
+    bool OpenProjectFile(const QString& path);
+    // Keeps the crash path's tidy list (lock file, temporary logs) in step
+    // with the open document; cheap when nothing changed.
+    void UpdateCrashTidyFiles();
+
+    // --- configuration file ---
+    bool ReadCombineLibIni();
+    static QString CombineLibIniPath();
+    void ClearCpuSupportMap();
+    bool IsCpuCapable(int flag) const;
+    const QMap<QString, tagCombineLibInfo*>& CombineMap() const { return m_combineMap; }
+    const QStringList& CombineVersionList() const { return m_combineVersionList; }
+    const QMap<QString, QList<tagCpuSupportInfo*>*>& CpuSupportMap() const { return m_cpuSupportMap; }
+    const QMap<QString, tagToolInfo*>& TZToolsInfoMap() const { return m_toolsMap; }
+    const QStringList& TZToolsNameList() const { return m_toolsNameList; }
+    const QList<tagIndustryInfo*>& IndustryInfoList() const { return m_industryList; }
+
+    // --- frame helpers ---
+    void DrawTreeItem(QPainter* painter, double x, double& y, CTreeItem* item);
+
+public slots:
+    void InitialContainer();
+    char ReadTrgFile();
+    char ReadTrgFile(int unused);
+    bool ReadCfgFile();
+    bool isEnableOperateRegisterOrUserProjectMenu(int kind) { return IsCpuCapable(kind); }
+
+    // docks and side bars
+    void doLeftTabHide(bool hide);
+    void doButtomTabHide(bool hide);
+    void doLeftShow(QString text);
+    void doButtomShow(QString text);
+
+    // menu state
+    void doMenuStateRefresh();
+    void doOnlineMenuStateRefresh();
+    void doUpdateViewMenuStatus(bool visible);
+    void doUpdateDubugViewStatus(bool visible);
+    void doProjectModified();
+    void doPublicModified();
+    void doInitUndoRedo(bool undo, bool redo);
+    void doDeviceActionStatus(bool available);
+
+    // relays
+    void onVarNotifyIECUpdate();
+    void OnUpdataLibChanged(int type);
+    void doRefreshForLibChanged();
+    void OnResetVarCollect();
+    void SendOnLingMsgToCurView();
+    void OnOpenPOUView(CPOU* pou);
+    void onMouseDoubleItemText(QString text);
+    void doTaskModify(int type, QString taskName);
+    void onProjectOpenStateChanged(bool opened);
+    void doAutoSave();
+
+    // accepted and dropped
+    void doErrorLocation(QString, QString, int, int, int) {}
+    void doDeviceModified(QString, bool) {}
+    void doShowCFCPage(QString, QString) {}
+    void doNewCFCPage(QString, QString, QPrinter::PaperSize) {}
+    void doDelCFCPage(QString, QString, bool) {}
+    void doDelDeviceOrPou(QString, QString, int) {}
+    void doModifyCFCPageName(QString, QString, QString) {}
+    void doGetPageSceneMaxValue(QString, QString, int&, int&) {}
+    void doSetErrorBlock(bool, QString, QString, QPrinter::PageSize, QPrinter::Orientation) {}
+    void doReferLocation() {}
+    void doHandelIlledalRefer() {}
+    void doReferPosInfo() {}
+    void doHandelPou(int, int, QString, QString, bool) {}
+    void doReNameAsEleGuiInfo() {}
+    void doDelLibDtType(QString) {}
+    void doClickedLib(QString) {}
+    void doCloseFBInst() {}
+    void doSynNetVar() {}
+    void doLogicDelVar() {}
+    void doModifyStartDevice() {}
+
+signals:
+    void updateRecentProList();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildFrame();
+    void ConnectFrameSignals();
+    void InitFirstStartDefaults();
+    void ReadCombineLibPaths(vp::IniFile& ini);
+    void ReadCpuSupportInfo(vp::IniFile& ini);
+    void ReadToolsInfo(vp::IniFile& ini);
+    void ReadPlatformInfo(vp::IniFile& ini);
+    QDockWidget* AddBottomDock(const QString& title, QWidget* content);
+    bool IsPopupAllowedAt(const QPoint& globalPos) const;
+    void DeleteStationAndContainers();
+
+    // work-window registry
+    QMap<QString, QMdiSubWindow*> m_subWinMap;
+    QMap<QString, CWorkWin*> m_workWinMap;
+    // commands
+    QMap<int, QAction*> m_actionMap;
+    QMenu* m_scaleMenu = nullptr;
+    QMap<int, QAction*> m_editActionMap;
+    QMap<QString, QAction*> m_windowEntryMap;
+    QList<QAction*> m_windowEntryList;
+    // docks and windows
+    CProMgrDockWin* m_proMgrDock = nullptr;
+    CSyntaxCheckWin* m_syntaxWin = nullptr;
+    CComInfoWin* m_comInfoWin = nullptr;
+    CFindInfoWin* m_findWin = nullptr;
+    CBPDebugWin* m_bpWin = nullptr;
+    CWatchWin* m_watchWin = nullptr;
+    CCallStackWin* m_callStackWin = nullptr;
+    QMdiArea* m_mdiArea = nullptr;
+    CLibTreeWidget* m_libTree = nullptr;
+    QWidget* m_deviceLibTree = nullptr;
+    CMainToolBar* m_mainToolBar = nullptr;
+    CStatusBar* m_statusBar = nullptr;
+    QPointer<CWorkWin> m_curWorkWin;
+    QPointer<CWorkWin> m_prevWorkWin;
+    bool m_modified = false;
+    CBaseDockWin* m_libDock = nullptr;
+    CBaseDockWin* m_deviceLibDock = nullptr;
+    CBaseDockWin* m_syntaxDock = nullptr;
+    CBaseDockWin* m_outputDock = nullptr;
+    CBaseDockWin* m_findDock = nullptr;
+    QMap<QString, QDockWidget*> m_leftDockMap;
+    QMap<QString, CBaseDockWin*> m_bottomDockMap;
+    QMap<QString, QAction*> m_bottomButtonMap;
+    QMap<QString, QAction*> m_leftButtonMap;
+    QToolBar* m_leftBar = nullptr;
+    QToolBar* m_bottomBar = nullptr;
+    bool m_opening = false;
+    QTimer* m_refreshTimer = nullptr;
+    bool m_editAllowed = true;
+    bool m_onlineView = false;
+    QString m_bpArrowPouName;
+    QMap<int, QAction*> m_onlineActionMap;
+    int m_scaleId = 120300;
+    // configuration
+    QMap<QString, tagCombineLibInfo*> m_combineMap;
+    QStringList m_combineVersionList;
+    QMap<QString, QList<tagCpuSupportInfo*>*> m_cpuSupportMap;
+    QMap<QString, tagToolInfo*> m_toolsMap;
+    QStringList m_toolsNameList;
+    QList<tagIndustryInfo*> m_industryList;
+    QStringList m_recentList;
+    QMenu* m_windowMenu = nullptr;
+    QTimer m_autoSaveTimer;
+    quint8 m_libUpdatePhase = 0;
+    quint8 m_libUpdateWasLib = 0;
+    QPointer<QWidget> m_lastRightDock;
+    bool m_editorFocus = false;
+    bool m_viewEditorFocus = false;
+    bool m_closingAllWorkWins = false;
+    QString m_crashTidyKey;
+};
+
+// The main window, through the application object (or, in a process whose
+// application object is not the workbench's, the window registered with the
+// project model). False with a null result when there is none yet.
+bool GetEditorMainWin(CEditorMainWin*& mainWin);
+bool GetProMgrDockWin(CProMgrDockWin*& dock);

@@ -1,0 +1,541 @@
+// Services of the main window for the commands, docks and editor
+// libraries; the station and its service containers; the open of a
+// document by path; the crash path's tidy list.
+
+#include "CEditorMainWin.h"
+
+#include "CToolBar.h"
+#include "WorkbenchStartup.h"
+#include "views/CProMgrDockWin.h"
+#include "views/CWorkWin.h"
+#include "views/OutputWindows.h"
+
+#include <base/Crash.h>
+#include <base/FileNoCase.h>
+#include <common/CBaseDockWin.h>
+#include <compile/CCplContainer.h>
+#include <libstore/CLibContainer.h>
+#include <libstore/CLibTreeWidget.h>
+#include <online/COnlineContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBreakPoint.h>
+#include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/VarContainers.h>
+#include <serialize/CVPSerialize.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+// --- work windows ---------------------------------------------------------------------------
+
+void CEditorMainWin::SetWorkWinsEdited(bool edited)
+{
+    m_editAllowed = edited;
+    for (CWorkWin* w : qAsConst(m_workWinMap))
+        if (w)
+            w->setEdited(edited);
+}
+
+void CEditorMainWin::SetWorkWinsShow(bool show)
+{
+    m_onlineView = show;
+    for (CWorkWin* w : qAsConst(m_workWinMap))
+        if (w)
+            w->setShow(show);
+}
+
+bool CEditorMainWin::HasOpenWorkWin() const
+{
+    return m_mdiArea && !m_mdiArea->subWindowList().isEmpty();
+}
+
+void CEditorMainWin::SaveAllWorkWins()
+{
+    if (!m_mdiArea)
+        return;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (auto* w = qobject_cast<CWorkWin*>(sub->widget()))
+            w->save();
+}
+
+void CEditorMainWin::RegisterWorkWin(const QString& name, CWorkWin* win, QMdiSubWindow* sub)
+{
+    m_subWinMap.insert(name, sub);
+    m_workWinMap.insert(name, win);
+}
+
+QMdiSubWindow* CEditorMainWin::FindSubWindow(const QString& name, int type) const
+{
+    if (!m_mdiArea)
+        return nullptr;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
+        auto* w = qobject_cast<CWorkWin*>(sub->widget());
+        if (w && w->getWinType() == type && w->GetWorkWinName() == name)
+            return sub;
+    }
+    return nullptr;
+}
+
+bool CEditorMainWin::ShowWorkWinByName(const QString& name, int type, bool activate)
+{
+    QMdiSubWindow* sub = FindSubWindow(name, type);
+    if (!sub)
+        return false;
+    if (activate) {
+        m_mdiArea->setActiveSubWindow(sub);
+        m_prevWorkWin = m_curWorkWin;
+        m_curWorkWin = qobject_cast<CWorkWin*>(sub->widget());
+    }
+    return true;
+}
+
+QWidget* CEditorMainWin::FindOpenLibWidget() const
+{
+    for (CWorkWin* w : m_workWinMap)
+        if (w)
+            if (QWidget* lib = w->getLibWidget())
+                return lib;
+    return nullptr;
+}
+
+void CEditorMainWin::ForgetWorkWin(const QString& name)
+{
+    if (m_prevWorkWin && m_prevWorkWin->GetWorkWinName() == name)
+        m_prevWorkWin = nullptr;
+    if (m_curWorkWin && m_curWorkWin->GetWorkWinName() == name)
+        m_curWorkWin = nullptr;
+}
+
+void CEditorMainWin::ActivateWorkWin(CWorkWin* win, bool active)
+{
+    if (win)
+        win->setActived(active);
+}
+
+void CEditorMainWin::RememberEditorFocus()
+{
+    if (!m_curWorkWin)
+        return;
+    m_editorFocus = m_curWorkWin->inherits("CPouWorkWin") && m_curWorkWin->hasFocusInEditor();
+}
+
+void CEditorMainWin::RestoreEditorFocus()
+{
+    if (!m_editorFocus || !m_curWorkWin)
+        return;
+    if (m_curWorkWin->inherits("CPouWorkWin"))
+        m_curWorkWin->setFocusInEditor();
+    m_editorFocus = false;
+}
+
+void CEditorMainWin::SyncTaskDiagGroup()
+{
+    CWorkWin* w = m_workWinMap.value(QStringLiteral("TaskDiagGroup"), nullptr);
+    if (w && w->getWinType() == 5)
+        w->varSynchron();
+}
+
+void CEditorMainWin::CloseAllWorkWins()
+{
+    m_closingAllWorkWins = true;
+    const QMap<QString, QMdiSubWindow*> subs = m_subWinMap;
+    for (auto it = subs.cbegin(); it != subs.cend(); ++it) {
+        QPointer<QMdiSubWindow> sub = it.value();
+        if (!sub)
+            continue;
+        QPointer<CWorkWin> win = qobject_cast<CWorkWin*>(sub->widget());
+        if (!win)
+            continue;
+        win->setClosing(true);
+        sub->setAttribute(Qt::WA_DeleteOnClose, true);
+        sub->close();
+        if (m_prevWorkWin == win)
+            m_prevWorkWin = nullptr;
+        delete win.data();
+        delete sub.data();
+    }
+    m_subWinMap.clear();
+    m_workWinMap.clear();
+    m_closingAllWorkWins = false;
+    if (!m_curWorkWin)
+        for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
+            if (it.key() != 20700 && it.value())
+                it.value()->setEnabled(false);
+}
+
+void CEditorMainWin::CloseAllSubWindows()
+{
+    if (!m_mdiArea)
+        return;
+    for (QMdiSubWindow* s : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        QPointer<QMdiSubWindow> sub = s;
+        m_mdiArea->removeSubWindow(sub);
+        if (!sub)
+            continue;
+        sub->setAttribute(Qt::WA_DeleteOnClose, true);
+        sub->close();
+        delete sub.data();
+    }
+}
+
+// --- library, station and containers ---------------------------------------------------------
+
+bool CEditorMainWin::IsLibraryEmpty()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return true;
+    if (station->POUs().Count() > 0)
+        return false;
+    if (station->ProjectTypeList().isEmpty() && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Library) {
+        CAppGlobalFunc::OutputClearAll(0, true);
+        CAppGlobalFunc::OutputInformation(QStringLiteral("POU或数据类型不能为空，请检查！"), 0, true, false, 1);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+CStation* stationOrNew()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station) {
+        station = new CStation;
+        CAppGlobalFunc::SetStation(station);
+    }
+    return station;
+}
+
+}  // namespace
+
+void CEditorMainWin::InitialContainer()
+{
+    CStation* station = stationOrNew();
+    CAppGlobalFunc::GetdbStringTable();
+
+    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
+    if (!lib) {
+        // Lives as long as the main window: the frame keeps one library
+        // container for every document it opens.
+        lib = new CLibContainer(this);
+        CAppGlobalFunc::SetLibContainer(lib);
+        if (m_libTree)
+            m_libTree->setContainer(lib);
+    }
+    station->SetBaseLibContainer(lib);
+
+    if (!station->GetBaseCplContainer()) {
+        auto* cpl = new CCplContainer(station);
+        station->SetBaseCplContainer(cpl);
+        cpl->InitialData();
+    }
+    if (!station->GetBaseOnlineContainer())
+        station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
+    // The hardware container joins here once the hardware configuration is
+    // part of the workbench; until then the station keeps a project's
+    // hardware section untouched for the next save.
+}
+
+void CEditorMainWin::CreateNewProjectStation()
+{
+    CStation* station = stationOrNew();
+    delete station->GetBaseCplContainer();
+    auto* cpl = new CCplContainer(station);
+    station->SetBaseCplContainer(cpl);
+    cpl->InitialData();
+    if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
+        cpl->SetArraySize();
+    station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
+    station->SetCommDefaultsForPlatform(CAppGlobalFunc::GetAppVersion());
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::SetNewProjectFlag(1);
+    CAppGlobalFunc::SetIsNewProject(1);
+    CAppGlobalFunc::SetCompileProjectFlag(0);
+    CAppGlobalFunc::SetDownloadProjectFlag(0);
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetSerilizeVersion(vp::SERILIZEVERSION);
+    CAppGlobalFunc::SetPrjTargetVersion(CAppGlobalFunc::GetTargetVersionFromTrgFile());
+    CAppGlobalFunc::SetPrjHardWareVersion(CAppGlobalFunc::GetHardWareVersionFromTrgFile());
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+        station->setIsAfterDownloadInitMAreaAddVar(options->IsAfterDownloadInitMAreaAddVar());
+}
+
+bool CEditorMainWin::AttachLibContainer(const QString& projectName, int projectType, const QString& softwareVersion,
+                                        const QString& targetDescription)
+{
+    CStation* station = stationOrNew();
+    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
+    if (!lib) {
+        lib = new CLibContainer(this);
+        CAppGlobalFunc::SetLibContainer(lib);
+        if (m_libTree)
+            m_libTree->setContainer(lib);
+    }
+    station->SetBaseLibContainer(lib);
+    CAppGlobalFunc::SetProjectName(projectName);
+    CAppGlobalFunc::SetProjectType(quint8(projectType));
+    station->TargetDescription() = targetDescription;
+    CAppGlobalFunc::SetSoftWareVersionDescribe(softwareVersion);
+    return true;
+}
+
+void CEditorMainWin::DeleteStationAndContainers()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    CBaseCplContainer* cpl = station->GetBaseCplContainer();
+    station->SetBaseCplContainer(nullptr);
+    delete cpl;
+    CBaseDPContainer* dp = station->GetBaseDpContainer();
+    if (dp) {
+        CAppGlobalFunc::CloseAllDetailDialog();
+        station->SetBaseDpContainer(nullptr);
+        delete dp;
+    }
+    station->UnlockProjectFolder();
+    CAppGlobalFunc::SetStation(nullptr);
+    delete station;
+    if (m_proMgrDock)
+        m_proMgrDock->ResetStation();
+    UpdateCrashTidyFiles();
+}
+
+char CEditorMainWin::ReadTrgFile()
+{
+    if (CTrgCfgInfo* info = CAppGlobalFunc::GetTrgCfgInfo()) {
+        info->ReadTrgFile();
+        return 0;
+    }
+    return 1;
+}
+
+char CEditorMainWin::ReadTrgFile(int)
+{
+    return ReadTrgFile();
+}
+
+void CEditorMainWin::RestartAutoSaveTimer(int ms)
+{
+    m_autoSaveTimer.stop();
+    m_autoSaveTimer.start(ms);
+}
+
+void CEditorMainWin::StopAutoSaveTimer()
+{
+    m_autoSaveTimer.stop();
+}
+
+bool CEditorMainWin::StopOnlineSession()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return true;
+    CBaseOnlineContainer* online = station->GetBaseOnlineContainer();
+    if (!online)
+        return false;
+    const int state = online->GetOnlineState();
+    if (state == 4 || state == 2)
+        if (auto* container = qobject_cast<COnlineContainer*>(online))
+            container->GoOffline();
+    return true;
+}
+
+void CEditorMainWin::ClearOutputWhenModified()
+{
+    if (m_modified && m_comInfoWin)
+        m_comInfoWin->clear();
+}
+
+QString CEditorMainWin::GetToolDisplayName(int displayId)
+{
+    switch (displayId) {
+    case 61565: return QStringLiteral("控制器操作");
+    case 61902: return QStringLiteral("WQZ控制器操作");
+    case 61935: return QStringLiteral("NR控制器操作");
+    default: return QString();
+    }
+}
+
+// --- relays --------------------------------------------------------------------------------
+
+void CEditorMainWin::onVarNotifyIECUpdate()
+{
+    if (m_curWorkWin && (m_curWorkWin->inherits("CLdWorkWin") || m_curWorkWin->inherits("CStWorkWin")))
+        if (CPOU* pou = m_curWorkWin->getPou())
+            pou->UpdateForSyncWithVar();
+}
+
+void CEditorMainWin::OnUpdataLibChanged(int type)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    if (type == 0) {
+        station->LibChanged() = 1;
+        return;
+    }
+    CGlobalFunc::UpdateTypeViewForLib();
+    station->UserBPs().UpdateUserBPContainer();
+    onVarNotifyIECUpdate();
+}
+
+void CEditorMainWin::doRefreshForLibChanged()
+{
+    // The project tree rebuilds itself from the station once it holds one.
+}
+
+void CEditorMainWin::OnResetVarCollect()
+{
+    if (!m_curWorkWin || m_curWorkWin->getWinType() != 20)
+        return;
+    CPOU* pou = m_curWorkWin->getPou();
+    if (pou && (pou->GetPOUType() == vp::PouType::FunctionBlock || pou->GetPOUType() == vp::PouType::Function)) {
+        CAppGlobalFunc::SetMonitorVarChange(1);
+        CAppGlobalFunc::ClearOnlineMonitorVar();
+        CAppGlobalFunc::SetMonitorVarChange(2);
+    }
+}
+
+void CEditorMainWin::SendOnLingMsgToCurView()
+{
+    if (m_curWorkWin)
+        m_curWorkWin->stopEditState();
+}
+
+void CEditorMainWin::OnOpenPOUView(CPOU*)
+{
+    // POUs open in work windows through the project tree.
+}
+
+void CEditorMainWin::onMouseDoubleItemText(QString)
+{
+    // Library elements are inserted by the LD work window.
+}
+
+void CEditorMainWin::doTaskModify(int, QString)
+{
+    SyncTaskDiagGroup();
+}
+
+void CEditorMainWin::onProjectOpenStateChanged(bool opened)
+{
+    QAction* bpAction = m_actionMap.value(50800, nullptr);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!opened || !bpAction || !station || CAppGlobalFunc::GetVPReadOnly() == 1 ||
+        CAppGlobalFunc::GetCompileProjectFlag() != 1 || !station->GetIsDebugMode())
+        return;
+    bpAction->setEnabled(true);
+    if (m_bpWin && !m_bpWin->isEnabled())
+        m_bpWin->SetDebugEnable(true);
+}
+
+void CEditorMainWin::doAutoSave()
+{
+    // Saving is explicit: the auto-save interval only paces this timer.
+}
+
+// --- open a document by path -----------------------------------------------------------------
+
+bool CEditorMainWin::OpenProjectFile(const QString& path)
+{
+    const QList<QWidget*> docks = {m_outputDock, GetBottomDock(kWatchDockTitle), m_findDock, m_libDock,
+                                   m_syntaxDock, m_proMgrDock};
+    for (QWidget* dock : docks)
+        if (dock && dock->isHidden())
+            dock->show();
+    if (path.isEmpty())
+        return false;
+
+    InitialContainer();
+    CVPSerialize serializer;
+    if (serializer.OpenSpecPathVpk(path) != 1) {
+        SetActionsEnabled({31000}, false);
+        DeleteStationAndContainers();
+        return false;
+    }
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return false;
+
+    const bool project = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project;
+    if (project) {
+        const QString dir = QDir::toNativeSeparators(CAppGlobalFunc::GetProjectFileDir());
+        const QString sep = QDir::separator();
+        const QString folder = dir.endsWith(sep) ? dir : dir + sep;
+        CAppGlobalFunc::CopyToFile(folder, folder + QStringLiteral("bef") + sep);
+        CAppGlobalFunc::CopyToFile(folder + QStringLiteral("pou") + sep,
+                                   folder + QStringLiteral("bef") + sep + QStringLiteral("pou") + sep);
+        if (auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer()))
+            cpl->SetArraySize();
+        station->GetDBContainer().UsedRecipeMemory();
+        CAppGlobalFunc::UpdataAddrMap(true);
+    }
+    if (m_proMgrDock)
+        m_proMgrDock->raise();
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetNewProjectFlag(0);
+    if (station->LibChanged()) {
+        CAppGlobalFunc::SetModifiedProjectFlag(1);
+        m_modified = true;
+    }
+    const QString prefix = CAppGlobalFunc::GetVPReadOnly() == 1 ? tr("Vireoplan_ReadOnly - ") : tr("VireoplanV4 - ");
+    QString mark = project ? QStringLiteral(".vpk") : QStringLiteral(".vlk");
+    if (CAppGlobalFunc::GetModifiedProjectFlag())
+        mark += QLatin1Char('*');
+    setWindowTitle(prefix + CAppGlobalFunc::GetProjectName() + mark);
+
+    CAppGlobalFunc::StoreVarToTemp();
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+        RestartAutoSaveTimer(int(options->GetAutoSaveTime()) * 60000);
+    if (project)
+        CAppGlobalFunc::UpdataAddrMap(true);
+
+    if (project)
+        SetActionsEnabled({60700, 40900, 40700, 41100}, true);
+    SetActionsEnabled({60200, 20700}, true);
+    SetScale(120300);
+    SetFileGroupEnabled(true);
+    SetEditGroupEnabled(false);
+    SetProjectGroupEnabled(true);
+    if (QWidget* watch = GetBottomDock(kWatchDockTitle)) {
+        if (project) {
+            watch->show();
+        } else {
+            SetActionsEnabled({31000, 52400, 51700, 50800, 50500, 50200, 50100, 30100, 41100, 40700}, false);
+            watch->hide();
+        }
+    }
+    station->setProjectOrLibOpenState(true);
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo()) {
+        QDir above(CAppGlobalFunc::GetProjectFileDir());
+        above.cdUp();
+        options->SetLastOpenDir(above.absolutePath());
+    }
+    UpdateCrashTidyFiles();
+    return true;
+}
+
+// --- crash path -----------------------------------------------------------------------------
+
+void CEditorMainWin::UpdateCrashTidyFiles()
+{
+    QStringList remove;
+    QVector<QPair<QString, QString>> moves;
+    vp::frame::CrashTidyLists(remove, moves);
+    QString key = remove.join(QLatin1Char('\n'));
+    for (const auto& move : qAsConst(moves))
+        key += QLatin1Char('\n') + move.first + QLatin1Char('>') + move.second;
+    if (key == m_crashTidyKey)
+        return;
+    m_crashTidyKey = key;
+    vp::crash::setTidyFiles(remove, moves);
+}

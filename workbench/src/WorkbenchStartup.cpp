@@ -1,0 +1,150 @@
+#include "WorkbenchStartup.h"
+
+#include "CEditorApplication.h"
+#include "CEditorMainWin.h"
+
+#include <base/Crash.h>
+#include <base/Paths.h>
+#include <base/SingleInstance.h>
+#include <common/UiHost.h>
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <serialize/CVPSerialize.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTextStream>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdio>
+#include <exception>
+
+namespace vp::frame {
+
+bool ArmCrashHandler()
+{
+    return vp::crash::install(vp::paths::dumpDir());
+}
+
+void CrashTidyLists(QStringList& remove, QVector<QPair<QString, QString>>& moves)
+{
+    remove.clear();
+    moves.clear();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project)
+        return;
+    const QString dir = CAppGlobalFunc::GetProjectFileDir();
+    // Only a lock this process holds is ours to remove.
+    if (station->IsProjectFolderLocked() && !dir.isEmpty())
+        remove << QDir(dir).filePath(QStringLiteral("vp.co"));
+    if (!CAppGlobalFunc::GetNewProjectFlag() || dir.isEmpty())
+        return;
+    const QString log = CAppGlobalFunc::GetOperationLogPath();
+    if (log.isEmpty())
+        return;
+    const QString target = QDir(dir).filePath(QFileInfo(log).fileName());
+    if (QDir::cleanPath(target) != QDir::cleanPath(log))
+        moves.append({log, target});
+}
+
+namespace {
+
+// Checks started by automated runs: VP_UI_HOST=console answers every prompt
+// on stderr; VP_WORKBENCH_SMOKE=<file.png> saves the shown main window,
+// prints one line of state on stdout and ends the event loop.
+void armSmokeRun(CEditorMainWin* mainWin)
+{
+    const QString shot = qEnvironmentVariable("VP_WORKBENCH_SMOKE");
+    if (shot.isEmpty())
+        return;
+    QTimer::singleShot(300, mainWin, [mainWin, shot] {
+        mainWin->grab().save(shot, "PNG");
+        CStation* station = CAppGlobalFunc::GetStation();
+        QString line;
+        QTextStream(&line) << "VireoplanV4 started: menus=" << mainWin->menuBar()->actions().size()
+                           << " actions=" << mainWin->GetActionMap().size() << " station=" << (station ? 1 : 0)
+                           << " lib=" << (station && station->GetBaseLibContainer() ? 1 : 0)
+                           << " cpl=" << (station && station->GetBaseCplContainer() ? 1 : 0)
+                           << " online=" << (station && station->GetBaseOnlineContainer() ? 1 : 0)
+                           << " undo=" << CAppGlobalFunc::GetMaxRedoUndoNum() << " title=" << mainWin->windowTitle();
+        std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
+
+}  // namespace
+
+int RunWorkbench(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    ArmCrashHandler();
+    vp::singleInstanceHint();
+
+    CEditorApplication app(argc, argv);
+    vp::ui::ConsoleHost consoleHost;
+    if (qEnvironmentVariable("VP_UI_HOST") == QLatin1String("console"))
+        vp::ui::setHost(&consoleHost);
+    CAppGlobalFunc::SetOSDpi(vp::ui::screenScale() * 96.0);
+
+    if (QPrinter* printer = CGlobalFunc::GetPrinterInstance())
+        CGlobalFunc::SetSysDPIInfo(printer->logicalDpiX(), printer->logicalDpiY());
+
+    QTranslator translator;
+    translator.load(QStringLiteral(":/qt_zh_CN"), QString(), QString(), QString());
+
+    if (!QFile::exists(CEditorMainWin::MenuDefinitionPath())) {
+        vp::ui::Prompt prompt;
+        prompt.icon = vp::ui::Icon::Warning;
+        prompt.title = QStringLiteral("警告");
+        prompt.text = QStringLiteral("菜单文件不存在！\n请检查菜单文件是否存在！");
+        prompt.buttons = vp::ui::Ok;
+        prompt.flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint;
+        vp::ui::host().message(prompt);
+        CGlobalFunc::ReleasePrinterInstance();
+        vp::ui::setHost(nullptr);
+        return -1;
+    }
+
+    int result = 0;
+    {
+        CEditorMainWin mainWin;
+        CAppGlobalFunc::SetMainFrmHwnd(&mainWin);
+        mainWin.show();
+        app.SetMainWin(&mainWin);
+        QCoreApplication::installTranslator(&translator);
+        QObject::connect(&app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), &app,
+                         SLOT(onApplicationStateChanged(Qt::ApplicationState)));
+
+        try {
+            CVPSerialize serializer;
+            serializer.ReadOptions();
+        } catch (const std::exception&) {
+            if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+                options->InitOptionsValue();
+        }
+
+        if (argc > 1) {
+            QCoreApplication::processEvents();
+            mainWin.OpenProjectFile(QString::fromLocal8Bit(argv[1]));
+        }
+        armSmokeRun(&mainWin);
+
+        result = app.exec();
+
+        vp::crash::uninstall();
+        CGlobalFunc::ReleasePrinterInstance();
+        app.SetMainWin(nullptr);
+    }
+    vp::ui::setHost(nullptr);
+    return result;
+}
+
+}  // namespace vp::frame

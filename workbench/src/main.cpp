@@ -1,0 +1,6 @@
+#include "WorkbenchStartup.h"
+
+int main(int argc, char** argv)
+{
+    return vp::frame::RunWorkbench(argc, argv);
+}
