@@ -2,6 +2,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/Layout.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/ServiceContainers.h>
 

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -435,11 +436,27 @@ public:
     static void UpdateOnlineVars2MonitorList(CBaseDB* var);
     // The registered variables that still exist, in registration order.
     static QList<CBaseDB*> GetOnlineMonitorList();
+    // The same for local variables of functions (read from the stack of a
+    // halted task) and for pointer variables (read through the pointer),
+    // each with the POU it belongs to.
+    static void AddOnlineVars2FunLocalVarList(CBaseDB* var, CPOU* pou);
+    static void UpdateOnlineVars2FunLocalVarList(CBaseDB* var);
+    static QList<QPair<CBaseDB*, CPOU*>> GetOnlineFunLocalVarList();
+    static void AddOnlineVars2PointerMonitorVarList(CBaseDB* var, CPOU* pou);
+    static void UpdateOnlineVars2PointerMonitorVarList(CBaseDB* var);
+    static QList<QPair<CBaseDB*, CPOU*>> GetOnlinePointerMonitorVarList();
+    // The area and in-area offset of a VM address of the data area (an FB
+    // instance address of the call stack); false outside the data areas.
+    static bool GetVarInfobyAddress(quint32 address, quint16& area, quint32& offset);
+    // The qualified name of the instance of FB type pou that lies at (area,
+    // offset): "G1", "MAIN.FB1", "MAIN.S.FB2", "MAIN.ARR[2]"; false when none.
+    static bool LookupFBInstanceDB(const QString& pou, quint16 area, quint32 offset, QString& instance);
     // The name of POU number index of the compile container.
     static QString GetPouNameByPouIndex(int index);
     // The same by POU code (4 * index + 4); false when unknown.
     static bool GetPouNameByPouIndex(quint16 code, QString& name);
-    // Decodes the station's call-stack records into entries.
+    // Decodes the station's call-stack records into entries; an FB entry's
+    // instance name comes from its instance address through the layout.
     static void UpdateCallStackList();
     static const QList<tagCallStackEntry>& GetCallStackEntries();
     static QString GetStackTopFBInsName();

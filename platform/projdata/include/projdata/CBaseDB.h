@@ -16,6 +16,7 @@
 
 class QDataStream;
 class CBaseType;
+struct tagLexicalTokenList;
 
 namespace vp {
 struct VarFactory;
@@ -249,6 +250,11 @@ public:
 
     QString GetPointerType() const { return m_target; }
     void SetPointerType(const QString& target);
+    // Checks the tokens of a pointer type text ("POINTER TO <type>", as the
+    // lexer splits it): true when they read so and the target is a type the
+    // model can lay out; the target then becomes this pointer's type (its
+    // canonical text) and its id the element type. The list is not freed.
+    bool TypeCheck(const tagLexicalTokenList* tokens);
     QString GetPointerShowType() const;
     // The type id of the pointed-to type.
     qint8 GetEleType() const { return m_targetId; }

@@ -3,6 +3,7 @@
 // IECShared, the editors, the ST POU), and the name-keyed container of POUs.
 
 #include <projdata/VpCodes.h>
+#include <xcg/XcgApi.h>
 
 #include <QByteArray>
 #include <QList>
@@ -22,7 +23,6 @@ class CElementPosition;
 class CError;
 class CLocalVarContainer;
 class CPOU;
-struct tagXcgTreeNode;
 
 // POUs by name: the name list in creation order and spelling, the map by
 // upper-cased name and the count. Owns its POUs.
@@ -206,6 +206,45 @@ public:
     bool IsDefinedInPRGPOU(const QString& name) const;
     bool IsVariableForced(CBaseDB* var) const;
 
+    // --- code generation ---
+    // The symbol of a global variable ("NAME", owner kind 1), of a variable
+    // or temporary of a program ("PRG.NAME" or the name within this program,
+    // its actions and transitions, owner kind 2), of a POU of the project or
+    // a library (owner kind 4: frameOffset = POU type, word = POU code; a
+    // native library block: owner kind 5), else of a run-time function
+    // (vp::xcg::SystemSymbol); null when there is none. Names ignore case.
+    // Each symbol is made once per compile generation
+    // (vp::NewXcgSymbolGeneration) and stays valid until the next one.
+    tagXcgSymbol* LookupXcgSymbol(const QString& name, const QString& prgName = {});
+    // The type record of a type text (elementary, STRING(n), ARRAY, POINTER,
+    // structure, enumeration, FB); null for an unknown type or REF.
+    tagXcgType* LookupXcgType(const QString& typeName);
+    // The force-mark symbol (owner kind 3) of a global or program variable:
+    // its qualified name, type BOOL (BIT for a BIT variable).
+    tagXcgSymbol* LookupForceMarkSymbol(const QString& name, const QString& prgName = {});
+    // Symbols of the POU's parameters and locals, by upper-cased name (filled
+    // by the code-tree builders while the POU compiles; the records live in
+    // the code generator's arena).
+    QMap<QString, tagXcgSymbol*>& GetLocalSymbolMap() { return m_localSymbols; }
+    QMap<QString, tagXcgSymbol*>& GetParameterSymbolMap() { return m_paramSymbols; }
+    // Empties both maps (before the arena is reset).
+    void ClearXcgSymbolMaps();
+    // The object code of the POU for each target family; owned.
+    CObjMemFile* GetX86ObjMemFile() { return &m_x86Obj; }
+    CObjMemFile* GetPPCObjMemFile() { return &m_ppcObj; }
+    CObjMemFile* GetMIPSLObjMemFile() { return &m_mipslObj; }
+    void ReleaseX86ObjMemFile() { m_x86Obj.clear(); }
+    void ReleasePPCObjMemFile() { m_ppcObj.clear(); }
+    void ReleaseMIPSLObjMemFile() { m_mipslObj.clear(); }
+    // A local variable of a function whose frame offset and size were just
+    // set, for the debugger (kept by name).
+    void StoreFUNLocalVarOffsetForDebug(CBaseDB* var);
+    struct DebugVarPlace {
+        int offset = 0;
+        int size = 0;
+    };
+    const QMap<QString, DebugVarPlace>& GetFUNLocalVarOffsetsForDebug() const { return m_debugPlaces; }
+
     // --- online ---
     bool CanBeOnLine() const;
     bool IsOnLine() const;
@@ -303,4 +342,17 @@ private:
     QStringList m_tempOrder;
     int m_monitorChange = 0;
     quint8 m_onlineCollect = 0;
+    QMap<QString, tagXcgSymbol*> m_localSymbols;
+    QMap<QString, tagXcgSymbol*> m_paramSymbols;
+    CObjMemFile m_x86Obj, m_ppcObj, m_mipslObj;
+    QMap<QString, DebugVarPlace> m_debugPlaces;
 };
+
+namespace vp {
+// Starts a new compile generation of the symbols the project model hands to
+// the code generator: LookupXcgSymbol, LookupXcgType and
+// LookupForceMarkSymbol make their records anew from then on. The compile
+// container calls it at the start of every project compile.
+void NewXcgSymbolGeneration();
+quint32 XcgSymbolGeneration();
+}  // namespace vp

@@ -13,6 +13,7 @@
 #include <projdata/CPOUTreeNode.h>
 #include <projdata/CTask.h>
 #include <projdata/Messages.h>
+#include <projdata/MonitorRecords.h>
 #include <projdata/VarContainers.h>
 
 #include <QByteArray>
@@ -33,6 +34,10 @@ class CBaseCplContainer;
 class CBaseDPContainer;
 class CBaseLibContainer;
 class CBaseOnlineContainer;
+
+namespace vp {
+class Layout;
+}
 
 // One call-stack record as the online layer delivers it.
 struct tagCallStackRec {
@@ -160,6 +165,29 @@ public:
     // types and POUs exist).
     void RebindAllVariables();
 
+    // --- online monitoring records ---
+    // Array-element and member monitors by key ("POU.TEXT", upper case);
+    // owned. Adding a key that holds another record keeps that record alive
+    // (retired) until the model is cleared, so no caller is left dangling.
+    void AddMonitorArray(const QString& key, CArrayMonitorInfo* record);
+    bool LookupMonitorArray(const QString& key, CArrayMonitorInfo*& record) const;
+    void RemoveMonitorArray(const QString& key);
+    // Moves the key to the end of the monitor order and gives its record.
+    bool UpdateMonitorArrayOrder(const QString& key, CArrayMonitorInfo*& record);
+    // A registration of the record was released: the record is dropped once
+    // its reference count is 0.
+    void UpadteMonitorArrayVarList(const QString& key, CArrayMonitorInfo* record);
+    // Keys in monitor order.
+    const QStringList& MonitorArrayKeys() const { return m_monitorArrayKeys; }
+    // Cells reached through direct addresses; takes ownership.
+    void CollectDirectAddressInfo(tagImmediateVar* cell);
+    const QList<tagImmediateVar*>& DirectAddressInfos() const { return m_directCells; }
+    void ClearDirectAddressInfo();
+
+    // --- data layout ---
+    // The layout of this station's variables (vp::Layout), made on first use.
+    vp::Layout& DataLayout();
+
     // --- tasks, cross references, find state ---
     CTaskContainer& Tasks() { return m_tasks; }
     const CTaskContainer& Tasks() const { return m_tasks; }
@@ -256,6 +284,11 @@ private:
     QStringList m_watchNames;
     QMap<QString, QStringList*> m_watchMap;
     QMap<QString, CBaseDB*> m_directVars;
+    QStringList m_monitorArrayKeys;
+    QMap<QString, CArrayMonitorInfo*> m_monitorArrays;
+    QList<CArrayMonitorInfo*> m_retiredMonitorArrays;
+    QList<tagImmediateVar*> m_directCells;
+    std::unique_ptr<vp::Layout> m_layout;
 
     CTaskContainer m_tasks;
     CCrossTable m_cross;

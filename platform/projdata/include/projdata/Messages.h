@@ -46,6 +46,12 @@ public:
     // Hardware: low 16 bits node id, high 16 bits page.
     void SetHWElementID(qint32 id) { m_hwId = id; }
     qint32 GetHWElementID() const { return m_hwId; }
+    quint16 GetHWNodeID() const { return quint16(quint32(m_hwId) & 0xFFFF); }
+    quint16 GetHWPage() const { return quint16(quint32(m_hwId) >> 16); }
+    // CFC: element id, pin kind and pin index.
+    void SetCFCElementAndPin(short element, qint8 pinKind, qint32 pinIndex);
+    // SFC: element id (-1 none, -2 a parallel label).
+    void SetSFCElementID(short element) { m_v1 = element; }
     qint8 GetPinKind() const { return m_v3; }
     qint32 GetPinIndex() const { return m_v4; }
     // Pin side (v3) and pin index (v4) of LD and CFC positions.
@@ -61,6 +67,13 @@ public:
     int GetPartCode() const { return m_partCode; }
     void SetViewCode(int code) { m_viewCode = code; }
     int GetViewCode() const { return m_viewCode; }
+    // The tab of a view with several pages (variable tables) the position is on.
+    void SetViewTab(int tab) { m_viewTab = tab; }
+    int GetViewTab() const { return m_viewTab; }
+    // Module type, names, POU name, type and language of a POU position.
+    void SetPOUPosition(char moduleType, const QString& pouName, quint8 pouType, quint8 pouLanguage);
+    // True when the position names nothing (module type 0).
+    bool IsEmpty() const { return m_moduleType == vp::ModuleType::None; }
 
     bool operator==(const CElementPosition& other) const;
     bool operator!=(const CElementPosition& other) const { return !(*this == other); }
@@ -82,6 +95,7 @@ private:
     QString m_partText;
     int m_partCode = 0;
     int m_viewCode = 0;
+    int m_viewTab = 0;
 };
 
 // One check or compile message.
@@ -97,8 +111,13 @@ public:
     bool IsWarning() const { return m_warning; }
     bool GetWarningMark() const { return m_warning; }
 
+    // The position by module type (vp::ModuleType; values as CElementPosition
+    // reads them). A POU position (LD, ST, IL, CFC, SFC) names the POU: its
+    // name is module, and the POU name follows it when not set otherwise.
     void SetErrorPosition(char moduleType, const QString& module, const QString& sub, qint16 v1, qint16 v2,
                           qint8 v3, qint32 v4);
+    // Line (below 1 read as 1) and column of an ST or IL text.
+    void SetSTPosition(const QString& pouName, bool stText, int line, int column = 0);
     CElementPosition& GetElementPosition() { return m_position; }
     const CElementPosition& GetElementPosition() const { return m_position; }
 

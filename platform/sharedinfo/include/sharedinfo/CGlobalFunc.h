@@ -80,6 +80,34 @@ public:
     // & < > " ' as XML entities.
     static QString XMLEncodeString(const QString& text);
 
+    // --- data layout (forwarded to vp::Layout) ---
+    // Bytes of a type (-1 when it has no layout).
+    static int GetTypeSize(const QString& type);
+    // Offset of a member path within an instance of a structure type or FB:
+    // the first segment stands for the instance ("a.x", "fb1.s.b[2]"); bits
+    // when the path ends in a BIT; -1 when unknown.
+    static int GetMemberOffset(const QString& typeOrPou, const QString& path);
+    // Offset of one member of a type; -1 when unknown.
+    static int GetDirMemberOffset(const QString& owner, const QString& member);
+    // Data offset of a direct address (area 0, 1, 2 or 5, byte offset in
+    // the area); -1 when it lies outside the area.
+    static int GetDirectVarOffset(int area, int byteOffset);
+    // T: the distance from a data byte to its force mark.
+    static quint32 GetDataAreaTotalSize();
+    // Data offset of the force mark of a direct address; 0xFFFFFFFF (-1)
+    // when the address is invalid. The flag is not used.
+    static quint32 GetVarForceFlagAddress(quint16 area, quint32 offset, bool flag);
+    // The integer value of an enumeration value ("RED" or "COLOR#RED") of the
+    // enumeration type; -1 when the type or value is unknown.
+    static int GetEnumIntValue(const QString& type, const QString& text);
+
+    // --- small helpers ---
+    // Splits text at sep, keeping empty parts; false (and no parts) for an
+    // empty text.
+    static bool DecodeQString(const QString& text, QStringList& parts, QChar sep);
+    // Rounds half away from zero.
+    static int Round(double value);
+
     // --- views ---
     // Asks open data-type views to reload after the libraries changed (the
     // station's notifyTypeChanged with the library types' upper-cased names).
