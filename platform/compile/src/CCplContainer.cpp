@@ -4,6 +4,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/Layout.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
@@ -68,6 +69,7 @@ void CCplContainer::InitialData()
     m_marked.clear();
     m_lastErrors = 0;
     m_lastWarnings = 0;
+    m_structInfos.clear();
 }
 
 void CCplContainer::SetArraySize()
@@ -187,9 +189,41 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     CAppGlobalFunc::OutputInformation(QStringLiteral("------ 开始编译：%1 ------").arg(project),
                                       vp::OutputWindow::SyntaxCheck, true, false, vp::DisplayMode::Append);
 
-    // Trees of the previous compile live in the arena; none survives this.
+    // Trees of the previous compile live in the arena; none survives this,
+    // and no POU keeps a symbol of them.
+    for (CPOU* pou : st->POUs().InOrder()) {
+        pou->ClearXcgSymbolMaps();
+        for (CPOU* child : pou->GetChildPOUMap().InOrder())
+            child->ClearXcgSymbolMaps();
+    }
+    vp::NewXcgSymbolGeneration();
     vp::xcg::Arena::reset();
     NumberPOUs(st);
+    m_structInfos.clear();
+
+    int errors = 0, warnings = 0;
+    // Place the variables before any POU is compiled; the trees are built
+    // against this layout.
+    QStringList layoutErrors;
+    vp::Layout& layout = st->DataLayout();
+    layout.build(st, &layoutErrors);
+    for (const QString& text : qAsConst(layoutErrors)) {
+        CError e;
+        e.SetErrorIndex(vp::xcg::result::MalformedTree);
+        e.SetErrorContent(text);
+        CAppGlobalFunc::OutputInformation(&e);
+        ++errors;
+    }
+    XcgContext context;
+    context.debug = st->GetIsDebugMode() || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project;
+    context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
+    context.layoutStamp = layout.stamp();
+    context.forceOffset = layout.totalSize();
+    context.instanceSize = [](const QString& fbType) {
+        const int size = vp::Layout::typeSize(fbType);
+        return size < 0 ? 0u : quint32(size);
+    };
+    XcgSetCompileContext(context);
 
     const QList<CPOU*> order = CompileOrder(st);
     if (allCompile)
@@ -199,7 +233,6 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
                 child->SetPOUChanged(true);
         }
 
-    int errors = 0, warnings = 0;
     // Children (SFC actions and transitions) are compiled by their parent.
     for (CPOU* pou : order)
         CompileOne(pou, console, errors, warnings);
@@ -271,9 +304,23 @@ QString CCplContainer::GetPOUNameByIndex(quint16 code)
     return m_numbered.value(vp::pouIndexOfCode(code));
 }
 
-const CStructInfo* CCplContainer::LookupStructInfo(const QString&)
+const CStructInfo* CCplContainer::LookupStructInfo(const QString& typeName)
 {
-    // Member offsets come from the data layout, which a compile does not
-    // build yet.
-    return nullptr;
+    const QString k = key(typeName);
+    const auto hit = m_structInfos.find(k);
+    if (hit != m_structInfos.end())
+        return hit->second.get();
+    vp::Layout::TypeInfo type;
+    QList<vp::Layout::Member> members;
+    if (k.isEmpty() || !vp::Layout::typeInfo(k, type) ||
+        (type.typeId != vp::TypeId::Struct && type.typeId != vp::TypeId::FBInstance) ||
+        !vp::Layout::members(k, members))
+        return nullptr;
+    auto info = std::make_unique<CStructInfo>();
+    info->kind = quint8(type.typeId);
+    for (const vp::Layout::Member& m : qAsConst(members))
+        info->offsets.insert(key(m.name), m.bit >= 0 ? m.offset * 8 + m.bit : m.offset);
+    const CStructInfo* result = info.get();
+    m_structInfos.emplace(k, std::move(info));
+    return result;
 }

@@ -1,4 +1,5 @@
 #include <online/COnlineContainer.h>
+#include <online/LayoutAddress.h>
 #include <online/OnlineValue.h>
 #include <online/Services.h>
 
@@ -104,11 +105,10 @@ bool COnlineContainer::BuildVarAddress(CBaseDB* var, vp::online::VarAddress& out
         error = QStringLiteral("没有变量");
         return false;
     }
-    if (!g_addressBuilder) {
-        // Addresses come from the data layout of the compiled project.
-        error = QStringLiteral("变量%1没有数据布局，无法生成在线地址").arg(var->GetName());
-        return false;
-    }
+    // Without a builder of its own, addresses come from the data layout of
+    // the compiled project.
+    if (!g_addressBuilder)
+        return vp::online::layoutAddress(var, out, error);
     return g_addressBuilder(var, out, error);
 }
 

@@ -811,6 +811,8 @@ int CAppGlobalFunc::GetMonitorVarChange()
 void CAppGlobalFunc::ClearOnlineMonitorVar()
 {
     app().monitorList.clear();
+    app().funLocalList.clear();
+    app().pointerList.clear();
     if (CStation* station = GetStation())
         forEachVariable(station, [](CBaseDB* v) { v->SetOnlineRefNum(0); });
 }
@@ -880,6 +882,13 @@ void CAppGlobalFunc::UpdateCallStackList()
         tagCallStackEntry entry;
         GetPouNameByPouIndex(quint16(rec.w0 & 0xFFFF), entry.pouName);
         entry.line = quint16(rec.w0 >> 16);
+        // An FB's entry carries its instance address.
+        CPOU* pou = nullptr;
+        quint16 area = 0;
+        quint32 offset = 0;
+        if (rec.w3 && station->POUs().Lookup(entry.pouName, pou) && pou->GetPOUType() == vp::PouType::FunctionBlock &&
+            GetVarInfobyAddress(rec.w3, area, offset))
+            LookupFBInstanceDB(entry.pouName, area, offset, entry.instanceName);
         app().callStack.append(entry);
     }
 }

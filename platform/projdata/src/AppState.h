@@ -3,6 +3,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CTrgCfgInfo.h>
 
@@ -104,6 +105,9 @@ struct AppState {
     quint32 lastTimeId = 0;
     // Variables registered for online monitoring, in registration order.
     QList<QPointer<CBaseDB>> monitorList;
+    // Function locals and pointer variables registered for monitoring, with their POU.
+    QList<QPair<QPointer<CBaseDB>, QPointer<CPOU>>> funLocalList;
+    QList<QPair<QPointer<CBaseDB>, QPointer<CPOU>>> pointerList;
     int monitorChange = 0;
     QList<tagCallStackEntry> callStack;
 };

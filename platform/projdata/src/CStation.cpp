@@ -52,6 +52,11 @@ CStation::~CStation()
         CAppGlobalFunc::SetStation(nullptr);
     ClearWatchGroups();
     DeleteAllOnLineDirectVar();
+    qDeleteAll(m_monitorArrays);
+    m_monitorArrays.clear();
+    qDeleteAll(m_retiredMonitorArrays);
+    m_retiredMonitorArrays.clear();
+    ClearDirectAddressInfo();
     // Variables first: FB instances and structures were built from POUs and types.
     m_db.Clear();
     ClearLibTypes();
@@ -296,6 +301,97 @@ void CStation::SwapModel(CStation& o)
     m_libraryRefs.swap(o.m_libraryRefs);
     std::swap(m_afterDownloadInit, o.m_afterDownloadInit);
     std::swap(m_fullCompile, o.m_fullCompile);
+    // Online records belong to the model they were made for.
+    m_monitorArrayKeys.swap(o.m_monitorArrayKeys);
+    m_monitorArrays.swap(o.m_monitorArrays);
+    m_retiredMonitorArrays.swap(o.m_retiredMonitorArrays);
+    m_directCells.swap(o.m_directCells);
+    // A layout describes a model: both start again.
+    if (m_layout)
+        m_layout->clear();
+    if (o.m_layout)
+        o.m_layout->clear();
+}
+
+// --- online monitoring records ----------------------------------------------------
+
+namespace {
+QString monitorKey(const QString& key)
+{
+    return key.trimmed().toUpper();
+}
+}  // namespace
+
+void CStation::AddMonitorArray(const QString& key, CArrayMonitorInfo* record)
+{
+    if (!record)
+        return;
+    const QString k = monitorKey(key);
+    CArrayMonitorInfo*& slot = m_monitorArrays[k];
+    if (slot && slot != record)
+        m_retiredMonitorArrays.append(slot);
+    slot = record;
+    m_monitorArrayKeys.removeAll(k);
+    m_monitorArrayKeys.append(k);
+}
+
+bool CStation::LookupMonitorArray(const QString& key, CArrayMonitorInfo*& record) const
+{
+    CArrayMonitorInfo* found = m_monitorArrays.value(monitorKey(key));
+    if (!found)
+        return false;
+    record = found;
+    return true;
+}
+
+void CStation::RemoveMonitorArray(const QString& key)
+{
+    const QString k = monitorKey(key);
+    // A POU's display lists may still hold it: it lives on until the model goes.
+    if (CArrayMonitorInfo* record = m_monitorArrays.take(k))
+        m_retiredMonitorArrays.append(record);
+    m_monitorArrayKeys.removeAll(k);
+}
+
+bool CStation::UpdateMonitorArrayOrder(const QString& key, CArrayMonitorInfo*& record)
+{
+    const QString k = monitorKey(key);
+    CArrayMonitorInfo* found = m_monitorArrays.value(k);
+    if (!found)
+        return false;
+    m_monitorArrayKeys.removeAll(k);
+    m_monitorArrayKeys.append(k);
+    record = found;
+    return true;
+}
+
+void CStation::UpadteMonitorArrayVarList(const QString& key, CArrayMonitorInfo* record)
+{
+    const QString k = monitorKey(key);
+    if (!record || m_monitorArrays.value(k) != record || record->GetOnlineRefNum() > 0)
+        return;
+    m_monitorArrays.remove(k);
+    m_monitorArrayKeys.removeAll(k);
+    delete record;
+}
+
+void CStation::CollectDirectAddressInfo(tagImmediateVar* cell)
+{
+    if (cell && !m_directCells.contains(cell))
+        m_directCells.append(cell);
+}
+
+void CStation::ClearDirectAddressInfo()
+{
+    qDeleteAll(m_directCells);
+    m_directCells.clear();
+}
+
+vp::Layout& CStation::DataLayout()
+{
+    if (!m_layout)
+        m_layout = std::make_unique<vp::Layout>();
+    return *m_layout;
 }
 
 void CStation::ClearModel()

@@ -50,8 +50,32 @@ bool CElementPosition::operator==(const CElementPosition& o) const
            m_pouName == o.m_pouName && m_pouType == o.m_pouType && m_pouLanguage == o.m_pouLanguage &&
            m_v1 == o.m_v1 && m_v2 == o.m_v2 && m_v3 == o.m_v3 && m_v4 == o.m_v4 && m_hwId == o.m_hwId &&
            m_textOffset == o.m_textOffset && m_textLength == o.m_textLength && m_partText == o.m_partText &&
-           m_partCode == o.m_partCode && m_viewCode == o.m_viewCode;
+           m_partCode == o.m_partCode && m_viewCode == o.m_viewCode && m_viewTab == o.m_viewTab;
 }
+
+void CElementPosition::SetCFCElementAndPin(short element, qint8 pinKind, qint32 pinIndex)
+{
+    m_v1 = element;
+    m_v2 = 0;
+    m_v3 = pinKind;
+    m_v4 = pinIndex;
+}
+
+void CElementPosition::SetPOUPosition(char moduleType, const QString& pouName, quint8 pouType, quint8 pouLanguage)
+{
+    m_moduleType = moduleType;
+    m_moduleName = pouName;
+    m_pouName = pouName;
+    m_pouType = pouType;
+    m_pouLanguage = pouLanguage;
+}
+
+namespace {
+bool isPouModule(char type)
+{
+    return type >= vp::ModuleType::LDElement && type <= vp::ModuleType::SFCElement;
+}
+}  // namespace
 
 void CError::SetErrorPosition(char moduleType, const QString& module, const QString& sub, qint16 v1, qint16 v2,
                               qint8 v3, qint32 v4)
@@ -60,6 +84,15 @@ void CError::SetErrorPosition(char moduleType, const QString& module, const QStr
     m_position.SetModuleName(module);
     m_position.SetSubName(sub);
     m_position.SetValues(v1, v2, v3, v4);
+    if (isPouModule(moduleType) && m_position.GetPOUName().isEmpty())
+        m_position.SetPOUName(module);
+}
+
+void CError::SetSTPosition(const QString& pouName, bool stText, int line, int column)
+{
+    const qint16 row = qint16(qBound(1, line, 0x7FFF));
+    SetErrorPosition(stText ? vp::ModuleType::STText : vp::ModuleType::ILText, pouName, QString(), row,
+                     qint16(qBound(0, column, 0x7FFF)), 0, 0);
 }
 
 QString CError::GetErrorTypeStringByIndex(int index)

@@ -6,12 +6,14 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
+#include <projdata/Layout.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 
 #include <QPrinter>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -256,4 +258,79 @@ void CGlobalFunc::UpdateTypeViewForLib()
     if (!station)
         return;
     emit station->notifyTypeChanged(station->LibTypeMap().keys());
+}
+
+// --- data layout ------------------------------------------------------------------
+
+int CGlobalFunc::GetTypeSize(const QString& type)
+{
+    return vp::Layout::typeSize(type);
+}
+
+int CGlobalFunc::GetMemberOffset(const QString& typeOrPou, const QString& path)
+{
+    return vp::Layout::memberOffset(typeOrPou, path);
+}
+
+int CGlobalFunc::GetDirMemberOffset(const QString& owner, const QString& member)
+{
+    return vp::Layout::dirMemberOffset(owner, member);
+}
+
+int CGlobalFunc::GetDirectVarOffset(int area, int byteOffset)
+{
+    return vp::Layout::current().directVarOffset(area, byteOffset);
+}
+
+quint32 CGlobalFunc::GetDataAreaTotalSize()
+{
+    return vp::Layout::current().totalSize();
+}
+
+quint32 CGlobalFunc::GetVarForceFlagAddress(quint16 area, quint32 offset, bool flag)
+{
+    Q_UNUSED(flag);
+    const qint64 address = vp::Layout::current().forceFlagAddress(area, offset);
+    return address < 0 ? quint32(0xFFFFFFFF) : quint32(address);
+}
+
+int CGlobalFunc::GetEnumIntValue(const QString& type, const QString& text)
+{
+    QString value = text.trimmed();
+    const int hash = value.indexOf(QLatin1Char('#'));
+    if (hash >= 0) {
+        // "TYPE#VALUE" must name this type.
+        if (value.left(hash).trimmed().compare(type.trimmed(), Qt::CaseInsensitive) != 0)
+            return -1;
+        value = value.mid(hash + 1).trimmed();
+    }
+    int result = 0;
+    QString found;
+    if (type.trimmed().isEmpty() || value.isEmpty() ||
+        !CAppGlobalFunc::IsEnumConst(type.trimmed() + QLatin1Char('#') + value, result, &found))
+        return -1;
+    return result;
+}
+
+// --- small helpers ----------------------------------------------------------------
+
+bool CGlobalFunc::DecodeQString(const QString& text, QStringList& parts, QChar sep)
+{
+    parts.clear();
+    if (text.isEmpty())
+        return false;
+    parts = text.split(sep, Qt::KeepEmptyParts);
+    return true;
+}
+
+int CGlobalFunc::Round(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double r = value < 0 ? std::ceil(value - 0.5) : std::floor(value + 0.5);
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(r);
 }

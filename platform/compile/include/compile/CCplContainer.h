@@ -4,10 +4,11 @@
 // Created by the frame for each open document with its station and deleted
 // by the frame when the document closes.
 //
-// What exists so far: the POU numbering and the check and compile calls on
-// the POUs. Variable placement, the hardware step, the link and the output
-// files come later; until then no compiled output is ever on disk, and the
-// output queries say so.
+// What exists so far: the POU numbering, the placement of the variables
+// (vp::Layout) with the code generator's compile context, and the check and
+// compile calls on the POUs. The hardware step, the link and the output files
+// come later; until then no compiled output is ever on disk, and the output
+// queries say so.
 
 #include <projdata/ServiceContainers.h>
 
@@ -17,6 +18,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <map>
+#include <memory>
 
 class CPOU;
 class CStation;
@@ -56,7 +60,9 @@ public:
     quint16 GetPOUIndex(const QString& name) override;
     // The name of a POU code; empty when the code is not in use.
     QString GetPOUNameByIndex(quint16 code) override;
-    // Null until the data layout exists.
+    // Member offsets of a structure type (kind 11) or function block (kind
+    // 24) from the data layout (bits for BIT members); null for other names.
+    // Valid until the next project compile.
     const CStructInfo* LookupStructInfo(const QString& typeName) override;
 
     // --- state, for the workbench and tests ---
@@ -84,4 +90,5 @@ private:
     QSet<QString> m_marked;      // upper-cased names marked for compilation
     int m_lastErrors = 0;
     int m_lastWarnings = 0;
+    std::map<QString, std::unique_ptr<CStructInfo>> m_structInfos;
 };

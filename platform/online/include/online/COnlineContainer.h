@@ -54,8 +54,9 @@ public:
     static void ReleaseInstance();
     // The transport used by every following connection.
     static void SetLinkFactory(vp::online::LinkFactory factory);
-    // Who builds variable addresses (the data layout); the default says
-    // that there is no layout yet.
+    // Who builds variable addresses; the default (also after an empty
+    // function) reads the data layout of the open project
+    // (vp::online::layoutAddress), which says when there is none yet.
     static void SetAddressBuilder(vp::online::AddressBuilder builder);
     static bool BuildVarAddress(CBaseDB* var, vp::online::VarAddress& out, QString& error);
     // Who knows the identity of the compiled image; the default knows none.
