@@ -6,6 +6,7 @@
 #include <iec/RecognizeData.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 CIECPOU::CIECPOU() = default;
 
@@ -60,12 +61,13 @@ void CIECPOU::RecognizeData(const QString& text, CElementTextInfo* record, CBase
 
 bool CIECPOU::IsformulaRecognizeData(const QString& text, CElementTextInfo* record, CBaseDB*& found)
 {
-    const QStringList parts = text.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    if (!parts.isEmpty() && parts.size() != 1) {
+    QStringList parts;
+    const bool split = CGlobalFunc::DecodeQString(text, parts, QLatin1Char(':'));
+    if (split && parts.size() != 1) {
         RecognizeData(text, record, found);
         return false;
     }
-    const QString name = parts.size() == 1 ? parts.first() : text;
+    const QString name = split ? parts.first() : text;
     int index = 0;
     if (!CAppGlobalFunc::GetRecipeIECName(name, index)) {
         RecognizeData(text, record, found);

@@ -1,6 +1,7 @@
 #include "IecSupport.h"
 
 #include <base/Local8.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CTrgCfgInfo.h>
 
@@ -10,6 +11,21 @@
 #include <locale.h>
 
 namespace vp::iec {
+
+bool classIs(const CBaseDB* db, const char* name)
+{
+    return db && qstrcmp(db->metaObject()->className(), name) == 0;
+}
+
+bool isInstanceOrStruct(const CBaseDB* db)
+{
+    return classIs(db, "CStructDB") || classIs(db, "CFunctionBlockDB");
+}
+
+bool hasMembers(const CBaseDB* db)
+{
+    return isInstanceOrStruct(db) || classIs(db, "CArrayDB");
+}
 
 quint8 compileTarget()
 {

@@ -5,7 +5,16 @@
 #include <QByteArray>
 #include <QString>
 
+class CBaseDB;
+
 namespace vp::iec {
+
+// The exact run-time class of a variable record ("CStructDB", "CArrayDB" ...).
+bool classIs(const CBaseDB* db, const char* name);
+// An instance or a structure (members reached with '.').
+bool isInstanceOrStruct(const CBaseDB* db);
+// An instance, a structure or an array (records with members).
+bool hasMembers(const CBaseDB* db);
 
 quint8 compileTarget();
 bool targetSupports64Bit();

@@ -36,15 +36,7 @@ bool isCode(const tagLexicalTokenList* node, int code)
     return node && node->token.code == code;
 }
 
-bool classIs(const CBaseDB* db, const char* name)
-{
-    return db && qstrcmp(db->metaObject()->className(), name) == 0;
-}
 
-bool isStructured(const CBaseDB* db)
-{
-    return classIs(db, "CStructDB") || classIs(db, "CFunctionBlockDB");
-}
 
 // Network variables are not part of this project model: no text names one.
 bool lookupNetVar(CPOU* /*pou*/, const QString& /*text*/, CBaseDB*& /*found*/)
@@ -339,7 +331,7 @@ void CRecognizeData::StateStructPin()
         return;
     }
     if (isCode(m_token, '.')) {
-        if (isStructured(m_current))
+        if (isInstanceOrStruct(m_current))
             StateStructVar();
         else {
             m_record->AddErrorString(msg::onlyStructDot());
@@ -404,7 +396,7 @@ void CRecognizeData::StateArrayVar()
     }
     m_current = link->db ? link->db : array->GetChild(0);
     if (isCode(m_token, '.')) {
-        if (isStructured(m_current))
+        if (isInstanceOrStruct(m_current))
             StateStructVar();
         else
             m_record->AddErrorString(msg::onlyStructDot());

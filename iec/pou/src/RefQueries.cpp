@@ -7,22 +7,18 @@
 #include <iec/IECDataTypeInfo.h>
 #include <iec/RecognizeData.h>
 
+#include "IecSupport.h"
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
 
+using vp::iec::classIs;
+
 namespace {
 
-bool classIs(const CBaseDB* db, const char* name)
-{
-    return db && qstrcmp(db->metaObject()->className(), name) == 0;
-}
 
-bool isStructured(const CBaseDB* db)
-{
-    return classIs(db, "CFunctionBlockDB") || classIs(db, "CStructDB") || classIs(db, "CArrayDB");
-}
 
 bool matches(CBaseDB* member, CBaseDB* wanted)
 {
@@ -75,12 +71,12 @@ const CTextInfoVariable* rootOf(CElementTextInfo* record)
 
 bool CIECPOU::FindVarFromFB(CBaseDB* structured, CBaseDB* wanted)
 {
-    if (!structured || !wanted || !isStructured(structured))
+    if (!structured || !wanted || !vp::iec::hasMembers(structured))
         return false;
     for (CBaseDB* member : membersOf(structured)) {
         if (matches(member, wanted))
             return true;
-        if (isStructured(member) && FindVarFromFB(member, wanted))
+        if (vp::iec::hasMembers(member) && FindVarFromFB(member, wanted))
             return true;
     }
     return false;
@@ -93,7 +89,7 @@ int CIECPOU::GetBaseRegion(CBaseDB* var)
         return 1;
     for (const QList<CBaseDB*>* list : {&vars->m_inputs, &vars->m_outputs, &vars->m_inOuts}) {
         for (CBaseDB* member : *list) {
-            if (isStructured(member) ? FindVarFromFB(member, var) : matches(member, var))
+            if (vp::iec::hasMembers(member) ? FindVarFromFB(member, var) : matches(member, var))
                 return 0;
         }
     }

@@ -134,6 +134,11 @@ void CIECPOU::ClearTreeMemoryFailure()
     g_treeMemoryFailed = false;
 }
 
+void CIECPOU::NoteTreeMemoryFailure()
+{
+    g_treeMemoryFailed = true;
+}
+
 bool CIECPOU::AddNodeToTree(tagXcgTreeNode* node, tagXcgTreeNode* newNode, quint8 mode)
 {
     if (!node || !newNode)

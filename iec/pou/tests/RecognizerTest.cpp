@@ -257,3 +257,27 @@ TEST_F(Recognizer, FormulaEntryWithoutRecipes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Recognizer, InitialValues)
+{
+    iectest::TargetScope target(0);
+    struct Case {
+        const char* value;
+        const char* type;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"16#FF", "BYTE", true},  {"256", "BYTE", false},  {"T#1s", "TIME", true},   {"t#1s", "TIME", true},
+        {"Red", "Color", true},   {"Red", "INT", false},   {"1", "BOOL", true},      {"2", "BOOL", false},
+        {"16#FFFF", "INT", false}, {"1.5", "REAL", true},  {"1.5", "DINT", false},   {"5", "", false},
+        {"", "INT", false},       {"5", "-1", false},      {"i", "INT", false},      {"'abc'", "STRING", false},
+        {"LINT#-5", "LINT", true}, {"D#1970-01-01", "DATE", true}, {"5", "Point", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CRecognizeData::IsInitValueRight(QString::fromUtf8(c.value), QString::fromUtf8(c.type)), c.ok)
+            << c.value << " for " << c.type;
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <projdata/CPOU.h>
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 class CArrayDB;
@@ -76,6 +77,7 @@ public:
     static tagXcgTreeNode* NewXcgTreeNode(quint8 kind, qint8 valueType);
     static bool HasTreeMemoryFailure();
     static void ClearTreeMemoryFailure();
+    static void NoteTreeMemoryFailure();
     // mode 2: newNode goes into node's statement chain right after node;
     // otherwise into node's first free operand slot (false when all three
     // are taken, nothing linked).
@@ -97,6 +99,54 @@ public:
     static void SetCNSTTreeNodeConstValue(tagXcgTreeNode* node, const CTextInfoConst* constant);
     // The conversion kind for an operand of that value type; -1 when none.
     static int GetXcgTypeTransferOperatorType(int valueType);
+
+    // --- symbols, parameter list and the hand-over to the code generator ---
+    // A symbol (frame offset -1) of a type the project model knows; null
+    // when it does not know the type or memory ran out.
+    tagXcgSymbol* NewXcgSymbol(quint8 kind, quint8 scope, const QString& typeName);
+    // A symbol with a memory block type of its own: byteSize bytes of the
+    // named element type.
+    tagXcgSymbol* NewXcgSymbol(quint8 kind, quint8 scope, const QString& elementTypeName, int byteSize);
+    static tagXcgParameter* NewXcgParameter();
+    // The frame symbol of a function's internal variable or temporary.
+    tagXcgSymbol* GetFunTempSymbol(CBaseDB* var);
+
+    void AddLocalSymbolToRecordMap(const QString& name, tagXcgSymbol* symbol);
+    bool LookupLocalSymbol(const QString& name, tagXcgSymbol*& symbol);
+    // An empty name clears the whole map (and gives true).
+    bool RemoveLocalSymbol(const QString& name);
+    void AddParameterSymbolToMap(const QString& name, tagXcgSymbol* symbol);
+    // Transitions and actions ask their father POU.
+    bool LookupParameterSymbol(const QString& name, tagXcgSymbol*& symbol);
+    tagXcgSymbol* GetSymbolInFun(const QString& name);
+    // The parameter list handed to the code generator: null for a program;
+    // the instance pointer of a function block; a function's inputs (by
+    // value or address), in-outs and outputs (by address) and, for a STRING
+    // result, the hidden result address last.
+    tagXcgParameter* GetXcgParameterList();
+
+    // Byte size of a variable; -1 when it has none.
+    static int GetBaseDBSize(CBaseDB* var);
+    // Bytes of an array and the type name of its innermost elements; -1 when unknown.
+    static int GetArrayTypeSizeAndLeafNodeDBType(CArrayDB* array, QString& leafType);
+    // Gives every member of an instance, structure or array its offset and size.
+    bool FBmemberSize(CBaseDB* structured, quint8 absolute);
+    void SetFBVarOffsetAndSize(const QString& upperTypeName, CBaseDB* member, quint8 absolute, CBaseDB* owner);
+    static bool HasMemberOfType(const QString& typeName, const QMap<QString, CBaseDB*>* vars);
+    bool HasMemberOfType(const QString& typeName);
+
+    // Compiles the POU from its PouBegin node into the object file of the
+    // compile target. 0 or the code generator's result; -1 when the target
+    // lacks 64-bit reals; kTargetNotSupported for a target without a code
+    // generator; 3300 when the tree could not be built (memory).
+    int InvokeXcgEntrance(tagXcgParameter* params, tagXcgTreeNode* pouBegin);
+    static constexpr int kTargetNotSupported = -2;
+    // Adds the message of a failed entrance to the POU's error list.
+    void AddXcgEntranceError(int result);
+
+    // --- direct addresses ---
+    // Hands the station one record per storage cell that the recognised text reaches.
+    void CollectDirectAddressInfo(const CElementTextInfo& record);
 
     // --- the intermediate code tree of the POU ---
     // The first statement of the body (derived POUs); the base has none.
