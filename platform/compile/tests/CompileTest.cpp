@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <projdata/Layout.h>
 #include <projdata/Messages.h>
 
 #include <testsupport/ProjectBuilder.h>
@@ -307,3 +308,63 @@ TEST(CompileOutputs, NothingOnDiskYet)
 }
 
 #include "CompileTest.moc"
+
+// Before any POU compiles, the variables are placed and the code generator
+// learns the layout; a POU's symbol maps from the last compile are gone.
+TEST(CompileLayout, PlacesVariablesAndSetsTheCompileContextFirst)
+{
+    Fixture f;
+    f.builder.type(QStringLiteral("TYPE Pt : STRUCT on : BIT; x : INT; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT a : BOOL; b : DINT; END_VAR"), QString())
+        .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL g : Pt; big : ARRAY[1..200000] OF DINT; END_VAR"));
+    ASSERT_TRUE(f.builder.ok()) << f.builder.errors().join('\n').toStdString();
+    RecordingPou* main = f.add(QStringLiteral("Main"));
+    tagXcgSymbol stale{};
+    main->GetLocalSymbolMap().insert(QStringLiteral("OLD"), &stale);
+    main->GetParameterSymbolMap().insert(QStringLiteral("OLD"), &stale);
+    const quint32 generation = vp::XcgSymbolGeneration();
+
+    SyntaxWindow window;
+    EXPECT_FALSE(f.cpl.CPLProjectCompile(f.builder.station(), 0, true));
+    EXPECT_TRUE(main->GetLocalSymbolMap().isEmpty());
+    EXPECT_TRUE(main->GetParameterSymbolMap().isEmpty());
+    EXPECT_GT(vp::XcgSymbolGeneration(), generation);
+    // The array that does not fit is a compile error; the rest is placed.
+    const QStringList placing = window.texts.filter(QStringLiteral("无法分配"));
+    ASSERT_EQ(placing.size(), 1) << window.texts.join('\n').toStdString();
+    EXPECT_TRUE(placing.first().contains(QStringLiteral("BIG")));
+    EXPECT_GE(f.cpl.LastErrorCount(), 1);
+    const vp::Layout& layout = f.builder.station()->DataLayout();
+    ASSERT_TRUE(layout.isBuilt());
+    ASSERT_NE(layout.placement(QStringLiteral("G")), nullptr);
+    const XcgContext& context = vp::xcg::CompileContext();
+    EXPECT_EQ(context.layoutStamp, layout.stamp());
+    EXPECT_EQ(context.forceOffset, layout.totalSize());
+    EXPECT_EQ(context.target, vp::CompileTarget::X86);
+    ASSERT_TRUE(bool(context.instanceSize));
+    EXPECT_EQ(context.instanceSize(QStringLiteral("fb")), 8u);
+    EXPECT_EQ(context.instanceSize(QStringLiteral("nothing")), 0u);
+}
+
+TEST(CompileLayout, StructInfosOfStructuresAndFunctionBlocks)
+{
+    Fixture f;
+    f.builder.type(QStringLiteral("TYPE Pt : STRUCT on : BIT; off : BIT; x : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Color : (Red, Green); END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT a : BOOL; b : DINT; END_VAR"), QString());
+    ASSERT_TRUE(f.builder.ok());
+    const CStructInfo* pt = f.cpl.LookupStructInfo(QStringLiteral(" pt "));
+    ASSERT_NE(pt, nullptr);
+    EXPECT_EQ(pt->kind, vp::TypeId::Struct);
+    EXPECT_EQ(pt->GetMemOffset(QStringLiteral("x")), 2);
+    EXPECT_EQ(pt->GetMemOffset(QStringLiteral("OFF")), 1);  // bits for a BIT member
+    EXPECT_EQ(pt->GetMemOffset(QStringLiteral("none")), -1);
+    EXPECT_EQ(f.cpl.LookupStructInfo(QStringLiteral("PT")), pt);
+    const CStructInfo* fb = f.cpl.LookupStructInfo(QStringLiteral("Fb"));
+    ASSERT_NE(fb, nullptr);
+    EXPECT_EQ(fb->kind, vp::TypeId::FBInstance);
+    EXPECT_EQ(fb->GetMemOffset(QStringLiteral("b")), 4);
+    EXPECT_EQ(f.cpl.LookupStructInfo(QStringLiteral("Color")), nullptr);
+    EXPECT_EQ(f.cpl.LookupStructInfo(QStringLiteral("INT")), nullptr);
+    EXPECT_EQ(f.cpl.LookupStructInfo(QString()), nullptr);
+}

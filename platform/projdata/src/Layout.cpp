@@ -1056,9 +1056,11 @@ bool Layout::locate(const CBaseDB* var, Location& out, QString* error) const
         root = parent;
     }
     CStation* station = CAppGlobalFunc::GetStation();
-    // A direct address the online views watch: its name is the address.
-    if (station && station->GetDirectVarMap().values().contains(const_cast<CBaseDB*>(root)))
-        return locate(root->GetName() + selectors, out, error);
+    // A direct address the online views watch: its address (or its name) says where.
+    if (station && station->GetDirectVarMap().values().contains(const_cast<CBaseDB*>(root))) {
+        const QString address = root->GetAddress().trimmed();
+        return locate((address.isEmpty() ? root->GetName() : address) + selectors, out, error);
+    }
     const QString qname = qualifiedNameOf(station, root);
     if (qname.isEmpty())
         return fail(error, QStringLiteral("变量%1不是全局变量或程序变量").arg(root->GetName()));
