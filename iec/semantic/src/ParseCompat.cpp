@@ -84,8 +84,8 @@ int promotionIndex(unsigned int code)
 constexpr float kSmallestNormalFloat = 1.1754944e-38f;
 constexpr double kSmallestNormalDouble = 2.2250738585072014e-308;
 
-// The nesting limit of '/' and MOD; the callers quote the same text.
-const char* const kDivisionNestingLimit = "8";
+// How deep '/' and MOD may nest; the callers quote the same number.
+constexpr int kDivisionNestingLimit = 8;
 
 }  // namespace
 
@@ -294,7 +294,7 @@ bool CIECParse::IsComplexExpression(CExpression* expression)
     case ExprKind::Mod: ++m_complexCount; break;
     default: m_complexCount = 0; break;
     }
-    if (m_complexCount > QString::fromLatin1(kDivisionNestingLimit).toInt()) {
+    if (m_complexCount > kDivisionNestingLimit) {
         m_complexCount = 0;
         return true;
     }

@@ -28,19 +28,6 @@ QString firstError(const CElementTextInfo* record)
     return record->GetErrorStringList().value(0);
 }
 
-// Hands a recognised text to the POU's direct address collection, which
-// the POU library provides.
-template <typename Pou>
-auto collectDirectAddress(Pou* pou, const CElementTextInfo& record, int)
-    -> decltype(pou->CollectDirectAddressInfo(record), void())
-{
-    pou->CollectDirectAddressInfo(record);
-}
-template <typename Pou>
-void collectDirectAddress(Pou*, const CElementTextInfo&, long)
-{
-}
-
 int recognisedConstType(const CElementTextInfo* record)
 {
     const CTextInfoConst* c = record ? record->GetConstInfo() : nullptr;
@@ -354,7 +341,7 @@ void CIECParse::CollectDirectVar(char* text)
         CElementTextInfo record;
         CBaseDB* found = nullptr;
         m_pPOU->RecognizeData(vp::local8::decode(node->token.text), &record, found);
-        collectDirectAddress(m_pPOU, record, 0);
+        m_pPOU->CollectDirectAddressInfo(record);
     }
     m_lexer.FreeTokenListMem(tokens);
 }

@@ -2,6 +2,8 @@
 // queued with their items, and the values of constant texts.
 #include "SemanticTestSupport.h"
 
+#include <projdata/MonitorRecords.h>
+
 namespace {
 
 using semtest::LexedToken;
@@ -227,12 +229,24 @@ TEST_F(Literals, ValuesOfConstantTexts)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-TEST_F(Literals, CollectingDirectAddressesReadsWithoutReporting)
+TEST_F(Literals, CollectingDirectAddressesOfAnSTText)
 {
-    QByteArray text("x := %MW4 + i; (* %IX0.0 *)");
+    CStation* station = project->station();
+    station->ClearDirectAddressInfo();
+    QByteArray text("x := %MW4 + i; y := %IX1.5; (* %QW8 *) z := 'p';");
     parse->CollectDirectVar(text.data());
+    const QList<tagImmediateVar*>& cells = station->DirectAddressInfos();
+    ASSERT_EQ(cells.size(), 2);  // the commented address and unbound names give none
+    EXPECT_EQ(cells[0]->name, QStringLiteral("Main.%MW4"));
+    EXPECT_EQ(cells[0]->size, 2);
+    EXPECT_EQ(cells[0]->offset, 4);
+    EXPECT_EQ(cells[1]->name, QStringLiteral("Main.%IX1.5"));
+    EXPECT_EQ(cells[1]->size, 0);
+    EXPECT_EQ(cells[1]->offset, 13);
+    // Nothing is reported and no record outlives the call.
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(access->owned().isEmpty());
+    station->ClearDirectAddressInfo();
 }
 
 }  // namespace
