@@ -1,0 +1,244 @@
+#pragma once
+// The analyser of one Structured Text body. One object is made for one
+// ST-capable POU, used for one parse and destroyed; callers hold it as a
+// local object. It owns the tokenizer, the automaton's state, symbol and
+// semantic stacks, the side stacks of calls, CASE statements, subscripts and
+// error recovery, and the working state the semantic actions share; the
+// syntax elements it builds live on the POU's syntax element stack.
+//
+// The automaton (its state methods, reductions and yyparse) and the semantic
+// actions are members of this one class; all but construction, destruction,
+// yyparse and CollectDirectVar are private.
+//
+// Threads: one thread at a time; two analysers for the same POU must not run
+// at once, since both use the POU's syntax element stack and error list.
+
+#include <iec/IECDataTypeInfo.h>
+#include <iec/SemanticItem.h>
+
+#include <lexer/VPFlexLexer.h>
+
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class CArrayDB;
+class CBaseDB;
+class CElementTextInfo;
+class CExpression;
+class CExpressionBasic;
+class CExpressionConst;
+class CExpressionVariable;
+class CIEC2STPOU;
+class CPointerDB;
+class CSyntaxElement;
+class CSyntaxMark;
+
+// How a value fits a target type (ConstantCanEvaluate).
+enum DATATYPEMATCHERROR : int {
+    DATATYPE_MATCH = 0,
+    DATATYPE_PRECISION_LOSS = 1,
+    DATATYPE_MISMATCH = 2,
+};
+
+// An error recovery context: the two symbols a recovery may fall back to
+// (-1 for none) and the token where reading resumes.
+struct tagRecoveryEntry {
+    int symbol;
+    int altSymbol;
+    int syncToken;
+    bool operator==(const tagRecoveryEntry& o) const
+    {
+        return symbol == o.symbol && altSymbol == o.altSymbol && syncToken == o.syncToken;
+    }
+};
+
+// A CASE label range lower..upper.
+struct tagSubRange {
+    qint32 lower;
+    qint32 upper;
+};
+
+// The labels recorded for one open CASE statement.
+struct tagCaseValueSet {
+    QList<quint64> values;       // single values, negative ones sign-extended
+    QList<tagSubRange> ranges;
+};
+
+// Grammar symbols the analyser itself pushes or recovers at.
+namespace ParseSymbol {
+constexpr int EndOfInput = 1000;
+constexpr int StatementList = 501;
+}  // namespace ParseSymbol
+
+class CIECParse {
+public:
+    // The POU's syntax element stack must exist: the reset empties it.
+    explicit CIECParse(CIEC2STPOU* pou);
+    virtual ~CIECParse();
+    CIECParse(const CIECParse&) = delete;
+    CIECParse& operator=(const CIECParse&) = delete;
+
+    // Parses one ST body (NUL-terminated text in the local 8-bit code page);
+    // true when no error was flagged. Provided by the automaton.
+    bool yyparse(char* text);
+    // Records, through the POU, the direct addresses an ST text uses.
+    void CollectDirectVar(char* text);
+
+private:
+    friend class CIECParseTestAccess;
+
+    // --- construction, reset, stacks ---
+    void InitCompileInfo();
+    void FreeMemorySpace();
+    void StateRemoveTop(int n);
+    void SymbolRemoveTop(int n);
+    void SemanticRemoveTop(int n);
+    tagSemanticItem GetSemanticTopAndDel();
+    void SyntaxElemRemoveTop(int n);
+    CSyntaxElement* GetSyntaxElemAndDel();
+    void RemoveParamForFun(int count, int unused);
+    // Unit reductions: the item of the right-hand symbol becomes the item of
+    // the left-hand one.
+    void ReduceByRule54();
+    void ReduceByRule57();
+    void ReduceByRule62();
+    void ReduceByRule68();
+    void ReduceByRule72();
+    void state046();
+    void ReduceUnit(int leftSymbol);
+
+    // --- token cursor ---
+    tagLexicalToken GetNextToken();
+    tagLexicalToken GetConstToken();
+    void ShiftToken();
+    int GetTopSymbol();
+    tagLexicalToken EndOfInputToken();
+
+    // --- type names and type codes ---
+    emDataType GetIECType(const QString& typeName);
+    emDataType GetIECType(unsigned int baseType);
+    quint16 GetBaseType(emDataType type);
+    quint16 GetBaseType(const QString& typeName);
+    emDataType GetIECTypeByTypeName(const QString& typeName);
+    emDataType GetIECTypeByName(const QString& operatorName);
+    // 0 program, 1 function block, 2 function, 255 (vp::PouType::None) no POU.
+    quint8 GetPOUType(const QString& pouName, QString& returnType);
+    bool GetPointerType(const QString& typeText, QString& targetType);
+    QString GetTypeInString(tagSemanticItem item);
+    bool IsAnyBitType(unsigned int code);
+    bool IsTimeType(unsigned int code);
+    bool IsSameTimeType(unsigned int a, unsigned int b);
+
+    // --- error reporting and recovery ---
+    void SetErrorInfo(const QString& text, int index, int line, bool warning);
+    void HandleError();
+    void FindTokenOrEnd(unsigned int tokenCode);
+    tagRecoveryEntry TakeRecoveryEntry();
+    // Reports an error that clears m_bNoError (the operand checks).
+    void ReportOperandError(const QString& text, int index, int line);
+
+    // --- operand compatibility and result types ---
+    DATATYPEMATCHERROR ConstantCanEvaluate(unsigned int target, tagSemanticItem& source);
+    bool CanCompare(tagSemanticItem left, tagSemanticItem right);
+    bool CanAddAndSub(tagSemanticItem left, tagSemanticItem right);
+    bool CanMulAndDiv(tagSemanticItem left, tagSemanticItem right, bool isMul);
+    void GetResultBaseType(tagSemanticItem left, tagSemanticItem& right);
+    int GetInstructionIECType(int left, int right);
+    void SetExpressionType(CExpressionBasic* node, CSyntaxMark* mark);
+    bool IsZeroOfDivisor(CExpression* expression);
+    bool IsComplexExpression(CExpression* expression);
+    bool IsValidateCaseRange(unsigned int selector, tagSemanticItem label);
+
+    // --- literal and direct-address typing ---
+    bool GetConstantType(tagLexicalToken token, tagSemanticItem& item);
+    bool GetIntegerType(const QString& text, tagSemanticItem& item, int line);
+    bool GetRealType(const QString& text, tagSemanticItem& item, int line);
+    bool GetBitType(const QString& text, tagSemanticItem& item, int line);
+    bool GetBoolType(const QString& text, tagSemanticItem& item, int line);
+    bool GetStringType(const QString& text, tagSemanticItem& item, int line);
+    bool IsTime(const QString& text, unsigned int& unused, int line);
+    bool IsDate(const QString& text, unsigned int& unused, int line);
+    bool IsDT(const QString& text, unsigned int& unused, int line);
+    bool IsTOD(const QString& text, unsigned int& unused, int line);
+    bool GetDirectVarType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* record);
+    void AsgnConstValue(CExpressionConst* node, CElementTextInfo* record);
+    bool GetValueFromConstString(QString text, bool integerExpected, int& intValue, double& realValue,
+                                 quint64& longValue, bool& is64);
+    // Recognises a literal text of one literal class into a new record owned
+    // by the analyser; reports the recogniser's first message (2501) and
+    // answers null when it refused the text.
+    CElementTextInfo* RecognizeLiteral(const QString& text, int literalClass, int line);
+    // Accepts a literal of that class (time and date forms) and queues its record.
+    bool AcceptLiteral(const QString& text, int literalClass, int line);
+    // Queues an accepted literal's record, with its item when given.
+    void QueueLiteral(CElementTextInfo* record, tagSemanticItem* item);
+    // Takes the record of a literal's item off the queue (null when it has none).
+    CElementTextInfo* GetElemTextInfoAndDel(const tagSemanticItem& item);
+
+    // --- structured operands ---
+    bool GetStructSemItem(tagSemanticItem& item, QString member, int unused);
+    bool GetArraySemItem(tagSemanticItem& item, CBaseDB* array, int unused);
+    void AyyayNestProcess(CBaseDB* array, tagSemanticItem& item);
+    void GetPointerTypeItem(CPointerDB* pointer, tagSemanticItem& item);
+    // The code (and the enumeration name) of an array's elements; arrays of
+    // arrays down to their element when throughNesting.
+    void TypeArrayElement(CArrayDB* array, tagSemanticItem& item, bool throughNesting);
+    bool GetPointerSemItem(QString typeText, tagSemanticItem& item);
+    void GetPinTypeAndElementTextInfo(tagLexicalToken token, CBaseDB* pin, tagSemanticItem& item,
+                                      CElementTextInfo* record);
+    void SetExpressionVariable(CExpressionVariable* node, CElementTextInfo* record, tagSemanticItem item,
+                               tagLexicalToken token);
+
+    // --- argument matching of user function calls ---
+    bool IsMatchFunParamTypeHelper(CBaseDB* parameter, tagSemanticItem argument, bool byReference);
+    // The declaration an operand text names in this POU (null when none).
+    CBaseDB* RecognizedDeclaration(const QString& text);
+
+    // --- identifier typing ---
+    bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
+    void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
+
+    // --- members ---
+    QString m_paramName;
+    CBaseDB* m_pVarDB = nullptr;
+    CBaseDB* m_pCalleeDB = nullptr;
+    CElementTextInfo* m_pTextInfo = nullptr;
+    QString m_enumTypeName;
+    int m_enumValue = 0;
+    CBaseDB* m_pMemberDB = nullptr;
+    bool m_bCallName = false;
+    int m_firstOperandState = -1;
+    tagSemanticItem m_firstOperand;
+    bool m_bHasError = false;
+    int m_pendingSign = -1;
+    CIEC2STPOU* m_pPOU;
+    int m_complexCount = 0;
+    tagLexicalTokenList* m_pTokenNode = nullptr;
+    int m_loopDepth = 0;
+    bool m_bAccepted = false;
+    bool m_bNoError = true;
+    QVector<tagCaseValueSet*> m_caseValueSets;  // owned
+    QVector<tagSemanticItem> m_semanticStack;
+    QVector<int> m_stateStack;
+    QVector<int> m_symbolStack;
+    QVector<tagRecoveryEntry> m_recoveryStack;
+    QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning
+    QList<CElementTextInfo*> m_ownedTextInfos;    // every record made during the parse; owning
+    QVector<tagSemanticItem> m_caseSelectors;
+    QVector<int> m_caseLabelMarks;
+    QVector<tagSubRange> m_caseLabels;
+    tagLexicalToken m_curToken{nullptr, ParseSymbol::EndOfInput, 0, 1};  // text freed through the POU
+    QString m_lookaheadText;
+    QVector<tagSemanticItem> m_paramStack;
+    QVector<int> m_argCounts;
+    QVector<int> m_paramCounts;
+    QList<QString> m_callNames;
+    QString m_curFunName;
+    QVector<tagSemanticItem> m_subscriptItems;
+    QVector<int> m_subscriptCounts;
+    quint16 m_repeatLine = 0;
+    quint16 m_caseLine = 0;
+    CVPFlexLexer m_lexer;
+    int m_curCallParamCount = 0;
+};

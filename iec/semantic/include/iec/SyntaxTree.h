@@ -1,0 +1,427 @@
+#pragma once
+// The syntax tree of a Structured Text body: statements, expressions, lists
+// and operator markers, as the ST parser builds them on the POU's syntax
+// element stack. Each statement later compiles itself into the intermediate
+// code tree on behalf of the POU.
+//
+// Class names are part of the interface: the analyser and the compiler tell
+// elements apart by class name (QObject::inherits or the meta-object's class
+// name), so every class has its own meta-object except CParameterList, which
+// reports "CSyntaxElement".
+//
+// Ownership: an element owns the children its fields call owned and deletes
+// them in its destructor, lists element by element; the root statement list
+// frees the whole tree. Token texts are C heap blocks owned by the element
+// that holds the token (freed with free). Declarations belong to the project
+// model, intermediate code nodes to the code generator.
+
+#include <iec/ElementTextInfo.h>
+
+#include <lexer/VPFlexLexer.h>
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class CBaseDB;
+class CIEC2STPOU;
+class CIECPOU;
+struct tagXcgTreeNode;
+
+// Expression kinds (CExpression::m_kind); in CExpressionBasic the operator code.
+namespace ExprKind {
+constexpr int Const = 0;
+constexpr int EnumConst = 1;
+constexpr int InnerData = 2;
+constexpr int DirectAddress = 3;
+constexpr int Variable = 4;
+constexpr int Call = 5;
+constexpr int Not = 6;
+constexpr int Negate = 7;
+constexpr int PassThrough = 8;
+constexpr int Or = 9;
+constexpr int Xor = 10;
+constexpr int And = 11;
+constexpr int Eq = 12;
+constexpr int Ne = 13;
+constexpr int Gt = 14;
+constexpr int Lt = 15;
+constexpr int Ge = 16;
+constexpr int Le = 17;
+constexpr int Add = 18;
+constexpr int Sub = 19;
+constexpr int Mul = 20;
+constexpr int Div = 21;
+constexpr int Mod = 22;
+constexpr int CaseRange = 23;
+}  // namespace ExprKind
+
+// Statement kinds (CStatement::m_stmtKind); -1 for the statement parts.
+namespace StmtKind {
+constexpr int Part = -1;
+constexpr int Nop = 100;
+constexpr int Repeat = 101;
+constexpr int While = 102;
+constexpr int Call = 103;
+constexpr int Return = 104;
+constexpr int Asgn = 105;
+constexpr int ParamAsgn = 106;
+constexpr int Case = 107;
+constexpr int If = 108;
+constexpr int Exit = 109;
+constexpr int For = 110;
+constexpr int List = 111;
+}  // namespace StmtKind
+
+// m_category of an element.
+namespace ElementCategory {
+constexpr int Other = -1;  // markers and parameter lists
+constexpr int Expression = 0;
+constexpr int Statement = 1;
+}  // namespace ElementCategory
+
+class CSyntaxElement : public QObject {
+    Q_OBJECT
+public:
+    CSyntaxElement();
+    ~CSyntaxElement() override;
+    CSyntaxElement(const CSyntaxElement&) = delete;
+    CSyntaxElement& operator=(const CSyntaxElement&) = delete;
+
+    // The element's code tree; the base has none.
+    virtual tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou);
+
+    qint32 m_category = ElementCategory::Other;
+    qint32 m_line = -1;  // source line of a statement or IF/ELSIF item; breakpoints use its low 16 bits
+};
+
+// Carries an operator or a field selector from the reduction that read it to
+// the one that consumes it.
+class CSyntaxMark : public CSyntaxElement {
+    Q_OBJECT
+public:
+    CSyntaxMark();
+    ~CSyntaxMark() override;
+
+    qint32 m_markCode = 0;  // operator character, or 16 ">=", 17 "<=", 22 MOD
+    tagLexicalToken m_token{nullptr, 0, 0, 0};  // text owned
+};
+
+class CExpression : public CSyntaxElement {
+    Q_OBJECT
+public:
+    CExpression();
+    ~CExpression() override;
+
+    // m_token becomes a copy of token with a text of its own; the old text is freed.
+    void SetToken(const tagLexicalToken* token);
+    // "STRING(n)" for an expression of IEC type STRING, n the characters of
+    // its data text; empty for every other type.
+    QString GetTypeString() const;
+
+    bool m_isPointer = false;     // m_iecType then names the pointed-to type (variables)
+    qint32 m_kind = -1;           // ExprKind
+    qint32 m_iecType = 37;        // emDataType; 37 none
+    qint32 m_targetIecType = 37;  // pointer elements: the pointed-to type
+    QString m_typeText;           // the declared type text (CBaseDB::GetType)
+    tagLexicalToken m_token{nullptr, 0, 0, 0};  // text owned
+};
+
+class CExpressionConst : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionConst();
+    // The value in the width of m_iecType (LINT, ULINT, LWORD: low word first).
+    CTextInfoConst::Value m_value;
+};
+
+class CExpressionEnumConst : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionEnumConst();
+    QString m_enumTypeName;
+    qint32 m_enumValue = 0;
+};
+
+// A STRING literal.
+class CExpressionInnerData : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionInnerData();
+    void SetIECType(int type) { m_iecType = type; }
+    void SetDataText(const QString& text) { m_dataText = text; }
+    void SetDataType(int type) { m_letterType = type; }
+    // The data node of the literal.
+    tagXcgTreeNode* CreateDataNode(CIECPOU* pou);
+
+    QString m_dataText;
+    qint32 m_letterType = 37;  // character type id of the model's strings
+};
+
+class CExpressionDirectAddress : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionDirectAddress();
+    quint8 m_area = 0;
+    qint32 m_address = 0;
+    qint32 m_bit = 0;
+};
+
+class CArraySubscriptList;
+
+class CExpressionVariable : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionVariable();
+    ~CExpressionVariable() override;
+
+    quint8 m_scope = 0;   // 0 local, 1 global
+    quint8 m_access = 0;  // 0 the variable, 1 array element, 2 member, 3 variable of another program
+    CExpression* m_pBase = nullptr;  // owned: the array or structured operand of access 1 and 2
+    CBaseDB* m_pDB = nullptr;        // not owned
+    CArraySubscriptList* m_pSubscripts = nullptr;  // owned
+    QString m_elementTypeText;
+    QString m_programName;
+};
+
+class CParameterList;
+
+class CExpressionCALL : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionCALL();
+    ~CExpressionCALL() override;
+
+    // The call's value tree; statements the value needs first are appended
+    // to *preChain.
+    virtual tagXcgTreeNode* CompileCall(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
+
+    qint32 m_callKind = 0;  // 1 head of an instance call, 2 user FUNCTION, 3 standard function or operator
+    QString m_name;
+    CExpression* m_pInstance = nullptr;  // owned
+    CParameterList* m_pParams = nullptr;  // owned
+};
+
+class CExpressionBasic : public CExpression {
+    Q_OBJECT
+public:
+    CExpressionBasic();
+    ~CExpressionBasic() override;
+
+    CExpression* m_pLeft = nullptr;   // owned; the operand of a unary operator, the low bound of a range
+    CExpression* m_pRight = nullptr;  // owned
+};
+
+class CArraySubscriptList : public CExpression {
+    Q_OBJECT
+public:
+    CArraySubscriptList();
+    ~CArraySubscriptList() override;
+
+    QVector<CExpression*> m_subscripts;  // owned, in source order
+};
+
+// The parameters of a call: expressions (positional) and CStatementParamASGN
+// (named). Deliberately without a meta-object of its own.
+class CParameterList : public CSyntaxElement {
+public:
+    CParameterList();
+    ~CParameterList() override;
+
+    QList<CSyntaxElement*>* m_pItems;  // owned list of owned elements
+};
+
+class CStatement : public CSyntaxElement {
+    Q_OBJECT
+public:
+    CStatement();
+    qint32 m_stmtKind = StmtKind::Part;
+};
+
+class CStatementList;
+
+class CStatementNOP : public CStatement {
+    Q_OBJECT
+public:
+    CStatementNOP();
+};
+
+class CStatementRETURN : public CStatement {
+    Q_OBJECT
+public:
+    CStatementRETURN();
+};
+
+class CStatementEXIT : public CStatement {
+    Q_OBJECT
+public:
+    CStatementEXIT();
+};
+
+class CStatementREPEAT : public CStatement {
+    Q_OBJECT
+public:
+    CStatementREPEAT();
+    ~CStatementREPEAT() override;
+    CStatementList* m_pBody = nullptr;
+    CExpression* m_pCondition = nullptr;  // UNTIL
+};
+
+class CStatementWHILE : public CStatement {
+    Q_OBJECT
+public:
+    CStatementWHILE();
+    ~CStatementWHILE() override;
+    CStatementList* m_pBody = nullptr;
+    CExpression* m_pCondition = nullptr;
+};
+
+class CStatementCALL : public CStatement {
+    Q_OBJECT
+public:
+    CStatementCALL();
+    ~CStatementCALL() override;
+    qint32 m_callKind = 0;  // 0 PROGRAM, 1 function-block instance, 2 FUNCTION as a statement
+    CParameterList* m_pParams = nullptr;
+    QString m_name;
+    CExpression* m_pInstance = nullptr;
+    CExpressionCALL* m_pCall = nullptr;
+};
+
+class CStatementASGN : public CStatement {
+    Q_OBJECT
+public:
+    CStatementASGN();
+    ~CStatementASGN() override;
+    CExpression* m_pLeft = nullptr;
+    CExpression* m_pRight = nullptr;
+};
+
+// A named parameter of a call.
+class CStatementParamASGN : public CStatement {
+    Q_OBJECT
+public:
+    CStatementParamASGN();
+    ~CStatementParamASGN() override;
+    // Pin class 0 gives 1, 2 gives 2, 3 gives 0 (assigned before the call);
+    // pin class 1 gives 3 (an output read back after it).
+    qint32 m_direction = 0;
+    CExpression* m_pFormal = nullptr;
+    CExpression* m_pActual = nullptr;
+    CExpression* m_pInstance = nullptr;  // NOT owned: the call's instance operand
+};
+
+class CIForElseIFItem;
+class CElseIForElseItem;
+class CIForElseIFItemList;
+
+class CStatementIF : public CStatement {
+    Q_OBJECT
+public:
+    CStatementIF();
+    ~CStatementIF() override;
+    CIForElseIFItem* m_pFirstItem = nullptr;
+    CElseIForElseItem* m_pElsePart = nullptr;  // none without ELSIF and ELSE
+};
+
+class CIForElseIFItem : public CStatement {
+    Q_OBJECT
+public:
+    CIForElseIFItem();
+    ~CIForElseIFItem() override;
+    // The item's code tree; statements the condition needs first are
+    // appended to *preChain.
+    virtual tagXcgTreeNode* CompileItem(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
+    CExpression* m_pCondition = nullptr;
+    CStatementList* m_pStatements = nullptr;
+};
+
+class CElseIForElseItem : public CStatement {
+    Q_OBJECT
+public:
+    CElseIForElseItem();
+    ~CElseIForElseItem() override;
+    CIForElseIFItemList* m_pElsifItems = nullptr;
+    CStatementList* m_pElseStatements = nullptr;
+};
+
+class CCaseList;
+
+class CStatementCASE : public CStatement {
+    Q_OBJECT
+public:
+    CStatementCASE();
+    ~CStatementCASE() override;
+    CExpression* m_pSelector = nullptr;
+    CCaseList* m_pCaseList = nullptr;
+    CStatementList* m_pElseStatements = nullptr;
+};
+
+class CCaseElementList;
+
+// One case: its labels and its statements.
+class CCaseElement : public CStatement {
+    Q_OBJECT
+public:
+    CCaseElement();
+    ~CCaseElement() override;
+    CCaseElementList* m_pLabels = nullptr;
+    CStatementList* m_pStatements = nullptr;
+};
+
+class CFORList;
+
+class CStatementFOR : public CStatement {
+    Q_OBJECT
+public:
+    CStatementFOR();
+    ~CStatementFOR() override;
+    CExpression* m_pControlVar = nullptr;
+    CFORList* m_pForList = nullptr;
+    CStatementList* m_pBody = nullptr;
+};
+
+class CFORList : public CStatement {
+    Q_OBJECT
+public:
+    CFORList();
+    ~CFORList() override;
+    CExpression* m_pStart = nullptr;
+    CExpression* m_pEnd = nullptr;
+    CExpression* m_pStep = nullptr;  // none without BY
+};
+
+class CStatementList : public CStatement {
+    Q_OBJECT
+public:
+    CStatementList();
+    ~CStatementList() override;
+    QList<CStatement*> m_items;  // owned, in source order
+};
+
+// The cases of a CASE statement.
+class CCaseList : public CStatement {
+    Q_OBJECT
+public:
+    CCaseList();
+    ~CCaseList() override;
+    QList<CCaseElement*> m_items;
+};
+
+// The labels of one case: constants, enumeration constants, ranges (operator 23).
+class CCaseElementList : public CStatement {
+    Q_OBJECT
+public:
+    CCaseElementList();
+    ~CCaseElementList() override;
+    QList<CExpression*> m_items;
+};
+
+class CIForElseIFItemList : public CStatement {
+    Q_OBJECT
+public:
+    CIForElseIFItemList();
+    ~CIForElseIFItemList() override;
+    QList<CIForElseIFItem*> m_items;
+};

@@ -1,0 +1,262 @@
+// The analyser object: construction and reset, its stacks, the unit
+// reductions and the token cursor.
+#include <iec/CIECParse.h>
+
+#include <iec/ElementTextInfo.h>
+#include <iec/SyntaxTree.h>
+
+#include "STPou.h"
+
+namespace {
+
+using vp::lex::TokenCode;
+
+// The spelling the cursor gives keyword and operator tokens, so that
+// messages quote them alike whatever case the user wrote.
+const char* uniformText(int code)
+{
+    switch (code) {
+    case '#': return "#";
+    case ')': return ")";
+    case '*': return "*";
+    case '+': return "+";
+    case ',': return ",";
+    case '-': return "-";
+    case '/': return "/";
+    case ':': return ":";
+    case ';': return ";";
+    case '=': return "=";
+    case TokenCode::Assign: return ":=";
+    case TokenCode::Or: return "OR";
+    case TokenCode::Xor: return "XOR";
+    case TokenCode::And: return "AND";
+    case TokenCode::Mod: return "MOD";
+    case TokenCode::LessEqual: return "<=";
+    case TokenCode::NotEqual: return "<>";
+    case TokenCode::GreaterEqual: return ">=";
+    case TokenCode::Not: return "NOT";
+    case TokenCode::Range: return "..";
+    case TokenCode::Then: return "THEN";
+    case TokenCode::Else: return "ELSE";
+    case TokenCode::Elsif: return "ELSIF";
+    case TokenCode::EndIf: return "END_IF";
+    case TokenCode::While: return "WHILE";
+    case TokenCode::EndWhile: return "END_WHILE";
+    case TokenCode::For: return "FOR";
+    case TokenCode::Do: return "DO";
+    case TokenCode::To: return "TO";
+    case TokenCode::By: return "BY";
+    case TokenCode::EndFor: return "END_FOR";
+    case 281: return "END_IF";  // never produced by our tokenizer; read as END_IF
+    case TokenCode::Case: return "CASE";
+    case TokenCode::Of: return "OF";
+    case TokenCode::EndCase: return "END_CASE";
+    case TokenCode::Repeat: return "REPEAT";
+    case TokenCode::Until: return "UNTIL";
+    case TokenCode::EndRepeat: return "END_REPEAT";
+    case TokenCode::Exit: return "EXIT";
+    case TokenCode::Return: return "RETURN";
+    case TokenCode::If: return "IF";
+    default: return nullptr;
+    }
+}
+
+template <typename Vector>
+void popTop(Vector& v, int n)
+{
+    for (int i = 0; i < n && !v.isEmpty(); ++i)
+        v.removeLast();
+}
+
+}  // namespace
+
+CIECParse::CIECParse(CIEC2STPOU* pou) : m_pPOU(pou)
+{
+    InitCompileInfo();
+}
+
+CIECParse::~CIECParse()
+{
+    FreeMemorySpace();
+    for (int i = m_caseValueSets.size() - 1; i >= 0; --i)
+        delete m_caseValueSets.at(i);
+    m_caseValueSets.clear();
+    m_pPOU->ReleaseTokenContent(m_curToken);
+}
+
+void CIECParse::InitCompileInfo()
+{
+    m_bAccepted = false;
+    m_bNoError = true;
+    m_loopDepth = 0;
+
+    m_semanticStack.clear();
+    m_stateStack.clear();
+    m_symbolStack.clear();
+    m_subscriptItems.clear();
+    m_caseLabelMarks.clear();
+    m_paramStack.clear();
+    // A repeated reset must not lose what the analyser owns.
+    qDeleteAll(m_caseValueSets);
+    m_caseValueSets.clear();
+    m_recoveryStack.clear();
+
+    if (auto* stack = m_pPOU->m_pSyntaxElemStack) {
+        for (CSyntaxElement* element : *stack)
+            delete element;
+        stack->clear();
+    }
+
+    m_stateStack.append(0);
+    m_symbolStack.append(ParseSymbol::EndOfInput);
+    tagSemanticItem bottom;
+    bottom.typeCode = static_cast<unsigned int>(-1);
+    m_semanticStack.append(bottom);
+    m_recoveryStack.append({ParseSymbol::StatementList, ParseSymbol::EndOfInput, ';'});
+
+    m_pTextInfo = nullptr;
+    m_pVarDB = nullptr;
+    m_pMemberDB = nullptr;
+    m_bCallName = false;
+    m_enumTypeName.clear();
+    m_pendingSign = -1;
+    m_bHasError = false;
+    m_firstOperandState = -1;
+
+    m_pendingTextInfos.clear();
+    FreeMemorySpace();
+
+    m_pTokenNode = nullptr;
+    m_pCalleeDB = nullptr;
+    m_complexCount = 0;
+    m_pPOU->ReleaseTokenContent(m_curToken);
+    m_curToken = {nullptr, ParseSymbol::EndOfInput, 0, 1};
+}
+
+void CIECParse::FreeMemorySpace()
+{
+    for (CElementTextInfo* record : qAsConst(m_ownedTextInfos))
+        delete record;
+    m_ownedTextInfos.clear();
+}
+
+void CIECParse::StateRemoveTop(int n)
+{
+    popTop(m_stateStack, n);
+}
+
+void CIECParse::SymbolRemoveTop(int n)
+{
+    popTop(m_symbolStack, n);
+}
+
+void CIECParse::SemanticRemoveTop(int n)
+{
+    popTop(m_semanticStack, n);
+}
+
+tagSemanticItem CIECParse::GetSemanticTopAndDel()
+{
+    if (m_semanticStack.isEmpty())
+        return tagSemanticItem();
+    return m_semanticStack.takeLast();
+}
+
+void CIECParse::SyntaxElemRemoveTop(int n)
+{
+    auto* stack = m_pPOU->m_pSyntaxElemStack;
+    for (int i = 0; stack && i < n && !stack->empty(); ++i)
+        stack->pop_back();
+}
+
+CSyntaxElement* CIECParse::GetSyntaxElemAndDel()
+{
+    auto* stack = m_pPOU->m_pSyntaxElemStack;
+    if (!stack || stack->empty())
+        return nullptr;
+    CSyntaxElement* element = stack->back();
+    stack->pop_back();
+    return element;
+}
+
+void CIECParse::RemoveParamForFun(int count, int /*unused*/)
+{
+    popTop(m_paramStack, count);
+}
+
+void CIECParse::ReduceUnit(int leftSymbol)
+{
+    StateRemoveTop(1);
+    SymbolRemoveTop(1);
+    m_symbolStack.append(leftSymbol);
+}
+
+void CIECParse::ReduceByRule54()
+{
+    ReduceUnit(527);
+}
+
+void CIECParse::ReduceByRule57()
+{
+    ReduceUnit(528);
+}
+
+void CIECParse::ReduceByRule62()
+{
+    ReduceUnit(530);
+}
+
+void CIECParse::ReduceByRule68()
+{
+    ReduceUnit(532);
+}
+
+void CIECParse::ReduceByRule72()
+{
+    ReduceUnit(534);
+}
+
+void CIECParse::state046()
+{
+    ReduceByRule72();
+}
+
+// --- token cursor ---------------------------------------------------------------
+
+tagLexicalToken CIECParse::EndOfInputToken()
+{
+    tagLexicalToken token{nullptr, ParseSymbol::EndOfInput, 0, m_curToken.line};
+    m_pPOU->SetTokenContent(token, QString());
+    return token;
+}
+
+tagLexicalToken CIECParse::GetNextToken()
+{
+    if (!m_pTokenNode)
+        return EndOfInputToken();
+    tagLexicalToken token{nullptr, 0, 0, 0};
+    m_lexer.CopyToken(&token, &m_pTokenNode->token);
+    if (const char* text = uniformText(token.code))
+        m_pPOU->SetTokenContent(token, QLatin1String(text));
+    return token;
+}
+
+tagLexicalToken CIECParse::GetConstToken()
+{
+    if (!m_pTokenNode || !m_pTokenNode->next)
+        return EndOfInputToken();
+    tagLexicalToken token{nullptr, 0, 0, 0};
+    m_lexer.CopyToken(&token, &m_pTokenNode->next->token);
+    return token;
+}
+
+void CIECParse::ShiftToken()
+{
+    if (m_pTokenNode)
+        m_pTokenNode = m_pTokenNode->next;
+}
+
+int CIECParse::GetTopSymbol()
+{
+    return m_symbolStack.isEmpty() ? ParseSymbol::EndOfInput : m_symbolStack.last();
+}

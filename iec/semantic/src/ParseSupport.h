@@ -1,0 +1,59 @@
+#pragma once
+// Small helpers the analyser's sources share.
+
+#include <iec/IECDataTypeInfo.h>
+
+#include <projdata/CBaseDB.h>
+
+#include <QByteArray>
+
+namespace vp::iec::semantic {
+
+// Declarations are told apart by their exact class name.
+inline bool isClass(const QObject* object, const char* className)
+{
+    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+inline bool isStructOrInstance(const QObject* object)
+{
+    return isClass(object, "CStructDB") || isClass(object, "CFunctionBlockDB");
+}
+
+// Bytes a constant of that IEC type keeps in its value (REAL 4, LREAL 8);
+// 0 for types without a stored value.
+inline int constValueWidth(int type)
+{
+    switch (type) {
+    case DT_BOOL:
+    case DT_BYTE:
+    case DT_SINT:
+    case DT_USINT:
+    case DT_ZO: return 1;
+    case DT_INT:
+    case DT_WORD:
+    case DT_UINT:
+    case DT_ENUM: return 2;
+    case DT_DINT:
+    case DT_DWORD:
+    case DT_TIME:
+    case DT_UDINT:
+    case DT_DATE:
+    case DT_TOD:
+    case DT_DT:
+    case DT_REAL: return 4;
+    case DT_LREAL:
+    case DT_LINT:
+    case DT_ULINT:
+    case DT_LWORD: return 8;
+    default: return 0;
+    }
+}
+
+// The dimension count of an array type text.
+inline int dimensionsOf(const QString& arrayType)
+{
+    return CArrayDB(QString(), arrayType, nullptr).GetDimension();
+}
+
+}  // namespace vp::iec::semantic

@@ -1,0 +1,241 @@
+// Type names, IEC type ids and the analyser's base type codes, and the type
+// text that messages show for a semantic item.
+#include <iec/CIECParse.h>
+
+#include <iec/CIECPOU.h>
+
+#include "STPou.h"
+
+#include <base/Local8.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+
+#include <QObject>
+
+#include <cstring>
+
+namespace {
+
+struct NamedType {
+    const char* name;
+    emDataType type;
+};
+
+// Elementary names in the order they are compared.
+const NamedType kIecNames[] = {
+    {"ZO", DT_ZO},       {"BIT", DT_BIT},       {"BOOL", DT_BOOL},   {"INT", DT_INT},     {"BYTE", DT_BYTE},
+    {"WORD", DT_WORD},   {"DINT", DT_DINT},     {"DWORD", DT_DWORD}, {"REAL", DT_REAL},   {"TIME", DT_TIME},
+    {"SINT", DT_SINT},   {"USINT", DT_USINT},   {"UINT", DT_UINT},   {"UDINT", DT_UDINT}, {"LINT", DT_LINT},
+    {"ULINT", DT_ULINT}, {"LWORD", DT_LWORD},   {"DATE", DT_DATE},   {"TOD", DT_TOD},     {"DT", DT_DT},
+    {"LREAL", DT_LREAL}, {"REF", DT_REF},       {"POINTER", DT_POINTER}, {"STRING", DT_STRING},
+};
+
+struct BaseType {
+    unsigned int code;
+    const char* name;  // shown and accepted name; null where the item's typeName stands
+    emDataType type;
+};
+
+const BaseType kBaseTypes[] = {
+    {BT_BOOL, "BOOL", DT_BOOL},     {BT_BYTE, "BYTE", DT_BYTE},     {BT_WORD, "WORD", DT_WORD},
+    {BT_DWORD, "DWORD", DT_DWORD},  {BT_SINT, "SINT", DT_SINT},     {BT_USINT, "USINT", DT_USINT},
+    {BT_INT, "INT", DT_INT},        {BT_UINT, "UINT", DT_UINT},     {BT_DINT, "DINT", DT_DINT},
+    {BT_UDINT, "UDINT", DT_UDINT},  {BT_LINT, "LINT", DT_LINT},     {BT_ULINT, "ULINT", DT_ULINT},
+    {BT_LWORD, "LWORD", DT_LWORD},  {BT_REAL, "REAL", DT_REAL},     {BT_LREAL, "LREAL", DT_LREAL},
+    {BT_STRING, nullptr, DT_STRING}, {BT_TOD, "TOD", DT_TOD},       {BT_DT, "DT", DT_DT},
+    {BT_TIME, "TIME", DT_TIME},     {BT_DATE, "DATE", DT_DATE},     {BT_MULTI, nullptr, DT_FB},
+    {BT_ENUM, nullptr, DT_ENUM},
+};
+
+// Names GetBaseType accepts, in the order it compares them.
+const char* const kBaseNameOrder[] = {"BOOL", "BYTE", "WORD",  "DWORD", "SINT",  "USINT", "INT",
+                                      "UINT", "DINT", "UDINT", "REAL",  "LREAL", "STRING", "TOD",
+                                      "DT",   "TIME", "DATE",  "MULTI", "LINT",  "ULINT", "LWORD"};
+const unsigned int kBaseCodeOrder[] = {BT_BOOL, BT_BYTE, BT_WORD,   BT_DWORD, BT_SINT,  BT_USINT, BT_INT,
+                                       BT_UINT, BT_DINT, BT_UDINT,  BT_REAL,  BT_LREAL, BT_STRING, BT_TOD,
+                                       BT_DT,   BT_TIME, BT_DATE,   BT_MULTI, BT_LINT,  BT_ULINT, BT_LWORD};
+static_assert(sizeof(kBaseNameOrder) / sizeof(*kBaseNameOrder) ==
+              sizeof(kBaseCodeOrder) / sizeof(*kBaseCodeOrder));
+
+const BaseType* baseTypeOf(unsigned int code)
+{
+    for (const BaseType& b : kBaseTypes)
+        if (b.code == code)
+            return &b;
+    return nullptr;
+}
+
+// Source and destination type of a conversion function name: TRUNC reads
+// REAL to DINT, X_TO_Y the parts around the first "_TO_".
+void splitConversionName(const QString& name, QString& source, QString& target)
+{
+    if (name.compare(QLatin1String("TRUNC"), Qt::CaseInsensitive) == 0) {
+        source = QStringLiteral("REAL");
+        target = QStringLiteral("DINT");
+        return;
+    }
+    const QString upper = name.toUpper();
+    const int at = upper.indexOf(QLatin1String("_TO_"));
+    if (at < 0) {
+        source.clear();
+        target.clear();
+        return;
+    }
+    source = upper.left(at);
+    target = upper.mid(at + 4);
+}
+
+}  // namespace
+
+emDataType CIECParse::GetIECType(const QString& typeName)
+{
+    for (const NamedType& t : kIecNames)
+        if (typeName.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return t.type;
+    return DT_NONE;
+}
+
+emDataType CIECParse::GetIECType(unsigned int baseType)
+{
+    const BaseType* b = baseTypeOf(baseType);
+    return b ? b->type : DT_NONE;
+}
+
+quint16 CIECParse::GetBaseType(emDataType type)
+{
+    for (const BaseType& b : kBaseTypes)
+        if (b.type == type && b.code != BT_MULTI)
+            return quint16(b.code);
+    return 0;
+}
+
+quint16 CIECParse::GetBaseType(const QString& typeName)
+{
+    QString name = typeName.toUpper();
+    if (CArrayDB::IsArrayType(name)) {
+        // An array has the code of its element; arrays of arrays recurse.
+        const CArrayDB array(QString(), name, nullptr);
+        return GetBaseType(array.GetMemberType());
+    }
+    if (CStringDB::IsStringType(name, true)) {
+        name = CStringDB(QString(), 0, QString()).GetType();
+    } else {
+        QString target;
+        if (GetPointerType(name, target))
+            return GetBaseType(target);
+        if (CAppGlobalFunc::GetStation()) {
+            switch (CAppGlobalFunc::GetTypeClass(name)) {
+            case vp::TypeClass::Enum: return BT_ENUM;
+            case vp::TypeClass::Struct:
+            case vp::TypeClass::FunctionBlock: return BT_MULTI;
+            default: break;
+            }
+        }
+    }
+    for (size_t i = 0; i < sizeof(kBaseNameOrder) / sizeof(*kBaseNameOrder); ++i)
+        if (name == QLatin1String(kBaseNameOrder[i]))
+            return quint16(kBaseCodeOrder[i]);
+    return 0;
+}
+
+emDataType CIECParse::GetIECTypeByTypeName(const QString& typeName)
+{
+    switch (CAppGlobalFunc::GetTypeClass(typeName)) {
+    case vp::TypeClass::Elementary: return GetIECType(typeName);
+    case vp::TypeClass::Array: return DT_ARRAY;
+    case vp::TypeClass::Enum: return DT_ENUM;
+    case vp::TypeClass::Struct: return DT_STRUCT;
+    case vp::TypeClass::FunctionBlock: return DT_FB;
+    case vp::TypeClass::Pointer: return DT_POINTER;
+    case vp::TypeClass::String: return DT_STRING;
+    case vp::TypeClass::Unknown: {
+        if (CArrayDB::IsArrayType(typeName))
+            return DT_ARRAY;
+        if (CStringDB::IsStringType(typeName, true))
+            return DT_STRING;
+        QString target;
+        if (GetPointerType(typeName, target))
+            return DT_POINTER;
+        return DT_NONE;
+    }
+    default: return DT_NONE;
+    }
+}
+
+emDataType CIECParse::GetIECTypeByName(const QString& operatorName)
+{
+    QString source;
+    QString target;
+    splitConversionName(operatorName, source, target);
+    return GetIECType(target);
+}
+
+quint8 CIECParse::GetPOUType(const QString& pouName, QString& returnType)
+{
+    CPOUInfo info;
+    if (!CIECPOU::GetPOUInfo(pouName, info))
+        return vp::PouType::None;
+    switch (quint8(info.pouType)) {
+    case vp::PouType::Program: return vp::PouType::Program;
+    case vp::PouType::FunctionBlock: return vp::PouType::FunctionBlock;
+    case vp::PouType::Function: {
+        returnType = info.returnType.toUpper();
+        if (returnType.contains(QLatin1String("STRING(")))
+            returnType = returnType.left(returnType.indexOf(QLatin1Char('(')));
+        return vp::PouType::Function;
+    }
+    default: return vp::PouType::None;
+    }
+}
+
+bool CIECParse::GetPointerType(const QString& typeText, QString& targetType)
+{
+    // The tokenizer reads the local 8-bit code page, which keeps any
+    // non-Latin name of a target type intact.
+    QByteArray bytes = vp::local8::encode(typeText);
+    tagLexicalTokenList* tokens = nullptr;
+    m_lexer.GetTokenListForVarOrGraph(bytes.data(), tokens);
+    CPointerDB pointer{QString(), QString()};
+    const bool ok = pointer.TypeCheck(tokens);
+    m_lexer.FreeTokenListMem(tokens);
+    if (ok)
+        targetType = pointer.GetPointerType();
+    return ok;
+}
+
+QString CIECParse::GetTypeInString(tagSemanticItem item)
+{
+    if (item.dimCount != 0 || item.isElement) {
+        if (item.isPointer && !item.isElement)
+            return QStringLiteral("POINTER TO %1").arg(item.fullTypeText);
+        return item.fullTypeText;
+    }
+    const QString prefix = item.isPointer ? QObject::tr("POINTER TO ") : QString();
+    QString type;
+    if (const BaseType* b = baseTypeOf(item.typeCode))
+        type = b->name ? QLatin1String(b->name) : item.typeName;
+    return prefix + type;
+}
+
+bool CIECParse::IsAnyBitType(unsigned int code)
+{
+    switch (code) {
+    case BT_BITMEMBER:
+    case BT_BOOL:
+    case BT_BYTE:
+    case BT_WORD:
+    case BT_DWORD:
+    case BT_LWORD: return true;
+    default: return false;
+    }
+}
+
+bool CIECParse::IsTimeType(unsigned int code)
+{
+    return code >= BT_TOD && code <= BT_DATE;
+}
+
+bool CIECParse::IsSameTimeType(unsigned int a, unsigned int b)
+{
+    return IsTimeType(a) && a == b;
+}
