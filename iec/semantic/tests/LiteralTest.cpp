@@ -239,10 +239,10 @@ TEST_F(Literals, CollectingDirectAddressesOfAnSTText)
     ASSERT_EQ(cells.size(), 2);  // the commented address and unbound names give none
     EXPECT_EQ(cells[0]->name, QStringLiteral("Main.%MW4"));
     EXPECT_EQ(cells[0]->size, 2);
-    EXPECT_EQ(cells[0]->offset, 4);
+    EXPECT_EQ(cells[0]->offset, 8);  // word 4 starts at byte 8
     EXPECT_EQ(cells[1]->name, QStringLiteral("Main.%IX1.5"));
     EXPECT_EQ(cells[1]->size, 0);
-    EXPECT_EQ(cells[1]->offset, 13);
+    EXPECT_EQ(cells[1]->offset, 21);  // bit 5 of word 1: bit 16 + 5
     // Nothing is reported and no record outlives the call.
     EXPECT_TRUE(errors().isEmpty());
     EXPECT_TRUE(access->owned().isEmpty());
