@@ -16,6 +16,7 @@
 #include "RtsRetain.h"
 #include "RtsSrv.h"
 #include "RtsSym.h"
+#include "RtsUtil.h"
 #include "RtsWire.h"
 #include "SysCb.h"
 #include "SysFile.h"
@@ -69,9 +70,7 @@ bool readHeader(vmns::RegionId area, uint32_t size, isa::ImageHeader& h)
 
 void deleteIfPresent(const char* name)
 {
-    uint32_t size = 0;
-    if (SysFileStat(name, &size))
-        SysFileDelete(name);
+    UtlDeleteIfPresent(name);
 }
 
 // The boot file that the file services wrote as DEFAULT.BAK replaces the
