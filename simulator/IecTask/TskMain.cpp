@@ -1330,6 +1330,18 @@ void stepTicks(TskLstNode& n)
         ctx->tickCount = ticks;
 }
 
+// A thread that will run no more cycles (one that has not started yet will).
+bool threadGone(const TskLstNode& n)
+{
+    if (n.bDelete.load() || n.lTaskId.load() == -1)
+        return true;
+    std::shared_ptr<TskThreadState> st = n.pThread;
+    if (!st)
+        return true;
+    std::lock_guard<std::mutex> lock(st->m);
+    return st->ended;
+}
+
 // Grants one cycle and waits for it: false when it did not run (the thread
 // ended, the task halted at a breakpoint, or the time ran out).
 bool stepOne(TskLstNode& n)
@@ -1350,8 +1362,7 @@ bool stepOne(TskLstNode& n)
     for (;;) {
         if (n.ulStepDone.load() != before)
             return true;
-        if (!n.bCreated.load() || n.bDelete.load() || BpIsHalted(n.tDesc.ulTaskNumber & 0xFFFF) ||
-            SysTimeGetMs() - start >= limit)
+        if (threadGone(n) || BpIsHalted(n.tDesc.ulTaskNumber & 0xFFFF) || SysTimeGetMs() - start >= limit)
             break;
         s.stepCv.wait_for(lock, std::chrono::milliseconds(10));
     }
@@ -1380,7 +1391,7 @@ uint16_t TskStepCycles(uint32_t ulRounds, uint32_t* pulRan)
         }
         for (auto& sp : list) {
             TskLstNode& n = *sp;
-            if (!n.bCreated.load() || n.bDelete.load() || !n.pCtx.load() || !stepReleases(n))
+            if (threadGone(n) || !n.pCtx.load() || !stepReleases(n))
                 continue;
             stepTicks(n);
             if (!stepOne(n)) {
