@@ -285,6 +285,34 @@ TEST_F(Online, ForceHoldsValuesAcrossCyclesUntilReleased)
     EXPECT_TRUE(m_sim.waitForLog("Force var list is too long 17409")) << m_sim.log();
 }
 
+TEST_F(Online, ForcesEndWithAColdResetAndWithANewDownload)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(VARS);
+    runProgram(c, p);
+    ASSERT_EQ(defineList(c, {FREE}), 0);
+    Bytes list = request(0x0405, forceList(0, 1, cat({FREE, le32(3000), le32(0)})));
+    auto freeValue = [&] { return readValue(readList(c, {4}), 0); };
+
+    ASSERT_EQ(result(c.call(list)), 0);
+    ASSERT_TRUE(waitUntil([&] { return freeValue() == 3000; }));
+    ASSERT_EQ(call(c, 0x0408), 0);
+    ASSERT_EQ(call(c, 0x040B), 0) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_EQ(*c.call(request(0x0404)), (Bytes{0, 0})) << "released by the cold reset";
+    EXPECT_TRUE(waitUntil([&] { int64_t v = freeValue(); return v > 5 && v < 3000; })) << "counts from 0 again";
+
+    // A new program does not inherit the forces of the old one, also when
+    // global forcing is switched on again afterwards.
+    ASSERT_EQ(result(c.call(list)), 0);
+    ASSERT_TRUE(waitUntil([&] { return freeValue() == 3000; }));
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    EXPECT_EQ(*c.call(request(0x0404)), (Bytes{0, 0}));
+    EXPECT_TRUE(waitUntil([&] { int64_t v = freeValue(); return v > 5 && v < 3000; })) << m_sim.log();
+}
+
 TEST_F(Online, BootFileWrittenInBlocksIsCheckedLoadedAndRunsAfterARestart)
 {
     SimClient c;

@@ -15,6 +15,7 @@
 #include "RtsNatives.h"
 #include "RtsRetain.h"
 #include "RtsSrv.h"
+#include "RtsSrvVar.h"
 #include "RtsSym.h"
 #include "RtsUtil.h"
 #include "RtsWire.h"
@@ -249,6 +250,9 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
                 s.ignored = true;
                 return;
             }
+            // The forces name places of the old program: they end here, so
+            // that no later switch-on writes them into the new one.
+            SrvReleaseGlobalForces();
             if (SrvGetGlobalForceMode())
                 SrvSetGlobalForceMode(0);
             SysCbRaise(EVT_DOWNLOAD_STARTED, 1, 2);
