@@ -97,6 +97,12 @@ struct TskSchedState {
     std::vector<uint32_t> updateInfo;
     std::atomic<TskForceWriter> forceWriter{nullptr};
     TskU32 liveThreads{0};
+
+    // Cycle stepping: while on, a task runs a cycle only when the stepping
+    // service grants one (bStepGrant) and reports it done (ulStepDone).
+    std::atomic<bool> stepMode{false};
+    std::mutex stepMutex;
+    std::condition_variable stepCv;
 };
 
 TskSchedState& tsk();
@@ -115,3 +121,8 @@ std::shared_ptr<TskLstNode> tskShared(const TskLstNode* pNode);
 uint32_t tskAskHook(uint32_t ulHook, uintptr_t ulArg);
 // Marks the calling thread as the thread of a task (null: of none).
 void tskSetCurrent(TskLstNode* pNode);
+// In a task thread before each cycle: 1 when cycle stepping granted one, 0
+// when no stepping is on (or it ended), -1 when the thread is to end.
+int tskAwaitStep(TskLstNode& n, plc::vm::VmContext* pCtx);
+// Reports a granted cycle done.
+void tskStepDone(TskLstNode& n);

@@ -826,6 +826,11 @@ void endOfCycle(TskLstNode& n)
     }
     if (n.bDelete.load())
         return;
+    if (s.stepMode.load()) {
+        // Cycle stepping releases the next cycle, not time or events.
+        n.bActive = 0;
+        return;
+    }
     uint32_t flags = n.tDesc.ulFlags;
     uint32_t id = taskId(n);
     bool waitEvent = tskHasEvent(n) && (s.timerId.load() != SYS_INVALID_HANDLE || s.outsideTick);
@@ -910,6 +915,9 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
 {
     TskSchedState& s = tsk();
     uint32_t id = taskId(n);
+    // A cycle granted by cycle stepping runs as if the program ran.
+    const bool stepped = n.bStepCycle.load() != 0;
+    auto state = [&] { return stepped ? RTS_PLC_RUNNING : plcState(); };
     uint32_t start = SysTimeGetMs();
     n.ulCycleStart = start;
     tskAskHook(PH_CYCLE_START, id);
@@ -920,14 +928,14 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
     bool runs = (flags & (TSK_FLAG_CYCLIC | TSK_FLAG_FREERUN)) || (eventTask && n.ulEventLatch.load() != 0);
     std::shared_lock<std::shared_timed_mutex> gate(s.codeGate);
     if (s.codeEnabled && runs) {
-        if (plcState() == RTS_PLC_RUNNING && !n.bActive.load())
+        if (state() == RTS_PLC_RUNNING && !n.bActive.load())
             n.bActive = 1;
         n.ulInStart = SysTimeGetMs();
         n.ulInEnd = SysTimeGetMs(); // the simulator has no inputs to read
         EvtRaiseSystemEvent(28, 18, 4);
         tskAskHook(PH_CODE_PHASE, 1);
         writeForces(false);
-        if (plcState() == RTS_PLC_STOPPED) {
+        if (state() == RTS_PLC_STOPPED) {
             EvtRaiseSystemEvent(35, 18, 4);
             n.sStatus = TSK_STATUS_STOPPED;
         } else {
@@ -956,7 +964,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
         tskAskHook(PH_CODE_PHASE, 0);
         if (aborted)
             return false;
-        if (plcState() == RTS_PLC_STOPPED)
+        if (state() == RTS_PLC_STOPPED)
             n.sStatus = TSK_STATUS_STOPPED;
         if (n.tDesc.ulMode == 1)
             tskAskHook(PH_MODE1_CYCLE_END, id);
@@ -966,7 +974,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
         n.ulOutEnd = SysTimeGetMs();
 
         uint32_t ct = SysTimeGetMs() - start;
-        if (plcState() == RTS_PLC_STOPPED) {
+        if (state() == RTS_PLC_STOPPED) {
             ct = 0;
         } else {
             if (ct == 0)
@@ -1262,4 +1270,141 @@ uint32_t TskGetDownloadKind()
 std::vector<uint32_t>& TskGetUpdateInfo()
 {
     return tsk().updateInfo;
+}
+
+// ---------------------------------------------------------------------------
+// Cycle stepping
+
+int tskAwaitStep(TskLstNode& n, plc::vm::VmContext* pCtx)
+{
+    TskSchedState& s = tsk();
+    if (!s.stepMode.load())
+        return 0;
+    std::unique_lock<std::mutex> lock(s.stepMutex);
+    for (;;) {
+        if (n.bStepGrant.exchange(0))
+            return 1;
+        if (!s.stepMode.load())
+            return 0;
+        if (n.bDelete.load() || SysTaskAbortRequested() || (pCtx && pCtx->abortRequested()))
+            return -1;
+        s.stepCv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+void tskStepDone(TskLstNode& n)
+{
+    TskSchedState& s = tsk();
+    {
+        std::lock_guard<std::mutex> lock(s.stepMutex);
+        ++n.ulStepDone;
+    }
+    s.stepCv.notify_all();
+}
+
+namespace {
+
+constexpr uint32_t STEP_WAIT_EXTRA_MS = 5000;
+
+// Whether an event task's event fires for a stepped cycle; other tasks
+// always run.
+bool stepReleases(TskLstNode& n)
+{
+    uint32_t flags = n.tDesc.ulFlags;
+    if (flags & TSK_FLAG_EVENT_EDGE)
+        return eventEdge(n);
+    if (flags & TSK_FLAG_EVENT_LEVEL)
+        return eventLevel(n);
+    return true;
+}
+
+// The task's time goes on by one interval (free-running tasks 1 ms).
+void stepTicks(TskLstNode& n)
+{
+    TskSchedState& s = tsk();
+    uint32_t period = s.tickPeriod ? s.tickPeriod.load() : 1000;
+    uint32_t interval = (n.tDesc.ulFlags & TSK_FLAG_FREERUN) ? 1000 : n.tDesc.ulInterval;
+    uint32_t ticks = n.ulTicks += std::max<uint32_t>(interval / period, 1);
+    plc::vm::VmContext* ctx = n.pCtx.load();
+    if (ctx && ctx->owner == &n)
+        ctx->tickCount = ticks;
+}
+
+// A thread that will run no more cycles (one that has not started yet will).
+bool threadGone(const TskLstNode& n)
+{
+    if (n.bDelete.load() || n.lTaskId.load() == -1)
+        return true;
+    std::shared_ptr<TskThreadState> st = n.pThread;
+    if (!st)
+        return true;
+    std::lock_guard<std::mutex> lock(st->m);
+    return st->ended;
+}
+
+// Grants one cycle and waits for it: false when it did not run (the thread
+// ended, the task halted at a breakpoint, or the time ran out).
+bool stepOne(TskLstNode& n)
+{
+    TskSchedState& s = tsk();
+    uint32_t limit = n.tDesc.ulInterval / 1000 + STEP_WAIT_EXTRA_MS;
+    uint32_t start = SysTimeGetMs();
+    std::unique_lock<std::mutex> lock(s.stepMutex);
+    uint32_t before = n.ulStepDone.load();
+    n.bStepGrant = 1;
+    s.stepCv.notify_all();
+    lock.unlock();
+    // A task that waits for its event between cycles is woken.
+    uint32_t ev = n.ulEvent.load();
+    if (ev != SYS_INVALID_HANDLE)
+        SysEventSet(ev);
+    lock.lock();
+    for (;;) {
+        if (n.ulStepDone.load() != before)
+            return true;
+        if (threadGone(n) || BpIsHalted(n.tDesc.ulTaskNumber & 0xFFFF) || SysTimeGetMs() - start >= limit)
+            break;
+        s.stepCv.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    n.bStepGrant = 0;
+    return false;
+}
+
+} // namespace
+
+uint16_t TskStepCycles(uint32_t ulRounds, uint32_t* pulRan)
+{
+    TskSchedState& s = tsk();
+    *pulRan = 0;
+    if (!s.multitask)
+        return 50;
+    {
+        std::lock_guard<std::mutex> lock(s.stepMutex);
+        s.stepMode = true;
+    }
+    bool stopped = false;
+    for (uint32_t round = 0; round < ulRounds && !stopped; ++round) {
+        std::vector<std::shared_ptr<TskLstNode>> list;
+        {
+            std::lock_guard<std::recursive_mutex> lock(s.listMutex);
+            list = s.list;
+        }
+        for (auto& sp : list) {
+            TskLstNode& n = *sp;
+            if (threadGone(n) || !n.pCtx.load() || !stepReleases(n))
+                continue;
+            stepTicks(n);
+            if (!stepOne(n)) {
+                stopped = true;
+                break;
+            }
+            ++*pulRan;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.stepMutex);
+        s.stepMode = false;
+    }
+    s.stepCv.notify_all();
+    return 0;
 }

@@ -174,6 +174,11 @@ struct TskLstNode {
     TskU32 ulLevelHookValue{0};
     TskU32 ulSem{0xFFFFFFFFu};
 
+    // Cycle stepping.
+    TskU32 bStepGrant{0};
+    TskU32 bStepCycle{0};
+    TskU32 ulStepDone{0};
+
     std::unique_ptr<TskTrace> pTrace;
     // The thread that runs this task and its VM context.
     std::shared_ptr<TskThreadState> pThread;
@@ -258,6 +263,13 @@ void TskArmWatchdog(uint32_t ulTaskId, bool bOn);
 bool TskGetWatchdogArmed(uint32_t ulTaskId);
 // The kernel no longer clears (kicks) the hardware watchdog.
 void TskStopWatchdogClearing();
+
+// Cycle stepping of a stopped program: n rounds, each running one cycle of
+// every task in list order in its own thread as if the program ran, its tick
+// counter advanced by its interval first (event tasks only when their event
+// fires); each cycle is waited for. Releases by time stop meanwhile. Result
+// 0 (50 in single-thread mode) and the cycles run in *pulRan.
+uint16_t TskStepCycles(uint32_t ulRounds, uint32_t* pulRan);
 
 // Holds every task between two cycles (false when a cycle did not end within
 // the time); TskUnlockCode lets them go on.

@@ -96,7 +96,16 @@ void taskBody(std::shared_ptr<TskThreadState> st)
             if (!SysTaskPoll())
                 break;
             ++n.ulLoops;
-            if (!tskIecCycle(n, *ctx))
+            int step = tskAwaitStep(n, ctx);
+            if (step < 0)
+                break;
+            n.bStepCycle = step > 0 ? 1 : 0;
+            bool cycled = tskIecCycle(n, *ctx);
+            if (step > 0) {
+                n.bStepCycle = 0;
+                tskStepDone(n);
+            }
+            if (!cycled)
                 break;
             n.bReadyReached = 1;
             n.bCheckIecCycle = 1;

@@ -2,7 +2,7 @@
 // SoftPlcHost over 127.0.0.1. The programs report their variables
 // themselves: every cycle they save their variable area with SAVERETAINS into
 // a file the test reads.
-#include "SimTestSupport.h"
+#include "SimHostProgram.h"
 
 #include "plcvm/asm/Assembler.h"
 #include "plcvm/asm/ImageBuilder.h"
@@ -106,111 +106,13 @@ done:   RET0
 .task T1 entry=main cyclic interval=10ms prio=1
 )";
 
-struct Program {
-    plc::pasm::ImageBuilder::Output out;
-    uint32_t slot(const std::string& name) const { return *builder->slotOf(name); }
-    std::shared_ptr<plc::pasm::ImageBuilder> builder;
-};
-
-Program assemble(std::string text, const std::string& from = "", const std::string& to = "")
-{
-    if (!from.empty())
-        text.replace(text.find(from), from.size(), to);
-    Program p;
-    p.builder = std::make_shared<plc::pasm::ImageBuilder>();
-    std::string err;
-    EXPECT_TRUE(plc::pasm::assemble(text, *p.builder, &err) && p.builder->build(p.out, &err)) << err;
-    return p;
-}
-
-int result(const std::optional<Bytes>& reply)
-{
-    return reply && reply->size() >= 2 ? getU16(*reply, 0) : -1;
-}
-
-int call(SimClient& c, uint16_t svc, const Bytes& args = {})
-{
-    return result(c.call(request(svc, args)));
-}
-
-// The image as 0x0202 or 0x0203 in two blocks; the reply of the last.
-std::optional<Bytes> sendImage(SimClient& c, uint16_t svc, const Bytes& image)
-{
-    size_t half = image.size() / 2;
-    if (!c.sendBlock(1, 0, request(svc, Bytes(image.begin(), image.begin() + half))))
-        return std::nullopt;
-    uint8_t ack[12];
-    if (!c.readExact(ack, sizeof ack) || getU32(Bytes(ack, ack + 12), 8) != 4)
-        return std::nullopt;
-    if (!c.sendBlock(2, 1, Bytes(image.begin() + half, image.end())))
-        return std::nullopt;
-    return c.readReply();
-}
-
-Bytes taskConfig(const Bytes& list, const std::vector<uint32_t>& codes)
-{
-    Bytes b;
-    putU32(b, static_cast<uint32_t>(codes.size()));
-    for (uint32_t code : codes)
-        putU32(b, code);
-    b.insert(b.end(), list.begin(), list.end());
-    return b;
-}
-
-Bytes projectInfo(uint32_t identity)
-{
-    Bytes b;
-    putU32(b, identity);
-    for (const char* t : {"Demo", "demo.vp", "2024-01-02 03:04:05", "1.0", "NX776C"})
-        b.insert(b.end(), t, t + std::strlen(t) + 1);
-    return b;
-}
-
-// A whole memory download; the results of every step in order.
-std::vector<int> download(SimClient& c, const Program& p, uint16_t svc = 0x0202,
-                          const std::vector<uint32_t>& codes = {})
-{
-    std::vector<int> r;
-    r.push_back(result(sendImage(c, svc, p.out.image)));
-    std::vector<uint32_t> use = codes;
-    if (use.empty()) {
-        size_t n = plc::isa::readTaskList(p.out.taskList.data(), p.out.taskList.size()).tasks.size();
-        use.assign(n, 1);
-    }
-    r.push_back(call(c, 0x0204, taskConfig(p.out.taskList, use)));
-    r.push_back(call(c, 0x0205, p.out.ioDescription));
-    r.push_back(call(c, 0x0207, projectInfo(0xA1)));
-    r.push_back(call(c, 0x0209, {0}));
-    return r;
-}
-
-const std::vector<int> ALL_OK = {0, 0, 0, 0, 0};
-
-bool waitUntil(const std::function<bool()>& f, int ms = 10000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (f())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-}
-
-class Download : public ::testing::Test {
+class Download : public HostTest {
 protected:
     void SetUp() override
     {
         std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
         std::filesystem::create_directories(m_sim.flashRoot() + "/user");
         writeFile(m_sim.flashRoot() + "/user/marker.txt", "called");
-    }
-    void startAndLogin(SimClient& c)
-    {
-        ASSERT_TRUE(m_sim.start()) << m_sim.log();
-        ASSERT_TRUE(m_sim.waitForLog("Runtime system init done")) << m_sim.log();
-        ASSERT_TRUE(c.connect(m_sim.port()));
-        ASSERT_EQ(c.login(4, 6).first, 1000);
     }
     // The program's saved variable (DINT at the index); waits for a whole file.
     int32_t var(int index)
@@ -248,7 +150,6 @@ protected:
         }
         return {-1, -1, -1};
     }
-    SimProcess m_sim;
 };
 
 } // namespace

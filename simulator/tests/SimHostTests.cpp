@@ -201,7 +201,7 @@ TEST_F(SimHost, ServicesNeedLoginAndAccessLevel)
         int result;
     } cases[] = {
         {0x0201, 0},  // read identity
-        {0x0402, 50}, // reading needs level 1; the service is not offered yet
+        {0x0402, 71}, // reading needs level 1; there is no program to read
         {0x0050, 50}, // never in the table
         {0x0403, 67}, // writing variables needs 2
         {0x0209, 67}, // download done needs 3
@@ -217,7 +217,7 @@ TEST_F(SimHost, ServicesNeedLoginAndAccessLevel)
     auto identity = s.client.call(request(0x0201));
     ASSERT_TRUE(identity);
     EXPECT_EQ(identity->size(), 8u);
-    EXPECT_TRUE(sim->waitForLog("SRV: * Unknown 402 *"));
+    EXPECT_TRUE(sim->waitForLog("SRV: * Unknown 50 *"));
 }
 
 TEST_F(SimHost, CheckTargetIdReadsOnlyWhatWasSent)

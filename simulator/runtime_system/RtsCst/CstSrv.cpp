@@ -1,6 +1,7 @@
 #include "CommChannel.h"
 #include "RtsClt.h"
 #include "RtsCst.h"
+#include "RtsCtrl.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsShmRam.h"
@@ -8,6 +9,7 @@
 #include "RtsWire.h"
 #include "SysFile.h"
 #include "SysOs.h"
+#include "TskMain.h"
 
 #include <mutex>
 
@@ -136,6 +138,24 @@ void CstSrvUpgradeFW(CommChannel* ch, CltAppl*)
         RtsLogMessage("\n\r[UpgradeFW ERR] Task Creat Fail\n\r");
 }
 
+// Cycle stepping for the compiler verification runner: {u16 service, u16 n}
+// runs n cycles of every task of the stopped program; the reply carries the
+// number of cycles that ran.
+void CstSrvCycleStep(CommChannel* ch, CltAppl*)
+{
+    uint32_t ran = 0;
+    uint16_t result;
+    if (SrvMessageLength(ch) < 4)
+        result = SRV_REFUSED;
+    else if (CtrlGetPlcState() != RTS_PLC_STOPPED)
+        result = SRV_TASK_NOT_RUNNING;
+    else
+        result = TskStepCycles(WireGetU16(ch->pbyRequest + 2), &ran);
+    WireWriter w(ch->pbyReply, ch->ulReplyCap);
+    w.u16(result).u32(ran);
+    ch->ulReplyLen = static_cast<uint32_t>(w.size());
+}
+
 const SrvServiceEntry CUSTOM_TABLE[] = {
     {0xFF01, 0, CstSrvReadState, nullptr},
     {0xFF02, 0, CstSrvClearStatus, nullptr},
@@ -145,6 +165,7 @@ const SrvServiceEntry CUSTOM_TABLE[] = {
     {0xFF06, 0, SrvDummy, nullptr},
     {0xFF07, 0, CstSrvUpgradeFW, nullptr},
     {0xFF08, 0, CstSrvUpgradeFW, nullptr},
+    {0xFF10, 0, CstSrvCycleStep, nullptr},
 };
 
 } // namespace

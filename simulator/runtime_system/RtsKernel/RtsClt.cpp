@@ -207,6 +207,8 @@ const AccessEntry ACCESS_TABLE[] = {
     {0x0801, 0x0801, 3}, {0x0805, 0x0806, 3}, {0x0808, 0x0808, 3}, {0x080B, 0x080B, 3},
     // controller status clearing and firmware upgrade
     {0xFF02, 0xFF02, 3}, {0xFF07, 0xFF08, 3},
+    // cycle stepping of a stopped program
+    {0xFF10, 0xFF10, 2},
 };
 
 } // namespace

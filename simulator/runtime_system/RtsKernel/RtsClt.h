@@ -48,7 +48,11 @@ struct CltAppl {
 
     // Variable list of the variable services.
     std::vector<uint8_t> varList;
+    uint32_t ulVarListLen = 0; // bytes of the definition in varList
     uint8_t byVarListDefined = 0;
+    // Result of the file write blocks of the message being collected.
+    uint16_t usWriteResult = 0;
+    uint8_t byWriteFailed = 0;
 };
 
 struct CltLoginRequest {

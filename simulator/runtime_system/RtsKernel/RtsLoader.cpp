@@ -9,7 +9,9 @@
 #include "RtsModules.h"
 #include "RtsNatives.h"
 #include "RtsRetain.h"
+#include "RtsSrvVar.h"
 #include "RtsSym.h"
+#include "RtsUtil.h"
 #include "SysCb.h"
 #include "SysFile.h"
 #include "TskMain.h"
@@ -67,29 +69,17 @@ vmns::Vm* theVm()
 
 bool fileExists(const char* name)
 {
-    uint32_t size = 0;
-    return SysFileStat(name, &size) != 0;
+    return UtlFileExists(name);
 }
 
 void deleteIfPresent(const char* name)
 {
-    if (fileExists(name))
-        SysFileDelete(name);
+    UtlDeleteIfPresent(name);
 }
 
 bool readFile(const char* path, isa::Bytes& out)
 {
-    SYS_FILE f = SysFileOpen(path, "r");
-    if (!f)
-        return false;
-    uint32_t size = SysFileGetSizeByHandle(f);
-    bool ok = size <= BOOT_FILE_MAX;
-    if (ok) {
-        out.assign(size, 0);
-        ok = SysFileRead(f, out.data(), size) == size;
-    }
-    SysFileClose(f);
-    return ok;
+    return UtlReadFile(path, out, BOOT_FILE_MAX);
 }
 
 bool writeFile(const char* path, const uint8_t* data, size_t size)
@@ -634,6 +624,7 @@ uint32_t CtrlReset(uint32_t ulKind)
         TskStartAllTasks();
         std::vector<PersistentValue> kept = savePersistentValues();
         CtrlInitData(0);
+        SrvReleaseGlobalForces();
         restorePersistentValues(kept);
         RtsLogMessage("[File = %s, Line = %u]Cold reset performed\n", SOURCE, static_cast<unsigned>(__LINE__));
         break;

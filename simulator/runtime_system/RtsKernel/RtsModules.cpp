@@ -94,15 +94,6 @@ int RtsHaltTasks(uint8_t byKill)
     return 1;
 }
 
-void BpInit() {}
-
-bool BpIsHalted(uint32_t)
-{
-    return false;
-}
-
-void BpStackClear(uint32_t) {}
-
 void EvtExit()
 {
     SysCbExit();

@@ -44,7 +44,8 @@ void CtrlStopStep();
 // With bKill the tasks marked by the stop check are ended.
 int RtsHaltTasks(uint8_t byKill);
 
-// Breakpoints.
+// Breakpoints (RtsBp): all removed and every task's debug state cleared;
+// a task halted at a breakpoint; its call stack emptied.
 void BpInit();
 bool BpIsHalted(uint32_t ulTaskNumber);
 void BpStackClear(uint32_t ulTaskNumber);

@@ -1,5 +1,6 @@
 #include "RtsNatives.h"
 
+#include "RtsBp.h"
 #include "RtsLog.h"
 #include "SysOs.h"
 
@@ -37,5 +38,6 @@ std::vector<std::string> RtsBindNatives(plc::vm::Vm& vm)
     RtsBindSystemNatives(vm);
     RtlBindSystemStringNatives(vm);
     RtlBindIecNatives(vm);
+    BpBindNatives(vm);
     return vm.unboundNatives();
 }

@@ -2,6 +2,7 @@
 // services that start, stop, reset and clear the controller and set its
 // clock and time zone.
 #include "CommChannel.h"
+#include "RtsBp.h"
 #include "RtsCm.h"
 #include "RtsCst.h"
 #include "RtsCtrl.h"
@@ -100,6 +101,8 @@ void CtrlSetState(uint8_t byState)
 
 void RtsStop()
 {
+    BpEnableAll(false);
+    BpResetTaskDebug(true);
     CtrlSetState(RTS_PLC_STOPPED);
     CstProcessHook(PH_RUN_STATE, 2);
     if (!TskWaitAllReady(STOP_WAIT_MS))
@@ -122,6 +125,7 @@ void RtsStop()
 
 void RtsRun()
 {
+    BpEnableAll(true);
     CtrlSetState(RTS_PLC_RUNNING);
     CstProcessHook(PH_RUN_STATE, 1);
     RtsKernel().byCycleHalt = 0;

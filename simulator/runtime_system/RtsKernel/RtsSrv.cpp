@@ -4,12 +4,15 @@
 #include "DrvSer.h"
 #include "DrvTcp.h"
 #include "PswMng.h"
+#include "RtsBp.h"
 #include "RtsClt.h"
 #include "RtsCst.h"
 #include "RtsCtrl.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrvDownload.h"
+#include "RtsSrvFile.h"
+#include "RtsSrvVar.h"
 #include "RtsWire.h"
 #include "SysOs.h"
 
@@ -17,11 +20,11 @@
 
 namespace {
 
-constexpr uint32_t FORCE_BUFFER_SIZE = 17408;
+// Size of the variable-list work buffer (that of the force buffer).
+constexpr uint32_t VARLIST_WORK_SIZE = VAR_FORCE_BUFFER_SIZE;
 
-// The protocol's service table, searched in this order. Entries without a
-// handler belong to services that this runtime does not offer yet; they are
-// answered as unknown services.
+// The protocol's service table, searched in this order. An entry without a
+// handler would be answered as an unknown service.
 const SrvServiceEntry SERVICE_TABLE[] = {
     {0x0001, 0, SrvCheckTargetId, nullptr},
     {0x0002, 0, SrvLogin, nullptr},
@@ -35,23 +38,23 @@ const SrvServiceEntry SERVICE_TABLE[] = {
     {0x0207, 0, SrvDownloadPrjInfo, nullptr},
     {0x0208, 0, SrvDefineConfig, nullptr},
     {0x0209, 0, SrvDownLoadDone, nullptr},
-    {0x0305, 0, nullptr, nullptr}, // file write start
-    {0x0306, 0, nullptr, nullptr}, // file write continuation
-    {0x0307, 0, nullptr, nullptr}, // file transfer done
-    {0x0308, 0, nullptr, nullptr}, // boot file check
-    {0x0309, 0, nullptr, nullptr}, // file read start
-    {0x030A, 0, nullptr, nullptr}, // file read continuation
-    {0x0301, 0, nullptr, nullptr}, // file directory
-    {0x0310, 0, nullptr, nullptr}, // file information
-    {0x0303, 0, nullptr, nullptr}, // file delete
-    {0x0304, 0, nullptr, nullptr}, // file delete
+    {0x0305, 0, SrvFileWriteDone, SrvFileWriteStart},
+    {0x0306, 0, SrvFileWriteDone, SrvFileWriteCont},
+    {0x0307, 0, SrvFileTransferDone, nullptr},
+    {0x0308, 0, SrvCheckBootFile, nullptr},
+    {0x0309, 0, SrvFileReadStart, nullptr},
+    {0x030A, 0, SrvFileReadCont, nullptr},
+    {0x0301, 0, SrvFileDir, nullptr},
+    {0x0310, 0, SrvFileReadInfo, nullptr},
+    {0x0303, 0, SrvFileDelete, nullptr},
+    {0x0304, 0, SrvFileDelete, nullptr},
     {0x0801, 0, SrvClearController, nullptr},
-    {0x0401, 0, nullptr, nullptr}, // define variable list
-    {0x0402, 0, nullptr, nullptr}, // read variable list
-    {0x0403, 0, nullptr, nullptr}, // write variables
-    {0x0404, 0, nullptr, nullptr}, // read force list
-    {0x0405, 0, nullptr, nullptr}, // force variables
-    {0x0406, 0, nullptr, nullptr}, // release variables
+    {0x0401, 0, SrvDefineVarList, nullptr},
+    {0x0402, 0, SrvReadVarList, nullptr},
+    {0x0403, 0, SrvWriteVar, nullptr},
+    {0x0404, 0, SrvReadForceList, nullptr},
+    {0x0405, 0, SrvForceVariables, nullptr},
+    {0x0406, 0, SrvReleaseVariables, nullptr},
     {0x0407, 0, SrvStart, nullptr},
     {0x0408, 0, SrvStop, nullptr},
     {0x0409, 0, SrvSuspend, nullptr},
@@ -65,24 +68,22 @@ const SrvServiceEntry SERVICE_TABLE[] = {
     {0x0806, 0, SrvProcPsw, nullptr},
     {0x080B, 0, SrvSetRtcTimeZone, nullptr},
     {0x040D, 0, SrvNoAction, nullptr},
-    {0x040E, 0, nullptr, nullptr}, // set breakpoints
-    {0x040F, 0, nullptr, nullptr}, // delete breakpoints
-    {0x0410, 0, nullptr, nullptr}, // reset breakpoints
-    {0x0415, 0, nullptr, nullptr}, // step
-    {0x0417, 0, nullptr, nullptr}, // step
-    {0x0416, 0, nullptr, nullptr}, // step
-    {0x0418, 0, nullptr, nullptr}, // continue
-    {0x0412, 0, nullptr, nullptr}, // debug on
-    {0x0413, 0, nullptr, nullptr}, // debug off
-    {0x0411, 0, nullptr, nullptr}, // enable breakpoints
-    {0x0414, 0, nullptr, nullptr}, // call stack
+    {0x040E, 0, SrvBpSetList, nullptr},
+    {0x040F, 0, SrvBpDeleteList, nullptr},
+    {0x0410, 0, SrvBpReset, nullptr},
+    {0x0415, 0, SrvBpStep, nullptr},
+    {0x0417, 0, SrvBpStep, nullptr},
+    {0x0416, 0, SrvBpStep, nullptr},
+    {0x0418, 0, SrvBpContinue, nullptr},
+    {0x0412, 0, SrvDebugOn, nullptr},
+    {0x0413, 0, SrvDebugOff, nullptr},
+    {0x0411, 0, SrvBpEnableList, nullptr},
+    {0x0414, 0, SrvBpGetCallStack, nullptr},
 };
 
 struct SrvState {
     uint32_t dispatchSem = SYS_INVALID_HANDLE;
     bool dispatcherOpen = false;
-    std::vector<uint8_t> forceBuffer;
-    SYS_MUTEX forceMutex{SYS_INVALID_HANDLE};
     std::vector<uint8_t> varListWork;
     uint8_t globalForceMode = 0;
 };
@@ -116,9 +117,8 @@ void SrvInit()
     DrvTcpStartServer(CstGetTcpSettings());
     CtrlResetDownloadKind();
     s.globalForceMode = 0;
-    s.forceBuffer.assign(FORCE_BUFFER_SIZE, 0);
-    SysMutexCreate(&s.forceMutex);
-    s.varListWork.assign(FORCE_BUFFER_SIZE, 0);
+    SrvVarInit();
+    s.varListWork.assign(VARLIST_WORK_SIZE, 0);
 }
 
 void SrvOpenDispatcher()
@@ -135,7 +135,7 @@ void SrvExit()
     SrvState& s = srv();
     SerDrvExit();
     DrvTcpStopServer();
-    std::vector<uint8_t>().swap(s.forceBuffer);
+    SrvVarExit();
     std::vector<uint8_t>().swap(s.varListWork);
     CtrlResetDownloadKind();
     if (s.dispatchSem != SYS_INVALID_HANDLE) {
@@ -168,6 +168,11 @@ void SrvSetResult(CommChannel* pChannel, uint16_t usResult)
 {
     WirePutU16(pChannel->pbyReply, usResult);
     pChannel->ulReplyLen = 2;
+}
+
+uint32_t SrvMessageLength(const CommChannel* pChannel)
+{
+    return pChannel->ulMessageLen < pChannel->ulRequestLen ? pChannel->ulMessageLen : pChannel->ulRequestLen;
 }
 
 const SrvServiceEntry* SrvFindService(uint16_t usService)

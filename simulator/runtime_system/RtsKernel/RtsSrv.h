@@ -14,6 +14,7 @@ struct CltAppl;
 enum SrvResult : uint16_t {
     SRV_OK = 0,
     SRV_TASK_NOT_RUNNING = 12,
+    SRV_BP_NOT_FOUND = 18, // breakpoint not found, call stack not readable
     SRV_TASK_NOT_FOUND = 20,
     SRV_REFUSED = 40, // refused by hook 65, or malformed request
     SRV_UNKNOWN = 50, // unknown service, or not possible now
@@ -29,12 +30,15 @@ enum SrvResult : uint16_t {
     SRV_OC_IMPOSSIBLE = 68,
     SRV_OC_PENDING = 69,
     SRV_ACCESS_DENIED = 67,
+    SRV_VAR_INVALID = 70,
     SRV_NO_PROGRAM = 71,
+    SRV_PROGRAM_CHANGED = 72,
     SRV_PASSWORD_MISSING = 73,
     SRV_PASSWORD_WRONG = 74,
     SRV_FILE_ERROR = 80,
     SRV_CLOCK_ERROR = 114,
     SRV_FILE_MISSING = 122,
+    SRV_VARLIST_TOO_LONG = 126,
     SRV_LOCKED = 202,
 };
 
@@ -72,6 +76,9 @@ void SrvUnlockDispatcher();
 
 // Reply helpers: a bare result, or the writer's size as the reply length.
 void SrvSetResult(CommChannel* pChannel, uint16_t usResult);
+// Bytes of the message that the request buffer holds: a service of several
+// blocks (other than the collecting ones) sees only its last block.
+uint32_t SrvMessageLength(const CommChannel* pChannel);
 
 // Login option 0x0607: the global force mode.
 uint8_t SrvGetGlobalForceMode();

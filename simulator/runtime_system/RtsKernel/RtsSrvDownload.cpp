@@ -15,7 +15,9 @@
 #include "RtsNatives.h"
 #include "RtsRetain.h"
 #include "RtsSrv.h"
+#include "RtsSrvVar.h"
 #include "RtsSym.h"
+#include "RtsUtil.h"
 #include "RtsWire.h"
 #include "SysCb.h"
 #include "SysFile.h"
@@ -69,9 +71,7 @@ bool readHeader(vmns::RegionId area, uint32_t size, isa::ImageHeader& h)
 
 void deleteIfPresent(const char* name)
 {
-    uint32_t size = 0;
-    if (SysFileStat(name, &size))
-        SysFileDelete(name);
+    UtlDeleteIfPresent(name);
 }
 
 // The boot file that the file services wrote as DEFAULT.BAK replaces the
@@ -250,6 +250,9 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
                 s.ignored = true;
                 return;
             }
+            // The forces name places of the old program: they end here, so
+            // that no later switch-on writes them into the new one.
+            SrvReleaseGlobalForces();
             if (SrvGetGlobalForceMode())
                 SrvSetGlobalForceMode(0);
             SysCbRaise(EVT_DOWNLOAD_STARTED, 1, 2);

@@ -9,6 +9,7 @@
 #include "RtsModules.h"
 #include "RtsPack.h"
 #include "RtsSrv.h"
+#include "RtsSrvVar.h"
 #include "RtsUtil.h"
 #include "RtsWire.h"
 
@@ -180,6 +181,8 @@ void SrvLogin(CommChannel* ch, CltAppl* appl)
 
     if (CtrlGetPlcState() == RTS_PLC_HALTED)
         CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    if (appl->dwType == 4)
+        SrvClearForceListRead();
 
     // Login options: u16 count, then entries of u16 tag, u16 0, u16 length
     // and the value; the list starts on an even offset.

@@ -51,6 +51,33 @@ uint32_t UtlFileChecksum(const char* pszFileName)
     return sum;
 }
 
+bool UtlFileExists(const char* pszName)
+{
+    uint32_t size = 0;
+    return SysFileStat(pszName, &size) != 0;
+}
+
+void UtlDeleteIfPresent(const char* pszName)
+{
+    if (UtlFileExists(pszName))
+        SysFileDelete(pszName);
+}
+
+bool UtlReadFile(const char* pszName, std::vector<uint8_t>& out, uint32_t ulMax)
+{
+    SYS_FILE f = SysFileOpen(pszName, "r");
+    if (!f)
+        return false;
+    uint32_t size = SysFileGetSizeByHandle(f);
+    bool ok = size <= ulMax;
+    if (ok) {
+        out.assign(size, 0);
+        ok = size == 0 || SysFileRead(f, out.data(), size) == size;
+    }
+    SysFileClose(f);
+    return ok;
+}
+
 // ---------------------------------------------------------------------------
 // Lists
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // --- Checksums --------------------------------------------------------------
 
@@ -15,6 +16,13 @@ uint32_t Calculator_Crc32(uint32_t ulStart, const void* pData, uint32_t ulLength
 uint32_t UtlCrc32Seed();
 // 32-bit sum of all bytes of the (runtime-named) file; 0 when it cannot be opened.
 uint32_t UtlFileChecksum(const char* pszFileName);
+
+// --- Files (runtime names) ------------------------------------------------------
+
+bool UtlFileExists(const char* pszName);
+void UtlDeleteIfPresent(const char* pszName);
+// The whole file; false when it cannot be read or is larger than ulMax.
+bool UtlReadFile(const char* pszName, std::vector<uint8_t>& out, uint32_t ulMax);
 
 // --- Lists --------------------------------------------------------------------
 
