@@ -32,6 +32,12 @@ const ::testing::Environment* const g_app = ::testing::AddGlobalTestEnvironment(
 
 } // namespace
 
+TargetInfo::TargetInfo(const ControllerPeer& peer, tagEmQervControllerType type)
+{
+    const QByteArray host = peer.host();
+    result = QervGetVersion(host.constData(), peer.port(), &info, &locked, serial, model, type);
+}
+
 void FakeLinkTest::TearDown()
 {
     ctllink::testseam::setReplyWaitOverride(0);

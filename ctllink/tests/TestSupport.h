@@ -20,8 +20,8 @@
 namespace testsupport {
 
 // A controller a test talks to over TCP. The fake runs inside the test
-// process; a live peer (the PLC runtime simulator) would start its program on
-// a free port and prepare what the shared tests need.
+// process; a live peer (the PLC runtime simulator, SimPeer.h) starts its
+// program on a free port and prepares what the shared tests need.
 class ControllerPeer
 {
 public:
@@ -29,6 +29,8 @@ public:
     virtual std::string name() const = 0;
     virtual QByteArray host() const { return "127.0.0.1"; }
     virtual short port() const = 0;
+    // Why the peer is not there to talk to; empty when it is.
+    virtual std::string failure() const { return std::string(); }
     // Makes area 0 readable and writable (a live peer downloads a program).
     virtual bool prepareMemory() { return true; }
 };
@@ -70,6 +72,20 @@ struct Session
     unsigned handle = 0;
     enOnlineAccess access = QervAccessNone;
     int result = -1;
+};
+
+// The target information of a peer, read through the shared connection.
+struct TargetInfo
+{
+    explicit TargetInfo(const ControllerPeer& peer, tagEmQervControllerType type = QervCtlType4);
+    std::string modelText() const { return reinterpret_cast<const char*>(model); }
+    std::string serialText() const { return reinterpret_cast<const char*>(serial); }
+
+    int result = -1;
+    tagVersionInfo info{};
+    bool locked = true;
+    unsigned char serial[33] = {};  // the library fills 32, the last stays 0
+    unsigned char model[19] = {};
 };
 
 // A fake controller and a session to it, for the tests that look at the bytes.

@@ -1,6 +1,7 @@
-// What every controller peer must answer the same way. The fake controller
-// runs them now; a live peer is one more factory in the instantiation below.
+// What every controller peer must answer the same way: the fake controller
+// and the PLC runtime simulator.
 
+#include "SimPeer.h"
 #include "TestSupport.h"
 
 #include <cstring>
@@ -12,24 +13,23 @@ namespace {
 class PeerTest : public ::testing::TestWithParam<PeerKind>
 {
 protected:
-    void SetUp() override { peer = GetParam().make(); }
+    void SetUp() override
+    {
+        peer = GetParam().make();
+        ASSERT_TRUE(peer->failure().empty()) << peer->failure();
+    }
     std::unique_ptr<ControllerPeer> peer;
 };
 
 TEST_P(PeerTest, TargetInformationNamesTheModel)
 {
-    tagVersionInfo info{};
-    bool locked = true;
-    unsigned char serial[32] = {};
-    unsigned char model[18] = {};
-    const QByteArray host = peer->host();
-    ASSERT_EQ(QervGetVersion(host.constData(), peer->port(), &info, &locked, serial, model, QervCtlType4),
-              QervErr_Done);
-    EXPECT_STREQ(reinterpret_cast<const char*>(model), "NX776C");
-    EXPECT_FALSE(locked);
-    EXPECT_GE(+info.iCount, 1);
-    EXPECT_LE(+info.iCount, 20);
-    EXPECT_GT(std::strlen(info.szVersion[0]), 0u);
+    const TargetInfo target(*peer);
+    ASSERT_EQ(target.result, QervErr_Done);
+    EXPECT_EQ(target.modelText(), "NX776C");
+    EXPECT_FALSE(target.locked);
+    EXPECT_GE(+target.info.iCount, 1);
+    EXPECT_LE(+target.info.iCount, 20);
+    EXPECT_GT(std::strlen(target.info.szVersion[0]), 0u);
 }
 
 TEST_P(PeerTest, ConnectsWithFullAccess)
@@ -70,29 +70,25 @@ TEST_P(PeerTest, FifthConnectionToOneAddressIsRefused)
 
 TEST_P(PeerTest, LockAndUnlockWithALockCode)
 {
-    tagVersionInfo info{};
-    bool locked = false;
-    unsigned char serial[32] = {};
-    unsigned char model[18] = {};
+    ASSERT_EQ(TargetInfo(*peer).result, QervErr_Done);
     const QByteArray host = peer->host();
-    ASSERT_EQ(QervGetVersion(host.constData(), peer->port(), &info, &locked, serial, model, QervCtlType4),
-              QervErr_Done);
     enOnlineAccess access = QervAccessNone;
     ASSERT_EQ(QervPSWLock(true, "Lock-2024", host.constData(), peer->port(), access), QervErr_Done);
     EXPECT_EQ(access, QervAccessNone);  // the lock sequence ends with a logout
-    ASSERT_EQ(QervGetVersion(host.constData(), peer->port(), &info, &locked, serial, model, QervCtlType4),
-              QervErr_Done);
-    EXPECT_TRUE(locked);
+    const TargetInfo locked(*peer);
+    ASSERT_EQ(locked.result, QervErr_Done);
+    EXPECT_TRUE(locked.locked);
     EXPECT_EQ(QervPSWLock(false, "Lock-2024", host.constData(), peer->port(), access), QervErr_Done);
-    ASSERT_EQ(QervGetVersion(host.constData(), peer->port(), &info, &locked, serial, model, QervCtlType4),
-              QervErr_Done);
-    EXPECT_FALSE(locked);
+    const TargetInfo unlocked(*peer);
+    ASSERT_EQ(unlocked.result, QervErr_Done);
+    EXPECT_FALSE(unlocked.locked);
 }
 
 std::string peerName(const ::testing::TestParamInfo<PeerKind>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerTest,
-                         ::testing::Values(PeerKind{"Fake", [] { return std::make_unique<FakePeer>(); }}),
+                         ::testing::Values(PeerKind{"Fake", [] { return std::make_unique<FakePeer>(); }},
+                                           PeerKind{"SoftPlcHost", [] { return std::make_unique<SimPeer>(); }}),
                          peerName);
 
 } // namespace
