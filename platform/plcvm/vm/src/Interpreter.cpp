@@ -93,7 +93,9 @@ inline uint64_t ror(uint64_t v, uint64_t c, unsigned w)
     return rol(v, uint64_t(w - n), w);
 }
 
-inline bool cmpS(int cc, int64_t a, int64_t b)
+// One comparison for both signednesses: T decides how the bits compare.
+template <typename T>
+inline bool compare(int cc, T a, T b)
 {
     switch (cc) {
     case CcEQ: return a == b;
@@ -105,17 +107,8 @@ inline bool cmpS(int cc, int64_t a, int64_t b)
     }
 }
 
-inline bool cmpU(int cc, uint64_t a, uint64_t b)
-{
-    switch (cc) {
-    case CcEQ: return a == b;
-    case CcNE: return a != b;
-    case CcLT: return a < b;
-    case CcLE: return a <= b;
-    case CcGT: return a > b;
-    default: return a >= b;
-    }
-}
+inline bool cmpS(int cc, int64_t a, int64_t b) { return compare<int64_t>(cc, a, b); }
+inline bool cmpU(int cc, uint64_t a, uint64_t b) { return compare<uint64_t>(cc, a, b); }
 
 template <typename F>
 inline bool cmpF(int cc, F a, F b)
