@@ -65,7 +65,7 @@ int readLogInto(unsigned session, const QString& target)
         return QervErr_LocalFileWrite;
     const QString tempPath = temp.fileName();
     temp.close();
-    const int result = QervReadFile(session, kControllerLog, QFile::encodeName(tempPath).constData(), kLogFileKind);
+    const int result = QervReadFile(session, kControllerLog, tempPath.toUtf8().constData(), kLogFileKind);
     if (result == QervErr_Done
         && std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) == 0)
         return QervErr_Done;
@@ -74,6 +74,9 @@ int readLogInto(unsigned session, const QString& target)
 }
 
 } // namespace
+
+// File names go to ControllerLink as UTF-8, the text its exports open them
+// by; calls to the system take the system's own encoding.
 
 void LoadThread::run()
 {
@@ -385,8 +388,8 @@ void PrgLoad::runJob(LoadThread& worker)
                  const QFileInfo file(worker.jobPath);
                  const QString folder = file.absolutePath() + QDir::separator();
                  emit worker.StartTimer();
-                 const int result = QervProjectDownload(m_session.load(), QFile::encodeName(folder).constData(),
-                                                        QFile::encodeName(file.fileName()).constData());
+                 const int result = QervProjectDownload(m_session.load(), folder.toUtf8().constData(),
+                                                        file.fileName().toUtf8().constData());
                  emit worker.TransferEnded();
                  if (result == QervErr_Done) {
                      m_messageText = m_statusText = QStringLiteral("工程升级成功！");
@@ -439,8 +442,8 @@ void RTSLoad::runJob(LoadThread& worker)
                  }
                  const QString remote = worker.jobPath.mid(worker.jobPath.lastIndexOf(QLatin1Char('/')) + 1);
                  emit worker.StartTimer();
-                 const int result = QervTransFile(m_session.load(), QFile::encodeName(worker.jobPath).constData(),
-                                                  QFile::encodeName(remote).constData(), kFirmwareFileKind);
+                 const int result = QervTransFile(m_session.load(), worker.jobPath.toUtf8().constData(),
+                                                  remote.toUtf8().constData(), kFirmwareFileKind);
                  emit worker.TransferEnded();
                  if (result == QervErr_Done)
                      upgradeDone();
