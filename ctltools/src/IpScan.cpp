@@ -56,6 +56,8 @@ QLineEdit* field(QGridLayout* grid, int row, const QString& caption, const char*
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setMinimumHeight(25);
+    // Wide enough for a whole MAC address, whatever the captions beside it take.
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00:00:00:00")) + 24);
     grid->addWidget(l, row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
