@@ -6,7 +6,7 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/SyntaxTree.h>
 
-#include "../src/STPou.h"
+#include <iec/CIEC2STPOU.h>
 #include "../../pou/tests/TargetScope.h"
 
 #include <base/Local8.h>
@@ -265,6 +265,50 @@ public:
     bool identifierType(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool pin)
     {
         return p.GetIdentifierType(token, item, info, pin);
+    }
+
+    // the automaton, one step at a time
+    void beginParse(char* text) { p.BeginParse(text); }
+    bool parseStep() { return p.ParseStep(); }
+    void endParse() { p.EndParse(); }
+    int& firstOperandState() { return p.m_firstOperandState; }
+    QVector<tagSemanticItem>& caseSelectors() { return p.m_caseSelectors; }
+    int& pendingSign() { return p.m_pendingSign; }
+    QString& lookaheadText() { return p.m_lookaheadText; }
+
+    // assignment and operator checks
+    void checkArrayAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckArrayAsgn(t, s); }
+    void checkFBOrStructAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckFBOrStructAsgn(t, s); }
+    void checkEnumAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckEnumAsgn(t, s); }
+    void checkMOD(const tagSemanticItem& r, const tagSemanticItem& l) { p.CheckMOD(r, l); }
+    void checkLogical(const tagSemanticItem& l, tagSemanticItem& r) { p.CheckLogicalOperatorParameter(l, r); }
+
+    // calls: opens a call as the automaton does, with its positional arguments
+    void openCall(const QString& name, const QVector<tagSemanticItem>& args)
+    {
+        p.m_callNames.append(name);
+        p.m_argCounts.append(args.size());
+        p.m_paramCounts.append(args.size());
+        p.m_paramStack << args;
+    }
+    bool funSemItem(tagSemanticItem& item, int line) { return p.GetFunSemItem(item, line); }
+    QString curFunName() const { return p.m_curFunName; }
+    emDataType iecType(const QString& name, CParameterList* list) { return p.GetIECType(name, list); }
+    bool userFunIn(CExpression* e, QString& name) { return p.CheckUserDefinedFunExpression(e, name); }
+
+    // cross references and CASE labels
+    void addToCrossTable(CExpression* e, const tagSemanticItem& item, int kind) { p.AddToCrossTable(e, item, kind); }
+    void addOperatorOperands(CExpressionBasic* op, const tagSemanticItem& l, const tagSemanticItem& r)
+    {
+        p.AddVarToCrossTableInOperator(op, l, r);
+    }
+    void addArguments(const QString& name, CParameterList* list, int line)
+    {
+        p.AddFunParameterToCrossTable(name, list, line);
+    }
+    bool sameCaseValue(tagSubRange range, quint64 value, bool isRange)
+    {
+        return p.IsSameCaseListElementValue(range, value, isRange);
     }
 
 private:
