@@ -5,7 +5,7 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/SyntaxTree.h>
 
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 namespace {
 
@@ -77,6 +77,7 @@ CIECParse::CIECParse(CIEC2STPOU* pou) : m_pPOU(pou)
 
 CIECParse::~CIECParse()
 {
+    EndParse();
     FreeMemorySpace();
     for (int i = m_caseValueSets.size() - 1; i >= 0; --i)
         delete m_caseValueSets.at(i);
