@@ -11,11 +11,13 @@
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
+#include "../../semantic/src/ParseSupport.h"
 
 #include <base/Local8.h>
 #include <projdata/Messages.h>
 
 namespace st = vp::iec::st;
+using vp::iec::semantic::tokenText;
 using vp::lex::TokenCode;
 
 namespace {
@@ -340,7 +342,7 @@ void CIECParse::RunState(int state)
     if (state == S::CaseSelector && !m_semanticStack.isEmpty())
         m_caseSelectors.append(m_semanticStack.last());
     if (state == S::PrimaryIdentifier)
-        m_lookaheadText = vp::local8::decode(m_curToken.text);
+        m_lookaheadText = tokenText(m_curToken.text);
 
     if (state == S::BodyEnd) {
         if (code != ParseSymbol::EndOfInput) {
@@ -398,11 +400,16 @@ void CIECParse::ReadLookahead()
 
 int CIECParse::ErrorCount() const
 {
-    int n = 0;
-    for (const CError* e : m_pPOU->GetErrorList())
-        if (e && !e->IsWarning())
-            ++n;
-    return n;
+    return m_pPOU->GetErrorList().size();
+}
+
+bool CIECParse::ErrorRecordedSince(int count) const
+{
+    const QList<CError*>& errors = m_pPOU->GetErrorList();
+    for (int i = count; i < errors.size(); ++i)
+        if (errors.at(i) && !errors.at(i)->IsWarning())
+            return true;
+    return false;
 }
 
 void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup)
@@ -410,7 +417,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
-    item.text = vp::local8::decode(m_curToken.text);
+    item.text = tokenText(m_curToken.text);
     const int errorsBefore = ErrorCount();
     bool ok = true;
     switch (code) {
@@ -482,7 +489,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
 void CIECParse::OperandRefused(int state, int errorsBefore)
 {
     const st::State& s = st::kStates[state];
-    const bool reported = ErrorCount() > errorsBefore;
+    const bool reported = ErrorRecordedSince(errorsBefore);
     if (reported)
         m_bHasError = true;
     if (s.defaultRule >= 0) {
@@ -507,7 +514,7 @@ void CIECParse::ReportSyntaxError(int state, const tagLexicalToken& token)
         note = st::noteOf(S::BodyEnd);  // states entered only with the token they shift
     QString message = QString::fromUtf8(note.message);
     if (message.contains(QLatin1String("%1")))
-        message = message.arg(vp::local8::decode(token.text));
+        message = message.arg(tokenText(token.text));
     SetErrorInfo(message, note.errorIndex, token.line, false);
     m_bNoError = false;
     m_bHasError = true;
@@ -539,7 +546,7 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
         HandleError();
         return;
     }
-    const QString text = QLatin1Char('-') + vp::local8::decode(next.text);
+    const QString text = QLatin1Char('-') + tokenText(next.text);
     m_pPOU->SetTokenContent(m_curToken, text);
     tagSemanticItem item;
     item.line = m_curToken.line;
@@ -549,7 +556,6 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
     // enough when none does.
     QList<CError*>& errors = m_pPOU->GetErrorList();
     const int errorsBefore = ErrorCount();
-    const int recordsBefore = errors.size();
     const bool noErrorBefore = m_bNoError;
     int firstRefusalEnd = -1;
     bool ok = false;
@@ -559,7 +565,7 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
         if (!ok && firstRefusalEnd < 0)
             firstRefusalEnd = errors.size();
     }
-    const int keep = ok ? recordsBefore : firstRefusalEnd;
+    const int keep = ok ? errorsBefore : firstRefusalEnd;
     while (errors.size() > keep)
         delete errors.takeLast();
     if (ok)
@@ -593,7 +599,7 @@ void CIECParse::DecideCaseLabelOrStatement(CElementTextInfo* record)
     }
     m_bCallName = false;
     if (!ok) {
-        if (ErrorCount() > errorsBefore)
+        if (ErrorRecordedSince(errorsBefore))
             m_bHasError = true;
         Reduce(s.defaultRule);
         return;

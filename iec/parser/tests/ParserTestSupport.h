@@ -4,46 +4,38 @@
 
 #include "../../semantic/tests/SemanticTestSupport.h"
 
-#include <QRegularExpression>
-
 #include <map>
-
-#include <ostream>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace partest {
 
-// One error record as a test compares it.
-struct Record {
-    int index;
-    QString message;  // without the "行号<line>" prefix
-    int line;
-    bool warning = false;
-    bool operator==(const Record& o) const
-    {
-        return index == o.index && message == o.message && line == o.line && warning == o.warning;
-    }
-};
+using semtest::Record;
+using semtest::recordsOf;
 
-inline void PrintTo(const Record& r, std::ostream* os)
+// Texts over the program Main without any error.
+inline const std::vector<const char*>& acceptedTexts()
 {
-    *os << "{" << r.index << ", \"" << r.message.toStdString() << "\", line " << r.line << (r.warning ? ", warning" : "")
-        << "}";
-}
-
-inline std::vector<Record> recordsOf(CPOU* pou)
-{
-    static const QRegularExpression prefix(QStringLiteral("^行号(\\d+)"));
-    std::vector<Record> out;
-    for (const CError* e : pou->GetErrorList()) {
-        QString text = e->GetErrorContent();
-        const QRegularExpressionMatch m = prefix.match(text);
-        const int line = m.hasMatch() ? m.captured(1).toInt() : -1;
-        text.remove(0, m.capturedLength());
-        out.push_back({e->GetErrorIndex(), text, line, e->IsWarning()});
-    }
-    return out;
+    static const std::vector<const char*> texts = {
+        "i := 1;",
+        ";",
+        "i := 1; ;; b := 2;",
+        "IF bl THEN i := 1; ELSIF i > 2 THEN ; ELSE i := 2; END_IF;",
+        "IF bl THEN ; END_IF",
+        "CASE i OF -1: ; 1..3, 5: ; ELSE ; END_CASE",
+        "CASE i OF 1: i := 2; Red: b := 2; Green, Blue: ; END_CASE",
+        "CASE i OF -5..-1, 7: ; 10..-2: ; END_CASE",
+        "CASE i OF 1: CASE i OF 2: ; END_CASE; 3..4: ; END_CASE",
+        "WHILE bl DO EXIT; END_WHILE REPEAT i := i + 1; UNTIL i > 5 END_REPEAT",
+        "FOR i := 1 TO 10 BY 2 DO a10[i] := -i; END_FOR;",
+        "fb1(IN := bl); fb2(); FunD(1); i := MAX(i, 2);",
+        "r := -(-(+r)) * ABS(-2) / (1 - -3) MOD 4;",
+        "bl := NOT bl AND (i <= 2 OR i <> 3 XOR i >= 4) & i = 5;",
+        "pt.x := arr2[1, 2] + pt.next.y; %QX0.1 := %IX0.0;",
+        "s := 'text $'quoted$''; RETURN;",
+        "d := DINT#-5 + T#1s + 16#FF; r := 1.5E3;",
+    };
+    return texts;
 }
 
 // Parses texts given in UTF-8 (converted to the local 8-bit code page) on

@@ -19,24 +19,7 @@ const QString kNeedStatement = QStringLiteral("ST POU至少需要一条语句");
 
 TEST_F(Syntax, AcceptedTexts)
 {
-    const char* const texts[] = {
-        "i := 1;",
-        ";",
-        "i := 1; ;; b := 2;",
-        "IF bl THEN i := 1; ELSIF bl THEN ; ELSE i := 2; END_IF;",
-        "IF bl THEN ; END_IF",
-        "CASE i OF -1: ; 1..3, 5: ; ELSE ; END_CASE",
-        "CASE i OF 1: i := 2; Red: b := 2; Green, Blue: ; END_CASE",
-        "CASE i OF -5..-1, 7: ; 10..-2: ; END_CASE",
-        "WHILE bl DO EXIT; END_WHILE REPEAT i := i + 1; UNTIL i > 5 END_REPEAT",
-        "FOR i := 1 TO 10 BY 2 DO a10[i] := -i; END_FOR;",
-        "fb1(IN := bl); fb2(); FunD(1); i := MAX(i, 2);",
-        "r := -(-(+r)) * ABS(-2) / (1 - -3) MOD 4;",
-        "bl := NOT bl AND (i <= 2 OR i <> 3 XOR i >= 4) & i = 5;",
-        "pt.x := arr2[1, 2] + pt.next.y; %QX0.1 := %IX0.0;",
-        "RETURN;",
-    };
-    for (const char* text : texts) {
+    for (const char* text : partest::acceptedTexts()) {
         EXPECT_TRUE(parseText(QString::fromUtf8(text))) << text;
         EXPECT_EQ(records(), std::vector<Record>{}) << text;
         EXPECT_TRUE(access->caseValueSets().isEmpty()) << text;

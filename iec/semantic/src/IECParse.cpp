@@ -7,6 +7,9 @@
 
 #include <iec/CIEC2STPOU.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace {
 
 using vp::lex::TokenCode;
@@ -236,9 +239,16 @@ tagLexicalToken CIECParse::GetNextToken()
     if (!m_pTokenNode)
         return EndOfInputToken();
     tagLexicalToken token{nullptr, 0, 0, 0};
-    m_lexer.CopyToken(&token, &m_pTokenNode->token);
-    if (const char* text = uniformText(token.code))
-        m_pPOU->SetTokenContent(token, QLatin1String(text));
+    const char* uniform = uniformText(m_pTokenNode->token.code);
+    if (!uniform) {
+        m_lexer.CopyToken(&token, &m_pTokenNode->token);
+        return token;
+    }
+    // The spellings are ASCII: no conversion is needed.
+    token = m_pTokenNode->token;
+    token.text = static_cast<char*>(std::malloc(std::strlen(uniform) + 1));
+    if (token.text)
+        std::strcpy(token.text, uniform);
     return token;
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -57,6 +60,38 @@ inline void registerTestPouClass()
 }
 
 using iectest::TargetScope;
+
+// One error record as a test compares it.
+struct Record {
+    int index;
+    QString message;  // without the "行号<line>" prefix
+    int line;
+    bool warning = false;
+    bool operator==(const Record& o) const
+    {
+        return index == o.index && message == o.message && line == o.line && warning == o.warning;
+    }
+};
+
+inline void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << "{" << r.index << ", \"" << r.message.toStdString() << "\", line " << r.line << (r.warning ? ", warning" : "")
+        << "}";
+}
+
+inline std::vector<Record> recordsOf(CPOU* pou)
+{
+    static const QRegularExpression prefix(QStringLiteral("^行号(\\d+)"));
+    std::vector<Record> out;
+    for (const CError* e : pou->GetErrorList()) {
+        QString text = e->GetErrorContent();
+        const QRegularExpressionMatch m = prefix.match(text);
+        const int line = m.hasMatch() ? m.captured(1).toInt() : -1;
+        text.remove(0, m.capturedLength());
+        out.push_back({e->GetErrorIndex(), text, line, e->IsWarning()});
+    }
+    return out;
+}
 
 inline std::unique_ptr<vp::test::ProjectBuilder> buildProject()
 {
@@ -89,6 +124,14 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildProject()
              QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION FunS : string(30) VAR_INPUT a : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION FunD : dint VAR_INPUT a : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION Fun3 : INT VAR_INPUT x : INT; y : REAL; END_VAR VAR_IN_OUT io : INT; END_VAR"),
+             QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION FunArr : INT VAR_INPUT a : INT; END_VAR "
+                            "VAR arr : ARRAY[1..5] OF INT; idx : INT; v : INT; END_VAR"),
+             QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("PROGRAM Ops VAR t : TIME; t2 : TIME; w : WORD; dw : DWORD; lw : LWORD; li : LINT; "
+                            "ba : ARRAY[1..4] OF BOOL; ab : ARRAY[1..8] OF BIT; pt : Point; END_VAR"),
+             QString(), vp::PouLang::ST)
         .pou(QStringLiteral("PROGRAM SEQ VAR n : INT; END_VAR"), QString(), vp::PouLang::SFC)
         .child(QStringLiteral("SEQ"), QStringLiteral("ACT1"), vp::PouType::Action, vp::PouLang::ST, QString());
     return b;
@@ -318,13 +361,25 @@ private:
 namespace semtest {
 
 // A literal operand as the automaton leaves it.
-inline tagSemanticItem literalItem(unsigned int code, const QString& text)
+inline tagSemanticItem literalItem(unsigned int code, const QString& text, int line = 0)
 {
     tagSemanticItem item;
     item.typeCode = code;
     item.text = text;
+    item.line = line;
     item.isConst = true;
     item.operandKind = OperandKind::Literal;
+    return item;
+}
+
+// A variable operand of that type as the automaton leaves it.
+inline tagSemanticItem variableItem(unsigned int code, const QString& text, int line = 1)
+{
+    tagSemanticItem item;
+    item.typeCode = code;
+    item.text = text;
+    item.line = line;
+    item.operandKind = OperandKind::Variable;
     return item;
 }
 

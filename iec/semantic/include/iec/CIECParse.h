@@ -147,7 +147,10 @@ private:
     // Pops n entries of the state, symbol and semantic stacks, closing the
     // loop bodies and CASE statements among them.
     void PopAbandoned(int n);
+    // Records in the POU's error list, and whether an error (not a warning)
+    // came after the first count of them.
     int ErrorCount() const;
+    bool ErrorRecordedSince(int count) const;
     void Reduce(int rule);
     // The reduction of a rule without its semantic action: the right side's
     // entries go, the left side comes with the item of the rightmost symbol.
