@@ -190,6 +190,17 @@ TEST_F(Syntax, CaseLabelSetsCloseWithTheirCase)
     EXPECT_TRUE(access->caseValueSets().isEmpty());
 }
 
+TEST_F(Syntax, ASecondParseStartsAfresh)
+{
+    EXPECT_FALSE(parseText(QStringLiteral("WHILE bl DO CASE i OF 1: i := (; END_CASE")));
+    pou->ClearAllError();
+    QByteArray again = "i := 1;";
+    EXPECT_TRUE(parse->yyparse(again.data()));
+    EXPECT_EQ(records(), std::vector<Record>{});
+    EXPECT_EQ(access->loopDepth(), 0);
+    EXPECT_EQ(access->recovery().size(), 1);
+}
+
 TEST_F(Syntax, SignsAreRecordedForTheReductions)
 {
     // The driver marks the sign an operand starts with, and an infix minus.

@@ -99,7 +99,14 @@ void CIECParse::InitCompileInfo()
     m_symbolStack.clear();
     m_subscriptItems.clear();
     m_caseLabelMarks.clear();
+    m_caseLabels.clear();
+    m_caseSelectors.clear();
     m_paramStack.clear();
+    m_argCounts.clear();
+    m_paramCounts.clear();
+    m_callNames.clear();
+    m_subscriptCounts.clear();
+    m_lookaheadText.clear();
     // A repeated reset must not lose what the analyser owns.
     qDeleteAll(m_caseValueSets);
     m_caseValueSets.clear();
