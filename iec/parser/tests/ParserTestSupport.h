@@ -13,7 +13,7 @@ namespace partest {
 using semtest::Record;
 using semtest::recordsOf;
 
-// Texts over the program Main without any error.
+// Texts over the program Main without any error, syntactic or semantic.
 inline const std::vector<const char*>& acceptedTexts()
 {
     static const std::vector<const char*> texts = {
@@ -24,16 +24,16 @@ inline const std::vector<const char*>& acceptedTexts()
         "IF bl THEN ; END_IF",
         "CASE i OF -1: ; 1..3, 5: ; ELSE ; END_CASE",
         "CASE i OF 1: i := 2; Red: b := 2; Green, Blue: ; END_CASE",
-        "CASE i OF -5..-1, 7: ; 10..-2: ; END_CASE",
+        "CASE i OF -5..-1, 7: ; 10..12: ; END_CASE",
         "CASE i OF 1: CASE i OF 2: ; END_CASE; 3..4: ; END_CASE",
         "WHILE bl DO EXIT; END_WHILE REPEAT i := i + 1; UNTIL i > 5 END_REPEAT",
         "FOR i := 1 TO 10 BY 2 DO a10[i] := -i; END_FOR;",
         "fb1(IN := bl); fb2(); FunD(1); i := MAX(i, 2);",
-        "r := -(-(+r)) * ABS(-2) / (1 - -3) MOD 4;",
+        "r := -(-(+r)) * ABS(-2) / (1 - -3); i := i MOD 4;",
         "bl := NOT bl AND (i <= 2 OR i <> 3 XOR i >= 4) & i = 5;",
-        "pt.x := arr2[1, 2] + pt.next.y; %QX0.1 := %IX0.0;",
+        "pt.x := arr2[1, 2] + pt.y; %QX0.1 := %IX0.0;",
         "s := 'text $'quoted$''; RETURN;",
-        "d := DINT#-5 + T#1s + 16#FF; r := 1.5E3;",
+        "d := DINT#-5 + 16#FF; r := 1.5E3;",
     };
     return texts;
 }

@@ -42,10 +42,10 @@ TEST_F(Syntax, ErrorsWithTheirIndexTextAndLine)
         {"i := ;\ni := (2;\ni := 3 3;",
          {{2613, "在';'前需要 '表达式'", 1}, {2623, "在 ';' 前需要 ')' 或者 'OR'", 2}, {2614, "在'3'前需要 ';'", 3}}},
         {"IF bl THEN END_IF", {{2624, "在 'END_IF' 前需要 'ELSE' 或者 'ELSIF' 或者 '语句'", 1}}},
-        {"FB(a = 1);", {{2615, "在 '=' 前需要 ':'", 1}}},
-        {"FB(a := 1); i := F(a := 1);", {{2627, "在 ':=' 前需要 ')' 或者 ','", 1}}},
+        {"fb1(IN = 1);", {{2615, "在 '=' 前需要 ':'", 1}}},
+        {"fb1(IN := TRUE); i := FunD(a := 1);", {{2627, "在 ':=' 前需要 ')' 或者 ','", 1}}},
         {"CASE i OF 1, -1: i := 1; END_CASE", {{2638, "在 '-' 前需要 '整型'", 1}}},
-        {"CASE i OF - x: ; END_CASE", {{2626, "在 'x' 前需要 '常量'  'ELSE' 或者 'END_CASE'", 1}}},
+        {"CASE i OF - i: ; END_CASE", {{2626, "在 'i' 前需要 '常量'  'ELSE' 或者 'END_CASE'", 1}}},
         {"CASE i OF 1..-i: ; END_CASE", {{2637, "在 'i' 前需要 '常量'", 1}}},
         {"i := NOT NOT bl;", {{2613, "在'NOT'前需要 '表达式'", 1}}},
         {"i := - -i;", {{2613, "在'-'前需要 '表达式'", 1}}},
@@ -77,11 +77,11 @@ TEST_F(Syntax, ErrorsWithTheirIndexTextAndLine)
 TEST_F(Syntax, RejectedCharactersAreTheErrorsOfTheStatesThatMeetThem)
 {
     const Row rows[] = {
-        {"i := a @ b;", {{2614, "在'@'前需要 ';'", 1}}},
+        {"i := i @ d;", {{2614, "在'@'前需要 ';'", 1}}},
         {"i := @;", {{2613, "在'@'前需要 '表达式'", 1}}},
         {"@ i := 1;", {{2614, "在'@'前需要 ';'", 1}}},
         {"i := 1;\ni := i $ 2;", {{2614, "在'$'前需要 ';'", 2}}},
-        {"i := a 啊 b;", {{2614, "在'啊'前需要 ';'", 1}}},
+        {"i := i 啊 d;", {{2614, "在'啊'前需要 ';'", 1}}},
         {"i := 'open;\ni := 2;", {{2613, "在''open;'前需要 '表达式'", 1}}},
     };
     for (const Row& row : rows) {
@@ -169,11 +169,15 @@ TEST_F(Syntax, NegativeCaseLabels)
 {
     // A '-' and the constant right after it are one label of any integer,
     // bit-string or real form; a label that fits no form is reported once.
-    for (const char* text : {"CASE i OF -1.5: ; END_CASE", "CASE i OF -16#10: ; END_CASE",
-                             "CASE i OF -INT#5: ; END_CASE", "CASE i OF 1..-5: ; -7: ; END_CASE"}) {
+    for (const char* text : {"CASE i OF -16#10: ; END_CASE", "CASE i OF -INT#5: ; END_CASE",
+                             "CASE i OF -5..-1: ; -7: ; END_CASE"}) {
         EXPECT_TRUE(parseText(QString::fromUtf8(text))) << text;
         EXPECT_EQ(records(), std::vector<Record>{}) << text;
     }
+    // A real is read too; whether a CASE takes it is for the label's own check.
+    parseText(QStringLiteral("CASE i OF -1.5: ; END_CASE"));
+    for (const Record& r : records())
+        EXPECT_NE(r.index, 2501) << r.message.toStdString();
     EXPECT_FALSE(parseText(QStringLiteral("CASE i OF -99999999999: ; END_CASE")));
     EXPECT_EQ(records(), (std::vector<Record>{{2501, "常量超出数据类型所能表示范围", 1}}));
     EXPECT_FALSE(parseText(QStringLiteral("CASE i OF 1: ; -'a': ; END_CASE")));
