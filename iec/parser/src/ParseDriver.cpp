@@ -13,7 +13,6 @@
 #include "StAutomaton.h"
 #include "../../semantic/src/ParseSupport.h"
 
-#include <base/Local8.h>
 #include <projdata/Messages.h>
 
 namespace st = vp::iec::st;
