@@ -6,6 +6,7 @@
 #include <iec/RecognizeData.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <sharedinfo/CGlobalFunc.h>
 
 CIECPOU::CIECPOU() = default;
@@ -15,6 +16,7 @@ CIECPOU::~CIECPOU()
     // The lists only point at records of the model and the station.
     onlineLists.clear();
     lastOnlineLists.clear();
+    delete thisDebugDB;
 }
 
 void CIECPOU::save(QDataStream& s) const

@@ -345,6 +345,24 @@ bool CIECPOU::__ReplaceString(const QString& find, const QString& replace, bool 
     return count > 0;
 }
 
+void CIECPOU::GetTypeConversionOperatorType(const QString& name, QString& source, QString& target)
+{
+    if (name.compare(QLatin1String("TRUNC"), Qt::CaseInsensitive) == 0) {
+        source = QStringLiteral("REAL");
+        target = QStringLiteral("DINT");
+        return;
+    }
+    const QString upper = name.toUpper();
+    const int at = upper.indexOf(QLatin1String("_TO_"));
+    if (at < 0) {
+        source.clear();
+        target.clear();
+        return;
+    }
+    source = upper.left(at);
+    target = upper.mid(at + 4);
+}
+
 void CIECPOU::AddGlobalCrossRecord(CCrossRecord* record)
 {
     AddCrossRecord(record);

@@ -5,7 +5,10 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/SyntaxTree.h>
 
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +80,7 @@ CIECParse::CIECParse(CIEC2STPOU* pou) : m_pPOU(pou)
 
 CIECParse::~CIECParse()
 {
+    EndParse();
     FreeMemorySpace();
     for (int i = m_caseValueSets.size() - 1; i >= 0; --i)
         delete m_caseValueSets.at(i);
@@ -95,7 +99,14 @@ void CIECParse::InitCompileInfo()
     m_symbolStack.clear();
     m_subscriptItems.clear();
     m_caseLabelMarks.clear();
+    m_caseLabels.clear();
+    m_caseSelectors.clear();
     m_paramStack.clear();
+    m_argCounts.clear();
+    m_paramCounts.clear();
+    m_callNames.clear();
+    m_subscriptCounts.clear();
+    m_lookaheadText.clear();
     // A repeated reset must not lose what the analyser owns.
     qDeleteAll(m_caseValueSets);
     m_caseValueSets.clear();
@@ -235,9 +246,16 @@ tagLexicalToken CIECParse::GetNextToken()
     if (!m_pTokenNode)
         return EndOfInputToken();
     tagLexicalToken token{nullptr, 0, 0, 0};
-    m_lexer.CopyToken(&token, &m_pTokenNode->token);
-    if (const char* text = uniformText(token.code))
-        m_pPOU->SetTokenContent(token, QLatin1String(text));
+    const char* uniform = uniformText(m_pTokenNode->token.code);
+    if (!uniform) {
+        m_lexer.CopyToken(&token, &m_pTokenNode->token);
+        return token;
+    }
+    // The spellings are ASCII: no conversion is needed.
+    token = m_pTokenNode->token;
+    token.text = static_cast<char*>(std::malloc(std::strlen(uniform) + 1));
+    if (token.text)
+        std::strcpy(token.text, uniform);
     return token;
 }
 

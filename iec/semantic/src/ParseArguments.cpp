@@ -7,7 +7,7 @@
 #include <iec/RecognizeData.h>
 
 #include "ParseSupport.h"
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 #include <projdata/CBaseDB.h>
 

@@ -217,25 +217,32 @@ int CIECParse::GetInstructionIECType(int left, int right)
                 return true;
         return false;
     };
+    // Bit strings rank BOOL and BIT < BYTE < WORD < DWORD < LWORD; a pair
+    // the operand check accepts gives the wider one.
     switch (left) {
-    case DT_BOOL: return in({DT_BOOL, DT_BIT, DT_ZO}) ? DT_BOOL : -1;
+    case DT_BOOL:
+        if (in({DT_BOOL, DT_BIT, DT_ZO}))
+            return DT_BOOL;
+        return right == DT_LWORD ? DT_LWORD : -1;
     case DT_BYTE:
-        if (in({DT_BYTE, DT_ZO}))
+        if (in({DT_BYTE, DT_ZO, DT_BIT}))
             return DT_BYTE;
         return in({DT_WORD, DT_DWORD, DT_LWORD}) ? right : -1;
     case DT_WORD:
-        if (in({DT_BYTE, DT_WORD, DT_ZO}))
+        if (in({DT_BYTE, DT_WORD, DT_ZO, DT_BIT}))
             return DT_WORD;
         return in({DT_DWORD, DT_LWORD}) ? right : -1;
     case DT_DWORD:
-        if (in({DT_BYTE, DT_WORD, DT_DWORD, DT_ZO}))
+        if (in({DT_BYTE, DT_WORD, DT_DWORD, DT_ZO, DT_BIT}))
             return DT_DWORD;
         return right == DT_LWORD ? DT_LWORD : -1;
     case DT_LWORD: return DT_LWORD;
     case DT_BIT:
         if (in({DT_BOOL, DT_ZO}))
             return DT_BOOL;
-        return right == DT_BIT ? DT_BIT : -1;
+        if (right == DT_BIT)
+            return DT_BIT;
+        return in({DT_BYTE, DT_WORD, DT_DWORD, DT_LWORD}) ? right : -1;
     case DT_ZO: return right == DT_ZO ? DT_BOOL : right;
     default: return right == DT_ZO ? left : -1;
     }
@@ -325,4 +332,30 @@ bool CIECParse::IsValidateCaseRange(unsigned int selector, tagSemanticItem label
     case BT_DINT: return x >= -2147483648LL && x <= 2147483647LL;
     default: return true;
     }
+}
+
+bool CIECParse::IsSameCaseListElementValue(tagSubRange range, quint64 value, bool isRange)
+{
+    if (m_caseValueSets.isEmpty())
+        return false;
+    tagCaseValueSet* set = m_caseValueSets.last();
+    const qint64 lo = range.lower;
+    const qint64 hi = range.upper;
+    const qint64 v = qint64(value);
+    for (const tagSubRange& stored : qAsConst(set->ranges)) {
+        const bool repeats = isRange ? stored.lower <= hi && stored.upper >= lo
+                                     : qint64(stored.lower) <= v && v <= qint64(stored.upper);
+        if (repeats)
+            return true;
+    }
+    for (quint64 storedValue : qAsConst(set->values)) {
+        const qint64 w = qint64(storedValue);
+        if (isRange ? lo <= w && w <= hi : v == w)
+            return true;
+    }
+    if (isRange)
+        set->ranges.append(range);
+    else
+        set->values.append(value);
+    return false;
 }

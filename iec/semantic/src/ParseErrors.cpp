@@ -3,7 +3,7 @@
 #include <iec/CIECParse.h>
 
 #include "ParseMessages.h"
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 #include <projdata/Messages.h>
 
@@ -55,9 +55,7 @@ void CIECParse::HandleError()
         if (s != entry.symbol && s != entry.altSymbol)
             continue;
         if (s == ParseSymbol::EndOfInput) {
-            StateRemoveTop(i);
-            SymbolRemoveTop(i);
-            SemanticRemoveTop(i);
+            PopAbandoned(i);
             FindTokenOrEnd(unsigned(entry.syncToken));
             return;
         }
@@ -67,14 +65,28 @@ void CIECParse::HandleError()
             entry = TakeRecoveryEntry();
             continue;
         }
-        if (s == vp::lex::While || s == vp::lex::For || s == vp::lex::Repeat)
-            --m_loopDepth;
-        StateRemoveTop(i + 1);
-        SymbolRemoveTop(i + 1);
-        SemanticRemoveTop(i + 1);
+        PopAbandoned(i + 1);
         FindTokenOrEnd(unsigned(entry.syncToken));
         return;
     }
+}
+
+void CIECParse::PopAbandoned(int n)
+{
+    // A loop body counts from its DO or REPEAT on and a CASE keeps its label
+    // set until END_CASE: what recovery abandons closes them, so a later
+    // EXIT or label is judged against the constructs still open.
+    const int count = qMin(n, m_symbolStack.size());
+    for (int k = 0; k < count; ++k) {
+        const int s = m_symbolStack.at(m_symbolStack.size() - 1 - k);
+        if (s == vp::lex::Do || s == vp::lex::Repeat)
+            --m_loopDepth;
+        else if (s == vp::lex::Case && !m_caseValueSets.isEmpty())
+            delete m_caseValueSets.takeLast();
+    }
+    StateRemoveTop(n);
+    SymbolRemoveTop(n);
+    SemanticRemoveTop(n);
 }
 
 void CIECParse::FindTokenOrEnd(unsigned int tokenCode)

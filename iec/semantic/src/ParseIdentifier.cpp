@@ -7,7 +7,7 @@
 #include <iec/RecognizeData.h>
 
 #include "ParseMessages.h"
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 #include <base/Local8.h>
 #include <projdata/CBaseDB.h>

@@ -9,7 +9,7 @@
 
 #include "ParseMessages.h"
 #include "ParseSupport.h"
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>

@@ -3,6 +3,7 @@
 
 #include <iec/IECDataTypeInfo.h>
 
+#include <base/Local8.h>
 #include <projdata/CBaseDB.h>
 
 #include <QByteArray>
@@ -48,6 +49,18 @@ inline int constValueWidth(int type)
     case DT_LWORD: return 8;
     default: return 0;
     }
+}
+
+// A token's text: GBK, read without a conversion when it is plain ASCII,
+// as nearly every token is.
+inline QString tokenText(const char* text)
+{
+    if (!text)
+        return QString();
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x80)
+            return vp::local8::decode(text);
+    return QString::fromLatin1(text);
 }
 
 // The dimension count of an array type text.

@@ -4,31 +4,18 @@
 
 #include <iec/CIECPOU.h>
 
-#include "STPou.h"
+#include <iec/CIEC2STPOU.h>
 
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CDataTypeInfo.h>
 
 #include <QObject>
 
 #include <cstring>
 
 namespace {
-
-struct NamedType {
-    const char* name;
-    emDataType type;
-};
-
-// Elementary names in the order they are compared.
-const NamedType kIecNames[] = {
-    {"ZO", DT_ZO},       {"BIT", DT_BIT},       {"BOOL", DT_BOOL},   {"INT", DT_INT},     {"BYTE", DT_BYTE},
-    {"WORD", DT_WORD},   {"DINT", DT_DINT},     {"DWORD", DT_DWORD}, {"REAL", DT_REAL},   {"TIME", DT_TIME},
-    {"SINT", DT_SINT},   {"USINT", DT_USINT},   {"UINT", DT_UINT},   {"UDINT", DT_UDINT}, {"LINT", DT_LINT},
-    {"ULINT", DT_ULINT}, {"LWORD", DT_LWORD},   {"DATE", DT_DATE},   {"TOD", DT_TOD},     {"DT", DT_DT},
-    {"LREAL", DT_LREAL}, {"REF", DT_REF},       {"POINTER", DT_POINTER}, {"STRING", DT_STRING},
-};
 
 struct BaseType {
     unsigned int code;
@@ -65,34 +52,13 @@ const BaseType* baseTypeOf(unsigned int code)
     return nullptr;
 }
 
-// Source and destination type of a conversion function name: TRUNC reads
-// REAL to DINT, X_TO_Y the parts around the first "_TO_".
-void splitConversionName(const QString& name, QString& source, QString& target)
-{
-    if (name.compare(QLatin1String("TRUNC"), Qt::CaseInsensitive) == 0) {
-        source = QStringLiteral("REAL");
-        target = QStringLiteral("DINT");
-        return;
-    }
-    const QString upper = name.toUpper();
-    const int at = upper.indexOf(QLatin1String("_TO_"));
-    if (at < 0) {
-        source.clear();
-        target.clear();
-        return;
-    }
-    source = upper.left(at);
-    target = upper.mid(at + 4);
-}
-
 }  // namespace
 
 emDataType CIECParse::GetIECType(const QString& typeName)
 {
-    for (const NamedType& t : kIecNames)
-        if (typeName.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
-            return t.type;
-    return DT_NONE;
+    // The model's one table of elementary type names.
+    const int id = vp::TypeTable::idOfName(typeName);
+    return id < 0 ? DT_NONE : emDataType(id);
 }
 
 emDataType CIECParse::GetIECType(unsigned int baseType)
@@ -166,7 +132,7 @@ emDataType CIECParse::GetIECTypeByName(const QString& operatorName)
 {
     QString source;
     QString target;
-    splitConversionName(operatorName, source, target);
+    CIECPOU::GetTypeConversionOperatorType(operatorName, source, target);
     return GetIECType(target);
 }
 

@@ -256,13 +256,15 @@ TEST_F(Compat, BitStringOperatorTypes)
     };
     const Case cases[] = {
         {BOOL, BOOL, BOOL},    {BOOL, BIT, BOOL},      {BOOL, ZO, BOOL},      {BOOL, BYTE, -1},
-        {BOOL, LWORD, -1},     {BYTE, BYTE, BYTE},     {BYTE, ZO, BYTE},      {BYTE, WORD, WORD},
+        {BOOL, LWORD, LWORD},  {BYTE, BYTE, BYTE},     {BYTE, ZO, BYTE},      {BYTE, WORD, WORD},
         {BYTE, DWORD, DWORD},  {BYTE, LWORD, LWORD},   {BYTE, BOOL, -1},      {WORD, BYTE, WORD},
         {WORD, ZO, WORD},      {WORD, DWORD, DWORD},   {WORD, LWORD, LWORD},  {WORD, INT, -1},
         {DWORD, WORD, DWORD},  {DWORD, ZO, DWORD},     {DWORD, LWORD, LWORD}, {DWORD, BOOL, -1},
         {LWORD, BOOL, LWORD},  {LWORD, INT, LWORD},    {BIT, BOOL, BOOL},     {BIT, ZO, BOOL},
-        {BIT, BIT, BIT},       {BIT, BYTE, -1},        {ZO, ZO, BOOL},        {ZO, INT, INT},
+        {BIT, BIT, BIT},       {BIT, BYTE, BYTE},      {ZO, ZO, BOOL},        {ZO, INT, INT},
         {ZO, WORD, WORD},      {INT, ZO, INT},         {INT, INT, -1},        {DINT, BYTE, -1},
+        // Pairs the operand check accepts take the wider bit string.
+        {BYTE, BIT, BYTE},     {DWORD, BIT, DWORD},    {BIT, LWORD, LWORD},   {BIT, WORD, WORD},
     };
     for (const Case& c : cases)
         EXPECT_EQ(access->instructionIECType(c.left, c.right), c.expected) << c.left << " , " << c.right;

@@ -6,7 +6,7 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/SyntaxTree.h>
 
-#include "../src/STPou.h"
+#include <iec/CIEC2STPOU.h>
 #include "../../pou/tests/TargetScope.h"
 
 #include <base/Local8.h>
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <vector>
 
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -57,6 +60,38 @@ inline void registerTestPouClass()
 }
 
 using iectest::TargetScope;
+
+// One error record as a test compares it.
+struct Record {
+    int index;
+    QString message;  // without the "行号<line>" prefix
+    int line;
+    bool warning = false;
+    bool operator==(const Record& o) const
+    {
+        return index == o.index && message == o.message && line == o.line && warning == o.warning;
+    }
+};
+
+inline void PrintTo(const Record& r, std::ostream* os)
+{
+    *os << "{" << r.index << ", \"" << r.message.toStdString() << "\", line " << r.line << (r.warning ? ", warning" : "")
+        << "}";
+}
+
+inline std::vector<Record> recordsOf(CPOU* pou)
+{
+    static const QRegularExpression prefix(QStringLiteral("^行号(\\d+)"));
+    std::vector<Record> out;
+    for (const CError* e : pou->GetErrorList()) {
+        QString text = e->GetErrorContent();
+        const QRegularExpressionMatch m = prefix.match(text);
+        const int line = m.hasMatch() ? m.captured(1).toInt() : -1;
+        text.remove(0, m.capturedLength());
+        out.push_back({e->GetErrorIndex(), text, line, e->IsWarning()});
+    }
+    return out;
+}
 
 inline std::unique_ptr<vp::test::ProjectBuilder> buildProject()
 {
@@ -89,6 +124,14 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildProject()
              QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION FunS : string(30) VAR_INPUT a : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION FunD : dint VAR_INPUT a : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION Fun3 : INT VAR_INPUT x : INT; y : REAL; END_VAR VAR_IN_OUT io : INT; END_VAR"),
+             QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION FunArr : INT VAR_INPUT a : INT; END_VAR "
+                            "VAR arr : ARRAY[1..5] OF INT; idx : INT; v : INT; END_VAR"),
+             QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("PROGRAM Ops VAR t : TIME; t2 : TIME; w : WORD; dw : DWORD; lw : LWORD; li : LINT; "
+                            "ba : ARRAY[1..4] OF BOOL; ab : ARRAY[1..8] OF BIT; pt : Point; END_VAR"),
+             QString(), vp::PouLang::ST)
         .pou(QStringLiteral("PROGRAM SEQ VAR n : INT; END_VAR"), QString(), vp::PouLang::SFC)
         .child(QStringLiteral("SEQ"), QStringLiteral("ACT1"), vp::PouType::Action, vp::PouLang::ST, QString());
     return b;
@@ -267,6 +310,50 @@ public:
         return p.GetIdentifierType(token, item, info, pin);
     }
 
+    // the automaton, one step at a time
+    void beginParse(char* text) { p.BeginParse(text); }
+    bool parseStep() { return p.ParseStep(); }
+    void endParse() { p.EndParse(); }
+    int& firstOperandState() { return p.m_firstOperandState; }
+    QVector<tagSemanticItem>& caseSelectors() { return p.m_caseSelectors; }
+    int& pendingSign() { return p.m_pendingSign; }
+    QString& lookaheadText() { return p.m_lookaheadText; }
+
+    // assignment and operator checks
+    void checkArrayAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckArrayAsgn(t, s); }
+    void checkFBOrStructAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckFBOrStructAsgn(t, s); }
+    void checkEnumAsgn(const tagSemanticItem& t, const tagSemanticItem& s) { p.CheckEnumAsgn(t, s); }
+    void checkMOD(const tagSemanticItem& r, const tagSemanticItem& l) { p.CheckMOD(r, l); }
+    void checkLogical(const tagSemanticItem& l, tagSemanticItem& r) { p.CheckLogicalOperatorParameter(l, r); }
+
+    // calls: opens a call as the automaton does, with its positional arguments
+    void openCall(const QString& name, const QVector<tagSemanticItem>& args)
+    {
+        p.m_callNames.append(name);
+        p.m_argCounts.append(args.size());
+        p.m_paramCounts.append(args.size());
+        p.m_paramStack << args;
+    }
+    bool funSemItem(tagSemanticItem& item, int line) { return p.GetFunSemItem(item, line); }
+    QString curFunName() const { return p.m_curFunName; }
+    emDataType iecType(const QString& name, CParameterList* list) { return p.GetIECType(name, list); }
+    bool userFunIn(CExpression* e, QString& name) { return p.CheckUserDefinedFunExpression(e, name); }
+
+    // cross references and CASE labels
+    void addToCrossTable(CExpression* e, const tagSemanticItem& item, int kind) { p.AddToCrossTable(e, item, kind); }
+    void addOperatorOperands(CExpressionBasic* op, const tagSemanticItem& l, const tagSemanticItem& r)
+    {
+        p.AddVarToCrossTableInOperator(op, l, r);
+    }
+    void addArguments(const QString& name, CParameterList* list, int line)
+    {
+        p.AddFunParameterToCrossTable(name, list, line);
+    }
+    bool sameCaseValue(tagSubRange range, quint64 value, bool isRange)
+    {
+        return p.IsSameCaseListElementValue(range, value, isRange);
+    }
+
 private:
     CIECParse& p;
 };
@@ -274,13 +361,25 @@ private:
 namespace semtest {
 
 // A literal operand as the automaton leaves it.
-inline tagSemanticItem literalItem(unsigned int code, const QString& text)
+inline tagSemanticItem literalItem(unsigned int code, const QString& text, int line = 0)
 {
     tagSemanticItem item;
     item.typeCode = code;
     item.text = text;
+    item.line = line;
     item.isConst = true;
     item.operandKind = OperandKind::Literal;
+    return item;
+}
+
+// A variable operand of that type as the automaton leaves it.
+inline tagSemanticItem variableItem(unsigned int code, const QString& text, int line = 1)
+{
+    tagSemanticItem item;
+    item.typeCode = code;
+    item.text = text;
+    item.line = line;
+    item.operandKind = OperandKind::Variable;
     return item;
 }
 

@@ -232,3 +232,26 @@ TEST(Tokens, RejectedCharactersBecomeTokensAndFailTheScan)
     expectLists(cases, 0);
     expectLists(cases, 0, Entry::VarOrGraph);
 }
+
+// The full-width space of GBK (A1 A1) separates tokens like a blank, so
+// stored texts that hold one keep compiling; every other GBK character
+// outside strings and comments stays rejected, and inside them it is kept.
+TEST(Tokens, FullWidthSpaceIsWhiteSpace)
+{
+    const std::vector<ListCase> blanks = {
+        {"x\xA1\xA1:=\xA1\xA1\xA1\xA1" "1;", {{256, 0, "x", 1}, {259, 0, ":=", 1}, {257, 3, "1", 1}, {';', 0, ";", 1}}},
+        {"a\xA1\xA1\n\xA1\xA1" "b", {{256, 0, "a", 1}, {256, 0, "b", 2}}},
+        {"s := '\xA1\xA1';", {{256, 0, "s", 1}, {259, 0, ":=", 1}, {257, 4, "'\xA1\xA1'", 1}, {';', 0, ";", 1}}},
+        {"(*\xA1\xA1*)y // \xA1\xA1", {{256, 0, "y", 1}}},
+    };
+    expectLists(blanks, 1);
+    expectLists(blanks, 1, Entry::VarOrGraph);
+
+    const std::vector<ListCase> rejected = {
+        // A trail byte A1 followed by a space: the character stays whole.
+        {"\xB0\xA1\xA1\xA1z", {{269, 0, "\xB0\xA1", 1}, {256, 0, "z", 1}}},
+        {"\xA1\xA1\xB0\xA1", {{269, 0, "\xB0\xA1", 1}}},
+        {"\xA1\xA2 \xA1", {{269, 0, "\xA1\xA2", 1}, {269, 0, "\xA1", 1}}},
+    };
+    expectLists(rejected, 0);
+}

@@ -11,6 +11,7 @@
 
 #include <projdata/CPOU.h>
 
+#include <QColor>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -161,6 +162,10 @@ public:
     bool IsFunPOUName(const QString& name) const;
     static bool IsPrgPOUName(const QString& name);
     QString GetFunReturnTypeString(const QString& pouName) const;
+    // The source and target type texts of a conversion function's name:
+    // TRUNC reads REAL to DINT, X_TO_Y (any case) the upper-cased parts
+    // around the first "_TO_"; both empty for any other name.
+    static void GetTypeConversionOperatorType(const QString& name, QString& source, QString& target);
     static bool GetPOUInfo(const QString& pouName, CPOUInfo& info);
     // 0 input, 2 in-out, 1 output, -1 none; pins numbered from 1, inputs
     // first, then in-outs, then outputs.
@@ -204,6 +209,28 @@ public:
     // Whether wanted is a member of the instance, structure or array at any depth.
     static bool FindVarFromFB(CBaseDB* structured, CBaseDB* wanted);
 
+    // --- debug support (debug compiles and libraries only) ---
+    // Lays out an ST function's frame through the code generator and writes
+    // each variable's frame offset and size into its record. False when the
+    // switches are off, the code generator refused or the frame is larger
+    // than 4096 bytes; true otherwise (also for other POUs). STRING inputs
+    // are first copied into the temporaries, whatever the switches.
+    bool GetLocalVarOffsetForDebug();
+    // Builds the function block's instance record (GetThisDebugDB). False
+    // when the switches are off or the POU is no function block.
+    bool GetThisVarOffsetForDebug();
+    // The function block's instance record; owned, null until built.
+    CFunctionBlockDB* GetThisDebugDB() const { return thisDebugDB; }
+    // Fills record so that it stands for this POU as an instance (name,
+    // the instance pointer's frame offset, type, id 24, area 240) and lays
+    // the variables of the four lists out relative to it. The record owns
+    // none of them.
+    void SetPOUFunctionDB(CFunctionBlockDB* record, tagXcgParameter* params, const QString& typeName,
+                          const QList<CBaseDB*>& inputs, const QList<CBaseDB*>& outputs,
+                          const QList<CBaseDB*>& inOuts, const QList<CBaseDB*>& internals);
+    // The colour of online values in the graphical editors.
+    static QColor GetOnLineDebugColor();
+
     // --- breakpoints of the derived POUs ---
     using CPOU::PouAddBPToSourceContainer;
     virtual bool PouAddBPToSourceContainer(const QString& pouName, int line, CBreakPoint* bp);
@@ -217,6 +244,7 @@ protected:
     COnlineLists onlineLists;
     COnlineLists lastOnlineLists;
     bool recollectOnlineVars = true;
+    CFunctionBlockDB* thisDebugDB = nullptr;
 };
 
 // A printer is installed (the workbench's printer list is not empty).

@@ -30,6 +30,8 @@ class CExpressionBasic;
 class CExpressionConst;
 class CExpressionVariable;
 class CIEC2STPOU;
+class CParameterList;
+class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
 class CSyntaxMark;
@@ -53,6 +55,16 @@ struct tagRecoveryEntry {
     }
 };
 
+// Why an argument of a user function call does not fit its parameter
+// (IsMatchFunParamType).
+enum emErrorInfo : int {
+    FUNPARAM_MATCH = 0,
+    FUNPARAM_CONST_RANGE = 1,   // a literal outside the parameter type's range
+    FUNPARAM_TYPE = 2,          // the types do not match
+    FUNPARAM_INOUT_READONLY = 3,  // an in-out argument that cannot be written
+    FUNPARAM_ARRAY = 4,         // an array of the parameter's array type that the match refused
+};
+
 // A CASE label range lower..upper.
 struct tagSubRange {
     qint32 lower;
@@ -68,6 +80,7 @@ struct tagCaseValueSet {
 // Grammar symbols the analyser itself pushes or recovers at.
 namespace ParseSymbol {
 constexpr int EndOfInput = 1000;
+constexpr int Body = 500;
 constexpr int StatementList = 501;
 }  // namespace ParseSymbol
 
@@ -79,8 +92,10 @@ public:
     CIECParse(const CIECParse&) = delete;
     CIECParse& operator=(const CIECParse&) = delete;
 
-    // Parses one ST body (NUL-terminated text in the local 8-bit code page);
-    // true when no error was flagged. Provided by the automaton.
+    // Parses one ST body (NUL-terminated text in the local 8-bit code page):
+    // every error goes to the POU's error list with its line, the syntax
+    // elements to the POU's syntax element stack. True when no error (a
+    // warning is none) was recorded. A second call starts afresh.
     bool yyparse(char* text);
     // Records, through the POU, the direct addresses an ST text uses.
     void CollectDirectVar(char* text);
@@ -105,8 +120,126 @@ private:
     void ReduceByRule62();
     void ReduceByRule68();
     void ReduceByRule72();
+    void ReduceByRule76();
     void state046();
     void ReduceUnit(int leftSymbol);
+
+    // --- the automaton (parser/) ---
+    // yyparse in three parts, so that one step at a time can be watched.
+    void BeginParse(char* text);
+    bool ParseStep();  // false once the body is accepted
+    void EndParse();
+    // One step of a state that reads a look-ahead: goto, shift, reduce or error.
+    void RunState(int state);
+    void ReadLookahead();
+    void ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup);
+    // An operand check refused the look-ahead (it reported why, or not).
+    void OperandRefused(int state, int errorsBefore);
+    void ReportSyntaxError(int state, const tagLexicalToken& token);
+    // Leaves the initial state for the body's end (the text starts with no statement).
+    void LeaveForBodyEnd(bool reportEmpty);
+    void ShiftNegativeCaseLabel(int state);
+    // After a case's statements: an identifier that names an enumeration
+    // value starts the next label, any other one a statement.
+    void DecideCaseLabelOrStatement(CElementTextInfo* record);
+    void PushRecovery(const tagRecoveryEntry& entry);
+    void PopRecovery(int n);
+    // Pops n entries of the state, symbol and semantic stacks, closing the
+    // loop bodies and CASE statements among them.
+    void PopAbandoned(int n);
+    // Records in the POU's error list, and whether an error (not a warning)
+    // came after the first count of them.
+    int ErrorCount() const;
+    bool ErrorRecordedSince(int count) const;
+    void Reduce(int rule);
+    // The reduction of a rule without its semantic action: the right side's
+    // entries go, the left side comes with the item of the rightmost symbol.
+    void ReduceKeepingTopItem(int rule);
+    void ReduceByRule01();
+    void ReduceByRule02();
+    void ReduceByRule03();
+    void ReduceByRule04();
+    void ReduceByRule05();
+    void ReduceByRule06();
+    void ReduceByRule07();  // also rule 8
+    void ReduceByRule09();
+    void ReduceByRule10();
+    void ReduceByRule11();
+    void ReduceByRule12();
+    void ReduceByRule13();
+    void ReduceByRule14();
+    void ReduceByRule15();
+    void ReduceByRule16();
+    void ReduceByRule17();
+    void ReduceByRule18();
+    void ReduceByRule19();
+    void ReduceByRule20();  // also rule 21
+    void ReduceByRule22();
+    void ReduceByRule23();
+    void ReduceByRule24();
+    void ReduceByRule25();
+    void ReduceByRule26();
+    void ReduceByRule27();
+    void ReduceByRule28();
+    void ReduceByRule29();
+    void ReduceByRule30();
+    void ReduceByRule31();
+    void ReduceByRule32();
+    void ReduceByRule33();
+    void ReduceByRule34();
+    void ReduceByRule35();
+    void ReduceByRule36();
+    void ReduceByRule37();
+    void ReduceByRule38();
+    void ReduceByRule39();
+    void ReduceByRule40();  // also rules 41 to 43
+    void ReduceByRule44();
+    void ReduceByRule45();
+    void ReduceByRule46();
+    void ReduceByRule47();
+    void ReduceByRule48();
+    void ReduceByRule49();
+    void ReduceByRule50();
+    void ReduceByRule51();
+    void ReduceByRule52();
+    void ReduceByRule53();
+    void ReduceByRule55();  // also rule 56
+    void ReduceByRule58();
+    void ReduceByRule59();
+    void ReduceByRule60();
+    void ReduceByRule61();
+    void ReduceByRule63();
+    void ReduceByRule64();
+    void ReduceByRule65();
+    void ReduceByRule66();
+    void ReduceByRule67();
+    void ReduceByRule69();
+    void ReduceByRule70();
+    void ReduceByRule71();
+    void ReduceByRule73();
+    void ReduceByRule74();
+    void ReduceByRule75();
+    void ReduceByRule77();
+    void ReduceByRule78();
+    void ReduceByRule79();
+    void ReduceByRule80();
+    void ReduceByRule81();
+    void ReduceByRule82();
+    void ReduceByRule83();
+    void ReduceByRule84();  // also rule 85
+    void ReduceByRule86();  // also rule 87
+    void ReduceByRule88();
+    void ReduceByRule89();
+    void ReduceByRule90();
+    void ReduceByRule91();  // also rule 92
+    void ReduceByRule93();
+    void ReduceByRule94();
+    void ReduceByRule95();
+    void ReduceByRule96();
+    void ReduceByRule97();
+    void ReduceByRule98();
+    void ReduceByRule99();
+    void ReduceByRule100();
 
     // --- token cursor ---
     tagLexicalToken GetNextToken();
@@ -199,6 +332,58 @@ private:
     bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
+    // --- assignment and operator checks ---
+    // Each reports what it refuses (setting m_bHasError, clearing m_bNoError).
+    void CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source);
+    void CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem source);
+    void CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source);
+    void CheckMOD(tagSemanticItem right, tagSemanticItem left);
+    // right becomes the result item.
+    void CheckLogicalOperatorParameter(tagSemanticItem left, tagSemanticItem& right);
+    // Reports an error of the checks: "不能将'%1'类型转换为'%2'类型" and the others.
+    void ReportCheckError(const QString& text, int index, int line);
+
+    // --- call typing ---
+    // Closes the innermost open call and types its result into item; false
+    // (after reporting) when the call is refused. The call's arguments leave
+    // the parameter stack either way.
+    bool GetFunSemItem(tagSemanticItem& item, int line);
+    bool TranslateABS(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateSIZEOF(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateMAXAndMIN(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateMUX(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateSEL(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateLIMIT(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateCONVERT(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateMATH(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateEXPT(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateSHIFT(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateAddr(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateVal(tagSemanticItem& item, int argCount, int paramCount);
+    bool TranslateOTHER(tagSemanticItem& item, int argCount, int paramCount);
+    // The index-th of the call's count arguments (the first is 0).
+    tagSemanticItem CallArgument(int count, int index) const;
+    // Reports a refused call, removes pop arguments, answers false.
+    bool RefuseCall(const QString& text, int index, int line, int pop);
+    // The IEC type of a standard call's expression node.
+    emDataType GetIECType(const QString& functionName, CParameterList* params);
+    emDataType GetIECTypeByPriority(CParameterList* params);
+    emDataType GetIECTypeByParameter(const QString& functionName, CParameterList* params);
+    // Whether every argument of the user function call fits its parameter.
+    bool IsMatchFunParamType(CPOUInfo info, emErrorInfo& error, CBaseDB*& offending);
+    // A call of a user function inside the expression: its name.
+    bool CheckUserDefinedFunExpression(CExpression* expression, QString& name);
+
+    // --- cross references ---
+    void AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType);
+    void AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right);
+    void AddFunParameterToCrossTable(const QString& functionName, CParameterList* params, int line);
+
+    // --- CASE labels ---
+    // True when the label repeats a value of the innermost open CASE;
+    // otherwise the label is recorded there.
+    bool IsSameCaseListElementValue(tagSubRange range, quint64 value, bool isRange);
+
     // --- members ---
     QString m_paramName;
     CBaseDB* m_pVarDB = nullptr;
@@ -241,4 +426,5 @@ private:
     quint16 m_caseLine = 0;
     CVPFlexLexer m_lexer;
     int m_curCallParamCount = 0;
+    tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens; freed by EndParse and the destructor
 };

@@ -1,0 +1,622 @@
+// The ST parser's driver: it walks the generated LALR(1) tables one step at a
+// time and adds what single states do beyond the plain automaton: operand
+// checks before a shift, syntax errors with their messages, recovery
+// contexts, CASE bookkeeping, loop depth, unary signs, negative CASE labels,
+// the statement-or-label decision after a case's statements and the end of
+// the body.
+#include <iec/CIECParse.h>
+
+#include <iec/CIEC2STPOU.h>
+#include <iec/ElementTextInfo.h>
+#include <iec/SyntaxTree.h>
+
+#include "StAutomaton.h"
+#include "../../semantic/src/ParseSupport.h"
+
+#include <projdata/Messages.h>
+
+namespace st = vp::iec::st;
+using vp::iec::semantic::tokenText;
+using vp::lex::TokenCode;
+
+namespace {
+
+// States whose behaviour the tables do not say.
+namespace S {
+constexpr int Start = 0;
+constexpr int StatementStart = 1;        // IDENTIFIER at a statement's start
+constexpr int PrimaryIdentifier = 34;   // IDENTIFIER in an expression
+constexpr int CaseSelector = 50;        // CASE expression .
+constexpr int FunctionArguments = 84;   // function_name '(' .
+constexpr int CaseLabelsFirst = 85;     // CASE expression OF .
+constexpr int ParamName = 93;           // a name as argument of a call statement
+constexpr int AfterCaseLabel = 114;     // CONSTANT . in a label
+constexpr int CaseLabels = 115;         // case_element_list .
+constexpr int RangeUpper = 136;         // CONSTANT '..' .
+constexpr int RangeUpperDone = 155;     // CONSTANT '..' CONSTANT .
+constexpr int CaseStatements = 158;     // case_list ':' statement_list .
+constexpr int WhileEnd = 144;
+constexpr int RepeatEnd = 145;
+constexpr int CaseElseEnd = 164;
+constexpr int ForEnd = 165;
+constexpr int AddOperand = 44;          // add_expression . add_operator term
+constexpr int EquAddOperand = 108;
+constexpr int BodyEnd = 171;
+constexpr int BodyEndSeen = 172;
+}  // namespace S
+
+constexpr int kVariableName = 541;
+constexpr int kExpressionStartsAtVariableName = 27;  // variable_name . (rule 86 alone)
+
+enum Message {
+    NoMessage,
+    NeedStatement,          // ST POU至少需要一条语句
+    NeedStatementAt,        // ST POU至少需要一条语句 '%1'
+    NeedExpression,         // 在'%1'前需要 '表达式'
+    NeedExpressionSpaced,   // 在 '%1' 前需要 '表达式'
+    NeedSemicolon,
+    NeedAssign,
+    NeedColon,
+    NeedOrOf,
+    NeedOrDo,
+    NeedStatementOrUntil,
+    NeedParameterOrClose,
+    NeedIdentifier,
+    NeedCloseOrOr,
+    NeedElseElsifStatement,
+    NeedParameter,
+    NeedConstantElseEndCase,
+    NeedCloseOrComma,
+    NeedBracketOrComma,
+    NeedStatementEndIfElsifElse,
+    NeedCommaOrColon,
+    NeedDo,
+    NeedOrTo,
+    NeedStatementOrEndWhile,
+    NeedOrEndRepeat,
+    NeedSubscript,
+    NeedEndIf,
+    NeedConstant,
+    NeedInteger,
+    NeedStatementOrEndFor,
+    NeedOrThen,
+    NeedStatementOrEndCase,
+};
+
+struct MessageText {
+    int index;
+    const char* text;
+};
+
+// Indexed by Message.
+const MessageText kMessages[] = {
+    {0, ""},
+    {2612, "ST POU至少需要一条语句"},
+    {2612, "ST POU至少需要一条语句 '%1'"},
+    {2613, "在'%1'前需要 '表达式'"},
+    {2613, "在 '%1' 前需要 '表达式'"},
+    {2614, "在'%1'前需要 ';'"},
+    {2615, "在'%1'前需要 ':='"},
+    {2615, "在 '%1' 前需要 ':'"},
+    {2618, "在 '%1' 前需要 'OR' 或者 'OF'"},
+    {2619, "在 '%1' 前需要 'OR' 或者 'DO'"},
+    {2620, "在 '%1' 前需要 '语句' 或者 'UNTIL'"},
+    {2621, "在 '%1' 前需要 '参数' 或者 ' )'"},
+    {2622, "在 '%1' 前需要 '标识符'"},
+    {2623, "在 '%1' 前需要 ')' 或者 'OR'"},
+    {2624, "在 '%1' 前需要 'ELSE' 或者 'ELSIF' 或者 '语句'"},
+    {2625, "在 '%1' 前需要 '参数'"},
+    {2626, "在 '%1' 前需要 '常量'  'ELSE' 或者 'END_CASE'"},
+    {2627, "在 '%1' 前需要 ')' 或者 ','"},
+    {2628, "在 '%1' 前需要 ' ] ' 或者 ','"},
+    {2629, "在 '%1' 前需要 '语句' 或者 'END_IF' 或者 'ELSIF' 或者 'ELSE'"},
+    {2630, "在 '%1' 前需要 ' ,'  或者 ':'"},
+    {2631, "在 '%1' 前需要 'DO'"},
+    {2632, "在 '%1' 前需要 'OR' 或者 'TO'"},
+    {2633, "在 '%1' 前需要 '语句' 或者 'END_WHILE'"},
+    {2634, "在 '%1' 前需要 'OR' 或者 'END_REPEAT'"},
+    {2635, "在 '%1' 前需要 '下标'"},
+    {2636, "在 '%1' 前需要 'END_IF'"},
+    {2637, "在 '%1' 前需要 '常量'"},
+    {2638, "在 '%1' 前需要 '整型'"},
+    {2639, "在 '%1' 前需要 '语句' 或者 'END_FOR'"},
+    {2640, "在 '%1' 前需要 'OR' 或者 'THEN'"},
+    {2641, "在 '%1' 前需要 '语句 '或者 'END_CASE'"},
+};
+static_assert(sizeof(kMessages) / sizeof(*kMessages) == NeedStatementOrEndCase + 1);
+
+struct NoteRow {
+    int state;
+    Message message;
+    bool record;
+    bool lookup;
+};
+
+const NoteRow kNoteRows[] = {
+    {0, NeedStatement, true, false},
+    {3, NeedExpression, true, false},
+    {5, NeedExpression, true, false},
+    {6, NeedExpression, false, false},
+    {7, NeedExpression, true, false},
+    {8, NeedExpression, true, false},
+    {11, NoMessage, true, false},
+    {13, NeedSemicolon, false, false},
+    {14, NeedSemicolon, false, false},
+    {25, NeedAssign, false, false},
+    {36, NeedExpression, true, false},
+    {37, NeedExpression, true, false},
+    {38, NeedExpression, true, false},
+    {39, NeedExpression, false, false},
+    {50, NeedOrOf, false, false},
+    {52, NeedAssign, false, false},
+    {53, NeedOrDo, false, false},
+    {54, NeedStatementOrUntil, true, false},
+    {58, NeedParameterOrClose, true, false},
+    {59, NeedExpression, true, false},
+    {60, NeedExpression, true, false},
+    {61, NeedIdentifier, false, false},
+    {63, NeedCloseOrOr, false, false},
+    {65, NeedExpression, true, false},
+    {66, NeedElseElsifStatement, true, false},
+    {67, NeedExpression, true, false},
+    {68, NeedExpressionSpaced, true, false},
+    {69, NeedExpressionSpaced, true, false},
+    {70, NeedExpressionSpaced, true, false},
+    {71, NeedExpressionSpaced, true, false},
+    {76, NeedExpressionSpaced, true, false},
+    {79, NeedExpressionSpaced, true, false},
+    {83, NeedExpressionSpaced, true, false},
+    {84, NeedParameter, true, false},
+    {85, NeedConstantElseEndCase, false, false},
+    {86, NeedExpressionSpaced, true, false},
+    {87, NeedStatementAt, true, false},
+    {88, NeedExpressionSpaced, true, false},
+    {90, NeedCloseOrComma, false, false},
+    {93, NeedColon, false, false},
+    {96, NeedBracketOrComma, false, false},
+    {102, NeedStatementEndIfElsifElse, true, false},
+    {112, NeedCloseOrComma, false, false},
+    {115, NeedConstantElseEndCase, true, true},
+    {117, NeedCommaOrColon, false, false},
+    {120, NeedDo, false, false},
+    {121, NeedOrTo, false, false},
+    {122, NeedStatementOrEndWhile, true, true},
+    {123, NeedOrEndRepeat, false, false},
+    {125, NeedParameter, true, true},
+    {126, NeedExpressionSpaced, true, true},
+    {127, NeedExpressionSpaced, true, true},
+    {128, NeedSubscript, true, true},
+    {130, NeedExpressionSpaced, true, true},
+    {131, NeedExpressionSpaced, true, true},
+    {133, NeedEndIf, false, false},
+    {136, NeedConstant, false, false},
+    {137, NeedStatementAt, true, true},
+    {140, NeedInteger, true, true},
+    {141, NeedStatementAt, true, true},
+    {142, NeedStatementOrEndFor, true, true},
+    {143, NeedExpressionSpaced, true, true},
+    {150, NeedOrThen, false, false},
+    {151, NoMessage, true, true},
+    {153, NeedExpressionSpaced, true, true},
+    {154, NeedStatementAt, true, true},
+    {156, NeedStatementOrEndCase, true, true},
+    {158, NoMessage, true, true},
+    {159, NeedStatementOrEndFor, true, true},
+    {161, NeedStatement, true, true},
+    {162, NeedOrThen, false, false},
+    {163, NoMessage, true, true},
+    {166, NeedExpressionSpaced, true, true},
+    {167, NoMessage, true, true},
+    {168, NeedStatementAt, true, true},
+    {170, NoMessage, true, true},
+    {171, NeedSemicolon, false, false},
+};
+
+bool isNonterminal(int symbol)
+{
+    return symbol >= ParseSymbol::Body && symbol <= 550;
+}
+
+// The state a state goes to on a nonterminal. The first argument of a
+// function called inside an expression is an expression only: its name is
+// never an input or output assignment.
+int gotoTarget(int state, int symbol)
+{
+    if (state == S::FunctionArguments && symbol == kVariableName)
+        return kExpressionStartsAtVariableName;
+    const st::State& s = st::kStates[state];
+    return st::edgeTarget(s.gotos, s.gotoCount, symbol);
+}
+
+// A state whose one action is a reduction: it does not read the look-ahead.
+bool reducesWithoutLookahead(const st::State& s)
+{
+    return s.shiftCount == 0 && s.reduceCount == 0 && s.gotoCount == 0 && s.defaultRule >= 0;
+}
+
+}  // namespace
+
+st::StateNote st::noteOf(int state)
+{
+    for (const NoteRow& row : kNoteRows)
+        if (row.state == state)
+            return StateNote{kMessages[row.message].index, row.message == NoMessage ? nullptr : kMessages[row.message].text,
+                             row.record, row.lookup};
+    return StateNote{};
+}
+
+bool CIECParse::yyparse(char* text)
+{
+    BeginParse(text);
+    while (ParseStep()) {
+    }
+    EndParse();
+    return !m_bHasError;
+}
+
+void CIECParse::BeginParse(char* text)
+{
+    // One parser serves one text; a second call starts afresh.
+    if (m_bAccepted || m_pTokenList)
+        InitCompileInfo();
+    EndParse();
+    m_repeatLine = 0;
+    m_caseLine = 0;
+    // A rejected character stays in the list as a token of its own (269),
+    // which no state shifts: the state that meets it reports it.
+    tagLexicalTokenList* head = nullptr;
+    m_lexer.GetTokenListForST(text, head);
+    m_pTokenList = head;
+    m_pTokenNode = head;
+}
+
+void CIECParse::EndParse()
+{
+    m_lexer.FreeTokenListMem(m_pTokenList);
+    m_pTokenList = nullptr;
+    m_pTokenNode = nullptr;
+}
+
+bool CIECParse::ParseStep()
+{
+    if (m_bAccepted)
+        return false;
+    if (m_stateStack.isEmpty()) {
+        m_bAccepted = true;
+        return false;
+    }
+    const int state = m_stateStack.last();
+    if (state < 0 || state >= st::kStateCount || state == st::kAcceptState) {
+        m_bAccepted = true;
+        return false;
+    }
+    if (state == S::BodyEndSeen) {
+        m_stateStack.last() = st::kAcceptState;
+        return true;
+    }
+    const st::State& s = st::kStates[state];
+    if (reducesWithoutLookahead(s) && m_symbolStack.size() == m_stateStack.size()) {
+        if (state == S::WhileEnd || state == S::RepeatEnd || state == S::ForEnd)
+            --m_loopDepth;  // the loop's body ends with this reduction
+        Reduce(s.defaultRule);
+        if (state == S::CaseElseEnd && !m_caseLabelMarks.isEmpty()) {
+            const int mark = m_caseLabelMarks.takeLast();
+            while (m_caseLabels.size() > mark)
+                m_caseLabels.removeLast();
+        }
+        return true;
+    }
+    RunState(state);
+    return true;
+}
+
+void CIECParse::RunState(int state)
+{
+    const st::State& s = st::kStates[state];
+
+    // Goto after a reduction.
+    if (m_symbolStack.size() > m_stateStack.size()) {
+        const int symbol = m_symbolStack.last();
+        const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
+        if (target >= 0) {
+            m_stateStack.append(target);
+        } else {
+            // A reduction left a symbol this state cannot take; dropping it
+            // keeps the stacks in step.
+            SymbolRemoveTop(1);
+            SemanticRemoveTop(1);
+        }
+        return;
+    }
+
+    const st::StateNote note = st::noteOf(state);
+    CElementTextInfo* record = nullptr;
+    if (note.record) {
+        record = new CElementTextInfo;
+        m_ownedTextInfos.append(record);
+    }
+    ReadLookahead();
+    const int code = m_curToken.code;
+
+    if (state == S::CaseSelector && !m_semanticStack.isEmpty())
+        m_caseSelectors.append(m_semanticStack.last());
+    if (state == S::PrimaryIdentifier)
+        m_lookaheadText = tokenText(m_curToken.text);
+
+    if (state == S::BodyEnd) {
+        if (code != ParseSymbol::EndOfInput) {
+            // The rest of the text is not examined.
+            ReportSyntaxError(state, m_curToken);
+        }
+        m_stateStack.last() = S::BodyEndSeen;
+        return;
+    }
+    if (code == '-' && (state == S::CaseLabelsFirst || state == S::CaseLabels || state == S::RangeUpper)) {
+        ShiftNegativeCaseLabel(state);
+        return;
+    }
+    if (state == S::ParamName && code == '=') {
+        ReportSyntaxError(state, m_curToken);
+        HandleError();
+        return;
+    }
+    if (state == S::CaseStatements && code == TokenCode::Identifier) {
+        DecideCaseLabelOrStatement(record);
+        return;
+    }
+
+    int target = st::edgeTarget(s.shifts, s.shiftCount, code);
+    bool sign = false;
+    if (target < 0 && (code == '+' || code == '-')) {
+        target = st::edgeTarget(s.shifts, s.shiftCount, st::kSignTerminal);
+        sign = target >= 0;
+    }
+    if (target >= 0) {
+        ShiftLookahead(state, target, sign, record, note.lookup);
+        return;
+    }
+    int rule = st::edgeTarget(s.reduces, s.reduceCount, code);
+    if (rule < 0)
+        rule = s.defaultRule;
+    if (rule >= 0) {
+        Reduce(rule);
+        return;
+    }
+    if (state == S::Start) {
+        LeaveForBodyEnd(code == ParseSymbol::EndOfInput);
+        return;
+    }
+    ReportSyntaxError(state, m_curToken);
+    HandleError();
+}
+
+void CIECParse::ReadLookahead()
+{
+    tagLexicalToken token = GetNextToken();
+    m_pPOU->ReleaseTokenContent(m_curToken);
+    m_curToken = token;  // takes the copy's text
+}
+
+int CIECParse::ErrorCount() const
+{
+    return m_pPOU->GetErrorList().size();
+}
+
+bool CIECParse::ErrorRecordedSince(int count) const
+{
+    const QList<CError*>& errors = m_pPOU->GetErrorList();
+    for (int i = count; i < errors.size(); ++i)
+        if (errors.at(i) && !errors.at(i)->IsWarning())
+            return true;
+    return false;
+}
+
+void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup)
+{
+    const int code = m_curToken.code;
+    tagSemanticItem item;
+    item.line = m_curToken.line;
+    item.text = tokenText(m_curToken.text);
+    const int errorsBefore = ErrorCount();
+    bool ok = true;
+    switch (code) {
+    case TokenCode::Identifier:
+        if (lookup)
+            ok = GetIdentifierType(m_curToken, item, record, true);
+        break;
+    case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
+    case TokenCode::DirectAddress:
+        if (!record) {
+            record = new CElementTextInfo;
+            m_ownedTextInfos.append(record);
+        }
+        ok = GetDirectVarType(m_curToken, item, record);
+        break;
+    default: item.typeCode = unsigned(code); break;
+    }
+    if (!ok) {
+        OperandRefused(state, errorsBefore);
+        return;
+    }
+
+    m_symbolStack.append(code);
+    m_semanticStack.append(item);
+    m_stateStack.append(target);
+    ShiftToken();
+
+    switch (code) {
+    case TokenCode::If: PushRecovery({TokenCode::If, -1, TokenCode::EndIf}); break;
+    case TokenCode::Case:
+        PushRecovery({TokenCode::Case, -1, TokenCode::EndCase});
+        m_caseValueSets.append(new tagCaseValueSet);
+        m_firstOperandState = 0;
+        break;
+    case TokenCode::While: PushRecovery({TokenCode::While, -1, TokenCode::EndWhile}); break;
+    case TokenCode::For: PushRecovery({TokenCode::For, -1, TokenCode::EndFor}); break;
+    case TokenCode::Repeat:
+        PushRecovery({TokenCode::Repeat, -1, TokenCode::EndRepeat});
+        ++m_loopDepth;  // the body starts here
+        break;
+    case TokenCode::Do:
+        PushRecovery({TokenCode::Do, ParseSymbol::StatementList, ';'});
+        ++m_loopDepth;
+        break;
+    case TokenCode::EndIf:
+    case TokenCode::EndRepeat: PopRecovery(1); break;
+    case TokenCode::EndWhile:
+    case TokenCode::EndFor: PopRecovery(2); break;  // the loop's and its DO's
+    case TokenCode::EndCase:
+        PopRecovery(1);
+        if (!m_caseValueSets.isEmpty())
+            delete m_caseValueSets.takeLast();
+        break;
+    case TokenCode::Of:
+        if (state == S::CaseSelector)
+            m_caseLabelMarks.append(m_caseLabels.size());
+        break;
+    case '+':
+    case '-':
+        if (sign)
+            m_pendingSign = code;
+        else if (code == '-' && (state == S::AddOperand || state == S::EquAddOperand))
+            m_pendingSign = code;
+        break;
+    default: break;
+    }
+}
+
+void CIECParse::OperandRefused(int state, int errorsBefore)
+{
+    const st::State& s = st::kStates[state];
+    const bool reported = ErrorRecordedSince(errorsBefore);
+    if (reported)
+        m_bHasError = true;
+    if (s.defaultRule >= 0) {
+        // The next state meets the token again.
+        Reduce(s.defaultRule);
+        return;
+    }
+    if (state == S::Start) {
+        LeaveForBodyEnd(m_curToken.code == TokenCode::DirectAddress);
+        return;
+    }
+    // A refusal the check did not explain is the state's own syntax error.
+    if (!reported || state == 3 || state == 58)
+        ReportSyntaxError(state, m_curToken);
+    HandleError();
+}
+
+void CIECParse::ReportSyntaxError(int state, const tagLexicalToken& token)
+{
+    st::StateNote note = st::noteOf(state);
+    if (!note.message)
+        note = st::noteOf(S::BodyEnd);  // states entered only with the token they shift
+    QString message = QString::fromUtf8(note.message);
+    if (message.contains(QLatin1String("%1")))
+        message = message.arg(tokenText(token.text));
+    SetErrorInfo(message, note.errorIndex, token.line, false);
+    m_bNoError = false;
+    m_bHasError = true;
+}
+
+void CIECParse::LeaveForBodyEnd(bool reportEmpty)
+{
+    // Without recovery: the body's end reports the token as it meets it.
+    if (reportEmpty && m_bNoError) {
+        SetErrorInfo(QString::fromUtf8(kMessages[NeedStatement].text), kMessages[NeedStatement].index,
+                     m_curToken.line, false);
+        m_bHasError = true;
+    }
+    tagSemanticItem item;
+    item.line = m_curToken.line;
+    m_symbolStack.append(ParseSymbol::Body);
+    m_semanticStack.append(item);
+    m_stateStack.append(S::BodyEnd);
+}
+
+void CIECParse::ShiftNegativeCaseLabel(int state)
+{
+    // The label is '-' and the constant right after it, read as one constant.
+    tagLexicalToken next = GetConstToken();
+    m_pPOU->ReleaseTokenContent(m_curToken);
+    m_curToken = next;
+    if (next.code != TokenCode::Constant) {
+        ReportSyntaxError(state, m_curToken);
+        HandleError();
+        return;
+    }
+    const QString text = QLatin1Char('-') + tokenText(next.text);
+    m_pPOU->SetTokenContent(m_curToken, text);
+    tagSemanticItem item;
+    item.line = m_curToken.line;
+    item.text = text;
+    // Tried as an integer, a bit string and a real: a refusal by a form that
+    // does not fit is no error when another one fits, and one refusal is
+    // enough when none does.
+    QList<CError*>& errors = m_pPOU->GetErrorList();
+    const int errorsBefore = ErrorCount();
+    const bool noErrorBefore = m_bNoError;
+    int firstRefusalEnd = -1;
+    bool ok = false;
+    for (int form = 0; form < 3 && !ok; ++form) {
+        ok = form == 0 ? GetIntegerType(text, item, item.line)
+                       : form == 1 ? GetBitType(text, item, item.line) : GetRealType(text, item, item.line);
+        if (!ok && firstRefusalEnd < 0)
+            firstRefusalEnd = errors.size();
+    }
+    const int keep = ok ? errorsBefore : firstRefusalEnd;
+    while (errors.size() > keep)
+        delete errors.takeLast();
+    if (ok)
+        m_bNoError = noErrorBefore;
+    if (!ok) {
+        OperandRefused(state, errorsBefore);
+        return;
+    }
+    item.text = text;
+    item.dimCount = 0;
+    item.isConst = true;
+    m_symbolStack.append(TokenCode::Constant);
+    m_semanticStack.append(item);
+    m_stateStack.append(state == S::RangeUpper ? S::RangeUpperDone : S::AfterCaseLabel);
+    ShiftToken();
+    ShiftToken();
+}
+
+void CIECParse::DecideCaseLabelOrStatement(CElementTextInfo* record)
+{
+    const st::State& s = st::kStates[S::CaseStatements];
+    tagSemanticItem item;
+    item.line = m_curToken.line;
+    const int errorsBefore = ErrorCount();
+    m_bCallName = true;
+    const bool ok = GetIdentifierType(m_curToken, item, record, true);
+    if (ok && item.typeCode == BT_ENUM && item.dimCount == 0 && !item.isEnumVar) {
+        // The next label; the lookup stays raised for it.
+        Reduce(s.defaultRule);
+        return;
+    }
+    m_bCallName = false;
+    if (!ok) {
+        if (ErrorRecordedSince(errorsBefore))
+            m_bHasError = true;
+        Reduce(s.defaultRule);
+        return;
+    }
+    m_symbolStack.append(TokenCode::Identifier);
+    m_semanticStack.append(item);
+    m_stateStack.append(S::StatementStart);
+    ShiftToken();
+}
+
+void CIECParse::PushRecovery(const tagRecoveryEntry& entry)
+{
+    m_recoveryStack.append(entry);
+}
+
+void CIECParse::PopRecovery(int n)
+{
+    // The bottom context stays.
+    for (int i = 0; i < n && m_recoveryStack.size() > 1; ++i)
+        m_recoveryStack.removeLast();
+}

@@ -1,0 +1,215 @@
+// Cross references of an ST text: every variable, direct address and
+// enumeration constant it uses, with how it is used (read, written, read and
+// written by an in-out argument, called, enumeration value), handed to the
+// POU as the project model's records.
+#include <iec/CIECParse.h>
+
+#include <iec/CIEC2STPOU.h>
+#include <iec/CIECPOU.h>
+#include <iec/SyntaxTree.h>
+
+#include <base/Local8.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
+
+#include <QObject>
+
+#include <cstring>
+
+namespace {
+
+bool classIs(const QObject* object, const char* name)
+{
+    return object && std::strcmp(object->metaObject()->className(), name) == 0;
+}
+
+// The position every record of an ST text carries.
+CCrossRecord* newRecord(int line, const QString& pouName)
+{
+    auto* record = new CCrossRecord;
+    CElementPosition* position = record->GetPosition();
+    position->SetModuleType(vp::ModuleType::STText);
+    position->SetPOUName(pouName);
+    short row = 0;
+    short column = 0;
+    position->GetSTRowNOAndColumnNO(row, column);
+    position->SetSTRowNOAndColumnNO(short(line), column);
+    return record;
+}
+
+// How a variable is named in the cross table and to which list it goes.
+struct CrossName {
+    bool hasName = false;
+    QString name;
+    QString type;
+    bool hasDeclaration = false;
+    bool global = false;
+};
+
+// upper: the program and POU names in upper case (arguments of calls).
+CrossName nameOf(CPOU* pou, const CExpressionVariable* e, bool upper)
+{
+    CrossName result;
+    const CExpressionVariable* outer = e;
+    const CBaseDB* declaration = nullptr;
+    switch (e->m_access) {
+    case 0:
+    case 3: declaration = e->m_pDB; break;
+    case 1:
+    case 2: {
+        // An element or member counts as a use of the variable that holds it.
+        const auto* base = qobject_cast<const CExpressionVariable*>(e->m_pBase);
+        while (base && base->m_pBase) {
+            const auto* deeper = qobject_cast<const CExpressionVariable*>(base->m_pBase);
+            if (!deeper)
+                break;
+            base = deeper;
+        }
+        if (base) {
+            outer = base;
+            declaration = base->m_pDB;
+        }
+        break;
+    }
+    default: break;
+    }
+    const QString n = declaration ? declaration->GetName().toUpper() : QString();
+    result.hasDeclaration = declaration != nullptr;
+    result.type = declaration ? declaration->GetType().toUpper() : QString();
+    const QString pouName = upper ? pou->GetPOUName().toUpper() : pou->GetPOUName();
+    result.global = e->m_scope == 1;
+    result.hasName = true;
+    if (e->m_scope != 1) {
+        result.name = pou->GetPOUType() == vp::PouType::Program ? pouName + QLatin1Char('.') + n : n;
+        return result;
+    }
+    const CExpressionVariable* named = e->m_access == 3 ? e : outer->m_access == 3 ? outer : nullptr;
+    if (named) {
+        result.name = (upper ? named->m_programName.toUpper() : named->m_programName) + QLatin1Char('.') + n;
+    } else if (pou->GetPOUType() == vp::PouType::Program && pou->IsDefinedInPRGPOU(n)) {
+        result.name = pouName + QLatin1Char('.') + n;
+    } else if (pou->GetPOUType() == vp::PouType::Transition || pou->GetPOUType() == vp::PouType::Action) {
+        // An action or transition of an SFC program names the program's own
+        // variables after the program.
+        const QString full = pou->GetPOUName();
+        const int dot = full.indexOf(QLatin1Char('.'));
+        CStation* station = CAppGlobalFunc::GetStation();
+        CPOU* owner = dot >= 0 && station ? station->POUs().Lookup(full.left(dot).toUpper()) : nullptr;
+        if (!owner) {
+            result.hasName = false;
+        } else if (owner->GetPOULanguage() == vp::PouLang::SFC && owner->GetPOUType() == vp::PouType::Program &&
+                   owner->IsDefinedInPRGPOU(n)) {
+            result.name = full.left(dot).toUpper() + QLatin1Char('.') + n;
+        } else {
+            result.name = n;
+        }
+    } else {
+        result.name = n;
+    }
+    return result;
+}
+
+// Gives a variable's record its name and hands it to the list of its scope.
+void fileVariableRecord(CIEC2STPOU* pou, CCrossRecord* record, const CrossName& n)
+{
+    if (n.hasName)
+        record->SetVarName(n.name);
+    if (n.global)
+        pou->AddGlobalCrossRecord(record);
+    else
+        pou->AddLocalCrossRecord(record);
+}
+
+}  // namespace
+
+void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType)
+{
+    if (!m_pPOU || !expression || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
+        return;
+    const QString pouName = m_pPOU->GetPOUName();
+    if (classIs(expression, "CExpressionDirectAddress")) {
+        CCrossRecord* record = newRecord(item.line, pouName);
+        record->SetReferType(vp::emReferType(referType));
+        record->SetVarName(item.text);
+        m_pPOU->AddGlobalCrossRecord(record);
+    } else if (classIs(expression, "CExpressionVariable")) {
+        if (m_pPOU->IsSFCTempVar(item.text))
+            return;
+        const CrossName n = nameOf(m_pPOU, static_cast<CExpressionVariable*>(expression), false);
+        CCrossRecord* record = newRecord(item.line, pouName);
+        record->SetReferType(vp::emReferType(referType));
+        record->SetVarType(n.type);
+        fileVariableRecord(m_pPOU, record, n);
+    } else if (classIs(expression, "CExpressionEnumConst")) {
+        CCrossRecord* record = newRecord(item.line, pouName);
+        record->SetReferType(vp::emReferType(referType));
+        record->SetEnumConstType(item.typeName.toUpper());
+        m_pPOU->AddGlobalCrossRecord(record);
+    }
+}
+
+void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right)
+{
+    if (!op)
+        return;
+    const std::pair<CExpression*, const tagSemanticItem*> operands[] = {{op->m_pLeft, &left}, {op->m_pRight, &right}};
+    for (const auto& operand : operands) {
+        CExpression* e = operand.first;
+        if (!e)
+            continue;
+        // Literals, calls and nested operators record nothing here (a nested
+        // operator's operands were recorded when it was reduced).
+        if (classIs(e, "CExpressionVariable")) {
+            if (!operand.second->isConst)
+                AddToCrossTable(e, *operand.second, vp::ReferRead);
+        } else if (classIs(e, "CExpressionEnumConst")) {
+            AddToCrossTable(e, *operand.second, vp::ReferEnumConst);
+        } else if (classIs(e, "CExpressionDirectAddress")) {
+            AddToCrossTable(e, *operand.second, vp::ReferRead);
+        }
+    }
+}
+
+void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParameterList* params, int line)
+{
+    if (!m_pPOU || !params || !params->m_pItems || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
+        return;
+    const QString stringConstants = QObject::tr("GV_STRING_CONST");
+    const CStation* station = CAppGlobalFunc::GetStation();
+    const CDBContainer* data = station ? m_pPOU->GetDBContainer() : nullptr;
+    int k = 0;
+    for (CSyntaxElement* element : qAsConst(*params->m_pItems)) {
+        ++k;
+        if (classIs(element, "CExpressionVariable")) {
+            const auto* e = static_cast<CExpressionVariable*>(element);
+            CBaseDB* held = nullptr;
+            // Texts of the string-constant group are not variables the user wrote.
+            if (e->m_pDB && data && data->Lookup(e->m_pDB->GetName(), stringConstants, held) && held)
+                continue;
+            const CrossName n = nameOf(m_pPOU, e, true);
+            CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
+            const int pin = CIECPOU::GetPinTypeOfPOU(k, functionName);
+            if (pin == -1 || pin == 0)
+                record->SetReferType(vp::ReferRead);
+            else if (pin == 2)
+                record->SetReferType(vp::ReferReadWrite);
+            if (n.hasDeclaration)
+                record->SetVarType(n.type);
+            fileVariableRecord(m_pPOU, record, n);
+        } else if (classIs(element, "CExpressionEnumConst")) {
+            CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
+            record->SetReferType(vp::ReferEnumConst);
+            record->SetEnumConstType(static_cast<CExpressionEnumConst*>(element)->m_enumTypeName);
+            m_pPOU->AddGlobalCrossRecord(record);
+        } else if (classIs(element, "CExpressionDirectAddress")) {
+            // A direct address is read whatever the pin.
+            CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName().toUpper());
+            record->SetReferType(vp::ReferRead);
+            record->SetVarName(vp::local8::decode(static_cast<CExpressionDirectAddress*>(element)->m_token.text));
+            m_pPOU->AddGlobalCrossRecord(record);
+        }
+    }
+}
