@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace wbtest {
 
 QString deployedMenuDefinition()
@@ -59,6 +62,25 @@ QAction* Workbench::action(int id) const
 QString Workbench::path(const QString& relative) const
 {
     return QDir(work.path()).filePath(relative);
+}
+
+FileSizeLimit::FileSizeLimit()
+{
+    m_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    m_soft = limit.rlim_cur;
+    limit.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(m_soft);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_handler);
 }
 
 QStringList menuTexts(const QMenu* menu)

@@ -52,6 +52,20 @@ struct Workbench {
     QStringList windowMenuTexts() const;
 };
 
+// Writes made while it lives fail once a file passes 64 bytes (the process
+// ignores SIGXFSZ meanwhile, so the write reports the error).
+class FileSizeLimit {
+public:
+    FileSizeLimit();
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long m_soft = 0;
+    void (*m_handler)(int) = nullptr;
+};
+
 // The texts of a menu's actions (separators left out).
 QStringList menuTexts(const QMenu* menu);
 

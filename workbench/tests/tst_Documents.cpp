@@ -36,8 +36,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -49,24 +47,6 @@ class StateOnline : public CBaseOnlineContainer {
 public:
     int state = 0;
     int GetOnlineState() override { return state; }
-};
-
-// Writes made while it lives fail once a file passes a few bytes (the
-// process ignores SIGXFSZ, so the write reports the error).
-class FileSizeLimit {
-public:
-    FileSizeLimit()
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
 };
 
 ino_t inodeOf(const QString& path)
@@ -492,7 +472,7 @@ TEST(Documents, AFailedSaveNeverClosesTheDocument)
         f.ui.alwaysMessage(QStringLiteral("文件保存失败！"), vp::ui::Ok);
         int result = -1;
         {
-            FileSizeLimit limit;
+            wbtest::FileSizeLimit limit;
             result = c.leave(f);
         }
         EXPECT_EQ(result, c.failed);
@@ -537,7 +517,7 @@ TEST(Documents, SaveAsRefusalsAndAFailedSaveAsLeaveTheDocumentWhereItWas)
     f.ui.expectFile(QStringLiteral("另存为"), {f.path(QStringLiteral("Mill.vpk"))});
     f.ui.expectMessage(QStringLiteral("文件保存失败！"), vp::ui::Ok);
     {
-        FileSizeLimit limit;
+        wbtest::FileSizeLimit limit;
         f.action(10500)->trigger();
     }
     EXPECT_EQ(f.ui.pending(), 0);

@@ -211,3 +211,27 @@ TEST(LibUpdate, NothingToUpdateLeavesTheDocumentAsItWas)
     f.start();
     EXPECT_EQ(f.ui.pending(), 0);
 }
+
+// A save of the open project that fails before the update: the update does
+// not start and the project stays open with its changes.
+TEST(LibUpdate, AFailedSaveBeforeTheUpdateKeepsTheProject)
+{
+    Update f;
+    f.writeLibraries();
+    f.openProject();
+    f.win->doProjectModified();
+    f.ui.expectMessage(kConfirm, vp::ui::Yes);
+    f.ui.expectMessage(QStringLiteral("是否保存当前工程？"), vp::ui::Yes);
+    f.ui.expectMessage(QStringLiteral("文件保存失败！"), vp::ui::Ok);
+    {
+        wbtest::FileSizeLimit limit;
+        f.start();
+    }
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_EQ(f.pauses, 0);
+    EXPECT_FALSE(CAppGlobalFunc::IsLibAutoUpdata());
+    ASSERT_NE(CAppGlobalFunc::GetStation(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    EXPECT_TRUE(f.win->windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_TRUE(compiled().isEmpty());
+}

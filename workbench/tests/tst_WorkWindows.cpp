@@ -183,11 +183,11 @@ TEST(WorkWindows, WindowMenuKeepsNineEntriesWithTheActiveWindowAmongThem)
     f.open(10, 10);
     EXPECT_EQ(f.windowMenuTexts(), numbered(groups({1, 2, 3, 4, 5, 6, 7, 8, 10})) << kOther);
     EXPECT_EQ(f.entryOrder(), groups({1, 2, 3, 4, 5, 6, 7, 8, 10, 9}));
+    vp::test::saveScreenshot(f.win->GetWindowMenu(), QStringLiteral("workbench_WindowMenu"));
 
     f.open(11, 11);
     EXPECT_EQ(f.windowMenuTexts(), numbered(groups({1, 2, 3, 4, 5, 6, 7, 8, 11})) << kOther);
     EXPECT_EQ(f.entryOrder(), groups({1, 2, 3, 4, 5, 6, 7, 8, 11, 10, 9}));
-    vp::test::saveScreenshot(f.win->GetWindowMenu(), QStringLiteral("workbench_WindowMenu"));
 
     // A window whose entry is hidden, activated by its tab, takes place 9.
     f.area()->setActiveSubWindow(f.win->FindSubWindowByName(QStringLiteral("G9")));
