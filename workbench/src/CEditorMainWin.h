@@ -308,6 +308,10 @@ public slots:
     void doRefreshMngTreeForLibDel();
     void doCompileFlagChanged();
     void onRegProjectPath(QString projectPath);
+    // The title of the open document: "VireoplanV4 - " (or
+    // "Vireoplan_ReadOnly - "), its name, ".vpk" or ".vlk", "*" when changed;
+    // "VireoplanV4" without a document.
+    void UpdateFrameTitle();
 
     // relays
     void onVarNotifyIECUpdate();

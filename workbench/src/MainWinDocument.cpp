@@ -241,11 +241,7 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
         CAppGlobalFunc::SetModifiedProjectFlag(1);
         m_modified = true;
     }
-    const QString prefix = CAppGlobalFunc::GetVPReadOnly() == 1 ? tr("Vireoplan_ReadOnly - ") : tr("VireoplanV4 - ");
-    QString mark = project ? QStringLiteral(".vpk") : QStringLiteral(".vlk");
-    if (CAppGlobalFunc::GetModifiedProjectFlag())
-        mark += QLatin1Char('*');
-    setWindowTitle(prefix + CAppGlobalFunc::GetProjectName() + mark);
+    UpdateFrameTitle();
     if (project && dp)
         dp->GetHWOptionsInfo();
 
@@ -267,6 +263,19 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
         options->SetLastOpenDir(above.absolutePath());
     }
     UpdateCrashTidyFiles();
+}
+
+void CEditorMainWin::UpdateFrameTitle()
+{
+    if (!CAppGlobalFunc::GetStation()) {
+        setWindowTitle(kProduct);
+        return;
+    }
+    const QString prefix = CAppGlobalFunc::GetVPReadOnly() == 1 ? tr("Vireoplan_ReadOnly - ") : tr("VireoplanV4 - ");
+    QString mark = isProject() ? QStringLiteral(".vpk") : QStringLiteral(".vlk");
+    if (CAppGlobalFunc::GetModifiedProjectFlag())
+        mark += QLatin1Char('*');
+    setWindowTitle(prefix + CAppGlobalFunc::GetProjectName() + mark);
 }
 
 void CEditorMainWin::ApplyOpenMenuState(bool fromOpenCommand)

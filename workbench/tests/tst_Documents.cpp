@@ -32,6 +32,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
@@ -657,4 +658,27 @@ TEST(Documents, ClosingTheWindowAndExit)
     f.action(10900)->trigger();
     EXPECT_EQ(f.station(), nullptr);
     EXPECT_TRUE(QFile::exists(QDir(f.install->programDir()).filePath(QStringLiteral("options.ini"))));
+}
+
+// A project whose folder another workbench holds opens read-only; the title
+// says so and follows the changed flag.
+TEST(Documents, TitleOfAReadOnlyProjectAndItsRefresh)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    QLockFile other(QFileInfo(file).absolutePath() + QStringLiteral("/vp.co"));
+    ASSERT_TRUE(other.tryLock(0));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    EXPECT_EQ(CAppGlobalFunc::GetVPReadOnly(), 1);
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("Vireoplan_ReadOnly - Plant.vpk"));
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::UpdateFrameTitle();
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("Vireoplan_ReadOnly - Plant.vpk*"));
+    // No save question for a read-only document; the windows still close.
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    EXPECT_EQ(f.win->CloseProject(true), 0);
+    EXPECT_TRUE(f.win->RegisteredWorkWinNames().isEmpty());
+    CAppGlobalFunc::UpdateFrameTitle();
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4"));
+    EXPECT_TRUE(QFile::exists(QFileInfo(file).absolutePath() + QStringLiteral("/vp.co")));
 }
