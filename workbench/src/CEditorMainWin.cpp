@@ -123,12 +123,17 @@ void CEditorMainWin::BuildFrame()
 void CEditorMainWin::ConnectFrameSignals()
 {
     QObject* dock = m_proMgrDock;
+    connect(dock, SIGNAL(sendNewWorkWin(QString, int, int)), this, SLOT(doNewWorkWin(QString, int, int)));
+    connect(dock, SIGNAL(sendShowWorkWin(QString, int)), this, SLOT(doShowWorkWin(QString, int)));
     connect(dock, SIGNAL(sendClickedLib(QString)), this, SLOT(doClickedLib(QString)));
+    connect(dock, SIGNAL(sendDelPou(QString)), this, SLOT(doTabBarClosePage(QString)));
+    connect(m_mdiArea, SIGNAL(subWindowActivated(QMdiSubWindow*)), this, SLOT(doSubWindowActivated(QMdiSubWindow*)));
     connect(dock, SIGNAL(sendNewCFCPage(QString, QString, QPrinter::PaperSize)), this,
             SLOT(doNewCFCPage(QString, QString, QPrinter::PaperSize)));
     connect(dock, SIGNAL(sendDelCFCPage(QString, QString, bool)), this, SLOT(doDelCFCPage(QString, QString, bool)));
     connect(&m_autoSaveTimer, SIGNAL(timeout()), this, SLOT(doAutoSave()));
     COnlineContainer* online = COnlineContainer::GetInstance();
+    connect(online, SIGNAL(SignalRefreshOnlineValue()), this, SLOT(doRTValueRefresh()));
     connect(online, SIGNAL(SiganlProjectModify()), this, SLOT(doProjectModified()));
     connect(online, SIGNAL(SignalResetVarCollect()), this, SLOT(OnResetVarCollect()));
 }

@@ -5,9 +5,11 @@
 // user interface. It starts without a station; opening or creating a
 // document creates the station and plugs its service containers in.
 
+#include "MenuRules.h"
 #include "WorkbenchConfig.h"
 #include "views/CWorkWin.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
 
 #include <QDomElement>
@@ -19,8 +21,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QAction;
+class QCloseEvent;
 class QDockWidget;
+class QDropEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -35,6 +41,7 @@ class CLibTreeWidget;
 class CMainToolBar;
 class CPOU;
 class CProMgrDockWin;
+class QRecentMenu;
 class CStatusBar;
 class CSyntaxCheckWin;
 class CTreeItem;
@@ -95,6 +102,14 @@ public:
     CLibTreeWidget* GetLibTreeWidget() const { return m_libTree; }
     QTimer* GetRefreshTimer() const { return m_refreshTimer; }
     bool IsProjectModified() const { return m_modified; }
+    QRecentMenu* GetRecentMenu() const { return m_recentMenu; }
+    const QStringList& GetRecentList() const { return m_recentList; }
+    // The current sub-window's predecessor (see doSubWindowActivated).
+    CWorkWin* GetPrevWorkWin() const { return m_prevWorkWin; }
+    bool IsOpeningWorkWin() const { return m_opening; }
+    bool IsEditAllowedFlag() const { return m_editAllowed; }
+    bool IsOnlineView() const { return m_onlineView; }
+    quint8 GetLibUpdatePhase() const { return m_libUpdatePhase; }
 
     void SetActionsEnabled(const QList<int>& ids, bool enable);
     void UpdateLockKeyStates();
@@ -113,6 +128,17 @@ public:
     void SetProjectGroupEnabled(bool enable);
     void InitOnlineActionMap(bool enable = false);
     QMap<int, QAction*> GetOnlineActionMap() const { return m_onlineActionMap; }
+    void EnableEditActions(bool enable);
+    void DisableEditActionsWithoutWin();
+    void SetReplaceEnabled(bool enable);
+    void SetUndoRedoEnabled(bool undo, bool redo);
+    void RefreshUndoRedo(CWorkWin* win = nullptr);
+    // The language tool bars: only the one of the language is shown (2 and 4
+    // share the ST bar), enabled while not online; -1 shows none.
+    void SwitchLanguageToolBar(int language);
+    void SetEditorToolBarsEnabled(bool enable);
+    // The refresh of the online commands reads this snapshot.
+    vp::frame::OnlineRefreshState OnlineRefreshSnapshot() const;
 
     // --- docks and side bars ---
     void CreateLeftDocks();
@@ -141,6 +167,9 @@ public:
     void SyncTaskDiagGroup();
     bool IsLibraryEmpty();
     void CreateNewProjectStation();
+    // Deletes the station with its compile and hardware containers and
+    // releases the project folder's lock.
+    void DeleteStationAndContainers();
     bool AttachLibContainer(const QString& projectName, int projectType, const QString& softwareVersion,
                             const QString& targetDescription);
     void RestartAutoSaveTimer(int ms);
@@ -150,13 +179,69 @@ public:
     static QString GetToolDisplayName(int displayId);
     void CloseAllWorkWins();
     void CloseAllSubWindows();
-    bool IsClosingAllWorkWins() const { return m_closingAllWorkWins; }
+    bool IsClosingAllWorkWins() const { return g_isCloseAllWorkWin; }
     // Registers a work window in its sub-window of the tabbed area.
     void RegisterWorkWin(const QString& name, CWorkWin* win, QMdiSubWindow* sub);
     QTimer& AutoSaveTimer() { return m_autoSaveTimer; }
 
-    // Opens a project or library file by path (the command-line argument).
+    // --- work windows in the tabbed area ---
+    CWorkWin* FindWorkWin(const QString& name, int type) const;
+    QList<CWorkWin*> GetWorkWinList() const;
+    void OpenLibMgrWin();
+    void SetOnlineView(bool on);
+    CWorkWin* FindRegisteredWorkWin(const QString& name) const { return m_workWinMap.value(name, nullptr); }
+    // Asks every registered window in turn; a walk survives a window that
+    // closes others (or itself) while it is asked.
+    void ForEachWorkWin(const std::function<void(CWorkWin*)>& visit) const;
+    QStringList RegisteredWorkWinNames() const { return m_workWinMap.keys(); }
+
+    // --- Window menu ---
+    void AddWinMenuEntry(const QString& name);
+    void UpdateWinMenu(const QString& name, const QString& title, bool add);
+    void UpdateWinMenuEntryText(const QString& name, const QString& title);
+    void SetWinMenuEntryChecked(const QString& name, bool checked);
+    void MoveActiveWinMenuEntry();
+    void RenumberWinMenuEntries();
+    const QList<QAction*>& GetWinMenuEntryList() const { return m_windowEntryList; }
+    const QMap<QString, QAction*>& GetWinMenuEntryMap() const { return m_windowEntryMap; }
+
+    // --- renaming and closing work windows ---
+    void RenameWorkWin(const QString& oldName, const QString& newName);
+    void CloseWorkWinByName(const QString& name);
+    void ClosePouSubWindows(const QString& pouName, int type);
+    void CloseProjectWindows();
+    void ReleaseProject();
+
+    // --- find ---
+    void FindInCurrentView(const QString& text, bool option1, bool option2);
+    void FindInProject(const QString& text, bool option1, bool option2);
+    bool SyncPousWithVariables();
+    void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1, bool option2);
+
+    // --- documents ---
+    // Opens a project or library file by path (command line, recent list,
+    // drop, library update).
     bool OpenProjectFile(const QString& path);
+    // What an open does once the file is read; fromOpenCommand: File/Open.
+    void FinishDocumentOpen(bool fromOpenCommand);
+    // 0 closed; 1 refused (busy), cancelled or its save failed (the
+    // document stays open); 3 the project folder could not be made.
+    int CloseProject(bool allowCancel);
+    // 0 no document open any more; 1 cancelled or the save failed (the
+    // document stays as it was); 2 the document is still open.
+    int AskSaveBeforeLeave();
+    bool SaveProject();
+    bool CompleteSaveAs();
+    void OpenRecentProject(const QString& path);
+    // The library auto-update: one step (opens, rebuilds and closes the next
+    // library; the last step reopens the document of the start).
+    void ContinueLibUpdate();
+    // Stops the update: flag, pending list, return path and dependency map
+    // cleared.
+    void AbandonLibUpdate();
+    void SetLibUpdatePhase(quint8 phase) { m_libUpdatePhase = phase; }
+    void SetLibUpdateWasLibrary(bool wasLibrary) { m_libUpdateWasLib = wasLibrary; }
+    void SetModifiedMark(bool modified) { m_modified = modified; }
     // Keeps the crash path's tidy list (lock file, temporary logs) in step
     // with the open document; cheap when nothing changed.
     void UpdateCrashTidyFiles();
@@ -199,6 +284,35 @@ public slots:
     void doInitUndoRedo(bool undo, bool redo);
     void doDeviceActionStatus(bool available);
 
+    // work windows
+    void doNewWorkWin(QString name, int type, int language);
+    void doNewWorkWin(QString name, int type);
+    void doShowWorkWin(QString name, int type);
+    void doOpenLibWorkWin(QString name, CPOU* pou);
+    void doSubWindowActivated(QMdiSubWindow* sub);
+    void doRTValueRefresh();
+    void RefreshView(QString name);
+    void RefreshAllVarView();
+    void LocateVar(QString windowName, QString variable, uchar kind);
+    void GetVarView(QString name, QWidget* view);
+    void clickViewWorkMenu(CBaseAction* entry);
+    void doModifyPouWorKWinName(QString newName, QString oldName);
+    void doModifyDeviceName(QStringList names, QString deviceName, QString oldDeviceName);
+    void doUpdateWorkWinTitle(QString name, QString title);
+    void doUpdatePOUViewTitle(QString newTitle, QString oldTitle);
+    void doTabBarClosePage(QString name);
+    void doSFCCloseSubWorkWin(QString name);
+    void doDelGlobalWin(QStringList names);
+    void doCloseTab(int index);
+    void onLibNotifyCloseProject();
+    void doRefreshMngTreeForLibDel();
+    void doCompileFlagChanged();
+    void onRegProjectPath(QString projectPath);
+    // The title of the open document: "VireoplanV4 - " (or
+    // "Vireoplan_ReadOnly - "), its name, ".vpk" or ".vlk", "*" when changed;
+    // "VireoplanV4" without a document.
+    void UpdateFrameTitle();
+
     // relays
     void onVarNotifyIECUpdate();
     void OnUpdataLibChanged(int type);
@@ -235,8 +349,13 @@ public slots:
 
 signals:
     void updateRecentProList();
+    void updateOPCUASymbol(int flag);
+    void doCloseFindReplaceDlg();
+    void NotifyStopEdit();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -252,7 +371,28 @@ private:
     void ReadPlatformInfo(vp::IniFile& ini);
     QDockWidget* AddBottomDock(const QString& title, QWidget* content);
     bool IsPopupAllowedAt(const QPoint& globalPos) const;
-    void DeleteStationAndContainers();
+    // Both password digests back to the empty password's, project and
+    // runtime id -1.
+    static void ResetDocumentIdentity();
+    // The save of a document whose folder may have to be made; false after
+    // "创建工程文件夹失败！请重新选择路径！".
+    bool MakeProjectFolderOrWarn();
+    // Writes the document as AskSaveBeforeLeave's "是" does; false when the
+    // write failed.
+    bool SaveBeforeLeave();
+    // The compile of a library before it is written; false when it failed or
+    // there was nothing to compile.
+    bool CompileLibrary();
+    // The disk test of a save: true when the project folder's volume has
+    // the room a save needs, else the message with the given title.
+    bool CheckDiskSpace(bool warning);
+    void DecideLibUpdatePhase(bool answeredYes);
+    // The menu state after an open (File/Open leaves Find to the File
+    // helpers and keeps the operation log for libraries).
+    void ApplyOpenMenuState(bool fromOpenCommand);
+    // A library failed during the update: asks whether the update goes on
+    // ("是": its dependants are skipped; "否": the rest is dropped).
+    void AskLibUpdateContinue(const QString& firstLine, const QString& library);
 
     // work-window registry
     QMap<QString, QMdiSubWindow*> m_subWinMap;
@@ -305,6 +445,8 @@ private:
     QStringList m_toolsNameList;
     QList<tagIndustryInfo*> m_industryList;
     QStringList m_recentList;
+    QRecentMenu* m_recentMenu = nullptr;
+    QMap<int, QToolBar*> m_languageToolBars;
     QMenu* m_windowMenu = nullptr;
     QTimer m_autoSaveTimer;
     quint8 m_libUpdatePhase = 0;
@@ -312,7 +454,6 @@ private:
     QPointer<QWidget> m_lastRightDock;
     bool m_editorFocus = false;
     bool m_viewEditorFocus = false;
-    bool m_closingAllWorkWins = false;
     QString m_crashTidyKey;
 };
 
@@ -321,3 +462,28 @@ private:
 // project model). False with a null result when there is none yet.
 bool GetEditorMainWin(CEditorMainWin*& mainWin);
 bool GetProMgrDockWin(CProMgrDockWin*& dock);
+
+// A POU window's title: the name and "(PRG)", "(FB)" or "(FUN)"; for an
+// action the part after the last "." and "(ACTION)"; empty for others.
+QString GetPouTitle(CPOU* pou);
+// The text before the first "(" when one stands after the first character.
+QString RemoveTypeSuffix(const QString& text);
+// The title part of a Window-menu entry text ("3 Main" gives "Main").
+QString WinMenuEntryTitle(const QString& text);
+// False, after the warning "读取工程文件错误！", when the file does not exist.
+bool CheckProjectFileExists(const QString& path);
+// Copies the project folder's files into "bef" and those of "pou" into
+// "bef/pou".
+void BackupProjectFolder();
+// Writes the main window's recent list to recent.list.
+void SaveRecentList();
+
+namespace vp::frame {
+// How a save learns whether the project folder's volume has room: bytes
+// needed -> (enough, volume name). Replaced by tests; empty restores the
+// real test.
+using DiskProbe = std::function<bool(const QString& folder, qint64 bytes, QString& volume)>;
+void setDiskProbe(DiskProbe probe);
+// How the library auto-update waits between two libraries.
+void setLibUpdatePause(std::function<void()> pause);
+}  // namespace vp::frame

@@ -24,7 +24,12 @@ void CEditorMainWin::CreateLeftDocks()
 
     QObject* dock = m_proMgrDock;
     connect(dock, SIGNAL(sendDelLibDtType(QString)), this, SLOT(doDelLibDtType(QString)));
+    connect(dock, SIGNAL(sendModifyPouWorkWinName(QString, QString)), this,
+            SLOT(doModifyPouWorKWinName(QString, QString)));
+    connect(dock, SIGNAL(sendModifyDeviceName(QStringList, QString, QString)), this,
+            SLOT(doModifyDeviceName(QStringList, QString, QString)));
     connect(dock, SIGNAL(sendDeviceModify(QString, bool)), this, SLOT(doDeviceModified(QString, bool)));
+    connect(dock, SIGNAL(sendDelGlobalWin(QStringList)), this, SLOT(doDelGlobalWin(QStringList)));
     connect(dock, SIGNAL(sendProjectModified()), this, SLOT(doProjectModified()));
     connect(dock, SIGNAL(sendPublicModified()), this, SLOT(doPublicModified()));
     connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
@@ -49,6 +54,7 @@ void CEditorMainWin::CreateLeftDocks()
     addDockWidget(Qt::RightDockWidgetArea, m_libDock);
     connect(m_libDock, SIGNAL(emitTabHide(bool)), this, SLOT(doLeftTabHide(bool)));
     connect(m_libDock, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
+    connect(m_libTree, SIGNAL(openLibWorkWin(QString, CPOU*)), this, SLOT(doOpenLibWorkWin(QString, CPOU*)));
     connect(m_libTree, SIGNAL(mouseDoubleItemText(QString)), this, SLOT(onMouseDoubleItemText(QString)));
     m_leftDockMap.insert(kLibDockTitle, m_libDock);
 }

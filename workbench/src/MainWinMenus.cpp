@@ -4,6 +4,7 @@
 #include "CEditorMainWin.h"
 
 #include "CToolBar.h"
+#include "QRecentMenu.h"
 #include "actions/CBaseAction.h"
 #include "views/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
@@ -16,6 +17,8 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <online/COnlineContainer.h>
 #include <sharedinfo/CGlobalFunc.h>
 
 #include <QDebug>
@@ -74,8 +77,12 @@ void CEditorMainWin::AddMenuItems(const QDomElement& element, QMenu* menu)
             AddMenuItems(item, menu->addMenu(name));
             continue;
         }
-        if (id == 10800)
-            continue;  // the recent-projects menu comes with the recent list
+        if (id == 10800) {
+            m_recentMenu = new QRecentMenu(menu);
+            menu->addMenu(m_recentMenu);
+            connect(this, SIGNAL(updateRecentProList()), m_recentMenu, SLOT(onUpdateAction()));
+            continue;
+        }
         if (name == QLatin1String("sep")) {
             menu->addSeparator();
             continue;
@@ -97,6 +104,10 @@ void CEditorMainWin::AddMenuItems(const QDomElement& element, QMenu* menu)
             if (info.checkable == 1)
                 action->setChecked(checked == 1);
         }
+        // New comes with the new-project dialog; its object already serves
+        // the helpers of the File commands.
+        if (id == 10100)
+            action->setVisible(false);
         m_actionMap.insert(id, action);
     }
 }
@@ -198,6 +209,79 @@ void CEditorMainWin::InitOnlineActionMap(bool enable)
 
 // --- refresh -------------------------------------------------------------------------------
 
+void CEditorMainWin::EnableEditActions(bool enable)
+{
+    for (const int id : {20100, 20200, 20300, 20400, 20500, 20800, 20900, 20600})
+        if (QAction* a = m_actionMap.value(id, nullptr))
+            a->setEnabled(enable);
+}
+
+void CEditorMainWin::DisableEditActionsWithoutWin()
+{
+    if (m_curWorkWin)
+        return;
+    for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
+        if (it.key() != 20700 && it.value())
+            it.value()->setEnabled(false);
+}
+
+void CEditorMainWin::SetReplaceEnabled(bool enable)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CBaseOnlineContainer* online = station ? station->GetBaseOnlineContainer() : nullptr;
+    if (station && online && online->GetOnlineState() != 0)
+        return;
+    QAction* replace = m_actionMap.value(20800, nullptr);
+    if (replace && replace->isEnabled() != enable)
+        replace->setEnabled(enable);
+}
+
+void CEditorMainWin::SetUndoRedoEnabled(bool undo, bool redo)
+{
+    QAction* undoAction = m_actionMap.value(20100, nullptr);
+    QAction* redoAction = m_actionMap.value(20200, nullptr);
+    CStation* station = CAppGlobalFunc::GetStation();
+    CBaseOnlineContainer* online = station ? station->GetBaseOnlineContainer() : nullptr;
+    if (!undoAction || !redoAction || !online)
+        return;
+    const bool offline = online->GetOnlineState() == 0;
+    undoAction->setEnabled(offline && undo);
+    redoAction->setEnabled(offline && redo);
+}
+
+void CEditorMainWin::RefreshUndoRedo(CWorkWin* win)
+{
+    if (!win)
+        win = m_curWorkWin;
+    if (!win)
+        return;
+    bool undo = false;
+    bool redo = false;
+    win->getUndoRedoFlag(undo, redo);
+    SetUndoRedoEnabled(undo, redo);
+}
+
+void CEditorMainWin::SwitchLanguageToolBar(int language)
+{
+    for (QToolBar* bar : qAsConst(m_languageToolBars)) {
+        bar->setEnabled(false);
+        bar->hide();
+    }
+    const int key = language == vp::PouLang::IL ? int(vp::PouLang::ST) : language;
+    if (QToolBar* bar = m_languageToolBars.value(key, nullptr)) {
+        bar->setEnabled(!CAppGlobalFunc::GetOnlineProjectFlag());
+        bar->show();
+    }
+}
+
+void CEditorMainWin::SetEditorToolBarsEnabled(bool enable)
+{
+    for (QToolBar* bar : qAsConst(m_languageToolBars))
+        bar->setEnabled(enable);
+}
+
+// --- refresh -------------------------------------------------------------------------------
+
 void CEditorMainWin::doMenuStateRefresh()
 {
     UpdateCrashTidyFiles();
@@ -208,9 +292,16 @@ void CEditorMainWin::doMenuStateRefresh()
     if (QAction* find = m_editActionMap.value(20700, nullptr))
         find->setEnabled(CAppGlobalFunc::getProjectOrLibOpenState());
 
+    // Later rules win: the part with the focus decides the edit commands.
     if (m_libTree && m_libTree->getLibTreeViewIsfocus())
         for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
             m_libTree->UpdateLibMenuEdit(it.key(), it.value());
+    if (m_proMgrDock && m_proMgrDock->HasCurrentItem())
+        for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
+            m_proMgrDock->UpdateEditActionState(it.key(), it.value());
+    if (m_watchWin && m_watchWin->HasFocus())
+        for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
+            m_watchWin->UpdateMenuState(it.key(), it.value());
     const bool outputFocus = m_comInfoWin && m_comInfoWin->hasFocus();
     if (outputFocus || (m_syntaxWin && m_syntaxWin->HasSelectedItem()) || (m_findWin && m_findWin->hasFocusedChild()))
         for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
@@ -231,12 +322,97 @@ void CEditorMainWin::doMenuStateRefresh()
     }
 }
 
+vp::frame::OnlineRefreshState CEditorMainWin::OnlineRefreshSnapshot() const
+{
+    vp::frame::OnlineRefreshState s;
+    CStation* station = CAppGlobalFunc::GetStation();
+    CBaseOnlineContainer* online = station ? station->GetBaseOnlineContainer() : nullptr;
+    s.libUpdate = CAppGlobalFunc::IsLibAutoUpdata();
+    s.linkIdle = CAppGlobalFunc::GetOnLineIdleFlag() != 0;
+    s.access = CAppGlobalFunc::getOnlineAccess();
+    s.treeRoot = m_proMgrDock && m_proMgrDock->GetRootItem();
+    s.appVersion = CAppGlobalFunc::GetAppVersion();
+    s.platformChange = CAppGlobalFunc::IsPlatFormChange();
+    s.projectType = CAppGlobalFunc::GetProjectType();
+    s.station = station != nullptr;
+    s.state = online ? online->GetOnlineState() : 0;
+    s.readOnly = CAppGlobalFunc::GetVPReadOnly() == 1;
+    s.compiled = CAppGlobalFunc::GetCompileProjectFlag() != 0;
+    s.simuCompiled = CAppGlobalFunc::GetSimuCompileProjectFlag() == 1;
+    s.downloaded = CAppGlobalFunc::GetDownloadProjectFlag() != 0;
+    s.modified = CAppGlobalFunc::GetModifiedProjectFlag() != 0;
+    s.debugMode = station && station->GetIsDebugMode();
+    s.busy = online && online->IsOnlineBusy();
+    s.changeBusy = online && online->IsOnlineChangeBusy();
+    s.enableBPCtrl = CAppGlobalFunc::IsEnableBPCtrl();
+    if (auto* container = qobject_cast<COnlineContainer*>(online))
+        s.olSwitchConfirm = container->GetOLSwitchConfirm();
+    if (const CTrgCfgInfo* info = CAppGlobalFunc::GetTrgCfgInfo()) {
+        s.targetForce = info->m_supportForce;
+        s.targetDebug = info->Target().debug;
+    }
+    s.qtwVarForce = CAppGlobalFunc::GetQTWSupportVarForce();
+    s.projectOnline = CAppGlobalFunc::GetOnlineProjectFlag() != 0;
+    s.onlineOnSimu = CAppGlobalFunc::GetOnLineOnSimuFlag() != 0;
+    s.wqzIndustry = CAppGlobalFunc::IsWQZIndustryVersion();
+    s.olSwitchOK = CAppGlobalFunc::IsOLSwitchOK();
+    s.cancelOLChange = CAppGlobalFunc::GetCancelOLChangeOK() != 0;
+    s.userProjectCapable = IsCpuCapable(2);
+    s.registerCapable = IsCpuCapable(1);
+    return s;
+}
+
 void CEditorMainWin::doOnlineMenuStateRefresh()
 {
-    // The online commands keep their own states; with none offered by this
-    // build there is nothing to refresh.
-    if (!CAppGlobalFunc::GetOnlineProjectFlag())
+    if (!CAppGlobalFunc::GetOnlineProjectFlag() || !m_proMgrDock)
         return;
+    const vp::frame::OnlineRefreshState s = OnlineRefreshSnapshot();
+    for (auto it = m_onlineActionMap.cbegin(); it != m_onlineActionMap.cend(); ++it) {
+        QAction* action = it.value();
+        if (!action)
+            continue;
+        const vp::frame::ActionChange change = vp::frame::OnlineRefreshRule(it.key(), s);
+        if (change.removeFromMenu) {
+            for (QWidget* holder : action->associatedWidgets())
+                if (auto* menu = qobject_cast<QMenu*>(holder))
+                    menu->removeAction(action);
+            continue;
+        }
+        if (change.text && action->text() != *change.text)
+            action->setText(*change.text);
+        if (change.checked && action->isChecked() != *change.checked)
+            action->setChecked(*change.checked);
+        if (change.enabled)
+            action->setEnabled(*change.enabled);
+        if (it.key() == 50000 && change.enabled && !s.libUpdate && s.station && m_bpWin) {
+            if (*vp::frame::BreakPointWindowRule(s))
+                m_bpWin->SetDebugEnable(true);
+            else if (m_bpWin->isEnabled())
+                m_bpWin->SetDebugEnable(false);
+        }
+    }
+}
+
+void CEditorMainWin::doCompileFlagChanged()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project)
+        return;
+    CBaseOnlineContainer* online = station->GetBaseOnlineContainer();
+    const int state = online ? online->GetOnlineState() : 0;
+    const bool compiled = CAppGlobalFunc::GetCompileProjectFlag() != 0;
+    SetActionsEnabled({50000, 31100}, compiled && CAppGlobalFunc::GetVPReadOnly() != 1 && state == 0);
+    if (QAction* online50300 = m_actionMap.value(50300, nullptr))
+        online50300->setEnabled(compiled ? CAppGlobalFunc::GetDownloadProjectFlag() != 0 : state == 4);
+    if (station->GetIsDebugMode() && m_bpWin) {
+        if (CAppGlobalFunc::GetCompileProjectFlag() == 1) {
+            if (!m_bpWin->isEnabled())
+                m_bpWin->RefreshBreakPointList();
+            m_bpWin->SetDebugEnable(true);
+        } else if (m_bpWin->isEnabled()) {
+            m_bpWin->SetDebugEnable(false);
+        }
+    }
 }
 
 void CEditorMainWin::doUpdateViewMenuStatus(bool)
@@ -302,6 +478,9 @@ void CEditorMainWin::doProjectModified()
 
     CStation* station = CAppGlobalFunc::GetStation();
     auto* cpl = station ? qobject_cast<CCplContainer*>(station->GetBaseCplContainer()) : nullptr;
+    // The model's flag follows the window's: a close asks to save what the
+    // title marks as changed.
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
     const bool outputValid = CAppGlobalFunc::GetCompileProjectFlag() && cpl && cpl->CPLGetDiskFile(station, 1);
     if (!outputValid && !CAppGlobalFunc::GetOnlineProjectFlag())
         for (const int id : {50300, 50000, 31100, 53100})
@@ -320,15 +499,7 @@ void CEditorMainWin::doPublicModified()
 
 void CEditorMainWin::doInitUndoRedo(bool undo, bool redo)
 {
-    QAction* undoAction = m_actionMap.value(20100, nullptr);
-    QAction* redoAction = m_actionMap.value(20200, nullptr);
-    CStation* station = CAppGlobalFunc::GetStation();
-    CBaseOnlineContainer* online = station ? station->GetBaseOnlineContainer() : nullptr;
-    if (!undoAction || !redoAction || !online)
-        return;
-    const bool offline = online->GetOnlineState() == 0;
-    undoAction->setEnabled(offline && undo);
-    redoAction->setEnabled(offline && redo);
+    SetUndoRedoEnabled(undo, redo);
 }
 
 void CEditorMainWin::doDeviceActionStatus(bool available)

@@ -34,20 +34,27 @@
 
 // --- work windows ---------------------------------------------------------------------------
 
+void CEditorMainWin::ForEachWorkWin(const std::function<void(CWorkWin*)>& visit) const
+{
+    QList<QPointer<CWorkWin>> windows;
+    for (CWorkWin* w : qAsConst(m_workWinMap))
+        windows << QPointer<CWorkWin>(w);
+    // A window closed while an earlier one was asked is left alone.
+    for (const QPointer<CWorkWin>& w : windows)
+        if (w && !w->isClosing())
+            visit(w);
+}
+
 void CEditorMainWin::SetWorkWinsEdited(bool edited)
 {
     m_editAllowed = edited;
-    for (CWorkWin* w : qAsConst(m_workWinMap))
-        if (w)
-            w->setEdited(edited);
+    ForEachWorkWin([edited](CWorkWin* w) { w->setEdited(edited); });
 }
 
 void CEditorMainWin::SetWorkWinsShow(bool show)
 {
     m_onlineView = show;
-    for (CWorkWin* w : qAsConst(m_workWinMap))
-        if (w)
-            w->setShow(show);
+    ForEachWorkWin([show](CWorkWin* w) { w->setShow(show); });
 }
 
 bool CEditorMainWin::HasOpenWorkWin() const
@@ -59,8 +66,11 @@ void CEditorMainWin::SaveAllWorkWins()
 {
     if (!m_mdiArea)
         return;
+    QList<QPointer<CWorkWin>> windows;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList(QMdiArea::CreationOrder))
-        if (auto* w = qobject_cast<CWorkWin*>(sub->widget()))
+        windows << QPointer<CWorkWin>(qobject_cast<CWorkWin*>(sub->widget()));
+    for (const QPointer<CWorkWin>& w : windows)
+        if (w && !w->isClosing())
             w->save();
 }
 
@@ -97,10 +107,11 @@ bool CEditorMainWin::ShowWorkWinByName(const QString& name, int type, bool activ
 
 QWidget* CEditorMainWin::FindOpenLibWidget() const
 {
-    for (CWorkWin* w : m_workWinMap)
-        if (w)
-            if (QWidget* lib = w->getLibWidget())
-                return lib;
+    // The library manager is not in the registry: the tabbed area's windows
+    // in creation order.
+    for (CWorkWin* w : GetWorkWinList())
+        if (QWidget* lib = w->getLibWidget())
+            return lib;
     return nullptr;
 }
 
@@ -141,49 +152,6 @@ void CEditorMainWin::SyncTaskDiagGroup()
         w->varSynchron();
 }
 
-void CEditorMainWin::CloseAllWorkWins()
-{
-    m_closingAllWorkWins = true;
-    const QMap<QString, QMdiSubWindow*> subs = m_subWinMap;
-    for (auto it = subs.cbegin(); it != subs.cend(); ++it) {
-        QPointer<QMdiSubWindow> sub = it.value();
-        if (!sub)
-            continue;
-        QPointer<CWorkWin> win = qobject_cast<CWorkWin*>(sub->widget());
-        if (!win)
-            continue;
-        win->setClosing(true);
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        sub->close();
-        if (m_prevWorkWin == win)
-            m_prevWorkWin = nullptr;
-        delete win.data();
-        delete sub.data();
-    }
-    m_subWinMap.clear();
-    m_workWinMap.clear();
-    m_closingAllWorkWins = false;
-    if (!m_curWorkWin)
-        for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
-            if (it.key() != 20700 && it.value())
-                it.value()->setEnabled(false);
-}
-
-void CEditorMainWin::CloseAllSubWindows()
-{
-    if (!m_mdiArea)
-        return;
-    for (QMdiSubWindow* s : m_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        QPointer<QMdiSubWindow> sub = s;
-        m_mdiArea->removeSubWindow(sub);
-        if (!sub)
-            continue;
-        sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        sub->close();
-        delete sub.data();
-    }
-}
-
 // --- library, station and containers ---------------------------------------------------------
 
 bool CEditorMainWin::IsLibraryEmpty()
@@ -213,6 +181,21 @@ CStation* stationOrNew()
     return station;
 }
 
+// The process's library container; made on first use (it lives as long as
+// the main window: one container serves every document the frame opens).
+CLibContainer* libContainerOf(CEditorMainWin* mainWin, CLibTreeWidget* tree)
+{
+    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
+    if (!lib) {
+        lib = new CLibContainer(mainWin);
+        CAppGlobalFunc::SetLibContainer(lib);
+        QObject::connect(lib, SIGNAL(libCloseProject()), mainWin, SLOT(onLibNotifyCloseProject()));
+        if (tree)
+            tree->setContainer(lib);
+    }
+    return lib;
+}
+
 }  // namespace
 
 void CEditorMainWin::InitialContainer()
@@ -220,16 +203,7 @@ void CEditorMainWin::InitialContainer()
     CStation* station = stationOrNew();
     CAppGlobalFunc::GetdbStringTable();
 
-    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
-    if (!lib) {
-        // Lives as long as the main window: the frame keeps one library
-        // container for every document it opens.
-        lib = new CLibContainer(this);
-        CAppGlobalFunc::SetLibContainer(lib);
-        if (m_libTree)
-            m_libTree->setContainer(lib);
-    }
-    station->SetBaseLibContainer(lib);
+    station->SetBaseLibContainer(libContainerOf(this, m_libTree));
 
     if (!station->GetBaseCplContainer()) {
         auto* cpl = new CCplContainer(station);
@@ -272,14 +246,7 @@ bool CEditorMainWin::AttachLibContainer(const QString& projectName, int projectT
                                         const QString& targetDescription)
 {
     CStation* station = stationOrNew();
-    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
-    if (!lib) {
-        lib = new CLibContainer(this);
-        CAppGlobalFunc::SetLibContainer(lib);
-        if (m_libTree)
-            m_libTree->setContainer(lib);
-    }
-    station->SetBaseLibContainer(lib);
+    station->SetBaseLibContainer(libContainerOf(this, m_libTree));
     CAppGlobalFunc::SetProjectName(projectName);
     CAppGlobalFunc::SetProjectType(quint8(projectType));
     station->TargetDescription() = targetDescription;
@@ -390,7 +357,8 @@ void CEditorMainWin::OnUpdataLibChanged(int type)
 
 void CEditorMainWin::doRefreshForLibChanged()
 {
-    // The project tree rebuilds itself from the station once it holds one.
+    if (m_proMgrDock)
+        m_proMgrDock->InitTreeModel(true);
 }
 
 void CEditorMainWin::OnResetVarCollect()
@@ -441,87 +409,6 @@ void CEditorMainWin::onProjectOpenStateChanged(bool opened)
 void CEditorMainWin::doAutoSave()
 {
     // Saving is explicit: the auto-save interval only paces this timer.
-}
-
-// --- open a document by path -----------------------------------------------------------------
-
-bool CEditorMainWin::OpenProjectFile(const QString& path)
-{
-    const QList<QWidget*> docks = {m_outputDock, GetBottomDock(kWatchDockTitle), m_findDock, m_libDock,
-                                   m_syntaxDock, m_proMgrDock};
-    for (QWidget* dock : docks)
-        if (dock && dock->isHidden())
-            dock->show();
-    if (path.isEmpty())
-        return false;
-
-    InitialContainer();
-    CVPSerialize serializer;
-    if (serializer.OpenSpecPathVpk(path) != 1) {
-        SetActionsEnabled({31000}, false);
-        DeleteStationAndContainers();
-        return false;
-    }
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (!station)
-        return false;
-
-    const bool project = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project;
-    if (project) {
-        const QString dir = QDir::toNativeSeparators(CAppGlobalFunc::GetProjectFileDir());
-        const QString sep = QDir::separator();
-        const QString folder = dir.endsWith(sep) ? dir : dir + sep;
-        CAppGlobalFunc::CopyToFile(folder, folder + QStringLiteral("bef") + sep);
-        CAppGlobalFunc::CopyToFile(folder + QStringLiteral("pou") + sep,
-                                   folder + QStringLiteral("bef") + sep + QStringLiteral("pou") + sep);
-        if (auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer()))
-            cpl->SetArraySize();
-        station->GetDBContainer().UsedRecipeMemory();
-        CAppGlobalFunc::UpdataAddrMap(true);
-    }
-    if (m_proMgrDock)
-        m_proMgrDock->raise();
-    CAppGlobalFunc::SetOnlineProjectFlag(0);
-    CAppGlobalFunc::SetNewProjectFlag(0);
-    if (station->LibChanged()) {
-        CAppGlobalFunc::SetModifiedProjectFlag(1);
-        m_modified = true;
-    }
-    const QString prefix = CAppGlobalFunc::GetVPReadOnly() == 1 ? tr("Vireoplan_ReadOnly - ") : tr("VireoplanV4 - ");
-    QString mark = project ? QStringLiteral(".vpk") : QStringLiteral(".vlk");
-    if (CAppGlobalFunc::GetModifiedProjectFlag())
-        mark += QLatin1Char('*');
-    setWindowTitle(prefix + CAppGlobalFunc::GetProjectName() + mark);
-
-    CAppGlobalFunc::StoreVarToTemp();
-    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
-        RestartAutoSaveTimer(int(options->GetAutoSaveTime()) * 60000);
-    if (project)
-        CAppGlobalFunc::UpdataAddrMap(true);
-
-    if (project)
-        SetActionsEnabled({60700, 40900, 40700, 41100}, true);
-    SetActionsEnabled({60200, 20700}, true);
-    SetScale(120300);
-    SetFileGroupEnabled(true);
-    SetEditGroupEnabled(false);
-    SetProjectGroupEnabled(true);
-    if (QWidget* watch = GetBottomDock(kWatchDockTitle)) {
-        if (project) {
-            watch->show();
-        } else {
-            SetActionsEnabled({31000, 52400, 51700, 50800, 50500, 50200, 50100, 30100, 41100, 40700}, false);
-            watch->hide();
-        }
-    }
-    station->setProjectOrLibOpenState(true);
-    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo()) {
-        QDir above(CAppGlobalFunc::GetProjectFileDir());
-        above.cdUp();
-        options->SetLastOpenDir(above.absolutePath());
-    }
-    UpdateCrashTidyFiles();
-    return true;
 }
 
 // --- crash path -----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "CEditorApplication.h"
 #include "CEditorMainWin.h"
+#include "CTextPOU.h"
 
 #include <base/Crash.h>
 #include <base/Paths.h>
@@ -44,7 +45,8 @@ void CrashTidyLists(QStringList& remove, QVector<QPair<QString, QString>>& moves
     // Only a lock this process holds is ours to remove.
     if (station->IsProjectFolderLocked() && !dir.isEmpty())
         remove << QDir(dir).filePath(QStringLiteral("vp.co"));
-    if (!CAppGlobalFunc::GetNewProjectFlag() || dir.isEmpty())
+    // Only a never-written document keeps its log in the default path.
+    if (!CAppGlobalFunc::GetIsNewProject() || dir.isEmpty())
         return;
     const QString log = CAppGlobalFunc::GetOperationLogPath();
     if (log.isEmpty())
@@ -112,6 +114,9 @@ int RunWorkbench(int argc, char** argv)
         vp::ui::setHost(nullptr);
         return -1;
     }
+
+    // Text POUs open even without the ST editor library.
+    RegisterTextPouClasses();
 
     int result = 0;
     {

@@ -2,6 +2,7 @@
 // fixtures; the command factory; the main tool bar.
 
 #include "CEditorMainWin.h"
+#include "QRecentMenu.h"
 #include "CToolBar.h"
 #include "WorkbenchTestSupport.h"
 #include "actions/CBaseAction.h"
@@ -104,8 +105,15 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     QList<int> mapped = w.GetActionMap().keys();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
-    EXPECT_EQ(mapped, (QList<int>{60000, 60100, 60200, 60400, 60457, 60500, 60501, 60502, 60503, 60600, 60700,
-                                  60800, 70000, 70300}));
+    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 31400, 60000, 60100, 60200, 60400,
+                                  60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300}));
+    // New is there for the File helpers, not in sight; the recent projects
+    // are a submenu of the File menu.
+    EXPECT_FALSE(w.GetActionMap().value(10100)->isVisible());
+    ASSERT_NE(w.GetRecentMenu(), nullptr);
+    EXPECT_EQ(w.GetRecentMenu()->title(), QStringLiteral("最近工程列表"));
+    QMenu* file = w.menuBar()->actions().at(0)->menu();
+    EXPECT_TRUE(file->actions().contains(w.GetRecentMenu()->menuAction()));
     // View commands are check marks; the Window commands start disabled.
     for (const int id : {60400, 60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800})
         EXPECT_TRUE(w.GetActionMap().value(id)->isCheckable()) << id;
@@ -151,7 +159,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     QMenu* view = w->menuBar()->actions().at(0)->menu();
     ASSERT_NE(view, nullptr);
     const QList<QAction*> items = view->actions();
-    ASSERT_EQ(items.size(), 5);
+    ASSERT_EQ(items.size(), 6);
     EXPECT_EQ(items[0]->text(), QStringLiteral("保存(&S)"));
     EXPECT_TRUE(items[0]->isCheckable());
     EXPECT_TRUE(items[0]->isChecked());
@@ -166,17 +174,21 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     EXPECT_EQ(output->text(), QStringLiteral("输出窗口"));
     EXPECT_TRUE(output->isCheckable());
     EXPECT_FALSE(output->isChecked());
+    // Id 10800 is the recent-projects submenu wherever it stands.
+    ASSERT_NE(items[3]->menu(), nullptr);
+    EXPECT_EQ(items[3]->menu(), w->GetRecentMenu());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("最近工程列表"));
     // A text that starts with its bracket keeps it in the tip.
-    EXPECT_EQ(items[3]->text(), QStringLiteral("(第一)"));
-    EXPECT_EQ(items[3]->toolTip(), QStringLiteral("(第一)"));
-    EXPECT_EQ(items[4]->text(), QStringLiteral("第二"));
-    EXPECT_FALSE(items[4]->icon().isNull());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("(第一)"));
+    EXPECT_EQ(items[4]->toolTip(), QStringLiteral("(第一)"));
+    EXPECT_EQ(items[5]->text(), QStringLiteral("第二"));
+    EXPECT_FALSE(items[5]->icon().isNull());
 
     // The map reaches the later of two items with one id; skipped items
     // (bad, missing, unknown and not offered ids) are nowhere.
     const QMap<int, QAction*> map = w->GetActionMap();
     EXPECT_EQ(map.keys(), (QList<int>{60400, 60501, 60800}));
-    EXPECT_EQ(map.value(60800), items[4]);
+    EXPECT_EQ(map.value(60800), items[5]);
     EXPECT_EQ(w->GetWindowMenu()->title(), QStringLiteral("窗口(&W)"));
 }
 
@@ -206,6 +218,8 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {60300, "CViewAction", true},    {60400, "CViewAction", true},    {60457, "CViewAction", true},
         {60700, "CViewAction", false},   {61200, "CViewAction", false},   {61500, "CViewAction", true},
         {70000, "CHelpAction", true},    {70200, "CHelpAction", true},    {70300, "CHelpAction", true},
+        {10100, "CFileAction", true},    {10200, "CFileAction", true},    {10900, "CFileAction", true},
+        {31400, "CProjectAction", false}, {61600, "CViewAction", true},   {61700, "CViewAction", true},
     };
     for (const auto& c : offered) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
@@ -216,7 +230,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10100, 10800, 20100, 21000, 30000, 40900, 50000, 51900, 53000, 61600, 61700, 120300, 0, -1,
+    for (const int id : {10600, 10700, 10800, 20100, 21000, 30000, 31300, 40900, 50000, 51900, 53000, 120300, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

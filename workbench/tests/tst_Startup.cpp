@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -107,6 +108,21 @@ TEST(Startup, ProjectArgumentOpensItWithAWiredStation)
     EXPECT_TRUE(QFile::exists(install->filePath(QStringLiteral("work/工程一/bef/工程一.vpk"))));
 }
 
+// The run command of the README: the sample the build writes opens with its
+// ST program.
+TEST(Startup, TheSampleProjectOpens)
+{
+    auto install = wbtest::makeInstall();
+    const QString sample = install->filePath(QStringLiteral("project/Sample/Sample.vpk"));
+    QDir().mkpath(QFileInfo(sample).absolutePath());
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample));
+    const ChildRun run = runWorkbench(*install, {sample}, QStringLiteral("sample.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("station=1 lib=1 cpl=1 online=1"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("title=VireoplanV4 - Sample.vpk\n"))) << run.out.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("文件已损坏"))) << run.err.toStdString();
+}
+
 TEST(Startup, UnreadableProjectArgumentLeavesNoStation)
 {
     auto install = wbtest::makeInstall();
@@ -155,6 +171,7 @@ TEST(Startup, CrashWritesDumpTidiesProjectAndFails)
         CAppGlobalFunc::SetProjectDefPath(def);
         CAppGlobalFunc::SetProjectFileDir(prj);
         CAppGlobalFunc::SetNewProjectFlag(1);
+        CAppGlobalFunc::SetIsNewProject(1);
         if (!station->LockProjectFolder(prj))
             ::_exit(90);
         if (!wbtest::writeFile(def + QStringLiteral("Demo.log"), "temporary log\n"))
@@ -223,13 +240,20 @@ TEST(Startup, CrashTidyListsFollowTheDocument)
     vp::frame::CrashTidyLists(remove, moves);
     EXPECT_TRUE(remove.isEmpty());
 
-    // A new project: its temporary log moves into the project folder.
+    // A saved project with changes keeps its log in its folder.
     CAppGlobalFunc::SetNewProjectFlag(1);
+    vp::frame::CrashTidyLists(remove, moves);
+    EXPECT_TRUE(moves.isEmpty());
+
+    // A never-written project: its temporary log moves into the project
+    // folder.
+    CAppGlobalFunc::SetIsNewProject(1);
     vp::frame::CrashTidyLists(remove, moves);
     ASSERT_EQ(moves.size(), 1);
     EXPECT_EQ(moves.first().first, tmp.path() + QStringLiteral("/def/Demo.log"));
     EXPECT_EQ(moves.first().second, prj + QStringLiteral("Demo.log"));
 
     CAppGlobalFunc::SetNewProjectFlag(0);
+    CAppGlobalFunc::SetIsNewProject(0);
     CAppGlobalFunc::SetStation(nullptr);
 }

@@ -364,8 +364,13 @@ void setTidyFiles(const QStringList& remove, const QVector<QPair<QString, QStrin
     for (const auto& move : moves)
         plan->moves.emplace_back(dupPath(move.first), dupPath(move.second));
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (TidyPlan* old = g_plan.exchange(plan))
-        g_retired.push_back(old);
+    // Only an armed handler may be reading the old plan.
+    if (TidyPlan* old = g_plan.exchange(plan)) {
+        if (g_state.installed)
+            g_retired.push_back(old);
+        else
+            freePlan(old);
+    }
 }
 
 QString dumpFileName(const QDateTime& localTime, qint64 pid)

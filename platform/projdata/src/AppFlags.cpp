@@ -4,6 +4,8 @@
 
 using vp::detail::app;
 
+bool g_isCloseAllWorkWin = false;
+
 quint8 CAppGlobalFunc::GetNewProjectFlag()
 {
     return app().newProject;

@@ -599,12 +599,16 @@ QString CAppGlobalFunc::GetLibAutoUpdataName() { return app().libAutoUpdateName;
 
 QString CAppGlobalFunc::GetAutoUpdataFailSeq(const QString& name)
 {
-    const QStringList& pending = app().needUpdateLib;
-    int at = -1;
-    for (int i = 0; i < pending.size(); ++i)
-        if (key(pending.at(i)) == key(name))
-            at = i;
-    return at < 0 ? pending.join(QStringLiteral(", ")) : pending.mid(at + 1).join(QStringLiteral(", "));
+    // The library itself and the pending libraries that use it: none of
+    // them can be rebuilt once it failed.
+    QStringList failing{name.trimmed()};
+    const QStringList* users = app().libDepend.value(key(name), nullptr);
+    if (users)
+        for (const QString& pending : app().needUpdateLib)
+            for (const QString& user : *users)
+                if (key(user) == key(pending) && !failing.contains(pending, Qt::CaseInsensitive))
+                    failing << pending;
+    return failing.join(QStringLiteral(", "));
 }
 
 bool CAppGlobalFunc::IsLibContentSupportHelp(const QString& name)
@@ -723,11 +727,19 @@ int CAppGlobalFunc::OnSearchVar(const QString& text, bool matchCase, bool wholeW
     CStation* station = GetStation();
     if (!station || text.isEmpty())
         return 0;
+    // The project search looks at each POU's own declarations with the POU
+    // (a function or block its table, a program its own group); here comes
+    // the rest, so that no declaration is reported twice.
     int hits = 0;
-    for (const CGlobalVarContainer* g : station->GroupList())
+    for (const CGlobalVarContainer* g : station->GroupList()) {
+        CPOU* owner = g->GetGroupFlag() == vp::GroupFlag::Program ? station->POUs().Lookup(g->GetGroupName()) : nullptr;
+        if (owner && owner->GetPOUType() == vp::PouType::Program)
+            continue;
         hits += g->OnSearch(text, matchCase, wholeWord);
+    }
     for (CPOU* pou : station->POUs().InOrder())
-        hits += pou->GetLocalVarContainer()->OnSearch(text, matchCase, wholeWord);
+        if (pou->GetPOUType() == vp::PouType::Program)
+            hits += pou->GetLocalVarContainer()->OnSearch(text, matchCase, wholeWord);
     return hits;
 }
 

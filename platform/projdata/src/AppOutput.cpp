@@ -3,6 +3,7 @@
 #include "AppState.h"
 
 #include <projdata/CDisplayInfo.h>
+#include <projdata/CStation.h>
 #include <projdata/OperationLog.h>
 
 #include <QDateTime>
@@ -46,6 +47,15 @@ void CAppGlobalFunc::OutputInformation(CFind* find)
     CDisplayInfoMgr::getInstance()->route(vp::OutputWindow::Find, info);
 }
 
+void CAppGlobalFunc::OutputFindHit(CFind* find)
+{
+    if (!find)
+        return;
+    OutputInformation(find);
+    if (CStation* station = GetStation())
+        ++station->FindHitCount();
+}
+
 void CAppGlobalFunc::OutputClearAll(int window, bool raise)
 {
     CDisplayInfo info;
@@ -58,7 +68,9 @@ QString CAppGlobalFunc::GetOperationLogPath()
 {
     if (app().doc.projectName.trimmed().isEmpty())
         return QString();
-    const QString dir = (app().newProject || app().projectDir.isEmpty()) ? app().defPath : app().projectDir;
+    // Never written: the project folder is not the document's yet. (The
+    // new-project flag also stands for "changed since the last save".)
+    const QString dir = (app().isNewProject || app().projectDir.isEmpty()) ? app().defPath : app().projectDir;
     if (dir.isEmpty())
         return QString();
     return dir + vp::detail::safeFileStem(app().doc.projectName) + QStringLiteral(".log");

@@ -3,6 +3,9 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CDataTypeInfo.h>
 #include <projdata/ProjectStream.h>
+#include <projdata/VpCodes.h>
+
+#include "SearchHits.h"
 
 #include <QDataStream>
 
@@ -62,6 +65,11 @@ void CStructType::ClearMembers()
 {
     qDeleteAll(m_members);
     m_members.clear();
+}
+
+int CStructType::OnSearch(const QString& text, bool matchCase, bool wholeWord) const
+{
+    return vp::detail::reportHits(m_members, text, matchCase, wholeWord, vp::ModuleType::StructMember, GetName());
 }
 
 bool CStructType::LookupMember(const QString& name, CBaseDB*& member) const
@@ -149,6 +157,11 @@ void CEnumType::ClearValues()
 {
     qDeleteAll(m_values);
     m_values.clear();
+}
+
+int CEnumType::OnSearch(const QString& text, bool matchCase, bool wholeWord) const
+{
+    return vp::detail::reportHits(m_values, text, matchCase, wholeWord, vp::ModuleType::EnumValue, GetName());
 }
 
 QString CEnumType::GetFirstValueName() const

@@ -8,6 +8,8 @@
 #include <projdata/ProjectStream.h>
 #include <projdata/TypeText.h>
 
+#include "SearchHits.h"
+
 #include <QDataStream>
 
 namespace {
@@ -45,6 +47,10 @@ void remake(QList<CBaseDB*>& list, QMap<QString, CBaseDB*>& map, int index)
     delete old;
 }
 
+}  // namespace
+
+namespace vp::detail {
+
 int reportHits(const QList<CBaseDB*>& vars, const QString& text, bool matchCase, bool wholeWord, char moduleType,
                const QString& moduleName)
 {
@@ -62,14 +68,16 @@ int reportHits(const QList<CBaseDB*>& vars, const QString& text, bool matchCase,
             find.SetTextFindInfo(column, cells.at(column).indexOf(text, 0,
                                                                    matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive),
                                  text.size());
-            CAppGlobalFunc::OutputInformation(&find);
+            CAppGlobalFunc::OutputFindHit(&find);
             ++hits;
         }
     }
     return hits;
 }
 
-}  // namespace
+}  // namespace vp::detail
+
+using vp::detail::reportHits;
 
 // --- CLocalVarContainer ---------------------------------------------------------
 

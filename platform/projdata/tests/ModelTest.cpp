@@ -216,11 +216,15 @@ TEST(OperationLog, OpensMakeGroups)
     EXPECT_EQ(groups[1].count, 1);
     EXPECT_GT(groups[0].entries[0].first, 0);
 
-    // A never-saved project logs into its default path.
+    // A never-saved project logs into its default path; a saved one with
+    // changes (new-project flag set again) keeps logging in its folder.
     CAppGlobalFunc::SetNewProjectFlag(1);
+    EXPECT_EQ(CAppGlobalFunc::GetOperationLogPath(), dir.path() + QStringLiteral("/Plant.log"));
+    CAppGlobalFunc::SetIsNewProject(1);
     CAppGlobalFunc::SetProjectDefPath(dir.path() + QStringLiteral("/def"));
     EXPECT_EQ(CAppGlobalFunc::GetOperationLogPath(), dir.path() + QStringLiteral("/def/Plant.log"));
     CAppGlobalFunc::SetNewProjectFlag(0);
+    CAppGlobalFunc::SetIsNewProject(0);
 }
 
 // A project name from a file never leads the log out of its folder.
@@ -503,4 +507,30 @@ TEST(Monitoring, RegistrationFollowsTheReferenceCount)
     EXPECT_EQ(CAppGlobalFunc::GetOnlineMonitorList(), QList<CBaseDB*>({&a}));
     CAppGlobalFunc::ClearOnlineMonitorVar();
     EXPECT_TRUE(CAppGlobalFunc::GetOnlineMonitorList().isEmpty());
+}
+
+// A failed library of an auto-update takes the pending libraries that use
+// it along; the others are still rebuilt.
+TEST(LibraryUpdate, FailureNamesTheLibraryAndItsPendingUsers)
+{
+    QStringList* pending = CAppGlobalFunc::GetNeedUpdateLib();
+    QMap<QString, QStringList*>* users = CAppGlobalFunc::GetLibDependMap();
+    *pending = QStringList{QStringLiteral("B.vlk"), QStringLiteral("X.vlk"), QStringLiteral("C.vlk")};
+    users->insert(QStringLiteral("A.VLK"), new QStringList{QStringLiteral("B.vlk"), QStringLiteral("C.vlk")});
+    users->insert(QStringLiteral("B.VLK"), new QStringList{QStringLiteral("C.vlk")});
+    const struct {
+        const char* failed;
+        const char* expected;
+    } cases[] = {
+        {"A.vlk", "A.vlk, B.vlk, C.vlk"},
+        {"a.VLK", "a.VLK, B.vlk, C.vlk"},
+        {"B.vlk", "B.vlk, C.vlk"},
+        {"X.vlk", "X.vlk"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAppGlobalFunc::GetAutoUpdataFailSeq(QString::fromUtf8(c.failed)), QString::fromUtf8(c.expected))
+            << c.failed;
+    pending->clear();
+    qDeleteAll(*users);
+    users->clear();
 }

@@ -6,6 +6,7 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CDataTypeInfo.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
 #include <projdata/VarContainers.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using vp::test::ProjectBuilder;
@@ -514,4 +516,60 @@ TEST(Containers, InsertVarKeepsThePositionAndRefusesUsedNames)
     EXPECT_FALSE(locals.InsertVar(temp.get(), vp::VarKind::Temp, 0));
     EXPECT_EQ(names(locals.m_inputs), (QStringList{"w", "x"}));
     EXPECT_EQ(locals.m_outputMap.value(QStringLiteral("O"))->GetTypeIndex(), vp::VarKind::Output);
+}
+
+// The find output gets one line per hit and the station's counter one count
+// per hit; the global search leaves out what each POU's own search covers,
+// so a project search reports every declaration once.
+TEST(Search, HitsAreCountedAndEachDeclarationIsReportedOnce)
+{
+    ProjectBuilder b;
+    b.type(QStringLiteral("TYPE Drive : STRUCT speed : INT; torque : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Mode : (SpeedMode, Hold); END_TYPE"))
+        .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL lineSpeed : INT; other : BOOL; END_VAR"))
+        .pou(QStringLiteral("PROGRAM Main VAR_INPUT speedIn : INT; END_VAR VAR speedMain : INT; END_VAR"), QString())
+        .pou(QStringLiteral("FUNCTION_BLOCK Ramp VAR_INPUT speedSet : INT; END_VAR"), QString());
+    ASSERT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+    CStation* station = b.station();
+
+    QStringList lines;
+    QObject guard;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, &guard,
+                     [&lines](CDisplayInfo& info) { lines << info.getDispalyMsg(); });
+
+    const struct {
+        const char* scope;
+        std::function<int()> search;
+        QStringList expected;
+    } cases[] = {
+        {"global", [] { return CAppGlobalFunc::OnSearchVar(QStringLiteral("speed"), false, false); },
+         {QStringLiteral("G1.lineSpeed"), QStringLiteral("Main.speedIn")}},
+        {"program group",
+         [station] { return station->GroupMap().value(QStringLiteral("MAIN"))->OnSearch(QStringLiteral("speed"), false, false); },
+         {QStringLiteral("Main.speedMain")}},
+        {"block table",
+         [&b] { return b.pouNamed(QStringLiteral("Ramp"))->GetLocalVarContainer()->OnSearch(QStringLiteral("speed"), false, false); },
+         {QStringLiteral("Ramp.speedSet")}},
+        {"structure",
+         [station] {
+             return qobject_cast<CStructType*>(station->ProjectTypeMap().value(QStringLiteral("DRIVE")))
+                 ->OnSearch(QStringLiteral("speed"), false, false);
+         },
+         {QStringLiteral("Drive.speed")}},
+        {"enumeration",
+         [station] {
+             return qobject_cast<CEnumType*>(station->ProjectTypeMap().value(QStringLiteral("MODE")))
+                 ->OnSearch(QStringLiteral("Speed"), true, false);
+         },
+         {QStringLiteral("Mode.SpeedMode")}},
+        {"whole word finds nothing", [] { return CAppGlobalFunc::OnSearchVar(QStringLiteral("speed"), false, true); }, {}},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        station->FindHitCount() = 0;
+        const int hits = c.search();
+        EXPECT_EQ(lines, c.expected) << c.scope;
+        EXPECT_EQ(hits, c.expected.size()) << c.scope;
+        EXPECT_EQ(station->FindHitCount(), c.expected.size()) << c.scope;
+    }
 }

@@ -26,6 +26,49 @@ int FakeDpContainer::save(QDataStream& s)
     return 1;
 }
 
+namespace {
+
+QString findRecord(const char* function, const QString& text, char matchCase, char wholeWord, const QString& last)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(QLatin1String(function), text)
+        .arg(int(matchCase))
+        .arg(int(wholeWord))
+        .arg(last);
+}
+
+QString flag(bool all)
+{
+    return all ? QStringLiteral("all") : QStringLiteral("one");
+}
+
+}  // namespace
+
+void FakeDpContainer::HWFindStr(const QString& text, char matchCase, char wholeWord, bool all)
+{
+    finds << findRecord("HWFindStr", text, matchCase, wholeWord, flag(all));
+}
+
+void FakeDpContainer::HWEtherCATFindStr(const QString& text, char matchCase, char wholeWord, const QString& scope)
+{
+    finds << findRecord("HWEtherCATFindStr", text, matchCase, wholeWord, QLatin1Char('[') + scope + QLatin1Char(']'));
+}
+
+void FakeDpContainer::HWModbusTCPFindStr(const QString& text, char matchCase, char wholeWord, bool all)
+{
+    finds << findRecord("HWModbusTCPFindStr", text, matchCase, wholeWord, flag(all));
+}
+
+void FakeDpContainer::HWNR0950FindStr(const QString& text, char matchCase, char wholeWord, bool all)
+{
+    finds << findRecord("HWNR0950FindStr", text, matchCase, wholeWord, flag(all));
+}
+
+void FakeDpContainer::HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all)
+{
+    finds << findRecord("HWModbusRTUFindStr", text, matchCase, wholeWord, flag(all));
+}
+
 void FakeCplContainer::SetPOUCompileFlag(const QString& name)
 {
     compileFlags << name;

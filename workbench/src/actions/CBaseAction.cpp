@@ -58,6 +58,10 @@ const QHash<int, CommandSpec>& commandTable()
 CBaseAction* makeOfKind(K kind)
 {
     switch (kind) {
+    case K::File:
+        return new CFileAction(qApp);
+    case K::Project:
+        return new CProjectAction(qApp);
     case K::Window:
         return new CWindowAction(qApp);
     case K::View:
@@ -65,8 +69,8 @@ CBaseAction* makeOfKind(K kind)
     case K::Help:
         return new CHelpAction(qApp);
     default:
-        // The file, edit, project, tool, online and zoom commands come with
-        // their handlers; until then their ids make no command.
+        // The edit, tool, online and zoom commands come with their
+        // handlers; until then their ids make no command.
         return nullptr;
     }
 }
@@ -99,10 +103,22 @@ bool CBaseAction::IsOffered(int id)
     Kind kind;
     if (!KindOf(id, &kind))
         return false;
-    // The window entries of the Window menu arrive with the window registry.
-    if (id == 61600 || id == 61700)
+    switch (kind) {
+    case Kind::File:
+        // New arrives with the new-project dialog (its object exists, hidden,
+        // for the helpers the open and close paths call), print with the
+        // printing; 10700 has no command and 10800 is the recent-projects
+        // submenu, not a command.
+        return id != 10600 && id != 10700 && id != 10800;
+    case Kind::Project:
+        return id == 31400;
+    case Kind::Window:
+    case Kind::View:
+    case Kind::Help:
+        return true;
+    default:
         return false;
-    return kind == Kind::Window || kind == Kind::View || kind == Kind::Help;
+    }
 }
 
 CBaseAction* CBaseAction::createInstance(int id, char* /*para*/)

@@ -5,6 +5,7 @@
 #include "../CToolBar.h"
 #include "../FrameHelpers.h"
 #include "../about.h"
+#include "../dialogs/DlgViewMenuWork.h"
 #include "../views/CProMgrDockWin.h"
 
 #include <common/CBaseDockWin.h>
@@ -82,6 +83,8 @@ void CViewAction::onMenuSelect()
     case 61000: doLibMgrView(); break;
     case 61300: doOpenDebugView(); break;
     case 61500: doDevLibView(); break;
+    case 61600: doWorkWinEntry(); break;
+    case 61700: doSelectWorkWin(); break;
     default: break;
     }
 }
@@ -171,6 +174,25 @@ void CViewAction::doDevLibView()
 {
     if (CEditorMainWin* w = mainWin())
         showWithButtonOrClose(w, w->GetDeviceLibDock(), isChecked());
+}
+
+void CViewAction::doWorkWinEntry()
+{
+    if (!isChecked())
+        setChecked(true);
+    if (CEditorMainWin* w = mainWin())
+        w->clickViewWorkMenu(this);
+}
+
+void CViewAction::doSelectWorkWin()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    DlgViewMenuWork dialog(w);
+    QObject::connect(&dialog, SIGNAL(sendCurSelectWork(CBaseAction*)), w, SLOT(clickViewWorkMenu(CBaseAction*)));
+    dialog.SetActionList(w->GetWinMenuEntryList());
+    vp::ui::host().exec(&dialog);
 }
 
 // --- Window --------------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class CStation;
 class CTreeItem;
+class CTreeModel;
 class CTreeView;
 class CUnknown;
 
@@ -27,6 +29,23 @@ public:
     bool HasCurrentItem() const;
     // Forgets the station the dock remembered (after a close).
     void ResetStation() { m_station = nullptr; }
+    CStation* Station() const { return m_station; }
+
+    // A new tree of the open document (one column): so far its root item,
+    // the document node (node type 0, the document's name). False without a
+    // tree view. afterOpen: filled after an open (true) or a new document.
+    bool InitTreeModel(bool afterOpen);
+    // Removes the items and the model; false when there is none.
+    bool ClearTree();
+    // Lets the view draw the top-level items anew.
+    void RefreshTreeItems(CTreeItem* item = nullptr);
+    // The edit command's state for the current item (offline and idle).
+    void UpdateEditActionState(int id, QAction* action);
+    // The document node; null for an empty tree.
+    CTreeItem* GetRootItem() const;
+    // New text (display, edit, tool tip) of the document node.
+    void RenameRootItem(const QString& name);
+    CTreeModel* Model() const { return m_model; }
 
 signals:
     void sendNewWorkWin(QString name, int type, int ilang);
@@ -58,6 +77,7 @@ signals:
 
 private:
     CTreeView* m_view = nullptr;
+    CTreeModel* m_model = nullptr;
     CTreeItem* m_hardwareItem = nullptr;
     CStation* m_station = nullptr;
 };

@@ -3,6 +3,11 @@
 #include <projdata/CDisplayInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBreakPoint.h>
+#include <projdata/CStation.h>
+
+#include <QAction>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -153,4 +158,52 @@ CWatchWin::CWatchWin(QWidget* parent, QWidget* /*mainWin*/) : QTreeWidget(parent
 bool CWatchWin::HasFocus() const
 {
     return ownsFocus(this);
+}
+
+void CBPDebugWin::RefreshBreakPointList()
+{
+    setRowCount(0);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    for (const _CBreakPointStruct* bp : *station->UserBPs().GetAllUserBreakPoint()) {
+        const int row = rowCount();
+        insertRow(row);
+        setItem(row, 0, new QTableWidgetItem(bp->pou));
+        setItem(row, 1, new QTableWidgetItem(QString::number(bp->line)));
+        setItem(row, 3, new QTableWidgetItem(bp->enabled ? QStringLiteral("启用") : QStringLiteral("禁用")));
+    }
+}
+
+void CBPDebugWin::ClearBreakPointList()
+{
+    setRowCount(0);
+    setEnabled(false);
+}
+
+void CWatchWin::UpdateMenuState(int id, QAction* action)
+{
+    if (action)
+        action->setEnabled(id == 20700);
+}
+
+void CWatchWin::LoadWatchGroup()
+{
+    clear();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    const QString group = QStringLiteral("Group1");
+    QStringList*& entries = station->WatchGroupMap()[group.toUpper()];
+    if (!entries) {
+        entries = new QStringList;
+        station->WatchGroupNames().append(group);
+    }
+    for (const QString& entry : qAsConst(*entries))
+        addTopLevelItem(new QTreeWidgetItem({entry}));
+}
+
+void CWatchWin::RemoveAllVars()
+{
+    clear();
 }

@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+class QAction;
+
 class CDisplayInfo;
 
 // "语法检查": the check and compile messages (output window 0).
@@ -58,6 +60,10 @@ class CBPDebugWin : public QTableWidget {
 public:
     CBPDebugWin(QWidget* parent, QWidget* mainWin);
     void SetDebugEnable(bool enable) { setEnabled(enable); }
+    // Refills the table from the station's user breakpoints.
+    void RefreshBreakPointList();
+    // Empties the table and disables the window.
+    void ClearBreakPointList();
 };
 
 // "调用栈": the call stack at the current stop.
@@ -74,4 +80,17 @@ public:
     CWatchWin(QWidget* parent, QWidget* mainWin);
     // The watch list or one of its children has the keyboard focus.
     bool HasFocus() const;
+    // An edit command's state while the list has the focus: the list is
+    // not edited yet, so only Find applies.
+    void UpdateMenuState(int id, QAction* action);
+    // Makes sure the station has the default group "Group1" and lists its
+    // variables.
+    void LoadWatchGroup();
+    void RemoveAllVars();
+    void SetOnlineState(bool online) { m_online = online; }
+    bool IsOnline() const { return m_online; }
+    void RefreshOnlineValue() {}
+
+private:
+    bool m_online = false;
 };

@@ -54,6 +54,10 @@ struct tagCallStackEntry {
     QString instanceName;
 };
 
+// True while the main window closes all its work windows at once (the
+// windows skip work a single close would do).
+extern bool g_isCloseAllWorkWin;
+
 class CAppGlobalFunc {
 public:
     // --- station, windows and UI helpers ---------------------------------------
@@ -274,6 +278,9 @@ public:
     static void OutputInformation(CError* error);
     // Window 2, display kind 2; a copy is kept.
     static void OutputInformation(CFind* find);
+    // One hit of a find: its line in window 2 and one count in the station's
+    // hit counter (which the find command reports).
+    static void OutputFindHit(CFind* find);
     static void OutputClearAll(int window, bool raise = true);
     // One line of the project's operation log.
     static void WriteOperationLog(const QString& text, int code, int sub, int level);
@@ -376,8 +383,8 @@ public:
     static QString GetLibUpdatePrjPath();
     static void SetLibAutoUpdataName(const QString& name);
     static QString GetLibAutoUpdataName();
-    // The libraries after name in the pending list (the rest of the sequence
-    // when an update failed there), joined by ", ".
+    // The libraries an update failure of name leaves without rebuild: name
+    // and the pending libraries that use it (dependency map), joined by ", ".
     static QString GetAutoUpdataFailSeq(const QString& name);
     static bool IsLibContentSupportHelp(const QString& name);
     static void SetHelpURL(const QString& url, int kind);
@@ -391,7 +398,10 @@ public:
     static QString GetPOUTypeText(int type);
     static QString GetPOULangText(int language);
     static void SortByStrName(QStringList& names);
-    // Searches every group and POU variable table; hits go to the find window.
+    // Searches the declarations that the project search does not reach
+    // through a POU: every group except the own group of an existing program,
+    // and the programs' tables. Hits go to the find window and the station's
+    // hit counter.
     static int OnSearchVar(const QString& text, bool matchCase, bool wholeWord);
     static void UpdataAddrMap(bool rebuild);
     // Remembers the declarations of the open project (name -> type text).

@@ -59,6 +59,9 @@ public:
     // Takes ownership; false (nothing taken) for a duplicate name.
     bool AddMember(CBaseDB* member);
     void ClearMembers();
+    // Searches the members (as declarations); hits go to the find output and
+    // the station's hit counter. Returns the number of hits.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
 
     void save(QDataStream& s) const override;
     // Reads a record written by save: the type takes the name, version, flag
@@ -90,6 +93,9 @@ public:
     int ValueAt(int index) const;
     bool AddValue(const QString& name, const QString& explicitValue = QString(), const QString& comment = QString());
     void ClearValues();
+    // Searches the values (name, explicit value, comment) like OnSearch of
+    // a structure.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
 
     void save(QDataStream& s) const override;
     bool load(QDataStream& s, QList<QObject*>& records);

@@ -17,8 +17,17 @@ public:
     int loads = 0;
     int saves = 0;
 
+    // The hardware finds asked for, in order: "<function> <text> <case>
+    // <whole word> <all or scope>".
+    QStringList finds;
+
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
+    void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    void HWEtherCATFindStr(const QString& text, char matchCase, char wholeWord, const QString& scope) override;
+    void HWModbusTCPFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    void HWNR0950FindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    void HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
 };
 
 // Compile container that numbers the POUs of its name list.

@@ -1,0 +1,147 @@
+// Find in the current view and in the whole project. The objects search
+// themselves and count their hits in the station's hit counter; the main
+// window announces the search, hands the text round and reports the count.
+
+#include "CEditorMainWin.h"
+
+#include "views/CWorkWin.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
+#include <projdata/VarContainers.h>
+#include <sharedinfo/CGlobalFunc.h>
+
+namespace {
+
+void announce(CStation* station, const QString& text)
+{
+    station->FindHitCount() = 0;
+    CGlobalFunc::OutputClearAll(vp::OutputWindow::Find);
+    CAppGlobalFunc::OutputInformation(QStringLiteral("查找\"%1\"...").arg(text), vp::OutputWindow::Find, true, false,
+                                      vp::DisplayMode::Append);
+}
+
+void report(CStation* station)
+{
+    const int hits = station->FindHitCount();
+    if (hits != 0) {
+        CAppGlobalFunc::OutputInformation(QStringLiteral("查找到 %1 项.").arg(hits), vp::OutputWindow::Find, true, false,
+                                          vp::DisplayMode::Append);
+        station->FindHitCount() = 0;
+    } else {
+        CAppGlobalFunc::OutputInformation(QStringLiteral("查找到0项."), vp::OutputWindow::Find, true, false,
+                                          vp::DisplayMode::Append);
+    }
+}
+
+// The POU classes whose bodies a search reaches by class.
+bool isSearchablePou(const CPOU* pou)
+{
+    return pou->inherits("CCFCPOU") || pou->inherits("CLDPOU") || pou->inherits("CSTPOU");
+}
+
+}  // namespace
+
+void CEditorMainWin::SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1,
+                                        bool option2)
+{
+    if (!pou)
+        return;
+    if (pou->GetPOUType() != vp::PouType::Program) {
+        pou->GetLocalVarContainer()->OnSearch(text, option1, option2);
+        return;
+    }
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    if (CGlobalVarContainer* g = station->GroupMap().value(group.trimmed().toUpper(), nullptr))
+        g->OnSearch(text, option1, option2);
+}
+
+void CEditorMainWin::FindInCurrentView(const QString& text, bool option1, bool option2)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    announce(station, text);
+    if (CWorkWin* win = m_curWorkWin) {
+        if (win->inherits("CHWWorkWin")) {
+            win->find(text, char(option1), char(option2), true);
+        } else if (win->inherits("CLdWorkWin") || win->inherits("CCfcWorkWin") || win->inherits("CStWorkWin") ||
+                   win->inherits("CSfcWorkWin")) {
+            if (CPOU* pou = win->getPou()) {
+                pou->OnSearch(text, option1, option2);
+                SearchVarContainer(pou, pou->GetPOUName(), text, option1, option2);
+            }
+        } else if (win->inherits("CGVarWorkWin")) {
+            // The window shows the group of its name.
+            if (CGlobalVarContainer* g = station->GroupMap().value(win->GetWorkWinName().trimmed().toUpper(), nullptr))
+                g->OnSearch(text, option1, option2);
+        } else if (win->inherits("CDtWorkWin")) {
+            // The window shows the data type of its name.
+            CBaseType* type = station->ProjectTypeMap().value(win->GetWorkWinName().trimmed().toUpper(), nullptr);
+            if (type && type->inherits("CStructType"))
+                static_cast<CStructType*>(type)->OnSearch(text, option1, option2);
+            else if (type && type->inherits("CEnumType"))
+                static_cast<CEnumType*>(type)->OnSearch(text, option1, option2);
+        }
+    }
+    report(station);
+}
+
+bool CEditorMainWin::SyncPousWithVariables()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return true;
+    for (const QString& name : station->POUs().NameList()) {
+        CPOU* pou = station->POUs().Map().value(name.toUpper(), nullptr);
+        if (pou && pou->GetPOULanguage() != vp::PouLang::ST)
+            pou->UpdateForSyncWithVar();
+    }
+    return true;
+}
+
+void CEditorMainWin::FindInProject(const QString& text, bool option1, bool option2)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    SyncPousWithVariables();
+    announce(station, text);
+    for (const QString& name : station->POUs().NameList()) {
+        CPOU* pou = station->POUs().Map().value(name.toUpper(), nullptr);
+        if (!pou)
+            continue;
+        switch (pou->GetPOULanguage()) {
+        case vp::PouLang::LD:
+        case vp::PouLang::CFC:
+        case vp::PouLang::ST:
+        case vp::PouLang::IL:
+            pou->OnSearch(text, option1, option2);
+            break;
+        case vp::PouLang::SFC:
+            pou->OnSearch(text, option1, option2);
+            // Actions and transitions are POUs of their own languages.
+            for (CPOU* child : pou->GetChildPOUMap().Map())
+                if (isSearchablePou(child))
+                    child->OnSearch(text, option1, option2);
+            break;
+        default:
+            continue;
+        }
+        SearchVarContainer(pou, name, text, option1, option2);
+    }
+    CAppGlobalFunc::OnSearchVar(text, option1, option2);
+    if (CBaseDPContainer* dp = station->GetBaseDpContainer()) {
+        dp->HWFindStr(text, char(option1), char(option2), false);
+        dp->HWEtherCATFindStr(text, char(option1), char(option2), QString());
+        dp->HWModbusTCPFindStr(text, char(option1), char(option2), false);
+        dp->HWNR0950FindStr(text, char(option1), char(option2), false);
+        dp->HWModbusRTUFindStr(text, char(option1), char(option2), false);
+    }
+    report(station);
+}

@@ -1,0 +1,412 @@
+// The File menu: open, close, save, save as, exit, and the two menu-state
+// helpers the open, new and close paths apply.
+
+#include "CommandActions.h"
+
+#include "../CEditorMainWin.h"
+#include "../views/CProMgrDockWin.h"
+#include "../views/CWorkWin.h"
+#include "../views/OutputWindows.h"
+
+#include <common/CBaseDockWin.h>
+#include <common/UiHost.h>
+#include <compile/CCplContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <serialize/CVPSerialize.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+CEditorMainWin* mainWin()
+{
+    CEditorMainWin* w = nullptr;
+    GetEditorMainWin(w);
+    return w;
+}
+
+QAction* actionOf(int id)
+{
+    CEditorMainWin* w = mainWin();
+    return w ? w->GetActionMap().value(id, nullptr) : nullptr;
+}
+
+void enableIds(std::initializer_list<int> ids, bool enable)
+{
+    for (const int id : ids)
+        if (QAction* a = actionOf(id))
+            a->setEnabled(enable);
+}
+
+void showOutputDock(CEditorMainWin* w)
+{
+    if (QDockWidget* output = w->GetBottomDock(CEditorMainWin::kOutputDockTitle))
+        output->show();
+    w->SetDockButtonVisible(CEditorMainWin::kOutputDockTitle, true);
+}
+
+// The options remember the folder above the project's folder.
+void rememberFolderAbove(const QString& projectFolder)
+{
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo()) {
+        QDir above(projectFolder);
+        above.cdUp();
+        options->SetLastOpenDir(above.absolutePath());
+    }
+}
+
+// The name of a file up to its last "." (when that stands after the first
+// character).
+QString stemOf(const QString& fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+bool makeFolder(const QString& folder)
+{
+    return QDir(folder).exists() || QDir().mkpath(folder);
+}
+
+void info(QWidget* parent, const QString& text)
+{
+    vp::ui::information(parent, QStringLiteral("提示"), text);
+}
+
+// Download user project: off after any change until the project is saved
+// and compiled again.
+void refreshUserProjectDownload()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const bool on = !station || (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project &&
+                                 !CAppGlobalFunc::GetNewProjectFlag() && CAppGlobalFunc::GetCompileProjectFlag() == 1);
+    enableIds({50100}, on);
+}
+
+}  // namespace
+
+CFileAction* CFileAction::Instance()
+{
+    return qobject_cast<CFileAction*>(actionOf(10100));
+}
+
+bool CFileAction::IsProjectOpen()
+{
+    CEditorMainWin* w = mainWin();
+    return w && w->GetProMgrDockWin() && w->GetProMgrDockWin()->GetRootItem();
+}
+
+void CFileAction::onMenuSelect()
+{
+    switch (m_id) {
+    case 10100: doNew(); break;
+    case 10200: doOpen(); break;
+    case 10300: doClose(); break;
+    case 10400: doSave(); break;
+    case 10500: doSaveAs(); break;
+    case 10600: doPrint(); break;
+    case 10900: doExit(); break;
+    default: break;
+    }
+}
+
+void CFileAction::doNew()
+{
+    // A new project or library comes with the new-project dialog.
+}
+
+void CFileAction::ShowWorkbenchDocks(CEditorMainWin* w)
+{
+    if (!w)
+        return;
+    const QList<QWidget*> docks = {w->GetBottomDock(CEditorMainWin::kOutputDockTitle),
+                                   w->GetBottomDock(CEditorMainWin::kWatchDockTitle),
+                                   w->GetBottomDock(CEditorMainWin::kFindDockTitle), w->GetLibDock(),
+                                   w->GetBottomDock(CEditorMainWin::kSyntaxDockTitle), w->GetProMgrDockWin()};
+    for (QWidget* dock : docks)
+        if (dock && dock->isHidden())
+            dock->show();
+}
+
+int CFileAction::CloseCurrentProject(bool allowCancel)
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return 1;
+    const int result = w->CloseProject(allowCancel);
+    if (result != 0)
+        return result;
+    w->CloseProjectWindows();
+    w->SetUndoRedoEnabled(false, false);
+    return 0;
+}
+
+void CFileAction::SetCompileOnlineActionsEnabled(bool enable)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const bool compiled = CAppGlobalFunc::GetCompileProjectFlag() != 0;
+    const bool project = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project;
+    enableIds({30000, 30100}, enable);
+    if (!station || !compiled)
+        enableIds({50000, 50300, 31100}, false);
+    else if (project)
+        enableIds({50000, 50300, 31100}, true);
+    enableIds({50100}, station && (project || CAppGlobalFunc::GetNewProjectFlag() ||
+                                    CAppGlobalFunc::GetCompileProjectFlag() != 1));
+    const bool open = IsProjectOpen();
+    enableIds({50400}, enable && open);
+    enableIds({40900}, open);
+    enableIds({50500}, enable);
+    QAction* debug = actionOf(50500);
+    enableIds({50600, 50700, 50800, 50900, 51000, 51100}, enable && debug && debug->isChecked());
+    enableIds({50200, 51200, 51300, 51400, 51500, 51600, 51700, 51800, 51900, 52000, 52100, 52400, 52600, 53000},
+               enable);
+}
+
+void CFileAction::SetFindActionEnabled(bool enable)
+{
+    enableIds({20700}, enable);
+}
+
+void CFileAction::doOpen()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    ShowWorkbenchDocks(w);
+    if (IsProjectOpen()) {
+        if (CWorkWin* current = w->GetCurWorkWin()) {
+            const int type = current->getWinType();
+            if (type == 28 || type == 29 || type == 2 || type == 5) {
+                for (QWidget* dock : {static_cast<QWidget*>(w->GetLibDock()), static_cast<QWidget*>(w->GetDeviceLibDock())})
+                    if (dock)
+                        dock->hide();
+                w->SetActionsEnabled({60600, 60700}, false);
+            }
+        }
+        const bool library = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Library;
+        const int answer = vp::ui::question(w, QStringLiteral("请确认"),
+                                            library ? QStringLiteral("已经有库打开，是否要关闭当前库")
+                                                    : QStringLiteral("已经有工程打开，是否要关闭当前工程"));
+        if (answer != vp::ui::Yes)
+            return;
+        // A document whose save failed stays open: nothing else opens then.
+        if (CloseCurrentProject(false) != 0)
+            return;
+    }
+    QString start;
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+        start = options->GetLastOpenDir();
+    if (start.isEmpty())
+        start = CAppGlobalFunc::getPlcPath() + QDir::separator() + QStringLiteral("project");
+    const QStringList files = CAppGlobalFunc::gFileDialog(w, QStringLiteral("打开工程文件"), start, QString(),
+                                                          QStringLiteral("All Project Files(*.vpk *.vlk)"), 0);
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    w->InitialContainer();
+    CVPSerialize serializer;
+    if (serializer.OpenProject(files.first()) != 1) {
+        w->DeleteStationAndContainers();
+        return;
+    }
+    w->FinishDocumentOpen(true);
+}
+
+void CFileAction::doClose()
+{
+    CloseDocument();
+}
+
+void CFileAction::CloseDocument()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w || !w->GetProMgrDockWin() || !IsProjectOpen())
+        return;
+    CloseCurrentProject(true);
+    if (CAppGlobalFunc::GetStation())
+        return;
+    SetCompileOnlineActionsEnabled(false);
+    SetFindActionEnabled(false);
+    enableIds({21000, 31000}, false);
+    w->SetReplaceEnabled(false);
+    w->SetActionsEnabled({60700, 40700, 41100, 60200}, false);
+    w->SetModifiedMark(false);
+    if (CWatchWin* watch = w->GetWatchWin())
+        watch->RemoveAllVars();
+}
+
+void CFileAction::doSave()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    if (CWorkWin* current = w->GetCurWorkWin())
+        if (current->inherits("CCfcWorkWin"))
+            current->setFocus(Qt::OtherFocusReason);
+    const QString folder = CAppGlobalFunc::GetProjectFileDir().trimmed();
+    if (!makeFolder(folder)) {
+        info(w, QStringLiteral("创建工程文件夹失败！请重新选择路径！"));
+        return;
+    }
+    if (!IsProjectOpen())
+        return;
+    showOutputDock(w);
+    if (CComInfoWin* output = w->GetOutputWin())
+        output->clear();
+    w->SaveProject();
+    refreshUserProjectDownload();
+    rememberFolderAbove(CAppGlobalFunc::GetProjectFileDir());
+}
+
+void CFileAction::doSaveAs()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    showOutputDock(w);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!IsProjectOpen() || !station)
+        return;
+
+    const QString oldFolder = CAppGlobalFunc::GetProjectFileDir();
+    const QString oldName = CAppGlobalFunc::GetProjectName();
+    const QString oldPath = CAppGlobalFunc::GetProjectFilePath();
+    const quint8 oldSaving = station->Saving();
+    const bool library = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Library;
+    const QString filter = library ? QStringLiteral("Vireoplan Library Files (*.vlk)|*.vlk||")
+                                   : QStringLiteral("Vireoplan Project Files (*.vpk)|*.vpk||");
+    const QString extension = library ? QStringLiteral(".vlk") : QStringLiteral(".vpk");
+
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:|*?\"<> ]"));
+    QString suggestion = oldName;
+    QString path;
+    QString fileName;
+    for (;;) {
+        const QStringList files = CAppGlobalFunc::gFileDialog(w, QStringLiteral("另存为"), oldFolder,
+                                                              suggestion + extension, filter, 1);
+        if (files.isEmpty() || files.first().isEmpty())
+            return;
+        path = files.first();
+        if (!path.endsWith(extension))
+            path += extension;
+        const QFileInfo chosen(path);
+        fileName = chosen.fileName();
+        if (fileName.contains(forbidden)) {
+            suggestion = stemOf(fileName);
+            continue;
+        }
+        if (!chosen.absoluteDir().exists())
+            continue;
+        if (!CAppGlobalFunc::isProjectNameValid(fileName, true)) {
+            suggestion = stemOf(fileName);
+            continue;
+        }
+        break;
+    }
+
+    const QString newName = stemOf(fileName);
+    const QString chosenFolder = QFileInfo(path).absolutePath();
+    QString newFolder = chosenFolder + QLatin1Char('/');
+    bool madeFolder = false;
+    if (!library) {
+        // Each project in a folder of its own.
+        newFolder += newName + QLatin1Char('/');
+        if (QFileInfo::exists(newFolder)) {
+            info(w, QStringLiteral("存在与工程同名的文件夹！请更换保存名称或选择其他路径！"));
+            return;
+        }
+        if (!QDir().mkpath(newFolder)) {
+            info(w, QStringLiteral("创建工程文件夹失败！请选择其他路径！"));
+            return;
+        }
+        madeFolder = true;
+    }
+
+    CAppGlobalFunc::SetProjectFilePath(newFolder + fileName);
+    CAppGlobalFunc::SetProjectFileDir(newFolder);
+    CAppGlobalFunc::SetProjectName(newName);
+    station->Saving() = 1;
+
+    CVPSerialize serializer;
+    bool written = false;
+    if (library) {
+        if (CAppGlobalFunc::GetModifiedProjectFlag()) {
+            auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
+            const bool compiled = cpl && !w->IsLibraryEmpty() &&
+                                  cpl->CPLProjectCompile(station, CAppGlobalFunc::GetCPUType(), true, false);
+            CAppGlobalFunc::SetCompileProjectFlag(compiled ? 1 : 0);
+        }
+        written = serializer.SaveasVlk() != 0;
+    } else if (!CAppGlobalFunc::GetIsNewProject()) {
+        auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
+        const bool tempImage = cpl && cpl->CPLGetTmpMemFile() > 0;
+        written = serializer.SaveasVpk() != 0;
+        if (written) {
+            QStringList extensions;
+            if (!tempImage)
+                extensions << QStringLiteral(".vp") << QStringLiteral(".iec") << QStringLiteral(".tmp");
+            extensions << QStringLiteral(".log");
+            for (const QString& ext : qAsConst(extensions)) {
+                const QString from = oldFolder + oldName + ext;
+                const QString to = newFolder + newName + ext;
+                if (QFile::exists(from)) {
+                    QFile::remove(to);
+                    QFile::copy(from, to);
+                }
+            }
+            CAppGlobalFunc::DeleteAutoSaveFile(oldFolder);
+        }
+    } else {
+        written = serializer.SaveasVpk() != 0;
+    }
+    if (!written) {
+        // The serializer said why; the document stays where it was.
+        CAppGlobalFunc::SetProjectFilePath(oldPath);
+        CAppGlobalFunc::SetProjectFileDir(oldFolder);
+        CAppGlobalFunc::SetProjectName(oldName);
+        station->Saving() = oldSaving;
+        if (madeFolder)
+            QDir().rmdir(newFolder);
+        return;
+    }
+    // Everything is on disk under the new name.
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
+
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->RenameRootItem(newName);
+    w->setWindowTitle(QObject::tr("VireoplanV4 - ") + newName + extension);
+    w->SetModifiedMark(false);
+    w->SetFileGroupEnabled(true);
+    w->SetEditGroupEnabled(false);
+    w->SetProjectGroupEnabled(true);
+    refreshUserProjectDownload();
+    if (library)
+        w->SetActionsEnabled({40700, 41100, 30100, 50100, 50200, 50500, 50800, 51700, 52400}, false);
+
+    if (!w->CompleteSaveAs())
+        info(nullptr, QStringLiteral("临时文件未删除！"));
+    rememberFolderAbove(newFolder);
+}
+
+void CFileAction::doExit()
+{
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    if (w->IsProjectModified()) {
+        if (w->AskSaveBeforeLeave() != 0)
+            return;
+    } else if (CAppGlobalFunc::GetStation() && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project) {
+        doClose();
+    }
+    CVPSerialize serializer;
+    serializer.SaveOptions();
+    QCoreApplication::quit();
+}

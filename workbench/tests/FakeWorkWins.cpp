@@ -1,0 +1,82 @@
+#include "FakeWorkWins.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+
+namespace wbtest {
+
+QStringList& journal()
+{
+    static QStringList entries;
+    return entries;
+}
+
+void note(const CWorkWin* win, const QString& call)
+{
+    journal() << win->GetWorkWinName() + QLatin1Char(':') + call;
+}
+
+namespace {
+
+CWorkWin* pouWindow(CPOU* pou, QWidget* parent)
+{
+    switch (pou->GetPOULanguage()) {
+    case vp::PouLang::LD: return new CLdWorkWin(pou, parent);
+    case vp::PouLang::CFC: return new CCfcWorkWin(pou, parent);
+    case vp::PouLang::SFC: return new CSfcWorkWin(pou, parent);
+    default: return new CStWorkWin(pou, parent);
+    }
+}
+
+}  // namespace
+
+FakeWorkWinFactory::FakeWorkWinFactory()
+{
+    journal().clear();
+    SetWorkWinFactory([this](int type, QWidget* parent, const QString& name, int) -> CWorkWin* {
+        ++calls;
+        if (hook)
+            hook(type, name);
+        CWorkWin* win = nullptr;
+        switch (type) {
+        case 17:
+        case 20:
+        case 27: {
+            CStation* station = CAppGlobalFunc::GetStation();
+            CPOU* pou = station ? station->POUs().Lookup(name) : nullptr;
+            if (!pou)
+                return nullptr;
+            win = pouWindow(pou, parent);
+            break;
+        }
+        case 2: win = new CDtWorkWin(parent); break;
+        case 5: win = new CGVarWorkWin(parent); break;
+        case 22:
+        case 23:
+        case 24: win = new CHWWorkWin(parent); break;
+        case 26: win = new CLibWorkWin(parent); break;
+        case 28:
+        case 29: win = new CViewWorkWin(type, parent); break;
+        default: return nullptr;
+        }
+        win->setWinName(name);
+        return win;
+    });
+}
+
+FakeWorkWinFactory::~FakeWorkWinFactory()
+{
+    SetWorkWinFactory({});
+}
+
+}  // namespace wbtest
+
+CGVarWorkWin::CGVarWorkWin(QWidget* parent) : CWorkWin(parent), m_view(new QWidget(this)) {}
+
+void CFakeLibWidget::OpenLibPOU(CPOU* pou, QString name)
+{
+    opened << name + (pou ? QStringLiteral("+pou") : QString());
+}
+
+CLibWorkWin::CLibWorkWin(QWidget* parent) : CWorkWin(parent), m_lib(new CFakeLibWidget(this)) {}

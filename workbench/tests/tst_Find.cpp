@@ -1,0 +1,220 @@
+// Find in the project and in the current view over POUs of every language
+// whose search and variable synchronisation are spied on, variable groups,
+// data types and the hardware container's five finds.
+
+#include "CEditorMainWin.h"
+#include "FakeWorkWins.h"
+#include "WorkbenchTestSupport.h"
+#include "views/OutputWindows.h"
+
+#include <common/CBaseDockWin.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUFactory.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <testsupport/FakeContainers.h>
+#include <testsupport/ProjectBuilder.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/StubPou.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
+
+// POU classes under the names the project search tells apart. Their search
+// reports one hit per body line holding the text.
+#define WBTEST_SPY_POU(Class)                                                                           \
+    class Class : public vp::test::CStubPOU {                                                           \
+        Q_OBJECT                                                                                        \
+    public:                                                                                             \
+        int OnSearch(const QString& text, bool matchCase, bool wholeWord) override                      \
+        {                                                                                               \
+            return spySearch(this, text, matchCase, wholeWord);                                         \
+        }                                                                                               \
+        void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); } \
+    };
+
+namespace {
+
+QStringList& spyJournal()
+{
+    static QStringList entries;
+    return entries;
+}
+
+int spySearch(vp::test::CStubPOU* pou, const QString& text, bool matchCase, bool wholeWord)
+{
+    spyJournal() << QStringLiteral("%1:search %2 %3 %4").arg(pou->GetPOUName(), text).arg(int(matchCase)).arg(int(wholeWord));
+    int hits = 0;
+    for (const QString& line : pou->Body().split(QLatin1Char('\n'))) {
+        if (!CAppGlobalFunc::DoInSearch(line, text, wholeWord, matchCase))
+            continue;
+        CFind find;
+        find.SetDescription(pou->GetPOUName() + QStringLiteral(": ") + line);
+        CAppGlobalFunc::OutputFindHit(&find);
+        ++hits;
+    }
+    return hits;
+}
+
+}  // namespace
+
+WBTEST_SPY_POU(CLDPOU)
+WBTEST_SPY_POU(CCFCPOU)
+WBTEST_SPY_POU(CSFCPOU)
+WBTEST_SPY_POU(CSTPOU)
+
+namespace {
+
+// The spy classes serve every language while the fixture lives.
+struct FindFixture : wbtest::Workbench {
+    wbtest::FakeWorkWinFactory factory;
+    std::unique_ptr<vp::test::ProjectBuilder> builder;
+    vp::test::FakeDpContainer hardware;
+
+    FindFixture()
+    {
+        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+        CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
+        CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTPOU; });
+        builder = std::make_unique<vp::test::ProjectBuilder>();
+        builder->type(QStringLiteral("TYPE Drive : STRUCT speed : INT; torque : INT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Mode : (Fast, Slow); END_TYPE"))
+            .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL lineSpeed : INT; END_VAR"))
+            .pou(QStringLiteral("PROGRAM LdProg VAR ldSpeed : INT; END_VAR"), QStringLiteral("speed contact"),
+                 vp::PouLang::LD)
+            .pou(QStringLiteral("FUNCTION_BLOCK CfcFb VAR_INPUT inSpeed : INT; END_VAR"), QStringLiteral("box"),
+                 vp::PouLang::CFC)
+            .pou(QStringLiteral("FUNCTION StFun : INT VAR_INPUT a : INT; END_VAR"),
+                 QStringLiteral("StFun := speed;\nspeed := 0;"), vp::PouLang::ST)
+            .pou(QStringLiteral("PROGRAM SeqPrg VAR step : INT; END_VAR"), QStringLiteral("step speed"),
+                 vp::PouLang::SFC)
+            .child(QStringLiteral("SeqPrg"), QStringLiteral("ACT_ST"), vp::PouType::Action, vp::PouLang::ST,
+                   QStringLiteral("x := speed;"))
+            .child(QStringLiteral("SeqPrg"), QStringLiteral("ACT_LD"), vp::PouType::Action, vp::PouLang::LD,
+                   QStringLiteral("coil"))
+            .child(QStringLiteral("SeqPrg"), QStringLiteral("T1"), vp::PouType::Transition, vp::PouLang::IL,
+                   QStringLiteral("LD speed"))
+            .pou(QStringLiteral("PROGRAM IlPrg VAR a : INT; END_VAR"), QStringLiteral("LD a"), vp::PouLang::IL);
+        builder->station()->SetBaseDpContainer(&hardware);
+        spyJournal().clear();
+    }
+    ~FindFixture()
+    {
+        CloseWindows();
+        builder->station()->SetBaseDpContainer(nullptr);
+        builder.reset();
+        vp::test::registerStubPouClasses(true);
+    }
+    void CloseWindows() { win->CloseAllWorkWins(); }
+    QStringList findLines() const
+    {
+        QStringList lines;
+        QTreeWidget* tree = win->GetFindInfoWin();
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            lines << tree->topLevelItem(i)->text(0);
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST(Find, ProjectSearchSynchronisesSearchesEveryPartAndReports)
+{
+    FindFixture f;
+    ASSERT_TRUE(f.builder->ok()) << f.builder->errors().join(QLatin1Char('\n')).toStdString();
+    f.win->FindInProject(QStringLiteral("speed"), false, false);
+
+    // Graphical and IL POUs are brought in step with their variables first
+    // (ST ones are not); then each POU, an SFC POU with its children.
+    EXPECT_EQ(spyJournal(), QStringList({
+                                QStringLiteral("LdProg:sync"),
+                                QStringLiteral("CfcFb:sync"),
+                                QStringLiteral("SeqPrg:sync"),
+                                QStringLiteral("IlPrg:sync"),
+                                QStringLiteral("LdProg:search speed 0 0"),
+                                QStringLiteral("CfcFb:search speed 0 0"),
+                                QStringLiteral("StFun:search speed 0 0"),
+                                QStringLiteral("SeqPrg:search speed 0 0"),
+                                QStringLiteral("SeqPrg.ACT_LD:search speed 0 0"),
+                                QStringLiteral("SeqPrg.ACT_ST:search speed 0 0"),
+                                QStringLiteral("SeqPrg.T1:search speed 0 0"),
+                                QStringLiteral("IlPrg:search speed 0 0"),
+                            }));
+    EXPECT_EQ(f.hardware.finds, QStringList({
+                                    QStringLiteral("HWFindStr speed 0 0 one"),
+                                    QStringLiteral("HWEtherCATFindStr speed 0 0 []"),
+                                    QStringLiteral("HWModbusTCPFindStr speed 0 0 one"),
+                                    QStringLiteral("HWNR0950FindStr speed 0 0 one"),
+                                    QStringLiteral("HWModbusRTUFindStr speed 0 0 one"),
+                                }));
+    const QStringList expected = {
+        QStringLiteral("查找\"speed\"..."),
+        QStringLiteral("LdProg: speed contact"),
+        QStringLiteral("LdProg.ldSpeed"),
+        QStringLiteral("CfcFb.inSpeed"),
+        QStringLiteral("StFun: StFun := speed;"),
+        QStringLiteral("StFun: speed := 0;"),
+        QStringLiteral("SeqPrg: step speed"),
+        QStringLiteral("SeqPrg.ACT_ST: x := speed;"),
+        QStringLiteral("SeqPrg.T1: LD speed"),
+        QStringLiteral("G1.lineSpeed"),
+        QStringLiteral("查找到 9 项."),
+    };
+    EXPECT_EQ(f.findLines(), expected);
+    EXPECT_EQ(f.builder->station()->FindHitCount(), 0);
+    f.win->GetBottomDock(CEditorMainWin::kFindDockTitle)->raise();
+    QApplication::processEvents();
+    vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_FindResults"));
+
+    // A second search starts with a cleared output and counter.
+    f.hardware.finds.clear();
+    f.win->FindInProject(QStringLiteral("speed"), false, false);
+    EXPECT_EQ(f.findLines(), expected);
+    f.win->FindInProject(QStringLiteral("nothing"), true, true);
+    EXPECT_EQ(f.findLines(), QStringList({QStringLiteral("查找\"nothing\"..."), QStringLiteral("查找到0项.")}));
+    EXPECT_EQ(f.hardware.finds.last(), QStringLiteral("HWModbusRTUFindStr nothing 1 1 one"));
+}
+
+TEST(Find, CurrentViewSearchesTheWindowByItsClass)
+{
+    FindFixture f;
+    const struct {
+        const char* window;
+        int type;
+        QStringList journal;
+        QStringList hits;
+    } cases[] = {
+        {nullptr, 0, {}, {}},
+        {"LdProg", 20, {QStringLiteral("LdProg:search speed 0 0")},
+         {QStringLiteral("LdProg: speed contact"), QStringLiteral("LdProg.ldSpeed")}},
+        {"CfcFb", 20, {QStringLiteral("CfcFb:search speed 0 0")}, {QStringLiteral("CfcFb.inSpeed")}},
+        {"SeqPrg", 20, {QStringLiteral("SeqPrg:search speed 0 0")}, {QStringLiteral("SeqPrg: step speed")}},
+        {"G1", 5, {}, {QStringLiteral("G1.lineSpeed")}},
+        {"Drive", 2, {}, {QStringLiteral("Drive.speed")}},
+        {"Mode", 2, {}, {}},
+        {"Rack", 22, {QStringLiteral("Rack:find speed 0 0 1")}, {}},
+    };
+    for (const auto& c : cases) {
+        f.CloseWindows();
+        spyJournal().clear();
+        wbtest::journal().clear();
+        if (c.window)
+            f.win->doNewWorkWin(QString::fromUtf8(c.window), c.type);
+        f.win->FindInCurrentView(QStringLiteral("speed"), false, false);
+        QStringList journal = spyJournal();
+        for (const QString& entry : wbtest::journal())
+            if (entry.contains(QStringLiteral(":find")))
+                journal << entry;
+        EXPECT_EQ(journal, c.journal) << (c.window ? c.window : "none");
+        const QStringList report = {c.hits.isEmpty() ? QStringLiteral("查找到0项.")
+                                                     : QStringLiteral("查找到 %1 项.").arg(c.hits.size())};
+        EXPECT_EQ(f.findLines(), QStringList{QStringLiteral("查找\"speed\"...")} + c.hits + report)
+            << (c.window ? c.window : "none");
+    }
+}
+
+#include "tst_Find.moc"
