@@ -89,8 +89,8 @@ def services():
     s['define_config'] = message(u16(0x0208) + bytes(16))
     s['download_image_blocks'] = message(u16(0x0202) + bytes(200), 3)
     s['file_dir'] = message(u16(0x0301) + u16(5) + b'user\0')
-    s['file_write'] = (message(u16(0x0305) + b'\x00\x05' + u32(4) + u32(4) + u16(11) + b'/user/f.txt' + b'\0' + b'data') +
-                       message(u16(0x0307) + b'/user/f.txt\0'))
+    s['file_write'] = (message(u16(0x0305) + b'\x00\x05' + u32(4) + u32(4) + u16(6) + b'f.txt\0' + b'data') +
+                       message(u16(0x0307) + b'f.txt\0'))
     s['file_read'] = (message(u16(0x0309) + b'\x05' + u16(6) + bytes(62) + b'x.txt\0') + message(u16(0x030A)))
     s['file_delete'] = message(u16(0x0303) + u16(6) + b'x.txt\0')
     s['check_boot_file'] = message(u16(0x0308) + u16(12) + b'DEFAULT.PRG\0')
