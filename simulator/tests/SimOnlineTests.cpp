@@ -439,3 +439,44 @@ TEST_F(Descriptors, AForceEntryWhoseSizeWrapsIsNotParsed)
     EXPECT_EQ(prog.i32("a"), 0x11223344) << "the entry behind the broken one is not written";
     SrvReleaseGlobalForces();
 }
+
+// Index values of 8 bytes are signed 64-bit numbers: an element offset that
+// does not fit (a product or sum past 64 bits, found by fuzzing) leaves the
+// entry unresolved instead of wrapping.
+TEST_F(Descriptors, ArrayOffsetsThatDoNotFitAreUnresolved)
+{
+    auto index64 = [](uint64_t v) { return composedDesc(0xFFFE, 8, cat({le32(static_cast<uint32_t>(v)),
+                                                                        le32(static_cast<uint32_t>(v >> 32))})); };
+    struct Case {
+        const char* what;
+        Bytes desc;
+        bool readable;
+    } cases[] = {
+        {"index times stride past 64 bits", composedDesc(0xFFF9, 0x40000000,
+                                                       cat({le16(1), le32(0), var3("arr", 8),
+                                                            index64(0x7FFFFFFFFFFFFFFFull)})),
+         false},
+        {"index minus lower bound past 64 bits", composedDesc(0xFFF9, 2,
+                                                            cat({le16(1), le32(5), var3("arr", 8),
+                                                                 index64(0x8000000000000000ull)})),
+         false},
+        {"two dimensions summing past 64 bits", composedDesc(0xFFF9, 0x40000000,
+                                                           cat({le16(2), le32(0x40000000), le32(0), le32(0),
+                                                                var3("arr", 8), index64(0x100000000ull),
+                                                                index64(0x100000000ull)})),
+         false},
+        {"an offset beyond 32 bits", composedDesc(0xFFF9, 2,
+                                                cat({le16(1), le32(0), var3("arr", 8), index64(0x100000000ull)})),
+         false},
+        {"a negative index that lands inside", composedDesc(0xFFF9, 2,
+                                                          cat({le16(1), le32(0xFFFFFFFFu), var3("arr", 8),
+                                                               index64(0)})),
+         true},
+    };
+    for (const Case& k : cases) {
+        size_t used = 0;
+        VarTarget t;
+        ASSERT_TRUE(VarParseDescriptor(k.desc.data(), k.desc.size(), &used, &t, true)) << k.what;
+        EXPECT_EQ(t.bResolved, k.readable) << k.what;
+    }
+}

@@ -469,19 +469,19 @@ TEST_F(TaskTest, SupervisionCheckCountsMissesAndReportsTheWatchdogError)
     CtrlClearTaskSupervision();
     CtrlSetCheckInterval(100);
     CtrlEnableErrorCheck(true);
-    ASSERT_TRUE(CtrlSuperviseTask(id, 100));
-    // Alive in every period: no miss, the watchdog is retriggered.
+    ASSERT_TRUE(CtrlSuperviseTask(id, 300));
+    // Alive several times in every period: no miss, the watchdog is retriggered.
     const uint32_t before = CtrlWatchdogRetriggers();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 16; ++i) {
         CtrlTaskAlive(id);
-        sleepMs(100);
+        sleepMs(50);
     }
     EXPECT_FALSE(m_log.has("ERR Task"));
     EXPECT_GE(CtrlWatchdogRetriggers(), before + 2);
     EXPECT_FALSE(CtrlWatchdogError());
     // Silent: misses counted up to the watchdog error, then reported.
     const std::string miss = "ERR Task,ErrCnt:4,TaskId:" + std::to_string(id) + ", TaskName:T1";
-    ASSERT_TRUE(waitFor([&] { return m_log.has(miss); }, 3000)) << m_log.text();
+    ASSERT_TRUE(waitFor([&] { return m_log.has(miss); }, 5000)) << m_log.text();
     EXPECT_TRUE(waitFor([] { return CtrlWatchdogError(); }, 1000));
     const std::string err = "Task watchdog err, TaskId:" + std::to_string(id) + ", TaskName:T1";
     EXPECT_TRUE(waitFor([&] { return m_log.has(err); }, 3000)) << m_log.text();

@@ -235,10 +235,19 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
             int64_t v = 0;
             if (!index.bResolved || !indexValue(index, &v))
                 indexed = false;
-            offset += (v - lower[k]) * static_cast<int64_t>(strides[k]);
+            // Index values are 64-bit: a step or an offset past 64 bits
+            // leaves the element unaddressed instead of wrapping.
+            int64_t step = 0;
+            if (__builtin_sub_overflow(v, static_cast<int64_t>(lower[k]), &step) ||
+                __builtin_mul_overflow(step, static_cast<int64_t>(strides[k]), &step) ||
+                __builtin_add_overflow(offset, step, &offset))
+                indexed = false;
         }
-        if (indexed) {
-            t->ulAddr = inner.ulAddr + static_cast<uint32_t>(offset);
+        // The element lies in the 32-bit address space or nowhere.
+        int64_t address = 0;
+        if (indexed && !__builtin_add_overflow(static_cast<int64_t>(inner.ulAddr), offset, &address) &&
+            address >= 0 && address <= static_cast<int64_t>(UINT32_MAX)) {
+            t->ulAddr = static_cast<uint32_t>(address);
             t->bResolved = true;
         }
         return true;
