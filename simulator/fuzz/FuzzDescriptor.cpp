@@ -10,7 +10,7 @@
 
 namespace {
 
-// Larger values are never read in one piece by the services either (a reply
+// Larger values are never read at once by the services either (a reply
 // holds at most a few tens of KiB).
 constexpr uint32_t VALUE_MAX = 1u << 20;
 

@@ -27,15 +27,15 @@ def block(number, payload, last=True):
     return u16(0xBBBB) + u16(number) + u32(len(payload)) + u32(1 if last else 0) + payload
 
 
-def message(payload, pieces=1):
-    """The payload cut into `pieces` blocks."""
-    if pieces <= 1:
+def message(payload, blocks=1):
+    """The payload cut into that many blocks."""
+    if blocks <= 1:
         return block(1, payload)
-    size = max(1, len(payload) // pieces)
+    size = max(1, len(payload) // blocks)
     out = b''
-    for i in range(pieces):
-        part = payload[i * size:(i + 1) * size] if i < pieces - 1 else payload[i * size:]
-        out += block(i + 1, part, i == pieces - 1)
+    for i in range(blocks):
+        part = payload[i * size:(i + 1) * size] if i < blocks - 1 else payload[i * size:]
+        out += block(i + 1, part, i == blocks - 1)
     return out
 
 

@@ -1,4 +1,4 @@
-// CRC-32, the zero-seeded CRC, the boot-file checksum fed in pieces and the
+// CRC-32, the zero-seeded CRC, the boot-file checksum fed in chunks and the
 // serial block sum.
 #include <ctlproto/Checksum.h>
 
@@ -23,7 +23,7 @@ TEST(Checksum, Crc32KnownValuesAndChaining)
     EXPECT_EQ(zeroSeededCrc32(check.data(), check.size()), ctlproto::crc32(0, prefixed.data(), prefixed.size()));
 }
 
-TEST(Checksum, BootFileCrcCountsItsStoredFieldAsZeroInAnyPieces)
+TEST(Checksum, BootFileCrcCountsItsStoredFieldAsZeroInAnyChunks)
 {
     std::vector<uint8_t> file(100);
     for (size_t i = 0; i < file.size(); ++i)
@@ -33,11 +33,11 @@ TEST(Checksum, BootFileCrcCountsItsStoredFieldAsZeroInAnyPieces)
         zeroed[i] = 0;
     const uint32_t expected = zeroSeededCrc32(zeroed.data(), zeroed.size());
     EXPECT_EQ(bootFileCrc(file.data(), file.size()), expected);
-    for (size_t piece : {1u, 3u, 4u, 19u, 21u, 22u, 64u}) {
+    for (size_t chunk : {1u, 3u, 4u, 19u, 21u, 22u, 64u}) {
         BootFileCrc c;
-        for (size_t at = 0; at < file.size(); at += piece)
-            c.update(file.data() + at, std::min(piece, file.size() - at));
-        EXPECT_EQ(c.value(), expected) << "pieces of " << piece;
+        for (size_t at = 0; at < file.size(); at += chunk)
+            c.update(file.data() + at, std::min(chunk, file.size() - at));
+        EXPECT_EQ(c.value(), expected) << "chunks of " << chunk;
         ASSERT_TRUE(c.hasStored());
         EXPECT_EQ(c.stored(), 0xA49D968Fu) << "bytes 20..23 as they were";
     }

@@ -43,7 +43,7 @@ inline uint32_t zeroSeededCrc32(const void* data, size_t size)
 }
 
 // The boot-file checksum: zero-seeded CRC-32 over the whole file with its
-// stored checksum field (bytes 20 to 23) counted as zero. Fed in pieces of
+// stored checksum field (bytes 20 to 23) counted as zero. Fed in chunks of
 // any size; stored() gives the field as it was in the file.
 class BootFileCrc {
 public:
