@@ -94,6 +94,12 @@ void kernelUp()
         fail("no temporary folder");
     k.root = std::string(dir) + "/simrun";
     std::filesystem::create_directories(k.root + "/ffx0/custom");
+    // The folder goes with the process (a crash of a fuzz run leaves it for
+    // the reproduction).
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(std::filesystem::path(kernel().root).parent_path(), ec);
+    });
     SysSetSimRoot(k.root);
 
     plc::pasm::ImageBuilder builder;
