@@ -3,6 +3,8 @@
 // sizes are what the controller side speaks, the login identity is
 // deployment data.
 
+#include <ctlproto/Protocol.h>
+
 #include <QByteArray>
 
 namespace ctllink {
@@ -15,18 +17,18 @@ constexpr int kBlockAccessChunk = 63488;      // value bytes of one block access
 // Login and target information.
 constexpr int kLoginIdentityLength = 13;      // 12 characters and a NUL
 constexpr int kLoginReplyCapacity = 220;
-constexpr int kLoginRecordSize = 216;
+constexpr int kLoginRecordSize = static_cast<int>(ctlproto::login::kRecordSize);
 constexpr int kLoginReplyType02Size = 370;
 constexpr int kLoginReplyType13Size = 206;
 constexpr int kTargetInfoCapacity = 0x2000000;
 constexpr int kTargetInfoType02Capacity = 652;
-constexpr int kTargetBlockOffset = 220;       // plus the trailing-data length at 212
-constexpr int kVersionTextMax = 512;
+constexpr int kTargetBlockOffset = static_cast<int>(ctlproto::target::kBlockOffset); // plus the trailing length
+constexpr int kVersionTextMax = static_cast<int>(ctlproto::target::kTextSize);
 constexpr int kVersionLineSize = 100;
 constexpr int kVersionInfoLines = 20;
-constexpr int kSerialTextSize = 32;
-constexpr int kModelTextSize = 18;
-constexpr int kKeyTextSize = 100;
+constexpr int kSerialTextSize = static_cast<int>(ctlproto::target::kSerialSize);
+constexpr int kModelTextSize = static_cast<int>(ctlproto::target::kModelSize);
+constexpr int kKeyTextSize = static_cast<int>(ctlproto::target::kKeyTextSize);
 
 // Lock.
 constexpr int kLockCodeBuffer = 32;
@@ -48,7 +50,7 @@ constexpr int kConnectWaitMs = 500;
 constexpr int kDownloadDoneWaitMs = 40000;
 
 // Serial line.
-constexpr int kSerialBlockData = 128;
+constexpr int kSerialBlockData = static_cast<int>(ctlproto::serial::kMaxData);
 constexpr int kSerialMaxRequest = 26214400;
 constexpr int kSerialReadBufferSize = 102400;
 

@@ -11,10 +11,15 @@
 namespace ctllink {
 
 using namespace wire;
+namespace svc = ctlproto::service;
+namespace login = ctlproto::login;
+namespace target = ctlproto::target;
 
 namespace {
 
-constexpr quint16 kLoginAccepted = 1000;
+constexpr quint16 kLoginAccepted = ctlproto::result::LoginAccepted;
+// The login service of controller types 0 to 3.
+constexpr quint16 kOlderTypesLogin = 0x0402;
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -93,17 +98,17 @@ int OnlineOutPutContainer::DoService(int kind)
     m_steps.clear();
     m_stepIndex = 0;
     switch (kind) {
-    case KindLogin: m_steps = {0x0002}; break;
-    case KindLogout: m_steps = {0x0101}; break;
-    case KindFileWrite: m_steps = {0x0305, 0x0306, 0x0307}; break;
-    case KindMemWrite: m_steps = {0x0403}; break;
-    case KindMemRead: m_steps = {0x0401, 0x0402}; break;
-    case KindFileInfo: m_steps = {0x0302}; break;
-    case KindDelete: m_steps = {m_deleteIsFile ? 0x0303 : 0x0304}; break;
-    case KindDownloadDone: m_steps = {0x0209}; break;
-    case KindFileRead: m_steps = {0x0309, 0x030A}; break;
-    case KindTargetInfo: m_steps = {0x0804}; break;
-    case KindLock: m_steps = {0x0002, 0x0804, 0x0805, 0x0101}; break;
+    case KindLogin: m_steps = {svc::Login}; break;
+    case KindLogout: m_steps = {svc::Logout}; break;
+    case KindFileWrite: m_steps = {svc::FileWriteStart, svc::FileWriteCont, svc::FileTransferDone}; break;
+    case KindMemWrite: m_steps = {svc::WriteVar}; break;
+    case KindMemRead: m_steps = {svc::DefineVarList, svc::ReadVarList}; break;
+    case KindFileInfo: m_steps = {svc::FileInfo}; break;
+    case KindDelete: m_steps = {m_deleteIsFile ? svc::FileDelete : svc::DirDelete}; break;
+    case KindDownloadDone: m_steps = {svc::DownloadDone}; break;
+    case KindFileRead: m_steps = {svc::FileReadStart, svc::FileReadCont}; break;
+    case KindTargetInfo: m_steps = {svc::TargetInfo}; break;
+    case KindLock: m_steps = {svc::Login, svc::TargetInfo, svc::Lock, svc::Logout}; break;
     default: return QervErr_Failed;
     }
     return QervErr_Done;
@@ -118,7 +123,7 @@ int OnlineOutPutContainer::SendStep()
     m_comm.SetWaitTime(m_exchangeTimeout);
     m_comm.ChooseReplyWait();
     m_currentService = m_steps[static_cast<size_t>(m_stepIndex)];
-    if (m_currentService == 0x0209)
+    if (m_currentService == svc::DownloadDone)
         m_comm.OverrideReplyWait(kDownloadDoneWaitMs);
 
     QByteArray request;
@@ -129,9 +134,9 @@ int OnlineOutPutContainer::SendStep()
     // The block counters count blocks handed to the link, so that a progress
     // reader never sees a block before it was sent; a refused send takes it back.
     const int blocksBefore = m_progress->blocksSent.load();
-    if (m_currentService == 0x0305)
+    if (m_currentService == svc::FileWriteStart)
         m_progress->blocksSent.store(1);
-    else if (m_currentService == 0x0306)
+    else if (m_currentService == svc::FileWriteCont)
         m_progress->blocksSent.store(blocksBefore + 1);
     if (m_comm.SendRequest(request.constData(), request.size()) < 1) {
         m_progress->blocksSent.store(blocksBefore);
@@ -166,25 +171,25 @@ int OnlineOutPutContainer::RunSteps()
 int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request)
 {
     switch (service) {
-    case 0x0002:
+    case svc::Login:
         return BuildLogin(request);
-    case 0x0101:
-    case 0x0804:
-    case 0x0402:
-    case 0x030A:
+    case svc::Logout:
+    case svc::TargetInfo:
+    case svc::ReadVarList:
+    case svc::FileReadCont:
         request = serviceOnly(service);
         return QervErr_Done;
-    case 0x0805:
+    case svc::Lock:
         return BuildPswLock(request);
-    case 0x0401:
-    case 0x0403:
+    case svc::DefineVarList:
+    case svc::WriteVar:
         request = m_request;
         return QervErr_Done;
-    case 0x0305:
+    case svc::FileWriteStart:
         return BuildFileWriteStart(request);
-    case 0x0306:
+    case svc::FileWriteCont:
         return BuildFileWriteCont(request);
-    case 0x0307: {
+    case svc::FileTransferDone: {
         putU16(request, service);
         if (m_type == 4)
             request.append(m_remoteName);
@@ -193,7 +198,7 @@ int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request
         putU8(request, 0);
         return QervErr_Done;
     }
-    case 0x0309: {
+    case svc::FileReadStart: {
         if (m_type != 4)
             return QervErr_LinkFailed;
         putU16(request, service);
@@ -204,7 +209,7 @@ int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request
         putU8(request, 0);
         return QervErr_Done;
     }
-    case 0x0302: {
+    case svc::FileInfo: {
         putU16(request, service);
         putU32(request, static_cast<quint32>(m_fileSize));
         putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
@@ -212,8 +217,8 @@ int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request
         putU8(request, 0);
         return QervErr_Done;
     }
-    case 0x0303:
-    case 0x0304: {
+    case svc::FileDelete:
+    case svc::DirDelete: {
         putU16(request, service);
         putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
         request.append(m_remoteName);
@@ -221,7 +226,7 @@ int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request
         putZeros(request, kDeleteRequestSize - request.size());
         return QervErr_Done;
     }
-    case 0x0209:
+    case svc::DownloadDone:
         putU16(request, service);
         putU8(request, 1);  // source: the boot file
         return QervErr_Done;
@@ -233,11 +238,11 @@ int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request
 int OnlineOutPutContainer::ParseStepReply()
 {
     switch (m_currentService) {
-    case 0x0002:
+    case svc::Login:
         return ParseLogin(m_comm.ReadReplyBytes(m_type == 4 ? kLoginReplyCapacity
                                                 : (m_type == 0 || m_type == 2) ? kLoginReplyType02Size
                                                                                : kLoginReplyType13Size));
-    case 0x0101: {
+    case svc::Logout: {
         Reader r(m_comm.ReadReplyBytes(2));
         if (r.size() != 2 || r.u16(0) != 0)
             return QervErr_BadReply;
@@ -245,9 +250,9 @@ int OnlineOutPutContainer::ParseStepReply()
         m_currentService = 0;
         return QervErr_Done;
     }
-    case 0x0804:
+    case svc::TargetInfo:
         return ReadTargetInfo(m_comm.ReadReplyBytes(m_type == 4 ? kTargetInfoCapacity : kTargetInfoType02Capacity));
-    case 0x0805: {
+    case svc::Lock: {
         const QByteArray reply = m_comm.ReadReplyBytes(2);
         Reader r(reply);
         if (r.size() != 2 || r.u16(0) != 0)
@@ -255,18 +260,18 @@ int OnlineOutPutContainer::ParseStepReply()
         m_locked = !m_locked;
         return QervErr_Done;
     }
-    case 0x0401:
-    case 0x0403: {
+    case svc::DefineVarList:
+    case svc::WriteVar: {
         Reader r(m_comm.ReadReplyBytes(2));
         return (r.size() == 2 && r.u16(0) == 0) ? QervErr_Done : QervErr_BadReply;
     }
-    case 0x0402:
+    case svc::ReadVarList:
         return ParseMemoryRead(m_comm.ReadReplyBytes(m_itemSize + ((m_type == 0 || m_type == 4) ? 40 : 46)));
-    case 0x0305:
+    case svc::FileWriteStart:
         return ParseFileWriteStart(m_comm.ReadReplyBytes(2));
-    case 0x0306:
+    case svc::FileWriteCont:
         return ParseFileWriteCont(m_comm.ReadReplyBytes(2));
-    case 0x0307: {
+    case svc::FileTransferDone: {
         Reader r(m_comm.ReadReplyBytes(2));
         if (r.size() != 2)
             return QervErr_BadReply;
@@ -279,25 +284,25 @@ int OnlineOutPutContainer::ParseStepReply()
         default: return QervErr_BadReply;
         }
     }
-    case 0x0309:
-    case 0x030A:
+    case svc::FileReadStart:
+    case svc::FileReadCont:
         return ParseFileRead(m_comm.ReadReplyBytes(kFileReadCapacity));
-    case 0x0302: {
+    case svc::FileInfo: {
         Reader r(m_comm.ReadReplyBytes(3));
         if (r.size() != 3 || r.u16(0) != 0)
             return QervErr_BadReply;
         const quint8 verdict = r.u8(2);
         return verdict <= 3 ? QervErr_FileVerdict0 + verdict : QervErr_BadReply;
     }
-    case 0x0303:
-    case 0x0304: {
+    case svc::FileDelete:
+    case svc::DirDelete: {
         Reader r(m_comm.ReadReplyBytes(2));
         if (r.size() != 2)
             return QervErr_BadReply;
         const quint16 status = r.u16(0);
         return status == 0 ? QervErr_Done : status == 84 ? QervErr_DeleteRefused : QervErr_Failed;
     }
-    case 0x0209: {
+    case svc::DownloadDone: {
         Reader r(m_comm.ReadReplyBytes(2));
         if (r.size() != 2)
             return QervErr_BadReply;
@@ -379,14 +384,14 @@ int OnlineOutPutContainer::BuildLogin(QByteArray& request) const
 {
     if (m_type == 4) {
         const QByteArray identity = loginIdentity();
-        putU16(request, 0x0002);
+        putU16(request, svc::Login);
         putU16(request, 0);
-        putU32(request, 4);  // application type
+        putU32(request, login::kTypeWorkbench);
         putU32(request, static_cast<quint32>(m_mode));
         putU32(request, static_cast<quint32>(identity.size()));
         request.append(identity);
     } else {
-        putU16(request, 0x0402);
+        putU16(request, kOlderTypesLogin);
         putU32(request, 6);
         putU32(request, 0);
         putU32(request, 0);
@@ -400,10 +405,10 @@ int OnlineOutPutContainer::ParseLogin(const QByteArray& reply)
     if (m_type == 4) {
         if (!r.holds(0, kLoginRecordSize) || r.u16(0) != kLoginAccepted)
             return QervErr_BadReply;
-        if (static_cast<qint64>(r.size()) != kLoginRecordSize + static_cast<qint64>(r.u32(212)))
+        if (static_cast<qint64>(r.size()) != kLoginRecordSize + static_cast<qint64>(r.u32(login::kTrailingLengthOffset)))
             return QervErr_BadReply;
-        m_access = r.u16(2);
-        m_negotiatedBlockSize = (static_cast<qint64>(r.u32(172)) - 14) / 2;
+        m_access = r.u16(login::kAccessLevelOffset);
+        m_negotiatedBlockSize = (static_cast<qint64>(r.u32(login::kFileBlockSizeOffset)) - 14) / 2;
         return QervErr_Done;
     }
     const int expected = (m_type == 0 || m_type == 2) ? kLoginReplyType02Size : kLoginReplyType13Size;
@@ -437,17 +442,17 @@ int OnlineOutPutContainer::ReadTargetInfo(const QByteArray& reply)
     if (m_type == 4) {
         if (r.size() < 2 || r.u16(0) != 0 || !r.holds(0, kTargetBlockOffset))
             return QervErr_BadReply;
-        const qint64 block = kTargetBlockOffset + static_cast<qint64>(r.u32(212));
-        if (!r.holds(block, 156))
+        const qint64 block = kTargetBlockOffset + static_cast<qint64>(r.u32(login::kTrailingLengthOffset));
+        if (!r.holds(block, target::kTextOffset))
             return QervErr_BadReply;
-        textLength = r.u32(block + 152);
-        textOffset = block + 156;
+        textLength = r.u32(block + target::kTextLengthOffset);
+        textOffset = block + target::kTextOffset;
         if (textLength > static_cast<quint32>(kVersionTextMax) || !r.holds(textOffset, textLength))
             return QervErr_BadReply;
-        m_locked = r.u8(block + 18) != 0;
-        LoadKey(r.u8(block + 19), reply.constData() + block + 20);
-        m_serialText = reply.mid(static_cast<int>(block + 120), kSerialTextSize);
-        m_modelText = reply.mid(static_cast<int>(block), kModelTextSize);
+        m_locked = r.u8(block + target::kLockedOffset) != 0;
+        LoadKey(r.u8(block + target::kKeyLengthOffset), reply.constData() + block + target::kKeyTextOffset);
+        m_serialText = reply.mid(static_cast<int>(block + target::kSerialOffset), kSerialTextSize);
+        m_modelText = reply.mid(static_cast<int>(block + target::kModelOffset), kModelTextSize);
     } else if (m_type == 0 || m_type == 2) {
         if (r.size() < kTargetInfoType02Capacity || r.u16(0) != 0)
             return QervErr_BadReply;
@@ -502,7 +507,7 @@ int OnlineOutPutContainer::GetTargetInfo(const QString& address, int port)
             result = QervErr_Failed;
     } else {
         QByteArray reply;
-        result = Exchange(serviceOnly(0x0804), kTargetInfoType02Capacity, reply);
+        result = Exchange(serviceOnly(svc::TargetInfo), kTargetInfoType02Capacity, reply);
         if (result == QervErr_Done)
             result = ReadTargetInfo(reply);
     }
@@ -518,7 +523,7 @@ int OnlineOutPutContainer::ComGetTargetInfo(const tagComConfig& config)
     if (opened != QervErr_Done)
         return opened;
     QByteArray reply;
-    int result = Exchange(serviceOnly(0x0804), m_type == 4 ? kTargetInfoCapacity : kTargetInfoType02Capacity, reply);
+    int result = Exchange(serviceOnly(svc::TargetInfo), m_type == 4 ? kTargetInfoCapacity : kTargetInfoType02Capacity, reply);
     if (result == QervErr_Done)
         result = ReadTargetInfo(reply);
     m_comm.CloseLink();
@@ -535,7 +540,7 @@ int OnlineOutPutContainer::BuildPswLock(QByteArray& request)
     const int length = m_keyLoaded ? RsaEncrypt(m_lockCode, m_keyA, m_keyB, cipher) : -1;
     if (length < 0)
         return QervErr_Failed;
-    putU16(request, m_lockDirection ? 0x0805 : 0x0806);
+    putU16(request, m_lockDirection ? svc::Lock : svc::Unlock);
     putU32(request, static_cast<quint32>(length));
     request.append(cipher, length);
     putZeros(request, (m_lockDirection ? kLockRequestSize : kUnlockRequestSize) - request.size());
@@ -566,7 +571,7 @@ int OnlineOutPutContainer::LockController(bool lock, const char* code, const QSt
             result = QervErr_Failed;
         if (result != QervErr_Done)
             break;
-        if (m_steps[static_cast<size_t>(m_stepIndex)] == 0x0002 && m_access != QervAccessFull) {
+        if (m_steps[static_cast<size_t>(m_stepIndex)] == svc::Login && m_access != QervAccessFull) {
             result = QervErr_NotOwner;
             break;
         }
@@ -626,7 +631,7 @@ int OnlineOutPutContainer::MemoryAccess(bool write, int area, quint32 offset, in
         return QervErr_RequestNotBuilt;
 
     m_request.clear();
-    putU16(m_request, write ? 0x0403 : 0x0401);
+    putU16(m_request, write ? svc::WriteVar : svc::DefineVarList);
     putField(m_request, m_countWidth, 1);
     putField(m_request, m_areaWidth, static_cast<quint32>(area));
     putField(m_request, m_offsetWidth, offset);
@@ -712,28 +717,28 @@ int OnlineOutPutContainer::ExchangeRecord(const QByteArray& request, int recordS
 
 int OnlineOutPutContainer::StartController(quint8 value)
 {
-    QByteArray request = serviceOnly(0x0407);
+    QByteArray request = serviceOnly(svc::Start);
     putU16(request, value);
     return ExchangePlain(request);
 }
 
 int OnlineOutPutContainer::StopController(quint8 value)
 {
-    QByteArray request = serviceOnly(0x0408);
+    QByteArray request = serviceOnly(svc::Stop);
     putU16(request, value);
     return ExchangePlain(request);
 }
 
 int OnlineOutPutContainer::ClearController(quint8 kind)
 {
-    QByteArray request = serviceOnly(0x0801);
+    QByteArray request = serviceOnly(svc::ClearController);
     putU8(request, kind);
     return ExchangePlain(request);
 }
 
 int OnlineOutPutContainer::SetControllerTime(quint32 seconds, int zone)
 {
-    QByteArray request = serviceOnly(0x080B);
+    QByteArray request = serviceOnly(svc::SetClock);
     putU32(request, static_cast<quint32>(zone * 60 + 1000));
     putU32(request, seconds);
     putU32(request, 0);
@@ -742,58 +747,58 @@ int OnlineOutPutContainer::SetControllerTime(quint32 seconds, int zone)
 
 int OnlineOutPutContainer::QueryStatus(tagControllerStatusInfo* info)
 {
-    return ExchangeRecord(serviceOnly(Service(0x0802, 0xFF01)), sizeof *info, info);
+    return ExchangeRecord(serviceOnly(Service(svc::QueryStatus, svc::CustomQueryStatus)), sizeof *info, info);
 }
 
 int OnlineOutPutContainer::ClearStatus(const tagClearControllerInfo* info)
 {
-    QByteArray request = serviceOnly(Service(0x0803, 0xFF02));
+    QByteArray request = serviceOnly(Service(svc::ClearStatus, svc::CustomClearStatus));
     request.append(reinterpret_cast<const char*>(info), sizeof *info);
     return ExchangePlain(request);
 }
 
 int OnlineOutPutContainer::QueryIP(quint8 slot, tagQueryIPInfo* info)
 {
-    QByteArray request = serviceOnly(Service(0x0807, 0xFF03));
+    QByteArray request = serviceOnly(Service(svc::QueryIp, svc::CustomQueryIp));
     putU32(request, slot);
     return ExchangeRecord(request, sizeof *info, info);
 }
 
 int OnlineOutPutContainer::SetIP(const tagSetIPInfo* info, tagSetIPResult* result)
 {
-    QByteArray request = serviceOnly(Service(0x0808, 0xFF04));
+    QByteArray request = serviceOnly(Service(svc::SetIp, svc::CustomSetIp));
     request.append(reinterpret_cast<const char*>(info), sizeof *info);
     return ExchangeRecord(request, sizeof *result, result);
 }
 
 int OnlineOutPutContainer::QueryRoute(quint8 slot, tagQueryRouteInfo* info)
 {
-    QByteArray request = serviceOnly(Service(0x0809, 0xFF05));
+    QByteArray request = serviceOnly(Service(svc::QueryRoute, svc::CustomQueryRoute));
     putU32(request, slot);
     return ExchangeRecord(request, sizeof *info, info);
 }
 
 int OnlineOutPutContainer::SetRoute(const tagSetRouteInfo* info, tagSetRouteResult* result)
 {
-    QByteArray request = serviceOnly(Service(0x080A, 0xFF06));
+    QByteArray request = serviceOnly(Service(svc::SetRoute, svc::CustomSetRoute));
     request.append(reinterpret_cast<const char*>(info), sizeof *info);
     return ExchangeRecord(request, sizeof *result, result);
 }
 
 int OnlineOutPutContainer::QuerySlotPosition(CommBoardQueryInfo* info)
 {
-    return ExchangeRecord(serviceOnly(Service(0x080C, 0xFF09)), sizeof *info, info);
+    return ExchangeRecord(serviceOnly(Service(svc::QuerySlot, svc::CustomQuerySlot)), sizeof *info, info);
 }
 
 int OnlineOutPutContainer::UpgradeStart()
 {
-    return ExchangePlain(serviceOnly(Service(0x0701, 0xFF07)));
+    return ExchangePlain(serviceOnly(Service(svc::UpgradeStart, svc::CustomUpgradeStart)));
 }
 
 int OnlineOutPutContainer::UpgradeDone()
 {
     QByteArray reply;
-    const int result = Exchange(serviceOnly(Service(0x0702, 0xFF08)), 2, reply);
+    const int result = Exchange(serviceOnly(Service(svc::UpgradeDone, svc::CustomUpgradeDone)), 2, reply);
     if (result != QervErr_Done)
         return result;
     Reader r(reply);

@@ -14,6 +14,7 @@
 namespace ctllink {
 
 using namespace wire;
+namespace svc = ctlproto::service;
 
 namespace {
 
@@ -87,7 +88,7 @@ int OnlineOutPutContainer::BuildFileWriteStart(QByteArray& request)
 
     const bool more = m_blockCount > 1;
     const qint64 data = more ? blockSize : m_fileSize;
-    putU16(request, 0x0305);
+    putU16(request, svc::FileWriteStart);
     putU8(request, more ? 1 : 0);
     putU8(request, m_fileKind);
     putU32(request, static_cast<quint32>(m_fileSize));
@@ -110,7 +111,7 @@ int OnlineOutPutContainer::BuildFileWriteCont(QByteArray& request)
     const qint64 offset = static_cast<qint64>(sent) * blockSize;
     if (offset + data > m_image.size())
         return QervErr_Failed;
-    putU16(request, 0x0306);
+    putU16(request, svc::FileWriteCont);
     putU8(request, more ? 1 : 0);
     putU32(request, static_cast<quint32>(data));
     request.append(m_image.constData() + offset, static_cast<int>(data));
@@ -230,7 +231,7 @@ int OnlineOutPutContainer::CheckBootFile()
 {
     QByteArray request;
     const QByteArray name(kBootFileName);
-    putU16(request, 0x0308);
+    putU16(request, svc::CheckBootFile);
     putU16(request, static_cast<quint16>(name.size() + 1));
     request.append(name);
     putU8(request, 0);

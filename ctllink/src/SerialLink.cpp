@@ -32,12 +32,8 @@ int serialBlockCount(int n)
 
 quint8 serialChecksum(const QByteArray& block)
 {
-    unsigned sum = 0;
-    for (int i = 0; i < block.size(); ++i) {
-        if (i != 6)
-            sum += static_cast<quint8>(block[i]);
-    }
-    return static_cast<quint8>(sum & 0xFF);
+    return ctlproto::serialBlockSum(reinterpret_cast<const uint8_t*>(block.constData()),
+                                    static_cast<size_t>(block.size()));
 }
 
 QByteArray buildSerialBlock(const QByteArray& request, int number)
@@ -48,24 +44,17 @@ QByteArray buildSerialBlock(const QByteArray& request, int number)
     const bool last = number == count;
     const int offset = (number - 1) * kSerialBlockData;
     const int length = last ? request.size() - offset : kSerialBlockData;
-    QByteArray block;
-    block.reserve(8 + length);
-    wire::putU16(block, kSerialBlockMarker);
-    wire::putU16(block, static_cast<quint16>(length));
-    wire::putU16(block, static_cast<quint16>(number));
-    wire::putU8(block, 0);
-    wire::putU8(block, last ? 1 : 0);
-    block.append(request.constData() + offset, length);
-    block[6] = static_cast<char>(serialChecksum(block));
+    QByteArray block(static_cast<int>(ctlproto::serial::kHeaderSize) + length, '\0');
+    ctlproto::serial::buildBlock(reinterpret_cast<uint8_t*>(block.data()), static_cast<uint16_t>(number), last,
+                                 reinterpret_cast<const uint8_t*>(request.constData()) + offset,
+                                 static_cast<uint16_t>(length));
     return block;
 }
 
 QByteArray buildSerialAck(quint16 code, quint16 number)
 {
-    QByteArray ack;
-    wire::putU16(ack, kSerialAckMarker);
-    wire::putU16(ack, code);
-    wire::putU16(ack, number);
+    QByteArray ack(static_cast<int>(ctlproto::serial::kAckSize), '\0');
+    ctlproto::serial::buildAck(reinterpret_cast<uint8_t*>(ack.data()), code, number);
     return ack;
 }
 

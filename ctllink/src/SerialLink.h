@@ -11,6 +11,8 @@
 
 #include <ctllink/ControllerLink.h>
 
+#include <ctlproto/Protocol.h>
+
 #include <QByteArray>
 #include <QThread>
 
@@ -19,10 +21,10 @@
 
 namespace ctllink {
 
-constexpr quint16 kSerialBlockMarker = 0xAAAA;
-constexpr quint16 kSerialAckMarker = 0x5555;
-constexpr quint16 kSerialAckGoOn = 10;
-constexpr quint16 kSerialAckRepeat = 20;
+constexpr quint16 kSerialBlockMarker = ctlproto::serial::kDataId;
+constexpr quint16 kSerialAckMarker = ctlproto::serial::kAckId;
+constexpr quint16 kSerialAckGoOn = ctlproto::serial::kAckGoOn;
+constexpr quint16 kSerialAckRepeat = ctlproto::serial::kAckRepeat;
 
 // Number of blocks of a request of n bytes.
 int serialBlockCount(int n);

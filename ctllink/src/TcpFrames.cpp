@@ -2,22 +2,7 @@
 
 #include "Wire.h"
 
-#include <zlib.h>
-
 namespace ctllink {
-
-namespace wire {
-
-quint32 frameCheck(const char* data, int len)
-{
-    static const Bytef zeros[24] = {};
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, zeros, sizeof zeros);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(len));
-    return static_cast<quint32>(crc);
-}
-
-} // namespace wire
 
 QByteArray buildTcpRequestFrame(int type, const QByteArray& payload)
 {
@@ -39,14 +24,13 @@ QByteArray buildTcpRequestFrame(int type, const QByteArray& payload)
         putU32(frame, len);
         frame.append(payload);
         break;
-    case 4:
-        frame.reserve(payload.size() + 12);
-        putU16(frame, kRequestMarker);
-        putU16(frame, 1);   // block number: one block per request
-        putU32(frame, len);
-        putU32(frame, 1);   // flags: last block
+    case 4: {
+        // One block per request: block number 1, flags "last block".
+        frame.resize(static_cast<int>(ctlproto::tcp::kHeaderSize));
+        ctlproto::tcp::writeHeader(reinterpret_cast<uint8_t*>(frame.data()), ctlproto::tcp::requestHeader(len));
         frame.append(payload);
         break;
+    }
     default:
         break;
     }
@@ -70,7 +54,7 @@ TcpReplyHeader parseTcpReplyHeader(int type, const QByteArray& chunk)
         lengthOffset = 2;
         break;
     case 4:
-        headerLength = 12;
+        headerLength = static_cast<int>(ctlproto::tcp::kHeaderSize);
         lengthOffset = 4;
         break;
     default:

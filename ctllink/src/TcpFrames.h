@@ -1,12 +1,15 @@
 #pragma once
 // Frames that wrap a service request and its reply on TCP, by controller type.
 
+#include <ctlproto/Protocol.h>
+
 #include <QByteArray>
 
 namespace ctllink {
 
-constexpr quint16 kRequestMarker = 0xBBBB;
-constexpr quint16 kReplyMarker = 0x5555;
+// Every controller type marks its frames like the type-4 blocks.
+constexpr quint16 kRequestMarker = ctlproto::tcp::kRequestId;
+constexpr quint16 kReplyMarker = ctlproto::tcp::kReplyId;
 
 // The request frame for a payload; empty for types that send nothing (3, 5).
 QByteArray buildTcpRequestFrame(int type, const QByteArray& payload);

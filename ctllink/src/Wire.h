@@ -1,93 +1,84 @@
 #pragma once
-// Little-endian fields of requests and replies. Writers append to a byte
-// array; the reader never reads outside the bytes it was given: a field that
-// is not there reads as 0 and clears ok().
+// Little-endian fields of requests and replies, written and read with the
+// protocol layer's byte fields (platform/ctlproto). Writers append to a
+// request under way; the reader never reads outside the reply it was given:
+// a field that is not there reads as 0 and clears ok().
+
+#include <ctlproto/ByteIo.h>
+#include <ctlproto/Protocol.h>
 
 #include <QByteArray>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace ctllink::wire {
 
-inline void putU8(QByteArray& b, quint8 v) { b.append(static_cast<char>(v)); }
-
-inline void putU16(QByteArray& b, quint16 v)
+// Fields appended to the end of a byte array.
+class Appender : public ctlproto::FieldWriter<Appender>
 {
-    char raw[2];
-    qToLittleEndian(v, raw);
-    b.append(raw, 2);
-}
+public:
+    explicit Appender(QByteArray& b) : m_b(b) {}
+    void put(const void* p, size_t n) { m_b.append(static_cast<const char*>(p), static_cast<int>(n)); }
 
-inline void putU32(QByteArray& b, quint32 v)
-{
-    char raw[4];
-    qToLittleEndian(v, raw);
-    b.append(raw, 4);
-}
+private:
+    QByteArray& m_b;
+};
 
+inline void putU8(QByteArray& b, quint8 v) { Appender(b).u8(v); }
+inline void putU16(QByteArray& b, quint16 v) { Appender(b).u16(v); }
+inline void putU32(QByteArray& b, quint32 v) { Appender(b).u32(v); }
 inline void putZeros(QByteArray& b, int n)
 {
     if (n > 0)
-        b.append(QByteArray(n, '\0'));
+        Appender(b).zeros(static_cast<size_t>(n));
 }
 
+// Fields of a reply by their offset. The reply is kept (shared, not copied:
+// replies are often temporaries) for as long as the reader lives.
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& data) : m_data(data) {}
+    explicit Reader(const QByteArray& data)
+        : m_data(data), m_r(m_data.constData(), static_cast<size_t>(m_data.size()))
+    {
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
     bool holds(qint64 offset, qint64 count) const
     {
-        return offset >= 0 && count >= 0 && offset + count <= m_data.size();
+        return offset >= 0 && count >= 0 && m_r.holds(static_cast<size_t>(offset), static_cast<size_t>(count));
     }
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_r.ok(); }
     int size() const { return m_data.size(); }
 
-    quint8 u8(qint64 off)
-    {
-        if (!check(off, 1))
-            return 0;
-        return static_cast<quint8>(m_data[static_cast<int>(off)]);
-    }
-    quint16 u16(qint64 off)
-    {
-        if (!check(off, 2))
-            return 0;
-        return qFromLittleEndian<quint16>(m_data.constData() + off);
-    }
-    quint32 u32(qint64 off)
-    {
-        if (!check(off, 4))
-            return 0;
-        return qFromLittleEndian<quint32>(m_data.constData() + off);
-    }
+    quint8 u8(qint64 off) { return off < 0 ? fail() : m_r.u8At(static_cast<size_t>(off)); }
+    quint16 u16(qint64 off) { return off < 0 ? fail() : m_r.u16At(static_cast<size_t>(off)); }
+    quint32 u32(qint64 off) { return off < 0 ? fail() : m_r.u32At(static_cast<size_t>(off)); }
     // Copies count bytes to dst; zero-fills dst when they are not all there.
     bool copy(qint64 off, int count, void* dst)
     {
-        if (!check(off, count)) {
-            std::memset(dst, 0, static_cast<size_t>(count));
+        if (off < 0 || count < 0) {
+            fail();
             return false;
         }
-        std::memcpy(dst, m_data.constData() + off, static_cast<size_t>(count));
-        return true;
+        return m_r.copyAt(static_cast<size_t>(off), static_cast<size_t>(count), dst);
     }
 
 private:
-    bool check(qint64 off, qint64 count)
+    quint8 fail()
     {
-        if (holds(off, count))
-            return true;
-        m_ok = false;
-        return false;
+        m_r.fail();
+        return 0;
     }
 
-    const QByteArray m_data;  // shared, not copied: replies are often temporaries
-    bool m_ok = true;
+    const QByteArray m_data;
+    ctlproto::ByteReader m_r;
 };
 
 // The check of the type 0 and 2 frames: CRC-32 (zlib) over 24 zero bytes
 // followed by the given bytes.
-quint32 frameCheck(const char* data, int len);
+inline quint32 frameCheck(const char* data, int len)
+{
+    return ctlproto::frameCheck(data, len > 0 ? static_cast<size_t>(len) : 0);
+}
 
 } // namespace ctllink::wire

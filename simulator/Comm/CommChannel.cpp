@@ -27,7 +27,19 @@ void resetState(CommChannel* ch)
     ch->byLastBlock = 0;
     ch->ulCollected = 0;
     ch->ulMessageLen = 0;
+    ch->ullAnnounced = 0;
     ch->byPswKeySlot = 0;
+}
+
+// A buffer of exactly n bytes in place of a larger one.
+bool renew(std::vector<uint8_t>& mem, size_t n)
+{
+    try {
+        std::vector<uint8_t>(n, 0).swap(mem);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -52,6 +64,8 @@ CommChannel* CommChannelAlloc(uint32_t ulRequestCap, uint32_t ulReplyCap)
         ch.ulRequestCap = ulRequestCap;
         ch.pbyReply = ch.replyMem.data() + COMM_HEADER_ROOM;
         ch.ulReplyCap = ulReplyCap;
+        ch.ulStartRequestCap = ulRequestCap;
+        ch.ulStartReplyCap = ulReplyCap;
         ch.byInUse = 1;
         return &ch;
     }
@@ -69,6 +83,8 @@ void CommChannelFree(CommChannel* pChannel)
     pChannel->pbyReply = nullptr;
     pChannel->ulRequestCap = 0;
     pChannel->ulReplyCap = 0;
+    pChannel->ulStartRequestCap = 0;
+    pChannel->ulStartReplyCap = 0;
     resetState(pChannel);
     pChannel->byInUse = 0;
 }
@@ -99,6 +115,22 @@ bool CommChannelGrowReply(CommChannel* pChannel, uint32_t ulLength)
     pChannel->pbyReply = pChannel->replyMem.data() + COMM_HEADER_ROOM;
     pChannel->ulReplyCap = ulLength;
     return true;
+}
+
+void CommChannelShrink(CommChannel* pChannel)
+{
+    if (pChannel->ulRequestCap > pChannel->ulStartRequestCap &&
+        renew(pChannel->requestMem, pChannel->ulStartRequestCap)) {
+        pChannel->pbyRequest = pChannel->requestMem.data();
+        pChannel->ulRequestCap = pChannel->ulStartRequestCap;
+        pChannel->ulRequestLen = 0;
+    }
+    if (pChannel->ulReplyCap > pChannel->ulStartReplyCap &&
+        renew(pChannel->replyMem, static_cast<size_t>(pChannel->ulStartReplyCap) + COMM_HEADER_ROOM)) {
+        pChannel->pbyReply = pChannel->replyMem.data() + COMM_HEADER_ROOM;
+        pChannel->ulReplyCap = pChannel->ulStartReplyCap;
+        pChannel->ulReplyLen = 0;
+    }
 }
 
 void CommChannelLockPool()

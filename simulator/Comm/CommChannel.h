@@ -35,6 +35,13 @@ struct CommChannel {
     uint32_t ulRequestLen = 0; // data of the current block
     uint32_t ulRequestCap = 0;
 
+    // The capacities the connection started with: a message may grow the
+    // buffers, they shrink back to these once it is answered.
+    uint32_t ulStartRequestCap = 0;
+    uint32_t ulStartReplyCap = 0;
+    // Bytes the headers of the message under way announced, all blocks.
+    uint64_t ullAnnounced = 0;
+
     uint16_t usService = 0;
     uint32_t ulBlockCounter = 0; // 1 for the first block of a message
     uint8_t byLastBlock = 0;
@@ -53,6 +60,9 @@ void CommChannelFree(CommChannel* pChannel);
 // Grows a buffer so that it holds at least ulLength bytes; contents kept.
 bool CommChannelGrowRequest(CommChannel* pChannel, uint32_t ulLength);
 bool CommChannelGrowReply(CommChannel* pChannel, uint32_t ulLength);
+// Buffers grown beyond the starting capacities go back to them (their
+// memory is given back).
+void CommChannelShrink(CommChannel* pChannel);
 // Visits every channel in use, under the pool's lock (fn must not allocate
 // or free channels).
 template <class Fn>

@@ -6,9 +6,10 @@
 #include "RtsCtrl.h"
 #include "RtsLog.h"
 #include "RtsSrv.h"
-#include "RtsWire.h"
 #include "SysCom.h"
 #include "SysOs.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <atomic>
 #include <cstdio>
@@ -81,10 +82,8 @@ const char* parityText(uint8_t code)
 
 void sendAck(SerialPort& p, uint16_t code, uint16_t block)
 {
-    uint8_t ack[6];
-    WirePutU16(ack, SER_ACK_ID);
-    WirePutU16(ack + 2, code);
-    WirePutU16(ack + 4, block);
+    uint8_t ack[ctlproto::serial::kAckSize];
+    ctlproto::serial::buildAck(ack, code, block);
     SysComWrite(p.handle, ack, sizeof ack, SER_WRITE_TIMEOUT);
 }
 
@@ -137,9 +136,9 @@ void driveSender(SerialPort& p, const uint8_t* block)
         sendReplyBlock(p, 1);
         return;
     }
-    uint16_t ident = WireGetU16(block);
-    uint16_t code = WireGetU16(block + 2);
-    uint16_t number = WireGetU16(block + 4);
+    uint16_t ident = ctlproto::getU16(block);
+    uint16_t code = ctlproto::getU16(block + 2);
+    uint16_t number = ctlproto::getU16(block + 4);
     if (ident == SER_ACK_ID && code == SER_ACK_OK && number == p.current) {
         p.retries = 0;
         if (p.current >= p.replyBlocks) {
@@ -162,9 +161,9 @@ void driveSender(SerialPort& p, const uint8_t* block)
 
 void requestBlock(SerialPort& p, const uint8_t* block, uint32_t size)
 {
-    uint16_t ident = WireGetU16(block);
-    uint16_t len = WireGetU16(block + 2);
-    uint16_t number = WireGetU16(block + 4);
+    uint16_t ident = ctlproto::getU16(block);
+    uint16_t len = ctlproto::getU16(block + 2);
+    uint16_t number = ctlproto::getU16(block + 4);
     bool valid = ident == SER_DATA_ID && len <= SER_BLOCK_DATA && size == len + 8u && number == p.expected;
     if (valid && SerBlockChecksum(block, size) != block[6]) {
         RtsLogMessage("**** SERDRV ERROR: Checksum failed ****\n");
@@ -209,8 +208,8 @@ uint32_t expectedSize(const SerialPort& p)
 {
     if (p.rxLen < 6)
         return 0;
-    if (WireGetU16(p.rx) == SER_DATA_ID)
-        return WireGetU16(p.rx + 2) + 8u;
+    if (ctlproto::getU16(p.rx) == SER_DATA_ID)
+        return ctlproto::getU16(p.rx + 2) + 8u;
     return 6;
 }
 
@@ -267,25 +266,12 @@ void serialTask(void* arg)
 
 uint8_t SerBlockChecksum(const uint8_t* pBlock, size_t size)
 {
-    uint8_t sum = 0;
-    for (size_t i = 0; i < size; ++i) {
-        if (i != 6)
-            sum = static_cast<uint8_t>(sum + pBlock[i]);
-    }
-    return sum;
+    return ctlproto::serialBlockSum(pBlock, size);
 }
 
 size_t SerBuildDataBlock(uint8_t* pOut, uint16_t usBlock, bool bLast, const uint8_t* pData, uint16_t usLength)
 {
-    WirePutU16(pOut, SER_DATA_ID);
-    WirePutU16(pOut + 2, usLength);
-    WirePutU16(pOut + 4, usBlock);
-    pOut[6] = 0;
-    pOut[7] = bLast ? 1 : 0;
-    if (usLength)
-        std::memcpy(pOut + 8, pData, usLength);
-    pOut[6] = SerBlockChecksum(pOut, usLength + 8u);
-    return usLength + 8u;
+    return ctlproto::serial::buildBlock(pOut, usBlock, bLast, pData, usLength);
 }
 
 std::string SerDrvStatusText()

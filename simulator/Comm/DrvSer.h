@@ -3,16 +3,18 @@
 // acknowledged by the other side.
 #pragma once
 
+#include <ctlproto/Protocol.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-constexpr uint16_t SER_DATA_ID = 0xAAAA;
-constexpr uint16_t SER_ACK_ID = 0x5555;
-constexpr uint16_t SER_ACK_OK = 10;
-constexpr uint16_t SER_ACK_REPEAT = 20;
-constexpr uint32_t SER_BLOCK_DATA = 128;
-constexpr uint32_t SER_BLOCK_MAX = SER_BLOCK_DATA + 8;
+constexpr uint16_t SER_DATA_ID = ctlproto::serial::kDataId;
+constexpr uint16_t SER_ACK_ID = ctlproto::serial::kAckId;
+constexpr uint16_t SER_ACK_OK = ctlproto::serial::kAckGoOn;
+constexpr uint16_t SER_ACK_REPEAT = ctlproto::serial::kAckRepeat;
+constexpr uint32_t SER_BLOCK_DATA = ctlproto::serial::kMaxData;
+constexpr uint32_t SER_BLOCK_MAX = ctlproto::serial::kMaxBlock;
 constexpr uint32_t SER_BYTE_TIMEOUT = 5000;
 
 void SerDrvInit();

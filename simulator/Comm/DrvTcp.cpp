@@ -6,9 +6,10 @@
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
-#include "RtsWire.h"
 #include "SysOs.h"
 #include "SysSock.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -92,6 +94,16 @@ bool setOptions(int32_t sock)
     return true;
 }
 
+// True when an application of the channel is logged in. Logins change under
+// the dispatcher (another connection's login may expire this one's).
+bool channelLoggedIn(CommChannel* ch)
+{
+    SrvLockDispatcher();
+    bool in = CltChannelLoggedIn(ch);
+    SrvUnlockDispatcher();
+    return in;
+}
+
 struct ClientArgs {
     TcpClient* client;
 };
@@ -114,76 +126,46 @@ void clientTask(void* p)
     CommChannel* ch = c->ch;
     RtsLogMessage("->Accepting CLIENT %ld: IP-Address %s, Port %u\n", static_cast<long>(ch->usClientNo), c->peer,
                   c->port);
-    uint8_t header[12];
-    uint32_t messageBytes = 0;
+    uint8_t raw[ctlproto::tcp::kHeaderSize];
     while (!s.stop.load() && !SysTaskAbortRequested()) {
         DrvTcpTouchKeepAlive();
-        uint32_t got = DrvSockRecv(c->sock, header, sizeof header, DRV_TCP_IO_TIMEOUT, true);
-        if (got < sizeof header) {
+        // An idle connection waits for its next request without limit: the
+        // workbench stays connected while it monitors nothing.
+        uint32_t got = DrvSockRecv(c->sock, raw, sizeof raw, DRV_TCP_IO_TIMEOUT, true);
+        if (got < sizeof raw) {
             RtsLogMessage("[file = %s, line = %u] recv header size = %ld\n", "DrvTcp", static_cast<unsigned>(__LINE__),
                           static_cast<long>(got));
             break;
         }
-        uint16_t ident = WireGetU16(header);
-        uint16_t blockNo = WireGetU16(header + 2);
-        uint32_t length = WireGetU32(header + 4);
-        uint32_t flags = WireGetU32(header + 8);
-        if (ident != DRV_TCP_REQUEST_ID) {
-            if (ident == DRV_SERIAL_ID)
-                RtsLogMessage("**** SOCKET RECV ERROR: Wrong TCP/IP Driver in Tervalis used! ****\n");
-            RtsLogMessage("**** SOCKET RECV ERROR: Wrong Header-Identity=0x%x ****\n", ident);
+        const ctlproto::tcp::BlockHeader header = ctlproto::tcp::readHeader(raw);
+        if (!CommTakeHeader(ch, header))
             break;
-        }
         c->headerRoom = COMM_HEADER_ROOM;
-        if (blockNo == 1) {
-            ch->byLastBlock = 0;
-            ch->ulBlockCounter = 1;
-            messageBytes = 0;
-        }
-        // A message may not grow beyond the limit, announced in one block or
-        // collected over several: no buffer is grown for it.
-        if (length > COMM_MESSAGE_MAX || messageBytes + static_cast<uint64_t>(length) > COMM_MESSAGE_MAX) {
-            RtsLogMessage("**** SOCKET ERROR: Message of %lu bytes exceeds the limit of %lu bytes ****\n",
-                          static_cast<unsigned long>(messageBytes + static_cast<uint64_t>(length)),
-                          static_cast<unsigned long>(COMM_MESSAGE_MAX));
-            break;
-        }
-        messageBytes += length;
-        if (!CommChannelGrowRequest(ch, length) || !CommChannelGrowReply(ch, length)) {
-            RtsLogMessage("**** SOCKET ERROR: Not enough receive memory ****\n");
-            break;
-        }
         // The whole block is read before it is dispatched.
+        const uint32_t length = header.length;
         uint32_t payload = length ? DrvSockRecv(c->sock, ch->pbyRequest, length, DRV_TCP_IO_TIMEOUT) : 0;
         if (payload < length) {
             RtsLogMessage("**** Message reading failed. Only %ld Bytes of %ld could be read. ****\n",
                           static_cast<long>(payload), static_cast<long>(length));
             break;
         }
-        ch->ulRequestLen = length;
-        ch->byLastBlock = (flags & 1) ? 1 : 0;
-        if (!ch->byLastBlock && !DrvSendAckn(c->sock, ch, 4, blockNo, 0))
+        CommTakeBlock(ch, header);
+        if (!ch->byLastBlock && !DrvSendAckn(c->sock, ch, ctlproto::tcp::kAckAccepted, header.block, 0))
             break;
-        CommProcessMessage(1, 0, 0, ch);
-        if (ch->byLastBlock) {
-            uint8_t* head = ch->pbyReply - COMM_HEADER_ROOM;
-            WirePutU16(head, DRV_TCP_REPLY_ID);
-            WirePutU16(head + 2, 1);
-            WirePutU32(head + 4, ch->ulReplyLen);
-            WirePutU32(head + 8, 1);
-            uint32_t total = COMM_HEADER_ROOM + ch->ulReplyLen;
-            ch->byReplyReady = 0;
-            if (DrvSockSend(c->sock, head, total, DRV_TCP_IO_TIMEOUT) != total) {
-                RtsLogMessage("**** SOCKET ERROR: Writing message failed ****\n");
-                break;
-            }
-        } else {
-            ++ch->ulBlockCounter;
+        if (!CommDispatchBlock(ch))
+            continue;
+        uint8_t* head = ch->pbyReply - COMM_HEADER_ROOM;
+        ctlproto::tcp::writeHeader(head, ctlproto::tcp::replyHeader(ch->ulReplyLen));
+        uint32_t total = COMM_HEADER_ROOM + ch->ulReplyLen;
+        bool sent = DrvSockSend(c->sock, head, total, DRV_TCP_IO_TIMEOUT) == total;
+        CommMessageDone(ch);
+        if (!sent) {
+            RtsLogMessage("**** SOCKET ERROR: Writing message failed ****\n");
+            break;
         }
     }
 
     RtsProcessHook(PH_CONNECTION_ENDED, 0);
-    CtrlResetDownloadKind();
     c->running = false;
     SysSemEnter(s.sem);
     bool closed = SysSockClose(c->sock) != 0;
@@ -192,8 +174,10 @@ void clientTask(void* p)
     if (!closed)
         RtsLogMessage("<-Socket NOT closed of CLIENT %ld: IP-Address %s, Port %u\n",
                       static_cast<long>(ch->usClientNo), c->peer, c->port);
-    // The applications go with the connection, in step with the services.
+    // The applications go with the connection, in step with the services;
+    // so does a download it left unfinished.
     SrvLockDispatcher();
+    CtrlResetDownloadKind();
     CltChannelClosed(ch);
     SrvUnlockDispatcher();
     RtsLogMessage("<-Socket closed of CLIENT %ld: IP-Address %s, Port %u\n", static_cast<long>(ch->usClientNo),
@@ -228,7 +212,7 @@ void keepAliveTask(void*)
     SysTaskEndSelf();
 }
 
-int32_t createBoundSocket(uint16_t port)
+int32_t createBoundSocket(uint16_t port, uint32_t address)
 {
     int32_t sock = SysSockCreate(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (sock < 0)
@@ -237,7 +221,7 @@ int32_t createBoundSocket(uint16_t port)
     SysSockAddr addr{};
     addr.usFamily = AF_INET;
     addr.usPort = SysSockHtons(port);
-    addr.ulAddr = SysSockHtonl(INADDR_ANY);
+    addr.ulAddr = SysSockHtonl(address);
     if (!SysSockBind(sock, &addr)) {
         SysSockClose(sock);
         return -2;
@@ -248,9 +232,10 @@ int32_t createBoundSocket(uint16_t port)
 void serverRun()
 {
     TcpServer& s = server();
-    int32_t sock = createBoundSocket(s.port);
+    const uint32_t address = DrvTcpBindAddress();
+    int32_t sock = createBoundSocket(s.port, address);
     if (sock == -2)
-        sock = createBoundSocket(s.port); // once more with a new socket
+        sock = createBoundSocket(s.port, address); // once more with a new socket
     if (sock == -1) {
         RtsLogMessage("**** TCP/IP SERVER ERROR: Creating socket failed ****\n");
         return;
@@ -265,7 +250,9 @@ void serverRun()
     char host[256] = {};
     SysSockGetHostName(host, sizeof host);
     char ip[32] = "0.0.0.0";
-    if (uint32_t addr = SysSockGetHostByName(host))
+    if (address != INADDR_ANY)
+        SysSockInetNtoa(SysSockHtonl(address), ip, sizeof ip);
+    else if (uint32_t addr = SysSockGetHostByName(host))
         SysSockInetNtoa(addr, ip, sizeof ip);
     RtsLogMessage("->TCP/IP SERVER started: Name \"%s\", IP-Address %s, Port %ld\n", host, ip,
                   static_cast<long>(s.port));
@@ -359,6 +346,78 @@ uint32_t DrvTcpKeepAliveMs()
     return ms > 0 ? static_cast<uint32_t>(ms) : DRV_KEEPALIVE_DEFAULT;
 }
 
+uint32_t DrvTcpBindAddress()
+{
+    char text[64] = {};
+    if (!RtsGetConfigString("TCPSERVER", "BINDADDRESS", text, sizeof text) || !text[0])
+        return INADDR_LOOPBACK;
+    in_addr a{};
+    if (::inet_pton(AF_INET, text, &a) != 1) {
+        RtsLogMessage("**** TCP/IP SERVER: BINDADDRESS \"%s\" is no IPv4 address, 127.0.0.1 is used ****\n", text);
+        return INADDR_LOOPBACK;
+    }
+    return ntohl(a.s_addr);
+}
+
+bool CommTakeHeader(CommChannel* pChannel, const ctlproto::tcp::BlockHeader& header)
+{
+    if (header.ident != DRV_TCP_REQUEST_ID) {
+        if (header.ident == DRV_SERIAL_ID)
+            RtsLogMessage("**** SOCKET RECV ERROR: Wrong TCP/IP Driver in Tervalis used! ****\n");
+        RtsLogMessage("**** SOCKET RECV ERROR: Wrong Header-Identity=0x%x ****\n", header.ident);
+        return false;
+    }
+    if (header.block == ctlproto::tcp::kFirstBlock) {
+        pChannel->byLastBlock = 0;
+        pChannel->ulBlockCounter = 1;
+        pChannel->ullAnnounced = 0;
+    }
+    // A message may not grow beyond the limit, announced in one block or
+    // collected over several: no buffer is grown for it.
+    const uint64_t total = pChannel->ullAnnounced + header.length;
+    if (header.length > COMM_MESSAGE_MAX || total > COMM_MESSAGE_MAX) {
+        RtsLogMessage("**** SOCKET ERROR: Message of %lu bytes exceeds the limit of %lu bytes ****\n",
+                      static_cast<unsigned long>(total), static_cast<unsigned long>(COMM_MESSAGE_MAX));
+        return false;
+    }
+    // Nobody grows the buffers of a connection that has not logged in: a
+    // larger block before the login ends it, so that idle or half-sent
+    // connections hold no more than they started with.
+    const bool larger = header.length > pChannel->ulStartRequestCap || header.length > pChannel->ulStartReplyCap;
+    if (larger && !channelLoggedIn(pChannel)) {
+        RtsLogMessage("**** SOCKET ERROR: Not enough receive memory ****\n");
+        return false;
+    }
+    pChannel->ullAnnounced = total;
+    if (!CommChannelGrowRequest(pChannel, header.length) || !CommChannelGrowReply(pChannel, header.length)) {
+        RtsLogMessage("**** SOCKET ERROR: Not enough receive memory ****\n");
+        return false;
+    }
+    return true;
+}
+
+void CommTakeBlock(CommChannel* pChannel, const ctlproto::tcp::BlockHeader& header)
+{
+    pChannel->ulRequestLen = header.length;
+    pChannel->byLastBlock = (header.flags & ctlproto::tcp::kFlagLast) ? 1 : 0;
+}
+
+bool CommDispatchBlock(CommChannel* pChannel)
+{
+    CommProcessMessage(1, 0, 0, pChannel);
+    if (!pChannel->byLastBlock) {
+        ++pChannel->ulBlockCounter;
+        return false;
+    }
+    return true;
+}
+
+void CommMessageDone(CommChannel* pChannel)
+{
+    pChannel->byReplyReady = 0;
+    CommChannelShrink(pChannel);
+}
+
 void DrvTcpTouchKeepAlive()
 {
     g_lastResponse = SysTimeGetMs();
@@ -411,11 +470,8 @@ uint32_t DrvSockSend(int32_t lSocket, const uint8_t* pBuffer, uint32_t ulCount, 
 
 bool DrvSendAckn(int32_t lSocket, CommChannel*, uint32_t ulCode, uint16_t usBlock, uint32_t ulLength)
 {
-    uint8_t ack[12];
-    WirePutU16(ack, DRV_TCP_REPLY_ID);
-    WirePutU16(ack + 2, usBlock);
-    WirePutU32(ack + 4, ulLength);
-    WirePutU32(ack + 8, ulCode);
+    uint8_t ack[ctlproto::tcp::kHeaderSize];
+    ctlproto::tcp::writeHeader(ack, ctlproto::tcp::BlockHeader{DRV_TCP_REPLY_ID, usBlock, ulLength, ulCode});
     if (DrvSockSend(lSocket, ack, sizeof ack, DRV_TCP_IO_TIMEOUT) != sizeof ack) {
         RtsLogMessage("**** SOCKET ERROR: Writing ack failed ****\n");
         return false;

@@ -1064,6 +1064,11 @@ void TskEnableRelease()
     tsk().codeEnabled = true;
 }
 
+bool TskStopPending()
+{
+    return tsk().stopPending.load();
+}
+
 void TskMarkHalted()
 {
     if (plcState() != RTS_PLC_RUNNING)

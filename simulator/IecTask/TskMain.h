@@ -232,6 +232,8 @@ void TskSuspendAll();
 void TskResumeAll();
 void TskEnableRelease();
 void TskMarkHalted();
+// A stop that a watchdog reaction asked for and that is not done yet.
+bool TskStopPending();
 void TskWriteStatusVar(const TskLstNode* pNode);
 void TskResetStatusVar(const TskLstNode* pNode);
 void TskWriteSchedLog();

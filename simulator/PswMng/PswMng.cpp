@@ -3,9 +3,11 @@
 #include "RtsCtrl.h"
 #include "RtsLog.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SysFile.h"
 #include "SysOs.h"
+
+#include <ctlproto/ByteIo.h>
+#include <ctlproto/Checksum.h>
 
 #include <cctype>
 #include <cstdio>
@@ -176,8 +178,8 @@ bool deriveDigest(const PswCode& code, const uint8_t* salt, uint8_t out[PSW_DIGE
 
 void encodeRecord(const PswRecord& r, uint8_t out[8 + PSW_SALT_LEN + PSW_DIGEST_LEN])
 {
-    WirePutU32(out, r.uiCrc);
-    WirePutU32(out + 4, r.uiPswLen);
+    ctlproto::putU32(out, r.uiCrc);
+    ctlproto::putU32(out + 4, r.uiPswLen);
     std::memcpy(out + 8, r.abyData, sizeof r.abyData);
 }
 
@@ -188,7 +190,7 @@ uint32_t recordCrc(const PswRecord& r)
     uint8_t raw[8 + sizeof copy.abyData];
     encodeRecord(copy, raw);
     uint32_t len = 8 + (copy.uiPswLen <= sizeof copy.abyData ? copy.uiPswLen : 0);
-    return UtlCrc32(UtlCrc32Seed(), raw, len);
+    return ctlproto::zeroSeededCrc32(raw, len);
 }
 
 // Lock data: the u32 word and the cipher text behind it.
@@ -196,7 +198,7 @@ bool splitLockData(const uint8_t* data, uint32_t len, uint32_t* word, const char
 {
     if (!data || len < 4)
         return false;
-    *word = WireGetU32(data);
+    *word = ctlproto::getU32(data);
     *cipher = reinterpret_cast<const char*>(data + 4);
     *cipherLen = strnlen(*cipher, len - 4);
     return true;
@@ -282,8 +284,8 @@ uint8_t GetLocalPsw(PswRecord* pRecord)
     SysFileClose(f);
     if (got < 8)
         return 255;
-    pRecord->uiCrc = WireGetU32(raw);
-    pRecord->uiPswLen = WireGetU32(raw + 4);
+    pRecord->uiCrc = ctlproto::getU32(raw);
+    pRecord->uiPswLen = ctlproto::getU32(raw + 4);
     // Only the salted form is a valid record.
     if (pRecord->uiPswLen != sizeof pRecord->abyData || got != 8 + pRecord->uiPswLen)
         return 255;

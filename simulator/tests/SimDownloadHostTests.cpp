@@ -7,6 +7,7 @@
 #include "plcvm/asm/Assembler.h"
 #include "plcvm/asm/ImageBuilder.h"
 #include "plcvm/isa/BootFile.h"
+#include "plcvm/isa/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -398,4 +399,31 @@ TEST_F(Download, DownloadDoneFromFileLoadsTheWrittenBootFile)
     EXPECT_FALSE(fileExists(m_sim.flashRoot() + "/custom/DEFAULT.BAK"));
     ASSERT_EQ(call(c, 0x0407), 0);
     EXPECT_TRUE(waitUntil([&] { return var(0) > 5; })) << m_sim.log();
+}
+
+// 0x0201 carries the project information that came with the program, and
+// the login record counts the loaded program's entry points.
+TEST_F(Download, ReadIdentityGivesTheProjectInformationAndLoginCountsEntryPoints)
+{
+    SimClient c;
+    startAndLogin(c);
+    auto bare = c.call(request(0x0201));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(*bare, cat({le16(0), le32(0), le16(0)})) << "no program, no project information: 8 bytes";
+    auto record = c.call(loginRequest(4, 1));
+    ASSERT_TRUE(record && record->size() >= 36);
+    EXPECT_EQ(getU32(*record, 32), 0u) << "no program, no entry points";
+
+    Program p = assemble(TWO_TASKS, "T2IV", "20");
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    auto identity = c.call(request(0x0201));
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(*identity, cat({le16(0), le32(0xA1), projectInfo(0xA1), le16(0)}));
+
+    plc::isa::ImageHeader h;
+    ASSERT_TRUE(plc::isa::readImageHeader(p.out.image.data(), p.out.image.size(), h));
+    record = c.call(loginRequest(4, 1));
+    ASSERT_TRUE(record && record->size() >= 36);
+    EXPECT_EQ(getU32(*record, 32), h.functionCount);
+    EXPECT_GT(h.functionCount, 0u);
 }

@@ -376,9 +376,11 @@ TEST_F(SimHost, OversizedMessageIsRefusedBeforeAnyBufferGrows)
     EXPECT_TRUE(c.closedByPeer(2000));
     EXPECT_TRUE(sim->waitForLog("exceeds the limit of 33554432 bytes"));
 
-    // Blocks that together pass the limit end the connection too.
+    // Blocks that together pass the limit end the connection too (logged
+    // in: before the login no block may be larger than the starting capacity).
     SimClient d;
     connect(d);
+    ASSERT_EQ(d.login(4, 6).first, 1000);
     Bytes block(1u << 20, 0);
     block[0] = 0x04;
     block[1] = 0x08;

@@ -3,17 +3,20 @@
 // services against a loaded boot project.
 #include "SimBootFixture.h"
 #include "SimHostProgram.h"
+#include "SimLocalCall.h"
 #include "SimProgram.h"
 
 #include "CommChannel.h"
 #include "RtsBp.h"
 #include "RtsClt.h"
 #include "RtsCm.h"
+#include "RtsCtrl.h"
 #include "RtsLoader.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
 #include "RtsSrvVar.h"
-#include "RtsWire.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <gtest/gtest.h>
 
@@ -25,35 +28,6 @@
 using namespace simtest;
 
 namespace {
-
-// Runs a service handler on a channel of its own, as the dispatcher does
-// for a message of one block.
-struct LocalCall {
-    CommChannel ch;
-    CltAppl appl;
-    Bytes req, rep;
-
-    Bytes run(SrvHandler handler, const Bytes& payload)
-    {
-        req = payload;
-        rep.assign(32768, 0xEE);
-        ch.pbyRequest = req.data();
-        ch.ulRequestLen = ch.ulMessageLen = static_cast<uint32_t>(req.size());
-        ch.pbyReply = rep.data();
-        ch.ulReplyCap = static_cast<uint32_t>(rep.size());
-        ch.usService = req.size() >= 2 ? getU16(req, 0) : 0;
-        ch.ulBlockCounter = 1;
-        ch.byLastBlock = 1;
-        SrvSetResult(&ch, SRV_OK);
-        handler(&ch, &appl);
-        return Bytes(rep.begin(), rep.begin() + ch.ulReplyLen);
-    }
-    int result(SrvHandler handler, const Bytes& payload)
-    {
-        Bytes r = run(handler, payload);
-        return r.size() >= 2 ? getU16(r, 0) : -1;
-    }
-};
 
 BpRecord record(int16_t task, int16_t pou, int16_t pos, uint32_t hit = 0)
 {
@@ -421,4 +395,88 @@ TEST_F(Descriptors, WritesGoOnlyWhereTheVmAllowsThem)
     EXPECT_FALSE(VarWriteTarget(target(composedDesc(0xFFFE, 4, le32(7))), word)) << "an immediate";
     EXPECT_FALSE(VarWriteTarget(target(dataAreaDesc(0, 0xFE, 4)), word)) << "past the area";
     EXPECT_FALSE(VarWriteTarget(target(composedDesc(0xFFFF, 4, le32(0x20000000))), word)) << "beyond every region";
+}
+
+// A pointer is read as exactly four bytes: an inner descriptor of any other
+// size leaves the entry unresolved instead of copying more than a pointer.
+TEST_F(Descriptors, APointerIsReadAsExactlyFourBytes)
+{
+    struct Case {
+        const char* what;
+        Bytes inner;
+        bool readable;
+    } cases[] = {
+        {"four bytes", var3("ptr", 4), true},
+        {"eight bytes", dataAreaDesc(0, 0, 8), false},
+        {"a whole area", dataAreaDesc(3, 0, CmGetAreaSize(3)), false},
+        {"two bytes", var3("ptr", 2), false},
+        {"a bit", dataAreaDesc(0, 0, 0), false},
+        {"an immediate of eight bytes", composedDesc(0xFFFE, 8, cat({le32(4), le32(0)})), false},
+    };
+    for (const Case& k : cases) {
+        const Bytes d = composedDesc(0xFFFC, 0, cat({le32(4), k.inner}));
+        size_t used = 0;
+        VarTarget t;
+        ASSERT_TRUE(VarParseDescriptor(d.data(), d.size(), &used, &t, true)) << k.what;
+        EXPECT_EQ(used, d.size()) << k.what;
+        EXPECT_EQ(t.bResolved, k.readable) << k.what;
+    }
+}
+
+// Sizes of a force entry are summed in 64 bits: an entry whose size and
+// skipped word would wrap a 32-bit sum cannot be parsed, and nothing after
+// it is applied.
+TEST_F(Descriptors, AForceEntryWhoseSizeWrapsIsNotParsed)
+{
+    ASSERT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED) << "a stopped program gets forces at once";
+    // A pointer entry that claims 0xFFFFFFFC bytes: with its u32 after the
+    // value, a 32-bit sum wraps to 0 and the next entry would be read from
+    // where its value should be.
+    const Bytes huge = composedDesc(0xFFFC, 0, cat({le32(0xFFFFFFFCu), var3("ptr", 4)}));
+    const Bytes list = cat({le16(0x0405), le16(0), le32(2), huge, dataAreaDesc(0, 0, 4), le32(0x0BADF00D), le32(0)});
+    LocalCall c;
+    EXPECT_EQ(c.result(SrvForceVariables, list), 70);
+    EXPECT_EQ(prog.i32("a"), 0x11223344) << "the entry behind the broken one is not written";
+    SrvReleaseGlobalForces();
+}
+
+// Index values of 8 bytes are signed 64-bit numbers: an element offset that
+// does not fit (a product or sum past 64 bits, found by fuzzing) leaves the
+// entry unresolved instead of wrapping.
+TEST_F(Descriptors, ArrayOffsetsThatDoNotFitAreUnresolved)
+{
+    auto index64 = [](uint64_t v) { return composedDesc(0xFFFE, 8, cat({le32(static_cast<uint32_t>(v)),
+                                                                        le32(static_cast<uint32_t>(v >> 32))})); };
+    struct Case {
+        const char* what;
+        Bytes desc;
+        bool readable;
+    } cases[] = {
+        {"index times stride past 64 bits", composedDesc(0xFFF9, 0x40000000,
+                                                       cat({le16(1), le32(0), var3("arr", 8),
+                                                            index64(0x7FFFFFFFFFFFFFFFull)})),
+         false},
+        {"index minus lower bound past 64 bits", composedDesc(0xFFF9, 2,
+                                                            cat({le16(1), le32(5), var3("arr", 8),
+                                                                 index64(0x8000000000000000ull)})),
+         false},
+        {"two dimensions summing past 64 bits", composedDesc(0xFFF9, 0x40000000,
+                                                           cat({le16(2), le32(0x40000000), le32(0), le32(0),
+                                                                var3("arr", 8), index64(0x100000000ull),
+                                                                index64(0x100000000ull)})),
+         false},
+        {"an offset beyond 32 bits", composedDesc(0xFFF9, 2,
+                                                cat({le16(1), le32(0), var3("arr", 8), index64(0x100000000ull)})),
+         false},
+        {"a negative index that lands inside", composedDesc(0xFFF9, 2,
+                                                          cat({le16(1), le32(0xFFFFFFFFu), var3("arr", 8),
+                                                               index64(0)})),
+         true},
+    };
+    for (const Case& k : cases) {
+        size_t used = 0;
+        VarTarget t;
+        ASSERT_TRUE(VarParseDescriptor(k.desc.data(), k.desc.size(), &used, &t, true)) << k.what;
+        EXPECT_EQ(t.bResolved, k.readable) << k.what;
+    }
 }

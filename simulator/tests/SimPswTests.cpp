@@ -2,10 +2,11 @@
 // record with salt and digest, its CRC, and the answers of lock and unlock.
 #include "PswMng.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SimTestSupport.h"
 #include "SysFile.h"
 #include "SysOs.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <gtest/gtest.h>
 
@@ -181,7 +182,7 @@ TEST_F(PswTest, DamagedRecordCountsAsUnlocked)
     for (char ch : std::string("abcdef"))
         old.push_back(static_cast<uint8_t>(ch));
     uint32_t crc = UtlCrc32(UtlCrc32Seed(), old.data(), static_cast<uint32_t>(old.size()));
-    WirePutU32(old.data(), crc);
+    ctlproto::putU32(old.data(), crc);
     writeFile(recordPath(), std::string(old.begin(), old.end()));
     PswResetState();
     EXPECT_EQ(PswIsLocked(), 0);

@@ -2,11 +2,15 @@
 // pauses, event releases, the watchdog, cooperative stop, kill and
 // suspension, program faults and the status record. Timing cases count
 // cycles over a window with room for a loaded machine.
+#include "SimHostProgram.h"
+#include "SimLocalCall.h"
 #include "SimProgram.h"
 
 #include "RtsCm.h"
 #include "RtsCst.h"
 #include "RtsCtrl.h"
+#include "RtsModules.h"
+#include "RtsSrvVar.h"
 #include "SysOs.h"
 
 #include "plcvm/vm/Vm.h"
@@ -419,6 +423,97 @@ TEST_F(TaskTest, ForcesAreWrittenBeforeAndAfterTheCode)
     TskStopAllTasks();
     EXPECT_EQ(m_prog.i32("r"), 99);
     EXPECT_EQ(m_prog.i32("a"), 99);
+}
+
+// The dispatcher switches global forcing and the run state while task
+// threads read both every cycle: the flags are atomic (a ThreadSanitizer
+// build reports any access that is not).
+TEST_F(TaskTest, ForceModeAndRunStateChangeUnderRunningTasks)
+{
+    SrvVarInit();
+    start(program(" INCG.I32 [count], 1\n", "cyclic interval=1ms"));
+    CtrlSetProgramLoadFinished(1);
+    LocalCall c;
+    const Bytes force = cat({le16(0x0405), le16(0), le32(1), dataAreaDesc(0, 4, 4), le32(77), le32(0)});
+    ASSERT_EQ(c.result(SrvForceVariables, force), 0);
+    std::atomic<bool> done{false};
+    std::thread dispatcher([&] {
+        for (int i = 0; !done.load(); ++i) {
+            SrvSetGlobalForceMode(static_cast<uint8_t>(i & 1));
+            CtrlSetPlcStateRaw(i % 3 ? RTS_PLC_RUNNING : RTS_PLC_STOPPED);
+            std::this_thread::yield();
+        }
+    });
+    sleepMs(300);
+    done = true;
+    dispatcher.join();
+    SrvSetGlobalForceMode(1);
+    CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    sleepMs(100);
+    // Program memory is read once the tasks stand still.
+    TskStopAllTasks();
+    EXPECT_GT(count(), 10) << "the tasks ran through all of it";
+    EXPECT_EQ(m_prog.i32("a"), 77) << "the force writer ran in the cycles";
+    SrvReleaseGlobalForces();
+    SrvVarExit();
+}
+
+// The supervision check after every tick: a supervised task that shows no
+// sign of life in its period counts a miss; more than three set the
+// watchdog error, reported once per check interval instead of the watchdog
+// being retriggered. A task that is alive in every period keeps it clear.
+TEST_F(TaskTest, SupervisionCheckCountsMissesAndReportsTheWatchdogError)
+{
+    start(program(countAndSleep(5), "cyclic interval=10ms"));
+    const uint32_t id = static_cast<uint32_t>(task().lTaskId.load());
+    CtrlClearTaskSupervision();
+    CtrlSetCheckInterval(100);
+    CtrlEnableErrorCheck(true);
+    ASSERT_TRUE(CtrlSuperviseTask(id, 300));
+    // Alive several times in every period: no miss, the watchdog is retriggered.
+    const uint32_t before = CtrlWatchdogRetriggers();
+    for (int i = 0; i < 16; ++i) {
+        CtrlTaskAlive(id);
+        sleepMs(50);
+    }
+    EXPECT_FALSE(m_log.has("ERR Task"));
+    EXPECT_GE(CtrlWatchdogRetriggers(), before + 2);
+    EXPECT_FALSE(CtrlWatchdogError());
+    // Silent: misses counted up to the watchdog error, then reported.
+    const std::string miss = "ERR Task,ErrCnt:4,TaskId:" + std::to_string(id) + ", TaskName:T1";
+    ASSERT_TRUE(waitFor([&] { return m_log.has(miss); }, 5000)) << m_log.text();
+    EXPECT_TRUE(waitFor([] { return CtrlWatchdogError(); }, 1000));
+    const std::string err = "Task watchdog err, TaskId:" + std::to_string(id) + ", TaskName:T1";
+    EXPECT_TRUE(waitFor([&] { return m_log.has(err); }, 3000)) << m_log.text();
+    const uint32_t stopped = CtrlWatchdogRetriggers();
+    sleepMs(300);
+    EXPECT_EQ(CtrlWatchdogRetriggers(), stopped) << "no retrigger while the error stands";
+    // Reports are limited to ten lines of each kind.
+    sleepMs(1200);
+    size_t lines = 0;
+    const std::string text = m_log.text();
+    for (size_t at = text.find("Task watchdog err"); at != std::string::npos;
+         at = text.find("Task watchdog err", at + 1))
+        ++lines;
+    EXPECT_LE(lines, 10u);
+    EXPECT_GE(lines, 2u);
+    // Clearing the table clears the error; an unknown task is not supervised twice.
+    CtrlClearTaskSupervision();
+    EXPECT_FALSE(CtrlWatchdogError());
+    CtrlEnableErrorCheck(false);
+}
+
+TEST(Supervision, TableHoldsThirtyTwoTasksAndTheIntervalIsClamped)
+{
+    CtrlClearTaskSupervision();
+    for (uint32_t i = 0; i < 32; ++i)
+        ASSERT_TRUE(CtrlSuperviseTask(100 + i, 100)) << i;
+    EXPECT_FALSE(CtrlSuperviseTask(200, 100)) << "the 33rd finds no slot";
+    EXPECT_TRUE(CtrlSuperviseTask(105, 200)) << "a supervised task gets its new period";
+    EXPECT_EQ(CtrlSetCheckInterval(50), 100u);
+    EXPECT_EQ(CtrlSetCheckInterval(5000), 1000u);
+    EXPECT_EQ(CtrlSetCheckInterval(250), 250u);
+    CtrlClearTaskSupervision();
 }
 
 TEST_F(TaskTest, SingleThreadModeRunsTheFirstTaskInTheTick)

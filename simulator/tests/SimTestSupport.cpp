@@ -5,6 +5,8 @@
 #include "RtsCfg.h"
 #include "RtsClt.h"
 
+#include <ctlproto/ByteIo.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -87,27 +89,27 @@ bool fileExists(const std::string& path)
 
 void putU16(Bytes& b, uint16_t v)
 {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
+    uint8_t raw[2];
+    ctlproto::putU16(raw, v);
+    b.insert(b.end(), raw, raw + 2);
 }
 
 void putU32(Bytes& b, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    uint8_t raw[4];
+    ctlproto::putU32(raw, v);
+    b.insert(b.end(), raw, raw + 4);
 }
 
+// A field outside the bytes reads as all ones, which no test expects.
 uint16_t getU16(const Bytes& b, size_t at)
 {
-    return at + 2 <= b.size() ? static_cast<uint16_t>(b[at] | (b[at + 1] << 8)) : 0xFFFF;
+    return at + 2 <= b.size() ? ctlproto::getU16(b.data() + at) : 0xFFFF;
 }
 
 uint32_t getU32(const Bytes& b, size_t at)
 {
-    if (at + 4 > b.size())
-        return 0xFFFFFFFFu;
-    return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-           (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+    return at + 4 <= b.size() ? ctlproto::getU32(b.data() + at) : 0xFFFFFFFFu;
 }
 
 Bytes request(uint16_t service, const Bytes& args)

@@ -70,6 +70,7 @@ public:
     bool start(uint16_t port = 0);
     bool startWithArgs(const std::vector<std::string>& args);
     uint16_t port() const { return m_port; }
+    pid_t pid() const { return m_pid; }
     std::string log() const;
     bool waitForLog(const std::string& text, int timeoutMs = 10000) const;
     size_t countInLog(const std::string& text) const;

@@ -7,10 +7,11 @@
 #include "RtsPack.h"
 #include "RtsShmRam.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SimTestSupport.h"
 #include "SysFile.h"
 #include "SysOs.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST(RtsUtil, SystemAreaElements)
     uint32_t sizes[3];
     ShmGetBlockSizes(sizes);
     EXPECT_EQ(sizes[1], 16384u);
-    EXPECT_EQ(WireGetU32(ShmGetRam() + 48), 5120u); // offset of block 1
+    EXPECT_EQ(ctlproto::getU32(ShmGetRam() + 48), 5120u); // offset of block 1
     uint32_t v = 1;
     EXPECT_EQ(ShmReadElement(1, 4095, &v), 4u);
     EXPECT_EQ(v, 0u);
@@ -145,7 +146,7 @@ TEST(RtsUtil, SystemAreaElements)
     EXPECT_EQ(ShmWriteElement(1, 1193, 7), 4u);
     EXPECT_EQ(ShmReadElement(1, 1193, &v), 4u);
     EXPECT_EQ(v, 7u);
-    EXPECT_EQ(WireGetU32(ShmGetRam() + 5120 + 4 * 1193), 7u);
+    EXPECT_EQ(ctlproto::getU32(ShmGetRam() + 5120 + 4 * 1193), 7u);
     EXPECT_EQ(CstProcessHook(PH_POWER_ON, 0), 0u);
     ShmWriteElement(1, 1193, 0);
     EXPECT_EQ(CstProcessHook(PH_POWER_ON, 0), 1u);
@@ -182,8 +183,8 @@ TEST(RtsUtil, LoginPackers)
     r.target.usMarker = 1;
     uint8_t out[216];
     ASSERT_EQ(UtlPackLoginReply(r, out, sizeof out), 216u);
-    EXPECT_EQ(WireGetU16(out), 1000);
-    EXPECT_EQ(WireGetU16(out + 210), 1);
+    EXPECT_EQ(ctlproto::getU16(out), 1000);
+    EXPECT_EQ(ctlproto::getU16(out + 210), 1);
     EXPECT_EQ(UtlPackLoginReply(r, out, 215), 0u);
 }
 
@@ -276,16 +277,16 @@ TEST(CstSram, FormattedAtStart)
     EXPECT_TRUE(log.has(" pHeader->usHeader = 0\n"));
     uint8_t* img = SramImage();
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(WireGetU16(img), 0xEEAE);
-    EXPECT_EQ(WireGetU16(img + 2), 7);
+    EXPECT_EQ(ctlproto::getU16(img), 0xEEAE);
+    EXPECT_EQ(ctlproto::getU16(img + 2), 7);
     // Descriptor of area 2 and its CRC over its first 12 bytes.
     const uint8_t* d2 = img + 4 + 16 * 2;
-    EXPECT_EQ(WireGetU32(d2 + 4), 17528u);
-    EXPECT_EQ(WireGetU32(d2 + 8), 0x20000u);
-    EXPECT_EQ(WireGetU32(d2 + 12), UtlCrc32(0, d2, 12));
+    EXPECT_EQ(ctlproto::getU32(d2 + 4), 17528u);
+    EXPECT_EQ(ctlproto::getU32(d2 + 8), 0x20000u);
+    EXPECT_EQ(ctlproto::getU32(d2 + 12), UtlCrc32(0, d2, 12));
     // Area 3 holds 10 at offset 16 and its CRC slot matches the area.
-    EXPECT_EQ(WireGetU32(img + 148600 + 16), 10u);
-    EXPECT_EQ(WireGetU32(img + 157848 + 4 * 3), UtlCrc32(0, img + 148600, 1024));
+    EXPECT_EQ(ctlproto::getU32(img + 148600 + 16), 10u);
+    EXPECT_EQ(ctlproto::getU32(img + 157848 + 4 * 3), UtlCrc32(0, img + 148600, 1024));
 
     uint8_t buf[64] = {};
     EXPECT_EQ(SramAreaRead(SRAM_RETAIN, buf, 4, 0), -1);

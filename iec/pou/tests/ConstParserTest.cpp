@@ -9,6 +9,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
 
 namespace {
 
@@ -135,18 +141,61 @@ TEST(ConstParser, DoubleSignsOfUntypedLiterals)
     EXPECT_EQ(v, -5);
 }
 
+// A numeric locale with a decimal comma: the machine's German one (the setup
+// script provides it), else one that localedef builds into a temporary
+// folder found through LOCPATH. Everything is put back on destruction.
+class CommaLocale {
+public:
+    CommaLocale()
+    {
+        const char* old = std::setlocale(LC_NUMERIC, nullptr);
+        m_saved = old ? old : "C";
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+            if (use(name))
+                return;
+        }
+        char dir[] = "/tmp/vp_locale_XXXXXX";
+        if (!::mkdtemp(dir))
+            return;
+        m_dir = dir;
+        const std::string cmd = "localedef -i de_DE -f UTF-8 " + m_dir + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == 0) {
+            ::setenv("LOCPATH", m_dir.c_str(), 1);
+            use("de_DE.UTF-8");
+        }
+    }
+    ~CommaLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_saved.c_str());
+        if (!m_dir.empty()) {
+            ::unsetenv("LOCPATH");
+            std::filesystem::remove_all(m_dir);
+        }
+    }
+    bool active() const { return m_active; }
+
+private:
+    bool use(const char* name)
+    {
+        m_active = std::setlocale(LC_NUMERIC, name) && std::localeconv()->decimal_point[0] == ',';
+        return m_active;
+    }
+    std::string m_saved;
+    std::string m_dir;
+    bool m_active = false;
+};
+
 TEST(ConstParser, RealsDoNotFollowTheProcessLocale)
 {
     iectest::TargetScope target(0);
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    // A locale with a decimal comma, when the machine has one.
-    const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "de_DE");
+    CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << "no German locale and no localedef to build one (tools/setup.sh installs both)";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+    ASSERT_STREQ(printed, "1,5") << "the C library now writes a decimal comma";
     EXPECT_EQ(parse(QStringLiteral("1.5")), QStringLiteral("LREAL 1.5"));
     EXPECT_EQ(parse(QStringLiteral("REAL#2.25")), QStringLiteral("REAL 2.25"));
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!switched)
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(parse(QStringLiteral("-REAL#2.5E-3")), QStringLiteral("REAL -0.0024999999441206455"));
 }
 
 TEST(ConstParser, StringLiterals)

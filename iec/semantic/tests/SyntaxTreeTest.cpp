@@ -5,6 +5,10 @@
 
 #include <functional>
 
+// The sanitizer runtime's query (declared here: GCC ships no header for it;
+// weak, so that a build without sanitizers still links and skips).
+extern "C" int __sanitizer_get_ownership(const volatile void* p) __attribute__((weak));
+
 namespace {
 
 using semtest::Token;
@@ -300,9 +304,15 @@ TEST(SyntaxTree, MarkerFreesItsTokenText)
 {
     auto* mark = new CSyntaxMark;
     mark->m_markCode = '+';
-    mark->m_token = {heapText("+"), '+', 0, 3};
-    delete mark;  // the leak checker reports the text otherwise
-    SUCCEED();
+    if (!__sanitizer_get_ownership)
+        GTEST_SKIP() << "needs the sanitizer's allocator";
+    char* text = heapText("+");
+    mark->m_token = {text, '+', 0, 3};
+    ASSERT_NE(__sanitizer_get_ownership(text), 0);
+    delete mark;
+    // Under AddressSanitizer a freed block stays in quarantine, so the
+    // allocator no longer owns it.
+    EXPECT_EQ(__sanitizer_get_ownership(text), 0) << "the token text outlived its marker";
 }
 
 }  // namespace

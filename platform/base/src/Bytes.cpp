@@ -6,34 +6,18 @@ namespace vp {
 
 namespace {
 
-template <typename T>
-void appendLe(QByteArray& out, T v, int width)
+void appendLe(QByteArray& out, quint64 v, int width)
 {
-    for (int i = 0; i < width; ++i)
-        out.append(static_cast<char>((static_cast<quint64>(v) >> (8 * i)) & 0xFF));
+    char raw[8];
+    ctlproto::storeLe(reinterpret_cast<uint8_t*>(raw), v, static_cast<unsigned>(width));
+    out.append(raw, width);
 }
 
-template <typename T>
-void appendBe(QByteArray& out, T v, int width)
+void appendBe(QByteArray& out, quint64 v, int width)
 {
-    for (int i = width - 1; i >= 0; --i)
-        out.append(static_cast<char>((static_cast<quint64>(v) >> (8 * i)) & 0xFF));
-}
-
-quint64 loadLe(const uchar* p, int width)
-{
-    quint64 v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
-quint64 loadBe(const uchar* p, int width)
-{
-    quint64 v = 0;
-    for (int i = 0; i < width; ++i)
-        v = (v << 8) | p[i];
-    return v;
+    char raw[8];
+    ctlproto::storeBe(reinterpret_cast<uint8_t*>(raw), v, static_cast<unsigned>(width));
+    out.append(raw, width);
 }
 
 }  // namespace
@@ -128,30 +112,22 @@ bool ByteWriter::patchLe(int offset, quint64 v, int width)
 {
     if (offset < 0 || offset > m_data.size() - width)
         return false;
-    for (int i = 0; i < width; ++i)
-        m_data[offset + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    ctlproto::storeLe(reinterpret_cast<uint8_t*>(m_data.data()) + offset, v, static_cast<unsigned>(width));
     return true;
 }
 
 const uchar* ByteReader::take(int count)
 {
-    if (!m_ok || count < 0 || count > remaining()) {
-        m_ok = false;
+    if (count < 0) {
+        m_r.fail();
         return nullptr;
     }
-    const uchar* p = reinterpret_cast<const uchar*>(m_data.constData()) + m_pos;
-    m_pos += count;
-    return p;
+    return m_r.take(static_cast<size_t>(count));
 }
 
 bool ByteReader::seek(int offset)
 {
-    if (!m_ok || offset < 0 || offset > m_data.size()) {
-        m_ok = false;
-        return false;
-    }
-    m_pos = offset;
-    return true;
+    return offset >= 0 ? m_r.seek(static_cast<size_t>(offset)) : (m_r.fail(), false);
 }
 
 bool ByteReader::skip(int count)
@@ -159,47 +135,13 @@ bool ByteReader::skip(int count)
     return take(count) != nullptr;
 }
 
-quint8 ByteReader::u8()
-{
-    const uchar* p = take(1);
-    return p ? *p : 0;
-}
-
-quint16 ByteReader::u16le()
-{
-    const uchar* p = take(2);
-    return p ? static_cast<quint16>(loadLe(p, 2)) : 0;
-}
-
-quint32 ByteReader::u32le()
-{
-    const uchar* p = take(4);
-    return p ? static_cast<quint32>(loadLe(p, 4)) : 0;
-}
-
-quint64 ByteReader::u64le()
-{
-    const uchar* p = take(8);
-    return p ? loadLe(p, 8) : 0;
-}
-
-quint16 ByteReader::u16be()
-{
-    const uchar* p = take(2);
-    return p ? static_cast<quint16>(loadBe(p, 2)) : 0;
-}
-
-quint32 ByteReader::u32be()
-{
-    const uchar* p = take(4);
-    return p ? static_cast<quint32>(loadBe(p, 4)) : 0;
-}
-
-quint64 ByteReader::u64be()
-{
-    const uchar* p = take(8);
-    return p ? loadBe(p, 8) : 0;
-}
+quint8 ByteReader::u8() { return m_r.u8(); }
+quint16 ByteReader::u16le() { return m_r.u16(); }
+quint32 ByteReader::u32le() { return m_r.u32(); }
+quint64 ByteReader::u64le() { return m_r.u64(); }
+quint16 ByteReader::u16be() { return m_r.u16be(); }
+quint32 ByteReader::u32be() { return m_r.u32be(); }
+quint64 ByteReader::u64be() { return m_r.u64be(); }
 
 float ByteReader::f32le()
 {

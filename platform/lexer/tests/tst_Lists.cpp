@@ -8,8 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+// The sanitizer runtime's query (declared here: GCC ships no header for it;
+// weak, so that a build without sanitizers still links and skips).
+extern "C" int __sanitizer_get_ownership(const volatile void* p) __attribute__((weak));
 
 namespace {
+
+// True while the allocator holds the block as in use (the tests run under
+// AddressSanitizer, whose quarantine keeps a freed block from coming back).
+bool heapOwns(const void* p)
+{
+    return __sanitizer_get_ownership(p) != 0;
+}
 
 const char kBody[] =
     "(* Steuerung *)\n"
@@ -123,19 +135,36 @@ TEST(Lists, CopyTokenGivesAnOwnText)
 
 TEST(Lists, FreeTokenListMemTakesListsBuiltByCallers)
 {
+    if (!__sanitizer_get_ownership)
+        GTEST_SKIP() << "needs the sanitizer's allocator";
     CVPFlexLexer lexer;
     // Built with malloc by the caller, as the recogniser builds its one-node
-    // lists; a node without text too. LeakSanitizer checks that all is freed.
+    // lists; a node without text too. Every node and every text is freed.
     tagLexicalTokenList* list =
         mallocNode("a", 256, 0, 1, mallocNode(nullptr, 1000, 0, 1, mallocNode("\xD6\xD0", 269, 0, 2, nullptr)));
+    std::vector<const void*> blocks;
+    for (tagLexicalTokenList* n = list; n; n = n->next) {
+        blocks.push_back(n);
+        if (n->token.text)
+            blocks.push_back(n->token.text);
+    }
+    ASSERT_EQ(blocks.size(), 5u);
+    for (const void* b : blocks)
+        ASSERT_TRUE(heapOwns(b));
     lexer.FreeTokenListMem(list);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_FALSE(heapOwns(blocks[i])) << "block " << i << " still allocated";
     lexer.FreeTokenListMem(nullptr);
 
     // A one-node list whose text comes from CopyToken.
     tagLexicalTokenList* node = mallocNode(nullptr, 0, 0, 0, nullptr);
     const tagLexicalToken source{const_cast<char*>("5"), 257, 3, 1};
     ASSERT_EQ(lexer.CopyToken(&node->token, &source), 1);
+    const void* copied = node->token.text;
+    ASSERT_TRUE(heapOwns(copied));
     lexer.FreeTokenListMem(node);
+    EXPECT_FALSE(heapOwns(copied));
+    EXPECT_FALSE(heapOwns(node));
 }
 
 TEST(Lists, LexersOnTwoThreadsAtOnce)

@@ -2,9 +2,10 @@
 
 #include "RtsLog.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SysOs.h"
 #include "SysShm.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <cstring>
 
@@ -36,14 +37,14 @@ void encodeDescriptor(const Descriptor& d, uint8_t out[16])
     std::memset(out, 0, 16);
     out[0] = d.type;
     out[1] = d.sign;
-    WirePutU32(out + 4, d.offset);
-    WirePutU32(out + 8, d.length);
-    WirePutU32(out + 12, d.crc);
+    ctlproto::putU32(out + 4, d.offset);
+    ctlproto::putU32(out + 8, d.length);
+    ctlproto::putU32(out + 12, d.crc);
 }
 
 Descriptor decodeDescriptor(const uint8_t in[16])
 {
-    return Descriptor{in[0], in[1], WireGetU32(in + 4), WireGetU32(in + 8), WireGetU32(in + 12)};
+    return Descriptor{in[0], in[1], ctlproto::getU32(in + 4), ctlproto::getU32(in + 8), ctlproto::getU32(in + 12)};
 }
 
 uint32_t descriptorCrc(const Descriptor& d)
@@ -86,7 +87,7 @@ void SramWriteCRC(uint8_t t)
     const Descriptor& d = g_header.areas[t];
     uint32_t crc = Calculator_Crc32(0, g_image + d.offset, d.length);
     uint8_t raw[4];
-    WirePutU32(raw, crc);
+    ctlproto::putU32(raw, crc);
     SramReadWrite(0, g_header.areas[SRAM_CRC].offset + 4u * t, raw, 4);
 }
 
@@ -96,8 +97,8 @@ int32_t SramFirstUse()
     g_header.magic = SRAM_MAGIC;
     g_header.count = SRAM_AREA_COUNT;
     uint8_t head[4];
-    WirePutU16(head, g_header.magic);
-    WirePutU16(head + 2, g_header.count);
+    ctlproto::putU16(head, g_header.magic);
+    ctlproto::putU16(head + 2, g_header.count);
     SramReadWrite(0, 0, head, 4);
     uint32_t offset = SRAM_HEADER_SIZE;
     for (uint8_t t = 0; t < SRAM_AREA_COUNT; ++t) {
@@ -109,7 +110,7 @@ int32_t SramFirstUse()
         }
     }
     uint8_t ten[4];
-    WirePutU32(ten, 10);
+    ctlproto::putU32(ten, 10);
     if (SramAreaWrite(SRAM_STAT, ten, 4, 16) < 0) {
         RtsLogMessage("[Err]SramFirstUse-SramAreaWrite!\n");
         return -1;
@@ -163,8 +164,8 @@ int32_t SramInit()
         RtsLogMessage("[Err]SramInit-SramReadWrite!\n");
         return -1;
     }
-    g_header.magic = WireGetU16(raw);
-    g_header.count = WireGetU16(raw + 2);
+    g_header.magic = ctlproto::getU16(raw);
+    g_header.count = ctlproto::getU16(raw + 2);
     for (uint32_t t = 0; t < SRAM_AREA_COUNT; ++t)
         g_header.areas[t] = decodeDescriptor(raw + 4 + 16 * t);
     int32_t rc = 0;
@@ -283,7 +284,7 @@ int32_t SramSaveRetain(uint32_t, const void* pData, uint32_t ulLength)
 {
     SramAreaWrite(SRAM_RETAIN, pData, ulLength, 0);
     uint8_t now[4];
-    WirePutU32(now, SysTimeGetMs());
+    ctlproto::putU32(now, SysTimeGetMs());
     SramAreaWrite(SRAM_TIMEZONE, now, 4, 0);
     return 0;
 }

@@ -6,10 +6,11 @@
 #include "RtsModules.h"
 #include "RtsShmRam.h"
 #include "RtsSrv.h"
-#include "RtsWire.h"
 #include "SysFile.h"
 #include "SysOs.h"
 #include "TskMain.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <mutex>
 
@@ -103,17 +104,18 @@ void upgradeTaskBody(void*)
 void CstSrvReadState(CommChannel* ch, CltAppl*)
 {
     static const uint32_t ELEMENTS[] = {1185, 1186, 1187, 1034, 775, 1027, 1188, 1189, 1190, 1036, 1033, 1028};
-    WirePutU16(ch->pbyReply, SRV_OK);
-    uint32_t n = 2;
+    ctlproto::SpanWriter w = SrvGetReply(ch).writer();
+    w.u16(SRV_OK);
     for (uint32_t e : ELEMENTS)
-        ch->pbyReply[n++] = elementByte(e);
-    ch->ulReplyLen = n;
+        w.u8(elementByte(e));
+    SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 
 void CstSrvClearStatus(CommChannel* ch, CltAppl*)
 {
-    uint8_t status = ch->ulMessageLen > 2 ? ch->pbyRequest[2] : 0;
-    uint8_t command = ch->ulMessageLen > 3 ? ch->pbyRequest[3] : 0;
+    const SrvRequest req = SrvGetRequest(ch);
+    uint8_t status = req.ulLength > 2 ? req.pbyData[2] : 0;
+    uint8_t command = req.ulLength > 3 ? req.pbyData[3] : 0;
     if (status == 1 && command == 1) {
         RtsLogMessage("CLEAR_CONTROLLER_STATUS!\r\n");
         SrvSetResult(ch, SRV_OK);
@@ -126,7 +128,7 @@ void CstSrvClearStatus(CommChannel* ch, CltAppl*)
 void CstSrvUpgradeFW(CommChannel* ch, CltAppl*)
 {
     SrvSetResult(ch, SRV_OK);
-    if (ch->usService != 0xFF08)
+    if (SrvGetRequest(ch).usService != ctlproto::service::CustomUpgradeDone)
         return;
     RtsLogMessage("VPSRV:SRVNO_UPGRADE_FW\n");
     if (elementByte(ELEM_IEC_RUNNING) == 1) {
@@ -145,27 +147,29 @@ void CstSrvCycleStep(CommChannel* ch, CltAppl*)
 {
     uint32_t ran = 0;
     uint16_t result;
-    if (SrvMessageLength(ch) < 4)
+    const SrvRequest req = SrvGetRequest(ch);
+    if (req.ulLength < 4)
         result = SRV_REFUSED;
     else if (CtrlGetPlcState() != RTS_PLC_STOPPED)
         result = SRV_TASK_NOT_RUNNING;
     else
-        result = TskStepCycles(WireGetU16(ch->pbyRequest + 2), &ran);
-    WireWriter w(ch->pbyReply, ch->ulReplyCap);
+        result = TskStepCycles(ctlproto::getU16(req.pbyData + 2), &ran);
+    ctlproto::SpanWriter w = SrvGetReply(ch).writer();
     w.u16(result).u32(ran);
-    ch->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 
+namespace cs = ctlproto::service;
 const SrvServiceEntry CUSTOM_TABLE[] = {
-    {0xFF01, 0, CstSrvReadState, nullptr},
-    {0xFF02, 0, CstSrvClearStatus, nullptr},
-    {0xFF03, 0, SrvDummy, nullptr},
-    {0xFF04, 0, SrvDummy, nullptr},
-    {0xFF05, 0, SrvDummy, nullptr},
-    {0xFF06, 0, SrvDummy, nullptr},
-    {0xFF07, 0, CstSrvUpgradeFW, nullptr},
-    {0xFF08, 0, CstSrvUpgradeFW, nullptr},
-    {0xFF10, 0, CstSrvCycleStep, nullptr},
+    {cs::CustomQueryStatus, 0, CstSrvReadState, nullptr},
+    {cs::CustomClearStatus, 0, CstSrvClearStatus, nullptr},
+    {cs::CustomQueryIp, 0, SrvDummy, nullptr},
+    {cs::CustomSetIp, 0, SrvDummy, nullptr},
+    {cs::CustomQueryRoute, 0, SrvDummy, nullptr},
+    {cs::CustomSetRoute, 0, SrvDummy, nullptr},
+    {cs::CustomUpgradeStart, 0, CstSrvUpgradeFW, nullptr},
+    {cs::CustomUpgradeDone, 0, CstSrvUpgradeFW, nullptr},
+    {cs::CustomCycleStep, 0, CstSrvCycleStep, nullptr},
 };
 
 } // namespace

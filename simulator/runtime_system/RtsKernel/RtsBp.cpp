@@ -5,9 +5,10 @@
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
-#include "RtsWire.h"
 #include "SysOs.h"
 #include "TskMain.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include "plcvm/vm/Vm.h"
 
@@ -574,18 +575,19 @@ namespace {
 
 int16_t i16At(const uint8_t* p)
 {
-    return static_cast<int16_t>(WireGetU16(p));
+    return static_cast<int16_t>(ctlproto::getU16(p));
 }
 
 // The task number of a request {u16 service, u16 task}; a shorter request
 // is answered 40.
 bool taskRequest(CommChannel* ch, uint16_t* task)
 {
-    if (SrvMessageLength(ch) < 4) {
+    const SrvRequest req = SrvGetRequest(ch);
+    if (req.ulLength < 4) {
         SrvSetResult(ch, SRV_REFUSED);
         return false;
     }
-    *task = WireGetU16(ch->pbyRequest + 2);
+    *task = ctlproto::getU16(req.pbyData + 2);
     return true;
 }
 
@@ -597,7 +599,7 @@ uint32_t returnOffset(uint32_t frame)
     const uint8_t* p = CmHostRange(frame - 4, 4, false);
     if (!p)
         return 0;
-    uint32_t ret = WireGetU32(p);
+    uint32_t ret = ctlproto::getU32(p);
     plc::vm::Vm* vm = CmGetVm();
     if (!vm)
         return 0;
@@ -613,10 +615,11 @@ uint32_t returnOffset(uint32_t frame)
 
 void SrvBpSetList(CommChannel* pChannel, CltAppl*)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = SrvMessageLength(pChannel);
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     uint16_t result = SRV_OK;
-    uint16_t count = len >= 4 ? WireGetU16(req + 2) : 0;
+    uint16_t count = len >= 4 ? ctlproto::getU16(req + 2) : 0;
     if (len < 4) {
         result = SRV_REFUSED;
     } else if (count != 0) {
@@ -633,22 +636,23 @@ void SrvBpSetList(CommChannel* pChannel, CltAppl*)
                 r.sPou = i16At(e + 1);
                 r.sPos = i16At(e + 3);
                 r.sTask = i16At(e + 5);
-                r.ulHitCount = WireGetU16(e + 7);
+                r.ulHitCount = ctlproto::getU16(e + 7);
                 r.ulKind = BP_KIND_USER;
                 result = BpAdd(r, e[9] != 0);
             }
         }
     }
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(pChannel).writer();
     w.u16(result).u16(0);
-    pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
 }
 
 void SrvBpDeleteList(CommChannel* pChannel, CltAppl*)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = SrvMessageLength(pChannel);
-    uint16_t count = len >= 4 ? WireGetU16(req + 2) : 0;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
+    uint16_t count = len >= 4 ? ctlproto::getU16(req + 2) : 0;
     if (len < 4 || count > BP_MAX_BREAKPOINTS || len != uint32_t(count) * 7 + 4 ||
         (count > 0 && i16At(req + 4 + 1) == -1)) {
         SrvSetResult(pChannel, SRV_REFUSED);
@@ -664,17 +668,18 @@ void SrvBpDeleteList(CommChannel* pChannel, CltAppl*)
 
 void SrvBpReset(CommChannel* pChannel, CltAppl*)
 {
-    const uint32_t len = SrvMessageLength(pChannel);
-    uint16_t flag = len >= 4 ? WireGetU16(pChannel->pbyRequest + 2) : 0;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    uint16_t flag = request.ulLength >= 4 ? ctlproto::getU16(request.pbyData + 2) : 0;
     BpResetAll(flag != 0);
     SrvSetResult(pChannel, SRV_OK);
 }
 
 void SrvBpEnableList(CommChannel* pChannel, CltAppl*)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = SrvMessageLength(pChannel);
-    uint16_t count = len >= 4 ? WireGetU16(req + 2) : 0;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
+    uint16_t count = len >= 4 ? ctlproto::getU16(req + 2) : 0;
     if (len < 4 || count > BP_MAX_BREAKPOINTS || len != uint32_t(count) * 9 + 4) {
         SrvSetResult(pChannel, SRV_REFUSED);
         return;
@@ -733,7 +738,7 @@ void SrvBpGetCallStack(CommChannel* pChannel, CltAppl*)
         for (uint32_t i = st.length; i > 0; --i)
             stack.push_back(st.entries[i - 1]);
     }
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(pChannel).writer();
     w.u16(SRV_OK).u16(static_cast<uint16_t>(stack.size())).u16(static_cast<uint16_t>(halts.size()));
     for (const BpStackEntry& e : stack) {
         w.u16(static_cast<uint16_t>(e.sPou)).u16(static_cast<uint16_t>(e.sPos)).u32(e.ulFrame).u32(e.ulValue);
@@ -745,7 +750,7 @@ void SrvBpGetCallStack(CommChannel* pChannel, CltAppl*)
         SrvSetResult(pChannel, SRV_BP_NOT_FOUND);
         return;
     }
-    pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
 }
 
 void SrvBpStep(CommChannel* pChannel, CltAppl*)
@@ -766,7 +771,7 @@ void SrvBpStep(CommChannel* pChannel, CltAppl*)
         return;
     }
     TaskDebug& d = bp().tasks[task];
-    d.stepMode = static_cast<int16_t>(pChannel->usService);
+    d.stepMode = static_cast<int16_t>(SrvGetRequest(pChannel).usService);
     d.halted = 0;
     SysTaskSleep(STEP_SETTLE_MS);
     SrvSetResult(pChannel, SRV_OK);

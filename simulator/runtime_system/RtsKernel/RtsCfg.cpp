@@ -1,6 +1,6 @@
 #include "RtsCfg.h"
 
-#include "RtsWire.h"
+#include <ctlproto/ByteIo.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -341,7 +341,7 @@ bool CfgGetData(const char* pszFile, const char* pszSection, const char* pszKey,
         ++textLen;
     uint8_t lenBytes[4];
     bool ok = CfgParseHex(text, textLen, lenBytes, 4) == 4;
-    uint32_t length = ok ? WireGetU32(lenBytes) : 0;
+    uint32_t length = ok ? ctlproto::getU32(lenBytes) : 0;
     if (ok && pBuffer) {
         ok = length <= capacity && CfgParseHex(text + 8, textLen - 8, pBuffer, length) == length;
     }
@@ -362,7 +362,7 @@ std::string CfgWriteHex(const uint8_t* pData, uint32_t ulLength)
 {
     static const char digits[] = "0123456789ABCDEF";
     uint8_t lenBytes[4];
-    WirePutU32(lenBytes, ulLength);
+    ctlproto::putU32(lenBytes, ulLength);
     std::string out;
     out.reserve(8 + 2 * ulLength);
     for (uint8_t b : lenBytes) {
@@ -393,7 +393,7 @@ uint32_t CfgUnscramble(const uint8_t* pStored, uint32_t ulStoredLen, uint8_t* pB
 {
     if (!pStored || ulStoredLen < 4)
         return 0;
-    uint32_t n = WireGetU32(pStored);
+    uint32_t n = ctlproto::getU32(pStored);
     if (n > ulStoredLen - 4)
         return 0;
     if (pBuffer) {
@@ -406,7 +406,7 @@ uint32_t CfgUnscramble(const uint8_t* pStored, uint32_t ulStoredLen, uint8_t* pB
 std::vector<uint8_t> CfgScramble(const uint8_t* pData, uint32_t ulLength)
 {
     std::vector<uint8_t> out(4 + ulLength);
-    WirePutU32(out.data(), ulLength);
+    ctlproto::putU32(out.data(), ulLength);
     for (uint32_t i = 0; i < ulLength; ++i)
         out[4 + i] = static_cast<uint8_t>(pData[i] ^ SCRAMBLE_KEY[i % CFG_SCRAMBLE_KEY_LEN]);
     return out;

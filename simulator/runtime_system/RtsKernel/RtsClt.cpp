@@ -4,8 +4,9 @@
 #include "RtsCfg.h"
 #include "RtsCtrl.h"
 #include "RtsLog.h"
-#include "RtsWire.h"
 #include "SysOs.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +70,7 @@ bool matches(const PasswordDigest& d, const std::string& text)
 void encodeRecord(const PasswordDigest& d, uint8_t record[CLT_PWD_RECORD_SIZE])
 {
     std::memcpy(record, PWD_MAGIC, 4);
-    WirePutU32(record + 4, d.iterations);
+    ctlproto::putU32(record + 4, d.iterations);
     std::memcpy(record + 8, d.salt, 16);
     std::memcpy(record + 24, d.digest, 32);
 }
@@ -78,7 +79,7 @@ bool decodeRecord(const uint8_t* data, uint32_t len, PasswordDigest& d)
 {
     if (len != CLT_PWD_RECORD_SIZE || std::memcmp(data, PWD_MAGIC, 4) != 0)
         return false;
-    d.iterations = WireGetU32(data + 4);
+    d.iterations = ctlproto::getU32(data + 4);
     if (d.iterations == 0 || d.iterations > 10000000)
         return false;
     std::memcpy(d.salt, data + 8, 16);
@@ -360,6 +361,16 @@ void CltChannelClosed(CommChannel* pChannel)
             CltLogout(a);
         freeAppl(a);
     }
+}
+
+bool CltChannelLoggedIn(CommChannel* pChannel)
+{
+    std::lock_guard<std::mutex> lock(pChannel->applMutex);
+    for (const CltAppl* a : pChannel->appls) {
+        if (a->byLoggedIn)
+            return true;
+    }
+    return false;
 }
 
 void CltLogout(CltAppl* pAppl)

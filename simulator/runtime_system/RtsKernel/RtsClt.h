@@ -78,6 +78,9 @@ void CltLogout(CltAppl* pAppl);
 void CltReleaseIfIdle(CommChannel* pChannel, CltAppl* pAppl);
 // End of a connection: every application is logged out and freed.
 void CltChannelClosed(CommChannel* pChannel);
+// True when an application of the channel is logged in (call it under the
+// dispatcher lock: logins change there).
+bool CltChannelLoggedIn(CommChannel* pChannel);
 
 // Minimum access level of a service; 0 for services open to every login.
 uint32_t CltServiceMinLevel(uint16_t usService);

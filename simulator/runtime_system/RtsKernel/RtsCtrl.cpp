@@ -23,12 +23,7 @@
 
 namespace {
 
-RtsKernelState g_kernel = [] {
-    RtsKernelState s{};
-    s.byPlcState = RTS_PLC_STOPPED;
-    s.usTcpPort = 1200;
-    return s;
-}();
+RtsKernelState g_kernel;
 
 std::vector<uint8_t> g_retainSaveBuf;
 std::atomic<bool> g_shutdownStarted{false};
@@ -147,7 +142,8 @@ void CtrlSetProgramLoadFinished(uint8_t byFinished)
 
 uint32_t CtrlGetEntryPointCount()
 {
-    return 0;
+    // The entry points of a program are the entries of its function table.
+    return g_kernel.byProgramLoaded ? CmGetFunctionCount() : 0;
 }
 
 int RtsStart()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 
 // Settings that the customer layer fills at start and the kernel reads.
@@ -87,16 +88,17 @@ enum RtsHook : uint32_t {
 };
 
 struct RtsKernelState {
-    uint8_t byPlcState;
-    uint8_t byProgramLoaded;
-    uint8_t byProgramLoadFinished;
-    uint8_t byCycleHalt;
-    uint32_t ulProgramRetainSize;
-    uint32_t ulRetainSaveBufSize;
-    uint32_t ulStartStamp;
-    uint16_t usTcpPort;
-    char szCfgFile[260];
-    RtsCustomSettings settings;
+    // Written by the services and read by the task threads in every cycle.
+    std::atomic<uint8_t> byPlcState{RTS_PLC_STOPPED};
+    std::atomic<uint8_t> byProgramLoaded{0};
+    std::atomic<uint8_t> byProgramLoadFinished{0};
+    std::atomic<uint8_t> byCycleHalt{0};
+    uint32_t ulProgramRetainSize = 0;
+    uint32_t ulRetainSaveBufSize = 0;
+    uint32_t ulStartStamp = 0;
+    uint16_t usTcpPort = 1200;
+    char szCfgFile[260] = {};
+    RtsCustomSettings settings{};
 };
 
 RtsKernelState& RtsKernel();

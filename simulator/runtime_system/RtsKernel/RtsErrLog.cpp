@@ -7,6 +7,7 @@
 #include "SysOs.h"
 #include "TskMain.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -170,4 +171,187 @@ uint32_t RtsException(uint32_t ulTaskId, uint32_t ulCode, const char* pszMessage
     RtsLogMessage("%s\n", text.c_str());
     CtrlLogError(ulCode, ulTaskId, text.c_str(), ulTaskId);
     return answer;
+}
+
+// ---------------------------------------------------------------------------
+// Task supervision
+
+namespace {
+
+constexpr uint32_t SUPERVISION_MISSES_MAX = 3;
+constexpr uint32_t SUPERVISION_LINES_MAX = 10;
+
+struct SupervisedTask {
+    bool bActive = false;
+    bool bAlive = false;
+    uint32_t ulTaskId = 0;
+    uint32_t ulPeriodMs = 0;
+    uint32_t ulLastCheck = 0;
+    uint32_t ulMisses = 0;
+};
+
+struct Supervision {
+    std::mutex mutex;
+    SupervisedTask tasks[RTS_SUPERVISION_ENTRIES];
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> watchdogError{false};
+    uint32_t errorTask = RTS_NO_TASK;
+    uint32_t intervalMs = 500;
+    uint32_t lastInterval = 0;
+    uint32_t missLines = 0;
+    uint32_t errorLines = 0;
+    std::atomic<uint32_t> retriggers{0};
+};
+
+Supervision& supervision()
+{
+    static Supervision* s = new Supervision();
+    return *s;
+}
+
+std::string taskName(uint32_t taskId)
+{
+    const TaskDesc* d = taskId == RTS_NO_TASK ? nullptr : TskGetDescById(taskId);
+    return d ? std::string(d->szName, strnlen(d->szName, sizeof d->szName)) : std::string("UNKNOWN");
+}
+
+// The OS layer of the simulator has no hardware watchdog: a retrigger is
+// only counted.
+void retrigger(Supervision& s)
+{
+    ++s.retriggers;
+}
+
+// The task a pending stop after a watchdog came from, RTS_NO_TASK when none.
+uint32_t watchdogTask()
+{
+    for (uint32_t i = 0; i < TskGetCount(); ++i) {
+        TskLstNode* n = TskGetNode(i);
+        if (n && n->sStatus.load() == TSK_STATUS_WATCHDOG && n->lTaskId.load() != -1)
+            return static_cast<uint32_t>(n->lTaskId.load());
+    }
+    return RTS_NO_TASK;
+}
+
+} // namespace
+
+void CtrlClearTaskSupervision()
+{
+    Supervision& s = supervision();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (SupervisedTask& t : s.tasks)
+        t = SupervisedTask();
+    s.watchdogError = false;
+    s.errorTask = RTS_NO_TASK;
+    s.missLines = 0;
+    s.errorLines = 0;
+    s.lastInterval = SysTimeGetMs();
+}
+
+void CtrlEnableErrorCheck(bool bEnable)
+{
+    supervision().enabled = bEnable;
+}
+
+bool CtrlSuperviseTask(uint32_t ulTaskId, uint32_t ulPeriodMs)
+{
+    Supervision& s = supervision();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    SupervisedTask* slot = nullptr;
+    for (SupervisedTask& t : s.tasks) {
+        if (t.bActive && t.ulTaskId == ulTaskId) {
+            slot = &t;
+            break;
+        }
+        if (!t.bActive && !slot)
+            slot = &t;
+    }
+    if (!slot)
+        return false;
+    *slot = SupervisedTask();
+    slot->bActive = true;
+    slot->ulTaskId = ulTaskId;
+    slot->ulPeriodMs = ulPeriodMs ? ulPeriodMs : 1;
+    slot->ulLastCheck = SysTimeGetMs();
+    return true;
+}
+
+void CtrlTaskAlive(uint32_t ulTaskId)
+{
+    Supervision& s = supervision();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (SupervisedTask& t : s.tasks) {
+        if (t.bActive && t.ulTaskId == ulTaskId)
+            t.bAlive = true;
+    }
+}
+
+void CtrlErrorCheck()
+{
+    Supervision& s = supervision();
+    if (!s.enabled.load())
+        return;
+    const uint32_t now = SysTimeGetMs();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    for (SupervisedTask& t : s.tasks) {
+        if (s.watchdogError.load())
+            break; // the scan stops at the error
+        if (!t.bActive || now - t.ulLastCheck < t.ulPeriodMs)
+            continue;
+        t.ulLastCheck = now;
+        if (t.bAlive) {
+            t.bAlive = false;
+            t.ulMisses = 0;
+            continue;
+        }
+        ++t.ulMisses;
+        if (s.missLines < SUPERVISION_LINES_MAX) {
+            ++s.missLines;
+            RtsLogMessage("[file = %s, line = %u] ERR Task,ErrCnt:%d,TaskId:%ld, TaskName:%s\r\n", "RtsErrLog",
+                          static_cast<unsigned>(__LINE__), static_cast<int>(t.ulMisses), static_cast<long>(t.ulTaskId),
+                          taskName(t.ulTaskId).c_str());
+        }
+        if (t.ulMisses > SUPERVISION_MISSES_MAX) {
+            s.watchdogError = true;
+            s.errorTask = t.ulTaskId;
+        }
+    }
+    if (now - s.lastInterval < s.intervalMs)
+        return;
+    s.lastInterval = now;
+    const bool haltRequest = TskStopPending();
+    if (!s.watchdogError.load() && !haltRequest) {
+        retrigger(s);
+        return;
+    }
+    if (s.errorLines < SUPERVISION_LINES_MAX) {
+        ++s.errorLines;
+        const uint32_t task = s.watchdogError.load() ? s.errorTask : watchdogTask();
+        RtsLogMessage("[file = %s, line = %u]Task watchdog err, TaskId:%ld, TaskName:%s\r\n", "RtsErrLog",
+                      static_cast<unsigned>(__LINE__), task == RTS_NO_TASK ? -1L : static_cast<long>(task),
+                      taskName(task).c_str());
+    }
+}
+
+uint32_t CtrlSetCheckInterval(uint32_t ulMs)
+{
+    Supervision& s = supervision();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.intervalMs = ulMs < 100 ? 100 : ulMs > 1000 ? 1000 : ulMs;
+    const uint32_t now = SysTimeGetMs();
+    for (SupervisedTask& t : s.tasks)
+        t.ulLastCheck = now;
+    s.lastInterval = now;
+    retrigger(s);
+    return s.intervalMs;
+}
+
+bool CtrlWatchdogError()
+{
+    return supervision().watchdogError.load();
+}
+
+uint32_t CtrlWatchdogRetriggers()
+{
+    return supervision().retriggers.load();
 }

@@ -1,5 +1,6 @@
 #include "RtsLog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,12 @@ std::function<void(const std::string&)>& captureFn()
     return fn;
 }
 
+std::atomic<bool>& consoleOn()
+{
+    static std::atomic<bool> on{true};
+    return on;
+}
+
 bool isDropped(const char* text)
 {
     return std::strstr(text, "EXTENDED") || std::strstr(text, "RTS_READ_VAR") ||
@@ -31,6 +38,11 @@ void RtsLogMessageV(const char* pszFormat, va_list args)
 {
     if (!pszFormat)
         return;
+    if (!consoleOn().load()) {
+        std::lock_guard<std::mutex> lock(logMutex());
+        if (!captureFn())
+            return; // nobody reads it
+    }
     va_list copy;
     va_copy(copy, args);
     char small[512];
@@ -49,8 +61,10 @@ void RtsLogMessageV(const char* pszFormat, va_list args)
     if (isDropped(text.c_str()))
         return;
     std::lock_guard<std::mutex> lock(logMutex());
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
+    if (consoleOn().load()) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
     if (captureFn())
         captureFn()(text);
 }
@@ -67,4 +81,9 @@ void RtsLogSetCapture(std::function<void(const std::string&)> capture)
 {
     std::lock_guard<std::mutex> lock(logMutex());
     captureFn() = std::move(capture);
+}
+
+void RtsLogSetConsole(bool bOn)
+{
+    consoleOn() = bOn;
 }

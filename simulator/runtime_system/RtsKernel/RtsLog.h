@@ -11,6 +11,10 @@
 void RtsLogMessage(const char* pszFormat, ...) __attribute__((format(printf, 1, 2)));
 void RtsLogMessageV(const char* pszFormat, va_list args);
 
+// Printing to standard output on (the default) or off; the capture below
+// still receives every text. A fuzz run switches the console off.
+void RtsLogSetConsole(bool bOn);
+
 // A second receiver of every printed text, for tests that check messages
 // in-process. An empty function removes it.
 void RtsLogSetCapture(std::function<void(const std::string&)> capture);

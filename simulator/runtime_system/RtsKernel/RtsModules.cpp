@@ -15,23 +15,6 @@
 // Parts of the kernel whose full form comes later answer here in their first
 // form: power-on state, run state changes, the stop steps.
 
-namespace {
-
-// The supervision check after every tick: no component of this system fills
-// the task supervision table and the OS layer has no hardware watchdog to
-// retrigger, so only its switch and interval are kept.
-std::atomic<bool> g_errorCheck{false};
-std::atomic<uint32_t> g_checkInterval{500};
-
-} // namespace
-
-void CtrlClearTaskSupervision() {}
-
-void CtrlEnableErrorCheck(bool bEnable)
-{
-    g_errorCheck = bEnable;
-}
-
 bool CtrlLoadStatus()
 {
     const char* const func = "CtrlLoadStatus";
@@ -55,13 +38,6 @@ bool CtrlLoadStatus()
     else
         RtsStop();
     return state == RTS_PLC_RUNNING;
-}
-
-void CtrlErrorCheck() {}
-
-void CtrlSetCheckInterval(uint32_t ulMs)
-{
-    g_checkInterval = ulMs < 100 ? 100 : ulMs > 1000 ? 1000 : ulMs;
 }
 
 void CtrlStopPlc()

@@ -14,19 +14,13 @@ bool CtrlDownloadInProgress(); // a download or online-change download is under 
 // has none or the list cannot be read).
 void CtrlWritePersistentList(const uint8_t* pbyImage, uint32_t ulSize);
 
-// Retain data, status file, error log, task supervision.
-void CtrlClearTaskSupervision();
-void CtrlEnableErrorCheck(bool bEnable);
+// Retain data, status file.
 // Power-on state of a loaded boot project: runs or stops the program.
 bool CtrlLoadStatus();
 void CtrlSaveStatus(uint8_t byState);
 void CtrlStartRetainTask();
 void CtrlDestroyRetainTask();
 void CtrlSaveRetain();
-
-// Supervision check after every scheduler tick and its interval (ms).
-void CtrlErrorCheck();
-void CtrlSetCheckInterval(uint32_t ulMs);
 
 // Run control. CtrlSetState changes the PLC state with its hooks, log
 // lines and start event.

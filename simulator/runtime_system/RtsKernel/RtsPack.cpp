@@ -1,6 +1,6 @@
 #include "RtsPack.h"
 
-#include "RtsWire.h"
+#include <ctlproto/ByteIo.h>
 
 #include <cstring>
 
@@ -8,17 +8,18 @@ size_t UtlUnpackLoginText(const uint8_t* pData, size_t size, RtsLoginText* pOut)
 {
     if (!pData || !pOut)
         return 0;
-    WireReader r(pData, size);
+    ctlproto::ByteReader r(pData, size);
     RtsLoginText t{};
-    if (!r.u8(t.byService) || !r.bytes(t.abyReserved, 3) || !r.u32(t.ulType) || !r.u32(t.ulMode) ||
-        !r.u32(t.ulLength))
+    t.byService = r.u8();
+    r.bytes(t.abyReserved, 3);
+    t.ulType = r.u32();
+    t.ulMode = r.u32();
+    t.ulLength = r.u32();
+    const uint8_t* text = r.ok() ? r.take(t.ulLength) : nullptr;
+    if (!text)
         return 0;
-    if (t.ulLength > r.remaining())
-        return 0;
-    const char* text = reinterpret_cast<const char*>(r.here());
-    t.text.assign(text, strnlen(text, t.ulLength));
-    r.skip(t.ulLength);
-    if (t.ulLength > 0)
+    t.text.assign(reinterpret_cast<const char*>(text), strnlen(reinterpret_cast<const char*>(text), t.ulLength));
+    if (t.ulLength > 0 && r.has(1))
         r.skip(1); // the terminating zero, when it was sent
     *pOut = t;
     return r.pos();
@@ -26,7 +27,7 @@ size_t UtlUnpackLoginText(const uint8_t* pData, size_t size, RtsLoginText* pOut)
 
 size_t UtlPackTargetBlock(const RtsTargetBlock& b, uint8_t* pOut, size_t capacity)
 {
-    WireWriter w(pOut, capacity);
+    ctlproto::SpanWriter w(pOut, capacity);
     w.u32(b.ulSizeRetain).u32(b.ulRetainCycleTime).u16(b.sRetainSaveType).zeros(2);
     w.u32(b.ulFileNumberOfBlocks).u32(b.ulFileBlockSize).u32(b.ulWatchdogInterval).u32(b.ulWatchdogCycleTime);
     w.u16(b.sFileSystem).u8(b.byIECBasePriority).u8(b.bBasicIO);
@@ -40,11 +41,11 @@ size_t UtlPackTargetBlock(const RtsTargetBlock& b, uint8_t* pOut, size_t capacit
 
 size_t UtlPackLoginReply(const RtsLoginReply& r, uint8_t* pOut, size_t capacity)
 {
-    WireWriter w(pOut, capacity);
+    ctlproto::SpanWriter w(pOut, capacity);
     w.u16(r.usResult).u16(r.usAccessLevel).u32(r.ulOne).u32(r.ulZero).u32(r.ulFeatures);
     for (uint32_t v : r.aulValues)
         w.u32(v);
-    w.text(r.szOsName, 32).text(r.szOsVersion, 32).text(r.szVendor, 32);
+    w.fixedStr(r.szOsName, 32).fixedStr(r.szOsVersion, 32).fixedStr(r.szVendor, 32);
     if (!w.ok())
         return 0;
     size_t block = UtlPackTargetBlock(r.target, pOut + w.size(), capacity - w.size());

@@ -2,6 +2,8 @@
 // field into the packed little-endian wire layout and back.
 #pragma once
 
+#include <ctlproto/Protocol.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -51,8 +53,8 @@ struct RtsLoginReply {
     RtsTargetBlock target;
 };
 
-constexpr size_t RTS_LOGIN_REPLY_SIZE = 216; // with an empty trailing block
-constexpr size_t RTS_TARGET_BLOCK_SIZE = 60;
+constexpr size_t RTS_LOGIN_REPLY_SIZE = ctlproto::login::kRecordSize; // with an empty trailing block
+constexpr size_t RTS_TARGET_BLOCK_SIZE = ctlproto::login::kRecordSize - ctlproto::login::kTargetBlockOffset;
 
 // Bytes produced; 0 when the buffer is too small.
 size_t UtlPackTargetBlock(const RtsTargetBlock& block, uint8_t* pOut, size_t capacity);

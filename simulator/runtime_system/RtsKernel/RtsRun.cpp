@@ -11,11 +11,12 @@
 #include "RtsModules.h"
 #include "RtsSrv.h"
 #include "RtsSrvDownload.h"
-#include "RtsWire.h"
 #include "SysCb.h"
 #include "SysFile.h"
 #include "SysOs.h"
 #include "TskMain.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <cstring>
 #include <ctime>
@@ -166,7 +167,8 @@ void SrvSuspend(CommChannel* pChannel, CltAppl*)
 
 void SrvReset(CommChannel* pChannel, CltAppl*)
 {
-    uint32_t kind = pChannel->usService == 0x040A ? 0 : pChannel->usService == 0x040B ? 1 : 3;
+    const uint16_t service = SrvGetRequest(pChannel).usService;
+    uint32_t kind = service == ctlproto::service::WarmReset ? 0 : service == ctlproto::service::ColdReset ? 1 : 3;
     RtsLogMessage("SRV: SERVICE_RESET, %u\n", kind);
     if (!RtsKernel().byProgramLoaded) {
         setReply(pChannel, SRV_UNKNOWN);
@@ -185,9 +187,10 @@ void SrvClearController(CommChannel* pChannel, CltAppl*)
 {
     RtsLogMessage("SRV: SERVICE_CLEAR_CONTROLLER \n");
     setReply(pChannel, SRV_REFUSED);
-    if (pChannel->ulMessageLen < 3)
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulLength < 3)
         return;
-    uint8_t flag = pChannel->pbyRequest[2];
+    uint8_t flag = req.pbyData[2];
     const char* dir = nullptr;
     if (flag == 2 || flag == 3) {
         TskStopAllTasks();
@@ -210,12 +213,13 @@ void SrvClearController(CommChannel* pChannel, CltAppl*)
 
 void SrvSetRtcTimeZone(CommChannel* pChannel, CltAppl*)
 {
-    if (pChannel->ulMessageLen < 10) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulLength < 10) {
         setReply(pChannel, SRV_REFUSED);
         return;
     }
-    const int32_t zone = static_cast<int32_t>(WireGetU32(pChannel->pbyRequest + 2)) - 1000;
-    const uint32_t when = WireGetU32(pChannel->pbyRequest + 6);
+    const int32_t zone = static_cast<int32_t>(ctlproto::getU32(req.pbyData + 2)) - 1000;
+    const uint32_t when = ctlproto::getU32(req.pbyData + 6);
     RtsLogMessage("SrvSetRtcTimeZone: %lx,SrvSetRtcTime: %lx\n", static_cast<unsigned long>(static_cast<uint32_t>(zone)),
                   static_cast<unsigned long>(when));
     SysTimeZone tz{};

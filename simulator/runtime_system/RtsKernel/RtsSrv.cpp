@@ -13,10 +13,14 @@
 #include "RtsSrvDownload.h"
 #include "RtsSrvFile.h"
 #include "RtsSrvVar.h"
-#include "RtsWire.h"
 #include "SysOs.h"
 
+#include <ctlproto/ByteIo.h>
+
+#include <atomic>
 #include <vector>
+
+namespace svc = ctlproto::service;
 
 namespace {
 
@@ -26,66 +30,66 @@ constexpr uint32_t VARLIST_WORK_SIZE = VAR_FORCE_BUFFER_SIZE;
 // The protocol's service table, searched in this order. An entry without a
 // handler would be answered as an unknown service.
 const SrvServiceEntry SERVICE_TABLE[] = {
-    {0x0001, 0, SrvCheckTargetId, nullptr},
-    {0x0002, 0, SrvLogin, nullptr},
-    {0x0101, 0, SrvLogout, nullptr},
-    {0x0201, 0, SrvReadIdentity, nullptr},
-    {0x0202, 0, SrvDownload, SrvDownloadBlock},
-    {0x0203, 0, SrvDownload, SrvDownloadBlock},
-    {0x0204, 0, SrvDownloadTaskCfg, nullptr},
-    {0x0206, 0, SrvDownloadNetVar, nullptr},
-    {0x0205, 0, SrvDownloadIoDesc, nullptr},
-    {0x0207, 0, SrvDownloadPrjInfo, nullptr},
-    {0x0208, 0, SrvDefineConfig, nullptr},
-    {0x0209, 0, SrvDownLoadDone, nullptr},
-    {0x0305, 0, SrvFileWriteDone, SrvFileWriteStart},
-    {0x0306, 0, SrvFileWriteDone, SrvFileWriteCont},
-    {0x0307, 0, SrvFileTransferDone, nullptr},
-    {0x0308, 0, SrvCheckBootFile, nullptr},
-    {0x0309, 0, SrvFileReadStart, nullptr},
-    {0x030A, 0, SrvFileReadCont, nullptr},
-    {0x0301, 0, SrvFileDir, nullptr},
-    {0x0310, 0, SrvFileReadInfo, nullptr},
-    {0x0303, 0, SrvFileDelete, nullptr},
-    {0x0304, 0, SrvFileDelete, nullptr},
-    {0x0801, 0, SrvClearController, nullptr},
-    {0x0401, 0, SrvDefineVarList, nullptr},
-    {0x0402, 0, SrvReadVarList, nullptr},
-    {0x0403, 0, SrvWriteVar, nullptr},
-    {0x0404, 0, SrvReadForceList, nullptr},
-    {0x0405, 0, SrvForceVariables, nullptr},
-    {0x0406, 0, SrvReleaseVariables, nullptr},
-    {0x0407, 0, SrvStart, nullptr},
-    {0x0408, 0, SrvStop, nullptr},
-    {0x0409, 0, SrvSuspend, nullptr},
-    {0x040A, 0, SrvReset, nullptr},
-    {0x040B, 0, SrvReset, nullptr},
-    {0x040C, 0, SrvReset, nullptr},
-    {0x0701, 0, SrvDummy, nullptr},
-    {0x0702, 0, SrvDummy, nullptr},
-    {0x0804, 0, SrvGetTargetInfo, nullptr},
-    {0x0805, 0, SrvProcPsw, nullptr},
-    {0x0806, 0, SrvProcPsw, nullptr},
-    {0x080B, 0, SrvSetRtcTimeZone, nullptr},
-    {0x040D, 0, SrvNoAction, nullptr},
-    {0x040E, 0, SrvBpSetList, nullptr},
-    {0x040F, 0, SrvBpDeleteList, nullptr},
-    {0x0410, 0, SrvBpReset, nullptr},
-    {0x0415, 0, SrvBpStep, nullptr},
-    {0x0417, 0, SrvBpStep, nullptr},
-    {0x0416, 0, SrvBpStep, nullptr},
-    {0x0418, 0, SrvBpContinue, nullptr},
-    {0x0412, 0, SrvDebugOn, nullptr},
-    {0x0413, 0, SrvDebugOff, nullptr},
-    {0x0411, 0, SrvBpEnableList, nullptr},
-    {0x0414, 0, SrvBpGetCallStack, nullptr},
+    {svc::CheckTargetId, 0, SrvCheckTargetId, nullptr},
+    {svc::Login, 0, SrvLogin, nullptr},
+    {svc::Logout, 0, SrvLogout, nullptr},
+    {svc::ReadIdentity, 0, SrvReadIdentity, nullptr},
+    {svc::Download, 0, SrvDownload, SrvDownloadBlock},
+    {svc::OnlineChange, 0, SrvDownload, SrvDownloadBlock},
+    {svc::DownloadTaskConfig, 0, SrvDownloadTaskCfg, nullptr},
+    {svc::DownloadNetVars, 0, SrvDownloadNetVar, nullptr},
+    {svc::DownloadIoDescription, 0, SrvDownloadIoDesc, nullptr},
+    {svc::DownloadProjectInfo, 0, SrvDownloadPrjInfo, nullptr},
+    {svc::DefineIoConfig, 0, SrvDefineConfig, nullptr},
+    {svc::DownloadDone, 0, SrvDownLoadDone, nullptr},
+    {svc::FileWriteStart, 0, SrvFileWriteDone, SrvFileWriteStart},
+    {svc::FileWriteCont, 0, SrvFileWriteDone, SrvFileWriteCont},
+    {svc::FileTransferDone, 0, SrvFileTransferDone, nullptr},
+    {svc::CheckBootFile, 0, SrvCheckBootFile, nullptr},
+    {svc::FileReadStart, 0, SrvFileReadStart, nullptr},
+    {svc::FileReadCont, 0, SrvFileReadCont, nullptr},
+    {svc::FileDir, 0, SrvFileDir, nullptr},
+    {svc::FileReadInfo, 0, SrvFileReadInfo, nullptr},
+    {svc::FileDelete, 0, SrvFileDelete, nullptr},
+    {svc::DirDelete, 0, SrvFileDelete, nullptr},
+    {svc::ClearController, 0, SrvClearController, nullptr},
+    {svc::DefineVarList, 0, SrvDefineVarList, nullptr},
+    {svc::ReadVarList, 0, SrvReadVarList, nullptr},
+    {svc::WriteVar, 0, SrvWriteVar, nullptr},
+    {svc::ReadForceList, 0, SrvReadForceList, nullptr},
+    {svc::ForceVariables, 0, SrvForceVariables, nullptr},
+    {svc::ReleaseVariables, 0, SrvReleaseVariables, nullptr},
+    {svc::Start, 0, SrvStart, nullptr},
+    {svc::Stop, 0, SrvStop, nullptr},
+    {svc::Suspend, 0, SrvSuspend, nullptr},
+    {svc::WarmReset, 0, SrvReset, nullptr},
+    {svc::ColdReset, 0, SrvReset, nullptr},
+    {svc::HotReset, 0, SrvReset, nullptr},
+    {svc::UpgradeStart, 0, SrvDummy, nullptr},
+    {svc::UpgradeDone, 0, SrvDummy, nullptr},
+    {svc::TargetInfo, 0, SrvGetTargetInfo, nullptr},
+    {svc::Lock, 0, SrvProcPsw, nullptr},
+    {svc::Unlock, 0, SrvProcPsw, nullptr},
+    {svc::SetClock, 0, SrvSetRtcTimeZone, nullptr},
+    {svc::NoAction, 0, SrvNoAction, nullptr},
+    {svc::SetBreakpoints, 0, SrvBpSetList, nullptr},
+    {svc::DeleteBreakpoints, 0, SrvBpDeleteList, nullptr},
+    {svc::ResetBreakpoints, 0, SrvBpReset, nullptr},
+    {svc::StepIn, 0, SrvBpStep, nullptr},
+    {svc::StepOver, 0, SrvBpStep, nullptr},
+    {svc::StepOut, 0, SrvBpStep, nullptr},
+    {svc::Continue, 0, SrvBpContinue, nullptr},
+    {svc::DebugOn, 0, SrvDebugOn, nullptr},
+    {svc::DebugOff, 0, SrvDebugOff, nullptr},
+    {svc::EnableBreakpoints, 0, SrvBpEnableList, nullptr},
+    {svc::CallStack, 0, SrvBpGetCallStack, nullptr},
 };
 
 struct SrvState {
     uint32_t dispatchSem = SYS_INVALID_HANDLE;
     bool dispatcherOpen = false;
     std::vector<uint8_t> varListWork;
-    uint8_t globalForceMode = 0;
+    std::atomic<uint8_t> globalForceMode{0};
 };
 
 SrvState& srv()
@@ -94,31 +98,48 @@ SrvState& srv()
     return *s;
 }
 
-bool lockExempt(uint16_t svc)
+bool lockExempt(uint16_t service)
 {
-    return svc == 0x0101 || svc == 0x0804 || svc == 0x0806;
+    return service == svc::Logout || service == svc::TargetInfo || service == svc::Unlock;
 }
 
-bool openBeforeLogin(uint16_t svc)
+bool openBeforeLogin(uint16_t service)
 {
-    return svc == 0x0001 || svc == 0x0002 || svc == 0x0804;
+    return service == svc::CheckTargetId || service == svc::Login || service == svc::TargetInfo;
 }
 
 } // namespace
 
-void SrvInit()
+void SrvInitDispatcher()
 {
     SrvState& s = srv();
     // The dispatcher is held closed until the login configuration is read.
     s.dispatchSem = SysSemCreate();
     SysSemEnter(s.dispatchSem);
     s.dispatcherOpen = false;
-    SerDrvInit();
-    DrvTcpStartServer(CstGetTcpSettings());
     CtrlResetDownloadKind();
     s.globalForceMode = 0;
     SrvVarInit();
     s.varListWork.assign(VARLIST_WORK_SIZE, 0);
+}
+
+void SrvExitDispatcher()
+{
+    SrvState& s = srv();
+    SrvVarExit();
+    std::vector<uint8_t>().swap(s.varListWork);
+    CtrlResetDownloadKind();
+    if (s.dispatchSem != SYS_INVALID_HANDLE) {
+        SysSemDelete(s.dispatchSem);
+        s.dispatchSem = SYS_INVALID_HANDLE;
+    }
+}
+
+void SrvInit()
+{
+    SrvInitDispatcher();
+    SerDrvInit();
+    DrvTcpStartServer(CstGetTcpSettings());
 }
 
 void SrvOpenDispatcher()
@@ -132,16 +153,9 @@ void SrvOpenDispatcher()
 
 void SrvExit()
 {
-    SrvState& s = srv();
     SerDrvExit();
     DrvTcpStopServer();
-    SrvVarExit();
-    std::vector<uint8_t>().swap(s.varListWork);
-    CtrlResetDownloadKind();
-    if (s.dispatchSem != SYS_INVALID_HANDLE) {
-        SysSemDelete(s.dispatchSem);
-        s.dispatchSem = SYS_INVALID_HANDLE;
-    }
+    SrvExitDispatcher();
 }
 
 void SrvLockDispatcher()
@@ -166,13 +180,48 @@ void SrvSetGlobalForceMode(uint8_t byMode)
 
 void SrvSetResult(CommChannel* pChannel, uint16_t usResult)
 {
-    WirePutU16(pChannel->pbyReply, usResult);
+    ctlproto::putU16(pChannel->pbyReply, usResult);
     pChannel->ulReplyLen = 2;
 }
 
-uint32_t SrvMessageLength(const CommChannel* pChannel)
+SrvRequest SrvGetRequest(const CommChannel* pChannel)
 {
-    return pChannel->ulMessageLen < pChannel->ulRequestLen ? pChannel->ulMessageLen : pChannel->ulRequestLen;
+    SrvRequest r;
+    r.pbyData = pChannel->pbyRequest;
+    r.ulLength = pChannel->ulRequestLen;
+    r.ulMessageLength = pChannel->ulCollected != 0 ? pChannel->ulCollected : pChannel->ulMessageLen;
+    r.usService = pChannel->usService;
+    r.bFirstBlock = pChannel->ulBlockCounter == 1;
+    r.bLastBlock = pChannel->byLastBlock != 0;
+    return r;
+}
+
+SrvReply SrvGetReply(CommChannel* pChannel)
+{
+    SrvReply r;
+    r.pbyData = pChannel->pbyReply;
+    r.ulCapacity = pChannel->ulReplyCap;
+    return r;
+}
+
+void SrvSetReplyLength(CommChannel* pChannel, uint32_t ulLength)
+{
+    pChannel->ulReplyLen = ulLength <= pChannel->ulReplyCap ? ulLength : pChannel->ulReplyCap;
+}
+
+uint32_t SrvRequestCapacity(const CommChannel* pChannel)
+{
+    return pChannel->ulStartRequestCap;
+}
+
+uint32_t SrvReplyCapacity(const CommChannel* pChannel)
+{
+    return pChannel->ulStartReplyCap;
+}
+
+uint8_t& SrvPswKeySlot(CommChannel* pChannel)
+{
+    return pChannel->byPswKeySlot;
 }
 
 const SrvServiceEntry* SrvFindService(uint16_t usService)
@@ -190,14 +239,14 @@ int SrvCollectBlocks(CommChannel* pChannel, CltAppl* pAppl)
         pChannel->ulCollected = 0;
         pChannel->ulMessageLen = 0;
     }
+    // A block handler sees the message's length up to and with its block.
+    pChannel->ulCollected += pChannel->ulRequestLen;
     const SrvServiceEntry* e = SrvFindService(pChannel->usService);
     if (e && e->pfBlockHandler)
         e->pfBlockHandler(pChannel, pAppl);
-    pChannel->ulCollected += pChannel->ulRequestLen;
     if (!pChannel->byLastBlock)
         return 1;
-    if (pChannel->ulMessageLen == 0 || pChannel->ulMessageLen > pChannel->ulCollected)
-        pChannel->ulMessageLen = pChannel->ulCollected;
+    pChannel->ulMessageLen = pChannel->ulCollected;
     pChannel->ulCollected = 0;
     return 0;
 }
@@ -210,7 +259,7 @@ void SrvDispatch(CommChannel* pChannel, uint32_t ulApplId)
     SrvSetResult(pChannel, SRV_OK);
     CltAppl* appl = CltFindAppl(pChannel, ulApplId);
     if (pChannel->ulBlockCounter == 1)
-        pChannel->usService = pChannel->ulRequestLen >= 2 ? WireGetU16(pChannel->pbyRequest) : 0;
+        pChannel->usService = pChannel->ulRequestLen >= 2 ? ctlproto::getU16(pChannel->pbyRequest) : 0;
     uint16_t svc = pChannel->usService;
     SrvServiceCall call{pChannel, svc, appl};
 

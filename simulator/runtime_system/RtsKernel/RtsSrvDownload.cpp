@@ -18,11 +18,12 @@
 #include "RtsSrvVar.h"
 #include "RtsSym.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SysCb.h"
 #include "SysFile.h"
 #include "SysOs.h"
 #include "TskMain.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include "plcvm/isa/BootFile.h"
 #include "plcvm/isa/Image.h"
@@ -33,6 +34,7 @@
 
 namespace isa = plc::isa;
 namespace vmns = plc::vm;
+namespace cs = ctlproto::service;
 
 namespace {
 
@@ -60,7 +62,6 @@ DownloadState& dl()
 void setReply(CommChannel* ch, uint16_t result)
 {
     SrvSetResult(ch, result);
-    ch->byReplyReady = 1;
 }
 
 bool readHeader(vmns::RegionId area, uint32_t size, isa::ImageHeader& h)
@@ -234,17 +235,18 @@ bool CtrlDownloadInProgress()
 void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
 {
     DownloadState& s = dl();
-    const uint16_t svc = pChannel->usService;
-    const uint8_t* data = pChannel->pbyRequest;
-    uint32_t len = pChannel->ulRequestLen;
-    if (pChannel->ulBlockCounter == 1) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    const uint16_t svc = req.usService;
+    const uint8_t* data = req.pbyData;
+    uint32_t len = req.ulLength;
+    if (req.bFirstBlock) {
         s.blockError = 0;
         s.ignored = false;
         s.imageReady = false;
         s.received = 0;
         // A task configuration of an abandoned download does not carry over.
         TskDropPendingConfig();
-        if (svc == 0x0202) {
+        if (svc == cs::Download) {
             if (RtsProcessHook(PH_DOWNLOAD_START, 1) != 0) {
                 CtrlLogError(25, 0, "Download refused", RTS_NO_TASK);
                 s.ignored = true;
@@ -276,7 +278,7 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
     }
     if (s.ignored || s.blockError)
         return;
-    if (svc == 0x0203) {
+    if (svc == cs::OnlineChange) {
         if (s.pending) {
             s.blockError = SRV_OC_PENDING;
             return;
@@ -290,7 +292,7 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
     if (need > CmGetCodeAreaSize(CM_CODE_STANDBY)) {
         bool grown = false;
         if (need <= UINT32_MAX - 4096) {
-            if (svc == 0x0202) {
+            if (svc == cs::Download) {
                 TskStopAllTasks();
                 RtsProcessHook(PH_CODE_SIZE_NEEDED, static_cast<uintptr_t>(need + 4096));
                 grown = RtsKernel().settings.bCodeAndDataSizeDynamic &&
@@ -316,8 +318,8 @@ void SrvDownloadBlock(CommChannel* pChannel, CltAppl*)
 void SrvDownload(CommChannel* pChannel, CltAppl*)
 {
     DownloadState& s = dl();
-    const uint16_t svc = pChannel->usService;
-    if (svc != 0x0202 && svc != 0x0203) {
+    const uint16_t svc = SrvGetRequest(pChannel).usService;
+    if (svc != cs::Download && svc != cs::OnlineChange) {
         RtsLogMessage("SRV:[file:%s, line:%u]  %u\n is invalid", SOURCE, static_cast<unsigned>(__LINE__), svc);
         setReply(pChannel, SRV_UNKNOWN);
         return;
@@ -345,7 +347,7 @@ void SrvDownload(CommChannel* pChannel, CltAppl*)
         return;
     }
     const bool loaded = RtsKernel().byProgramLoaded != 0;
-    if (svc == 0x0203) {
+    if (svc == cs::OnlineChange) {
         if (RtsProcessHook(PH_DISABLE_ONLINE_CHANGE, 0) != 0) {
             RtsLogMessage("SRV: RtsProcessHook(PH_DISABLE_ONLINE_CHANGE, 0) is not support!\n");
             setReply(pChannel, SRV_OC_DISABLED);
@@ -373,7 +375,7 @@ void SrvDownload(CommChannel* pChannel, CltAppl*)
         return;
     }
     if (h.dataNeeded > CmGetDataAreaSize()) {
-        if (svc == 0x0202)
+        if (svc == cs::Download)
             TskStopAllTasks();
         RtsProcessHook(PH_DATA_SIZE_NEEDED, h.dataNeeded);
         if (!RtsKernel().settings.bCodeAndDataSizeDynamic || !CmReallocDataArea(h.dataNeeded)) {
@@ -390,18 +392,18 @@ void SrvDownload(CommChannel* pChannel, CltAppl*)
         setReply(pChannel, static_cast<uint16_t>(rel));
         return;
     }
-    uint32_t room = pChannel->ulReplyCap > 2 ? pChannel->ulReplyCap - 2 : 0;
-    char* names = reinterpret_cast<char*>(pChannel->pbyReply + 2);
+    const SrvReply reply = SrvGetReply(pChannel);
+    uint32_t room = reply.ulCapacity > 2 ? reply.ulCapacity - 2 : 0;
+    char* names = reinterpret_cast<char*>(reply.pbyData + 2);
     int res = CtrlResolveReferences(area, s.received, s.listOffset, names, &room);
     if (res != 0) {
         RtsLogMessage("SRV:[file:%s, line:%u] **** ResolveReferences error! ****\n", SOURCE,
                       static_cast<unsigned>(__LINE__));
-        WirePutU16(pChannel->pbyReply, static_cast<uint16_t>(res));
-        pChannel->ulReplyLen = 2 + room;
-        pChannel->byReplyReady = 1;
+        ctlproto::putU16(reply.pbyData, static_cast<uint16_t>(res));
+        SrvSetReplyLength(pChannel, 2 + room);
         return;
     }
-    if (svc == 0x0203)
+    if (svc == cs::OnlineChange)
         SysCbRaise(EVT_DOWNLOAD_ACCEPTED, 1, 2);
     CtrlRetainWriteTrailer();
     s.imageReady = true;
@@ -415,14 +417,15 @@ void SrvDownloadTaskCfg(CommChannel* pChannel, CltAppl*)
         setReply(pChannel, SRV_UNKNOWN);
         return;
     }
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = pChannel->ulMessageLen;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     if (len < 10) {
         setReply(pChannel, SRV_OK);
         return;
     }
     RtsLogMessage("SRVSub: SERVICE_DOWNLOAD_TASKCFG\n");
-    uint32_t n = WireGetU32(req + 2);
+    uint32_t n = ctlproto::getU32(req + 2);
     if (uint64_t(n) * 4 + 6 > len) {
         setReply(pChannel, SRV_REFUSED);
         return;
@@ -433,7 +436,7 @@ void SrvDownloadTaskCfg(CommChannel* pChannel, CltAppl*)
     std::vector<uint32_t> info;
     info.push_back(n);
     for (uint32_t i = 0; i < n; ++i)
-        info.push_back(WireGetU32(req + 6 + 4 * i));
+        info.push_back(ctlproto::getU32(req + 6 + 4 * i));
     RtsLogMessage("SRVSub: Download Task Config\n");
     const uint32_t at = n * 4 + 6;
     if (!TskLoadTaskDesc(req + at, len - at)) {
@@ -441,19 +444,20 @@ void SrvDownloadTaskCfg(CommChannel* pChannel, CltAppl*)
         return;
     }
     TskSetUpdateInfo(info);
-    TskSetDownloadKind(dl().kind == 0x0203 ? 2 : 1);
+    TskSetDownloadKind(dl().kind == cs::OnlineChange ? 2 : 1);
     setReply(pChannel, SRV_OK);
 }
 
 void SrvDownloadIoDesc(CommChannel* pChannel, CltAppl*)
 {
-    const uint32_t len = pChannel->ulMessageLen;
+    const SrvRequest req = SrvGetRequest(pChannel);
+    const uint32_t len = req.ulLength;
     if (len == 2) {
         setReply(pChannel, SRV_OK);
         return;
     }
     // The I/O description follows the service number.
-    if (len < 2 || !TskSetIoDesc(pChannel->pbyRequest + 2, len - 2)) {
+    if (len < 2 || !TskSetIoDesc(req.pbyData + 2, len - 2)) {
         setReply(pChannel, SRV_REFUSED);
         return;
     }
@@ -469,14 +473,15 @@ void SrvDownloadNetVar(CommChannel* pChannel, CltAppl*)
 
 void SrvDownloadPrjInfo(CommChannel* pChannel, CltAppl*)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = pChannel->ulMessageLen;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     if (len < 6) {
         setReply(pChannel, SRV_REFUSED);
         return;
     }
     CtrlProjectInfo info;
-    info.ulIdentity = WireGetU32(req + 2);
+    info.ulIdentity = ctlproto::getU32(req + 2);
     uint32_t at = 6;
     for (std::string& text : info.texts) {
         uint32_t end = at;
@@ -491,12 +496,13 @@ void SrvDownloadPrjInfo(CommChannel* pChannel, CltAppl*)
 
 void SrvDefineConfig(CommChannel* pChannel, CltAppl*)
 {
-    if (dl().kind == -1 || pChannel->ulMessageLen < 2) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (dl().kind == -1 || req.ulLength < 2) {
         setReply(pChannel, SRV_UNKNOWN);
         return;
     }
-    uint32_t mode = dl().kind == 0x0203 ? 2 : 1;
-    if (!CfgLoad(mode, pChannel->pbyRequest + 2, pChannel->ulMessageLen - 2)) {
+    uint32_t mode = dl().kind == cs::OnlineChange ? 2 : 1;
+    if (!CfgLoad(mode, req.pbyData + 2, req.ulLength - 2)) {
         setReply(pChannel, SRV_UNKNOWN);
         return;
     }
@@ -509,11 +515,12 @@ void SrvDefineConfig(CommChannel* pChannel, CltAppl*)
 void SrvDownLoadDone(CommChannel* pChannel, CltAppl*)
 {
     DownloadState& s = dl();
-    if (pChannel->ulMessageLen < 3) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulLength < 3) {
         setReply(pChannel, SRV_REFUSED);
         return;
     }
-    const uint8_t source = pChannel->pbyRequest[2];
+    const uint8_t source = req.pbyData[2];
     CstProcessHook(PH_DOWNLOAD_DONE, 1);
     RtsLogMessage("SRV: SERVICE_DOWNLOAD_DONE Frome %d(0:memory 1:file)\n", source);
     uint16_t result = SRV_OK;
@@ -524,7 +531,7 @@ void SrvDownLoadDone(CommChannel* pChannel, CltAppl*)
         CtrlLoadBootProject(0);
     } else if (source == 0) {
         if (s.kind != -1 && s.imageReady) {
-            result = s.kind == 0x0202 ? activateDownload() : activateOnlineChange();
+            result = s.kind == cs::Download ? activateDownload() : activateOnlineChange();
             if (result != SRV_OK)
                 TskDropPendingConfig();
         } else if (s.kind != -1) {

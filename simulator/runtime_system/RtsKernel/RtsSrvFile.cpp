@@ -11,8 +11,10 @@
 #include "RtsSrv.h"
 #include "RtsSym.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
 #include "SysFile.h"
+
+#include <ctlproto/ByteIo.h>
+#include <ctlproto/Checksum.h>
 
 #include <algorithm>
 #include <cstring>
@@ -41,13 +43,13 @@ std::string nameAt(const uint8_t* p, size_t n)
 // false when the request is shorter than it says.
 bool nameRecord(const CommChannel* ch, std::string* name)
 {
-    uint32_t len = SrvMessageLength(ch);
-    if (len < 4)
+    const SrvRequest req = SrvGetRequest(ch);
+    if (req.ulLength < 4)
         return false;
-    uint32_t n = WireGetU16(ch->pbyRequest + 2);
-    if (len - 4 < n)
+    uint32_t n = ctlproto::getU16(req.pbyData + 2);
+    if (req.ulLength - 4 < n)
         return false;
-    *name = nameAt(ch->pbyRequest + 4, n);
+    *name = nameAt(req.pbyData + 4, n);
     return true;
 }
 
@@ -104,7 +106,7 @@ void appendWrite(CltAppl* a, const uint8_t* data, uint32_t size)
 // After the last block of a message that announced no more: closed and kept.
 void finishBlock(CommChannel* ch, CltAppl* a)
 {
-    if (!ch->byLastBlock || a->byWriteFailed || !a->hWriteFile || a->ulWriteMore != 0)
+    if (!SrvGetRequest(ch).bLastBlock || a->byWriteFailed || !a->hWriteFile || a->ulWriteMore != 0)
         return;
     SYS_FILE f = a->hWriteFile;
     a->hWriteFile = nullptr;
@@ -132,32 +134,34 @@ void closeRead(CltAppl* a)
 
 void readReplyHeader(CommChannel* ch, uint16_t result)
 {
-    WireWriter w(ch->pbyReply, ch->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(ch).writer();
     w.u16(result).u16(0).u32(0);
-    ch->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 
 void readBlock(CommChannel* ch, CltAppl* a)
 {
-    uint32_t room = ch->ulReplyCap > READ_HEADER ? ch->ulReplyCap - READ_HEADER : 0;
+    const SrvReply reply = SrvGetReply(ch);
+    uint32_t room = reply.ulCapacity > READ_HEADER ? reply.ulCapacity - READ_HEADER : 0;
     uint32_t want = std::min(a->ulReadBlockSize, room);
-    uint32_t n = want ? SysFileRead(a->hReadFile, ch->pbyReply + READ_HEADER, want) : 0;
+    uint32_t n = want ? SysFileRead(a->hReadFile, reply.pbyData + READ_HEADER, want) : 0;
     a->ulRead += n;
     bool more = !(n < a->ulReadBlockSize || (a->ulReadFileSize != 0 && a->ulRead >= a->ulReadFileSize));
     if (!more)
         closeRead(a);
-    WireWriter w(ch->pbyReply, READ_HEADER);
+    ctlproto::SpanWriter w(reply.pbyData, READ_HEADER);
     w.u16(SRV_OK).u16(more ? 1 : 0).u32(n);
-    ch->ulReplyLen = READ_HEADER + n;
+    SrvSetReplyLength(ch, READ_HEADER + n);
 }
 
 // Blocks after the first of a write message carry only data.
 bool laterBlock(CommChannel* ch, CltAppl* a)
 {
-    if (ch->ulBlockCounter == 1)
+    const SrvRequest req = SrvGetRequest(ch);
+    if (req.bFirstBlock)
         return false;
     if (!a->byWriteFailed)
-        appendWrite(a, ch->pbyRequest, ch->ulRequestLen);
+        appendWrite(a, req.pbyData, req.ulLength);
     finishBlock(ch, a);
     return true;
 }
@@ -173,32 +177,19 @@ uint32_t SrvBootFileChecksum(const char* pszName, uint32_t* pulStored)
     uint32_t size = SysFileGetSizeByHandle(f);
     RtsLogMessage("\tcheck filesize=0x%08x(%lu)\n", size, static_cast<unsigned long>(size));
     RtsLogMessage("\tcheck file open sexy!!\n");
-    const uint8_t zeros[24] = {};
-    uint32_t crc = UtlCrc32(0, zeros, sizeof zeros);
+    // The stored checksum itself counts as zero.
+    ctlproto::BootFileCrc crc;
     std::vector<uint8_t> piece(CHECK_PIECE);
-    uint32_t at = 0;
-    uint8_t stored[4];
-    uint32_t storedBytes = 0;
     for (;;) {
         uint32_t n = SysFileRead(f, piece.data(), CHECK_PIECE);
-        // The stored value itself counts as zero.
-        for (uint32_t i = 0; i < n; ++i) {
-            uint32_t pos = at + i;
-            if (pos >= 20 && pos < 24) {
-                stored[pos - 20] = piece[i];
-                ++storedBytes;
-                piece[i] = 0;
-            }
-        }
-        crc = UtlCrc32(crc, piece.data(), n);
-        at += n;
+        crc.update(piece.data(), n);
         if (n < CHECK_PIECE)
             break;
     }
     SysFileClose(f);
-    if (storedBytes == 4)
-        *pulStored = WireGetU32(stored);
-    return crc;
+    if (crc.hasStored())
+        *pulStored = crc.stored();
+    return crc.value();
 }
 
 // ---------------------------------------------------------------------------
@@ -206,22 +197,23 @@ uint32_t SrvBootFileChecksum(const char* pszName, uint32_t* pulStored)
 
 void SrvFileWriteStart(CommChannel* pChannel, CltAppl* pAppl)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = pChannel->ulRequestLen;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     if (laterBlock(pChannel, pAppl))
         return;
     pAppl->usWriteResult = SRV_OK;
     pAppl->byWriteFailed = 0;
-    if (len < 14 || len - 14 < WireGetU16(req + 12)) {
+    if (len < 14 || len - 14 < ctlproto::getU16(req + 12)) {
         closeWrite(pAppl, true);
         writeFailed(pAppl, SRV_REFUSED);
         return;
     }
     const uint8_t more = req[2];
     const uint8_t kind = req[3];
-    const uint32_t total = WireGetU32(req + 4);
-    const uint32_t count = WireGetU32(req + 8);
-    const uint32_t n = WireGetU16(req + 12);
+    const uint32_t total = ctlproto::getU32(req + 4);
+    const uint32_t count = ctlproto::getU32(req + 8);
+    const uint32_t n = ctlproto::getU16(req + 12);
     std::string name = nameAt(req + 14, n);
     RtsLogMessage("SRV: SERVICE_FILE_WRITE_START: \"%s\" %u %lu %u(totalsize:%lu)\n", name.c_str(), more,
                   static_cast<unsigned long>(count), kind, static_cast<unsigned long>(total));
@@ -245,8 +237,9 @@ void SrvFileWriteStart(CommChannel* pChannel, CltAppl* pAppl)
 
 void SrvFileWriteCont(CommChannel* pChannel, CltAppl* pAppl)
 {
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = pChannel->ulRequestLen;
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     if (laterBlock(pChannel, pAppl))
         return;
     RtsLogMessage("SRV: SERVICE_FILE_WRITE_CONT\n");
@@ -258,7 +251,7 @@ void SrvFileWriteCont(CommChannel* pChannel, CltAppl* pAppl)
         return;
     }
     pAppl->ulWriteMore = req[2];
-    appendWrite(pAppl, req + 7, std::min(WireGetU32(req + 3), len - 7));
+    appendWrite(pAppl, req + 7, std::min(ctlproto::getU32(req + 3), len - 7));
     finishBlock(pChannel, pAppl);
 }
 
@@ -282,11 +275,12 @@ void SrvFileDir(CommChannel* pChannel, CltAppl*)
     }
     if (name.empty())
         name = ".";
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    const SrvReply reply = SrvGetReply(pChannel);
+    ctlproto::SpanWriter w = reply.writer();
     uintptr_t dir = SysDirOpen(name.c_str());
     if (!dir) {
         w.u16(SRV_FILE_ERROR).u16(0);
-        pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+        SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
         return;
     }
     // Entries as far as they fit; the one that does not ends the list.
@@ -296,19 +290,19 @@ void SrvFileDir(CommChannel* pChannel, CltAppl*)
     SysDirInfo info{};
     while (SysDirRead(dir, entry, &info) && entry[0]) {
         size_t n = strnlen(entry, sizeof entry - 1);
-        if (uint64_t(at) + 1 + n + 1 > pChannel->ulReplyCap) {
+        if (uint64_t(at) + 1 + n + 1 > reply.ulCapacity) {
             result = SRV_FILE_ERROR;
             break;
         }
-        pChannel->pbyReply[at] = info.byDirectory;
-        std::memcpy(pChannel->pbyReply + at + 1, entry, n);
-        pChannel->pbyReply[at + 1 + n] = 0;
+        reply.pbyData[at] = info.byDirectory;
+        std::memcpy(reply.pbyData + at + 1, entry, n);
+        reply.pbyData[at + 1 + n] = 0;
         at += static_cast<uint32_t>(n + 2);
         ++count;
     }
-    WirePutU16(pChannel->pbyReply, result);
-    WirePutU16(pChannel->pbyReply + 2, count);
-    pChannel->ulReplyLen = at;
+    ctlproto::putU16(reply.pbyData, result);
+    ctlproto::putU16(reply.pbyData + 2, count);
+    SrvSetReplyLength(pChannel, at);
 }
 
 void SrvFileDelete(CommChannel* pChannel, CltAppl*)
@@ -321,12 +315,12 @@ void SrvFileDelete(CommChannel* pChannel, CltAppl*)
 
 void SrvFileTransferDone(CommChannel* pChannel, CltAppl*)
 {
-    const uint32_t len = SrvMessageLength(pChannel);
-    if (len <= 1) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulLength <= 1) {
         SrvSetResult(pChannel, SRV_OK);
         return;
     }
-    std::string name = nameAt(pChannel->pbyRequest + 2, len - 2);
+    std::string name = req.ulLength > 2 ? nameAt(req.pbyData + 2, req.ulLength - 2) : std::string();
     if (strcasecmp(name.c_str(), "DOWNLOAD.SDB") == 0) {
         SysFileRename("DOWNLOAD.BAK", "DOWNLOAD.SDB");
         SymInit(true);
@@ -353,17 +347,17 @@ void SrvFileTransferDone(CommChannel* pChannel, CltAppl*)
 void SrvCheckBootFile(CommChannel* pChannel, CltAppl*)
 {
     RtsLogMessage("SRV: SERVICE_CHECK_BOOT_FILE\n");
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(pChannel).writer();
     std::string name;
     if (!nameRecord(pChannel, &name)) {
         w.u16(SRV_REFUSED).u32(0);
-        pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+        SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
         return;
     }
     if (name != "DEFAULT.PRG") {
         RtsLogMessage("pszFileName:%s \n", name.c_str());
         w.u16(SRV_OK).u32(0);
-        pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+        SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
         return;
     }
     uint32_t stored = 0;
@@ -386,7 +380,7 @@ void SrvCheckBootFile(CommChannel* pChannel, CltAppl*)
         w.u16(SRV_FILE_ERROR).u32(0);
     }
     UtlDeleteIfPresent("CORRUPT.PRG");
-    pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -396,13 +390,14 @@ void SrvFileReadStart(CommChannel* pChannel, CltAppl* pAppl)
 {
     RtsLogMessage("SRV: SERVICE_FILE_READ_START\n");
     closeRead(pAppl);
-    const uint32_t len = SrvMessageLength(pChannel);
-    const uint8_t* req = pChannel->pbyRequest;
-    if (len < 5 || len - 5 < WireGetU16(req + 3)) {
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint32_t len = request.ulLength;
+    const uint8_t* req = request.pbyData;
+    if (len < 5 || len - 5 < ctlproto::getU16(req + 3)) {
         readReplyHeader(pChannel, SRV_REFUSED);
         return;
     }
-    std::string path = kindPath(req[2], nameAt(req + 5, WireGetU16(req + 3)));
+    std::string path = kindPath(req[2], nameAt(req + 5, ctlproto::getU16(req + 3)));
     uint32_t size = 0;
     if (!SysFileStat(path.c_str(), &size)) {
         readReplyHeader(pChannel, SRV_FILE_MISSING);
@@ -416,7 +411,8 @@ void SrvFileReadStart(CommChannel* pChannel, CltAppl* pAppl)
     pAppl->readPath = path;
     pAppl->ulReadFileSize = size;
     uint32_t block = RtsKernel().settings.ulFileBlockSize;
-    uint32_t room = pChannel->ulReplyCap > READ_HEADER ? pChannel->ulReplyCap - READ_HEADER : 0;
+    const uint32_t cap = SrvGetReply(pChannel).ulCapacity;
+    uint32_t room = cap > READ_HEADER ? cap - READ_HEADER : 0;
     if (block == 0)
         block = std::min<uint32_t>(room, 65535);
     pAppl->ulReadBlockSize = std::min(block, room);
@@ -439,7 +435,7 @@ void SrvFileReadInfo(CommChannel* pChannel, CltAppl*)
     std::string name;
     uint32_t size = 0;
     SysFileTime time{};
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(pChannel).writer();
     if (!nameRecord(pChannel, &name) || !SysFileStat(name.c_str(), &size) || size == 0 ||
         !SysFileGetTime(name.c_str(), &time)) {
         w.u16(SRV_FILE_ERROR).zeros(20);
@@ -447,5 +443,5 @@ void SrvFileReadInfo(CommChannel* pChannel, CltAppl*)
         w.u16(SRV_OK).u32(size).u32(UtlFileChecksum(name.c_str()));
         w.u32(time.ulChange).u32(time.ulAccess).u32(time.ulModify);
     }
-    pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
 }

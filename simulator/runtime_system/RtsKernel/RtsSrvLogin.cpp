@@ -11,7 +11,8 @@
 #include "RtsSrv.h"
 #include "RtsSrvVar.h"
 #include "RtsUtil.h"
-#include "RtsWire.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,8 +20,10 @@
 
 namespace {
 
-constexpr uint32_t TARGET_INFO_BLOCK = 668;
-constexpr uint32_t TEXT_AREA = 512;
+namespace target = ctlproto::target;
+constexpr uint16_t LOGIN_OPTION_FORCE_MODE = 0x0607;
+constexpr uint32_t TARGET_INFO_BLOCK = target::kBlockSize;
+constexpr uint32_t TEXT_AREA = target::kTextSize;
 const char* const DEFAULT_VENDOR = "Tervalis Automation Co.,Ltd"; // 27 characters
 
 uint32_t featureBits()
@@ -47,8 +50,8 @@ RtsLoginReply makeLoginRecord(const CommChannel* ch, uint16_t result, uint16_t l
     r.ulOne = 1;
     r.ulZero = 0;
     r.ulFeatures = featureBits();
-    const uint32_t values[11] = {ch->ulRequestCap, 4990, CLT_VARLIST_SIZE, 17408, CtrlGetEntryPointCount(), 250, 0,
-                                 0, 0, 1000, 18193};
+    const uint32_t values[11] = {SrvRequestCapacity(ch), 4990, CLT_VARLIST_SIZE, ctlproto::login::kForceBufferSize,
+                                 CtrlGetEntryPointCount(), 250, 0, 0, 0, 1000, 18193};
     std::memcpy(r.aulValues, values, sizeof values);
     SysGetOsName(r.szOsName, sizeof r.szOsName);
     SysGetOsVersion(r.szOsVersion, sizeof r.szOsVersion);
@@ -65,7 +68,7 @@ RtsLoginReply makeLoginRecord(const CommChannel* ch, uint16_t result, uint16_t l
     t.ulFileNumberOfBlocks = s.ulFileNumberOfBlocks;
     uint32_t block = s.ulFileBlockSize;
     if (block == 0) {
-        block = ch->ulReplyCap - 8;
+        block = SrvReplyCapacity(ch) - 8;
         if (block > 65535)
             block = 65535;
     }
@@ -131,23 +134,25 @@ void SrvDummy(CommChannel*, CltAppl*)
 
 void SrvCheckTargetId(CommChannel* ch, CltAppl*)
 {
-    WireReader r(ch->pbyRequest, ch->ulRequestLen);
-    uint32_t targetId = 0;
-    uint32_t second = 0;
-    if (!r.seek(2) || !r.u32(targetId)) {
+    const SrvRequest req = SrvGetRequest(ch);
+    ctlproto::ByteReader r = req.reader();
+    r.seek(2);
+    const uint32_t targetId = r.u32();
+    if (!r.ok()) {
         SrvSetResult(ch, SRV_REFUSED);
         return;
     }
     // The second value lies at offset 5 and is read only when it is there.
-    if (ch->ulRequestLen >= 9)
-        second = WireGetU32(ch->pbyRequest + 5);
+    uint32_t second = 0;
+    if (req.ulLength >= 9)
+        second = ctlproto::getU32(req.pbyData + 5);
     (void)second; // offered to I/O drivers; none is registered
     uint32_t id = 0;
     uint32_t sub = 0;
     CstGetTargetId(&id, &sub);
-    WireWriter w(ch->pbyReply, ch->ulReplyCap);
-    w.u16(SRV_OK).u32(UtlTargetIdAnswer(targetId, id, sub)).u32(0);
-    ch->ulReplyLen = static_cast<uint32_t>(w.size());
+    ctlproto::SpanWriter w = SrvGetReply(ch).writer();
+    w.u16(SRV_OK).u32(target::targetIdAnswer(targetId, id, sub)).u32(0);
+    SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 
 void SrvLogin(CommChannel* ch, CltAppl* appl)
@@ -156,8 +161,9 @@ void SrvLogin(CommChannel* ch, CltAppl* appl)
     bool wellFormed = true;
     size_t consumed = 0;
     RtsLoginText text{};
-    if (ch->ulRequestLen >= 2) {
-        consumed = UtlUnpackLoginText(ch->pbyRequest, ch->ulRequestLen, &text);
+    const SrvRequest request = SrvGetRequest(ch);
+    if (request.ulLength >= 2) {
+        consumed = UtlUnpackLoginText(request.pbyData, request.ulLength, &text);
         wellFormed = consumed != 0;
         req.dwApplicationType = text.ulType;
         req.ulMode = text.ulMode;
@@ -172,8 +178,9 @@ void SrvLogin(CommChannel* ch, CltAppl* appl)
         std::fill(text.text.begin(), text.text.end(), '\0');
 
     RtsLoginReply reply = makeLoginRecord(ch, result, static_cast<uint16_t>(appl->ulAccessLevel), 1);
-    size_t n = UtlPackLoginReply(reply, ch->pbyReply, ch->ulReplyCap);
-    ch->ulReplyLen = static_cast<uint32_t>(n ? n : 2);
+    const SrvReply out = SrvGetReply(ch);
+    size_t n = UtlPackLoginReply(reply, out.pbyData, out.ulCapacity);
+    SrvSetReplyLength(ch, static_cast<uint32_t>(n ? n : 2));
     if (!n)
         SrvSetResult(ch, SRV_TOO_LONG);
     if (result != CLT_LOGIN_OK)
@@ -189,15 +196,16 @@ void SrvLogin(CommChannel* ch, CltAppl* appl)
     size_t pos = 16 + text.ulLength + 1 + 2;
     if (pos & 1)
         ++pos;
-    WireReader r(ch->pbyRequest, ch->ulRequestLen);
-    uint16_t count = 0;
-    if (!r.seek(pos) || !r.u16(count))
-        return;
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t tag, zero, len;
-        if (!r.u16(tag) || !r.u16(zero) || zero != 0 || !r.u16(len) || !r.has(len))
+    ctlproto::ByteReader r = request.reader();
+    r.seek(pos);
+    const uint16_t count = r.u16();
+    for (uint16_t i = 0; i < count && r.ok(); ++i) {
+        const uint16_t tag = r.u16();
+        const uint16_t zero = r.u16();
+        const uint16_t len = r.u16();
+        if (!r.ok() || zero != 0 || !r.has(len))
             break;
-        if (tag == 0x0607 && len > 0)
+        if (tag == LOGIN_OPTION_FORCE_MODE && len > 0)
             SrvSetGlobalForceMode(*r.here());
         r.skip(len);
     }
@@ -212,37 +220,50 @@ void SrvLogout(CommChannel* ch, CltAppl* appl)
 
 void SrvReadIdentity(CommChannel* ch, CltAppl*)
 {
-    WireWriter w(ch->pbyReply, ch->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(ch).writer();
     w.u16(SRV_OK).u32(CtrlGetProgramIdentity());
+    // The project information that came with the program, when it has one.
+    CtrlProjectInfo info;
+    if (CtrlGetProjectInfo(&info)) {
+        w.u32(info.ulIdentity);
+        for (const std::string& text : info.texts)
+            w.cstr(text);
+    }
     uint32_t identity = 0;
     uint16_t word = 0;
     if (RtsProcessHook(PH_IDENTITY_WORD, reinterpret_cast<uintptr_t>(&identity)) != 0)
         word = static_cast<uint16_t>(identity);
     w.u16(word);
-    ch->ulReplyLen = w.ok() ? static_cast<uint32_t>(w.size()) : 2;
+    if (!w.ok()) {
+        SrvSetResult(ch, SRV_TOO_LONG);
+        return;
+    }
+    SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 
 void SrvGetTargetInfo(CommChannel* ch, CltAppl*)
 {
     RtsLoginReply record = makeLoginRecord(ch, SRV_OK, 0, 0);
-    size_t n = UtlPackLoginReply(record, ch->pbyReply, ch->ulReplyCap);
+    const SrvReply out = SrvGetReply(ch);
+    size_t n = UtlPackLoginReply(record, out.pbyData, out.ulCapacity);
 
     char key[PSW_KEY_TEXT_MAX + 1] = {};
-    uint32_t keyLen = PswPickKey(&ch->byPswKeySlot, key);
+    uint32_t keyLen = PswPickKey(&SrvPswKeySlot(ch), key);
     char serial[32] = {};
     CstReadSerialNumber(serial, sizeof serial);
     std::string area = targetTextArea(serial);
 
-    WireWriter w(ch->pbyReply + n, n ? ch->ulReplyCap - n : 0);
+    ctlproto::SpanWriter w(out.pbyData + n, n ? out.ulCapacity - n : 0);
     w.u32(TARGET_INFO_BLOCK);
-    w.text("NX776C", 18).u8(PswIsLocked()).u8(static_cast<uint8_t>(keyLen + 1)).text(key, 100);
-    w.text(serial, 32).u32(static_cast<uint32_t>(area.size()));
+    w.fixedStr("NX776C", target::kModelSize).u8(PswIsLocked()).u8(static_cast<uint8_t>(keyLen + 1));
+    w.fixedStr(key, target::kKeyTextSize);
+    w.fixedStr(serial, target::kSerialSize).u32(static_cast<uint32_t>(area.size()));
     w.bytes(area.data(), area.size()).zeros(TEXT_AREA - area.size());
     if (!n || !w.ok()) {
         SrvSetResult(ch, SRV_TOO_LONG);
         return;
     }
-    ch->ulReplyLen = static_cast<uint32_t>(n + w.size());
+    SrvSetReplyLength(ch, static_cast<uint32_t>(n + w.size()));
 }
 
 void SrvProcPsw(CommChannel* ch, CltAppl* appl)
@@ -253,17 +274,18 @@ void SrvProcPsw(CommChannel* ch, CltAppl* appl)
         return;
     }
     SrvSetResult(ch, SRV_REFUSED);
-    const uint8_t* data = ch->ulRequestLen > 2 ? ch->pbyRequest + 2 : nullptr;
-    uint32_t len = ch->ulRequestLen > 2 ? ch->ulRequestLen - 2 : 0;
+    const SrvRequest req = SrvGetRequest(ch);
+    const uint8_t* data = req.ulLength > 2 ? req.pbyData + 2 : nullptr;
+    uint32_t len = req.ulLength > 2 ? req.ulLength - 2 : 0;
     uint16_t result;
-    if (ch->usService == 0x0805) {
-        result = LockController(ch->byPswKeySlot, data, len);
+    if (req.usService == ctlproto::service::Lock) {
+        result = LockController(SrvPswKeySlot(ch), data, len);
         RtsLogMessage("\n Vp lock Controller! %u \n", result);
     } else {
-        result = UnLockController(ch->byPswKeySlot, data, len);
+        result = UnLockController(SrvPswKeySlot(ch), data, len);
         RtsLogMessage("\n Vp unlock Controller! %u \n", result);
     }
     SrvSetResult(ch, result);
     if (result == 0)
-        RtsProcessHook(PH_LOCK_DONE, ch->usService);
+        RtsProcessHook(PH_LOCK_DONE, req.usService);
 }

@@ -9,9 +9,10 @@
 #include "RtsLoader.h"
 #include "RtsLog.h"
 #include "RtsSrv.h"
-#include "RtsWire.h"
 #include "SysOs.h"
 #include "TskMain.h"
+
+#include <ctlproto/ByteIo.h>
 
 #include <atomic>
 #include <cstring>
@@ -63,9 +64,9 @@ bool dataArea(const uint8_t* d, size_t n, size_t* used, VarTarget* t, bool quiet
     if (n < 10)
         return false;
     *used = 10;
-    uint16_t area = WireGetU16(d);
-    uint32_t offset = WireGetU32(d + 2);
-    uint32_t size = WireGetU32(d + 6);
+    uint16_t area = ctlproto::getU16(d);
+    uint32_t offset = ctlproto::getU32(d + 2);
+    uint32_t size = ctlproto::getU32(d + 6);
     t->ulSize = size;
     t->bBit = size == 0;
     uint32_t base = CmGetAreaBase(area);
@@ -88,10 +89,10 @@ bool stackVar(const uint8_t* d, size_t n, size_t* used, VarTarget* t, bool quiet
     if (n < 12)
         return false;
     *used = 12;
-    uint32_t task = WireGetU16(d) & 0xFF;
-    uint32_t offset = WireGetU32(d + 2);
-    uint32_t size = WireGetU32(d + 6);
-    int16_t frameId = static_cast<int16_t>(WireGetU16(d + 10));
+    uint32_t task = ctlproto::getU16(d) & 0xFF;
+    uint32_t offset = ctlproto::getU32(d + 2);
+    uint32_t size = ctlproto::getU32(d + 6);
+    int16_t frameId = static_cast<int16_t>(ctlproto::getU16(d + 10));
     t->ulSize = size;
     t->bBit = size == 0;
     uint32_t frame = BpGetPouFrame(task, frameId);
@@ -132,8 +133,8 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
 {
     if (n < 8)
         return false;
-    uint32_t total = WireGetU16(d + 2);
-    uint32_t size = WireGetU32(d + 4);
+    uint32_t total = ctlproto::getU16(d + 2);
+    uint32_t size = ctlproto::getU32(d + 4);
     if (total < 8 || total > n)
         return false;
     *used = total;
@@ -148,7 +149,7 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
     case DESC_ABSOLUTE:
         if (cn < 4)
             return false;
-        t->ulAddr = WireGetU32(c);
+        t->ulAddr = ctlproto::getU32(c);
         if (t->bBit) {
             t->byBit = static_cast<uint8_t>(t->ulAddr >> BIT_TAG_SHIFT);
             t->ulAddr &= BYTE_MASK;
@@ -166,7 +167,7 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
         if (cn < 4 || !nested(c + 4, cn - 4, &innerUsed, &inner, quiet, depth, &usable))
             return false;
         if (usable && !inner.bBit) {
-            t->ulAddr = inner.ulAddr + WireGetU32(c);
+            t->ulAddr = inner.ulAddr + ctlproto::getU32(c);
             t->byBit = 0;
             t->bResolved = true;
         }
@@ -176,12 +177,14 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
         if (cn < 4 || !nested(c + 4, cn - 4, &innerUsed, &inner, quiet, depth, &usable))
             return false;
         uint32_t offset = size;
-        t->ulSize = WireGetU32(c);
+        t->ulSize = ctlproto::getU32(c);
         t->bBit = t->ulSize == 0;
+        // A pointer is four bytes: an inner variable of another size does
+        // not hold one (and is never copied into these four).
         uint8_t p[4];
-        if (!usable || inner.bBit || inner.ulSize < 4 || !VarReadTarget(inner, p))
+        if (!usable || inner.bBit || inner.ulSize != sizeof p || !VarReadTarget(inner, p))
             return true;
-        uint32_t pointer = WireGetU32(p);
+        uint32_t pointer = ctlproto::getU32(p);
         if (t->bBit) {
             t->byBit = static_cast<uint8_t>(pointer >> BIT_TAG_SHIFT);
             pointer &= BYTE_MASK;
@@ -198,14 +201,14 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
         if (usable) {
             t->ulAddr = inner.ulAddr;
             t->byBit = inner.bBit ? inner.byBit : 0;
-            addBits(*t, WireGetU16(c));
+            addBits(*t, ctlproto::getU16(c));
             t->bResolved = true;
         }
         return true;
     case DESC_ARRAY: {
         if (cn < 2)
             return false;
-        uint32_t dims = WireGetU16(c);
+        uint32_t dims = ctlproto::getU16(c);
         if (dims == 0 || dims > 3)
             return true; // known length, no address
         size_t pos = 2;
@@ -214,9 +217,9 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
         if (cn < pos + 4 * (dims - 1) + 4 * dims)
             return false;
         for (uint32_t k = 1; k < dims; ++k, pos += 4)
-            strides[k] = WireGetU32(c + pos);
+            strides[k] = ctlproto::getU32(c + pos);
         for (uint32_t k = 0; k < dims; ++k, pos += 4)
-            lower[k] = static_cast<int32_t>(WireGetU32(c + pos));
+            lower[k] = static_cast<int32_t>(ctlproto::getU32(c + pos));
         if (!nested(c + pos, cn - pos, &innerUsed, &inner, quiet, depth, &usable))
             return false;
         pos += innerUsed;
@@ -232,10 +235,19 @@ bool composed(uint16_t kind, const uint8_t* d, size_t n, size_t* used, VarTarget
             int64_t v = 0;
             if (!index.bResolved || !indexValue(index, &v))
                 indexed = false;
-            offset += (v - lower[k]) * static_cast<int64_t>(strides[k]);
+            // Index values are 64-bit: a step or an offset past 64 bits
+            // leaves the element unaddressed instead of wrapping.
+            int64_t step = 0;
+            if (__builtin_sub_overflow(v, static_cast<int64_t>(lower[k]), &step) ||
+                __builtin_mul_overflow(step, static_cast<int64_t>(strides[k]), &step) ||
+                __builtin_add_overflow(offset, step, &offset))
+                indexed = false;
         }
-        if (indexed) {
-            t->ulAddr = inner.ulAddr + static_cast<uint32_t>(offset);
+        // The element lies in the 32-bit address space or nowhere.
+        int64_t address = 0;
+        if (indexed && !__builtin_add_overflow(static_cast<int64_t>(inner.ulAddr), offset, &address) &&
+            address >= 0 && address <= static_cast<int64_t>(UINT32_MAX)) {
+            t->ulAddr = static_cast<uint32_t>(address);
             t->bResolved = true;
         }
         return true;
@@ -251,7 +263,7 @@ bool parseAt(const uint8_t* d, size_t n, size_t* used, VarTarget* t, bool quiet,
     *used = 0;
     if (depth > DESCRIPTOR_DEPTH_MAX || n < 2)
         return false;
-    uint16_t kind = WireGetU16(d);
+    uint16_t kind = ctlproto::getU16(d);
     if (kind < 0xF000)
         return dataArea(d, n, used, t, quiet);
     if ((kind & 0xFF00) == 0xF000)
@@ -352,11 +364,13 @@ bool readEntry(const uint8_t* list, uint32_t len, size_t& pos, bool trailer, For
     if (!VarParseDescriptor(list + pos, len - pos, &used, &e.target, quiet))
         return false;
     pos += used;
-    uint32_t vb = e.target.valueBytes();
-    if (len - pos < vb + (trailer ? 4u : 0u))
+    // Value and skipped word summed in 64 bits: a size near 2^32 must not
+    // wrap into a small step.
+    const uint64_t step = uint64_t(e.target.valueBytes()) + (trailer ? 4u : 0u);
+    if (len - pos < step)
         return false;
     e.value = list + pos;
-    pos += vb + (trailer ? 4u : 0u);
+    pos += static_cast<size_t>(step);
     return true;
 }
 
@@ -369,8 +383,8 @@ uint16_t walkForceList(const uint8_t* list, uint32_t len, ForceAction action, bo
             RtsLogMessage("\n[file = %s, line = %d], Force buffer is null!\n", SOURCE, __LINE__);
         return SRV_REFUSED;
     }
-    uint16_t kind = WireGetU16(list + 2);
-    uint32_t count = WireGetU32(list + 4);
+    uint16_t kind = ctlproto::getU16(list + 2);
+    uint32_t count = ctlproto::getU32(list + 4);
     if (action == ForceAction::Clear && (kind != 1 || count >= FORCE_PAIRS_CLEARED_MAX))
         return SRV_OK;
     size_t pos = 8;
@@ -443,7 +457,7 @@ void forceWriter(bool bAfterCode)
     std::lock_guard<std::mutex> lock(f.m);
     if (!f.active.load() || !SrvGetGlobalForceMode() || f.length < 8)
         return;
-    if (bAfterCode && WireGetU16(f.buffer.data() + 2) != 0)
+    if (bAfterCode && ctlproto::getU16(f.buffer.data() + 2) != 0)
         return;
     walkForceList(f.buffer.data(), f.length, ForceAction::Write, true);
 }
@@ -497,14 +511,15 @@ void SrvClearForceListRead()
 void SrvDefineVarList(CommChannel* pChannel, CltAppl* pAppl)
 {
     RtsLogMessage("SERVICE_DEFINE_VARLIST\n");
-    if (pChannel->ulMessageLen >= CLT_VARLIST_SIZE) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulMessageLength >= CLT_VARLIST_SIZE) {
         RtsLogMessage("\n[file = %s, line =%u], Recv Define var list(%lu) too long,  max size is %lu !\n", SOURCE,
-                      static_cast<unsigned>(__LINE__), static_cast<unsigned long>(pChannel->ulMessageLen - 2),
+                      static_cast<unsigned>(__LINE__), static_cast<unsigned long>(req.ulMessageLength - 2),
                       static_cast<unsigned long>(CLT_VARLIST_SIZE));
         SrvSetResult(pChannel, SRV_VARLIST_TOO_LONG);
         return;
     }
-    uint32_t len = SrvMessageLength(pChannel);
+    uint32_t len = req.ulLength;
     if (len < 2) {
         SrvSetResult(pChannel, SRV_REFUSED);
         return;
@@ -512,7 +527,7 @@ void SrvDefineVarList(CommChannel* pChannel, CltAppl* pAppl)
     std::lock_guard<std::mutex> lock(pAppl->m);
     if (pAppl->varList.size() < CLT_VARLIST_SIZE)
         pAppl->varList.assign(CLT_VARLIST_SIZE, 0);
-    std::memcpy(pAppl->varList.data(), pChannel->pbyRequest + 2, len - 2);
+    std::memcpy(pAppl->varList.data(), req.pbyData + 2, len - 2);
     pAppl->ulVarListLen = len - 2;
     pAppl->byVarListDefined = 1;
     SrvSetResult(pChannel, SRV_OK);
@@ -534,7 +549,7 @@ void SrvReadVarList(CommChannel* pChannel, CltAppl* pAppl)
     std::vector<VarTarget> targets;
     size_t pos = 4;
     bool parsed = len >= 4;
-    uint32_t count = parsed ? WireGetU32(list) : 0;
+    uint32_t count = parsed ? ctlproto::getU32(list) : 0;
     for (uint32_t i = 0; parsed && i < count; ++i) {
         size_t used = 0;
         VarTarget t;
@@ -549,13 +564,14 @@ void SrvReadVarList(CommChannel* pChannel, CltAppl* pAppl)
     }
     // A list defined with the program identity after its descriptors is
     // only read for that program.
-    if (len == pos + 4 && WireGetU32(list + pos) != CtrlGetProgramIdentity()) {
+    if (len == pos + 4 && ctlproto::getU32(list + pos) != CtrlGetProgramIdentity()) {
         SrvSetResult(pChannel, SRV_PROGRAM_CHANGED);
         return;
     }
-    uint8_t* out = pChannel->pbyReply;
-    const uint32_t cap = pChannel->ulReplyCap;
-    WireWriter w(out, cap);
+    const SrvReply reply = SrvGetReply(pChannel);
+    uint8_t* out = reply.pbyData;
+    const uint32_t cap = reply.ulCapacity;
+    ctlproto::SpanWriter w(out, cap);
     w.u16(SRV_OK).u16(0x1111).u16(static_cast<uint16_t>(pAppl->ulAccessLevel)).u32(SysRtcGetTime());
     w.u16(1).u16(CtrlGetPlcState());
     if (!w.ok()) {
@@ -574,7 +590,7 @@ void SrvReadVarList(CommChannel* pChannel, CltAppl* pAppl)
         out[at] = read ? 1 : 0;
         at += read ? 1 + vb : 1;
     }
-    pChannel->ulReplyLen = at;
+    SrvSetReplyLength(pChannel, at);
     TskMarkHalted();
 }
 
@@ -585,14 +601,15 @@ void SrvWriteVar(CommChannel* pChannel, CltAppl*)
         SrvSetResult(pChannel, SRV_NO_PROGRAM);
         return;
     }
-    const uint8_t* req = pChannel->pbyRequest;
-    const uint32_t len = SrvMessageLength(pChannel);
+    const SrvRequest request = SrvGetRequest(pChannel);
+    const uint8_t* req = request.pbyData;
+    const uint32_t len = request.ulLength;
     uint16_t result = SRV_OK;
     if (len < 6) {
         SrvSetResult(pChannel, SRV_VAR_INVALID);
         return;
     }
-    uint32_t count = WireGetU32(req + 2);
+    uint32_t count = ctlproto::getU32(req + 2);
     size_t pos = 6;
     for (uint32_t i = 0; i < count; ++i) {
         size_t used = 0;
@@ -627,13 +644,13 @@ void SrvReadForceList(CommChannel* pChannel, CltAppl*)
     std::lock_guard<std::mutex> lock(f.m);
     if (f.buffer.empty())
         f.buffer.assign(VAR_FORCE_BUFFER_SIZE, 0);
-    WireWriter w(pChannel->pbyReply, pChannel->ulReplyCap);
+    ctlproto::SpanWriter w = SrvGetReply(pChannel).writer();
     w.u16(SRV_OK).bytes(f.buffer.data(), f.length);
     if (!w.ok()) {
         SrvSetResult(pChannel, SRV_TOO_LONG);
         return;
     }
-    pChannel->ulReplyLen = static_cast<uint32_t>(w.size());
+    SrvSetReplyLength(pChannel, static_cast<uint32_t>(w.size()));
 }
 
 void SrvForceVariables(CommChannel* pChannel, CltAppl*)
@@ -643,9 +660,10 @@ void SrvForceVariables(CommChannel* pChannel, CltAppl*)
         SrvSetResult(pChannel, SRV_NO_PROGRAM);
         return;
     }
-    if (pChannel->ulMessageLen > VAR_FORCE_BUFFER_SIZE) {
+    const SrvRequest req = SrvGetRequest(pChannel);
+    if (req.ulMessageLength > VAR_FORCE_BUFFER_SIZE) {
         RtsLogMessage("\n [file = %s, line = %u]Force var list is too long %lu", SOURCE,
-                      static_cast<unsigned>(__LINE__), static_cast<unsigned long>(pChannel->ulMessageLen));
+                      static_cast<unsigned>(__LINE__), static_cast<unsigned long>(req.ulMessageLength));
         SrvSetResult(pChannel, SRV_TOO_LONG);
         return;
     }
@@ -656,11 +674,11 @@ void SrvForceVariables(CommChannel* pChannel, CltAppl*)
         SrvSetResult(pChannel, SRV_OK);
         return;
     }
-    const uint32_t len = SrvMessageLength(pChannel);
+    const uint32_t len = req.ulLength;
     std::lock_guard<std::mutex> lock(f.m);
     releaseLocked(f);
     f.buffer.assign(VAR_FORCE_BUFFER_SIZE, 0);
-    std::memcpy(f.buffer.data(), pChannel->pbyRequest, len);
+    std::memcpy(f.buffer.data(), req.pbyData, len);
     f.length = len;
     // A stopped program gets the values at once. A running one gets them
     // from its next cycle, but a list with an entry that cannot be written

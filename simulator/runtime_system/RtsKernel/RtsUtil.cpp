@@ -4,22 +4,22 @@
 #include "SysFile.h"
 #include "SysOs.h"
 
+#include <ctlproto/Checksum.h>
+#include <ctlproto/Protocol.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <strings.h>
-#include <zlib.h>
 
 // ---------------------------------------------------------------------------
 // Checksums
 
 uint32_t UtlCrc32(uint32_t ulStart, const void* pData, uint32_t ulLength)
 {
-    if (!pData || ulLength == 0)
-        return ulStart;
-    return static_cast<uint32_t>(crc32(ulStart, static_cast<const Bytef*>(pData), ulLength));
+    return ctlproto::crc32(ulStart, pData, ulLength);
 }
 
 uint32_t Calculator_Crc32(uint32_t ulStart, const void* pData, uint32_t ulLength)
@@ -29,8 +29,7 @@ uint32_t Calculator_Crc32(uint32_t ulStart, const void* pData, uint32_t ulLength
 
 uint32_t UtlCrc32Seed()
 {
-    static const uint8_t zeros[24] = {};
-    return UtlCrc32(0, zeros, sizeof zeros);
+    return ctlproto::zeroSeed();
 }
 
 uint32_t UtlFileChecksum(const char* pszFileName)
@@ -307,15 +306,7 @@ uint32_t UtlPackBytes(const uint8_t abyIn[4])
 
 uint32_t UtlTargetIdAnswer(uint32_t ulRequest, uint32_t ulTargetId, uint32_t ulSubId)
 {
-    uint8_t r[4], t[4], s[4], out[4];
-    UtlSplitBytes(ulRequest, r);
-    UtlSplitBytes(ulTargetId, t);
-    UtlSplitBytes(ulSubId, s);
-    out[0] = static_cast<uint8_t>(r[3] ^ t[0] ^ s[2] ^ 0x5A);
-    out[1] = static_cast<uint8_t>(r[0] ^ t[3] ^ s[1] ^ 0xC3);
-    out[2] = static_cast<uint8_t>(r[2] ^ t[1] ^ s[0] ^ 0x96);
-    out[3] = static_cast<uint8_t>(r[1] ^ t[2] ^ s[3] ^ 0x3C);
-    return UtlPackBytes(out);
+    return ctlproto::target::targetIdAnswer(ulRequest, ulTargetId, ulSubId);
 }
 
 // ---------------------------------------------------------------------------

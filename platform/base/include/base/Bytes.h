@@ -2,8 +2,12 @@
 // Field-by-field writing and reading of file and wire formats. Records are
 // never copied into buffers as structs: each field is written with its width
 // and byte order, so the format does not depend on the compiler's layout.
+// These are the Qt faces (QByteArray, QString, int sizes) of the one byte
+// reader and writer of platform/ctlproto.
 
 #include <base/Local8.h>
+
+#include <ctlproto/ByteIo.h>
 
 #include <QByteArray>
 #include <QString>
@@ -58,13 +62,16 @@ private:
 // false for good, so a parser can read a whole record and test once.
 class ByteReader {
 public:
-    explicit ByteReader(const QByteArray& data) : m_data(data) {}
+    explicit ByteReader(const QByteArray& data)
+        : m_data(data), m_r(m_data.constData(), static_cast<size_t>(m_data.size()))
+    {
+    }
 
-    bool ok() const { return m_ok; }
-    int pos() const { return m_pos; }
+    bool ok() const { return m_r.ok(); }
+    int pos() const { return static_cast<int>(m_r.pos()); }
     int size() const { return m_data.size(); }
-    int remaining() const { return m_data.size() - m_pos; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
+    int remaining() const { return size() - pos(); }
+    bool atEnd() const { return pos() >= size(); }
 
     bool seek(int offset);
     bool skip(int count);
@@ -91,9 +98,9 @@ private:
     // null (and the reader failed) when fewer remain.
     const uchar* take(int count);
 
+    // The reader reads the bytes this array holds; copies share them.
     QByteArray m_data;
-    int m_pos = 0;
-    bool m_ok = true;
+    ctlproto::ByteReader m_r;
 };
 
 }  // namespace vp

@@ -1,44 +1,47 @@
 #pragma once
-// Service numbers of the controller protocol that the online container uses,
+// Service numbers of the controller protocol that the online container uses
+// (the protocol layer's, under the names the container uses),
 // and the online states it reports beyond idle/simulator/controller.
+
+#include <ctlproto/Protocol.h>
 
 #include <QtGlobal>
 
 namespace vp::online {
 
 namespace Service {
-constexpr quint16 Logout = 0x0101;
-constexpr quint16 ReadIdentity = 0x0201;
-constexpr quint16 DownloadDone = 0x0209;
-constexpr quint16 FileWriteStart = 0x0305;
-constexpr quint16 FileWriteCont = 0x0306;
-constexpr quint16 FileTransferDone = 0x0307;
-constexpr quint16 CheckBootFile = 0x0308;
-constexpr quint16 FileReadStart = 0x0309;
-constexpr quint16 FileReadCont = 0x030A;
-constexpr quint16 DefineVarList = 0x0401;
-constexpr quint16 ReadVarList = 0x0402;
-constexpr quint16 WriteVar = 0x0403;
-constexpr quint16 ReadForceList = 0x0404;
-constexpr quint16 ForceVariables = 0x0405;
-constexpr quint16 ReleaseVariables = 0x0406;
-constexpr quint16 Start = 0x0407;
-constexpr quint16 Stop = 0x0408;
-constexpr quint16 Suspend = 0x0409;
-constexpr quint16 WarmReset = 0x040A;
-constexpr quint16 ColdReset = 0x040B;
-constexpr quint16 HotReset = 0x040C;
-constexpr quint16 SetBreakpoints = 0x040E;
-constexpr quint16 DeleteBreakpoints = 0x040F;
-constexpr quint16 EnableBreakpoints = 0x0411;
-constexpr quint16 DebugOn = 0x0412;
-constexpr quint16 DebugOff = 0x0413;
-constexpr quint16 CallStack = 0x0414;
-constexpr quint16 StepIn = 0x0415;
-constexpr quint16 StepOut = 0x0416;
-constexpr quint16 StepOver = 0x0417;
-constexpr quint16 Continue = 0x0418;
-constexpr quint16 ClearController = 0x0801;
+constexpr quint16 Logout = ctlproto::service::Logout;
+constexpr quint16 ReadIdentity = ctlproto::service::ReadIdentity;
+constexpr quint16 DownloadDone = ctlproto::service::DownloadDone;
+constexpr quint16 FileWriteStart = ctlproto::service::FileWriteStart;
+constexpr quint16 FileWriteCont = ctlproto::service::FileWriteCont;
+constexpr quint16 FileTransferDone = ctlproto::service::FileTransferDone;
+constexpr quint16 CheckBootFile = ctlproto::service::CheckBootFile;
+constexpr quint16 FileReadStart = ctlproto::service::FileReadStart;
+constexpr quint16 FileReadCont = ctlproto::service::FileReadCont;
+constexpr quint16 DefineVarList = ctlproto::service::DefineVarList;
+constexpr quint16 ReadVarList = ctlproto::service::ReadVarList;
+constexpr quint16 WriteVar = ctlproto::service::WriteVar;
+constexpr quint16 ReadForceList = ctlproto::service::ReadForceList;
+constexpr quint16 ForceVariables = ctlproto::service::ForceVariables;
+constexpr quint16 ReleaseVariables = ctlproto::service::ReleaseVariables;
+constexpr quint16 Start = ctlproto::service::Start;
+constexpr quint16 Stop = ctlproto::service::Stop;
+constexpr quint16 Suspend = ctlproto::service::Suspend;
+constexpr quint16 WarmReset = ctlproto::service::WarmReset;
+constexpr quint16 ColdReset = ctlproto::service::ColdReset;
+constexpr quint16 HotReset = ctlproto::service::HotReset;
+constexpr quint16 SetBreakpoints = ctlproto::service::SetBreakpoints;
+constexpr quint16 DeleteBreakpoints = ctlproto::service::DeleteBreakpoints;
+constexpr quint16 EnableBreakpoints = ctlproto::service::EnableBreakpoints;
+constexpr quint16 DebugOn = ctlproto::service::DebugOn;
+constexpr quint16 DebugOff = ctlproto::service::DebugOff;
+constexpr quint16 CallStack = ctlproto::service::CallStack;
+constexpr quint16 StepIn = ctlproto::service::StepIn;
+constexpr quint16 StepOut = ctlproto::service::StepOut;
+constexpr quint16 StepOver = ctlproto::service::StepOver;
+constexpr quint16 Continue = ctlproto::service::Continue;
+constexpr quint16 ClearController = ctlproto::service::ClearController;
 }  // namespace Service
 
 // States while the container works without being online (GetOnlineState

@@ -15,20 +15,6 @@ uint32_t bootHeaderLength(uint32_t version)
     return 24;
 }
 
-uint32_t bootFileCrc(const uint8_t* data, size_t size)
-{
-    static const uint8_t zeros[24] = {};
-    uint32_t crc = crc32(0, zeros, sizeof zeros);
-    if (size <= 20)
-        return crc32(crc, data, size);
-    crc = crc32(crc, data, 20);
-    size_t field = std::min<size_t>(4, size - 20);
-    crc = crc32(crc, zeros, field);
-    if (size > 24)
-        crc = crc32(crc, data + 24, size - 24);
-    return crc;
-}
-
 Bytes writeBootFile(const BootFile& f, const uint32_t* crcOverride)
 {
     const uint32_t h = bootHeaderLength(f.version);

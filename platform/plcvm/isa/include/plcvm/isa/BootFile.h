@@ -34,7 +34,7 @@ inline bool readBootFile(const Bytes& b, BootFile& out, std::string* error = nul
     return readBootFile(b.data(), b.size(), out, error);
 }
 // CRC-32 over 24 zero bytes followed by the file, bytes 20-23 counted as zero.
-uint32_t bootFileCrc(const uint8_t* data, size_t size);
+using ctlproto::bootFileCrc;
 
 // Parameter table: u32 0, u32 n, n {u32 offset from the table start, u32 length}, values.
 Bytes writeParameterTable(const std::vector<uint32_t>& values);
