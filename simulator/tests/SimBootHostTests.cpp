@@ -68,7 +68,8 @@ TEST(SimHostBoot, BootsTheDefaultPrgThatPlcasmWroteAndRunsIt)
 
     const std::string first = sim.flashRoot() + "/user/reached20.txt";
     const std::string second = sim.flashRoot() + "/user/reached40.txt";
-    for (int i = 0; i < 1000 && !fileExists(second); ++i)
+    // The program creates the file before it writes it.
+    for (int i = 0; i < 1000 && readFile(second) != "counted"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fileExists(first)) << sim.log();
     ASSERT_TRUE(fileExists(second)) << sim.log();

@@ -270,7 +270,8 @@ TEST_F(Debug, BreakpointWithHitCountStepsCallStackAndContinue)
     for (const Case& k : cases)
         EXPECT_EQ(call(c, k.svc, k.args), k.expected) << k.what;
     ASSERT_EQ(call(c, 0x0408), 0);
-    EXPECT_EQ(call(c, 0x0417, taskArg(0)), 12) << "a stopped task does not step";
+    // The task takes the stop at its next release; from then on it refuses.
+    EXPECT_TRUE(waitUntil([&] { return call(c, 0x0417, taskArg(0)) == 12; })) << "a stopped task does not step";
     EXPECT_TRUE(m_sim.waitForLog("Err: Task Not Run")) << m_sim.log();
 }
 

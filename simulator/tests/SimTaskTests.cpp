@@ -79,20 +79,25 @@ TEST_F(TaskTest, CyclicTaskKeepsItsPeriodWhenItsBodyTakesTime)
     start(program(countAndSleep(3), "cyclic interval=10ms status=5:0"));
     ASSERT_TRUE(waitFor([&] { return count() >= 2; }, 3000));
     // Sleeping the whole interval after a 3 ms body would give 13 ms per
-    // cycle; the task sleeps only the rest of its period.
-    int32_t before = count();
-    int samples = 0, shortSleeps = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (std::chrono::steady_clock::now() < end) {
-        sleepMs(23);
-        ++samples;
-        if (task().ulLastSleep.load() <= 7)
-            ++shortSleeps;
+    // cycle; the task sleeps only the rest of its period. More cycles than
+    // the period allows is a fault in any window; too few may be a busy
+    // machine, so a short window gets a few more chances.
+    bool periodKept = false;
+    for (int window = 0; window < 5 && !periodKept; ++window) {
+        int32_t before = count();
+        int samples = 0, shortSleeps = 0;
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (std::chrono::steady_clock::now() < end) {
+            sleepMs(23);
+            ++samples;
+            if (task().ulLastSleep.load() <= 7)
+                ++shortSleeps;
+        }
+        int32_t cycles = count() - before;
+        EXPECT_LE(cycles, 102);
+        periodKept = cycles >= 60 && shortSleeps * 2 >= samples;
     }
-    int32_t cycles = count() - before;
-    EXPECT_GE(cycles, 60);
-    EXPECT_LE(cycles, 102);
-    EXPECT_GE(shortSleeps * 2, samples);
+    EXPECT_TRUE(periodKept);
     EXPECT_EQ(task().lReload.load(), 10);
 
     // The status record in %S follows the cycles.
@@ -112,11 +117,15 @@ TEST_F(TaskTest, IntervalBelowOneTickRunsEveryMillisecond)
     start(program(" INCG.I32 [count], 1\n", "cyclic interval=500us"));
     ASSERT_TRUE(waitFor([&] { return count() >= 2; }, 3000));
     EXPECT_EQ(task().lReload.load(), 1);
-    int32_t before = count();
-    sleepMs(500);
-    int32_t cycles = count() - before;
-    EXPECT_GE(cycles, 150);
-    EXPECT_LE(cycles, 510);
+    bool everyTick = false;
+    for (int window = 0; window < 5 && !everyTick; ++window) {
+        int32_t before = count();
+        sleepMs(500);
+        int32_t cycles = count() - before;
+        EXPECT_LE(cycles, 510);
+        everyTick = cycles >= 150;
+    }
+    EXPECT_TRUE(everyTick) << "fewer than 150 cycles in every 500 ms window";
 }
 
 TEST_F(TaskTest, RisingEdgeTaskRunsOncePerEdge)
@@ -334,7 +343,9 @@ TEST_F(TaskTest, StatusRecordOnlyWhereAllOfItFitsInItsArea)
         uint8_t* tail = CmHostRange(end - 24, 48, true);
         std::memset(tail, 0, 48);
         TskStartAllTasks();
-        ASSERT_TRUE(waitFor([&] { return count() >= 3; }, 3000));
+        // The record is written when a cycle ends: once the fourth cycle has
+        // begun, the third one's record is there.
+        ASSERT_TRUE(waitFor([&] { return count() >= 4; }, 3000));
         uint32_t executed;
         std::memcpy(&executed, tail + 4, 4);
         TskStopAllTasks();

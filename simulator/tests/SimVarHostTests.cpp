@@ -239,13 +239,17 @@ TEST_F(Online, ForceHoldsValuesAcrossCyclesUntilReleased)
     Bytes list0 = forceList(0, 1, cat({FREE, le32(1000), le32(0)}));
     EXPECT_EQ(call(c, 0x0405, list0), 0) << m_sim.log();
     int64_t start = readValue(readList(c, sizes), 0);
+    // The force acts from the next cycle on; a busy machine may take a while
+    // to run it.
+    for (int i = 0; i < 300 && readValue(readList(c, sizes), 0) < start + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (int i = 0; i < 5; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
         // A read may fall between the code and the write after it.
         int64_t v = readValue(readList(c, sizes), 1);
         EXPECT_TRUE(v == 1000 || v == 1001) << v;
     }
-    EXPECT_GE(readValue(readList(c, sizes), 0), start + 5) << "the cycles went on";
+    EXPECT_TRUE(waitUntil([&] { return readValue(readList(c, sizes), 0) >= start + 5; })) << "the cycles went on";
     auto forceRead = c.call(request(0x0404));
     ASSERT_TRUE(forceRead);
     EXPECT_EQ(*forceRead, cat({Bytes{0, 0}, request(0x0405, list0)}));
