@@ -268,6 +268,7 @@ void CIECParse::BeginParse(char* text)
     m_lexer.GetTokenListForST(text, head);
     m_pTokenList = head;
     m_pTokenNode = head;
+    SettleErrors();
 }
 
 void CIECParse::EndParse()
@@ -417,6 +418,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     tagSemanticItem item;
     item.line = m_curToken.line;
     item.text = tokenText(m_curToken.text);
+    item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;
     switch (code) {
@@ -529,6 +531,7 @@ void CIECParse::LeaveForBodyEnd(bool reportEmpty)
     }
     tagSemanticItem item;
     item.line = m_curToken.line;
+    item.syntaxHeight = SyntaxHeight();
     m_symbolStack.append(ParseSymbol::Body);
     m_semanticStack.append(item);
     m_stateStack.append(S::BodyEnd);
@@ -550,25 +553,11 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
     tagSemanticItem item;
     item.line = m_curToken.line;
     item.text = text;
-    // Tried as an integer, a bit string and a real: a refusal by a form that
-    // does not fit is no error when another one fits, and one refusal is
-    // enough when none does.
-    QList<CError*>& errors = m_pPOU->GetErrorList();
+    item.syntaxHeight = SyntaxHeight();
+    // Tried as an integer, a bit string and a real; one refusal is enough
+    // when no form fits.
     const int errorsBefore = ErrorCount();
-    const bool noErrorBefore = m_bNoError;
-    int firstRefusalEnd = -1;
-    bool ok = false;
-    for (int form = 0; form < 3 && !ok; ++form) {
-        ok = form == 0 ? GetIntegerType(text, item, item.line)
-                       : form == 1 ? GetBitType(text, item, item.line) : GetRealType(text, item, item.line);
-        if (!ok && firstRefusalEnd < 0)
-            firstRefusalEnd = errors.size();
-    }
-    const int keep = ok ? errorsBefore : firstRefusalEnd;
-    while (errors.size() > keep)
-        delete errors.takeLast();
-    if (ok)
-        m_bNoError = noErrorBefore;
+    const bool ok = TypeSignedLiteral(text, item, true);
     if (!ok) {
         OperandRefused(state, errorsBefore);
         return;
@@ -588,6 +577,7 @@ void CIECParse::DecideCaseLabelOrStatement(CElementTextInfo* record)
     const st::State& s = st::kStates[S::CaseStatements];
     tagSemanticItem item;
     item.line = m_curToken.line;
+    item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     m_bCallName = true;
     const bool ok = GetIdentifierType(m_curToken, item, record, true);

@@ -84,8 +84,6 @@ int promotionIndex(unsigned int code)
 constexpr float kSmallestNormalFloat = 1.1754944e-38f;
 constexpr double kSmallestNormalDouble = 2.2250738585072014e-308;
 
-// How deep '/' and MOD may nest; the callers quote the same number.
-constexpr int kDivisionNestingLimit = 8;
 
 }  // namespace
 
@@ -301,7 +299,7 @@ bool CIECParse::IsComplexExpression(CExpression* expression)
     case ExprKind::Mod: ++m_complexCount; break;
     default: m_complexCount = 0; break;
     }
-    if (m_complexCount > kDivisionNestingLimit) {
+    if (m_complexCount > vp::iec::semantic::kDivisionNestingLimit) {
         m_complexCount = 0;
         return true;
     }
