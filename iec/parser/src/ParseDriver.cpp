@@ -15,6 +15,8 @@
 
 #include <projdata/Messages.h>
 
+#include <vector>
+
 namespace st = vp::iec::st;
 using vp::iec::semantic::tokenText;
 using vp::lex::TokenCode;
@@ -238,11 +240,17 @@ bool reducesWithoutLookahead(const st::State& s)
 
 st::StateNote st::noteOf(int state)
 {
-    for (const NoteRow& row : kNoteRows)
-        if (row.state == state)
-            return StateNote{kMessages[row.message].index, row.message == NoMessage ? nullptr : kMessages[row.message].text,
-                             row.record, row.lookup};
-    return StateNote{};
+    // Every step asks: the rows become a table by state once.
+    static const std::vector<StateNote> notes = [] {
+        std::vector<StateNote> table(static_cast<size_t>(kStateCount), StateNote{});
+        for (const NoteRow& row : kNoteRows)
+            if (row.state >= 0 && row.state < kStateCount)
+                table[size_t(row.state)] =
+                    StateNote{kMessages[row.message].index,
+                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
+        return table;
+    }();
+    return state >= 0 && state < kStateCount ? notes[size_t(state)] : StateNote{};
 }
 
 bool CIECParse::yyparse(char* text)
@@ -331,13 +339,12 @@ void CIECParse::RunState(int state)
     }
 
     const st::StateNote note = st::noteOf(state);
-    CElementTextInfo* record = nullptr;
-    if (note.record) {
-        record = new CElementTextInfo;
-        m_ownedTextInfos.append(record);
-    }
     ReadLookahead();
     const int code = m_curToken.code;
+    // Only the operands that are looked up or checked need a record.
+    CElementTextInfo* record = nullptr;
+    if (note.record && (code == TokenCode::Identifier || code == TokenCode::DirectAddress))
+        record = NewRecord();
 
     if (state == S::CaseSelector && !m_semanticStack.isEmpty())
         m_caseSelectors.append(m_semanticStack.last());
@@ -423,15 +430,15 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     bool ok = true;
     switch (code) {
     case TokenCode::Identifier:
-        if (lookup)
+        if (lookup) {
             ok = GetIdentifierType(m_curToken, item, record, true);
+            item.lookupInfo = record;
+        }
         break;
     case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
     case TokenCode::DirectAddress:
-        if (!record) {
-            record = new CElementTextInfo;
-            m_ownedTextInfos.append(record);
-        }
+        if (!record)
+            record = NewRecord();
         ok = GetDirectVarType(m_curToken, item, record);
         break;
     default: item.typeCode = unsigned(code); break;

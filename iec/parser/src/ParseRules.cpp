@@ -131,10 +131,10 @@ void CIECParse::BeginRule(int length)
 
 void CIECParse::EndRule()
 {
+    // The items stay until the next rule overwrites them.
     for (int k = 0; k < m_frame.length; ++k) {
         delete m_frame.nodes[k];
         m_frame.nodes[k] = nullptr;
-        m_frame.items[k] = tagSemanticItem();
     }
     m_frame.length = 0;
 }

@@ -377,7 +377,6 @@ void CIECParse::ReduceByRule89()
 {
     // variable_name : IDENTIFIER
     tagSemanticItem item = Item(0);
-    CElementTextInfo* record = NewRecord();
     QString name = item.text;
     // The result of a transition is the variable named after it: VP_ and
     // the transition's name with its first '.' as '_'.
@@ -390,7 +389,12 @@ void CIECParse::ReduceByRule89()
         name = QLatin1String("VP_") + transition;
     }
     ScopedToken token(vp::lex::Identifier, name, item.line);
-    if (GetIdentifierType(token.token, item, record, true)) {
+    // A name looked up when it was read is not looked up again: nothing was
+    // looked up in between (the next token only decided this reduction).
+    CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
+    if (!record)
+        record = NewRecord();
+    if (record == item.lookupInfo || GetIdentifierType(token.token, item, record, true)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;

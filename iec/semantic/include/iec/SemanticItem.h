@@ -94,4 +94,8 @@ struct tagSemanticItem {
     // The record travels with the item, so the order in which literals are
     // taken from the queue does not matter.
     CElementTextInfo* constInfo = nullptr;
+    // The record of the lookup that typed an identifier when it was read
+    // (owned by the analyser), so that its variable need not be looked up
+    // again; null when it was not looked up then.
+    CElementTextInfo* lookupInfo = nullptr;
 };
