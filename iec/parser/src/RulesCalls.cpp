@@ -259,6 +259,9 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
         return ReportCheckError(err::undefined(value.text), err::Undefined, line);
     if (pin.pinClass == 1)
         return ReportCheckError(err::outputPinNeedsArrow(), err::ReadOnly, pinName.line);
+    // A value whose error was reported in this statement is not judged again.
+    if (RecoveryPending())
+        return;
     if ((pin.dimCount != 0 || value.dimCount != 0) && !pin.isPointer && !value.isPointer)
         return CheckArrayAsgn(pin, value);
     if ((pin.typeCode == BT_MULTI && !pin.isPointer) || (value.typeCode == BT_MULTI && !value.isPointer))

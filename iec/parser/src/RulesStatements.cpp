@@ -134,17 +134,25 @@ void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemantic
     auto convert = [&] { refuse(err::cannotConvertQuoted(GetTypeInString(value), GetTypeInString(target))); };
 
     if ((target.typeCode == 0 || value.typeCode == 0) && !target.isProgramName && !value.isProgramName) {
-        // The operand without a type was reported when it was read.
+        // The operand without a type was reported when it was read; one
+        // that was not is refused here, so that the refusal says why.
+        if (!RecoveryPending())
+            return convert();
         m_bNoError = false;
         m_bHasError = true;
         return;
     }
-    if (target.isPointer != value.isPointer)
+    // An operand whose error was reported in this statement is not judged
+    // again by its type; whether the target may be written still is.
+    const bool reported = RecoveryPending();
+    if (target.isPointer != value.isPointer && !reported)
         return convert();
     if (!target.isWritable)
         return ReportCheckError(err::readOnly(target.text), err::ReadOnly, target.line);
     if (value.isProgramName || target.isProgramName || target.isFunctionName)
         return ReportCheckError(err::undefined(value.isProgramName ? value.text : target.text), err::Undefined, line);
+    if (reported)
+        return;
     if (target.dimCount != 0 || value.dimCount != 0)
         return CheckArrayAsgn(target, value);
     if ((target.typeCode == BT_MULTI && !target.isPointer) || (value.typeCode == BT_MULTI && !value.isPointer))
