@@ -5,6 +5,8 @@
 #include <iec/CIEC2STPOU.h>
 #include <iec/CIECParse.h>
 #include <lexer/VPFlexLexer.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <benchmark/benchmark.h>
@@ -25,8 +27,15 @@ void BM_ParseStPou(benchmark::State& state)
     }
     const QByteArray text = iecbench::benchText(kLines / iecbench::kBlockLines);
     for (auto _ : state) {
+        // What a check leaves is cleared before the next one, as a compile
+        // does, so that every check starts from the same model.
+        state.PauseTiming();
         QByteArray copy = text;  // yyparse takes a writable text
         pou->ClearAllError();
+        pou->ReleaseCrossRecordList();
+        project->station()->GetCrossTable().RemovePOURecords(pou->GetPOUName());
+        pou->GetInvokeArray().clear();
+        state.ResumeTiming();
         CIECParse parse(pou);
         if (!parse.yyparse(copy.data())) {
             state.SkipWithError("the body did not parse without error");

@@ -108,25 +108,31 @@ void CIECParse::TruncateSyntaxStack(int height)
 void CIECParse::BeginRule(int length)
 {
     RuleFrame& f = m_frame;
-    f.length = qBound(0, length, int(kMaxRuleLength));
+    f.length = qBound(0, length, qMin(int(kMaxRuleLength), m_semanticStack.size()));
     auto* stack = m_pPOU->m_pSyntaxElemStack;
     const int first = m_semanticStack.size() - f.length;
     int top = SyntaxHeight();
+    const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
-        f.items[k] = first + k >= 0 ? m_semanticStack.at(first + k) : tagSemanticItem();
+        f.items[k] = m_semanticStack.at(first + k);
         const int from = qBound(0, f.items[k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
-        f.nodes[k] = from < top ? stack->at(top - 1) : nullptr;
-        if (from < top)
-            stack->removeLast();
-        TruncateSyntaxStack(from);
+        f.nodes[k] = nullptr;
+        for (int at = top - 1; at >= from; --at) {
+            if (!f.nodes[k])
+                f.nodes[k] = stack->at(at);
+            else
+                delete stack->at(at);
+        }
         top = from;
     }
     f.base = top;
+    if (stack && top < height)
+        stack->resize(top);
     StateRemoveTop(f.length);
     SymbolRemoveTop(f.length);
-    SemanticRemoveTop(f.length);
+    m_semanticStack.resize(first);
 }
 
 void CIECParse::EndRule()
