@@ -7,9 +7,9 @@
 // element stack (every nonterminal leaves one at most, a terminal none).
 // Because each item knows where its symbol's element lies, an action always
 // finds the elements of its own symbols, whatever an error or a recovery
-// left or removed before; so the checks that look at built elements (zero
-// divisors, nested divisions, subscripts) keep working in the statements
-// after an error. Chain rules keep their one symbol's item and element.
+// left behind; so the checks that look at built elements (zero divisors,
+// nested divisions, subscripts) keep working in the statements after an
+// error. Chain rules keep their one symbol's item and element.
 #include "RuleSupport.h"
 
 #include <iec/CIEC2STPOU.h>
@@ -94,15 +94,6 @@ int CIECParse::SyntaxHeight() const
 {
     const auto* stack = m_pPOU->m_pSyntaxElemStack;
     return stack ? stack->size() : 0;
-}
-
-void CIECParse::TruncateSyntaxStack(int height)
-{
-    auto* stack = m_pPOU->m_pSyntaxElemStack;
-    if (!stack)
-        return;
-    while (stack->size() > qMax(0, height))
-        delete stack->takeLast();
 }
 
 void CIECParse::BeginRule(int length)

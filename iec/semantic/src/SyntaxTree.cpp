@@ -19,9 +19,10 @@ void freeTokenText(tagLexicalToken& token)
     token.text = nullptr;
 }
 
-// Elements whose destructor runs inside disposeAll's loop, waiting for
-// theirs. A tree is torn down by this loop, not by destructors calling one
-// another, so that no nesting depth can exhaust the stack.
+// While disposeAll's loop deletes a tree, the children that the deleted
+// elements hand over wait here for their turn: the tree is torn down by the
+// loop, not by destructors calling one another, so no depth of nesting can
+// exhaust the stack. One list per thread; trees are not shared by threads.
 thread_local std::vector<CSyntaxElement*>* t_waiting = nullptr;
 
 template <typename Range>

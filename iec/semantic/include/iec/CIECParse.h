@@ -187,8 +187,6 @@ private:
     // becomes the item's code unless it is 0.
     void ReduceChain(int symbol, unsigned int code);
     int SyntaxHeight() const;
-    // Deletes the elements at and above height.
-    void TruncateSyntaxStack(int height);
     // An error was reported that no recovery has dealt with yet, in the
     // statement being read; the actions that recover do so for it.
     bool RecoveryPending() const;
