@@ -34,6 +34,8 @@ inline const std::vector<const char*>& acceptedTexts()
         "pt.x := arr2[1, 2] + pt.y; %QX0.1 := %IX0.0;",
         "s := 'text $'quoted$''; RETURN;",
         "d := DINT#-5 + 16#FF; r := REAL#1.5E3;",
+        "fb1(IN := bl, Q => bl); i := a10[ABS(i)] * pt.y / MAX(i, 2) MOD 3;",
+        "i := -(-(5)) + -(2 + 3); p := p + 1; bl := ab[1] AND NOT bl;",
     };
     return texts;
 }
