@@ -15,6 +15,8 @@
 
 #include <projdata/Messages.h>
 
+#include <vector>
+
 namespace st = vp::iec::st;
 using vp::iec::semantic::tokenText;
 using vp::lex::TokenCode;
@@ -238,11 +240,17 @@ bool reducesWithoutLookahead(const st::State& s)
 
 st::StateNote st::noteOf(int state)
 {
-    for (const NoteRow& row : kNoteRows)
-        if (row.state == state)
-            return StateNote{kMessages[row.message].index, row.message == NoMessage ? nullptr : kMessages[row.message].text,
-                             row.record, row.lookup};
-    return StateNote{};
+    // Every step asks: the rows become a table by state once.
+    static const std::vector<StateNote> notes = [] {
+        std::vector<StateNote> table(static_cast<size_t>(kStateCount), StateNote{});
+        for (const NoteRow& row : kNoteRows)
+            if (row.state >= 0 && row.state < kStateCount)
+                table[size_t(row.state)] =
+                    StateNote{kMessages[row.message].index,
+                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
+        return table;
+    }();
+    return state >= 0 && state < kStateCount ? notes[size_t(state)] : StateNote{};
 }
 
 bool CIECParse::yyparse(char* text)
@@ -268,6 +276,7 @@ void CIECParse::BeginParse(char* text)
     m_lexer.GetTokenListForST(text, head);
     m_pTokenList = head;
     m_pTokenNode = head;
+    SettleErrors();
 }
 
 void CIECParse::EndParse()
@@ -330,13 +339,12 @@ void CIECParse::RunState(int state)
     }
 
     const st::StateNote note = st::noteOf(state);
-    CElementTextInfo* record = nullptr;
-    if (note.record) {
-        record = new CElementTextInfo;
-        m_ownedTextInfos.append(record);
-    }
     ReadLookahead();
     const int code = m_curToken.code;
+    // Only the operands that are looked up or checked need a record.
+    CElementTextInfo* record = nullptr;
+    if (note.record && (code == TokenCode::Identifier || code == TokenCode::DirectAddress))
+        record = NewRecord();
 
     if (state == S::CaseSelector && !m_semanticStack.isEmpty())
         m_caseSelectors.append(m_semanticStack.last());
@@ -417,19 +425,20 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     tagSemanticItem item;
     item.line = m_curToken.line;
     item.text = tokenText(m_curToken.text);
+    item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;
     switch (code) {
     case TokenCode::Identifier:
-        if (lookup)
+        if (lookup) {
             ok = GetIdentifierType(m_curToken, item, record, true);
+            item.lookupInfo = record;
+        }
         break;
     case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
     case TokenCode::DirectAddress:
-        if (!record) {
-            record = new CElementTextInfo;
-            m_ownedTextInfos.append(record);
-        }
+        if (!record)
+            record = NewRecord();
         ok = GetDirectVarType(m_curToken, item, record);
         break;
     default: item.typeCode = unsigned(code); break;
@@ -529,6 +538,7 @@ void CIECParse::LeaveForBodyEnd(bool reportEmpty)
     }
     tagSemanticItem item;
     item.line = m_curToken.line;
+    item.syntaxHeight = SyntaxHeight();
     m_symbolStack.append(ParseSymbol::Body);
     m_semanticStack.append(item);
     m_stateStack.append(S::BodyEnd);
@@ -550,25 +560,11 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
     tagSemanticItem item;
     item.line = m_curToken.line;
     item.text = text;
-    // Tried as an integer, a bit string and a real: a refusal by a form that
-    // does not fit is no error when another one fits, and one refusal is
-    // enough when none does.
-    QList<CError*>& errors = m_pPOU->GetErrorList();
+    item.syntaxHeight = SyntaxHeight();
+    // Tried as an integer, a bit string and a real; one refusal is enough
+    // when no form fits.
     const int errorsBefore = ErrorCount();
-    const bool noErrorBefore = m_bNoError;
-    int firstRefusalEnd = -1;
-    bool ok = false;
-    for (int form = 0; form < 3 && !ok; ++form) {
-        ok = form == 0 ? GetIntegerType(text, item, item.line)
-                       : form == 1 ? GetBitType(text, item, item.line) : GetRealType(text, item, item.line);
-        if (!ok && firstRefusalEnd < 0)
-            firstRefusalEnd = errors.size();
-    }
-    const int keep = ok ? errorsBefore : firstRefusalEnd;
-    while (errors.size() > keep)
-        delete errors.takeLast();
-    if (ok)
-        m_bNoError = noErrorBefore;
+    const bool ok = TypeSignedLiteral(text, item, true);
     if (!ok) {
         OperandRefused(state, errorsBefore);
         return;
@@ -588,6 +584,7 @@ void CIECParse::DecideCaseLabelOrStatement(CElementTextInfo* record)
     const st::State& s = st::kStates[S::CaseStatements];
     tagSemanticItem item;
     item.line = m_curToken.line;
+    item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     m_bCallName = true;
     const bool ok = GetIdentifierType(m_curToken, item, record, true);

@@ -1,9 +1,20 @@
-// The reductions of the ST grammar's rules. A rule method takes its right
-// side's entries off the state, symbol and semantic stacks and pushes its
-// nonterminal with one item (the automaton then takes the goto); it never
-// pushes a state and never moves the token cursor. Until the rules check
-// and build the syntax tree, each keeps the item of its rightmost symbol.
-#include <iec/CIECParse.h>
+// The reductions of the ST grammar's rules: the dispatch from a rule number
+// to its action, the frame an action works in, and the steps several
+// actions share. The actions themselves are in Rules*.cpp.
+//
+// A rule with an action finds its right side in the frame: the items of
+// its symbols and the syntax element each symbol left on the POU's syntax
+// element stack (every nonterminal leaves one at most, a terminal none).
+// Because each item knows where its symbol's element lies, an action always
+// finds the elements of its own symbols, whatever an error or a recovery
+// left behind; so the checks that look at built elements (zero divisors,
+// nested divisions, subscripts) keep working in the statements after an
+// error. Chain rules keep their one symbol's item and element.
+#include "RuleSupport.h"
+
+#include <iec/CIEC2STPOU.h>
+#include <iec/ElementTextInfo.h>
+#include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
 
@@ -51,450 +62,201 @@ void CIECParse::Reduce(int rule)
         &CIECParse::ReduceByRule100,
     };
     static_assert(sizeof(kMethods) / sizeof(*kMethods) == 101);
+    // Chain and unit rules keep their symbol's item and element.
+    static const bool kChain[101] = {
+        false,
+        true,  false, false, false, false, false, true,  true,  false, true,   // 1-10
+        false, false, false, false, false, false, false, false, false, true,   // 11-20
+        true,  false, false, false, false, false, false, false, false, false,  // 21-30
+        false, false, false, false, false, true,  false, false, false, true,   // 31-40
+        true,  true,  true,  false, false, false, false, false, false, false,  // 41-50
+        false, true,  false, true,  false, false, true,  false, false, true,   // 51-60
+        false, true,  false, false, false, false, false, true,  false, false,  // 61-70
+        false, true,  false, false, false, true,  false, false, false, false,  // 71-80
+        false, false, false, true,  true,  true,  true,  false, false, false,  // 81-90
+        true,  true,  false, true,  false, false, false, false, true,  false,  // 91-100
+    };
     if (rule < 1 || rule > 100)
         return;
     const Method method = kMethods[rule];
+    if (kChain[rule]) {
+        (this->*method)();
+        return;
+    }
+    BeginRule(st::kRules[rule].length);
     (this->*method)();
+    EndRule();
 }
 
-void CIECParse::ReduceKeepingTopItem(int rule)
+// --- frame ------------------------------------------------------------------------
+
+int CIECParse::SyntaxHeight() const
 {
-    const st::Rule& r = st::kRules[rule];
-    const tagSemanticItem item = m_semanticStack.isEmpty() ? tagSemanticItem() : m_semanticStack.last();
-    StateRemoveTop(r.length);
-    SymbolRemoveTop(r.length);
-    SemanticRemoveTop(r.length);
-    m_symbolStack.append(r.lhs);
+    const auto* stack = m_pPOU->m_pSyntaxElemStack;
+    return stack ? stack->size() : 0;
+}
+
+void CIECParse::BeginRule(int length)
+{
+    RuleFrame& f = m_frame;
+    f.length = qBound(0, length, qMin(int(kMaxRuleLength), m_semanticStack.size()));
+    auto* stack = m_pPOU->m_pSyntaxElemStack;
+    const int first = m_semanticStack.size() - f.length;
+    int top = SyntaxHeight();
+    const int height = top;
+    for (int k = f.length - 1; k >= 0; --k) {
+        f.items[k] = m_semanticStack.at(first + k);
+        const int from = qBound(0, f.items[k].syntaxHeight, top);
+        // The symbol's element is the top one of its span; anything else
+        // there was left by an abandoned construct.
+        f.nodes[k] = nullptr;
+        for (int at = top - 1; at >= from; --at) {
+            if (!f.nodes[k])
+                f.nodes[k] = stack->at(at);
+            else
+                delete stack->at(at);
+        }
+        top = from;
+    }
+    f.base = top;
+    if (stack && top < height)
+        stack->resize(top);
+    StateRemoveTop(f.length);
+    SymbolRemoveTop(f.length);
+    m_semanticStack.resize(first);
+}
+
+void CIECParse::EndRule()
+{
+    // The items stay until the next rule overwrites them.
+    for (int k = 0; k < m_frame.length; ++k) {
+        delete m_frame.nodes[k];
+        m_frame.nodes[k] = nullptr;
+    }
+    m_frame.length = 0;
+}
+
+CSyntaxElement* CIECParse::TakeNode(int symbol)
+{
+    if (symbol < 0 || symbol >= m_frame.length)
+        return nullptr;
+    CSyntaxElement* node = m_frame.nodes[symbol];
+    m_frame.nodes[symbol] = nullptr;
+    return node;
+}
+
+CExpression* CIECParse::TakeExpression(int symbol)
+{
+    return TakeNodeAs<CExpression>(symbol);
+}
+
+CParameterList* CIECParse::TakeParameterList(int symbol)
+{
+    // The parameter list has no meta-object of its own.
+    if (symbol < 0 || symbol >= m_frame.length)
+        return nullptr;
+    auto* list = dynamic_cast<CParameterList*>(m_frame.nodes[symbol]);
+    if (list)
+        m_frame.nodes[symbol] = nullptr;
+    return list;
+}
+
+void CIECParse::PushNode(CSyntaxElement* node)
+{
+    if (!node)
+        return;
+    if (auto* stack = m_pPOU->m_pSyntaxElemStack)
+        stack->append(node);
+    else
+        delete node;
+}
+
+void CIECParse::PushItem(int symbol, tagSemanticItem item)
+{
+    item.syntaxHeight = m_frame.base;
+    m_symbolStack.append(symbol);
     m_semanticStack.append(item);
 }
 
-void CIECParse::ReduceByRule76()
+void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item)
 {
-    ReduceUnit(536);
+    PushNode(node);
+    item.typeCode = unsigned(symbol);
+    PushItem(symbol, item);
 }
 
-
-void CIECParse::ReduceByRule01()
-{
-    ReduceKeepingTopItem(1);
-}
-
-void CIECParse::ReduceByRule02()
-{
-    ReduceKeepingTopItem(2);
-}
-
-void CIECParse::ReduceByRule03()
-{
-    ReduceKeepingTopItem(3);
-}
-
-void CIECParse::ReduceByRule04()
-{
-    ReduceKeepingTopItem(4);
-}
-
-void CIECParse::ReduceByRule05()
-{
-    ReduceKeepingTopItem(5);
-}
-
-void CIECParse::ReduceByRule06()
-{
-    ReduceKeepingTopItem(6);
-}
-
-void CIECParse::ReduceByRule07()
-{
-    ReduceKeepingTopItem(7);
-}
-
-void CIECParse::ReduceByRule09()
-{
-    ReduceKeepingTopItem(9);
-}
-
-void CIECParse::ReduceByRule10()
-{
-    ReduceKeepingTopItem(10);
-}
-
-void CIECParse::ReduceByRule11()
-{
-    ReduceKeepingTopItem(11);
-}
-
-void CIECParse::ReduceByRule12()
-{
-    ReduceKeepingTopItem(12);
-}
-
-void CIECParse::ReduceByRule13()
-{
-    ReduceKeepingTopItem(13);
-}
-
-void CIECParse::ReduceByRule14()
-{
-    ReduceKeepingTopItem(14);
-}
-
-void CIECParse::ReduceByRule15()
-{
-    ReduceKeepingTopItem(15);
-}
-
-void CIECParse::ReduceByRule16()
-{
-    ReduceKeepingTopItem(16);
-}
-
-void CIECParse::ReduceByRule17()
-{
-    ReduceKeepingTopItem(17);
-}
-
-void CIECParse::ReduceByRule18()
-{
-    ReduceKeepingTopItem(18);
-}
-
-void CIECParse::ReduceByRule19()
-{
-    ReduceKeepingTopItem(19);
-}
-
-void CIECParse::ReduceByRule20()
-{
-    ReduceKeepingTopItem(20);
-}
-
-void CIECParse::ReduceByRule22()
-{
-    ReduceKeepingTopItem(22);
-}
-
-void CIECParse::ReduceByRule23()
-{
-    ReduceKeepingTopItem(23);
-}
-
-void CIECParse::ReduceByRule24()
-{
-    ReduceKeepingTopItem(24);
-}
-
-void CIECParse::ReduceByRule25()
-{
-    ReduceKeepingTopItem(25);
-}
-
-void CIECParse::ReduceByRule26()
-{
-    ReduceKeepingTopItem(26);
-}
-
-void CIECParse::ReduceByRule27()
-{
-    ReduceKeepingTopItem(27);
-}
-
-void CIECParse::ReduceByRule28()
-{
-    ReduceKeepingTopItem(28);
-}
-
-void CIECParse::ReduceByRule29()
-{
-    ReduceKeepingTopItem(29);
-}
-
-void CIECParse::ReduceByRule30()
-{
-    ReduceKeepingTopItem(30);
-}
-
-void CIECParse::ReduceByRule31()
-{
-    ReduceKeepingTopItem(31);
-}
-
-void CIECParse::ReduceByRule32()
-{
-    ReduceKeepingTopItem(32);
-}
-
-void CIECParse::ReduceByRule33()
-{
-    ReduceKeepingTopItem(33);
-}
-
-void CIECParse::ReduceByRule34()
-{
-    ReduceKeepingTopItem(34);
-}
-
-void CIECParse::ReduceByRule35()
-{
-    ReduceKeepingTopItem(35);
-}
-
-void CIECParse::ReduceByRule36()
-{
-    ReduceKeepingTopItem(36);
-}
-
-void CIECParse::ReduceByRule37()
-{
-    ReduceKeepingTopItem(37);
-}
-
-void CIECParse::ReduceByRule38()
-{
-    ReduceKeepingTopItem(38);
-}
-
-void CIECParse::ReduceByRule39()
-{
-    ReduceKeepingTopItem(39);
-}
-
-void CIECParse::ReduceByRule40()
-{
-    ReduceKeepingTopItem(40);
-}
-
-void CIECParse::ReduceByRule44()
+void CIECParse::ReduceChain(int symbol, unsigned int code)
 {
-    ReduceKeepingTopItem(44);
+    StateRemoveTop(1);
+    SymbolRemoveTop(1);
+    if (code && !m_semanticStack.isEmpty())
+        m_semanticStack.last().typeCode = code;
+    m_symbolStack.append(symbol);
 }
 
-void CIECParse::ReduceByRule45()
+bool CIECParse::RecoveryPending() const
 {
-    ReduceKeepingTopItem(45);
+    return m_bHasError && ErrorRecordedSince(m_settledErrors);
 }
 
-void CIECParse::ReduceByRule46()
+bool CIECParse::OperandReported(const tagSemanticItem& operand) const
 {
-    ReduceKeepingTopItem(46);
+    return operand.typeCode == 0 && !operand.isProgramName && !operand.isFunctionName && RecoveryPending();
 }
 
-void CIECParse::ReduceByRule47()
+void CIECParse::SettleErrors()
 {
-    ReduceKeepingTopItem(47);
+    m_settledErrors = ErrorCount();
 }
 
-void CIECParse::ReduceByRule48()
+CElementTextInfo* CIECParse::NewRecord()
 {
-    ReduceKeepingTopItem(48);
+    auto* record = new CElementTextInfo;
+    m_ownedTextInfos.append(record);
+    return record;
 }
 
-void CIECParse::ReduceByRule49()
-{
-    ReduceKeepingTopItem(49);
-}
-
-void CIECParse::ReduceByRule50()
-{
-    ReduceKeepingTopItem(50);
-}
-
-void CIECParse::ReduceByRule51()
-{
-    ReduceKeepingTopItem(51);
-}
-
-void CIECParse::ReduceByRule52()
-{
-    ReduceKeepingTopItem(52);
-}
-
-void CIECParse::ReduceByRule53()
-{
-    ReduceKeepingTopItem(53);
-}
-
-void CIECParse::ReduceByRule55()
-{
-    ReduceKeepingTopItem(55);
-}
-
-void CIECParse::ReduceByRule58()
-{
-    ReduceKeepingTopItem(58);
-}
-
-void CIECParse::ReduceByRule59()
-{
-    ReduceKeepingTopItem(59);
-}
-
-void CIECParse::ReduceByRule60()
-{
-    ReduceKeepingTopItem(60);
-}
-
-void CIECParse::ReduceByRule61()
-{
-    ReduceKeepingTopItem(61);
-}
-
-void CIECParse::ReduceByRule63()
-{
-    ReduceKeepingTopItem(63);
-}
-
-void CIECParse::ReduceByRule64()
-{
-    ReduceKeepingTopItem(64);
-}
-
-void CIECParse::ReduceByRule65()
-{
-    ReduceKeepingTopItem(65);
-}
-
-void CIECParse::ReduceByRule66()
-{
-    ReduceKeepingTopItem(66);
-}
-
-void CIECParse::ReduceByRule67()
-{
-    ReduceKeepingTopItem(67);
-}
-
-void CIECParse::ReduceByRule69()
-{
-    ReduceKeepingTopItem(69);
-}
-
-void CIECParse::ReduceByRule70()
-{
-    ReduceKeepingTopItem(70);
-}
-
-void CIECParse::ReduceByRule71()
-{
-    ReduceKeepingTopItem(71);
-}
-
-void CIECParse::ReduceByRule73()
-{
-    ReduceKeepingTopItem(73);
-}
-
-void CIECParse::ReduceByRule74()
-{
-    ReduceKeepingTopItem(74);
-}
-
-void CIECParse::ReduceByRule75()
-{
-    ReduceKeepingTopItem(75);
-}
-
-void CIECParse::ReduceByRule77()
-{
-    ReduceKeepingTopItem(77);
-}
-
-void CIECParse::ReduceByRule78()
-{
-    ReduceKeepingTopItem(78);
-}
-
-void CIECParse::ReduceByRule79()
-{
-    ReduceKeepingTopItem(79);
-}
-
-void CIECParse::ReduceByRule80()
-{
-    ReduceKeepingTopItem(80);
-}
-
-void CIECParse::ReduceByRule81()
-{
-    ReduceKeepingTopItem(81);
-}
-
-void CIECParse::ReduceByRule82()
-{
-    ReduceKeepingTopItem(82);
-}
-
-void CIECParse::ReduceByRule83()
-{
-    ReduceKeepingTopItem(83);
-}
-
-void CIECParse::ReduceByRule84()
-{
-    ReduceKeepingTopItem(84);
-}
-
-void CIECParse::ReduceByRule86()
-{
-    ReduceKeepingTopItem(86);
-}
-
-void CIECParse::ReduceByRule88()
-{
-    ReduceKeepingTopItem(88);
-}
-
-void CIECParse::ReduceByRule89()
-{
-    ReduceKeepingTopItem(89);
-}
-
-void CIECParse::ReduceByRule90()
-{
-    ReduceKeepingTopItem(90);
-}
-
-void CIECParse::ReduceByRule91()
-{
-    ReduceKeepingTopItem(91);
-}
-
-void CIECParse::ReduceByRule93()
-{
-    ReduceKeepingTopItem(93);
-}
-
-void CIECParse::ReduceByRule94()
-{
-    ReduceKeepingTopItem(94);
-}
-
-void CIECParse::ReduceByRule95()
-{
-    ReduceKeepingTopItem(95);
-}
-
-void CIECParse::ReduceByRule96()
-{
-    ReduceKeepingTopItem(96);
-}
-
-void CIECParse::ReduceByRule97()
-{
-    ReduceKeepingTopItem(97);
-}
+// --- shared steps ---------------------------------------------------------------------
 
-void CIECParse::ReduceByRule98()
+void CIECParse::AddOperandReference(CExpression* node, const tagSemanticItem& item)
 {
-    ReduceKeepingTopItem(98);
+    if (m_bHasError || !node)
+        return;
+    if (isClass(node, "CExpressionVariable"))
+        AddToCrossTable(node, item, vp::ReferRead);
+    else if (isClass(node, "CExpressionEnumConst"))
+        AddToCrossTable(node, item, vp::ReferEnumConst);
 }
 
-void CIECParse::ReduceByRule99()
+bool CIECParse::TypeSignedLiteral(const QString& text, tagSemanticItem& item, bool keepRefusal)
 {
-    ReduceKeepingTopItem(99);
+    // A refusal by a form the text does not have is no error when another
+    // form fits; the flag of "no error yet" is what it was then.
+    QList<CError*>& errors = m_pPOU->GetErrorList();
+    const int errorsBefore = errors.size();
+    const bool noErrorBefore = m_bNoError;
+    int firstRefusalEnd = -1;
+    bool ok = false;
+    for (int form = 0; form < 3 && !ok; ++form) {
+        ok = form == 0 ? GetIntegerType(text, item, item.line)
+                       : form == 1 ? GetBitType(text, item, item.line) : GetRealType(text, item, item.line);
+        if (!ok && firstRefusalEnd < 0)
+            firstRefusalEnd = errors.size();
+    }
+    const int keep = ok || !keepRefusal ? errorsBefore : firstRefusalEnd;
+    while (errors.size() > keep)
+        delete errors.takeLast();
+    if (errors.size() == errorsBefore)
+        m_bNoError = noErrorBefore;
+    return ok;
 }
 
-void CIECParse::ReduceByRule100()
+CExpressionConst* CIECParse::NewConstNode(const tagSemanticItem& item)
 {
-    ReduceKeepingTopItem(100);
+    auto* node = new CExpressionConst;
+    tagLexicalToken token{nullptr, vp::lex::Constant, 0, item.line};
+    CIEC2STPOU::SetTokenContent(token, item.text);
+    node->m_token = token;  // the node owns the text
+    AsgnConstValue(node, GetElemTextInfoAndDel(item));
+    return node;
 }

@@ -116,4 +116,20 @@ TEST_F(Fuzz, DeepNesting)
     expectSound(ifs + "i := 1;");
 }
 
+TEST_F(Fuzz, LongOperatorChains)
+{
+    // Left-deep trees as long as the nesting above: built, checked and
+    // freed without exhausting the stack or walking a chain once per link.
+    const int length = 100000;
+    for (const char* link : {" * i", " + 1", " AND bl", " = bl", " / 2"}) {
+        QByteArray text = QByteArray(link[2] == 'A' || link[2] == '=' ? "bl := bl" : "i := i");
+        for (int n = 0; n < length; ++n)
+            text += link;
+        expectSound(text + ";");
+    }
+    // Only the division chain is refused: once, after the eighth "/".
+    EXPECT_EQ(records(),
+              (std::vector<semtest::Record>{{2699, "表达式中 '/' 或 'mod' 指令最多嵌套8次", 1}}));
+}
+
 }  // namespace

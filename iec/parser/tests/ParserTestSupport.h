@@ -23,7 +23,7 @@ inline const std::vector<const char*>& acceptedTexts()
         "IF bl THEN i := 1; ELSIF i > 2 THEN ; ELSE i := 2; END_IF;",
         "IF bl THEN ; END_IF",
         "CASE i OF -1: ; 1..3, 5: ; ELSE ; END_CASE",
-        "CASE i OF 1: i := 2; Red: b := 2; Green, Blue: ; END_CASE",
+        "CASE i OF 7: i := 2; Red: b := 2; Green, Blue: ; END_CASE",
         "CASE i OF -5..-1, 7: ; 10..12: ; END_CASE",
         "CASE i OF 1: CASE i OF 2: ; END_CASE; 3..4: ; END_CASE",
         "WHILE bl DO EXIT; END_WHILE REPEAT i := i + 1; UNTIL i > 5 END_REPEAT",
@@ -33,7 +33,9 @@ inline const std::vector<const char*>& acceptedTexts()
         "bl := NOT bl AND (i <= 2 OR i <> 3 XOR i >= 4) & i = 5;",
         "pt.x := arr2[1, 2] + pt.y; %QX0.1 := %IX0.0;",
         "s := 'text $'quoted$''; RETURN;",
-        "d := DINT#-5 + 16#FF; r := 1.5E3;",
+        "d := DINT#-5 + 16#FF; r := REAL#1.5E3;",
+        "fb1(IN := bl, Q => bl); i := a10[ABS(i)] * pt.y / MAX(i, 2) MOD 3;",
+        "i := -(-(5)) + -(2 + 3); p := p + 1; bl := ab[1] AND NOT bl;",
     };
     return texts;
 }

@@ -43,7 +43,10 @@ TEST_F(Syntax, ErrorsWithTheirIndexTextAndLine)
          {{2613, "在';'前需要 '表达式'", 1}, {2623, "在 ';' 前需要 ')' 或者 'OR'", 2}, {2614, "在'3'前需要 ';'", 3}}},
         {"IF bl THEN END_IF", {{2624, "在 'END_IF' 前需要 'ELSE' 或者 'ELSIF' 或者 '语句'", 1}}},
         {"fb1(IN = 1);", {{2615, "在 '=' 前需要 ':'", 1}}},
-        {"fb1(IN := TRUE); i := FunD(a := 1);", {{2627, "在 ':=' 前需要 ')' 或者 ','", 1}}},
+        // The first argument of a call in an expression is a value: 'a' is
+        // looked up as one.
+        {"fb1(IN := TRUE); i := FunD(a := 1);",
+         {{2501, "标识符 'a' 未定义", 1}, {2627, "在 ':=' 前需要 ')' 或者 ','", 1}}},
         {"CASE i OF 1, -1: i := 1; END_CASE", {{2638, "在 '-' 前需要 '整型'", 1}}},
         {"CASE i OF - i: ; END_CASE", {{2626, "在 'i' 前需要 '常量'  'ELSE' 或者 'END_CASE'", 1}}},
         {"CASE i OF 1..-i: ; END_CASE", {{2637, "在 'i' 前需要 '常量'", 1}}},
@@ -207,12 +210,25 @@ TEST_F(Syntax, ASecondParseStartsAfresh)
 
 TEST_F(Syntax, SignsAreRecordedForTheReductions)
 {
-    // The driver marks the sign an operand starts with, and an infix minus.
+    // The driver marks the sign an operand starts with, and an infix minus;
+    // the sign's reduction takes the mark away again.
     const std::pair<const char*, int> cases[] = {{"i := -i;", '-'}, {"i := +i;", '+'}, {"i := i - 1;", '-'}};
     for (const auto& c : cases) {
-        parseText(QString::fromUtf8(c.first));
-        EXPECT_EQ(access->pendingSign(), c.second) << c.first;
+        pou->ClearAllError();
+        parse.reset(new CIECParse(pou));
+        access.reset(new CIECParseTestAccess(*parse));
+        QByteArray bytes(c.first);
+        access->beginParse(bytes.data());
+        int marked = -1;
+        while (access->parseStep())
+            if (access->pendingSign() != -1)
+                marked = access->pendingSign();
+        access->endParse();
+        EXPECT_EQ(marked, c.second) << c.first;
     }
+    EXPECT_EQ(access->pendingSign(), '-');  // an infix minus stays marked
+    parseText(QStringLiteral("i := -i;"));
+    EXPECT_EQ(access->pendingSign(), -1);
 }
 
 }  // namespace

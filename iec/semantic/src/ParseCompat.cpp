@@ -10,6 +10,9 @@
 
 #include <projdata/CAppGlobalFunc.h>
 
+#include <QPair>
+#include <QVector>
+
 namespace {
 
 bool isNumeric(unsigned int code)
@@ -84,8 +87,6 @@ int promotionIndex(unsigned int code)
 constexpr float kSmallestNormalFloat = 1.1754944e-38f;
 constexpr double kSmallestNormalDouble = 2.2250738585072014e-308;
 
-// How deep '/' and MOD may nest; the callers quote the same number.
-constexpr int kDivisionNestingLimit = 8;
 
 }  // namespace
 
@@ -286,30 +287,88 @@ bool CIECParse::IsZeroOfDivisor(CExpression* expression)
     }
 }
 
+namespace {
+
+using Runs = CExpressionBasic::DivisionRuns;
+
+// The runs of one operator read on its own.
+Runs runsOfOperator(int kind)
+{
+    Runs r;
+    r.known = true;
+    if (kind == ExprKind::Div || kind == ExprKind::Mod) {
+        r.lead = 1;
+        r.tail = 1;
+    } else if (kind != ExprKind::Mul) {
+        r.reset = true;
+    }
+    return r;
+}
+
+// The runs of a read after b: a run that goes on over the border counts whole.
+Runs followedBy(const Runs& a, const Runs& b)
+{
+    const int limit = vp::iec::semantic::kDivisionNestingLimit;
+    Runs r;
+    r.known = true;
+    if (!a.reset) {
+        r.reset = b.reset;
+        r.lead = a.lead + b.lead;
+        r.tail = b.reset ? b.tail : r.lead;
+        r.tooLong = b.tooLong;
+    } else {
+        const int border = a.tail + b.lead;
+        r.reset = true;
+        r.lead = a.lead;
+        r.tail = b.reset ? b.tail : border;
+        r.tooLong = a.tooLong || b.tooLong || border > limit;
+    }
+    return r;
+}
+
+Runs runsOf(const CExpression* e)
+{
+    const auto* node = qobject_cast<const CExpressionBasic*>(e);
+    if (node && node->m_divisionRuns.known)
+        return node->m_divisionRuns;
+    Runs none;  // an operand that is no operator neither counts nor resets
+    none.known = true;
+    return none;
+}
+
+}  // namespace
+
 bool CIECParse::IsComplexExpression(CExpression* expression)
 {
-    auto* node = qobject_cast<CExpressionBasic*>(expression);
-    if (!node)
+    // Reads the tree left subtree first, then the operator, then the right
+    // subtree: "/" and MOD count, "*" keeps the count, any other operator
+    // starts it again; more than the limit in one run is too complex. The
+    // runs of each subtree are worked out once, bottom up, without recursion.
+    auto* root = qobject_cast<CExpressionBasic*>(expression);
+    if (!root)
         return false;
-    if (node->m_pLeft && IsComplexExpression(node->m_pLeft)) {
-        m_complexCount = 0;
-        return true;
+    QVector<QPair<CExpressionBasic*, bool>> pending{{root, false}};
+    while (!pending.isEmpty()) {
+        const QPair<CExpressionBasic*, bool> top = pending.takeLast();
+        CExpressionBasic* node = top.first;
+        if (node->m_divisionRuns.known)
+            continue;
+        if (!top.second) {
+            pending.append({node, true});
+            for (CExpression* child : {node->m_pRight, node->m_pLeft})
+                if (auto* operand = qobject_cast<CExpressionBasic*>(child))
+                    pending.append({operand, false});
+            continue;
+        }
+        node->m_divisionRuns =
+            followedBy(followedBy(runsOf(node->m_pLeft), runsOfOperator(node->m_kind)), runsOf(node->m_pRight));
     }
-    switch (node->m_kind) {
-    case ExprKind::Mul: break;
-    case ExprKind::Div:
-    case ExprKind::Mod: ++m_complexCount; break;
-    default: m_complexCount = 0; break;
-    }
-    if (m_complexCount > kDivisionNestingLimit) {
-        m_complexCount = 0;
-        return true;
-    }
-    if (node->m_pRight && IsComplexExpression(node->m_pRight)) {
-        m_complexCount = 0;
-        return true;
-    }
-    return false;
+    const Runs& r = root->m_divisionRuns;
+    const int limit = vp::iec::semantic::kDivisionNestingLimit;
+    // The count carried in continues the first run.
+    const bool tooComplex = m_complexCount + r.lead > limit || r.tooLong;
+    m_complexCount = tooComplex ? 0 : r.reset ? r.tail : m_complexCount + r.lead;
+    return tooComplex;
 }
 
 bool CIECParse::IsValidateCaseRange(unsigned int selector, tagSemanticItem label)

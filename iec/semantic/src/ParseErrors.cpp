@@ -46,6 +46,7 @@ void CIECParse::HandleError()
 {
     m_pCalleeDB = nullptr;
     m_paramName.clear();
+    SettleErrors();
 
     tagRecoveryEntry entry = TakeRecoveryEntry();
     const int n = m_symbolStack.size();

@@ -21,7 +21,8 @@ namespace {
 unsigned int plainBaseCode(int typeId)
 {
     switch (typeId) {
-    case DT_BOOL: return BT_BOOL;
+    case DT_BOOL:
+    case DT_BIT: return BT_BOOL;  // a bit is read and written as a BOOL
     case DT_INT: return BT_INT;
     case DT_BYTE: return BT_BYTE;
     case DT_WORD: return BT_WORD;

@@ -33,6 +33,36 @@ constexpr int ModOperand = 2687;
 constexpr int PointerOperand = 2688;
 constexpr int NotCallable = 2691;
 constexpr int PointerArgument = 2692;
+constexpr int DivisorZero = 2508;
+constexpr int ReadOnlyInstance = 2520;
+constexpr int IfCondition = 2600;
+constexpr int CaseSelector = 2601;
+constexpr int ExitOutsideLoop = 2602;
+constexpr int ArrayInExpression = 2604;
+constexpr int SubscriptType = 2605;
+constexpr int RepeatCondition = 2606;
+constexpr int WhileCondition = 2607;
+constexpr int ForVariable = 2609;
+constexpr int RangeBound = 2610;
+constexpr int CaseLabel = 2611;
+constexpr int InvalidConstant = 2652;
+constexpr int NegativeToUnsigned = 2660;
+constexpr int AddOperands = 2662;
+constexpr int MulOperands = 2663;
+constexpr int CallNeedsValue = 2669;
+constexpr int CaseLabelRange = 2670;
+constexpr int RangeOrder = 2671;
+constexpr int ReadOnly = 2672;
+constexpr int ElsifCondition = 2683;
+constexpr int OutputTarget = 2684;
+constexpr int NotAPin = 2690;
+constexpr int PositionalParameter = 2693;
+constexpr int CaseLabelRepeated = 2694;
+constexpr int NotOperand = 2695;
+constexpr int ForStep = 2696;
+constexpr int ForEnd = 2697;
+constexpr int ForStart = 2698;
+constexpr int DivisionNesting = 2699;
 
 inline QString undefined(const QString& name)
 {
@@ -171,6 +201,181 @@ inline QString argumentOutOfRange(const QString& type)
 inline QString unknownParameterType()
 {
     return QStringLiteral("参数类型不匹配");
+}
+
+// The texts of the statement checks quote their types with blanks around
+// the quotes; the operator checks above do not.
+inline QString cannotConvertQuoted(const QString& from, const QString& to)
+{
+    return QStringLiteral("不能将 '%1' 类型转换为 '%2' 类型").arg(from, to);
+}
+inline QString precisionLossQuoted(const QString& from, const QString& to)
+{
+    return QStringLiteral("类型 '%1' 转换为类型 '%2'，精度可能丢失！").arg(from, to);
+}
+inline QString constantOutOfRangeQuoted(const QString& type)
+{
+    return QStringLiteral("常量超出类型 '%1' 取值范围").arg(type);
+}
+inline QString negativeToUnsigned(const QString& type)
+{
+    return QStringLiteral("不能把一个负数赋值给 '%1' 类型").arg(type);
+}
+inline QString readOnly(const QString& name)
+{
+    return QStringLiteral("只读变量 '%1' 不能被赋值").arg(name);
+}
+inline QString readOnlyInstance(const QString& name)
+{
+    return QStringLiteral("只读功能块实例 '%1' 不能被调用").arg(name);
+}
+inline QString callNeedsValue(const QString& name)
+{
+    return QStringLiteral("函数%1需要返回值").arg(name);
+}
+inline QString outputPinNeedsArrow()
+{
+    return QStringLiteral("输出引脚应使用'=>'进行赋值");
+}
+inline QString arrowOnlyForOutputs()
+{
+    return QStringLiteral("非输出引脚不能使用 '=>' 进行赋值");
+}
+inline QString outputNeedsWritable(const QString& pin)
+{
+    return QStringLiteral("功能块的输出引脚 '%1' 只能被赋于可写属性的变量").arg(pin);
+}
+inline QString notAPin(const QString& name)
+{
+    return QStringLiteral("标识符 '%1' 不是一个功能块的引脚").arg(name);
+}
+inline QString positionalToBlock()
+{
+    return QStringLiteral("功能块不支持此种参数形式的调用");
+}
+inline QString ifCondition()
+{
+    return QStringLiteral("IF语句中的判断条件需要BOOL类型的表达式");
+}
+inline QString elsifCondition()
+{
+    return QStringLiteral("ELSIF语句中的判断条件需要BOOL类型的表达式");
+}
+inline QString caseSelector()
+{
+    return QStringLiteral("CASE语句中的选择条件需要是ANY_INT或者枚举类型的表达式");
+}
+inline QString rangeBound()
+{
+    return QStringLiteral("需要是整型常量");
+}
+inline QString caseLabel()
+{
+    return QStringLiteral("CASE表元素需要是子范围,整型常量或枚举常量");
+}
+inline QString caseLabelRange(const QString& label, const QString& type)
+{
+    return QStringLiteral("不能把 %1 转换成 %2 类型").arg(label, type);
+}
+inline QString caseLabelRangeQuoted(const QString& label, const QString& type)
+{
+    return QStringLiteral("不能把 '%1' 转换成 '%2' 类型").arg(label, type);
+}
+inline QString rangeOrder()
+{
+    return QStringLiteral("子范围的下限大于其上限");
+}
+inline QString caseLabelRepeated(const QString& label)
+{
+    return QStringLiteral("CASE表元素 '%1' 的值与前面CASE表元素的值相同").arg(label);
+}
+inline QString caseRangeRepeated(const QString& lower, const QString& upper)
+{
+    return QStringLiteral("CASE表元素 %1 的值与前面CASE表元素的值相同").arg(QStringLiteral("%1..%2").arg(lower, upper));
+}
+inline QString exitOutsideLoop()
+{
+    return QStringLiteral("EXIT语句只能使用在迭代语句中");
+}
+inline QString repeatCondition()
+{
+    return QStringLiteral("Repeat语句中的判断条件需要BOOL类型的表达式");
+}
+inline QString whileCondition()
+{
+    return QStringLiteral("While语句中的判断条件需要BOOL类型的表达式");
+}
+inline QString forVariable()
+{
+    return QStringLiteral("For语句中的控制变量需要是单一标识符的整型变量");
+}
+inline QString forStart()
+{
+    return QStringLiteral("FOR语句中控制变量的初始值类型必须为整型");
+}
+inline QString forEnd()
+{
+    return QStringLiteral("FOR语句的结束条件类型必须为整型");
+}
+inline QString forStep()
+{
+    return QStringLiteral("FOR语句的步长类型必须为整型");
+}
+inline QString cannotTakePart(const QString& type, const QString& op)
+{
+    return QStringLiteral(" '%1' 类型不能参与 '%2' 运算").arg(type, op);
+}
+inline QString cannotCompare(const QString& right, const QString& left)
+{
+    return QStringLiteral("不能把 '%1' 类型转换成 '%2' 类型").arg(right, left);
+}
+inline QString addOperands()
+{
+    return QStringLiteral("加减运算: ") + QStringLiteral("类型不匹配");
+}
+inline QString mulOperands()
+{
+    return QStringLiteral("乘除运算: ") + QStringLiteral("类型不匹配");
+}
+inline QString pointerPlus()
+{
+    return QStringLiteral("%1类型参与%2运算方式有误").arg(QStringLiteral("POINTER"), QStringLiteral("+"));
+}
+inline QString pointerMinus()
+{
+    return QStringLiteral(" '%1' 类型参与 '%2' 运算方式有误").arg(QStringLiteral("POINTER"), QStringLiteral("-"));
+}
+inline QString timeTimes()
+{
+    return QStringLiteral("'%1'类型参与'%2'运算方式有误").arg(QStringLiteral("TIME"), QStringLiteral("*"));
+}
+inline QString divisorZero()
+{
+    return QStringLiteral("除数不能为0");
+}
+inline QString divisionNesting(int limit)
+{
+    return QStringLiteral("表达式中 '/' 或 'mod' 指令最多嵌套%1次").arg(limit);
+}
+inline QString arrayInExpression()
+{
+    return QStringLiteral("表达式中不支持数组");
+}
+inline QString notOperand()
+{
+    return QStringLiteral("'%1'需要'%2'类型的操作数").arg(QStringLiteral("NOT"), QStringLiteral("ANY_BIT"));
+}
+inline QString invalidConstant(const QString& text)
+{
+    return QStringLiteral("常量 '%1' 非法").arg(text);
+}
+inline QString userFunctionInSubscript(const QString& function)
+{
+    return QStringLiteral("数组下标表达式不支持自定义函数'%1'调用").arg(function);
+}
+inline QString subscriptType()
+{
+    return QStringLiteral("数组变量的下标必须为整型");
 }
 
 }  // namespace vp::iec::err

@@ -200,6 +200,7 @@ void CIECParse::AyyayNestProcess(CBaseDB* arrayDecl, tagSemanticItem& item)
         return;
     const QString memberType = array->GetMemberType();
     switch (array->GetMemberTypeID()) {
+    case DT_BIT: item.typeCode = BT_BITMEMBER; break;
     case DT_ENUM:
         item.typeCode = BT_ENUM;
         item.isEnumVar = true;
@@ -227,6 +228,10 @@ void CIECParse::AyyayNestProcess(CBaseDB* arrayDecl, tagSemanticItem& item)
 void CIECParse::TypeArrayElement(CArrayDB* array, tagSemanticItem& item, bool throughNesting)
 {
     switch (array->GetMemberTypeID()) {
+    case DT_BIT:
+        // An element of a BIT array is a bit operand, like a BIT member.
+        item.typeCode = BT_BITMEMBER;
+        break;
     case DT_ENUM:
         item.typeCode = BT_ENUM;
         item.isEnumVar = true;

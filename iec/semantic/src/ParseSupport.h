@@ -10,6 +10,9 @@
 
 namespace vp::iec::semantic {
 
+// How deep '/' and MOD may nest in one run of an expression.
+constexpr int kDivisionNestingLimit = 8;
+
 // Declarations are told apart by their exact class name.
 inline bool isClass(const QObject* object, const char* className)
 {

@@ -77,6 +77,12 @@ quint16 CIECParse::GetBaseType(emDataType type)
 
 quint16 CIECParse::GetBaseType(const QString& typeName)
 {
+    // The elementary names first: they are what most declarations say, and
+    // no array, string, pointer or user type can have one of them.
+    for (size_t i = 0; i < sizeof(kBaseNameOrder) / sizeof(*kBaseNameOrder); ++i)
+        if (kBaseCodeOrder[i] != BT_STRING && kBaseCodeOrder[i] != BT_MULTI &&
+            typeName.compare(QLatin1String(kBaseNameOrder[i]), Qt::CaseInsensitive) == 0)
+            return quint16(kBaseCodeOrder[i]);
     QString name = typeName.toUpper();
     if (CArrayDB::IsArrayType(name)) {
         // An array has the code of its element; arrays of arrays recurse.

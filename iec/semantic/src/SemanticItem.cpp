@@ -8,5 +8,6 @@ bool tagSemanticItem::operator==(const tagSemanticItem& o) const
            isEnumVar == o.isEnumVar && isElement == o.isElement && isConst == o.isConst &&
            isWritable == o.isWritable && isFBCall == o.isFBCall && isProgramName == o.isProgramName &&
            isFunctionName == o.isFunctionName && isPointer == o.isPointer && pinClass == o.pinClass &&
-           constInfo == o.constInfo;
+           syntaxHeight == o.syntaxHeight && constInfo == o.constInfo &&
+           lookupInfo == o.lookupInfo;
 }

@@ -1,11 +1,15 @@
 // Construction defaults and ownership of the syntax tree: each element
 // deletes exactly the children it owns and frees the text of its own token.
+// Children are deleted by one loop, never by nested destructor calls, so a
+// tree of any depth is torn down in constant stack space.
 #include <iec/SyntaxTree.h>
 
 #include <iec/CIECPOU.h>
 #include <iec/IECDataTypeInfo.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -15,11 +19,43 @@ void freeTokenText(tagLexicalToken& token)
     token.text = nullptr;
 }
 
+// While disposeAll's loop deletes a tree, the children that the deleted
+// elements hand over wait here for their turn: the tree is torn down by the
+// loop, not by destructors calling one another, so no depth of nesting can
+// exhaust the stack. One list per thread; trees are not shared by threads.
+thread_local std::vector<CSyntaxElement*>* t_waiting = nullptr;
+
+template <typename Range>
+void disposeAll(const Range& elements)
+{
+    if (t_waiting) {
+        for (CSyntaxElement* e : elements)
+            if (e)
+                t_waiting->push_back(e);
+        return;
+    }
+    std::vector<CSyntaxElement*> waiting;
+    for (CSyntaxElement* e : elements)
+        if (e)
+            waiting.push_back(e);
+    t_waiting = &waiting;
+    while (!waiting.empty()) {
+        CSyntaxElement* e = waiting.back();
+        waiting.pop_back();
+        delete e;  // its destructor hands its children to the loop
+    }
+    t_waiting = nullptr;
+}
+
+void dispose(std::initializer_list<CSyntaxElement*> elements)
+{
+    disposeAll(elements);
+}
+
 template <typename List>
 void deleteAll(List& list)
 {
-    for (auto* element : list)
-        delete element;
+    disposeAll(list);
     list.clear();
 }
 
@@ -107,8 +143,7 @@ CExpressionVariable::CExpressionVariable()
 
 CExpressionVariable::~CExpressionVariable()
 {
-    delete m_pBase;
-    delete m_pSubscripts;
+    dispose({m_pBase, m_pSubscripts});
 }
 
 CExpressionCALL::CExpressionCALL()
@@ -118,8 +153,7 @@ CExpressionCALL::CExpressionCALL()
 
 CExpressionCALL::~CExpressionCALL()
 {
-    delete m_pInstance;
-    delete m_pParams;
+    dispose({m_pInstance, m_pParams});
 }
 
 tagXcgTreeNode* CExpressionCALL::CompileCall(CIEC2STPOU* /*pou*/, tagXcgTreeNode** /*preChain*/)
@@ -131,8 +165,7 @@ CExpressionBasic::CExpressionBasic() = default;
 
 CExpressionBasic::~CExpressionBasic()
 {
-    delete m_pLeft;
-    delete m_pRight;
+    dispose({m_pLeft, m_pRight});
 }
 
 CArraySubscriptList::CArraySubscriptList() = default;
@@ -179,8 +212,7 @@ CStatementREPEAT::CStatementREPEAT()
 
 CStatementREPEAT::~CStatementREPEAT()
 {
-    delete m_pBody;
-    delete m_pCondition;
+    dispose({m_pBody, m_pCondition});
 }
 
 CStatementWHILE::CStatementWHILE()
@@ -190,8 +222,7 @@ CStatementWHILE::CStatementWHILE()
 
 CStatementWHILE::~CStatementWHILE()
 {
-    delete m_pBody;
-    delete m_pCondition;
+    dispose({m_pBody, m_pCondition});
 }
 
 CStatementCALL::CStatementCALL()
@@ -201,9 +232,7 @@ CStatementCALL::CStatementCALL()
 
 CStatementCALL::~CStatementCALL()
 {
-    delete m_pParams;
-    delete m_pInstance;
-    delete m_pCall;
+    dispose({m_pParams, m_pInstance, m_pCall});
 }
 
 CStatementASGN::CStatementASGN()
@@ -213,8 +242,7 @@ CStatementASGN::CStatementASGN()
 
 CStatementASGN::~CStatementASGN()
 {
-    delete m_pLeft;
-    delete m_pRight;
+    dispose({m_pLeft, m_pRight});
 }
 
 CStatementParamASGN::CStatementParamASGN()
@@ -224,8 +252,7 @@ CStatementParamASGN::CStatementParamASGN()
 
 CStatementParamASGN::~CStatementParamASGN()
 {
-    delete m_pFormal;
-    delete m_pActual;
+    dispose({m_pFormal, m_pActual});
     // m_pInstance belongs to the call statement.
 }
 
@@ -236,16 +263,14 @@ CStatementIF::CStatementIF()
 
 CStatementIF::~CStatementIF()
 {
-    delete m_pFirstItem;
-    delete m_pElsePart;
+    dispose({m_pFirstItem, m_pElsePart});
 }
 
 CIForElseIFItem::CIForElseIFItem() = default;
 
 CIForElseIFItem::~CIForElseIFItem()
 {
-    delete m_pCondition;
-    delete m_pStatements;
+    dispose({m_pCondition, m_pStatements});
 }
 
 tagXcgTreeNode* CIForElseIFItem::CompileItem(CIEC2STPOU* /*pou*/, tagXcgTreeNode** /*preChain*/)
@@ -257,8 +282,7 @@ CElseIForElseItem::CElseIForElseItem() = default;
 
 CElseIForElseItem::~CElseIForElseItem()
 {
-    delete m_pElsifItems;
-    delete m_pElseStatements;
+    dispose({m_pElsifItems, m_pElseStatements});
 }
 
 CStatementCASE::CStatementCASE()
@@ -268,17 +292,14 @@ CStatementCASE::CStatementCASE()
 
 CStatementCASE::~CStatementCASE()
 {
-    delete m_pSelector;
-    delete m_pCaseList;
-    delete m_pElseStatements;
+    dispose({m_pSelector, m_pCaseList, m_pElseStatements});
 }
 
 CCaseElement::CCaseElement() = default;
 
 CCaseElement::~CCaseElement()
 {
-    delete m_pLabels;
-    delete m_pStatements;
+    dispose({m_pLabels, m_pStatements});
 }
 
 CStatementFOR::CStatementFOR()
@@ -288,18 +309,14 @@ CStatementFOR::CStatementFOR()
 
 CStatementFOR::~CStatementFOR()
 {
-    delete m_pControlVar;
-    delete m_pForList;
-    delete m_pBody;
+    dispose({m_pControlVar, m_pForList, m_pBody});
 }
 
 CFORList::CFORList() = default;
 
 CFORList::~CFORList()
 {
-    delete m_pStart;
-    delete m_pEnd;
-    delete m_pStep;
+    dispose({m_pStart, m_pEnd, m_pStep});
 }
 
 CStatementList::CStatementList()

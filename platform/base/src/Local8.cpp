@@ -20,6 +20,25 @@ QTextCodec* requireCodec(const char* name)
     return codec;
 }
 
+// ASCII is the same in GBK: such texts (nearly every identifier, keyword
+// and number the parsers see) are converted without the codec, whose every
+// call opens a converter.
+bool isAscii(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(const char* s, size_t len)
+{
+    for (size_t i = 0; i < len; ++i)
+        if (static_cast<unsigned char>(s[i]) >= 0x80)
+            return false;
+    return true;
+}
+
 // Number of QChars that form the character starting at s[i].
 int charUnits(const QString& s, int i)
 {
@@ -85,11 +104,15 @@ QTextCodec* gbk()
 
 QByteArray encode(const QString& s)
 {
+    if (isAscii(s))
+        return s.toLatin1();
     return gbk()->fromUnicode(s);
 }
 
 QString decode(const QByteArray& b)
 {
+    if (isAscii(b.constData(), static_cast<size_t>(b.size())))
+        return QString::fromLatin1(b.constData(), b.size());
     return gbk()->toUnicode(b);
 }
 
@@ -104,12 +127,14 @@ QString decode(const char* s, int maxBytes)
         const void* nul = std::memchr(s, '\0', static_cast<size_t>(maxBytes));
         len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - s) : static_cast<size_t>(maxBytes);
     }
+    if (isAscii(s, len))
+        return QString::fromLatin1(s, static_cast<int>(len));
     return gbk()->toUnicode(s, static_cast<int>(len));
 }
 
 int byteLength(const QString& s)
 {
-    return encode(s).size();
+    return isAscii(s) ? s.size() : encode(s).size();
 }
 
 QString truncateBytes(const QString& s, int maxBytes)

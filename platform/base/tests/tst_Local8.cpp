@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTextCodec>
+
 #include <array>
 #include <cstring>
 
 using namespace vp;
+using vp::local8::gbk;
 
 namespace {
 
@@ -36,6 +39,22 @@ TEST(Local8, RoundTripsMixedText)
         EXPECT_EQ(local8::decode(bytes), text) << c.utf8;
         EXPECT_EQ(local8::byteLength(text), bytes.size()) << c.utf8;
         EXPECT_EQ(local8::decode(bytes.constData()), text) << c.utf8;
+    }
+}
+
+TEST(Local8, AsciiTextsConvertAsTheCodecDoes)
+{
+    // ASCII takes a path of its own; a byte array keeps what follows a NUL,
+    // as the codec's conversion does.
+    const QByteArray withNul("ab\0cd", 5);
+    EXPECT_EQ(local8::decode(withNul), gbk()->toUnicode(withNul));
+    EXPECT_EQ(local8::decode(withNul).size(), 5);
+    for (const char* text : {"", "x", "IF a THEN b := 16#FF; END_IF", "~\x7f\x01"}) {
+        const QString s = QString::fromLatin1(text);
+        EXPECT_EQ(local8::encode(s), gbk()->fromUnicode(s)) << text;
+        EXPECT_EQ(local8::decode(QByteArray(text)), gbk()->toUnicode(QByteArray(text))) << text;
+        EXPECT_EQ(local8::decode(text), gbk()->toUnicode(text)) << text;
+        EXPECT_EQ(local8::byteLength(s), int(std::strlen(text))) << text;
     }
 }
 

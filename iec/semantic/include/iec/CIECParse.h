@@ -27,8 +27,10 @@ class CBaseDB;
 class CElementTextInfo;
 class CExpression;
 class CExpressionBasic;
+class CExpressionCALL;
 class CExpressionConst;
 class CExpressionVariable;
+class CIForElseIFItem;
 class CIEC2STPOU;
 class CParameterList;
 class CPOUInfo;
@@ -65,10 +67,11 @@ enum emErrorInfo : int {
     FUNPARAM_ARRAY = 4,         // an array of the parameter's array type that the match refused
 };
 
-// A CASE label range lower..upper.
+// A CASE label range lower..upper, by the values of its bounds (64 bits,
+// so that ranges of DWORD, LINT and LWORD selectors compare exactly).
 struct tagSubRange {
-    qint32 lower;
-    qint32 upper;
+    qint64 lower;
+    qint64 upper;
 };
 
 // The labels recorded for one open CASE statement.
@@ -152,9 +155,93 @@ private:
     int ErrorCount() const;
     bool ErrorRecordedSince(int count) const;
     void Reduce(int rule);
-    // The reduction of a rule without its semantic action: the right side's
-    // entries go, the left side comes with the item of the rightmost symbol.
-    void ReduceKeepingTopItem(int rule);
+
+    // --- the semantic actions' frame (parser/) ---
+    // A reduction with an action first takes its right side off the stacks
+    // into the frame: each symbol's item, leftmost first, and the syntax
+    // element the symbol left (null when it has none). The action takes the
+    // elements it uses; the frame deletes the rest when the action is over.
+    // The action pushes its nonterminal's item and at most one element.
+    static constexpr int kMaxRuleLength = 7;
+    struct RuleFrame {
+        int length = 0;
+        int base = 0;  // syntax stack height below the right side
+        tagSemanticItem items[kMaxRuleLength];
+        CSyntaxElement* nodes[kMaxRuleLength] = {};
+    };
+    void BeginRule(int length);
+    void EndRule();
+    tagSemanticItem& Item(int symbol) { return m_frame.items[symbol]; }
+    CSyntaxElement* TakeNode(int symbol);
+    CExpression* TakeExpression(int symbol);
+    template <typename T>
+    T* TakeNodeAs(int symbol);
+    CParameterList* TakeParameterList(int symbol);
+    void PushNode(CSyntaxElement* node);
+    // Pushes the nonterminal with its item (its element, if any, pushed before).
+    void PushItem(int symbol, tagSemanticItem item);
+    // Pushes node and the nonterminal, whose item is item with the
+    // nonterminal's number as its code.
+    void PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item);
+    // A reduction that keeps the item and element of its one symbol; code
+    // becomes the item's code unless it is 0.
+    void ReduceChain(int symbol, unsigned int code);
+    int SyntaxHeight() const;
+    // An error was reported that no recovery has dealt with yet, in the
+    // statement being read; the actions that recover do so for it.
+    bool RecoveryPending() const;
+    // An operand without a type whose error was reported in this statement:
+    // the operators do not report it again.
+    bool OperandReported(const tagSemanticItem& operand) const;
+    void SettleErrors();
+    CElementTextInfo* NewRecord();
+
+    // --- shared steps of the semantic actions ---
+    // Records how the operand node is used: read (a variable) or an
+    // enumeration value; nothing for other nodes and after an error.
+    void AddOperandReference(CExpression* node, const tagSemanticItem& item);
+    bool IsIfCondition(const tagSemanticItem& condition, bool elsif);
+    bool IsLoopCondition(const tagSemanticItem& condition);
+    // The checks of an assignment of value to target, in their order; each
+    // refusal is reported.
+    void CheckAssignment(const tagSemanticItem& target, const tagSemanticItem& value, const CExpression* valueNode);
+    // The checks of a formal parameter of a call: input (:=) or output (=>).
+    void CheckInputParameter(const tagSemanticItem& pinName, const tagSemanticItem& pin, const tagSemanticItem& value,
+                             const CExpression* valueNode, bool declared);
+    void CheckOutputParameter(const tagSemanticItem& pin, const tagSemanticItem& receiver, bool declared);
+    // Whether a call's value names a variable of the caller (not only a pin
+    // of the block being called).
+    bool IsDeclaredForCall(const QString& text);
+    void OpenCall(const QString& name);
+    // GetFunSemItem, and a refusal that it did not explain is reported as a
+    // name that cannot be called.
+    bool CloseCall(tagSemanticItem& result, int line);
+    // The value of a CASE label's text (an enumeration value or a constant).
+    qint64 CaseLabelValue(const QString& text);
+    void CheckCaseLabelRepeat(const tagSemanticItem& label);
+    // Types a literal text with a sign as an integer, a bit string or a
+    // real, the first form that fits; refusals by the forms that did not fit
+    // leave no record. When none fits, the first refusal stays recorded if
+    // keepRefusal, else nothing does.
+    bool TypeSignedLiteral(const QString& text, tagSemanticItem& item, bool keepRefusal);
+    // The variable node of a looked-up name (rule 89's form).
+    CExpressionVariable* NewNamedVariable(CElementTextInfo* record, const tagSemanticItem& item,
+                                          const tagLexicalToken& token);
+    CExpressionConst* NewConstNode(const tagSemanticItem& item);
+    void ReduceLogical(int kind, int symbol, int form);
+    void ReduceComparison(int symbol, int form, bool withMark, bool recoverAlways);
+    void ReduceOperatorMark(int symbol, int markCode);
+    void ReduceForList(bool withStep);
+    void ReduceStatementList(bool toList);
+    void ReduceCallStatement(bool withParameters);
+    void ReduceParameterAssignment(bool output);
+    void ReduceIf(bool withElse);
+    void ReduceElsif(bool toList);
+    // An IF or ELSIF branch from the frame's symbols.
+    CIForElseIFItem* NewBranch(int condition, int statements, int keyword);
+    // An ELSE part from the frame's symbols (-1 for a part it has not).
+    void ReduceElsePart(int elsifList, int elseStatements, int keyword);
+    CExpressionCALL* NewFunctionCall(const QString& name, const QString& returnType);
     void ReduceByRule01();
     void ReduceByRule02();
     void ReduceByRule03();
@@ -427,4 +514,6 @@ private:
     CVPFlexLexer m_lexer;
     int m_curCallParamCount = 0;
     tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens; freed by EndParse and the destructor
+    RuleFrame m_frame;
+    int m_settledErrors = 0;  // records in the POU's error list when errors were last dealt with
 };

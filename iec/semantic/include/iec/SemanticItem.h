@@ -83,9 +83,19 @@ struct tagSemanticItem {
     bool isPointer = false;     // typeCode, typeName and fullTypeText then describe the target
     qint8 pinClass = -1;        // pin class of a function-block pin, -1 otherwise
 
+    // Height of the POU's syntax element stack where the symbol's element
+    // lies (the symbol has one element at most, a terminal none), so that a
+    // reduction finds each symbol's element and a recovery removes those of
+    // the symbols it abandons.
+    int syntaxHeight = 0;
+
     // The recognition record of a literal, queued for its expression node
     // (CIECParse::GetElemTextInfoAndDel). Not owned; null for other operands.
     // The record travels with the item, so the order in which literals are
     // taken from the queue does not matter.
     CElementTextInfo* constInfo = nullptr;
+    // The record of the lookup that typed an identifier when it was read
+    // (owned by the analyser), so that its variable need not be looked up
+    // again; null when it was not looked up then.
+    CElementTextInfo* lookupInfo = nullptr;
 };

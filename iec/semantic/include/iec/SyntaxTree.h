@@ -10,8 +10,9 @@
 // reports "CSyntaxElement".
 //
 // Ownership: an element owns the children its fields call owned and deletes
-// them in its destructor, lists element by element; the root statement list
-// frees the whole tree. Token texts are C heap blocks owned by the element
+// them when it is deleted, lists element by element; the root statement
+// list frees the whole tree. Children are deleted by one loop rather than by
+// nested destructors, so any depth of nesting is freed. Token texts are C heap blocks owned by the element
 // that holds the token (freed with free). Declarations belong to the project
 // model, intermediate code nodes to the code generator.
 
@@ -211,6 +212,19 @@ public:
 
     CExpression* m_pLeft = nullptr;   // owned; the operand of a unary operator, the low bound of a range
     CExpression* m_pRight = nullptr;  // owned
+
+    // What the check of nested "/" and MOD (CIECParse::IsComplexExpression)
+    // found in this subtree, read left to right. Kept with the node because
+    // a subtree does not change once its operator is built: a long chain is
+    // then looked at once, not once per operator added to it.
+    struct DivisionRuns {
+        bool known = false;
+        bool reset = false;    // it holds an operator other than "*", "/" and MOD
+        bool tooLong = false;  // a run after the first such operator is longer than allowed
+        int lead = 0;          // "/" and MOD before the first such operator (all of them without one)
+        int tail = 0;          // "/" and MOD after the last such operator
+    };
+    DivisionRuns m_divisionRuns;
 };
 
 class CArraySubscriptList : public CExpression {
