@@ -6,7 +6,7 @@
 
 #include "CToolBar.h"
 #include "WorkbenchStartup.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 
@@ -379,9 +379,10 @@ void CEditorMainWin::SendOnLingMsgToCurView()
         m_curWorkWin->stopEditState();
 }
 
-void CEditorMainWin::OnOpenPOUView(CPOU*)
+void CEditorMainWin::OnOpenPOUView(CPOU* pou)
 {
-    // POUs open in work windows through the project tree.
+    if (m_proMgrDock)
+        m_proMgrDock->OpenPou(pou);
 }
 
 void CEditorMainWin::onMouseDoubleItemText(QString)
