@@ -25,6 +25,8 @@ void Ui::AddDTDlg::setupUi(QDialog* dialog)
     enumButton = new QRadioButton(QStringLiteral("枚举"), groupBox);
     enumButton->setObjectName(QStringLiteral("enumButton"));
     auto* kinds = new QHBoxLayout(groupBox);
+    // The form is only 115 pixels high: the kinds sit on one tight row.
+    kinds->setContentsMargins(9, 2, 9, 2);
     kinds->addWidget(structButton);
     kinds->addWidget(enumButton);
     label = new QLabel(QStringLiteral("数据类型名称(N):"), dialog);
@@ -45,6 +47,7 @@ void Ui::AddDTDlg::setupUi(QDialog* dialog)
     buttons->addWidget(buttonOk);
     buttons->addWidget(pushButton_2);
     auto* left = new QVBoxLayout;
+    left->setSpacing(4);
     left->addWidget(groupBox);
     left->addLayout(nameRow);
     auto* layout = new QHBoxLayout(dialog);
