@@ -8,6 +8,7 @@
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeModel.h"
 #include "projecttree/CProMgrTreeView.h"
+#include "projecttree/CProTreeDelegate.h"
 #include "projecttree/ProTreeItems.h"
 
 #include <common/CTreeItem.h>
@@ -19,7 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QSignalSpy>
 
 namespace {
 
@@ -327,4 +331,51 @@ TEST(ProjectTree, RefreshTurnsANewlyCalledPouBlackAndALockedOneLocked)
     t.dock.RefreshTreeItems(t.dock.GetTaskConfigItem());
     EXPECT_TRUE(t.dump().contains(QStringLiteral("      SEQ(PRG) [17] sfc black")));
     EXPECT_TRUE(t.dump().contains(QStringLiteral("    SEQ(PRG) [20] sfcunused gray")));
+}
+
+TEST(ProjectTree, ProgramsDragAndTasksTakeDropsOnlyOffline)
+{
+    Tree t;
+    ASSERT_TRUE(t.dock.InitTreeModel(true));
+    CProMgrTreeModel* model = t.dock.Model();
+    struct Case {
+        const char* item;
+        Qt::ItemFlags offline;
+    };
+    const Qt::ItemFlags plain = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    for (const bool online : {false, true}) {
+        CAppGlobalFunc::SetOnlineProjectFlag(online ? 1 : 0);
+        for (const Case c : {Case{"T1", plain | Qt::ItemIsDropEnabled}, Case{"MAIN", plain | Qt::ItemIsDragEnabled},
+                             Case{"FB1", plain | Qt::ItemIsDragEnabled}, Case{"Motors", plain}, Case{"Act1", plain},
+                             Case{"Demo", plain}}) {
+            const QModelIndex i = t.find(QLatin1String(c.item));
+            EXPECT_EQ(model->flags(i), online ? plain : c.offline) << c.item << online;
+            EXPECT_FALSE(model->flags(i) & Qt::ItemIsEditable) << c.item;
+        }
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    EXPECT_EQ(model->flags(QModelIndex()), Qt::NoItemFlags);
+    EXPECT_EQ(model->supportedDragActions(), Qt::CopyAction | Qt::MoveAction);
+    EXPECT_EQ(model->supportedDropActions(), Qt::CopyAction | Qt::MoveAction);
+    // Until the tree's own drag formats exist nothing is dragged or dropped.
+    EXPECT_EQ(model->mimeData({t.find(QStringLiteral("MAIN"))}), nullptr);
+    QMimeData foreign;
+    foreign.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray("x"));
+    EXPECT_FALSE(model->dropMimeData(&foreign, Qt::MoveAction, 0, 0, t.find(QStringLiteral("T1"))));
+}
+
+TEST(ProjectTree, DelegateTellsTheOldTextOfAnEdit)
+{
+    Tree t;
+    ASSERT_TRUE(t.dock.InitTreeModel(true));
+    auto* delegate = qobject_cast<CProTreeDelegate*>(t.dock.GetTreeView()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const QModelIndex folder = t.find(QStringLiteral("Motors"));
+    QSignalSpy changed(delegate, &CProTreeDelegate::dataChanged);
+    QLineEdit editor;
+    editor.setText(QStringLiteral("Drives"));
+    delegate->setModelData(&editor, t.dock.Model(), folder);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("Motors"));
+    EXPECT_EQ(folder.data(Qt::DisplayRole).toString(), QStringLiteral("Drives"));
 }
