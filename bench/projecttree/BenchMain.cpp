@@ -6,6 +6,7 @@
 //
 //   projecttree_bench [--benchmark_repetitions=N] [--benchmark_min_time=S]
 
+#include "QtBenchMain.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
 
@@ -109,13 +110,5 @@ BENCHMARK(BM_InitTreeModelShown)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vp::ui::ConsoleHost host;
-    vp::ui::setHost(&host);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vp::ui::setHost(nullptr);
-    return 0;
+    return vp::bench::runQtBenchmarks(argc, argv);
 }
