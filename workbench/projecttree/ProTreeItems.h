@@ -7,10 +7,7 @@
 // and the view both write items through these helpers, so an item looks the
 // same whichever of them added it.
 
-#include <projdata/CTask.h>
 #include <projdata/VpCodes.h>
-
-#include <QMetaType>
 
 #include <QPair>
 #include <QString>
@@ -62,6 +59,3 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
 CPOU* PouOfText(const QString& text);
 
 }  // namespace vp::tree
-
-// A task item carries its task.
-Q_DECLARE_METATYPE(CTask*)
