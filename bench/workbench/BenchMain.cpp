@@ -6,6 +6,7 @@
 //   workbench_bench [--benchmark_repetitions=N] [--benchmark_min_time=S]
 
 #include "CEditorMainWin.h"
+#include "QtBenchMain.h"
 
 #include <base/Paths.h>
 #include <common/UiHost.h>
@@ -137,15 +138,9 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vp::ui::ConsoleHost host;
-    vp::ui::setHost(&host);
-    benchmark::Initialize(&argc, argv);
-    Installation install;
-    g_install = &install;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    vp::ui::setHost(nullptr);
-    return 0;
+    return vp::bench::runQtBenchmarks(argc, argv, [] {
+        auto install = std::make_shared<Installation>();
+        g_install = install.get();
+        return std::shared_ptr<void>(install);
+    });
 }

@@ -6,7 +6,7 @@
 #include "CEditorApplication.h"
 #include "CStatusBar.h"
 #include "CToolBar.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 

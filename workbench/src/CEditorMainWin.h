@@ -186,6 +186,8 @@ public:
 
     // --- work windows in the tabbed area ---
     CWorkWin* FindWorkWin(const QString& name, int type) const;
+    // A work window registered under exactly this name.
+    bool HasWorkWin(const QString& name) const { return m_workWinMap.contains(name); }
     QList<CWorkWin*> GetWorkWinList() const;
     void OpenLibMgrWin();
     void SetOnlineView(bool on);

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 
 namespace {
 
@@ -66,8 +67,27 @@ QString ProTreeIconPath(int type, int subtype, bool locked, bool used)
 
 QIcon GetProTreeIcon(int type, int subtype, bool locked, bool used)
 {
+    // A tree of a large project asks for the same few icons again and
+    // again; each resource image is decoded once. The cache is never
+    // destroyed: its pixmaps must not outlive the application object.
+    static auto* icons = new QHash<QString, QIcon>;
     const QString path = ProTreeIconPath(type, subtype, locked, used);
-    return QFile::exists(path) ? QIcon(path) : QIcon();
+    auto it = icons->constFind(path);
+    if (it == icons->cend())
+        it = icons->insert(path, QFile::exists(path) ? QIcon(path) : QIcon());
+    return it.value();
+}
+
+QString TreeStyleSheet()
+{
+    QFile file(QStringLiteral(":/frame/frame/TreeWithLine.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray text = file.readAll();
+    const int nul = text.indexOf('\0');
+    if (nul >= 0)
+        text.truncate(nul);
+    return QString::fromUtf8(text);
 }
 
 QString GetDefaultProjectDir()

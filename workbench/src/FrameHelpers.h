@@ -18,6 +18,10 @@ QIcon GetProTreeIcon(int type, int subtype, bool locked, bool used);
 // The resource path GetProTreeIcon reads.
 QString ProTreeIconPath(int type, int subtype, bool locked, bool used);
 
+// The style sheet of the workbench's trees (":/frame/frame/TreeWithLine.css",
+// its text up to the first NUL byte): branch lines, hover and selection.
+QString TreeStyleSheet();
+
 // <PLC path>/project and <PLC path>/Library in native separators.
 QString GetDefaultProjectDir();
 QString GetDefaultLibraryDir();

@@ -4,7 +4,7 @@
 #include "CEditorMainWin.h"
 
 #include "CToolBar.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>

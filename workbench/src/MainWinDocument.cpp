@@ -6,7 +6,7 @@
 
 #include "QRecentMenu.h"
 #include "actions/CommandActions.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 

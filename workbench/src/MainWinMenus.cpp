@@ -6,7 +6,7 @@
 #include "CToolBar.h"
 #include "QRecentMenu.h"
 #include "actions/CBaseAction.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 

@@ -2,7 +2,7 @@
 
 #include "CEditorMainWin.h"
 
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <common/CTreeItem.h>
 

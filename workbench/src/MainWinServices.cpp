@@ -6,7 +6,7 @@
 
 #include "CToolBar.h"
 #include "WorkbenchStartup.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 
@@ -84,9 +84,12 @@ QMdiSubWindow* CEditorMainWin::FindSubWindow(const QString& name, int type) cons
 {
     if (!m_mdiArea)
         return nullptr;
+    // The tree asks with its node types: a task's program entry (17) and an
+    // SFC action (27) open POU windows (20).
+    const int wanted = (type == vp::NodeType::TaskProgram || type == vp::NodeType::SfcAction) ? 20 : type;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList()) {
         auto* w = qobject_cast<CWorkWin*>(sub->widget());
-        if (w && w->getWinType() == type && w->GetWorkWinName() == name)
+        if (w && w->getWinType() == wanted && w->GetWorkWinName() == name)
             return sub;
     }
     return nullptr;
@@ -379,9 +382,10 @@ void CEditorMainWin::SendOnLingMsgToCurView()
         m_curWorkWin->stopEditState();
 }
 
-void CEditorMainWin::OnOpenPOUView(CPOU*)
+void CEditorMainWin::OnOpenPOUView(CPOU* pou)
 {
-    // POUs open in work windows through the project tree.
+    if (m_proMgrDock)
+        m_proMgrDock->OpenPou(pou);
 }
 
 void CEditorMainWin::onMouseDoubleItemText(QString)

@@ -5,7 +5,7 @@
 #include "CEditorMainWin.h"
 
 #include "FrameHelpers.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 #include "views/OutputWindows.h"
 

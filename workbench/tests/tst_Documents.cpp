@@ -7,7 +7,7 @@
 #include "FakeWorkWins.h"
 #include "QRecentMenu.h"
 #include "WorkbenchTestSupport.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>

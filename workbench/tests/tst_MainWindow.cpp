@@ -8,7 +8,7 @@
 #include "CToolBar.h"
 #include "FrameHelpers.h"
 #include "WorkbenchTestSupport.h"
-#include "views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>

@@ -180,6 +180,10 @@ QStringList GuiHost::fileDialog(const FileRequest& r)
     QString start = r.dir;
     if (!r.proposedName.isEmpty())
         start = r.dir.isEmpty() ? r.proposedName : QDir(r.dir).filePath(r.proposedName);
+    if (r.directory) {
+        const QString path = QFileDialog::getExistingDirectory(r.parent, r.caption, start, QFileDialog::ShowDirsOnly);
+        return path.isEmpty() ? QStringList() : QStringList{path};
+    }
     if (r.save) {
         const QString path = QFileDialog::getSaveFileName(r.parent, r.caption, start, r.filter);
         return path.isEmpty() ? QStringList() : QStringList{path};
@@ -231,8 +235,8 @@ int ConsoleHost::message(const Prompt& p)
 
 QStringList ConsoleHost::fileDialog(const FileRequest& r)
 {
-    logLine(QStringLiteral("[%1 file] %2 (%3) -> cancelled")
-                .arg(r.save ? QStringLiteral("save") : QStringLiteral("open"), r.caption,
+    logLine(QStringLiteral("[%1] %2 (%3) -> cancelled")
+                .arg(r.directory ? QStringLiteral("folder") : r.save ? QStringLiteral("save file") : QStringLiteral("open file"), r.caption,
                      QDir(r.dir).filePath(r.proposedName)));
     return {};
 }

@@ -304,6 +304,7 @@ CBaseType* CUserTypeContainer::LookupUserType(const QString& name) const
 QStringList CUserTypeContainer::GetSimpleType() const
 {
     QStringList names = vp::TypeTable::elementaryNames();
+    names << QStringLiteral("STRING") << QStringLiteral("POINTER") << QStringLiteral("ARRAY");
     for (const CBaseType* t : m_list)
         if (t->GetKind() == vp::UserTypeKind::Enum)
             names << t->GetName();

@@ -446,6 +446,15 @@ bool CDBContainer::LookUpInPRG(const QString& program, const QString& name, CBas
     return g && g->LookUp(name, var);
 }
 
+bool CDBContainer::LookUpInPRG(const QString& name, CBaseDB*& var) const
+{
+    for (const CGlobalVarContainer* group : m_groups)
+        if (group->GetGroupFlag() == vp::GroupFlag::Program && group->LookUp(name, var))
+            return true;
+    var = nullptr;
+    return false;
+}
+
 bool CDBContainer::IsPrgVar(const QString& program, const QString& name) const
 {
     CBaseDB* var = nullptr;

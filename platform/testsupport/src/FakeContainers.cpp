@@ -19,6 +19,16 @@ int FakeDpContainer::load(QDataStream& s)
     return 1;
 }
 
+bool FakeDpContainer::PLCDeviceUserNameCheck(const QString& upperName)
+{
+    return !nodeNames.contains(upperName, Qt::CaseInsensitive);
+}
+
+bool FakeDpContainer::IsUsedForDescName(const QString& upperName)
+{
+    return nodeNames.contains(upperName, Qt::CaseInsensitive);
+}
+
 int FakeDpContainer::save(QDataStream& s)
 {
     ++saves;

@@ -4,7 +4,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 #include "../views/CWorkWin.h"
 #include "../views/OutputWindows.h"
 

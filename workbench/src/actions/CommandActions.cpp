@@ -6,7 +6,7 @@
 #include "../FrameHelpers.h"
 #include "../about.h"
 #include "../dialogs/DlgViewMenuWork.h"
-#include "../views/CProMgrDockWin.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

@@ -43,6 +43,7 @@ struct FileRequest {
     QString filter;
     bool save = false;
     bool multi = false;     // open several files (ignored when saving)
+    bool directory = false; // choose a folder (only folders are shown); save and multi are ignored
 };
 
 class Host {

@@ -214,9 +214,9 @@ public:
     static bool IsDiskSpaceSufficient(const QString& anyPathOnVolume, qint64 bytes);
     // Reads (write false) or writes recent.list in the program folder.
     static bool DealRecentProList(const QString& path, QStringList& list, bool write);
-    // True when location holds an entry whose name equals entry (ignoring
-    // case when ignoreCase).
-    static bool isFileSameName(const QString& location, const QString& entry, bool ignoreCase);
+    // True when location holds an entry whose name equals entry: exactly when
+    // caseSensitive, else ignoring case (the new project dialog asks false).
+    static bool isFileSameName(const QString& location, const QString& entry, bool caseSensitive);
     // A project name: not empty, at most 64 bytes, no \ / : * ? " < > |,
     // not a Windows reserved word. With showMessage the reason is shown.
     static bool isProjectNameValid(const QString& name, bool showMessage);

@@ -131,7 +131,8 @@ public:
 
     bool LookupUserType(const QString& name, CBaseType*& type) const;
     CBaseType* LookupUserType(const QString& name) const;
-    // Elementary type names and the names of the enumerations.
+    // The type names a declaration writes as one word: the elementary types,
+    // STRING, POINTER and ARRAY, then the names of the enumerations.
     QStringList GetSimpleType() const;
     // The enumeration that has a value of that name, and its value.
     bool LookupEnumValue(const QString& valueName, int& value, QString* typeName = nullptr) const;

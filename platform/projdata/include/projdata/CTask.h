@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -121,3 +122,6 @@ private:
     QList<CTask*> m_tasks;
     QMap<quint16, QString> m_ids;
 };
+
+// A task travels in item data (the project tree's task items).
+Q_DECLARE_METATYPE(CTask*)

@@ -142,6 +142,8 @@ public:
     bool LookupForIEC(const QString& name, CBaseDB*& var, int scope) const;
     // A variable of a program's own group.
     bool LookUpInPRG(const QString& program, const QString& name, CBaseDB*& var) const;
+    // A variable of any program's own group.
+    bool LookUpInPRG(const QString& name, CBaseDB*& var) const;
     bool IsPrgVar(const QString& program, const QString& name) const;
     // The first variable of that name in any group, in group order.
     bool LookupVarByName(const QString& name, CBaseDB*& var, CGlobalVarContainer** group = nullptr) const;

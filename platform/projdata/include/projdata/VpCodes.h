@@ -158,6 +158,7 @@ namespace ItemRole {
 constexpr int Data = 0x0100;        // Qt::UserRole
 constexpr int NodeType = 0x0101;    // Qt::UserRole + 1
 constexpr int CatalogOwner = 0x0102;
+constexpr int TreeIconPath = 0x0103;  // project tree: the resource path the item's icon was made from
 }  // namespace ItemRole
 
 // Tree-node types of CPOUTreeNode.

@@ -20,6 +20,8 @@ public:
     // The hardware finds asked for, in order: "<function> <text> <case>
     // <whole word> <all or scope>".
     QStringList finds;
+    // Display names of hardware nodes: taken for device names (any case).
+    QStringList nodeNames;
 
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
@@ -28,6 +30,8 @@ public:
     void HWModbusTCPFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     void HWNR0950FindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     void HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    bool PLCDeviceUserNameCheck(const QString& upperName) override;
+    bool IsUsedForDescName(const QString& upperName) override;
 };
 
 // Compile container that numbers the POUs of its name list.

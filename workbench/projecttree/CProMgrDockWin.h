@@ -1,0 +1,172 @@
+#pragma once
+// The project tree dock "工程管理窗口": the tree of the open project (task
+// configuration with tasks and their programs, the POU blocks with folders,
+// POUs and SFC actions, hardware, global variable groups, data types), its
+// view and model. The main window owns the dock and connects its signals
+// by name; the dock reaches the main window through GetEditorMainWin.
+
+#include <common/CBaseDockWin.h>
+
+#include <QModelIndex>
+#include <QModelIndexList>
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QAction;
+class CPOU;
+class CPOUTreeNode;
+class CProMgrTreeModel;
+class CProMgrTreeView;
+class CProTreeDelegate;
+class CStation;
+class CTreeItem;
+class CUnknown;
+
+class CProMgrDockWin : public CBaseDockWin {
+    Q_OBJECT
+public:
+    CProMgrDockWin(const QString& title, QWidget* parent);
+    ~CProMgrDockWin() override;
+
+    CProMgrTreeView* GetTreeView() const { return m_view; }
+    CProMgrTreeModel* Model() const { return m_model; }
+    // Forgets the station the dock remembered (after a close).
+    void ResetStation() { m_station = nullptr; }
+    CStation* Station() const { return m_station; }
+
+    // The top-level items of the open project; null while no tree is built.
+    CTreeItem* GetRootItem() const;
+    CTreeItem* GetTaskConfigItem() const { return m_taskConfigItem; }
+    CTreeItem* GetProgramItem() const { return m_programItem; }
+    CTreeItem* GetFBItem() const { return m_fbItem; }
+    CTreeItem* GetFunItem() const { return m_funItem; }
+    // "硬件配置"; its first child is the controller's device item.
+    CTreeItem* GetHardwareItem() const { return m_hardwareItem; }
+    // New text (display, edit, tool tip) of the project root.
+    void RenameRootItem(const QString& name);
+
+    // --- building ---
+    // A new tree of the open document (one column). loadMode true: the
+    // hardware tree of an opened document is shown; false: a new document
+    // gets its default device. False (nothing done) without a view.
+    bool InitTreeModel(bool loadMode);
+    void BuildTree(CTreeItem* root, bool loadMode);
+    // Removes the items and deletes the model; false when there is none.
+    bool ClearTree();
+    void FillTaskBranch(CTreeItem* taskConfigItem);
+    void FillPouBranch(CTreeItem* parentItem, CPOUTreeNode* node);
+
+    // --- items ---
+    // Appends an item as the parent's last row with its roles; null for a
+    // null parent or without a model.
+    CTreeItem* AddTreeItem(CTreeItem* parent, int nodeType, const QString& text, const QVariant& data);
+    CTreeItem* AddFolderItem(CTreeItem* parent, const QString& name, const QString& path);
+    // A POU item (text with its type suffix, language as data); null for a
+    // hidden or unknown program or a language outside 0..4. Used and locked
+    // come from the project model; forbidden and called are the import's and
+    // not read. An action (type 4) without a parent goes below the view's
+    // current item, as AddActionItem.
+    CTreeItem* AddPouItem(CTreeItem* parent, const QString& name, int pouType, int language, bool forbidden,
+                          bool called);
+    // An action item below the view's current item, which is expanded.
+    CTreeItem* AddActionItem(const QString& name, int pouType, int language);
+    // Used and locked of the POU and action items below the item (without
+    // it: below the task configuration and the three POU blocks) anew.
+    void RefreshTreeItems(CTreeItem* item = nullptr);
+    void RefreshPouItemIcons(CTreeItem* item);
+
+    // --- finding ---
+    // Depth first from start (an invalid start: the whole tree): the first
+    // item whose text equals the name, both without type suffix, any case.
+    QModelIndex FindItemByName(const QModelIndex& start, const QString& name) const;
+    // The item of a POU below the three POU blocks.
+    QModelIndex FindPouItemIndex(const QString& name) const;
+    // "\/程序块\/Motors\/Pumps" for a folder, "\/功能块" for a block root,
+    // the item's text for any other item.
+    QString GetItemFolderPath(CTreeItem* item) const;
+    // mode 1: the folder at that path and of that name; mode 0: the item
+    // (not a folder) of that name. See the source for the exact search.
+    CTreeItem* FindFolderItem(CTreeItem* start, const QString& name, int mode, const QString& path) const;
+    // "NewFolder<n>" for the first n from first on that no tree node uses.
+    QString MakeNewFolderName(int first) const;
+    // Whether a folder son of the node has the (upper-cased) name.
+    static bool HasChildFolder(CPOUTreeNode* node, const QString& upperName);
+    // The folders below a folder (each after the folders inside it, the
+    // folder itself last) and the POU items below it.
+    void CollectFolderContents(const QModelIndex& folder, QModelIndexList& folders, QModelIndexList& pous) const;
+    // The item's text, then each ancestor's up to the POU block root.
+    void CollectItemPath(const QModelIndex& index, QStringList& path) const;
+    // The segments of a folder path that begins with "\/"; else none.
+    static void SplitFolderPath(const QString& path, QStringList& segments);
+
+    // --- opening ---
+    // Opens or activates the POU's work window and sets its title
+    // ("MAIN(PRG).st", online with an instance "FB1(INST1)(FB).cfc").
+    bool OpenPou(CPOU* pou);
+    void OpenItemByName(const QString& name, int nodeType, const QVariant& data);
+    // After online or simulation: windows of POUs of user libraries close,
+    // the others lose the instance part of their titles.
+    void CloseOnlineLibPouWindows();
+    // Raises the dock the main window keeps for that node type.
+    void ShowDockForTypeCode(int nodeType);
+
+    // --- Edit menu ---
+    // The tree view has the keyboard focus and a current item.
+    bool HasCurrentItem() const;
+    // The edit command's state for the current item.
+    void UpdateEditActionState(int id, QAction* action);
+
+public slots:
+    void doOpenPou();
+    void doDoubleClickItem(QString text, int nodeType, QVariant data, QModelIndex index);
+    void doUpdatePOUIcon(CTreeItem* item = nullptr);
+
+signals:
+    void sendNewWorkWin(QString name, int type, int ilang);
+    void sendShowWorkWin(QString name, int type);
+    void sendClickedLib(QString name);
+    void sendDelPou(QString name);
+    void sendNewCFCPage(QString pouName, QString pageName, QPrinter::PaperSize pSize);
+    void sendDelCFCPage(QString pouName, QString pageName, bool flag);
+    void sendShowHWWin(CUnknown* pObj, int subTabindex);
+    void sendShowCurExePos();
+    void sendDelLibDtType(QString parentType);
+    void sendModifyPouWorkWinName(QString name, QString oldName);
+    void sendModifyDeviceName(QStringList name, QString deviceName, QString oldName);
+    void sendDeviceModify(QString deviceName, bool isFullComplie);
+    void sendProjectModified();
+    void sendPublicModified();
+    void sendInitUndoRedo(bool undo, bool redo);
+    void sendDelGlobalWin(QStringList names);
+    void sendAvaliableDevice(bool available);
+    void sendTaskModify(int type, QString taskName);
+    void sendModifyCFCPageName(QString pouName, QString name, QString oldName);
+    void sendGetPageSceneMaxValue(QString pouName, QString pageName, int& width, int& height);
+    void sendSetErrorBlock(bool set, QString pouName, QString pageName, QPrinter::PageSize size,
+                           QPrinter::Orientation orientation);
+    void sendRenameDeviceOrPou(QString oldDeviceName, QString oldPouName, QString newName, int type);
+    void sendDelDeviceOrPou(QString deviceName, QString pouName, int type);
+    void sendHandelPou(int pouType, int operoType, QString name, QString oldName, bool isLib);
+    void sendModifyStartDevice();
+
+private:
+    QModelIndex IndexOf(CTreeItem* item) const;
+    CTreeItem* ItemOf(const QModelIndex& index) const;
+    // Whether the options let hidden POUs into the tree.
+    static bool ShowHiddenPous();
+    void AddActionItems(CTreeItem* parent, CPOU* sfc, bool byShowName);
+    CTreeItem* FolderSearch(CTreeItem* item, const QString& name, int mode, const QString& path) const;
+    void ForgetTree();
+
+    CProMgrTreeView* m_view = nullptr;
+    CProMgrTreeModel* m_model = nullptr;
+    CProTreeDelegate* m_delegate = nullptr;
+    CStation* m_station = nullptr;
+    CTreeItem* m_taskConfigItem = nullptr;
+    CTreeItem* m_fbItem = nullptr;
+    CTreeItem* m_funItem = nullptr;
+    CTreeItem* m_programItem = nullptr;
+    CTreeItem* m_hardwareItem = nullptr;
+};

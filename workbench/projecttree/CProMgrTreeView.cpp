@@ -1,0 +1,505 @@
+#include "CProMgrTreeView.h"
+
+#include "CEditorMainWin.h"
+#include "FrameHelpers.h"
+#include "ProTreeItems.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDataStream>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <memory>
+
+using vp::tree::DataRole;
+using vp::tree::NodeTypeRole;
+
+namespace {
+
+namespace NT = vp::NodeType;
+
+int nodeTypeOf(const QModelIndex& index)
+{
+    return index.data(NodeTypeRole).toInt();
+}
+
+bool isHardwareNode(int type)
+{
+    return type == NT::HwModule || type == NT::HwPort || type == NT::HwProtocol;
+}
+
+const QMimeData* clipboardData()
+{
+    const QClipboard* clipboard = QApplication::clipboard();
+    return clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+}
+
+// The four header fields every POU and action record starts with.
+struct RecordHeader {
+    bool ok = false;
+    QString name;
+    QString alias;
+    qint8 pouType = -1;
+    qint8 language = -1;
+};
+
+RecordHeader readHeader(const char* format)
+{
+    RecordHeader h;
+    const QMimeData* data = clipboardData();
+    if (!data || !data->hasFormat(QLatin1String(format)))
+        return h;
+    QDataStream s(data->data(QLatin1String(format)));
+    s >> h.name >> h.alias >> h.pouType >> h.language;
+    h.ok = s.status() == QDataStream::Ok;
+    return h;
+}
+
+bool isSfcPou(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CPOU* pou = station ? station->POUs().Lookup(name.toUpper()) : nullptr;
+    return pou && pou->GetPOULanguage() == vp::PouLang::SFC;
+}
+
+// The parent of an action item is a task's program entry: such an action
+// is only shown there, it is edited below its POU.
+bool actionBelowTask(const QModelIndex& index)
+{
+    return nodeTypeOf(index) == NT::SfcAction && nodeTypeOf(index.parent()) == NT::TaskProgram;
+}
+
+}  // namespace
+
+CProTreeView::CProTreeView(QWidget* parent) : CTreeView(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+}
+
+CProMgrTreeView::CProMgrTreeView(QWidget* parent) : CProTreeView(parent)
+{
+    setHeaderHidden(true);
+    setItemsExpandable(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setRootIsDecorated(true);
+}
+
+bool CProMgrTreeView::IsOffered(const QMetaMethod& signal) const
+{
+    return signal.isValid() && isSignalConnected(signal);
+}
+
+bool CProMgrTreeView::EditableCurrentItem(QModelIndex& current) const
+{
+    current = currentIndex();
+    return CAppGlobalFunc::GetOnLineIdleFlag() && current.isValid() && qobject_cast<CTreeModel*>(model());
+}
+
+QObject* CProMgrTreeView::HardwareNodeOf(const QModelIndex& index) const
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
+    return dp ? dp->getObjectByID(index.data(DataRole).toUInt()) : nullptr;
+}
+
+// --- edit commands ---------------------------------------------------------------------------
+
+void CProMgrTreeView::DeleteCurrentItem()
+{
+    QModelIndex current;
+    if (!EditableCurrentItem(current))
+        return;
+    switch (nodeTypeOf(current)) {
+    case NT::DataType: emit delDataType(); break;
+    case NT::GlobalVarGroup: emit delGlobalVar(); break;
+    case NT::Task: emit delTask(); break;
+    case NT::TaskProgram: emit delTaskPou(); break;
+    case NT::PouFolder: emit delFolder(); break;
+    case NT::Pou: emit delPou(); break;
+    case NT::SfcAction:
+        if (!actionBelowTask(current))
+            emit delPou();
+        break;
+    case NT::HwModule:
+    case NT::HwPort:
+    case NT::HwProtocol: {
+        // The node decides whether it can go (a port cannot).
+        QObject* node = HardwareNodeOf(current);
+        bool removable = false;
+        if (node && QMetaObject::invokeMethod(node, "isRemovable", Qt::DirectConnection,
+                                              Q_RETURN_ARG(bool, removable)) &&
+            removable)
+            emit deleteModule();
+        break;
+    }
+    default: break;
+    }
+}
+
+void CProMgrTreeView::CopyCurrentItem()
+{
+    QModelIndex current;
+    if (!EditableCurrentItem(current))
+        return;
+    switch (nodeTypeOf(current)) {
+    case NT::DataType: emit DataTypeCopy(); break;
+    case NT::Pou: emit pouCopy(); break;
+    case NT::SfcAction:
+        if (!actionBelowTask(current))
+            emit pouCopy();
+        break;
+    default: break;
+    }
+}
+
+void CProMgrTreeView::PasteToCurrentItem()
+{
+    QModelIndex current;
+    if (!EditableCurrentItem(current))
+        return;
+    switch (nodeTypeOf(current)) {
+    case NT::DataTypeRoot:
+        if (CanPasteDataType())
+            emit DataTypePaste();
+        break;
+    case NT::PouBlockRoot:
+    case NT::PouFolder:
+        if (CanPastePou(current))
+            emit pouPaste();
+        break;
+    case NT::Pou:
+        if (CanPasteAction(current))
+            emit pasteAction();
+        break;
+    default: break;
+    }
+}
+
+// --- paste checks ---------------------------------------------------------------------------
+
+bool CProMgrTreeView::CanPasteDataType() const
+{
+    const QMimeData* data = clipboardData();
+    return data && data->hasFormat(QLatin1String(vp::MimeFormat::DataTypeCopy));
+}
+
+QString CProMgrTreeView::BlockRootNameOf(const QModelIndex& target) const
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || !target.isValid())
+        return QString();
+    const QString key = nodeTypeOf(target) == NT::PouFolder ? target.data(DataRole).toString()
+                                                            : target.data(Qt::DisplayRole).toString();
+    CPOUTreeNode* node = station->FindPouTreeNode(key);
+    if (!node)
+        return QString();
+    while (node->GetFather())
+        node = node->GetFather();
+    return node->GetNodeName();
+}
+
+bool CProMgrTreeView::CanPastePou(const QModelIndex& target) const
+{
+    const RecordHeader h = readHeader(vp::MimeFormat::PouCopy);
+    if (!h.ok)
+        return false;
+    const QString block = BlockRootNameOf(target);
+    if (block.isEmpty())
+        return false;
+    const QString programs = QString::fromUtf8(vp::BlockRoot::Programs);
+    const QString fbs = QString::fromUtf8(vp::BlockRoot::FunctionBlocks);
+    const QString funs = QString::fromUtf8(vp::BlockRoot::Functions);
+    if ((block == fbs && h.pouType == vp::PouType::FunctionBlock) ||
+        (block == funs && h.pouType == vp::PouType::Function) ||
+        (block == programs && h.pouType == vp::PouType::Program))
+        return true;
+    return h.pouType == vp::PouType::Action && (block == fbs || block == programs) && isSfcPou(h.name);
+}
+
+bool CProMgrTreeView::CanPasteAction(const QModelIndex& target) const
+{
+    const RecordHeader h = readHeader(vp::MimeFormat::ActionCopy);
+    if (!h.ok || h.pouType != vp::PouType::Action)
+        return false;
+    const QString block = BlockRootNameOf(target);
+    if (block != QString::fromUtf8(vp::BlockRoot::FunctionBlocks) && block != QString::fromUtf8(vp::BlockRoot::Programs))
+        return false;
+    return isSfcPou(RemoveTypeSuffix(target.data(Qt::EditRole).toString()));
+}
+
+// --- mouse and keys -------------------------------------------------------------------------
+
+void CProMgrTreeView::mousePressEvent(QMouseEvent* event)
+{
+    CProTreeView::mousePressEvent(event);
+}
+
+void CProMgrTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    CProTreeView::mouseReleaseEvent(event);
+}
+
+void CProMgrTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || !qobject_cast<CTreeModel*>(model()))
+        return;
+    // A double click on the branch indicator only opens or closes the branch
+    // (the first click did that); it opens nothing.
+    const QRect rect = visualRect(index);
+    const QRect indicator(rect.left() - 20, rect.top(), 20, rect.height());
+    if (indicator.contains(event->pos()))
+        return;
+    const int type = nodeTypeOf(index);
+    QVariant data;
+    switch (type) {
+    case NT::DataType:
+    case NT::GlobalVarGroup:
+    case NT::TaskProgram:
+    case NT::Pou:
+    case NT::HwModule:
+    case NT::HwPort:
+    case NT::HwProtocol:
+    case NT::SfcAction: data = index.data(DataRole); break;
+    default: break;
+    }
+    emit doubleClickItem(index.data(Qt::EditRole).toString(), type, data, index);
+}
+
+void CProMgrTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (key == Qt::Key_Delete) {
+        DeleteCurrentItem();
+        return;
+    }
+    if (key == Qt::Key_C && mods == Qt::ControlModifier) {
+        CopyCurrentItem();
+        return;
+    }
+    if (key == Qt::Key_V && mods == Qt::ControlModifier) {
+        PasteToCurrentItem();
+        return;
+    }
+    // Names change through the rename command, never in place.
+    if (key == Qt::Key_F2)
+        return;
+    CProTreeView::keyPressEvent(event);
+}
+
+// --- context menu ---------------------------------------------------------------------------
+
+template <typename Signal>
+QAction* CProMgrTreeView::AddEntry(QMenu* menu, const QString& text, Signal signal)
+{
+    if (!IsOffered(signal))
+        return nullptr;
+    QAction* action = menu->addAction(text);
+    action->setShortcut(QKeySequence());
+    connect(action, &QAction::triggered, this, signal);
+    return action;
+}
+
+QMenu* CProMgrTreeView::CreateContextMenu(const QModelIndex& index)
+{
+    if (!index.isValid() || !qobject_cast<CTreeModel*>(model()))
+        return nullptr;
+    const int type = nodeTypeOf(index);
+    // While online only the hardware has commands.
+    if (CAppGlobalFunc::GetOnlineProjectFlag() && !isHardwareNode(type))
+        return nullptr;
+
+    auto* menu = new QMenu(this);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    switch (type) {
+    case NT::ProjectRoot:
+        if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
+            AddEntry(menu, QStringLiteral("工程属性"), &CProMgrTreeView::openProjectProperty);
+        break;
+    case NT::DataTypeRoot:
+        AddEntry(menu, QStringLiteral("添加类型"), &CProMgrTreeView::addDataType);
+        menu->addSeparator();
+        if (QAction* paste = AddEntry(menu, QStringLiteral("粘贴类型"), &CProMgrTreeView::DataTypePaste))
+            paste->setEnabled(CanPasteDataType());
+        break;
+    case NT::DataType:
+        if (!text.endsWith(QLatin1String("[LIB]"), Qt::CaseInsensitive)) {
+            AddEntry(menu, QStringLiteral("删除"), &CProMgrTreeView::delDataType);
+            AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
+        }
+        menu->addSeparator();
+        AddEntry(menu, QStringLiteral("复制类型"), &CProMgrTreeView::DataTypeCopy);
+        break;
+    case NT::GlobalVarRoot: AddEntry(menu, QStringLiteral("添加组"), &CProMgrTreeView::addGlobalVar); break;
+    case NT::GlobalVarGroup:
+        if (text.compare(QLatin1String("TaskDiagGroup"), Qt::CaseInsensitive) != 0 &&
+            !text.endsWith(QLatin1String(".vlk"))) {
+            AddEntry(menu, QStringLiteral("删除"), &CProMgrTreeView::delGlobalVar);
+            AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
+        }
+        break;
+    case NT::TaskConfig: AddEntry(menu, QStringLiteral("新建任务"), &CProMgrTreeView::newTask); break;
+    case NT::Task:
+        AddEntry(menu, QStringLiteral("编辑任务"), &CProMgrTreeView::editTask);
+        AddEntry(menu, QStringLiteral("删除任务"), &CProMgrTreeView::delTask);
+        break;
+    case NT::TaskProgram:
+        AddEntry(menu, QStringLiteral("删除POU"), &CProMgrTreeView::delTaskPou);
+        AddEntry(menu, QStringLiteral("上移POU"), &CProMgrTreeView::upPou);
+        AddEntry(menu, QStringLiteral("下移POU"), &CProMgrTreeView::downPou);
+        break;
+    case NT::PouBlockRoot:
+        AddEntry(menu, QStringLiteral("新增文件夹"), &CProMgrTreeView::newFolder);
+        AddEntry(menu, QStringLiteral("新增POU"), &CProMgrTreeView::newPou);
+        if (QAction* paste = AddEntry(menu, QStringLiteral("粘贴POU"), &CProMgrTreeView::pouPaste))
+            paste->setEnabled(CanPastePou(index));
+        break;
+    case NT::PouFolder:
+        AddEntry(menu, QStringLiteral("新增文件夹"), &CProMgrTreeView::newFolder);
+        AddEntry(menu, QStringLiteral("删除文件夹"), &CProMgrTreeView::delFolder);
+        menu->addSeparator();
+        AddEntry(menu, QStringLiteral("新增POU"), &CProMgrTreeView::newPou);
+        if (QAction* paste = AddEntry(menu, QStringLiteral("粘贴POU"), &CProMgrTreeView::pouPaste))
+            paste->setEnabled(CanPastePou(index));
+        AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
+        break;
+    case NT::Pou: {
+        const QString edit = index.data(Qt::EditRole).toString();
+        // A program's submenu "追加" (append to a task) comes with the task
+        // commands that carry it out.
+        AddEntry(menu, QStringLiteral("打开"), &CProMgrTreeView::openPou);
+        AddEntry(menu, QStringLiteral("删除POU"), &CProMgrTreeView::delPou);
+        AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
+        AddEntry(menu, QStringLiteral("复制POU"), &CProMgrTreeView::pouCopy);
+        if (isSfcPou(RemoveTypeSuffix(edit))) {
+            if (QAction* paste = AddEntry(menu, QStringLiteral("粘贴动作"), &CProMgrTreeView::pasteAction))
+                paste->setEnabled(CanPasteAction(index));
+            menu->addSeparator();
+            AddEntry(menu, QStringLiteral("增加动作"), &CProMgrTreeView::addAction);
+        }
+        menu->addSeparator();
+        AddEntry(menu, QStringLiteral("权限设置"), &CProMgrTreeView::pouAuthSetting);
+        AddEntry(menu, QStringLiteral("属性"), &CProMgrTreeView::showProperty);
+        break;
+    }
+    case NT::HwModule:
+    case NT::HwPort:
+    case NT::HwProtocol:
+        // The hardware node adds its own entries, which emit this view's
+        // hardware signals.
+        if (QObject* node = HardwareNodeOf(index))
+            QMetaObject::invokeMethod(node, "createContextMenu", Qt::DirectConnection, Q_ARG(QMenu*, menu),
+                                      Q_ARG(QObject*, this));
+        break;
+    case NT::SfcAction:
+        if (nodeTypeOf(index.parent()) != NT::TaskProgram) {
+            AddEntry(menu, QStringLiteral("打开"), &CProMgrTreeView::openPou);
+            AddEntry(menu, QStringLiteral("删除动作"), &CProMgrTreeView::delPou);
+            AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
+            AddEntry(menu, QStringLiteral("复制动作"), &CProMgrTreeView::pouCopy);
+            menu->addSeparator();
+            AddEntry(menu, QStringLiteral("属性"), &CProMgrTreeView::showProperty);
+        }
+        break;
+    default: break;
+    }
+    return menu;
+}
+
+void CProMgrTreeView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !qobject_cast<CTreeModel*>(model()))
+        return;
+    if (CAppGlobalFunc::GetOnlineProjectFlag() && !isHardwareNode(nodeTypeOf(current)))
+        return;
+    std::unique_ptr<QMenu> menu(CreateContextMenu(current));
+    const bool any = menu && std::any_of(menu->actions().cbegin(), menu->actions().cend(),
+                                         [](const QAction* a) { return !a->isSeparator(); });
+    if (any)
+        menu->exec(event->globalPos());
+    QAbstractScrollArea::contextMenuEvent(event);
+}
+
+// --- items ----------------------------------------------------------------------------------
+
+QModelIndex CProMgrTreeView::AppendTreeItem(int nodeType, const QString& text, const QModelIndex& parentIndex,
+                                            const QVariant& data, int row)
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    if (!m || !parentIndex.isValid())
+        return QModelIndex();
+    QModelIndex parent = parentIndex.sibling(parentIndex.row(), 0);
+    const int parentType = nodeTypeOf(parent);
+    // A POU added while a POU is current (a task while a task is, ...) goes
+    // beside it.
+    if (nodeType == parentType &&
+        (nodeType == NT::Task || nodeType == NT::DataType || nodeType == NT::GlobalVarGroup || nodeType == NT::Pou ||
+         nodeType == NT::PouIcon)) {
+        parent = parent.parent();
+        if (!parent.isValid())
+            return QModelIndex();
+    }
+    if (row < 0 || row > m->rowCount(parent))
+        row = m->rowCount(parent);
+    if (!m->insertRow(row, parent))
+        return QModelIndex();
+    const vp::tree::Roles roles =
+        vp::tree::NewItemRoles(nodeType, text, data, parent.data(Qt::DisplayRole).toString());
+    for (int column = 0; column < m->columnCount(parent); ++column) {
+        const QModelIndex cell = m->index(row, column, parent);
+        for (const auto& role : roles)
+            m->setData(cell, role.second, role.first);
+    }
+    const QModelIndex added = m->index(row, 0, parent);
+    if (nodeType == NT::SfcAction) {
+        if (!isExpanded(parent))
+            expand(parent);
+    } else {
+        selectionModel()->setCurrentIndex(added, QItemSelectionModel::ClearAndSelect);
+    }
+    return added;
+}
+
+QModelIndex CProMgrTreeView::AppendToCurrentItem(int nodeType, const QString& text, const QVariant& data, int row)
+{
+    return AppendTreeItem(nodeType, text, currentIndex(), data, row);
+}
+
+QModelIndex CProMgrTreeView::FindTopItemByType(int nodeType) const
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    if (!m)
+        return QModelIndex();
+    return FindChildByType(m->index(0, 0), nodeType);
+}
+
+QModelIndex CProMgrTreeView::FindChildByType(const QModelIndex& parent, int nodeType) const
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    if (!m || !parent.isValid())
+        return QModelIndex();
+    for (int row = 0; row < m->rowCount(parent); ++row) {
+        const QModelIndex child = m->index(row, 0, parent);
+        if (nodeTypeOf(child) == nodeType)
+            return child;
+    }
+    return QModelIndex();
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The view of the project tree. Mouse, keys and the context menu become
+// command signals that the dock turns into its commands. A command is only
+// offered (menu entry, key, Edit-menu state) while something receives its
+// signal, so a command whose handler does not exist yet is simply absent.
+
+#include <common/CTreeView.h>
+
+#include <QMetaMethod>
+#include <QModelIndex>
+#include <QString>
+#include <QVariant>
+
+class QAction;
+class QMenu;
+
+// Common's tree view with single selection.
+class CProTreeView : public CTreeView {
+    Q_OBJECT
+public:
+    explicit CProTreeView(QWidget* parent = nullptr);
+};
+
+class CProMgrTreeView : public CProTreeView {
+    Q_OBJECT
+public:
+    explicit CProMgrTreeView(QWidget* parent = nullptr);
+
+    // The edit commands on the current item (offline and idle only): each
+    // emits the request that fits the item's node type.
+    void DeleteCurrentItem();
+    void CopyCurrentItem();
+    void PasteToCurrentItem();
+
+    // Whether the clipboard holds a record that fits the item.
+    bool CanPastePou(const QModelIndex& target) const;
+    bool CanPasteAction(const QModelIndex& target) const;
+    bool CanPasteDataType() const;
+
+    // Whether a command signal of this view has a receiver (the command is
+    // offered). The signal is given as its method, e.g.
+    // QMetaMethod::fromSignal(&CProMgrTreeView::delPou).
+    bool IsOffered(const QMetaMethod& signal) const;
+    template <typename Signal>
+    bool IsOffered(Signal signal) const
+    {
+        return IsOffered(QMetaMethod::fromSignal(signal));
+    }
+
+    // The context menu of an item (null when the item gets none); the caller
+    // owns it. The context-menu event shows it.
+    QMenu* CreateContextMenu(const QModelIndex& index);
+
+    // Inserts one item as a row of the parent (row < 0 or past the end: at
+    // the end); a POU below a POU (or a task below a task, ...) becomes its
+    // sibling. The new row becomes current, except for an action, whose
+    // parent is expanded. Invalid when nothing was inserted.
+    QModelIndex AppendTreeItem(int nodeType, const QString& text, const QModelIndex& parent, const QVariant& data,
+                               int row = -1);
+    QModelIndex AppendToCurrentItem(int nodeType, const QString& text, const QVariant& data, int row = -1);
+    // The first child of the project root (top-level row 0) of that node
+    // type; the first child of a parent of that type.
+    QModelIndex FindTopItemByType(int nodeType) const;
+    QModelIndex FindChildByType(const QModelIndex& parent, int nodeType) const;
+
+signals:
+    void openProjectProperty();
+    void reName();
+    void newTask();
+    void editTask();
+    void delTask();
+    void delTaskPou();
+    void newFolder();
+    void delFolder();
+    void newPou();
+    void openPou();
+    void delPou();
+    void upPou();
+    void downPou();
+    void addDataType();
+    void delDataType();
+    void DataTypeCopy();
+    void DataTypePaste();
+    void addGlobalVar();
+    void delGlobalVar();
+    void pouCopy();
+    void pouPaste();
+    void addAction();
+    void pasteAction();
+    void showProperty();
+    void pouAuthSetting();
+    void openObject();
+    void addModule();
+    void deleteModule();
+    void exportSelectedOPCUAPoint();
+    void doubleClickItem(QString text, int nodeType, QVariant data, QModelIndex index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // The offline, idle state with a valid current item of a tree model.
+    bool EditableCurrentItem(QModelIndex& current) const;
+    // The block root node (programs, function blocks, functions) of the
+    // item's POU tree node.
+    QString BlockRootNameOf(const QModelIndex& target) const;
+    // The hardware node of a hardware item, or null.
+    QObject* HardwareNodeOf(const QModelIndex& index) const;
+    // Adds an entry that emits the signal, when the command is offered.
+    template <typename Signal>
+    QAction* AddEntry(QMenu* menu, const QString& text, Signal signal);
+};
