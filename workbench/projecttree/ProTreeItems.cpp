@@ -6,6 +6,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 
+#include <QAbstractItemModel>
 #include <QColor>
 #include <QObject>
 
@@ -122,6 +123,15 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
     if (data.isValid())
         roles.append({DataRole, data});
     return roles;
+}
+
+void SetItemTexts(QAbstractItemModel* model, const QModelIndex& index, const QString& text)
+{
+    if (!model || !index.isValid())
+        return;
+    model->setData(index, text, Qt::EditRole);
+    model->setData(index, text, Qt::DisplayRole);
+    model->setData(index, text, Qt::ToolTipRole);
 }
 
 }  // namespace vp::tree
