@@ -28,9 +28,11 @@ namespace TT = vp::TaskType;
 
 QLabel* label(const QString& text, const char* name, const QSize& size, QWidget* parent)
 {
+    // The form's sizes are the least each widget gets; a wider font widens
+    // the dialog instead of cutting the texts.
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFixedSize(size);
+    l->setMinimumSize(size);
     return l;
 }
 
@@ -56,24 +58,24 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
     QLabel* nameLabel = label(QStringLiteral("任务名称(&N)："), "taskName", {85, 20}, this);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("taskNameLine"));
-    m_name->setFixedSize(140, 20);
+    m_name->setMinimumSize(140, 20);
     m_name->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[a-zA-Z_][a-zA-Z_0-9]*")), m_name));
     nameLabel->setBuddy(m_name);
     QLabel* typeLabel = label(QStringLiteral("任务类型(&T)："), "taskTypeLabel", {85, 22}, this);
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("taskTypeComboBox"));
-    m_type->setFixedSize(140, 22);
+    m_type->setMinimumSize(140, 22);
     typeLabel->setBuddy(m_type);
     QLabel* levelLabel = label(QStringLiteral("优先级："), "taskLevelLabel", {85, 22}, this);
     m_priority = new QSpinBox(this);
     m_priority->setObjectName(QStringLiteral("levelcomboBox"));
-    m_priority->setFixedSize(140, 22);
+    m_priority->setMinimumSize(140, 22);
     m_priority->setRange(0, TT::MaxPriority);
     m_redundancyLabel = label(QStringLiteral("关联冗余任务："), "taskRedundancy", {120, 22}, this);
     m_redundancy = new QCheckBox(QStringLiteral("是"), this);
     m_redundancy->setObjectName(QStringLiteral("checkRedundancy"));
-    m_redundancy->setFixedSize(100, 20);
+    m_redundancy->setMinimumSize(100, 20);
     auto* left = new QGridLayout;
     left->addWidget(nameLabel, 0, 0);
     left->addWidget(m_name, 0, 1);
@@ -89,7 +91,7 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
     m_cycleLabel = label(QStringLiteral("运行周期(&C)："), "runCycle", {85, 20}, this);
     m_cycle = new QSpinBox(this);
     m_cycle->setObjectName(QStringLiteral("runCycleSpinBox"));
-    m_cycle->setFixedSize(116, 20);
+    m_cycle->setMinimumSize(116, 20);
     m_cycle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_cycleLabel->setBuddy(m_cycle);
     m_cycleUnit = label(QStringLiteral("ms"), "cycleunitlabel", {20, 20}, this);
@@ -97,7 +99,7 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
     m_eventLabel = label(QStringLiteral("事件变量名："), "LabelEventVarName", {80, 20}, this);
     m_event = new QLineEdit(this);
     m_event->setObjectName(QStringLiteral("EventVarName"));
-    m_event->setFixedSize(137, 20);
+    m_event->setMinimumSize(137, 20);
     m_watchGroup = new QGroupBox(QStringLiteral("看门狗"), this);
     m_watchGroup->setObjectName(QStringLiteral("groupBox"));
     m_watchEnable = new QCheckBox(QStringLiteral("使能"), m_watchGroup);
@@ -108,7 +110,7 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
     watchUnit->setAlignment(Qt::AlignCenter);
     m_sensitivity = new QSpinBox(m_watchGroup);
     m_sensitivity->setObjectName(QStringLiteral("watchspinBox_2"));
-    m_sensitivity->setFixedSize(116, 20);
+    m_sensitivity->setMinimumSize(116, 20);
     QLabel* times = label(QStringLiteral("次"), "label_2", {20, 20}, m_watchGroup);
     times->setAlignment(Qt::AlignCenter);
     auto* watch = new QGridLayout(m_watchGroup);
@@ -121,10 +123,10 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
     watch->addWidget(times, 2, 2);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setObjectName(QStringLiteral("ok"));
-    m_ok->setFixedSize(102, 23);
+    m_ok->setMinimumSize(102, 23);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    m_cancel->setFixedSize(102, 23);
+    m_cancel->setMinimumSize(102, 23);
     auto* right = new QGridLayout;
     right->addWidget(m_cycleLabel, 0, 0);
     right->addWidget(m_cycle, 0, 1);
@@ -173,7 +175,7 @@ CTaskDlg::CTaskDlg(QWidget* parent) : QDialog(parent)
         CAppGlobalFunc::setDipcontrolWidget(m_cancel, 1);
         CAppGlobalFunc::setDipcontrolWidget(this, 0);
     }
-    setFixedSize(size());
+    setFixedSize(size().expandedTo(sizeHint()));
 
     connect(m_name, &QLineEdit::textEdited, this, &CTaskDlg::doTaskNameChanged);
     connect(m_ok, &QPushButton::clicked, this, &CTaskDlg::doOk);

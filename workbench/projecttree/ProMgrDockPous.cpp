@@ -454,7 +454,12 @@ int CProMgrDockWin::RenamePouWith(const QString& oldName, const QString& newName
     CPOU* pou = station->POUs().Lookup(oldName.toUpper());
     if (!pou)
         return 1;
-    const QPersistentModelIndex item = byImport ? FindPouItemIndex(oldName) : m_view->currentIndex();
+    // The command's item is the current one; the import names the POU. A
+    // current item of another POU never takes this POU's title.
+    QPersistentModelIndex item = m_view->currentIndex();
+    if (byImport || item.data(vp::tree::NodeTypeRole).toInt() != NT::Pou ||
+        RemoveTypeSuffix(item.data(Qt::DisplayRole).toString()).compare(oldName, Qt::CaseInsensitive) != 0)
+        item = FindPouItemIndex(oldName);
     mainWin->RenameWorkWin(oldName, newName);
     NoteStalePouFile(oldName);
     pou->SetPOUName(newName);

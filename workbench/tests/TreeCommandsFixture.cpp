@@ -143,6 +143,15 @@ QString Bench::roundTrip(QString* treeDifference) const
     return vp::test::ModelDump::firstDifference(before, after);
 }
 
+QString Bench::savedDifference() const
+{
+    QString treeDifference;
+    const QString modelDifference = roundTrip(&treeDifference);
+    if (modelDifference.isEmpty() && treeDifference.isEmpty())
+        return QString();
+    return QStringLiteral("model: %1 tree: %2").arg(modelDifference, treeDifference);
+}
+
 QStringList Bench::logLines() const
 {
     QFile file(CAppGlobalFunc::GetOperationLogPath());

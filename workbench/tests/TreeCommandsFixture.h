@@ -61,6 +61,9 @@ struct Bench : wbtest::Workbench {
     // station and builds a tree of it: the first difference of the model
     // dump and of the tree dump (empty when equal).
     QString roundTrip(QString* treeDifference) const;
+    // Both differences of roundTrip in one text; empty when the project
+    // reads back as it is and its tree looks the same.
+    QString savedDifference() const;
     // The lines of the project's operation log (the project folder is the
     // work folder).
     QStringList logLines() const;

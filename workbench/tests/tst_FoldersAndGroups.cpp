@@ -132,9 +132,7 @@ TEST(Groups, NewAndDeletedGroups)
     EXPECT_EQ(windows.takeFirst(), (QList<QVariant>{QStringLiteral("G1"), 5, 2}));
     EXPECT_TRUE(t.win->HasWorkWin(QStringLiteral("G1")));
     EXPECT_EQ(modified.size(), 1);
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 
     // The task diagnosis group is never deleted: nothing is asked.
     ASSERT_TRUE(t.select(QStringLiteral("TaskDiagGroup")));
@@ -158,8 +156,7 @@ TEST(Groups, NewAndDeletedGroups)
     // A deletion is a change to save like any other.
     EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_EQ(modified.size(), 1);
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(Groups, DeletedByNameTheirVariablesAreMarkedForTheCrossReferences)

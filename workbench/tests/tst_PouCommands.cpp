@@ -134,9 +134,7 @@ TEST(NewPou, EachBlockMakesItsKindInTheChosenLanguage)
                   c.pouType == vp::PouType::Function ? pou->GetPOUTypeVersion() : 0u);
 
         // What was made is what is saved.
-        QString treeDifference;
-        EXPECT_EQ(t.roundTrip(&treeDifference), QString()) << c.name;
-        EXPECT_EQ(treeDifference, QString()) << c.name;
+        EXPECT_EQ(t.savedDifference(), QString()) << c.name;
     }
 }
 
@@ -232,9 +230,7 @@ TEST(DeletePou, PousGoWithTheirNodesTypesGroupsWindowsAndBreakpoints)
     EXPECT_TRUE(s->UserBPs().GetAllUserBreakPoint()->isEmpty());
     EXPECT_EQ(s->POUs().Count(), s->POUs().NameList().size());
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(DeletePou, AnSfcProgramLeavesTheTasksUnderAppVersionsTwoAndFourOnly)
@@ -294,9 +290,7 @@ TEST(DeletePou, AnActionOfAProtectedSfcPouAsksItsPasswordWhileItsWindowIsClosed)
     EXPECT_TRUE(t.rows(QStringLiteral("程序块")).contains(QStringLiteral("SEQ(PRG)")));
     EXPECT_TRUE(seq->IsPOUChanged());
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(DeletePou, AnActionWhoseSfcWindowIsOpenAsksNoPassword)
@@ -343,9 +337,7 @@ TEST(DeletePou, AFolderGoesWithItsPousFirstThenItsFoldersInnermostFirst)
         EXPECT_EQ(t.pou(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(t.rows(QStringLiteral("功能块")), QStringList{QStringLiteral("FB2(FB)")});
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(DeletePou, RemoveProgramItemTakesTheProgramAndItsItem)

@@ -92,9 +92,7 @@ TEST(ProgramOrder, ProgramsMoveUpAndDownInTheirTaskAndTheTree)
     // The SFC program's action moved with its entry.
     EXPECT_EQ(t.rows(QStringLiteral("T3/SEQ")), QStringList{QStringLiteral("Act1(ACTION)")});
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(NewFolder, FoldersGetTheirPathAndAreFoundByIt)
@@ -135,9 +133,7 @@ TEST(NewFolder, FoldersGetTheirPathAndAreFoundByIt)
         EXPECT_EQ(t.view->currentIndex().data(vp::tree::DataRole).toString(), path);
         EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     }
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(PouProperties, OnlyWhatTheProjectKindAllowsChanges)
@@ -236,9 +232,7 @@ TEST(PouPasswords, TheLockShowsAtOnceAndAnActionGetsItsOwnPassword)
     EXPECT_TRUE(seq->GetChildPOUMap().Lookup(QStringLiteral("SEQ.ACT1"))->hasRreadWritePasswd());
     EXPECT_FALSE(seq->hasRreadWritePasswd());
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(PouPasswords, TheProjectPasswordComesFromTheProjectMenu)

@@ -125,6 +125,8 @@ TEST(RenameDialogs, RefusedNamesKeepOkOff)
         EXPECT_FALSE(dialog->OkButton()->isEnabled());
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("重命名"));
         EXPECT_EQ(dialog->size(), QSize(286, 105));
+        if (type == NT::Pou)
+            tctest::shoot(dialog.get(), "workbench_RenameDialog");
         for (const QString& name : c.refused) {
             EXPECT_FALSE(dialog->CheckNewName(name)) << c.item << " " << name.toStdString();
             // A name longer than the field cannot be typed at all.
@@ -140,8 +142,6 @@ TEST(RenameDialogs, RefusedNamesKeepOkOff)
         // The field takes no more than a name may have.
         pttest::typeInto(dialog->NewEdit(), long33);
         EXPECT_LE(dialog->NewEdit()->text().size(), type == NT::SfcAction ? 30 : 32) << c.item;
-        if (type == NT::Pou)
-            tctest::shoot(dialog.get(), "workbench_RenameDialog");
     }
 }
 
@@ -185,9 +185,7 @@ TEST(RenamePou, AProgramCarriesItsNameEverywhere)
     EXPECT_EQ(modified.size(), 1);
     EXPECT_TRUE(t.cpl.compileFlags.contains(QStringLiteral("MAIN")));
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(RenamePou, TheImportRenamesTheFirstTaskEntryAndThePousOwnItem)
@@ -256,9 +254,7 @@ TEST(RenamePou, AnSfcPouTakesItsChildrenAlong)
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->GetPOUShowName(), QStringLiteral("B.Axis"));
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(RenamePou, AnActionAndTheLanguageStepsOfARename)
@@ -288,8 +284,7 @@ TEST(RenamePou, AnActionAndTheLanguageStepsOfARename)
     EXPECT_TRUE(t.stub(QStringLiteral("Mixer"))->Calls().isEmpty());
     EXPECT_TRUE(s->FBTypeMap().contains(QStringLiteral("MIXER")));
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(RenamePou, GroupsTypesAndFoldersRenameThemselves)
@@ -360,11 +355,11 @@ TEST(RenamePou, GroupsTypesAndFoldersRenameThemselves)
     ASSERT_NE(t.pou(QStringLiteral("Valve")), nullptr);
     EXPECT_EQ(s->FindPouTreeNode(QStringLiteral("Valve"))->GetFather(), s->FindPouTreeNode(pumpsPath));
 
-    QString treeDifference;
+    // The data-type branch is not built from the model yet: the model only.
     t.b.station()->LibTypeMap().clear();
     qDeleteAll(t.b.station()->LibTypeList());
     t.b.station()->LibTypeList().clear();
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
 }
 
 TEST(RenamePou, AStoredPouFileIsListedOnceUnderItsFormerName)

@@ -126,9 +126,7 @@ TEST(TaskCommands, NewTaskWithItsSignalsAndTheLimit)
     target->m_maxTasks = limit;
     EXPECT_EQ(s->Tasks().GetTaskList().size(), 2);
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(TaskCommands, EditCarriesTheNameAndTheDebugTaskAndAnUnchangedOkChangesNothing)
@@ -193,9 +191,7 @@ TEST(TaskCommands, EditCarriesTheNameAndTheDebugTaskAndAnUnchangedOkChangesNothi
     EXPECT_EQ(t.view->currentIndex().data(Qt::DisplayRole).toString(), QStringLiteral("Slow"));
     EXPECT_EQ(s->Tasks().GetIDMap().value(slow->GetID()), QStringLiteral("Slow"));
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(TaskCommands, DeleteAsksAndAnnouncesAndClearsTheDebugTask)
@@ -221,9 +217,7 @@ TEST(TaskCommands, DeleteAsksAndAnnouncesAndClearsTheDebugTask)
     EXPECT_EQ(s->DebugTaskName(), QString());
     EXPECT_TRUE(diagVars(s).filter(QStringLiteral("T1_")).isEmpty());
 
-    QString treeDifference;
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)
@@ -288,10 +282,8 @@ TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)
     t.dock->RemovePouFromTasks(QStringLiteral("SEQ"));
     EXPECT_TRUE(t2->GetPouList().isEmpty());
 
-    QString treeDifference;
     t.rebuild();
-    EXPECT_EQ(t.roundTrip(&treeDifference), QString());
-    EXPECT_EQ(treeDifference, QString());
+    EXPECT_EQ(t.savedDifference(), QString());
 }
 
 // --- the dialog ------------------------------------------------------------------------------------
