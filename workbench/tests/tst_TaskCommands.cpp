@@ -277,6 +277,18 @@ TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)
     EXPECT_EQ(t1->GetPouList().last(), QStringLiteral("MAIN"));
     EXPECT_EQ(t.view->currentIndex().data(Qt::DisplayRole).toString(), QStringLiteral("Grp1"));
 
+    // A program's entries take its title again (the first entry of each
+    // task that names it exactly).
+    const QModelIndex entry = t.at(QStringLiteral("T1/MAIN"));
+    vp::tree::SetItemTexts(const_cast<QAbstractItemModel*>(entry.model()), entry, QStringLiteral("stale(PRG)"));
+    t.dock->UpdateTaskPOU(QStringLiteral("main"));
+    EXPECT_EQ(t.rows(QStringLiteral("T1")).first(), QStringLiteral("stale(PRG)"));
+    t.dock->UpdateTaskPOU(QStringLiteral("MAIN"));
+    EXPECT_EQ(t.rows(QStringLiteral("T1")).first(), QStringLiteral("stale(PRG)"));
+    vp::tree::SetItemTexts(const_cast<QAbstractItemModel*>(entry.model()), entry, QStringLiteral("main(PRG)"));
+    t.dock->UpdateTaskPOU(QStringLiteral("MAIN"));
+    EXPECT_EQ(t.rows(QStringLiteral("T1")).first(), QStringLiteral("MAIN(PRG)"));
+
     // Removing a POU from the tasks takes every entry of it, in any case.
     t2->GetPouList() << QStringLiteral("seq");
     t.dock->RemovePouFromTasks(QStringLiteral("SEQ"));
