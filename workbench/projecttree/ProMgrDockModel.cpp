@@ -181,12 +181,7 @@ void CProMgrDockWin::doDelGlobalVar()
     const QString name = current.data(Qt::DisplayRole).toString();
     if (name.compare(QLatin1String("TaskDiagGroup"), Qt::CaseInsensitive) == 0)
         return;
-    vp::ui::Prompt prompt;
-    prompt.icon = vp::ui::Icon::Question;
-    prompt.title = QStringLiteral("请确认");
-    prompt.text = QStringLiteral("确定删除全局变量组%1?").arg(name);
-    prompt.buttons = vp::ui::Yes | vp::ui::No;
-    if (vp::ui::host().message(prompt) == vp::ui::No)
+    if (!vp::tree::ConfirmDelete(QStringLiteral("确定删除全局变量组%1?").arg(name)))
         return;
     CAppGlobalFunc::DeleteGlobalGroup(name);
     if (current.isValid())

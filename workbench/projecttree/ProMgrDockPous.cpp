@@ -47,12 +47,6 @@ QString treeKeyOf(const QModelIndex& index)
                                               : index.data(Qt::DisplayRole).toString();
 }
 
-bool confirmDelete()
-{
-    return vp::ui::question(nullptr, QStringLiteral("请确认"), QStringLiteral("删除之后不可恢复，是否确认删除?")) ==
-           vp::ui::Yes;
-}
-
 void markCompile(CStation* station, const QString& name)
 {
     if (CBaseCplContainer* cpl = station->GetBaseCplContainer())
@@ -205,7 +199,7 @@ void CProMgrDockWin::doDelPou()
         if (!sfc || !UnlockSfcPou(sfc))
             return;
     }
-    if (!confirmDelete())
+    if (!vp::tree::ConfirmDelete(vp::tree::DeleteQuestion()))
         return;
     const QString name = RemoveTypeSuffix(current.data(Qt::EditRole).toString());
     RemoveCurrentItemOfType(type);
@@ -217,7 +211,7 @@ void CProMgrDockWin::doDelPou()
 
 void CProMgrDockWin::doDelFolder()
 {
-    if (!confirmDelete())
+    if (!vp::tree::ConfirmDelete(vp::tree::DeleteQuestion()))
         return;
     RemoveCurrentItemOfType(NT::PouFolder);
 }

@@ -23,13 +23,6 @@ namespace {
 
 namespace NT = vp::NodeType;
 
-const QString kDeleteQuestion = QStringLiteral("删除之后不可恢复，是否确认删除?");
-
-bool confirmDelete()
-{
-    return vp::ui::question(nullptr, QStringLiteral("请确认"), kDeleteQuestion) == vp::ui::Yes;
-}
-
 void markTasksChanged()
 {
     CAppGlobalFunc::SetTaskChanged(1);
@@ -178,7 +171,7 @@ void CProMgrDockWin::doDelTask()
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station || !m_view || !m_model)
         return;
-    if (confirmDelete()) {
+    if (vp::tree::ConfirmDelete(vp::tree::DeleteQuestion())) {
         const QList<QString> before = station->Tasks().getTaskNameList();
         const QString name = m_view->currentIndex().data(Qt::DisplayRole).toString();
         if (RemoveCurrentItemOfType(NT::Task)) {

@@ -9,6 +9,7 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CPOU.h>
@@ -350,4 +351,28 @@ TEST(DeletePou, RemoveProgramItemTakesTheProgramAndItsItem)
     const QString model = t.model();
     t.dock->RemoveProgramItem(QStringLiteral("NOPE"));
     EXPECT_EQ(t.model(), model);
+}
+
+TEST(DeletePou, AHostAnsweringForTheUserDeletesNothing)
+{
+    // Every deletion question proposes "否": whoever answers without a user
+    // (the console host answers the default) keeps the project as it is.
+    Bench t;
+    vp::ui::ConsoleHost console;
+    vp::ui::Host* scripted = &vp::ui::host();
+    vp::ui::setHost(&console);
+    const QString model = t.model();
+    const QString tree = t.tree();
+    ASSERT_EQ(CAppGlobalFunc::GetOnLineIdleFlag(), 1);
+    // The task's deletion announces a possible change also after "否": the
+    // question was asked.
+    QSignalSpy asked(t.dock, &CProMgrDockWin::sendProjectModified);
+    for (const char* item : {"FB2", "Motors", "T1", "Grp1", "SEQ/Act1"}) {
+        ASSERT_TRUE(t.select(QLatin1String(item)));
+        t.view->DeleteCurrentItem();
+    }
+    vp::ui::setHost(scripted);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(t.model(), model);
+    EXPECT_EQ(t.tree(), tree);
 }
