@@ -329,6 +329,13 @@ void CPOU::UpdatePouBox(const QString& a, const QString& b, const QString& c, in
 void CPOU::ChangeBoxName(const QString&, const QString&) {}
 void CPOU::UpdateBox(const QString&, const QString&, const QString&, int) {}
 void CPOU::UpdataBoxToFBVar(const QString&) {}
+void CPOU::SetPagesize(const QString&) {}
+void CPOU::SetLDOptionInfo() {}
+void CPOU::InitializePOU() {}
+void CPOU::CFCViewZoom() {}
+void CPOU::ReshapeAfterRename() {}
+void CPOU::UpdatePOUAcionBlock(const QString&, bool, const QString&) {}
+void CPOU::UpdateChildPOUShowName() {}
 
 bool CPOU::Serialize(QDataStream& s, bool store)
 {

@@ -274,6 +274,7 @@ void CStation::SwapModel(CStation& o)
     m_fbTypeMap.swap(o.m_fbTypeMap);
     m_typeVersions.swap(o.m_typeVersions);
     m_funVersions.swap(o.m_funVersions);
+    m_stalePouFiles.swap(o.m_stalePouFiles);
     m_types.swap(o.m_types);
     m_libTypes.swap(o.m_libTypes);
     m_libTypeMap.swap(o.m_libTypeMap);

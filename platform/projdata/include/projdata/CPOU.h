@@ -297,6 +297,27 @@ public:
     virtual void ClearInvisibleOnlineVar();
     virtual void DestroyInvisibleList();
 
+    // --- steps of the project tree that only some languages take (the base
+    // does nothing; the editor classes override what they need) ---
+    // A new POU's page size ("A0" for a new LD POU), before its name is set.
+    virtual void SetPagesize(const QString& paper);
+    // Reloads the language's display options after one of its POUs was
+    // created (LD).
+    virtual void SetLDOptionInfo();
+    // The body of a new POU (the SFC chart: initial step, transition, jump),
+    // after its name, type and texts are set.
+    virtual void InitializePOU();
+    // Applies the POU's own current view zoom again (CFC).
+    virtual void CFCViewZoom();
+    // The POU's name changed: its body is laid out again (LD).
+    virtual void ReshapeAfterRename();
+    // An action of this POU was renamed from oldName to newName (names
+    // without the POU's prefix): the chart's action blocks follow (SFC).
+    virtual void UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName);
+    // The show names of the children changed: the chart's references follow
+    // (SFC).
+    virtual void UpdateChildPOUShowName();
+
 protected:
     // The base record without the variables, and its reader.
     void SaveBaseRecord(QDataStream& s) const;
