@@ -3,6 +3,9 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/NameKey.h>
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -155,8 +158,14 @@ void CCrossTable::AddRecord(const QString& pouName, CCrossRecord* record)
 {
     if (!record)
         return;
-    const QString pouKey = pouName.trimmed().toUpper();
-    const QString varKey = record->GetVarName().trimmed().toUpper();
+    // A check files every record of a POU under the same name: its key is
+    // worked out once.
+    if (pouName != m_lastPouName || m_lastPouKey.isNull()) {
+        m_lastPouName = pouName;
+        m_lastPouKey = vp::nameKey(pouName);
+    }
+    const QString& pouKey = m_lastPouKey;
+    const QString varKey = vp::nameKey(record->GetVarName());
     QList<CCrossRecord*>*& byPou = m_byPou[pouKey];
     if (!byPou)
         byPou = new QList<CCrossRecord*>;
@@ -169,13 +178,14 @@ void CCrossTable::AddRecord(const QString& pouName, CCrossRecord* record)
 
 void CCrossTable::RemovePOURecords(const QString& pouName)
 {
-    QList<CCrossRecord*>* list = m_byPou.take(pouName.trimmed().toUpper());
+    QList<CCrossRecord*>* list = m_byPou.take(vp::nameKey(pouName));
     if (!list)
         return;
+    const QSet<CCrossRecord*> removed(list->cbegin(), list->cend());
     for (auto it = m_byVar.begin(); it != m_byVar.end();) {
         QList<CCrossRecord*>* vars = it.value();
         vars->erase(std::remove_if(vars->begin(), vars->end(),
-                                   [list](CCrossRecord* r) { return list->contains(r); }),
+                                   [&removed](CCrossRecord* r) { return removed.contains(r); }),
                     vars->end());
         if (vars->isEmpty()) {
             delete vars;

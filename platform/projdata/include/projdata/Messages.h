@@ -218,6 +218,8 @@ private:
     QMap<QString, QList<CCrossRecord*>*> m_byPou;  // owns the records
     QMap<QString, QList<CCrossRecord*>*> m_byVar;  // index
     QStringList m_flagged;
+    QString m_lastPouName;  // the POU name AddRecord was last given, and its key
+    QString m_lastPouKey;
 };
 
 Q_DECLARE_METATYPE(CError)
