@@ -18,6 +18,8 @@
 
 #include "StAutomaton.h"
 
+#include <utility>
+
 namespace st = vp::iec::st;
 
 void CIECParse::Reduce(int rule)
@@ -105,7 +107,7 @@ void CIECParse::BeginRule(int length)
     int top = SyntaxHeight();
     const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
-        f.items[k] = m_semanticStack.at(first + k);
+        f.items[k] = std::move(m_semanticStack[first + k]);
         const int from = qBound(0, f.items[k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
@@ -175,7 +177,7 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
-    m_semanticStack.append(item);
+    m_semanticStack.append(std::move(item));
 }
 
 void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item)

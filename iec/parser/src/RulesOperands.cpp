@@ -391,9 +391,11 @@ void CIECParse::ReduceByRule89()
     ScopedToken token(vp::lex::Identifier, name, item.line);
     // A name looked up when it was read is not looked up again: nothing was
     // looked up in between (the next token only decided this reduction).
+    // Otherwise the lookup's record serves this reduction only.
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
+    CElementTextInfo local;
     if (!record)
-        record = NewRecord();
+        record = &local;
     if (record == item.lookupInfo || GetIdentifierType(token.token, item, record, true)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;

@@ -7,6 +7,7 @@
 #include <iec/RecognizeData.h>
 #include <iec/SyntaxTree.h>
 
+#include "ParseMemo.h"
 #include "ParseMessages.h"
 #include "ParseSupport.h"
 #include <iec/CIEC2STPOU.h>
@@ -89,6 +90,10 @@ bool CIECParse::GetConstantType(tagLexicalToken token, tagSemanticItem& item)
 
 CElementTextInfo* CIECParse::RecognizeLiteral(const QString& text, int literalClass, int line)
 {
+    if (m_memo) {
+        if (CElementTextInfo* kept = m_memo->literal(literalClass, text))
+            return kept;
+    }
     auto* record = new CElementTextInfo;
     m_ownedTextInfos.append(record);
     tagLexicalToken token{nullptr, vp::lex::Constant, literalClass, line};
@@ -103,6 +108,8 @@ CElementTextInfo* CIECParse::RecognizeLiteral(const QString& text, int literalCl
         ReportOperandError(firstError(record), vp::iec::err::Undefined, line);
         return nullptr;
     }
+    if (m_memo)
+        m_memo->addLiteral(literalClass, text, record);
     return record;
 }
 
@@ -218,11 +225,7 @@ bool CIECParse::IsTOD(const QString& text, unsigned int& /*unused*/, int line)
 
 bool CIECParse::GetDirectVarType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* record)
 {
-    {
-        CBaseDB* found = nullptr;
-        CRecognizeData recogniser(&token, m_pPOU, found, record);
-        recogniser.RecognizeData();
-    }
+    RecognizeToken(token, record);
     if (record && !record->GetErrorStringList().isEmpty()) {
         ReportOperandError(firstError(record), vp::iec::err::Undefined, token.line);
         return false;

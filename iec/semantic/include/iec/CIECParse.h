@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class CArrayDB;
 class CBaseDB;
 class CElementTextInfo;
@@ -37,6 +39,10 @@ class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
 class CSyntaxMark;
+
+namespace vp::iec::semantic {
+class ParseMemo;
+}
 
 // How a value fits a target type (ConstantCanEvaluate).
 enum DATATYPEMATCHERROR : int {
@@ -330,6 +336,11 @@ private:
 
     // --- token cursor ---
     tagLexicalToken GetNextToken();
+    // GetNextToken's token without a copy of its text: the text belongs to
+    // the token list (or is a constant spelling).
+    tagLexicalToken PeekNextToken();
+    // Frees m_curToken's text when it is its own.
+    void ReleaseCurrentToken();
     tagLexicalToken GetConstToken();
     void ShiftToken();
     int GetTopSymbol();
@@ -416,6 +427,9 @@ private:
     CBaseDB* RecognizedDeclaration(const QString& text);
 
     // --- identifier typing ---
+    // The recogniser's verdict on a one-token text into record (taken from
+    // the parse's memo when the text was recognised before).
+    void RecognizeToken(const tagLexicalToken& token, CElementTextInfo* record);
     bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
@@ -501,6 +515,11 @@ private:
     QVector<int> m_caseLabelMarks;
     QVector<tagSubRange> m_caseLabels;
     tagLexicalToken m_curToken{nullptr, ParseSymbol::EndOfInput, 0, 1};  // text freed through the POU
+    // m_curToken is the cursor's copy of this node (null: the end of the
+    // text), unchanged since it was read.
+    const tagLexicalTokenList* m_curTokenNode = nullptr;
+    bool m_curTokenRead = false;
+    bool m_curTokenBorrowed = false;  // m_curToken's text is not its own (PeekNextToken)
     QString m_lookaheadText;
     QVector<tagSemanticItem> m_paramStack;
     QVector<int> m_argCounts;
@@ -513,7 +532,10 @@ private:
     quint16 m_caseLine = 0;
     CVPFlexLexer m_lexer;
     int m_curCallParamCount = 0;
-    tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens; freed by EndParse and the destructor
+    tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens, in m_tokenBlocks; freed by EndParse
+    vp::lex::TokenBlocks m_tokenBlocks;
     RuleFrame m_frame;
     int m_settledErrors = 0;  // records in the POU's error list when errors were last dealt with
+    // What was recognised during the running yyparse; null outside it.
+    std::unique_ptr<vp::iec::semantic::ParseMemo> m_memo;
 };

@@ -1,0 +1,171 @@
+#include "ParseMemo.h"
+
+namespace vp::iec::semantic {
+
+bool RecordImage::capture(const CElementTextInfo& record)
+{
+    m_textType = record.GetTextType();
+    m_text = record.GetText();
+    m_errors = record.GetErrorStringList();
+    m_undefined = record.GetUndefineStringList();
+    m_detail = Detail::None;
+    if (!record.HasDetail())
+        return true;
+    if (const CTextInfoVariable* v = record.GetVariableInfo()) {
+        if (v->parent || (v->subscripts && !v->subscripts->isEmpty()))
+            return false;
+        m_detail = Detail::Variable;
+        m_isGlobal = v->isGlobal;
+        m_accessKind = v->accessKind;
+        m_nameText = v->nameText;
+        m_db = v->db;
+        m_container = v->container;
+        m_elementType = v->elementType;
+        m_programName = v->programName;
+    } else if (const CTextInfoEnumConst* e = record.GetEnumConstInfo()) {
+        m_detail = Detail::EnumConst;
+        m_name = e->typeName;
+        m_enumValue = e->value;
+    } else if (const CTextInfoPrgPOUName* p = record.GetPrgPOUNameInfo()) {
+        m_detail = Detail::PrgPOUName;
+        m_name = p->name;
+    } else if (const CTextInfoReservedWord* r = record.GetReservedWordInfo()) {
+        m_detail = Detail::ReservedWord;
+        m_wordClass = r->wordClass;
+    } else if (const CTextInfoConst* c = record.GetConstInfo()) {
+        m_detail = Detail::Const;
+        m_const = *c;
+    } else if (const CTextInfoDirectAddress* a = record.GetDirectAddressInfo()) {
+        m_detail = Detail::DirectAddress;
+        m_address = *a;
+    } else if (const CTextInfoInnerData* d = record.GetInnerDataInfo()) {
+        m_detail = Detail::InnerData;
+        m_data = d->GetData();
+        m_dataType = d->GetDataType();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void RecordImage::restore(CElementTextInfo& record) const
+{
+    record.InitElementTextInfo();
+    record.SetText(m_text);
+    for (const QString& error : m_errors)
+        record.AddErrorString(error);
+    for (const QString& name : m_undefined)
+        record.AddUndefineString(name);
+    switch (m_detail) {
+    case Detail::None: break;
+    case Detail::Variable: {
+        CTextInfoVariable* v = record.NewVariableInfo();
+        v->isGlobal = m_isGlobal;
+        v->accessKind = m_accessKind;
+        v->nameText = m_nameText;
+        v->db = m_db;
+        v->container = m_container;
+        v->elementType = m_elementType;
+        v->programName = m_programName;
+        break;
+    }
+    case Detail::EnumConst: {
+        CTextInfoEnumConst* e = record.NewEnumConstInfo();
+        e->typeName = m_name;
+        e->value = m_enumValue;
+        break;
+    }
+    case Detail::PrgPOUName: record.NewPrgPOUNameInfo()->name = m_name; break;
+    case Detail::ReservedWord: record.NewReservedWordInfo()->wordClass = m_wordClass; break;
+    case Detail::Const: *record.NewConstInfo() = m_const; break;
+    case Detail::DirectAddress: *record.NewDirectAddressInfo() = m_address; break;
+    case Detail::InnerData: {
+        CTextInfoInnerData* d = record.NewInnerDataInfo();
+        d->SetData(m_data);
+        d->SetDataType(m_dataType);
+        break;
+    }
+    }
+    // After the detail, which sets the type of its own class.
+    record.SetTextType(m_textType);
+}
+
+const RecordImage* ParseMemo::token(int code, int kind, const char* text) const
+{
+    if (!text)
+        return nullptr;
+    const auto it = m_tokens.find(std::string(text));
+    if (it == m_tokens.end() || it->second.code != code || it->second.kind != kind)
+        return nullptr;
+    return &it->second.image;
+}
+
+void ParseMemo::addToken(int code, int kind, const char* text, const RecordImage& image)
+{
+    if (text)
+        m_tokens.insert_or_assign(std::string(text), TokenEntry{code, kind, image});
+}
+
+CElementTextInfo* ParseMemo::literal(int literalClass, const QString& text) const
+{
+    if (literalClass < 0 || literalClass >= kLiteralClasses)
+        return nullptr;
+    return m_literals[literalClass].value(text);
+}
+
+void ParseMemo::addLiteral(int literalClass, const QString& text, CElementTextInfo* record)
+{
+    if (literalClass >= 0 && literalClass < kLiteralClasses && record)
+        m_literals[literalClass].insert(text, record);
+}
+
+const ParseMemo::PathVerdict* ParseMemo::path(const QString& text) const
+{
+    const auto it = m_paths.constFind(text);
+    return it == m_paths.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addPath(const QString& text, const PathVerdict& verdict)
+{
+    m_paths.insert(text, verdict);
+}
+
+std::size_t ParseMemo::CrossNameHash::operator()(const CrossNameKey& k) const
+{
+    return std::hash<const void*>()(k.declaration) ^ (qHash(k.programName) << 3) ^ (std::size_t(k.global) << 0) ^
+           (std::size_t(k.upper) << 1) ^ (std::size_t(k.named) << 2);
+}
+
+const CrossName* ParseMemo::crossName(const CrossNameKey& key) const
+{
+    const auto it = m_crossNames.find(key);
+    return it == m_crossNames.end() ? nullptr : &it->second;
+}
+
+void ParseMemo::addCrossName(const CrossNameKey& key, const CrossName& name)
+{
+    m_crossNames.insert_or_assign(key, name);
+}
+
+const bool* ParseMemo::sfcTemp(const QString& text) const
+{
+    const auto it = m_sfcTemps.constFind(text);
+    return it == m_sfcTemps.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addSfcTemp(const QString& text, bool temp)
+{
+    m_sfcTemps.insert(text, temp);
+}
+
+void ParseMemo::clear()
+{
+    m_crossNames.clear();
+    m_sfcTemps.clear();
+    m_tokens.clear();
+    for (auto& literals : m_literals)
+        literals.clear();
+    m_paths.clear();
+}
+
+}  // namespace vp::iec::semantic
