@@ -238,6 +238,12 @@ public:
             for (int i = 0; i < s.reduceCount; ++i)
                 addColumn(s.reduces[i].symbol);
         }
+        m_reducesAlone.assign(size_t(st::kStateCount), false);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            const st::State& s = st::kStates[state];
+            m_reducesAlone[size_t(state)] =
+                s.shiftCount == 0 && s.reduceCount == 0 && s.gotoCount == 0 && s.defaultRule >= 0;
+        }
         m_shift.assign(size_t(st::kStateCount) * size_t(m_columns), -1);
         m_reduce.assign(size_t(st::kStateCount) * size_t(m_columns), -1);
         m_goto.assign(size_t(st::kStateCount) * kNonterminals, -1);
@@ -257,6 +263,8 @@ public:
 
     // state: a valid state number.
     int shift(int state, int code) const { return at(m_shift, state, code); }
+    // Whose one action is a reduction: it does not read the look-ahead.
+    bool reducesAlone(int state) const { return m_reducesAlone[size_t(state)]; }
     int reduce(int state, int code) const { return at(m_reduce, state, code); }
     int go(int state, int symbol) const
     {
@@ -290,12 +298,16 @@ private:
     std::vector<short> m_shift;
     std::vector<short> m_reduce;
     std::vector<short> m_goto;
+    std::vector<bool> m_reducesAlone;
 };
+
+// Made when the library is loaded, from the generated tables, which are
+// constants (initialised before any code runs).
+const EdgeTables kEdges;
 
 const EdgeTables& edges()
 {
-    static const EdgeTables tables;
-    return tables;
+    return kEdges;
 }
 
 // The state a state goes to on a nonterminal. The first argument of a
@@ -308,27 +320,22 @@ int gotoTarget(int state, int symbol)
     return edges().go(state, symbol);
 }
 
-// A state whose one action is a reduction: it does not read the look-ahead.
-bool reducesWithoutLookahead(const st::State& s)
-{
-    return s.shiftCount == 0 && s.reduceCount == 0 && s.gotoCount == 0 && s.defaultRule >= 0;
-}
+// The rows as a table by state (every step asks), made when the library is loaded.
+const std::vector<st::StateNote> kNotes = [] {
+    std::vector<st::StateNote> table(static_cast<size_t>(st::kStateCount), st::StateNote{});
+    for (const NoteRow& row : kNoteRows)
+        if (row.state >= 0 && row.state < st::kStateCount)
+            table[size_t(row.state)] =
+                st::StateNote{kMessages[row.message].index,
+                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
+    return table;
+}();
 
 }  // namespace
 
 st::StateNote st::noteOf(int state)
 {
-    // Every step asks: the rows become a table by state once.
-    static const std::vector<StateNote> notes = [] {
-        std::vector<StateNote> table(static_cast<size_t>(kStateCount), StateNote{});
-        for (const NoteRow& row : kNoteRows)
-            if (row.state >= 0 && row.state < kStateCount)
-                table[size_t(row.state)] =
-                    StateNote{kMessages[row.message].index,
-                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
-        return table;
-    }();
-    return state >= 0 && state < kStateCount ? notes[size_t(state)] : StateNote{};
+    return state >= 0 && state < kStateCount ? kNotes[size_t(state)] : StateNote{};
 }
 
 bool CIECParse::yyparse(char* text)
@@ -382,7 +389,7 @@ bool CIECParse::ParseStep()
         m_bAccepted = true;
         return false;
     }
-    const int state = m_stateStack.last();
+    const int state = m_stateStack.constLast();
     if (state < 0 || state >= st::kStateCount || state == st::kAcceptState) {
         m_bAccepted = true;
         return false;
@@ -391,8 +398,8 @@ bool CIECParse::ParseStep()
         m_stateStack.last() = st::kAcceptState;
         return true;
     }
-    const st::State& s = st::kStates[state];
-    if (reducesWithoutLookahead(s) && m_symbolStack.size() == m_stateStack.size()) {
+    if (edges().reducesAlone(state) && m_symbolStack.size() == m_stateStack.size()) {
+        const st::State& s = st::kStates[state];
         if (state == S::WhileEnd || state == S::RepeatEnd || state == S::ForEnd)
             --m_loopDepth;  // the loop's body ends with this reduction
         Reduce(s.defaultRule);
@@ -413,7 +420,7 @@ void CIECParse::RunState(int state)
 
     // Goto after a reduction.
     if (m_symbolStack.size() > m_stateStack.size()) {
-        const int symbol = m_symbolStack.last();
+        const int symbol = m_symbolStack.constLast();
         const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
         if (target >= 0) {
             m_stateStack.append(target);
@@ -426,7 +433,7 @@ void CIECParse::RunState(int state)
         return;
     }
 
-    const st::StateNote note = st::noteOf(state);
+    const st::StateNote& note = kNotes[size_t(state)];
     ReadLookahead();
     const int code = m_curToken.code;
     // Only the operands that are looked up or checked need a record; it is
@@ -521,7 +528,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
-    item.text = tokenText(m_curToken.text);
+    item.text = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
     item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;

@@ -125,7 +125,8 @@ void CIECParse::BeginRule(int length)
         stack->resize(top);
     StateRemoveTop(f.length);
     SymbolRemoveTop(f.length);
-    m_semanticStack.resize(first);
+    while (m_semanticStack.size() > first)
+        m_semanticStack.removeLast();
 }
 
 void CIECParse::EndRule()
@@ -190,10 +191,13 @@ void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem ite
 void CIECParse::ReduceChain(int symbol, unsigned int code)
 {
     StateRemoveTop(1);
-    SymbolRemoveTop(1);
     if (code && !m_semanticStack.isEmpty())
         m_semanticStack.last().typeCode = code;
-    m_symbolStack.append(symbol);
+    // The right side's one symbol becomes the left side.
+    if (m_symbolStack.isEmpty())
+        m_symbolStack.append(symbol);
+    else
+        m_symbolStack.last() = symbol;
 }
 
 bool CIECParse::RecoveryPending() const

@@ -2,6 +2,7 @@
 // parameter list and the three forms of a parameter (input, output,
 // positional), checked against the pins of the function block called.
 #include "RuleSupport.h"
+#include "../../semantic/src/ParseMemo.h"
 
 #include <iec/ElementTextInfo.h>
 #include <iec/RecognizeData.h>
@@ -293,7 +294,7 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
     if (value.isConst && fit == DATATYPE_MATCH &&
         (value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         !pinName.isConst && pinName.pinClass >= 0 &&
-        !CRecognizeData::CanTypeIsAssignedByConst(value.text, GetIECType(pin.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(pin.typeCode)))
         ReportCheckError(err::constantOutOfRangeQuoted(GetTypeInString(pin)), err::TypeError, line);
 }
 

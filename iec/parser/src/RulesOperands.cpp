@@ -6,11 +6,16 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include "../../semantic/src/ParseMemo.h"
+
 #include <corefunc/CoreFunc.h>
 #include <projdata/CBaseDB.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <base/Local8.h>
+
 #include <cstdlib>
+#include <optional>
 
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
@@ -388,24 +393,30 @@ void CIECParse::ReduceByRule89()
             transition[dot] = QLatin1Char('_');
         name = QLatin1String("VP_") + transition;
     }
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    // The name's text in the local code page, for the lookup and the node
+    // (which copies it).
+    QByteArray ownBytes;
+    if (!m_memo)
+        ownBytes = vp::local8::encode(name);
+    const QByteArray& bytes = m_memo ? m_memo->bytes(name) : ownBytes;
+    const tagLexicalToken token{const_cast<char*>(bytes.constData()), vp::lex::Identifier, 0, item.line};
     // A name looked up when it was read is not looked up again: nothing was
     // looked up in between (the next token only decided this reduction).
     // Otherwise the lookup's record serves this reduction only.
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
-    CElementTextInfo local;
+    std::optional<CElementTextInfo> local;
     if (!record)
-        record = &local;
-    if (record == item.lookupInfo || GetIdentifierType(token.token, item, record, true)) {
+        record = m_memo ? &m_memo->scratchRecord() : &local.emplace();
+    if (record == item.lookupInfo || GetIdentifierType(token, item, record, true)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;
             constant->m_enumTypeName = m_enumTypeName;
-            constant->SetToken(&token.token);
+            constant->SetToken(&token);
             constant->m_iecType = DT_INT;
             PushNode(constant);
         } else {
-            PushNode(NewNamedVariable(record, item, token.token));
+            PushNode(NewNamedVariable(record, item, token));
         }
     } else {
         m_bHasError = true;

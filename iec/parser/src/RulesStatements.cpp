@@ -1,6 +1,7 @@
 // Semantic actions of the statement list, the empty statement, the
 // assignment with its checks, and RETURN.
 #include "RuleSupport.h"
+#include "../../semantic/src/ParseMemo.h"
 
 #include <iec/RecognizeData.h>
 
@@ -179,7 +180,7 @@ void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemantic
     }
     if ((value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         value.isConst && value.typeCode != BT_STRING && !target.isConst &&
-        !CRecognizeData::CanTypeIsAssignedByConst(value.text, GetIECType(target.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(target.typeCode)))
         refuse(err::constantOutOfRangeQuoted(GetTypeInString(target)));
 }
 

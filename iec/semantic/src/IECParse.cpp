@@ -69,8 +69,9 @@ const char* uniformText(int code)
 template <typename Vector>
 void popTop(Vector& v, int n)
 {
-    for (int i = 0; i < n && !v.isEmpty(); ++i)
-        v.removeLast();
+    const int k = qMin(n, v.size());
+    if (k > 0)
+        v.erase(v.end() - k, v.end());
 }
 
 }  // namespace
@@ -203,9 +204,12 @@ void CIECParse::RemoveParamForFun(int count, int /*unused*/)
 
 void CIECParse::ReduceUnit(int leftSymbol)
 {
+    // The right side's one symbol becomes the left side.
     StateRemoveTop(1);
-    SymbolRemoveTop(1);
-    m_symbolStack.append(leftSymbol);
+    if (m_symbolStack.isEmpty())
+        m_symbolStack.append(leftSymbol);
+    else
+        m_symbolStack.last() = leftSymbol;
 }
 
 void CIECParse::ReduceByRule54()

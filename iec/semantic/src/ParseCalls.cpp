@@ -40,9 +40,12 @@ bool arrayElement(const tagSemanticItem& item)
 
 bool isOneOf(const QString& name, std::initializer_list<const char*> names)
 {
-    for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+    for (const char* n : names) {
+        const QLatin1String candidate(n);
+        // Case folding maps character to character: names of another length differ.
+        if (candidate.size() == name.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;
+    }
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <iec/RecognizeData.h>
 
 #include "ParseMessages.h"
+#include "ParseMemo.h"
 
 #include <projdata/CBaseDB.h>
 
@@ -98,7 +99,7 @@ void CIECParse::CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source)
     if (!targetEnum && !sourceEnum && source.isConst &&
         (source.operandKind == OperandKind::Literal || source.operandKind == OperandKind::SignedLiteral) &&
         source.typeCode != BT_STRING && !target.isConst &&
-        !CRecognizeData::CanTypeIsAssignedByConst(source.text, GetIECType(target.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), source.text, GetIECType(target.typeCode)))
         ReportCheckError(err::constantOutOfRange(targetText), err::TypeError, source.line);
 }
 
@@ -157,7 +158,7 @@ void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
             return;
         default: break;
         }
-        if (source.isConst && !CRecognizeData::CanTypeIsAssignedByConst(source.text, DT_INT))
+        if (source.isConst && !vp::iec::semantic::constFits(m_memo.get(), source.text, DT_INT))
             ReportCheckError(err::constantOutOfRange(targetText), err::TypeError, target.line);
         return;
     }

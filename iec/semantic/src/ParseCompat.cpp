@@ -7,6 +7,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseSupport.h"
+#include "ParseMemo.h"
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -376,7 +377,7 @@ bool CIECParse::IsValidateCaseRange(unsigned int selector, tagSemanticItem label
     if (label.isConst) {
         if (selector == 0)
             return true;
-        return CRecognizeData::CanTypeIsAssignedByConst(label.text, GetIECType(selector));
+        return vp::iec::semantic::constFits(m_memo.get(), label.text, GetIECType(selector));
     }
     const qint64 x = label.dimCount != 0 || label.isEnumVar ? 0 : m_enumValue;
     switch (selector) {

@@ -128,7 +128,7 @@ void CIECParse::RecognizeToken(const tagLexicalToken& token, CElementTextInfo* r
 
 bool CIECParse::GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin)
 {
-    const QString name = vp::local8::decode(token.text);
+    const QString name = m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
     m_pVarDB = nullptr;
     item.text = name;
     item.typeName.clear();

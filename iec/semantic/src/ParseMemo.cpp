@@ -1,5 +1,9 @@
 #include "ParseMemo.h"
 
+#include <iec/RecognizeData.h>
+
+#include <base/Local8.h>
+
 namespace vp::iec::semantic {
 
 bool RecordImage::capture(const CElementTextInfo& record)
@@ -50,6 +54,29 @@ bool RecordImage::capture(const CElementTextInfo& record)
 
 void RecordImage::restore(CElementTextInfo& record) const
 {
+    // A record lent again and again keeps its root link: the link takes the
+    // image's values, which is what a new link would hold.
+    if (m_detail == Detail::Variable) {
+        CTextInfoVariable* v = record.GetVariableInfo();
+        if (v && !v->parent && (!v->subscripts || v->subscripts->isEmpty())) {
+            record.ClearErrorString();
+            record.ClearUndefineString();
+            record.SetText(m_text);
+            for (const QString& error : m_errors)
+                record.AddErrorString(error);
+            for (const QString& name : m_undefined)
+                record.AddUndefineString(name);
+            v->isGlobal = m_isGlobal;
+            v->accessKind = m_accessKind;
+            v->nameText = m_nameText;
+            v->db = m_db;
+            v->container = m_container;
+            v->elementType = m_elementType;
+            v->programName = m_programName;
+            record.SetTextType(m_textType);
+            return;
+        }
+    }
     record.InitElementTextInfo();
     record.SetText(m_text);
     for (const QString& error : m_errors)
@@ -90,20 +117,34 @@ void RecordImage::restore(CElementTextInfo& record) const
     record.SetTextType(m_textType);
 }
 
-const RecordImage* ParseMemo::token(int code, int kind, const char* text) const
+const QString& ParseMemo::text(const char* bytes)
+{
+    return m_texts.get(bytes, [bytes] { return vp::local8::decode(bytes); });
+}
+
+const QByteArray& ParseMemo::bytes(const QString& text)
+{
+    auto it = m_bytes.find(text);
+    if (it == m_bytes.end())
+        it = m_bytes.insert(text, vp::local8::encode(text));
+    return it.value();
+}
+
+const RecordImage* ParseMemo::token(int code, int kind, const char* text)
 {
     if (!text)
         return nullptr;
-    const auto it = m_tokens.find(std::string(text));
-    if (it == m_tokens.end() || it->second.code != code || it->second.kind != kind)
+    const std::unique_ptr<TokenEntry>* entry = m_tokens.find(text);
+    if (!entry || !*entry || (*entry)->code != code || (*entry)->kind != kind)
         return nullptr;
-    return &it->second.image;
+    return &(*entry)->image;
 }
 
 void ParseMemo::addToken(int code, int kind, const char* text, const RecordImage& image)
 {
     if (text)
-        m_tokens.insert_or_assign(std::string(text), TokenEntry{code, kind, image});
+        m_tokens.get(text, [] { return std::unique_ptr<TokenEntry>(); }) =
+            std::make_unique<TokenEntry>(TokenEntry{code, kind, image});
 }
 
 CElementTextInfo* ParseMemo::literal(int literalClass, const QString& text) const
@@ -158,8 +199,40 @@ void ParseMemo::addSfcTemp(const QString& text, bool temp)
     m_sfcTemps.insert(text, temp);
 }
 
+bool ParseMemo::constFits(const QString& text, int typeId)
+{
+    const QPair<int, QString> key(typeId, text);
+    auto it = m_constFits.constFind(key);
+    if (it != m_constFits.cend())
+        return it.value();
+    const bool fits = CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
+    m_constFits.insert(key, fits);
+    return fits;
+}
+
+bool constFits(ParseMemo* memo, const QString& text, int typeId)
+{
+    return memo ? memo->constFits(text, typeId) : CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
+}
+
+const ParseMemo::ConstValue* ParseMemo::constValue(const QString& text, bool integerExpected) const
+{
+    const auto it = m_constValues.constFind(qMakePair(integerExpected, text));
+    return it == m_constValues.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addConstValue(const QString& text, bool integerExpected, const ConstValue& value)
+{
+    m_constValues.insert(qMakePair(integerExpected, text), value);
+}
+
 void ParseMemo::clear()
 {
+    m_constFits.clear();
+    m_constValues.clear();
+    m_texts.clear();
+    m_bytes.clear();
+    m_scratch.InitElementTextInfo();
     m_crossNames.clear();
     m_sfcTemps.clear();
     m_tokens.clear();

@@ -8,12 +8,18 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CBaseDB;
 
@@ -82,11 +88,108 @@ struct CrossNameKey {
     }
 };
 
+// Values by the bytes of a NUL-terminated text, in one open-addressing
+// table: a parse looks its token texts up a hundred thousand times, mostly
+// the same few hundred, so a lookup must be one hash and one comparison in
+// memory that stays in the cache.
+template <typename V>
+class TextTable {
+public:
+    V* find(const char* text)
+    {
+        std::size_t length = 0;
+        const std::uint32_t hash = hashOf(text, length);
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[i];
+            if (!s.used)
+                return nullptr;
+            if (s.hash == hash && s.key.size() == length && std::memcmp(s.key.data(), text, length) == 0)
+                return &s.value;
+        }
+    }
+    // The value of text, made by make() when the text is new.
+    template <typename Make>
+    V& get(const char* text, Make make)
+    {
+        if (V* found = find(text))
+            return *found;
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t length = 0;
+        const std::uint32_t hash = hashOf(text, length);
+        std::size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].used)
+            i = (i + 1) & (m_slots.size() - 1);
+        Slot& s = m_slots[i];
+        s.used = true;
+        s.hash = hash;
+        s.key.assign(text, length);
+        s.value = make();
+        ++m_used;
+        return s.value;
+    }
+    void clear()
+    {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+private:
+    struct Slot {
+        bool used = false;
+        std::uint32_t hash = 0;
+        std::string key;
+        V value{};
+    };
+
+    // FNV-1a, and the text's length on the way.
+    static std::uint32_t hashOf(const char* text, std::size_t& length)
+    {
+        std::uint32_t h = 2166136261u;
+        const char* c = text;
+        for (; *c; ++c) {
+            h ^= static_cast<unsigned char>(*c);
+            h *= 16777619u;
+        }
+        length = std::size_t(c - text);
+        return h;
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.resize(old.empty() ? 256 : old.size() * 2);
+        for (Slot& s : old) {
+            if (!s.used)
+                continue;
+            std::size_t i = s.hash & (m_slots.size() - 1);
+            while (m_slots[i].used)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = std::move(s);
+        }
+    }
+
+    std::vector<Slot> m_slots;  // a power of two, at most half used
+    std::size_t m_used = 0;
+};
+
 class ParseMemo {
 public:
+    // A token text as a QString (local 8-bit code page), made once per text:
+    // a body repeats its names and literals many times. bytes: not null.
+    const QString& text(const char* bytes);
+    // The other way: a name's text in the local code page, NUL-terminated.
+    const QByteArray& bytes(const QString& text);
+
+    // A record lent to one reduction at a time (its own records are
+    // released when the reduction ends): the object is made once.
+    CElementTextInfo& scratchRecord() { return m_scratch; }
+
     // The recognition of a one-token text by the token's code, literal kind
     // and bytes; null when none was kept.
-    const RecordImage* token(int code, int kind, const char* text) const;
+    const RecordImage* token(int code, int kind, const char* text);
     void addToken(int code, int kind, const char* text, const RecordImage& image);
 
     // An accepted literal's record by literal class and text. The record
@@ -111,6 +214,21 @@ public:
     const bool* sfcTemp(const QString& text) const;
     void addSfcTemp(const QString& text, bool temp);
 
+    // CRecognizeData::CanTypeIsAssignedByConst, worked out once per text and type.
+    bool constFits(const QString& text, int typeId);
+
+    // What CIECParse::GetValueFromConstString gave for a text when started
+    // from its callers' values (-1, -1.0, 0).
+    struct ConstValue {
+        bool ok = false;
+        int intValue = -1;
+        double realValue = -1.0;
+        quint64 longValue = 0;
+        bool is64 = false;
+    };
+    const ConstValue* constValue(const QString& text, bool integerExpected) const;
+    void addConstValue(const QString& text, bool integerExpected, const ConstValue& value);
+
     void clear();
 
 private:
@@ -125,11 +243,19 @@ private:
     };
     static constexpr int kLiteralClasses = 16;
 
-    std::unordered_map<std::string, TokenEntry> m_tokens;
+    TextTable<QString> m_texts;
+    QHash<QString, QByteArray> m_bytes;
+    CElementTextInfo m_scratch;
+    TextTable<std::unique_ptr<TokenEntry>> m_tokens;
     QHash<QString, CElementTextInfo*> m_literals[kLiteralClasses];
     QHash<QString, PathVerdict> m_paths;
     std::unordered_map<CrossNameKey, CrossName, CrossNameHash> m_crossNames;
     QHash<QString, bool> m_sfcTemps;
+    QHash<QPair<int, QString>, bool> m_constFits;
+    QHash<QPair<bool, QString>, ConstValue> m_constValues;
 };
+
+// constFits through the memo, or without one.
+bool constFits(ParseMemo* memo, const QString& text, int typeId);
 
 }  // namespace vp::iec::semantic
