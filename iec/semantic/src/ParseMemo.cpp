@@ -52,50 +52,43 @@ bool RecordImage::capture(const CElementTextInfo& record)
     return true;
 }
 
+void RecordImage::fillLink(CTextInfoVariable& link) const
+{
+    link.isGlobal = m_isGlobal;
+    link.accessKind = m_accessKind;
+    link.nameText = m_nameText;
+    link.db = m_db;
+    link.container = m_container;
+    link.elementType = m_elementType;
+    link.programName = m_programName;
+}
+
 void RecordImage::restore(CElementTextInfo& record) const
 {
     // A record lent again and again keeps its root link: the link takes the
     // image's values, which is what a new link would hold.
-    if (m_detail == Detail::Variable) {
-        CTextInfoVariable* v = record.GetVariableInfo();
-        if (v && !v->parent && (!v->subscripts || v->subscripts->isEmpty())) {
-            record.ClearErrorString();
-            record.ClearUndefineString();
-            record.SetText(m_text);
-            for (const QString& error : m_errors)
-                record.AddErrorString(error);
-            for (const QString& name : m_undefined)
-                record.AddUndefineString(name);
-            v->isGlobal = m_isGlobal;
-            v->accessKind = m_accessKind;
-            v->nameText = m_nameText;
-            v->db = m_db;
-            v->container = m_container;
-            v->elementType = m_elementType;
-            v->programName = m_programName;
-            record.SetTextType(m_textType);
-            return;
-        }
+    CTextInfoVariable* kept = m_detail == Detail::Variable ? record.GetVariableInfo() : nullptr;
+    if (kept && (kept->parent || (kept->subscripts && !kept->subscripts->isEmpty())))
+        kept = nullptr;
+    if (kept) {
+        record.ClearErrorString();
+        record.ClearUndefineString();
+    } else {
+        record.InitElementTextInfo();
     }
-    record.InitElementTextInfo();
     record.SetText(m_text);
     for (const QString& error : m_errors)
         record.AddErrorString(error);
     for (const QString& name : m_undefined)
         record.AddUndefineString(name);
+    if (kept) {
+        fillLink(*kept);
+        record.SetTextType(m_textType);
+        return;
+    }
     switch (m_detail) {
     case Detail::None: break;
-    case Detail::Variable: {
-        CTextInfoVariable* v = record.NewVariableInfo();
-        v->isGlobal = m_isGlobal;
-        v->accessKind = m_accessKind;
-        v->nameText = m_nameText;
-        v->db = m_db;
-        v->container = m_container;
-        v->elementType = m_elementType;
-        v->programName = m_programName;
-        break;
-    }
+    case Detail::Variable: fillLink(*record.NewVariableInfo()); break;
     case Detail::EnumConst: {
         CTextInfoEnumConst* e = record.NewEnumConstInfo();
         e->typeName = m_name;

@@ -38,6 +38,7 @@ public:
 
 private:
     enum class Detail { None, Variable, EnumConst, PrgPOUName, ReservedWord, Const, DirectAddress, InnerData };
+    void fillLink(CTextInfoVariable& link) const;
 
     int m_textType = TextType::New;
     QString m_text;
