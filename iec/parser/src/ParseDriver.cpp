@@ -378,6 +378,11 @@ void CIECParse::EndParse()
     m_pTokenList = nullptr;
     m_pTokenNode = nullptr;
     m_curTokenRead = false;
+    if (m_memo) {
+        const QList<CCrossRecord*> records = m_memo->takeCrossRecords();
+        if (!records.isEmpty())
+            m_pPOU->AddCrossRecords(records);
+    }
     m_memo.reset();
 }
 
@@ -443,7 +448,7 @@ void CIECParse::RunState(int state)
     if (state == S::CaseSelector && !m_semanticStack.isEmpty())
         m_caseSelectors.append(m_semanticStack.last());
     if (state == S::PrimaryIdentifier)
-        m_lookaheadText = tokenText(m_curToken.text);
+        m_lookaheadText = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
 
     if (state == S::BodyEnd) {
         if (code != ParseSymbol::EndOfInput) {

@@ -17,6 +17,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
+#include "../../semantic/src/ParseMemo.h"
 
 #include <utility>
 
@@ -185,7 +186,7 @@ void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem ite
 {
     PushNode(node);
     item.typeCode = unsigned(symbol);
-    PushItem(symbol, item);
+    PushItem(symbol, std::move(item));
 }
 
 void CIECParse::ReduceChain(int symbol, unsigned int code)
@@ -261,7 +262,7 @@ CExpressionConst* CIECParse::NewConstNode(const tagSemanticItem& item)
 {
     auto* node = new CExpressionConst;
     tagLexicalToken token{nullptr, vp::lex::Constant, 0, item.line};
-    CIEC2STPOU::SetTokenContent(token, item.text);
+    vp::iec::semantic::setTokenText(m_memo.get(), token, item.text);
     node->m_token = token;  // the node owns the text
     AsgnConstValue(node, GetElemTextInfoAndDel(item));
     return node;

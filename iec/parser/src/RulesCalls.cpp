@@ -10,6 +10,8 @@
 #include <corefunc/CoreFunc.h>
 #include <projdata/CBaseDB.h>
 
+#include <utility>
+
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
 
@@ -112,7 +114,7 @@ void CIECParse::ReduceCallStatement(bool withParameters)
     PushNode(node);
     result.dimCount = 0;
     result.isElement = false;
-    PushItem(505, result);
+    PushItem(505, std::move(result));
 }
 
 void CIECParse::ReduceByRule12()
@@ -201,7 +203,7 @@ void CIECParse::ReduceByRule14()
     }
     }
     item.typeCode = 506;
-    PushItem(506, item);
+    PushItem(506, std::move(item));
 }
 
 void CIECParse::ReduceByRule15()
@@ -217,7 +219,7 @@ void CIECParse::ReduceByRule15()
     item.typeCode = 507;
     item.dimCount = 0;
     item.isElement = false;
-    PushItem(507, item);
+    PushItem(507, std::move(item));
 }
 
 void CIECParse::ReduceByRule16()
@@ -229,7 +231,7 @@ void CIECParse::ReduceByRule16()
         list->m_pItems->append(parameter);
     PushNode(list);
     item.typeCode = 507;
-    PushItem(507, item);
+    PushItem(507, std::move(item));
 }
 
 bool CIECParse::IsDeclaredForCall(const QString& text)
@@ -381,7 +383,7 @@ void CIECParse::ReduceParameterAssignment(bool output)
     value.typeCode = 508;
     value.dimCount = 0;
     value.isElement = false;
-    PushItem(508, value);
+    PushItem(508, std::move(value));
 }
 
 void CIECParse::ReduceByRule17()
@@ -417,5 +419,5 @@ void CIECParse::ReduceByRule19()
     }
     PushNode(TakeNode(0));
     parameter.typeCode = 508;
-    PushItem(508, parameter);
+    PushItem(508, std::move(parameter));
 }

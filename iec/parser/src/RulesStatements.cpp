@@ -5,6 +5,8 @@
 
 #include <iec/RecognizeData.h>
 
+#include <utility>
+
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
 
@@ -47,7 +49,7 @@ void CIECParse::ReduceStatementList(bool toList)
         PushNode(list);
     }
     statementItem.typeCode = ParseSymbol::StatementList;
-    PushItem(ParseSymbol::StatementList, statementItem);
+    PushItem(ParseSymbol::StatementList, std::move(statementItem));
 }
 
 void CIECParse::ReduceByRule02()
@@ -68,7 +70,7 @@ void CIECParse::ReduceByRule04()
     PushNode(new CStatementNOP);
     tagSemanticItem item = Item(0);
     item.typeCode = 502;
-    PushItem(502, item);
+    PushItem(502, std::move(item));
 }
 
 void CIECParse::ReduceByRule05()
@@ -124,7 +126,7 @@ void CIECParse::ReduceByRule09()
     value.typeCode = 503;
     value.dimCount = 0;
     value.isElement = false;
-    PushItem(503, value);
+    PushItem(503, std::move(value));
 }
 
 void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemanticItem& value,
@@ -196,5 +198,5 @@ void CIECParse::ReduceByRule11()
     PushNode(new CStatementRETURN);
     tagSemanticItem item = Item(0);
     item.typeCode = 504;
-    PushItem(504, item);
+    PushItem(504, std::move(item));
 }

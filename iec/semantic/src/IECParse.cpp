@@ -69,9 +69,8 @@ const char* uniformText(int code)
 template <typename Vector>
 void popTop(Vector& v, int n)
 {
-    const int k = qMin(n, v.size());
-    if (k > 0)
-        v.erase(v.end() - k, v.end());
+    for (int k = qMin(n, v.size()); k > 0; --k)
+        v.removeLast();
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ void CIECParse::CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source)
         ReportCheckError(err::constantOutOfRange(targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem source)
+void CIECParse::CheckFBOrStructAsgn(const tagSemanticItem& target, const tagSemanticItem& source)
 {
     const QString targetText = GetTypeInString(target);
     const QString sourceText = GetTypeInString(source);
@@ -124,7 +124,7 @@ void CIECParse::CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem sour
         ReportCheckError(err::cannotConvert(sourceText, targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
+void CIECParse::CheckEnumAsgn(const tagSemanticItem& target, const tagSemanticItem& source)
 {
     const QString targetText = GetTypeInString(target);
     if (target.isPointer != source.isPointer) {
@@ -171,7 +171,7 @@ void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
         ReportCheckError(err::cannotConvert(source.typeName, targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckMOD(tagSemanticItem right, tagSemanticItem left)
+void CIECParse::CheckMOD(const tagSemanticItem& right, const tagSemanticItem& left)
 {
     if (right.isPointer || left.isPointer) {
         ReportCheckError(err::pointerOperand(), err::PointerOperand, right.isPointer ? right.line : left.line);
@@ -190,7 +190,7 @@ void CIECParse::CheckMOD(tagSemanticItem right, tagSemanticItem left)
         ReportCheckError(err::modOperand(GetTypeInString(right)), err::ModOperand, right.line);
 }
 
-void CIECParse::CheckLogicalOperatorParameter(tagSemanticItem left, tagSemanticItem& right)
+void CIECParse::CheckLogicalOperatorParameter(const tagSemanticItem& left, tagSemanticItem& right)
 {
     const tagSemanticItem& L = left;
     tagSemanticItem& R = right;

@@ -151,19 +151,29 @@ bool isSfcTemp(ParseMemo* memo, CIEC2STPOU* pou, const QString& text)
 }
 
 // Gives a variable's record its name and hands it to the list of its scope.
-void fileVariableRecord(CIEC2STPOU* pou, CCrossRecord* record, const CrossName& n)
+// A record of global scope: to the project's table, through the parse's
+// memo while a parse runs (it hands them over together at its end).
+void fileGlobalRecord(ParseMemo* memo, CIEC2STPOU* pou, CCrossRecord* record)
+{
+    if (memo)
+        memo->addCrossRecord(record);
+    else
+        pou->AddGlobalCrossRecord(record);
+}
+
+void fileVariableRecord(ParseMemo* memo, CIEC2STPOU* pou, CCrossRecord* record, const CrossName& n)
 {
     if (n.hasName)
         record->SetVarName(n.name);
     if (n.global)
-        pou->AddGlobalCrossRecord(record);
+        fileGlobalRecord(memo, pou, record);
     else
         pou->AddLocalCrossRecord(record);
 }
 
 }  // namespace
 
-void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType)
+void CIECParse::AddToCrossTable(CExpression* expression, const tagSemanticItem& item, int referType)
 {
     if (!m_pPOU || !expression || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
         return;
@@ -172,7 +182,7 @@ void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, i
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarName(item.text);
-        m_pPOU->AddGlobalCrossRecord(record);
+        fileGlobalRecord(m_memo.get(), m_pPOU, record);
     } else if (classIs(expression, "CExpressionVariable")) {
         if (isSfcTemp(m_memo.get(), m_pPOU, item.text))
             return;
@@ -180,16 +190,16 @@ void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, i
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarType(n.type);
-        fileVariableRecord(m_pPOU, record, n);
+        fileVariableRecord(m_memo.get(), m_pPOU, record, n);
     } else if (classIs(expression, "CExpressionEnumConst")) {
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetEnumConstType(item.typeName.toUpper());
-        m_pPOU->AddGlobalCrossRecord(record);
+        fileGlobalRecord(m_memo.get(), m_pPOU, record);
     }
 }
 
-void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right)
+void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, const tagSemanticItem& left, const tagSemanticItem& right)
 {
     if (!op)
         return;
@@ -236,18 +246,18 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
                 record->SetReferType(vp::ReferReadWrite);
             if (n.hasDeclaration)
                 record->SetVarType(n.type);
-            fileVariableRecord(m_pPOU, record, n);
+            fileVariableRecord(m_memo.get(), m_pPOU, record, n);
         } else if (classIs(element, "CExpressionEnumConst")) {
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
             record->SetReferType(vp::ReferEnumConst);
             record->SetEnumConstType(static_cast<CExpressionEnumConst*>(element)->m_enumTypeName);
-            m_pPOU->AddGlobalCrossRecord(record);
+            fileGlobalRecord(m_memo.get(), m_pPOU, record);
         } else if (classIs(element, "CExpressionDirectAddress")) {
             // A direct address is read whatever the pin.
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName().toUpper());
             record->SetReferType(vp::ReferRead);
             record->SetVarName(vp::local8::decode(static_cast<CExpressionDirectAddress*>(element)->m_token.text));
-            m_pPOU->AddGlobalCrossRecord(record);
+            fileGlobalRecord(m_memo.get(), m_pPOU, record);
         }
     }
 }

@@ -1,8 +1,13 @@
 #include "ParseMemo.h"
 
+#include <iec/CIEC2STPOU.h>
 #include <iec/RecognizeData.h>
 
 #include <base/Local8.h>
+#include <projdata/Messages.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace vp::iec::semantic {
 
@@ -110,6 +115,18 @@ void RecordImage::restore(CElementTextInfo& record) const
     record.SetTextType(m_textType);
 }
 
+ParseMemo::~ParseMemo()
+{
+    qDeleteAll(m_crossRecords);
+}
+
+QList<CCrossRecord*> ParseMemo::takeCrossRecords()
+{
+    QList<CCrossRecord*> records;
+    records.swap(m_crossRecords);
+    return records;
+}
+
 const QString& ParseMemo::text(const char* bytes)
 {
     return m_texts.get(bytes, [bytes] { return vp::local8::decode(bytes); });
@@ -206,6 +223,19 @@ bool ParseMemo::constFits(const QString& text, int typeId)
 bool constFits(ParseMemo* memo, const QString& text, int typeId)
 {
     return memo ? memo->constFits(text, typeId) : CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
+}
+
+void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text)
+{
+    if (!memo) {
+        CIEC2STPOU::SetTokenContent(token, text);
+        return;
+    }
+    const QByteArray& bytes = memo->bytes(text);
+    std::free(token.text);
+    token.text = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
+    if (token.text)
+        std::memcpy(token.text, bytes.constData(), size_t(bytes.size()) + 1);
 }
 
 const ParseMemo::ConstValue* ParseMemo::constValue(const QString& text, bool integerExpected) const

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,8 @@
 #include <vector>
 
 class CBaseDB;
+class CCrossRecord;
+struct tagLexicalToken;
 
 namespace vp::iec::semantic {
 
@@ -178,6 +181,17 @@ private:
 
 class ParseMemo {
 public:
+    ParseMemo() = default;
+    ~ParseMemo();
+    ParseMemo(const ParseMemo&) = delete;
+    ParseMemo& operator=(const ParseMemo&) = delete;
+
+    // The cross references of global scope that the parse recorded, in
+    // order, handed to the project's table together when the parse ends
+    // (takeCrossRecords); clear() keeps them. Owned until taken.
+    void addCrossRecord(CCrossRecord* record) { m_crossRecords.append(record); }
+    QList<CCrossRecord*> takeCrossRecords();
+
     // A token text as a QString (local 8-bit code page), made once per text:
     // a body repeats its names and literals many times. bytes: not null.
     const QString& text(const char* bytes);
@@ -252,11 +266,15 @@ private:
     QHash<QString, PathVerdict> m_paths;
     std::unordered_map<CrossNameKey, CrossName, CrossNameHash> m_crossNames;
     QHash<QString, bool> m_sfcTemps;
+    QList<CCrossRecord*> m_crossRecords;
     QHash<QPair<int, QString>, bool> m_constFits;
     QHash<QPair<bool, QString>, ConstValue> m_constValues;
 };
 
 // constFits through the memo, or without one.
 bool constFits(ParseMemo* memo, const QString& text, int typeId);
+
+// CIEC2STPOU::SetTokenContent, with the text's bytes from the memo.
+void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text);
 
 }  // namespace vp::iec::semantic

@@ -175,7 +175,7 @@ bool CIECParse::GetPointerType(const QString& typeText, QString& targetType)
     return ok;
 }
 
-QString CIECParse::GetTypeInString(tagSemanticItem item)
+QString CIECParse::GetTypeInString(const tagSemanticItem& item)
 {
     if (item.dimCount != 0 || item.isElement) {
         if (item.isPointer && !item.isElement)

@@ -168,6 +168,14 @@ void CPOU::AddCrossRecord(CCrossRecord* record)
         delete record;
 }
 
+void CPOU::AddCrossRecords(const QList<CCrossRecord*>& records)
+{
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->GetCrossTable().AddRecords(m_name, records);
+    else
+        qDeleteAll(records);
+}
+
 void CPOU::AddLocalCrossRecord(CCrossRecord* record)
 {
     if (record)

@@ -5,6 +5,7 @@
 #include <projdata/CStation.h>
 #include <projdata/NameKey.h>
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -174,6 +175,34 @@ void CCrossTable::AddRecord(const QString& pouName, CCrossRecord* record)
     if (!byVar)
         byVar = new QList<CCrossRecord*>;
     byVar->append(record);
+}
+
+void CCrossTable::AddRecords(const QString& pouName, const QList<CCrossRecord*>& records)
+{
+    if (records.isEmpty())
+        return;
+    QList<CCrossRecord*>*& byPou = m_byPou[vp::nameKey(pouName)];
+    if (!byPou)
+        byPou = new QList<CCrossRecord*>;
+    byPou->reserve(byPou->size() + records.size());
+    // The variables' lists by the storage of the records' names: the records
+    // of one check mostly share their names' texts. Only this call changes
+    // the index meanwhile, so its lists stay where they are.
+    QHash<const QChar*, QList<CCrossRecord*>*> lists;
+    for (CCrossRecord* record : records) {
+        if (!record)
+            continue;
+        byPou->append(record);
+        const QString name = record->GetVarName();  // shares the record's text, which lives on
+        QList<CCrossRecord*>*& byVar = lists[name.constData()];
+        if (!byVar) {
+            QList<CCrossRecord*>*& listed = m_byVar[vp::nameKey(name)];
+            if (!listed)
+                listed = new QList<CCrossRecord*>;
+            byVar = listed;
+        }
+        byVar->append(record);
+    }
 }
 
 void CCrossTable::RemovePOURecords(const QString& pouName)

@@ -588,3 +588,40 @@ TEST(CrossTable, RecordsByPouAndVariableAndTheirRemoval)
     EXPECT_EQ(table.ByPOU().keys(), (QStringList{"MAIN", "OTHER"}));
     EXPECT_EQ(table.ByVariable().value("C")->size(), 1);
 }
+
+TEST(CrossTable, RecordsAddedTogetherAreFiledAsOneByOne)
+{
+    const char* const vars[] = {"A", "b", "A", "c", "B", "a", ""};
+    auto records = [&vars] {
+        QList<CCrossRecord*> list;
+        for (const char* var : vars) {
+            auto* r = new CCrossRecord;
+            r->SetVarName(QString::fromLatin1(var));
+            r->SetPinIndex(int(list.size()));
+            list << r;
+        }
+        return list;
+    };
+    // Keys and, per key, the order of the records (by their pin index).
+    auto shape = [](const QMap<QString, QList<CCrossRecord*>*>& map) {
+        QStringList out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QStringList order;
+            for (const CCrossRecord* r : *it.value())
+                order << QString::number(r->GetPinIndex());
+            out << it.key() + QLatin1Char(':') + order.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    CCrossTable single;
+    CCrossTable together;
+    single.AddRecord(QStringLiteral("Other"), new CCrossRecord);
+    together.AddRecord(QStringLiteral("Other"), new CCrossRecord);
+    for (CCrossRecord* r : records())
+        single.AddRecord(QStringLiteral("Main"), r);
+    together.AddRecords(QStringLiteral("Main"), records());
+    together.AddRecords(QStringLiteral("Main"), {});
+    EXPECT_EQ(shape(together.ByPOU()), shape(single.ByPOU()));
+    EXPECT_EQ(shape(together.ByVariable()), shape(single.ByVariable()));
+    EXPECT_EQ(shape(together.ByVariable()), (QStringList{":0,6", "A:0,2,5", "B:1,4", "C:3"}));
+}

@@ -356,7 +356,7 @@ private:
     // 0 program, 1 function block, 2 function, 255 (vp::PouType::None) no POU.
     quint8 GetPOUType(const QString& pouName, QString& returnType);
     bool GetPointerType(const QString& typeText, QString& targetType);
-    QString GetTypeInString(tagSemanticItem item);
+    QString GetTypeInString(const tagSemanticItem& item);
     bool IsAnyBitType(unsigned int code);
     bool IsTimeType(unsigned int code);
     bool IsSameTimeType(unsigned int a, unsigned int b);
@@ -371,15 +371,15 @@ private:
 
     // --- operand compatibility and result types ---
     DATATYPEMATCHERROR ConstantCanEvaluate(unsigned int target, tagSemanticItem& source);
-    bool CanCompare(tagSemanticItem left, tagSemanticItem right);
-    bool CanAddAndSub(tagSemanticItem left, tagSemanticItem right);
-    bool CanMulAndDiv(tagSemanticItem left, tagSemanticItem right, bool isMul);
-    void GetResultBaseType(tagSemanticItem left, tagSemanticItem& right);
+    bool CanCompare(const tagSemanticItem& left, const tagSemanticItem& right);
+    bool CanAddAndSub(const tagSemanticItem& left, const tagSemanticItem& right);
+    bool CanMulAndDiv(const tagSemanticItem& left, const tagSemanticItem& right, bool isMul);
+    void GetResultBaseType(const tagSemanticItem& left, tagSemanticItem& right);
     int GetInstructionIECType(int left, int right);
     void SetExpressionType(CExpressionBasic* node, CSyntaxMark* mark);
     bool IsZeroOfDivisor(CExpression* expression);
     bool IsComplexExpression(CExpression* expression);
-    bool IsValidateCaseRange(unsigned int selector, tagSemanticItem label);
+    bool IsValidateCaseRange(unsigned int selector, const tagSemanticItem& label);
 
     // --- literal and direct-address typing ---
     bool GetConstantType(tagLexicalToken token, tagSemanticItem& item);
@@ -436,11 +436,11 @@ private:
     // --- assignment and operator checks ---
     // Each reports what it refuses (setting m_bHasError, clearing m_bNoError).
     void CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckMOD(tagSemanticItem right, tagSemanticItem left);
+    void CheckFBOrStructAsgn(const tagSemanticItem& target, const tagSemanticItem& source);
+    void CheckEnumAsgn(const tagSemanticItem& target, const tagSemanticItem& source);
+    void CheckMOD(const tagSemanticItem& right, const tagSemanticItem& left);
     // right becomes the result item.
-    void CheckLogicalOperatorParameter(tagSemanticItem left, tagSemanticItem& right);
+    void CheckLogicalOperatorParameter(const tagSemanticItem& left, tagSemanticItem& right);
     // Reports an error of the checks: "不能将'%1'类型转换为'%2'类型" and the others.
     void ReportCheckError(const QString& text, int index, int line);
 
@@ -476,8 +476,8 @@ private:
     bool CheckUserDefinedFunExpression(CExpression* expression, QString& name);
 
     // --- cross references ---
-    void AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType);
-    void AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right);
+    void AddToCrossTable(CExpression* expression, const tagSemanticItem& item, int referType);
+    void AddVarToCrossTableInOperator(CExpressionBasic* op, const tagSemanticItem& left, const tagSemanticItem& right);
     void AddFunParameterToCrossTable(const QString& functionName, CParameterList* params, int line);
 
     // --- CASE labels ---
