@@ -238,7 +238,7 @@ public:
             for (int i = 0; i < s.reduceCount; ++i)
                 addColumn(s.reduces[i].symbol);
         }
-        m_reducesAlone.assign(size_t(st::kStateCount), false);
+        m_reducesAlone.assign(size_t(st::kStateCount), 0);
         for (int state = 0; state < st::kStateCount; ++state) {
             const st::State& s = st::kStates[state];
             m_reducesAlone[size_t(state)] =
@@ -298,7 +298,7 @@ private:
     std::vector<short> m_shift;
     std::vector<short> m_reduce;
     std::vector<short> m_goto;
-    std::vector<bool> m_reducesAlone;
+    std::vector<unsigned char> m_reducesAlone;
 };
 
 // Made when the library is loaded, from the generated tables, which are

@@ -17,9 +17,9 @@ namespace {
 // program call) takes its last token's.
 void fixStatementLine(CStatement* statement, const tagSemanticItem& last, int repeatLine, int caseLine)
 {
-    if (last.text.compare(QLatin1String("END_REPEAT"), Qt::CaseInsensitive) == 0)
+    if (vp::iec::semantic::equalsIgnoringCase(last.text, QLatin1String("END_REPEAT")))
         statement->m_line = repeatLine;
-    else if (last.text.compare(QLatin1String("END_CASE"), Qt::CaseInsensitive) == 0)
+    else if (vp::iec::semantic::equalsIgnoringCase(last.text, QLatin1String("END_CASE")))
         statement->m_line = caseLine;
     else if (statement->m_line < 0)
         statement->m_line = last.line;

@@ -9,6 +9,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseMessages.h"
+#include "ParseSupport.h"
 #include "../../pou/src/IecSupport.h"
 
 #include <corefunc/CoreFunc.h>
@@ -40,12 +41,9 @@ bool arrayElement(const tagSemanticItem& item)
 
 bool isOneOf(const QString& name, std::initializer_list<const char*> names)
 {
-    for (const char* n : names) {
-        const QLatin1String candidate(n);
-        // Case folding maps character to character: names of another length differ.
-        if (candidate.size() == name.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
+    for (const char* n : names)
+        if (vp::iec::semantic::equalsIgnoringCase(name, QLatin1String(n)))
             return true;
-    }
     return false;
 }
 

@@ -2,9 +2,9 @@
 // Memos of one parse. The project model does not change while a text is
 // parsed, so what the recogniser said of a text once it says of it again:
 // a body that uses a variable a thousand times has it recognised once. The
-// analyser keeps a memo from the start of yyparse to its end only, so its
-// single steps (and the tests that drive them between changes of the model)
-// always recognise afresh.
+// analyser keeps a memo from BeginParse to EndParse only, so its checks
+// called on their own (as the tests call them between changes of the
+// model) always recognise afresh.
 
 #include <iec/ElementTextInfo.h>
 
