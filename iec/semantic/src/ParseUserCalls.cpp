@@ -10,6 +10,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseMessages.h"
+#include "ParseMemo.h"
 
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
@@ -95,7 +96,7 @@ bool CIECParse::IsMatchFunParamType(CPOUInfo info, emErrorInfo& error, CBaseDB*&
         if (IsMatchFunParamTypeHelper(parameter, p, false)) {
             if (p.isConst && !p.isPointer &&
                 (p.operandKind == OperandKind::SignedLiteral || p.operandKind == OperandKind::Literal) &&
-                !CRecognizeData::CanTypeIsAssignedByConst(p.text, parameter->GetTypeID())) {
+                !vp::iec::semantic::constFits(m_memo.get(), p.text, parameter->GetTypeID())) {
                 error = FUNPARAM_CONST_RANGE;
                 offending = parameter;
                 return false;

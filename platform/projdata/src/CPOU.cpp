@@ -7,6 +7,7 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <corefunc/CoreFunc.h>
 
@@ -19,7 +20,7 @@ constexpr int kDigestSize = CoreFunc::kPasswordDigestSize;
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 }  // namespace
@@ -165,6 +166,14 @@ void CPOU::AddCrossRecord(CCrossRecord* record)
         station->GetCrossTable().AddRecord(m_name, record);
     else
         delete record;
+}
+
+void CPOU::AddCrossRecords(const QList<CCrossRecord*>& records)
+{
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->GetCrossTable().AddRecords(m_name, records);
+    else
+        qDeleteAll(records);
 }
 
 void CPOU::AddLocalCrossRecord(CCrossRecord* record)

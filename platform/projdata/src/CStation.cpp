@@ -5,6 +5,7 @@
 #include <projdata/Layout.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/NameKey.h>
 
 #include <QBuffer>
 #include <QDebug>
@@ -15,7 +16,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 CStation::VarViewFactory& varViewFactory()

@@ -172,6 +172,8 @@ public:
     void RemoveAllInfoGeneratedByCompile();
     // Into the project's cross table under this POU; takes ownership.
     void AddCrossRecord(CCrossRecord* record);
+    // AddCrossRecord for each record, in order.
+    void AddCrossRecords(const QList<CCrossRecord*>& records);
     // Into this POU's own list; takes ownership.
     void AddLocalCrossRecord(CCrossRecord* record);
     void ReleaseCrossRecordList();
