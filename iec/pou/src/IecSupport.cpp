@@ -1,7 +1,11 @@
 #include "IecSupport.h"
 
+#include <iec/IECDataTypeInfo.h>
+#include <iec/SyntaxTree.h>
+
 #include <base/Local8.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CTrgCfgInfo.h>
 
@@ -11,6 +15,21 @@
 #include <locale.h>
 
 namespace vp::iec {
+
+int valueTypeOf(int typeId)
+{
+    return CIECDataTypeInfo::GetXcgTypeByIECType(typeId);
+}
+
+QString tokenName(const CExpression* e)
+{
+    return e && e->m_token.text ? vp::local8::decode(e->m_token.text) : QString();
+}
+
+bool isChildPou(const CPOU* pou)
+{
+    return pou && (pou->GetPOUType() == vp::PouType::Transition || pou->GetPOUType() == vp::PouType::Action);
+}
 
 bool classIs(const CBaseDB* db, const char* name)
 {

@@ -6,8 +6,17 @@
 #include <QString>
 
 class CBaseDB;
+class CExpression;
+class CPOU;
 
 namespace vp::iec {
+
+// The code generator's value type of an IEC type id.
+int valueTypeOf(int typeId);
+// The name an ST operand was written with (its token's text).
+QString tokenName(const CExpression* e);
+// A transition or an action: it works on its father POU's variables.
+bool isChildPou(const CPOU* pou);
 
 // The exact run-time class of a variable record ("CStructDB", "CArrayDB" ...).
 bool classIs(const CBaseDB* db, const char* name);
