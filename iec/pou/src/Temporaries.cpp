@@ -277,10 +277,14 @@ void CIECPOU::InitTempVariable(tagXcgTreeNode* pouEnd, CBaseDB* var, QList<CBase
         if (!address || !first || size < 0)
             return;
         const bool bits = array->GetMemberTypeID() == DT_BIT;
+        // The array's initial value lists its elements' values.
+        const QStringList values = vp::iec::arrayInitialValues(array->GetInitValue(), array->GetMemberCount());
         for (int i = 0; i < array->GetMemberCount(); ++i) {
             CBaseDB* element = array->GetChild(i);
             if (!element)
                 continue;
+            if (i < values.size() && !vp::iec::hasMembers(element))
+                element->SetInitValue(values.at(i));
             QList<CBaseDB*> inner = working;
             inner.append(var);
             tagXcgTreeNode* at = address;

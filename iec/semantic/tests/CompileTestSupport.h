@@ -30,7 +30,11 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildCompileProject()
                             "VAR_OUTPUT OUT : BOOL; ET : TIME; END_VAR VAR cnt : INT; b1 : BIT; pos : Point; "
                             "arr : ARRAY[0..3] OF INT; END_VAR"),
              QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR inner : Tmr; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION_BLOCK Holder VAR fbo : Outer; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION f : INT VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION finit : STRING(20) VAR arr : ARRAY[0..2] OF INT := 1, 2, 3; END_VAR"), QString(),
+             vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fs : STRING(20) VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fbare : STRING VAR_INPUT v : INT; END_VAR"), QString(), vp::PouLang::ST)
         .pou(QStringLiteral("FUNCTION fo : INT VAR_INPUT a : INT; END_VAR VAR_IN_OUT io : INT; END_VAR "
@@ -40,7 +44,7 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildCompileProject()
                             "bt : BYTE; w : WORD; r : REAL; lr : LREAL; b : BOOL; t : TIME; dt1 : DATE; s : STRING(20); "
                             "s2 : STRING(20); p : POINTER TO INT; a : ARRAY[0..10] OF INT; a2 : ARRAY[1..3, 1..4] OF INT; "
                             "bits : ARRAY[0..7] OF BIT; pt : Point; pt2 : Point; c : Color; fb1 : Tmr; "
-                            "arr3 : ARRAY[0..2] OF INT; END_VAR"),
+                            "arr3 : ARRAY[0..2] OF INT; h : Holder; END_VAR"),
              QString(), vp::PouLang::ST);
     return b;
 }
@@ -108,10 +112,10 @@ protected:
         }
         return lines.join(QLatin1Char('\n'));
     }
-    // The right side of "x := <text>;" parsed on the POU, for the builders.
-    CExpression* operand(const QString& text)
+    // The right side of "<target> := <text>;" parsed on the POU, for the builders.
+    CExpression* operand(const QString& text, const QString& target = QStringLiteral("x"))
     {
-        EXPECT_TRUE(parse(QStringLiteral("x := ") + text + QLatin1Char(';'))) << text.toStdString();
+        EXPECT_TRUE(parse(target + QStringLiteral(" := ") + text + QLatin1Char(';'))) << text.toStdString();
         auto* list = pou->elements.size() == 1 ? qobject_cast<CStatementList*>(pou->elements.first()) : nullptr;
         auto* assignment = list && !list->m_items.isEmpty() ? qobject_cast<CStatementASGN*>(list->m_items.first()) : nullptr;
         return assignment ? assignment->m_pRight : nullptr;
