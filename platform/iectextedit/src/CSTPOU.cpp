@@ -129,6 +129,8 @@ bool CSTPOU::CheckPOUErrors()
         OutputErrors(0);
         return false;
     }
+    // A function's text assigns its result by the function's name.
+    CreateFunPOUReturnVar();
     Parse();
     CheckLocalVar(&GetErrorList());
     CheckPOUNameForExternLib(&GetErrorList());
@@ -240,8 +242,7 @@ bool CSTPOU::OnReplace(const QString& find, const QString& replace, bool wholeWo
                        bool /*all*/)
 {
     QString text = m_text;
-    int count = 0;
-    __ReplaceString(find, replace, wholeWord, matchCase, text, count);
+    const int count = vp::st::replaceAll(text, find, replace, matchCase, wholeWord);
     mode = count > 0 ? 1 : 0;
     if (count == 0)
         return false;
@@ -435,6 +436,16 @@ QList<QPair<int, bool>> CSTPOU::BreakpointLines() const
 // ---------------------------------------------------------------------------
 // The open editor
 // ---------------------------------------------------------------------------
+
+void CSTPOU::SetEditor(CSTEditorWin* editor)
+{
+    m_editor = editor;
+}
+
+CSTEditorWin* CSTPOU::Editor() const
+{
+    return m_editor;
+}
 
 bool CSTPOU::GoToElementPosition(int line)
 {

@@ -92,6 +92,15 @@ QList<int> findInLine(const QString& line, const QString& what, bool matchCase, 
     return columns;
 }
 
+int replaceAll(QString& text, const QString& what, const QString& with, bool matchCase, bool wholeWord)
+{
+    const QList<int> at = findInLine(text, what, matchCase, wholeWord);
+    // From the back, so that the positions before stay valid.
+    for (int i = at.size() - 1; i >= 0; --i)
+        text.replace(at.at(i), what.size(), with);
+    return at.size();
+}
+
 QStringList lines(const QString& text)
 {
     static const QRegularExpression eol(QStringLiteral("\r\n|\n|\r"));

@@ -15,6 +15,9 @@ int renameIdentifier(QString& text, const QString& from, const QString& to);
 // when wholeWord (a word is letters, digits and '_').
 QList<int> findInLine(const QString& line, const QString& what, bool matchCase, bool wholeWord);
 
+// Replaces every occurrence (whole words when wholeWord); the count.
+int replaceAll(QString& text, const QString& what, const QString& with, bool matchCase, bool wholeWord);
+
 // The text split into its lines (LF, CR LF or CR end a line).
 QStringList lines(const QString& text);
 

@@ -91,8 +91,8 @@ public:
     QString BreakpointOwnerName() const;
 
     // --- the open editor ---
-    void SetEditor(CSTEditorWin* editor) { m_editor = editor; }
-    CSTEditorWin* Editor() const { return m_editor; }
+    void SetEditor(CSTEditorWin* editor);
+    CSTEditorWin* Editor() const;
     bool GoToElementPosition(int line);
     bool GoToCurExeLine();
     static bool PositionSTText(CPOU* pou, CFind* find);
