@@ -99,10 +99,24 @@ bool CSTPOU::load(QDataStream& s)
 // Check and compile
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The parser reads a C string: a NUL in the text would end it there and
+// drop the statements after it unseen. A character the scanner rejects
+// stands in for it, so the check reports it at its line.
+QByteArray parserBytes(const QString& text)
+{
+    QByteArray bytes = vp::local8::encode(text);
+    bytes.replace('\0', '\x01');
+    return bytes;
+}
+
+} // namespace
+
 bool CSTPOU::Parse()
 {
     ReleaseSyntaxElements();
-    QByteArray bytes = vp::local8::encode(m_text);
+    QByteArray bytes = parserBytes(m_text);
     CIECParse parse(this);
     return parse.yyparse(bytes.data());
 }
@@ -180,7 +194,7 @@ void CSTPOU::CollectDirectVar()
 {
     if (GetPOULanguage() != vp::PouLang::ST)
         return;
-    QByteArray bytes = vp::local8::encode(m_text);
+    QByteArray bytes = parserBytes(m_text);
     CIECParse parse(this);
     parse.CollectDirectVar(bytes.data());
     ReleaseSyntaxElements();
