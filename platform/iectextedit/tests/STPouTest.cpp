@@ -181,6 +181,55 @@ TEST_F(TextEditTest, XmlImportRefusals)
     EXPECT_EQ(CSTPOU::ImportXMLPOUContent(nullptr, bare), 1);
 }
 
+TEST_F(TextEditTest, XmlImportOfCutAndMutatedFiles)
+{
+    // An exported file cut at every length and with bytes overwritten: each
+    // import gives 0, 2 or 4, and a refused one leaves the text alone.
+    main->setSTCode(QStringLiteral("(* 注释 *)\nx := 1;\ny := x + 2;"));
+    const QString source = dir.filePath(QStringLiteral("Main"));
+    ASSERT_TRUE(main->ExportXMLPOUContent(source, 0));
+    const QByteArray exported = readAll(source + QStringLiteral(".xml"));
+    ASSERT_FALSE(exported.isEmpty());
+    QList<QByteArray> inputs;
+    for (int length = 0; length < exported.size(); length += 7)
+        inputs << exported.left(length);
+    const char noise[] = {'\0', '<', '>', '&', ']', '\x81', '\xFF', '\x20'};
+    for (int at = 0; at < exported.size(); at += 13) {
+        QByteArray mutated = exported;
+        mutated[at] = noise[(at / 13) % int(sizeof(noise))];
+        inputs << mutated;
+    }
+    const QString path = dir.filePath(QStringLiteral("in.xml"));
+    for (const QByteArray& input : inputs) {
+        other->setSTCode(QStringLiteral("kept"));
+        writeFile(path, input);
+        const int result = CSTPOU::ImportXMLPOUContent(other, path);
+        EXPECT_TRUE(result == 0 || result == 2 || result == 4) << result;
+        if (result != 0)
+            EXPECT_EQ(other->getSTCode(), QStringLiteral("kept"));
+        other->CheckPOUErrors();  // whatever came in is checked without harm
+    }
+
+    // Bytes that are no GBK inside the text arrive as replacement
+    // characters, and a NUL is refused as the XML it is not.
+    const struct {
+        QByteArray body;
+        int result;
+    } rows[] = {
+        {QByteArray("x := 1; (* \x81\x20\xFF *)"), 0},
+        {QByteArray("x := 1;\0y := 2;", 15), 2},
+    };
+    for (const auto& row : rows) {
+        other->setSTCode(QStringLiteral("kept"));
+        writeFile(path, "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<pou><st><![CDATA[" + row.body + "]]></st></pou>\r\n");
+        EXPECT_EQ(CSTPOU::ImportXMLPOUContent(other, path), row.result);
+        if (row.result == 0)
+            EXPECT_TRUE(other->getSTCode().startsWith(QStringLiteral("x := 1; (* "))) << other->getSTCode().toStdString();
+        else
+            EXPECT_EQ(other->getSTCode(), QStringLiteral("kept"));
+    }
+}
+
 TEST_F(TextEditTest, BreakpointsReachTheContainers)
 {
     main->setSTCode(QStringLiteral("x := 1;\ny := 2;\nx := 3;"));
