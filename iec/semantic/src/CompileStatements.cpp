@@ -199,6 +199,8 @@ tagXcgTreeNode* CStatementList::CompileSyntaxElement(CIEC2STPOU* pou)
         return nullptr;
     const DebugContext debug = debugContext(pou, false);
     tagXcgTreeNode* head = nullptr;
+    // The end of the chain so far: appending stays linear in long lists.
+    tagXcgTreeNode* tail = nullptr;
     for (CStatement* statement : qAsConst(m_items)) {
         if (!statement)
             continue;
@@ -237,7 +239,10 @@ tagXcgTreeNode* CStatementList::CompileSyntaxElement(CIEC2STPOU* pou)
             if (tagXcgTreeNode* check = breakpointCheck(pou, debug, statement->m_line & 0xFFFF))
                 tree = join(check, tree);
         }
-        vp::iec::tree::append(head, tree);
+        vp::iec::tree::append(tail, tree);
+        if (!head)
+            head = tail;
+        tail = vp::iec::tree::last(tail);
         if (ends)
             break;
     }
