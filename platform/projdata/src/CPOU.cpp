@@ -209,7 +209,15 @@ bool CPOU::LookupLocalVar(const QString& name, CBaseDB*& var) const
 {
     var = nullptr;
     const CLocalVarContainer* vars = GetLocalVarContainer();
-    return vars && vars->Lookup(name, var);
+    if (vars && vars->Lookup(name, var))
+        return true;
+    // A function's result is its variable of the function's own name, kept
+    // with its temporaries while the function is checked and compiled.
+    const QString key = name.trimmed().toUpper();
+    if (m_type != vp::PouType::Function || key != m_name.trimmed().toUpper())
+        return false;
+    var = m_tempVars.value(key, nullptr);
+    return var != nullptr;
 }
 
 bool CPOU::LookupGlobalVar(const QString& name, CBaseDB*& var) const

@@ -187,6 +187,8 @@ public:
     void ClearTempVars();
 
     // --- lookups ---
+    // A local variable; in a function also its result (the temporary of
+    // the function's own name, while it exists).
     bool LookupLocalVar(const QString& name, CBaseDB*& var) const;
     // A global variable, or for a program one of its own group's variables.
     bool LookupGlobalVar(const QString& name, CBaseDB*& var) const;
