@@ -21,6 +21,9 @@ namespace tctest {
 
 Bench::Bench(const std::function<void(vp::test::ProjectBuilder&)>& extra)
 {
+    // The commands' language hooks are observed through stub POUs, also for
+    // the languages whose real classes this program links.
+    vp::test::registerStubPouClasses(true);
     pttest::buildFixture(b, dp);
     if (extra)
         extra(b);
