@@ -9,6 +9,7 @@
 #include <projdata/Layout.h>
 #include <projdata/NameKey.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 
 namespace vp::online {
@@ -49,8 +50,10 @@ bool functionLocal(CStation* station, CBaseDB* var, VarAddress& out)
     for (CPOU* pou : station->POUs().InOrder()) {
         if (pou->GetPOUType() != vp::PouType::Function)
             continue;
+        // Declared locals, and the compile's own (the result among them).
+        const CLocalVarContainer* locals = pou->GetLocalVarContainer();
+        bool owned = locals && locals->AllVars().contains(var);
         const QMap<QString, CBaseDB*>& temps = pou->GetPOUTempVarMap();
-        bool owned = false;
         for (auto it = temps.cbegin(); it != temps.cend() && !owned; ++it)
             owned = it.value() == var;
         if (!owned)
