@@ -9,6 +9,8 @@
 
 #include <iec/IECDataTypeInfo.h>
 
+#include <projdata/VpCodes.h>
+
 #include <QPainter>
 
 using ldrung::isInputSide;
@@ -84,15 +86,27 @@ void CLDBranches::GenerateXCGTree(tagXcgTreeNode** power, tagXcgTreeNode** resul
     if (*power && *power == *result) {
         // The split power is evaluated once into the branch point's BOOL
         // temporary (declared by the check) that every row reads.
+        const QString name = MakeTempVarName(pou->GetPOUName(), m_nID);
+        tagXcgTreeNode* store = nullptr;
+        tagXcgTreeNode* read = nullptr;
         CElementTextInfo info;
         QString error;
-        if (RecognizeElementText(MakeTempVarName(pou->GetPOUName(), m_nID), pou, &info, error)) {
-            tagXcgTreeNode* store = ldtree::assignStatement(pou, &info, ldtree::copy(*power));
-            tagXcgTreeNode* read = ldtree::boolValue(pou, &info);
-            if (store && read) {
-                pou->AddPreBodyStatement(store);
-                *result = *power = incoming = read;
+        if (RecognizeElementText(name, pou, &info, error)) {
+            store = ldtree::assignStatement(pou, &info, ldtree::copy(*power));
+            read = ldtree::boolValue(pou, &info);
+        } else if (const CPOU* program = pou->GetPOUType() == vp::PouType::Program ? pou : nullptr) {
+            // A program's temporaries are program variables of the code
+            // generator, reached by their qualified name.
+            if (tagXcgSymbol* symbol = pou->LookupXcgSymbol(name, program->GetPOUName())) {
+                store = ldtree::make(ldtree::kind::Assign, ldtree::vt::Bool,
+                                     {vp::iec::tree::symbolNode(ldtree::kind::GlobalAddr, ldtree::vt::Address, symbol),
+                                      ldtree::copy(*power)});
+                read = vp::iec::tree::symbolNode(ldtree::kind::SymbolValue, ldtree::vt::Bool, symbol);
             }
+        }
+        if (store && read) {
+            pou->AddPreBodyStatement(store);
+            *result = *power = incoming = read;
         }
     }
     bool firstRow = true;
