@@ -28,19 +28,6 @@ QString CLDOperandElement::OnlineValue(CLDPOU* pou) const
     return QString();
 }
 
-void CLDOperandElement::FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou)
-{
-    Q_UNUSED(pattern)
-    Q_UNUSED(matchCase)
-    Q_UNUSED(wholeWord)
-    Q_UNUSED(pou)
-}
-
-bool CLDOperandElement::TestText(tagSearchAndReplace* state, CLDPOU*)
-{
-    return IsTextMatched(state, m_strText);
-}
-
 void CLDOperandElement::RecognizeText(CPOU* pou, QString& error)
 {
     m_pOnlineVar = nullptr;
@@ -82,6 +69,8 @@ void CLDOperandElement::collectOnline(CLDPOU* pou, bool fbInstance)
             const CTextInfoDirectAddress* a = m_textInfo.GetDirectAddressInfo();
             var = new CBaseDB;
             var->SetName(text);
+            // The station keeps direct address records by their address.
+            var->SetAddress(text);
             if (a) {
                 var->SetTypeID(qint8(a->type));
                 var->SetType(CIECDataTypeInfo::GetIECType(a->type));
@@ -96,7 +85,12 @@ void CLDOperandElement::collectOnline(CLDPOU* pou, bool fbInstance)
                 default: break;
                 }
             }
+            // The station may refuse the record (and frees it then): only
+            // what it holds is shown.
             CIECPOU::AddDirectOnLineVar(var);
+            var = nullptr;
+            if (!CIECPOU::LookupOnLineDirectVar(text, var) || !var)
+                return;
         }
         m_pOnlineVar = var;
         pou->SetVarInMonitorList(var);
