@@ -429,7 +429,7 @@ bool CLDPOU::load(QDataStream& s)
     m_strPaper = paper;
     SetXMLPaperSize(paper);
     CalcRelation();
-    if (CLDScene* scene = GetLDScene())
+    if (GetLDScene())
         AddEleItemToScene(Root(), true);
     return true;
 }

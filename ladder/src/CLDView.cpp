@@ -13,6 +13,9 @@ CLDView::CLDView(CLDPOU* pou, QWidget* parent) : QGraphicsView(parent)
     m_pScene = new CLDScene(pou, this);
     setScene(m_pScene);
     setBackgroundBrush(Qt::white);
+    // The scene's origin stays at the viewport's top left (shifted only by
+    // the scroll bars): the in-place editors are placed by that mapping.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetPOU(pou);
 }
 

@@ -6,6 +6,10 @@ CLabelEdit::CLabelEdit(QWidget* parent) : QTextEdit(parent)
 {
     setFrameStyle(QFrame::Box);
     setLineWrapMode(QTextEdit::NoWrap);
+    // Sized to the text it edits: no room for scroll bars.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    document()->setDocumentMargin(0);
 }
 
 void CLabelEdit::SelectTextRange(int start, int length)
