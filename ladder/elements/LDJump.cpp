@@ -113,13 +113,6 @@ bool CLDJump::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
            ldxml::line(file, in, QStringLiteral("</output>"));
 }
 
-void CLDJump::FindAll(const QString&, bool, bool, CLDPOU*) {}
-
-bool CLDJump::TestText(tagSearchAndReplace* state, CLDPOU*)
-{
-    return IsTextMatched(state, m_strText);
-}
-
 void CLDJump::WriteCopy(QDataStream& s, CLDPOU* pou)
 {
     CLDElement::WriteCopy(s, pou);

@@ -81,14 +81,6 @@ bool CLDNetwork::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     return ok && line(file, in, QStringLiteral("</network>"));
 }
 
-bool CLDNetwork::TestText(tagSearchAndReplace* state, CLDPOU*)
-{
-    if (IsTextMatched(state, m_strLabel))
-        return true;
-    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
-    return options && options->GetLDShowNetNodeComment() && IsTextMatched(state, m_strComment);
-}
-
 void CLDNetwork::WriteCopy(QDataStream& s, CLDPOU* pou)
 {
     CLDElement::WriteCopy(s, pou);

@@ -21,6 +21,7 @@
 #include <QString>
 
 class CLDScene;
+class CElementPosition;
 class CLDView;
 class CPOUDetail;
 class CLDNetwork;
@@ -144,6 +145,24 @@ public:
     tagSearchAndReplace& SearchState() { return m_search; }
     bool FindHit() const { return m_bFindHit; }
     void SetFindHit(bool hit) { m_bFindHit = hit; }
+    // Find all: every hit of the POU comment and of the elements in tree
+    // order goes to the find window; the result is the number of hits.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override;
+    void OnGlobalSearch(const QString& text, bool matchCase, bool wholeWord);
+    // The hits of the POU comment (part 6, element -1).
+    void PouGlobalSerch(const QString& text, bool matchCase, bool wholeWord);
+    // The text the in-place editor shows over a found text: the element,
+    // its pins, the part and the selected range [start, end).
+    struct EditRecord {
+        int element = -1;
+        int inPin = -1;
+        int outPin = -1;
+        qint8 part = 0;
+        int start = 0;
+        int end = 0;
+    };
+    EditRecord& CurrentEdit() { return m_edit; }
+    void ClearCurrentEdit() { m_edit = EditRecord(); }
 
     // --- selection (what the elements read) ---
     CLDElement* CurrentElement() const { return m_pCurrent; }
@@ -164,6 +183,7 @@ private:
 
     CLDView* m_pView = nullptr;
     tagSearchAndReplace m_search;
+    EditRecord m_edit;
     CPOUDetail* m_pDetail = nullptr;
     QSize m_viewSize{794, 1123};
     QString m_strPaper;

@@ -29,6 +29,10 @@ public:
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
     bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
     void WriteCopy(QDataStream& s, CLDPOU* pou) override;
     void ReadCopy(QDataStream& s, CLDPOU* pou) override;
@@ -197,6 +201,9 @@ public:
     void SetKKSText(const QString& text) { m_strKKS = text; }
     QRectF GetSymbolRect() const { return m_rcSymbol; }
 
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
     void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
     bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
     void RecognizeText(CPOU* pou, QString& error) override;
@@ -352,6 +359,9 @@ public:
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
     void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
     bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
     void WriteCopy(QDataStream& s, CLDPOU* pou) override;

@@ -5,11 +5,14 @@
 // flags. They keep no state of their own.
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
 #include <QSize>
 #include <QString>
 
 class CBaseDB;
+class CLDView;
+class CLabelEdit;
 class CElementTextInfo;
 class CIECPOU;
 class CLDElement;
@@ -68,6 +71,44 @@ bool IsTextMatched(const tagSearchAndReplace* state, const QString& text);
 // Trims a leading run of white space that starts with a blank and a
 // trailing run that ends with one; position moves back by the leading cut.
 void TrimReplacedText(QString& text, int& position);
+
+// A find-all hit: one entry of the find window ("#<network>:<kind name>
+// <ALIAS___|COMMENT__><text>") and one count in the station's hit counter.
+// positionType 1 (an LD element); subKind 0 the element, 1 an input pin,
+// 2 an output pin; pinIndex -1 unless a pin holds the hit.
+void ReportFindResult(const QString& networkNumber, const QString& foundIn, const QString& pattern, int elementID,
+                      qint8 positionType, qint8 subKind, qint8 pinIndex, const QString& pouName, qint8 part,
+                      int position, CLDPOU* pou);
+// A find-next hit: the POU shows the position (FindErrorElementPosition),
+// the station counts it.
+void ShowFoundPosition(CPOU* pou, int elementID, qint8 positionType, qint8 subKind, qint8 pinIndex,
+                       const QString& pouName, qint8 part, int position, int length);
+// Every hit of the pattern in text, from position 0 on, reported with
+// ReportFindResult for the element (sub-kind 0, pin -1). An empty pattern
+// finds nothing.
+void ReportAllHits(CLDElement* element, const QString& text, const QString& pattern, bool matchCase, bool wholeWord,
+                   qint8 part, CLDPOU* pou);
+// One text of an element's find-next sequence.
+struct LDFindText {
+    qint8 part;
+    QString text;
+};
+// Searches the texts from the state's part and position on (a state part
+// of 0 starts at the first text; a part not in the list has nothing left).
+// On a hit: shown (or only counted when silent), the state names the
+// element, the part and the position behind the hit; true.
+bool FindNextInTexts(CLDElement* element, const QList<LDFindText>& texts, tagSearchAndReplace* state, CLDPOU* pou);
+// Replaces the hit that ends at the state's position in text: false when
+// the pattern no longer stands there. The position moves by the length
+// difference; trim removes the blank runs around the result.
+bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim);
+// Opens the scene's in-place editor on the view over a scene rectangle
+// with the text and the range [start, start + length) selected.
+CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
+                                int alignment, bool wrap);
+// What every replacement marks: the scene repainted, the project modified
+// and to be compiled, the POU changed and not compiled.
+void MarkReplaced(CLDPOU* pou);
 
 // Recognises text into info within the POU; false (error = the first
 // recognition message, info reset) when it is not accepted or empty.
