@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <testsupport/FakeContainers.h>
 #include <xcg/XcgApi.h>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,57 @@ TEST_F(Rungs, ChecksReportPositionedRecords)
         for (const QString& r : got)
             found = found || r.startsWith(row.record);
         EXPECT_TRUE(found) << row.record.toStdString() << "\n" << got.join('\n').toStdString();
+    }
+}
+
+TEST_F(Rungs, CoilsOnReadOnlyDataAndImmediateCoilsWithoutChannel)
+{
+    project->pou(QStringLiteral("PROGRAM Consts VAR A : BOOL; Y : BOOL; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    pou = ldtest::ldPou(*project, QStringLiteral("Consts"));
+    ASSERT_NE(pou, nullptr);
+    body({"A => RK"});
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(records(), (QStringList{QStringLiteral("2509 0001节 ") + CError::GetErrorTypeStringByIndex(2509) +
+                                      QStringLiteral("只读数据'RK'不能被赋值")}));
+
+    // An immediate coil needs an output channel of the CPU: none without a
+    // hardware container, none outside its table.
+    struct Row {
+        QString rung;
+        bool withHardware;
+        bool clean;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("A => I:%QX0.3"), false, false},
+        {QStringLiteral("A => I:%QX0.3"), true, true},
+        {QStringLiteral("A => I:%QX0.4"), true, false},
+        {QStringLiteral("A => I:Y"), true, false},
+        {QStringLiteral("A => %QX0.4"), false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rung.toStdString());
+        pou = ldtest::renewProject(project);
+        vp::test::FakeDpContainer hardware;
+        hardware.qChannels.insert(QStringLiteral("%qx0.3"), 3);
+        project->station()->SetBaseDpContainer(row.withHardware ? &hardware : nullptr);
+        body({row.rung});
+        EXPECT_EQ(pou->CheckPOUErrors(), row.clean);
+        if (row.clean) {
+            EXPECT_TRUE(records().isEmpty()) << records().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(records(), (QStringList{QStringLiteral("2502 不存在此通道")}));
+        }
+        if (row.clean && row.withHardware) {
+            CLDOutput* coil = nullptr;
+            for (CLDElement* e : pou->Elements())
+                if (!coil)
+                    coil = qobject_cast<CLDOutput*>(e);
+            ASSERT_NE(coil, nullptr);
+            EXPECT_EQ(coil->GetChannel(), 3);
+        }
+        project->station()->SetBaseDpContainer(nullptr);
     }
 }
 

@@ -280,6 +280,13 @@ CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name)
     return qobject_cast<CLDPOU*>(project.pouNamed(name));
 }
 
+CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project)
+{
+    project.reset();
+    project = buildProject();
+    return ldPou(*project, QStringLiteral("Main"));
+}
+
 QByteArray saveBytes(const CLDPOU* pou)
 {
     QByteArray bytes;

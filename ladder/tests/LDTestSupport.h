@@ -29,6 +29,9 @@ QString describe(CLDPOU* pou);
 // A project "Demo" with the LD POUs the tests use (see the .cpp).
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
+// Frees the project first (the station is process-wide, one project at a
+// time), builds a new one and gives its program "Main".
+CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
 // The POU's body stream (after the POU record).
 QByteArray saveBytes(const CLDPOU* pou);
 

@@ -3,12 +3,17 @@
 
 #include "LDTestSupport.h"
 
+#include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
+#include <serialize/ProjectFile.h>
+#include <testsupport/ModelDump.h>
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -311,3 +316,71 @@ TEST_F(Store, DamagedBodiesAreRefusedAndTheStoreKeepsItsBody)
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+// The LD bodies of a project file: written, read into another station,
+// written again: the same model, the same bodies and the same bytes.
+TEST_F(Store, BodiesSurviveTheProjectFile)
+{
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("START: A B (C | D E) => Y, S:L"),
+                                        QStringLiteral("/A => [B => R:L ; C => I:Z]"),
+                                        QStringLiteral("D => JMP:start"), QStringLiteral("E => /RET")}));
+    pou->SetComment(QStringLiteral("主程序 梯形图"));
+    CLDPOU* fb = ldtest::ldPou(*project, QStringLiteral("Fb"));
+    ASSERT_TRUE(ldtest::buildBody(fb, {QStringLiteral("IN1 => Q")}));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.vpk"));
+    const QString second = dir.filePath(QStringLiteral("b.vpk"));
+    const QString expected = vp::test::ModelDump::dump(*project->station());
+    ASSERT_TRUE(vp::ProjectFile::write(first, *project->station()).ok());
+
+    CStation target;
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(first, target);
+    ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+    EXPECT_EQ(vp::test::ModelDump::firstDifference(vp::test::ModelDump::dump(target), expected).toStdString(), "");
+    auto* loaded = qobject_cast<CLDPOU*>(target.POUs().Lookup(QStringLiteral("Main")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(ldtest::describe(loaded), ldtest::describe(pou));
+    EXPECT_EQ(loaded->GetComment(), pou->GetComment());
+    EXPECT_EQ(ldtest::saveBytes(loaded), ldtest::saveBytes(pou));
+    ASSERT_TRUE(vp::ProjectFile::write(second, target).ok());
+    EXPECT_EQ(fileBytes(second), fileBytes(first));
+}
+
+// A project whose LD body is damaged is refused as corrupted; the station
+// it was to be read into keeps what it had.
+TEST_F(Store, AProjectWithADamagedBodyIsRefused)
+{
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => Y")}));
+    // A child ID that no record carries.
+    CLDElement* assign = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == LDAssign)
+            assign = e;
+    ASSERT_NE(assign, nullptr);
+    assign->AddChild(999, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(path, *project->station()).ok());
+    assign->RemoveChild(999);
+
+    auto open = ldtest::buildProject();
+    ASSERT_TRUE(ldtest::buildBody(ldtest::ldPou(*open, QStringLiteral("Main")), {QStringLiteral("B C => Z")}));
+    const QString before = vp::test::ModelDump::dump(*open->station());
+    const QString body = ldtest::describe(ldtest::ldPou(*open, QStringLiteral("Main")));
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *open->station());
+    EXPECT_EQ(read.status, vp::ProjectFile::Status::Corrupted);
+    EXPECT_EQ(read.message, vp::ProjectFile::messageCorrupted());
+    EXPECT_EQ(vp::test::ModelDump::firstDifference(vp::test::ModelDump::dump(*open->station()), before).toStdString(),
+              "");
+    EXPECT_EQ(ldtest::describe(ldtest::ldPou(*open, QStringLiteral("Main"))), body);
+}
