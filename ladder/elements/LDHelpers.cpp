@@ -21,6 +21,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -183,12 +184,114 @@ int PointDistance(int x1, int y1, int x2, int y2)
     return int(std::sqrt(dx * dx + dy * dy));
 }
 
+namespace {
+
+// One measured size: the text and what was asked of it.
+struct TextSizeKey {
+    QString text;
+    int width;
+    int minWidth;
+    bool operator==(const TextSizeKey& o) const
+    {
+        return width == o.width && minWidth == o.minWidth && text == o.text;
+    }
+};
+
+uint qHash(const TextSizeKey& key, uint seed = 0)
+{
+    return ::qHash(key.text, seed) ^ uint(key.width * 31 + key.minWidth);
+}
+
+// What was measured with one font at one screen scale. The font is a copy
+// of CLDView::m_Font sharing its data, so isCopyOf tells whether m_Font is
+// still exactly the font measured with (a change of m_Font detaches it).
+struct TextMetricsCache {
+    QFont font;
+    double scale = 0;
+    int layoutUnit = 0;
+    QHash<TextSizeKey, QSize> sizes;
+    QHash<QString, qreal> widths;
+};
+
+// Bodies with many different texts must not make the cache grow without
+// bound: when it holds this many sizes it starts afresh.
+constexpr int kMaxCachedSizes = 1 << 16;
+
+thread_local int t_passDepth = 0;
+thread_local double t_passScale = 1.0;
+
+// The cache, emptied first when the font or the scale changed.
+TextMetricsCache& metricsCache(double scale)
+{
+    thread_local TextMetricsCache cache;
+    if (!cache.font.isCopyOf(CLDView::m_Font) || cache.scale != scale) {
+        cache.font = CLDView::m_Font;
+        cache.scale = scale;
+        cache.layoutUnit = 0;
+        cache.sizes.clear();
+        cache.widths.clear();
+    }
+    return cache;
+}
+
+QSize measureTextRectNow(const QString& text, int width, int minWidth, double s)
+{
+    const QFontMetricsF metrics(CLDView::m_Font);
+    const QRectF b = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, text);
+    const int nw = int(s * b.width()) + 4;
+    const int nh = int(s * b.height());
+    if (width == -2)
+        return QSize(nw, nh);
+    if (width == -1) {
+        if (nw < minWidth)
+            return QSize(minWidth, int(s * metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter,
+                                                                  QStringLiteral("test")).height()));
+        return QSize(nw, nh);
+    }
+    const int lines = qMax(1, CountTextLines(text, width));
+    int h = int(s * metrics.height() * lines);
+    h = qMax(h, int(metrics.boundingRect(text).height()));
+    return QSize(width, h);
+}
+
+}  // namespace
+
+LDLayoutPass::LDLayoutPass()
+{
+    if (t_passDepth++ == 0)
+        t_passScale = CAppGlobalFunc::getScreenDpi();
+}
+
+LDLayoutPass::~LDLayoutPass()
+{
+    --t_passDepth;
+}
+
+double LDScreenScale()
+{
+    return t_passDepth > 0 ? t_passScale : CAppGlobalFunc::getScreenDpi();
+}
+
+int LDFontLayoutUnit()
+{
+    const double scale = LDScreenScale();
+    TextMetricsCache& cache = metricsCache(scale);
+    if (cache.layoutUnit == 0) {
+        const QFontMetrics metrics(CLDView::m_Font);
+        int u = int(metrics.height() * scale);
+        if (u % 2)
+            ++u;
+        cache.layoutUnit = qMax(u, 2);
+    }
+    return cache.layoutUnit;
+}
+
 int CountTextLines(const QString& text, int width)
 {
     if (text.isEmpty())
         return 1;
     const QFontMetrics metrics(CLDView::m_Font);
-    const double scale = CAppGlobalFunc::getScreenDpi();
+    const double scale = LDScreenScale();
     int lines = 1;
     QString rest = text;
     while (true) {
@@ -208,23 +311,31 @@ int CountTextLines(const QString& text, int width)
 
 QSize MeasureTextRect(const QString& text, int width, int, int minWidth)
 {
-    const QFontMetricsF metrics(CLDView::m_Font);
-    const double s = CAppGlobalFunc::getScreenDpi();
-    const QRectF b = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, text);
-    const int nw = int(s * b.width()) + 4;
-    const int nh = int(s * b.height());
-    if (width == -2)
-        return QSize(nw, nh);
-    if (width == -1) {
-        if (nw < minWidth)
-            return QSize(minWidth, int(s * metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter,
-                                                                  QStringLiteral("test")).height()));
-        return QSize(nw, nh);
-    }
-    const int lines = qMax(1, CountTextLines(text, width));
-    int h = int(s * metrics.height() * lines);
-    h = qMax(h, int(metrics.boundingRect(text).height()));
-    return QSize(width, h);
+    const double scale = LDScreenScale();
+    TextMetricsCache& cache = metricsCache(scale);
+    // Only a width of -1 looks at the minimum width.
+    const TextSizeKey key{text, width, width == -1 ? minWidth : 0};
+    const auto found = cache.sizes.constFind(key);
+    if (found != cache.sizes.constEnd())
+        return *found;
+    if (cache.sizes.size() >= kMaxCachedSizes)
+        cache.sizes.clear();
+    const QSize size = measureTextRectNow(text, width, minWidth, scale);
+    cache.sizes.insert(key, size);
+    return size;
+}
+
+qreal MeasureTextWidth(const QString& text)
+{
+    TextMetricsCache& cache = metricsCache(LDScreenScale());
+    const auto found = cache.widths.constFind(text);
+    if (found != cache.widths.constEnd())
+        return *found;
+    if (cache.widths.size() >= kMaxCachedSizes)
+        cache.widths.clear();
+    const qreal width = QFontMetricsF(CLDView::m_Font).boundingRect(text).width();
+    cache.widths.insert(text, width);
+    return width;
 }
 
 void TruncateLocal8Bit(QString& text, int maxBytes)

@@ -17,7 +17,6 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 
-#include <QFontMetrics>
 #include <QPrinter>
 
 #include <cmath>
@@ -45,11 +44,7 @@ bool isInputLeaf(int kind)
 
 int CLDPOU::ComputeLayoutUnit()
 {
-    const QFontMetrics metrics(CLDView::m_Font);
-    int u = int(metrics.height() * CAppGlobalFunc::getScreenDpi());
-    if (u % 2)
-        ++u;
-    return qMax(u, 2);
+    return LDFontLayoutUnit();
 }
 
 int CLDPOU::LDLayoutUnit() const
@@ -82,6 +77,7 @@ QString CLDPOU::TitleText() const
 
 bool CLDPOU::CalcElementSize()
 {
+    const LDLayoutPass pass;
     const int u = LDLayoutUnit();
     RectForText(m_rcTitle, TitleText(), -2, u, 0, false);
     const bool editing = m_bCommentEdit && GetLDScene() && GetLDScene()->GetLabelEdit();
@@ -94,6 +90,7 @@ bool CLDPOU::CalcElementSize()
 
 bool CLDPOU::CalcElementPosition(int x, int y)
 {
+    const LDLayoutPass pass;
     MoveRectTo(x, y, m_rcTitle);
     MoveRectTo(x + int(m_rcTitle.width()), y, m_rcComment);
     CLDElement* root = Root();

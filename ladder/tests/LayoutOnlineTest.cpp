@@ -169,6 +169,72 @@ TEST_F(Layout, ThePageFollowsThePaperTypeAtThePrinterResolution)
     EXPECT_EQ(pou->GetPaperSize(), QSize(int(297 / 25.4 * 600), int(420 / 25.4 * 600)));
 }
 
+// Every element's rectangle and the title's after a layout pass.
+QMap<int, QRectF> layoutRects(const CLDPOU* pou)
+{
+    QMap<int, QRectF> rects;
+    rects.insert(0, pou->GetTitleRect());
+    for (auto it = pou->Elements().cbegin(); it != pou->Elements().cend(); ++it)
+        if (!it.value()->IsDetached())
+            rects.insert(it.key(), it.value()->GetRect());
+    return rects;
+}
+
+// Measured text sizes are kept between passes: a pass after the screen
+// scale or the font changed must measure anew, and kept sizes must equal
+// fresh ones (a font changed and set back starts the kept sizes afresh).
+TEST_F(Layout, KeptTextSizesFollowTheScreenScaleAndTheFont)
+{
+    const QFont savedFont = CLDView::m_Font;
+    body({"A_RATHER_LONG_OPERAND_NAME B => Y", "LOOP: (C | D) => Z, JMP:loop"});
+    layout();
+    const QMap<int, QRectF> first = layoutRects(pou);
+    const QString text = QStringLiteral("A_RATHER_LONG_OPERAND_NAME");
+    const QSize atOne = MeasureTextRect(text, -2, u, 0);
+
+    qputenv("VP_SCREEN_SCALE", "2");
+    layout();
+    EXPECT_GT(pou->Root()->GetRect().width(), first.value(pou->Root()->GetID()).width());
+    const QSize atTwo = MeasureTextRect(text, -2, u, 0);
+    EXPECT_NEAR(atTwo.width() - 4, 2 * (atOne.width() - 4), 2);
+    EXPECT_NEAR(atTwo.height(), 2 * atOne.height(), 2);
+    EXPECT_EQ(pou->LDLayoutUnit(), LDFontLayoutUnit());
+    EXPECT_NEAR(pou->LDLayoutUnit(), 2 * u, 2);
+
+    qputenv("VP_SCREEN_SCALE", "1");
+    layout();
+    EXPECT_EQ(layoutRects(pou), first);
+    EXPECT_EQ(MeasureTextRect(text, -2, u, 0), atOne);
+
+    CLDView::m_Font.setPointSize(savedFont.pointSize() * 2);
+    layout();
+    EXPECT_GT(MeasureTextRect(text, -2, u, 0).width(), atOne.width());
+    EXPECT_GT(pou->Root()->GetRect().width(), first.value(pou->Root()->GetID()).width());
+
+    CLDView::m_Font.setPointSize(savedFont.pointSize());
+    layout();
+    EXPECT_EQ(layoutRects(pou), first);
+    EXPECT_EQ(MeasureTextRect(text, -2, u, 0), atOne);
+    CLDView::m_Font = savedFont;
+}
+
+// A pass reads the screen scale once; a scale pinned during it counts from
+// the next pass on.
+TEST_F(Layout, APassHoldsTheScreenScaleItStartedWith)
+{
+    {
+        const LDLayoutPass pass;
+        EXPECT_EQ(LDScreenScale(), 1.0);
+        qputenv("VP_SCREEN_SCALE", "2");
+        {
+            const LDLayoutPass inner;
+            EXPECT_EQ(LDScreenScale(), 1.0);
+        }
+        EXPECT_EQ(LDScreenScale(), 1.0);
+    }
+    EXPECT_EQ(LDScreenScale(), 2.0);
+}
+
 TEST_F(Layout, CellCountsAcrossAndDown)
 {
     struct Row {

@@ -2,7 +2,7 @@
 // Free helpers of the LD elements and POU: colours by role, drawing
 // primitives, rectangle arithmetic, text measuring in the LD font, find
 // matching, recognition, temporaries, cross references and the project
-// flags. They keep no state of their own.
+// flags. Only text measuring keeps state: the sizes it measured (see below).
 
 #include <QColor>
 #include <QList>
@@ -55,11 +55,33 @@ inline bool IsPointInRect(int x, int y, const QRectF& r)
 }
 int PointDistance(int x1, int y1, int x2, int y2);
 
-// Text measuring with CLDView::m_Font at the screen scale.
+// Text measuring with CLDView::m_Font at the screen scale. Every layout
+// pass measures every text again, and Qt's text layout is by far the
+// costliest part of a pass, so the results are kept per thread, per text
+// and asked width, for as long as the font (the same QFont data: any change
+// of CLDView::m_Font starts afresh) and the screen scale stay the same.
+//
+// Holds the screen scale for the time of a layout pass: it is read once
+// when the outermost pass starts, so a pinned scale set between passes is
+// seen by the next one. Outside a pass every measurement reads it.
+class LDLayoutPass {
+public:
+    LDLayoutPass();
+    ~LDLayoutPass();
+    LDLayoutPass(const LDLayoutPass&) = delete;
+    LDLayoutPass& operator=(const LDLayoutPass&) = delete;
+};
+// The screen scale the measurements use (the pass's, else read now).
+double LDScreenScale();
+// The layout unit of the font at the screen scale: its line height scaled,
+// made even, at least 2.
+int LDFontLayoutUnit();
 int CountTextLines(const QString& text, int width);
 // width -2: one line at its natural width + 4; -1: the same but at least
 // minWidth (narrower: minWidth and one line of "test"); >= 0: wrapped.
 QSize MeasureTextRect(const QString& text, int width, int unit, int minWidth);
+// The width of the text's one-line bounding rectangle, not scaled.
+qreal MeasureTextWidth(const QString& text);
 // Cuts the text to at most maxBytes bytes of the local 8-bit code page
 // without splitting a character.
 void TruncateLocal8Bit(QString& text, int maxBytes);
