@@ -288,18 +288,23 @@ TEST(CompileRun, MarksLastUntilACleanCompile)
     EXPECT_FALSE(a->IsPOUChanged());
 }
 
-// Nothing is linked or written yet: the output queries say so.
-TEST(CompileOutputs, NothingOnDiskYet)
+// A project that has no file yet links in memory but writes nothing: the
+// output queries say so. Before any compile there is no memory image.
+TEST(CompileOutputs, WithoutAProjectFileNothingIsOnDisk)
 {
     Fixture f;
     f.add(QStringLiteral("A"));
+    CAppGlobalFunc::SetProjectFilePath(QString());
+    QByteArray bytes("stale");
+    EXPECT_EQ(f.cpl.CPLGetTmpMemFile(&bytes), 0);
+    EXPECT_TRUE(bytes.isEmpty());
     ASSERT_TRUE(f.cpl.CPLProjectCompile(f.builder.station(), 0, true));
     for (int target : {0, 1, 5})
         EXPECT_FALSE(f.cpl.CPLGetDiskFile(f.builder.station(), target)) << target;
     EXPECT_FALSE(f.cpl.CPLSaveCreateDiskFile(f.builder.station(), 0));
-    QByteArray bytes("stale");
-    EXPECT_EQ(f.cpl.CPLGetTmpMemFile(&bytes), 0);
-    EXPECT_TRUE(bytes.isEmpty());
+    // A project without tasks links an image that runs nothing.
+    EXPECT_GT(f.cpl.CPLGetTmpMemFile(&bytes), 0);
+    EXPECT_EQ(bytes.size(), f.cpl.CPLGetTmpMemFile());
     EXPECT_EQ(f.cpl.LookupStructInfo(QStringLiteral("Point")), nullptr);
 
     f.cpl.CloseProjectToDeleteArray();

@@ -250,7 +250,7 @@ bool ImageBuilder::build(Output& out, std::string* error)
     isa::ImageWriter::Output o;
     if (!w.build(o, error))
         return false;
-    slots_ = o.slots;
+    slots_ = o.slotOf;
     for (const auto& [name, offset] : o.literalOffsets)
         dataOffsets_[name] = offset;
 

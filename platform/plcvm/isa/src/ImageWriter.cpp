@@ -602,7 +602,7 @@ bool ImageWriter::build(Output& out, std::string* error)
     out.directory = dir;
     out.functionOffsets = lay.funcOffset;
     out.functionSizes = sizes;
-    out.slots = slots_;
+    out.slotOf = slots_;
     for (const Literal& l : lits_)
         out.literalOffsets[l.name] = lay.pool + l.poolOffset;
     out.functionCount = lay.count;

@@ -186,7 +186,7 @@ public:
         uint32_t areaStart[8] = {};
         std::map<std::string, uint32_t> functionOffsets; // image offset by function name
         std::map<std::string, uint32_t> functionSizes;
-        std::map<std::string, uint32_t> slots;           // functions and externals
+        std::map<std::string, uint32_t> slotOf;          // functions and externals ("slots" is a Qt keyword)
         std::map<std::string, uint32_t> literalOffsets;  // data offset by literal name
         uint32_t functionCount = 0;
     };
