@@ -400,10 +400,10 @@ bool readLinkMap(const QByteArray& bytes, LinkMap& out, QString* error)
                     return fail(i + 1, QStringLiteral("bad task update code"));
                 out.taskUpdates.push_back(a);
             }
-        } else if (what == QLatin1String("slot") && f.size() == 3 && number(1, a) && a > 0 && a <= 0xFFFE) {
-            out.slotOf[f.at(2)] = a;
-        } else if (what == QLatin1String("func") && f.size() == 4 && number(1, a) && number(2, b)) {
-            out.functions[f.at(3)] = LinkMap::Function{a, b};
+        } else if (what == QLatin1String("slot") && f.size() >= 3 && number(1, a) && a > 0 && a <= 0xFFFE) {
+            out.slotOf[rest(2)] = a;
+        } else if (what == QLatin1String("func") && f.size() >= 4 && number(1, a) && number(2, b)) {
+            out.functions[rest(3)] = LinkMap::Function{a, b};
         } else if (what == QLatin1String("data") && f.size() >= 7 && number(1, a) && a <= 7 && number(2, b) &&
                    number(4, d)) {
             bool ok = false;
@@ -411,8 +411,8 @@ bool readLinkMap(const QByteArray& bytes, LinkMap& out, QString* error)
             if (!ok || bit < -1 || bit > 7)
                 return fail(i + 1, QStringLiteral("bad bit"));
             out.data[f.at(5)] = LinkMap::Data{quint16(a), b, bit, d, rest(6)};
-        } else if (what == QLatin1String("lit") && f.size() == 3 && number(1, c)) {
-            out.literals[f.at(2)] = c;
+        } else if (what == QLatin1String("lit") && f.size() >= 3 && number(1, c)) {
+            out.literals[rest(2)] = c;
         } else {
             return fail(i + 1, QStringLiteral("unreadable record “%1”").arg(line.left(40)));
         }
@@ -628,7 +628,8 @@ LinkResult linkProject(const LinkRequest& rq)
         v.type = types.index(type);
         v.access = access;
         v.area = p.area;
-        v.offset = p.bit >= 0 ? quint32(p.offset) * 8 + quint32(p.bit) : quint32(p.offset);
+        // A BIT place counts bits; a BIT of its own holds its value in bit 0.
+        v.offset = type.bit || p.bit >= 0 ? quint32(p.offset) * 8 + quint32(std::max(p.bit, 0)) : quint32(p.offset);
         v.name = gbk(p.qualifiedName);
         sdb.variables.push_back(v);
         map.data[p.qualifiedName] = LinkMap::Data{p.area, quint32(p.offset), p.bit, quint32(p.size), p.typeText};
