@@ -30,14 +30,15 @@ void BM_ParseStPou(benchmark::State& state)
         // What a check leaves is cleared before the next one, as a compile
         // does, so that every check starts from the same model.
         state.PauseTiming();
-        QByteArray copy = text;  // yyparse takes a writable text
+        QByteArray copy = text;
+        char* writable = copy.data();  // yyparse takes a writable text; the copy is not timed
         pou->ClearAllError();
         pou->ReleaseCrossRecordList();
         project->station()->GetCrossTable().RemovePOURecords(pou->GetPOUName());
         pou->GetInvokeArray().clear();
         state.ResumeTiming();
         CIECParse parse(pou);
-        if (!parse.yyparse(copy.data())) {
+        if (!parse.yyparse(writable)) {
             state.SkipWithError("the body did not parse without error");
             break;
         }

@@ -42,9 +42,10 @@ constexpr int kBlockStatements = 16;  // IF, CASE, FOR and WHILE are followed by
 
 }  // namespace
 
-std::unique_ptr<vp::test::ProjectBuilder> buildBenchProject()
+std::unique_ptr<vp::test::ProjectBuilder> buildBenchProject(bool registeredClass)
 {
-    semtest::registerTestPouClass();
+    if (!registeredClass)
+        semtest::registerTestPouClass();
     auto b = std::make_unique<vp::test::ProjectBuilder>();
     b->type(QStringLiteral("TYPE BPoint : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
         .pou(QStringLiteral("FUNCTION_BLOCK BCounter VAR_INPUT IN : BOOL; PV : INT; END_VAR "
@@ -71,6 +72,16 @@ QByteArray benchText(int blocks)
         for (const char* line : kBlock)
             out << QString::fromLatin1(line).replace(QLatin1String("%1"), QString::number(block));
     return vp::local8::encode(out.join(QLatin1Char('\n')));
+}
+
+QString scaleText()
+{
+    return QStringLiteral("Scale := x * k;");
+}
+
+QString counterText()
+{
+    return QStringLiteral("IF IN THEN CV := CV + 1; END_IF;\nQ := CV >= PV;");
 }
 
 int topLevelStatements(int blocks)

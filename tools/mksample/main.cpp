@@ -2,10 +2,9 @@
 // a project of the deployed controller (XC-200, software version V4.0) with
 // one ST program "Main" run by the cyclic task "Task1" every 10 ms.
 
-#include <CTextPOU.h>
+#include <iectextedit/CSTPOU.h>
 
 #include <projdata/CAppGlobalFunc.h>
-#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
 #include <projdata/VarContainers.h>
@@ -51,7 +50,6 @@ int main(int argc, char** argv)
     if (argc != 2)
         return fail(QStringLiteral("usage: mksample <Sample.vpk>"));
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    vp::frame::RegisterTextPouClasses();
 
     auto* station = new CStation;
     CAppGlobalFunc::SetStation(station);
@@ -70,15 +68,13 @@ int main(int argc, char** argv)
     QString error;
     if (vp::DeclText::parse(QString::fromUtf8(kDeclaration), declaration, &error) != vp::DeclStatus::Ok)
         return fail(error);
-    CPOU* pou = CPOUFactory::Create(vp::PouLang::ST);
-    auto* text = qobject_cast<CTextPOU*>(pou);
-    if (!text)
-        return fail(QStringLiteral("no text POU class"));
+    auto* text = new CSTPOU;
+    text->SetPOULanguage(vp::PouLang::ST);
     text->SetPOUName(declaration.pouName);
     text->SetPOUShowName(declaration.pouName);
     text->SetPOUType(declaration.pouType);
     text->SetPOUDesc(QStringLiteral("示例程序"));
-    text->SetBody(QString::fromUtf8(kBody));
+    text->setSTCode(QString::fromUtf8(kBody));
     text->SetPOUTypeVersion(CAppGlobalFunc::GetCurTimeID());
     station->POUs().Add(text);
     CGlobalVarContainer* group = CAppGlobalFunc::NewGlobalVarGroup(declaration.pouName, false);

@@ -11,6 +11,7 @@
 #include <projdata/CDlgSetString.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 
@@ -180,6 +181,23 @@ void CNewPouDlg::BuildForm()
     m_returnTypeButton->setEnabled(false);
     m_ldButton->setChecked(true);
     m_pouLanguage = 0;
+    // A POU can only be made in a language whose class is there; the first
+    // such language is proposed.
+    const QList<QPair<QRadioButton*, int>> languages = {{m_ldButton, vp::PouLang::LD},
+                                                        {m_stButton, vp::PouLang::ST},
+                                                        {m_cfcButton, vp::PouLang::CFC},
+                                                        {m_sfcButton, vp::PouLang::SFC}};
+    bool proposed = CPOUFactory::IsRegistered(vp::PouLang::LD);
+    for (const auto& language : languages) {
+        const bool registered = CPOUFactory::IsRegistered(quint8(language.second));
+        language.first->setEnabled(registered);
+        if (registered && !proposed) {
+            language.first->setChecked(true);
+            m_pouLanguage = language.second;
+            proposed = true;
+        }
+    }
+    m_noLanguage = !proposed;
     m_okButton->setEnabled(false);
     m_libSetButton->setEnabled(CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project);
 
@@ -215,6 +233,14 @@ void CNewPouDlg::ShowPouType()
         m_funButton->setChecked(true);
         m_returnTypeButton->setEnabled(true);
         m_sfcButton->setEnabled(false);
+        if (m_sfcButton->isChecked()) {
+            // A function is never SFC: the next language with a class.
+            for (QRadioButton* b : {m_ldButton, m_stButton, m_cfcButton})
+                if (b->isEnabled()) {
+                    b->click();
+                    break;
+                }
+        }
         break;
     case vp::PouType::Action: m_actionButton->setChecked(true); break;
     default: m_prgButton->setChecked(true); break;
@@ -259,7 +285,7 @@ void CNewPouDlg::doTextChanged(const QString& text)
     // The name of an existing POU cannot change here.
     if (m_pou)
         return;
-    m_okButton->setEnabled(IsNameAccepted(text));
+    m_okButton->setEnabled(!m_noLanguage && IsNameAccepted(text));
 }
 
 void CNewPouDlg::doAcceptByLineEdit()

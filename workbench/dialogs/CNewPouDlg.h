@@ -3,8 +3,9 @@
 // caller presets the POU type from where the POU goes (ShowPouType), the
 // user types a name (checked against the whole project as typed) and picks
 // the language, for a function also the return type; in a library the
-// alias and comment panel is offered. Properties: constructed with the POU,
-// name and language fixed. The dialog creates nothing; the caller reads
+// alias and comment panel is offered. Languages without a registered POU
+// class are disabled. Properties: constructed with the POU, name and
+// language fixed. The dialog creates nothing; the caller reads
 // name, type, language, return type, alias and comment after OK.
 
 #include <QDialog>
@@ -65,6 +66,8 @@ private:
     QString m_name;
     QString m_alias;
     QString m_desc;
+    // No language has a POU class: nothing can be made.
+    bool m_noLanguage = false;
     QSize m_compactSize;
     QSize m_fullSize;
 

@@ -77,6 +77,21 @@ CProMgrDockWin::CProMgrDockWin(const QString& title, QWidget* parent) : CBaseDoc
     // others come with their handlers.
     connect(m_view, &CProMgrTreeView::openPou, this, &CProMgrDockWin::doOpenPou);
     connect(m_view, &CProMgrTreeView::doubleClickItem, this, &CProMgrDockWin::doDoubleClickItem);
+    connect(m_view, &CProMgrTreeView::reName, this, &CProMgrDockWin::doReName);
+    connect(m_view, &CProMgrTreeView::newTask, this, &CProMgrDockWin::doNewTask);
+    connect(m_view, &CProMgrTreeView::editTask, this, &CProMgrDockWin::doEditTask);
+    connect(m_view, &CProMgrTreeView::delTask, this, &CProMgrDockWin::doDelTask);
+    connect(m_view, &CProMgrTreeView::delTaskPou, this, &CProMgrDockWin::doDelTaskPou);
+    connect(m_view, &CProMgrTreeView::newFolder, this, &CProMgrDockWin::doNewFolder);
+    connect(m_view, &CProMgrTreeView::delFolder, this, &CProMgrDockWin::doDelFolder);
+    connect(m_view, &CProMgrTreeView::newPou, this, &CProMgrDockWin::doNewPou);
+    connect(m_view, &CProMgrTreeView::delPou, this, &CProMgrDockWin::doDelPou);
+    connect(m_view, &CProMgrTreeView::upPou, this, &CProMgrDockWin::doUpPou);
+    connect(m_view, &CProMgrTreeView::downPou, this, &CProMgrDockWin::doDownPou);
+    connect(m_view, &CProMgrTreeView::addGlobalVar, this, &CProMgrDockWin::doAddGlobalVar);
+    connect(m_view, &CProMgrTreeView::delGlobalVar, this, &CProMgrDockWin::doDelGlobalVar);
+    connect(m_view, &CProMgrTreeView::showProperty, this, &CProMgrDockWin::doShowPouProperty);
+    connect(m_view, &CProMgrTreeView::pouAuthSetting, this, &CProMgrDockWin::doPouAuthSetting);
 }
 
 CProMgrDockWin::~CProMgrDockWin()
@@ -170,7 +185,7 @@ void CProMgrDockWin::BuildTree(CTreeItem* root, bool /*loadMode*/)
     m_funItem = AddTreeItem(project, NT::PouBlockRoot, funs, QVariant());
     if (isProject)
         m_hardwareItem = AddTreeItem(project, NT::HardwareRoot, QStringLiteral("硬件配置"), QVariant());
-    AddTreeItem(project, NT::GlobalVarRoot, QStringLiteral("全局变量"), QVariant());
+    CTreeItem* groups = AddTreeItem(project, NT::GlobalVarRoot, QStringLiteral("全局变量"), QVariant());
     AddTreeItem(project, NT::DataTypeRoot, QStringLiteral("数据类型"), QVariant());
 
     // The block roots are found by their names like every tree node.
@@ -191,8 +206,8 @@ void CProMgrDockWin::BuildTree(CTreeItem* root, bool /*loadMode*/)
     }
     FillPouBranch(m_fbItem, station->GetFBRootNode());
     FillPouBranch(m_funItem, station->GetFunRootNode());
-    // The hardware, the global variable groups and the data types are
-    // filled by their own branches.
+    AddGlobalVarGroupItems(groups);
+    // The hardware and the data types are filled by their own branches.
 }
 
 bool CProMgrDockWin::ClearTree()

@@ -8,6 +8,7 @@
 #include <common/CBaseDockWin.h>
 
 #include <QModelIndex>
+#include <QMap>
 #include <QModelIndexList>
 #include <QPrinter>
 #include <QString>
@@ -21,6 +22,7 @@ class CProMgrTreeModel;
 class CProMgrTreeView;
 class CProTreeDelegate;
 class CStation;
+class CTask;
 class CTreeItem;
 class CUnknown;
 
@@ -118,10 +120,83 @@ public:
     // The edit command's state for the current item.
     void UpdateEditActionState(int id, QAction* action);
 
+    // --- type registry (function blocks are types, functions have versions) ---
+    // operation 0 created, 1 renamed or interface changed, 2 being removed.
+    // A function gets a new version whatever the operation; programs and
+    // actions change nothing.
+    void SyncPouTypeInfo(CPOU* pou, char operation, const QString& oldName, const QString& newName);
+    void AddFbType(CPOU* pou);
+    void RenameFbType(const QString& newName, const QString& oldName);
+    void RemoveFbType(const QString& name);
+
+    // --- removing POUs, actions and folders ---
+    // The POU of an item text ("MAIN(PRG)") and what belongs to it: tree
+    // nodes, windows, task entries (app versions 2 and 4), a program's group,
+    // its type, breakpoints. False (nothing changed) when the POU or its node
+    // is missing.
+    bool DeletePou(const QString& text);
+    bool DeletePouItem(const QModelIndex& index);
+    // One action ("SEQ.Act1") of an SFC POU.
+    bool DeleteSfcChildPou(const QString& pouName, const QString& actionName);
+    bool DeleteActionItem(const QModelIndex& index);
+    bool DeleteFolderNode(const QModelIndex& index);
+    // Every POU and folder below the folder, then the folder.
+    bool DeleteFolderItem(const QModelIndex& index);
+    // A program and its item below the program block.
+    void RemoveProgramItem(const QString& name);
+    // Removes the current item and the object behind it by node type (task,
+    // task entry, folder, POU, action); false when nothing was removed.
+    bool RemoveCurrentItemOfType(int nodeType);
+
+    // --- renaming (0 done, 1 not a POU of the project, 2 no main window, 3 no station) ---
+    int RenamePou(const QString& oldName, const QString& newName);
+    // RenamePou by name (the POU import): the first task entry per task
+    // only, the POU's own item gets the texts.
+    void ApplyPouRename(const QString& oldName, const QString& newName);
+    int RenameSfcAction(const QString& oldAction, const QString& newAction, const QString& sfcName);
+
+    // --- folders of imported POUs ---
+    // The folder item an imported POU goes into (the folders of its path are
+    // found or made below the block's top item); null: below the top item,
+    // or, with conflict set, the import of the POU fails.
+    CTreeItem* CreateImportFolders(const QString& path, const QString& pouName, const QString& rootName,
+                                   CTreeItem* rootItem, const QString& typeTag, bool& conflict);
+
+    // --- tasks ---
+    // The task items that list the program (each once).
+    QModelIndexList FindTasksOfProgram(const QString& programName) const;
+    // The name leaves the program list of every task.
+    void RemovePouFromTasks(const QString& name);
+
+    // --- global variable groups ---
+    // The group items below the global-variable root, by the groups' flags.
+    void AddGlobalVarGroupItems(CTreeItem* root);
+    // Deletes a group by (trimmed) name from the model; the tree is the
+    // caller's.
+    void DeleteGlobalVarGroup(const QString& name);
+
 public slots:
     void doOpenPou();
     void doDoubleClickItem(QString text, int nodeType, QVariant data, QModelIndex index);
     void doUpdatePOUIcon(CTreeItem* item = nullptr);
+
+    void doNewPou();
+    void doDelPou();
+    void doDelFolder();
+    void doReName();
+    void doNewFolder();
+    void doUpPou();
+    void doDownPou();
+    void doShowPouProperty();
+    void doPouAuthSetting();
+    void doNewTask();
+    void doEditTask();
+    void doDelTask();
+    void doDelTaskPou();
+    void doAddGlobalVar();
+    void doDelGlobalVar();
+    // The task items that show the program get its title again.
+    void UpdateTaskPOU(QString strPouName);
 
 signals:
     void sendNewWorkWin(QString name, int type, int ilang);
@@ -150,6 +225,8 @@ signals:
     void sendDelDeviceOrPou(QString deviceName, QString pouName, int type);
     void sendHandelPou(int pouType, int operoType, QString name, QString oldName, bool isLib);
     void sendModifyStartDevice();
+    // Tasks added (1), deleted (2) or renamed (3), with the task names before.
+    void sendModifyTaskList(int operateType, QList<QString> orgList, QString orgTaskName, QString destTaskName);
 
 private:
     QModelIndex IndexOf(CTreeItem* item) const;
@@ -159,6 +236,25 @@ private:
     void AddActionItems(CTreeItem* parent, CPOU* sfc, bool byShowName);
     CTreeItem* FolderSearch(CTreeItem* item, const QString& name, int mode, const QString& path) const;
     void ForgetTree();
+    // Asks for the password of a protected SFC POU before one of its
+    // actions changes, unless its window is open; false: cancelled.
+    bool UnlockSfcPou(CPOU* sfc);
+    // The POU of an item (an action: its child POU), or null.
+    CPOU* PouOfItem(const QModelIndex& index) const;
+    // A folder node below father with its path, in the model's folder tree.
+    CPOUTreeNode* EnterFolderNode(CPOUTreeNode* father, const QString& name, const QString& path);
+    // RenamePou and ApplyPouRename; byImport: the import's variant.
+    int RenamePouWith(const QString& oldName, const QString& newName, bool byImport);
+    // The program entries of the tasks listed in positions (per upper-cased
+    // task name) get the POU title.
+    void RetitleTaskEntries(const QMap<QString, QList<int>>& positions, const QString& oldName, const QString& title);
+    // Notes the POU file of a name in the station's stale-file list.
+    void NoteStalePouFile(const QString& name);
+    // The positions in the task's program list of the entries the tree
+    // shows, in row order (hidden programs have no row).
+    QList<int> VisibleTaskEntries(const CTask* task) const;
+    // A program entry one row up (-1) or down (+1), in its task too.
+    void MovePouInTask(int step);
 
     CProMgrTreeView* m_view = nullptr;
     CProMgrTreeModel* m_model = nullptr;

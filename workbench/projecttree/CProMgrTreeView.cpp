@@ -1,12 +1,14 @@
 #include "CProMgrTreeView.h"
 
 #include "CEditorMainWin.h"
+#include "CProMgrDockWin.h"
 #include "FrameHelpers.h"
 #include "ProTreeItems.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/ServiceContainers.h>
 
 #include <QApplication>
@@ -382,8 +384,8 @@ QMenu* CProMgrTreeView::CreateContextMenu(const QModelIndex& index)
         break;
     case NT::Pou: {
         const QString edit = index.data(Qt::EditRole).toString();
-        // A program's submenu "追加" (append to a task) comes with the task
-        // commands that carry it out.
+        if (edit.lastIndexOf(vp::tree::PouTypeSuffix(vp::PouType::Program)) > 0)
+            AddAppendToTaskMenu(menu, index);
         AddEntry(menu, QStringLiteral("打开"), &CProMgrTreeView::openPou);
         AddEntry(menu, QStringLiteral("删除POU"), &CProMgrTreeView::delPou);
         AddEntry(menu, QStringLiteral("重命名"), &CProMgrTreeView::reName);
@@ -440,6 +442,29 @@ void CProMgrTreeView::contextMenuEvent(QContextMenuEvent* event)
 
 // --- items ----------------------------------------------------------------------------------
 
+namespace {
+
+// Inserts one row below parent (row < 0 or past the end: at the end) with
+// every role of a new item.
+QModelIndex insertItemRow(CTreeModel* m, int nodeType, const QString& text, const QModelIndex& parent,
+                          const QVariant& data, int row)
+{
+    if (row < 0 || row > m->rowCount(parent))
+        row = m->rowCount(parent);
+    if (!m->insertRow(row, parent))
+        return QModelIndex();
+    const vp::tree::Roles roles =
+        vp::tree::NewItemRoles(nodeType, text, data, parent.data(Qt::DisplayRole).toString());
+    for (int column = 0; column < m->columnCount(parent); ++column) {
+        const QModelIndex cell = m->index(row, column, parent);
+        for (const auto& role : roles)
+            m->setData(cell, role.second, role.first);
+    }
+    return m->index(row, 0, parent);
+}
+
+}  // namespace
+
 QModelIndex CProMgrTreeView::AppendTreeItem(int nodeType, const QString& text, const QModelIndex& parentIndex,
                                             const QVariant& data, int row)
 {
@@ -457,18 +482,9 @@ QModelIndex CProMgrTreeView::AppendTreeItem(int nodeType, const QString& text, c
         if (!parent.isValid())
             return QModelIndex();
     }
-    if (row < 0 || row > m->rowCount(parent))
-        row = m->rowCount(parent);
-    if (!m->insertRow(row, parent))
-        return QModelIndex();
-    const vp::tree::Roles roles =
-        vp::tree::NewItemRoles(nodeType, text, data, parent.data(Qt::DisplayRole).toString());
-    for (int column = 0; column < m->columnCount(parent); ++column) {
-        const QModelIndex cell = m->index(row, column, parent);
-        for (const auto& role : roles)
-            m->setData(cell, role.second, role.first);
-    }
-    const QModelIndex added = m->index(row, 0, parent);
+    const QModelIndex added = insertItemRow(m, nodeType, text, parent, data, row);
+    if (!added.isValid())
+        return added;
     if (nodeType == NT::SfcAction) {
         if (!isExpanded(parent))
             expand(parent);
@@ -502,4 +518,153 @@ QModelIndex CProMgrTreeView::FindChildByType(const QModelIndex& parent, int node
             return child;
     }
     return QModelIndex();
+}
+
+// --- programs in tasks ----------------------------------------------------------------------------
+
+QModelIndex CProMgrTreeView::TaskConfigIndex() const
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    if (!m)
+        return QModelIndex();
+    for (int row = 0; row < m->rowCount(); ++row) {
+        const QModelIndex top = m->index(row, 0);
+        if (nodeTypeOf(top) == NT::ProjectRoot)
+            return FindChildByType(top, NT::TaskConfig);
+    }
+    return QModelIndex();
+}
+
+void CProMgrTreeView::AddAppendToTaskMenu(QMenu* menu, const QModelIndex& index)
+{
+    QMenu* append = menu->addMenu(QStringLiteral("追加"));
+    QModelIndex root = index;
+    while (root.isValid() && nodeTypeOf(root) != NT::ProjectRoot)
+        root = root.parent();
+    auto* m = qobject_cast<CTreeModel*>(model());
+    for (int row = 0; m && root.isValid() && row < m->rowCount(root); ++row) {
+        const QModelIndex config = m->index(row, 0, root);
+        if (nodeTypeOf(config) != NT::TaskConfig)
+            continue;
+        for (int t = 0; t < m->rowCount(config); ++t) {
+            const QModelIndex task = m->index(t, 0, config);
+            QAction* entry = append->addAction(task.data(Qt::DisplayRole).toString());
+            entry->setData(QVariant::fromValue(QPersistentModelIndex(task)));
+        }
+    }
+    connect(append, &QMenu::triggered, this, &CProMgrTreeView::doAddPouToTask);
+}
+
+void CProMgrTreeView::doAddPouToTask(QAction* action)
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    if (!m || !action)
+        return;
+    const QVariant data = action->data();
+    const QModelIndex task = data.canConvert<QPersistentModelIndex>() ? QModelIndex(data.value<QPersistentModelIndex>())
+                                                                       : data.value<QModelIndex>();
+    const QModelIndex current = currentIndex();
+    // Only an item of this tree is a target.
+    if (!task.isValid() || task.model() != m || !current.isValid() || nodeTypeOf(task) != NT::Task)
+        return;
+    const QString program = RemoveTypeSuffix(current.data(Qt::EditRole).toString());
+    AddProgramToTaskAndSelect(program, task, current.data(DataRole).toInt());
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::SetCompileProjectFlag(0);
+    CProMgrDockWin* dock = nullptr;
+    if (GetProMgrDockWin(dock))
+        emit dock->sendProjectModified();
+}
+
+QModelIndex CProMgrTreeView::AppendProgramToTask(const QString& programName, const QModelIndex& taskIndex, int language,
+                                                 bool cut)
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!m || !station || !taskIndex.isValid())
+        return QModelIndex();
+    QString taskName = taskIndex.data(Qt::EditRole).toString();
+    const int bracket = taskName.indexOf(QLatin1Char('('));
+    if (cut && bracket >= 0)
+        taskName = taskName.left(bracket);
+    CTask* task = station->Tasks().GetCurrentTask(taskName);
+    if (!task)
+        return QModelIndex();
+    task->GetPouList().append(programName);
+    const QString text = programName + vp::tree::PouTypeSuffix(vp::PouType::Program);
+    const QPersistentModelIndex added = insertItemRow(m, NT::TaskProgram, text, taskIndex, language, -1);
+    RefreshProgramItemsInTasks(text);
+    return added;
+}
+
+void CProMgrTreeView::AddProgramToTaskAndSelect(const QString& programName, const QModelIndex& taskIndex, int language)
+{
+    const QModelIndex added = AppendProgramToTask(programName, taskIndex, language, true);
+    if (added.isValid())
+        selectionModel()->setCurrentIndex(added, QItemSelectionModel::ClearAndSelect);
+}
+
+void CProMgrTreeView::AddProgramToTask(const QString& programName, const QModelIndex& taskIndex, int language)
+{
+    AppendProgramToTask(programName, taskIndex, language, false);
+}
+
+void CProMgrTreeView::RefreshProgramItemsInTasks(const QString& text)
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QModelIndex config = TaskConfigIndex();
+    if (!m || !station || !config.isValid())
+        return;
+    const QString suffix = vp::tree::PouTypeSuffix(vp::PouType::Program);
+    const QString wanted = text + suffix;
+    for (int t = 0; t < m->rowCount(config); ++t) {
+        const QModelIndex task = m->index(t, 0, config);
+        for (int row = m->rowCount(task) - 1; row >= 0; --row) {
+            const QModelIndex program = m->index(row, 0, task);
+            const QString programText = program.data(Qt::DisplayRole).toString();
+            if (programText.compare(wanted, Qt::CaseInsensitive) == 0) {
+                m->setData(program, wanted, Qt::EditRole);
+                m->setData(program, wanted, Qt::DisplayRole);
+            }
+            if (m->rowCount(program) > 0)
+                m->removeRows(0, m->rowCount(program), program);
+            QString name = program.data(Qt::DisplayRole).toString();
+            if (name.endsWith(suffix, Qt::CaseInsensitive))
+                name.chop(suffix.size());
+            CPOU* pou = station->POUs().Lookup(name.toUpper());
+            if (!pou || pou->GetPOULanguage() != vp::PouLang::SFC)
+                continue;
+            for (const QString& entry : pou->GetChildPOUMap().NameList()) {
+                CPOU* child = nullptr;
+                if (!pou->GetActionPOU(entry.toUpper(), child) || !child ||
+                    child->GetPOUType() != vp::PouType::Action)
+                    continue;
+                const QString own = entry.mid(entry.indexOf(QLatin1Char('.')) + 1).trimmed();
+                if (own.startsWith(QLatin1String("VP_"), Qt::CaseInsensitive))
+                    continue;
+                insertItemRow(m, NT::SfcAction,
+                              entry.mid(entry.lastIndexOf(QLatin1Char('.')) + 1) +
+                                  vp::tree::PouTypeSuffix(vp::PouType::Action),
+                              program, int(child->GetPOULanguage()), -1);
+                expand(program);
+            }
+        }
+        expand(config);
+        expand(task);
+    }
+}
+
+void CProMgrTreeView::RemoveProgramFromTaskItems(const QString& text)
+{
+    auto* m = qobject_cast<CTreeModel*>(model());
+    const QModelIndex config = TaskConfigIndex();
+    if (!m || !config.isValid())
+        return;
+    for (int t = 0; t < m->rowCount(config); ++t) {
+        const QModelIndex task = m->index(t, 0, config);
+        for (int row = m->rowCount(task) - 1; row >= 0; --row)
+            if (m->index(row, 0, task).data(Qt::DisplayRole).toString() == text)
+                m->removeRow(row, task);
+    }
 }

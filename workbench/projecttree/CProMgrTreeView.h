@@ -63,6 +63,22 @@ public:
     QModelIndex FindTopItemByType(int nodeType) const;
     QModelIndex FindChildByType(const QModelIndex& parent, int nodeType) const;
 
+    // --- programs in tasks ---
+    // Appends the program to the task's list and its item below the task
+    // item; the first also selects the new item (the context menu), the
+    // second takes the task item's text as it is (the POU import).
+    void AddProgramToTaskAndSelect(const QString& programName, const QModelIndex& taskIndex, int language);
+    void AddProgramToTask(const QString& programName, const QModelIndex& taskIndex, int language);
+    // The program items below every task: the one of text + "(PRG)" gets
+    // exactly that text; every one gets its SFC program's actions anew.
+    void RefreshProgramItemsInTasks(const QString& text);
+    // Removes the program items of exactly that text below every task.
+    void RemoveProgramFromTaskItems(const QString& text);
+
+public slots:
+    // "追加": the action's data is the target task item.
+    void doAddPouToTask(QAction* action);
+
 signals:
     void openProjectProperty();
     void reName();
@@ -110,6 +126,13 @@ private:
     QString BlockRootNameOf(const QModelIndex& target) const;
     // The hardware node of a hardware item, or null.
     QObject* HardwareNodeOf(const QModelIndex& index) const;
+    // The task configuration item below the project root, or invalid.
+    QModelIndex TaskConfigIndex() const;
+    // The submenu "追加" of a program item: every task.
+    void AddAppendToTaskMenu(QMenu* menu, const QModelIndex& index);
+    // Appends the program item below the task (task text cut before "(" when
+    // cut); invalid when the task is not found.
+    QModelIndex AppendProgramToTask(const QString& programName, const QModelIndex& taskIndex, int language, bool cut);
     // Adds an entry that emits the signal, when the command is offered.
     template <typename Signal>
     QAction* AddEntry(QMenu* menu, const QString& text, Signal signal);

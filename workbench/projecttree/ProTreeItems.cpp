@@ -2,10 +2,12 @@
 
 #include "FrameHelpers.h"
 
+#include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 
+#include <QAbstractItemModel>
 #include <QColor>
 #include <QObject>
 
@@ -122,6 +124,31 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
     if (data.isValid())
         roles.append({DataRole, data});
     return roles;
+}
+
+bool ConfirmDelete(const QString& text)
+{
+    vp::ui::Prompt prompt;
+    prompt.icon = vp::ui::Icon::Question;
+    prompt.title = QStringLiteral("请确认");
+    prompt.text = text;
+    prompt.buttons = vp::ui::Yes | vp::ui::No;
+    prompt.defaultButton = vp::ui::No;
+    return vp::ui::host().message(prompt) == vp::ui::Yes;
+}
+
+QString DeleteQuestion()
+{
+    return QStringLiteral("删除之后不可恢复，是否确认删除?");
+}
+
+void SetItemTexts(QAbstractItemModel* model, const QModelIndex& index, const QString& text)
+{
+    if (!model || !index.isValid())
+        return;
+    model->setData(index, text, Qt::EditRole);
+    model->setData(index, text, Qt::DisplayRole);
+    model->setData(index, text, Qt::ToolTipRole);
 }
 
 }  // namespace vp::tree

@@ -15,6 +15,8 @@
 #include <QVector>
 
 class CPOU;
+class QAbstractItemModel;
+class QModelIndex;
 
 namespace vp::tree {
 
@@ -57,5 +59,15 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
 
 // The POU of a tree text (its part before the last "("), or null.
 CPOU* PouOfText(const QString& text);
+
+// The question before a deletion ("请确认", "是"/"否"); true only for "是".
+// "否" is the default: a deletion cannot be undone.
+bool ConfirmDelete(const QString& text);
+// The question of the tree's POU, folder and task deletions.
+QString DeleteQuestion();
+
+// Gives an item a new text: edit, display and tool-tip text (one value for
+// the first two in the tree's model).
+void SetItemTexts(QAbstractItemModel* model, const QModelIndex& index, const QString& text);
 
 }  // namespace vp::tree

@@ -9,14 +9,16 @@
 void CTextPOU::save(QDataStream& s) const
 {
     CPOU::save(s);
-    s << m_body;
+    // The ST POU's layout: either class reads what the other wrote.
+    s << m_body << quint32(0);
 }
 
 bool CTextPOU::load(QDataStream& s)
 {
     if (!CPOU::load(s))
         return false;
-    s >> m_body;
+    quint32 reserved = 0;
+    s >> m_body >> reserved;
     return s.status() == QDataStream::Ok;
 }
 

@@ -325,6 +325,8 @@ void CEditorMainWin::RenameWorkWin(const QString& oldName, const QString& newNam
         m_workWinMap.remove(oldName);
         m_subWinMap.insert(newName, sub);
         m_workWinMap.insert(newName, win);
+        // The Window menu shows the title the window has now.
+        UpdateWinMenuEntryText(newName, win->windowTitle());
         return;
     }
 }

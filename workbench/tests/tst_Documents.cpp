@@ -12,7 +12,9 @@
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeItem.h>
+#include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/CTask.h>
@@ -230,43 +232,62 @@ TEST(Documents, LibraryOpenSaveSaveAsCloseAndOpenAgain)
 
 TEST(Documents, TheSampleProjectOpensAndRoundTrips)
 {
-    Docs f;
-    vp::frame::RegisterTextPouClasses(true);
-    const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
-    ASSERT_TRUE(QFile::exists(built)) << "the build writes the sample project";
-    const QString sample = f.path(QStringLiteral("Sample/Sample.vpk"));
-    QDir().mkpath(f.path(QStringLiteral("Sample")));
-    ASSERT_TRUE(QFile::copy(built, sample));
+    // The ST POU's own class and the frame's interim text class read the
+    // same layout; a search hit is a line for the one, an occurrence for
+    // the other.
+    struct Case {
+        const char* name;
+        void (*registerClass)();
+        QString (*body)(CPOU*);
+        const char* hits;
+    };
+    const Case cases[] = {
+        {"CSTPOU",
+         [] { CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; }); },
+         [](CPOU* pou) { auto* st = qobject_cast<CSTPOU*>(pou); return st ? st->getSTCode() : QString(); },
+         "查找到 5 项."},
+        {"CTextPOU", [] { vp::frame::RegisterTextPouClasses(true); },
+         [](CPOU* pou) { auto* text = qobject_cast<CTextPOU*>(pou); return text ? text->Body() : QString(); },
+         "查找到 4 项."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Docs f;
+        c.registerClass();
+        const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
+        ASSERT_TRUE(QFile::exists(built)) << "the build writes the sample project";
+        const QString sample = f.path(QStringLiteral("Sample/Sample.vpk"));
+        QDir().mkpath(f.path(QStringLiteral("Sample")));
+        ASSERT_TRUE(QFile::copy(built, sample));
 
-    ASSERT_TRUE(f.win->OpenProjectFile(sample));
-    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Sample.vpk"));
-    CPOU* main = f.station()->POUs().Lookup(QStringLiteral("Main"));
-    ASSERT_NE(main, nullptr);
-    auto* text = qobject_cast<CTextPOU*>(main);
-    ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->Body().contains(QStringLiteral("Counter := Counter + 1;")));
-    EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::ST);
-    CTask* task = f.station()->Tasks().GetCurrentTask(QStringLiteral("Task1"));
-    ASSERT_NE(task, nullptr);
-    EXPECT_TRUE(task->GetPouList().contains(QStringLiteral("Main")));
-    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
-    QApplication::processEvents();
-    vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
+        ASSERT_TRUE(f.win->OpenProjectFile(sample));
+        EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Sample.vpk"));
+        CPOU* main = f.station()->POUs().Lookup(QStringLiteral("Main"));
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(c.body(main).contains(QStringLiteral("Counter := Counter + 1;")));
+        EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::ST);
+        CTask* task = f.station()->Tasks().GetCurrentTask(QStringLiteral("Task1"));
+        ASSERT_NE(task, nullptr);
+        EXPECT_TRUE(task->GetPouList().contains(QStringLiteral("Main")));
+        f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+        QApplication::processEvents();
+        vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
 
-    f.win->FindInProject(QStringLiteral("Counter"), false, false);
-    QTreeWidget* hits = f.win->GetFindInfoWin();
-    ASSERT_GT(hits->topLevelItemCount(), 2);
-    EXPECT_EQ(hits->topLevelItem(hits->topLevelItemCount() - 1)->text(0), QStringLiteral("查找到 4 项."));
+        f.win->FindInProject(QStringLiteral("Counter"), false, false);
+        QTreeWidget* hits = f.win->GetFindInfoWin();
+        ASSERT_GT(hits->topLevelItemCount(), 2);
+        EXPECT_EQ(hits->topLevelItem(hits->topLevelItemCount() - 1)->text(0), QString::fromUtf8(c.hits));
 
-    f.modify();
-    f.action(10400)->trigger();
-    f.ui.expectFile(QStringLiteral("另存为"), {f.path(QStringLiteral("Sample2.vpk"))});
-    f.action(10500)->trigger();
-    const QString beforeClose = f.dump();
-    f.action(10300)->trigger();
-    ASSERT_TRUE(f.win->OpenProjectFile(f.path(QStringLiteral("Sample2/Sample2.vpk"))));
-    EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
-    f.action(10300)->trigger();
+        f.modify();
+        f.action(10400)->trigger();
+        f.ui.expectFile(QStringLiteral("另存为"), {f.path(QStringLiteral("Sample2.vpk"))});
+        f.action(10500)->trigger();
+        const QString beforeClose = f.dump();
+        f.action(10300)->trigger();
+        ASSERT_TRUE(f.win->OpenProjectFile(f.path(QStringLiteral("Sample2/Sample2.vpk"))));
+        EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
+        f.action(10300)->trigger();
+    }
     vp::test::registerStubPouClasses(true);
 }
 

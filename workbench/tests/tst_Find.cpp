@@ -8,6 +8,7 @@
 #include "views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>
+#include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
@@ -30,7 +31,7 @@
     public:                                                                                             \
         int OnSearch(const QString& text, bool matchCase, bool wholeWord) override                      \
         {                                                                                               \
-            return spySearch(this, text, matchCase, wholeWord);                                         \
+            return spySearch(this, Body(), text, matchCase, wholeWord);                                 \
         }                                                                                               \
         void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); } \
     };
@@ -43,11 +44,11 @@ QStringList& spyJournal()
     return entries;
 }
 
-int spySearch(vp::test::CStubPOU* pou, const QString& text, bool matchCase, bool wholeWord)
+int spySearch(CPOU* pou, const QString& body, const QString& text, bool matchCase, bool wholeWord)
 {
     spyJournal() << QStringLiteral("%1:search %2 %3 %4").arg(pou->GetPOUName(), text).arg(int(matchCase)).arg(int(wholeWord));
     int hits = 0;
-    for (const QString& line : pou->Body().split(QLatin1Char('\n'))) {
+    for (const QString& line : body.split(QLatin1Char('\n'))) {
         if (!CAppGlobalFunc::DoInSearch(line, text, wholeWord, matchCase))
             continue;
         CFind find;
@@ -63,7 +64,18 @@ int spySearch(vp::test::CStubPOU* pou, const QString& text, bool matchCase, bool
 WBTEST_SPY_POU(CLDPOU)
 WBTEST_SPY_POU(CCFCPOU)
 WBTEST_SPY_POU(CSFCPOU)
-WBTEST_SPY_POU(CSTPOU)
+
+// The text languages' spy is the ST POU class itself, which keeps its text
+// (the builder fills only stub bodies).
+class CSTSpyPOU : public CSTPOU {
+    Q_OBJECT
+public:
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override
+    {
+        return spySearch(this, getSTCode(), text, matchCase, wholeWord);
+    }
+    void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
+};
 
 namespace {
 
@@ -78,8 +90,8 @@ struct FindFixture : wbtest::Workbench {
         CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
         CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
         CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-        CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
-        CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTPOU; });
+        CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTSpyPOU; });
+        CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTSpyPOU; });
         builder = std::make_unique<vp::test::ProjectBuilder>();
         builder->type(QStringLiteral("TYPE Drive : STRUCT speed : INT; torque : INT; END_STRUCT END_TYPE"))
             .type(QStringLiteral("TYPE Mode : (Fast, Slow); END_TYPE"))
@@ -99,6 +111,13 @@ struct FindFixture : wbtest::Workbench {
             .child(QStringLiteral("SeqPrg"), QStringLiteral("T1"), vp::PouType::Transition, vp::PouLang::IL,
                    QStringLiteral("LD speed"))
             .pou(QStringLiteral("PROGRAM IlPrg VAR a : INT; END_VAR"), QStringLiteral("LD a"), vp::PouLang::IL);
+        CPOUContainer& pous = builder->station()->POUs();
+        setText(pous.Lookup(QStringLiteral("StFun")), QStringLiteral("StFun := speed;\nspeed := 0;"));
+        setText(pous.Lookup(QStringLiteral("IlPrg")), QStringLiteral("LD a"));
+        if (CPOU* seq = pous.Lookup(QStringLiteral("SeqPrg"))) {
+            setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.ACT_ST")), QStringLiteral("x := speed;"));
+            setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.T1")), QStringLiteral("LD speed"));
+        }
         builder->station()->SetBaseDpContainer(&hardware);
         spyJournal().clear();
     }
@@ -110,6 +129,12 @@ struct FindFixture : wbtest::Workbench {
         vp::test::registerStubPouClasses(true);
     }
     void CloseWindows() { win->CloseAllWorkWins(); }
+    static void setText(CPOU* pou, const QString& text)
+    {
+        auto* st = qobject_cast<CSTPOU*>(pou);
+        ASSERT_NE(st, nullptr);
+        st->setSTCode(text);
+    }
     QStringList findLines() const
     {
         QStringList lines;

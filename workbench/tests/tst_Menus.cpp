@@ -105,7 +105,7 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     QList<int> mapped = w.GetActionMap().keys();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
-    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 31400, 60000, 60100, 60200, 60400,
+    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 31300, 31400, 60000, 60100, 60200, 60400,
                                   60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300}));
     // New is there for the File helpers, not in sight; the recent projects
     // are a submenu of the File menu.
@@ -219,7 +219,8 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {60700, "CViewAction", false},   {61200, "CViewAction", false},   {61500, "CViewAction", true},
         {70000, "CHelpAction", true},    {70200, "CHelpAction", true},    {70300, "CHelpAction", true},
         {10100, "CFileAction", true},    {10200, "CFileAction", true},    {10900, "CFileAction", true},
-        {31400, "CProjectAction", false}, {61600, "CViewAction", true},   {61700, "CViewAction", true},
+        {31300, "CProjectAction", false}, {31400, "CProjectAction", false}, {61600, "CViewAction", true},
+        {61700, "CViewAction", true},
     };
     for (const auto& c : offered) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
@@ -230,7 +231,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10600, 10700, 10800, 20100, 21000, 30000, 31300, 40900, 50000, 51900, 53000, 120300, 0, -1,
+    for (const int id : {10600, 10700, 10800, 20100, 21000, 30000, 31200, 40900, 50000, 51900, 53000, 120300, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

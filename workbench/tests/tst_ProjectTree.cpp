@@ -60,6 +60,8 @@ const QString kFixtureOutline = QStringLiteral(
     "    F1(FUN) [20] texteditorlockunused gray\n"
     "  硬件配置 [11] device black\n"
     "  全局变量 [4] globalvar black\n"
+    "    Grp1 [5] globalTable black\n"
+    "    TaskDiagGroup [5] globalTable black\n"
     "  数据类型 [1] datatype black\n");
 
 }  // namespace

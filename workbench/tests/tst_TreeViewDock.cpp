@@ -209,7 +209,6 @@ struct Dock : wbtest::Workbench {
         CTreeItem* groups = project->child(project->childCount() - 2);
         dock->AddTreeItem(types, NT::DataType, QStringLiteral("Point"), int(vp::UserTypeKind::Struct));
         dock->AddTreeItem(types, NT::DataType, QStringLiteral("LibT[LIB]"), int(vp::UserTypeKind::Enum));
-        dock->AddTreeItem(groups, NT::GlobalVarGroup, QStringLiteral("Grp1"), QVariant());
         dock->AddTreeItem(groups, NT::GlobalVarGroup, QStringLiteral("taskdiaggroup"), QVariant());
         dock->AddTreeItem(groups, NT::GlobalVarGroup, QStringLiteral("Shared.vlk"), QVariant());
         CTreeItem* cpu = dock->AddTreeItem(dock->GetHardwareItem(), NT::HwModule, QStringLiteral("CPU1"), 7u);
@@ -241,10 +240,11 @@ struct Dock : wbtest::Workbench {
         const QModelIndex pou = dock->FindPouItemIndex(path);
         return pou.isValid() ? pou : dock->FindItemByName(QModelIndex(), path);
     }
-    // Connects every command signal of the view, as the dock does once all
-    // command handlers exist.
+    // Connects every command signal of the view to the receiver alone (the
+    // dock's handlers are taken off), so only the view is tested.
     void handleEveryCommand(QObject* receiver)
     {
+        QObject::disconnect(view, nullptr, dock, nullptr);
         const QMetaObject* mo = &CProMgrTreeView::staticMetaObject;
         const QMetaMethod slot = receiver->metaObject()->method(receiver->metaObject()->indexOfSlot("any()"));
         for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
@@ -299,11 +299,11 @@ TEST(TreeView, ContextMenusFollowTheNodeTypeWhenEveryCommandIsHandled)
         {"功能块", vp::MimeFormat::PouCopy, vp::PouType::Action, "SEQ", L("新增文件夹|新增POU|粘贴POU")},
         {"函数", vp::MimeFormat::PouCopy, vp::PouType::Action, "SEQ", L("新增文件夹|新增POU|粘贴POU (off)")},
         {"程序块", vp::MimeFormat::ActionCopy, vp::PouType::Action, "SEQ", L("新增文件夹|新增POU|粘贴POU (off)")},
-        {"MAIN", nullptr, 0, "", L("打开|删除POU|重命名|复制POU|") + L(tail)},
+        {"MAIN", nullptr, 0, "", L("追加|打开|删除POU|重命名|复制POU|") + L(tail)},
         {"FB1", vp::MimeFormat::ActionCopy, vp::PouType::Action, "SEQ", L("打开|删除POU|重命名|复制POU|") + L(tail)},
-        {"SEQ", nullptr, 0, "", L("打开|删除POU|重命名|复制POU|粘贴动作 (off)|---|增加动作|") + L(tail)},
+        {"SEQ", nullptr, 0, "", L("追加|打开|删除POU|重命名|复制POU|粘贴动作 (off)|---|增加动作|") + L(tail)},
         {"SEQ", vp::MimeFormat::ActionCopy, vp::PouType::Action, "SEQ",
-         L("打开|删除POU|重命名|复制POU|粘贴动作|---|增加动作|") + L(tail)},
+         L("追加|打开|删除POU|重命名|复制POU|粘贴动作|---|增加动作|") + L(tail)},
         {"SFB", vp::MimeFormat::ActionCopy, vp::PouType::Action, "SEQ",
          L("打开|删除POU|重命名|复制POU|粘贴动作|---|增加动作|") + L(tail)},
         {"SEQ/Act1", nullptr, 0, "", L("打开|删除动作|重命名|复制动作|---|属性")},
@@ -340,16 +340,34 @@ TEST(TreeView, ContextMenusFollowTheNodeTypeWhenEveryCommandIsHandled)
 TEST(TreeView, OnlyHandledCommandsAreOfferedAndOnlineOnlyTheHardwareHasAMenu)
 {
     Dock d;
-    // So far the dock handles opening; every other command comes with its
-    // handler.
-    for (const char* item : {"Demo", "数据类型", "Point", "全局变量", "Grp1", "任务配置", "T1", "T1/MAIN", "程序块",
-                             "Motors", "硬件配置"}) {
-        std::unique_ptr<QMenu> menu(d.view->CreateContextMenu(d.at(QString::fromUtf8(item))));
-        EXPECT_TRUE(entries(menu.get()).isEmpty()) << item;
-    }
-    for (const char* item : {"MAIN", "SEQ", "FB1", "SEQ/Act1"}) {
-        std::unique_ptr<QMenu> menu(d.view->CreateContextMenu(d.at(QString::fromUtf8(item))));
-        EXPECT_EQ(entries(menu.get()), QStringList{QStringLiteral("打开")}) << item;
+    // The dock handles opening, POUs, folders, tasks, groups, renaming,
+    // properties and passwords; the clipboard, actions, data types, the
+    // project properties and the hardware commands come with their handlers.
+    struct Case {
+        const char* item;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"Demo", ""},
+        {"数据类型", ""},
+        {"Point", "重命名"},
+        {"全局变量", "添加组"},
+        {"Grp1", "删除|重命名"},
+        {"任务配置", "新建任务"},
+        {"T1", "编辑任务|删除任务"},
+        {"T1/MAIN", "删除POU|上移POU|下移POU"},
+        {"程序块", "新增文件夹|新增POU"},
+        {"Motors", "新增文件夹|删除文件夹|新增POU|重命名"},
+        {"硬件配置", ""},
+        {"MAIN", "追加|打开|删除POU|重命名|权限设置|属性"},
+        {"SEQ", "追加|打开|删除POU|重命名|权限设置|属性"},
+        {"FB1", "打开|删除POU|重命名|权限设置|属性"},
+        {"SEQ/Act1", "打开|删除动作|重命名|属性"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMenu> menu(d.view->CreateContextMenu(d.at(QString::fromUtf8(c.item))));
+        const QString expected = QString::fromUtf8(c.menu);
+        EXPECT_EQ(entries(menu.get()), expected.isEmpty() ? QStringList() : expected.split(QLatin1Char('|'))) << c.item;
     }
 
     CAppGlobalFunc::SetOnlineProjectFlag(1);
@@ -638,18 +656,18 @@ TEST(TreeDock, EditMenuFollowsTheCurrentItem)
         {"数据类型", vp::MimeFormat::DataTypeCopy, "010", "000"},
         {"Point", nullptr, "101", "000"},
         {"LibT[LIB]", nullptr, "100", "000"},
-        {"Grp1", nullptr, "001", "000"},
+        {"Grp1", nullptr, "001", "001"},
         {"taskdiaggroup", nullptr, "000", "000"},
         {"Shared.vlk", nullptr, "000", "000"},
-        {"T1", nullptr, "001", "000"},
-        {"T1/MAIN", nullptr, "001", "000"},
+        {"T1", nullptr, "001", "001"},
+        {"T1/MAIN", nullptr, "001", "001"},
         {"程序块", vp::MimeFormat::PouCopy, "010", "000"},
         {"功能块", vp::MimeFormat::PouCopy, "000", "000"},
-        {"PrgDir", vp::MimeFormat::PouCopy, "011", "000"},
-        {"Motors", nullptr, "001", "000"},
-        {"FB1", nullptr, "101", "000"},
-        {"SEQ", vp::MimeFormat::ActionCopy, "111", "000"},
-        {"SEQ/Act1", nullptr, "101", "000"},
+        {"PrgDir", vp::MimeFormat::PouCopy, "011", "001"},
+        {"Motors", nullptr, "001", "001"},
+        {"FB1", nullptr, "101", "001"},
+        {"SEQ", vp::MimeFormat::ActionCopy, "111", "001"},
+        {"SEQ/Act1", nullptr, "101", "001"},
         {"T1/Act1", nullptr, "000", "000"},
         {"CPU1", nullptr, "001", "000"},
         {"ETH1", nullptr, "000", "000"},

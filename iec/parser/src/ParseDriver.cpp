@@ -11,10 +11,12 @@
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
+#include "../../semantic/src/ParseMemo.h"
 #include "../../semantic/src/ParseSupport.h"
 
 #include <projdata/Messages.h>
 
+#include <utility>
 #include <vector>
 
 namespace st = vp::iec::st;
@@ -214,9 +216,98 @@ const NoteRow kNoteRows[] = {
     {171, NeedSemicolon, false, false},
 };
 
+constexpr int kLastNonterminal = 550;
+
 bool isNonterminal(int symbol)
 {
-    return symbol >= ParseSymbol::Body && symbol <= 550;
+    return symbol >= ParseSymbol::Body && symbol <= kLastNonterminal;
+}
+
+// The automaton's lists as tables indexed by state and symbol, so that a
+// step finds its shift, reduction or goto without searching the state's
+// lists. Where a list names a symbol twice, its first edge counts, as in
+// st::edgeTarget.
+class EdgeTables {
+public:
+    EdgeTables() : m_column(kCodes, -1)
+    {
+        for (int state = 0; state < st::kStateCount; ++state) {
+            const st::State& s = st::kStates[state];
+            for (int i = 0; i < s.shiftCount; ++i)
+                addColumn(s.shifts[i].symbol);
+            for (int i = 0; i < s.reduceCount; ++i)
+                addColumn(s.reduces[i].symbol);
+        }
+        m_reducesAlone.assign(size_t(st::kStateCount), 0);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            const st::State& s = st::kStates[state];
+            m_reducesAlone[size_t(state)] =
+                s.shiftCount == 0 && s.reduceCount == 0 && s.gotoCount == 0 && s.defaultRule >= 0;
+        }
+        m_shift.assign(size_t(st::kStateCount) * size_t(m_columns), -1);
+        m_reduce.assign(size_t(st::kStateCount) * size_t(m_columns), -1);
+        m_goto.assign(size_t(st::kStateCount) * kNonterminals, -1);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            const st::State& s = st::kStates[state];
+            for (int i = s.shiftCount - 1; i >= 0; --i)
+                m_shift[index(state, s.shifts[i].symbol)] = s.shifts[i].target;
+            for (int i = s.reduceCount - 1; i >= 0; --i)
+                m_reduce[index(state, s.reduces[i].symbol)] = s.reduces[i].target;
+            for (int i = s.gotoCount - 1; i >= 0; --i) {
+                const int symbol = s.gotos[i].symbol;
+                if (isNonterminal(symbol))
+                    m_goto[size_t(state) * kNonterminals + size_t(symbol - ParseSymbol::Body)] = s.gotos[i].target;
+            }
+        }
+    }
+
+    // state: a valid state number.
+    int shift(int state, int code) const { return at(m_shift, state, code); }
+    // Whose one action is a reduction: it does not read the look-ahead.
+    bool reducesAlone(int state) const { return m_reducesAlone[size_t(state)]; }
+    int reduce(int state, int code) const { return at(m_reduce, state, code); }
+    int go(int state, int symbol) const
+    {
+        if (!isNonterminal(symbol))
+            return -1;
+        return m_goto[size_t(state) * kNonterminals + size_t(symbol - ParseSymbol::Body)];
+    }
+
+private:
+    static constexpr int kCodes = st::kSignTerminal + 1;  // token codes 0 .. the sign terminal
+    static constexpr size_t kNonterminals = kLastNonterminal - ParseSymbol::Body + 1;
+
+    void addColumn(int code)
+    {
+        if (code >= 0 && code < kCodes && m_column[size_t(code)] < 0)
+            m_column[size_t(code)] = m_columns++;
+    }
+    size_t index(int state, int code) const
+    {
+        return size_t(state) * size_t(m_columns) + size_t(m_column[size_t(code)]);
+    }
+    int at(const std::vector<short>& table, int state, int code) const
+    {
+        if (code < 0 || code >= kCodes || m_column[size_t(code)] < 0)
+            return -1;
+        return table[index(state, code)];
+    }
+
+    std::vector<int> m_column;  // token code -> column, -1 for a code no state names
+    int m_columns = 0;
+    std::vector<short> m_shift;
+    std::vector<short> m_reduce;
+    std::vector<short> m_goto;
+    std::vector<unsigned char> m_reducesAlone;
+};
+
+// Made when the library is loaded, from the generated tables, which are
+// constants (initialised before any code runs).
+const EdgeTables kEdges;
+
+const EdgeTables& edges()
+{
+    return kEdges;
 }
 
 // The state a state goes to on a nonterminal. The first argument of a
@@ -226,31 +317,25 @@ int gotoTarget(int state, int symbol)
 {
     if (state == S::FunctionArguments && symbol == kVariableName)
         return kExpressionStartsAtVariableName;
-    const st::State& s = st::kStates[state];
-    return st::edgeTarget(s.gotos, s.gotoCount, symbol);
+    return edges().go(state, symbol);
 }
 
-// A state whose one action is a reduction: it does not read the look-ahead.
-bool reducesWithoutLookahead(const st::State& s)
-{
-    return s.shiftCount == 0 && s.reduceCount == 0 && s.gotoCount == 0 && s.defaultRule >= 0;
-}
+// The rows as a table by state (every step asks), made when the library is loaded.
+const std::vector<st::StateNote> kNotes = [] {
+    std::vector<st::StateNote> table(static_cast<size_t>(st::kStateCount), st::StateNote{});
+    for (const NoteRow& row : kNoteRows)
+        if (row.state >= 0 && row.state < st::kStateCount)
+            table[size_t(row.state)] =
+                st::StateNote{kMessages[row.message].index,
+                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
+    return table;
+}();
 
 }  // namespace
 
 st::StateNote st::noteOf(int state)
 {
-    // Every step asks: the rows become a table by state once.
-    static const std::vector<StateNote> notes = [] {
-        std::vector<StateNote> table(static_cast<size_t>(kStateCount), StateNote{});
-        for (const NoteRow& row : kNoteRows)
-            if (row.state >= 0 && row.state < kStateCount)
-                table[size_t(row.state)] =
-                    StateNote{kMessages[row.message].index,
-                              row.message == NoMessage ? nullptr : kMessages[row.message].text, row.record, row.lookup};
-        return table;
-    }();
-    return state >= 0 && state < kStateCount ? notes[size_t(state)] : StateNote{};
+    return state >= 0 && state < kStateCount ? kNotes[size_t(state)] : StateNote{};
 }
 
 bool CIECParse::yyparse(char* text)
@@ -268,12 +353,13 @@ void CIECParse::BeginParse(char* text)
     if (m_bAccepted || m_pTokenList)
         InitCompileInfo();
     EndParse();
+    m_memo = std::make_unique<vp::iec::semantic::ParseMemo>();
     m_repeatLine = 0;
     m_caseLine = 0;
     // A rejected character stays in the list as a token of its own (269),
     // which no state shifts: the state that meets it reports it.
     tagLexicalTokenList* head = nullptr;
-    m_lexer.GetTokenListForST(text, head);
+    m_tokenBlocks.scanST(text, head);
     m_pTokenList = head;
     m_pTokenNode = head;
     SettleErrors();
@@ -281,9 +367,23 @@ void CIECParse::BeginParse(char* text)
 
 void CIECParse::EndParse()
 {
-    m_lexer.FreeTokenListMem(m_pTokenList);
+    if (m_curTokenBorrowed) {
+        // The look-ahead outlives the list it was read from.
+        tagLexicalToken copy{nullptr, 0, 0, 0};
+        m_lexer.CopyToken(&copy, &m_curToken);
+        m_curToken = copy;
+        m_curTokenBorrowed = false;
+    }
+    m_tokenBlocks.clear();
     m_pTokenList = nullptr;
     m_pTokenNode = nullptr;
+    m_curTokenRead = false;
+    if (m_memo) {
+        const QList<CCrossRecord*> records = m_memo->takeCrossRecords();
+        if (!records.isEmpty())
+            m_pPOU->AddCrossRecords(records);
+    }
+    m_memo.reset();
 }
 
 bool CIECParse::ParseStep()
@@ -294,7 +394,7 @@ bool CIECParse::ParseStep()
         m_bAccepted = true;
         return false;
     }
-    const int state = m_stateStack.last();
+    const int state = m_stateStack.constLast();
     if (state < 0 || state >= st::kStateCount || state == st::kAcceptState) {
         m_bAccepted = true;
         return false;
@@ -303,8 +403,8 @@ bool CIECParse::ParseStep()
         m_stateStack.last() = st::kAcceptState;
         return true;
     }
-    const st::State& s = st::kStates[state];
-    if (reducesWithoutLookahead(s) && m_symbolStack.size() == m_stateStack.size()) {
+    if (edges().reducesAlone(state) && m_symbolStack.size() == m_stateStack.size()) {
+        const st::State& s = st::kStates[state];
         if (state == S::WhileEnd || state == S::RepeatEnd || state == S::ForEnd)
             --m_loopDepth;  // the loop's body ends with this reduction
         Reduce(s.defaultRule);
@@ -325,7 +425,7 @@ void CIECParse::RunState(int state)
 
     // Goto after a reduction.
     if (m_symbolStack.size() > m_stateStack.size()) {
-        const int symbol = m_symbolStack.last();
+        const int symbol = m_symbolStack.constLast();
         const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
         if (target >= 0) {
             m_stateStack.append(target);
@@ -338,18 +438,17 @@ void CIECParse::RunState(int state)
         return;
     }
 
-    const st::StateNote note = st::noteOf(state);
+    const st::StateNote& note = kNotes[size_t(state)];
     ReadLookahead();
     const int code = m_curToken.code;
-    // Only the operands that are looked up or checked need a record.
-    CElementTextInfo* record = nullptr;
-    if (note.record && (code == TokenCode::Identifier || code == TokenCode::DirectAddress))
-        record = NewRecord();
+    // Only the operands that are looked up or checked need a record; it is
+    // made where it is used.
+    const bool wantsRecord = note.record && (code == TokenCode::Identifier || code == TokenCode::DirectAddress);
 
     if (state == S::CaseSelector && !m_semanticStack.isEmpty())
         m_caseSelectors.append(m_semanticStack.last());
     if (state == S::PrimaryIdentifier)
-        m_lookaheadText = tokenText(m_curToken.text);
+        m_lookaheadText = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
 
     if (state == S::BodyEnd) {
         if (code != ParseSymbol::EndOfInput) {
@@ -369,21 +468,22 @@ void CIECParse::RunState(int state)
         return;
     }
     if (state == S::CaseStatements && code == TokenCode::Identifier) {
-        DecideCaseLabelOrStatement(record);
+        DecideCaseLabelOrStatement(wantsRecord ? NewRecord() : nullptr);
         return;
     }
 
-    int target = st::edgeTarget(s.shifts, s.shiftCount, code);
+    int target = edges().shift(state, code);
     bool sign = false;
     if (target < 0 && (code == '+' || code == '-')) {
-        target = st::edgeTarget(s.shifts, s.shiftCount, st::kSignTerminal);
+        target = edges().shift(state, st::kSignTerminal);
         sign = target >= 0;
     }
     if (target >= 0) {
-        ShiftLookahead(state, target, sign, record, note.lookup);
+        const bool used = code == TokenCode::DirectAddress || note.lookup;
+        ShiftLookahead(state, target, sign, wantsRecord && used ? NewRecord() : nullptr, note.lookup);
         return;
     }
-    int rule = st::edgeTarget(s.reduces, s.reduceCount, code);
+    int rule = edges().reduce(state, code);
     if (rule < 0)
         rule = s.defaultRule;
     if (rule >= 0) {
@@ -400,9 +500,18 @@ void CIECParse::RunState(int state)
 
 void CIECParse::ReadLookahead()
 {
-    tagLexicalToken token = GetNextToken();
-    m_pPOU->ReleaseTokenContent(m_curToken);
-    m_curToken = token;  // takes the copy's text
+    // After a reduction the look-ahead is read again from the same place:
+    // the copy made then is still what the cursor gives.
+    if (m_curTokenRead && m_curTokenNode == m_pTokenNode)
+        return;
+    // The look-ahead's text is read where the token list keeps it; the end
+    // of the text gives a token with a text of its own.
+    tagLexicalToken token = PeekNextToken();
+    ReleaseCurrentToken();
+    m_curToken = token;
+    m_curTokenBorrowed = m_pTokenNode != nullptr;
+    m_curTokenNode = m_pTokenNode;
+    m_curTokenRead = true;
 }
 
 int CIECParse::ErrorCount() const
@@ -424,7 +533,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
-    item.text = tokenText(m_curToken.text);
+    item.text = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
     item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;
@@ -449,7 +558,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     }
 
     m_symbolStack.append(code);
-    m_semanticStack.append(item);
+    m_semanticStack.append(std::move(item));
     m_stateStack.append(target);
     ShiftToken();
 
@@ -548,8 +657,9 @@ void CIECParse::ShiftNegativeCaseLabel(int state)
 {
     // The label is '-' and the constant right after it, read as one constant.
     tagLexicalToken next = GetConstToken();
-    m_pPOU->ReleaseTokenContent(m_curToken);
+    ReleaseCurrentToken();
     m_curToken = next;
+    m_curTokenRead = false;
     if (next.code != TokenCode::Constant) {
         ReportSyntaxError(state, m_curToken);
         HandleError();

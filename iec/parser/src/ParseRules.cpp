@@ -17,6 +17,9 @@
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
+#include "../../semantic/src/ParseMemo.h"
+
+#include <utility>
 
 namespace st = vp::iec::st;
 
@@ -105,7 +108,7 @@ void CIECParse::BeginRule(int length)
     int top = SyntaxHeight();
     const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
-        f.items[k] = m_semanticStack.at(first + k);
+        f.items[k] = std::move(m_semanticStack[first + k]);
         const int from = qBound(0, f.items[k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
@@ -123,7 +126,8 @@ void CIECParse::BeginRule(int length)
         stack->resize(top);
     StateRemoveTop(f.length);
     SymbolRemoveTop(f.length);
-    m_semanticStack.resize(first);
+    while (m_semanticStack.size() > first)
+        m_semanticStack.removeLast();
 }
 
 void CIECParse::EndRule()
@@ -175,23 +179,26 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
-    m_semanticStack.append(item);
+    m_semanticStack.append(std::move(item));
 }
 
 void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item)
 {
     PushNode(node);
     item.typeCode = unsigned(symbol);
-    PushItem(symbol, item);
+    PushItem(symbol, std::move(item));
 }
 
 void CIECParse::ReduceChain(int symbol, unsigned int code)
 {
     StateRemoveTop(1);
-    SymbolRemoveTop(1);
     if (code && !m_semanticStack.isEmpty())
         m_semanticStack.last().typeCode = code;
-    m_symbolStack.append(symbol);
+    // The right side's one symbol becomes the left side.
+    if (m_symbolStack.isEmpty())
+        m_symbolStack.append(symbol);
+    else
+        m_symbolStack.last() = symbol;
 }
 
 bool CIECParse::RecoveryPending() const
@@ -255,7 +262,7 @@ CExpressionConst* CIECParse::NewConstNode(const tagSemanticItem& item)
 {
     auto* node = new CExpressionConst;
     tagLexicalToken token{nullptr, vp::lex::Constant, 0, item.line};
-    CIEC2STPOU::SetTokenContent(token, item.text);
+    vp::iec::semantic::setTokenText(m_memo.get(), token, item.text);
     node->m_token = token;  // the node owns the text
     AsgnConstValue(node, GetElemTextInfoAndDel(item));
     return node;

@@ -2,12 +2,15 @@
 // parameter list and the three forms of a parameter (input, output,
 // positional), checked against the pins of the function block called.
 #include "RuleSupport.h"
+#include "../../semantic/src/ParseMemo.h"
 
 #include <iec/ElementTextInfo.h>
 #include <iec/RecognizeData.h>
 
 #include <corefunc/CoreFunc.h>
 #include <projdata/CBaseDB.h>
+
+#include <utility>
 
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
@@ -111,7 +114,7 @@ void CIECParse::ReduceCallStatement(bool withParameters)
     PushNode(node);
     result.dimCount = 0;
     result.isElement = false;
-    PushItem(505, result);
+    PushItem(505, std::move(result));
 }
 
 void CIECParse::ReduceByRule12()
@@ -172,6 +175,7 @@ void CIECParse::ReduceByRule14()
         auto* call = new CStatementCALL;
         call->m_callKind = 0;
         call->m_name = name;
+        call->m_line = item.line;
         PushNode(call);
         invoked.append(name);
         break;
@@ -200,7 +204,7 @@ void CIECParse::ReduceByRule14()
     }
     }
     item.typeCode = 506;
-    PushItem(506, item);
+    PushItem(506, std::move(item));
 }
 
 void CIECParse::ReduceByRule15()
@@ -216,7 +220,7 @@ void CIECParse::ReduceByRule15()
     item.typeCode = 507;
     item.dimCount = 0;
     item.isElement = false;
-    PushItem(507, item);
+    PushItem(507, std::move(item));
 }
 
 void CIECParse::ReduceByRule16()
@@ -228,7 +232,7 @@ void CIECParse::ReduceByRule16()
         list->m_pItems->append(parameter);
     PushNode(list);
     item.typeCode = 507;
-    PushItem(507, item);
+    PushItem(507, std::move(item));
 }
 
 bool CIECParse::IsDeclaredForCall(const QString& text)
@@ -293,7 +297,7 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
     if (value.isConst && fit == DATATYPE_MATCH &&
         (value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         !pinName.isConst && pinName.pinClass >= 0 &&
-        !CRecognizeData::CanTypeIsAssignedByConst(value.text, GetIECType(pin.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(pin.typeCode)))
         ReportCheckError(err::constantOutOfRangeQuoted(GetTypeInString(pin)), err::TypeError, line);
 }
 
@@ -380,7 +384,7 @@ void CIECParse::ReduceParameterAssignment(bool output)
     value.typeCode = 508;
     value.dimCount = 0;
     value.isElement = false;
-    PushItem(508, value);
+    PushItem(508, std::move(value));
 }
 
 void CIECParse::ReduceByRule17()
@@ -416,5 +420,5 @@ void CIECParse::ReduceByRule19()
     }
     PushNode(TakeNode(0));
     parameter.typeCode = 508;
-    PushItem(508, parameter);
+    PushItem(508, std::move(parameter));
 }

@@ -4,6 +4,8 @@
 // and MOD, and the operator marks.
 #include "RuleSupport.h"
 
+#include <utility>
+
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
 
@@ -29,7 +31,7 @@ void CIECParse::ReduceLogical(int kind, int symbol, int form)
     right.operandKind = form;
     right.dimCount = 0;
     right.isElement = false;
-    PushItem(symbol, right);
+    PushItem(symbol, std::move(right));
 }
 
 void CIECParse::ReduceByRule51()
@@ -110,7 +112,7 @@ void CIECParse::ReduceComparison(int symbol, int form, bool withMark, bool recov
     right.operandKind = form;
     right.dimCount = 0;
     right.isElement = false;
-    PushItem(symbol, right);
+    PushItem(symbol, std::move(right));
 }
 
 void CIECParse::ReduceByRule58()
@@ -144,7 +146,7 @@ void CIECParse::ReduceOperatorMark(int symbol, int markCode)
     PushNode(mark);
     tagSemanticItem item = Item(0);
     item.typeCode = unsigned(symbol);
-    PushItem(symbol, item);
+    PushItem(symbol, std::move(item));
 }
 
 void CIECParse::ReduceByRule63()
@@ -234,7 +236,7 @@ void CIECParse::ReduceByRule67()
     right.isElement = false;
     right.operandKind = 6;
     right.typeName = left.typeName;
-    PushItem(532, right);
+    PushItem(532, std::move(right));
 }
 
 void CIECParse::ReduceByRule69()
@@ -296,7 +298,7 @@ void CIECParse::ReduceByRule71()
     if (!m_bHasError)
         AddVarToCrossTableInOperator(node, left, right);
     right.operandKind = 7;
-    PushItem(534, right);
+    PushItem(534, std::move(right));
 }
 
 void CIECParse::ReduceByRule73()

@@ -5,6 +5,8 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include <utility>
+
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
 
@@ -77,7 +79,7 @@ void CIECParse::ReduceByRule45()
     auto* node = new CExpressionVariable;
     SetExpressionVariable(node, record, variable, token.token);
     PushNode(node);
-    PushItem(521, variable);
+    PushItem(521, std::move(variable));
 }
 
 void CIECParse::ReduceForList(bool withStep)
@@ -172,5 +174,5 @@ void CIECParse::ReduceByRule50()
     statement->m_line = item.line;
     PushNode(statement);
     item.typeCode = 525;
-    PushItem(525, item);
+    PushItem(525, std::move(item));
 }

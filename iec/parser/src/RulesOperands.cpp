@@ -6,11 +6,17 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include "../../semantic/src/ParseMemo.h"
+
 #include <corefunc/CoreFunc.h>
 #include <projdata/CBaseDB.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <base/Local8.h>
+
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
@@ -79,7 +85,7 @@ void CIECParse::ReduceByRule77()
     operand.dimCount = 0;
     operand.isElement = false;
     operand.operandKind = 8;
-    PushItem(536, operand);
+    PushItem(536, std::move(operand));
 }
 
 void CIECParse::ReduceByRule78()
@@ -140,7 +146,7 @@ void CIECParse::ReduceByRule78()
         operand.operandKind = OperandKind::SignedLiteral;
     operand.dimCount = 0;
     operand.isElement = false;
-    PushItem(536, operand);
+    PushItem(536, std::move(operand));
 }
 
 void CIECParse::ReduceByRule79()
@@ -153,7 +159,7 @@ void CIECParse::ReduceByRule79()
     }
     CElementTextInfo* record = GetElemTextInfoAndDel(literal);
     tagLexicalToken token{nullptr, vp::lex::Constant, 0, literal.line};
-    CIEC2STPOU::SetTokenContent(token, literal.text);
+    vp::iec::semantic::setTokenText(m_memo.get(), token, literal.text);
     if (literal.typeCode == BT_STRING) {
         auto* data = new CExpressionInnerData;
         token.kind = vp::lex::String;
@@ -171,7 +177,7 @@ void CIECParse::ReduceByRule79()
         PushNode(constant);
     }
     literal.operandKind = OperandKind::Literal;
-    PushItem(537, literal);
+    PushItem(537, std::move(literal));
 }
 
 void CIECParse::ReduceByRule80()
@@ -186,7 +192,7 @@ void CIECParse::ReduceByRule80()
     }
     variable.operandKind = OperandKind::Variable;
     PushNode(TakeNode(0));
-    PushItem(537, variable);
+    PushItem(537, std::move(variable));
 }
 
 void CIECParse::ReduceByRule81()
@@ -196,7 +202,7 @@ void CIECParse::ReduceByRule81()
     inner.dimCount = 0;
     inner.isElement = false;
     PushNode(TakeNode(1));
-    PushItem(537, inner);
+    PushItem(537, std::move(inner));
 }
 
 void CIECParse::ReduceByRule82()
@@ -222,7 +228,7 @@ void CIECParse::ReduceByRule82()
         name.isFBCall = true;
     name.dimCount = 0;
     name.isElement = false;
-    PushItem(537, name);
+    PushItem(537, std::move(name));
 }
 
 void CIECParse::ReduceByRule83()
@@ -265,7 +271,7 @@ void CIECParse::ReduceByRule83()
         delete params;
     }
     PushNode(node);
-    PushItem(537, result);
+    PushItem(537, std::move(result));
 }
 
 void CIECParse::ReduceByRule84()
@@ -287,7 +293,7 @@ void CIECParse::ReduceByRule88()
     const QString name = item.text;
     OpenCall(name);
     if (RecoveryPending()) {
-        PushItem(540, item);
+        PushItem(540, std::move(item));
         return;
     }
     ScopedToken token(vp::lex::Identifier, name, item.line);
@@ -336,7 +342,7 @@ void CIECParse::ReduceByRule88()
         break;
     }
     }
-    PushItem(540, item);
+    PushItem(540, std::move(item));
 }
 
 CExpressionVariable* CIECParse::NewNamedVariable(CElementTextInfo* record, const tagSemanticItem& item,
@@ -388,27 +394,35 @@ void CIECParse::ReduceByRule89()
             transition[dot] = QLatin1Char('_');
         name = QLatin1String("VP_") + transition;
     }
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    // The name's text in the local code page, for the lookup and the node
+    // (which copies it).
+    QByteArray ownBytes;
+    if (!m_memo)
+        ownBytes = vp::local8::encode(name);
+    const QByteArray& bytes = m_memo ? m_memo->bytes(name) : ownBytes;
+    const tagLexicalToken token{const_cast<char*>(bytes.constData()), vp::lex::Identifier, 0, item.line};
     // A name looked up when it was read is not looked up again: nothing was
     // looked up in between (the next token only decided this reduction).
+    // Otherwise the lookup's record serves this reduction only.
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
+    std::optional<CElementTextInfo> local;
     if (!record)
-        record = NewRecord();
-    if (record == item.lookupInfo || GetIdentifierType(token.token, item, record, true)) {
+        record = m_memo ? &m_memo->scratchRecord() : &local.emplace();
+    if (record == item.lookupInfo || GetIdentifierType(token, item, record, true)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;
             constant->m_enumTypeName = m_enumTypeName;
-            constant->SetToken(&token.token);
+            constant->SetToken(&token);
             constant->m_iecType = DT_INT;
             PushNode(constant);
         } else {
-            PushNode(NewNamedVariable(record, item, token.token));
+            PushNode(NewNamedVariable(record, item, token));
         }
     } else {
         m_bHasError = true;
     }
-    PushItem(541, item);
+    PushItem(541, std::move(item));
 }
 
 void CIECParse::ReduceByRule90()
@@ -430,7 +444,7 @@ void CIECParse::ReduceByRule90()
     } else {
         m_bHasError = true;
     }
-    PushItem(542, item);
+    PushItem(542, std::move(item));
 }
 
 void CIECParse::ReduceByRule91()
@@ -525,7 +539,7 @@ void CIECParse::ReduceByRule93()
     }
     PushNode(element);
     array.text = array.text + QLatin1Char('[') + list.text + QLatin1Char(']');
-    PushItem(544, array);
+    PushItem(544, std::move(array));
 }
 
 void CIECParse::ReduceByRule94()
@@ -548,7 +562,7 @@ void CIECParse::ReduceByRule95()
     PushNode(list);
     subscript.typeCode = 546;
     subscript.text = Item(0).text + QStringLiteral(", ") + subscript.text;
-    PushItem(546, subscript);
+    PushItem(546, std::move(subscript));
 }
 
 void CIECParse::ReduceByRule96()
@@ -561,7 +575,7 @@ void CIECParse::ReduceByRule96()
     AddOperandReference(node, subscript);
     PushNode(list);
     subscript.typeCode = 546;
-    PushItem(546, subscript);
+    PushItem(546, std::move(subscript));
 }
 
 void CIECParse::ReduceByRule97()
@@ -580,7 +594,7 @@ void CIECParse::ReduceByRule97()
     if (!m_subscriptCounts.isEmpty())
         ++m_subscriptCounts.last();
     PushNode(TakeNode(0));
-    PushItem(547, subscript);
+    PushItem(547, std::move(subscript));
 }
 
 void CIECParse::ReduceByRule98()
@@ -641,7 +655,7 @@ void CIECParse::ReduceByRule98()
         owner.isWritable = false;
     owner.text = ownerText + QLatin1Char('.') + member.text;
     owner.isProgramName = false;
-    PushItem(548, owner);
+    PushItem(548, std::move(owner));
 }
 
 void CIECParse::ReduceByRule99()
@@ -655,10 +669,10 @@ void CIECParse::ReduceByRule100()
     // field_selector : IDENTIFIER
     tagSemanticItem item = Item(0);
     auto* mark = new CSyntaxMark;
-    CIEC2STPOU::SetTokenContent(mark->m_token, item.text);
+    vp::iec::semantic::setTokenText(m_memo.get(), mark->m_token, item.text);
     mark->m_token.code = vp::lex::Identifier;
     mark->m_token.line = item.line;
     PushNode(mark);
     item.typeCode = 550;
-    PushItem(550, item);
+    PushItem(550, std::move(item));
 }

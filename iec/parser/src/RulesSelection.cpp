@@ -5,6 +5,8 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include <utility>
+
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
 
@@ -68,7 +70,7 @@ void CIECParse::ReduceIf(bool withElse)
     item.typeCode = 510;
     item.dimCount = 0;
     item.isElement = false;
-    PushItem(510, item);
+    PushItem(510, std::move(item));
 }
 
 void CIECParse::ReduceByRule22()
@@ -262,7 +264,7 @@ void CIECParse::ReduceByRule34()
         list->m_items.append(value);
     PushNode(list);
     label.typeCode = 516;
-    PushItem(516, label);
+    PushItem(516, std::move(label));
 }
 
 void CIECParse::ReduceByRule35()
@@ -275,7 +277,7 @@ void CIECParse::ReduceByRule35()
         list->m_items.append(value);
     PushNode(list);
     label.typeCode = 516;
-    PushItem(516, label);
+    PushItem(516, std::move(label));
 }
 
 void CIECParse::ReduceByRule36()
@@ -302,7 +304,7 @@ void CIECParse::ReduceByRule37()
     }
     PushNode(NewConstNode(label));
     label.typeCode = 517;
-    PushItem(517, label);
+    PushItem(517, std::move(label));
 }
 
 void CIECParse::ReduceByRule38()
@@ -341,7 +343,7 @@ void CIECParse::ReduceByRule38()
         AddToCrossTable(constant, label, vp::ReferEnumConst);
     PushNode(constant);
     label.typeCode = 517;
-    PushItem(517, label);
+    PushItem(517, std::move(label));
 }
 
 void CIECParse::ReduceByRule39()
@@ -383,5 +385,5 @@ void CIECParse::ReduceByRule39()
     PushNode(range);
     upper.typeCode = 518;
     upper.text.clear();
-    PushItem(518, upper);
+    PushItem(518, std::move(upper));
 }

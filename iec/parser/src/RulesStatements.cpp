@@ -1,8 +1,11 @@
 // Semantic actions of the statement list, the empty statement, the
 // assignment with its checks, and RETURN.
 #include "RuleSupport.h"
+#include "../../semantic/src/ParseMemo.h"
 
 #include <iec/RecognizeData.h>
+
+#include <utility>
 
 namespace err = vp::iec::err;
 using namespace vp::iec::rules;
@@ -14,9 +17,9 @@ namespace {
 // program call) takes its last token's.
 void fixStatementLine(CStatement* statement, const tagSemanticItem& last, int repeatLine, int caseLine)
 {
-    if (last.text.compare(QLatin1String("END_REPEAT"), Qt::CaseInsensitive) == 0)
+    if (vp::iec::semantic::equalsIgnoringCase(last.text, QLatin1String("END_REPEAT")))
         statement->m_line = repeatLine;
-    else if (last.text.compare(QLatin1String("END_CASE"), Qt::CaseInsensitive) == 0)
+    else if (vp::iec::semantic::equalsIgnoringCase(last.text, QLatin1String("END_CASE")))
         statement->m_line = caseLine;
     else if (statement->m_line < 0)
         statement->m_line = last.line;
@@ -46,7 +49,7 @@ void CIECParse::ReduceStatementList(bool toList)
         PushNode(list);
     }
     statementItem.typeCode = ParseSymbol::StatementList;
-    PushItem(ParseSymbol::StatementList, statementItem);
+    PushItem(ParseSymbol::StatementList, std::move(statementItem));
 }
 
 void CIECParse::ReduceByRule02()
@@ -67,7 +70,7 @@ void CIECParse::ReduceByRule04()
     PushNode(new CStatementNOP);
     tagSemanticItem item = Item(0);
     item.typeCode = 502;
-    PushItem(502, item);
+    PushItem(502, std::move(item));
 }
 
 void CIECParse::ReduceByRule05()
@@ -123,7 +126,7 @@ void CIECParse::ReduceByRule09()
     value.typeCode = 503;
     value.dimCount = 0;
     value.isElement = false;
-    PushItem(503, value);
+    PushItem(503, std::move(value));
 }
 
 void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemanticItem& value,
@@ -179,7 +182,7 @@ void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemantic
     }
     if ((value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         value.isConst && value.typeCode != BT_STRING && !target.isConst &&
-        !CRecognizeData::CanTypeIsAssignedByConst(value.text, GetIECType(target.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(target.typeCode)))
         refuse(err::constantOutOfRangeQuoted(GetTypeInString(target)));
 }
 
@@ -195,5 +198,5 @@ void CIECParse::ReduceByRule11()
     PushNode(new CStatementRETURN);
     tagSemanticItem item = Item(0);
     item.typeCode = 504;
-    PushItem(504, item);
+    PushItem(504, std::move(item));
 }

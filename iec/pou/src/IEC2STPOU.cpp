@@ -11,6 +11,8 @@
 #include <projdata/VarContainers.h>
 #include <xcg/XcgApi.h>
 
+#include "TreeBuild.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -131,57 +133,12 @@ void CIEC2STPOU::ReleaseTokenContent(tagLexicalToken& token)
 
 namespace {
 
-// Nodes of the breakpoint check. A builder given a null (the code
-// generator's memory ran out) gives null.
-tagXcgTreeNode* node(quint8 k, qint8 type, std::initializer_list<tagXcgTreeNode*> children = {})
-{
-    for (tagXcgTreeNode* child : children)
-        if (!child)
-            return nullptr;
-    tagXcgTreeNode* n = CIECPOU::NewXcgTreeNode(k, type);
-    if (!n)
-        return nullptr;
-    for (tagXcgTreeNode* child : children)
-        CIECPOU::AddNodeToTree(n, child, 1);
-    return n;
-}
-
-tagXcgTreeNode* constant(qint8 type, quint64 value)
-{
-    tagXcgTreeNode* n = CIECPOU::NewXcgTreeNode(kind::Const, type);
-    if (n)
-        n->value = value;
-    return n;
-}
+using vp::iec::tree::constant;
+using vp::iec::tree::make;
 
 tagXcgTreeNode* symbolNode(quint8 k, const tagXcgSymbol* symbol)
 {
-    tagXcgTreeNode* n = CIECPOU::NewXcgTreeNode(k, vt::Address);
-    if (n)
-        vp::xcg::setValuePointer(n, symbol);
-    return n;
-}
-
-// A call of a run-time function over its arguments (each an operand tree
-// with the value type of its cell), ended by an empty cell.
-tagXcgTreeNode* systemCall(CPOU* pou, const char* name, std::initializer_list<std::pair<qint8, tagXcgTreeNode*>> args)
-{
-    tagXcgTreeNode* terminator = node(kind::ArgCell, vt::None);
-    if (!terminator)
-        return nullptr;
-    tagXcgTreeNode* cells = terminator;
-    // Built from the last argument back to the first.
-    for (auto it = std::rbegin(args); it != std::rend(args); ++it) {
-        if (!it->second)
-            return nullptr;
-        cells = node(kind::ArgCell, it->first, {it->second, cells});
-        if (!cells)
-            return nullptr;
-    }
-    tagXcgTreeNode* callee = symbolNode(kind::GlobalAddr, pou->LookupXcgSymbol(QLatin1String(name)));
-    if (!callee)
-        return nullptr;
-    return node(kind::Call, vt::Int8, {cells, callee});
+    return vp::iec::tree::symbolNode(k, vt::Address, symbol);
 }
 
 bool takesEightBytes(int typeId)
@@ -227,7 +184,7 @@ void CIEC2STPOU::GetDebugTreeNode1(CIEC2STPOU* pou, quint16 line, int pouIndex, 
 
         framed = first || last;
         if (first && firstInMap) {
-            frame = node(kind::AddrAdd, vt::Address,
+            frame = make(kind::AddrAdd, vt::Address,
                          {symbolNode(kind::LocalAddr, pou->GetSymbolInFun(first->GetName())),
                           constant(vt::UInt32, quint64(std::abs(first->GetOffset())))});
         } else if (first) {
@@ -237,9 +194,9 @@ void CIEC2STPOU::GetDebugTreeNode1(CIEC2STPOU* pou, quint16 line, int pouIndex, 
             else
                 symbol = pou->GetSymbolInFun(first->GetName());
             const quint64 skip = firstIsInput && takesEightBytes(first->GetTypeID()) ? 8 : 4;
-            frame = node(kind::AddrAdd, vt::Address, {symbolNode(kind::ParamAddr, symbol), constant(vt::UInt32, skip)});
+            frame = make(kind::AddrAdd, vt::Address, {symbolNode(kind::ParamAddr, symbol), constant(vt::UInt32, skip)});
         } else if (last) {
-            frame = node(kind::AddrAdd, vt::Address,
+            frame = make(kind::AddrAdd, vt::Address,
                          {symbolNode(kind::LocalAddr, pou->GetSymbolInFun(pou->GetPOUName().toUpper())),
                           constant(vt::UInt32, quint64(std::abs(last->GetOffset())))});
         }
@@ -250,19 +207,19 @@ void CIEC2STPOU::GetDebugTreeNode1(CIEC2STPOU* pou, quint16 line, int pouIndex, 
     } else if (pou->GetPOUType() == vp::PouType::FunctionBlock && thisVar) {
         tagXcgSymbol* symbol = nullptr;
         pou->LookupParameterSymbol(thisVar->GetName(), symbol);
-        frame = node(kind::AddrAdd, vt::Address, {symbolNode(kind::ParamAddr, symbol), constant(vt::UInt32, 4)});
+        frame = make(kind::AddrAdd, vt::Address, {symbolNode(kind::ParamAddr, symbol), constant(vt::UInt32, 4)});
         frameSize = 4;
         framed = true;
     }
     if (!framed)
-        frame = node(kind::convFrom(vt::Int16), vt::Address, {constant(vt::Int16, 0)});
+        frame = make(kind::convFrom(vt::Int16), vt::Address, {constant(vt::Int16, 0)});
 
-    tagXcgTreeNode* monitor =
-        systemCall(pou, "DebugMonitor", {{vt::Address, frame}, {vt::UInt32, constant(vt::UInt32, frameSize)}});
-    tagXcgTreeNode* active = systemCall(pou, "IsActiveBreakPoint",
-                                        {{vt::UInt16, constant(vt::UInt16, quint16(pouIndex))},
-                                         {vt::UInt16, constant(vt::UInt16, line)}});
-    tagXcgTreeNode* condition = node(kind::convFrom(vt::Int8), vt::Bool, {active});
+    tagXcgTreeNode* monitor = vp::iec::tree::systemCall(
+        pou, "DebugMonitor", vt::Int8, {{vt::Address, frame}, {vt::UInt32, constant(vt::UInt32, frameSize)}});
+    tagXcgTreeNode* active = vp::iec::tree::systemCall(pou, "IsActiveBreakPoint", vt::Int8,
+                                                       {{vt::UInt16, constant(vt::UInt16, quint16(pouIndex))},
+                                                        {vt::UInt16, constant(vt::UInt16, line)}});
+    tagXcgTreeNode* condition = make(kind::convFrom(vt::Int8), vt::Bool, {active});
     if (!monitor || !condition)
         return;
     tagXcgTreeNode* check = CreateIFNode(condition);
@@ -270,4 +227,43 @@ void CIEC2STPOU::GetDebugTreeNode1(CIEC2STPOU* pou, quint16 line, int pouIndex, 
         return;
     AddNodeToTree(check, monitor, 1);
     out = check;
+}
+
+tagXcgTreeNode* CIEC2STPOU::BuildSTPouTree(CSyntaxElement* body, tagXcgParameter*& params)
+{
+    ClearLostStatements();
+    GetLocalSymbolMap().clear();
+    GetParameterSymbolMap().clear();
+    m_scratch.clear();
+    m_scratchValues.clear();
+    params = nullptr;
+    const quint8 type = GetPOUType();
+    if (type == vp::PouType::Function) {
+        CreateFunPOUReturnVar();
+        // The frame holds a copy of every STRING input: the debugger's
+        // layout and the code's are the same.
+        GetLocalVarOffsetForDebug();
+    } else if (type == vp::PouType::FunctionBlock) {
+        GetThisVarOffsetForDebug();
+    }
+    params = GetXcgParameterList();
+    tagXcgTreeNode* begin = CreatePOUFrame();
+    if (!begin) {
+        NoteLostStatement(1);
+        return nullptr;
+    }
+    tagXcgTreeNode* end = begin->partner;
+    if (type == vp::PouType::Function)
+        DealWithTempVariable(end);
+    if (body)
+        vp::iec::tree::insertBefore(end, body->CompileSyntaxElement(this));
+    // Every statement placed what it made for its operands; anything left
+    // is declared before the end all the same.
+    for (const ScratchEvaluation& s : TakeScratchEvaluations(0))
+        vp::iec::tree::insertBefore(end, s.declaration);
+    if (tagXcgTreeNode* ret = GetDefaultReturnLogic())
+        vp::iec::tree::insertBefore(end, ret);
+    else
+        NoteLostStatement(body ? body->m_line : 1);
+    return LostStatements() > 0 ? nullptr : begin;
 }

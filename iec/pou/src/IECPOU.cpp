@@ -61,6 +61,13 @@ void CIECPOU::RecognizeData(const QString& text, CElementTextInfo* record, CBase
     recogniser.RecognizeData();
 }
 
+bool CIECPOU::RecognizeWithoutError(const QString& text, CElementTextInfo& record)
+{
+    CBaseDB* found = nullptr;
+    RecognizeData(text, &record, found);
+    return record.GetErrorStringList().isEmpty();
+}
+
 bool CIECPOU::IsformulaRecognizeData(const QString& text, CElementTextInfo* record, CBaseDB*& found)
 {
     QStringList parts;

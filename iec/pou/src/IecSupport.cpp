@@ -1,7 +1,11 @@
 #include "IecSupport.h"
 
+#include <iec/IECDataTypeInfo.h>
+#include <iec/SyntaxTree.h>
+
 #include <base/Local8.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CTrgCfgInfo.h>
 
@@ -11,6 +15,79 @@
 #include <locale.h>
 
 namespace vp::iec {
+
+int valueTypeOf(int typeId)
+{
+    return CIECDataTypeInfo::GetXcgTypeByIECType(typeId);
+}
+
+QString tokenName(const CExpression* e)
+{
+    return e && e->m_token.text ? vp::local8::decode(e->m_token.text) : QString();
+}
+
+bool isChildPou(const CPOU* pou)
+{
+    return pou && (pou->GetPOUType() == vp::PouType::Transition || pou->GetPOUType() == vp::PouType::Action);
+}
+
+namespace {
+
+// The items of one list level: "a, 2(b, c), 'x,y'" gives "a", "2(b, c)", "'x,y'".
+QStringList splitTopLevel(const QString& text)
+{
+    QStringList items;
+    int depth = 0;
+    bool quoted = false;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\'') && (i == 0 || text.at(i - 1) != QLatin1Char('$')))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+        else if (!quoted && depth == 0 && c == QLatin1Char(',')) {
+            items << text.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    items << text.mid(start).trimmed();
+    return items;
+}
+
+void expand(const QString& text, int count, QStringList& out, int depth)
+{
+    if (depth > 32)
+        return;
+    for (const QString& item : splitTopLevel(text)) {
+        if (out.size() >= count)
+            return;
+        if (item.isEmpty())
+            continue;
+        const int open = item.indexOf(QLatin1Char('('));
+        bool ok = false;
+        const int repeat = open > 0 && item.endsWith(QLatin1Char(')')) ? item.left(open).trimmed().toInt(&ok) : 0;
+        if (ok && repeat >= 0) {
+            const QString inner = item.mid(open + 1, item.size() - open - 2);
+            for (int r = 0; r < repeat && out.size() < count; ++r)
+                expand(inner, count, out, depth + 1);
+        } else {
+            out << item;
+        }
+    }
+}
+
+}  // namespace
+
+QStringList arrayInitialValues(const QString& text, int count)
+{
+    QStringList values;
+    if (count > 0)
+        expand(text.trimmed(), count, values, 0);
+    return values;
+}
 
 bool classIs(const CBaseDB* db, const char* name)
 {

@@ -6,8 +6,21 @@
 #include <QString>
 
 class CBaseDB;
+class CExpression;
+class CPOU;
 
 namespace vp::iec {
+
+// The code generator's value type of an IEC type id.
+int valueTypeOf(int typeId);
+// The name an ST operand was written with (its token's text).
+QString tokenName(const CExpression* e);
+// A transition or an action: it works on its father POU's variables.
+bool isChildPou(const CPOU* pou);
+// The element values of an array's initial value text, in element order:
+// "1, 2, 3", with repeats "3(0)" and "2(1, 2)"; commas inside string
+// literals do not separate. At most count values.
+QStringList arrayInitialValues(const QString& text, int count);
 
 // The exact run-time class of a variable record ("CStructDB", "CArrayDB" ...).
 bool classIs(const CBaseDB* db, const char* name);

@@ -7,6 +7,8 @@
 
 #include <iec/CIEC2STPOU.h>
 
+#include "ParseMemo.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -67,7 +69,7 @@ const char* uniformText(int code)
 template <typename Vector>
 void popTop(Vector& v, int n)
 {
-    for (int i = 0; i < n && !v.isEmpty(); ++i)
+    for (int k = qMin(n, v.size()); k > 0; --k)
         v.removeLast();
 }
 
@@ -85,7 +87,7 @@ CIECParse::~CIECParse()
     for (int i = m_caseValueSets.size() - 1; i >= 0; --i)
         delete m_caseValueSets.at(i);
     m_caseValueSets.clear();
-    m_pPOU->ReleaseTokenContent(m_curToken);
+    ReleaseCurrentToken();
 }
 
 void CIECParse::InitCompileInfo()
@@ -140,12 +142,16 @@ void CIECParse::InitCompileInfo()
     m_pTokenNode = nullptr;
     m_pCalleeDB = nullptr;
     m_complexCount = 0;
-    m_pPOU->ReleaseTokenContent(m_curToken);
+    ReleaseCurrentToken();
     m_curToken = {nullptr, ParseSymbol::EndOfInput, 0, 1};
+    m_curTokenRead = false;
 }
 
 void CIECParse::FreeMemorySpace()
 {
+    // The memo shares the records.
+    if (m_memo)
+        m_memo->clear();
     for (CElementTextInfo* record : qAsConst(m_ownedTextInfos))
         delete record;
     m_ownedTextInfos.clear();
@@ -197,9 +203,12 @@ void CIECParse::RemoveParamForFun(int count, int /*unused*/)
 
 void CIECParse::ReduceUnit(int leftSymbol)
 {
+    // The right side's one symbol becomes the left side.
     StateRemoveTop(1);
-    SymbolRemoveTop(1);
-    m_symbolStack.append(leftSymbol);
+    if (m_symbolStack.isEmpty())
+        m_symbolStack.append(leftSymbol);
+    else
+        m_symbolStack.last() = leftSymbol;
 }
 
 void CIECParse::ReduceByRule54()
@@ -257,6 +266,25 @@ tagLexicalToken CIECParse::GetNextToken()
     if (token.text)
         std::strcpy(token.text, uniform);
     return token;
+}
+
+tagLexicalToken CIECParse::PeekNextToken()
+{
+    if (!m_pTokenNode)
+        return EndOfInputToken();
+    tagLexicalToken token = m_pTokenNode->token;
+    if (const char* uniform = uniformText(token.code))
+        token.text = const_cast<char*>(uniform);  // never written through
+    return token;
+}
+
+void CIECParse::ReleaseCurrentToken()
+{
+    if (m_curTokenBorrowed)
+        m_curToken.text = nullptr;
+    else
+        m_pPOU->ReleaseTokenContent(m_curToken);
+    m_curTokenBorrowed = false;
 }
 
 tagLexicalToken CIECParse::GetConstToken()

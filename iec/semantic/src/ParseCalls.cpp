@@ -9,6 +9,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseMessages.h"
+#include "ParseSupport.h"
 #include "../../pou/src/IecSupport.h"
 
 #include <corefunc/CoreFunc.h>
@@ -41,7 +42,7 @@ bool arrayElement(const tagSemanticItem& item)
 bool isOneOf(const QString& name, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+        if (vp::iec::semantic::equalsIgnoringCase(name, QLatin1String(n)))
             return true;
     return false;
 }

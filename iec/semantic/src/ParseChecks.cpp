@@ -8,6 +8,7 @@
 #include <iec/RecognizeData.h>
 
 #include "ParseMessages.h"
+#include "ParseMemo.h"
 
 #include <projdata/CBaseDB.h>
 
@@ -98,11 +99,11 @@ void CIECParse::CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source)
     if (!targetEnum && !sourceEnum && source.isConst &&
         (source.operandKind == OperandKind::Literal || source.operandKind == OperandKind::SignedLiteral) &&
         source.typeCode != BT_STRING && !target.isConst &&
-        !CRecognizeData::CanTypeIsAssignedByConst(source.text, GetIECType(target.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), source.text, GetIECType(target.typeCode)))
         ReportCheckError(err::constantOutOfRange(targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem source)
+void CIECParse::CheckFBOrStructAsgn(const tagSemanticItem& target, const tagSemanticItem& source)
 {
     const QString targetText = GetTypeInString(target);
     const QString sourceText = GetTypeInString(source);
@@ -123,7 +124,7 @@ void CIECParse::CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem sour
         ReportCheckError(err::cannotConvert(sourceText, targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
+void CIECParse::CheckEnumAsgn(const tagSemanticItem& target, const tagSemanticItem& source)
 {
     const QString targetText = GetTypeInString(target);
     if (target.isPointer != source.isPointer) {
@@ -157,7 +158,7 @@ void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
             return;
         default: break;
         }
-        if (source.isConst && !CRecognizeData::CanTypeIsAssignedByConst(source.text, DT_INT))
+        if (source.isConst && !vp::iec::semantic::constFits(m_memo.get(), source.text, DT_INT))
             ReportCheckError(err::constantOutOfRange(targetText), err::TypeError, target.line);
         return;
     }
@@ -170,7 +171,7 @@ void CIECParse::CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source)
         ReportCheckError(err::cannotConvert(source.typeName, targetText), err::TypeError, source.line);
 }
 
-void CIECParse::CheckMOD(tagSemanticItem right, tagSemanticItem left)
+void CIECParse::CheckMOD(const tagSemanticItem& right, const tagSemanticItem& left)
 {
     if (right.isPointer || left.isPointer) {
         ReportCheckError(err::pointerOperand(), err::PointerOperand, right.isPointer ? right.line : left.line);
@@ -189,7 +190,7 @@ void CIECParse::CheckMOD(tagSemanticItem right, tagSemanticItem left)
         ReportCheckError(err::modOperand(GetTypeInString(right)), err::ModOperand, right.line);
 }
 
-void CIECParse::CheckLogicalOperatorParameter(tagSemanticItem left, tagSemanticItem& right)
+void CIECParse::CheckLogicalOperatorParameter(const tagSemanticItem& left, tagSemanticItem& right)
 {
     const tagSemanticItem& L = left;
     tagSemanticItem& R = right;

@@ -7,6 +7,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseSupport.h"
+#include "ParseMemo.h"
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -144,7 +145,7 @@ DATATYPEMATCHERROR CIECParse::ConstantCanEvaluate(unsigned int target, tagSemant
     }
 }
 
-bool CIECParse::CanCompare(tagSemanticItem left, tagSemanticItem right)
+bool CIECParse::CanCompare(const tagSemanticItem& left, const tagSemanticItem& right)
 {
     if (left.isPointer || right.isPointer)
         return false;
@@ -169,7 +170,7 @@ bool CIECParse::CanCompare(tagSemanticItem left, tagSemanticItem right)
     return false;
 }
 
-bool CIECParse::CanAddAndSub(tagSemanticItem left, tagSemanticItem right)
+bool CIECParse::CanAddAndSub(const tagSemanticItem& left, const tagSemanticItem& right)
 {
     const bool leftTime = left.typeCode == BT_TIME;
     const bool rightTime = right.typeCode == BT_TIME;
@@ -184,7 +185,7 @@ bool CIECParse::CanAddAndSub(tagSemanticItem left, tagSemanticItem right)
     return plain(left) || plain(right);
 }
 
-bool CIECParse::CanMulAndDiv(tagSemanticItem left, tagSemanticItem right, bool isMul)
+bool CIECParse::CanMulAndDiv(const tagSemanticItem& left, const tagSemanticItem& right, bool isMul)
 {
     if (left.isPointer || right.isPointer || !usable(left) || !usable(right))
         return false;
@@ -195,7 +196,7 @@ bool CIECParse::CanMulAndDiv(tagSemanticItem left, tagSemanticItem right, bool i
            ((right.typeCode >= BT_BYTE && right.typeCode <= BT_UDINT) || right.typeCode == BT_ENUM);
 }
 
-void CIECParse::GetResultBaseType(tagSemanticItem left, tagSemanticItem& right)
+void CIECParse::GetResultBaseType(const tagSemanticItem& left, tagSemanticItem& right)
 {
     if (left.isPointer || right.isPointer) {
         if (left.typeCode == BT_MULTI || left.typeCode == BT_ENUM)
@@ -371,12 +372,12 @@ bool CIECParse::IsComplexExpression(CExpression* expression)
     return tooComplex;
 }
 
-bool CIECParse::IsValidateCaseRange(unsigned int selector, tagSemanticItem label)
+bool CIECParse::IsValidateCaseRange(unsigned int selector, const tagSemanticItem& label)
 {
     if (label.isConst) {
         if (selector == 0)
             return true;
-        return CRecognizeData::CanTypeIsAssignedByConst(label.text, GetIECType(selector));
+        return vp::iec::semantic::constFits(m_memo.get(), label.text, GetIECType(selector));
     }
     const qint64 x = label.dimCount != 0 || label.isEnumVar ? 0 : m_enumValue;
     switch (selector) {

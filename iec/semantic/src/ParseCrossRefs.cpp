@@ -15,6 +15,8 @@
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 
+#include "ParseMemo.h"
+
 #include <QObject>
 
 #include <cstring>
@@ -40,27 +42,21 @@ CCrossRecord* newRecord(int line, const QString& pouName)
     return record;
 }
 
-// How a variable is named in the cross table and to which list it goes.
-struct CrossName {
-    bool hasName = false;
-    QString name;
-    QString type;
-    bool hasDeclaration = false;
-    bool global = false;
-};
+using vp::iec::semantic::CrossName;
+using vp::iec::semantic::CrossNameKey;
+using vp::iec::semantic::ParseMemo;
 
-// upper: the program and POU names in upper case (arguments of calls).
-CrossName nameOf(CPOU* pou, const CExpressionVariable* e, bool upper)
+// What the name of a variable use depends on. An element or member counts
+// as a use of the variable that holds it.
+CrossNameKey crossKeyOf(const CExpressionVariable* e, bool upper)
 {
-    CrossName result;
+    CrossNameKey key;
     const CExpressionVariable* outer = e;
-    const CBaseDB* declaration = nullptr;
     switch (e->m_access) {
     case 0:
-    case 3: declaration = e->m_pDB; break;
+    case 3: key.declaration = e->m_pDB; break;
     case 1:
     case 2: {
-        // An element or member counts as a use of the variable that holds it.
         const auto* base = qobject_cast<const CExpressionVariable*>(e->m_pBase);
         while (base && base->m_pBase) {
             const auto* deeper = qobject_cast<const CExpressionVariable*>(base->m_pBase);
@@ -70,25 +66,41 @@ CrossName nameOf(CPOU* pou, const CExpressionVariable* e, bool upper)
         }
         if (base) {
             outer = base;
-            declaration = base->m_pDB;
+            key.declaration = base->m_pDB;
         }
         break;
     }
     default: break;
     }
+    key.global = e->m_scope == 1;
+    key.upper = upper;
+    // The program an access names matters for global uses only.
+    const CExpressionVariable* named = e->m_access == 3 ? e : outer->m_access == 3 ? outer : nullptr;
+    if (key.global && named) {
+        key.named = true;
+        key.programName = named->m_programName;
+    }
+    return key;
+}
+
+// upper: the program and POU names in upper case (arguments of calls).
+CrossName nameFor(CPOU* pou, const CrossNameKey& key)
+{
+    CrossName result;
+    const CBaseDB* declaration = key.declaration;
+    const bool upper = key.upper;
     const QString n = declaration ? declaration->GetName().toUpper() : QString();
     result.hasDeclaration = declaration != nullptr;
     result.type = declaration ? declaration->GetType().toUpper() : QString();
     const QString pouName = upper ? pou->GetPOUName().toUpper() : pou->GetPOUName();
-    result.global = e->m_scope == 1;
+    result.global = key.global;
     result.hasName = true;
-    if (e->m_scope != 1) {
+    if (!key.global) {
         result.name = pou->GetPOUType() == vp::PouType::Program ? pouName + QLatin1Char('.') + n : n;
         return result;
     }
-    const CExpressionVariable* named = e->m_access == 3 ? e : outer->m_access == 3 ? outer : nullptr;
-    if (named) {
-        result.name = (upper ? named->m_programName.toUpper() : named->m_programName) + QLatin1Char('.') + n;
+    if (key.named) {
+        result.name = (upper ? key.programName.toUpper() : key.programName) + QLatin1Char('.') + n;
     } else if (pou->GetPOUType() == vp::PouType::Program && pou->IsDefinedInPRGPOU(n)) {
         result.name = pouName + QLatin1Char('.') + n;
     } else if (pou->GetPOUType() == vp::PouType::Transition || pou->GetPOUType() == vp::PouType::Action) {
@@ -112,20 +124,56 @@ CrossName nameOf(CPOU* pou, const CExpressionVariable* e, bool upper)
     return result;
 }
 
+// The name of a variable use; the parse's memo keeps what was worked out.
+CrossName nameOf(ParseMemo* memo, CPOU* pou, const CExpressionVariable* e, bool upper)
+{
+    const CrossNameKey key = crossKeyOf(e, upper);
+    if (memo) {
+        if (const CrossName* kept = memo->crossName(key))
+            return *kept;
+    }
+    const CrossName name = nameFor(pou, key);
+    if (memo)
+        memo->addCrossName(key, name);
+    return name;
+}
+
+bool isSfcTemp(ParseMemo* memo, CIEC2STPOU* pou, const QString& text)
+{
+    if (memo) {
+        if (const bool* kept = memo->sfcTemp(text))
+            return *kept;
+    }
+    const bool temp = pou->IsSFCTempVar(text);
+    if (memo)
+        memo->addSfcTemp(text, temp);
+    return temp;
+}
+
 // Gives a variable's record its name and hands it to the list of its scope.
-void fileVariableRecord(CIEC2STPOU* pou, CCrossRecord* record, const CrossName& n)
+// A record of global scope: to the project's table, through the parse's
+// memo while a parse runs (it hands them over together at its end).
+void fileGlobalRecord(ParseMemo* memo, CIEC2STPOU* pou, CCrossRecord* record)
+{
+    if (memo)
+        memo->addCrossRecord(record);
+    else
+        pou->AddGlobalCrossRecord(record);
+}
+
+void fileVariableRecord(ParseMemo* memo, CIEC2STPOU* pou, CCrossRecord* record, const CrossName& n)
 {
     if (n.hasName)
         record->SetVarName(n.name);
     if (n.global)
-        pou->AddGlobalCrossRecord(record);
+        fileGlobalRecord(memo, pou, record);
     else
         pou->AddLocalCrossRecord(record);
 }
 
 }  // namespace
 
-void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType)
+void CIECParse::AddToCrossTable(CExpression* expression, const tagSemanticItem& item, int referType)
 {
     if (!m_pPOU || !expression || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
         return;
@@ -134,24 +182,24 @@ void CIECParse::AddToCrossTable(CExpression* expression, tagSemanticItem item, i
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarName(item.text);
-        m_pPOU->AddGlobalCrossRecord(record);
+        fileGlobalRecord(m_memo.get(), m_pPOU, record);
     } else if (classIs(expression, "CExpressionVariable")) {
-        if (m_pPOU->IsSFCTempVar(item.text))
+        if (isSfcTemp(m_memo.get(), m_pPOU, item.text))
             return;
-        const CrossName n = nameOf(m_pPOU, static_cast<CExpressionVariable*>(expression), false);
+        const CrossName n = nameOf(m_memo.get(), m_pPOU, static_cast<CExpressionVariable*>(expression), false);
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarType(n.type);
-        fileVariableRecord(m_pPOU, record, n);
+        fileVariableRecord(m_memo.get(), m_pPOU, record, n);
     } else if (classIs(expression, "CExpressionEnumConst")) {
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetEnumConstType(item.typeName.toUpper());
-        m_pPOU->AddGlobalCrossRecord(record);
+        fileGlobalRecord(m_memo.get(), m_pPOU, record);
     }
 }
 
-void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right)
+void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, const tagSemanticItem& left, const tagSemanticItem& right)
 {
     if (!op)
         return;
@@ -189,7 +237,7 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
             // Texts of the string-constant group are not variables the user wrote.
             if (e->m_pDB && data && data->Lookup(e->m_pDB->GetName(), stringConstants, held) && held)
                 continue;
-            const CrossName n = nameOf(m_pPOU, e, true);
+            const CrossName n = nameOf(m_memo.get(), m_pPOU, e, true);
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
             const int pin = CIECPOU::GetPinTypeOfPOU(k, functionName);
             if (pin == -1 || pin == 0)
@@ -198,18 +246,18 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
                 record->SetReferType(vp::ReferReadWrite);
             if (n.hasDeclaration)
                 record->SetVarType(n.type);
-            fileVariableRecord(m_pPOU, record, n);
+            fileVariableRecord(m_memo.get(), m_pPOU, record, n);
         } else if (classIs(element, "CExpressionEnumConst")) {
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
             record->SetReferType(vp::ReferEnumConst);
             record->SetEnumConstType(static_cast<CExpressionEnumConst*>(element)->m_enumTypeName);
-            m_pPOU->AddGlobalCrossRecord(record);
+            fileGlobalRecord(m_memo.get(), m_pPOU, record);
         } else if (classIs(element, "CExpressionDirectAddress")) {
             // A direct address is read whatever the pin.
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName().toUpper());
             record->SetReferType(vp::ReferRead);
             record->SetVarName(vp::local8::decode(static_cast<CExpressionDirectAddress*>(element)->m_token.text));
-            m_pPOU->AddGlobalCrossRecord(record);
+            fileGlobalRecord(m_memo.get(), m_pPOU, record);
         }
     }
 }

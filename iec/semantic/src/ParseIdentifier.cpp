@@ -6,6 +6,7 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/RecognizeData.h>
 
+#include "ParseMemo.h"
 #include "ParseMessages.h"
 #include <iec/CIEC2STPOU.h>
 
@@ -104,22 +105,39 @@ void CIECParse::TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item)
     }
 }
 
+void CIECParse::RecognizeToken(const tagLexicalToken& token, CElementTextInfo* record)
+{
+    using vp::iec::semantic::RecordImage;
+    if (!record)
+        return;
+    if (m_memo) {
+        if (const RecordImage* kept = m_memo->token(token.code, token.kind, token.text)) {
+            kept->restore(*record);
+            return;
+        }
+    }
+    {
+        CBaseDB* found = nullptr;
+        CRecognizeData recogniser(&token, m_pPOU, found, record);
+        recogniser.RecognizeData();
+    }
+    RecordImage image;
+    if (m_memo && image.capture(*record))
+        m_memo->addToken(token.code, token.kind, token.text, image);
+}
+
 bool CIECParse::GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin)
 {
-    const QString name = vp::local8::decode(token.text);
+    const QString name = m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
     m_pVarDB = nullptr;
     item.text = name;
     item.typeName.clear();
     item.dimCount = 0;
     item.isPointer = false;
 
-    {
-        CBaseDB* found = nullptr;
-        CRecognizeData recogniser(&token, m_pPOU, found, info);
-        recogniser.RecognizeData();
-    }
     if (!info)
         return true;
+    RecognizeToken(token, info);
 
     switch (info->GetTextType()) {
     case TextType::Invalid:

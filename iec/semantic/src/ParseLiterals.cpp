@@ -7,6 +7,7 @@
 #include <iec/RecognizeData.h>
 #include <iec/SyntaxTree.h>
 
+#include "ParseMemo.h"
 #include "ParseMessages.h"
 #include "ParseSupport.h"
 #include <iec/CIEC2STPOU.h>
@@ -48,7 +49,7 @@ unsigned int codeOf(const CElementTextInfo* record, std::initializer_list<std::p
 
 bool CIECParse::GetConstantType(tagLexicalToken token, tagSemanticItem& item)
 {
-    const QString written = vp::local8::decode(token.text);
+    const QString written = m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
     const QString text = written.toUpper();
     unsigned int unused = 0;
     bool ok = false;
@@ -89,6 +90,10 @@ bool CIECParse::GetConstantType(tagLexicalToken token, tagSemanticItem& item)
 
 CElementTextInfo* CIECParse::RecognizeLiteral(const QString& text, int literalClass, int line)
 {
+    if (m_memo) {
+        if (CElementTextInfo* kept = m_memo->literal(literalClass, text))
+            return kept;
+    }
     auto* record = new CElementTextInfo;
     m_ownedTextInfos.append(record);
     tagLexicalToken token{nullptr, vp::lex::Constant, literalClass, line};
@@ -103,6 +108,8 @@ CElementTextInfo* CIECParse::RecognizeLiteral(const QString& text, int literalCl
         ReportOperandError(firstError(record), vp::iec::err::Undefined, line);
         return nullptr;
     }
+    if (m_memo)
+        m_memo->addLiteral(literalClass, text, record);
     return record;
 }
 
@@ -218,11 +225,7 @@ bool CIECParse::IsTOD(const QString& text, unsigned int& /*unused*/, int line)
 
 bool CIECParse::GetDirectVarType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* record)
 {
-    {
-        CBaseDB* found = nullptr;
-        CRecognizeData recogniser(&token, m_pPOU, found, record);
-        recogniser.RecognizeData();
-    }
+    RecognizeToken(token, record);
     if (record && !record->GetErrorStringList().isEmpty()) {
         ReportOperandError(firstError(record), vp::iec::err::Undefined, token.line);
         return false;
@@ -266,69 +269,88 @@ void CIECParse::AsgnConstValue(CExpressionConst* node, CElementTextInfo* record)
 bool CIECParse::GetValueFromConstString(QString text, bool integerExpected, int& intValue, double& realValue,
                                         quint64& longValue, bool& is64)
 {
-    is64 = false;
-    if (text.isEmpty())
-        return false;
-    // A parenthesised constant is the constant inside.
-    if (text.startsWith(QLatin1Char('('))) {
-        const int close = text.lastIndexOf(QLatin1Char(')'));
-        if (close < 1)
-            return false;
-        return GetValueFromConstString(text.mid(1, close - 1), integerExpected, intValue, realValue, longValue,
-                                       is64);
+    // The callers start from -1, -1.0 and 0; what a text gave then it gives
+    // again.
+    using vp::iec::semantic::ParseMemo;
+    const bool usual = m_memo && intValue == -1 && realValue == -1.0 && longValue == 0;
+    if (usual) {
+        if (const ParseMemo::ConstValue* kept = m_memo->constValue(text, integerExpected)) {
+            intValue = kept->intValue;
+            realValue = kept->realValue;
+            longValue = kept->longValue;
+            is64 = kept->is64;
+            return kept->ok;
+        }
     }
-    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-        const QChar sign = text.at(0);
-        GetValueFromConstString(text.mid(1), integerExpected, intValue, realValue, longValue, is64);
-        QString magnitude;
-        if (integerExpected && is64)
-            magnitude = QString::number(longValue);
-        else if (integerExpected || intValue != -1)
-            magnitude = QString::number(intValue);
-        else
-            magnitude = QString::number(realValue, 'e', 16);
-        // The recogniser applies the sign.
-        text = sign + magnitude;
+    const QString key = text;
+    const bool ok = [&]() -> bool {
         is64 = false;
-    }
+        if (text.isEmpty())
+            return false;
+        // A parenthesised constant is the constant inside.
+        if (text.startsWith(QLatin1Char('('))) {
+            const int close = text.lastIndexOf(QLatin1Char(')'));
+            if (close < 1)
+                return false;
+            return GetValueFromConstString(text.mid(1, close - 1), integerExpected, intValue, realValue, longValue,
+                                           is64);
+        }
+        if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
+            const QChar sign = text.at(0);
+            GetValueFromConstString(text.mid(1), integerExpected, intValue, realValue, longValue, is64);
+            QString magnitude;
+            if (integerExpected && is64)
+                magnitude = QString::number(longValue);
+            else if (integerExpected || intValue != -1)
+                magnitude = QString::number(intValue);
+            else
+                magnitude = QString::number(realValue, 'e', 16);
+            // The recogniser applies the sign.
+            text = sign + magnitude;
+            is64 = false;
+        }
 
-    std::unique_ptr<CElementTextInfo> record(new CElementTextInfo);
-    tagLexicalToken token{nullptr, vp::lex::Constant, LiteralKind::TypedInteger, 0};
-    m_pPOU->SetTokenContent(token, text);
-    {
-        CBaseDB* found = nullptr;
-        CRecognizeData recogniser(&token, m_pPOU, found, record.get());
-        recogniser.RecognizeData();
-    }
-    m_pPOU->ReleaseTokenContent(token);
+        std::unique_ptr<CElementTextInfo> record(new CElementTextInfo);
+        tagLexicalToken token{nullptr, vp::lex::Constant, LiteralKind::TypedInteger, 0};
+        m_pPOU->SetTokenContent(token, text);
+        {
+            CBaseDB* found = nullptr;
+            CRecognizeData recogniser(&token, m_pPOU, found, record.get());
+            recogniser.RecognizeData();
+        }
+        m_pPOU->ReleaseTokenContent(token);
 
-    const CTextInfoConst* c = record->GetErrorStringList().isEmpty() ? record->GetConstInfo() : nullptr;
-    switch (c ? int(c->type) : -1) {
-    case DT_BOOL:
-    case DT_BYTE:
-    case DT_USINT:
-    case DT_ZO: intValue = c->value.u8; return true;
-    case DT_SINT: intValue = c->value.i8; return true;
-    case DT_INT:
-    case DT_ENUM: intValue = c->value.i16; return true;
-    case DT_WORD:
-    case DT_UINT: intValue = c->value.u16; return true;
-    case DT_DINT: intValue = c->value.i32; return true;
-    case DT_DWORD:
-    case DT_UDINT: realValue = c->value.u32; return true;
-    case DT_REAL: realValue = c->value.f32; return true;
-    case DT_LREAL: realValue = c->value.f64; return true;
-    case DT_LINT:
-    case DT_ULINT:
-    case DT_LWORD:
-        longValue = c->value.u64;
-        is64 = true;
-        return true;
-    default:
-        intValue = -1;
-        realValue = -1.0;
-        return false;
-    }
+        const CTextInfoConst* c = record->GetErrorStringList().isEmpty() ? record->GetConstInfo() : nullptr;
+        switch (c ? int(c->type) : -1) {
+        case DT_BOOL:
+        case DT_BYTE:
+        case DT_USINT:
+        case DT_ZO: intValue = c->value.u8; return true;
+        case DT_SINT: intValue = c->value.i8; return true;
+        case DT_INT:
+        case DT_ENUM: intValue = c->value.i16; return true;
+        case DT_WORD:
+        case DT_UINT: intValue = c->value.u16; return true;
+        case DT_DINT: intValue = c->value.i32; return true;
+        case DT_DWORD:
+        case DT_UDINT: realValue = c->value.u32; return true;
+        case DT_REAL: realValue = c->value.f32; return true;
+        case DT_LREAL: realValue = c->value.f64; return true;
+        case DT_LINT:
+        case DT_ULINT:
+        case DT_LWORD:
+            longValue = c->value.u64;
+            is64 = true;
+            return true;
+        default:
+            intValue = -1;
+            realValue = -1.0;
+            return false;
+        }
+    }();
+    if (usual)
+        m_memo->addConstValue(key, integerExpected, ParseMemo::ConstValue{ok, intValue, realValue, longValue, is64});
+    return ok;
 }
 
 void CIECParse::CollectDirectVar(char* text)

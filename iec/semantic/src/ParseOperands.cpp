@@ -7,6 +7,7 @@
 #include <iec/RecognizeData.h>
 #include <iec/SyntaxTree.h>
 
+#include "ParseMemo.h"
 #include "ParseMessages.h"
 #include "ParseSupport.h"
 #include <iec/CIEC2STPOU.h>
@@ -118,14 +119,25 @@ bool CIECParse::GetStructSemItem(tagSemanticItem& item, QString member, int /*un
         item.dimCount = 0;
     } else {
         // The member path must read as a variable in this POU too.
-        CElementTextInfo record;
-        CBaseDB* declaration = nullptr;
-        CRecognizeData recogniser(item.text + QLatin1Char('.') + member, m_pPOU, declaration, &record);
-        recogniser.RecognizeData();
-        const int type = record.GetTextType();
-        if (declaration && (type == TextType::Nothing || type == TextType::ReservedWord ||
-                            type == TextType::Undefined || type == TextType::Invalid || type == 10)) {
-            ReportOperandError(record.GetErrorStringList().value(0), err::Undefined, item.line);
+        using vp::iec::semantic::ParseMemo;
+        const QString path = item.text + QLatin1Char('.') + member;
+        ParseMemo::PathVerdict verdict;
+        if (const ParseMemo::PathVerdict* kept = m_memo ? m_memo->path(path) : nullptr) {
+            verdict = *kept;
+        } else {
+            CElementTextInfo record;
+            CBaseDB* declaration = nullptr;
+            CRecognizeData recogniser(path, m_pPOU, declaration, &record);
+            recogniser.RecognizeData();
+            const int type = record.GetTextType();
+            verdict.refused = declaration && (type == TextType::Nothing || type == TextType::ReservedWord ||
+                                              type == TextType::Undefined || type == TextType::Invalid || type == 10);
+            verdict.message = record.GetErrorStringList().value(0);
+            if (m_memo)
+                m_memo->addPath(path, verdict);
+        }
+        if (verdict.refused) {
+            ReportOperandError(verdict.message, err::Undefined, item.line);
             return false;
         }
         item.typeCode = GetBaseType(found->GetType());

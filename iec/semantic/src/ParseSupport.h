@@ -54,6 +54,14 @@ inline int constValueWidth(int type)
     }
 }
 
+// Whether text is word in any letter case. Case folding maps character to
+// character, so texts of another length differ at once (most lookups by
+// name compare with many words).
+inline bool equalsIgnoringCase(const QString& text, QLatin1String word)
+{
+    return text.size() == word.size() && text.compare(word, Qt::CaseInsensitive) == 0;
+}
+
 // A token's text: GBK, read without a conversion when it is plain ASCII,
 // as nearly every token is.
 inline QString tokenText(const char* text)

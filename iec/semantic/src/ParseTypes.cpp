@@ -6,6 +6,8 @@
 
 #include <iec/CIEC2STPOU.h>
 
+#include "ParseSupport.h"
+
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -81,7 +83,7 @@ quint16 CIECParse::GetBaseType(const QString& typeName)
     // no array, string, pointer or user type can have one of them.
     for (size_t i = 0; i < sizeof(kBaseNameOrder) / sizeof(*kBaseNameOrder); ++i)
         if (kBaseCodeOrder[i] != BT_STRING && kBaseCodeOrder[i] != BT_MULTI &&
-            typeName.compare(QLatin1String(kBaseNameOrder[i]), Qt::CaseInsensitive) == 0)
+            vp::iec::semantic::equalsIgnoringCase(typeName, QLatin1String(kBaseNameOrder[i])))
             return quint16(kBaseCodeOrder[i]);
     QString name = typeName.toUpper();
     if (CArrayDB::IsArrayType(name)) {
@@ -175,7 +177,7 @@ bool CIECParse::GetPointerType(const QString& typeText, QString& targetType)
     return ok;
 }
 
-QString CIECParse::GetTypeInString(tagSemanticItem item)
+QString CIECParse::GetTypeInString(const tagSemanticItem& item)
 {
     if (item.dimCount != 0 || item.isElement) {
         if (item.isPointer && !item.isElement)

@@ -10,6 +10,7 @@
 #include <iec/SyntaxTree.h>
 
 #include "ParseMessages.h"
+#include "ParseMemo.h"
 
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
@@ -95,7 +96,7 @@ bool CIECParse::IsMatchFunParamType(CPOUInfo info, emErrorInfo& error, CBaseDB*&
         if (IsMatchFunParamTypeHelper(parameter, p, false)) {
             if (p.isConst && !p.isPointer &&
                 (p.operandKind == OperandKind::SignedLiteral || p.operandKind == OperandKind::Literal) &&
-                !CRecognizeData::CanTypeIsAssignedByConst(p.text, parameter->GetTypeID())) {
+                !vp::iec::semantic::constFits(m_memo.get(), p.text, parameter->GetTypeID())) {
                 error = FUNPARAM_CONST_RANGE;
                 offending = parameter;
                 return false;
@@ -143,29 +144,9 @@ bool CIECParse::IsMatchFunParamType(CPOUInfo info, emErrorInfo& error, CBaseDB*&
 
 bool CIECParse::CheckUserDefinedFunExpression(CExpression* expression, QString& name)
 {
-    // Depth first, left operand before right, arguments in order; without
-    // recursion, so that no nesting depth can exhaust the stack.
-    QVector<CExpression*> pending;
-    pending.append(expression);
-    while (!pending.isEmpty()) {
-        CExpression* e = pending.takeLast();
-        if (!e)
-            continue;
-        if (auto* op = qobject_cast<CExpressionBasic*>(e)) {
-            pending.append(op->m_pRight);
-            pending.append(op->m_pLeft);
-        } else if (auto* call = qobject_cast<CExpressionCALL*>(e)) {
-            if (call->m_callKind == 2) {
-                name = call->m_name;
-                return true;
-            }
-            if (call->m_pParams && call->m_pParams->m_pItems) {
-                const QList<CSyntaxElement*>& items = *call->m_pParams->m_pItems;
-                for (int i = items.size() - 1; i >= 0; --i)
-                    if (auto* argument = qobject_cast<CExpression*>(items.at(i)))
-                        pending.append(argument);
-            }
-        }
-    }
-    return false;
+    const CExpressionCALL* call = FindUserFunctionCall(expression);
+    if (!call)
+        return false;
+    name = call->m_name;
+    return true;
 }

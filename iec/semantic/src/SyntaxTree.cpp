@@ -156,11 +156,6 @@ CExpressionCALL::~CExpressionCALL()
     dispose({m_pInstance, m_pParams});
 }
 
-tagXcgTreeNode* CExpressionCALL::CompileCall(CIEC2STPOU* /*pou*/, tagXcgTreeNode** /*preChain*/)
-{
-    return nullptr;
-}
-
 CExpressionBasic::CExpressionBasic() = default;
 
 CExpressionBasic::~CExpressionBasic()
@@ -271,11 +266,6 @@ CIForElseIFItem::CIForElseIFItem() = default;
 CIForElseIFItem::~CIForElseIFItem()
 {
     dispose({m_pCondition, m_pStatements});
-}
-
-tagXcgTreeNode* CIForElseIFItem::CompileItem(CIEC2STPOU* /*pou*/, tagXcgTreeNode** /*preChain*/)
-{
-    return nullptr;
 }
 
 CElseIForElseItem::CElseIForElseItem() = default;

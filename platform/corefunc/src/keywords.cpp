@@ -51,25 +51,80 @@ Table tableOf(const char* const (&words)[N])
     return Table{words, N};
 }
 
-bool equalsIgnoringCase(const char* word, const char* text, int len)
-{
-    for (int i = 0; i < len; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (word[i] == '\0' || word[i] != c)
-            return false;
-    }
-    return word[len] == '\0';
-}
+// Longer than every word of the tables: a longer text is never a keyword.
+constexpr int kMaxWordLength = 32;
 
-bool inTable(const Table& table, const char* text, int len)
-{
-    for (int i = 0; i < table.count; ++i) {
-        if (equalsIgnoringCase(table.words[i], text, len))
-            return true;
+// Every word of the four tables in one open-addressing hash table, so that
+// a word is classified with one hash and usually one comparison: the
+// scanner asks for every identifier it reads.
+class KeywordIndex {
+public:
+    KeywordIndex()
+    {
+        add(kTypeWords, Kind::Type);
+        add(kOperatorWords, Kind::Operator);
+        add(kBaseWords, Kind::Base);
+        add(kOtherWords, Kind::Other);
     }
-    return false;
+
+    // upper: len bytes, ASCII upper case.
+    Kind find(const char* upper, int len) const
+    {
+        for (unsigned i = hashOf(upper, len) & kMask;; i = (i + 1) & kMask) {
+            const Slot& s = m_slots[i];
+            if (!s.word)
+                return Kind::None;
+            if (s.length == len && std::memcmp(s.word, upper, static_cast<std::size_t>(len)) == 0)
+                return s.kind;
+        }
+    }
+
+private:
+    static constexpr unsigned kSlots = 512;  // a power of two, about four times the words
+    static constexpr unsigned kMask = kSlots - 1;
+
+    struct Slot {
+        const char* word = nullptr;
+        int length = 0;
+        Kind kind = Kind::None;
+    };
+
+    // FNV-1a.
+    static unsigned hashOf(const char* bytes, int len)
+    {
+        unsigned h = 2166136261u;
+        for (int i = 0; i < len; ++i) {
+            h ^= static_cast<unsigned char>(bytes[i]);
+            h *= 16777619u;
+        }
+        return h;
+    }
+
+    template <int N>
+    void add(const char* const (&words)[N], Kind kind)
+    {
+        for (const char* word : words) {
+            const int len = static_cast<int>(std::strlen(word));
+            unsigned i = hashOf(word, len) & kMask;
+            while (m_slots[i].word) {
+                // A word in two tables keeps the class of the first, as the
+                // tables were searched in this order.
+                if (m_slots[i].length == len && std::memcmp(m_slots[i].word, word, std::size_t(len)) == 0)
+                    break;
+                i = (i + 1) & kMask;
+            }
+            if (!m_slots[i].word)
+                m_slots[i] = Slot{word, len, kind};
+        }
+    }
+
+    Slot m_slots[kSlots];
+};
+
+const KeywordIndex& keywordIndex()
+{
+    static const KeywordIndex index;
+    return index;
 }
 
 }  // namespace
@@ -104,22 +159,20 @@ Kind classify(const char* text, int len)
     if (!text)
         return Kind::None;
     // Never look past the NUL, nor past len bytes when len is given.
-    len = static_cast<int>(len < 0 ? std::strlen(text) : ::strnlen(text, static_cast<std::size_t>(len)));
-    if (len == 0)
-        return Kind::None;
-    for (int i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
+    char upper[kMaxWordLength];
+    int n = 0;
+    for (; len < 0 || n < len; ++n) {
+        const unsigned char c = static_cast<unsigned char>(text[n]);
+        if (c == 0)
+            break;
+        // Text with bytes outside ASCII, and text longer than every word, is no keyword.
+        if (c >= 0x80 || n == kMaxWordLength)
             return Kind::None;
+        upper[n] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
-    if (inTable(typeKeywords(), text, len))
-        return Kind::Type;
-    if (inTable(operatorKeywords(), text, len))
-        return Kind::Operator;
-    if (inTable(baseKeywords(), text, len))
-        return Kind::Base;
-    if (inTable(otherKeywords(), text, len))
-        return Kind::Other;
-    return Kind::None;
+    if (n == 0)
+        return Kind::None;
+    return keywordIndex().find(upper, n);
 }
 
 }  // namespace vp::keywords

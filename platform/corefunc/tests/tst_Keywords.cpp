@@ -113,3 +113,59 @@ TEST(Keywords, ConversionKeywords)
     EXPECT_TRUE(CoreFunc::IsConvertFunKeyWord("INT_TO_REALxyz", 11));
     EXPECT_FALSE(CoreFunc::IsConvertFunKeyWord(nullptr, 3));
 }
+
+namespace {
+
+// The classification as the tables define it: the first table holding the
+// word, compared without regard to ASCII case; a reference for the index.
+vp::keywords::Kind classifyBySearch(const QByteArray& text)
+{
+    using vp::keywords::Kind;
+    const std::pair<vp::keywords::Table, Kind> tables[] = {
+        {vp::keywords::typeKeywords(), Kind::Type},
+        {vp::keywords::operatorKeywords(), Kind::Operator},
+        {vp::keywords::baseKeywords(), Kind::Base},
+        {vp::keywords::otherKeywords(), Kind::Other},
+    };
+    for (const auto& t : tables)
+        for (int i = 0; i < t.first.count; ++i)
+            if (text.toUpper() == QByteArray(t.first.words[i]))
+                return t.second;
+    return Kind::None;
+}
+
+}  // namespace
+
+TEST(Keywords, ClassifyMatchesTheTablesInEveryCaseAndNearMisses)
+{
+    const vp::keywords::Table tables[] = {vp::keywords::typeKeywords(), vp::keywords::operatorKeywords(),
+                                          vp::keywords::baseKeywords(), vp::keywords::otherKeywords()};
+    QList<QByteArray> texts;
+    for (const auto& t : tables) {
+        for (int i = 0; i < t.count; ++i) {
+            const QByteArray w(t.words[i]);
+            QByteArray alternating = w;
+            for (int k = 0; k < alternating.size(); k += 2)
+                alternating[k] = char(QChar::toLower(uint(uchar(alternating[k]))));
+            texts << w << w.toLower() << alternating;
+            // Near misses: one byte more, less or changed, and a prefix.
+            texts << w + "X" << w + "_" << "X" + w << w.left(w.size() - 1) << w.mid(1);
+            QByteArray changed = w;
+            changed[changed.size() - 1] = changed.back() == 'Z' ? 'Y' : char(changed.back() + 1);
+            texts << changed << w + '\x80' << w + ' ';
+        }
+    }
+    texts << "" << "_" << "X" << "IN" << "TRUE" << "FALSE" << "LEN" << "Motor" << QByteArray(40, 'A')
+          << "END_CONFIGURATION_" << "VAR_IN_OUT_X";
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(vp::keywords::classify(text.constData()), classifyBySearch(text)) << text.constData();
+        EXPECT_EQ(vp::keywords::classify(text.constData(), text.size()), classifyBySearch(text)) << text.constData();
+    }
+    // The length bounds the word, the NUL ends it.
+    EXPECT_EQ(vp::keywords::classify("ANDY", 3), vp::keywords::Kind::Operator);
+    EXPECT_EQ(vp::keywords::classify("IF\0X", 4), vp::keywords::Kind::Base);
+    EXPECT_EQ(vp::keywords::classify("ELSE", 0), vp::keywords::Kind::None);
+    EXPECT_EQ(vp::keywords::classify(nullptr, 3), vp::keywords::Kind::None);
+    // A keyword followed by a byte outside ASCII within the length is no keyword.
+    EXPECT_EQ(vp::keywords::classify("INT\xB5", 4), vp::keywords::Kind::None);
+}

@@ -91,7 +91,60 @@ void freeList(tagLexicalTokenList* head)
 
 TokenSink::~TokenSink()
 {
-    freeList(m_head);
+    if (!m_blocks)
+        freeList(m_head);
+}
+
+struct TokenBlocks::Block {
+    Block* next;
+    std::size_t size;  // bytes after the header
+    std::size_t used;
+};
+
+namespace {
+
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kAlign = alignof(tagLexicalTokenList);
+
+std::size_t roundUp(std::size_t n)
+{
+    return (n + kAlign - 1) / kAlign * kAlign;
+}
+
+}  // namespace
+
+TokenBlocks::~TokenBlocks()
+{
+    clear();
+}
+
+void TokenBlocks::clear()
+{
+    while (m_blocks) {
+        Block* next = m_blocks->next;
+        std::free(m_blocks);
+        m_blocks = next;
+    }
+}
+
+void* TokenBlocks::take(std::size_t len)
+{
+    len = roundUp(len);
+    if (!m_blocks || m_blocks->size - m_blocks->used < len) {
+        // A text longer than a block gets a block of its own.
+        const std::size_t size = len > kBlockBytes ? len : kBlockBytes;
+        auto* block = static_cast<Block*>(std::malloc(roundUp(sizeof(Block)) + size));
+        if (!block)
+            return nullptr;
+        block->next = m_blocks;
+        block->size = size;
+        block->used = 0;
+        m_blocks = block;
+    }
+    char* data = reinterpret_cast<char*>(m_blocks) + roundUp(sizeof(Block));
+    void* p = data + m_blocks->used;
+    m_blocks->used += len;
+    return p;
 }
 
 void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::size_t start)
@@ -100,10 +153,23 @@ void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::
         m_rejected = true;
     if (m_outOfMemory)
         return;
-    auto* node = static_cast<tagLexicalTokenList*>(std::malloc(sizeof(tagLexicalTokenList)));
-    char* copy = node ? copyBytes(text, len) : nullptr;
+    tagLexicalTokenList* node = nullptr;
+    char* copy = nullptr;
+    if (m_blocks) {
+        node = static_cast<tagLexicalTokenList*>(m_blocks->take(sizeof(tagLexicalTokenList)));
+        copy = node ? static_cast<char*>(m_blocks->take(len + 1)) : nullptr;
+        if (copy) {
+            if (len)
+                std::memcpy(copy, text, len);
+            copy[len] = '\0';
+        }
+    } else {
+        node = static_cast<tagLexicalTokenList*>(std::malloc(sizeof(tagLexicalTokenList)));
+        copy = node ? copyBytes(text, len) : nullptr;
+        if (!copy)
+            std::free(node);
+    }
     if (!copy) {
-        std::free(node);
         m_outOfMemory = true;
         return;
     }
@@ -126,7 +192,8 @@ void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::
 
 void TokenSink::joinLeadingSign()
 {
-    if (m_outOfMemory || m_count < 2)
+    // Operand texts only, never scanned into blocks.
+    if (m_outOfMemory || m_count < 2 || m_blocks)
         return;
     tagLexicalTokenList* sign = m_head;
     tagLexicalTokenList* number = sign->next;
@@ -153,7 +220,7 @@ void TokenSink::joinLeadingSign()
 tagLexicalTokenList* TokenSink::take()
 {
     if (m_outOfMemory)
-        return nullptr;  // the destructor frees the partial list
+        return nullptr;  // the destructor (or the blocks' owner) frees the partial list
     tagLexicalTokenList* head = m_head;
     m_head = m_tail = nullptr;
     m_count = 0;

@@ -12,6 +12,9 @@ namespace vp::lex {
 class TokenSink {
 public:
     TokenSink() = default;
+    // Nodes and texts are cut from blocks instead of taken from the heap
+    // one by one; the list then belongs to blocks.
+    explicit TokenSink(TokenBlocks* blocks) : m_blocks(blocks) {}
     ~TokenSink();
     TokenSink(const TokenSink&) = delete;
     TokenSink& operator=(const TokenSink&) = delete;
@@ -47,6 +50,7 @@ private:
     std::size_t m_end[2] = {0, 0};
     bool m_rejected = false;
     bool m_outOfMemory = false;
+    TokenBlocks* m_blocks = nullptr;
 };
 
 // Runs the generated scanner over len bytes of text into sink. False when the

@@ -12,7 +12,7 @@ namespace {
 
 enum class Mode { StatementBody, Operand };
 
-int tokenize(const char* text, Mode mode, tagLexicalTokenList*& head)
+int tokenize(const char* text, Mode mode, tagLexicalTokenList*& head, vp::lex::TokenBlocks* blocks = nullptr)
 {
     head = nullptr;
     if (!text)
@@ -20,7 +20,7 @@ int tokenize(const char* text, Mode mode, tagLexicalTokenList*& head)
     const std::size_t len = std::strlen(text);
     if (len > static_cast<std::size_t>(INT_MAX) - 2)  // the scanner's buffer size is an int
         return 0;
-    vp::lex::TokenSink sink;
+    vp::lex::TokenSink sink(blocks);
     if (!vp::lex::scan(text, len, sink))
         return 0;
     if (mode == Mode::Operand)
@@ -30,6 +30,15 @@ int tokenize(const char* text, Mode mode, tagLexicalTokenList*& head)
 }
 
 }  // namespace
+
+int vp::lex::TokenBlocks::scanST(const char* text, tagLexicalTokenList*& head)
+{
+    clear();
+    const int result = tokenize(text, Mode::StatementBody, head, this);
+    if (!head)
+        clear();  // nothing, or memory ran out: no part of a list stays
+    return result;
+}
 
 CVPFlexLexer::CVPFlexLexer() = default;
 

@@ -186,3 +186,39 @@ TEST(Lists, LexersOnTwoThreadsAtOnce)
     EXPECT_TRUE(same[0]);
     EXPECT_TRUE(same[1]);
 }
+
+// The block list gives the tokens the heap list gives, for any text; the
+// blocks belong to the object until the next scan or clear().
+TEST(TokenBlocks, SameTokensAsTheHeapList)
+{
+    std::string longString = "s := '" + std::string(100000, 'x') + "';\n";
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "a" + std::to_string(i) + " := b + 16#FF; ";
+    const std::string texts[] = {kBody, "", "   (* only a comment *)  ", "x := 1; @ y := 2;", "x := 'open\n",
+                                 "(* open comment", longString + kBody, many};
+    vp::lex::TokenBlocks blocks;
+    for (const std::string& text : texts) {
+        int expectedResult = -1;
+        const std::vector<Tok> expected = lex(text, &expectedResult);
+        tagLexicalTokenList* head = reinterpret_cast<tagLexicalTokenList*>(1);
+        const int result = blocks.scanST(text.c_str(), head);
+        EXPECT_EQ(result, expectedResult) << text.substr(0, 40);
+        EXPECT_EQ(toVector(head), expected) << text.substr(0, 40);
+        if (expected.empty()) {
+            EXPECT_EQ(head, nullptr);
+        } else if (__sanitizer_get_ownership) {
+            // Cut from the object's blocks, not taken from the heap one by one.
+            EXPECT_FALSE(heapOwns(head));
+            EXPECT_FALSE(heapOwns(head->token.text));
+        }
+    }
+    tagLexicalTokenList* head = nullptr;
+    EXPECT_EQ(blocks.scanST(nullptr, head), 1);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(blocks.scanST("a;", head), 1);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(codesOf(toVector(head)), (std::vector<int>{256, ';'}));
+    blocks.clear();
+    blocks.clear();
+}

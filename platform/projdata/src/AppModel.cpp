@@ -10,6 +10,7 @@
 #include <projdata/ServiceContainers.h>
 #include <projdata/TypeText.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <base/FileNoCase.h>
 #include <base/Local8.h>
@@ -30,7 +31,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 QString stripLib(const QString& name)

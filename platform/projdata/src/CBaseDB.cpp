@@ -286,6 +286,8 @@ CArrayDB::CArrayDB(const QString& name, const QString& typeText, QObject* parent
     if (vp::parseTypeText(typeText, m_spec) != vp::MakeVarError::Ok || m_spec.form != vp::TypeSpec::Array)
         m_spec = vp::TypeSpec();
     m_memberTypeId = vp::VarFactory::typeIdOfSpec(m_spec.inner.get());
+    // The type never changes: its text is asked for at every use of the variable.
+    m_specText = m_spec.text();
 }
 
 bool CArrayDB::IsArrayType(const QString& text)
@@ -422,12 +424,12 @@ bool CArrayDB::IsSubscriptOverflow(int dim, int value) const
 
 QString CArrayDB::GetArrayShowType() const
 {
-    return m_spec.text();
+    return m_specText;
 }
 
 QString CArrayDB::GetDisplayType() const
 {
-    return m_spec.text();
+    return m_specText;
 }
 
 void CArrayDB::GetLeafNodeTypeAndID(QString& type, qint8& typeId) const

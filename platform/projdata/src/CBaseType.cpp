@@ -4,6 +4,7 @@
 #include <projdata/CDataTypeInfo.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/VpCodes.h>
+#include <projdata/NameKey.h>
 
 #include "SearchHits.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 // Member and value records: each at least a few bytes on the stream.

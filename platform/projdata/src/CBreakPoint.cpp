@@ -4,6 +4,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
+#include <projdata/NameKey.h>
 
 #include <QDataStream>
 
@@ -11,7 +12,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 // The POU part of "POU" or "POU.ACTION".

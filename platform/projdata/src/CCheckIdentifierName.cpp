@@ -5,6 +5,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <base/Local8.h>
 #include <corefunc/CoreFunc.h>
@@ -13,7 +14,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 bool usedByPouOrType(const CStation* station, const QString& k)

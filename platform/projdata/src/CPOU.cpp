@@ -7,6 +7,7 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <corefunc/CoreFunc.h>
 
@@ -19,7 +20,7 @@ constexpr int kDigestSize = CoreFunc::kPasswordDigestSize;
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 }  // namespace
@@ -167,6 +168,14 @@ void CPOU::AddCrossRecord(CCrossRecord* record)
         delete record;
 }
 
+void CPOU::AddCrossRecords(const QList<CCrossRecord*>& records)
+{
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->GetCrossTable().AddRecords(m_name, records);
+    else
+        qDeleteAll(records);
+}
+
 void CPOU::AddLocalCrossRecord(CCrossRecord* record)
 {
     if (record)
@@ -200,7 +209,15 @@ bool CPOU::LookupLocalVar(const QString& name, CBaseDB*& var) const
 {
     var = nullptr;
     const CLocalVarContainer* vars = GetLocalVarContainer();
-    return vars && vars->Lookup(name, var);
+    if (vars && vars->Lookup(name, var))
+        return true;
+    // A function's result is its variable of the function's own name, kept
+    // with its temporaries while the function is checked and compiled.
+    const QString key = name.trimmed().toUpper();
+    if (m_type != vp::PouType::Function || key != m_name.trimmed().toUpper())
+        return false;
+    var = m_tempVars.value(key, nullptr);
+    return var != nullptr;
 }
 
 bool CPOU::LookupGlobalVar(const QString& name, CBaseDB*& var) const
@@ -329,6 +346,13 @@ void CPOU::UpdatePouBox(const QString& a, const QString& b, const QString& c, in
 void CPOU::ChangeBoxName(const QString&, const QString&) {}
 void CPOU::UpdateBox(const QString&, const QString&, const QString&, int) {}
 void CPOU::UpdataBoxToFBVar(const QString&) {}
+void CPOU::SetPagesize(const QString&) {}
+void CPOU::SetLDOptionInfo() {}
+void CPOU::InitializePOU() {}
+void CPOU::CFCViewZoom() {}
+void CPOU::ReshapeAfterRename() {}
+void CPOU::UpdatePOUAcionBlock(const QString&, bool, const QString&) {}
+void CPOU::UpdateChildPOUShowName() {}
 
 bool CPOU::Serialize(QDataStream& s, bool store)
 {

@@ -1,10 +1,11 @@
 #include <projdata/CPOU.h>
+#include <projdata/NameKey.h>
 
 namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <projdata/CPOUTreeNode.h>
 
 #include <projdata/ProjectStream.h>
+#include <projdata/NameKey.h>
 
 #include <QDataStream>
 #include <QHash>
@@ -9,7 +10,7 @@ namespace {
 
 QString key(const QString& text)
 {
-    return text.trimmed().toUpper();
+    return vp::nameKey(text);
 }
 
 // Name before the first "(" (tree texts carry "(PRG)" and the like).

@@ -5,6 +5,7 @@
 #include <projdata/Layout.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/NameKey.h>
 
 #include <QBuffer>
 #include <QDebug>
@@ -15,7 +16,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 CStation::VarViewFactory& varViewFactory()
@@ -274,6 +275,7 @@ void CStation::SwapModel(CStation& o)
     m_fbTypeMap.swap(o.m_fbTypeMap);
     m_typeVersions.swap(o.m_typeVersions);
     m_funVersions.swap(o.m_funVersions);
+    m_stalePouFiles.swap(o.m_stalePouFiles);
     m_types.swap(o.m_types);
     m_libTypes.swap(o.m_libTypes);
     m_libTypeMap.swap(o.m_libTypeMap);

@@ -5,6 +5,7 @@
 #include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <QDataStream>
 #include <QSet>
@@ -15,7 +16,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 const char* const kDiagGroup = "TaskDiagGroup";

@@ -6,6 +6,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <base/Local8.h>
 #include <declparser/DeclParser.h>
@@ -22,7 +23,7 @@ QString fromGbk(const std::string& s)
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 // Initial-value trees back to text: "3(0)", "(x := 1, y := 2)", "1, 2, 3".

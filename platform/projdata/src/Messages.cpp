@@ -3,6 +3,10 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/NameKey.h>
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -155,8 +159,14 @@ void CCrossTable::AddRecord(const QString& pouName, CCrossRecord* record)
 {
     if (!record)
         return;
-    const QString pouKey = pouName.trimmed().toUpper();
-    const QString varKey = record->GetVarName().trimmed().toUpper();
+    // A check files every record of a POU under the same name: its key is
+    // worked out once.
+    if (pouName != m_lastPouName || m_lastPouKey.isNull()) {
+        m_lastPouName = pouName;
+        m_lastPouKey = vp::nameKey(pouName);
+    }
+    const QString& pouKey = m_lastPouKey;
+    const QString varKey = vp::nameKey(record->GetVarName());
     QList<CCrossRecord*>*& byPou = m_byPou[pouKey];
     if (!byPou)
         byPou = new QList<CCrossRecord*>;
@@ -167,15 +177,44 @@ void CCrossTable::AddRecord(const QString& pouName, CCrossRecord* record)
     byVar->append(record);
 }
 
+void CCrossTable::AddRecords(const QString& pouName, const QList<CCrossRecord*>& records)
+{
+    if (records.isEmpty())
+        return;
+    QList<CCrossRecord*>*& byPou = m_byPou[vp::nameKey(pouName)];
+    if (!byPou)
+        byPou = new QList<CCrossRecord*>;
+    byPou->reserve(byPou->size() + records.size());
+    // The variables' lists by the storage of the records' names: the records
+    // of one check mostly share their names' texts. Only this call changes
+    // the index meanwhile, so its lists stay where they are.
+    QHash<const QChar*, QList<CCrossRecord*>*> lists;
+    for (CCrossRecord* record : records) {
+        if (!record)
+            continue;
+        byPou->append(record);
+        const QString name = record->GetVarName();  // shares the record's text, which lives on
+        QList<CCrossRecord*>*& byVar = lists[name.constData()];
+        if (!byVar) {
+            QList<CCrossRecord*>*& listed = m_byVar[vp::nameKey(name)];
+            if (!listed)
+                listed = new QList<CCrossRecord*>;
+            byVar = listed;
+        }
+        byVar->append(record);
+    }
+}
+
 void CCrossTable::RemovePOURecords(const QString& pouName)
 {
-    QList<CCrossRecord*>* list = m_byPou.take(pouName.trimmed().toUpper());
+    QList<CCrossRecord*>* list = m_byPou.take(vp::nameKey(pouName));
     if (!list)
         return;
+    const QSet<CCrossRecord*> removed(list->cbegin(), list->cend());
     for (auto it = m_byVar.begin(); it != m_byVar.end();) {
         QList<CCrossRecord*>* vars = it.value();
         vars->erase(std::remove_if(vars->begin(), vars->end(),
-                                   [list](CCrossRecord* r) { return list->contains(r); }),
+                                   [&removed](CCrossRecord* r) { return removed.contains(r); }),
                     vars->end());
         if (vars->isEmpty()) {
             delete vars;

@@ -7,6 +7,7 @@
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/TypeText.h>
+#include <projdata/NameKey.h>
 
 #include "SearchHits.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 QString key(const QString& name)
 {
-    return name.trimmed().toUpper();
+    return vp::nameKey(name);
 }
 
 constexpr int kMinRecordBytes = 16;

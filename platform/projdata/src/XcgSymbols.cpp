@@ -13,6 +13,7 @@
 #include <projdata/Layout.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
+#include <projdata/NameKey.h>
 
 #include <QHash>
 #include <QPointer>
@@ -24,7 +25,7 @@ namespace {
 
 QString key(const QString& s)
 {
-    return s.trimmed().toUpper();
+    return vp::nameKey(s);
 }
 
 struct TypeEntry {

@@ -7,6 +7,8 @@
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/NameKey.h>
 #include <projdata/OperationLog.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/ServiceContainers.h>
@@ -533,4 +535,93 @@ TEST(LibraryUpdate, FailureNamesTheLibraryAndItsPendingUsers)
     pending->clear();
     qDeleteAll(*users);
     users->clear();
+}
+
+TEST(NameKeys, TrimmedUpperCaseAndAlreadyKeysUntouched)
+{
+    struct Case {
+        const char* name;  // UTF-8
+        const char* key;
+    };
+    const Case cases[] = {
+        {"MOTOR", "MOTOR"},     {"Motor", "MOTOR"},     {"motor_1", "MOTOR_1"}, {" MOTOR", "MOTOR"},
+        {"MOTOR\t", "MOTOR"},   {"\nA B ", "A B"},      {"A B", "A B"},         {"", ""},
+        {"_X.Y[1]", "_X.Y[1]"}, {"äbc", "ÄBC"},         {"电机a", "电机A"},     {"ÄBC", "ÄBC"},
+        {"  ", ""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(vp::nameKey(name), QString::fromUtf8(c.key)) << c.name;
+        EXPECT_EQ(vp::nameKey(name), name.trimmed().toUpper()) << c.name;
+    }
+    EXPECT_TRUE(vp::nameKey(QString()).isEmpty());
+}
+
+TEST(CrossTable, RecordsByPouAndVariableAndTheirRemoval)
+{
+    CCrossTable table;
+    auto record = [](const char* var) {
+        auto* r = new CCrossRecord;
+        r->SetVarName(QString::fromLatin1(var));
+        return r;
+    };
+    // The POU's name in any spelling files under one key.
+    table.AddRecord(QStringLiteral("Main"), record("A"));
+    table.AddRecord(QStringLiteral("MAIN"), record("b"));
+    table.AddRecord(QStringLiteral("Other"), record("a"));
+    table.AddRecord(QStringLiteral(" main "), record("A"));
+    ASSERT_EQ(table.ByPOU().keys(), (QStringList{"MAIN", "OTHER"}));
+    EXPECT_EQ(table.ByPOU().value("MAIN")->size(), 3);
+    ASSERT_EQ(table.ByVariable().keys(), (QStringList{"A", "B"}));
+    EXPECT_EQ(table.ByVariable().value("A")->size(), 3);
+
+    table.RemovePOURecords(QStringLiteral("main"));
+    EXPECT_EQ(table.ByPOU().keys(), QStringList{"OTHER"});
+    // Variables only MAIN used go; the others keep the records of other POUs.
+    ASSERT_EQ(table.ByVariable().keys(), QStringList{"A"});
+    ASSERT_EQ(table.ByVariable().value("A")->size(), 1);
+    EXPECT_EQ(table.ByVariable().value("A")->first(), table.ByPOU().value("OTHER")->first());
+    table.RemovePOURecords(QStringLiteral("Nothing"));
+    EXPECT_EQ(table.ByPOU().size(), 1);
+
+    table.AddRecord(QStringLiteral("Main"), record("c"));
+    EXPECT_EQ(table.ByPOU().keys(), (QStringList{"MAIN", "OTHER"}));
+    EXPECT_EQ(table.ByVariable().value("C")->size(), 1);
+}
+
+TEST(CrossTable, RecordsAddedTogetherAreFiledAsOneByOne)
+{
+    const char* const vars[] = {"A", "b", "A", "c", "B", "a", ""};
+    auto records = [&vars] {
+        QList<CCrossRecord*> list;
+        for (const char* var : vars) {
+            auto* r = new CCrossRecord;
+            r->SetVarName(QString::fromLatin1(var));
+            r->SetPinIndex(int(list.size()));
+            list << r;
+        }
+        return list;
+    };
+    // Keys and, per key, the order of the records (by their pin index).
+    auto shape = [](const QMap<QString, QList<CCrossRecord*>*>& map) {
+        QStringList out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            QStringList order;
+            for (const CCrossRecord* r : *it.value())
+                order << QString::number(r->GetPinIndex());
+            out << it.key() + QLatin1Char(':') + order.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    CCrossTable single;
+    CCrossTable together;
+    single.AddRecord(QStringLiteral("Other"), new CCrossRecord);
+    together.AddRecord(QStringLiteral("Other"), new CCrossRecord);
+    for (CCrossRecord* r : records())
+        single.AddRecord(QStringLiteral("Main"), r);
+    together.AddRecords(QStringLiteral("Main"), records());
+    together.AddRecords(QStringLiteral("Main"), {});
+    EXPECT_EQ(shape(together.ByPOU()), shape(single.ByPOU()));
+    EXPECT_EQ(shape(together.ByVariable()), shape(single.ByVariable()));
+    EXPECT_EQ(shape(together.ByVariable()), (QStringList{":0,6", "A:0,2,5", "B:1,4", "C:3"}));
 }

@@ -233,6 +233,11 @@ QString CGlobalFunc::LocalVarToXMLString(CLocalVarContainer* locals)
     return locals ? cdataSafe(vp::DeclText::write(*locals)) : QString();
 }
 
+QString CGlobalFunc::XMLCDataText(const QString& text)
+{
+    return cdataSafe(text);
+}
+
 QString CGlobalFunc::XMLEncodeString(const QString& text)
 {
     QString out;

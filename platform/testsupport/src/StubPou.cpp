@@ -1,6 +1,8 @@
 #include <testsupport/StubPou.h>
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
+#include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
 
 #include <QDataStream>
@@ -43,6 +45,53 @@ bool CStubPOU::load(QDataStream& s)
         }
     }
     return s.status() == QDataStream::Ok;
+}
+
+void CStubPOU::Note(const QString& call)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const bool inModel = station && !GetPOUName().isEmpty() &&
+                         (station->POUs().Lookup(GetPOUName()) == this ||
+                          (GetFatherPOU() && GetFatherPOU()->GetChildPOUMap().Lookup(GetPOUName()) == this));
+    m_calls << QStringLiteral("%1 name=<%2> rw=%3 model=%4")
+                   .arg(call, GetPOUName())
+                   .arg(GetRWOpenCount())
+                   .arg(inModel ? 1 : 0);
+}
+
+void CStubPOU::SetPagesize(const QString& paper)
+{
+    Note(QStringLiteral("SetPagesize(%1)").arg(paper));
+}
+
+void CStubPOU::SetLDOptionInfo()
+{
+    Note(QStringLiteral("SetLDOptionInfo()"));
+}
+
+void CStubPOU::InitializePOU()
+{
+    Note(QStringLiteral("InitializePOU()"));
+}
+
+void CStubPOU::CFCViewZoom()
+{
+    Note(QStringLiteral("CFCViewZoom()"));
+}
+
+void CStubPOU::ReshapeAfterRename()
+{
+    Note(QStringLiteral("ReshapeAfterRename()"));
+}
+
+void CStubPOU::UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName)
+{
+    Note(QStringLiteral("UpdatePOUAcionBlock(%1,%2,%3)").arg(oldName).arg(flag ? 1 : 0).arg(newName));
+}
+
+void CStubPOU::UpdateChildPOUShowName()
+{
+    Note(QStringLiteral("UpdateChildPOUShowName()"));
 }
 
 void registerStubPouClasses(bool replace)

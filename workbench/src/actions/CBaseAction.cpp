@@ -111,7 +111,7 @@ bool CBaseAction::IsOffered(int id)
         // submenu, not a command.
         return id != 10600 && id != 10700 && id != 10800;
     case Kind::Project:
-        return id == 31400;
+        return id == 31300 || id == 31400;
     case Kind::Window:
     case Kind::View:
     case Kind::Help:

@@ -1,9 +1,10 @@
-// The Project menu: the library auto-update (31400). The other Project
-// commands come with their handlers.
+// The Project menu: the project password (31300) and the library
+// auto-update (31400). The other Project commands come with their handlers.
 
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
+#include "dialogs/DlgSetEncrypt.h"
 
 #include <common/UiHost.h>
 #include <libstore/CLibContainer.h>
@@ -23,8 +24,19 @@ void restoreModified(bool modified)
 
 void CProjectAction::onMenuSelect()
 {
-    if (m_id == 31400)
+    if (m_id == 31300)
+        doAuthSetting();
+    else if (m_id == 31400)
         doLibUpdate();
+}
+
+void CProjectAction::doAuthSetting()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    DlgSetEncrypt dialog(nullptr, nullptr);
+    vp::ui::host().exec(&dialog);
 }
 
 void CProjectAction::doLibUpdate()

@@ -48,6 +48,8 @@ public:
 public slots:
     void onMenuSelect() override;
     void doLibUpdate();
+    // The project's read-write password (DlgSetEncrypt without a POU).
+    void doAuthSetting();
 };
 
 // The states of the online and debug commands when the workbench goes

@@ -19,16 +19,28 @@
 class CArrayDB;
 class CArrayMonitorInfo;
 class CBaseDB;
+class CBaseType;
 class CBreakPoint;
 class CCrossRecord;
+class CError;
 class CElementTextInfo;
 class CFunctionBlockDB;
 class CLocalVarContainer;
+class CStringDB;
 class CTextInfoConst;
+class CTextInfoVariable;
 class QFile;
 struct tagXcgParameter;
 struct tagXcgSymbol;
 struct tagXcgTreeNode;
+
+// The section of a local variable in the checks' records.
+enum LocalVarType : int {
+    LocalVarInput = 0,
+    LocalVarOutput = 1,
+    LocalVarInOut = 2,
+    LocalVarInternal = 3,
+};
 
 // Interface summary of one POU (CIECPOU::GetPOUInfo).
 class CPOUInfo {
@@ -155,6 +167,8 @@ public:
 
     // --- text recognition ---
     void RecognizeData(const QString& text, CElementTextInfo* record, CBaseDB*& found);
+    // Recognises text into record; true when the recogniser reported no error.
+    bool RecognizeWithoutError(const QString& text, CElementTextInfo& record);
     // True when the text is a recipe reference.
     bool IsformulaRecognizeData(const QString& text, CElementTextInfo* record, CBaseDB*& found);
 
@@ -162,6 +176,9 @@ public:
     bool IsFunPOUName(const QString& name) const;
     static bool IsPrgPOUName(const QString& name);
     QString GetFunReturnTypeString(const QString& pouName) const;
+    // The IEC type id of a function's return type text: elementary names,
+    // STRING[(n)], enumerations (10) and pointers (13); -1 for any other.
+    static int GetReturnTypeID(const QString& typeText);
     // The source and target type texts of a conversion function's name:
     // TRUNC reads REAL to DINT, X_TO_Y (any case) the upper-cased parts
     // around the first "_TO_"; both empty for any other name.
@@ -231,6 +248,185 @@ public:
     // The colour of online values in the graphical editors.
     static QColor GetOnLineDebugColor();
 
+
+    // --- variable access trees of element texts (graphical editors) ---
+    // Every builder gives null when a symbol, an offset, a bound or a
+    // subtree is missing; xcgType receives the value type of the addressed
+    // variable (its input value is never read).
+    tagXcgTreeNode* GetLeftValueByTextInfo(CElementTextInfo* record, int& xcgType);
+    tagXcgTreeNode* GetRightValueByTextInfo(CElementTextInfo* record);
+    // The text is recognised first; a text with recognition errors gives null.
+    tagXcgTreeNode* GetLeftValueByVarText(const QString& text, int& xcgType);
+    tagXcgTreeNode* GetRightValueByVarText(const QString& text);
+    // The address of the instance a call element names.
+    tagXcgTreeNode* GetFBVarPointer(const QString& text);
+    tagXcgTreeNode* GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgType);
+    tagXcgTreeNode* GetGlobalVarLeftValue(CTextInfoVariable* var, int& xcgType);
+    tagXcgTreeNode* GetLocalVarRightValue(CTextInfoVariable* var);
+    tagXcgTreeNode* GetGlobalVarRightValue(CTextInfoVariable* var);
+    // Byte offset (bit number in a BIT array) of an element within its array.
+    tagXcgTreeNode* GetIntOffsetTreeNodeOfArrayPin(CTextInfoVariable* var);
+    // The address of a temporary (no path) or of a part of one (path: the
+    // records from the temporary down to target's container). result is
+    // left unchanged when the temporary has no symbol.
+    void CreateTempVarLeftValueTreeNode(QList<CBaseDB*>* path, tagXcgTreeNode*& result, CBaseDB* target);
+    // A member of an instance by name, following the chain's link names
+    // first; result is written only when found (callers clear it first).
+    static void GetFBInstanceSubVar(const CBaseDB* container, CBaseDB*& result, CTextInfoVariable* chain,
+                                    const QString& name);
+
+    // --- force marks ---
+    // Whether an assignment to the element text must leave a forced target alone.
+    bool CanBeForced(CElementTextInfo* record);
+    bool CanBeForced(const QString& text);
+    static bool CanElementDataBeWritten(CElementTextInfo* record);
+    tagXcgTreeNode* GetForceMarkRightValueByTextInfo(CElementTextInfo* record);
+    tagXcgTreeNode* GetForceMarkRightValueByVarText(const QString& text);
+    tagXcgTreeNode* GetLocalVarForceMarkRightValue(CTextInfoVariable* var);
+    tagXcgTreeNode* GetGlobalVarForceMarkRightValue(CTextInfoVariable* var);
+    // Distance from a variable to its force mark: the data area's total size.
+    static int GetForceMarkRegionOffset();
+    // IF NOT <mark of the target at address> THEN ... END_IF with an empty
+    // body, into result; false (result untouched) when the target is not
+    // forced or forcing is not supported.
+    bool CreateForceMarkIFNode(CBaseDB* target, tagXcgTreeNode*& result, tagXcgTreeNode* address);
+
+    // --- memory and structured assignments ---
+    // SYSSTRMEMCPY(destination, source, capacity - 1): the bounded copy of
+    // a STRING whose buffer holds capacity bytes.
+    tagXcgTreeNode* CreateStringAssignTreeNode(tagXcgTreeNode* destination, tagXcgTreeNode* source, int capacity);
+    // MEMCPY(destination, source, bytes).
+    tagXcgTreeNode* CreateArrayAssignTreeNode(tagXcgTreeNode* destination, tagXcgTreeNode* source, int bytes);
+    // The statements that copy a whole value of target's shape; null when
+    // nothing could be built.
+    tagXcgTreeNode* CreateComplicatedVarAsgnTreeNode(CBaseDB* target, tagXcgTreeNode* source,
+                                                     tagXcgTreeNode* destination, bool guard);
+    // offset -1: target is elementary and copied directly; otherwise a
+    // member found at that offset from both addresses.
+    tagXcgTreeNode* CreateSimpleMemAssignTreeNode(CBaseDB* target, int offset, tagXcgTreeNode* source,
+                                                  tagXcgTreeNode* destination, bool guard);
+    tagXcgTreeNode* CreateArrayWhileRightNode(tagXcgTreeNode* indexDecl, CArrayDB* array, int elementSize,
+                                              tagXcgTreeNode* source, tagXcgTreeNode* destination, bool guard);
+    tagXcgTreeNode* GetComplicatedVarAsgnTreeNode(CElementTextInfo* target, CElementTextInfo* source);
+
+    // --- temporaries and the function result ---
+    bool LookupTempVarOfBox(const QString& name, CBaseDB*& var);
+    // Takes ownership when true.
+    bool AddBoxVarToPOUTempVarMap(CBaseDB* var);
+    void DeleteBoxVarFromTempVarMap(const QString& name);
+    // The result variable of a function: STRING(n) holds n characters (n + 1
+    // bytes); a STRING without length is STRING(80).
+    void CreateFunPOUReturnVar();
+    // The LocalDecl of a STRING temporary of that type text ("STRING(n)";
+    // a bare "STRING" is STRING(80)); null for any other text.
+    tagXcgTreeNode* CreateStringLocalTreeNode(const QString& typeText, const QString& name);
+    void DealWithTempVariable(tagXcgTreeNode* pouEnd);
+    void InitTempVariable(tagXcgTreeNode* pouEnd, CBaseDB* var, QList<CBaseDB*>* path);
+    void InitStringTempVarible(CStringDB* var, int letterSize, tagXcgTreeNode* address, tagXcgTreeNode*& current,
+                               tagXcgTreeNode*& assign, tagXcgTreeNode*& value, tagXcgTreeNode* pouEnd,
+                               bool insideStructure);
+    void GetInitTempSimpleVarAsgnAndRightTreeNode(CBaseDB* var, tagXcgTreeNode*& assign, tagXcgTreeNode*& value);
+    // Assign(address, initial value of var) before pouEnd; false when the
+    // value does not convert or the address is missing.
+    bool InsertInitialValue(tagXcgTreeNode* pouEnd, tagXcgTreeNode* address, CBaseDB* var);
+    // The statements that end the POU (a function: its result); null when
+    // the result variable or its symbol is missing.
+    tagXcgTreeNode* GetDefaultReturnLogic();
+    // PouBegin (the POU's symbol) and PouEnd, partners and linked; null when
+    // the POU has no symbol or memory ran out.
+    tagXcgTreeNode* CreatePOUFrame();
+
+    // --- operator catalogue and type promotion ---
+    static bool IsArithmeticOperators(const QString& name);
+    static bool IsLogicOperators(const QString& name);
+    static bool IsBitShiftOperators(const QString& name);
+    static bool IsComparisionOperators(const QString& name);
+    static bool IsSelectionOperators(const QString& name);
+    static bool IsBasicMathOperators(const QString& name);
+    static bool IsTypeConversionOperator(const QString& name);
+    static int GetIECDataTypePromoted(int type);
+    static int GetNEGIECDataTypePromoted(int type);
+    static int GetMODIECDataTypePromoted(int left, int right);
+    static int GetTopRealType();
+    static int GetBasicMathReturnType();
+
+    // --- online monitoring lists (display cycles of the editors) ---
+    void AddOnLineVarToList(CBaseDB* var);
+    void AddOnlineVars2FunLocalVarList(CBaseDB* var);
+    void AddOnlineVars2PointerMonitorVarList(CBaseDB* var);
+    static void IncreaseVarOnlineRefNum(CBaseDB* var);
+    static void IncreaseVarOnlineRefNum(CArrayMonitorInfo* record);
+    static void DecreaseVarOnlineRefNum(CBaseDB* var);
+    static void DecreaseVarOnlineRefNum(CArrayMonitorInfo* record);
+    void AddArrayMonitorInfo(const QString& text, const CBaseDB* container, CElementTextInfo* record);
+    void SetArrayMonitorInfo(const QString& text, CArrayMonitorInfo* record);
+    bool LookupArrayMonitorInfo(const QString& text, CArrayMonitorInfo*& record);
+    void RemoveArrayMonitorInfo(const QString& text);
+    void CreateArrayOnlineInfo(CArrayMonitorInfo* record, const CBaseDB* container, CElementTextInfo* text);
+    void CreateArrayOnlineInfo(CArrayMonitorInfo* record, const CBaseDB* container, CTextInfoVariable* var);
+    // Type 0: the array and one index record per subscript.
+    void FillArrayElementOnlineInfo(CArrayMonitorInfo* record, const CBaseDB* container, CTextInfoVariable* var);
+    static bool LookupOnLineDirectVar(const QString& text, CBaseDB*& var);
+    static void AddDirectOnLineVar(CBaseDB* var);
+    void CommClearLastOnlineVar();
+    void ResetOnlineRefVar() override;
+    void ClearInvisibleOnlineVar() override;
+    void DestroyInvisibleList() override;
+    // The station's key of an element text of this POU.
+    QString MonitorKey(const QString& text) const;
+
+    // --- checks of the declarations ---
+    bool CheckLocalVar(QList<CError*>* errors);
+    CError* CreateOneLocalVarError(CBaseDB* var, int place, int kind);
+    bool CheckComplexVarValidforFBorFUN();
+    bool CheckComplicatedLocalVar(CBaseDB* var, int place, int kind);
+    bool IsValidComplexVar(CBaseDB* var, CBaseType* type);
+    bool IsValidArrayVar(CArrayDB* array);
+    bool CompareSimplePinOfComplexVar(CBaseDB* member, CBaseDB* definition, bool isStructMember, bool compareArea);
+    static bool IsVarContainFBMember(CBaseDB* var);
+    bool CheckPOUNameForExternLib(QList<CError*>* errors);
+    bool TypeCanBeDefined(const QString& typeName);
+    // The module type of the error positions of this POU's language.
+    char GetModuleTypeOfLanguage() const;
+
+    // --- XML export ---
+    // Writes "<path>.xml" (only the last component's suffix replaced)
+    // through a temporary file that replaces the target after a complete
+    // write; false (no file left) on any failure. Option 1 adds the
+    // compiled and template lines.
+    bool ExportXMLPOUContent(const QString& path, uint option) override;
+    // The body; the base writes nothing and fails.
+    virtual bool WriteXMLPOULogicContent(QFile* file);
+    using CPOU::WriteXMLPOULogicContent;
+    static bool WriteXMLHeader(QFile* file);
+    static bool WriteXMLPOUBlockStart(QFile* file);
+    bool WriteXMLPOUBlockHeader(QFile* file, uint option);
+    bool WriteXMLVarBlock(QFile* file);
+    static bool WriteXMLPOUBlockEnd(QFile* file);
+    void WriteXMLCompiledFlag(QFile* file);
+    static void WriteXMLTemplateFalg(QFile* file);
+    static bool WriteXMLContent(QFile* file, const QString& text);
+    // The return type of an imported function's declaration text; stored
+    // when valid.
+    bool XMLParseFunRetType(const QString& header);
+    // The file an export to path writes.
+    static QString XMLExportFileName(const QString& path);
+
+    // --- code that could not be built ---
+    // A statement whose code could not be built is never dropped silently:
+    // the compile of the POU fails with 3300 at the statement's line. A
+    // builder that puts an empty statement in place of a part it could not
+    // build counts a gap, so that the statement's compiler sees it.
+    void NoteCodeGap() { ++m_codeGaps; }
+    int CodeGaps() const { return m_codeGaps; }
+    void NoteLostStatement(int line);
+    int LostStatements() const { return m_lostStatements; }
+    void ClearLostStatements()
+    {
+        m_lostStatements = 0;
+        m_codeGaps = 0;
+    }
+
     // --- breakpoints of the derived POUs ---
     using CPOU::PouAddBPToSourceContainer;
     virtual bool PouAddBPToSourceContainer(const QString& pouName, int line, CBreakPoint* bp);
@@ -245,6 +441,14 @@ protected:
     COnlineLists lastOnlineLists;
     bool recollectOnlineVars = true;
     CFunctionBlockDB* thisDebugDB = nullptr;
+
+private:
+    // Appends a registrable variable to a list of the current cycle and
+    // counts it; false for null and structured variables.
+    static bool Register(QList<CBaseDB*>& list, CBaseDB* var);
+
+    int m_codeGaps = 0;
+    int m_lostStatements = 0;
 };
 
 // A printer is installed (the workbench's printer list is not empty).

@@ -22,6 +22,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class CArrayDB;
 class CBaseDB;
 class CElementTextInfo;
@@ -37,6 +39,10 @@ class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
 class CSyntaxMark;
+
+namespace vp::iec::semantic {
+class ParseMemo;
+}
 
 // How a value fits a target type (ConstantCanEvaluate).
 enum DATATYPEMATCHERROR : int {
@@ -330,6 +336,11 @@ private:
 
     // --- token cursor ---
     tagLexicalToken GetNextToken();
+    // GetNextToken's token without a copy of its text: the text belongs to
+    // the token list (or is a constant spelling).
+    tagLexicalToken PeekNextToken();
+    // Frees m_curToken's text when it is its own.
+    void ReleaseCurrentToken();
     tagLexicalToken GetConstToken();
     void ShiftToken();
     int GetTopSymbol();
@@ -345,7 +356,7 @@ private:
     // 0 program, 1 function block, 2 function, 255 (vp::PouType::None) no POU.
     quint8 GetPOUType(const QString& pouName, QString& returnType);
     bool GetPointerType(const QString& typeText, QString& targetType);
-    QString GetTypeInString(tagSemanticItem item);
+    QString GetTypeInString(const tagSemanticItem& item);
     bool IsAnyBitType(unsigned int code);
     bool IsTimeType(unsigned int code);
     bool IsSameTimeType(unsigned int a, unsigned int b);
@@ -360,15 +371,15 @@ private:
 
     // --- operand compatibility and result types ---
     DATATYPEMATCHERROR ConstantCanEvaluate(unsigned int target, tagSemanticItem& source);
-    bool CanCompare(tagSemanticItem left, tagSemanticItem right);
-    bool CanAddAndSub(tagSemanticItem left, tagSemanticItem right);
-    bool CanMulAndDiv(tagSemanticItem left, tagSemanticItem right, bool isMul);
-    void GetResultBaseType(tagSemanticItem left, tagSemanticItem& right);
+    bool CanCompare(const tagSemanticItem& left, const tagSemanticItem& right);
+    bool CanAddAndSub(const tagSemanticItem& left, const tagSemanticItem& right);
+    bool CanMulAndDiv(const tagSemanticItem& left, const tagSemanticItem& right, bool isMul);
+    void GetResultBaseType(const tagSemanticItem& left, tagSemanticItem& right);
     int GetInstructionIECType(int left, int right);
     void SetExpressionType(CExpressionBasic* node, CSyntaxMark* mark);
     bool IsZeroOfDivisor(CExpression* expression);
     bool IsComplexExpression(CExpression* expression);
-    bool IsValidateCaseRange(unsigned int selector, tagSemanticItem label);
+    bool IsValidateCaseRange(unsigned int selector, const tagSemanticItem& label);
 
     // --- literal and direct-address typing ---
     bool GetConstantType(tagLexicalToken token, tagSemanticItem& item);
@@ -416,17 +427,20 @@ private:
     CBaseDB* RecognizedDeclaration(const QString& text);
 
     // --- identifier typing ---
+    // The recogniser's verdict on a one-token text into record (taken from
+    // the parse's memo when the text was recognised before).
+    void RecognizeToken(const tagLexicalToken& token, CElementTextInfo* record);
     bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
     // --- assignment and operator checks ---
     // Each reports what it refuses (setting m_bHasError, clearing m_bNoError).
     void CheckArrayAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckFBOrStructAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckEnumAsgn(tagSemanticItem target, tagSemanticItem source);
-    void CheckMOD(tagSemanticItem right, tagSemanticItem left);
+    void CheckFBOrStructAsgn(const tagSemanticItem& target, const tagSemanticItem& source);
+    void CheckEnumAsgn(const tagSemanticItem& target, const tagSemanticItem& source);
+    void CheckMOD(const tagSemanticItem& right, const tagSemanticItem& left);
     // right becomes the result item.
-    void CheckLogicalOperatorParameter(tagSemanticItem left, tagSemanticItem& right);
+    void CheckLogicalOperatorParameter(const tagSemanticItem& left, tagSemanticItem& right);
     // Reports an error of the checks: "不能将'%1'类型转换为'%2'类型" and the others.
     void ReportCheckError(const QString& text, int index, int line);
 
@@ -462,8 +476,8 @@ private:
     bool CheckUserDefinedFunExpression(CExpression* expression, QString& name);
 
     // --- cross references ---
-    void AddToCrossTable(CExpression* expression, tagSemanticItem item, int referType);
-    void AddVarToCrossTableInOperator(CExpressionBasic* op, tagSemanticItem left, tagSemanticItem right);
+    void AddToCrossTable(CExpression* expression, const tagSemanticItem& item, int referType);
+    void AddVarToCrossTableInOperator(CExpressionBasic* op, const tagSemanticItem& left, const tagSemanticItem& right);
     void AddFunParameterToCrossTable(const QString& functionName, CParameterList* params, int line);
 
     // --- CASE labels ---
@@ -501,6 +515,11 @@ private:
     QVector<int> m_caseLabelMarks;
     QVector<tagSubRange> m_caseLabels;
     tagLexicalToken m_curToken{nullptr, ParseSymbol::EndOfInput, 0, 1};  // text freed through the POU
+    // m_curToken is the cursor's copy of this node (null: the end of the
+    // text), unchanged since it was read.
+    const tagLexicalTokenList* m_curTokenNode = nullptr;
+    bool m_curTokenRead = false;
+    bool m_curTokenBorrowed = false;  // m_curToken's text is not its own (PeekNextToken)
     QString m_lookaheadText;
     QVector<tagSemanticItem> m_paramStack;
     QVector<int> m_argCounts;
@@ -513,7 +532,10 @@ private:
     quint16 m_caseLine = 0;
     CVPFlexLexer m_lexer;
     int m_curCallParamCount = 0;
-    tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens; freed by EndParse and the destructor
+    tagLexicalTokenList* m_pTokenList = nullptr;  // the text's tokens, in m_tokenBlocks; freed by EndParse
+    vp::lex::TokenBlocks m_tokenBlocks;
     RuleFrame m_frame;
     int m_settledErrors = 0;  // records in the POU's error list when errors were last dealt with
+    // What was recognised during the running yyparse; null outside it.
+    std::unique_ptr<vp::iec::semantic::ParseMemo> m_memo;
 };

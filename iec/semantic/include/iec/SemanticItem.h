@@ -53,6 +53,9 @@ struct tagSemanticItem {
     tagSemanticItem() = default;
     tagSemanticItem(const tagSemanticItem&) = default;
     tagSemanticItem& operator=(const tagSemanticItem&) = default;
+    // Items move between the stacks and the reductions' frame on every step.
+    tagSemanticItem(tagSemanticItem&&) noexcept = default;
+    tagSemanticItem& operator=(tagSemanticItem&&) noexcept = default;
     ~tagSemanticItem() = default;
 
     bool operator==(const tagSemanticItem& other) const;

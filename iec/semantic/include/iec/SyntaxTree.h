@@ -197,6 +197,13 @@ public:
     // The call's value tree; statements the value needs first are appended
     // to *preChain.
     virtual tagXcgTreeNode* CompileCall(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
+    // A standard function or operator called by name (call kind 3).
+    tagXcgTreeNode* CompileOperatorCall(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
+    // A user FUNCTION (call kind 2).
+    tagXcgTreeNode* CompileFunctionCall(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
+    // The expressions of the parameter list in order; false when an element
+    // is no expression (a named parameter).
+    bool CollectOperands(QList<CExpression*>& operands) const;
 
     qint32 m_callKind = 0;  // 1 head of an instance call, 2 user FUNCTION, 3 standard function or operator
     QString m_name;
@@ -209,6 +216,9 @@ class CExpressionBasic : public CExpression {
 public:
     CExpressionBasic();
     ~CExpressionBasic() override;
+
+    // The operator's value tree.
+    tagXcgTreeNode* GetOperatorTreeNode(CIEC2STPOU* pou, tagXcgTreeNode** preChain);
 
     CExpression* m_pLeft = nullptr;   // owned; the operand of a unary operator, the low bound of a range
     CExpression* m_pRight = nullptr;  // owned
@@ -250,8 +260,20 @@ class CStatement : public CSyntaxElement {
     Q_OBJECT
 public:
     CStatement();
+
+    // tail linked behind the last statement of head's chain; head, or null
+    // when an argument is missing.
+    static tagXcgTreeNode* AppendToStatementChain(CIEC2STPOU* pou, tagXcgTreeNode* head, tagXcgTreeNode* tail);
+    // IF NOT <force mark of target> THEN tree END_IF when the target can be
+    // forced, else tree; null when an argument is missing.
+    static tagXcgTreeNode* AddForceMarkCheck(CIEC2STPOU* pou, CExpression* target, tagXcgTreeNode* tree);
+
     qint32 m_stmtKind = StmtKind::Part;
 };
+
+// The first call of a user FUNCTION inside an expression (operator operands
+// and call arguments, left to right); null when there is none.
+const CExpressionCALL* FindUserFunctionCall(const CExpression* e);
 
 class CStatementList;
 
@@ -259,24 +281,28 @@ class CStatementNOP : public CStatement {
     Q_OBJECT
 public:
     CStatementNOP();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementRETURN : public CStatement {
     Q_OBJECT
 public:
     CStatementRETURN();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementEXIT : public CStatement {
     Q_OBJECT
 public:
     CStatementEXIT();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementREPEAT : public CStatement {
     Q_OBJECT
 public:
     CStatementREPEAT();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementREPEAT() override;
     CStatementList* m_pBody = nullptr;
     CExpression* m_pCondition = nullptr;  // UNTIL
@@ -286,6 +312,7 @@ class CStatementWHILE : public CStatement {
     Q_OBJECT
 public:
     CStatementWHILE();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementWHILE() override;
     CStatementList* m_pBody = nullptr;
     CExpression* m_pCondition = nullptr;
@@ -295,6 +322,9 @@ class CStatementCALL : public CStatement {
     Q_OBJECT
 public:
     CStatementCALL();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
+    tagXcgTreeNode* CompileProgramCall(CIEC2STPOU* pou);
+    tagXcgTreeNode* CompileFBCall(CIEC2STPOU* pou);
     ~CStatementCALL() override;
     qint32 m_callKind = 0;  // 0 PROGRAM, 1 function-block instance, 2 FUNCTION as a statement
     CParameterList* m_pParams = nullptr;
@@ -307,6 +337,7 @@ class CStatementASGN : public CStatement {
     Q_OBJECT
 public:
     CStatementASGN();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementASGN() override;
     CExpression* m_pLeft = nullptr;
     CExpression* m_pRight = nullptr;
@@ -317,6 +348,7 @@ class CStatementParamASGN : public CStatement {
     Q_OBJECT
 public:
     CStatementParamASGN();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementParamASGN() override;
     // Pin class 0 gives 1, 2 gives 2, 3 gives 0 (assigned before the call);
     // pin class 1 gives 3 (an output read back after it).
@@ -334,6 +366,7 @@ class CStatementIF : public CStatement {
     Q_OBJECT
 public:
     CStatementIF();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementIF() override;
     CIForElseIFItem* m_pFirstItem = nullptr;
     CElseIForElseItem* m_pElsePart = nullptr;  // none without ELSIF and ELSE
@@ -366,6 +399,7 @@ class CStatementCASE : public CStatement {
     Q_OBJECT
 public:
     CStatementCASE();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementCASE() override;
     CExpression* m_pSelector = nullptr;
     CCaseList* m_pCaseList = nullptr;
@@ -379,6 +413,10 @@ class CCaseElement : public CStatement {
     Q_OBJECT
 public:
     CCaseElement();
+    // One IfElse per label, chained through their third operand.
+    tagXcgTreeNode* CompileCaseElement(CIEC2STPOU* pou, CExpression* selector);
+    // selector = label, or low <= selector AND selector <= high for a range.
+    tagXcgTreeNode* GetLabelCondition(CIEC2STPOU* pou, CExpression* selector, CExpression* label);
     ~CCaseElement() override;
     CCaseElementList* m_pLabels = nullptr;
     CStatementList* m_pStatements = nullptr;
@@ -390,6 +428,10 @@ class CStatementFOR : public CStatement {
     Q_OBJECT
 public:
     CStatementFOR();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
+    // The FOR with constant bounds and step: target is the control
+    // variable's address, initial the chain of its first assignment.
+    tagXcgTreeNode* CompileConstantFor(CIEC2STPOU* pou, tagXcgTreeNode* target, tagXcgTreeNode* initial);
     ~CStatementFOR() override;
     CExpression* m_pControlVar = nullptr;
     CFORList* m_pForList = nullptr;
@@ -410,6 +452,7 @@ class CStatementList : public CStatement {
     Q_OBJECT
 public:
     CStatementList();
+    tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
     ~CStatementList() override;
     QList<CStatement*> m_items;  // owned, in source order
 };

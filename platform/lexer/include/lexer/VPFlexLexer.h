@@ -10,6 +10,8 @@
 // Threads: the class keeps no state between calls; every call scans with a
 // scanner of its own, so any number of tokenizers may work at once.
 
+#include <cstddef>
+
 struct tagLexicalToken {
     char* text;  // the token as written, NUL-terminated GBK bytes, malloc'd, owned by the record
     int code;    // token code (vp::lex::TokenCode, or the character code of a one-character token)
@@ -82,6 +84,37 @@ enum LiteralKind : int {
     DateAndTime = 8,   // DT#, DATE_AND_TIME#
     TimeOfDay = 9,     // TOD#, TIME_OF_DAY#
     TypedBitString = 10,  // BYTE# WORD# DWORD# LWORD#
+};
+
+}  // namespace vp::lex
+
+namespace vp::lex {
+
+// A token list for a reader of a whole ST body (the ST parser): the nodes and
+// their texts are cut from a few large blocks that this object owns, so a
+// text of many thousand tokens costs a handful of allocations instead of two
+// per token. The list belongs to the object: it lives until the next scan,
+// clear() or the object's end, and must never be handed to FreeTokenListMem
+// nor its texts to free. The list itself is what GetTokenListForST gives.
+class TokenBlocks {
+public:
+    TokenBlocks() = default;
+    ~TokenBlocks();
+    TokenBlocks(const TokenBlocks&) = delete;
+    TokenBlocks& operator=(const TokenBlocks&) = delete;
+
+    // As CVPFlexLexer::GetTokenListForST; the previous list is released first.
+    int scanST(const char* text, tagLexicalTokenList*& head);
+    // Releases the list.
+    void clear();
+
+private:
+    friend class TokenSink;
+    struct Block;
+    // len bytes aligned for a node; null when memory ran out.
+    void* take(std::size_t len);
+
+    Block* m_blocks = nullptr;
 };
 
 }  // namespace vp::lex

@@ -210,6 +210,7 @@ private:
     QString ElementName(int linear) const;
 
     vp::TypeSpec m_spec;
+    QString m_specText;  // m_spec.text()
     QHash<int, CBaseDB*> m_elements;  // children
     qint8 m_memberTypeId = vp::TypeId::NoType;
 };

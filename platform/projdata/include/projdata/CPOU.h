@@ -172,6 +172,8 @@ public:
     void RemoveAllInfoGeneratedByCompile();
     // Into the project's cross table under this POU; takes ownership.
     void AddCrossRecord(CCrossRecord* record);
+    // AddCrossRecord for each record, in order.
+    void AddCrossRecords(const QList<CCrossRecord*>& records);
     // Into this POU's own list; takes ownership.
     void AddLocalCrossRecord(CCrossRecord* record);
     void ReleaseCrossRecordList();
@@ -185,6 +187,8 @@ public:
     void ClearTempVars();
 
     // --- lookups ---
+    // A local variable; in a function also its result (the temporary of
+    // the function's own name, while it exists).
     bool LookupLocalVar(const QString& name, CBaseDB*& var) const;
     // A global variable, or for a program one of its own group's variables.
     bool LookupGlobalVar(const QString& name, CBaseDB*& var) const;
@@ -296,6 +300,27 @@ public:
     virtual void ResetOnlineRefVar();
     virtual void ClearInvisibleOnlineVar();
     virtual void DestroyInvisibleList();
+
+    // --- steps of the project tree that only some languages take (the base
+    // does nothing; the editor classes override what they need) ---
+    // A new POU's page size ("A0" for a new LD POU), before its name is set.
+    virtual void SetPagesize(const QString& paper);
+    // Reloads the language's display options after one of its POUs was
+    // created (LD).
+    virtual void SetLDOptionInfo();
+    // The body of a new POU (the SFC chart: initial step, transition, jump),
+    // after its name, type and texts are set.
+    virtual void InitializePOU();
+    // Applies the POU's own current view zoom again (CFC).
+    virtual void CFCViewZoom();
+    // The POU's name changed: its body is laid out again (LD).
+    virtual void ReshapeAfterRename();
+    // An action of this POU was renamed from oldName to newName (names
+    // without the POU's prefix): the chart's action blocks follow (SFC).
+    virtual void UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName);
+    // The show names of the children changed: the chart's references follow
+    // (SFC).
+    virtual void UpdateChildPOUShowName();
 
 protected:
     // The base record without the variables, and its reader.

@@ -140,6 +140,10 @@ public:
     const QMap<QString, quint32>& FunVersionMap() const { return m_funVersions; }
     // Builds the FB type list from the FB POUs (after a load).
     void RebuildFBTypes();
+    // Names of POUs (and "SFC.ACTION" children) whose stored POU file in the
+    // project folder still bears that former name after a rename, each once.
+    QStringList& StalePouFiles() { return m_stalePouFiles; }
+    const QStringList& StalePouFiles() const { return m_stalePouFiles; }
 
     // --- variables ---
     CDBContainer& GetDBContainer() { return m_db; }
@@ -275,6 +279,7 @@ private:
     QMap<QString, CBaseType*> m_fbTypeMap;
     QMap<QString, quint32> m_typeVersions;
     QMap<QString, quint32> m_funVersions;
+    QStringList m_stalePouFiles;
     CUserTypeContainer m_types;
     QList<CBaseType*> m_libTypes;
     QMap<QString, CBaseType*> m_libTypeMap;

@@ -206,6 +206,9 @@ public:
 
     // Takes ownership of the record; it is listed under its POU and variable.
     void AddRecord(const QString& pouName, CCrossRecord* record);
+    // The same for many records of one POU, in their order (each variable's
+    // list is looked up once per call).
+    void AddRecords(const QString& pouName, const QList<CCrossRecord*>& records);
     void RemovePOURecords(const QString& pouName);
     void Clear();
 
@@ -218,6 +221,8 @@ private:
     QMap<QString, QList<CCrossRecord*>*> m_byPou;  // owns the records
     QMap<QString, QList<CCrossRecord*>*> m_byVar;  // index
     QStringList m_flagged;
+    QString m_lastPouName;  // the POU name AddRecord was last given, and its key
+    QString m_lastPouKey;
 };
 
 Q_DECLARE_METATYPE(CError)

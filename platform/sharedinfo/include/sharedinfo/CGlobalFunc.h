@@ -78,6 +78,9 @@ public:
     static QString GlobalVarToXMLString(CGlobalVarContainer* group);
     static QString LocalVarToXMLString(CLocalVarContainer* locals);
     // & < > " ' as XML entities.
+    // The text for a "<![CDATA[" ... "]]>" section: a "]]>" inside it is
+    // closed and reopened ("]]]]><![CDATA[>"), which readers join back.
+    static QString XMLCDataText(const QString& text);
     static QString XMLEncodeString(const QString& text);
 
     // --- data layout (forwarded to vp::Layout) ---

@@ -4,6 +4,8 @@
 
 #include <projdata/CPOU.h>
 
+#include <QStringList>
+
 namespace vp::test {
 
 class CStubPOU : public CPOU {
@@ -17,8 +19,26 @@ public:
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;
 
+    // The language steps the project tree asks of the POU, in call order,
+    // each with the POU's state at the call:
+    // "InitializePOU() name=<Seq> rw=0 model=0" (model 1: the current
+    // station holds this object under its name).
+    const QStringList& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+
+    void SetPagesize(const QString& paper) override;
+    void SetLDOptionInfo() override;
+    void InitializePOU() override;
+    void CFCViewZoom() override;
+    void ReshapeAfterRename() override;
+    void UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName) override;
+    void UpdateChildPOUShowName() override;
+
 private:
+    void Note(const QString& call);
+
     QString m_body;
+    QStringList m_calls;
 };
 
 // Registers CStubPOU for every language (LD .. IL) that has no class yet;

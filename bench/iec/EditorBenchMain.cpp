@@ -1,0 +1,67 @@
+// iec_editor_bench: the ST editor's open of a generated 10,000-line POU with
+// every line coloured, and the check and compile of that POU as a user's
+// compile runs them.
+#include "StEditorBench.h"
+
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTPOU.h>
+#include <iectextedit/CSTTextEdit.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+namespace {
+
+constexpr int kLines = 10000;
+
+void BM_EditorOpenAndStyle(benchmark::State& state)
+{
+    iecbench::EditorBenchProject project(kLines);
+    if (!project.error().isEmpty()) {
+        state.SkipWithError(qPrintable(project.error()));
+        return;
+    }
+    for (auto _ : state) {
+        CSTEditorWin win(project.bench());
+        win.load();
+        win.getSTWin()->colouriseAll();
+        benchmark::DoNotOptimize(win.getSTWin()->lines());
+    }
+    state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EditorOpenAndStyle)->Unit(benchmark::kMillisecond);
+
+void BM_CheckAndCompile(benchmark::State& state)
+{
+    iecbench::EditorBenchProject project(kLines);
+    if (!project.error().isEmpty()) {
+        state.SkipWithError(qPrintable(project.error()));
+        return;
+    }
+    QString why;
+    for (auto _ : state) {
+        state.PauseTiming();
+        project.reset();
+        state.ResumeTiming();
+        if (!project.checkAndCompile(project.bench(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            break;
+        }
+    }
+    state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CheckAndCompile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

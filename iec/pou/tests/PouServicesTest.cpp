@@ -1,0 +1,352 @@
+// Services of the POU base that the editors use beside the code trees: the
+// operator catalogue and type promotion, the online registration lists,
+// the declaration checks, the XML export frame and the print title block.
+#include <iec/CIECPOU.h>
+#include <iec/COperatorManager.h>
+#include <iec/CPOUDetail.h>
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+
+#include "TargetScope.h"
+#include "TestPou.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <projdata/MonitorRecords.h>
+#include <projdata/VarContainers.h>
+
+#include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using iectest::TargetScope;
+
+class PouServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        project = iectest::buildProject();
+        ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+        main = iectest::iecPou(*project, QStringLiteral("Main"));
+        ASSERT_NE(main, nullptr);
+    }
+    CBaseDB* var(CPOU* pou, const char* name)
+    {
+        CBaseDB* v = nullptr;
+        if (!pou->LookupLocalVar(QLatin1String(name), v))
+            pou->LookupGlobalVar(QLatin1String(name), v);
+        return v;
+    }
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CIECPOU* main = nullptr;
+};
+
+TEST(OperatorCatalogue, FamiliesAndConversionNames)
+{
+    EXPECT_TRUE(CIECPOU::IsLogicOperators(QStringLiteral("and")));
+    EXPECT_FALSE(CIECPOU::IsLogicOperators(QStringLiteral("NAND")));
+    EXPECT_TRUE(CIECPOU::IsSelectionOperators(QStringLiteral("Limit")));
+    EXPECT_TRUE(CIECPOU::IsBasicMathOperators(QStringLiteral("expt")));
+    EXPECT_TRUE(CIECPOU::IsTypeConversionOperator(QStringLiteral("int_to_real")));
+    EXPECT_TRUE(CIECPOU::IsTypeConversionOperator(QStringLiteral("TRUNC")));
+    EXPECT_FALSE(CIECPOU::IsTypeConversionOperator(QStringLiteral("INT_TO_INT")));
+    QString source, target;
+    CIECPOU::GetTypeConversionOperatorType(QStringLiteral("int_to_real"), source, target);
+    EXPECT_EQ(source + QLatin1Char('>') + target, QStringLiteral("INT>REAL"));
+    CIECPOU::GetTypeConversionOperatorType(QStringLiteral("Trunc"), source, target);
+    EXPECT_EQ(source + QLatin1Char('>') + target, QStringLiteral("REAL>DINT"));
+}
+
+TEST(OperatorCatalogue, Pins)
+{
+    const struct {
+        const char* name;
+        int inputs;
+        const char* pins;  // joined by blanks, then "OUT"
+    } rows[] = {
+        {" mux ", 3, "K IN0 IN1"}, {"LIMIT", 3, "MIN IN MAX"}, {"shl", 2, "IN N"},  {"REAL_TO_INT", 1, "IN"},
+        {"ADR", 1, "IN"},          {"sizeof", 1, "IN"},        {"EXPT", 2, "IN0 IN1"},
+    };
+    for (const auto& row : rows) {
+        // Lists are appended to.
+        QStringList ins{QStringLiteral("x")}, outs{QStringLiteral("y")};
+        int inputs = -1, outputs = -1;
+        ASSERT_TRUE(COperatorManager::GetOperatorInOutPinInfo(QLatin1String(row.name), inputs, outputs, &ins, &outs))
+            << row.name;
+        EXPECT_EQ(inputs, row.inputs) << row.name;
+        EXPECT_EQ(outputs, 1);
+        EXPECT_EQ(ins.mid(1).join(QLatin1Char(' ')), QLatin1String(row.pins)) << row.name;
+        EXPECT_EQ(outs, (QStringList{QStringLiteral("y"), QStringLiteral("OUT")}));
+    }
+    int inputs = 5, outputs = 5;
+    QStringList untouched{QStringLiteral("x")};
+    EXPECT_FALSE(COperatorManager::GetOperatorInOutPinInfo(QStringLiteral("FOO"), inputs, outputs, &untouched, nullptr));
+    EXPECT_EQ(inputs + outputs, 0);
+    EXPECT_EQ(untouched.size(), 1);
+    EXPECT_TRUE(COperatorManager::CanOperatorAddInput(QStringLiteral("mul")));
+    EXPECT_FALSE(COperatorManager::CanOperatorAddInput(QStringLiteral("XOR")));
+    EXPECT_FALSE(COperatorManager::CanOperatorAddInput(QString()));
+}
+
+TEST(OperatorCatalogue, PromotionByTarget)
+{
+    struct Row {
+        quint8 target;
+        bool lreal;
+        int (*promote)(int, int);
+        int a, b;
+        int expected;
+    };
+    auto arith = [](int a, int) { return CIECPOU::GetIECDataTypePromoted(a); };
+    auto negate = [](int a, int) { return CIECPOU::GetNEGIECDataTypePromoted(a); };
+    auto mod = [](int a, int b) { return CIECPOU::GetMODIECDataTypePromoted(a, b); };
+    auto top = [](int, int) { return CIECPOU::GetTopRealType(); };
+    const Row rows[] = {
+        {0, true, arith, DT_SINT, 0, DT_DINT},  {2, true, arith, DT_SINT, 0, DT_INT},
+        {2, true, arith, DT_WORD, 0, DT_WORD},  {2, true, arith, DT_REAL, 0, DT_REAL},
+        {5, true, arith, DT_INT, 0, DT_DINT},   {3, false, arith, DT_INT, 0, -1},
+        {0, true, mod, DT_UINT, DT_LINT, DT_LWORD}, {0, true, mod, DT_INT, DT_UDINT, DT_DINT},
+        {2, true, mod, DT_USINT, DT_SINT, DT_UINT}, {0, true, mod, DT_USINT, DT_SINT, DT_UDINT},
+        {0, true, mod, DT_REAL, DT_INT, -1},        {0, true, negate, DT_UDINT, 0, DT_DINT},
+        {0, true, negate, DT_BOOL, 0, -1},          {2, true, negate, DT_SINT, 0, DT_INT},
+        {0, true, top, 0, 0, DT_LREAL},             {2, true, top, 0, 0, DT_REAL},
+        {5, false, top, 0, 0, -1},
+    };
+    for (const Row& row : rows) {
+        TargetScope scope(row.target, true, true, row.lreal);
+        EXPECT_EQ(row.promote(row.a, row.b), row.expected) << int(row.target) << " " << row.a << " " << row.b;
+    }
+}
+
+TEST_F(PouServices, OnlineRegistrationsAreCounted)
+{
+    CBaseDB* i = var(main, "i");
+    ASSERT_NE(i, nullptr);
+    // Two registrations, then two cycles released: back to 0.
+    main->AddOnLineVarToList(i);
+    main->AddOnLineVarToList(i);
+    EXPECT_EQ(i->GetOnlineRefNum(), 2);
+    EXPECT_TRUE(CAppGlobalFunc::GetOnlineMonitorList().contains(i));
+    main->ResetOnlineRefVar();
+    EXPECT_EQ(i->GetOnlineRefNum(), 2);
+    main->ResetOnlineRefVar();
+    EXPECT_EQ(i->GetOnlineRefNum(), 0);
+    EXPECT_FALSE(CAppGlobalFunc::GetOnlineMonitorList().contains(i));
+    // Structured variables are not registered themselves.
+    CBaseDB* pt = var(main, "pt");
+    main->AddOnLineVarToList(pt);
+    EXPECT_EQ(pt->GetOnlineRefNum(), 0);
+    EXPECT_TRUE(main->OnlineLists().monitorVars.isEmpty());
+    CIECPOU::DecreaseVarOnlineRefNum(i);
+    EXPECT_EQ(i->GetOnlineRefNum(), 0);
+    // A hidden window releases what it showed and stops collecting.
+    main->AddOnlineVars2FunLocalVarList(i);
+    main->ClearInvisibleOnlineVar();
+    EXPECT_FALSE(main->IsRecollectOnlineVars());
+    EXPECT_EQ(i->GetOnlineRefNum(), 1);
+    main->ClearInvisibleOnlineVar();
+    EXPECT_EQ(i->GetOnlineRefNum(), 0);
+}
+
+TEST_F(PouServices, ArrayMonitorRecords)
+{
+    CStation* station = project->station();
+    auto recordOf = [this](const QString& text) {
+        auto* r = new CElementTextInfo;
+        CBaseDB* found = nullptr;
+        main->RecognizeData(text, r, found);
+        return r;
+    };
+    // "a1[1]" and "A1[1] " name one record of the station.
+    std::unique_ptr<CElementTextInfo> first(recordOf(QStringLiteral("a1[1]")));
+    main->AddArrayMonitorInfo(QStringLiteral("a1[1]"), nullptr, first.get());
+    main->AddArrayMonitorInfo(QStringLiteral("A1[1] "), nullptr, first.get());
+    EXPECT_EQ(station->MonitorArrayKeys(), QStringList{QStringLiteral("MAIN.A1[1]")});
+    CArrayMonitorInfo* record = nullptr;
+    ASSERT_TRUE(main->LookupArrayMonitorInfo(QStringLiteral("a1[1]"), record));
+    EXPECT_EQ(record->GetOnlineRefNum(), 2);
+    EXPECT_EQ(record->GetArrayMonitorInfoType(), ArrayMonitorElement);
+    ASSERT_EQ(record->GetArrayMonitorInfoList()->size(), 1);
+    const CArrayMonitorInfo* index = record->GetArrayMonitorInfoList()->first();
+    EXPECT_EQ(index->GetArrayMonitorInfoType(), ArrayMonitorConstIndex);
+    EXPECT_EQ(index->GetConstIndexValue(), 1);
+    // A WORD address as subscript: a station record of 2 bytes at its byte
+    // (word 4 lies at byte 8).
+    std::unique_ptr<CElementTextInfo> byAddress(recordOf(QStringLiteral("a1[%MW4]")));
+    main->AddArrayMonitorInfo(QStringLiteral("a1[%MW4]"), nullptr, byAddress.get());
+    CBaseDB* cell = station->LookupOnLineDirectVar(QStringLiteral("%MW4"));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetSize(), 2);
+    EXPECT_EQ(cell->GetOffset(), 8);
+    // Two cycles later nothing holds the records any more.
+    main->ResetOnlineRefVar();
+    main->ResetOnlineRefVar();
+    EXPECT_FALSE(main->LookupArrayMonitorInfo(QStringLiteral("a1[1]"), record) && record &&
+                 record->GetOnlineRefNum() > 0);
+}
+
+TEST_F(PouServices, LocalVariableChecksOfAFunction)
+{
+    CIECPOU* fun = iectest::iecPou(*project, QStringLiteral("Fun4"));
+    CLocalVarContainer* vars = fun->GetLocalVarContainer();
+    // An input named like the function that is also an instance: the
+    // returned record is the name's (2588), not the instance's (3030).
+    auto* clash = new CFunctionBlockDB;
+    ASSERT_TRUE(clash->FillMemByType(QStringLiteral("MyFB")));
+    clash->SetName(QStringLiteral("fun4"));
+    std::unique_ptr<CError> error(fun->CreateOneLocalVarError(clash, 1, LocalVarInput));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetErrorIndex(), 2588);
+    EXPECT_EQ(error->GetErrorContent(), QStringLiteral("局部变量'Fun4'与它所在的函数重名"));
+    delete clash;
+    // An internal instance: 3030; an in-out instance: nothing.
+    auto* instance = new CFunctionBlockDB;
+    ASSERT_TRUE(instance->FillMemByType(QStringLiteral("MyFB")));
+    instance->SetName(QStringLiteral("inst"));
+    error.reset(fun->CreateOneLocalVarError(instance, 1, LocalVarInternal));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetErrorIndex(), 3030);
+    EXPECT_EQ(error->GetErrorContent(), QStringLiteral("POU'Fun4'中的中间变量'inst'不能为功能块"));
+    EXPECT_EQ(fun->CreateOneLocalVarError(instance, 1, LocalVarInOut), nullptr);
+    delete instance;
+    // Unresolved types in key order: the third internal gives row 3.
+    for (const char* name : {"zz", "aa"}) {
+        auto* gone = new CBaseDB(QLatin1String(name), QStringLiteral("Missing"), vp::TypeId::Gone);
+        ASSERT_TRUE(vars->AddVar(gone, vp::VarKind::Internal));
+    }
+    QList<CError*> errors;
+    EXPECT_FALSE(fun->CheckLocalVar(&errors));
+    QStringList rows;
+    for (const CError* e : errors)
+        rows << QStringLiteral("%1 %2 %3").arg(e->GetErrorIndex()).arg(e->GetElementPosition().GetSubName()).arg(
+            e->GetElementPosition().GetValue1());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("3053 aa 1"), QStringLiteral("3053 zz 3")}));
+    qDeleteAll(errors);
+    // Programs and function blocks are not checked.
+    EXPECT_TRUE(main->CheckLocalVar(&errors));
+}
+
+TEST_F(PouServices, NamesOfExternalBlocksAndDeclarableTypes)
+{
+    CTrgCfgInfo target;
+    target.m_externalBlocks << QStringLiteral("PID_X") << QStringLiteral("MAIN");
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    QList<CError*> errors;
+    EXPECT_FALSE(main->CheckPOUNameForExternLib(&errors));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first()->GetErrorIndex(), 3202);
+    EXPECT_EQ(errors.first()->GetErrorContent(), QStringLiteral("POU 'Main'名称与系统外部算法块重名，请重命名！"));
+    // The element kind: the module type of the POU's language (LD: 1).
+    EXPECT_EQ(int(errors.first()->GetElementPosition().GetModuleType()), 1);
+    EXPECT_TRUE(main->CheckPOUNameForExternLib(nullptr));
+    qDeleteAll(errors);
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+
+    CIECPOU* fb = iectest::iecPou(*project, QStringLiteral("MyFB"));
+    EXPECT_FALSE(fb->TypeCanBeDefined(QStringLiteral("myfb")));   // itself
+    EXPECT_FALSE(fb->TypeCanBeDefined(QStringLiteral("P1")));     // a program
+    EXPECT_TRUE(fb->TypeCanBeDefined(QStringLiteral("Nothing")));  // no POU of that name
+    EXPECT_FALSE(fb->TypeCanBeDefined(QString()));
+    EXPECT_TRUE(fb->TypeCanBeDefined(QStringLiteral("FbLd")));
+    EXPECT_TRUE(main->TypeCanBeDefined(QStringLiteral("P1")));    // not a function block
+}
+
+TEST_F(PouServices, ExportFileNamesAndFailures)
+{
+    const std::pair<const char*, const char*> names[] = {
+        {"C:/out/Main", "C:/out/Main.xml"},
+        {"C:/out/Main.txt", "C:/out/Main.xml"},
+        {"d.x/Main", "d.x/Main.xml"},
+        {"C:\\x.y\\Main", "C:\\x.y\\Main.xml"},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(CIECPOU::XMLExportFileName(QLatin1String(n.first)), QLatin1String(n.second));
+    // A POU class without a body writer fails and leaves no file; an older
+    // file of that name stays as it was.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Main.xml"));
+    EXPECT_FALSE(main->ExportXMLPOUContent(dir.filePath(QStringLiteral("Main")), 0));
+    EXPECT_FALSE(QFile::exists(target));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    EXPECT_FALSE(main->ExportXMLPOUContent(target, 0));
+    QFile back(target);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Main.xml")});
+    EXPECT_FALSE(main->ExportXMLPOUContent(QString(), 0));
+}
+
+TEST_F(PouServices, ReturnTypesOfImportedFunctions)
+{
+    CIECPOU* fun = iectest::iecPou(*project, QStringLiteral("Fun4"));
+    const std::pair<const char*, const char*> rows[] = {
+        {"FUNCTION F : INT (* result *)", "INT"},
+        {"FUNCTION GETVAR : INT", "INT"},
+        {"FUNCTION F : DINT\r\nVAR_INPUT a : INT; END_VAR", "DINT"},
+        {"FUNCTION F : STRING", "STRING(80)"},
+        {"FUNCTION F : POINTER TO INT", "POINTER TO INT"},
+        {"FUNCTION F : INT (* open", nullptr},
+        {"FUNCTION F : MYSTRUCT", nullptr},
+        {"FUNCTION F", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& row : rows) {
+        fun->SetReturnTypeString(QStringLiteral("kept"));
+        const bool ok = fun->XMLParseFunRetType(QString::fromLatin1(row.first));
+        EXPECT_EQ(ok, row.second != nullptr) << row.first;
+        EXPECT_EQ(fun->GetReturnTypeString(), row.second ? QLatin1String(row.second) : QLatin1String("kept"))
+            << row.first;
+    }
+}
+
+TEST(POUDetail, CellsAndTheirStream)
+{
+    CPOUDetail detail;
+    EXPECT_EQ(detail.GetPOUDetailWholeRegion(), QRectF());
+    EXPECT_EQ(detail.GetNodeContentByIDAndType(POUDetailReview, 0), QStringLiteral("审核"));
+    EXPECT_EQ(detail.GetNodeContentByIDAndType(emPOUDetailNodeID(8), 0), QString());
+    detail.SetNode(QStringLiteral("张三"), QRect(1, 1, 5, 5), 1, POUDetailDesign);
+    detail.SetNode(QStringLiteral("other"), QRect(2, 2, 6, 6), 0, POUDetailDesign);
+    EXPECT_EQ(detail.GetNodeContentByIDAndType(POUDetailDesign, 1), QStringLiteral("张三"));
+    EXPECT_EQ(detail.GetNodeByID(POUDetailDesign)->rect, QRect(2, 2, 6, 6));
+    EXPECT_EQ(detail.GetRectByNodeID(POUDetailDesign), QRect());
+    EXPECT_FALSE(detail.CheckEditStateAndSetCurrentNode(QPoint(3, 3)));
+    detail.SetNode(QStringLiteral("V2"), QRect(), 1, POUDetailRevision);
+    detail.SetNode(QStringLiteral("fixed"), QRect(), 0, POUDetailMaker);
+
+    // The count, then the edited texts; read back as many.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        detail.save(out);
+    }
+    QDataStream in(bytes);
+    CPOUDetail loaded;
+    ASSERT_TRUE(loaded.load(in));
+    EXPECT_TRUE(loaded.IsLoaded());
+    EXPECT_EQ(loaded.LoadedTexts(), (QStringList{QStringLiteral("张三"), QStringLiteral("V2")}));
+    EXPECT_TRUE(in.atEnd());
+    // A count the stream cannot hold is refused.
+    QByteArray broken;
+    {
+        QDataStream out(&broken, QIODevice::WriteOnly);
+        out << qint32(13) << QStringLiteral("only one");
+    }
+    QDataStream brokenIn(broken);
+    CPOUDetail refused;
+    EXPECT_FALSE(refused.load(brokenIn));
+}
+
+}  // namespace

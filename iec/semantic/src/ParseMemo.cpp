@@ -1,0 +1,267 @@
+#include "ParseMemo.h"
+
+#include <iec/CIEC2STPOU.h>
+#include <iec/RecognizeData.h>
+
+#include <base/Local8.h>
+#include <projdata/Messages.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vp::iec::semantic {
+
+bool RecordImage::capture(const CElementTextInfo& record)
+{
+    m_textType = record.GetTextType();
+    m_text = record.GetText();
+    m_errors = record.GetErrorStringList();
+    m_undefined = record.GetUndefineStringList();
+    m_detail = Detail::None;
+    if (!record.HasDetail())
+        return true;
+    if (const CTextInfoVariable* v = record.GetVariableInfo()) {
+        if (v->parent || (v->subscripts && !v->subscripts->isEmpty()))
+            return false;
+        m_detail = Detail::Variable;
+        m_isGlobal = v->isGlobal;
+        m_accessKind = v->accessKind;
+        m_nameText = v->nameText;
+        m_db = v->db;
+        m_container = v->container;
+        m_elementType = v->elementType;
+        m_programName = v->programName;
+    } else if (const CTextInfoEnumConst* e = record.GetEnumConstInfo()) {
+        m_detail = Detail::EnumConst;
+        m_name = e->typeName;
+        m_enumValue = e->value;
+    } else if (const CTextInfoPrgPOUName* p = record.GetPrgPOUNameInfo()) {
+        m_detail = Detail::PrgPOUName;
+        m_name = p->name;
+    } else if (const CTextInfoReservedWord* r = record.GetReservedWordInfo()) {
+        m_detail = Detail::ReservedWord;
+        m_wordClass = r->wordClass;
+    } else if (const CTextInfoConst* c = record.GetConstInfo()) {
+        m_detail = Detail::Const;
+        m_const = *c;
+    } else if (const CTextInfoDirectAddress* a = record.GetDirectAddressInfo()) {
+        m_detail = Detail::DirectAddress;
+        m_address = *a;
+    } else if (const CTextInfoInnerData* d = record.GetInnerDataInfo()) {
+        m_detail = Detail::InnerData;
+        m_data = d->GetData();
+        m_dataType = d->GetDataType();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void RecordImage::fillLink(CTextInfoVariable& link) const
+{
+    link.isGlobal = m_isGlobal;
+    link.accessKind = m_accessKind;
+    link.nameText = m_nameText;
+    link.db = m_db;
+    link.container = m_container;
+    link.elementType = m_elementType;
+    link.programName = m_programName;
+}
+
+void RecordImage::restore(CElementTextInfo& record) const
+{
+    // A record lent again and again keeps its root link: the link takes the
+    // image's values, which is what a new link would hold.
+    CTextInfoVariable* kept = m_detail == Detail::Variable ? record.GetVariableInfo() : nullptr;
+    if (kept && (kept->parent || (kept->subscripts && !kept->subscripts->isEmpty())))
+        kept = nullptr;
+    if (kept) {
+        record.ClearErrorString();
+        record.ClearUndefineString();
+    } else {
+        record.InitElementTextInfo();
+    }
+    record.SetText(m_text);
+    for (const QString& error : m_errors)
+        record.AddErrorString(error);
+    for (const QString& name : m_undefined)
+        record.AddUndefineString(name);
+    if (kept) {
+        fillLink(*kept);
+        record.SetTextType(m_textType);
+        return;
+    }
+    switch (m_detail) {
+    case Detail::None: break;
+    case Detail::Variable: fillLink(*record.NewVariableInfo()); break;
+    case Detail::EnumConst: {
+        CTextInfoEnumConst* e = record.NewEnumConstInfo();
+        e->typeName = m_name;
+        e->value = m_enumValue;
+        break;
+    }
+    case Detail::PrgPOUName: record.NewPrgPOUNameInfo()->name = m_name; break;
+    case Detail::ReservedWord: record.NewReservedWordInfo()->wordClass = m_wordClass; break;
+    case Detail::Const: *record.NewConstInfo() = m_const; break;
+    case Detail::DirectAddress: *record.NewDirectAddressInfo() = m_address; break;
+    case Detail::InnerData: {
+        CTextInfoInnerData* d = record.NewInnerDataInfo();
+        d->SetData(m_data);
+        d->SetDataType(m_dataType);
+        break;
+    }
+    }
+    // After the detail, which sets the type of its own class.
+    record.SetTextType(m_textType);
+}
+
+ParseMemo::~ParseMemo()
+{
+    qDeleteAll(m_crossRecords);
+}
+
+QList<CCrossRecord*> ParseMemo::takeCrossRecords()
+{
+    QList<CCrossRecord*> records;
+    records.swap(m_crossRecords);
+    return records;
+}
+
+const QString& ParseMemo::text(const char* bytes)
+{
+    return m_texts.get(bytes, [bytes] { return vp::local8::decode(bytes); });
+}
+
+const QByteArray& ParseMemo::bytes(const QString& text)
+{
+    auto it = m_bytes.find(text);
+    if (it == m_bytes.end())
+        it = m_bytes.insert(text, vp::local8::encode(text));
+    return it.value();
+}
+
+const RecordImage* ParseMemo::token(int code, int kind, const char* text)
+{
+    if (!text)
+        return nullptr;
+    const std::unique_ptr<TokenEntry>* entry = m_tokens.find(text);
+    if (!entry || !*entry || (*entry)->code != code || (*entry)->kind != kind)
+        return nullptr;
+    return &(*entry)->image;
+}
+
+void ParseMemo::addToken(int code, int kind, const char* text, const RecordImage& image)
+{
+    if (text)
+        m_tokens.get(text, [] { return std::unique_ptr<TokenEntry>(); }) =
+            std::make_unique<TokenEntry>(TokenEntry{code, kind, image});
+}
+
+CElementTextInfo* ParseMemo::literal(int literalClass, const QString& text) const
+{
+    if (literalClass < 0 || literalClass >= kLiteralClasses)
+        return nullptr;
+    return m_literals[literalClass].value(text);
+}
+
+void ParseMemo::addLiteral(int literalClass, const QString& text, CElementTextInfo* record)
+{
+    if (literalClass >= 0 && literalClass < kLiteralClasses && record)
+        m_literals[literalClass].insert(text, record);
+}
+
+const ParseMemo::PathVerdict* ParseMemo::path(const QString& text) const
+{
+    const auto it = m_paths.constFind(text);
+    return it == m_paths.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addPath(const QString& text, const PathVerdict& verdict)
+{
+    m_paths.insert(text, verdict);
+}
+
+std::size_t ParseMemo::CrossNameHash::operator()(const CrossNameKey& k) const
+{
+    return std::hash<const void*>()(k.declaration) ^ (qHash(k.programName) << 3) ^ (std::size_t(k.global) << 0) ^
+           (std::size_t(k.upper) << 1) ^ (std::size_t(k.named) << 2);
+}
+
+const CrossName* ParseMemo::crossName(const CrossNameKey& key) const
+{
+    const auto it = m_crossNames.find(key);
+    return it == m_crossNames.end() ? nullptr : &it->second;
+}
+
+void ParseMemo::addCrossName(const CrossNameKey& key, const CrossName& name)
+{
+    m_crossNames.insert_or_assign(key, name);
+}
+
+const bool* ParseMemo::sfcTemp(const QString& text) const
+{
+    const auto it = m_sfcTemps.constFind(text);
+    return it == m_sfcTemps.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addSfcTemp(const QString& text, bool temp)
+{
+    m_sfcTemps.insert(text, temp);
+}
+
+bool ParseMemo::constFits(const QString& text, int typeId)
+{
+    const QPair<int, QString> key(typeId, text);
+    auto it = m_constFits.constFind(key);
+    if (it != m_constFits.cend())
+        return it.value();
+    const bool fits = CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
+    m_constFits.insert(key, fits);
+    return fits;
+}
+
+bool constFits(ParseMemo* memo, const QString& text, int typeId)
+{
+    return memo ? memo->constFits(text, typeId) : CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
+}
+
+void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text)
+{
+    if (!memo) {
+        CIEC2STPOU::SetTokenContent(token, text);
+        return;
+    }
+    const QByteArray& bytes = memo->bytes(text);
+    std::free(token.text);
+    token.text = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
+    if (token.text)
+        std::memcpy(token.text, bytes.constData(), size_t(bytes.size()) + 1);
+}
+
+const ParseMemo::ConstValue* ParseMemo::constValue(const QString& text, bool integerExpected) const
+{
+    const auto it = m_constValues.constFind(qMakePair(integerExpected, text));
+    return it == m_constValues.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addConstValue(const QString& text, bool integerExpected, const ConstValue& value)
+{
+    m_constValues.insert(qMakePair(integerExpected, text), value);
+}
+
+void ParseMemo::clear()
+{
+    m_constFits.clear();
+    m_constValues.clear();
+    m_texts.clear();
+    m_bytes.clear();
+    m_scratch.InitElementTextInfo();
+    m_crossNames.clear();
+    m_sfcTemps.clear();
+    m_tokens.clear();
+    for (auto& literals : m_literals)
+        literals.clear();
+    m_paths.clear();
+}
+
+}  // namespace vp::iec::semantic

@@ -1,0 +1,280 @@
+#pragma once
+// Memos of one parse. The project model does not change while a text is
+// parsed, so what the recogniser said of a text once it says of it again:
+// a body that uses a variable a thousand times has it recognised once. The
+// analyser keeps a memo from BeginParse to EndParse only, so its checks
+// called on their own (as the tests call them between changes of the
+// model) always recognise afresh.
+
+#include <iec/ElementTextInfo.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CBaseDB;
+class CCrossRecord;
+struct tagLexicalToken;
+
+namespace vp::iec::semantic {
+
+// What a record holds after the recognition of a text that is no access
+// path (one identifier, literal or address): another record can be made
+// equal to it without recognising the text again.
+class RecordImage {
+public:
+    // False, and nothing kept, for a record whose variable detail is a
+    // path (a chain of links or subscripts).
+    bool capture(const CElementTextInfo& record);
+    // The record becomes what the captured one was.
+    void restore(CElementTextInfo& record) const;
+
+private:
+    enum class Detail { None, Variable, EnumConst, PrgPOUName, ReservedWord, Const, DirectAddress, InnerData };
+    void fillLink(CTextInfoVariable& link) const;
+
+    int m_textType = TextType::New;
+    QString m_text;
+    QStringList m_errors;
+    QStringList m_undefined;
+    Detail m_detail = Detail::None;
+    // Variable (a root link)
+    quint32 m_isGlobal = 1;
+    qint32 m_accessKind = 0;
+    QString m_nameText;
+    CBaseDB* m_db = nullptr;
+    CBaseDB* m_container = nullptr;
+    QString m_elementType;
+    QString m_programName;
+    // Enumeration constant, program name, reserved word
+    QString m_name;  // the enumeration's type or the program's name
+    qint32 m_enumValue = 0;
+    quint32 m_wordClass = 0;
+    // Constant, direct address, STRING constant
+    CTextInfoConst m_const;
+    CTextInfoDirectAddress m_address;
+    QString m_data;
+    int m_dataType = 0;
+};
+
+// How a variable is named in the cross table and to which list it goes.
+struct CrossName {
+    bool hasName = false;
+    QString name;
+    QString type;
+    bool hasDeclaration = false;
+    bool global = false;
+};
+
+// What a variable's cross-reference name depends on: the declaration that
+// holds the use, its scope, the program named in the access (if any) and
+// whether names are written in upper case.
+struct CrossNameKey {
+    const CBaseDB* declaration = nullptr;
+    bool global = false;
+    bool upper = false;
+    bool named = false;
+    QString programName;
+    bool operator==(const CrossNameKey& o) const
+    {
+        return declaration == o.declaration && global == o.global && upper == o.upper && named == o.named &&
+               programName == o.programName;
+    }
+};
+
+// Values by the bytes of a NUL-terminated text, in one open-addressing
+// table: a parse looks its token texts up a hundred thousand times, mostly
+// the same few hundred, so a lookup must be one hash and one comparison in
+// memory that stays in the cache.
+template <typename V>
+class TextTable {
+public:
+    V* find(const char* text)
+    {
+        std::size_t length = 0;
+        const std::uint32_t hash = hashOf(text, length);
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = hash & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            Slot& s = m_slots[i];
+            if (!s.used)
+                return nullptr;
+            if (s.hash == hash && s.key.size() == length && std::memcmp(s.key.data(), text, length) == 0)
+                return &s.value;
+        }
+    }
+    // The value of text, made by make() when the text is new.
+    template <typename Make>
+    V& get(const char* text, Make make)
+    {
+        if (V* found = find(text))
+            return *found;
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t length = 0;
+        const std::uint32_t hash = hashOf(text, length);
+        std::size_t i = hash & (m_slots.size() - 1);
+        while (m_slots[i].used)
+            i = (i + 1) & (m_slots.size() - 1);
+        Slot& s = m_slots[i];
+        s.used = true;
+        s.hash = hash;
+        s.key.assign(text, length);
+        s.value = make();
+        ++m_used;
+        return s.value;
+    }
+    void clear()
+    {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+private:
+    struct Slot {
+        bool used = false;
+        std::uint32_t hash = 0;
+        std::string key;
+        V value{};
+    };
+
+    // FNV-1a, and the text's length on the way.
+    static std::uint32_t hashOf(const char* text, std::size_t& length)
+    {
+        std::uint32_t h = 2166136261u;
+        const char* c = text;
+        for (; *c; ++c) {
+            h ^= static_cast<unsigned char>(*c);
+            h *= 16777619u;
+        }
+        length = std::size_t(c - text);
+        return h;
+    }
+    void grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.resize(old.empty() ? 256 : old.size() * 2);
+        for (Slot& s : old) {
+            if (!s.used)
+                continue;
+            std::size_t i = s.hash & (m_slots.size() - 1);
+            while (m_slots[i].used)
+                i = (i + 1) & (m_slots.size() - 1);
+            m_slots[i] = std::move(s);
+        }
+    }
+
+    std::vector<Slot> m_slots;  // a power of two, at most half used
+    std::size_t m_used = 0;
+};
+
+class ParseMemo {
+public:
+    ParseMemo() = default;
+    ~ParseMemo();
+    ParseMemo(const ParseMemo&) = delete;
+    ParseMemo& operator=(const ParseMemo&) = delete;
+
+    // The cross references of global scope that the parse recorded, in
+    // order, handed to the project's table together when the parse ends
+    // (takeCrossRecords); clear() keeps them. Owned until taken.
+    void addCrossRecord(CCrossRecord* record) { m_crossRecords.append(record); }
+    QList<CCrossRecord*> takeCrossRecords();
+
+    // A token text as a QString (local 8-bit code page), made once per text:
+    // a body repeats its names and literals many times. bytes: not null.
+    const QString& text(const char* bytes);
+    // The other way: a name's text in the local code page, NUL-terminated.
+    const QByteArray& bytes(const QString& text);
+
+    // A record lent to one reduction at a time (its own records are
+    // released when the reduction ends): the object is made once.
+    CElementTextInfo& scratchRecord() { return m_scratch; }
+
+    // The recognition of a one-token text by the token's code, literal kind
+    // and bytes; null when none was kept.
+    const RecordImage* token(int code, int kind, const char* text);
+    void addToken(int code, int kind, const char* text, const RecordImage& image);
+
+    // An accepted literal's record by literal class and text. The record
+    // (owned by the analyser) is shared by every use of the literal: the
+    // reductions only read it.
+    CElementTextInfo* literal(int literalClass, const QString& text) const;
+    void addLiteral(int literalClass, const QString& text, CElementTextInfo* record);
+
+    // The check of a member path as a variable of the POU (the last step
+    // of a member access): whether it refused the path and with what text.
+    struct PathVerdict {
+        bool refused = false;
+        QString message;
+    };
+    const PathVerdict* path(const QString& text) const;
+    void addPath(const QString& text, const PathVerdict& verdict);
+
+    const CrossName* crossName(const CrossNameKey& key) const;
+    void addCrossName(const CrossNameKey& key, const CrossName& name);
+
+    // Whether a text names a temporary of an SFC program (CIECPOU::IsSFCTempVar).
+    const bool* sfcTemp(const QString& text) const;
+    void addSfcTemp(const QString& text, bool temp);
+
+    // CRecognizeData::CanTypeIsAssignedByConst, worked out once per text and type.
+    bool constFits(const QString& text, int typeId);
+
+    // What CIECParse::GetValueFromConstString gave for a text when started
+    // from its callers' values (-1, -1.0, 0).
+    struct ConstValue {
+        bool ok = false;
+        int intValue = -1;
+        double realValue = -1.0;
+        quint64 longValue = 0;
+        bool is64 = false;
+    };
+    const ConstValue* constValue(const QString& text, bool integerExpected) const;
+    void addConstValue(const QString& text, bool integerExpected, const ConstValue& value);
+
+    void clear();
+
+private:
+    struct CrossNameHash {
+        std::size_t operator()(const CrossNameKey& k) const;
+    };
+
+    struct TokenEntry {
+        int code;
+        int kind;
+        RecordImage image;
+    };
+    static constexpr int kLiteralClasses = 16;
+
+    TextTable<QString> m_texts;
+    QHash<QString, QByteArray> m_bytes;
+    CElementTextInfo m_scratch;
+    TextTable<std::unique_ptr<TokenEntry>> m_tokens;
+    QHash<QString, CElementTextInfo*> m_literals[kLiteralClasses];
+    QHash<QString, PathVerdict> m_paths;
+    std::unordered_map<CrossNameKey, CrossName, CrossNameHash> m_crossNames;
+    QHash<QString, bool> m_sfcTemps;
+    QList<CCrossRecord*> m_crossRecords;
+    QHash<QPair<int, QString>, bool> m_constFits;
+    QHash<QPair<bool, QString>, ConstValue> m_constValues;
+};
+
+// constFits through the memo, or without one.
+bool constFits(ParseMemo* memo, const QString& text, int typeId);
+
+// CIEC2STPOU::SetTokenContent, with the text's bytes from the memo.
+void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text);
+
+}  // namespace vp::iec::semantic

@@ -1,0 +1,291 @@
+// ST statements compiled into code trees, read as the code generator's dump
+// text; the code generator accepts every tree.
+#include "CompileTestSupport.h"
+
+#include <iec/SyntaxTree.h>
+
+#include <projdata/CBreakPoint.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+using comptest::StCompile;
+
+namespace {
+
+// Switches the division and array protection of the options for a test.
+class ProtectionScope {
+public:
+    ProtectionScope(bool division, bool arrays)
+    {
+        auto* options = new COptionsInfo;
+        options->InitOptionsValue();
+        options->SetIECDivProtect(division);
+        options->SetIECArryProtect(arrays);
+        CGlobalFunc::SetOptionsInfo(options);
+    }
+    ~ProtectionScope() { CGlobalFunc::SetOptionsInfo(nullptr); }
+};
+
+int occurrences(const QString& dump, const char* what)
+{
+    return dump.count(QLatin1String(what));
+}
+
+}  // namespace
+
+TEST_F(StCompile, StatementTrees)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"FOR i := 1 TO 10 DO x := x + i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\n"
+         "While/0(Le/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 10)))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom3/2(Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.X) "
+         "ConvFrom2/3(SymbolValue/2 @MAIN.I))))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I ConvFrom3/2(Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 1)))\n"
+         "Return/0"},
+        {"FOR i := 10 TO 1 BY -1 DO x := i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom4/2(Const/4 10))\n"
+         "While/0(Ge/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom8/3(Const/8 1)))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X SymbolValue/2 @MAIN.I)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I ConvFrom3/2(Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) "
+         "ConvFrom1/3(Const/1 -1))))\n"
+         "Return/0"},
+        // A constant FOR that never loops keeps its first assignment only.
+        {"FOR i := 1 TO 10 BY -1 DO x := i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\nReturn/0"},
+        {"FOR i := 1 TO 10 BY 0 DO x := i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\nReturn/0"},
+        // A variable end: the step's sign chooses the test at run time.
+        {"FOR i := 1 TO j DO x := i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\n"
+         "While/0(Select/8(Gt/3(Const/3 1 Const/3 0) Le/2(SymbolValue/2 @MAIN.I SymbolValue/2 @MAIN.J) "
+         "Ge/2(SymbolValue/2 @MAIN.I SymbolValue/2 @MAIN.J)))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X SymbolValue/2 @MAIN.I)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I ConvFrom3/2(Add/3(Const/3 1 ConvFrom2/3(SymbolValue/2 @MAIN.I))))\n"
+         "Return/0"},
+        // Statements after RETURN in one list get no code.
+        {"RETURN; x := 1;", "Return/0\nReturn/0"},
+        {"IF b THEN x := 1; END_IF",
+         "IfElse/0(SymbolValue/8 @MAIN.B)\n  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\nReturn/0"},
+        {"CASE i OF 1, 3..5: x := 1; END_CASE",
+         "IfElse/0(Eq/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom8/3(Const/8 1)))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "else\n"
+         "  IfElse/0(LogicAnd/8(Ge/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 3)) "
+         "Le/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 5))))\n"
+         "    Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "Return/0"},
+        // Inputs before the call (the instance's address its only argument),
+        // outputs read back after it.
+        {"fb1(IN := b, OUT => b);",
+         "Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 30) SymbolValue/8 @MAIN.B)\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.FB1 ArgCell/0) GlobalAddr/7 @Tmr)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.B MemRead/8(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 36)))\n"
+         "Return/0"},
+        // A STRING(20) result: a buffer of 21 bytes whose address the call
+        // passes last and returns; s (STRING(20)) takes 20 characters.
+        {"s := fs(1);",
+         "LocalDecl/0 @pName\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.S ArgCell/7(Call/7(ArgCell/2(ConvFrom8/2(Const/8 1) "
+         "ArgCell/7(LocalAddr/7 @pName ArgCell/0)) GlobalAddr/7 @fs) ArgCell/3(Const/3 20 ArgCell/0))) "
+         "GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "Return/0"},
+        // A function returning STRING without a length: STRING(80).
+        {"s := fbare(1);",
+         "LocalDecl/0 @pName\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.S ArgCell/7(Call/7(ArgCell/2(ConvFrom8/2(Const/8 1) "
+         "ArgCell/7(LocalAddr/7 @pName ArgCell/0)) GlobalAddr/7 @fbare) ArgCell/3(Const/3 20 ArgCell/0))) "
+         "GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "Return/0"},
+        // VAL of a pointer: the pointer, then what it points at.
+        {"i := VAL(p);", "Assign/2(GlobalAddr/7 @MAIN.I MemRead/2(MemRead/7(GlobalAddr/7 @MAIN.P)))\nReturn/0"},
+        // BIT members and elements are bit addresses.
+        {"pt.flag := b; bits[2] := b;",
+         "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.PT Const/3 32) ConvFrom8/9(SymbolValue/8 @MAIN.B))\n"
+         "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.BITS Mul/3(Mul/3(Sub/3(ConvFrom4/3(Const/4 2) Const/3 0) Const/3 1) "
+         "Const/3 1)) ConvFrom8/9(SymbolValue/8 @MAIN.B))\n"
+         "Return/0"},
+    };
+    expectBodies(rows);
+}
+
+TEST_F(StCompile, AByteConditionIsAlwaysConverted)
+{
+    // The analyser types a WHILE condition BOOL; a condition typed BYTE is
+    // converted to BOOL.
+    ASSERT_TRUE(parse(QStringLiteral("WHILE b DO x := 1; END_WHILE")));
+    auto* list = qobject_cast<CStatementList*>(pou->elements.first());
+    auto* loop = qobject_cast<CStatementWHILE*>(list->m_items.first());
+    ASSERT_NE(loop, nullptr);
+    loop->m_pCondition->m_iecType = DT_BYTE;
+    tagXcgTreeNode* begin = pou->BuildSTPouTree(list, params);
+    ASSERT_NE(begin, nullptr);
+    EXPECT_EQ(dump(begin->next),
+              QStringLiteral("While/0(ConvFrom4/8(SymbolValue/4 @MAIN.B))\n"
+                             "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+                             "Return/0\n"
+                             "PouEnd/0"));
+}
+
+TEST_F(StCompile, CallsInRepeatedOperandsRunOnce)
+{
+    // The operand that holds the call is evaluated into a scratch local:
+    // the call appears once, the local wherever the operand is used.
+    const struct {
+        const char* text;
+        int calls;
+    } rows[] = {
+        {"x := MAX(f(i), 0);", 1},
+        {"x := MIN(f(i), f(j));", 2},
+        {"x := LIMIT(0, f(x), 9);", 1},
+        {"x := MUX(f(i), 1, 2, 3);", 1},
+        {"CASE f(i) OF 1: x := 1; 2: x := 2; 3: x := 3; END_CASE", 1},
+    };
+    for (const auto& row : rows) {
+        const QString tree = body(row.text);
+        EXPECT_EQ(occurrences(tree, "@f)"), row.calls) << row.text << "\n" << tree.toStdString();
+        EXPECT_EQ(occurrences(tree, "LocalDecl/0"), row.calls) << row.text;
+    }
+    // A protected divisor is tested and divided by; unprotected it is used once.
+    {
+        ProtectionScope protect(true, false);
+        const QString tree = body("x := i / f(j);");
+        EXPECT_EQ(occurrences(tree, "@f)"), 1) << tree.toStdString();
+        EXPECT_TRUE(tree.contains(QLatin1String("@Divide_By_0"))) << tree.toStdString();
+    }
+    // Call-free operands keep their copies.
+    EXPECT_EQ(occurrences(body("x := MAX(i, j);"), "@MAIN.I"), 2);
+}
+
+TEST_F(StCompile, RepeatedOperandsAreEvaluatedAgainWhereTheConditionIs)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        // Before the loop and before every further test.
+        {"WHILE MAX(f(i), 0) > 2 DO x := 1; END_WHILE",
+         "LocalDecl/0 @pName\n"
+         "Assign/2(LocalAddr/7 @pName Call/2(ArgCell/2(SymbolValue/2 @MAIN.I ArgCell/0) GlobalAddr/7 @f))\n"
+         "While/0(Gt/3(Select/3(Gt/3(ConvFrom2/3(SymbolValue/2 @pName) ConvFrom8/3(Const/8 0)) "
+         "ConvFrom2/3(SymbolValue/2 @pName) ConvFrom8/3(Const/8 0)) ConvFrom4/3(Const/4 2)))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "  Assign/2(LocalAddr/7 @pName Call/2(ArgCell/2(SymbolValue/2 @MAIN.I ArgCell/0) GlobalAddr/7 @f))\n"
+         "Return/0"},
+        // UNTIL is tested after the body: its evaluation ends the body.
+        {"REPEAT x := 1; UNTIL MAX(f(x), 0) > 2 END_REPEAT",
+         "LocalDecl/0 @pName\n"
+         "Repeat/0(LogicNot/8(Gt/3(Select/3(Gt/3(ConvFrom2/3(SymbolValue/2 @pName) ConvFrom8/3(Const/8 0)) "
+         "ConvFrom2/3(SymbolValue/2 @pName) ConvFrom8/3(Const/8 0)) ConvFrom4/3(Const/4 2))))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "  Assign/2(LocalAddr/7 @pName Call/2(ArgCell/2(SymbolValue/2 @MAIN.X ArgCell/0) GlobalAddr/7 @f))\n"
+         "Return/0"},
+        // An ELSIF condition's evaluation runs only when it is tested.
+        {"IF b THEN x := 1; ELSIF 2 < MAX(f(i), 3) THEN x := 2; END_IF",
+         "IfElse/0(SymbolValue/8 @MAIN.B)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "else\n"
+         "  LocalDecl/0 @pName\n"
+         "  Assign/2(LocalAddr/7 @pName Call/2(ArgCell/2(SymbolValue/2 @MAIN.I ArgCell/0) GlobalAddr/7 @f))\n"
+         "  IfElse/0(Lt/3(ConvFrom4/3(Const/4 2) Select/3(Gt/3(ConvFrom2/3(SymbolValue/2 @pName) "
+         "ConvFrom4/3(Const/4 3)) ConvFrom2/3(SymbolValue/2 @pName) ConvFrom4/3(Const/4 3))))\n"
+         "    Assign/2(GlobalAddr/7 @MAIN.X ConvFrom4/2(Const/4 2))\n"
+         "Return/0"},
+    };
+    expectBodies(rows);
+}
+
+TEST_F(StCompile, BreakpointChecksInADebugCompile)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    station->SetIsDebugMode(true);
+    const QString tree = body("x := 1;\nRETURN;");
+    // IF IsActiveBreakPoint(index, 1) THEN DebugMonitor(null, 0), then x := 1;
+    // RETURN has no check.
+    EXPECT_EQ(tree,
+              QStringLiteral("If/0(ConvFrom1/8(Call/1(ArgCell/5(Const/5 0 ArgCell/5(Const/5 1 ArgCell/0)) "
+                             "GlobalAddr/7 @IsActiveBreakPoint)))\n"
+                             "  Call/1(ArgCell/7(ConvFrom2/7(Const/2 0) ArgCell/6(Const/6 0 ArgCell/0)) "
+                             "GlobalAddr/7 @DebugMonitor)\n"
+                             "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+                             "Return/0\n"
+                             "Return/0"));
+    const CBreakPoint* bp = station->SourceBPs().Lookup(QStringLiteral("Main"), 1);
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(bp->GetBPType(), 6);
+    EXPECT_EQ(station->SourceBPs().Lookup(QStringLiteral("Main"), 2), nullptr);
+    // The container refuses a second record of the line; the statement keeps its check.
+    const QString again = body("x := 1;");
+    EXPECT_EQ(occurrences(again, "@IsActiveBreakPoint"), 1);
+    EXPECT_EQ(station->SourceBPs().Count(), 1);
+}
+
+TEST_F(StCompile, AStatementThatCannotBeBuiltFailsWithItsLine)
+{
+    // A value that cannot be built (its expression taken away) and a copy
+    // that cannot be built (its target without declaration).
+    const struct {
+        const char* text;
+        int line;
+        std::function<void(CStatementList*)> spoil;
+    } rows[] = {
+        {"x := 1;\ny := 2;", 2,
+         [](CStatementList* list) {
+             auto* second = qobject_cast<CStatementASGN*>(list->m_items.at(1));
+             delete second->m_pRight;
+             second->m_pRight = nullptr;
+         }},
+        {"x := 1;\n\npt := pt2;", 3,
+         [](CStatementList* list) {
+             auto* copy = qobject_cast<CStatementASGN*>(list->m_items.at(1));
+             qobject_cast<CExpressionVariable*>(copy->m_pLeft)->m_pDB = nullptr;
+         }},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(parse(QString::fromUtf8(row.text)));
+        auto* list = qobject_cast<CStatementList*>(pou->elements.first());
+        row.spoil(list);
+        EXPECT_EQ(pou->BuildSTPouTree(list, params), nullptr) << row.text;
+        ASSERT_EQ(pou->GetErrorList().size(), 1) << row.text;
+        const CError* error = pou->GetErrorList().first();
+        EXPECT_EQ(error->GetErrorIndex(), 3300);
+        EXPECT_EQ(error->GetErrorContent(),
+                  QStringLiteral("行号%1软件内部错误，请联系厂商！").arg(row.line));
+        EXPECT_EQ(error->GetElementPosition().GetModuleName(), QStringLiteral("Main"));
+        EXPECT_EQ(error->GetElementPosition().GetValue1(), row.line);
+    }
+}
+
+TEST_F(StCompile, FunctionBlockAndFunctionVariables)
+{
+    // A function block's own variable: the instance pointer plus its offset.
+    use("Tmr");
+    const QString fb = body("cnt := 1; b1 := IN;");
+    EXPECT_TRUE(fb.startsWith(QLatin1String("Assign/2(AddrAdd/7(SymbolValue/7 @pName Const/3 0) "))) << fb.toStdString();
+    EXPECT_TRUE(fb.contains(QLatin1String("Assign/9(BitAddr/7(SymbolValue/7 @pName Const/3 16) "))) << fb.toStdString();
+    // In a function: a temporary is a frame slot, an in-out and an output
+    // an address passed in, an INT input its parameter slot.
+    use("fo");
+    const QString fun = body("t := a; io := t; o := io;");
+    EXPECT_TRUE(fun.contains(QLatin1String("Assign/2(LocalAddr/7 @pName MemRead/2(ParamAddr/7 @pName))")))
+        << fun.toStdString();
+    EXPECT_TRUE(fun.contains(QLatin1String("Assign/2(SymbolValue/7 @pName MemRead/2(LocalAddr/7 @pName))")))
+        << fun.toStdString();
+    EXPECT_TRUE(fun.contains(QLatin1String("Assign/2(SymbolValue/7 @pName MemRead/2(SymbolValue/7 @pName))")))
+        << fun.toStdString();
+    // The parameters in the order the calls pass them: a, io, o.
+    int count = 0;
+    for (const tagXcgParameter* p = params; p; p = p->next)
+        ++count;
+    EXPECT_EQ(count, 3);
+}
+
+TEST_F(StCompile, ProtectedArrayIndex)
+{
+    ProtectionScope protect(false, true);
+    // i below 0 reads element 0, above 10 element 10.
+    EXPECT_EQ(body("x := a[i];"),
+              QStringLiteral("Assign/2(GlobalAddr/7 @MAIN.X MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.A "
+                             "Mul/3(Mul/3(Sub/3(Select/3(Lt/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 0) Const/3 0 "
+                             "Select/3(Lt/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 10) "
+                             "ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 10)) Const/3 0) Const/3 1) Const/3 2))))\n"
+                             "Return/0"));
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The editor window of an ST (or IL) POU: the variable pane above (the
+// program's group, or the POU's local tables) and the ST text below. The
+// text is read-only while the project is online, while the POU is
+// protected without its password, and while the window is not edited.
+//
+// Lines are counted from 1. The member assistant, F2 help and the write
+// dialog of online values come with the input aids of the editors.
+
+#include <iec/CEditor.h>
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CGlobalVarView;
+class CLocaldbView;
+class CPOU;
+class CSTPOU;
+class CSTTextEdit;
+class QAction;
+class QSplitter;
+
+class CSTEditorWin : public QWidget, public CEditor {
+    Q_OBJECT
+public:
+    CSTEditorWin(CPOU* pou, QWidget* parent = nullptr);
+    ~CSTEditorWin() override;
+
+    // 2 the text has the focus, 1 the variable pane, 0 neither.
+    int hasFocusInSTWin() const;
+    QWidget* getVarView() const { return m_varPane; }
+    CSTTextEdit* getSTWin() const { return m_edit; }
+    void setFocusInSTEditor();
+    CPOU* getPou() const;
+
+    void setEdited(bool edited);
+    // Online values in the variable pane and at the ends of the lines.
+    void setShow(bool show);
+    void doComment();
+    void doUncomment();
+    bool save() { return false; }
+    // The POU's text, breakpoints and error marks into the editor.
+    void load();
+    void copy();
+    void cut();
+    void paste();
+    void del();
+    void undo();
+    void redo();
+    // Help on the word at the cursor (with the help manager of the editors).
+    void F2Help() {}
+    // Registers the variables of the lines shown and shows their values.
+    void refreshRTValue();
+    void showRTValueField(bool show);
+    // Read-only state and marks again from the project.
+    void refreshMenuState();
+    // Enables or disables an edit command of the main window (vp::EditAction ids).
+    void updateEditMenuByActionId(int id, QAction* action);
+    void OnUpdate();
+    // The window is not shown: its online registrations are released.
+    void setInactiveView();
+    void InitBP();
+    int doEditorEnableBP(int line);
+    int doEditorDisableBP(int line);
+    void GoToCurrentExePos(int line);
+    void clearBPExeArrow();
+    // A step over the statement the task stopped at (online).
+    void doStepOver();
+    // The colours again.
+    void setPOUtoLex();
+    // Replaces every occurrence in the text; mode receives 1 when
+    // something was replaced.
+    bool replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode);
+
+    // --- positions ---
+    bool GoToLine(int line);
+    void cursorPosition(int& line, int& column) const;
+    QString selectedText() const;
+    bool SelectText(int line, int column, int length);
+    // The error lines of the POU's last check.
+    void markErrors();
+    bool IsTextReadOnly() const;
+
+signals:
+    void sendVarJump(QString pou, QString name);
+    void sendSearch();
+    void sendReplace();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void updateReadOnly();
+    void takeText();
+
+    QPointer<CPOU> m_pou;
+    CSTPOU* m_st = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_varPane = nullptr;
+    CGlobalVarView* m_globalView = nullptr;
+    CLocaldbView* m_localView = nullptr;
+    CSTTextEdit* m_edit = nullptr;
+    bool m_edited = true;
+    bool m_showValues = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,452 @@
+#include <iectextedit/CSTEditorWin.h>
+
+#include <iectextedit/CSTPOU.h>
+#include <iectextedit/CSTTextEdit.h>
+
+#include <iec/ElementTextInfo.h>
+
+#include <base/Local8.h>
+#include <lexer/VPFlexLexer.h>
+#include <online/COnlineContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CBreakPoint.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSet>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+bool pouProtected(const CPOU* pou)
+{
+    return pou && (pou->GetPOUReadOnlyOrRW() == 1 || (pou->hasRreadWritePasswd() && !pou->IsPasswordEntered()));
+}
+
+COnlineContainer* onlineContainer()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? qobject_cast<COnlineContainer*>(station->GetBaseOnlineContainer()) : nullptr;
+}
+
+// The variable and address texts of one line, in order, each once.
+QStringList namesOfLine(const QString& line)
+{
+    QStringList names;
+    QByteArray bytes = vp::local8::encode(line);
+    tagLexicalTokenList* head = nullptr;
+    CVPFlexLexer lexer;
+    lexer.GetTokenListForST(bytes.data(), head);
+    for (const tagLexicalTokenList* node = head; node; node = node->next) {
+        const int code = node->token.code;
+        if ((code == vp::lex::Identifier || code == vp::lex::DirectAddress) && node->token.text) {
+            const QString name = vp::local8::decode(node->token.text);
+            if (!names.contains(name, Qt::CaseInsensitive))
+                names << name;
+        }
+    }
+    lexer.FreeTokenListMem(head);
+    return names;
+}
+
+}  // namespace
+
+CSTEditorWin::CSTEditorWin(CPOU* pou, QWidget* parent)
+    : QWidget(parent)
+    , m_pou(pou)
+    , m_st(qobject_cast<CSTPOU*>(pou))
+{
+    setObjectName(QStringLiteral("CSTEditorWin"));
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    if (pou && pou->GetPOUType() == vp::PouType::Program) {
+        m_globalView = new CGlobalVarView(pou, m_splitter);
+        m_varPane = m_globalView;
+    } else if (pou) {
+        m_localView = new CLocaldbView(pou, m_splitter);
+        m_varPane = m_localView->paneWidget();
+    }
+    if (m_varPane)
+        m_splitter->addWidget(m_varPane);
+    m_edit = new CSTTextEdit(m_splitter);
+    m_splitter->addWidget(m_edit);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 3);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    m_edit->installEventFilter(this);
+    m_edit->viewport()->installEventFilter(this);
+    connect(m_edit, &QsciScintilla::textChanged, this, &CSTEditorWin::takeText);
+    connect(m_edit, &CSTTextEdit::breakpointClicked, this, [this](int line) {
+        bool exists = false;
+        if (m_st)
+            m_st->SwitchBpState(line, exists);
+        InitBP();
+    });
+    if (COnlineContainer* online = onlineContainer()) {
+        for (auto signal : {&COnlineContainer::SignalOnlineEntrance, &COnlineContainer::SignalOnlineExit,
+                            &COnlineContainer::SignalSimOnlineEntrance, &COnlineContainer::SignalSimOnlineExit})
+            connect(online, signal, this, &CSTEditorWin::updateReadOnly);
+        connect(online, &COnlineContainer::SignalRefreshOnlineValue, this, &CSTEditorWin::refreshRTValue);
+        connect(online, &COnlineContainer::SignalRefreshBP, this, &CSTEditorWin::InitBP);
+    }
+    if (m_st)
+        m_st->SetEditor(this);
+    load();
+}
+
+CSTEditorWin::~CSTEditorWin()
+{
+    if (m_st && m_pou && m_st->Editor() == this)
+        m_st->SetEditor(nullptr);
+}
+
+CPOU* CSTEditorWin::getPou() const
+{
+    return m_pou.data();
+}
+
+int CSTEditorWin::hasFocusInSTWin() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return 0;
+    if (focus == m_edit || m_edit->isAncestorOf(focus))
+        return 2;
+    if (m_varPane && (focus == m_varPane || m_varPane->isAncestorOf(focus)))
+        return 1;
+    return 0;
+}
+
+void CSTEditorWin::setFocusInSTEditor()
+{
+    m_edit->setFocus();
+}
+
+bool CSTEditorWin::IsTextReadOnly() const
+{
+    return m_edit->isReadOnly();
+}
+
+void CSTEditorWin::updateReadOnly()
+{
+    const bool online = CAppGlobalFunc::GetOnlineProjectFlag() != 0;
+    m_edit->setReadOnly(!m_edited || online || pouProtected(m_pou));
+}
+
+void CSTEditorWin::takeText()
+{
+    if (!m_loading && m_st && m_pou)
+        m_st->setSTCode(m_edit->text());
+}
+
+void CSTEditorWin::load()
+{
+    m_loading = true;
+    const bool readOnly = m_edit->isReadOnly();
+    m_edit->setReadOnly(false);
+    m_edit->setText(m_st ? m_st->getSTCode() : QString());
+    m_edit->setReadOnly(readOnly);
+    m_loading = false;
+    if (m_localView)
+        m_localView->load();
+    else if (m_globalView)
+        m_globalView->load();
+    InitBP();
+    markErrors();
+    updateReadOnly();
+}
+
+void CSTEditorWin::setEdited(bool edited)
+{
+    m_edited = edited;
+    if (m_localView)
+        m_localView->setEdited(edited);
+    else if (m_globalView)
+        m_globalView->setEdited(edited);
+    updateReadOnly();
+}
+
+void CSTEditorWin::setShow(bool show)
+{
+    if (m_localView)
+        m_localView->setShow(show);
+    else if (m_globalView)
+        m_globalView->setShow(show);
+    showRTValueField(show);
+}
+
+void CSTEditorWin::doComment()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->commentLines(true);
+}
+
+void CSTEditorWin::doUncomment()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->commentLines(false);
+}
+
+void CSTEditorWin::copy()
+{
+    m_edit->copy();
+}
+
+void CSTEditorWin::cut()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->cut();
+}
+
+void CSTEditorWin::paste()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->paste();
+}
+
+void CSTEditorWin::del()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->removeSelectedText();
+}
+
+void CSTEditorWin::undo()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->undo();
+}
+
+void CSTEditorWin::redo()
+{
+    if (!m_edit->isReadOnly())
+        m_edit->redo();
+}
+
+void CSTEditorWin::showRTValueField(bool show)
+{
+    m_showValues = show;
+    if (show)
+        refreshRTValue();
+    else
+        m_edit->setLineValues({});
+}
+
+void CSTEditorWin::refreshRTValue()
+{
+    auto* pou = dynamic_cast<CIECPOU*>(m_pou.data());
+    if (!m_showValues || !pou) {
+        m_edit->setLineValues({});
+        return;
+    }
+    // The variables of the last cycle are released, those shown now
+    // registered again (the online layer reads what is registered).
+    pou->ResetOnlineRefVar();
+    const int first = int(m_edit->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+    const int shown = qMax(1, int(m_edit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
+    const bool function = pou->GetPOUType() == vp::PouType::Function;
+    QMap<int, QString> values;
+    for (int line = first; line < qMin(m_edit->lines(), first + shown + 1); ++line) {
+        QStringList parts;
+        for (const QString& name : namesOfLine(m_edit->text(line))) {
+            CElementTextInfo record;
+            CBaseDB* found = nullptr;
+            pou->RecognizeData(name, &record, found);
+            const CTextInfoVariable* var = record.GetVariableInfo();
+            CBaseDB* db = var ? var->db : nullptr;
+            if (!db || !record.GetErrorStringList().isEmpty())
+                continue;
+            const int id = db->GetTypeID();
+            if (id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance)
+                continue;
+            if (function && var->isGlobal == 0)
+                pou->AddOnlineVars2FunLocalVarList(db);
+            else
+                pou->AddOnLineVarToList(db);
+            parts << name + QLatin1Char('=') + db->GetOnlineValue();
+        }
+        if (!parts.isEmpty())
+            values.insert(line + 1, parts.join(QStringLiteral("  ")));
+    }
+    m_edit->setLineValues(values);
+}
+
+void CSTEditorWin::refreshMenuState()
+{
+    updateReadOnly();
+}
+
+void CSTEditorWin::updateEditMenuByActionId(int id, QAction* action)
+{
+    if (!action)
+        return;
+    const bool writable = !m_edit->isReadOnly();
+    const bool selected = m_edit->hasSelectedText();
+    bool enabled = false;
+    switch (id) {
+    case vp::EditAction::Undo: enabled = writable && m_edit->isUndoAvailable(); break;
+    case vp::EditAction::Redo: enabled = writable && m_edit->isRedoAvailable(); break;
+    case vp::EditAction::Cut: enabled = writable && selected; break;
+    case vp::EditAction::Copy: enabled = selected; break;
+    case vp::EditAction::Paste: enabled = writable && !QApplication::clipboard()->text().isEmpty(); break;
+    case vp::EditAction::Delete: enabled = writable && selected; break;
+    case vp::EditAction::Find: enabled = true; break;
+    case vp::EditAction::Replace: enabled = writable; break;
+    default: return;
+    }
+    action->setEnabled(enabled);
+}
+
+void CSTEditorWin::OnUpdate()
+{
+    InitBP();
+    markErrors();
+    updateReadOnly();
+    if (m_showValues)
+        refreshRTValue();
+}
+
+void CSTEditorWin::setInactiveView()
+{
+    setActived(false);
+    if (auto* pou = dynamic_cast<CIECPOU*>(m_pou.data()))
+        pou->ClearInvisibleOnlineVar();
+}
+
+void CSTEditorWin::InitBP()
+{
+    m_edit->setBreakpointMarks(m_st ? m_st->BreakpointLines() : QList<QPair<int, bool>>());
+}
+
+int CSTEditorWin::doEditorEnableBP(int line)
+{
+    const bool done = m_st && m_st->SetBPState(line, true);
+    InitBP();
+    return done ? 1 : 0;
+}
+
+int CSTEditorWin::doEditorDisableBP(int line)
+{
+    const bool done = m_st && m_st->SetBPState(line, false);
+    InitBP();
+    return done ? 1 : 0;
+}
+
+void CSTEditorWin::GoToCurrentExePos(int line)
+{
+    m_edit->setExecutionLine(line);
+}
+
+void CSTEditorWin::clearBPExeArrow()
+{
+    m_edit->setExecutionLine(0);
+}
+
+void CSTEditorWin::doStepOver()
+{
+    COnlineContainer* online = onlineContainer();
+    CStation* station = CAppGlobalFunc::GetStation();
+    const CBreakPoint* bp = station ? station->GetCurrentExeBP() : nullptr;
+    if (!online || !bp)
+        return;
+    tagDebugBPRecord record;
+    record.pouIndex = bp->GetPouIndex();
+    record.line = bp->GetLineNum();
+    online->SendDebugCommand(11, record);
+}
+
+void CSTEditorWin::setPOUtoLex()
+{
+    m_edit->colouriseAll();
+}
+
+bool CSTEditorWin::replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode)
+{
+    mode = 0;
+    if (m_edit->isReadOnly() || !m_st)
+        return false;
+    return m_st->OnReplace(find, replace, wholeWord, matchCase, mode, true);
+}
+
+bool CSTEditorWin::GoToLine(int line)
+{
+    if (line < 1 || line > m_edit->lines())
+        return false;
+    m_edit->setCursorPosition(line - 1, 0);
+    m_edit->ensureLineVisible(line - 1);
+    m_edit->setFocus();
+    return true;
+}
+
+void CSTEditorWin::cursorPosition(int& line, int& column) const
+{
+    m_edit->getCursorPosition(&line, &column);
+    ++line;
+}
+
+QString CSTEditorWin::selectedText() const
+{
+    return m_edit->selectedText();
+}
+
+bool CSTEditorWin::SelectText(int line, int column, int length)
+{
+    if (line < 1 || line > m_edit->lines())
+        return false;
+    m_edit->setSelection(line - 1, column, line - 1, column + qMax(0, length));
+    m_edit->ensureLineVisible(line - 1);
+    return true;
+}
+
+void CSTEditorWin::markErrors()
+{
+    QList<int> lines;
+    if (m_pou) {
+        for (const CError* error : m_pou->GetErrorList()) {
+            if (!error || error->IsWarning())
+                continue;
+            short row = 0, column = 0;
+            error->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
+            if (row >= 1 && !lines.contains(row))
+                lines << row;
+        }
+    }
+    m_edit->setErrorLines(lines);
+}
+
+bool CSTEditorWin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_F) {
+            emit sendSearch();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_H) {
+            emit sendReplace();
+            return true;
+        }
+    }
+    if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonDblClick && m_pou &&
+        CAppGlobalFunc::GetOnlineProjectFlag() == 0) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const long position = m_edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT, mouse->pos().x(),
+                                                    mouse->pos().y());
+        int line = 0, index = 0;
+        m_edit->lineIndexFromPosition(int(position), &line, &index);
+        const QString word = m_edit->wordAtLineIndex(line, index);
+        if (!word.isEmpty())
+            emit sendVarJump(m_pou->GetPOUName(), word);
+    }
+    return QWidget::eventFilter(watched, event);
+}

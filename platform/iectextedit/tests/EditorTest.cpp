@@ -1,0 +1,189 @@
+// The ST editor window offscreen: what it shows, its gutter, its read-only
+// states, its edit commands and hostile texts.
+#include "TextEditTestSupport.h"
+
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTTextEdit.h>
+
+#include "CSTLexer.h"
+
+#include <testsupport/Screenshot.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+// The point of a line (from 1) in the breakpoint margin.
+QPoint marginPoint(CSTTextEdit* edit, int line)
+{
+    const long start = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+    const int y = int(edit->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, start));
+    const int height = int(edit->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line - 1));
+    const int x = edit->marginWidth(CSTTextEdit::LineNumberMargin) + edit->marginWidth(CSTTextEdit::BreakpointMargin) / 2;
+    return QPoint(x, y + height / 2);
+}
+
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            colours.insert(image.pixel(x, y));
+    return colours.size();
+}
+
+bool hasColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+const char* const kSample = "(* 计数到上限后复位 *)\n"
+                            "IF x > 10 THEN\n"
+                            "    x := 0; // reset\n"
+                            "ELSE\n"
+                            "    x := x + 1;\n"
+                            "END_IF\n"
+                            "s := 'text';\n"
+                            "%QX0.1 := TRUE;\n"
+                            "y := ;\n";
+
+}  // namespace
+
+TEST_F(TextEditTest, EditorShowsColoursNumbersMarksAndTheArrow)
+{
+    main->setSTCode(QString::fromUtf8(kSample));
+    EXPECT_FALSE(main->CheckPOUErrors());  // line 9
+    ASSERT_TRUE(main->AddBP(3));
+    CSTEditorWin win(main);
+    win.resize(900, 520);
+    win.show();
+    win.GoToCurrentExePos(5);
+    QApplication::processEvents();
+    CSTTextEdit* edit = win.getSTWin();
+    EXPECT_EQ(edit->text(), main->getSTCode());
+    EXPECT_EQ(edit->breakpointMarks(), (QList<QPair<int, bool>>{{3, true}}));
+    EXPECT_EQ(edit->errorLines(), QList<int>{9});
+    EXPECT_EQ(edit->executionLine(), 5);
+    const QString shot = vp::test::saveScreenshot(&win, QStringLiteral("iectextedit_CSTEditorWin"));
+    ASSERT_FALSE(shot.isEmpty());
+    const QImage image(shot);
+    EXPECT_GT(distinctColours(image), 20);
+    // Keywords blue, the breakpoint red, the arrow yellow.
+    EXPECT_TRUE(hasColour(image, QColor(0, 0, 255)));
+    EXPECT_TRUE(hasColour(image, QColor(200, 0, 0)));
+    EXPECT_TRUE(hasColour(image, QColor(255, 220, 0)));
+    // The colours come from the tokenizer: a comment, a keyword, a string.
+    const QVector<quint8> styles = CSTLexer::styleOf(edit->text());
+    const QString text = edit->text();
+    EXPECT_EQ(styles.at(text.indexOf(QStringLiteral("计数"))), 1);
+    EXPECT_EQ(styles.at(text.indexOf(QStringLiteral("THEN"))), 2);
+    EXPECT_EQ(styles.at(text.indexOf(QStringLiteral("'text'"))), 5);
+    EXPECT_EQ(styles.at(text.indexOf(QStringLiteral("%QX0.1"))), 6);
+    EXPECT_EQ(styles.at(text.indexOf(QStringLiteral("reset"))), 1);
+    win.clearBPExeArrow();
+    EXPECT_EQ(edit->executionLine(), 0);
+}
+
+TEST_F(TextEditTest, AClickInTheGutterTogglesABreakpoint)
+{
+    main->setSTCode(QString::fromUtf8(kSample));
+    CSTEditorWin win(main);
+    win.resize(700, 400);
+    win.show();
+    QApplication::processEvents();
+    CSTTextEdit* edit = win.getSTWin();
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, marginPoint(edit, 2));
+    EXPECT_EQ(main->BreakpointLines(), (QList<QPair<int, bool>>{{2, true}}));
+    EXPECT_EQ(edit->breakpointMarks(), (QList<QPair<int, bool>>{{2, true}}));
+    EXPECT_EQ(win.doEditorDisableBP(2), 1);
+    EXPECT_EQ(edit->breakpointMarks(), (QList<QPair<int, bool>>{{2, false}}));
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, marginPoint(edit, 2));
+    EXPECT_TRUE(main->BreakpointLines().isEmpty());
+    EXPECT_TRUE(edit->breakpointMarks().isEmpty());
+}
+
+TEST_F(TextEditTest, ReadOnlyWhileOnlineOrProtected)
+{
+    main->setSTCode(QStringLiteral("x := 1;"));
+    goOnline();
+    {
+        CSTEditorWin win(main);
+        EXPECT_TRUE(win.IsTextReadOnly());
+        online->GoOffline();
+        EXPECT_FALSE(win.IsTextReadOnly());
+        win.setEdited(false);
+        EXPECT_TRUE(win.IsTextReadOnly());
+        win.setEdited(true);
+        EXPECT_FALSE(win.IsTextReadOnly());
+    }
+    // Protected by a password that was not entered this session.
+    const uchar digest[16] = {1, 2, 3};
+    main->SetPOURWEncrypt128(digest);
+    main->SetPasswordEntered(false);
+    CSTEditorWin win(main);
+    EXPECT_TRUE(win.IsTextReadOnly());
+    QTest::keyClicks(win.getSTWin(), QStringLiteral("y"));  // refused by the widget
+    EXPECT_EQ(main->getSTCode(), QStringLiteral("x := 1;"));
+    main->SetPasswordEntered(true);
+    win.refreshMenuState();
+    EXPECT_FALSE(win.IsTextReadOnly());
+}
+
+TEST_F(TextEditTest, CommentUndoAndRedo)
+{
+    main->setSTCode(QStringLiteral("x := 1;\ny := 2;\nx := 3;"));
+    CSTEditorWin win(main);
+    CSTTextEdit* edit = win.getSTWin();
+    edit->setSelection(0, 2, 1, 3);
+    win.doComment();
+    EXPECT_EQ(main->getSTCode(), QStringLiteral("//x := 1;\n//y := 2;\nx := 3;"));
+    edit->setSelection(0, 0, 2, 0);
+    win.doUncomment();
+    EXPECT_EQ(main->getSTCode(), QStringLiteral("x := 1;\ny := 2;\nx := 3;"));
+    win.undo();
+    EXPECT_EQ(main->getSTCode(), QStringLiteral("//x := 1;\n//y := 2;\nx := 3;"));
+    win.redo();
+    EXPECT_EQ(main->getSTCode(), QStringLiteral("x := 1;\ny := 2;\nx := 3;"));
+    // The POU's text follows every edit.
+    edit->setCursorPosition(2, 0);
+    edit->insert(QStringLiteral("z := 0;\n"));
+    EXPECT_EQ(main->getSTLineCode(3), QStringLiteral("z := 0;"));
+    EXPECT_TRUE(main->IsPOUChanged());
+}
+
+TEST_F(TextEditTest, HostileTextsNeitherCrashNorHang)
+{
+    QString longLine;
+    for (int i = 0; longLine.size() < (1 << 20); ++i)
+        longLine += QStringLiteral("x := x + %1; ").arg(i % 10);
+    const QString texts[] = {
+        QStringLiteral("x := 1;") + QChar(0) + QChar(0) + QStringLiteral("y := 2;"),
+        QStringLiteral("x := 1; (* ") + QChar(0xD800) + QStringLiteral(" *) y := ") + QString::fromUtf8("\xF0\x9F\x98\x80") +
+            QStringLiteral(";\n\xFF\xFE;"),
+        QStringLiteral("x := 1;\n(* never closed\ny := 2;\n"),
+        QStringLiteral("'unclosed string\nx := 1;"),
+    };
+    CSTEditorWin win(main);
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        main->setSTCode(text);
+        win.load();
+        win.getSTWin()->colouriseAll();
+        // Each is refused; a NUL does not hide the statement after it.
+        EXPECT_FALSE(main->CheckPOUErrors());
+        win.markErrors();
+    }
+    // A line of 1 MB is shown and coloured.
+    main->setSTCode(longLine);
+    win.load();
+    win.getSTWin()->colouriseAll();
+    EXPECT_EQ(win.getSTWin()->text(), longLine);
+    vp::test::saveScreenshot(&win, QStringLiteral("iectextedit_CSTEditorWin_hostile"));
+}
