@@ -147,6 +147,10 @@ QList<CPOU*> CCplContainer::UsedLibraryPOUs(CStation* st) const
         CPOU* pou = nullptr;
         if (!lib->GetPOUAndLibName(name, file, pou) || !pou || used.contains(pou))
             continue;
+        // A block or function the runtime implements is called by name and
+        // gets no object.
+        if (vp::xcg::ResolveSystemCall(pou->GetPOUName(), 0).nativeRow >= 0)
+            continue;
         used << pou;
         collectReferences(pou, pending);
     }

@@ -6,7 +6,7 @@
 
 // The virtual machine's headers come before any QObject header: their
 // function code has members named like Qt's keywords.
-#include "Harness.h"
+#include "LinkRunner.h"
 
 #include <plcvm/isa/BootFile.h>
 #include <plcvm/isa/Image.h>
@@ -39,6 +39,8 @@
 #include <map>
 
 using namespace xcgtest;
+using linktest::Runner;
+using linktest::bytesOf;
 
 namespace {
 
@@ -127,11 +129,6 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-plc::isa::Bytes bytesOf(const QByteArray& b)
-{
-    return plc::isa::Bytes(b.begin(), b.end());
-}
-
 // A program's variables live in the program's own group.
 CBaseDB* programVariable(CStation* station, const QString& pou, const QString& name)
 {
@@ -141,11 +138,6 @@ CBaseDB* programVariable(CStation* station, const QString& pou, const QString& n
                 if (v->GetName().compare(name, Qt::CaseInsensitive) == 0)
                     return v;
     return nullptr;
-}
-
-uint64_t idleNative(plc::vm::NativeCall&)
-{
-    return 0;
 }
 
 class ProjectLink : public testing::Test {
@@ -191,62 +183,6 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<vp::test::ProjectBuilder> builder;
     std::unique_ptr<CCplContainer> cpl;
-};
-
-// Runs a linked boot file on a virtual machine with every runtime row bound:
-// code-init, cold data initialisation, then task cycles.
-struct Runner {
-    std::unique_ptr<plc::vm::Vm> vm;
-    vp::compile::LinkMap map;
-    plc::vm::VmContext* task = nullptr;
-    std::string error;
-
-    bool load(const QByteArray& bootFile, const QString& mapText)
-    {
-        plc::isa::BootFile boot;
-        if (!plc::isa::readBootFile(bytesOf(bootFile), boot, &error))
-            return false;
-        QString why;
-        if (!vp::compile::readLinkMap(mapText.toUtf8(), map, &why)) {
-            error = why.toStdString();
-            return false;
-        }
-        vm = plc::vm::Vm::create(plc::vm::VmConfig{}, &error);
-        if (!vm)
-            return false;
-        for (int row = 0; row < int(plc::isa::nativeSignatures().size()); ++row)
-            vm->bindNative(row, idleNative);
-        plctest::LoadOptions options;
-        options.codeInit = true;
-        if (!plctest::loadImage(*vm, plc::vm::RegCodeA, boot.image, options, &error))
-            return false;
-        task = vm->acquireTaskContext();
-        return call(QStringLiteral("__datainit"), {0});
-    }
-    bool call(const QString& function, std::vector<uint32_t> args = {})
-    {
-        const auto it = map.functions.find(function);
-        if (it == map.functions.end()) {
-            error = "no function " + function.toStdString();
-            return false;
-        }
-        const auto r = vm->call(*task, vm->memory().base(plc::vm::RegCodeA) + it->second.offset, args);
-        if (!r.ok())
-            error = function.toStdString() + " faults " + std::to_string(r.code);
-        return r.ok();
-    }
-    template <typename T>
-    T at(quint32 dataOffset) const
-    {
-        T v;
-        std::memcpy(&v, vm->memory().dataHost() + dataOffset, sizeof v);
-        return v;
-    }
-    ~Runner()
-    {
-        if (task)
-            vm->releaseTaskContext(task);
-    }
 };
 
 const plc::isa::SdbVariable* entry(const plc::isa::SymbolFile& f, const std::string& name)
