@@ -9,6 +9,7 @@
 #include "dialogs/CVPGlobal.h"
 
 #include <common/CTreeItem.h>
+#include <core/CUnknown.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBreakPoint.h>
@@ -92,6 +93,19 @@ CProMgrDockWin::CProMgrDockWin(const QString& title, QWidget* parent) : CBaseDoc
     connect(m_view, &CProMgrTreeView::delGlobalVar, this, &CProMgrDockWin::doDelGlobalVar);
     connect(m_view, &CProMgrTreeView::showProperty, this, &CProMgrDockWin::doShowPouProperty);
     connect(m_view, &CProMgrTreeView::pouAuthSetting, this, &CProMgrDockWin::doPouAuthSetting);
+    connect(m_view, &CProMgrTreeView::pouCopy, this, &CProMgrDockWin::doPouCopy);
+    connect(m_view, &CProMgrTreeView::pouPaste, this, &CProMgrDockWin::doPouPaste);
+    connect(m_view, &CProMgrTreeView::addAction, this, &CProMgrDockWin::OnPOUAddAction);
+    connect(m_view, &CProMgrTreeView::pasteAction, this, &CProMgrDockWin::OnPasteActionNode);
+    connect(m_view, &CProMgrTreeView::addDataType, this, &CProMgrDockWin::doAddDataType);
+    connect(m_view, &CProMgrTreeView::delDataType, this, &CProMgrDockWin::dodelDataType);
+    connect(m_view, &CProMgrTreeView::DataTypeCopy, this, &CProMgrDockWin::doDataTypeCopy);
+    connect(m_view, &CProMgrTreeView::DataTypePaste, this, &CProMgrDockWin::doDataTypePaste);
+    connect(m_view, &CProMgrTreeView::addModule, this, &CProMgrDockWin::doAddModule);
+    connect(m_view, &CProMgrTreeView::deleteModule, this, &CProMgrDockWin::doDeleteModule);
+    connect(m_view, &CProMgrTreeView::closeDevView, this, &CProMgrDockWin::doCloseDevView);
+    connect(m_view, &CProMgrTreeView::exportSelectedOPCUAPoint, this, &CProMgrDockWin::doExportSelectedOPCUAPoint);
+    connect(m_view, &CProMgrTreeView::openProjectProperty, this, &CProMgrDockWin::doOpenProjectProperty);
 }
 
 CProMgrDockWin::~CProMgrDockWin()
@@ -167,7 +181,7 @@ bool CProMgrDockWin::InitTreeModel(bool loadMode)
     return true;
 }
 
-void CProMgrDockWin::BuildTree(CTreeItem* root, bool /*loadMode*/)
+void CProMgrDockWin::BuildTree(CTreeItem* root, bool loadMode)
 {
     CTreeItem* project = AddTreeItem(root, NT::ProjectRoot, CAppGlobalFunc::GetProjectName(), QVariant());
     CStation* station = CAppGlobalFunc::GetStation();
@@ -186,7 +200,7 @@ void CProMgrDockWin::BuildTree(CTreeItem* root, bool /*loadMode*/)
     if (isProject)
         m_hardwareItem = AddTreeItem(project, NT::HardwareRoot, QStringLiteral("硬件配置"), QVariant());
     CTreeItem* groups = AddTreeItem(project, NT::GlobalVarRoot, QStringLiteral("全局变量"), QVariant());
-    AddTreeItem(project, NT::DataTypeRoot, QStringLiteral("数据类型"), QVariant());
+    CTreeItem* types = AddTreeItem(project, NT::DataTypeRoot, QStringLiteral("数据类型"), QVariant());
 
     // The block roots are found by their names like every tree node.
     const QList<QPair<QString, CPOUTreeNode*>> blocks = {{programs, station->GetProgramRootNode()},
@@ -207,7 +221,9 @@ void CProMgrDockWin::BuildTree(CTreeItem* root, bool /*loadMode*/)
     FillPouBranch(m_fbItem, station->GetFBRootNode());
     FillPouBranch(m_funItem, station->GetFunRootNode());
     AddGlobalVarGroupItems(groups);
-    // The hardware and the data types are filled by their own branches.
+    AddDataTypeItems(types);
+    if (isProject)
+        AddHardwareItems(m_hardwareItem, loadMode);
 }
 
 bool CProMgrDockWin::ClearTree()
@@ -799,11 +815,9 @@ void CProMgrDockWin::UpdateEditActionState(int id, QAction* action)
         }
         CStation* station = CAppGlobalFunc::GetStation();
         CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
-        QObject* node = dp ? dp->getObjectByID(current.data(DataRole).toUInt()) : nullptr;
-        bool canDelete = false;
-        if (node && QMetaObject::invokeMethod(node, "isCanDelete", Qt::DirectConnection,
-                                              Q_RETURN_ARG(bool, canDelete)))
-            action->setEnabled(canDelete && v->IsOffered(&CProMgrTreeView::deleteModule));
+        CUnknown* node = dp ? dp->getObjectByID(current.data(DataRole).toUInt()) : nullptr;
+        if (node)
+            action->setEnabled(node->isCanDelete() && v->IsOffered(&CProMgrTreeView::deleteModule));
         return;
     }
     case NT::SfcAction:

@@ -168,6 +168,29 @@ public:
     // The name leaves the program list of every task.
     void RemovePouFromTasks(const QString& name);
 
+    // --- SFC actions ---
+    // The name an incoming action gets in the SFC POU: its own when it is a
+    // free identifier there, else a generated one.
+    QString GetNewActionName(CPOU* pSFCPOU, QString strActionName);
+    // "NewAction<n>" for the first n the action rules accept and no tree
+    // node "<father>.NewAction<n>" uses.
+    QString __GetNewActionName(CPOU* pSFCPOU, QString strNewFatherPouName);
+    // A POU tree node carries the action's name (bare or "<POU>.<name>").
+    bool isRepeatPouFolder(CPOU* pSFCPOU, QString strActionName);
+    // The SFC POU has a child of that action name.
+    bool isRepeatSFCAction(CPOU* pSFCPOU, QString strActionName);
+
+    // --- data types and hardware (tree building) ---
+    // One item per library type ("name[LIB]"), then one per project type.
+    void AddDataTypeItems(CTreeItem* root);
+    // The hardware items from the station's hardware container: an opened
+    // project shows the tree below its root device (id 1); a new project
+    // gets its root device with the default children.
+    void AddHardwareItems(CTreeItem* root, bool fromProject);
+    void AddDeviceItems(CTreeItem* parent, CUnknown* object, const QString& text, uint id);
+    void AddDefaultDeviceItems(CTreeItem* item, uint id);
+    void AddDefaultModules(const QModelIndex& index, CUnknown* object);
+
     // --- global variable groups ---
     // The group items below the global-variable root, by the groups' flags.
     void AddGlobalVarGroupItems(CTreeItem* root);
@@ -197,6 +220,24 @@ public slots:
     void doDelGlobalVar();
     // The task items that show the program get its title again.
     void UpdateTaskPOU(QString strPouName);
+
+    // Clipboard of POUs and SFC actions; actions of SFC POUs.
+    void doPouCopy();
+    void doPouPaste();
+    void OnPOUAddAction();
+    void OnPasteActionNode();
+    // Data types.
+    void doAddDataType();
+    void dodelDataType();
+    void doDataTypeCopy();
+    void doDataTypePaste();
+    // Hardware items.
+    void doAddModule();
+    void doDeleteModule();
+    void doCloseDevView(uint id);
+    void doExportSelectedOPCUAPoint();
+    // The read-only window of the project's target figures.
+    void doOpenProjectProperty();
 
 signals:
     void sendNewWorkWin(QString name, int type, int ilang);
@@ -255,6 +296,14 @@ private:
     QList<int> VisibleTaskEntries(const CTask* task) const;
     // A program entry one row up (-1) or down (+1), in its task too.
     void MovePouInTask(int step);
+    // The target's POU limit reached: says so ("POU数目超过上限!").
+    static bool RefusePouAtLimit(CStation* station);
+    // The current item a command works on: invalid without a station, the
+    // view or the model.
+    QModelIndex CommandIndex() const;
+    // Gives an SFC POU's child a new name: name, show name, list entry and
+    // map key.
+    static void RenameChildPou(CPOU* sfc, CPOU* child, const QString& newName);
 
     CProMgrTreeView* m_view = nullptr;
     CProMgrTreeModel* m_model = nullptr;

@@ -2,9 +2,11 @@
 
 #include "CEditorMainWin.h"
 #include "CProMgrDockWin.h"
+#include "CProMgrTreeModel.h"
 #include "FrameHelpers.h"
 #include "ProTreeItems.h"
 
+#include <core/CUnknown.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
@@ -111,7 +114,7 @@ bool CProMgrTreeView::EditableCurrentItem(QModelIndex& current) const
     return CAppGlobalFunc::GetOnLineIdleFlag() && current.isValid() && qobject_cast<CTreeModel*>(model());
 }
 
-QObject* CProMgrTreeView::HardwareNodeOf(const QModelIndex& index) const
+CUnknown* CProMgrTreeView::HardwareNodeOf(const QModelIndex& index) const
 {
     CStation* station = CAppGlobalFunc::GetStation();
     CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
@@ -140,11 +143,8 @@ void CProMgrTreeView::DeleteCurrentItem()
     case NT::HwPort:
     case NT::HwProtocol: {
         // The node decides whether it can go (a port cannot).
-        QObject* node = HardwareNodeOf(current);
-        bool removable = false;
-        if (node && QMetaObject::invokeMethod(node, "isRemovable", Qt::DirectConnection,
-                                              Q_RETURN_ARG(bool, removable)) &&
-            removable)
+        CUnknown* node = HardwareNodeOf(current);
+        if (node && node->isRemovable())
             emit deleteModule();
         break;
     }
@@ -406,9 +406,8 @@ QMenu* CProMgrTreeView::CreateContextMenu(const QModelIndex& index)
     case NT::HwProtocol:
         // The hardware node adds its own entries, which emit this view's
         // hardware signals.
-        if (QObject* node = HardwareNodeOf(index))
-            QMetaObject::invokeMethod(node, "createContextMenu", Qt::DirectConnection, Q_ARG(QMenu*, menu),
-                                      Q_ARG(QObject*, this));
+        if (CUnknown* node = HardwareNodeOf(index))
+            node->createContextMenu(menu);
         break;
     case NT::SfcAction:
         if (nodeTypeOf(index.parent()) != NT::TaskProgram) {
@@ -438,6 +437,39 @@ void CProMgrTreeView::contextMenuEvent(QContextMenuEvent* event)
     if (any)
         menu->exec(event->globalPos());
     QAbstractScrollArea::contextMenuEvent(event);
+}
+
+// --- drag ------------------------------------------------------------------------------------
+
+void CProMgrTreeView::startDrag(Qt::DropActions supportedActions)
+{
+    auto* m = qobject_cast<CProMgrTreeModel*>(model());
+    const QModelIndexList indexes = selectedIndexes();
+    if (!m || indexes.isEmpty())
+        return;
+    QMimeData* data = m->mimeData(indexes);
+    if (!data)
+        return;
+    m->SetMoveCompleted(false);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    FinishDrag(drag->exec(supportedActions, Qt::CopyAction));
+}
+
+void CProMgrTreeView::FinishDrag(Qt::DropAction result)
+{
+    auto* m = qobject_cast<CProMgrTreeModel*>(model());
+    if (!m || result != Qt::MoveAction || !m->IsMoveCompleted())
+        return;
+    m->SetMoveCompleted(false);
+    QList<QPersistentModelIndex> rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        if (range.left() == 0 && range.right() == m->columnCount(range.parent()) - 1)
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows << QPersistentModelIndex(m->index(row, 0, range.parent()));
+    for (const QPersistentModelIndex& row : qAsConst(rows))
+        if (row.isValid())
+            m->removeRows(row.row(), 1, row.parent());
 }
 
 // --- items ----------------------------------------------------------------------------------

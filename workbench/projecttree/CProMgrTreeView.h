@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+class CUnknown;
 class QAction;
 class QMenu;
 
@@ -75,6 +76,10 @@ public:
     // Removes the program items of exactly that text below every task.
     void RemoveProgramFromTaskItems(const QString& text);
 
+    // The end of a drag: a move the model completed removes the dragged
+    // entry's old row (the selected rows).
+    void FinishDrag(Qt::DropAction result);
+
 public slots:
     // "追加": the action's data is the target task item.
     void doAddPouToTask(QAction* action);
@@ -109,6 +114,8 @@ signals:
     void addModule();
     void deleteModule();
     void exportSelectedOPCUAPoint();
+    // A hardware node asks for the window of a removed device to close.
+    void closeDevView(quint32 id);
     void doubleClickItem(QString text, int nodeType, QVariant data, QModelIndex index);
 
 protected:
@@ -117,6 +124,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     // The offline, idle state with a valid current item of a tree model.
@@ -125,7 +133,7 @@ private:
     // item's POU tree node.
     QString BlockRootNameOf(const QModelIndex& target) const;
     // The hardware node of a hardware item, or null.
-    QObject* HardwareNodeOf(const QModelIndex& index) const;
+    CUnknown* HardwareNodeOf(const QModelIndex& index) const;
     // The task configuration item below the project root, or invalid.
     QModelIndex TaskConfigIndex() const;
     // The submenu "追加" of a program item: every task.

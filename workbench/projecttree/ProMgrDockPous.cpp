@@ -108,17 +108,23 @@ void CProMgrDockWin::NoteStalePouFile(const QString& name)
 
 // --- new POU ---------------------------------------------------------------------------------------
 
+bool CProMgrDockWin::RefusePouAtLimit(CStation* station)
+{
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    if (!station || !target || station->POUs().Count() < target->m_maxPOUs)
+        return false;
+    vp::ui::information(nullptr, QStringLiteral("提示"), QStringLiteral("POU数目超过上限!"));
+    return true;
+}
+
 void CProMgrDockWin::doNewPou()
 {
     CStation* station = CAppGlobalFunc::GetStation();
     m_station = station;
     if (!m_view || !m_model || !station)
         return;
-    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
-    if (target && station->POUs().Count() >= target->m_maxPOUs) {
-        vp::ui::information(nullptr, QStringLiteral("提示"), QStringLiteral("POU数目超过上限!"));
+    if (RefusePouAtLimit(station))
         return;
-    }
     const QModelIndex current = m_view->currentIndex();
     const QString key = treeKeyOf(current);
     CNewPouDlg dialog(nullptr, this);

@@ -34,18 +34,7 @@ void markTasksChanged()
 
 QList<int> CProMgrDockWin::VisibleTaskEntries(const CTask* task) const
 {
-    QList<int> positions;
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (!task || !station)
-        return positions;
-    const bool showHidden = ShowHiddenPous();
-    const QStringList& programs = task->GetPouList();
-    for (int i = 0; i < programs.size(); ++i) {
-        const CPOU* pou = station->POUs().Lookup(programs.at(i).toUpper());
-        if (pou && (pou->GetHiddenMark() != 1 || showHidden))
-            positions.append(i);
-    }
-    return positions;
+    return vp::tree::ShownTaskEntries(task);
 }
 
 // --- new, edit, delete ----------------------------------------------------------------------------

@@ -6,6 +6,9 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -124,6 +127,23 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
     if (data.isValid())
         roles.append({DataRole, data});
     return roles;
+}
+
+QList<int> ShownTaskEntries(const CTask* task)
+{
+    QList<int> positions;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!task || !station)
+        return positions;
+    const COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    const bool showHidden = options && options->GetChoosenPouSH();
+    const QStringList& programs = task->GetPouList();
+    for (int i = 0; i < programs.size(); ++i) {
+        const CPOU* pou = station->POUs().Lookup(programs.at(i).toUpper());
+        if (pou && (pou->GetHiddenMark() != 1 || showHidden))
+            positions.append(i);
+    }
+    return positions;
 }
 
 bool ConfirmDelete(const QString& text)

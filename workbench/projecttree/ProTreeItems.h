@@ -15,6 +15,7 @@
 #include <QVector>
 
 class CPOU;
+class CTask;
 class QAbstractItemModel;
 class QModelIndex;
 
@@ -59,6 +60,11 @@ Roles NewItemRoles(int nodeType, const QString& text, const QVariant& data, cons
 
 // The POU of a tree text (its part before the last "("), or null.
 CPOU* PouOfText(const QString& text);
+
+// The positions in the task's program list of the entries the tree shows,
+// in row order: programs that exist and are not hidden (unless the options
+// show hidden POUs). Row r of a task item is entry ShownTaskEntries()[r].
+QList<int> ShownTaskEntries(const CTask* task);
 
 // The question before a deletion ("请确认", "是"/"否"); true only for "是".
 // "否" is the default: a deletion cannot be undone.

@@ -21,6 +21,9 @@ namespace tctest {
 
 Bench::Bench(const std::function<void(vp::test::ProjectBuilder&)>& extra)
 {
+    // The commands' language hooks are observed through stub POUs, also for
+    // the languages whose real classes this program links.
+    vp::test::registerStubPouClasses(true);
     pttest::buildFixture(b, dp);
     if (extra)
         extra(b);
@@ -105,14 +108,15 @@ QStringList Bench::rows(const QString& path) const
     return texts;
 }
 
-QString Bench::roundTrip(QString* treeDifference) const
+QString Bench::roundTrip(QString* treeDifference, CStation* saved) const
 {
+    CStation* station = saved ? saved : b.station();
     const QString folder = QDir(work.path()).filePath(QStringLiteral("Demo"));
     QDir().mkpath(folder);
     const QString file = QDir(folder).filePath(QStringLiteral("Demo.vpk"));
-    if (!vp::ProjectFile::write(file, *b.station()).ok())
+    if (!vp::ProjectFile::write(file, *station).ok())
         return QStringLiteral("not written");
-    const QString before = model();
+    const QString before = vp::test::ModelDump::dump(*station);
     const QString beforeTree = tree();
     CStation other;
     vp::test::FakeDpContainer otherDp;
@@ -125,7 +129,7 @@ QString Bench::roundTrip(QString* treeDifference) const
         // Which POUs are called is found by a compile, not saved: the
         // reopened POUs are called as before, so the tree looks the same.
         for (CPOU* pou : other.POUs().InOrder()) {
-            const CPOU* was = b.station()->POUs().Lookup(pou->GetPOUName());
+            const CPOU* was = station->POUs().Lookup(pou->GetPOUName());
             pou->SetPOUCalled(was && was->IsPOUCalled() ? 1 : 0);
             for (CPOU* child : pou->GetChildPOUMap().InOrder()) {
                 const CPOU* wasChild = was ? was->GetChildPOUMap().Lookup(child->GetPOUName()) : nullptr;
@@ -143,10 +147,10 @@ QString Bench::roundTrip(QString* treeDifference) const
     return vp::test::ModelDump::firstDifference(before, after);
 }
 
-QString Bench::savedDifference() const
+QString Bench::savedDifference(CStation* station) const
 {
     QString treeDifference;
-    const QString modelDifference = roundTrip(&treeDifference);
+    const QString modelDifference = roundTrip(&treeDifference, station);
     if (modelDifference.isEmpty() && treeDifference.isEmpty())
         return QString();
     return QStringLiteral("model: %1 tree: %2").arg(modelDifference, treeDifference);

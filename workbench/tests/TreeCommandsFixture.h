@@ -19,6 +19,7 @@
 #include <functional>
 
 class CPOU;
+class CStation;
 class CProMgrDockWin;
 class CProMgrTreeView;
 class QDialog;
@@ -60,10 +61,11 @@ struct Bench : wbtest::Workbench {
     // Saves the project into the work folder, reads it back into a fresh
     // station and builds a tree of it: the first difference of the model
     // dump and of the tree dump (empty when equal).
-    QString roundTrip(QString* treeDifference) const;
+    // Another station than the fixture's (the current one) may be given.
+    QString roundTrip(QString* treeDifference, CStation* station = nullptr) const;
     // Both differences of roundTrip in one text; empty when the project
     // reads back as it is and its tree looks the same.
-    QString savedDifference() const;
+    QString savedDifference(CStation* station = nullptr) const;
     // The lines of the project's operation log (the project folder is the
     // work folder).
     QStringList logLines() const;

@@ -105,7 +105,7 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     QList<int> mapped = w.GetActionMap().keys();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
-    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 31300, 31400, 60000, 60100, 60200, 60400,
+    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 30300, 30500, 31300, 31400, 50700, 60000, 60100, 60200, 60400,
                                   60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300}));
     // New is there for the File helpers, not in sight; the recent projects
     // are a submenu of the File menu.

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -62,7 +64,9 @@ const QString kFixtureOutline = QStringLiteral(
     "  全局变量 [4] globalvar black\n"
     "    Grp1 [5] globalTable black\n"
     "    TaskDiagGroup [5] globalTable black\n"
-    "  数据类型 [1] datatype black\n");
+    "  数据类型 [1] datatype black\n"
+    "    Point [2] struct black\n"
+    "    Color [2] enum black\n");
 
 }  // namespace
 
@@ -359,8 +363,13 @@ TEST(ProjectTree, ProgramsDragAndTasksTakeDropsOnlyOffline)
     EXPECT_EQ(model->flags(QModelIndex()), Qt::NoItemFlags);
     EXPECT_EQ(model->supportedDragActions(), Qt::CopyAction | Qt::MoveAction);
     EXPECT_EQ(model->supportedDropActions(), Qt::CopyAction | Qt::MoveAction);
-    // Until the tree's own drag formats exist nothing is dragged or dropped.
-    EXPECT_EQ(model->mimeData({t.find(QStringLiteral("MAIN"))}), nullptr);
+    // A program carries its index and its name; data the model did not
+    // make is never dropped.
+    std::unique_ptr<QMimeData> drag(model->mimeData({t.dock.FindPouItemIndex(QStringLiteral("MAIN"))}));
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->formats(), QStringList({QStringLiteral("prgmgrdragdrop/prg_pou_index"),
+                                             QStringLiteral("prgmgrdragdrop/fb_fun_pou_name")}));
+    EXPECT_EQ(drag->data(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name")), QByteArray("MAIN"));
     QMimeData foreign;
     foreign.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray("x"));
     EXPECT_FALSE(model->dropMimeData(&foreign, Qt::MoveAction, 0, 0, t.find(QStringLiteral("T1"))));

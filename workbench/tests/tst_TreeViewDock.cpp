@@ -13,6 +13,7 @@
 #include "projecttree/ProTreeItems.h"
 
 #include <common/CTreeItem.h>
+#include <core/CUnknown.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
@@ -46,20 +47,21 @@ public slots:
 
 // A hardware node as the hardware configuration gives it: its own menu
 // entries and its removal answers.
-class FakeHwNode : public QObject {
+class FakeHwNode : public CUnknown {
     Q_OBJECT
 public:
     bool removable = true;
     bool canDelete = true;
-    Q_INVOKABLE void createContextMenu(QMenu* menu, QObject* view)
+    void createContextMenu(QMenu* menu) override
     {
+        QObject* view = menu->parent();
         QAction* open = menu->addAction(QStringLiteral("打开"));
         QObject::connect(open, SIGNAL(triggered()), view, SIGNAL(openObject()));
         QAction* add = menu->addAction(QStringLiteral("添加模块"));
         QObject::connect(add, SIGNAL(triggered()), view, SIGNAL(addModule()));
     }
-    Q_INVOKABLE bool isRemovable() const { return removable; }
-    Q_INVOKABLE bool isCanDelete() const { return canDelete; }
+    bool isRemovable() const override { return removable; }
+    bool isCanDelete() const override { return canDelete; }
 };
 
 namespace {
@@ -68,8 +70,8 @@ namespace NT = vp::NodeType;
 
 class HwDp : public vp::test::FakeDpContainer {
 public:
-    std::map<uint, QObject*> nodes;
-    QObject* getObjectByID(uint id) override
+    std::map<uint, CUnknown*> nodes;
+    CUnknown* getObjectByID(uint id) override
     {
         const auto it = nodes.find(id);
         return it == nodes.end() ? nullptr : it->second;
@@ -207,7 +209,6 @@ struct Dock : wbtest::Workbench {
         CTreeItem* project = dock->GetRootItem();
         CTreeItem* types = project->child(project->childCount() - 1);
         CTreeItem* groups = project->child(project->childCount() - 2);
-        dock->AddTreeItem(types, NT::DataType, QStringLiteral("Point"), int(vp::UserTypeKind::Struct));
         dock->AddTreeItem(types, NT::DataType, QStringLiteral("LibT[LIB]"), int(vp::UserTypeKind::Enum));
         dock->AddTreeItem(groups, NT::GlobalVarGroup, QStringLiteral("taskdiaggroup"), QVariant());
         dock->AddTreeItem(groups, NT::GlobalVarGroup, QStringLiteral("Shared.vlk"), QVariant());
@@ -340,29 +341,27 @@ TEST(TreeView, ContextMenusFollowTheNodeTypeWhenEveryCommandIsHandled)
 TEST(TreeView, OnlyHandledCommandsAreOfferedAndOnlineOnlyTheHardwareHasAMenu)
 {
     Dock d;
-    // The dock handles opening, POUs, folders, tasks, groups, renaming,
-    // properties and passwords; the clipboard, actions, data types, the
-    // project properties and the hardware commands come with their handlers.
+    // The dock handles every command of the menus.
     struct Case {
         const char* item;
         const char* menu;
     };
     const Case cases[] = {
-        {"Demo", ""},
-        {"数据类型", ""},
-        {"Point", "重命名"},
+        {"Demo", "工程属性"},
+        {"数据类型", "添加类型|粘贴类型"},
+        {"Point", "删除|重命名|复制类型"},
         {"全局变量", "添加组"},
         {"Grp1", "删除|重命名"},
         {"任务配置", "新建任务"},
         {"T1", "编辑任务|删除任务"},
         {"T1/MAIN", "删除POU|上移POU|下移POU"},
-        {"程序块", "新增文件夹|新增POU"},
-        {"Motors", "新增文件夹|删除文件夹|新增POU|重命名"},
+        {"程序块", "新增文件夹|新增POU|粘贴POU"},
+        {"Motors", "新增文件夹|删除文件夹|新增POU|粘贴POU|重命名"},
         {"硬件配置", ""},
-        {"MAIN", "追加|打开|删除POU|重命名|权限设置|属性"},
-        {"SEQ", "追加|打开|删除POU|重命名|权限设置|属性"},
-        {"FB1", "打开|删除POU|重命名|权限设置|属性"},
-        {"SEQ/Act1", "打开|删除动作|重命名|属性"},
+        {"MAIN", "追加|打开|删除POU|重命名|复制POU|权限设置|属性"},
+        {"SEQ", "追加|打开|删除POU|重命名|复制POU|粘贴动作|增加动作|权限设置|属性"},
+        {"FB1", "打开|删除POU|重命名|复制POU|权限设置|属性"},
+        {"SEQ/Act1", "打开|删除动作|重命名|复制动作|属性"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<QMenu> menu(d.view->CreateContextMenu(d.at(QString::fromUtf8(c.item))));
@@ -645,7 +644,7 @@ TEST(TreeDock, EditMenuFollowsTheCurrentItem)
         const char* item;
         const char* clipboard;
         const char* handled;    // copy paste delete, with every command handled
-        const char* unhandled;  // ... with the commands handled so far
+        const char* unhandled;  // ... with the dock's own handlers (every command)
     };
     const Case cases[] = {
         {"Demo", nullptr, "000", "000"},
@@ -653,23 +652,23 @@ TEST(TreeDock, EditMenuFollowsTheCurrentItem)
         {"硬件配置", nullptr, "000", "000"},
         {"任务配置", nullptr, "000", "000"},
         {"数据类型", nullptr, "000", "000"},
-        {"数据类型", vp::MimeFormat::DataTypeCopy, "010", "000"},
-        {"Point", nullptr, "101", "000"},
-        {"LibT[LIB]", nullptr, "100", "000"},
+        {"数据类型", vp::MimeFormat::DataTypeCopy, "010", "010"},
+        {"Point", nullptr, "101", "101"},
+        {"LibT[LIB]", nullptr, "100", "100"},
         {"Grp1", nullptr, "001", "001"},
         {"taskdiaggroup", nullptr, "000", "000"},
         {"Shared.vlk", nullptr, "000", "000"},
         {"T1", nullptr, "001", "001"},
         {"T1/MAIN", nullptr, "001", "001"},
-        {"程序块", vp::MimeFormat::PouCopy, "010", "000"},
+        {"程序块", vp::MimeFormat::PouCopy, "010", "010"},
         {"功能块", vp::MimeFormat::PouCopy, "000", "000"},
-        {"PrgDir", vp::MimeFormat::PouCopy, "011", "001"},
+        {"PrgDir", vp::MimeFormat::PouCopy, "011", "011"},
         {"Motors", nullptr, "001", "001"},
-        {"FB1", nullptr, "101", "001"},
-        {"SEQ", vp::MimeFormat::ActionCopy, "111", "001"},
-        {"SEQ/Act1", nullptr, "101", "001"},
+        {"FB1", nullptr, "101", "101"},
+        {"SEQ", vp::MimeFormat::ActionCopy, "111", "111"},
+        {"SEQ/Act1", nullptr, "101", "101"},
         {"T1/Act1", nullptr, "000", "000"},
-        {"CPU1", nullptr, "001", "000"},
+        {"CPU1", nullptr, "001", "001"},
         {"ETH1", nullptr, "000", "000"},
     };
     for (const bool handled : {false, true}) {

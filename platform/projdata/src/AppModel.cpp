@@ -350,6 +350,32 @@ bool CAppGlobalFunc::IsAddrValid(const QString& text, CDirectVarInfo& info)
     return true;
 }
 
+bool CAppGlobalFunc::DirectAddressRun(const QString& start, quint32 count, QString& next, QStringList* names)
+{
+    next.clear();
+    if (names)
+        names->clear();
+    CDirectVarInfo info;
+    if (!IsAddrValid(start, info) || info.attr == 0)
+        return false;
+    const QString t = start.trimmed().toUpper();
+    const QString prefix = t.left(3);
+    const QStringList parts = t.mid(3).split(QLatin1Char('.'));
+    auto name = [&](quint64 unit) {
+        if (info.sizeCode == vp::AddrSize::Bit)
+            return prefix + QString::number(unit / 16) + QLatin1Char('.') + QString::number(unit % 16);
+        return prefix + QString::number(unit);
+    };
+    // Bits are numbered 16w + b, every other size by its unit number.
+    const quint64 first =
+        info.sizeCode == vp::AddrSize::Bit ? 16 * parts.at(0).toULongLong() + parts.at(1).toUInt() : parts.at(0).toULongLong();
+    if (names)
+        for (quint64 i = 0; i < count; ++i)
+            names->append(name(first + i));
+    next = name(first + count);
+    return true;
+}
+
 bool CAppGlobalFunc::IsEnumConst(const QString& name, int& value, QString* typeName)
 {
     CStation* station = GetStation();
@@ -421,8 +447,27 @@ bool CAppGlobalFunc::IsWindowsReservedWord(const QString& name)
 bool CAppGlobalFunc::IsValidPOUOrTaskName(const QString& name)
 {
     const QString n = name.trimmed();
-    return !n.isEmpty() && n.size() <= 32 && CoreFunc::IsValidSymbol(vp::local8::encode(n).constData()) &&
-           !IsWindowsReservedWord(n);
+    if (n.isEmpty() || n.size() > 32 || !CoreFunc::IsValidSymbol(vp::local8::encode(n).constData()) ||
+        IsWindowsReservedWord(n))
+        return false;
+    CStation* station = GetStation();
+    if (!station)
+        return true;
+    // A name is one thing only: a POU, a group, a task, a type or a node of
+    // the POU tree (folders, actions) already holding it refuses it.
+    const QString upper = key(n);
+    if (station->POUs().Lookup(upper) || station->GroupMap().contains(upper) ||
+        station->Tasks().GetCurrentTask(n) || findType(station, n))
+        return false;
+    for (const CPOUTreeNode* node : station->PouTreeMap()) {
+        if (!node)
+            continue;
+        const QString nodeName = node->GetNodeName();
+        const int bracket = nodeName.indexOf(QLatin1Char('('));
+        if ((bracket >= 0 ? nodeName.left(bracket) : nodeName).compare(n, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
 }
 
 bool CAppGlobalFunc::IsRecipeOrRecipeFUNName(const QString&)

@@ -119,10 +119,12 @@ char* CBaseDPContainer::HWGetDownloadData(uint& length)
     return nullptr;
 }
 
-QObject* CBaseDPContainer::getObjectByID(uint)
+CUnknown* CBaseDPContainer::getObjectByID(uint)
 {
     return nullptr;
 }
+
+void CBaseDPContainer::OnExportSelectedOPCUAPoint(CUnknown*) {}
 
 uint CBaseDPContainer::addObject(QString&, uint)
 {

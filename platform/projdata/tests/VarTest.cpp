@@ -473,6 +473,58 @@ TEST(NameRules, ReservedNamesAndIdentifiers)
     EXPECT_FALSE(check.CheckForVar(QStringLiteral("2x")));
 }
 
+TEST(NameRules, PouOrTaskNameRefusesEveryNameInUse)
+{
+    ProjectBuilder b;
+    typesProject(b);
+    b.group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL Speed : INT; END_VAR"))
+        .pou(QStringLiteral("PROGRAM MAIN"), QString())
+        .folder(QString::fromUtf8(vp::BlockRoot::Programs), QStringLiteral("Motors"))
+        .task(QStringLiteral("T1"), 0, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+    // POU, group, task, project type, folder node: any letter case.
+    for (const char* taken : {"main", "g1", "t1", "POINT", "motors", "Timer"})
+        EXPECT_FALSE(CAppGlobalFunc::IsValidPOUOrTaskName(QLatin1String(taken))) << taken;
+    for (const char* free : {"NewPOU1", "Main2", "Speed2"})
+        EXPECT_TRUE(CAppGlobalFunc::IsValidPOUOrTaskName(QLatin1String(free))) << free;
+}
+
+TEST(DirectAddresses, RunsCountUnitsOfTheirSize)
+{
+    struct Row {
+        const char* start;
+        quint32 count;
+        const char* next;
+        const char* names;  // the run joined by blanks; empty: not asked
+    };
+    const Row rows[] = {
+        {"%mx0.0", 8, "%MX0.8", "%MX0.0 %MX0.1 %MX0.2 %MX0.3 %MX0.4 %MX0.5 %MX0.6 %MX0.7"},
+        {"%MX0.0", 16, "%MX1.0", ""},
+        {"%MX3.15", 1, "%MX4.0", "%MX3.15"},
+        {"%MX0.0", 1600, "%MX100.0", ""},
+        {"%MW10", 3, "%MW13", "%MW10 %MW11 %MW12"},
+        {"%IB7", 0, "%IB7", ""},
+        {"%QD0", 51, "%QD51", ""},
+        {"%ML2", 2, "%ML4", "%ML2 %ML3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.start);
+        QString next;
+        QStringList names;
+        ASSERT_TRUE(CAppGlobalFunc::DirectAddressRun(QLatin1String(row.start), row.count, next, &names));
+        EXPECT_EQ(next, QLatin1String(row.next));
+        EXPECT_EQ(names.size(), int(row.count));
+        if (*row.names) {
+            EXPECT_EQ(names.join(QLatin1Char(' ')), QLatin1String(row.names));
+        }
+    }
+    for (const char* bad : {"", "MW10", "%M0.0", "%MW", "%MX1", "%MZ3", "12 "}) {
+        QString next = QStringLiteral("x");
+        EXPECT_FALSE(CAppGlobalFunc::DirectAddressRun(QLatin1String(bad), 3, next)) << bad;
+        EXPECT_TRUE(next.isEmpty()) << bad;
+    }
+}
+
 TEST(Search, DoInSearch)
 {
     EXPECT_TRUE(CAppGlobalFunc::DoInSearch(QStringLiteral("Motor_Speed"), QStringLiteral("speed"), false, false));

@@ -2,6 +2,8 @@
 
 #include <projdata/VpCodes.h>
 
+#include <core/CUnknown.h>
+
 #include <QDataStream>
 
 namespace vp::test {
@@ -34,6 +36,66 @@ int FakeDpContainer::save(QDataStream& s)
     ++saves;
     s << blob;
     return 1;
+}
+
+CUnknown* FakeDpContainer::addNode(uint parentId, const QString& model, const QString& displayName)
+{
+    QObject* parent = parentId == 0 ? &m_nodes : static_cast<QObject*>(getObjectByID(parentId));
+    if (!parent)
+        return nullptr;
+    const Model kind = catalogue.value(model);
+    auto* node = new CUnknown(parent);
+    node->SetObjectID(m_nextId++);
+    node->setModuleName(model);
+    node->SetDisplayName(displayName.isEmpty() ? model : displayName);
+    node->SetType(kind.type);
+    node->setIsVisable(kind.visible);
+    node->getSubObjectList() = kind.children;
+    return node;
+}
+
+CUnknown* FakeDpContainer::getObjectByID(uint id)
+{
+    if (id == 0)
+        return nullptr;
+    for (CUnknown* node : m_nodes.findChildren<CUnknown*>())
+        if (node->ObjectID() == id)
+            return node;
+    return nullptr;
+}
+
+uint FakeDpContainer::addObject(QString& model, uint parent)
+{
+    QString chosen = model;
+    if (chosen.isEmpty()) {
+        if (parent == 0)
+            chosen = rootModel;
+        else if (!chosenModules.isEmpty())
+            chosen = chosenModules.takeFirst();
+    }
+    if (chosen.isEmpty() || refusedModels.contains(chosen))
+        return 0;
+    CUnknown* node = addNode(parent, chosen);
+    return node ? node->ObjectID() : 0;
+}
+
+bool FakeDpContainer::removeObject(uint id)
+{
+    CUnknown* node = getObjectByID(id);
+    delete node;
+    return node != nullptr;
+}
+
+QString FakeDpContainer::GetObjectName(uint id)
+{
+    CUnknown* node = getObjectByID(id);
+    return node ? node->DisplayName() : QString();
+}
+
+void FakeDpContainer::OnExportSelectedOPCUAPoint(CUnknown* node)
+{
+    if (node)
+        exported << node->DisplayName();
 }
 
 namespace {

@@ -62,6 +62,8 @@ CBaseAction* makeOfKind(K kind)
         return new CFileAction(qApp);
     case K::Project:
         return new CProjectAction(qApp);
+    case K::Online:
+        return new COnlineAction(qApp);
     case K::Window:
         return new CWindowAction(qApp);
     case K::View:
@@ -69,7 +71,7 @@ CBaseAction* makeOfKind(K kind)
     case K::Help:
         return new CHelpAction(qApp);
     default:
-        // The edit, tool, online and zoom commands come with their
+        // The edit, tool and zoom commands come with their
         // handlers; until then their ids make no command.
         return nullptr;
     }
@@ -111,7 +113,10 @@ bool CBaseAction::IsOffered(int id)
         // submenu, not a command.
         return id != 10600 && id != 10700 && id != 10800;
     case Kind::Project:
-        return id == 31300 || id == 31400;
+        return id == 30300 || id == 30500 || id == 31300 || id == 31400;
+    case Kind::Online:
+        // The debug task; the other online commands come with their handlers.
+        return id == 50700;
     case Kind::Window:
     case Kind::View:
     case Kind::Help:

@@ -6,10 +6,13 @@
 
 #include "../CEditorMainWin.h"
 #include "../QRecentMenu.h"
+#include "dialogs/DialogDebugTask.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
+
+#include <common/UiHost.h>
 
 #include <QMenu>
 
@@ -112,4 +115,20 @@ void COnlineAction::SetOnlineAccessMenus(int kind)
             if (it->checked)
                 a->setChecked(*it->checked);
         }
+}
+
+void COnlineAction::onMenuSelect()
+{
+    if (m_id == 50700)
+        doSetDebugTask();
+}
+
+void COnlineAction::doSetDebugTask()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    DialogDebugTask dialog(w);
+    vp::ui::host().exec(&dialog);
+    CAppGlobalFunc::UpdateCallStackList();
 }

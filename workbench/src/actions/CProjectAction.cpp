@@ -1,10 +1,13 @@
-// The Project menu: the project password (31300) and the library
-// auto-update (31400). The other Project commands come with their handlers.
+// The Project menu: variable export (30300), POU export (30500), the
+// project password (31300) and the library auto-update (31400). The other
+// Project commands come with their handlers.
 
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
+#include "dialogs/CDlgExportInfo.h"
 #include "dialogs/DlgSetEncrypt.h"
+#include "dialogs/ExportVarDlg.h"
 
 #include <common/UiHost.h>
 #include <libstore/CLibContainer.h>
@@ -24,10 +27,33 @@ void restoreModified(bool modified)
 
 void CProjectAction::onMenuSelect()
 {
-    if (m_id == 31300)
+    if (m_id == 30300)
+        doExportVar();
+    else if (m_id == 30500)
+        doExportPou();
+    else if (m_id == 31300)
         doAuthSetting();
     else if (m_id == 31400)
         doLibUpdate();
+}
+
+void CProjectAction::doExportVar()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    ExportVarDlg dialog(w);
+    CAppGlobalFunc::setDialogParent(&dialog, w);
+    vp::ui::host().exec(&dialog);
+}
+
+void CProjectAction::doExportPou()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    CDlgExportInfo dialog(w);
+    vp::ui::host().exec(&dialog);
 }
 
 void CProjectAction::doAuthSetting()

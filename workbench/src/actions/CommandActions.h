@@ -50,6 +50,10 @@ public slots:
     void doLibUpdate();
     // The project's read-write password (DlgSetEncrypt without a POU).
     void doAuthSetting();
+    // 30300: ExportVarDlg; 30500: CDlgExportInfo (both modal, results
+    // ignored).
+    void doExportVar();
+    void doExportPou();
 };
 
 // The states of the online and debug commands when the workbench goes
@@ -67,7 +71,9 @@ public:
     static void SetOnlineAccessMenus(int kind);
 
 public slots:
-    void onMenuSelect() override {}
+    void onMenuSelect() override;
+    // 50700: DialogDebugTask, then the call stack is read again.
+    void doSetDebugTask();
 };
 
 class CViewAction : public CBaseAction {

@@ -345,6 +345,12 @@ public:
     static quint32 GetCurTimeID();
     static bool IsAddrValid(const QString& text);
     static bool IsAddrValid(const QString& text, CDirectVarInfo& info);
+    // A run of count consecutive direct addresses from start as this system
+    // reads them (%MXw.b counts 16 bits per word, %MBn, %MWn, %MDn, %MLn
+    // count units of their size): the address after the run in next and,
+    // when asked, the run's addresses (upper case, start first). False when
+    // start is no direct address with a size letter.
+    static bool DirectAddressRun(const QString& start, quint32 count, QString& next, QStringList* names = nullptr);
     // "VALUE" or "TYPE#VALUE" of an enumeration of the project or its libraries.
     static bool IsEnumConst(const QString& name, int& value, QString* typeName = nullptr);
     static bool CheckEnumInitValue(const QString& typeName, const QString& initValue);

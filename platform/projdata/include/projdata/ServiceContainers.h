@@ -13,6 +13,7 @@
 class QDataStream;
 class CPOU;
 class CLibRecord;
+class CUnknown;
 
 // Offsets of the members of a structure type, as laid out for the compiler.
 struct CStructInfo {
@@ -107,9 +108,16 @@ public:
     virtual int HWCompile(char type, uint& errors, uint& warnings);
     // Data handed to the download; the caller owns the buffer (null when none).
     virtual char* HWGetDownloadData(uint& length);
-    virtual QObject* getObjectByID(uint id);
+    // The hardware node of an id (HWConfigData's CUnknown), null for none.
+    virtual CUnknown* getObjectByID(uint id);
+    // Adds a node of the model below the parent (an empty model: the parent
+    // chooses); the new id, 0 when nothing was added.
     virtual uint addObject(QString& modelOrClass, uint parent);
+    // Deletes the node and its subtree.
     virtual bool removeObject(uint id);
+    // Exports the selected points of an OPC UA server node; any other node
+    // is ignored.
+    virtual void OnExportSelectedOPCUAPoint(CUnknown* node);
     virtual void onRename(uint id, const QString& name);
     virtual QString GetObjectName(uint id);
     virtual void ImportOtherGSDFiles(QStringList& files);

@@ -4,7 +4,11 @@
 #include <projdata/ServiceContainers.h>
 
 #include <QByteArray>
+#include <QMap>
+#include <QObject>
 #include <QStringList>
+
+class CUnknown;
 
 namespace vp::test {
 
@@ -32,6 +36,38 @@ public:
     void HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     bool PLCDeviceUserNameCheck(const QString& upperName) override;
     bool IsUsedForDescName(const QString& upperName) override;
+
+    // A small hardware tree of CUnknown nodes. The catalogue gives each
+    // model its node type, whether it has a tree item and its default
+    // children; a model it does not know is a visible module without
+    // children. Ids count from 1 in creation order.
+    struct Model {
+        int type = 22;
+        bool visible = true;
+        QStringList children;
+    };
+    QMap<QString, Model> catalogue;
+    // What addObject("", 0) makes: the root device of a new project.
+    QString rootModel = QStringLiteral("NX771C");
+    // What addObject("", parent) takes, one per call; empty: nothing chosen.
+    QStringList chosenModules;
+    // Models addObject refuses (gives 0).
+    QStringList refusedModels;
+    // Display names handed to OnExportSelectedOPCUAPoint, in order.
+    QStringList exported;
+
+    // A node of the model below the parent (0: a root), display name =
+    // the model name unless given; no default children.
+    CUnknown* addNode(uint parentId, const QString& model, const QString& displayName = QString());
+    CUnknown* getObjectByID(uint id) override;
+    uint addObject(QString& model, uint parent) override;
+    bool removeObject(uint id) override;
+    QString GetObjectName(uint id) override;
+    void OnExportSelectedOPCUAPoint(CUnknown* node) override;
+
+private:
+    QObject m_nodes;
+    uint m_nextId = 1;
 };
 
 // Compile container that numbers the POUs of its name list.
