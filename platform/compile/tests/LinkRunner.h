@@ -37,6 +37,11 @@ struct Runner {
         std::memcpy(&v, vm->memory().dataHost() + dataOffset, sizeof v);
         return v;
     }
+    template <typename T>
+    void put(quint32 dataOffset, T v)
+    {
+        std::memcpy(vm->memory().dataHost() + dataOffset, &v, sizeof v);
+    }
     const char* text(quint32 dataOffset) const
     {
         return reinterpret_cast<const char*>(vm->memory().dataHost() + dataOffset);

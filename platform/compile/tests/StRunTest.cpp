@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -93,10 +94,10 @@ public:
         vp::xcg::Arena::reset();
     }
 
-    bool build(const Case& c)
+    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"))
     {
-        if (!libs.AddLib({QStringLiteral("Standard.vlk")})) {
-            errors << QStringLiteral("Standard.vlk not loaded");
+        if (!libs.AddLib({library})) {
+            errors << QStringLiteral("%1 not loaded").arg(library);
             return false;
         }
         if (c.globals && *c.globals)
@@ -243,4 +244,48 @@ TEST(StRun, StringResultsReachTheirDestination)
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
     EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+}
+
+// The SFC library's action control, one case per qualifier group, compiled
+// from the library's source with the project: inputs per cycle, Q per cycle
+// (10 ms of task time a cycle, T = 30 ms).
+TEST(StRun, ActionControlFollowsItsQualifiers)
+{
+    struct Step {
+        std::map<std::string, bool> inputs;
+        bool q;
+    };
+    struct QualifierCase {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const QualifierCase cases[] = {
+        {"N: active while its step is", {{{{"GN", true}}, true}, {{{"GN", true}}, true}, {{{"GN", false}}, false}}},
+        {"S and R: stored until reset",
+         {{{{"GS", true}}, true}, {{{"GS", false}}, true}, {{{"GR", true}}, false}, {{{"GR", false}}, false}}},
+        {"P: one cycle on the rising edge", {{{{"GP", true}}, true}, {{{"GP", true}}, false}, {{{"GP", true}}, false}}},
+        {"L: limited to T",
+         {{{{"GL", true}}, true}, {{}, true}, {{}, true}, {{}, false}, {{{"GL", false}}, false}}},
+        {"D: delayed by T", {{{{"GD", true}}, false}, {{}, false}, {{}, false}, {{}, true}, {{{"GD", false}}, false}}},
+    };
+    const Case project{"action control",
+                       "VAR_GLOBAL GN : BOOL; GS : BOOL; GR : BOOL; GP : BOOL; GL : BOOL; GD : BOOL; GQ : BOOL; END_VAR",
+                       {{"PROGRAM MAIN VAR AC : SFCActionControlBlock; END_VAR",
+                         "AC(N := GN, S0 := GS, R0 := GR, P := GP, L := GL, D := GD, T := T#30ms);\nGQ := AC.Q;"}},
+                       0,
+                       {}};
+    for (const QualifierCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StProject p;
+        ASSERT_TRUE(p.build(project, QStringLiteral("IEC SFC Functions.vlk"))) << p.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(p.cpl.LastBootFile(), p.cpl.LastLinkMap())) << run.error;
+        CStation* station = p.builder.station();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            for (const auto& [name, value] : c.steps[i].inputs)
+                run.put<quint8>(offsetOf(station, name.c_str()), value ? 1 : 0);
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, uint32_t(10 * i))) << run.error;
+            EXPECT_EQ(valueOf(run, station, "GQ"), c.steps[i].q ? 1 : 0) << "cycle " << i;
+        }
+    }
 }
