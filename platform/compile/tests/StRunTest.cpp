@@ -1,8 +1,12 @@
 // ST source to memory: projects of ST POUs compiled by the project compile,
 // linked, and run cycle by cycle on the virtual machine with the run-time
-// library bound; the standard library comes from the build's Library folder.
+// library bound, and booted by the real simulator; the standard library
+// comes from the build's Library folder.
 
 #include "LinkRunner.h"
+#include "SimHostProgram.h"
+
+#include <plcvm/isa/SymbolFile.h>
 
 #include <compile/CCplContainer.h>
 #include <iectextedit/CSTPOU.h>
@@ -22,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -288,4 +294,44 @@ TEST(StRun, ActionControlFollowsItsQualifiers)
             EXPECT_EQ(valueOf(run, station, "GQ"), c.steps[i].q ? 1 : 0) << "cycle " << i;
         }
     }
+}
+
+// The real SoftPlcHost boots a compiled boot file from its flash folder and
+// runs it: a counter read through the place the symbol file gives keeps
+// increasing, under the identity the symbol file carries.
+class CompiledBoot : public simtest::HostTest {};
+
+TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
+{
+    const Case c{"counter", "VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}, 0, {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    const QByteArray boot = project.cpl.LastBootFile();
+    plc::isa::SymbolFile sdb;
+    std::string why;
+    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
+    const plc::isa::SdbVariable* counter = nullptr;
+    for (const plc::isa::SdbVariable& v : sdb.variables)
+        if (v.name == "C")
+            counter = &v;
+    ASSERT_NE(counter, nullptr);
+
+    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+    {
+        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
+        out.write(boot.constData(), boot.size());
+    }
+    simtest::SimClient client;
+    startAndLogin(client);
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
+
+    ASSERT_EQ(simtest::defineList(client, {simtest::dataAreaDesc(counter->area, counter->offset, 4)},
+                                  simtest::le32(sdb.identity)),
+              0);
+    const int64_t first = simtest::readValue(simtest::readList(client, {4}), 0);
+    ASSERT_GE(first, 0) << m_sim.log();
+    EXPECT_TRUE(simtest::waitUntil(
+        [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
+        << m_sim.log();
 }
