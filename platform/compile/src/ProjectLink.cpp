@@ -11,6 +11,7 @@
 #include <plcvm/isa/TaskList.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CBaseType.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
@@ -665,32 +666,113 @@ LinkResult linkProject(const LinkRequest& rq)
                           });
     }
 
-    // Declared values of the whole variables of the globals and programs.
-    QStringList valueProblems;
+    // Declared values: the members' values of every structure and FB type
+    // (depth first), then the variable's own value, which may be a list of
+    // member values "(PT := T#1s, IN := TRUE)" that overrides the types'.
+    // Bits are collected per byte and written after the other values.
+    std::vector<plc::isa::InitRun> values;
+    std::map<quint32, quint8> bitBytes;  // data offset -> bits set
+    auto put = [&](quint32 dataOffset, int bit, const vp::Layout::TypeInfo& type, const QString& text,
+                   const QString& path) {
+        QString problem;
+        const QByteArray bytes = initialBytes(type, text, &problem);
+        if (!problem.isEmpty())
+            result.warnings << QStringLiteral("变量%1：%2").arg(path, problem);
+        if (bytes.isEmpty())
+            return;
+        if (bit >= 0 || type.bit) {
+            const quint8 mask = quint8(1u << std::max(bit, 0));
+            quint8& b = bitBytes[dataOffset];
+            b = bytes.at(0) ? quint8(b | mask) : quint8(b & ~mask);
+            return;
+        }
+        values.push_back({dataOffset, bytesOf(bytes), 0});
+    };
+    std::function<void(const QString&, quint32, const QString&, int)> typeValues =
+        [&](const QString& typeText, quint32 at, const QString& path, int depth) {
+            if (depth > 32)
+                return;
+            QList<vp::Layout::Member> members;
+            if (!vp::Layout::members(typeText, members))
+                return;
+            CBaseType* named = station->UserTypes().LookupUserType(typeText);
+            if (!named)
+                named = station->LibTypeMap().value(key(typeText));
+            auto* structType = qobject_cast<CStructType*>(named);
+            CPOU* fb = structType ? nullptr : findPou(station, typeText);
+            for (const vp::Layout::Member& m : qAsConst(members)) {
+                CBaseDB* decl = nullptr;
+                if (structType)
+                    structType->LookupMember(m.name, decl);
+                else if (fb && fb->GetLocalVarContainer())
+                    fb->GetLocalVarContainer()->Lookup(m.name, decl);
+                const QString memberPath = path + QLatin1Char('.') + m.name.toUpper();
+                vp::Layout::TypeInfo mt;
+                if (!vp::Layout::typeInfo(m.typeText, mt))
+                    continue;
+                if (m.bit < 0 && (mt.typeId == vp::TypeId::Struct || mt.typeId == vp::TypeId::FBInstance))
+                    typeValues(m.typeText, at + quint32(m.offset), memberPath, depth + 1);
+                else if (decl && !decl->GetInitValue().trimmed().isEmpty())
+                    put(at + quint32(m.offset), m.bit, mt, decl->GetInitValue(), memberPath);
+            }
+        };
+    // "(A := 1, B := (X := 2))": member values of a structure or FB variable.
+    std::function<void(const vp::Layout::TypeInfo&, quint32, const QString&, const QString&, int)> listValues =
+        [&](const vp::Layout::TypeInfo& type, quint32 at, const QString& text, const QString& path, int depth) {
+            QString inner = text.trimmed();
+            if (depth > 32 || !inner.startsWith(QLatin1Char('(')) || !inner.endsWith(QLatin1Char(')'))) {
+                result.warnings << QStringLiteral("变量%1：初始值“%2”不是%3类型的值").arg(path, text, type.canonical);
+                return;
+            }
+            inner = inner.mid(1, inner.size() - 2);
+            QStringList items;
+            int level = 0, from = 0;
+            bool quoted = false;
+            for (int i = 0; i <= inner.size(); ++i) {
+                const QChar c = i < inner.size() ? inner.at(i) : QLatin1Char(',');
+                if (c == QLatin1Char('\'') )
+                    quoted = !quoted;
+                else if (!quoted && c == QLatin1Char('('))
+                    ++level;
+                else if (!quoted && c == QLatin1Char(')'))
+                    --level;
+                else if (!quoted && level == 0 && c == QLatin1Char(',')) {
+                    items << inner.mid(from, i - from);
+                    from = i + 1;
+                }
+            }
+            for (const QString& item : qAsConst(items)) {
+                const int assign = item.indexOf(QLatin1String(":="));
+                vp::Layout::PathInfo member;
+                const QString name = item.left(std::max(assign, 0)).trimmed();
+                if (assign <= 0 || !vp::Layout::resolvePath(type.canonical, QLatin1Char('.') + name, member)) {
+                    result.warnings << QStringLiteral("变量%1：初始值“%2”不是%3类型的值").arg(path, text, type.canonical);
+                    continue;
+                }
+                const QString value = item.mid(assign + 2).trimmed();
+                const QString memberPath = path + QLatin1Char('.') + name.toUpper();
+                if (member.type.typeId == vp::TypeId::Struct || member.type.typeId == vp::TypeId::FBInstance)
+                    listValues(member.type, at + quint32(member.byteOffset), value, memberPath, depth + 1);
+                else
+                    put(at + quint32(member.byteOffset), member.bit, member.type, value, memberPath);
+            }
+        };
     auto declared = [&](CBaseDB* var) {
-        if (!var || var->GetInitValue().trimmed().isEmpty())
+        if (!var)
             return;
         vp::Layout::Location where;
         if (!layout.locate(var, where))
             return;
-        QString problem;
-        QByteArray bytes = initialBytes(where.type, var->GetInitValue(), &problem);
-        if (!problem.isEmpty())
-            result.warnings << QStringLiteral("变量%1：%2").arg(where.path, problem);
-        if (bytes.isEmpty())
+        const bool composed = where.type.typeId == vp::TypeId::Struct || where.type.typeId == vp::TypeId::FBInstance;
+        if (composed)
+            typeValues(where.type.canonical, where.dataOffset, where.path, 0);
+        const QString text = var->GetInitValue().trimmed();
+        if (text.isEmpty())
             return;
-        if (where.bit >= 0) {
-            // A bit shares its byte: initial TRUE sets it after the zero run.
-            if (!bytes.at(0))
-                return;
-            // The init run writes the whole byte; neighbouring bits declared
-            // TRUE are merged below.
-            bytes = QByteArray(1, char(1 << where.bit));
-        }
-        plc::isa::InitRun run{where.dataOffset, bytesOf(bytes), 0};
-        writer.cold.values.push_back(run);
-        if (!inRetain(where.dataOffset))
-            writer.warm.values.push_back(run);
+        if (composed)
+            listValues(where.type, where.dataOffset, text, where.path, 0);
+        else
+            put(where.dataOffset, where.bit, where.type, text, where.path);
     };
     for (CGlobalVarContainer* group : station->GroupList())
         for (CBaseDB* var : group->GetVarList())
@@ -700,21 +782,12 @@ LinkResult linkProject(const LinkRequest& rq)
             if (CLocalVarContainer* vars = pou->GetLocalVarContainer())
                 for (CBaseDB* var : vars->AllVars())
                     declared(var);
-    // Bits of one byte declared TRUE: one run with all of them.
-    for (plc::isa::InitPlan* plan : {&writer.cold, &writer.warm}) {
-        std::map<uint32_t, size_t> bitRun;
-        std::vector<plc::isa::InitRun> merged;
-        for (const plc::isa::InitRun& r : plan->values) {
-            auto it = bitRun.find(r.dataOffset);
-            if (r.bytes.size() == 1 && it != bitRun.end() && merged[it->second].bytes.size() == 1) {
-                merged[it->second].bytes[0] |= r.bytes[0];
-                continue;
-            }
-            if (r.bytes.size() == 1)
-                bitRun[r.dataOffset] = merged.size();
-            merged.push_back(r);
-        }
-        plan->values = std::move(merged);
+    for (const auto& [offset, bits] : bitBytes)
+        values.push_back({offset, plc::isa::Bytes{bits}, 0});
+    for (const plc::isa::InitRun& run : values) {
+        writer.cold.values.push_back(run);
+        if (!inRetain(run.dataOffset))
+            writer.warm.values.push_back(run);
     }
 
     // What the previous link knew: slots, and whether this image may replace
