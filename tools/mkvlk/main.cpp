@@ -5,7 +5,8 @@
 //   mkvlk --project [--debug] [--task NAME:MS:PRG[,PRG...]]... <src.st>... -o <out.vpk>
 //
 // Global variables go into the group "GV_Group", POUs become ST POUs, and a
-// project references "Standard.vlk"; a library references the libraries
+// project is made for the deployed controller (XC-200, software V4.0) and
+// references "Standard.vlk"; a library references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked; each problem is
 // printed as "file:line: message" and the exit code is 1. Nothing is
@@ -255,6 +256,14 @@ int main(int argc, char** argv)
     vp::DocumentInfo info = CAppGlobalFunc::GetDocumentInfo();
     info.projectName = QFileInfo(output).completeBaseName();
     info.projectType = options.project ? vp::ProjectType::Project : vp::ProjectType::Library;
+    if (options.project) {
+        // Projects are made for the deployed controller.
+        info.appVersion = 4;
+        info.platform = 257;
+        info.cpuType = 257;
+        info.mainControlName = QStringLiteral("XC-200");
+        info.softwareVersion = QStringLiteral("V4.0");
+    }
     CAppGlobalFunc::SetDocumentInfo(info);
     station->SetCommDefaultsForPlatform(info.appVersion);
     station->SetIsDebugMode(options.debug);
