@@ -540,7 +540,14 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
     switch (code) {
     case TokenCode::Identifier:
         if (lookup) {
+            // A name before '(' is called: a standard function or a
+            // conversion is no undefined name there. The call's own
+            // reduction judges it, as where nothing is looked up early
+            // (after IF, after WHILE).
+            const bool called = m_pTokenNode && m_pTokenNode->next && m_pTokenNode->next->token.code == '(';
+            m_bCallName = called;
             ok = GetIdentifierType(m_curToken, item, record, true);
+            m_bCallName = false;
             item.lookupInfo = record;
         }
         break;

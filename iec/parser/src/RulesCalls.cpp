@@ -190,6 +190,7 @@ void CIECParse::ReduceByRule14()
         SetExpressionVariable(instance, record, item, token.token);
         PushNode(instance);
         m_pCalleeDB = m_pVarDB;
+        m_calleeCallDepth = m_callNames.size();
         m_pVarDB = nullptr;
         break;
     }
@@ -297,7 +298,7 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
     if (value.isConst && fit == DATATYPE_MATCH &&
         (value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         !pinName.isConst && pinName.pinClass >= 0 &&
-        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(pin.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetOperandIECType(pin.typeCode)))
         ReportCheckError(err::constantOutOfRangeQuoted(GetTypeInString(pin)), err::TypeError, line);
 }
 
@@ -404,7 +405,10 @@ void CIECParse::ReduceByRule19()
     // param_assignment : expression
     tagSemanticItem parameter = Item(0);
     CBaseDB* instance = m_pCalleeDB;
-    if (instance && instance->GetTypeID() == DT_FB && m_paramName != instance->GetName()) {
+    // Only the block's own parameters: a function called in one of its
+    // values takes its arguments by position.
+    const bool blockParameter = instance && m_callNames.size() == m_calleeCallDepth;
+    if (blockParameter && instance->GetTypeID() == DT_FB && m_paramName != instance->GetName()) {
         // Once per call, however many positional parameters follow.
         ReportCheckError(err::positionalToBlock(), err::PositionalParameter, parameter.line);
         m_paramName = instance->GetName();

@@ -638,7 +638,7 @@ void CIECParse::ReduceByRule98()
     } else if (owner.dimCount != 0) {
         node->m_iecType = DT_ARRAY;
     } else {
-        node->m_iecType = owner.typeCode == BT_BITMEMBER ? DT_BIT : GetIECType(owner.typeCode);
+        node->m_iecType = GetOperandIECType(owner.typeCode);
     }
     node->m_pDB = m_pMemberDB;
     if (isClass(m_pMemberDB, "CFunctionBlockDB") || isClass(m_pMemberDB, "CStructDB")) {

@@ -182,7 +182,7 @@ void CIECParse::CheckAssignment(const tagSemanticItem& target, const tagSemantic
     }
     if ((value.operandKind == OperandKind::Literal || value.operandKind == OperandKind::SignedLiteral) &&
         value.isConst && value.typeCode != BT_STRING && !target.isConst &&
-        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetIECType(target.typeCode)))
+        !vp::iec::semantic::constFits(m_memo.get(), value.text, GetOperandIECType(target.typeCode)))
         refuse(err::constantOutOfRangeQuoted(GetTypeInString(target)));
 }
 

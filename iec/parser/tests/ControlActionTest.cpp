@@ -7,6 +7,7 @@ namespace {
 using acttest::Record;
 using acttest::Row;
 using acttest::Shape;
+using acttest::typeError;
 
 class Control : public acttest::ActionTest {};
 
@@ -29,6 +30,20 @@ TEST_F(Control, IfAndElsifConditions)
         {"IF i THEN ; END_IF", {{2600, kIfCondition, 1}}},
         {"IF 2 THEN ; END_IF", {{2600, kIfCondition, 1}}},
         {"i := 1;\nIF\ni THEN ; END_IF", {{2600, kIfCondition, 3}}},
+        // After ELSIF a name is looked up as it is read: a standard function
+        // or a conversion called there is no undefined name.
+        {"IF b THEN ; ELSIF MIN(i, 3) > 2 THEN ; END_IF", {}},
+        {"IF b THEN ; ELSIF b THEN ; ELSIF ABS(i) > 2 THEN ; END_IF", {}},
+        {"IF b THEN ; ELSIF INT_TO_BOOL(i) THEN ; END_IF", {}},
+        // Not called, a function's name is still no variable; an unknown
+        // name stays unknown.
+        {"IF b THEN ; ELSIF MIN > 2 THEN ; END_IF", {{2501, "标识符 'MIN' 未定义", 1}}},
+        {"IF b THEN ; ELSIF nosuch(i) > 2 THEN ; END_IF", {{2501, "标识符 'nosuch' 未定义", 1}}},
+        // A BIT member compares as a BOOL on either side.
+        {"IF b = pt.flag THEN ; END_IF", {}},
+        {"IF TRUE = pt.flag THEN ; ELSIF 1 = pt.flag THEN ; END_IF", {}},
+        {"IF pt.flag <> pt.flag THEN ; END_IF", {}},
+        {"IF i = pt.flag THEN ; END_IF", {{2502, typeError("不能把 'BIT' 类型转换成 'INT' 类型"), 1}}},
     };
     expectRecords(rows);
 }
@@ -157,6 +172,10 @@ TEST_F(Control, Loops)
         {"FOR i := a[1] TO x BY -1 DO ; END_FOR", {}},
         {"WHILE bt DO ; END_WHILE", {{2607, "While语句中的判断条件需要BOOL类型的表达式", 1}}},
         {"WHILE 1 DO EXIT; END_WHILE", {}},
+        // Standard functions in the states that look names up as they are
+        // read: the end and the step of FOR, a statement after the first.
+        {"FOR i := 1 TO MAX(j, 3) BY ABS(j) DO ; END_FOR", {}},
+        {"WHILE b DO ; MIN(i, 3); END_WHILE", {{2669, "函数MIN需要返回值", 1}}},
         {"REPEAT ; UNTIL i + 1 END_REPEAT", {{2606, "Repeat语句中的判断条件需要BOOL类型的表达式", 1}}},
         {"REPEAT ; UNTIL pb END_REPEAT", {{2606, "Repeat语句中的判断条件需要BOOL类型的表达式", 1}}},
     };

@@ -235,6 +235,14 @@ TEST_F(Expressions, CallsInsideExpressions)
     for (const Shape& s : shapes)
         EXPECT_EQ(valueOf(s.text), QString::fromUtf8(s.tree)) << s.text;
     EXPECT_EQ(recordsOf("i := MAX(i);"), (std::vector<Record>{{2666, "在 'MAX' 中需要2个参数", 1}}));
+    // A call as a later argument of a call.
+    EXPECT_EQ(recordsOf("i := MIN(1, MAX(i, 2));"), std::vector<Record>{});
+    EXPECT_EQ(recordsOf("i := f(1, MAX(i, 2));"),
+              (std::vector<Record>{{2656, "在函数 'f' 中参数个数多于其所定义的参数个数", 1}}));
+    // MIN and MAX take two operands, MUX's selector is an integer or bit
+    // string (BOOL is neither).
+    EXPECT_EQ(recordsOf("i := MIN(i, j, 3);"), (std::vector<Record>{{2666, "在 'MIN' 中需要2个参数", 1}}));
+    EXPECT_EQ(recordsOf("i := MUX(b, i, j);"), (std::vector<Record>{{2667, "在 'MUX' 中参数类型不匹配", 1}}));
 }
 
 TEST_F(Expressions, ArrayElements)
@@ -253,6 +261,7 @@ TEST_F(Expressions, ArrayElements)
         {"i := a[f(x)];", {{2645, "数组下标表达式不支持自定义函数'f'调用", 1}}},
         {"i := a[ABS(x)];", {}},
         {"i := a2[1, 2];", {}},
+        {"i := a2[1, MIN(i, 3)];", {}},
     };
     expectRecords(rows);
     EXPECT_EQ(valueOf("i := a2[i, 2];"),
@@ -271,6 +280,8 @@ TEST_F(Expressions, ArrayElements)
         {"bl := ab[1];", {}},
         {"ab[2] := bl AND ab[3];", {}},
         {"IF ab[i] THEN ; END_IF", {}},
+        {"ab[1] := TRUE;", {}},
+        {"ab[1] := 0;", {}},
     };
     expectRecords(main);
     EXPECT_EQ(valueOf("s := nest[1][2];"),

@@ -50,6 +50,11 @@ TEST_F(Statements, AssignmentChecksInTheirOrder)
         {"e := r;", {{2502, typeError("不能将'REAL'类型转换为'COLOR'类型"), 1}}},
         {"s1 := 'abc';", {}},
         {"s1 := t;", {{2502, typeError("不能将 'TIME' 类型转换为 'STRING(10)' 类型"), 1}}},
+        // A BIT member takes the literals a bit holds; a message names its type.
+        {"pt.flag := TRUE;", {}},
+        {"pt.flag := FALSE;", {}},
+        {"pt.flag := 1;", {}},
+        {"pt.flag := 2;", {{2502, typeError("常量超出类型 'BIT' 取值范围"), 1}}},
     };
     expectRecords(rows);
 }
@@ -154,6 +159,11 @@ TEST_F(Statements, CallRefusals)
     const Row rows[] = {
         // Positional parameters of a block: once per call.
         {"fb1(5, 6);", {{2693, "功能块不支持此种参数形式的调用", 1}}},
+        {"fb1(IN := b, 5);", {{2693, "功能块不支持此种参数形式的调用", 1}}},
+        // A function called in a block's value takes its arguments by
+        // position; after ',' and ':=' its name is no undefined one.
+        {"fb1(IN := MIN(i, 3) > 2, PT := INT_TO_TIME(i));", {}},
+        {"fb1(IN := f(i) > 2);", {}},
         {"fb1(OUT := b);", {{2672, "输出引脚应使用'=>'进行赋值", 1}}},
         {"fb1(IN => q);", {{2672, "非输出引脚不能使用 '=>' 进行赋值", 1}}},
         {"fb1(OUT => 5);", {{2684, "功能块的输出引脚 'OUT' 只能被赋于可写属性的变量", 1}}},

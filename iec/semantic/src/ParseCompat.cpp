@@ -151,11 +151,13 @@ bool CIECParse::CanCompare(const tagSemanticItem& left, const tagSemanticItem& r
         return false;
     if (!usable(left) || !usable(right))
         return false;
-    const unsigned int l = left.typeCode;
-    const unsigned int r = right.typeCode;
+    // A bit operand (a BIT member or element) compares as a BOOL on either
+    // side: b = pt.flag as well as pt.flag = b.
+    const unsigned int l = left.typeCode == BT_BITMEMBER ? BT_BOOL : left.typeCode;
+    const unsigned int r = right.typeCode == BT_BITMEMBER ? BT_BOOL : right.typeCode;
     const bool scalars = left.dimCount == 0 && right.dimCount == 0;
     if (l == BT_BOOL || r == BT_BOOL || isByteZeroOrOne(left) || isByteZeroOrOne(right)) {
-        if (l == BT_BOOL || l == BT_BITMEMBER)
+        if (l == BT_BOOL)
             return r == BT_BOOL || isByteZeroOrOne(right);
         if (r != BT_BOOL)
             return ((l == BT_BYTE && isNumeric(r)) || (r == BT_BYTE && isNumeric(l))) && scalars;

@@ -69,6 +69,11 @@ emDataType CIECParse::GetIECType(unsigned int baseType)
     return b ? b->type : DT_NONE;
 }
 
+emDataType CIECParse::GetOperandIECType(unsigned int baseType)
+{
+    return baseType == BT_BITMEMBER ? DT_BIT : GetIECType(baseType);
+}
+
 quint16 CIECParse::GetBaseType(emDataType type)
 {
     for (const BaseType& b : kBaseTypes)
@@ -188,6 +193,8 @@ QString CIECParse::GetTypeInString(const tagSemanticItem& item)
     QString type;
     if (const BaseType* b = baseTypeOf(item.typeCode))
         type = b->name ? QLatin1String(b->name) : item.typeName;
+    else if (item.typeCode == BT_BITMEMBER)
+        type = QStringLiteral("BIT");  // messages never quote an empty type
     return prefix + type;
 }
 

@@ -113,7 +113,12 @@ TEST_F(Compat, Comparisons)
         {item(2000), item(2000), true, "BOOL = BOOL"},
         {item(12), item(2000), true, "BIT = BOOL"},
         {item(12), item(2002, "1"), true, "BIT = 1"},
-        {item(2000), item(12), false, "BOOL = BIT"},
+        // A bit operand compares as a BOOL on either side.
+        {item(2000), item(12), true, "BOOL = BIT"},
+        {item(12), item(12), true, "BIT = BIT"},
+        {item(2002, "1"), item(12), true, "1 = BIT"},
+        {item(2007, "x"), item(12), false, "INT = BIT"},
+        {item(12), item(2007, "x"), false, "BIT = INT"},
         {item(2002, "1"), item(2009), true, "1 = DINT"},
         {item(2002, "1"), item(2009, "", 1, true), false, "1 = array element (dimension kept)"},
         {item(2017), item(2017), true, "STRING = STRING"},

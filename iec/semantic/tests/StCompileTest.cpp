@@ -101,6 +101,53 @@ TEST_F(StCompile, StatementTrees)
         // VAL of a pointer: the pointer, then what it points at.
         {"i := VAL(p);", "Assign/2(GlobalAddr/7 @MAIN.I MemRead/2(MemRead/7(GlobalAddr/7 @MAIN.P)))\nReturn/0"},
         // BIT members and elements are bit addresses.
+        // Literals into BIT members and elements.
+        {"pt.flag := TRUE; bits[2] := 0;",
+         "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.PT Const/3 32) ConvFrom8/9(Const/8 1))\n"
+         "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.BITS Mul/3(Mul/3(Sub/3(ConvFrom4/3(Const/4 2) Const/3 0) Const/3 1) "
+         "Const/3 1)) ConvFrom8/9(Const/8 0))\n"
+         "Return/0"},
+        // A BIT member compared on either side of a BOOL is read as a BOOL.
+        {"b := b = pt.flag;",
+         "Assign/8(GlobalAddr/7 @MAIN.B Eq/8(SymbolValue/8 @MAIN.B ConvFrom9/8(MemRead/9(BitAddr/7(GlobalAddr/7 "
+         "@MAIN.PT Const/3 32)))))\n"
+         "Return/0"},
+        // Standard functions where names are looked up as they are read:
+        // after ELSIF, the end and the step of FOR, a block's input.
+        {"IF b THEN x := 1; ELSIF MIN(i, 3) > 2 THEN x := 2; END_IF",
+         "IfElse/0(SymbolValue/8 @MAIN.B)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X ConvFrom8/2(Const/8 1))\n"
+         "else\n"
+         "  IfElse/0(Gt/3(Select/3(Lt/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 3)) "
+         "ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 3)) ConvFrom4/3(Const/4 2)))\n"
+         "    Assign/2(GlobalAddr/7 @MAIN.X ConvFrom4/2(Const/4 2))\n"
+         "Return/0"},
+        // A variable step: its sign chooses the test at run time.
+        {"FOR i := 1 TO MAX(j, 3) BY ABS(j) DO x := i; END_FOR",
+         "Assign/2(GlobalAddr/7 @MAIN.I ConvFrom8/2(Const/8 1))\n"
+         "While/0(Select/8(Gt/3(ConvFrom5/3(ConvFrom2/5(Select/2(Lt/2(SymbolValue/2 @MAIN.J Const/2 0) "
+         "Negate/2(SymbolValue/2 @MAIN.J) SymbolValue/2 @MAIN.J))) Const/3 0) "
+         "Le/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Select/3(Gt/3(ConvFrom2/3(SymbolValue/2 @MAIN.J) "
+         "ConvFrom4/3(Const/4 3)) ConvFrom2/3(SymbolValue/2 @MAIN.J) ConvFrom4/3(Const/4 3))) "
+         "Ge/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Select/3(Gt/3(ConvFrom2/3(SymbolValue/2 @MAIN.J) "
+         "ConvFrom4/3(Const/4 3)) ConvFrom2/3(SymbolValue/2 @MAIN.J) ConvFrom4/3(Const/4 3)))))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.X SymbolValue/2 @MAIN.I)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I ConvFrom3/2(Add/3(ConvFrom5/3(ConvFrom2/5(Select/2(Lt/2(SymbolValue/2 "
+         "@MAIN.J Const/2 0) Negate/2(SymbolValue/2 @MAIN.J) SymbolValue/2 @MAIN.J))) "
+         "ConvFrom2/3(SymbolValue/2 @MAIN.I))))\n"
+         "Return/0"},
+        {"fb1(IN := MIN(i, 3) > 2, PT := t);",
+         "Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 30) Gt/3(Select/3(Lt/3(ConvFrom2/3(SymbolValue/2 "
+         "@MAIN.I) ConvFrom4/3(Const/4 3)) ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom4/3(Const/4 3)) "
+         "ConvFrom4/3(Const/4 2)))\n"
+         "Assign/6(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 32) SymbolValue/6 @MAIN.T)\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.FB1 ArgCell/0) GlobalAddr/7 @Tmr)\n"
+         "Return/0"},
+        {"fb1(IN := f(i) > 2);",
+         "Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 30) Gt/3(ConvFrom2/3(Call/2(ArgCell/2(SymbolValue/2 "
+         "@MAIN.I ArgCell/0) GlobalAddr/7 @f)) ConvFrom4/3(Const/4 2)))\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.FB1 ArgCell/0) GlobalAddr/7 @Tmr)\n"
+         "Return/0"},
         {"pt.flag := b; bits[2] := b;",
          "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.PT Const/3 32) ConvFrom8/9(SymbolValue/8 @MAIN.B))\n"
          "Assign/9(BitAddr/7(GlobalAddr/7 @MAIN.BITS Mul/3(Mul/3(Sub/3(ConvFrom4/3(Const/4 2) Const/3 0) Const/3 1) "

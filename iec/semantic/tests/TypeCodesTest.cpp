@@ -140,7 +140,8 @@ TEST_F(TypeCodes, TypeTextsOfItems)
         {2020, "", "", 0, false, false, "TIME"},
         {2013, "", "", 0, false, false, "LWORD"},
         {2024, "X", "", 0, false, false, ""},
-        {12, "", "", 0, false, false, ""},
+        // A bit operand's type is named in messages.
+        {12, "", "", 0, false, false, "BIT"},
         {0, "", "", 0, false, false, ""},
     };
     for (const Case& c : cases) {

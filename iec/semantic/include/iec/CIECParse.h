@@ -349,6 +349,9 @@ private:
     // --- type names and type codes ---
     emDataType GetIECType(const QString& typeName);
     emDataType GetIECType(unsigned int baseType);
+    // GetIECType of an operand's code, where a bit operand (a BIT member or
+    // element, which the code table does not name) is a BIT.
+    emDataType GetOperandIECType(unsigned int baseType);
     quint16 GetBaseType(emDataType type);
     quint16 GetBaseType(const QString& typeName);
     emDataType GetIECTypeByTypeName(const QString& typeName);
@@ -489,6 +492,9 @@ private:
     QString m_paramName;
     CBaseDB* m_pVarDB = nullptr;
     CBaseDB* m_pCalleeDB = nullptr;
+    // How many calls were open with the block's call (its own included):
+    // the arguments of a function called inside it lie deeper.
+    int m_calleeCallDepth = 0;
     CElementTextInfo* m_pTextInfo = nullptr;
     QString m_enumTypeName;
     int m_enumValue = 0;
