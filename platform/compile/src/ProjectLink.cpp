@@ -620,11 +620,21 @@ LinkResult linkProject(const LinkRequest& rq)
     sdb.identity = identity;
     SdbTypes types(sdb);
     LinkMap& map = result.map;
+    // Read-only (CONSTANT) variables by qualified name.
+    QSet<QString> readOnly;
+    for (CGlobalVarContainer* group : station->GroupList())
+        for (CBaseDB* var : group->GetVarList()) {
+            vp::Layout::Location where;
+            if (var && var->GetAccess() && layout.locate(var, where))
+                readOnly.insert(key(where.path));
+        }
     for (const vp::Layout::Placement& p : layout.placements()) {
         vp::Layout::TypeInfo type;
         if (!vp::Layout::typeInfo(p.typeText, type))
             continue;
-        const std::string access = p.area == vp::Area::Temp ? "n" : "rw";
+        const std::string access = p.area == vp::Area::Temp             ? "n"
+                                   : readOnly.contains(p.qualifiedName) ? "r"
+                                                                        : "rw";
         plc::isa::SdbVariable v;
         v.type = types.index(type);
         v.access = access;

@@ -154,7 +154,8 @@ public:
         builder->station()->SetBaseCplContainer(cpl.get());
         setProjectFile(dir.path());
 
-        builder->group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL C : DINT; B0 : BIT; B1 : BIT := TRUE; END_VAR"))
+        builder->group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL C : DINT; B0 : BIT; B1 : BIT := TRUE; END_VAR "
+                                                            "VAR_GLOBAL CONSTANT K : INT := 3; END_VAR"))
             .pou(QStringLiteral("FUNCTION_BLOCK FBX VAR_INPUT IN : DINT; END_VAR VAR_OUTPUT Q : BOOL; END_VAR"),
                  QString())
             .pou(QStringLiteral("PROGRAM MAIN VAR N : DINT := 5; FB1 : FBX; END_VAR"), QString())
@@ -264,6 +265,8 @@ TEST_F(ProjectLink, SymbolFileListsTheVariables)
         EXPECT_EQ(v->access, "rw");
     }
     EXPECT_EQ(sdb.types[entry(sdb, "MAIN.FB1")->type].extra, 1u);  // an FB instance
+    ASSERT_NE(entry(sdb, "K"), nullptr);
+    EXPECT_EQ(entry(sdb, "K")->access, "r");  // a constant
     const vp::Layout::Placement* b0 = layout.placement(QStringLiteral("B0"));
     EXPECT_EQ(entry(sdb, "B0")->offset, quint32(b0->offset) * 8 + quint32(std::max(b0->bit, 0)));
     const vp::Layout::Placement* fb = layout.placement(QStringLiteral("MAIN.FB1"));
