@@ -620,14 +620,22 @@ LinkResult linkProject(const LinkRequest& rq)
     sdb.identity = identity;
     SdbTypes types(sdb);
     LinkMap& map = result.map;
-    // Read-only (CONSTANT) variables by qualified name.
+    // Read-only (CONSTANT) variables by qualified name; PERSISTENT ones,
+    // which a cold reset keeps, in the image's persistent list.
     QSet<QString> readOnly;
+    std::vector<plc::isa::PersistentEntry> persistent;
     for (CGlobalVarContainer* group : station->GroupList())
         for (CBaseDB* var : group->GetVarList()) {
             vp::Layout::Location where;
-            if (var && var->GetAccess() && layout.locate(var, where))
+            if (!var || !layout.locate(var, where))
+                continue;
+            if (var->GetAccess())
                 readOnly.insert(key(where.path));
+            if (var->GetRetain() == vp::Retain::Persistent && where.area == vp::Area::Memory &&
+                inRetain(where.dataOffset))
+                persistent.push_back({gbk(key(where.path)), where.area, where.offset, std::max<quint32>(where.size, 1)});
         }
+    writer.setPersistent(persistent);
     for (const vp::Layout::Placement& p : layout.placements()) {
         vp::Layout::TypeInfo type;
         if (!vp::Layout::typeInfo(p.typeText, type))

@@ -155,7 +155,8 @@ public:
         setProjectFile(dir.path());
 
         builder->group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL C : DINT; B0 : BIT; B1 : BIT := TRUE; END_VAR "
-                                                            "VAR_GLOBAL CONSTANT K : INT := 3; END_VAR"))
+                                                            "VAR_GLOBAL CONSTANT K : INT := 3; END_VAR "
+                                                            "VAR_GLOBAL PERSISTENT KEEP : DINT; END_VAR"))
             .pou(QStringLiteral("FUNCTION_BLOCK FBX VAR_INPUT IN : DINT; END_VAR VAR_OUTPUT Q : BOOL; END_VAR"),
                  QString())
             .pou(QStringLiteral("PROGRAM MAIN VAR N : DINT := 5; FB1 : FBX; END_VAR"), QString())
@@ -213,6 +214,14 @@ TEST_F(ProjectLink, CompiledBootFileRunsTheTasks)
     ASSERT_TRUE(plc::isa::readImageHeader(read.image.data(), read.image.size(), header));
     EXPECT_EQ(header.checksum, plc::isa::imageChecksum(read.image.data(), read.image.size()));
     ASSERT_GT(read.taskConfig.size(), 1u);
+    // The persistent variable is listed for the runtime, under its place.
+    EXPECT_EQ(header.hasPersistent, 1u);
+    ASSERT_NE(header.persistentOffset, 0u);
+    const vp::Layout::Placement* keep = station()->DataLayout().placement(QStringLiteral("KEEP"));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->retain);
+    const std::string listed(reinterpret_cast<const char*>(read.image.data() + header.persistentOffset + 8));
+    EXPECT_EQ(listed, "KEEP");
 
     Runner run;
     ASSERT_TRUE(run.load(boot, cpl->LastLinkMap())) << run.error;
