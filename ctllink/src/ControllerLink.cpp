@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -474,6 +475,12 @@ tagEmDelQervErr QervResetTransInfo()
 {
     g_totalBytes = 0;
     g_lastReportedBlocks = 0;
+    return QervErr_Done;
+}
+
+tagEmDelQervErr QervSetReplyWait(unsigned int ms)
+{
+    ctllink::setConfiguredReplyWait(ms > static_cast<unsigned>(INT_MAX) ? INT_MAX : static_cast<int>(ms));
     return QervErr_Done;
 }
 

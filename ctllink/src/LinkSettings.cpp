@@ -14,6 +14,7 @@ namespace ctllink {
 
 namespace {
 
+std::atomic<int> g_configuredReplyWait{0};
 std::atomic<int> g_replyWaitOverride{0};
 std::atomic<int> g_exchangeTimeoutOverride{0};
 
@@ -43,6 +44,22 @@ QByteArray loginIdentity()
     for (int i = 0; i < n; ++i)
         identity[i] = text[i];
     return identity;
+}
+
+void setConfiguredReplyWait(int ms)
+{
+    g_configuredReplyWait.store(ms > 0 ? ms : 0);
+}
+
+int configuredReplyWait()
+{
+    return g_configuredReplyWait.load();
+}
+
+int replyWaitFor(int typeDefaultMs)
+{
+    const int configured = g_configuredReplyWait.load();
+    return configured > 0 ? configured : typeDefaultMs;
 }
 
 int effectiveReplyWait(int ms)

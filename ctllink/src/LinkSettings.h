@@ -61,6 +61,12 @@ constexpr int kSerialReadBufferSize = 102400;
 // 13 bytes are zero.
 QByteArray loginIdentity();
 
+// The reply wait chosen with QervSetReplyWait (0: the controller type's).
+void setConfiguredReplyWait(int ms);
+int configuredReplyWait();
+// The reply wait of a controller type's default: the configured one when set.
+int replyWaitFor(int typeDefaultMs);
+
 // Time-outs, shortened by the test seam (CtlLinkTestSeam.h) when set.
 int effectiveReplyWait(int ms);
 int effectiveExchangeTimeout(int ms);

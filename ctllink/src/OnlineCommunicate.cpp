@@ -103,7 +103,7 @@ void OnlineCommunicate::ChooseReplyWait()
     default:
         break;
     }
-    m_socket->setReplyWait(ms);
+    m_socket->setReplyWait(replyWaitFor(ms));
 }
 
 void OnlineCommunicate::OverrideReplyWait(int ms)
@@ -142,7 +142,7 @@ int OnlineCommunicate::SendRequest(const char* payload, int length)
         return emit tcp_write_event(QByteArray(payload, length));
     }
     if (m_linkKind == SerialLinkKind) {
-        m_serial->setWaitTime(effectiveReplyWait(m_waitTime));
+        m_serial->setWaitTime(effectiveReplyWait(replyWaitFor(m_waitTime)));
         return m_serial->sendRequest(payload, length);
     }
     return -1;
@@ -153,7 +153,7 @@ bool OnlineCommunicate::WaitReply()
     if (m_linkKind == TcpLink)
         return m_socket->waitReply();
     if (m_linkKind == SerialLinkKind)
-        return m_serial->waitReply(effectiveReplyWait(m_waitTime));
+        return m_serial->waitReply(effectiveReplyWait(replyWaitFor(m_waitTime)));
     return false;
 }
 

@@ -15,6 +15,7 @@ TargetInfo::TargetInfo(const ControllerPeer& peer, tagEmQervControllerType type)
 void FakeLinkTest::TearDown()
 {
     ctllink::testseam::setReplyWaitOverride(0);
+    QervSetReplyWait(0);
     ctllink::testseam::setExchangeTimeoutOverride(0);
 }
 

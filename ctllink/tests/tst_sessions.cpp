@@ -263,6 +263,24 @@ TEST_F(Sessions, AMissingReplyClosesTheLink)
     EXPECT_EQ(QervStopController(s.handle, 0), QervErr_Failed);              // single exchange
 }
 
+TEST_F(Sessions, TheReplyWaitSettingBoundsEveryRequest)
+{
+    // The setting, not the seam: a type-4 request gives up after the
+    // configured wait instead of the type's 20 s, and 0 restores the type's.
+    ASSERT_EQ(QervSetReplyWait(700), QervErr_Done);
+    Session s(peer);
+    ASSERT_EQ(s.result, QervErr_Done);
+    server().setRawReply([](quint16 service, std::vector<QByteArray>&) { return service == 0x0407; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QervStartController(s.handle, 0), QervErr_Failed);
+    const qint64 took = clock.elapsed();
+    server().setRawReply(nullptr);
+    QervSetReplyWait(0);
+    EXPECT_GE(took, 600);
+    EXPECT_LT(took, 10000);
+}
+
 TEST_F(Sessions, TypeThreeWritesNothingOnTcpAndEndsByTheWait)
 {
     ctllink::testseam::setReplyWaitOverride(300);

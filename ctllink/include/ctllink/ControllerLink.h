@@ -212,6 +212,12 @@ CTLLINK_EXPORT tagEmDelQervErr QervComDisConnectController();
 CTLLINK_EXPORT tagEmDelQervErr QervComGetVersion(tagComConfig config, tagVersionInfo* info, bool* locked,
                                                  unsigned char* serial, tagEmQervControllerType type);
 
+// --- Settings ---------------------------------------------------------------
+// How long every following request waits for its reply, process-wide, in ms;
+// 0 (the start value) takes the controller type's wait. The download-done
+// step of a project download keeps its own, longer wait.
+CTLLINK_EXPORT tagEmDelQervErr QervSetReplyWait(unsigned int ms);
+
 // --- Files, download, upgrade ----------------------------------------------
 CTLLINK_EXPORT tagEmDelQervErr QervTransFile(unsigned int handle, const char* local, const char* remote,
                                              tagEmQervTansFileType kind);

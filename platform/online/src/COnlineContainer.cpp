@@ -14,6 +14,10 @@
 #include <projdata/CTask.h>
 #include <projdata/VpCodes.h>
 
+#include <ctlproto/Checksum.h>
+#include <plcvm/isa/TaskList.h>
+
+#include <QFile>
 #include <QFileInfo>
 
 using vp::ByteReader;
@@ -23,6 +27,13 @@ namespace Service = vp::online::Service;
 
 namespace vp::online {
 ILink::~ILink() = default;
+
+int taskCount(const QByteArray& taskList)
+{
+    const plc::isa::TaskListResult list =
+        plc::isa::readTaskList(reinterpret_cast<const uint8_t*>(taskList.constData()), size_t(taskList.size()));
+    return list.ok ? int(list.tasks.size()) : -1;
+}
 }  // namespace vp::online
 
 namespace {
@@ -31,6 +42,7 @@ COnlineContainer* g_instance = nullptr;
 vp::online::LinkFactory g_factory;
 vp::online::AddressBuilder g_addressBuilder;
 vp::online::ImageIdentitySource g_identitySource;
+vp::online::CompiledImageSource g_imageSource;
 
 const QString kTimeoutText = QStringLiteral("通讯超时，已退出在线！");
 
@@ -42,6 +54,25 @@ QString ipText(quint32 address)
         .arg((address >> 8) & 0xFF)
         .arg(address & 0xFF);
 }
+
+// The boot file's stored checksum matches its bytes (read in pieces, as the
+// target checks it).
+bool bootFileIntact(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    ctlproto::BootFileCrc crc;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(65536);
+        if (piece.isEmpty())
+            return false;
+        crc.update(piece.constData(), size_t(piece.size()));
+    }
+    return crc.hasStored() && crc.stored() == crc.value();
+}
+
+const QString kFullDownloadText = QStringLiteral("不能在线修改：%1，请完整下载！");
 
 bool isOnline(int state)
 {
@@ -117,6 +148,11 @@ void COnlineContainer::SetImageIdentitySource(vp::online::ImageIdentitySource so
     g_identitySource = std::move(source);
 }
 
+void COnlineContainer::SetCompiledImageSource(vp::online::CompiledImageSource source)
+{
+    g_imageSource = std::move(source);
+}
+
 COnlineContainer::COnlineContainer()
 {
     m_cycle.setSingleShot(false);
@@ -171,8 +207,7 @@ bool COnlineContainer::IsOnlineBusy()
 
 bool COnlineContainer::IsOnlineChangeBusy()
 {
-    // This system has no online change.
-    return false;
+    return m_onlineChangeBusy;
 }
 
 int COnlineContainer::WatchCycle() const
@@ -437,6 +472,34 @@ bool COnlineContainer::SimpleService(quint16 service, const QByteArray& args, co
 
 // --- download -------------------------------------------------------------------------------
 
+bool COnlineContainer::DownloadConnection(bool whileOnline, QString& why)
+{
+    if (m_simTarget) {
+        const bool stateFits = m_state == vp::OnlineState::ConnectingSimulator
+                               || (whileOnline && m_state == vp::OnlineState::OnlineSimulator);
+        if (!(m_link && m_linkToSimulator) || !stateFits) {
+            why = QStringLiteral("下载失败：没有连接仿真模拟器");
+            return false;
+        }
+        return true;
+    }
+    if (whileOnline && isOnline(m_state))
+        return true;
+    if (m_state != vp::OnlineState::Idle) {
+        why = QStringLiteral("下载失败：通讯忙");
+        return false;
+    }
+    SetState(vp::online::BusyState::Downloading);
+    int access = 0;
+    const LinkResult result = Connect(false, m_timeoutMs, access);
+    if (result != LinkResult::Ok) {
+        SetState(vp::OnlineState::Idle);
+        why = result == LinkResult::TimedOut ? kTimeoutText : QStringLiteral("下载失败：无法连接控制器");
+        return false;
+    }
+    return true;
+}
+
 bool COnlineContainer::DownloadProject()
 {
     const auto failed = [this](const QString& text) {
@@ -453,22 +516,15 @@ bool COnlineContainer::DownloadProject()
     const QString symbols = dir + name + QStringLiteral(".iec");
     if (!QFileInfo::exists(dir + boot) || !QFileInfo::exists(symbols))
         return failed(QStringLiteral("下载失败：没有可下载的编译结果，请重新编译工程！"));
+    // A damaged boot file would be refused by the target only after it was
+    // sent; it is refused here before anything goes out.
+    if (!bootFileIntact(dir + boot))
+        return failed(QStringLiteral("下载失败：编译结果%1已损坏，请重新编译工程！").arg(boot));
 
     const bool simulator = m_simTarget;
-    if (simulator) {
-        if (!(m_link && m_linkToSimulator) || m_state != vp::OnlineState::ConnectingSimulator)
-            return failed(QStringLiteral("下载失败：没有连接仿真模拟器"));
-    } else {
-        if (m_state != vp::OnlineState::Idle)
-            return failed(QStringLiteral("下载失败：通讯忙"));
-        SetState(vp::online::BusyState::Downloading);
-        int access = 0;
-        const LinkResult result = Connect(false, m_timeoutMs, access);
-        if (result != LinkResult::Ok) {
-            SetState(vp::OnlineState::Idle);
-            return failed(result == LinkResult::TimedOut ? kTimeoutText : QStringLiteral("下载失败：无法连接控制器"));
-        }
-    }
+    QString why;
+    if (!DownloadConnection(false, why))
+        return failed(why);
 
     m_downloadProgress = 0;
     emit SignalDownloadStatusChanged(DownloadRunning);
@@ -497,6 +553,196 @@ bool COnlineContainer::DownloadProject()
     }
     m_downloadProgress = 100;
     emit SignalDownloadStatusChanged(DownloadFinished);
+    return true;
+}
+
+bool COnlineContainer::SendMemoryImage(const vp::online::CompiledImage& compiled, bool onlineChange)
+{
+    const QString dir = CAppGlobalFunc::GetProjectFileDir();
+    const QString name = CAppGlobalFunc::GetProjectName();
+    BusyScope busy(this);
+    // The boot file goes first: the target keeps it aside and makes it the
+    // boot project when the memory download is done, so a restart runs the
+    // same program.
+    if (!TransferResult(m_link->writeFile(dir + name + QStringLiteral(".vp"),
+                                          QString::fromLatin1(vp::online::kBootFileName), m_timeoutMs),
+                        QStringLiteral("下载启动文件")))
+        return false;
+    m_downloadProgress = 20;
+    const quint16 imageService = onlineChange ? Service::OnlineChange : Service::Download;
+    if (!Request(imageService, compiled.image, nullptr, QStringLiteral("下载程序")))
+        return false;
+    m_downloadProgress = 60;
+    ByteWriter tasks;
+    if (onlineChange) {
+        tasks.u32le(quint32(compiled.taskUpdates.size()));
+        for (quint32 code : compiled.taskUpdates)
+            tasks.u32le(code);
+    } else {
+        // A download creates every task anew.
+        const int count = vp::online::taskCount(compiled.taskList);
+        tasks.u32le(quint32(count));
+        for (int i = 0; i < count; ++i)
+            tasks.u32le(vp::online::TaskUpdate::New);
+    }
+    tasks.bytes(compiled.taskList);
+    if (!Request(Service::DownloadTaskConfig, tasks.data(), nullptr, QStringLiteral("下载任务配置"))
+        || !Request(Service::DownloadIoDescription, compiled.ioDescription, nullptr, QStringLiteral("下载输入输出描述"))
+        || !Request(Service::DownloadProjectInfo, compiled.programInfo, nullptr, QStringLiteral("下载工程信息")))
+        return false;
+    if (!compiled.ioConfig.isEmpty()
+        && !Request(Service::DefineIoConfig, compiled.ioConfig, nullptr, QStringLiteral("下载硬件配置")))
+        return false;
+    ByteWriter done;
+    done.u8(vp::online::kDownloadFromMemory);
+    if (!Request(Service::DownloadDone, done.data(), nullptr, QStringLiteral("下载完成")))
+        return false;
+    m_downloadProgress = 90;
+    // The image's first block deleted the symbol file; it follows now.
+    return TransferResult(m_link->writeFile(dir + name + QStringLiteral(".iec"),
+                                            QString::fromLatin1(vp::online::kSymbolFileName), m_timeoutMs),
+                          QStringLiteral("下载符号文件"));
+}
+
+bool COnlineContainer::DownloadProjectToMemory()
+{
+    const auto failed = [this](const QString& text) {
+        if (!text.isEmpty())
+            Report(text);
+        emit SignalDownloadStatusChanged(DownloadFailed);
+        return false;
+    };
+    if (!Station())
+        return failed(QString());
+    vp::online::CompiledImage compiled;
+    QString why;
+    if (!g_imageSource || !g_imageSource(compiled, why))
+        return failed(QStringLiteral("下载失败：没有可下载的编译结果%1，请重新编译工程！")
+                          .arg(why.isEmpty() ? QString() : QStringLiteral("（%1）").arg(why)));
+    const QString dir = CAppGlobalFunc::GetProjectFileDir();
+    const QString name = CAppGlobalFunc::GetProjectName();
+    if (!QFileInfo::exists(dir + name + QStringLiteral(".iec")) || !bootFileIntact(dir + name + QStringLiteral(".vp")))
+        return failed(QStringLiteral("下载失败：编译结果不完整或已损坏，请重新编译工程！"));
+
+    const bool simulator = m_simTarget;
+    const bool wasOnline = isOnline(m_state);
+    if (!DownloadConnection(true, why))
+        return failed(why);
+    m_downloadProgress = 0;
+    emit SignalDownloadStatusChanged(DownloadRunning);
+    const bool ok = SendMemoryImage(compiled, false);
+    if (!m_link)
+        return failed(QString());  // timed out: already offline
+    if (!ok) {
+        if (!simulator && !wasOnline)
+            Leave(false);
+        return failed(QStringLiteral("下载失败：控制器拒绝了下载"));
+    }
+    if (simulator)
+        CAppGlobalFunc::SetSimDownloadProjectFlag(1);
+    else
+        CAppGlobalFunc::SetDownloadProjectFlag(1);
+    if (wasOnline) {
+        m_programChanged = false;
+        m_plcState = vp::online::PlcState::Stopped;
+        RebuildReadList();
+        emit SignalStopStatus();
+    } else if (!simulator) {
+        Leave(false);
+    }
+    m_downloadProgress = 100;
+    emit SignalDownloadStatusChanged(DownloadFinished);
+    return true;
+}
+
+bool COnlineContainer::OnlineChangeImage(vp::online::CompiledImage& compiled, QString& why, bool askTarget)
+{
+    if (!isOnline(m_state)) {
+        why = QStringLiteral("没有在线");
+        return false;
+    }
+    if (!g_imageSource || !g_imageSource(compiled, why)) {
+        if (why.isEmpty())
+            why = QStringLiteral("没有编译结果");
+        return false;
+    }
+    // Online change keeps the data area as it is: a moved or retyped
+    // variable, another force-mark offset, function count or task set would
+    // corrupt data or run the wrong tasks.
+    if (!compiled.onlineChange) {
+        why = compiled.refusal.isEmpty() ? QStringLiteral("变量布局、函数数目或任务已改变") : compiled.refusal;
+        return false;
+    }
+    bool tasksKept = !compiled.taskUpdates.isEmpty()
+                     && compiled.taskUpdates.size() == vp::online::taskCount(compiled.taskList);
+    for (quint32 code : qAsConst(compiled.taskUpdates))
+        tasksKept = tasksKept && code == vp::online::TaskUpdate::Kept;
+    if (!tasksKept) {
+        why = QStringLiteral("任务已改变");
+        return false;
+    }
+    if (compiled.baseIdentity == 0) {
+        why = QStringLiteral("不知道编译结果所替换的程序");
+        return false;
+    }
+    if (!askTarget)
+        return true;
+    // The change was computed against one program; the target must run it.
+    QByteArray reply;
+    if (!Request(Service::ReadIdentity, QByteArray(), &reply, QStringLiteral("读取程序标识")))
+        return (why = QStringLiteral("无法读取控制器中的程序标识")), false;
+    ByteReader r(reply);
+    r.u16le();
+    const quint32 running = r.u32le();
+    if (!r.ok() || running != compiled.baseIdentity) {
+        why = QStringLiteral("控制器中的程序不是此次修改的基础");
+        return false;
+    }
+    return true;
+}
+
+bool COnlineContainer::CanOnlineChange(QString* why)
+{
+    vp::online::CompiledImage compiled;
+    QString reason;
+    const bool ok = OnlineChangeImage(compiled, reason, false);
+    if (why)
+        *why = reason;
+    return ok;
+}
+
+bool COnlineContainer::OnlineChange()
+{
+    if (m_onlineChangeBusy)
+        return false;
+    vp::online::CompiledImage compiled;
+    QString why;
+    m_onlineChangeBusy = true;
+    const bool allowed = OnlineChangeImage(compiled, why, true);
+    if (!allowed) {
+        m_onlineChangeBusy = false;
+        if (m_link)
+            Report(kFullDownloadText.arg(why));
+        return false;
+    }
+    m_downloadProgress = 0;
+    const bool ok = SendMemoryImage(compiled, true);
+    m_onlineChangeBusy = false;
+    if (!m_link)
+        return false;  // timed out: already offline
+    if (!ok) {
+        Report(QStringLiteral("在线修改失败"));
+        return false;
+    }
+    m_downloadProgress = 100;
+    m_programChanged = false;
+    m_plcState = vp::online::PlcState::Stopped;
+    CAppGlobalFunc::SetDownloadProjectFlag(1);
+    if (m_linkToSimulator)
+        CAppGlobalFunc::SetSimDownloadProjectFlag(1);
+    // Places of new variables are known now; the read list starts anew.
+    RebuildReadList();
+    emit SignalStopStatus();
     return true;
 }
 
@@ -590,6 +836,12 @@ bool COnlineContainer::PrepareWriteValue(CBaseDB* var, const QString& value)
 
 bool COnlineContainer::PrepareForceValue(CBaseDB* var, const QString& value)
 {
+    vp::online::VarAddress address;
+    QString error;
+    if (BuildVarAddress(var, address, error) && address.forceMark.isEmpty()) {
+        Report(QStringLiteral("%1：函数的局部变量不能强制").arg(var->GetName()));
+        return false;
+    }
     return Prepare(m_forces, var, value);
 }
 
@@ -695,13 +947,7 @@ void COnlineContainer::ShowForceVarList()
 
 quint16 COnlineContainer::DebugTaskNumber() const
 {
-    CStation* st = Station();
-    if (!st)
-        return 0;
-    if (CTask* task = st->Tasks().GetCurrentTask(st->DebugTaskName()))
-        return task->GetID();
-    const QList<CTask*>& tasks = st->Tasks().GetTaskList();
-    return tasks.isEmpty() ? 0 : tasks.first()->GetID();
+    return vp::online::debugTaskNumber(Station());
 }
 
 bool COnlineContainer::SendDebugCommand(int code, const tagDebugBPRecord&)

@@ -11,6 +11,9 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Layout.h>
 #include <projdata/VarContainers.h>
+#include <projdata/CPOU.h>
+#include <projdata/VpCodes.h>
+#include <testsupport/FakeContainers.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <gtest/gtest.h>
@@ -121,4 +124,49 @@ TEST(LayoutAddress, DescriptorsOfGlobalsMembersBitsAndDirectAddresses)
     EXPECT_TRUE(out.descriptor.isEmpty());
     EXPECT_FALSE(vp::online::layoutAddress(nullptr, out, error));
     CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+}
+
+// A function's local: the stack descriptor of the debug task (its place in
+// the task list), the frame offset the compile recorded, the POU code as
+// frame id; no force mark. Without a recorded place there is no address.
+TEST(LayoutAddress, FunctionLocalsGetStackDescriptors)
+{
+    ProjectBuilder b;
+    b.pou(QStringLiteral("FUNCTION Scale : DINT VAR_INPUT x : DINT; END_VAR VAR t : DINT; k : INT; END_VAR"),
+          QStringLiteral("t := x * 2; Scale := t;"))
+        .pou(QStringLiteral("PROGRAM Main VAR n : DINT; END_VAR"), QStringLiteral("n := Scale(n);"))
+        .task(QStringLiteral("Slow"), vp::TaskType::Cyclic, 100000, {QStringLiteral("Main")})
+        .task(QStringLiteral("Fast"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Main")});
+    ASSERT_TRUE(b.ok()) << b.errors().join('\n').toStdString();
+    CStation* st = b.station();
+    vp::test::FakeCplContainer cpl;
+    cpl.pouNames = QStringList({QStringLiteral("Main"), QStringLiteral("Scale")});
+    st->SetBaseCplContainer(&cpl);
+    st->DebugTaskName() = QStringLiteral("Fast");
+
+    CPOU* scale = st->POUs().Lookup(QStringLiteral("Scale"));
+    ASSERT_NE(scale, nullptr);
+    CBaseDB* t = nullptr;
+    CBaseDB* k = nullptr;
+    ASSERT_TRUE(scale->LookupLocalVar(QStringLiteral("t"), t));
+    ASSERT_TRUE(scale->LookupLocalVar(QStringLiteral("k"), k));
+    t->SetOffset(-12);
+    t->SetSize(4);
+    scale->StoreFUNLocalVarOffsetForDebug(t);
+
+    vp::online::VarAddress at;
+    QString error;
+    ASSERT_TRUE(vp::online::layoutAddress(t, at, error)) << error.toStdString();
+    vp::ByteReader r(at.descriptor);
+    EXPECT_EQ(r.u16le(), 0xF001) << "task Fast is the second of the list";
+    EXPECT_EQ(qint32(r.u32le()), -12);
+    EXPECT_EQ(r.u32le(), 4u);
+    EXPECT_EQ(r.u16le(), cpl.GetPOUIndex(QStringLiteral("Scale")));
+    EXPECT_TRUE(r.ok() && r.atEnd());
+    EXPECT_EQ(at.descriptor, vp::online::stackDescriptor(1, -12, 4, 8));
+    EXPECT_TRUE(at.forceMark.isEmpty());
+    EXPECT_EQ(at.size, 4);
+
+    EXPECT_FALSE(vp::online::layoutAddress(k, at, error)) << "no place recorded for k";
+    st->SetBaseCplContainer(nullptr);
 }

@@ -3,8 +3,12 @@
 // of every operation, busy flags, the order of its signals, monitoring, and
 // its dialogs.
 
+#include <plcvm/isa/TaskList.h>
+
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
+
+#include <ctlproto/Checksum.h>
 
 #include <base/Bytes.h>
 #include <base/Local8.h>
@@ -17,6 +21,7 @@
 #include <sharedinfo/COptionsInfo.h>
 
 #include <testsupport/FakeContainers.h>
+#include <testsupport/GeneralOutput.h>
 #include <testsupport/FakeLink.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
@@ -85,18 +90,7 @@ QByteArray readable(const QByteArray& value)
     return QByteArray(1, '\1') + value;
 }
 
-// Texts routed to the general output window while alive.
-struct GeneralOutput {
-    QStringList texts;
-    QMetaObject::Connection connection;
-    GeneralOutput()
-    {
-        connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2GeneralOutputInfoWindow,
-                                      [this](CDisplayInfo& info) { texts << info.getDispalyMsg(); });
-    }
-    ~GeneralOutput() { QObject::disconnect(connection); }
-    bool contains(const QString& part) const { return texts.join(QLatin1Char('\n')).contains(part); }
-};
+using vp::test::GeneralOutput;
 
 // Every signal of the container by name, in emission order.
 struct SignalLog {
@@ -166,6 +160,7 @@ struct Fixture {
         COnlineContainer::SetLinkFactory({});
         COnlineContainer::SetAddressBuilder({});
         COnlineContainer::SetImageIdentitySource({});
+        COnlineContainer::SetCompiledImageSource({});
         CAppGlobalFunc::ClearOnlineMonitorVar();
         CGlobalFunc::SetOptionsInfo(nullptr);
         builder.station()->SetBaseCplContainer(nullptr);
@@ -188,12 +183,46 @@ struct Fixture {
     }
     void compiledOutputs()
     {
+        // The boot file needs only its checksum to pass the container's check.
+        QByteArray boot(64, '\x5A');
+        for (int i = 20; i < 24; ++i)
+            boot[i] = 0;
+        const quint32 crc = ctlproto::bootFileCrc(boot.constData(), size_t(boot.size()));
+        for (int i = 0; i < 4; ++i)
+            boot[20 + i] = char((crc >> (8 * i)) & 0xFF);
         for (const char* ext : {".vp", ".iec"}) {
             QFile f(dir.filePath(QStringLiteral("Demo") + QLatin1String(ext)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("image");
+            f.write(QLatin1String(ext) == QLatin1String(".vp") ? boot : QByteArray("symbols"));
         }
     }
+    // The compiled image the source gives: one task, an online change
+    // against `base` when allowed.
+    void compiledImage(bool onlineChange, quint32 base)
+    {
+        compiledOutputs();
+        image.identity = 0x12345678;
+        image.image = QByteArray("IMAGE");
+        image.taskList = taskList(1);
+        image.ioDescription = QByteArray("IODESC");
+        image.programInfo = QByteArray("INFO");
+        image.onlineChange = onlineChange;
+        image.baseIdentity = base;
+        image.taskUpdates = {vp::online::TaskUpdate::Kept};
+        COnlineContainer::SetCompiledImageSource([this](vp::online::CompiledImage& out, QString&) {
+            out = image;
+            return true;
+        });
+    }
+    static QByteArray taskList(int tasks)
+    {
+        std::vector<plc::isa::TaskDesc> list(static_cast<size_t>(tasks));
+        for (int i = 0; i < tasks; ++i)
+            list[size_t(i)].name = "T" + std::to_string(i);
+        const plc::isa::Bytes bytes = plc::isa::writeTaskList(list);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size()));
+    }
+    vp::online::CompiledImage image;
     void online()
     {
         ASSERT_EQ(c->GoOnline(), 1);
@@ -360,7 +389,9 @@ TEST(OnlineOperations, EachSendsItsService)
     b->SetOffset(3);
     f.builder.breakpoint(QStringLiteral("Main"), 7);
     f.online();
-    const quint16 task = f.builder.station()->Tasks().GetTaskList().first()->GetID();
+    // Tasks are numbered by their place in the task list, as the link numbers them.
+    const quint16 task = quint16(f.builder.station()->Tasks().GetTaskList().indexOf(
+        f.builder.station()->Tasks().GetTaskList().first()));
     f.link->reply(Service::CallStack, FakeLink::ok(QByteArray(4, '\0')));  // no call, no halted task
 
     vp::ByteWriter taskArg;
@@ -446,7 +477,9 @@ TEST(OnlineOperations, DebugModeSendsTheUserBreakpoints)
     f.builder.breakpoint(QStringLiteral("Main"), 5).breakpoint(QStringLiteral("Main"), 9, false);
     f.builder.station()->SetIsDebugMode(true);
     ASSERT_EQ(f.c->GoOnline(), 1);
-    const quint16 task = f.builder.station()->Tasks().GetTaskList().first()->GetID();
+    // Tasks are numbered by their place in the task list, as the link numbers them.
+    const quint16 task = quint16(f.builder.station()->Tasks().GetTaskList().indexOf(
+        f.builder.station()->Tasks().GetTaskList().first()));
     vp::ByteWriter expected;
     expected.u16le(2);
     expected.u8(0).u16le(4).u16le(5).u16le(task).u16le(0).u8(1).zeros(22);
@@ -602,7 +635,9 @@ TEST(OnlineMonitoring, HaltReadsTheCallStack)
     Fixture f;
     f.monitor(f.var(QStringLiteral("i")), 0);
     ASSERT_EQ(f.c->GoOnline(), 1);
-    const quint16 task = f.builder.station()->Tasks().GetTaskList().first()->GetID();
+    // Tasks are numbered by their place in the task list, as the link numbers them.
+    const quint16 task = quint16(f.builder.station()->Tasks().GetTaskList().indexOf(
+        f.builder.station()->Tasks().GetTaskList().first()));
     vp::ByteWriter stack;
     stack.u16le(1).u16le(1);                                      // one call, one halted task
     stack.u16le(4).u16le(17).u32le(0x100).u32le(0x2000).u32le(64);  // Main, line 17
@@ -834,4 +869,138 @@ TEST(OnlineOperations, FileTransfers)
     EXPECT_FALSE(f.c->SendUserFile(local, 0, 5));
     EXPECT_TRUE(out.contains(QStringLiteral("发送用户文件失败")));
     EXPECT_FALSE(f.c->ReadSoeInfo());
+}
+
+// The memory download: the boot file as DEFAULT.PRG first, then image, task
+// configuration with an update code per task, I/O description, program
+// information, download done from memory, and the symbol file last.
+TEST(OnlineMemoryDownload, SendsTheSectionsInOrder)
+{
+    Fixture f;
+    f.compiledImage(false, 0);
+    f.c->SetSimulatorConnecting(true);
+    ASSERT_TRUE(f.c->ConnectSimulator(500));
+    f.c->SetSimulationTarget(true);
+    QList<int> kinds;
+    QObject::connect(f.c, &COnlineContainer::SignalDownloadStatusChanged, [&](int k) { kinds << k; });
+    ASSERT_TRUE(f.c->DownloadProjectToMemory());
+    const QString folder = CAppGlobalFunc::GetProjectFileDir();
+    EXPECT_EQ(f.link->transfers, QStringList({QStringLiteral("write %1Demo.vp -> DEFAULT.PRG").arg(folder),
+                                              QStringLiteral("write %1Demo.iec -> DOWNLOAD.SDB").arg(folder)}));
+    EXPECT_EQ(f.link->services(), QList<quint16>({Service::Download, Service::DownloadTaskConfig,
+                                                  Service::DownloadIoDescription, Service::DownloadProjectInfo,
+                                                  Service::DownloadDone}));
+    EXPECT_EQ(f.link->lastArgs(Service::Download), QByteArray("IMAGE"));
+    EXPECT_EQ(f.link->lastArgs(Service::DownloadTaskConfig), u32(1) + u32(1) + Fixture::taskList(1));
+    EXPECT_EQ(f.link->lastArgs(Service::DownloadIoDescription), QByteArray("IODESC"));
+    EXPECT_EQ(f.link->lastArgs(Service::DownloadProjectInfo), QByteArray("INFO"));
+    EXPECT_EQ(f.link->lastArgs(Service::DownloadDone), QByteArray(1, '\0'));
+    EXPECT_EQ(kinds, QList<int>({COnlineContainer::DownloadRunning, COnlineContainer::DownloadFinished}));
+    EXPECT_EQ(CAppGlobalFunc::GetSimDownloadProjectFlag(), 1);
+
+    // An I/O configuration goes with 0x0208 before download done; a refused
+    // step fails the download.
+    f.link->clearRecords();
+    f.image.ioConfig = QByteArray("CFG");
+    f.link->replyOnce(Service::DownloadIoDescription, FakeLink::error(40));
+    kinds.clear();
+    EXPECT_FALSE(f.c->DownloadProjectToMemory());
+    EXPECT_EQ(kinds, QList<int>({COnlineContainer::DownloadRunning, COnlineContainer::DownloadFailed}));
+    EXPECT_FALSE(f.link->services().contains(Service::DownloadDone));
+    f.link->clearRecords();
+    ASSERT_TRUE(f.c->DownloadProjectToMemory());
+    EXPECT_EQ(f.link->services().mid(4), QList<quint16>({Service::DefineIoConfig, Service::DownloadDone}));
+    EXPECT_EQ(f.link->lastArgs(Service::DefineIoConfig), QByteArray("CFG"));
+}
+
+// Online change: 0x0203 with the update codes, busy while it runs, the read
+// list defined anew; refusals send nothing but the identity read.
+TEST(OnlineMemoryDownload, OnlineChangeAndItsRefusals)
+{
+    Fixture f;
+    f.compiledImage(true, 0x0BA5E);
+    f.link->reply(Service::ReadIdentity, FakeLink::ok(u32(0x0BA5E)));
+    f.monitor(f.var(QStringLiteral("i")), 0);
+    f.online();
+    EXPECT_FALSE(f.c->IsOnlineChangeBusy());
+    QList<bool> busy;
+    f.link->onRequest = [&](quint16 service) {
+        if (service != Service::DefineVarList)  // the read list follows the change
+            busy << f.c->IsOnlineChangeBusy();
+    };
+    ASSERT_TRUE(f.c->OnlineChange());
+    EXPECT_FALSE(f.c->IsOnlineChangeBusy());
+    EXPECT_FALSE(busy.contains(false)) << "busy during every request of the change";
+    EXPECT_EQ(f.link->services(), QList<quint16>({Service::ReadIdentity, Service::OnlineChange,
+                                                  Service::DownloadTaskConfig, Service::DownloadIoDescription,
+                                                  Service::DownloadProjectInfo, Service::DownloadDone,
+                                                  Service::DefineVarList}));
+    EXPECT_EQ(f.link->lastArgs(Service::DownloadTaskConfig), u32(1) + u32(2) + Fixture::taskList(1));
+    EXPECT_FALSE(f.c->IsProgramChanged());
+    f.link->onRequest = nullptr;
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"the compile refuses", [&] { f.image.onlineChange = false; }, QStringLiteral("变量布局、函数数目或任务已改变")},
+        {"the compile says why",
+         [&] {
+             f.image.onlineChange = false;
+             f.image.refusal = QStringLiteral("变量c的类型已改变");
+         },
+         QStringLiteral("变量c的类型已改变")},
+        {"a new task", [&] { f.image.taskUpdates = {vp::online::TaskUpdate::New}; }, QStringLiteral("任务已改变")},
+        {"codes and tasks differ",
+         [&] { f.image.taskUpdates = {vp::online::TaskUpdate::Kept, vp::online::TaskUpdate::Kept}; },
+         QStringLiteral("任务已改变")},
+        {"no base", [&] { f.image.baseIdentity = 0; }, QStringLiteral("不知道编译结果所替换的程序")},
+        {"another base", [&] { f.image.baseIdentity = 0x0BA5F; }, QStringLiteral("不是此次修改的基础")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        f.compiledImage(true, 0x0BA5E);
+        k.edit();
+        f.link->clearRecords();
+        GeneralOutput out;
+        EXPECT_FALSE(f.c->OnlineChange());
+        EXPECT_TRUE(out.contains(k.message)) << out.texts.join('\n').toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("请完整下载")));
+        EXPECT_TRUE(f.link->transfers.isEmpty());
+        for (quint16 s : f.link->services())
+            EXPECT_EQ(s, Service::ReadIdentity) << "only the identity is read";
+        EXPECT_EQ(f.c->GetOnlineState(), vp::OnlineState::OnlineController);
+        EXPECT_FALSE(f.c->IsOnlineChangeBusy());
+    }
+
+    // Offline there is nothing to change.
+    f.compiledImage(true, 0x0BA5E);
+    f.c->GoOffline();
+    f.link->clearRecords();
+    QString why;
+    EXPECT_FALSE(f.c->CanOnlineChange(&why));
+    EXPECT_FALSE(f.c->OnlineChange());
+    EXPECT_TRUE(f.link->requests.isEmpty());
+}
+
+// A boot file whose checksum does not match is refused before connecting.
+TEST(OnlineMemoryDownload, DamagedBootFileSendsNothing)
+{
+    Fixture f;
+    f.compiledOutputs();
+    QFile vp(f.dir.filePath(QStringLiteral("Demo.vp")));
+    ASSERT_TRUE(vp.open(QIODevice::ReadWrite));
+    vp.seek(40);
+    vp.write("\x01", 1);
+    vp.close();
+    QList<int> kinds;
+    QObject::connect(f.c, &COnlineContainer::SignalDownloadStatusChanged, [&](int k) { kinds << k; });
+    GeneralOutput out;
+    EXPECT_FALSE(f.c->DownloadProject());
+    EXPECT_EQ(kinds, QList<int>({COnlineContainer::DownloadFailed}));
+    EXPECT_TRUE(out.contains(QStringLiteral("已损坏")));
+    EXPECT_TRUE(f.link->connections.isEmpty());
+    EXPECT_TRUE(f.link->transfers.isEmpty());
 }

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -44,6 +45,26 @@ using AddressBuilder = std::function<bool(CBaseDB* var, VarAddress& out, QString
 // The identity of the compiled program image; false when there is none.
 using ImageIdentitySource = std::function<bool(quint32& identity)>;
 
+// What the compile made for a memory download or an online change: the
+// sections of the memory image, and whether the image may replace the one
+// linked before it without touching the data area.
+struct CompiledImage {
+    quint32 identity = 0;
+    QByteArray image, taskList, ioDescription, programInfo, ioConfig;
+    // The link found no variable moved or retyped, the force-mark offset,
+    // the function count and the task set unchanged.
+    bool onlineChange = false;
+    // Identity of the image this one may replace (0: unknown).
+    quint32 baseIdentity = 0;
+    // Task update codes of an online change, one per task (2 kept).
+    QList<quint32> taskUpdates;
+    // Why no online change, in the compile's words (may be empty).
+    QString refusal;
+};
+// Gives the compiled image of the open project; false with a reason when
+// there is none.
+using CompiledImageSource = std::function<bool(CompiledImage& out, QString& error)>;
+
 }  // namespace vp::online
 
 class COnlineContainer : public CBaseOnlineContainer {
@@ -61,6 +82,8 @@ public:
     static bool BuildVarAddress(CBaseDB* var, vp::online::VarAddress& out, QString& error);
     // Who knows the identity of the compiled image; the default knows none.
     static void SetImageIdentitySource(vp::online::ImageIdentitySource source);
+    // Who gives the compiled memory image; the default gives none.
+    static void SetCompiledImageSource(vp::online::CompiledImageSource source);
 
     // The simulator's process; set and cleared by the workbench, which owns it.
     QProcess* SimProcess = nullptr;
@@ -94,10 +117,23 @@ public:
     int GoOnline();
     // 1 when a connection was left, else 0.
     int GoOffline();
-    // Downloads <name>.vp and <name>.iec of the project folder to the target.
+    // Downloads <name>.vp and <name>.iec of the project folder to the target
+    // as its boot project (it is loaded from the boot file).
     bool DownloadProject();
+    // Downloads the compiled memory image into the target's program memory,
+    // with <name>.vp sent first as the next boot project and <name>.iec
+    // after; the program is stopped afterwards.
+    bool DownloadProjectToMemory();
+    // Replaces the running program by the compiled one while online,
+    // keeping the data area; refused before anything is sent when the
+    // compile says the image does not qualify or the target runs another
+    // program than the one the image replaces. The program is stopped
+    // afterwards and the read list defined anew.
+    bool OnlineChange();
+    // Whether the compiled image may go in by online change now.
+    bool CanOnlineChange(QString* why = nullptr);
     // Percentage of the running or last download.
-    int GetDownloadProgress() const { return m_downloadProgress; }
+    int GetDownloadProgress() const { return m_downloadProgress.load(); }
 
     // --- run control ---
     bool RunController();
@@ -211,6 +247,14 @@ private:
     bool ResetService(quint16 service, const QString& what);
     // Ends a file transfer: a time-out ends the connection, a failure is reported.
     bool TransferResult(vp::online::LinkResult result, const QString& what);
+    // The connection a download uses: the simulator's, the online one
+    // (whileOnline), or a new one to the controller (state 5); false with
+    // the message.
+    bool DownloadConnection(bool whileOnline, QString& why);
+    // The memory download steps on the current link.
+    bool SendMemoryImage(const vp::online::CompiledImage& compiled, bool onlineChange);
+    // The compiled image checked for an online change; false with the reason.
+    bool OnlineChangeImage(vp::online::CompiledImage& compiled, QString& why, bool askTarget);
     bool Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value);
     QByteArray ForceListRequest() const;
     quint16 DebugTaskNumber() const;
@@ -230,7 +274,8 @@ private:
     int m_loginMode = 6;
     int m_access = 0;
     bool m_programChanged = false;
-    int m_downloadProgress = 0;
+    std::atomic<int> m_downloadProgress{0};
+    bool m_onlineChangeBusy = false;
     quint16 m_plcState = 0xFFFF;
     bool m_halted = false;
     bool m_listDefined = false;

@@ -40,7 +40,8 @@ public:
     // Reads a remote file into a local one.
     virtual LinkResult readFile(const QString& remoteName, const QString& localPath, int timeoutMs) = 0;
     // Downloads the boot project `file` of `folder` as the peer's boot file,
-    // checks it there and ends the download; progress gets 0..100.
+    // checks it there and ends the download; progress gets 0..100 and may be
+    // called from another thread while the call runs.
     virtual LinkResult projectDownload(const QString& folder, const QString& file,
                                        const std::function<void(int percent)>& progress, int timeoutMs) = 0;
 };

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 class CBaseDB;
+class CStation;
 
 namespace vp::online {
 
@@ -16,11 +17,22 @@ namespace vp::online {
 // of 0 addresses one bit and the offset then counts bits.
 QByteArray dataAreaDescriptor(quint16 area, quint32 offset, quint32 size);
 
+// The 12-byte stack descriptor of a function local {u16 0xF000 + task,
+// i32 frame offset, u32 size, u16 frame id = the function's POU code}. The
+// target resolves it only while the task is halted in that function.
+constexpr quint16 kStackArea = 0xF000;
+QByteArray stackDescriptor(quint16 task, qint32 frameOffset, quint32 size, quint16 frameId);
+
+// The number of the station's debug task: its place in the task list (the
+// first task when none is chosen).
+quint16 debugTaskNumber(CStation* station);
+
 // The descriptor of a variable and of its force mark (area 6 at the
 // variable's data offset: bits for a bit, size 1 or 0), and the bytes of its
 // value on the wire (1 for a bit). False with a reason when the variable has
-// no place in the layout (no layout yet, not placed, a function's local, a
-// type without layout).
+// no place in the layout (no layout yet, not placed, a type without layout).
+// A local of a function gets the stack descriptor of the debug task (no
+// force mark: locals cannot be forced).
 bool layoutAddress(CBaseDB* var, VarAddress& out, QString& error);
 
 }  // namespace vp::online

@@ -12,6 +12,12 @@ namespace vp::online {
 namespace Service {
 constexpr quint16 Logout = ctlproto::service::Logout;
 constexpr quint16 ReadIdentity = ctlproto::service::ReadIdentity;
+constexpr quint16 Download = ctlproto::service::Download;
+constexpr quint16 OnlineChange = ctlproto::service::OnlineChange;
+constexpr quint16 DownloadTaskConfig = ctlproto::service::DownloadTaskConfig;
+constexpr quint16 DownloadIoDescription = ctlproto::service::DownloadIoDescription;
+constexpr quint16 DownloadProjectInfo = ctlproto::service::DownloadProjectInfo;
+constexpr quint16 DefineIoConfig = ctlproto::service::DefineIoConfig;
 constexpr quint16 DownloadDone = ctlproto::service::DownloadDone;
 constexpr quint16 FileWriteStart = ctlproto::service::FileWriteStart;
 constexpr quint16 FileWriteCont = ctlproto::service::FileWriteCont;
@@ -57,6 +63,22 @@ constexpr quint16 Running = 0;
 constexpr quint16 Stopped = 1;
 constexpr quint16 Halted = 2;
 }  // namespace PlcState
+
+// Task update codes of the task configuration (a download sends New for
+// every task).
+namespace TaskUpdate {
+constexpr quint32 Removed = 0;
+constexpr quint32 New = 1;
+constexpr quint32 Kept = 2;
+}  // namespace TaskUpdate
+
+// Download-done sources: the image is in program memory, or in the boot file.
+constexpr quint8 kDownloadFromMemory = 0;
+constexpr quint8 kDownloadFromFile = 1;
+
+// The number of tasks of a task list as the target reads it (its count
+// field); -1 when the bytes are no task list.
+int taskCount(const QByteArray& taskList);
 
 // The flag of the clear-controller request: stop the program and clear it.
 constexpr quint8 kClearProgramFlag = 2;
