@@ -107,6 +107,9 @@ void CCplContainer::InitialData()
     m_mapText.clear();
     m_onlineChange = false;
     m_taskUpdates.clear();
+    m_refusal.clear();
+    m_baseIdentity = 0;
+    m_identity = 0;
 }
 
 void CCplContainer::SetArraySize()
@@ -389,6 +392,9 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
         return false;
     }
     m_onlineChange = linked.map.onlineChange;
+    m_refusal = linked.refusal;
+    m_baseIdentity = linked.baseIdentity;
+    m_identity = linked.map.identity;
     m_taskUpdates.clear();
     for (quint32 code : linked.map.taskUpdates)
         m_taskUpdates << code;
@@ -460,6 +466,20 @@ bool CCplContainer::CPLSaveCreateDiskFile(CStation*, int)
     if (m_bootFile.isEmpty() || base.isEmpty())
         return false;
     return WriteOutputs(base, nullptr);
+}
+
+bool CCplContainer::LastMemorySections(QByteArray& image, QByteArray& taskList, QByteArray& ioDescription,
+                                       QByteArray& programInfo, QByteArray& ioConfig) const
+{
+    vp::compile::MemoryImage m;
+    if (m_memoryImage.isEmpty() || !vp::compile::readMemoryImage(m_memoryImage, m))
+        return false;
+    image = m.image;
+    taskList = m.taskList;
+    ioDescription = m.ioDescription;
+    programInfo = m.programInfo;
+    ioConfig = m.ioConfig;
+    return true;
 }
 
 qint64 CCplContainer::CPLGetTmpMemFile(QByteArray* out)

@@ -815,18 +815,28 @@ LinkResult linkProject(const LinkRequest& rq)
     for (CTask* t : tasks)
         taskNames << t->GetName();
     bool online = rq.previous && rq.previous->layoutStamp != 0;
+    auto refuse = [&](const QString& why) {
+        if (online || result.refusal.isEmpty())
+            result.refusal = why;
+        online = false;
+    };
+    if (!online)
+        refuse(QStringLiteral("没有可替换的先前链接结果"));
     if (rq.previous) {
+        result.baseIdentity = rq.previous->identity;
         for (const auto& [name, slot] : rq.previous->slotOf)
             writer.keepSlots[gbk(name)] = slot;
         writer.minFunctionCount = rq.previous->functionCount;
-        if (rq.previous->forceOffset != T || rq.previous->tasks != taskNames)
-            online = false;
+        if (rq.previous->forceOffset != T)
+            refuse(QStringLiteral("数据区大小改变"));
+        if (rq.previous->tasks != taskNames)
+            refuse(QStringLiteral("任务配置改变"));
         for (const auto& [name, d] : rq.previous->data) {
             auto now = map.data.find(name);
             if (now != map.data.end() &&
                 (now->second.area != d.area || now->second.offset != d.offset || now->second.bit != d.bit ||
                  now->second.type != d.type))
-                online = false;
+                refuse(QStringLiteral("变量%1的位置或类型改变").arg(name));
         }
         // Variables new since the previous link get their values when the
         // image replaces it online.
@@ -849,7 +859,9 @@ LinkResult linkProject(const LinkRequest& rq)
         return result;
     }
     if (rq.previous && out.functionCount != rq.previous->functionCount)
-        online = false;
+        refuse(QStringLiteral("函数表大小改变"));
+    if (online)
+        result.refusal.clear();
 
     result.bootFile = bytesOf(out.bootFile);
     result.symbolFile = bytesOf(plc::isa::writeSymbolFile(sdb));

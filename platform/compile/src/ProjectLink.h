@@ -87,6 +87,8 @@ struct LinkResult {
     QStringList errors, warnings;
     QByteArray bootFile, symbolFile, memoryImage;
     LinkMap map;
+    quint32 baseIdentity = 0;  // identity of the previous image (0: none known)
+    QString refusal;           // why the image may not replace it online (empty when it may)
 };
 
 LinkResult linkProject(const LinkRequest& request);

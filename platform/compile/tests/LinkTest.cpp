@@ -369,6 +369,10 @@ TEST_F(ProjectLink, NewVariableMovesNoPlaceOrSlot)
     ASSERT_TRUE(vp::compile::readLinkMap(readFile(output(".map")), before));
     EXPECT_FALSE(before.onlineChange);  // the first link has nothing to replace
     EXPECT_EQ(before.taskUpdates, std::vector<quint32>{1});
+    EXPECT_FALSE(cpl->LastOnlineChangeRefusal().isEmpty());
+    EXPECT_EQ(cpl->LastBaseIdentity(), 0u);
+    const quint32 firstIdentity = cpl->LastImageIdentity();
+    EXPECT_EQ(firstIdentity, before.identity);
 
     builder->group(QStringLiteral("GV2"), QStringLiteral("VAR_GLOBAL D : DINT := 3; END_VAR"))
         .pou(QStringLiteral("PROGRAM AUX VAR K : INT; END_VAR"), QString());
@@ -392,6 +396,14 @@ TEST_F(ProjectLink, NewVariableMovesNoPlaceOrSlot)
     EXPECT_TRUE(after.onlineChange);
     EXPECT_TRUE(cpl->LastLinkAllowsOnlineChange());
     EXPECT_EQ(cpl->LastTaskUpdateCodes(), QList<quint32>{2});
+    EXPECT_TRUE(cpl->LastOnlineChangeRefusal().isEmpty()) << cpl->LastOnlineChangeRefusal().toStdString();
+    EXPECT_EQ(cpl->LastBaseIdentity(), firstIdentity);
+    EXPECT_NE(cpl->LastImageIdentity(), firstIdentity);
+    QByteArray image, taskList, ioDescription, programInfo, ioConfig;
+    ASSERT_TRUE(cpl->LastMemorySections(image, taskList, ioDescription, programInfo, ioConfig));
+    plc::isa::BootFile boot;
+    ASSERT_TRUE(plc::isa::readBootFile(bytesOf(cpl->LastBootFile()), boot));
+    EXPECT_EQ(bytesOf(image), boot.image);
 
     // The new image runs both programs, AUX first, with D's declared value.
     Runner run;
@@ -403,6 +415,7 @@ TEST_F(ProjectLink, NewVariableMovesNoPlaceOrSlot)
     ASSERT_TRUE(compile());
     EXPECT_FALSE(cpl->LastLinkAllowsOnlineChange());
     EXPECT_EQ(cpl->LastTaskUpdateCodes(), (QList<quint32>{1, 1}));
+    EXPECT_EQ(cpl->LastOnlineChangeRefusal(), QStringLiteral("任务配置改变"));
 }
 
 // What the link refuses, each with a message that names the cause.

@@ -79,6 +79,15 @@ public:
     // update codes to send with it (2 kept, 1 new).
     bool LastLinkAllowsOnlineChange() const { return m_onlineChange; }
     QList<quint32> LastTaskUpdateCodes() const { return m_taskUpdates; }
+    // Why it may not (empty when it may), the identity of the image it would
+    // replace (0: none known) and its own identity.
+    QString LastOnlineChangeRefusal() const { return m_refusal; }
+    quint32 LastBaseIdentity() const { return m_baseIdentity; }
+    quint32 LastImageIdentity() const { return m_identity; }
+    // The sections of the last memory image, as a memory download sends
+    // them; false when nothing was linked.
+    bool LastMemorySections(QByteArray& image, QByteArray& taskList, QByteArray& ioDescription,
+                            QByteArray& programInfo, QByteArray& ioConfig) const;
     // The outputs of the last successful link (empty when none).
     QByteArray LastBootFile() const { return m_bootFile; }
     QByteArray LastSymbolFile() const { return m_symbolFile; }
@@ -114,4 +123,7 @@ private:
     QString m_mapText;
     bool m_onlineChange = false;
     QList<quint32> m_taskUpdates;
+    QString m_refusal;
+    quint32 m_baseIdentity = 0;
+    quint32 m_identity = 0;
 };
