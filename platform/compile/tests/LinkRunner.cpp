@@ -13,7 +13,19 @@ uint64_t idleNative(plc::vm::NativeCall&)
     return 0;
 }
 
+uint64_t recordingNative(plc::vm::NativeCall& c)
+{
+    static_cast<Runner*>(c.user)->debugCalls.push_back(plctest::nativeCallText(c));
+    return 0;
+}
+
 }  // namespace
+
+void Runner::recordDebugCalls()
+{
+    for (const char* name : {"IsActiveBreakPoint", "DebugMonitor", "OperationCallStack"})
+        vm->bindNative(name, recordingNative, this);
+}
 
 plc::isa::Bytes bytesOf(const QByteArray& b)
 {

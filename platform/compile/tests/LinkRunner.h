@@ -28,6 +28,10 @@ struct Runner {
     std::string error;
 
     bool load(const QByteArray& bootFile, const QString& mapText);
+    // From now on the debug natives record their calls into debugCalls:
+    // "IsActiveBreakPoint(code,line)", "OperationCallStack(code,-1,...)".
+    void recordDebugCalls();
+    std::vector<std::string> debugCalls;
     // Calls a function of the image with the task time now (ms).
     bool call(const QString& function, std::vector<uint32_t> args = {}, uint32_t now = 0);
     template <typename T>

@@ -100,8 +100,9 @@ public:
         vp::xcg::Arena::reset();
     }
 
-    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"))
+    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false)
     {
+        builder.station()->SetIsDebugMode(debug);
         if (!libs.AddLib({library})) {
             errors << QStringLiteral("%1 not loaded").arg(library);
             return false;
@@ -341,4 +342,40 @@ TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
     EXPECT_TRUE(simtest::waitUntil(
         [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
         << m_sim.log();
+}
+
+// A debug compile asks for a breakpoint at every statement line of the
+// program, records the program's call on the call stack in the task entry
+// and around a function call, and checks for a step out before returning.
+TEST(StRun, DebugCompileCallsTheDebugFunctions)
+{
+    const Case c{"debug", "VAR_GLOBAL X : DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"PROGRAM MAIN", "X := X + 1;\nX := TWICE(X);"}},
+                 1,
+                 {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), true)) << project.errors.join('\n').toStdString();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    run.recordDebugCalls();
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    EXPECT_EQ(valueOf(run, project.builder.station(), "X"), 2);
+
+    const int main = project.cpl.GetPOUIndex(QStringLiteral("MAIN"));
+    const int twice = project.cpl.GetPOUIndex(QStringLiteral("TWICE"));
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& call : run.debugCalls)
+            if (call.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    std::string all;
+    for (const std::string& call : run.debugCalls)
+        all += call + "\n";
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",1)")) << all;
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",2)")) << all;
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",-1)")) << all;  // the step-out check
+    EXPECT_TRUE(has("OperationCallStack(" + std::to_string(main) + ",-1,")) << all;   // the task entry's record
+    EXPECT_TRUE(has("OperationCallStack(" + std::to_string(twice) + ",-1,")) << all;  // the function call's
 }

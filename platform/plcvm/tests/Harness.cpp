@@ -60,6 +60,18 @@ uint64_t lenNative(vm::NativeCall& c) { return c.text(0) ? std::strlen(c.text(0)
 
 } // namespace
 
+std::string nativeCallText(vm::NativeCall& c)
+{
+    std::string text = c.sig.name + "(";
+    for (size_t i = 0; i < c.sig.args.size(); ++i) {
+        if (i)
+            text += ",";
+        const bool i16 = c.sig.args[i].kind == isa::ArgKind::I16;
+        text += std::to_string(i16 ? int64_t(int16_t(c.u32(int(i)))) : int64_t(c.u32(int(i))));
+    }
+    return text + ")";
+}
+
 bool loadImage(vm::Vm& machine, vm::RegionId area, const isa::Bytes& img, const LoadOptions& opt, std::string* error)
 {
     auto fail = [&](const std::string& m) {

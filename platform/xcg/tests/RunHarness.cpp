@@ -21,14 +21,7 @@ std::string key(const QString& name)
 uint64_t debugStub(plc::vm::NativeCall& c)
 {
     auto* m = static_cast<Machine*>(c.user);
-    std::string call = c.sig.name + "(";
-    for (size_t i = 0; i < c.sig.args.size(); ++i) {
-        if (i)
-            call += ",";
-        call += std::to_string(c.sig.args[i].kind == plc::isa::ArgKind::I16 ? int64_t(int16_t(c.u32(int(i))))
-                                                                             : int64_t(c.u32(int(i))));
-    }
-    m->debugCalls.push_back(call + ")");
+    m->debugCalls.push_back(plctest::nativeCallText(c));
     return c.sig.name == "IsActiveBreakPoint" ? (m->breakpointActive ? 1 : 0) : 0;
 }
 
