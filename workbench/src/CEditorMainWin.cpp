@@ -3,6 +3,8 @@
 
 #include "CEditorMainWin.h"
 
+#include "actions/CommandActions.h"
+
 #include "CEditorApplication.h"
 #include "CStatusBar.h"
 #include "CToolBar.h"
@@ -136,6 +138,8 @@ void CEditorMainWin::ConnectFrameSignals()
     connect(online, SIGNAL(SignalRefreshOnlineValue()), this, SLOT(doRTValueRefresh()));
     connect(online, SIGNAL(SiganlProjectModify()), this, SLOT(doProjectModified()));
     connect(online, SIGNAL(SignalResetVarCollect()), this, SLOT(OnResetVarCollect()));
+    connect(online, SIGNAL(SignalRefreshBP()), this, SLOT(OnBreakPointRefresh()));
+    connect(dock, SIGNAL(sendShowCurExePos()), this, SLOT(OnBreakPointRefresh()));
 }
 
 void CEditorMainWin::InitFirstStartDefaults()
@@ -164,6 +168,8 @@ CEditorMainWin::~CEditorMainWin()
             action->setEnabled(false);
     if (CAppGlobalFunc::GetMainFrmHwnd() == this)
         CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+    // No simulator outlives the workbench.
+    COnlineAction::StopSimulatorProcess();
     // A document still open when the window goes is released with it
     // (station, its compile container, the project folder's lock).
     DeleteStationAndContainers();

@@ -110,6 +110,9 @@ public:
     bool IsEditAllowedFlag() const { return m_editAllowed; }
     bool IsOnlineView() const { return m_onlineView; }
     quint8 GetLibUpdatePhase() const { return m_libUpdatePhase; }
+    // The kind of the library File/New made (CDlgNewProject::GetLibKind).
+    quint8 GetLibKind() const { return m_libKind; }
+    void SetLibKind(quint8 kind) { m_libKind = kind; }
 
     void SetActionsEnabled(const QList<int>& ids, bool enable);
     void UpdateLockKeyStates();
@@ -263,7 +266,35 @@ public:
     // --- frame helpers ---
     void DrawTreeItem(QPainter* painter, double x, double& y, CTreeItem* item);
 
+    // --- breakpoints and the stop (text POUs, their ST actions) ---
+    bool DelBreakPointOfPou(QString pouName, int line);
+    bool SwitchBreakPointOfPou(QString pouName, int line);
+    bool EnableBreakPointOfPou(QString pouName, int line);
+    bool DisableBreakPointOfPou(QString pouName, int line);
+    // Every user breakpoint; online also the controller's (one command).
+    bool DelAllUserBreakPoints();
+    bool EnableAllUserBreakPoints();
+    bool DisableAllUserBreakPoints();
+    void setBPDebugWindowEnable(bool enable);
+    // Removes the execution arrow of the POU that held the last stop.
+    void ClearBreakPointArrow();
+    // The open cross-reference window reads the project again.
+    void RefreshCrossReference();
+    CCallStackWin* GetCallStackWin() const { return m_callStackWin; }
+    // The POU the last stop was shown in (upper-cased), empty without one.
+    QString GetBreakPointArrowPou() const { return m_bpArrowPouName; }
+
 public slots:
+    // Called by name by the ST editors and the breakpoint window.
+    bool AddNewBreakPoint(QString pouName, int line);
+    void doRefreshBPDebugWin();
+    // Shows where the debug task stopped (or clears the stop's marks).
+    void OnBreakPointRefresh();
+    // Opens a POU (project or library) for the debug views; false while a
+    // connection is being made.
+    bool ShowPouDetail(QString pouName);
+    void doReciveAlarmInfo(QVector<uint>) {}
+
     void InitialContainer();
     char ReadTrgFile();
     char ReadTrgFile(int unused);
@@ -452,6 +483,7 @@ private:
     QMenu* m_windowMenu = nullptr;
     QTimer m_autoSaveTimer;
     quint8 m_libUpdatePhase = 0;
+    quint8 m_libKind = 0;
     quint8 m_libUpdateWasLib = 0;
     QPointer<QWidget> m_lastRightDock;
     bool m_editorFocus = false;

@@ -104,10 +104,6 @@ void CEditorMainWin::AddMenuItems(const QDomElement& element, QMenu* menu)
             if (info.checkable == 1)
                 action->setChecked(checked == 1);
         }
-        // New comes with the new-project dialog; its object already serves
-        // the helpers of the File commands.
-        if (id == 10100)
-            action->setVisible(false);
         m_actionMap.insert(id, action);
     }
 }

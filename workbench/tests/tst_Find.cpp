@@ -9,6 +9,7 @@
 
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTPOU.h>
+#include <ladder/CLDPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
@@ -61,7 +62,6 @@ int spySearch(CPOU* pou, const QString& body, const QString& text, bool matchCas
 
 }  // namespace
 
-WBTEST_SPY_POU(CLDPOU)
 WBTEST_SPY_POU(CCFCPOU)
 WBTEST_SPY_POU(CSFCPOU)
 
@@ -77,6 +77,19 @@ public:
     void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
 };
 
+// The LD spy is the LD POU class itself (the search tells LD POUs apart by
+// class); its search reads the spy body the fixture gives it.
+class CLDSpyPOU : public CLDPOU {
+    Q_OBJECT
+public:
+    QString spyBody;
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override
+    {
+        return spySearch(this, spyBody, text, matchCase, wholeWord);
+    }
+    void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
+};
+
 namespace {
 
 // The spy classes serve every language while the fixture lives.
@@ -87,7 +100,7 @@ struct FindFixture : wbtest::Workbench {
 
     FindFixture()
     {
-        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDSpyPOU; });
         CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
         CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
         CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTSpyPOU; });
@@ -117,7 +130,9 @@ struct FindFixture : wbtest::Workbench {
         if (CPOU* seq = pous.Lookup(QStringLiteral("SeqPrg"))) {
             setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.ACT_ST")), QStringLiteral("x := speed;"));
             setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.T1")), QStringLiteral("LD speed"));
+            setLdBody(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.ACT_LD")), QStringLiteral("coil"));
         }
+        setLdBody(pous.Lookup(QStringLiteral("LdProg")), QStringLiteral("speed contact"));
         builder->station()->SetBaseDpContainer(&hardware);
         spyJournal().clear();
     }
@@ -134,6 +149,13 @@ struct FindFixture : wbtest::Workbench {
         auto* st = qobject_cast<CSTPOU*>(pou);
         ASSERT_NE(st, nullptr);
         st->setSTCode(text);
+    }
+    static void setLdBody(CPOU* pou, const QString& text)
+    {
+        auto* ld = qobject_cast<CLDSpyPOU*>(pou);
+        ASSERT_NE(ld, nullptr);
+        EXPECT_TRUE(ld->inherits("CLDPOU"));
+        ld->spyBody = text;
     }
     QStringList findLines() const
     {

@@ -105,11 +105,22 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     QList<int> mapped = w.GetActionMap().keys();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
-    EXPECT_EQ(mapped, (QList<int>{10100, 10200, 10300, 10400, 10500, 10900, 30300, 30500, 31300, 31400, 50700, 60000, 60100, 60200, 60400,
-                                  60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300}));
-    // New is there for the File helpers, not in sight; the recent projects
-    // are a submenu of the File menu.
-    EXPECT_FALSE(w.GetActionMap().value(10100)->isVisible());
+    QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10900, 30000, 30100, 30300, 30500, 31300, 31400};
+    for (const int id : ids)
+        if (id >= 50000 && id <= 53100 && !QList<int>{52200, 52300, 52500, 52700, 52800}.contains(id))
+            expected << id;
+    expected << QList<int>{60000, 60100, 60200, 60400, 60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(mapped, expected);
+    // The Online menu's commands are all there, pause (53000) outside the menus.
+    for (const int id : {50000, 50300, 50400, 50500, 50600, 51200, 51300, 51400, 52400, 52900, 53100})
+        EXPECT_TRUE(w.GetActionMap().contains(id)) << id;
+    ASSERT_TRUE(w.GetActionMap().contains(53000));
+    for (QAction* top : w.menuBar()->actions())
+        if (top->menu())
+            EXPECT_FALSE(top->menu()->actions().contains(w.GetActionMap().value(53000)));
+    // New is in sight; the recent projects are a submenu of the File menu.
+    EXPECT_TRUE(w.GetActionMap().value(10100)->isVisible());
     ASSERT_NE(w.GetRecentMenu(), nullptr);
     EXPECT_EQ(w.GetRecentMenu()->title(), QStringLiteral("最近工程列表"));
     QMenu* file = w.menuBar()->actions().at(0)->menu();
@@ -142,7 +153,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
       <item strname="坏的" id="abc"/>
       <item strname="无编号"/>
       <item strname="未知" id="99999"/>
-      <item strname="编译" id="30000"/>
+      <item strname="导入" id="30200"/>
       <item strname="最近的工程" id="10800"/>
       <item strname="(第一)" id="60800"/>
       <item strname="第二" id="60800" icon=":/cmd/cmd/statusbar.png"/>
@@ -220,7 +231,9 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {70000, "CHelpAction", true},    {70200, "CHelpAction", true},    {70300, "CHelpAction", true},
         {10100, "CFileAction", true},    {10200, "CFileAction", true},    {10900, "CFileAction", true},
         {31300, "CProjectAction", false}, {31400, "CProjectAction", false}, {61600, "CViewAction", true},
-        {61700, "CViewAction", true},
+        {61700, "CViewAction", true},    {30000, "CProjectAction", false}, {30100, "CProjectAction", false},
+        {50000, "COnlineAction", false}, {50400, "COnlineAction", false}, {51900, "COnlineAction", false},
+        {53000, "COnlineAction", false}, {52900, "COnlineAction", false},
     };
     for (const auto& c : offered) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
@@ -231,7 +244,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10600, 10700, 10800, 20100, 21000, 30000, 31200, 40900, 50000, 51900, 53000, 120300, 0, -1,
+    for (const int id : {10600, 10700, 10800, 20100, 21000, 30200, 31000, 31100, 31200, 40900, 52200, 52800, 120300, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

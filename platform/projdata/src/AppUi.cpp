@@ -273,6 +273,12 @@ bool CAppGlobalFunc::ActiveViewIsMax()
     return active && active->isMaximized();
 }
 
+QRectF CAppGlobalFunc::AdjustRectSize(const QRectF& rect, const QPoint& scroll, bool toViewport)
+{
+    const QPointF offset = toViewport ? -QPointF(scroll) : QPointF(scroll);
+    return rect.translated(offset);
+}
+
 void CAppGlobalFunc::ElidedToolTipText(QString& text)
 {
     constexpr int kMaxLines = 30;

@@ -78,3 +78,25 @@ TEST(UiHelpers, TransparentCornerAndElidedTips)
     EXPECT_EQ(lines.size(), 31);
     EXPECT_EQ(lines.first().size(), 123);
 }
+
+TEST(AppGlobalFuncTest, AdjustRectSizeMovesBetweenSceneAndViewport)
+{
+    struct Case {
+        QRectF rect;
+        QPoint scroll;
+        bool toViewport;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {QRectF(100, 200, 30, 10), QPoint(40, 150), true, QRectF(60, 50, 30, 10)},
+        {QRectF(0, 0, 640, 480), QPoint(40, 150), false, QRectF(40, 150, 640, 480)},
+        {QRectF(10.5, 20.25, 5, 5), QPoint(0, 0), true, QRectF(10.5, 20.25, 5, 5)},
+        {QRectF(5, 5, 10, 10), QPoint(20, 30), true, QRectF(-15, -25, 10, 10)},
+    };
+    for (const Case& c : cases) {
+        const QRectF moved = CAppGlobalFunc::AdjustRectSize(c.rect, c.scroll, c.toViewport);
+        EXPECT_EQ(moved, c.expected);
+        // The two directions undo each other.
+        EXPECT_EQ(CAppGlobalFunc::AdjustRectSize(moved, c.scroll, !c.toViewport), c.rect);
+    }
+}

@@ -26,6 +26,19 @@ bool FakeDpContainer::PLCDeviceUserNameCheck(const QString& upperName)
     return !nodeNames.contains(upperName, Qt::CaseInsensitive);
 }
 
+bool FakeDpContainer::IsCPUExistedQChannel(const QString& address, quint16& bit)
+{
+    const QString key = address.trimmed().toUpper();
+    for (auto it = qChannels.cbegin(); it != qChannels.cend(); ++it) {
+        if (it.key().trimmed().toUpper() == key) {
+            bit = it.value();
+            return true;
+        }
+    }
+    bit = 0;
+    return false;
+}
+
 bool FakeDpContainer::IsUsedForDescName(const QString& upperName)
 {
     return nodeNames.contains(upperName, Qt::CaseInsensitive);

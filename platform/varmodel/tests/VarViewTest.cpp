@@ -2,6 +2,7 @@
 // rules, the clipboard and the factory behind CStation::GetVarView.
 
 #include <varmodel/CGlobalVarView.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CLocaldbView.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -354,3 +356,45 @@ TEST_F(VarViewTest, FindAndReplaceWalksTheCells)
 }
 
 }  // namespace
+
+TEST_F(VarViewTest, TheDetailDialogShowsTheMembersWithTheirOnlineValues)
+{
+    CPOU* main = station()->POUs().Lookup(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    CBaseDB* motor = nullptr;
+    ASSERT_TRUE(main->LookupLocalVar(QStringLiteral("m1"), motor) || main->LookupGlobalVar(QStringLiteral("m1"), motor));
+    ASSERT_NE(motor, nullptr);
+    auto* fb = qobject_cast<CFunctionBlockDB*>(motor);
+    ASSERT_NE(fb, nullptr);
+    ASSERT_FALSE(fb->GetInputs().isEmpty());
+    fb->GetInputs().first()->SetOnlineValue(QStringLiteral("TRUE"));
+
+    QWidget mainWin;
+    CDlgVarDetail* dialog = CDlgVarDetail::LookupDetail(motor, &mainWin, QStringLiteral("Main"), QStringLiteral("m1"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetWndName(), QStringLiteral("Main.m1"));
+    QTreeWidgetItem* top = dialog->tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->text(0), QStringLiteral("m1"));
+    // Inputs, outputs, in-outs and internals, each with its online value.
+    QStringList members;
+    for (int i = 0; i < top->childCount(); ++i)
+        members << top->child(i)->text(0) + QLatin1Char('=') + top->child(i)->text(2);
+    EXPECT_EQ(members.first(), QStringLiteral("run=TRUE"));
+    EXPECT_TRUE(members.contains(QStringLiteral("speed=")));
+    EXPECT_TRUE(members.contains(QStringLiteral("state=")));
+    vp::test::saveScreenshot(dialog, QStringLiteral("var_detail_fb_instance"));
+
+    // The same path raises the open dialog with fresh values.
+    fb->GetInputs().first()->SetOnlineValue(QStringLiteral("FALSE"));
+    EXPECT_EQ(CDlgVarDetail::LookupDetail(motor, &mainWin, QStringLiteral("Main"), QStringLiteral("m1")), dialog);
+    EXPECT_EQ(dialog->tree()->topLevelItem(0)->child(0)->text(2), QStringLiteral("FALSE"));
+    EXPECT_EQ(CDlgVarDetail::OpenDialogs().count(dialog), 1);
+
+    // A plain variable has no details.
+    CBaseDB* plain = nullptr;
+    ASSERT_TRUE(main->LookupLocalVar(QStringLiteral("n"), plain) || main->LookupGlobalVar(QStringLiteral("n"), plain));
+    EXPECT_EQ(CDlgVarDetail::LookupDetail(plain, &mainWin, QStringLiteral("Main"), QStringLiteral("n")), nullptr);
+    EXPECT_EQ(CDlgVarDetail::LookupDetail(nullptr, &mainWin, QStringLiteral("Main"), QStringLiteral("x")), nullptr);
+    dialog->close();
+}

@@ -113,10 +113,13 @@ bool CBaseAction::IsOffered(int id)
         // submenu, not a command.
         return id != 10600 && id != 10700 && id != 10800;
     case Kind::Project:
-        return id == 30300 || id == 30500 || id == 31300 || id == 31400;
+        // 31000 and 31100 come with the operation-log and cross-reference
+        // windows; the imports, options and device commands with theirs.
+        return id == 30000 || id == 30100 || id == 30300 || id == 30500 || id == 31300 || id == 31400;
     case Kind::Online:
-        // The debug task; the other online commands come with their handlers.
-        return id == 50700;
+        // Every id with a handler; pause (53000) exists for its state only.
+        // The memory-card, address and switch ids have no command.
+        return id != 52200 && id != 52300 && id != 52500 && id != 52700 && id != 52800;
     case Kind::Window:
     case Kind::View:
     case Kind::Help:
@@ -137,6 +140,8 @@ CBaseAction* CBaseAction::createInstance(int id, char* /*para*/)
         return nullptr;
     action->m_id = id;
     action->setEnabled(enabled);
+    if (auto* online = qobject_cast<COnlineAction*>(action))
+        online->ConnectOnlineSignals();
     return action;
 }
 

@@ -4,6 +4,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
+#include "dialogs/CDlgNewProject.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "../views/CWorkWin.h"
 #include "../views/OutputWindows.h"
@@ -11,8 +12,16 @@
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>
 #include <compile/CCplContainer.h>
+#include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CCheckIdentifierName.h>
+#include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/ServiceContainers.h>
+#include <projdata/VarContainers.h>
 #include <serialize/CVPSerialize.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -27,15 +36,12 @@ namespace {
 
 CEditorMainWin* mainWin()
 {
-    CEditorMainWin* w = nullptr;
-    GetEditorMainWin(w);
-    return w;
+    return vp::frame::FrameMainWin();
 }
 
 QAction* actionOf(int id)
 {
-    CEditorMainWin* w = mainWin();
-    return w ? w->GetActionMap().value(id, nullptr) : nullptr;
+    return vp::frame::FrameAction(id);
 }
 
 void enableIds(std::initializer_list<int> ids, bool enable)
@@ -117,9 +123,248 @@ void CFileAction::onMenuSelect()
     }
 }
 
+const QString CFileAction::kNewDocumentVersion = QStringLiteral("V3.1.6B1");
+
+namespace {
+
+// Before a document closes for another: the library docks go when a
+// window without a library view is the current one.
+void hideLibDocksForCurrent(CEditorMainWin* w)
+{
+    CWorkWin* current = w->GetCurWorkWin();
+    if (!current)
+        return;
+    const int type = current->getWinType();
+    if (type != 28 && type != 29 && type != 2 && type != 5)
+        return;
+    for (QWidget* dock : {static_cast<QWidget*>(w->GetLibDock()), static_cast<QWidget*>(w->GetDeviceLibDock())})
+        if (dock)
+            dock->hide();
+    w->SetActionsEnabled({60600, 60700}, false);
+}
+
+}  // namespace
+
+void vp::frame::CreateDefaultTask(CStation* station, const QString& controller)
+{
+    CTask* task = station->Tasks().CreateMCTask(QStringLiteral("Task1"));
+    if (!task)
+        task = station->Tasks().GetCurrentTask(QStringLiteral("Task1"));
+    if (!task)
+        return;
+    task->SetType(0);
+    task->SetCycle(500000);
+    const bool fastSeries = controller.compare(QLatin1String("BW-656"), Qt::CaseInsensitive) == 0 ||
+                            controller.compare(QLatin1String("BQ-656"), Qt::CaseInsensitive) == 0 ||
+                            controller.contains(QLatin1String("NX776"));
+    task->SetWatchDogEnable(!fastSeries);
+    task->allocDiagMem();
+    task->createDiagVars();
+}
+
+bool CFileAction::CreateDefaultProgram(const QString& name, quint8 language)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return false;
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    if (target && station->POUs().Count() >= int(target->m_maxPOUs)) {
+        vp::ui::Prompt prompt;
+        prompt.icon = vp::ui::Icon::Warning;
+        prompt.title = QStringLiteral("警告");
+        prompt.text = QStringLiteral("POU数目超过上限!");
+        prompt.buttons = vp::ui::Ok;
+        vp::ui::host().message(prompt);
+        return false;
+    }
+    if (station->FindPouTreeNode(name))
+        return false;
+    CPOUTreeNode* father = station->FindPouTreeNode(QString::fromUtf8(vp::BlockRoot::Programs));
+    if (name.compare(QLatin1String("Main"), Qt::CaseInsensitive) == 0 && station->GetMainProgramNode())
+        father = station->GetMainProgramNode();
+    const quint8 platform = CAppGlobalFunc::GetAppVersion();
+    if (platform == 2 || platform == 4)
+        father = station->FindPouTreeNode(QString::fromUtf8(vp::BlockRoot::Programs));
+
+    CPOU* pou = nullptr;
+    if (language == vp::PouLang::LD || language == vp::PouLang::ST || language == vp::PouLang::IL)
+        pou = CPOUFactory::Create(language);
+    if (!pou) {
+        // The ladder editor registers its POU class; a build without it makes
+        // the project without the program and says so.
+        CAppGlobalFunc::OutputInformation(
+            QStringLiteral("没有可用的%1POU类，新工程中未创建程序“%2”")
+                .arg(language == vp::PouLang::LD ? QStringLiteral("梯形图") : QStringLiteral("文本"), name),
+            vp::OutputWindow::General, true, false, vp::DisplayMode::Append);
+        return false;
+    }
+    if (language == vp::PouLang::LD)
+        pou->SetPagesize(QStringLiteral("A0"));
+    pou->SetPOUName(name);
+    pou->SetPOUType(vp::PouType::Program);
+    pou->SetPOULanguage(language);
+    pou->SetPOUDesc(QString());
+    pou->SetPOUByName(QString());
+    pou->GetLocalVarContainer()->SetOwnerPOU(pou);
+    if (!station->POUs().Add(pou)) {
+        delete pou;
+        return false;
+    }
+    pou->SetPOUChanged(true);
+    station->AddPouTreeNode(name, father);
+    if (language == vp::PouLang::LD)
+        pou->SetLDOptionInfo();
+    CPOU::UpdatePouBox(name, QString(), QString(), 1);
+    CAppGlobalFunc::NewGlobalVarGroup(name, false);
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::SetCompileProjectFlag(0);
+    return true;
+}
+
 void CFileAction::doNew()
 {
-    // A new project or library comes with the new-project dialog.
+    CEditorMainWin* w = mainWin();
+    if (!w)
+        return;
+    ShowWorkbenchDocks(w);
+    if (IsProjectOpen()) {
+        hideLibDocksForCurrent(w);
+        if (vp::ui::question(w, QStringLiteral("请确认"), QStringLiteral("已经有工程打开，是否要关闭当前工程")) !=
+            vp::ui::Yes)
+            return;
+        // A document whose save failed stays open: nothing new then.
+        if (CloseCurrentProject(false) != 0)
+            return;
+        if (!CAppGlobalFunc::GetStation()) {
+            SetCompileOnlineActionsEnabled(false);
+            SetFindActionEnabled(false);
+            w->SetReplaceEnabled(false);
+            w->SetActionsEnabled({60200, 41100, 40700, 60700}, false);
+            w->SetModifiedMark(false);
+            if (CWatchWin* watch = w->GetWatchWin())
+                watch->RemoveAllVars();
+        }
+    }
+
+    CDlgNewProject dialog(w);
+    if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
+        return;
+    const bool project = dialog.GetProjectKind() == 1;
+    const QString version = kNewDocumentVersion;
+    QString controller;
+    if (project) {
+        controller = dialog.GetPlatformName();
+    } else {
+        // A library takes its controller from the first industry record.
+        if (w->IndustryInfoList().isEmpty()) {
+            vp::ui::Prompt prompt;
+            prompt.icon = vp::ui::Icon::Warning;
+            prompt.title = QStringLiteral("警告");
+            prompt.text = QStringLiteral("未配置行业信息，无法新建库！");
+            prompt.buttons = vp::ui::Ok;
+            prompt.parent = w;
+            vp::ui::host().message(prompt);
+            return;
+        }
+        controller = CAppGlobalFunc::GetCPUNameThroughID(quint16(w->IndustryInfoList().first()->defaultTrgLibId),
+                                                          version);
+    }
+    CAppGlobalFunc::SetAppVersion(dialog.getPlatformType());
+    CAppGlobalFunc::SetCpuMode(dialog.GetPlatformGroupName());
+    if (!project)
+        w->SetLibKind(quint8(dialog.GetLibKind()));
+
+    w->AttachLibContainer(dialog.GetFileName(), project ? vp::ProjectType::Project : vp::ProjectType::Library,
+                          version, controller);
+    CAppGlobalFunc::SetMainControlName(controller);
+    const QString folder = dialog.GetProjectPath() + QDir::separator();
+    CAppGlobalFunc::SetProjectFileDir(folder);
+    CAppGlobalFunc::SetProjectFilePath(folder + dialog.GetFileName());
+    CAppGlobalFunc::SetProjectName(stemOf(dialog.GetFileName()));
+    w->ReadTrgFile();
+    const tagCtrlTarget target = CAppGlobalFunc::GetCtrlTargetCfg(controller, version);
+    CAppGlobalFunc::SetPlatForm(target.platform);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (target.valid && target.debug == 0 && station) {
+        station->SetIsDebugMode(false);
+        if (QAction* debug = actionOf(50500))
+            debug->setChecked(station->GetIsDebugMode());
+    }
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+        options->SetDirLib(CAppGlobalFunc::GetLibRefPath());
+    CAppGlobalFunc::SetHWFileDir(CAppGlobalFunc::GetHardWareRefPath());
+    w->ReadCfgFile();
+    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
+    if (lib) {
+        lib->Clear();
+        lib->InitContainer(0, QStringList(), 0);
+    }
+    QString libFolder;
+    if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
+        libFolder = options->GetDirLib();
+    if (!libFolder.isEmpty())
+        libFolder += QDir::separator();
+    else
+        libFolder = QFileInfo(CAppGlobalFunc::GetInstancePrjPath()).absolutePath() + QDir::separator() +
+                    QObject::tr("Library\\");
+    CAppGlobalFunc::SetProjectDefPath(libFolder);
+    w->CreateNewProjectStation();
+    station = CAppGlobalFunc::GetStation();
+    CBaseDPContainer* dp = station->GetBaseDpContainer();
+
+    if (project) {
+        if (lib)
+            if (const CTrgCfgInfo* info = CAppGlobalFunc::GetTrgCfgInfo()) {
+                QMap<QString, QString> loaded;
+                QMap<QString, QString> failed;
+                lib->AddLib(info->m_defaultLibraries, loaded, failed, false, false);
+            }
+        if (dp)
+            dp->HWUpdateOnPrjOpen();
+        const QString generalGroup = QStringLiteral("GV_Group");
+        if (CCheckIdentifierName().CheckForGlobalGroup(generalGroup))
+            CAppGlobalFunc::NewGlobalVarGroup(generalGroup, true);
+        CAppGlobalFunc::NewGlobalVarGroup(QStringLiteral("TaskDiagGroup"), true);
+        if (dp)
+            dp->HWInitializeMemoryList();
+        if (CAppGlobalFunc::GetAppVersion() == 4)
+            vp::frame::CreateDefaultTask(station, controller);
+        CreateDefaultProgram(QStringLiteral("Main"), vp::PouLang::LD);
+    }
+    if (dp) {
+        dp->GetHWOptionsInfo();
+        if (project)
+            dp->CreateNX784Channel();
+    }
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->InitTreeModel(false);
+    w->SetModifiedMark(true);
+    w->UpdateFrameTitle();
+
+    SetCompileOnlineActionsEnabled(project);
+    SetFindActionEnabled(true);
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->raise();
+    if (project)
+        w->SetActionsEnabled({60700, 40900, 41100, 40700}, true);
+    w->SetActionsEnabled({60200}, true);
+    w->SetScale(120300);
+    w->SetFileGroupEnabled(true);
+    w->SetEditGroupEnabled(false);
+    w->SetProjectGroupEnabled(true);
+    COnlineAction::SetOnlineAccessMenus(0);
+    QWidget* watchDock = w->GetBottomDock(CEditorMainWin::kWatchDockTitle);
+    if (!project) {
+        w->SetActionsEnabled({60503, 52400, 51700, 50800, 50500, 50200, 50100, 30100, 41100, 40700}, false);
+        if (watchDock)
+            watchDock->hide();
+    } else if (watchDock) {
+        watchDock->show();
+    }
+    if (CWatchWin* watch = w->GetWatchWin())
+        watch->LoadWatchGroup();
+    station->setProjectOrLibOpenState(true);
+    w->UpdateCrashTidyFiles();
 }
 
 void CFileAction::ShowWorkbenchDocks(CEditorMainWin* w)
@@ -182,15 +427,7 @@ void CFileAction::doOpen()
         return;
     ShowWorkbenchDocks(w);
     if (IsProjectOpen()) {
-        if (CWorkWin* current = w->GetCurWorkWin()) {
-            const int type = current->getWinType();
-            if (type == 28 || type == 29 || type == 2 || type == 5) {
-                for (QWidget* dock : {static_cast<QWidget*>(w->GetLibDock()), static_cast<QWidget*>(w->GetDeviceLibDock())})
-                    if (dock)
-                        dock->hide();
-                w->SetActionsEnabled({60600, 60700}, false);
-            }
-        }
+        hideLibDocksForCurrent(w);
         const bool library = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Library;
         const int answer = vp::ui::question(w, QStringLiteral("请确认"),
                                             library ? QStringLiteral("已经有库打开，是否要关闭当前库")

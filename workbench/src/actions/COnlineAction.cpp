@@ -1,20 +1,41 @@
-// The states of the online and debug commands when the workbench goes online
-// or offline and for an online kind: the rules of MenuRules applied to the
-// main window's actions.
+// The Online menu: download, online, simulation, run control, values and
+// the debug commands; the reports of the online container; the states of
+// the online and debug commands (the rules of MenuRules applied to the main
+// window's actions).
 
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
+#include "../CStatusBar.h"
 #include "../QRecentMenu.h"
+#include "../views/CWorkWin.h"
+#include "../views/OutputWindows.h"
 #include "dialogs/DialogDebugTask.h"
+#include "projecttree/CProMgrDockWin.h"
 
+#include <base/Paths.h>
+#include <compile/CCplContainer.h>
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTPOU.h>
+#include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/ServiceContainers.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <common/UiHost.h>
 
+#include <QDateTime>
+#include <QDebug>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QHostAddress>
 #include <QMenu>
+#include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -31,7 +52,173 @@ int onlineState()
     return online ? online->GetOnlineState() : 0;
 }
 
+const QString kOperationLog = QStringLiteral("操作日志");
+// The frame's commands that stay off while online (new, open, save, save
+// as, recent projects, exit, options, password, library update, operation
+// log, device import).
+const QList<int> kOfflineOnlyIds = {10100, 10200, 10400, 10500, 10800, 10900, 30700, 31300, 31400, 31000, 30820};
+
+CEditorMainWin* mainWin()
+{
+    return vp::frame::FrameMainWin();
+}
+
+QAction* actionOf(int id)
+{
+    return vp::frame::FrameAction(id);
+}
+
+void enableId(int id, bool enable)
+{
+    if (QAction* a = actionOf(id))
+        a->setEnabled(enable);
+}
+
+// The online container of the open document (none without a station).
+COnlineContainer* container()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? qobject_cast<COnlineContainer*>(station->GetBaseOnlineContainer()) : nullptr;
+}
+
+bool isOnlineState(int state)
+{
+    return state == vp::OnlineState::OnlineSimulator || state == vp::OnlineState::OnlineController;
+}
+
+void closeOperationLog()
+{
+    if (CEditorMainWin* w = mainWin())
+        w->CloseWorkWinByName(kOperationLog);
+}
+
+// The commands of the recent-projects submenu go with the menu's own
+// action; the others by id.
+void setOfflineOnlyEnabled(CEditorMainWin* w, bool enable, bool withOnline)
+{
+    QList<int> ids = kOfflineOnlyIds;
+    if (withOnline)
+        ids << 50300;
+    w->SetActionsEnabled(ids, enable);
+    if (QRecentMenu* recent = w->GetRecentMenu())
+        recent->menuAction()->setEnabled(enable);
+}
+
+// With one task, no debug task yet and the debug mode on, that task is the
+// one debugged.
+void takeSingleTaskForDebug()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || !station->GetIsDebugMode() || !station->DebugTaskName().isEmpty())
+        return;
+    const QList<CTask*>& tasks = station->Tasks().GetTaskList();
+    if (tasks.size() == 1)
+        station->DebugTaskName() = tasks.first()->GetName();
+}
+
+QString dottedAddress(quint32 address)
+{
+    return QHostAddress(address).toString();
+}
+
+void reportGeneral(const QString& text)
+{
+    CGlobalFunc::OutputInformation(text, vp::OutputWindow::General, true, false);
+}
+
+void setSimulationTexts(bool online)
+{
+    if (QAction* sim = actionOf(50400)) {
+        sim->setText(online ? QStringLiteral("退出仿真(&U)") : QStringLiteral("仿真(&U)"));
+        sim->setToolTip(online ? QStringLiteral("退出仿真") : QStringLiteral("仿真"));
+    }
+}
+
+// Whether the compiled outputs are on disk for going online again: the
+// station's flag, or the compile container's outputs of the current model.
+bool diskOutputAvailable(CStation* station)
+{
+    if (!station)
+        return false;
+    if (station->DiskOutputFlag())
+        return true;
+    auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
+    return cpl && cpl->CPLGetDiskFile(station, vp::CplTarget::Either);
+}
+
+std::function<quint32()>& simulationClock()
+{
+    static std::function<quint32()> clock;
+    return clock;
+}
+
+quint32 simulationSeconds()
+{
+    if (simulationClock())
+        return simulationClock()();
+    return QDateTime::currentDateTime().toTime_t();
+}
+
+constexpr int kFirstSimulationPort = 10000;
+constexpr int kSimulationPortCount = 20000;
+// The simulator's output is read and its last part kept, so that a chatty
+// simulator never stalls on a full pipe.
+constexpr int kSimulatorLogLimit = 16 * 1024;
+
 }  // namespace
+
+namespace vp::frame {
+
+void setSimulationClock(std::function<quint32()> clock)
+{
+    simulationClock() = std::move(clock);
+}
+
+}  // namespace vp::frame
+
+COnlineAction::COnlineAction(QObject* parent) : CBaseAction(parent), m_unlockTimer(new QTimer)
+{
+    m_unlockTimer->setSingleShot(true);
+    connect(m_unlockTimer, SIGNAL(timeout()), this, SLOT(onSiganlUnLockerMainFrame()));
+}
+
+COnlineAction::~COnlineAction()
+{
+    delete m_unlockTimer;
+}
+
+void COnlineAction::ConnectOnlineSignals()
+{
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    switch (m_id) {
+    case 50300:
+        connect(online, SIGNAL(SignalOnlineEntrance()), this, SLOT(doMonitoring()));
+        connect(online, SIGNAL(SignalOnlineAccessChange()), this, SLOT(doOnlineAccessChange()));
+        connect(online, SIGNAL(SignalOnlineAccessStatusBarChange(int)), this,
+                SLOT(doOnlineAccessStatusBarChange(int)));
+        connect(online, SIGNAL(SignalOnlineExit()), this, SLOT(doEixtedMonitor()));
+        connect(online, SIGNAL(SignalSimOnlineEntrance()), this, SLOT(doSimMonitoring()));
+        connect(online, SIGNAL(SignalSimOnlineExit()), this, SLOT(doEixtedSimMonitor()));
+        connect(online, SIGNAL(SiganlUnLockerMainFrame()), this, SLOT(onSiganlUnLockerMainFrame()));
+        break;
+    case 51200:
+        connect(online, SIGNAL(SignalRunStatus()), this, SLOT(doRunResponse()));
+        break;
+    case 51300:
+        connect(online, SIGNAL(SignalStopStatus()), this, SLOT(doStopResponse()));
+        break;
+    case 50000:
+        connect(online, SIGNAL(SignalDownloadStatusChanged(int)), this, SLOT(onSignalDownloadStatusChanged(int)));
+        break;
+    default:
+        break;
+    }
+}
+
+bool COnlineAction::IsFrameCommand() const
+{
+    return actionOf(m_id) == this;
+}
 
 void COnlineAction::SwitchOnlineMenus(int event)
 {
@@ -119,8 +306,676 @@ void COnlineAction::SetOnlineAccessMenus(int kind)
 
 void COnlineAction::onMenuSelect()
 {
-    if (m_id == 50700)
-        doSetDebugTask();
+    switch (m_id) {
+    case 50000: doDownload(); break;
+    case 50100: doDownloadUserProject(); break;
+    case 50200: doUploadUserProject(); break;
+    case 50300: doEnterMonitor(); break;
+    case 50400: doSimulation(); break;
+    case 50500: doDebug(); break;
+    case 50600: doStepOver(); break;
+    case 50700: doSetDebugTask(); break;
+    case 50800: doBreakPointWin(); break;
+    case 50900: doStepOut(); break;
+    case 51000: doStepIn(); break;
+    case 51100: doBreakpointRun(); break;
+    case 51200: doRun(); break;
+    case 51300: doStop(); break;
+    case 51400: doWarmReset(); break;
+    case 51500: doColdReset(); break;
+    case 51600: doHotReset(); break;
+    case 51700: doClearControl(); break;
+    case 51800: doWrite(); break;
+    case 51900: doForce(); break;
+    case 52000: doAllRelease(); break;
+    case 52100: doForceVarList(); break;
+    case 52400: doCommunicationSetting(); break;
+    case 52600: doControl(); break;
+    case 52900: doCallStackWin(); break;
+    case 53100: doReadSoeInfo(); break;
+    default: break;  // 53000 (pause) keeps no click
+    }
+}
+
+// --- download and online ----------------------------------------------------------------------
+
+void COnlineAction::doDownload()
+{
+    CEditorMainWin* w = mainWin();
+    if (w) {
+        w->EnableEditActions(false);
+        w->CloseWorkWinByName(kOperationLog);
+    }
+    COnlineContainer* online = container();
+    if (!online || online->GetOnlineState() != 0)
+        return;
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+    if (CAppGlobalFunc::GetCompileProjectFlag() == 0) {
+        CAppGlobalFunc::OutputInformation(QStringLiteral("工程编辑结束后未编译,请重新编译!"), 0, true, false, 1);
+        return;
+    }
+    CAppGlobalFunc::CloseAllDetailDialog();
+    online->SetSimulationTarget(false);
+    online->DownloadProject();
+}
+
+void COnlineAction::doDownloadUserProject()
+{
+    if (COnlineContainer* online = container()) {
+        closeOperationLog();
+        online->DownloadUserProject();
+    }
+}
+
+void COnlineAction::doUploadUserProject()
+{
+    if (COnlineContainer* online = container()) {
+        closeOperationLog();
+        online->UploadUserProject();
+    }
+}
+
+void COnlineAction::doEnterMonitor()
+{
+    CEditorMainWin* w = mainWin();
+    if (w) {
+        w->setFocus(Qt::OtherFocusReason);
+        w->EnableEditActions(false);
+    }
+    COnlineContainer* online = container();
+    if (!online || !CFileAction::IsProjectOpen())
+        return;
+    if (online->GetOnlineState() != 0) {
+        online->GoOffline();
+        return;
+    }
+    if (CAppGlobalFunc::GetCompileProjectFlag() == 0) {
+        CAppGlobalFunc::OutputInformation(QStringLiteral("工程编辑结束后未重新编译,无法直接在线!"), 0, true, false, 1);
+        return;
+    }
+    CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+    online->GoOnline();
+    CAppGlobalFunc::SetStepInStrikeFlag(0);
+    takeSingleTaskForDebug();
+}
+
+// --- simulation -------------------------------------------------------------------------------
+
+int COnlineAction::SimulationPortAt(quint32 seconds)
+{
+    const int first = int(seconds % kSimulationPortCount);
+    for (int i = 0; i < kSimulationPortCount; ++i) {
+        const int port = kFirstSimulationPort + (first + i) % kSimulationPortCount;
+        // The download goes to whatever listens on the port: only a port
+        // nobody holds is given to the simulator.
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port))) {
+            probe.close();
+            return port;
+        }
+    }
+    return 0;
+}
+
+void COnlineAction::StopSimulatorProcess()
+{
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    QProcess* process = online->SimProcess;
+    if (!process)
+        return;
+    online->StopSimulatorLink();
+    process->disconnect();
+    process->kill();
+    process->waitForFinished(3000);
+    delete process;
+    online->SimProcess = nullptr;
+}
+
+void COnlineAction::doSimulation()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    COnlineContainer* online = container();
+    if (!station || !online || !CFileAction::IsProjectOpen())
+        return;
+    CEditorMainWin* w = mainWin();
+    QAction* simulation = actionOf(50400);
+    if (w)
+        w->setFocus(Qt::OtherFocusReason);
+    const int state = online->GetOnlineState();
+    CAppGlobalFunc::SetSimDownloadProjectFlag(0);
+    if (state != 0) {
+        if (online->GoOffline() == 1 && simulation)
+            setSimulationTexts(false);
+        return;
+    }
+
+    StopSimulatorProcess();
+    auto* process = new QProcess;
+    online->SimProcess = process;
+    connect(process, SIGNAL(stateChanged(QProcess::ProcessState)), this, SLOT(showState(QProcess::ProcessState)));
+    connect(process, SIGNAL(finished(int, QProcess::ExitStatus)), this,
+            SLOT(showFinished(int, QProcess::ExitStatus)));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(process, &QProcess::readyReadStandardOutput, process, [process] {
+        QByteArray log = process->property("simulatorLog").toByteArray() + process->readAllStandardOutput();
+        if (log.size() > kSimulatorLogLimit)
+            log = log.right(kSimulatorLogLimit);
+        process->setProperty("simulatorLog", log);
+    });
+
+    const int port = SimulationPortAt(simulationSeconds());
+    station->SimulationPort() = port;
+    qDebug() << "port:   " << port;
+    process->start(vp::paths::simulatorProgram(), {QString::number(port)}, QIODevice::ReadWrite);
+
+    auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
+    const bool compiled =
+        CAppGlobalFunc::GetSimuCompileProjectFlag() == 1 && cpl && cpl->CPLGetDiskFile(station, vp::CplTarget::Simulator);
+    if (!compiled && (!cpl || !cpl->CPLProjectCompile(station, 0, false, false))) {
+        // The compiler has said why.
+        StopSimulatorProcess();
+        online->SetSimulationTarget(false);
+        return;
+    }
+    if (w && w->GetProMgrDockWin())
+        w->GetProMgrDockWin()->RefreshTreeItems();
+
+    if (!process->waitForStarted(30000)) {
+        CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+        reportGeneral(QStringLiteral("仿真模拟器打开失败，请确认软件是否正常安装！"));
+        reportGeneral(QStringLiteral("错误信息：") + process->errorString());
+        online->SetSimulationTarget(false);
+        return;
+    }
+    if (w)
+        w->RefreshCrossReference();
+
+    QElapsedTimer started;
+    started.start();
+    bool connected = false;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (started.elapsed() > 5000)
+            break;
+        QThread::msleep(500);
+        online->SetSimulatorConnecting(true);
+        if (online->ConnectSimulator(500)) {
+            connected = true;
+            break;
+        }
+        online->SetSimulatorConnecting(false);
+    }
+    if (connected) {
+        online->SetSimulationTarget(true);
+        CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+        if (simulation)
+            simulation->setEnabled(false);
+        online->DownloadProject();
+        return;
+    }
+    StopSimulatorProcess();
+    online->SetSimulationTarget(false);
+    CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+    reportGeneral(QStringLiteral("连接仿真模拟器失败，请重试！"));
+}
+
+void COnlineAction::showState(QProcess::ProcessState) {}
+
+void COnlineAction::showFinished(int, QProcess::ExitStatus) {}
+
+// --- run control and values -------------------------------------------------------------------
+
+void COnlineAction::doRun()
+{
+    COnlineContainer* online = container();
+    if (online && CFileAction::IsProjectOpen() && CAppGlobalFunc::GetOnlineProjectFlag())
+        online->RunController();
+}
+
+void COnlineAction::doStop()
+{
+    COnlineContainer* online = container();
+    if (online && CFileAction::IsProjectOpen() && CAppGlobalFunc::GetOnlineProjectFlag())
+        online->StopController();
+}
+
+void COnlineAction::OnPauseTask()
+{
+    COnlineContainer* online = container();
+    if (online && CFileAction::IsProjectOpen() && CAppGlobalFunc::GetOnlineProjectFlag())
+        online->PauseTask();
+}
+
+void COnlineAction::Reset(int which)
+{
+    COnlineContainer* online = container();
+    if (!online || !CFileAction::IsProjectOpen() || !CAppGlobalFunc::GetOnlineProjectFlag())
+        return;
+    // The interface stays locked until the container says the reset is
+    // over, at the latest for the connection time-out.
+    CAppGlobalFunc::UILock();
+    m_unlockTimer->start(online->GetConnectTimeOut());
+    if (which == 0)
+        online->WarmReset();
+    else if (which == 1)
+        online->ColdReset();
+    else
+        online->HotReset();
+}
+
+void COnlineAction::doWarmReset()
+{
+    Reset(0);
+}
+
+void COnlineAction::doColdReset()
+{
+    Reset(1);
+}
+
+void COnlineAction::doHotReset()
+{
+    Reset(2);
+}
+
+void COnlineAction::onSiganlUnLockerMainFrame()
+{
+    // The interface is free again: every command's wait ends. A report
+    // without a lock waiting for it changes nothing.
+    bool pending = sender() == m_unlockTimer;
+    if (CEditorMainWin* w = mainWin())
+        for (QAction* a : w->GetActionMap())
+            if (auto* command = qobject_cast<COnlineAction*>(a)) {
+                pending = pending || command->m_unlockTimer->isActive();
+                command->m_unlockTimer->stop();
+            }
+    pending = pending || m_unlockTimer->isActive();
+    m_unlockTimer->stop();
+    if (pending && CAppGlobalFunc::IsUILocked())
+        CAppGlobalFunc::UIUnLock();
+}
+
+void COnlineAction::doClearControl()
+{
+    COnlineContainer* online = container();
+    if (!online)
+        return;
+    closeOperationLog();
+    if (!isOnlineState(online->GetOnlineState()))
+        online->ClearController();
+}
+
+void COnlineAction::doWrite()
+{
+    COnlineContainer* online = container();
+    if (online && isOnlineState(online->GetOnlineState()))
+        online->WriteVars(true, false);
+}
+
+void COnlineAction::doForce()
+{
+    COnlineContainer* online = container();
+    if (online && isOnlineState(online->GetOnlineState())) {
+        CAppGlobalFunc::SetAllForceVarFlag(1);
+        online->ForceVars(true);
+    }
+}
+
+void COnlineAction::doAllRelease()
+{
+    COnlineContainer* online = container();
+    if (online && isOnlineState(online->GetOnlineState()))
+        online->ReleaseAllVars(true);
+}
+
+void COnlineAction::doForceVarList()
+{
+    COnlineContainer* online = container();
+    if (online && isOnlineState(online->GetOnlineState()))
+        online->ShowForceVarList();
+}
+
+void COnlineAction::doCommunicationSetting()
+{
+    if (COnlineContainer* online = container())
+        online->ShowCommunicationSetting();
+}
+
+void COnlineAction::doControl()
+{
+    if (COnlineContainer* online = container())
+        online->ShowControl();
+}
+
+void COnlineAction::doReadSoeInfo()
+{
+    COnlineContainer* online = container();
+    if (!online)
+        return;
+    closeOperationLog();
+    if (isOnlineState(online->GetOnlineState()))
+        return;
+    if (!online->ReadSoeInfo()) {
+        CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+        reportGeneral(QStringLiteral("SOE信息读取失败"));
+    }
+}
+
+// --- reports of the online container -----------------------------------------------------------
+
+void COnlineAction::doMonitoring()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    SwitchOnlineMenus(50300);
+    SetOnlineAccessMenus(4);
+    if (CStatusBar* bar = w->GetStatusBar()) {
+        bar->SetRunState(3);
+        bar->SetOnlineText(QStringLiteral("在线"));
+        if (CStation* station = CAppGlobalFunc::GetStation())
+            bar->SetControllerIpText(QStringLiteral("当前控制器IP：") + dottedAddress(station->CommDefaults().address));
+    }
+    w->SetOnlineView(true);
+    setText(QStringLiteral("退出在线(&O)"));
+    setToolTip(QStringLiteral("退出在线(Ctrl+F8)"));
+    setOfflineOnlyEnabled(w, false, false);
+    doCallStackWin();
+    closeOperationLog();
+}
+
+void COnlineAction::doEixtedMonitor()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    SwitchOnlineMenus(50300);
+    SetOnlineAccessMenus(0);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetRunState(3);
+    setOfflineOnlyEnabled(w, true, false);
+    w->SetOnlineView(false);
+    if (CStatusBar* bar = w->GetStatusBar()) {
+        bar->SetOnlineText(QStringLiteral("离线"));
+        bar->SetControllerIpText(QString());
+    }
+    doCallStackWin();
+    setText(QStringLiteral("在线(&O)"));
+    setToolTip(QStringLiteral("在线(Ctrl+F8)"));
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!diskOutputAvailable(station))
+        w->SetActionsEnabled({50300, 50000}, false);
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->CloseOnlineLibPouWindows();
+    CAppGlobalFunc::ResetOnlineMonitorVar();
+    if (station)
+        station->DeleteAllOnLineDirectVar();
+}
+
+void COnlineAction::doSimMonitoring()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    SwitchOnlineMenus(50400);
+    SetOnlineAccessMenus(2);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetRunState(3);
+    w->SetOnlineView(true);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetOnlineText(QStringLiteral("仿真"));
+    setSimulationTexts(true);
+    setOfflineOnlyEnabled(w, false, true);
+    doCallStackWin();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->GetIsDebugMode() &&
+        (CAppGlobalFunc::GetSimuCompileProjectFlag() == 1 || CAppGlobalFunc::GetCompileProjectFlag() == 1))
+        w->setBPDebugWindowEnable(true);
+    closeOperationLog();
+}
+
+void COnlineAction::doEixtedSimMonitor()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    if (COnlineContainer* online = COnlineContainer::GetInstance())
+        online->SetSimulationTarget(false);
+    SwitchOnlineMenus(50400);
+    SetOnlineAccessMenus(0);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetRunState(3);
+    StopSimulatorProcess();
+    setOfflineOnlyEnabled(w, true, false);
+    w->SetOnlineView(false);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetOnlineText(QStringLiteral("离线"));
+    setSimulationTexts(false);
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->CloseOnlineLibPouWindows();
+    doCallStackWin();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->GetIsDebugMode())
+        w->setBPDebugWindowEnable(CAppGlobalFunc::GetCompileProjectFlag() == 1);
+}
+
+void COnlineAction::doOnlineAccessChange()
+{
+    if (!IsFrameCommand())
+        return;
+    COnlineContainer* online = container();
+    SetOnlineAccessMenus(online && online->IsSimulationOnline() ? 2 : 4);
+    doCallStackWin();
+}
+
+void COnlineAction::doOnlineAccessStatusBarChange(int access)
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w || !w->GetStatusBar())
+        return;
+    QString text;
+    if (access == vp::OnlineAccess::ReadOnly)
+        text = QStringLiteral("只读");
+    else if (access == 2)
+        text = QStringLiteral("受限");
+    else if (access == vp::OnlineAccess::ReadWrite)
+        text = QStringLiteral("读写");
+    w->GetStatusBar()->SetAccessText(text);
+}
+
+void COnlineAction::doRunResponse()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == vp::OnlineAccess::ReadOnly)
+        return;
+    SwitchOnlineMenus(51200);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetRunState(1);
+}
+
+void COnlineAction::doStopResponse()
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == vp::OnlineAccess::ReadOnly)
+        return;
+    SwitchOnlineMenus(51300);
+    if (CStatusBar* bar = w->GetStatusBar())
+        bar->SetRunState(0);
+}
+
+void COnlineAction::onSignalDownloadStatusChanged(int kind)
+{
+    CEditorMainWin* w = mainWin();
+    if (!IsFrameCommand() || !w)
+        return;
+    CStation* station = CAppGlobalFunc::GetStation();
+    COnlineContainer* online = container();
+    const bool idle = onlineState() == 0;
+    const bool compiled = CAppGlobalFunc::GetCompileProjectFlag() == 1;
+    enableId(50000, idle && compiled);
+    enableId(50400, idle && compiled);
+    for (const int id : {30000, 10100, 10200, 10400})
+        enableId(id, idle);
+    if (online && online->IsSimulationOnline()) {
+        if (CAppGlobalFunc::GetSimDownloadProjectFlag()) {
+            const int result = online->GoOnline();
+            CAppGlobalFunc::SetStepInStrikeFlag(0);
+            takeSingleTaskForDebug();
+            if (result == 1)
+                setSimulationTexts(true);
+        }
+        enableId(50400, true);
+        return;
+    }
+    const bool downloaded = CAppGlobalFunc::GetDownloadProjectFlag() == 1;
+    enableId(50300, idle && downloaded && compiled);
+    enableId(53100, idle && downloaded && compiled);
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    if (downloaded && options && options->IsAutoSaveAfterDownload() &&
+        kind != COnlineContainer::DownloadRunning)
+        w->SaveProject();
+    enableId(50100, vp::frame::UserProjectDownloadRule(station != nullptr, CAppGlobalFunc::GetNewProjectFlag() != 0,
+                                                        compiled) &&
+                        (!station || CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project));
+}
+
+// --- debug ----------------------------------------------------------------------------------
+
+tagDebugBPRecord COnlineAction::CurrentBreakPointRecord()
+{
+    tagDebugBPRecord record;
+    record.pouName = QStringLiteral("N/A");
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (const CBreakPoint* bp = station ? station->GetCurrentExeBP() : nullptr) {
+        record.pouIndex = bp->GetPouIndex();
+        record.line = bp->GetLineNum();
+        record.pouName = bp->GetPouName();
+        record.enabled = bp->GetBPEnable();
+        record.exeCount = bp->GetExeCount();
+    }
+    return record;
+}
+
+void COnlineAction::Step(int code)
+{
+    COnlineContainer* online = container();
+    if (online && CAppGlobalFunc::GetOnlineProjectFlag())
+        online->SendDebugCommand(code, CurrentBreakPointRecord());
+}
+
+void COnlineAction::doDebug()
+{
+    CEditorMainWin* w = mainWin();
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!w || !station)
+        return;
+    if (isChecked()) {
+        station->SetIsDebugMode(true);
+        enableId(50800, true);
+    } else {
+        station->SetIsDebugMode(false);
+        enableId(50800, false);
+        if (QDockWidget* dock = w->GetBottomDock(CEditorMainWin::kBreakPointDockTitle))
+            dock->hide();
+    }
+    // The text POUs are compiled again with (or without) their debug code.
+    bool marked = false;
+    for (const QString& name : station->POUs().NameList()) {
+        CPOU* pou = station->POUs().Lookup(name.toUpper());
+        if (!pou)
+            continue;
+        const quint8 language = pou->GetPOULanguage();
+        if (language == vp::PouLang::ST || language == vp::PouLang::IL) {
+            pou->SetPOUChanged(true);
+            marked = true;
+        } else if (language == vp::PouLang::SFC) {
+            const CPOUContainer& children = pou->GetChildPOUMap();
+            for (const QString& childName : children.NameList())
+                if (CPOU* child = children.Lookup(childName); child && child->GetPOULanguage() == vp::PouLang::ST) {
+                    child->SetPOUChanged(true);
+                    marked = true;
+                }
+        }
+    }
+    if (marked)
+        w->SetActionsEnabled({50000, 50300}, false);
+}
+
+void COnlineAction::doStepOver()
+{
+    COnlineContainer* online = container();
+    const bool sent = online && CAppGlobalFunc::GetOnlineProjectFlag();
+    if (sent)
+        online->SendDebugCommand(vp::DebugStep::StepOver, CurrentBreakPointRecord());
+    // The ST editor's own step sends the same command: it runs only when the
+    // frame sent none, so one click is one step.
+    if (sent)
+        return;
+    CEditorMainWin* w = mainWin();
+    CWorkWin* current = w ? w->GetCurWorkWin() : nullptr;
+    if (!current || current->getWinType() != 20)
+        return;
+    if (auto* st = dynamic_cast<CSTPOU*>(current->getPou()))
+        if (CSTEditorWin* editor = st->Editor())
+            editor->doStepOver();
+}
+
+void COnlineAction::doStepIn()
+{
+    CAppGlobalFunc::WriteLog(QStringLiteral("OnOnlineBPStepIN in"));
+    COnlineContainer* online = container();
+    if (online && CAppGlobalFunc::GetOnlineProjectFlag()) {
+        online->SendDebugCommand(vp::DebugStep::StepIn, CurrentBreakPointRecord());
+        CAppGlobalFunc::SetStepInStrikeFlag(1);
+        CAppGlobalFunc::WriteLog(QStringLiteral("OnOnlineBPStepIN online "));
+    }
+    CAppGlobalFunc::WriteLog(QStringLiteral("OnOnlineBPStepIN out"));
+}
+
+void COnlineAction::doStepOut()
+{
+    Step(vp::DebugStep::StepOut);
+}
+
+void COnlineAction::doBreakpointRun()
+{
+    Step(vp::DebugStep::RunToBreakpoint);
+}
+
+void COnlineAction::doBreakPointWin()
+{
+    CEditorMainWin* w = mainWin();
+    QDockWidget* dock = w ? w->GetBottomDock(CEditorMainWin::kBreakPointDockTitle) : nullptr;
+    if (!dock)
+        return;
+    QAction* self = actionOf(50800);
+    if (self && self->isChecked()) {
+        dock->show();
+        w->doRefreshBPDebugWin();
+        dock->raise();
+    } else {
+        dock->hide();
+    }
+}
+
+void COnlineAction::doCallStackWin()
+{
+    CEditorMainWin* w = mainWin();
+    QDockWidget* dock = w ? w->GetBottomDock(CEditorMainWin::kCallStackDockTitle) : nullptr;
+    if (!dock)
+        return;
+    QAction* stack = actionOf(52900);
+    if (stack && stack->isChecked()) {
+        dock->show();
+        if (CCallStackWin* win = w->GetCallStackWin())
+            win->RefreshCallStack();
+    } else {
+        dock->hide();
+    }
 }
 
 void COnlineAction::doSetDebugTask()

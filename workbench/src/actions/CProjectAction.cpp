@@ -1,18 +1,27 @@
-// The Project menu: variable export (30300), POU export (30500), the
-// project password (31300) and the library auto-update (31400). The other
-// Project commands come with their handlers.
+// The Project menu: compile (30000) and all compile (30100), the operation
+// log (31000) and cross reference (31100) windows, variable export (30300),
+// POU export (30500), the project password (31300) and the library
+// auto-update (31400). The other Project commands come with their handlers.
 
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
 #include "dialogs/CDlgExportInfo.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "../views/OutputWindows.h"
 #include "dialogs/DlgSetEncrypt.h"
 #include "dialogs/ExportVarDlg.h"
 
+#include <common/CBaseDockWin.h>
 #include <common/UiHost.h>
+#include <compile/CCplContainer.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <projdata/ServiceContainers.h>
+#include <sharedinfo/CDlgSeconDaryConfirm.h>
 
 namespace {
 
@@ -23,11 +32,167 @@ void restoreModified(bool modified)
     CAppGlobalFunc::SetModifiedProjectFlag(modified ? 1 : 0);
 }
 
+const QString kOperationLog = QStringLiteral("操作日志");
+
+CCplContainer* compileContainer(CStation* station)
+{
+    return station ? qobject_cast<CCplContainer*>(station->GetBaseCplContainer()) : nullptr;
+}
+
+// The online layer is idle (no station counts as idle).
+bool onlineIdle(CStation* station)
+{
+    CBaseOnlineContainer* online = station ? station->GetBaseOnlineContainer() : nullptr;
+    return !online || online->GetOnlineState() == 0;
+}
+
+void setActionEnabled(const QMap<int, QAction*>& actions, int id, bool enabled)
+{
+    if (QAction* a = actions.value(id, nullptr))
+        a->setEnabled(enabled);
+}
+
+void afterCompile(CEditorMainWin* w, bool allCompile)
+{
+    if (CProMgrDockWin* dock = w->GetProMgrDockWin())
+        dock->RefreshTreeItems();
+    CProjectAction::ApplyCompileMenuState(allCompile);
+}
+
 }  // namespace
+
+void CProjectAction::ApplyCompileMenuState(bool allCompile)
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    const QMap<int, QAction*> actions = w->GetActionMap();
+    CStation* station = CAppGlobalFunc::GetStation();
+    const bool compiled = CAppGlobalFunc::GetCompileProjectFlag() == 1;
+    const bool project = CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project;
+    if (!compiled) {
+        setActionEnabled(actions, 50000, false);
+        setActionEnabled(actions, 31100, false);
+    } else if (project) {
+        setActionEnabled(actions, 50000, true);
+        setActionEnabled(actions, 31100, true);
+    }
+    const bool debug = station && station->GetIsDebugMode();
+    if (compiled && debug) {
+        setActionEnabled(actions, 50800, true);
+        QWidget* bpDock = w->GetBottomDock(CEditorMainWin::kBreakPointDockTitle);
+        if (bpDock && bpDock->isVisible())
+            w->setBPDebugWindowEnable(true);
+    } else {
+        setActionEnabled(actions, 50800, false);
+    }
+    if (allCompile)
+        setActionEnabled(actions, 50300, false);
+    setActionEnabled(actions, 52900, false);
+    setActionEnabled(actions, 50100,
+               vp::frame::UserProjectDownloadRule(station != nullptr, CAppGlobalFunc::GetNewProjectFlag() != 0,
+                                                  compiled) &&
+                   (!station || project));
+}
+
+void CProjectAction::showSyntaxWin()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    if (QDockWidget* dock = w->GetBottomDock(CEditorMainWin::kSyntaxDockTitle)) {
+        dock->show();
+        w->SetDockButtonVisible(CEditorMainWin::kSyntaxDockTitle, true);
+        dock->raise();
+    }
+}
+
+void CProjectAction::doCompile()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    w->EnableEditActions(false);
+    w->CloseWorkWinByName(kOperationLog);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || !CFileAction::IsProjectOpen())
+        return;
+    if (onlineIdle(station)) {
+        CCplContainer* cpl = compileContainer(station);
+        if (!cpl)
+            return;
+        if (CAppGlobalFunc::GetCompileProjectFlag() == 1 && cpl->CPLGetDiskFile(station, vp::CplTarget::Controller)) {
+            // Nothing changed since the output was written.
+            CAppGlobalFunc::OutputClearAll(vp::OutputWindow::SyntaxCheck);
+            CError summary;
+            summary.SetErrorContent(
+                QStringLiteral("编译完成：%1 - %2错误，%3警告").arg(CAppGlobalFunc::GetProjectName()).arg(0).arg(0));
+            summary.SetWarning(true);
+            CAppGlobalFunc::OutputInformation(&summary);
+            return;
+        }
+        const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+        const bool fullMode = !target || target->Target().compileMode == 0;
+        if (cpl->CPLProjectCompile(station, CAppGlobalFunc::GetCPUType(), fullMode, false))
+            CAppGlobalFunc::SetLastPlatForm(CAppGlobalFunc::GetPlatForm());
+        afterCompile(w, false);
+    }
+    w->RefreshCrossReference();
+    showSyntaxWin();
+}
+
+void CProjectAction::doAllCompile()
+{
+    CEditorMainWin* w = nullptr;
+    if (!GetEditorMainWin(w))
+        return;
+    w->setFocus(Qt::OtherFocusReason);
+    w->CloseWorkWinByName(kOperationLog);
+    CDlgSeconDaryConfirm confirm(nullptr);
+    confirm.SetDlgTitle(QStringLiteral("全编译确认"));
+    confirm.SetTipInfo(QStringLiteral("工程将进行全编译，全编译将引起初始化下装，请慎重！"));
+    confirm.OnInitDialog();
+    if (vp::ui::host().exec(&confirm) == 0)
+        return;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || !onlineIdle(station))
+        return;
+    CCplContainer* cpl = compileContainer(station);
+    if (!cpl)
+        return;
+    if (cpl->CPLProjectCompile(station, CAppGlobalFunc::GetCPUType(), true, false))
+        CAppGlobalFunc::SetLastPlatForm(CAppGlobalFunc::GetPlatForm());
+    afterCompile(w, true);
+    w->RefreshCrossReference();
+    showSyntaxWin();
+}
+
+void CProjectAction::doViewOperatorLog()
+{
+    CEditorMainWin* w = nullptr;
+    if (GetEditorMainWin(w) && CAppGlobalFunc::GetStation())
+        w->doNewWorkWin(kOperationLog, 28, 2);
+}
+
+void CProjectAction::doCrossReference()
+{
+    CEditorMainWin* w = nullptr;
+    if (GetEditorMainWin(w) && CAppGlobalFunc::GetStation())
+        w->doNewWorkWin(QStringLiteral("查看交叉引用表"), 29, 2);
+}
 
 void CProjectAction::onMenuSelect()
 {
-    if (m_id == 30300)
+    if (m_id == 30000)
+        doCompile();
+    else if (m_id == 30100)
+        doAllCompile();
+    else if (m_id == 31000)
+        doViewOperatorLog();
+    else if (m_id == 31100)
+        doCrossReference();
+    else if (m_id == 30300)
         doExportVar();
     else if (m_id == 30500)
         doExportPou();

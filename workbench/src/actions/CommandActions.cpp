@@ -18,13 +18,24 @@
 #include <QMdiArea>
 #include <QUrl>
 
-namespace {
-
-CEditorMainWin* mainWin()
+CEditorMainWin* vp::frame::FrameMainWin()
 {
     CEditorMainWin* w = nullptr;
     GetEditorMainWin(w);
     return w;
+}
+
+QAction* vp::frame::FrameAction(int id)
+{
+    CEditorMainWin* w = FrameMainWin();
+    return w ? w->GetActionMap().value(id, nullptr) : nullptr;
+}
+
+namespace {
+
+CEditorMainWin* mainWin()
+{
+    return vp::frame::FrameMainWin();
 }
 
 // The dock follows the check mark: shown when checked, hidden otherwise.

@@ -5,6 +5,14 @@
 
 #include "../MenuRules.h"
 
+#include <projdata/CBreakPoint.h>
+
+#include <QProcess>
+
+#include <functional>
+
+class QTimer;
+
 class CEditorMainWin;
 
 class CFileAction : public CBaseAction {
@@ -27,6 +35,14 @@ public:
     static CFileAction* Instance();
     // A project or library is open: the project tree has its root item.
     static bool IsProjectOpen();
+    // The software version a new document is written for.
+    static const QString kNewDocumentVersion;  // "V3.1.6B1"
+    // The program a new project starts with: name, language (0 LD, 2 and 4
+    // text), as the POU class registry makes it. Nothing when a POU or a
+    // tree node of that name exists, at the target's POU limit ("POU数目超过
+    // 上限!") or when no class serves the language (said in the output
+    // window). True when the program was made.
+    static bool CreateDefaultProgram(const QString& name, quint8 language);
 
 public slots:
     void onMenuSelect() override;
@@ -45,8 +61,23 @@ class CProjectAction : public CBaseAction {
 public:
     using CBaseAction::CBaseAction;
 
+    // Compile's menu state after a compile (Download, Cross reference,
+    // Breakpoint window, Call stack, Download user project); allCompile:
+    // the rules of All compile.
+    static void ApplyCompileMenuState(bool allCompile);
+
 public slots:
     void onMenuSelect() override;
+    // 30000: compiles the project (or only says it is compiled when its
+    // output is on disk); nothing is compiled while online or busy.
+    void doCompile();
+    // 30100: a full compile after "全编译确认".
+    void doAllCompile();
+    // 31000 / 31100: the operation log and cross-reference windows.
+    void doViewOperatorLog();
+    void doCrossReference();
+    // Shows and raises the syntax-check dock.
+    static void showSyntaxWin();
     void doLibUpdate();
     // The project's read-write password (DlgSetEncrypt without a POU).
     void doAuthSetting();
@@ -56,25 +87,114 @@ public slots:
     void doExportPou();
 };
 
-// The states of the online and debug commands when the workbench goes
-// online or offline, when the controller reports run or stop, and for an
-// online kind. The commands themselves come with the online handlers.
+// The Online menu: download, online and simulation, run control, values,
+// the debug commands, and the states of the online and debug commands when
+// the workbench goes online or offline, when the controller reports run or
+// stop, and for an online kind. Every menu item is its own object with its
+// own interface-unlock timer; the object of 50300 follows the online
+// container's online signals, those of 51200, 51300 and 50000 its run, stop
+// and download reports.
 class COnlineAction : public CBaseAction {
     Q_OBJECT
 public:
-    using CBaseAction::CBaseAction;
+    explicit COnlineAction(QObject* parent = nullptr);
+    ~COnlineAction() override;
 
     // event: 50300 online, 50400 simulation (online or offline by the
     // document's online flag), 51200 run report, 51300 stop report.
     static void SwitchOnlineMenus(int event);
     // kind: 0 offline, 2 simulator, 4 controller.
     static void SetOnlineAccessMenus(int kind);
+    // Connects the online container's signals that this command's id
+    // serves (made once the id is known).
+    void ConnectOnlineSignals();
+    // Ends the simulator: its link first, then the process (killed, waited
+    // for up to 3 s, deleted); nothing without one.
+    static void StopSimulatorProcess();
+    // The port a simulator started at `seconds` (since 1970) listens on:
+    // seconds % 20000 + 10000, or the next port of 10000-29999 after it
+    // that can be bound on 127.0.0.1; 0 when none can.
+    static int SimulationPortAt(quint32 seconds);
+    // The record a step command carries: the current stop, or {0, 0,
+    // "N/A", enabled, 0, 0} without one.
+    static tagDebugBPRecord CurrentBreakPointRecord();
+    QTimer* UnlockTimer() const { return m_unlockTimer; }
 
 public slots:
     void onMenuSelect() override;
+    void doDownload();
+    void doDownloadUserProject();
+    void doUploadUserProject();
+    void doEnterMonitor();
+    void doSimulation();
+    void doDebug();
+    void doStepOver();
     // 50700: DialogDebugTask, then the call stack is read again.
     void doSetDebugTask();
+    void doBreakPointWin();
+    void doStepOut();
+    void doStepIn();
+    void doBreakpointRun();
+    void doRun();
+    void doStop();
+    void doWarmReset();
+    void doColdReset();
+    void doHotReset();
+    void doClearControl();
+    void doWrite();
+    void doForce();
+    void doAllRelease();
+    void doForceVarList();
+    void doCommunicationSetting();
+    void doControl();
+    void doCallStackWin();
+    void doReadSoeInfo();
+    void OnPauseTask();
+    void doWriteMemoryCard() {}
+    void doClearMemoryCard() {}
+    void doSetControlIP() {}
+    void doSwitch() {}
+    void doUndoOnlieDownload() {}
+
+    // --- reports of the online container ---
+    void doMonitoring();
+    void doEixtedMonitor();
+    void doSimMonitoring();
+    void doEixtedSimMonitor();
+    void doOnlineAccessChange();
+    void doOnlineAccessStatusBarChange(int access);
+    void onSiganlUnLockerMainFrame();
+    void doRunResponse();
+    void doStopResponse();
+    void onSignalDownloadStatusChanged(int kind);
+    void showState(QProcess::ProcessState state);
+    void showFinished(int exitCode, QProcess::ExitStatus status);
+
+private:
+    // Only the commands of the main window act on the container's reports
+    // (objects of earlier windows stay behind with the application).
+    bool IsFrameCommand() const;
+    void Reset(int which);
+    void Step(int code);
+
+    QTimer* m_unlockTimer = nullptr;
 };
+
+class CStation;
+
+namespace vp::frame {
+// The main window (null without one) and its command of an id (null when
+// there is no window or no such command).
+CEditorMainWin* FrameMainWin();
+QAction* FrameAction(int id);
+// The task "Task1" File/New gives a project of platform type 4: cyclic,
+// 500 ms, its watchdog on unless the controller is a "BW-656" or "BQ-656"
+// (any case) or its name holds "NX776"; with its diagnosis variables.
+void CreateDefaultTask(CStation* station, const QString& controller);
+// Where the simulation command reads the time its port is made from
+// (seconds since 1970); empty restores the clock.
+void setSimulationClock(std::function<quint32()> clock);
+}  // namespace vp::frame
 
 class CViewAction : public CBaseAction {
     Q_OBJECT

@@ -62,8 +62,22 @@ void CSyntaxCheckWin::onDisplay(CDisplayInfo& info)
             ++m_errors;
     }
     auto* item = new QTreeWidgetItem({text, pou});
+    if (const CError* e = info.getCError())
+        item->setData(0, Qt::UserRole, QVariant::fromValue(*e));
     addTopLevelItem(item);
     scrollToItem(item);
+}
+
+bool CSyntaxCheckWin::ErrorOfRow(int row, CError& error) const
+{
+    const QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return false;
+    const QVariant data = item->data(0, Qt::UserRole);
+    if (!data.canConvert<CError>())
+        return false;
+    error = data.value<CError>();
+    return true;
 }
 
 // --- general output ------------------------------------------------------------------------
@@ -147,6 +161,25 @@ CCallStackWin::CCallStackWin(QWidget* parent, QWidget* /*mainWin*/) : QTableWidg
     setObjectName(QStringLiteral("callStackWin"));
     setHorizontalHeaderLabels({QStringLiteral("POU"), QStringLiteral("行"), QStringLiteral("实例")});
     horizontalHeader()->setStretchLastSection(true);
+}
+
+void CCallStackWin::RefreshCallStack()
+{
+    CAppGlobalFunc::UpdateCallStackList();
+    const QList<tagCallStackEntry>& entries = CAppGlobalFunc::GetCallStackEntries();
+    setRowCount(0);
+    for (const tagCallStackEntry& entry : entries) {
+        const int row = rowCount();
+        insertRow(row);
+        setItem(row, 0, new QTableWidgetItem(entry.pouName));
+        setItem(row, 1, new QTableWidgetItem(QString::number(entry.line)));
+        setItem(row, 2, new QTableWidgetItem(entry.instanceName));
+    }
+}
+
+void CCallStackWin::ClearCallStack()
+{
+    setRowCount(0);
 }
 
 CWatchWin::CWatchWin(QWidget* parent, QWidget* /*mainWin*/) : QTreeWidget(parent)

@@ -11,6 +11,7 @@
 class QAction;
 
 class CDisplayInfo;
+class CError;
 
 // "语法检查": the check and compile messages (output window 0).
 class CSyntaxCheckWin : public QTreeWidget {
@@ -22,6 +23,10 @@ public:
     void ClearInfo();
     int errorCount() const { return m_errors; }
     int warningCount() const { return m_warnings; }
+    // The message of a row as the compiler wrote it; false for a plain text
+    // row or a row outside the list.
+    bool ErrorOfRow(int row, CError& error) const;
+    int RowCount() const { return topLevelItemCount(); }
 
 signals:
     void sendErrorInfo(QString pouName, QString subName, int v1, int v2, int v3);
@@ -71,6 +76,9 @@ class CCallStackWin : public QTableWidget {
     Q_OBJECT
 public:
     CCallStackWin(QWidget* parent, QWidget* mainWin);
+    // Decodes the station's call stack and lists it (POU, line, instance).
+    void RefreshCallStack();
+    void ClearCallStack();
 };
 
 // "变量监视": the watch list.

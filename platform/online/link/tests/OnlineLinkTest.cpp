@@ -26,6 +26,7 @@
 #include <testsupport/ProjectBuilder.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -42,6 +43,32 @@
 #include <string>
 
 namespace {
+
+// True once every thread of the process is stopped: kill() only queues the
+// stop, and a thread busy on another core may still answer one request.
+bool waitStopped(qint64 pid)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 5000) {
+        QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        bool all = true;
+        const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString& id : ids) {
+            QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            if (close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'T')
+                all = false;
+        }
+        if (all && !ids.isEmpty())
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
 
 constexpr quint32 kIdentity = 0x5A17;
 
@@ -464,6 +491,7 @@ TEST_F(OnlineLink, FrozenSimulatorEndsOnlineWithinTheTimeout)
     QObject::connect(c, &COnlineContainer::SignalSimOnlineExit, c, [&] { ++exits; });
     GeneralOutput out;
     ASSERT_EQ(::kill(sim.process.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(waitStopped(sim.process.pid()));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(c->RefreshOnlineValues());

@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPair>
+#include <QPoint>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +106,11 @@ public:
     static QStringList gFileDialog(QWidget* parent, const QString& caption, const QString& dir,
                                    const QString& proposedName, const QString& filter, int acceptMode);
     static bool ActiveViewIsMax();
+    // Moves a rectangle between scene and viewport coordinates of a
+    // scrolled view: toViewport subtracts the scroll position (scene to
+    // viewport), otherwise it is added (a viewport rectangle placed in the
+    // scene). The size is kept.
+    static QRectF AdjustRectSize(const QRectF& rect, const QPoint& scroll, bool toViewport);
     // Cuts a long tool tip to 30 lines of at most 120 characters.
     static void ElidedToolTipText(QString& text);
     static bool HasInstallPrinter();

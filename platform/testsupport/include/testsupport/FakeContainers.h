@@ -35,6 +35,10 @@ public:
     void HWNR0950FindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     void HWModbusRTUFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     bool PLCDeviceUserNameCheck(const QString& upperName) override;
+    // The CPU's output channels: address (any case, blanks around ignored)
+    // to its bit number. An address the table lacks has no channel.
+    QMap<QString, quint16> qChannels;
+    bool IsCPUExistedQChannel(const QString& address, quint16& bit) override;
     bool IsUsedForDescName(const QString& upperName) override;
 
     // A small hardware tree of CUnknown nodes. The catalogue gives each

@@ -1,0 +1,459 @@
+#include <ladder/LDHelpers.h>
+
+#include <ladder/CLDPOU.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElement.h>
+
+#include <iec/CIECPOU.h>
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+
+#include <base/Local8.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <varmodel/CDlgVarDetail.h>
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+QColor GetLDColor(int role)
+{
+    switch (role) {
+    case 1: return COptionsInfo::GetClrCommBack();
+    case 2: return COptionsInfo::GetLDClrAddressBackGround();
+    case 3: return COptionsInfo::GetClrVarNameBack();
+    case 4: return COptionsInfo::GetClrCommFont();
+    case 5: return COptionsInfo::GetClrHighLight();
+    case 8: return COptionsInfo::GetClrKeyWord();
+    case 9: return COptionsInfo::GetClrConst();
+    case 10: return COptionsInfo::GetClrInValid();
+    case 11: return COptionsInfo::GetClrManualVar();
+    case 12: return COptionsInfo::GetClrEnergyStream();
+    case 14: return COptionsInfo::GetClrUnDeclareVar();
+    case 15: return COptionsInfo::GetClrByNameBack();
+    case 16: return COptionsInfo::GetClrByNameFont();
+    case 17: return COptionsInfo::GetClrVarNameFont();
+    case 18: return COptionsInfo::GetClrAddressName();
+    default: return QColor();
+    }
+}
+
+QColor InvertColor(const QColor& c)
+{
+    return QColor(255 - c.red(), 255 - c.green(), 255 - c.blue(), 255);
+}
+
+QColor GetOnlineValueColor(int textType, const QString& text, CIECPOU* pou)
+{
+    const bool function = pou && pou->IsFunPOUName(text);
+    if (textType != TextType::Variable && !function) {
+        switch (textType) {
+        case TextType::ReservedWord: return GetLDColor(8);
+        case TextType::Const:
+        case TextType::EnumConst:
+        case TextType::StringConst: return GetLDColor(9);
+        case TextType::Undefined: return GetLDColor(14);
+        case TextType::Invalid: return GetLDColor(10);
+        case TextType::DirectAddress: break;
+        default: return GetLDColor(17);
+        }
+    }
+    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1) {
+        const int eq = text.indexOf(QLatin1Char('='));
+        if (eq >= 0 && text.mid(eq + 1).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+            return GetLDColor(12);
+    } else if (textType == TextType::DirectAddress) {
+        return GetLDColor(18);
+    }
+    return GetLDColor(17);
+}
+
+void DrawLine(QPainter* p, int x1, int y1, int x2, int y2, qint8 width, const QColor& colour)
+{
+    if (!p)
+        return;
+    p->setPen(QPen(colour, width, Qt::SolidLine));
+    p->drawLine(x1, y1, x2, y2);
+}
+
+void DrawElementText(QPainter* p, const QString& text, const QRectF& rect, qint8 alignment, const QColor& colour,
+                     CLDPOU* pou, bool italic)
+{
+    if (!p || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    QFont font = CLDView::m_Font;
+    font.setItalic(italic);
+    p->setFont(font);
+    p->setBrush(Qt::NoBrush);
+    p->setPen(colour);
+    const int split = text.indexOf(QLatin1String("  <"));
+    if (split >= 0) {
+        p->drawText(rect, Qt::AlignLeft | Qt::AlignTop, text.left(split));
+        p->setPen(CIECPOU::GetOnLineDebugColor());
+        p->drawText(rect, Qt::AlignRight | Qt::AlignTop, text.mid(split));
+    } else {
+        int flags = Qt::AlignTop | Qt::TextWordWrap;
+        flags |= alignment == kAlignCentre ? Qt::AlignHCenter : alignment == kAlignRight ? Qt::AlignRight : Qt::AlignLeft;
+        p->drawText(rect, flags, text);
+    }
+    p->setFont(CLDView::m_Font);
+    p->setPen(pen);
+    p->setBrush(brush);
+}
+
+void DrawFrameRect(QPainter* p, const QRectF& rect, qint8 style, const QColor& colour)
+{
+    if (!p)
+        return;
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    p->setPen(QPen(colour, 0, style == kFrameDotted ? Qt::DotLine : Qt::SolidLine));
+    p->setBrush(Qt::NoBrush);
+    p->drawRect(rect);
+    p->setPen(pen);
+    p->setBrush(brush);
+}
+
+void FillRect(QPainter* p, const QRectF& rect, qint8, const QColor& colour)
+{
+    if (!p)
+        return;
+    p->fillRect(rect, colour);
+    p->setBackground(Qt::white);
+}
+
+void DrawArc(QPainter* p, int startAngle, int spanAngle, const QRectF& rect, qint8 width, const QColor& colour)
+{
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(QPen(colour, width, Qt::SolidLine));
+    p->drawArc(rect, startAngle, spanAngle);
+    p->restore();
+}
+
+void DrawEllipse(QPainter* p, const QRectF& rect, qint8 width, const QColor& colour)
+{
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(QPen(colour, width, Qt::SolidLine));
+    p->setBrush(Qt::NoBrush);
+    p->drawEllipse(rect);
+    p->restore();
+}
+
+void QRectF_clear(QRectF& r)
+{
+    r = QRectF(0, 0, 0, 0);
+}
+
+void MoveRectTo(int x, int y, QRectF& r)
+{
+    r = QRectF(x, y, int(r.width()), int(r.height()));
+}
+
+QRectF AdjustRect(const QRectF& r, int dx1, int dy1, int dx2, int dy2)
+{
+    return QRectF(r.x() + dx1, r.y() + dy1, r.width() + dx2 - dx1, r.height() + dy2 - dy1);
+}
+
+bool IsPointInRect(int x, int y, double left, double top, double width, double height)
+{
+    return left <= x && x <= left + width && top <= y && y <= top + height;
+}
+
+int PointDistance(int x1, int y1, int x2, int y2)
+{
+    const double dx = x1 - x2;
+    const double dy = y1 - y2;
+    return int(std::sqrt(dx * dx + dy * dy));
+}
+
+int CountTextLines(const QString& text, int width)
+{
+    if (text.isEmpty())
+        return 1;
+    const QFontMetrics metrics(CLDView::m_Font);
+    const double scale = CAppGlobalFunc::getScreenDpi();
+    int lines = 1;
+    QString rest = text;
+    while (true) {
+        const int feed = rest.indexOf(QLatin1Char('\n'));
+        const QString part = feed < 0 ? rest : rest.left(feed);
+        const QRect b = metrics.boundingRect(part);
+        const int w = b.right() - b.left() + 1;
+        if (width > 0)
+            lines += int(scale * w) / width;
+        if (feed < 0)
+            break;
+        ++lines;
+        rest = rest.mid(feed + 1);
+    }
+    return lines;
+}
+
+QSize MeasureTextRect(const QString& text, int width, int, int minWidth)
+{
+    const QFontMetricsF metrics(CLDView::m_Font);
+    const double s = CAppGlobalFunc::getScreenDpi();
+    const QRectF b = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, text);
+    const int nw = int(s * b.width()) + 4;
+    const int nh = int(s * b.height());
+    if (width == -2)
+        return QSize(nw, nh);
+    if (width == -1) {
+        if (nw < minWidth)
+            return QSize(minWidth, int(s * metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter,
+                                                                  QStringLiteral("test")).height()));
+        return QSize(nw, nh);
+    }
+    const int lines = qMax(1, CountTextLines(text, width));
+    int h = int(s * metrics.height() * lines);
+    h = qMax(h, int(metrics.boundingRect(text).height()));
+    return QSize(width, h);
+}
+
+void TruncateLocal8Bit(QString& text, int maxBytes)
+{
+    if (text.isEmpty() || vp::local8::byteLength(text) <= maxBytes)
+        return;
+    text = vp::local8::truncateBytes(text, maxBytes);
+}
+
+bool MatchFindText(const QString& pattern, const QString& text, bool matchCase, bool wholeWord, int& position)
+{
+    const QString p = matchCase ? pattern : pattern.toUpper();
+    const QString t = matchCase ? text : text.toUpper();
+    if (wholeWord && t != p)
+        return false;
+    const int at = t.indexOf(p, qMax(0, position), Qt::CaseSensitive);
+    if (at < 0)
+        return false;
+    position = at;
+    return true;
+}
+
+bool CompareTextAt(const QString& pattern, const QString& text, bool matchCase, int position, int length)
+{
+    return text.mid(position, length).compare(pattern, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+}
+
+bool IsTextMatched(const tagSearchAndReplace* state, const QString& text)
+{
+    if (!state)
+        return false;
+    const QString p = state->matchCase ? state->pattern : state->pattern.toUpper();
+    const QString t = state->matchCase ? text : text.toUpper();
+    return state->wholeWord ? t == p : t.contains(p);
+}
+
+void TrimReplacedText(QString& text, int& position)
+{
+    if (text.startsWith(QLatin1Char(' '))) {
+        int n = 0;
+        while (n < text.size() && text.at(n).isSpace())
+            ++n;
+        text.remove(0, n);
+        position -= n;
+    }
+    if (text.endsWith(QLatin1Char(' '))) {
+        int n = text.size();
+        while (n > 0 && text.at(n - 1).isSpace())
+            --n;
+        text.truncate(n);
+    }
+}
+
+bool RecognizeElementText(const QString& text, CIECPOU* pou, CElementTextInfo* info, QString& error)
+{
+    error.clear();
+    if (!info)
+        return false;
+    info->InitElementTextInfo();
+    if (text.isEmpty() || !pou)
+        return false;
+    CBaseDB* found = nullptr;
+    pou->RecognizeData(text, info, found);
+    if (info->IsTextAccept())
+        return true;
+    if (!info->GetErrorStringList().isEmpty())
+        error = info->GetErrorStringList().first();
+    info->InitElementTextInfo();
+    return false;
+}
+
+bool IsUnboundVarText(const QString& text, CIECPOU* pou)
+{
+    if (!pou || text.isEmpty())
+        return false;
+    CElementTextInfo info;
+    CBaseDB* found = nullptr;
+    pou->RecognizeData(text, &info, found);
+    if (info.GetTextType() != TextType::Variable)
+        return false;
+    const CTextInfoVariable* var = info.GetVariableInfo();
+    return var && var->accessKind != AccessKind::Root;
+}
+
+CPOU* FindPOUByName(const QString& name)
+{
+    return CGlobalFunc::GetPOU(name);
+}
+
+QString MakeTempVarName(const QString& pouName, int elementID, bool enSuffix)
+{
+    QString name = pouName.toUpper();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        CPOU* owner = FindPOUByName(name.left(dot));
+        if (owner && owner->GetPOULanguage() == vp::PouLang::SFC)
+            name[dot] = QLatin1Char('_');
+    }
+    QString result = QStringLiteral("VP_%1_%2").arg(name).arg(elementID);
+    if (enSuffix)
+        result += QLatin1String("_EN");
+    return result;
+}
+
+bool DeclareIntermediateVar(int typeID, int elementID, bool enSuffix, CIECPOU* pou, const QString& typeText)
+{
+    if (!pou || typeID == DT_ARRAY || typeID == DT_STRUCT || typeID == DT_POINTER || typeID < 0 || typeID > 37)
+        return false;
+    QString typeName = CIECDataTypeInfo::GetIECType(typeID);
+    if (typeID == DT_ENUM && !typeText.isEmpty())
+        typeName = typeText;
+    const QString name = elementID == -1 ? pou->GetPOUName() : MakeTempVarName(pou->GetPOUName(), elementID, enSuffix);
+    CBaseDB* var = nullptr;
+    if (typeID == DT_STRING) {
+        QString length = typeText.mid(6);
+        length.remove(length.indexOf(QLatin1Char('(')), 1);
+        length.remove(length.indexOf(QLatin1Char(')')), 1);
+        bool ok = false;
+        const uint n = length.toUInt(&ok);
+        var = new CStringDB(name, ok ? int(n) : 0, QString());
+        typeName = typeText.left(6);
+    } else {
+        var = new CBaseDB;
+    }
+    var->SetName(name);
+    var->SetType(typeName);
+    var->SetTypeID(qint8(typeID));
+    var->SetAccess(false);
+    var->SetRefID(4);
+    var->SetDefaultInitValue();
+    var->SetNeedForce(false);
+    if (!pou->AddBoxVarToPOUTempVarMap(var))
+        delete var;
+    return true;
+}
+
+void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* element, int pinIndex, qint8 subKind,
+                           int referType)
+{
+    auto* iec = dynamic_cast<CIECPOU*>(pou);
+    if (!info || !iec || !element)
+        return;
+    auto record = [&](const QString& name, const QString& type) -> CCrossRecord* {
+        if (name.isEmpty())
+            return nullptr;
+        auto* r = new CCrossRecord;
+        r->SetReferType(vp::emReferType(referType));
+        r->SetVarName(name);
+        r->SetVarType(type);
+        r->m_position.SetModuleType(vp::ModuleType::LDElement);
+        r->m_position.SetModuleName(pou->GetPOUName());
+        r->m_position.SetValues(qint16(element->GetNetworkID()), qint16(element->GetID()), 0, 0);
+        if (subKind != 0) {
+            r->SetSubKind(subKind);
+            r->SetPinIndex(pinIndex);
+        }
+        return r;
+    };
+    switch (info->GetTextType()) {
+    case TextType::Variable: {
+        const CTextInfoVariable* var = info->GetVariableInfo();
+        if (!var)
+            return;
+        const CTextInfoVariable* root = var->Root();
+        if (!root || !root->db)
+            return;
+        QString name = root->db->GetName().toUpper();
+        const QString type = root->db->GetType().toUpper();
+        if (var->subscripts)
+            for (CElementTextInfo* sub : *var->subscripts)
+                AddCrossRecordsOfText(sub, pou, element, pinIndex, subKind, vp::ReferRead);
+        if (root->isGlobal == 1) {
+            const quint8 t = pou->GetPOUType();
+            if (t == vp::PouType::Program && pou->IsDefinedInPRGPOU(name))
+                name = pou->GetPOUName() + QLatin1Char('.') + name;
+            else if ((t == vp::PouType::Action || t == vp::PouType::Transition) && pou->GetFatherPOU()) {
+                if (iec->IsSFCTempVar(name))
+                    return;
+                if (pou->GetFatherPOU()->IsDefinedInPRGPOU(name))
+                    name = pou->GetFatherPOU()->GetPOUName().toUpper() + QLatin1Char('.') + name;
+            }
+            if (CCrossRecord* r = record(name, type))
+                iec->AddGlobalCrossRecord(r);
+        } else if (CCrossRecord* r = record(name, type)) {
+            pou->AddLocalCrossRecord(r);
+        }
+        break;
+    }
+    case TextType::EnumConst: {
+        const CTextInfoEnumConst* e = info->GetEnumConstInfo();
+        if (CCrossRecord* r = record(info->GetText(), e ? e->typeName : QString())) {
+            r->SetReferType(vp::emReferType(4));
+            if (e)
+                r->SetEnumConstType(e->typeName);
+            iec->AddGlobalCrossRecord(r);
+        }
+        break;
+    }
+    case TextType::DirectAddress:
+        if (CCrossRecord* r = record(info->GetText().toUpper(), QString()))
+            iec->AddGlobalCrossRecord(r);
+        break;
+    default: break;
+    }
+}
+
+void SetProjectChangeFlags(bool recompile, bool modified)
+{
+    if (recompile)
+        CAppGlobalFunc::SetCompileProjectFlag(0);
+    if (modified)
+        CAppGlobalFunc::SetModifiedProjectFlag(1);
+}
+
+bool IsPOUOnline(CPOU* pou)
+{
+    return pou && CAppGlobalFunc::GetOnlineProjectFlag() != 0 && pou->CanBeOnLine();
+}
+
+void ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
+{
+    if (!var || !pou)
+        return;
+    const int id = var->GetTypeID();
+    if (id != DT_ARRAY && id != DT_STRUCT && id != DT_FB)
+        return;
+    const quint8 t = pou->GetPOUType();
+    CPOU* owner = (t == vp::PouType::Action || t == vp::PouType::Transition) && pou->GetFatherPOU()
+                      ? pou->GetFatherPOU()
+                      : pou;
+    CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), text);
+}

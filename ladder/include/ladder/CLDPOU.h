@@ -1,0 +1,225 @@
+#pragma once
+// The document of one Ladder Diagram POU: the element store keyed by
+// element ID, the tree relations, the body stream, layout and page, the
+// check and the compile into the code generator's tree.
+//
+// Body stream (after CIECPOU's record): qint32 n, n element records in
+// ascending ID order (each: qint32 kind, qint32 ID, text, in-logic,
+// out-logic, qint32 child count, child IDs, the kind's fields), the POU
+// comment (QString), the paper type (QString). A damaged body is refused
+// as a whole: load returns false and the store keeps its old body.
+
+#include <ladder/LDElement.h>
+
+#include <iec/CIECPOU.h>
+
+#include <QList>
+#include <QMap>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class CLDScene;
+class CElementPosition;
+class CLDView;
+class CPOUDetail;
+class CLDNetwork;
+
+class CLDPOU : public CIECPOU {
+    Q_OBJECT
+public:
+    CLDPOU();
+    ~CLDPOU() override;
+
+    static constexpr const char* kDefaultComment = "请在此处添加注释...";
+    // The editor's limits per POU and per network.
+    static constexpr int kMaxNetworks = 999;
+
+    // --- element store ---
+    CLDElement* GetElement(int id) const { return id > 0 ? m_elements.value(id, nullptr) : nullptr; }
+    const QMap<int, CLDElement*>& Elements() const { return m_elements; }
+    CLDElement* Root() const { return GetElement(1); }
+    // From the number of elements upward, the first ID no element uses.
+    int GetNewID() const;
+    void SetElement(CLDElement* element);
+    // A new element of kind 0-11 with a new ID, in the store (and scene,
+    // except boxes); null for other kinds.
+    CLDElement* CreateElement(int kind);
+    // A bare element of the kind (no ID, not stored); null outside 0-11.
+    static CLDElement* SerializeLDElement(int kind);
+    // An unstored clone (same ID) made by the element's CopyFrom.
+    static CLDElement* Factory(const CLDElement* element);
+    // Frees the element and its subtree (IDs of 0 or less ignored).
+    void DelElementClear(int id);
+    void RemoveElement(CLDElement* element, bool withChildren);
+    void CalcRelation();
+    bool GetNextID(int id, int& out) const;
+    CLDPOU& operator=(const CLDPOU& other);
+    // The body of a new POU: root 1, network 2, assign node 3.
+    void InitLDElement();
+
+    // --- scene and view ---
+    void SetView(CLDView* view);
+    CLDView* GetView() const { return m_pView; }
+    CLDScene* GetLDScene() const;
+    void AddEleItemToScene(CLDElement* element, bool recursive);
+    void RemoveEleItemFromScene(CLDElement* element, bool recursive);
+
+    // --- networks ---
+    bool HasNoNetWork() const;
+    bool GetLastNonEmptyNetworkID(int& id) const;
+    QString GetNetWorkNumber(int id);
+    int GetOutputNumber(int id) const;
+    QString GetPOUCode() const { return QString(); }
+    QString GetComment() const { return m_strComment; }
+    void SetComment(const QString& comment) { m_strComment = comment; }
+
+    // --- the body stream ---
+    void save(QDataStream& s) const override;
+    bool load(QDataStream& s) override;
+    // Why the last load refused the body; empty after a good one.
+    QString LastLoadError() const { return m_loadError; }
+
+    // --- layout, page and zoom ---
+    int LDLayoutUnit() const;
+    void SetLayoutUnit(int unit) { m_nLayoutUnit = unit; }
+    // The layout unit of CLDView::m_Font at the screen scale (even).
+    static int ComputeLayoutUnit();
+    void RectForText(QRectF& r, const QString& text, int width, int unit, int minWidth, bool online);
+    bool CalcElementSize();
+    bool CalcElementPosition(int x, int y);
+    bool CalcElementPosition(const QPoint& origin) { return CalcElementPosition(origin.x(), origin.y()); }
+    QRectF GetTitleRect() const { return m_rcTitle; }
+    QRectF GetCommentRect() const { return m_rcComment; }
+    QString TitleText() const;
+    void SetViewSizeAccordToPaperSize(int widthMm, int heightMm);
+    void SetPagesize(const QString& paper) override;
+    void GetPageSize();
+    void SetLDViewSize(const QSize& size) { m_viewSize = size; }
+    QSize GetViewSize() const { return m_viewSize; }
+    QSize GetPaperSize() const { return m_paperSize; }
+    QString GetPaperType() const { return m_strPaper; }
+    void SetLDOptionInfo() override;
+    static void ApplyLDOptions();
+    int GetMaxHCount(int networkId) const;
+    int GetMaxVCount(int networkId) const;
+    int GetMaxHofOR(const CLDElement* node) const;
+    int GetMaxVofOR(const CLDElement* node) const;
+    int GetMaxHofBranches(const CLDElement* node) const;
+    int GetMaxVofBranches(const CLDElement* node) const;
+
+    // --- check and compile ---
+    bool CheckPOUErrors() override;
+    bool CompilePOU() override;
+    tagXcgTreeNode* GeneratePOUXCGTree() override;
+    void CollectDirectVar() override;
+    void CreateVarInfo();
+    void GetInvokeArray1();
+    void FindVars();
+    bool IsCheckPassed() const { return m_bCheckPassed; }
+    // Label and jump bookkeeping of the check and the compile.
+    QMap<QString, int>& LabelMap() { return m_labels; }
+    QMap<QString, tagXcgTreeNode*>& LabelNodeMap() { return m_labelNodes; }
+    QList<CLDElement*>& JumpList() { return m_jumps; }
+    // Puts a statement chain in front of the body's end (after those put before).
+    void AddPreBodyStatement(tagXcgTreeNode* chain);
+    // The symbol of a local name of the POU for the element code.
+    bool GetLocalSymbol(const QString& name, tagXcgSymbol*& symbol);
+    // Appends a check record: "<network>节 <type text><detail>" at the element.
+    void AddElementError(const CLDElement* element, int index, const QString& detail, bool prefix = true,
+                         int pinIndex = -1);
+
+    // --- online ---
+    // Lays out, computes the power flow of the networks inside visible and
+    // registers their variables (program POUs).
+    void CalcOnlineState(const QRectF& visible);
+    void CollectOnLineData(const QRectF& visible);
+    void SetVarInMonitorList(CBaseDB* var);
+    QMap<int, CLDElement*>& DirectAddressElements() { return m_directElements; }
+    // The display form of an operand and its colour (see the elements' paint).
+    QColor GetTextAndColor(QString& text, bool& fill, const CElementTextInfo& info, bool keep, CBaseDB* online,
+                           CBaseDB* extra);
+
+    // --- search ---
+    tagSearchAndReplace& SearchState() { return m_search; }
+    bool FindHit() const { return m_bFindHit; }
+    void SetFindHit(bool hit) { m_bFindHit = hit; }
+    // Find all: every hit of the POU comment and of the elements in tree
+    // order goes to the find window; the result is the number of hits.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override;
+    void OnGlobalSearch(const QString& text, bool matchCase, bool wholeWord);
+    // The hits of the POU comment (part 6, element -1).
+    void PouGlobalSerch(const QString& text, bool matchCase, bool wholeWord);
+    // The text the in-place editor shows over a found text: the element,
+    // its pins, the part and the selected range [start, end).
+    struct EditRecord {
+        int element = -1;
+        int inPin = -1;
+        int outPin = -1;
+        qint8 part = 0;
+        int start = 0;
+        int end = 0;
+    };
+    EditRecord& CurrentEdit() { return m_edit; }
+    void ClearCurrentEdit() { m_edit = EditRecord(); }
+
+    // --- selection (what the elements read) ---
+    CLDElement* CurrentElement() const { return m_pCurrent; }
+    void SetCurrentElement(CLDElement* element) { m_pCurrent = element; }
+    quint8 ChosenPart() const { return m_nChosenPart; }
+    QList<int>& Selection() { return m_selection; }
+    void ClearChosenData(bool commit);
+
+    // Display switches shared by all LD POUs.
+    static bool m_bShowAddress;
+    static bool m_bDirToVar;
+    static bool m_bNetWorkComment;
+
+private:
+    bool readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment, QString& paper, QString& why);
+    void buildCompileFrame(tagXcgTreeNode*& begin, tagXcgTreeNode*& end);
+    void generateBody(tagXcgTreeNode* begin);
+
+    CLDView* m_pView = nullptr;
+    tagSearchAndReplace m_search;
+    EditRecord m_edit;
+    CPOUDetail* m_pDetail = nullptr;
+    QSize m_viewSize{794, 1123};
+    QString m_strPaper;
+    QSize m_paperSize{-1, -1};
+    bool m_bFindHit = false;
+    bool m_bCommentEdit = false;
+    bool m_bNetworkCommentEdit = false;
+    int m_nLayoutUnit = 0;
+    QMap<int, CLDElement*> m_elements;
+    QList<int> m_paste;
+    QList<int> m_selection;
+    CLDElement* m_pCurrent = nullptr;
+    CLDElement* m_pRangeEnd = nullptr;
+    quint8 m_nChosenPart = 0;
+    quint8 m_nChosenPin = 0xFF;
+    QRectF m_rcTitle;
+    QRectF m_rcComment;
+    QString m_strComment;
+    QString m_strEditComment;
+    bool m_bCheckPassed = true;
+    int m_nSelectionNetwork = -1;
+    QMap<int, CLDElement*> m_directElements;
+    QList<CLDElement*> m_jumps;
+    QMap<QString, int> m_labels;
+    QMap<QString, tagXcgTreeNode*> m_labelNodes;
+    tagXcgTreeNode* m_pBodyEnd = nullptr;
+    tagXcgParameter* m_pParams = nullptr;
+    QString m_loadError;
+};
+
+template <typename F>
+void CLDElement::forEachChild(CLDPOU* pou, F f) const
+{
+    if (!pou)
+        return;
+    for (int id : m_children)
+        if (CLDElement* child = pou->GetElement(id))
+            f(child);
+}

@@ -1,0 +1,441 @@
+#pragma once
+// The element classes of Ladder Diagram bodies, one per LDElementKind.
+// Sizes are in scene units computed from the POU's layout unit u.
+
+#include <ladder/LDElement.h>
+
+// Kind 10: one network (rung) with its number column, label and comment.
+// Its only child is the rung's assign node.
+class CLDNetwork : public CLDElement {
+    Q_OBJECT
+public:
+    CLDNetwork();
+
+    QString GetComment() const { return m_strComment; }
+    void SetComment(const QString& comment) { m_strComment = comment; }
+    QString GetLabel() const { return m_strLabel; }
+    void SetLabel(const QString& label) { m_strLabel = label; }
+    void SetEditComment(const QString& text) { m_strEditComment = text; }
+    QRectF GetLabelRect() const { return m_rcLabel; }
+    QRectF GetCommentRect() const { return m_rcComment; }
+    QRectF GetNumberRect() const { return m_rcNumber; }
+    // The assign node has no children and the label is empty.
+    bool IsEmpty(CLDPOU* pou) const;
+    // The assign node holds nothing or exactly one output-side child.
+    bool HasOnlyOutputSide(CLDPOU* pou) const;
+    bool IsInVerticalRange(double y, double height) const;
+    bool IsInVerticalRange(const QRectF& r) const { return IsInVerticalRange(r.top(), r.height()); }
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = qint8(side); }
+    void SetDropState(int state) override;
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void SetDropSideRecursive(int side) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QString m_strComment;
+    QString m_strLabel;
+    qint8 m_nDropSide = 0;
+    QRectF m_rcCommentCaption;
+    QRectF m_rcLabelCaption;
+    QRectF m_rcComment;
+    QRectF m_rcLabel;
+    QRectF m_rcFrame;
+    QRectF m_rcNumber;
+    QString m_strEditComment;
+};
+
+// Kind 2: a series connection, children left to right (AND).
+class CLDAnd : public CLDElement {
+    Q_OBJECT
+public:
+    CLDAnd();
+    // A child is a box, or a parallel node holding one.
+    bool ContainsBox(CLDPOU* pou) const;
+
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 6; }
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    QRectF GetRightDropRect() override { return m_rcRightDrop; }
+    void SetDropSide(int side) override { m_nDropSide = qint8(side); }
+    void SetDropState(int state) override;
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void SetDropSideRecursive(int side) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    QRectF boundingRect() const override { return QRectF(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QRectF m_rcRightDrop;
+    qint8 m_nDropSide = -1;
+};
+
+// Kind 1: a parallel connection, branches top to bottom (OR).
+class CLDOr : public CLDElement {
+    Q_OBJECT
+public:
+    CLDOr();
+    // A child is a box, or a series node holding one.
+    bool ContainsBox(CLDPOU* pou) const;
+
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 5; }
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    QRectF GetRightDropRect() override { return m_rcRightDrop; }
+    QRectF GetLeftDropRect() override { return m_rcLeftDrop; }
+    void SetDropSide(int side) override { m_nDropSide = qint8(side); }
+    void SetDropState(int state) override;
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void SetDropSideRecursive(int side) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QRectF m_rcLeftDrop;
+    QRectF m_rcRightDrop;
+    qint8 m_nDropSide = -1;
+};
+
+// Kind 9: one rung line: the input side first, then the outputs.
+class CLDAssign : public CLDElement {
+    Q_OBJECT
+public:
+    CLDAssign();
+    QRectF GetMarkRect() const { return m_rcMark; }
+
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 10; }
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    void SetDropState(int state) override;
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void SetDropSideRecursive(int side) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Size and place the node as a row of a branch point.
+    bool SizeBranchRow(CLDPOU* pou);
+    void PlaceBranchRow(int x, int y, CLDPOU* pou, int right);
+
+private:
+    QRectF m_rcMark;
+};
+
+// Kind 11: splits the power into rows (assign nodes) drawn one below the other.
+class CLDBranches : public CLDElement {
+    Q_OBJECT
+public:
+    CLDBranches();
+
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 22; }
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = qint8(side); }
+    void SetDropState(int state) override;
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void SetDropSideRecursive(int side) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    qint8 m_nDropSide = -1;
+};
+
+// What contacts and coils share: an operand with its variable, the display
+// strings of its declaration and their rectangles.
+class CLDOperandElement : public CLDElement {
+    Q_OBJECT
+public:
+    bool IsNegated() const { return m_bNegated; }
+    void SetNegated(bool negated) { m_bNegated = negated; }
+    CBaseDB* GetOnlineVar() const { return m_pOnlineVar; }
+    QString GetCommentText() const { return m_strComment; }
+    void SetCommentText(const QString& text) { m_strComment = text; }
+    QString GetAddressText() const { return m_strAddress; }
+    void SetAddressText(const QString& text) { m_strAddress = text; }
+    QString GetKKSText() const { return m_strKKS; }
+    void SetKKSText(const QString& text) { m_strKKS = text; }
+    QRectF GetSymbolRect() const { return m_rcSymbol; }
+
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+    void RecognizeText(CPOU* pou, QString& error) override;
+    void CollectOnlineVar(CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = qint8(side); }
+    void SetDropSideRecursive(int side) override { SetDropSide(side); }
+    void CollectFBOnlineVar(CLDPOU* pou) override;
+    void CollectDirectVarInfo(CLDPOU* pou) override;
+
+    // The online value of the operand: its variable's, or an array
+    // element's monitor record; empty when there is none.
+    QString OnlineValue(CLDPOU* pou) const;
+
+protected:
+    // Measures the operand and display rectangles (contact and coil share
+    // the measuring; visibility passes differ).
+    void MeasureTexts(CLDPOU* pou, int u, QRectF& operand);
+    void StackTexts(int cx, int y);
+    void DrawTexts(QPainter* painter, CLDPOU* pou, bool online);
+    void collectOnline(CLDPOU* pou, bool fbInstance);
+
+    CBaseDB* m_pOnlineVar = nullptr;
+    bool m_bNegated = false;
+    QString m_strComment;
+    QString m_strAddress;
+    QString m_strKKS;
+    QRectF m_rcSymbol;
+    QRectF m_rcAddress;
+    QRectF m_rcComment;
+    QRectF m_rcKKS;
+    qint8 m_nDropSide = -1;
+};
+
+// Kind 5: a contact reading one Boolean operand.
+class CLDContact : public CLDOperandElement {
+    Q_OBJECT
+public:
+    CLDContact();
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool PaintOnlineState(QPainter* painter, const QRectF& rect, bool online, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    QRectF GetRightDropRect() override { return m_rcRightDrop; }
+    QRectF GetLeftDropRect() override { return m_rcLeftDrop; }
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Whether the operand closes the contact online; false without a value.
+    bool IsClosed(CLDPOU* pou) const;
+
+private:
+    QRectF m_rcLeftDrop;
+    QRectF m_rcRightDrop;
+};
+
+// Kind 6: a coil writing the power flow into one Boolean operand.
+class CLDOutput : public CLDOperandElement {
+    Q_OBJECT
+public:
+    CLDOutput();
+
+    quint8 GetCoilKind() const { return m_nCoilKind; }
+    void SetCoilKind(quint8 kind) { m_nCoilKind = kind; }
+    bool IsImmediate() const { return m_bImmediate; }
+    void SetImmediate(bool immediate) { m_bImmediate = immediate; }
+    quint16 GetChannel() const { return m_nChannel; }
+    // Clears the negation and steps the kind 1 → 2 → 0, any other → 1.
+    void CycleCoilKind();
+    // OUTPUT_BIT(channel, operand): the immediate write of the coil's value.
+    tagXcgTreeNode* BuildOutputBitCall(CLDPOU* pou);
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool PaintOnlineState(QPainter* painter, const QRectF& rect, bool online, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 11; }
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    QRectF GetRightDropRect() override { return m_rcUpperDrop; }
+    QRectF GetLeftDropRect() override { return m_rcLowerDrop; }
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    bool IsEnergised(CLDPOU* pou) const;
+
+private:
+    bool m_bImmediate = false;
+    quint8 m_nCoilKind = 0;
+    quint16 m_nChannel = 0;
+    QRectF m_rcLowerDrop;
+    QRectF m_rcUpperDrop;
+    QRectF m_rcMiddleDrop;
+};
+
+// What jumps and returns share: the negation and the drop marks.
+class CLDFlowElement : public CLDElement {
+    Q_OBJECT
+public:
+    bool IsNegated() const { return m_bNegated; }
+    void SetNegated(bool negated) { m_bNegated = negated; }
+
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& inLogic, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = quint8(side); }
+    void SetDropSideRecursive(int side) override { SetDropSide(side); }
+    QRectF GetRightDropRect() override { return m_rcRightDrop; }
+    QRectF GetLeftDropRect() override { return m_rcLeftDrop; }
+    void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
+
+protected:
+    // The statement the element runs while it acts.
+    virtual tagXcgTreeNode* Statement(CLDPOU* pou) = 0;
+    // The gap before the symbol of a negated element.
+    static int NegationGap(int u);
+    void PaintFlow(QPainter* painter, CLDPOU* pou, bool online);
+    void ComputeDropMarks(int u);
+
+    bool m_bNegated = false;
+    QRectF m_rcLeftDrop;
+    QRectF m_rcRightDrop;
+    QRectF m_rcSingleDrop;
+    quint8 m_nDropSide = 255;
+};
+
+// Kind 8: a jump to the network whose label is the element text.
+class CLDJump : public CLDFlowElement {
+    Q_OBJECT
+public:
+    CLDJump();
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 13; }
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    tagXcgTreeNode* Statement(CLDPOU* pou) override;
+
+private:
+    QString m_strComment;
+    QRectF m_rcSymbol;
+};
+
+// Kind 7: leaves the POU (a function returns its value).
+class CLDReturn : public CLDFlowElement {
+    Q_OBJECT
+public:
+    CLDReturn();
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    LDSelectType GetSelectType(CLDPOU*) override { return 12; }
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    tagXcgTreeNode* Statement(CLDPOU* pou) override;
+};
+
+// Kind 3: a call of a program, function block, function or operator. Its
+// pins, layout, checks and code come with the box stage; here it exists so
+// that the store can hold every kind.
+class CLDBox : public CLDElement {
+    Q_OBJECT
+public:
+    CLDBox();
+    QString GetInstanceName() const { return m_strInstance; }
+    void SetInstanceName(const QString& name) { m_strInstance = name; }
+    quint8 GetBoxType() const { return m_nBoxType; }
+
+    void CollectInvokes(CLDPOU* pou) override;
+
+private:
+    QString m_strInstance;
+    quint8 m_nBoxType = 1;
+};
+
+// Kind 4: an assignment element. Its pins and modes come with the box stage.
+class CLDBracket : public CLDElement {
+    Q_OBJECT
+public:
+    CLDBracket();
+    quint8 GetMode() const { return m_nMode; }
+    int GetLinkedID() const { return m_nLinkedID; }
+
+private:
+    quint8 m_nMode = 2;
+    int m_nLinkedID = -1;
+};

@@ -1,0 +1,133 @@
+#pragma once
+// Free helpers of the LD elements and POU: colours by role, drawing
+// primitives, rectangle arithmetic, text measuring in the LD font, find
+// matching, recognition, temporaries, cross references and the project
+// flags. They keep no state of their own.
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class CBaseDB;
+class CLDView;
+class CLabelEdit;
+class CElementTextInfo;
+class CIECPOU;
+class CLDElement;
+class CLDPOU;
+class CPOU;
+class QPainter;
+struct tagSearchAndReplace;
+
+// Colours of the options by role: 1 comment background, 2 address
+// background, 3 variable background, 4 comment text, 5 highlight, 8
+// keyword, 9 constant, 10 rejected, 11 forced, 12 power flow, 14
+// undeclared, 15 alias background, 16 alias text, 17 variable text, 18
+// address text; any other role an invalid colour.
+QColor GetLDColor(int role);
+QColor InvertColor(const QColor& c);
+QColor GetOnlineValueColor(int textType, const QString& text, CIECPOU* pou);
+
+// Alignment codes of DrawElementText.
+constexpr qint8 kAlignCentre = -10;
+constexpr qint8 kAlignRight = -11;
+constexpr qint8 kAlignLeft = 0;
+constexpr qint8 kFrameDotted = -10;
+
+void DrawLine(QPainter* p, int x1, int y1, int x2, int y2, qint8 width, const QColor& colour);
+void DrawElementText(QPainter* p, const QString& text, const QRectF& rect, qint8 alignment, const QColor& colour,
+                     CLDPOU* pou, bool italic = false);
+void DrawFrameRect(QPainter* p, const QRectF& rect, qint8 style, const QColor& colour);
+void FillRect(QPainter* p, const QRectF& rect, qint8 width, const QColor& colour);
+void DrawArc(QPainter* p, int startAngle, int spanAngle, const QRectF& rect, qint8 width, const QColor& colour);
+void DrawEllipse(QPainter* p, const QRectF& rect, qint8 width, const QColor& colour);
+
+void QRectF_clear(QRectF& r);
+// Top left to (x, y); width and height truncated to integers.
+void MoveRectTo(int x, int y, QRectF& r);
+QRectF AdjustRect(const QRectF& r, int dx1, int dy1, int dx2, int dy2);
+bool IsPointInRect(int x, int y, double left, double top, double width, double height);
+inline bool IsPointInRect(int x, int y, const QRectF& r)
+{
+    return IsPointInRect(x, y, r.left(), r.top(), r.width(), r.height());
+}
+int PointDistance(int x1, int y1, int x2, int y2);
+
+// Text measuring with CLDView::m_Font at the screen scale.
+int CountTextLines(const QString& text, int width);
+// width -2: one line at its natural width + 4; -1: the same but at least
+// minWidth (narrower: minWidth and one line of "test"); >= 0: wrapped.
+QSize MeasureTextRect(const QString& text, int width, int unit, int minWidth);
+// Cuts the text to at most maxBytes bytes of the local 8-bit code page
+// without splitting a character.
+void TruncateLocal8Bit(QString& text, int maxBytes);
+
+// Find matching: upper-cased unless matchCase; wholeWord needs equality.
+bool MatchFindText(const QString& pattern, const QString& text, bool matchCase, bool wholeWord, int& position);
+bool CompareTextAt(const QString& pattern, const QString& text, bool matchCase, int position, int length);
+bool IsTextMatched(const tagSearchAndReplace* state, const QString& text);
+// Trims a leading run of white space that starts with a blank and a
+// trailing run that ends with one; position moves back by the leading cut.
+void TrimReplacedText(QString& text, int& position);
+
+// A find-all hit: one entry of the find window ("#<network>:<kind name>
+// <ALIAS___|COMMENT__><text>") and one count in the station's hit counter.
+// positionType 1 (an LD element); subKind 0 the element, 1 an input pin,
+// 2 an output pin; pinIndex -1 unless a pin holds the hit.
+void ReportFindResult(const QString& networkNumber, const QString& foundIn, const QString& pattern, int elementID,
+                      qint8 positionType, qint8 subKind, qint8 pinIndex, const QString& pouName, qint8 part,
+                      int position, CLDPOU* pou);
+// A find-next hit: the POU shows the position (FindErrorElementPosition),
+// the station counts it.
+void ShowFoundPosition(CPOU* pou, int elementID, qint8 positionType, qint8 subKind, qint8 pinIndex,
+                       const QString& pouName, qint8 part, int position, int length);
+// Every hit of the pattern in text, from position 0 on, reported with
+// ReportFindResult for the element (sub-kind 0, pin -1). An empty pattern
+// finds nothing.
+void ReportAllHits(CLDElement* element, const QString& text, const QString& pattern, bool matchCase, bool wholeWord,
+                   qint8 part, CLDPOU* pou);
+// One text of an element's find-next sequence.
+struct LDFindText {
+    qint8 part;
+    QString text;
+};
+// Searches the texts from the state's part and position on (a state part
+// of 0 starts at the first text; a part not in the list has nothing left).
+// On a hit: shown (or only counted when silent), the state names the
+// element, the part and the position behind the hit; true.
+bool FindNextInTexts(CLDElement* element, const QList<LDFindText>& texts, tagSearchAndReplace* state, CLDPOU* pou);
+// Replaces the hit that ends at the state's position in text: false when
+// the pattern no longer stands there. The position moves by the length
+// difference; trim removes the blank runs around the result.
+bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim);
+// Opens the scene's in-place editor on the view over a scene rectangle
+// with the text and the range [start, start + length) selected.
+CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
+                                int alignment, bool wrap);
+// What every replacement marks: the scene repainted, the project modified
+// and to be compiled, the POU changed and not compiled.
+void MarkReplaced(CLDPOU* pou);
+
+// Recognises text into info within the POU; false (error = the first
+// recognition message, info reset) when it is not accepted or empty.
+bool RecognizeElementText(const QString& text, CIECPOU* pou, CElementTextInfo* info, QString& error);
+// A variable text without a variable object of its own (array element, member).
+bool IsUnboundVarText(const QString& text, CIECPOU* pou);
+CPOU* FindPOUByName(const QString& name);
+
+// "VP_<POU>_<id>" (upper-cased POU name; "_EN" with the suffix).
+QString MakeTempVarName(const QString& pouName, int elementID, bool enSuffix = false);
+// A temporary of the IEC type for the element, entered into the POU's map.
+bool DeclareIntermediateVar(int typeID, int elementID, bool enSuffix, CIECPOU* pou, const QString& typeText);
+
+// Cross references of a recognised operand (global ones to the project's
+// table, local ones to the POU's list).
+void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* element, int pinIndex, qint8 subKind,
+                           int referType);
+
+void SetProjectChangeFlags(bool recompile, bool modified);
+bool IsPOUOnline(CPOU* pou);
+// The details of a structured variable (arrays, structures, instances).
+void ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text);

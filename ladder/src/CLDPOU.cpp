@@ -1,0 +1,435 @@
+#include <ladder/CLDPOU.h>
+
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
+#include <ladder/LDHelpers.h>
+
+#include <iec/CPOUDetail.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CPOUFactory.h>
+#include <projdata/CStation.h>
+#include <projdata/ProjectStream.h>
+#include <projdata/VpCodes.h>
+
+#include <QDataStream>
+#include <QHash>
+#include <QSet>
+
+VP_REGISTER_POU_CLASS(vp::PouLang::LD, CLDPOU)
+
+bool CLDPOU::m_bShowAddress = false;
+bool CLDPOU::m_bDirToVar = false;
+bool CLDPOU::m_bNetWorkComment = true;
+
+CLDPOU::CLDPOU()
+{
+    m_strComment = QString::fromUtf8(kDefaultComment);
+    m_strEditComment = m_strComment;
+    m_pDetail = new CPOUDetail;
+    InitLDElement();
+}
+
+CLDPOU::~CLDPOU()
+{
+    if (m_pView)
+        m_pView->SetPOU(nullptr);
+    m_pView = nullptr;
+    qDeleteAll(m_elements);
+    m_elements.clear();
+    delete m_pDetail;
+}
+
+// ---------------------------------------------------------------------------
+// The store
+// ---------------------------------------------------------------------------
+
+int CLDPOU::GetNewID() const
+{
+    int id = m_elements.size() + 1;
+    while (m_elements.contains(id))
+        ++id;
+    return id;
+}
+
+void CLDPOU::SetElement(CLDElement* element)
+{
+    if (!element)
+        return;
+    CLDElement*& slot = m_elements[element->GetID()];
+    if (slot && slot != element)
+        delete slot;
+    slot = element;
+}
+
+CLDElement* CLDPOU::SerializeLDElement(int kind)
+{
+    switch (kind) {
+    case LDRoot: return new CLDElement;
+    case LDOr: return new CLDOr;
+    case LDAnd: return new CLDAnd;
+    case LDBox: return new CLDBox;
+    case LDBracket: return new CLDBracket;
+    case LDContact: return new CLDContact;
+    case LDOutput: return new CLDOutput;
+    case LDReturn: return new CLDReturn;
+    case LDJump: return new CLDJump;
+    case LDAssign: return new CLDAssign;
+    case LDNetwork: return new CLDNetwork;
+    case LDBranches: return new CLDBranches;
+    default: return nullptr;
+    }
+}
+
+CLDElement* CLDPOU::CreateElement(int kind)
+{
+    CLDElement* e = SerializeLDElement(kind);
+    if (!e)
+        return nullptr;
+    if (kind == LDNetwork)
+        e->SetParentID(1);
+    e->SetID(GetNewID());
+    e->SetOwner(this);
+    m_elements.insert(e->GetID(), e);
+    // A box joins the scene once its pins exist (its creator adds it).
+    if (kind != LDBox)
+        AddEleItemToScene(e, false);
+    return e;
+}
+
+CLDElement* CLDPOU::Factory(const CLDElement* element)
+{
+    if (!element)
+        return nullptr;
+    CLDElement* clone = SerializeLDElement(element->GetKind());
+    if (clone)
+        clone->CopyFrom(element);
+    return clone;
+}
+
+void CLDPOU::DelElementClear(int id)
+{
+    if (id <= 0)
+        return;
+    CLDElement* e = GetElement(id);
+    if (!e)
+        return;
+    e->ReleaseSubObjects(this);
+    // The element leaves the store before its children are freed, so a
+    // child list that named it again could not reach it twice.
+    m_elements.remove(id);
+    const QVector<int> children = e->Children();
+    for (int child : children)
+        DelElementClear(child);
+    if (m_pCurrent == e)
+        m_pCurrent = nullptr;
+    if (m_pRangeEnd == e)
+        m_pRangeEnd = nullptr;
+    m_directElements.remove(id);
+    m_jumps.removeAll(e);
+    delete e;
+}
+
+void CLDPOU::RemoveElement(CLDElement* element, bool withChildren)
+{
+    if (!element)
+        return;
+    element->SetDetached(true);
+    RemoveEleItemFromScene(element, withChildren);
+}
+
+void CLDPOU::CalcRelation()
+{
+    for (CLDElement* e : qAsConst(m_elements))
+        e->SetDetached(true);
+    if (CLDElement* root = Root()) {
+        root->SetDetached(false);
+        root->UpdateRelation(this);
+    }
+}
+
+bool CLDPOU::GetNextID(int id, int& out) const
+{
+    const CLDElement* e = GetElement(id);
+    while (e) {
+        const CLDElement* parent = GetElement(e->GetParentID());
+        if (!parent)
+            return false;
+        const int next = parent->GetChildID(e->GetIndex() + 1);
+        if (next > 0) {
+            out = next;
+            return true;
+        }
+        e = parent;
+    }
+    return false;
+}
+
+CLDPOU& CLDPOU::operator=(const CLDPOU& other)
+{
+    if (this == &other)
+        return *this;
+    if (GetElement(1))
+        DelElementClear(1);
+    for (CLDElement* e : other.m_elements)
+        if (!e->IsDetached())
+            SetElement(Factory(e));
+    return *this;
+}
+
+void CLDPOU::InitLDElement()
+{
+    qDeleteAll(m_elements);
+    m_elements.clear();
+    CLDElement* root = new CLDElement;
+    root->SetID(GetNewID());
+    root->SetParentID(0);
+    root->SetDepth(1);
+    root->SetOwner(this);
+    m_elements.insert(root->GetID(), root);
+    CLDElement* network = new CLDNetwork;
+    network->SetID(GetNewID());
+    network->SetOwner(this);
+    root->AddChild(network->GetID(), false);
+    m_elements.insert(network->GetID(), network);
+    CLDElement* assign = new CLDAssign;
+    assign->SetID(GetNewID());
+    assign->SetOwner(this);
+    network->AddChild(assign->GetID(), false);
+    m_elements.insert(assign->GetID(), assign);
+    ClearChosenData(false);
+    CalcRelation();
+}
+
+void CLDPOU::ClearChosenData(bool)
+{
+    m_selection.clear();
+    m_pCurrent = nullptr;
+    m_pRangeEnd = nullptr;
+    m_nChosenPart = 0;
+    m_nChosenPin = 0xFF;
+    m_nSelectionNetwork = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Scene and view
+// ---------------------------------------------------------------------------
+
+void CLDPOU::SetView(CLDView* view)
+{
+    m_pView = view;
+}
+
+CLDScene* CLDPOU::GetLDScene() const
+{
+    return m_pView ? m_pView->getScene() : nullptr;
+}
+
+void CLDPOU::AddEleItemToScene(CLDElement* element, bool recursive)
+{
+    CLDScene* scene = GetLDScene();
+    if (!element || !scene)
+        return;
+    if (recursive)
+        for (int id : element->Children())
+            if (CLDElement* c = GetElement(id))
+                AddEleItemToScene(c, true);
+    if (element->GetKind() == LDAssign)
+        element->setVisible(true);
+    if (element->scene() != scene)
+        scene->addItem(element);
+    element->SetOwner(this);
+}
+
+void CLDPOU::RemoveEleItemFromScene(CLDElement* element, bool recursive)
+{
+    CLDScene* scene = GetLDScene();
+    if (!element || !scene)
+        return;
+    if (recursive)
+        for (int id : element->Children())
+            if (CLDElement* c = GetElement(id))
+                RemoveEleItemFromScene(c, true);
+    if (element->scene() == scene)
+        scene->removeItem(element);
+}
+
+// ---------------------------------------------------------------------------
+// Networks
+// ---------------------------------------------------------------------------
+
+bool CLDPOU::HasNoNetWork() const
+{
+    const CLDElement* root = Root();
+    return root && root->ChildCount() == 0;
+}
+
+bool CLDPOU::GetLastNonEmptyNetworkID(int& id) const
+{
+    const CLDElement* root = Root();
+    if (!root)
+        return false;
+    id = root->GetChildID(0);
+    for (int i = root->ChildCount() - 1; i >= 0; --i) {
+        const auto* network = qobject_cast<const CLDNetwork*>(GetElement(root->GetChildID(i)));
+        if (network && !network->IsEmpty(const_cast<CLDPOU*>(this))) {
+            id = network->GetID();
+            return true;
+        }
+    }
+    return false;
+}
+
+QString CLDPOU::GetNetWorkNumber(int id)
+{
+    CalcRelation();
+    const CLDElement* e = GetElement(id);
+    return e ? QStringLiteral("000%1").arg(e->GetIndex() + 1).right(4) : QString();
+}
+
+int CLDPOU::GetOutputNumber(int id) const
+{
+    const CLDElement* e = GetElement(id);
+    if (!e)
+        return 0;
+    int n = 0;
+    for (int child : e->Children()) {
+        const CLDElement* c = GetElement(child);
+        if (!c)
+            continue;
+        const int k = c->GetKind();
+        n += (k == LDOutput || k == LDReturn || k == LDJump) ? 1 : GetOutputNumber(child);
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// The body stream
+// ---------------------------------------------------------------------------
+
+void CLDPOU::save(QDataStream& s) const
+{
+    CIECPOU::save(s);
+    QList<const CLDElement*> attached;
+    for (const CLDElement* e : m_elements)
+        if (!e->IsDetached())
+            attached << e;
+    s << qint32(attached.size());
+    for (const CLDElement* e : attached)
+        e->save(s);
+    s << m_strComment << m_strPaper;
+}
+
+namespace {
+
+// Every record is at least a kind, an ID, three empty strings and a count.
+constexpr int kMinRecordBytes = 4 + 4 + 3 * 4 + 4;
+
+}  // namespace
+
+bool CLDPOU::readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment, QString& paper, QString& why)
+{
+    qint32 n = 0;
+    if (!vp::readCount(s, n, kMinRecordBytes)) {
+        why = QStringLiteral("bad element count");
+        return false;
+    }
+    QHash<int, CLDElement*> byId;
+    for (qint32 i = 0; i < n; ++i) {
+        qint32 kind = -1;
+        s >> kind;
+        CLDElement* e = s.status() == QDataStream::Ok ? SerializeLDElement(kind) : nullptr;
+        if (!e) {
+            why = s.status() == QDataStream::Ok ? QStringLiteral("record %1: unknown kind %2").arg(i).arg(kind)
+                                                : QStringLiteral("stream ends in record %1").arg(i);
+            return false;
+        }
+        read << e;
+        e->load(s);
+        e->SetKind(kind);
+        if (s.status() != QDataStream::Ok) {
+            why = QStringLiteral("record %1 (kind %2) is cut short or damaged").arg(i).arg(kind);
+            return false;
+        }
+        if (e->GetID() <= 0) {
+            why = QStringLiteral("record %1: ID %2").arg(i).arg(e->GetID());
+            return false;
+        }
+        if (byId.contains(e->GetID())) {
+            why = QStringLiteral("ID %1 twice").arg(e->GetID());
+            return false;
+        }
+        byId.insert(e->GetID(), e);
+    }
+    s >> comment >> paper;
+    if (s.status() != QDataStream::Ok) {
+        why = QStringLiteral("stream ends before the comment and paper type");
+        return false;
+    }
+    CLDElement* root = byId.value(1);
+    if (!root || root->GetKind() != LDRoot) {
+        why = QStringLiteral("no root");
+        return false;
+    }
+    // Every child must exist and have one parent, and no chain of parents
+    // may close a circle: the tree is walked recursively everywhere.
+    QHash<int, int> parentOf;
+    for (CLDElement* e : qAsConst(read))
+        for (int child : e->Children()) {
+            if (!byId.contains(child)) {
+                why = QStringLiteral("element %1 names child %2, which no record carries").arg(e->GetID()).arg(child);
+                return false;
+            }
+            if (child == 1 || parentOf.contains(child)) {
+                why = QStringLiteral("element %1 has two parents").arg(child);
+                return false;
+            }
+            parentOf.insert(child, e->GetID());
+        }
+    for (CLDElement* e : qAsConst(read)) {
+        int steps = 0;
+        for (int id = e->GetID(); parentOf.contains(id); id = parentOf.value(id))
+            if (++steps > read.size()) {
+                why = QStringLiteral("element %1 lies in a cycle").arg(e->GetID());
+                return false;
+            }
+    }
+    return true;
+}
+
+bool CLDPOU::load(QDataStream& s)
+{
+    m_loadError.clear();
+    if (!CIECPOU::load(s)) {
+        m_loadError = QStringLiteral("POU record");
+        return false;
+    }
+    QList<CLDElement*> read;
+    QString comment, paper;
+    if (!readBody(s, read, comment, paper, m_loadError)) {
+        // The body is refused as a whole; the store keeps what it had.
+        qDeleteAll(read);
+        s.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    if (GetElement(1))
+        DelElementClear(1);
+    qDeleteAll(m_elements);
+    m_elements.clear();
+    m_directElements.clear();
+    m_jumps.clear();
+    ClearChosenData(false);
+    for (CLDElement* e : qAsConst(read)) {
+        e->SetOwner(this);
+        m_elements.insert(e->GetID(), e);
+    }
+    m_strComment = comment;
+    m_strPaper = paper;
+    SetXMLPaperSize(paper);
+    CalcRelation();
+    if (GetLDScene())
+        AddEleItemToScene(Root(), true);
+    return true;
+}

@@ -1,0 +1,75 @@
+#include <ladder/CLDView.h>
+
+#include <ladder/CLDPOU.h>
+#include <ladder/CLDScene.h>
+#include <ladder/LDElement.h>
+
+#include <QScrollBar>
+
+QFont CLDView::m_Font = QFont(QStringLiteral("Arial"), 10);
+
+CLDView::CLDView(CLDPOU* pou, QWidget* parent) : QGraphicsView(parent)
+{
+    m_pScene = new CLDScene(pou, this);
+    setScene(m_pScene);
+    setBackgroundBrush(Qt::white);
+    // The scene's origin stays at the viewport's top left (shifted only by
+    // the scroll bars): the in-place editors are placed by that mapping.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetPOU(pou);
+}
+
+CLDView::~CLDView()
+{
+    if (m_pPOU && m_pPOU->GetView() == this)
+        m_pPOU->SetView(nullptr);
+}
+
+void CLDView::SetPOU(CLDPOU* pou)
+{
+    if (m_pPOU == pou)
+        return;
+    if (m_pPOU && m_pPOU->GetView() == this) {
+        for (CLDElement* e : m_pPOU->Elements())
+            if (e->scene() == m_pScene)
+                m_pScene->removeItem(e);
+        m_pPOU->SetView(nullptr);
+    }
+    m_pPOU = pou;
+    if (!pou)
+        return;
+    pou->SetView(this);
+    // The header item: registered in the store, never attached, never saved.
+    auto* header = new CLDPOUCommentItem;
+    header->SetID(pou->GetNewID());
+    header->SetOwner(pou);
+    pou->SetElement(header);
+    m_pScene->addItem(header);
+    pou->AddEleItemToScene(pou->Root(), true);
+    OnUpdateViewZoom();
+    pou->SetPagesize(pou->GetPaperType());
+}
+
+void CLDView::OnUpdateViewZoom()
+{
+    if (!m_pPOU)
+        return;
+    m_pPOU->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
+    m_pScene->Shape();
+    m_pScene->update();
+}
+
+void CLDView::BreakPageLimit()
+{
+    if (!m_pPOU || !m_pPOU->Root())
+        return;
+    const QRectF r = m_pPOU->Root()->GetRect();
+    QRectF scene = sceneRect();
+    if (r.right() + 5 > scene.right() || r.bottom() + 5 > scene.bottom())
+        setSceneRect(0, 0, qMax(scene.width(), r.right() + 5), qMax(scene.height(), r.bottom() + 5));
+}
+
+QPoint CLDView::ScrollPosition() const
+{
+    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}

@@ -1,0 +1,196 @@
+// Checks with their positioned records, and the code trees of rungs as
+// the code generator's dump text.
+
+#include "LDTestSupport.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <testsupport/FakeContainers.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rungs : ::testing::Test {
+    std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+    CLDPOU* pou = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        vp::xcg::Arena::reset();
+        vp::NewXcgSymbolGeneration();
+        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        ASSERT_NE(pou, nullptr);
+    }
+    void TearDown() override
+    {
+        for (CPOU* p : project->station()->POUs().InOrder())
+            p->ClearXcgSymbolMaps();
+        vp::xcg::Arena::reset();
+    }
+    void body(const QStringList& lines)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildBody(pou, lines, &error)) << error.toStdString();
+    }
+    QStringList records()
+    {
+        QStringList out;
+        for (const CError* e : pou->GetErrorList())
+            out << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        return out;
+    }
+    // The statements between PouBegin and PouEnd of a clean compile.
+    QString compiled()
+    {
+        EXPECT_TRUE(pou->CheckPOUErrors()) << records().join('\n').toStdString();
+        EXPECT_TRUE(pou->CompilePOU()) << records().join('\n').toStdString() << XcgLastError().toStdString();
+        QStringList lines = vp::xcg::LastEntrance().dump.split('\n');
+        if (lines.size() >= 2) {
+            lines.removeFirst();
+            lines.removeLast();
+        }
+        return lines.join('\n');
+    }
+};
+
+TEST_F(Rungs, ChecksReportPositionedRecords)
+{
+    struct Row {
+        QStringList body;
+        QString record;
+    };
+    const QList<Row> rows = {
+        {{"N => Y"}, "2502 0001节 类型错误：只有'BIT'和'BOOL'类型数据可以作为输入"},
+        {{"??? => Y"}, "2501 0001节 标识符错误："},
+        {{"A => Y", "B => JMP:nowhere", "C => JMP:nowhere2"}, "2504 0003节 语义错误：跳转位置不存在"},
+    };
+    for (const Row& row : rows) {
+        project.reset();
+        project = ldtest::buildProject();
+        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        body(row.body);
+        EXPECT_FALSE(pou->CheckPOUErrors()) << row.body.join(" / ").toStdString();
+        const QStringList got = records();
+        bool found = false;
+        for (const QString& r : got)
+            found = found || r.startsWith(row.record);
+        EXPECT_TRUE(found) << row.record.toStdString() << "\n" << got.join('\n').toStdString();
+    }
+}
+
+TEST_F(Rungs, CoilsOnReadOnlyDataAndImmediateCoilsWithoutChannel)
+{
+    project->pou(QStringLiteral("PROGRAM Consts VAR A : BOOL; Y : BOOL; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    pou = ldtest::ldPou(*project, QStringLiteral("Consts"));
+    ASSERT_NE(pou, nullptr);
+    body({"A => RK"});
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(records(), (QStringList{QStringLiteral("2509 0001节 ") + CError::GetErrorTypeStringByIndex(2509) +
+                                      QStringLiteral("只读数据'RK'不能被赋值")}));
+
+    // An immediate coil needs an output channel of the CPU: none without a
+    // hardware container, none outside its table.
+    struct Row {
+        QString rung;
+        bool withHardware;
+        bool clean;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("A => I:%QX0.3"), false, false},
+        {QStringLiteral("A => I:%QX0.3"), true, true},
+        {QStringLiteral("A => I:%QX0.4"), true, false},
+        {QStringLiteral("A => I:Y"), true, false},
+        {QStringLiteral("A => %QX0.4"), false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rung.toStdString());
+        pou = ldtest::renewProject(project);
+        vp::test::FakeDpContainer hardware;
+        hardware.qChannels.insert(QStringLiteral("%qx0.3"), 3);
+        project->station()->SetBaseDpContainer(row.withHardware ? &hardware : nullptr);
+        body({row.rung});
+        EXPECT_EQ(pou->CheckPOUErrors(), row.clean);
+        if (row.clean) {
+            EXPECT_TRUE(records().isEmpty()) << records().join('\n').toStdString();
+        } else {
+            EXPECT_EQ(records(), (QStringList{QStringLiteral("2502 不存在此通道")}));
+        }
+        if (row.clean && row.withHardware) {
+            CLDOutput* coil = nullptr;
+            for (CLDElement* e : pou->Elements())
+                if (!coil)
+                    coil = qobject_cast<CLDOutput*>(e);
+            ASSERT_NE(coil, nullptr);
+            EXPECT_EQ(coil->GetChannel(), 3);
+        }
+        project->station()->SetBaseDpContainer(nullptr);
+    }
+}
+
+TEST_F(Rungs, DuplicateLabelsAndCaseOfJumps)
+{
+    body({"START: A => Y", "Start: B => Z", "C => JMP:start"});
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    const QStringList got = records();
+    ASSERT_EQ(got.size(), 1) << got.join('\n').toStdString();
+    EXPECT_EQ(got.first(), QStringLiteral("2514 0002节 语义错误：标号'Start'重复定义"));
+}
+
+TEST_F(Rungs, RungsCompileToTheirTrees)
+{
+    struct Row {
+        QStringList body;
+        const char* dump;
+    };
+    const QList<Row> rows = {
+        {{"A B => Y"}, "Assign/8(GlobalAddr/7 @MAIN.Y LogicAnd/8(SymbolValue/8 @MAIN.A SymbolValue/8 @MAIN.B))"},
+        {{"(A | B) => Y"}, "Assign/8(GlobalAddr/7 @MAIN.Y LogicOr/8(SymbolValue/8 @MAIN.A SymbolValue/8 @MAIN.B))"},
+        {{"/A => Y"}, "Assign/8(GlobalAddr/7 @MAIN.Y LogicNot/8(SymbolValue/8 @MAIN.A))"},
+        {{"A => S:Y"}, "If/0(SymbolValue/8 @MAIN.A)\n  Assign/8(GlobalAddr/7 @MAIN.Y Const/8 1)"},
+        {{"A => R:Y"}, "If/0(SymbolValue/8 @MAIN.A)\n  Assign/8(GlobalAddr/7 @MAIN.Y Const/8 0)"},
+        // Each output has its statement on its own copy of the power.
+        {{"A => Y, Z"},
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.A)\nAssign/8(GlobalAddr/7 @MAIN.Z SymbolValue/8 @MAIN.A)"},
+        {{"A => JMP:end", "B => Y", "END: C => Z"},
+         "If/0(SymbolValue/8 @MAIN.A)\n  Jump/0 L1\nAssign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.B)\n"
+         "Empty/0 L1\nAssign/8(GlobalAddr/7 @MAIN.Z SymbolValue/8 @MAIN.C)"},
+        {{"A => RET"}, "If/0(SymbolValue/8 @MAIN.A)\n  Return/0"},
+    };
+    for (const Row& row : rows) {
+        project.reset();
+        vp::xcg::Arena::reset();
+        project = ldtest::buildProject();
+        vp::NewXcgSymbolGeneration();
+        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        body(row.body);
+        EXPECT_EQ(compiled(), QString::fromUtf8(row.dump)) << row.body.join(" / ").toStdString();
+    }
+}
+
+TEST_F(Rungs, ABranchPointStoresThePowerOnce)
+{
+    body({"A => [B => Y ; C => Z]"});
+    const QString dump = compiled();
+    EXPECT_TRUE(dump.startsWith(QStringLiteral("Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_"))) << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("@MAIN.A")), 1) << dump.toStdString();
+}
+
+TEST_F(Rungs, AnUnchangedSecondCompileBuildsNothing)
+{
+    body({"A => Y"});
+    compiled();
+    // The project compile marks a cleanly compiled POU unchanged for the target.
+    pou->SetX86ObjChanged(false);
+    pou->SetPPCObjChanged(false);
+    const int sequence = vp::xcg::LastEntrance().sequence;
+    EXPECT_TRUE(pou->CompilePOU());
+    EXPECT_EQ(vp::xcg::LastEntrance().sequence, sequence);
+    EXPECT_EQ(pou->GeneratePOUXCGTree(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "LDTestSupport.h"
+
+#include <projdata/CPOU.h>
+#include <projdata/ProjectStream.h>
+
+#include <QBuffer>
+#include <QDataStream>
+
+namespace ldtest {
+
+namespace {
+
+struct Parser {
+    CLDPOU* pou;
+    QString s;
+    int i = 0;
+    QString error;
+
+    void blanks()
+    {
+        while (i < s.size() && s.at(i) == QLatin1Char(' '))
+            ++i;
+    }
+    bool peek(const char* t)
+    {
+        blanks();
+        return s.mid(i).startsWith(QLatin1String(t));
+    }
+    bool take(const char* t)
+    {
+        if (!peek(t))
+            return false;
+        i += int(qstrlen(t));
+        return true;
+    }
+    QString name()
+    {
+        blanks();
+        const int start = i;
+        int depth = 0;
+        while (i < s.size()) {
+            const QChar c = s.at(i);
+            if (c == QLatin1Char('['))
+                ++depth;
+            else if (c == QLatin1Char(']') && depth > 0)
+                --depth;
+            else if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') ||
+                       c == QLatin1Char('%') || c == QLatin1Char('?') || c == QLatin1Char('#')))
+                break;
+            ++i;
+        }
+        return s.mid(start, i - start);
+    }
+    CLDElement* make(int kind) { return pou->CreateElement(kind); }
+
+    // A series of terms; one term stands alone.
+    CLDElement* seq()
+    {
+        QList<CLDElement*> terms;
+        while (true) {
+            blanks();
+            if (i >= s.size() || peek("=>") || peek("|") || peek(")"))
+                break;
+            CLDElement* t = term();
+            if (!t)
+                return nullptr;
+            terms << t;
+        }
+        if (terms.isEmpty())
+            return nullptr;
+        if (terms.size() == 1)
+            return terms.first();
+        CLDElement* series = make(LDAnd);
+        for (CLDElement* t : terms)
+            series->AddChild(t->GetID(), false);
+        return series;
+    }
+    CLDElement* term()
+    {
+        if (take("(")) {
+            CLDElement* parallel = make(LDOr);
+            do {
+                CLDElement* branch = seq();
+                if (!branch) {
+                    error = QStringLiteral("empty branch at %1").arg(i);
+                    return nullptr;
+                }
+                parallel->AddChild(branch->GetID(), false);
+            } while (take("|"));
+            if (!take(")")) {
+                error = QStringLiteral("missing ) at %1").arg(i);
+                return nullptr;
+            }
+            return parallel;
+        }
+        const bool negated = take("/");
+        const QString n = name();
+        if (n.isEmpty()) {
+            error = QStringLiteral("no operand at %1").arg(i);
+            return nullptr;
+        }
+        auto* contact = static_cast<CLDContact*>(make(LDContact));
+        contact->SetText(n);
+        contact->SetNegated(negated);
+        return contact;
+    }
+    bool outputs(CLDElement* assign)
+    {
+        do {
+            if (take("[")) {
+                CLDElement* branches = make(LDBranches);
+                do {
+                    CLDElement* row = make(LDAssign);
+                    if (!rung(row))
+                        return false;
+                    branches->AddChild(row->GetID(), false);
+                } while (take(";"));
+                if (!take("]")) {
+                    error = QStringLiteral("missing ] at %1").arg(i);
+                    return false;
+                }
+                assign->AddChild(branches->GetID(), false);
+                continue;
+            }
+            const bool negated = take("/");
+            if (take("RET")) {
+                auto* r = static_cast<CLDReturn*>(make(LDReturn));
+                r->SetNegated(negated);
+                assign->AddChild(r->GetID(), false);
+                continue;
+            }
+            if (take("JMP:")) {
+                auto* j = static_cast<CLDJump*>(make(LDJump));
+                j->SetNegated(negated);
+                j->SetText(name());
+                assign->AddChild(j->GetID(), false);
+                continue;
+            }
+            quint8 kind = 0;
+            bool immediate = false;
+            if (take("S:"))
+                kind = 1;
+            else if (take("R:"))
+                kind = 2;
+            else if (take("I:"))
+                immediate = true;
+            auto* coil = static_cast<CLDOutput*>(make(LDOutput));
+            coil->SetNegated(negated);
+            coil->SetCoilKind(kind);
+            coil->SetImmediate(immediate);
+            coil->SetText(name());
+            assign->AddChild(coil->GetID(), false);
+        } while (take(","));
+        return true;
+    }
+    bool rung(CLDElement* assign)
+    {
+        if (!peek("=>")) {
+            CLDElement* input = seq();
+            if (!input) {
+                if (error.isEmpty())
+                    error = QStringLiteral("no input at %1").arg(i);
+                return false;
+            }
+            assign->AddChild(input->GetID(), false);
+        }
+        if (!take("=>")) {
+            error = QStringLiteral("missing => at %1").arg(i);
+            return false;
+        }
+        return outputs(assign);
+    }
+};
+
+void describeElement(CLDPOU* pou, const CLDElement* e, QString& out)
+{
+    switch (e->GetKind()) {
+    case LDContact:
+        out += (static_cast<const CLDContact*>(e)->IsNegated() ? QStringLiteral("/") : QString()) + e->GetText();
+        return;
+    case LDOutput: {
+        auto* c = static_cast<const CLDOutput*>(e);
+        out += QStringLiteral("coil(%1%2%3%4)")
+                   .arg(c->IsNegated() ? QStringLiteral("/") : QString())
+                   .arg(c->GetCoilKind() == 1 ? QStringLiteral("S:") : c->GetCoilKind() == 2 ? QStringLiteral("R:") : QString())
+                   .arg(c->IsImmediate() ? QStringLiteral("I:") : QString())
+                   .arg(c->GetText());
+        return;
+    }
+    case LDJump:
+        out += QStringLiteral("jmp(%1%2)").arg(static_cast<const CLDJump*>(e)->IsNegated() ? "/" : "").arg(e->GetText());
+        return;
+    case LDReturn:
+        out += QStringLiteral("ret(%1)").arg(static_cast<const CLDReturn*>(e)->IsNegated() ? "/" : "");
+        return;
+    default: break;
+    }
+    static const char* names[] = {"root", "or", "and", "box", "bracket", "", "", "", "", "assign", "net", "branches"};
+    out += QLatin1String(names[e->GetKind()]);
+    if (auto* n = qobject_cast<const CLDNetwork*>(e))
+        out += QStringLiteral("<%1|%2>").arg(n->GetLabel(), n->GetComment());
+    out += QLatin1Char('{');
+    bool first = true;
+    for (int id : e->Children()) {
+        if (!first)
+            out += QLatin1Char(' ');
+        first = false;
+        if (const CLDElement* c = pou->GetElement(id))
+            describeElement(pou, c, out);
+        else
+            out += QStringLiteral("?%1").arg(id);
+    }
+    out += QLatin1Char('}');
+}
+
+}  // namespace
+
+bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error)
+{
+    CLDElement* root = pou->Root();
+    bool first = true;
+    for (const QString& line : lines) {
+        Parser p{pou, line, 0, QString()};
+        CLDNetwork* network = nullptr;
+        CLDElement* assign = nullptr;
+        if (first && root->ChildCount() == 1) {
+            network = qobject_cast<CLDNetwork*>(pou->GetElement(root->GetChildID(0)));
+            assign = network ? pou->GetElement(network->GetChildID(0)) : nullptr;
+            if (assign && assign->ChildCount() > 0)
+                network = nullptr;
+        }
+        first = false;
+        if (!network) {
+            network = static_cast<CLDNetwork*>(pou->CreateElement(LDNetwork));
+            root->AddChild(network->GetID(), false);
+            assign = pou->CreateElement(LDAssign);
+            network->AddChild(assign->GetID(), false);
+        }
+        const int colon = line.indexOf(QLatin1Char(':'));
+        const int arrow = line.indexOf(QLatin1String("=>"));
+        if (colon > 0 && (arrow < 0 || colon < arrow) && !line.left(colon).contains(QLatin1Char(' ')) &&
+            !line.left(colon).contains(QLatin1Char('/'))) {
+            network->SetLabel(line.left(colon));
+            p.i = colon + 1;
+        }
+        if (!p.rung(assign) || (p.blanks(), p.i < p.s.size())) {
+            if (error)
+                *error = line + QStringLiteral(": ") + (p.error.isEmpty() ? QStringLiteral("trailing text") : p.error);
+            return false;
+        }
+    }
+    pou->CalcRelation();
+    return true;
+}
+
+QString describe(CLDPOU* pou)
+{
+    QString out;
+    if (const CLDElement* root = pou->Root())
+        describeElement(pou, root, out);
+    return out;
+}
+
+std::unique_ptr<vp::test::ProjectBuilder> buildProject()
+{
+    auto b = std::make_unique<vp::test::ProjectBuilder>();
+    b->group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL gA : BOOL; gN : INT; END_VAR"))
+        .pou(QStringLiteral("PROGRAM Main VAR A : BOOL; B : BOOL; C : BOOL; D : BOOL; E : BOOL; Y : BOOL; Z : BOOL; "
+                            "L : BOOL; N : INT; BT : BIT; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT IN1 : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
+                            "VAR RO : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION Fn : BOOL VAR_INPUT X1 : BOOL; END_VAR"), QString(), vp::PouLang::LD);
+    return b;
+}
+
+CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name)
+{
+    return qobject_cast<CLDPOU*>(project.pouNamed(name));
+}
+
+CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project)
+{
+    project.reset();
+    project = buildProject();
+    return ldPou(*project, QStringLiteral("Main"));
+}
+
+QByteArray saveBytes(const CLDPOU* pou)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
+    vp::prepareStream(s);
+    pou->save(s);
+    return bytes;
+}
+
+}  // namespace ldtest

@@ -1,0 +1,38 @@
+#pragma once
+// Builds LD bodies from compact text and the project the tests compile in.
+//
+// One line per network:   [LABEL:] [input] => output {, output}
+//   input   a series of terms separated by blanks; a term is a contact
+//           NAME or /NAME (negated), or a parallel node (seq | seq ...)
+//   output  NAME, /NAME, S:NAME, R:NAME, I:NAME (immediate), JMP:LABEL,
+//           /JMP:LABEL, RET, /RET, or a branch point [row ; row ...]
+//           whose rows are again  [input] => outputs
+
+#include <ladder/CLDPOU.h>
+#include <ladder/LDElements.h>
+
+#include <testsupport/ProjectBuilder.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ldtest {
+
+// Appends networks to the POU (the first line fills the POU's first,
+// empty network). False with a message when the text does not parse.
+bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
+// The body as text again (networks, labels, the rung structure): what a
+// round trip must keep.
+QString describe(CLDPOU* pou);
+// A project "Demo" with the LD POUs the tests use (see the .cpp).
+std::unique_ptr<vp::test::ProjectBuilder> buildProject();
+CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
+// Frees the project first (the station is process-wide, one project at a
+// time), builds a new one and gives its program "Main".
+CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
+// The POU's body stream (after the POU record).
+QByteArray saveBytes(const CLDPOU* pou);
+
+}  // namespace ldtest

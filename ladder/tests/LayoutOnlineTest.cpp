@@ -1,0 +1,356 @@
+// Layout in layout units u, the page of a paper type, the cell counts, the
+// online power flow and the drawing of a body offline and online.
+//
+// The screen scale and the printer resolution are pinned, so sizes are
+// stated in u of the pinned font.
+
+#include "LDTestSupport.h"
+
+#include <ladder/CLDView.h>
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <testsupport/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+namespace {
+
+QList<CLDElement*> ofKind(const CLDPOU* pou, int kind)
+{
+    QList<CLDElement*> found;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == kind && !e->IsDetached())
+            found << e;
+    return found;
+}
+
+int networkID(const CLDPOU* pou, int index)
+{
+    return pou->Root()->GetChildID(index);
+}
+
+struct Layout : ::testing::Test {
+    QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    QByteArray savedDpi = qgetenv("VP_PRINTER_DPI");
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CLDPOU* pou = nullptr;
+    int u = 0;
+
+    void SetUp() override
+    {
+        qputenv("VP_SCREEN_SCALE", "1");
+        qputenv("VP_PRINTER_DPI", "600");
+        CGlobalFunc::ReleasePrinterInstance();
+        pou = ldtest::renewProject(project);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        ASSERT_NE(pou, nullptr);
+        u = pou->LDLayoutUnit();
+        ASSERT_GE(u, 2);
+        ASSERT_EQ(u % 2, 0);
+    }
+    void TearDown() override
+    {
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        project.reset();
+        CGlobalFunc::ReleasePrinterInstance();
+        restore("VP_SCREEN_SCALE", savedScale);
+        restore("VP_PRINTER_DPI", savedDpi);
+    }
+    static void restore(const char* name, const QByteArray& value)
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    void body(const QStringList& lines)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildBody(pou, lines, &error)) << error.toStdString();
+    }
+    void layout()
+    {
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    }
+};
+
+TEST_F(Layout, AnEmptyNetworkHoldsTheThirtyUnitAssignNode)
+{
+    layout();
+    const CLDElement* network = pou->GetElement(2);
+    const CLDElement* assign = pou->GetElement(3);
+    ASSERT_NE(network, nullptr);
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->GetRect().width(), 30 * u);
+    EXPECT_EQ(assign->GetRect().height(), 5 * u);
+    EXPECT_EQ(assign->GetAbove(), 3 * u);
+    // No label, no comment: the rung starts 6 below the network's top.
+    EXPECT_EQ(assign->GetRect().top(), network->GetRect().top() + 6);
+    EXPECT_EQ(network->GetRect().height(), 5 * u + u / 3 + 8);
+}
+
+TEST_F(Layout, ContactsSeriesAndParallelNodes)
+{
+    body({"A B => Y", "(A | B) => Z"});
+    layout();
+    const QList<CLDElement*> contacts = ofKind(pou, LDContact);
+    ASSERT_EQ(contacts.size(), 4);
+    for (const CLDElement* c : contacts)
+        EXPECT_GE(c->GetRect().width(), 5 * u);
+
+    // The series node: the widths add up, the power lines coincide.
+    const QList<CLDElement*> series = ofKind(pou, LDAnd);
+    ASSERT_FALSE(series.isEmpty());
+    const CLDElement* and0 = series.first();
+    ASSERT_EQ(and0->ChildCount(), 2);
+    const CLDElement* a = pou->GetElement(and0->GetChildID(0));
+    const CLDElement* b = pou->GetElement(and0->GetChildID(1));
+    EXPECT_EQ(and0->GetRect().width(), a->GetRect().width() + b->GetRect().width());
+    EXPECT_EQ(and0->GetRect().height(), and0->GetAbove() + and0->GetBelow());
+    EXPECT_EQ(a->PowerLine(), and0->PowerLine());
+    EXPECT_EQ(b->PowerLine(), and0->PowerLine());
+    EXPECT_EQ(b->GetRect().left(), a->GetRect().right());
+
+    // The parallel node of two equal branches: as wide as one, twice as high.
+    const QList<CLDElement*> parallel = ofKind(pou, LDOr);
+    ASSERT_EQ(parallel.size(), 1);
+    const CLDElement* orNode = parallel.first();
+    ASSERT_EQ(orNode->ChildCount(), 2);
+    const CLDElement* first = pou->GetElement(orNode->GetChildID(0));
+    const CLDElement* second = pou->GetElement(orNode->GetChildID(1));
+    const int w = int(first->GetRect().width());
+    const int above = first->GetAbove();
+    const int below = first->GetBelow();
+    ASSERT_EQ(int(second->GetRect().width()), w);
+    EXPECT_EQ(orNode->GetRect().width(), w);
+    EXPECT_EQ(orNode->GetRect().height(), 2 * (above + below));
+    EXPECT_EQ(orNode->GetAbove(), above);
+    EXPECT_EQ(orNode->GetBelow(), below + above + below);
+    EXPECT_EQ(first->GetRect().left(), orNode->GetRect().left());
+    EXPECT_EQ(second->GetRect().left(), orNode->GetRect().left());
+    EXPECT_EQ(second->GetRect().top(), orNode->GetRect().top() + above + below);
+}
+
+TEST_F(Layout, TheRootStacksItsNetworksEightApart)
+{
+    body({"A => Y", "START: (A | B | C) => Z", "D => JMP:start"});
+    layout();
+    const CLDElement* root = pou->Root();
+    ASSERT_EQ(root->ChildCount(), 3);
+    int expected = 8;
+    for (int id : root->Children())
+        expected += int(pou->GetElement(id)->GetRect().height()) + 8;
+    EXPECT_EQ(root->GetRect().height(), expected);
+    // A label makes its network taller than an unlabelled one of the same rung.
+    EXPECT_GT(pou->GetElement(networkID(pou, 1))->GetRect().height(),
+              pou->GetElement(networkID(pou, 0))->GetRect().height());
+}
+
+TEST_F(Layout, ThePageFollowsThePaperTypeAtThePrinterResolution)
+{
+    pou->SetPagesize(QStringLiteral("A4"));
+    EXPECT_EQ(pou->GetPaperType(), QStringLiteral("A4"));
+    EXPECT_EQ(pou->GetPaperSize(), QSize(4960, 7015));
+    EXPECT_EQ(pou->GetViewSize(), QSize(4960, 7015));
+    // Nothing named: nothing changes.
+    pou->SetPagesize(QString());
+    EXPECT_EQ(pou->GetPaperType(), QStringLiteral("A4"));
+    EXPECT_EQ(pou->GetViewSize(), QSize(4960, 7015));
+    // Any case names the paper.
+    pou->SetPagesize(QStringLiteral("a3"));
+    EXPECT_EQ(pou->GetPaperSize(), QSize(int(297 / 25.4 * 600), int(420 / 25.4 * 600)));
+}
+
+TEST_F(Layout, CellCountsAcrossAndDown)
+{
+    struct Row {
+        QString rung;
+        int across;
+        int down;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("A B C D E => Y"), 6, 1},
+        {QStringLiteral("((A | B) C | D | E) => Y"), 3, 4},
+        {QStringLiteral("A => Y, Z"), 3, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rung.toStdString());
+        pou = ldtest::renewProject(project);
+        body({row.rung});
+        layout();
+        const int network = networkID(pou, 0);
+        EXPECT_EQ(pou->GetMaxHCount(network), row.across);
+        EXPECT_EQ(pou->GetMaxVCount(network), row.down);
+    }
+}
+
+// --- online power ---------------------------------------------------------------------------------
+
+struct Online : Layout {
+    CBaseDB* var(const QString& name)
+    {
+        CBaseDB* db = nullptr;
+        if (!pou->LookupLocalVar(name, db))
+            pou->LookupGlobalVar(name, db);
+        return db;
+    }
+    // Registers the operands, gives the variables their values and
+    // computes the power flow of the whole body.
+    void goOnline(const QMap<QString, QString>& values)
+    {
+        const QRectF everything(0, 0, 1e6, 1e6);
+        layout();
+        pou->CollectOnLineData(everything);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            CBaseDB* db = var(it.key());
+            ASSERT_NE(db, nullptr) << it.key().toStdString();
+            db->SetOnlineValue(it.value());
+        }
+        pou->CalcOnlineState(everything);
+    }
+    CLDElement* coil(const QString& name)
+    {
+        for (CLDElement* e : ofKind(pou, LDOutput))
+            if (e->GetText() == name)
+                return e;
+        return nullptr;
+    }
+};
+
+TEST_F(Online, ContactsPassPowerByTheirOperandsValue)
+{
+    struct Row {
+        QString rung;
+        QString value;  // of A; "" no value
+        bool contactOut;
+    };
+    const QList<Row> rows = {
+        {QStringLiteral("A => Y"), QStringLiteral("TRUE"), true},
+        {QStringLiteral("A => Y"), QStringLiteral("FALSE"), false},
+        {QStringLiteral("A => Y"), QString(), false},
+        {QStringLiteral("/A => Y"), QStringLiteral("TRUE"), false},
+        {QStringLiteral("/A => Y"), QStringLiteral("FALSE"), true},
+        // Without a value there is no state to negate.
+        {QStringLiteral("/A => Y"), QString(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.rung + QStringLiteral(" A=") + row.value).toStdString());
+        pou = ldtest::renewProject(project);
+        body({row.rung});
+        goOnline({{QStringLiteral("A"), row.value}});
+        const QList<CLDElement*> contacts = ofKind(pou, LDContact);
+        ASSERT_EQ(contacts.size(), 1);
+        EXPECT_TRUE(contacts.first()->IsPowerIn());
+        EXPECT_EQ(contacts.first()->IsPowerOut(), row.contactOut);
+        CLDElement* y = coil(QStringLiteral("Y"));
+        ASSERT_NE(y, nullptr);
+        // A coil passes on what reaches it.
+        EXPECT_EQ(y->IsPowerIn(), row.contactOut);
+        EXPECT_EQ(y->IsPowerOut(), row.contactOut);
+    }
+}
+
+TEST_F(Online, CoilsShowTheirVariablesValue)
+{
+    struct Row {
+        QString value;
+        bool energised;
+    };
+    for (const Row& row : {Row{QStringLiteral("TRUE"), true}, Row{QStringLiteral("FALSE"), false},
+                           Row{QString(), false}, Row{QStringLiteral("true"), true}}) {
+        SCOPED_TRACE(row.value.toStdString());
+        pou = ldtest::renewProject(project);
+        body({"A => Y", "A => /Z"});
+        goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("Y"), row.value},
+                  {QStringLiteral("Z"), row.value}});
+        auto* y = qobject_cast<CLDOutput*>(coil(QStringLiteral("Y")));
+        auto* z = qobject_cast<CLDOutput*>(coil(QStringLiteral("Z")));
+        ASSERT_TRUE(y && z);
+        EXPECT_EQ(y->IsEnergised(pou), row.energised);
+        // The negated coil shows its variable as it is.
+        EXPECT_EQ(z->IsEnergised(pou), row.energised);
+        EXPECT_TRUE(z->IsPowerIn());
+    }
+}
+
+TEST_F(Online, SeriesAndParallelCombineThePower)
+{
+    struct Row {
+        QString rung;
+        QString a, b;
+        bool y;
+    };
+    const QString T = QStringLiteral("TRUE"), F = QStringLiteral("FALSE");
+    const QList<Row> rows = {
+        {QStringLiteral("A B => Y"), T, T, true},
+        {QStringLiteral("A B => Y"), T, F, false},
+        {QStringLiteral("A B => Y"), F, T, false},
+        {QStringLiteral("(A | B) => Y"), F, T, true},
+        {QStringLiteral("(A | B) => Y"), F, F, false},
+        {QStringLiteral("(A | B) => Y"), T, QString(), true},
+        {QStringLiteral("(A | /B) C => Y"), F, F, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.rung + QStringLiteral(" A=%1 B=%2").arg(row.a, row.b)).toStdString());
+        pou = ldtest::renewProject(project);
+        body({row.rung});
+        goOnline({{QStringLiteral("A"), row.a}, {QStringLiteral("B"), row.b}, {QStringLiteral("C"), F}});
+        CLDElement* y = coil(QStringLiteral("Y"));
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(y->IsPowerIn(), row.y);
+    }
+}
+
+TEST_F(Online, ABodyIsDrawnOfflineAndOnline)
+{
+    pou->SetComment(QStringLiteral("梯形图示例"));
+    body({"START: A (B | /C) => Y, S:L", "(D | E) => [A => R:L ; B => I:%QX0.0]", "/A => JMP:start", "B => RET"});
+    layout();
+    QGraphicsScene scene;
+    for (CLDElement* e : pou->Elements())
+        if (!e->IsDetached() && !e->scene())
+            scene.addItem(e);
+    const QRectF root = pou->Root()->GetRect();
+    scene.setSceneRect(QRectF(0, 0, root.right() + 10, root.bottom() + 10));
+    QGraphicsView view(&scene);
+    view.resize(int(scene.width()) + 4, int(scene.height()) + 4);
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_body_offline")).isEmpty());
+
+    goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("B"), QStringLiteral("FALSE")},
+              {QStringLiteral("C"), QStringLiteral("FALSE")}, {QStringLiteral("Y"), QStringLiteral("TRUE")},
+              {QStringLiteral("D"), QStringLiteral("TRUE")}});
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
+    ASSERT_TRUE(pou->IsOnLine());
+    scene.update();
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_body_online")).isEmpty());
+
+    // The power-flow colour appears only online.
+    const QImage online = view.grab().toImage();
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    scene.update();
+    const QImage offline = view.grab().toImage();
+    const QRgb flow = GetLDColor(12).rgb();
+    auto count = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (flow & 0xFFFFFF);
+        return n;
+    };
+    EXPECT_GT(count(online), 0);
+    EXPECT_EQ(count(offline), 0);
+    for (CLDElement* e : pou->Elements())
+        if (e->scene() == &scene)
+            scene.removeItem(e);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// File/New: the new project dialog, the document in memory with its
+// defaults, the first save, and the round trip through close and open.
+
+#include "CEditorMainWin.h"
+#include "OnlineFixture.h"
+#include "actions/CommandActions.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "views/OutputWindows.h"
+
+#include <common/CTreeItem.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
+#include <projdata/CStation.h>
+#include <projdata/CTask.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/VarContainers.h>
+#include <projdata/VpCodes.h>
+#include <testsupport/ModelDump.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/StubPou.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+
+using vp::test::ModelDump;
+using wbtest::OnlineBench;
+
+namespace {
+
+QStringList groupNames()
+{
+    QStringList names;
+    if (CStation* s = CAppGlobalFunc::GetStation())
+        for (CGlobalVarContainer* g : s->GroupList())
+            names << g->GetGroupName();
+    return names;
+}
+
+}  // namespace
+
+TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - P.vpk*"));
+    EXPECT_EQ(CAppGlobalFunc::GetProjectName(), QStringLiteral("P"));
+    EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), b.path(QStringLiteral("P/P.vpk")));
+    EXPECT_EQ(CAppGlobalFunc::GetSoftWareVersionDescribe(), QStringLiteral("V3.1.6B1"));
+    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("XC-200"));
+    EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
+    EXPECT_EQ(CAppGlobalFunc::GetPlatForm(), 257);
+    EXPECT_TRUE(CAppGlobalFunc::GetIsNewProject());
+    EXPECT_EQ(CAppGlobalFunc::GetNewProjectFlag(), 1);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+    EXPECT_TRUE(b.win->IsProjectModified());
+    EXPECT_FALSE(QFile::exists(b.path(QStringLiteral("P/P.vpk"))));
+
+    EXPECT_TRUE(groupNames().contains(QStringLiteral("GV_Group")));
+    EXPECT_TRUE(groupNames().contains(QStringLiteral("TaskDiagGroup")));
+    CTask* task = s->Tasks().GetCurrentTask(QStringLiteral("Task1"));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetCycle(), 500000);
+    EXPECT_EQ(task->GetType(), 0);
+    EXPECT_TRUE(task->IsWatchDogEnable());
+    EXPECT_FALSE(task->GetDiagVarList().isEmpty());
+    EXPECT_EQ(s->CommDefaults().port, 1200);
+    EXPECT_EQ(s->CommDefaults().address, 0xC0A80001u);
+
+    // "Main" is a ladder program made by the registered class.
+    CPOU* main = s->POUs().Lookup(QStringLiteral("MAIN"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->GetPOUName(), QStringLiteral("Main"));
+    EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::LD);
+    EXPECT_EQ(main->GetPOUType(), vp::PouType::Program);
+    auto* stub = dynamic_cast<vp::test::CStubPOU*>(main);
+    ASSERT_NE(stub, nullptr);
+    ASSERT_GE(stub->Calls().size(), 2);
+    EXPECT_TRUE(stub->Calls().first().startsWith(QStringLiteral("SetPagesize(A0)")));
+    EXPECT_TRUE(stub->Calls().last().startsWith(QStringLiteral("SetLDOptionInfo()")));
+    EXPECT_NE(s->FindPouTreeNode(QStringLiteral("Main")), nullptr);
+    EXPECT_TRUE(groupNames().contains(QStringLiteral("Main")));
+
+    // The tree shows the new project; compile and find are offered.
+    ASSERT_NE(b.win->GetProMgrDockWin()->GetRootItem(), nullptr);
+    EXPECT_EQ(b.win->GetProMgrDockWin()->GetRootItem()->data(0).toString(), QStringLiteral("P"));
+    EXPECT_TRUE(b.action(30000)->isEnabled());
+    EXPECT_TRUE(b.action(30100)->isEnabled());
+    EXPECT_FALSE(b.action(50000)->isEnabled());
+    EXPECT_TRUE(b.action(50400)->isEnabled());
+    EXPECT_FALSE(b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->isHidden());
+}
+
+TEST(NewProject, WithoutALadderClassNoMainAndTheOutputSaysSo)
+{
+    CPOUFactory::Unregister(vp::PouLang::LD);
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->POUs().Lookup(QStringLiteral("MAIN")), nullptr);
+    EXPECT_FALSE(groupNames().contains(QStringLiteral("Main")));
+    EXPECT_TRUE(b.outputLines().contains(QStringLiteral("没有可用的梯形图POU类，新工程中未创建程序“Main”")))
+        << b.outputLines().join(QLatin1Char('|')).toStdString();
+    // The rest of the project is there.
+    EXPECT_NE(s->Tasks().GetCurrentTask(QStringLiteral("Task1")), nullptr);
+    vp::test::registerStubPouClasses();
+}
+
+TEST(NewProject, SaveCloseOpenGivesTheSameModel)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    // The first save writes the document through the save-as step.
+    b.trigger(10400);
+    const QString file = b.path(QStringLiteral("P/P.vpk"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - P.vpk"));
+    EXPECT_FALSE(CAppGlobalFunc::GetIsNewProject());
+    const QString beforeClose = ModelDump::dump(*OnlineBench::station());
+    b.trigger(10300);
+    ASSERT_EQ(OnlineBench::station(), nullptr);
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_EQ(ModelDump::firstDifference(beforeClose, ModelDump::dump(*OnlineBench::station())), QString());
+}
+
+TEST(NewProject, NewWhileADocumentIsOpenAsksFirst)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    // "否" keeps the open document.
+    b.ui.expectMessage(QStringLiteral("已经有工程打开，是否要关闭当前工程"), vp::ui::No);
+    b.trigger(10100);
+    EXPECT_EQ(CAppGlobalFunc::GetProjectName(), QStringLiteral("P"));
+    // "是", then "否" to the save question; a cancelled dialog leaves no document.
+    b.ui.expectMessage(QStringLiteral("已经有工程打开，是否要关闭当前工程"), vp::ui::Yes)
+        .expectMessage(QStringLiteral("是否保存工程"), vp::ui::No)
+        .expectDialog(QStringLiteral("CDlgNewProject"), [](QDialog*) { return int(QDialog::Rejected); });
+    b.trigger(10100);
+    EXPECT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4"));
+    EXPECT_FALSE(b.action(30000)->isEnabled());
+}
+
+TEST(NewProject, LibraryHasNoMainNoGroupsAndNoCompileCommands)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("L"), true);
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - L.vlk*"));
+    EXPECT_EQ(CAppGlobalFunc::GetProjectType(), vp::ProjectType::Library);
+    EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
+    EXPECT_EQ(b.win->GetLibKind(), 3);
+    // The controller of the first industry record.
+    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("XC-200"));
+    EXPECT_EQ(s->POUs().Count(), 0);
+    EXPECT_TRUE(groupNames().isEmpty()) << groupNames().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(s->Tasks().GetTaskList().isEmpty());
+    EXPECT_TRUE(b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->isHidden());
+    // A library compiles (its save does too), but has no full compile,
+    // download, simulation or debugging.
+    for (const int id : {30100, 50000, 50300, 50400, 50500, 50100})
+        EXPECT_FALSE(b.action(id)->isEnabled()) << id;
+}
+
+TEST(NewProject, LibraryWithoutIndustryRecordIsRefused)
+{
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        const QString ini = install.filePath(QStringLiteral("bin/VP_PLC_CombineLib.ini"));
+        QByteArray text = wbtest::readFile(ini);
+        text.replace("Industry_Num=1", "Industry_Num=0");
+        wbtest::writeFile(ini, text);
+    });
+    b.ui.alwaysMessage(QStringLiteral("未配置行业信息，无法新建库！"), vp::ui::Ok);
+    b.newDocument(QStringLiteral("L"), true);
+    EXPECT_TRUE(b.ui.messageTexts().contains(QStringLiteral("未配置行业信息，无法新建库！")));
+    EXPECT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4"));
+}
+
+TEST(NewProject, AtThePouLimitNoMain)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        const QString target = install.filePath(QStringLiteral("Target/Config/V3.1.6B1/XC-200.ini"));
+        QByteArray text = wbtest::readFile(target);
+        text.replace("MaxPOUs=1024", "MaxPOUs=0");
+        wbtest::writeFile(target, text);
+    });
+    b.ui.alwaysMessage(QStringLiteral("POU数目超过上限!"), vp::ui::Ok);
+    b.newDocument(QStringLiteral("P"));
+    EXPECT_EQ(b.ui.messageTexts().count(QStringLiteral("POU数目超过上限!")), 1);
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_EQ(OnlineBench::station()->POUs().Lookup(QStringLiteral("MAIN")), nullptr);
+    // A second call finds the limit too.
+    EXPECT_FALSE(CFileAction::CreateDefaultProgram(QStringLiteral("Main"), vp::PouLang::LD));
+}
+
+TEST(NewProject, CommunicationDefaultsPerPlatformType)
+{
+    OnlineBench b;
+    struct Case {
+        quint8 type;
+        quint16 port;
+        quint32 address;
+        quint8 link;
+        quint8 versionByte;
+    };
+    const Case cases[] = {
+        {1, 502, 0xC0A80128u, 1, 1}, {2, 1200, 0xC0A800FAu, 0, 0}, {3, 1200, 0x80000F00u, 0, 0},
+        {4, 1200, 0xC0A80001u, 0, 0}, {5, 1200, 0x8000000Cu, 0, 0}, {0, 1200, 0x8000000Cu, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CAppGlobalFunc::SetProjectType(vp::ProjectType::Project);
+        CAppGlobalFunc::SetAppVersion(c.type);
+        b.win->CreateNewProjectStation();
+        CStation* s = OnlineBench::station();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->CommDefaults().port, c.port) << int(c.type);
+        EXPECT_EQ(s->CommDefaults().address, c.address) << int(c.type);
+        EXPECT_EQ(s->CommDefaults().link, c.link) << int(c.type);
+        EXPECT_EQ(s->CommDefaults().versionByte, c.versionByte) << int(c.type);
+        EXPECT_EQ(s->CommDefaults().extra, 1) << int(c.type);
+        EXPECT_EQ(CAppGlobalFunc::GetNewProjectFlag(), 1);
+    }
+    b.win->DeleteStationAndContainers();
+}
+
+TEST(NewProject, TaskWatchdogFlagByControllerName)
+{
+    // "NX776" counts only as written; "BW-656" and "BQ-656" in any case.
+    struct Case {
+        const char* controller;
+        bool watchdog;
+    };
+    const Case cases[] = {{"XC-200", true}, {"NX776-2", false}, {"nx776", true},
+                          {"bw-656", false}, {"BQ-656", false}, {"BW-6560", true}};
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    for (const Case& c : cases) {
+        s->Tasks().DeleteTaskByName(QStringLiteral("Task1"));
+        vp::frame::CreateDefaultTask(s, QString::fromUtf8(c.controller));
+        CTask* task = s->Tasks().GetCurrentTask(QStringLiteral("Task1"));
+        ASSERT_NE(task, nullptr) << c.controller;
+        EXPECT_EQ(task->IsWatchDogEnable(), c.watchdog) << c.controller;
+        EXPECT_EQ(task->GetCycle(), 500000);
+    }
+}

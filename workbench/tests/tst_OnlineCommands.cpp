@@ -1,0 +1,189 @@
+// Download (50000) and Online (50300) to the controller at the station's
+// address, the menus and status bar online, the access texts, resets and
+// their interface lock, and the commands that need a connection.
+
+#include "CEditorMainWin.h"
+#include "CStatusBar.h"
+#include "OnlineFixture.h"
+#include "actions/CommandActions.h"
+#include "views/OutputWindows.h"
+
+#include <online/COnlineContainer.h>
+#include <online/Services.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+
+using wbtest::OnlineBench;
+
+namespace {
+
+const QList<QPair<QString, QString>> kCounter = {
+    {QStringLiteral("PROGRAM Main\nVAR n : DINT; END_VAR"), QStringLiteral("n := n + 1;\n")}};
+
+const QList<int> kOfflineOnly = {10100, 10200, 10400, 10500, 10900, 31300, 31400};
+
+COnlineContainer* online()
+{
+    return COnlineContainer::GetInstance();
+}
+
+QStringList syntaxTexts(CEditorMainWin* win)
+{
+    QStringList texts;
+    CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
+    for (int i = 0; i < syntax->topLevelItemCount(); ++i)
+        texts << syntax->topLevelItem(i)->text(0);
+    return texts;
+}
+
+// A compiled project whose controller is 127.0.0.1 (outputs in place).
+void compiledProject(OnlineBench& b, const QString& name)
+{
+    const QString file = b.openStProject(name, kCounter);
+    OnlineBench::station()->CommDefaults().address = 0x7F000001u;
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    const QString stem = file.left(file.size() - 4);
+    wbtest::writeFile(stem + QStringLiteral(".vp"), QByteArray("boot image"));
+    wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
+}
+
+}  // namespace
+
+TEST(OnlineCommands, UncompiledDownloadAndOnlineSayWhyAndSendNothing)
+{
+    OnlineBench b;
+    b.useFakeLink();
+    b.openStProject(QStringLiteral("Raw"), kCounter);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+    b.trigger(50000);
+    EXPECT_TRUE(syntaxTexts(b.win.get()).contains(QStringLiteral("工程编辑结束后未编译,请重新编译!")));
+    b.trigger(50300);
+    EXPECT_TRUE(syntaxTexts(b.win.get()).contains(QStringLiteral("工程编辑结束后未重新编译,无法直接在线!")));
+    EXPECT_TRUE(b.link->connections.isEmpty());
+    EXPECT_TRUE(b.link->transfers.isEmpty());
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+}
+
+TEST(OnlineCommands, DownloadOnlineAndLeave)
+{
+    OnlineBench b;
+    b.useFakeLink();
+    compiledProject(b, QStringLiteral("Ctl"));
+    b.trigger(50000);
+    ASSERT_EQ(b.link->connections.size(), 1);
+    EXPECT_EQ(b.link->connections.first().host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_TRUE(b.action(50300)->isEnabled());
+    EXPECT_TRUE(b.action(50000)->isEnabled());
+
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4);
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("在线"));
+    EXPECT_EQ(b.win->GetStatusBar()->controllerIpField()->text(), QStringLiteral("当前控制器IP：127.0.0.1"));
+    EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), QStringLiteral("读写"));
+    EXPECT_EQ(b.action(50300)->text(), QStringLiteral("退出在线(&O)"));
+    EXPECT_EQ(b.action(50300)->toolTip(), QStringLiteral("退出在线(Ctrl+F8)"));
+    for (const int id : kOfflineOnly)
+        EXPECT_FALSE(b.action(id)->isEnabled()) << id;
+    // Compile changes nothing while online.
+    b.win->GetSyntaxCheckWin()->ClearInfo();
+    b.trigger(30000);
+    EXPECT_EQ(b.win->GetSyntaxCheckWin()->RowCount(), 0);
+
+    // Online again leaves.
+    b.trigger(50300);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
+    EXPECT_EQ(b.win->GetStatusBar()->controllerIpField()->text(), QString());
+    EXPECT_EQ(b.action(50300)->text(), QStringLiteral("在线(&O)"));
+    for (const int id : kOfflineOnly)
+        EXPECT_TRUE(b.action(id)->isEnabled()) << id;
+}
+
+TEST(OnlineCommands, AccessTexts)
+{
+    OnlineBench b;
+    b.openStProject(QStringLiteral("Acc"), kCounter);
+    const QList<QPair<int, QString>> cases = {
+        {1, QStringLiteral("只读")}, {2, QStringLiteral("受限")}, {6, QStringLiteral("读写")}, {3, QString()}};
+    for (const auto& c : cases) {
+        emit online()->SignalOnlineAccessStatusBarChange(c.first);
+        EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), c.second) << c.first;
+    }
+}
+
+TEST(OnlineCommands, ResetLocksUntilTheSignalOrTheTimeOut)
+{
+    OnlineBench b;
+    b.useFakeLink();
+    compiledProject(b, QStringLiteral("Rst"));
+    b.trigger(50000);
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4);
+
+    // The container's signal unlocks.
+    bool lockedDuringReset = false;
+    b.link->onRequest = [&](quint16 service) {
+        if (service == vp::online::Service::WarmReset)
+            lockedDuringReset = CAppGlobalFunc::IsUILocked() && !b.win->isEnabled();
+    };
+    b.trigger(51400);
+    EXPECT_TRUE(lockedDuringReset);
+    EXPECT_FALSE(CAppGlobalFunc::IsUILocked());
+    EXPECT_TRUE(b.win->isEnabled());
+    EXPECT_FALSE(static_cast<COnlineAction*>(b.action(51400))->UnlockTimer()->isActive());
+
+    // A reset whose end never comes in time: the time-out unlocks.
+    online()->SetConnectTimeOut(300);
+    bool unlockedByTimeOut = false;
+    b.link->onRequest = [&](quint16 service) {
+        if (service == vp::online::Service::ColdReset)
+            unlockedByTimeOut = wbtest::waitFor([] { return !CAppGlobalFunc::IsUILocked(); }, 5000);
+    };
+    b.trigger(51500);
+    EXPECT_TRUE(unlockedByTimeOut);
+    EXPECT_FALSE(CAppGlobalFunc::IsUILocked());
+    EXPECT_TRUE(b.win->isEnabled());
+}
+
+TEST(OnlineCommands, CommandsThatNeedOrRefuseAConnection)
+{
+    OnlineBench b;
+    b.useFakeLink();
+    compiledProject(b, QStringLiteral("Cmd"));
+    // Offline: write, force, release all and the forced list send nothing.
+    for (const int id : {51800, 51900, 52000, 52100, 51200, 51300})
+        b.trigger(id);
+    EXPECT_TRUE(b.link->requests.isEmpty());
+    // Clear controller works offline over a short connection.
+    b.ui.alwaysMessage(QString(), vp::ui::Yes);
+    b.trigger(51700);
+    EXPECT_TRUE(b.link->services().contains(vp::online::Service::ClearController));
+    b.trigger(50000);
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4);
+    b.link->clearRecords();
+    b.trigger(51700);
+    EXPECT_FALSE(b.link->services().contains(vp::online::Service::ClearController));
+    b.trigger(52000);
+    EXPECT_TRUE(b.link->services().contains(vp::online::Service::ReleaseVariables));
+    // SOE: nothing online; offline a failure is reported.
+    b.trigger(53100);
+    b.trigger(50300);
+    b.trigger(53100);
+    EXPECT_TRUE(b.outputLines().contains(QStringLiteral("SOE信息读取失败"))) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    // Pause keeps no click.
+    ASSERT_NE(b.action(53000), nullptr);
+    b.link->clearRecords();
+    b.action(53000)->setEnabled(true);
+    b.trigger(53000);
+    EXPECT_TRUE(b.link->requests.isEmpty());
+}

@@ -1,0 +1,270 @@
+// Online/仿真: the simulator of the build tree started with its port, the
+// project compiled and downloaded to it, online with it, run and stop, and
+// leaving again; the port search, the failures and the stop sequence.
+
+#include "CEditorMainWin.h"
+#include "CStatusBar.h"
+#include "OnlineFixture.h"
+#include "actions/CommandActions.h"
+
+#include <base/Paths.h>
+#include <online/COnlineContainer.h>
+#include <online/Services.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <testsupport/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QLabel>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <csignal>
+
+using wbtest::OnlineBench;
+
+namespace {
+
+const QList<QPair<QString, QString>> kCounter = {
+    {QStringLiteral("PROGRAM Main\nVAR n : DINT; END_VAR"), QStringLiteral("n := n + 1;\n")}};
+
+COnlineContainer* online()
+{
+    return COnlineContainer::GetInstance();
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+// The outputs the download sends, as the compiler would leave them.
+void writeOutputs(const QString& projectFile)
+{
+    const QString stem = projectFile.left(projectFile.size() - 4);
+    wbtest::writeFile(stem + QStringLiteral(".vp"), QByteArray("boot image"));
+    wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
+}
+
+bool portFree(int port)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, quint16(port));
+}
+
+}  // namespace
+
+TEST(Simulation, PortFromTheClockAndTheNextFreeOne)
+{
+    // Seconds whose formula port nobody holds give that port.
+    quint32 seconds = 1700000000u;
+    while (!portFree(int(seconds % 20000 + 10000)) || !portFree(int((seconds + 1) % 20000 + 10000)))
+        ++seconds;
+    const int formula = int(seconds % 20000 + 10000);
+    EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), formula);
+    EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), COnlineAction::SimulationPortAt(seconds));
+    {
+        QTcpServer held;
+        ASSERT_TRUE(held.listen(QHostAddress::LocalHost, quint16(formula)));
+        EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), formula + 1);
+    }
+    // The search wraps from 29999 to 10000 (when another process holds
+    // neither end just now).
+    if (portFree(29999) && portFree(10000)) {
+        QTcpServer held;
+        ASSERT_TRUE(held.listen(QHostAddress::LocalHost, 29999));
+        EXPECT_EQ(COnlineAction::SimulationPortAt(19999), 10000);
+    }
+}
+
+TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.useFakeLink();
+    const QString file = b.openStProject(QStringLiteral("Sim"), kCounter);
+    writeOutputs(file);
+    QList<int> states{online()->GetOnlineState()};
+    b.link->onRequest = [&states](quint16) { states << online()->GetOnlineState(); };
+
+    b.trigger(50400);
+    QProcess* process = online()->SimProcess;
+    ASSERT_NE(process, nullptr);
+    EXPECT_EQ(process->state(), QProcess::Running);
+    const QStringList arguments = process->arguments();
+    ASSERT_EQ(arguments.size(), 1);
+    const int port = arguments.first().toInt();
+    EXPECT_GE(port, 10000);
+    EXPECT_LE(port, 29999);
+    EXPECT_EQ(OnlineBench::station()->SimulationPort(), port);
+    ASSERT_FALSE(b.link->connections.isEmpty());
+    EXPECT_EQ(b.link->connections.first().host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(b.link->connections.first().port, port);
+    EXPECT_TRUE(b.link->transfers.contains(QStringLiteral("download %1/Sim.vp").arg(b.path(QStringLiteral("Sim")))))
+        << b.link->transfers.join(QLatin1Char('|')).toStdString();
+
+    // Online with the simulator.
+    EXPECT_EQ(online()->GetOnlineState(), 2);
+    states << online()->GetOnlineState();
+    EXPECT_EQ(states.first(), 0);
+    EXPECT_TRUE(states.contains(1));
+    EXPECT_EQ(states.last(), 2);
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("仿真"));
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("退出仿真(&U)"));
+    EXPECT_EQ(b.action(50400)->toolTip(), QStringLiteral("退出仿真"));
+    EXPECT_TRUE(b.action(50400)->isEnabled());
+    for (const int id : {10100, 10200, 10400, 10500, 10900, 50300})
+        EXPECT_FALSE(b.action(id)->isEnabled()) << id;
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_MainWindowSimulation"));
+
+    b.trigger(51200);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    b.trigger(51300);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
+    b.link->clearRecords();
+    b.trigger(52000);
+    EXPECT_TRUE(b.link->services().contains(vp::online::Service::ReleaseVariables));
+
+    // Simulation again leaves and ends the simulator.
+    const qint64 pid = process->processId();
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("仿真(&U)"));
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
+    for (const int id : {10100, 10200, 10400, 10500, 10900})
+        EXPECT_TRUE(b.action(id)->isEnabled()) << id;
+}
+
+TEST(Simulation, HeldPortIsPassedOver)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.useFakeLink();
+    writeOutputs(b.openStProject(QStringLiteral("Held"), kCounter));
+    quint32 seconds = 1700000123u;
+    while (!portFree(int(seconds % 20000 + 10000)))
+        ++seconds;
+    const int formula = int(seconds % 20000 + 10000);
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(formula)));
+    vp::frame::setSimulationClock([seconds] { return seconds; });
+    b.trigger(50400);
+    ASSERT_NE(online()->SimProcess, nullptr);
+    const int port = online()->SimProcess->arguments().value(0).toInt();
+    EXPECT_NE(port, formula);
+    EXPECT_GE(port, 10000);
+    EXPECT_LE(port, 29999);
+    QApplication::processEvents();
+    EXPECT_FALSE(listener.hasPendingConnections());
+    b.trigger(50400);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+}
+
+TEST(Simulation, KilledSimulatorEndsTheSessionWithATimeOut)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.useFakeLink();
+    writeOutputs(b.openStProject(QStringLiteral("Kill"), kCounter));
+    b.trigger(50400);
+    ASSERT_EQ(online()->GetOnlineState(), 2);
+    const qint64 pid = online()->SimProcess->processId();
+    ::kill(pid_t(pid), SIGKILL);
+    // The next request finds no simulator.
+    b.link->timeOutOnce(vp::online::Service::Start);
+    b.trigger(51200);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_TRUE(b.outputLines().contains(QStringLiteral("通讯超时，已退出在线！")))
+        << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("仿真(&U)"));
+}
+
+TEST(Simulation, MissingProgramSaysSoAndKeepsOffline)
+{
+    OnlineBench b;
+    b.useFakeLink();
+    b.openStProject(QStringLiteral("Missing"), kCounter);
+    ASSERT_FALSE(QFile::exists(vp::paths::simulatorProgram()));
+    b.trigger(50400);
+    const QStringList lines = b.outputLines();
+    ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("仿真模拟器打开失败，请确认软件是否正常安装！"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("错误信息："))) << lines[1].toStdString();
+    EXPECT_GT(lines[1].size(), QStringLiteral("错误信息：").size());
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_FALSE(online()->IsSimulationTarget());
+    EXPECT_TRUE(b.link->connections.isEmpty());
+}
+
+TEST(Simulation, ProgramThatNeverListensFailsWithinSixSeconds)
+{
+    OnlineBench b;
+    b.installSimulatorScript("#!/bin/sh\nexec sleep 60\n");
+    b.useFakeLink();
+    // Nothing accepts the connection.
+    b.link->connectResult = vp::online::LinkResult::Failed;
+    b.openStProject(QStringLiteral("Deaf"), kCounter);
+    QElapsedTimer t;
+    t.start();
+    b.trigger(50400);
+    const qint64 elapsed = t.elapsed();
+    EXPECT_LT(elapsed, 12000);
+    EXPECT_GE(b.link->connections.size(), 5);
+    EXPECT_LE(b.link->connections.size(), 10);
+    EXPECT_EQ(b.outputLines(), QStringList{QStringLiteral("连接仿真模拟器失败，请重试！")});
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+}
+
+TEST(Simulation, FailedCompileEndsTheSimulator)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.useFakeLink();
+    b.openStProject(QStringLiteral("Bad"), {{QStringLiteral("PROGRAM Main\nVAR n : INT; END_VAR"),
+                                            QStringLiteral("n := ;\n")}});
+    b.trigger(50400);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_FALSE(online()->IsSimulationTarget());
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_TRUE(b.link->connections.isEmpty());
+    // The port it was given is free again.
+    const int port = OnlineBench::station()->SimulationPort();
+    EXPECT_TRUE(wbtest::waitFor([port] { return portFree(port); }, 5000));
+}
+
+TEST(Simulation, LeftoverSimulatorIsKilledFirstAndNoneOutlivesTheWindow)
+{
+    qint64 leftoverPid = 0;
+    qint64 startedPid = 0;
+    {
+        OnlineBench b;
+        b.installSimulator();
+        b.useFakeLink();
+        writeOutputs(b.openStProject(QStringLiteral("Left"), kCounter));
+        auto* leftover = new QProcess;
+        leftover->start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        ASSERT_TRUE(leftover->waitForStarted(10000));
+        leftoverPid = leftover->processId();
+        online()->SimProcess = leftover;
+        b.trigger(50400);
+        EXPECT_FALSE(processAlive(leftoverPid));
+        ASSERT_NE(online()->SimProcess, nullptr);
+        startedPid = online()->SimProcess->processId();
+        EXPECT_TRUE(processAlive(startedPid));
+        // Leaving online without ending the simulation: the window's end
+        // ends the simulator.
+        online()->StopSimulatorLink();
+    }
+    EXPECT_FALSE(processAlive(startedPid));
+}
