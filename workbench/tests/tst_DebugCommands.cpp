@@ -197,7 +197,7 @@ TEST(DebugCommands, StepsSendTheirCommandsOnceAndTheRecordWithoutAStop)
     s->CommDefaults().address = 0x7F000001u;
     b.trigger(30000);
     const QString stem = CAppGlobalFunc::GetProjectFileDir() + QStringLiteral("Steps");
-    wbtest::writeFile(stem + QStringLiteral(".vp"), "boot");
+    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
     wbtest::writeFile(stem + QStringLiteral(".iec"), "symbols");
     b.trigger(50000);
     b.trigger(50300);

@@ -81,11 +81,9 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     EXPECT_EQ(main->GetPOUName(), QStringLiteral("Main"));
     EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::LD);
     EXPECT_EQ(main->GetPOUType(), vp::PouType::Program);
-    auto* stub = dynamic_cast<vp::test::CStubPOU*>(main);
-    ASSERT_NE(stub, nullptr);
-    ASSERT_GE(stub->Calls().size(), 2);
-    EXPECT_TRUE(stub->Calls().first().startsWith(QStringLiteral("SetPagesize(A0)")));
-    EXPECT_TRUE(stub->Calls().last().startsWith(QStringLiteral("SetLDOptionInfo()")));
+    // The ladder class this program links, on its A0 page.
+    EXPECT_TRUE(main->inherits("CLDPOU"));
+    EXPECT_EQ(main->GetXMLPaperSize(), QStringLiteral("A0"));
     EXPECT_NE(s->FindPouTreeNode(QStringLiteral("Main")), nullptr);
     EXPECT_TRUE(groupNames().contains(QStringLiteral("Main")));
 

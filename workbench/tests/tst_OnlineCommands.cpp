@@ -50,7 +50,7 @@ void compiledProject(OnlineBench& b, const QString& name)
     b.trigger(30000);
     ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
     const QString stem = file.left(file.size() - 4);
-    wbtest::writeFile(stem + QStringLiteral(".vp"), QByteArray("boot image"));
+    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
     wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
 }
 

@@ -48,7 +48,7 @@ bool processAlive(qint64 pid)
 void writeOutputs(const QString& projectFile)
 {
     const QString stem = projectFile.left(projectFile.size() - 4);
-    wbtest::writeFile(stem + QStringLiteral(".vp"), QByteArray("boot image"));
+    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
     wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
 }
 

@@ -8,7 +8,6 @@
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
 
-#include <ctlproto/Checksum.h>
 
 #include <base/Bytes.h>
 #include <base/Local8.h>
@@ -183,13 +182,7 @@ struct Fixture {
     }
     void compiledOutputs()
     {
-        // The boot file needs only its checksum to pass the container's check.
-        QByteArray boot(64, '\x5A');
-        for (int i = 20; i < 24; ++i)
-            boot[i] = 0;
-        const quint32 crc = ctlproto::bootFileCrc(boot.constData(), size_t(boot.size()));
-        for (int i = 0; i < 4; ++i)
-            boot[20 + i] = char((crc >> (8 * i)) & 0xFF);
+        const QByteArray boot = vp::test::intactBootFile();
         for (const char* ext : {".vp", ".iec"}) {
             QFile f(dir.filePath(QStringLiteral("Demo") + QLatin1String(ext)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));

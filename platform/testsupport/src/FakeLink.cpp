@@ -1,6 +1,7 @@
 #include <testsupport/FakeLink.h>
 
 #include <base/Bytes.h>
+#include <ctlproto/Checksum.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -212,6 +213,18 @@ FakeLink::Result FakeLink::projectDownload(const QString& folder, const QString&
         for (int p : {0, 50, 100})
             progress(p);
     return downloadResult;
+}
+
+QByteArray intactBootFile(int size)
+{
+    const size_t field = ctlproto::BootFileCrc::kFieldOffset;
+    QByteArray boot(qMax(size, int(field + ctlproto::BootFileCrc::kFieldSize)), '\x5A');
+    for (size_t i = 0; i < ctlproto::BootFileCrc::kFieldSize; ++i)
+        boot[int(field + i)] = 0;
+    const quint32 crc = ctlproto::bootFileCrc(boot.constData(), size_t(boot.size()));
+    for (size_t i = 0; i < ctlproto::BootFileCrc::kFieldSize; ++i)
+        boot[int(field + i)] = char((crc >> (8 * i)) & 0xFF);
+    return boot;
 }
 
 }  // namespace vp::test

@@ -99,4 +99,9 @@ private:
     QMap<quint16, int> m_delays;
 };
 
+// A boot file of `size` bytes (at least 24) whose stored checksum matches
+// its bytes: what the online container's download check asks of a .vp, for
+// tests whose link never looks inside.
+QByteArray intactBootFile(int size = 64);
+
 }  // namespace vp::test
