@@ -1,6 +1,8 @@
 // What the editor benchmark measures succeeds: the 10,000-line body opens
-// in the editor with its last line coloured, and it, the function and the
-// function block it calls check and compile. CI runs this once.
+// in the editor with its last line coloured, the function and the function
+// block it calls check and compile, and the body is checked, built and
+// lowered to the end, where its 1.9 MB of code meet the 512 KiB limit of one
+// POU; a 2,000-line body compiles. CI runs this once.
 #include "StEditorBench.h"
 
 #include <iectextedit/CSTEditorWin.h>
@@ -25,10 +27,19 @@ TEST(IecEditorBenchSmoke, TheBodyOpensColouredAndCompiles)
     const long last = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 9999);
     EXPECT_EQ(edit->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, last + 2), 7);
 
-    for (CSTPOU* pou : {project.scale(), project.counter(), project.bench()}) {
+    for (CSTPOU* pou : {project.scale(), project.counter()}) {
         QString why;
         EXPECT_TRUE(project.checkAndCompile(pou, &why)) << pou->GetPOUName().toStdString() << ": " << why.toStdString();
         EXPECT_TRUE(pou->IsPOUCompiled());
         EXPECT_EQ(vp::xcg::LastEntrance().result, 0);
     }
+    QString why;
+    EXPECT_FALSE(project.checkAndCompile(project.bench(), &why));
+    EXPECT_EQ(vp::xcg::LastEntrance().result, vp::xcg::result::CodeTooLarge) << why.toStdString();
+    EXPECT_TRUE(XcgLastError().contains(QStringLiteral("above the limit of 512 KiB"))) << XcgLastError().toStdString();
+
+    iecbench::EditorBenchProject smaller(2000);
+    ASSERT_EQ(smaller.error(), QString());
+    EXPECT_TRUE(smaller.checkAndCompile(smaller.bench(), &why)) << why.toStdString();
+    EXPECT_EQ(vp::xcg::LastEntrance().result, 0);
 }

@@ -10,7 +10,14 @@
 #include <projdata/VpCodes.h>
 #include <xcg/XcgApi.h>
 
+#include "ProjectLink.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +54,30 @@ void collectReferences(CPOU* pou, QStringList& out)
         collectReferences(child, out);
 }
 
+const char* const kOutputExtensions[] = {".vp", ".iec", ".tmp", ".map"};
+
+// Debug compiles: the station's debug mode, and every library document.
+bool debugCompile(CStation* station)
+{
+    return station->GetIsDebugMode() || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project;
+}
+
+void reportError(const QString& text, int index = 0)
+{
+    CError e;
+    e.SetErrorIndex(index);
+    e.SetErrorContent(text);
+    CAppGlobalFunc::OutputInformation(&e);
+}
+
+void reportWarning(const QString& text)
+{
+    CError e;
+    e.SetErrorContent(text);
+    e.SetWarning(true);
+    CAppGlobalFunc::OutputInformation(&e);
+}
+
 }  // namespace
 
 CCplContainer::CCplContainer(CStation* station, QObject* parent) : CBaseCplContainer(parent), m_station(station) {}
@@ -70,6 +101,15 @@ void CCplContainer::InitialData()
     m_lastErrors = 0;
     m_lastWarnings = 0;
     m_structInfos.clear();
+    m_bootFile.clear();
+    m_symbolFile.clear();
+    m_memoryImage.clear();
+    m_mapText.clear();
+    m_onlineChange = false;
+    m_taskUpdates.clear();
+    m_refusal.clear();
+    m_baseIdentity = 0;
+    m_identity = 0;
 }
 
 void CCplContainer::SetArraySize()
@@ -109,6 +149,10 @@ QList<CPOU*> CCplContainer::UsedLibraryPOUs(CStation* st) const
         QString file;
         CPOU* pou = nullptr;
         if (!lib->GetPOUAndLibName(name, file, pou) || !pou || used.contains(pou))
+            continue;
+        // A block or function the runtime implements is called by name and
+        // gets no object.
+        if (vp::xcg::ResolveSystemCall(pou->GetPOUName(), 0).nativeRow >= 0)
             continue;
         used << pou;
         collectReferences(pou, pending);
@@ -205,6 +249,8 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     // Place the variables before any POU is compiled; the trees are built
     // against this layout.
     QStringList layoutErrors;
+    if (CBaseDPContainer* dp = st->GetBaseDpContainer())
+        dp->HWInitializeMemoryList();
     vp::Layout& layout = st->DataLayout();
     layout.build(st, &layoutErrors);
     for (const QString& text : qAsConst(layoutErrors)) {
@@ -215,7 +261,7 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         ++errors;
     }
     XcgContext context;
-    context.debug = st->GetIsDebugMode() || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project;
+    context.debug = debugCompile(st);
     context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
     context.layoutStamp = layout.stamp();
     context.forceOffset = layout.totalSize();
@@ -237,6 +283,10 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     for (CPOU* pou : order)
         CompileOne(pou, console, errors, warnings);
 
+    // A library document links nothing.
+    if (errors == 0 && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
+        LinkAndWrite(st, simulator, context.debug, errors, warnings);
+
     m_lastErrors = errors;
     m_lastWarnings = warnings;
     const bool ok = errors == 0;
@@ -255,23 +305,188 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     return ok;
 }
 
-bool CCplContainer::CPLGetDiskFile(CStation*, int)
+QString CCplContainer::OutputBase()
 {
-    // No compiled output is written yet, so none can match the model.
-    return false;
+    const QString path = CAppGlobalFunc::GetProjectFilePath();
+    if (path.trimmed().isEmpty())
+        return {};
+    const QFileInfo file(path);
+    return file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
+}
+
+bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& errors, int& warnings)
+{
+    // The hardware step: its configuration travels in the boot file.
+    QByteArray ioConfig;
+    if (CBaseDPContainer* dp = st->GetBaseDpContainer()) {
+        uint hwErrors = 0, hwWarnings = 0;
+        dp->HWCompile(simulator ? 0 : 1, hwErrors, hwWarnings);
+        errors += int(hwErrors);
+        warnings += int(hwWarnings);
+        if (hwErrors)
+            return false;
+        uint length = 0;
+        if (const char* data = dp->HWGetDownloadData(length); data && length)
+            ioConfig = QByteArray(data, int(length));
+    }
+
+    const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;
+    const QString base = OutputBase();
+    // The previous link map: on disk next to the project, else the last link
+    // of this session.
+    QByteArray previousText = m_mapText.toUtf8();
+    if (!base.isEmpty()) {
+        QFile file(base + QLatin1String(".map"));
+        if (file.open(QIODevice::ReadOnly))
+            previousText = file.readAll();
+    }
+    vp::compile::LinkMap previous;
+    bool havePrevious = false;
+    if (!previousText.isEmpty()) {
+        QString why;
+        havePrevious = vp::compile::readLinkMap(previousText, previous, &why);
+        if (!havePrevious) {
+            reportWarning(QStringLiteral("链接映射文件无法读取（%1），按首次链接处理").arg(why));
+            ++warnings;
+        }
+    }
+
+    vp::compile::LinkRequest request;
+    request.station = st;
+    request.layout = &st->DataLayout();
+    request.targetCode = targetCode;
+    request.debug = debug;
+    request.compileStamp = vp::compile::compileStamp(*st, targetCode, debug);
+    request.ioConfig = ioConfig;
+    request.previous = havePrevious ? &previous : nullptr;
+    request.projectName = CAppGlobalFunc::GetProjectName();
+    request.projectFile = QFileInfo(CAppGlobalFunc::GetProjectFilePath()).fileName();
+    request.controllerModel = CAppGlobalFunc::GetDocumentInfo().mainControlName;
+    request.workbenchVersion = CAppGlobalFunc::GetDocumentInfo().softwareVersion;
+    const vp::compile::LinkResult linked = vp::compile::linkProject(request);
+    for (const QString& w : linked.warnings)
+        reportWarning(w);
+    warnings += linked.warnings.size();
+    for (const QString& e : linked.errors)
+        reportError(e);
+    errors += linked.errors.size();
+    if (!linked.ok)
+        return false;
+
+    const QByteArray oldBoot = m_bootFile, oldSymbols = m_symbolFile, oldMemory = m_memoryImage;
+    const QString oldMap = m_mapText;
+    m_bootFile = linked.bootFile;
+    m_symbolFile = linked.symbolFile;
+    m_memoryImage = linked.memoryImage;
+    m_mapText = vp::compile::writeLinkMap(linked.map);
+    QString why;
+    if (!base.isEmpty() && !WriteOutputs(base, &why)) {
+        // The outputs on disk stay those of the previous compile, and so
+        // does what this container hands out.
+        m_bootFile = oldBoot;
+        m_symbolFile = oldSymbols;
+        m_memoryImage = oldMemory;
+        m_mapText = oldMap;
+        reportError(QStringLiteral("编译结果无法写入：%1").arg(why));
+        ++errors;
+        return false;
+    }
+    m_onlineChange = linked.map.onlineChange;
+    m_refusal = linked.refusal;
+    m_baseIdentity = linked.baseIdentity;
+    m_identity = linked.map.identity;
+    m_taskUpdates.clear();
+    for (quint32 code : linked.map.taskUpdates)
+        m_taskUpdates << code;
+    return true;
+}
+
+bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
+{
+    const QByteArray contents[] = {m_bootFile, m_symbolFile, m_memoryImage, m_mapText.toUtf8()};
+    QStringList parts;
+    auto dropParts = [&] {
+        for (const QString& p : qAsConst(parts))
+            QFile::remove(p);
+    };
+    // Every file is written beside its target first; only when all four are
+    // complete do they replace the previous outputs.
+    for (int i = 0; i < 4; ++i) {
+        const QString part = base + QLatin1String(kOutputExtensions[i]) + QLatin1String(".part");
+        QFile file(part);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(contents[i]) != contents[i].size() || !file.flush()) {
+            if (why)
+                *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(part), file.errorString());
+            file.close();
+            if (file.exists() && QFileInfo(part).isFile())
+                parts << part;
+            dropParts();
+            return false;
+        }
+        file.close();
+        parts << part;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QString target = base + QLatin1String(kOutputExtensions[i]);
+        if (std::rename(QFile::encodeName(parts.at(i)).constData(), QFile::encodeName(target).constData()) != 0) {
+            if (why)
+                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(target));
+            dropParts();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CCplContainer::CPLGetDiskFile(CStation* given, int targetCode)
+{
+    CStation* st = station(given);
+    const QString base = OutputBase();
+    if (!st || base.isEmpty())
+        return false;
+    for (const char* ext : {".vp", ".iec"})
+        if (!QFileInfo(base + QLatin1String(ext)).isFile())
+            return false;
+    QFile file(base + QLatin1String(".tmp"));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    vp::compile::MemoryImage image;
+    if (!vp::compile::readMemoryImage(file.readAll(), image))
+        return false;
+    const int stored = vp::compile::stampTarget(image.compileStamp);
+    if (targetCode != vp::CplTarget::Either && stored != targetCode)
+        return false;
+    return image.compileStamp == vp::compile::compileStamp(*st, stored, debugCompile(st));
 }
 
 bool CCplContainer::CPLSaveCreateDiskFile(CStation*, int)
 {
-    // Nothing was linked, so there is nothing to write.
-    return false;
+    const QString base = OutputBase();
+    if (m_bootFile.isEmpty() || base.isEmpty())
+        return false;
+    return WriteOutputs(base, nullptr);
+}
+
+bool CCplContainer::LastMemorySections(QByteArray& image, QByteArray& taskList, QByteArray& ioDescription,
+                                       QByteArray& programInfo, QByteArray& ioConfig) const
+{
+    vp::compile::MemoryImage m;
+    if (m_memoryImage.isEmpty() || !vp::compile::readMemoryImage(m_memoryImage, m))
+        return false;
+    image = m.image;
+    taskList = m.taskList;
+    ioDescription = m.ioDescription;
+    programInfo = m.programInfo;
+    ioConfig = m.ioConfig;
+    return true;
 }
 
 qint64 CCplContainer::CPLGetTmpMemFile(QByteArray* out)
 {
     if (out)
-        out->clear();
-    return 0;
+        *out = m_memoryImage;
+    return m_memoryImage.size();
 }
 
 void CCplContainer::SetPOUCompileFlag(const QString& name)

@@ -153,7 +153,8 @@ TEST(CompileNumbering, CodesFollowTheNameListAndInvert)
 }
 
 // Library POUs that the project uses, directly or through another library
-// POU, come after the project's POUs; unused ones get no number.
+// POU, come after the project's POUs; unused ones and those the runtime
+// implements get no number.
 TEST(CompileNumbering, UsedLibraryPousFollowTheProject)
 {
     Fixture f;
@@ -161,7 +162,10 @@ TEST(CompileNumbering, UsedLibraryPousFollowTheProject)
     auto* helper = new RecordingPou(QStringLiteral("LibHelper"), &f.log);
     auto* fun = new RecordingPou(QStringLiteral("LibFun"), &f.log);
     auto* unused = new RecordingPou(QStringLiteral("LibUnused"), &f.log);
-    fun->GetInvokeArray() << QStringLiteral("libhelper");
+    // A block the runtime implements is called by name: no number, no compile.
+    auto* native = new RecordingPou(QStringLiteral("TON"), &f.log);
+    fun->GetInvokeArray() << QStringLiteral("libhelper") << QStringLiteral("TON");
+    lib.pous.insert(QStringLiteral("TON"), native);
     lib.pous.insert(QStringLiteral("LIBHELPER"), helper);
     lib.pous.insert(QStringLiteral("LIBFUN"), fun);
     lib.pous.insert(QStringLiteral("LIBUNUSED"), unused);
@@ -173,6 +177,7 @@ TEST(CompileNumbering, UsedLibraryPousFollowTheProject)
     EXPECT_EQ(f.cpl.NumberedPOUs(),
               QStringList({QStringLiteral("Main"), QStringLiteral("LibFun"), QStringLiteral("LibHelper")}));
     EXPECT_EQ(f.cpl.GetPOUIndex(QStringLiteral("LibUnused")), 0);
+    EXPECT_EQ(f.cpl.GetPOUIndex(QStringLiteral("TON")), 0);
 
     // The compile runs through the library POUs after the project's.
     EXPECT_TRUE(f.cpl.CPLProjectCompile(f.builder.station(), vp::CpuType::Cpu0101, true));
@@ -288,18 +293,23 @@ TEST(CompileRun, MarksLastUntilACleanCompile)
     EXPECT_FALSE(a->IsPOUChanged());
 }
 
-// Nothing is linked or written yet: the output queries say so.
-TEST(CompileOutputs, NothingOnDiskYet)
+// A project that has no file yet links in memory but writes nothing: the
+// output queries say so. Before any compile there is no memory image.
+TEST(CompileOutputs, WithoutAProjectFileNothingIsOnDisk)
 {
     Fixture f;
     f.add(QStringLiteral("A"));
+    CAppGlobalFunc::SetProjectFilePath(QString());
+    QByteArray bytes("stale");
+    EXPECT_EQ(f.cpl.CPLGetTmpMemFile(&bytes), 0);
+    EXPECT_TRUE(bytes.isEmpty());
     ASSERT_TRUE(f.cpl.CPLProjectCompile(f.builder.station(), 0, true));
     for (int target : {0, 1, 5})
         EXPECT_FALSE(f.cpl.CPLGetDiskFile(f.builder.station(), target)) << target;
     EXPECT_FALSE(f.cpl.CPLSaveCreateDiskFile(f.builder.station(), 0));
-    QByteArray bytes("stale");
-    EXPECT_EQ(f.cpl.CPLGetTmpMemFile(&bytes), 0);
-    EXPECT_TRUE(bytes.isEmpty());
+    // A project without tasks links an image that runs nothing.
+    EXPECT_GT(f.cpl.CPLGetTmpMemFile(&bytes), 0);
+    EXPECT_EQ(bytes.size(), f.cpl.CPLGetTmpMemFile());
     EXPECT_EQ(f.cpl.LookupStructInfo(QStringLiteral("Point")), nullptr);
 
     f.cpl.CloseProjectToDeleteArray();

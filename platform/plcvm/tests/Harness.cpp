@@ -60,6 +60,60 @@ uint64_t lenNative(vm::NativeCall& c) { return c.text(0) ? std::strlen(c.text(0)
 
 } // namespace
 
+std::string nativeCallText(vm::NativeCall& c)
+{
+    std::string text = c.sig.name + "(";
+    for (size_t i = 0; i < c.sig.args.size(); ++i) {
+        if (i)
+            text += ",";
+        const bool i16 = c.sig.args[i].kind == isa::ArgKind::I16;
+        text += std::to_string(i16 ? int64_t(int16_t(c.u32(int(i)))) : int64_t(c.u32(int(i))));
+    }
+    return text + ")";
+}
+
+bool loadImage(vm::Vm& machine, vm::RegionId area, const isa::Bytes& img, const LoadOptions& opt, std::string* error)
+{
+    auto fail = [&](const std::string& m) {
+        if (error)
+            *error = m;
+        return false;
+    };
+    vm::VmMemory& mem = machine.memory();
+    if (img.size() > mem.size(area))
+        return fail("image too large");
+    std::memcpy(mem.host(area), img.data(), img.size());
+    const uint32_t size = static_cast<uint32_t>(img.size());
+    auto rel = vm::relocateImage(mem, area, size, {});
+    if (rel.code)
+        return fail("relocate " + std::to_string(rel.code));
+    if (opt.verify) {
+        auto v = vm::verifyLoadedImage(mem, area, size);
+        if (!v.ok)
+            return fail("verify: " + v.logLine());
+    }
+    std::string err;
+    if (!vm::bindLoadedImage(machine, area, size, &err))
+        return fail("bind: " + err);
+    if (opt.codeInit) {
+        isa::ImageHeader h;
+        isa::readImageHeader(img.data(), img.size(), h);
+        auto r = machine.call(machine.context(vm::kServiceSlot), mem.base(area) + h.codeInit,
+                              {mem.base(vm::RegSystem), mem.base(area)});
+        if (!r.ok())
+            return fail("code-init " + std::to_string(r.code));
+        auto res = vm::resolveExternals(machine, area, size, rel.externalListOffset);
+        if (res.code) {
+            std::string names = "resolve 65";
+            for (auto& n : res.unresolved)
+                names += " " + n;
+            return fail(names);
+        }
+        vm::applyResolvedPairs(machine, area, res);
+    }
+    return true;
+}
+
 std::unique_ptr<Loaded> load(const std::string& pasm, const LoadOptions& opt)
 {
     auto l = std::make_unique<Loaded>();
@@ -77,46 +131,8 @@ std::unique_ptr<Loaded> load(const std::string& pasm, const LoadOptions& opt)
         l->vm->bindNative("MEMCPY", memcpyNative);
         l->vm->bindNative("LEN", lenNative);
     }
-    vm::VmMemory& mem = l->vm->memory();
-    const auto& img = l->out.image;
-    if (img.size() > mem.size(l->area)) {
-        l->error = "image too large";
-        return l;
-    }
-    std::memcpy(mem.host(l->area), img.data(), img.size());
-    const uint32_t size = static_cast<uint32_t>(img.size());
-    auto rel = vm::relocateImage(mem, l->area, size, {});
-    if (rel.code) {
-        l->error = "relocate " + std::to_string(rel.code);
-        return l;
-    }
-    if (opt.verify) {
-        auto v = vm::verifyLoadedImage(mem, l->area, size);
-        if (!v.ok) {
-            l->error = "verify: " + v.logLine();
-            return l;
-        }
-    }
-    if (!vm::bindLoadedImage(*l->vm, l->area, size, &err)) {
-        l->error = "bind: " + err;
-        return l;
-    }
-    if (opt.codeInit) {
-        auto r = l->vm->call(l->vm->context(vm::kServiceSlot), mem.base(l->area) + l->out.header.codeInit,
-                             {mem.base(vm::RegSystem), mem.base(l->area)});
-        if (!r.ok()) {
-            l->error = "code-init " + std::to_string(r.code);
-            return l;
-        }
-        auto res = vm::resolveExternals(*l->vm, l->area, size, rel.externalListOffset);
-        if (res.code) {
-            l->error = "resolve 65";
-            for (auto& n : res.unresolved)
-                l->error += " " + n;
-            return l;
-        }
-        vm::applyResolvedPairs(*l->vm, l->area, res);
-    }
+    if (!loadImage(*l->vm, l->area, l->out.image, opt, &err))
+        l->error = err;
     return l;
 }
 

@@ -35,6 +35,15 @@ struct LoadOptions {
 // Loads the text; on failure `error` names the step.
 std::unique_ptr<Loaded> load(const std::string& pasm, const LoadOptions& opt = {});
 
+// Loads an image into a code area the way the runtime does: copy, relocate,
+// verify, bind, then (with opt.codeInit) code-init and the external names
+// against the natives bound so far. False with the failed step in `error`.
+bool loadImage(plc::vm::Vm& vm, plc::vm::RegionId area, const plc::isa::Bytes& image, const LoadOptions& opt,
+               std::string* error);
+
+// A native call as text: "Name(1,-1,...)" (16-bit signed arguments signed).
+std::string nativeCallText(plc::vm::NativeCall& call);
+
 // Wraps a body into ".func f regs=8 args=16" with r1 = u64 at [fp+0] and
 // r2 = u64 at [fp+8], and runs f(a, b).
 plc::vm::CallResult runBinary(const std::string& body, uint64_t a, uint64_t b, std::string* error = nullptr);

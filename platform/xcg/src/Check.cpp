@@ -379,6 +379,28 @@ bool Checker::statement(const tagXcgTreeNode* n, int depth)
     case k::Return:
         if (m_facts.pouType != 2 || !n->child[0])
             return noOperands(n);
+        if (n->valueType == vt::Block) {
+            // A STRING result given by its variable: the back end copies it
+            // into the caller's buffer.
+            const tagXcgTreeNode* c = n->child[0];
+            if (!enter(c, 0, 0, depth + 1))
+                return false;
+            if (c->prev || c->next)
+                return fail(QStringLiteral("an operand with statement links"));
+            if (c->kind != k::SymbolValue && c->kind != k::LocalAddr && c->kind != k::ParamAddr &&
+                c->kind != k::GlobalAddr)
+                return fail(QStringLiteral("Return typed 14 of a %1").arg(NodeName(c->kind)));
+            if (!noOperands(c) || !needSymbol(c))
+                return false;
+            const tagXcgSymbol* s = symbolOf(c);
+            if (!isBlockType(s->type))
+                return fail(QStringLiteral("Return typed 14 of %1, which is no memory block").arg(symbolText(s)));
+            if (!noCalleeUse(c, s))
+                return false;
+            noteData(s);
+            leave();
+            return noOperands(n, 1);
+        }
         if (!isRegisterType(n->valueType))
             return fail(QStringLiteral("Return of a value typed %1").arg(int(n->valueType)));
         return operand(n, 0, Role::Same, n->valueType, depth) && noOperands(n, 1);

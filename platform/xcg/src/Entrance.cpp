@@ -2,12 +2,12 @@
 // layout for the debugger and the entrance that checks a POU's tree and
 // writes its object.
 //
-// The object holds, for now, everything but code: the POU's name, type and
-// code, the layout stamp, the symbols and literals the tree refers to and the
-// frame. The bytecode back end adds the code, its fixups and debug positions
-// to the same sections.
+// The object holds the POU's name, type and code, the layout stamp, the
+// symbols and literals the tree refers to, the frame, the bytecode with its
+// fixups and the debug positions.
 
 #include "Internal.h"
+#include "Lower.h"
 
 #include <base/Local8.h>
 #include <plcvm/isa/Opcodes.h>
@@ -37,10 +37,13 @@ plc::isa::PvmoFrameVar frameVar(const detail::FrameSlot& slot)
     return v;
 }
 
-QByteArray objectBytes(const detail::TreeFacts& facts, const detail::FrameLayout& frame)
+QByteArray objectBytes(const detail::TreeFacts& facts, const detail::FrameLayout& frame,
+                       const detail::LoweredCode& code)
 {
     plc::isa::PvmoObject obj;
-    obj.flags = g_context.debug ? plc::isa::PvmoFlagDebug : 0;
+    obj.flags = (g_context.debug ? plc::isa::PvmoFlagDebug : 0) |
+                (code.instanceCache ? plc::isa::PvmoFlagInstanceCache : 0) |
+                (code.exitChecks ? plc::isa::PvmoFlagExitChecks : 0);
     obj.isa = plc::isa::kIsaVersion;
     obj.layoutStamp = g_context.layoutStamp;
     obj.pouType = quint8(facts.pouType);
@@ -52,8 +55,11 @@ QByteArray objectBytes(const detail::TreeFacts& facts, const detail::FrameLayout
         obj.literals.emplace_back(l.begin(), l.end());
     obj.frame.paramBytes = frame.paramBytes;
     obj.frame.localsSize = frame.localsSize;
-    obj.frame.outgoingBytes = facts.outgoingBytes;
-    obj.frame.nregs = 0;
+    obj.frame.outgoingBytes = code.outgoingBytes;
+    obj.frame.nregs = code.nregs;
+    obj.code.assign(code.code.begin(), code.code.end());
+    obj.fixups = code.fixups;
+    obj.debug = code.debug;
     for (const detail::FrameSlot& p : frame.params)
         obj.frame.params.push_back(frameVar(p));
     for (const detail::FrameSlot& l : frame.locals)
@@ -100,21 +106,35 @@ int entrance(const tagXcgParameter* params, const tagXcgTreeNode* pouBegin, CObj
     record.paramBytes = frame.paramBytes;
     record.localsSize = frame.localsSize;
     record.outgoingBytes = facts.outgoingBytes;
-    const quint64 frameBytes = quint64(frame.localsSize) + facts.outgoingBytes;
-    if (frameBytes > kMaxFrameBytes) {
+    auto frameTooLarge = [&](quint32 outgoing) {
+        const quint64 frameBytes = quint64(frame.localsSize) + outgoing;
+        if (frameBytes <= kMaxFrameBytes)
+            return false;
         g_lastError = QStringLiteral("%1: frame of %2 bytes (locals %3, outgoing %4) above %5")
                           .arg(record.pouName)
                           .arg(frameBytes)
                           .arg(frame.localsSize)
-                          .arg(facts.outgoingBytes)
+                          .arg(outgoing)
                           .arg(kMaxFrameBytes);
+        return true;
+    };
+    if (frameTooLarge(facts.outgoingBytes))
         return result::FrameTooLarge;
+
+    detail::LoweredCode lowered;
+    const int loweredResult = detail::lowerPou(pouBegin, frame, facts, g_context, lowered, &error);
+    if (loweredResult != result::Ok) {
+        g_lastError = record.pouName + QStringLiteral(": ") + error;
+        return loweredResult;
     }
+    record.outgoingBytes = lowered.outgoingBytes;
+    if (frameTooLarge(lowered.outgoingBytes))
+        return result::FrameTooLarge;
 
     for (const detail::ObjectSymbol& s : facts.symbols)
         if (s.kind == plc::isa::SymExternal)
             record.externals << vp::local8::decode(QByteArray::fromStdString(s.name));
-    file->append(objectBytes(facts, frame));
+    file->append(objectBytes(facts, frame, lowered));
     g_lastError.clear();
     return result::Ok;
 }

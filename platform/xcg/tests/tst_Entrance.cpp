@@ -3,6 +3,7 @@
 
 #include "TreeBuilder.h"
 
+#include <plcvm/isa/Encoding.h>
 #include <plcvm/isa/Opcodes.h>
 #include <plcvm/isa/Pvmo.h>
 
@@ -96,10 +97,27 @@ TEST_F(EntranceTest, ObjectHoldsNameKindFrameAndNames)
     EXPECT_EQ(obj.pouType, 2);
     EXPECT_EQ(obj.pouCode, 40);
     EXPECT_EQ(obj.name, "FUN1");
-    // No code yet: the back end fills code, fixups and debug positions.
-    EXPECT_TRUE(obj.code.empty());
-    EXPECT_TRUE(obj.fixups.empty());
-    EXPECT_TRUE(obj.debug.empty());
+    // The code starts with the frame set-up of the frame section; every
+    // fixup names a symbol or literal of the object.
+    ASSERT_GE(obj.code.size(), 16u);
+    plc::isa::Insn enter;
+    ASSERT_EQ(plc::isa::decode(obj.code.data(), obj.code.size(), 0, enter), plc::isa::DecodeStatus::Ok);
+    EXPECT_EQ(enter.op, plc::isa::op::ENTER);
+    EXPECT_EQ(enter.a, obj.frame.nregs);
+    EXPECT_EQ(enter.w[0], obj.frame.localsSize);
+    EXPECT_EQ(enter.w[1], obj.frame.outgoingBytes);
+    EXPECT_EQ(enter.w[2], obj.frame.paramBytes);
+    ASSERT_FALSE(obj.fixups.empty());
+    for (const plc::isa::PvmoFixup& f : obj.fixups) {
+        EXPECT_LT(f.offset, obj.code.size());
+        if (f.kind == plc::isa::FixLit)
+            EXPECT_LT(f.reference, obj.literals.size());
+        else if (f.kind != plc::isa::FixDabs)
+            EXPECT_LT(f.reference, obj.symbols.size());
+    }
+    // The one POU call leaves its return point.
+    ASSERT_EQ(obj.debug.size(), 1u);
+    EXPECT_EQ(obj.debug[0].kind, 3);
 
     using S = plc::isa::PvmoSymbol;
     // In order of first use: operands in slot order, a callee before its arguments.
@@ -121,7 +139,7 @@ TEST_F(EntranceTest, ObjectHoldsNameKindFrameAndNames)
     EXPECT_EQ(obj.frame.paramBytes, 12u);
     EXPECT_EQ(obj.frame.localsSize, 88u);  // FUN1 at -12, the 81-byte text at -96
     EXPECT_EQ(obj.frame.outgoingBytes, 16u);  // HELPER(DINT, LREAL, address)
-    EXPECT_EQ(obj.frame.nregs, 0);
+    EXPECT_GT(obj.frame.nregs, 1);
     const std::vector<plc::isa::PvmoFrameVar> paramsExpected = {{"IN", 0, 4, v::Int32}, {"R", 4, 8, v::Real64}};
     EXPECT_EQ(obj.frame.params, paramsExpected);
     const std::vector<plc::isa::PvmoFrameVar> localsExpected = {{"FUN1", -12, 4, v::Int32},
@@ -161,7 +179,7 @@ TEST_F(EntranceTest, DebugCompileReservesTheInsertedCalls)
     CObjMemFile file;
     ASSERT_EQ(XcgEntrance(nullptr, program({}), &file, 1), r::Ok);
     plc::isa::PvmoObject obj = read(file);
-    EXPECT_EQ(obj.flags, plc::isa::PvmoFlagDebug);
+    EXPECT_EQ(obj.flags, plc::isa::PvmoFlagDebug | plc::isa::PvmoFlagExitChecks);
     EXPECT_EQ(obj.frame.outgoingBytes, 8u);
 
     // A POU call is bracketed by the call-stack record (five arguments).

@@ -4,11 +4,12 @@
 // Created by the frame for each open document with its station and deleted
 // by the frame when the document closes.
 //
-// What exists so far: the POU numbering, the placement of the variables
-// (vp::Layout) with the code generator's compile context, and the check and
-// compile calls on the POUs. The hardware step, the link and the output files
-// come later; until then no compiled output is ever on disk, and the output
-// queries say so.
+// A project compile places the variables, compiles every stale POU (and the
+// library POUs the project uses), runs the hardware step, links the POUs the
+// tasks reach and writes <name>.vp (boot file), <name>.iec (symbol file),
+// <name>.tmp (memory image with the compile stamp) and <name>.map (link
+// map) next to the project. A library document compiles its POUs but links
+// nothing.
 
 #include <projdata/ServiceContainers.h>
 
@@ -72,6 +73,28 @@ public:
     // Counts of the last project compile.
     int LastErrorCount() const { return m_lastErrors; }
     int LastWarningCount() const { return m_lastWarnings; }
+    // Whether the image of the last link may replace the one linked before
+    // it by online change (no variable moved or changed type, the force-mark
+    // offset, the function count and the task set unchanged), and the task
+    // update codes to send with it (2 kept, 1 new).
+    bool LastLinkAllowsOnlineChange() const { return m_onlineChange; }
+    QList<quint32> LastTaskUpdateCodes() const { return m_taskUpdates; }
+    // Why it may not (empty when it may), the identity of the image it would
+    // replace (0: none known) and its own identity.
+    QString LastOnlineChangeRefusal() const { return m_refusal; }
+    quint32 LastBaseIdentity() const { return m_baseIdentity; }
+    quint32 LastImageIdentity() const { return m_identity; }
+    // The sections of the last memory image, as a memory download sends
+    // them; false when nothing was linked.
+    bool LastMemorySections(QByteArray& image, QByteArray& taskList, QByteArray& ioDescription,
+                            QByteArray& programInfo, QByteArray& ioConfig) const;
+    // The outputs of the last successful link (empty when none).
+    QByteArray LastBootFile() const { return m_bootFile; }
+    QByteArray LastSymbolFile() const { return m_symbolFile; }
+    QString LastLinkMap() const { return m_mapText; }
+    // The path of the outputs without extension ("<folder>/<name>"); empty
+    // when the project has no file yet.
+    static QString OutputBase();
 
 private:
     CStation* station(CStation* given = nullptr) const;
@@ -83,6 +106,11 @@ private:
     QList<CPOU*> UsedLibraryPOUs(CStation* station) const;
     // Checks and compiles one POU; adds its counts.
     void CompileOne(CPOU* pou, bool console, int& errors, int& warnings);
+    // The hardware step, the link and the output files; false on an error
+    // (reported to the syntax-check window).
+    bool LinkAndWrite(CStation* station, bool simulator, bool debug, int& errors, int& warnings);
+    // Writes the four outputs next to base, all or none.
+    bool WriteOutputs(const QString& base, QString* why) const;
 
     QPointer<CStation> m_station;
     QStringList m_numbered;
@@ -91,4 +119,11 @@ private:
     int m_lastErrors = 0;
     int m_lastWarnings = 0;
     std::map<QString, std::unique_ptr<CStructInfo>> m_structInfos;
+    QByteArray m_bootFile, m_symbolFile, m_memoryImage;
+    QString m_mapText;
+    bool m_onlineChange = false;
+    QList<quint32> m_taskUpdates;
+    QString m_refusal;
+    quint32 m_baseIdentity = 0;
+    quint32 m_identity = 0;
 };

@@ -6,6 +6,7 @@
 #include "plcvm/isa/BootFile.h"
 #include "plcvm/isa/Encoding.h"
 #include "plcvm/isa/Image.h"
+#include "plcvm/isa/ImageWriter.h"
 #include "plcvm/isa/SymbolFile.h"
 #include "plcvm/isa/TaskList.h"
 
@@ -19,61 +20,10 @@ namespace plc::pasm {
 
 using isa::Bytes;
 
-// A symbolic operand word, resolved when the image is laid out.
-struct Ref {
-    enum Kind : uint8_t {
-        None,
-        Data,   // data offset of a variable or literal + addend; relocated
-        Dabs,   // the addend is already a data offset; relocated
-        Label,  // byte offset from the instruction to a label of the function
-        Call,   // byte offset from the instruction to a function
-        Slot,   // function-table slot of an external or a function
-    };
-    Kind kind = None;
-    std::string name;
-    int32_t addend = 0;
-};
-
-struct FrameSpec {
-    uint8_t nregs = 8;
-    uint32_t locals = 0;   // Lsz
-    uint32_t outgoing = 0;
-    uint32_t params = 0;
-    uint32_t instance = 0; // FB instance size: instance cache set up after ENTER
-};
-
-class FunctionAsm {
-public:
-    FunctionAsm(std::string name, FrameSpec frame);
-    const std::string& name() const { return name_; }
-    const FrameSpec& frame() const { return frame_; }
-    uint16_t pouCode = isa::kGeneratedPou;
-    isa::FuncKind kind = isa::FuncKind::Pou;
-
-    // refs[i] describes operand word W(i+1); a None entry keeps in.w[i].
-    void emit(const isa::Insn& in, std::vector<Ref> refs = {});
-    void emit(uint8_t op, uint8_t a = 0, uint8_t b = 0, uint8_t c = 0, std::vector<uint32_t> w = {},
-              std::vector<Ref> refs = {});
-    // False when the label exists already.
-    bool label(const std::string& name);
-    size_t sizeBytes() const { return 4 * words_.size(); }
-
-    struct Fix {
-        size_t word;     // index of the operand word
-        size_t insnWord; // index of the instruction's first word
-        Ref ref;
-    };
-    const std::vector<uint32_t>& words() const { return words_; }
-    const std::vector<Fix>& fixes() const { return fixes_; }
-    const std::map<std::string, size_t>& labels() const { return labels_; }
-
-private:
-    std::string name_;
-    FrameSpec frame_;
-    std::vector<uint32_t> words_;
-    std::vector<Fix> fixes_;
-    std::map<std::string, size_t> labels_;
-};
+// The function code, symbolic operands and frames are the image writer's.
+using Ref = isa::CodeRef;
+using FrameSpec = isa::FrameSpec;
+using FunctionAsm = isa::FunctionCode;
 
 struct VarType {
     std::string text;     // as written, upper case
@@ -157,19 +107,11 @@ private:
         bool hasInit;
         Keep keep;
     };
-    struct Literal {
-        std::string name;
-        Bytes bytes;
-        uint32_t poolOffset;
-    };
-    struct Layout;
-    bool generate(Layout& lay, std::string* error);
 
     uint32_t areaSize_[6] = {0x100, 0x40, 0x40, 0x400, 0x10000, 0x80};
     uint32_t areaUsed_[6] = {};
     std::vector<Var> vars_;
-    std::vector<Literal> lits_;
-    uint32_t poolSize_ = 0;
+    std::vector<std::pair<std::string, Bytes>> lits_;
     std::vector<std::string> externs_;
     std::vector<FunctionAsm> funcs_; // user functions in order
     std::vector<TaskSpec> tasks_;

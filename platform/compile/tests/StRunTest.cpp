@@ -1,0 +1,381 @@
+// ST source to memory: projects of ST POUs compiled by the project compile,
+// linked, and run cycle by cycle on the virtual machine with the run-time
+// library bound, and booted by the real simulator; the standard library
+// comes from the build's Library folder.
+
+#include "LinkRunner.h"
+#include "SimHostProgram.h"
+
+#include <plcvm/isa/SymbolFile.h>
+
+#include <compile/CCplContainer.h>
+#include <iectextedit/CSTPOU.h>
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
+#include <projdata/CStation.h>
+#include <projdata/Layout.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ProjectBuilder.h>
+#include <testsupport/StubPou.h>
+#include <xcg/XcgApi.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+namespace {
+
+struct Pou {
+    const char* declaration;
+    const char* body;
+};
+
+struct Expect {
+    const char* variable;  // qualified name
+    qint64 value;
+};
+
+struct Case {
+    const char* what;
+    const char* globals;
+    std::vector<Pou> pous;
+    int cycles;
+    std::vector<Expect> expect;
+    int timeStep = 10;  // ms of task time per cycle
+    bool divisionProtection = false;
+    bool arrayProtection = false;
+    quint32 fault = 0;  // the fault code the last cycle ends with (0: none)
+};
+
+// The division and array protections of the options while alive.
+class ProtectionScope {
+public:
+    ProtectionScope(bool division, bool arrays)
+    {
+        auto* options = new COptionsInfo;
+        options->InitOptionsValue();
+        options->SetIECDivProtect(division);
+        options->SetIECArryProtect(arrays);
+        CGlobalFunc::SetOptionsInfo(options);
+    }
+    ~ProtectionScope() { CGlobalFunc::SetOptionsInfo(nullptr); }
+};
+
+// Compiles and links a project of ST POUs with one task "T1" running
+// "MAIN"; the compile's error texts when it fails.
+class StProject {
+public:
+    StProject()
+    {
+        vp::xcg::Arena::reset();
+        vp::test::registerStubPouClasses(false);
+        builder.project(QStringLiteral("Demo"));
+        builder.station()->SetBaseCplContainer(&cpl);
+        builder.station()->SetBaseLibContainer(&libs);
+        libs.InitContainer(0, {}, 0);
+        CAppGlobalFunc::SetProjectFilePath(QString());
+        connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                      [this](CDisplayInfo& info) {
+                                          const CError* e = info.getCError();
+                                          if (e && !e->IsWarning())
+                                              errors << e->GetErrorContent();
+                                      });
+    }
+    ~StProject()
+    {
+        QObject::disconnect(connection);
+        libs.ClosePrj();
+        builder.station()->SetBaseLibContainer(nullptr);
+        builder.station()->SetBaseCplContainer(nullptr);
+        for (CPOU* p : builder.station()->POUs().InOrder())
+            p->ClearXcgSymbolMaps();
+        vp::xcg::Arena::reset();
+    }
+
+    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false)
+    {
+        builder.station()->SetIsDebugMode(debug);
+        if (!libs.AddLib({library})) {
+            errors << QStringLiteral("%1 not loaded").arg(library);
+            return false;
+        }
+        if (c.globals && *c.globals)
+            builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(c.globals));
+        for (const Pou& p : c.pous) {
+            builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::ST);
+            auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().last());
+            if (!st) {
+                errors << QStringLiteral("no ST POU for %1").arg(QString::fromUtf8(p.declaration));
+                return false;
+            }
+            st->setSTCode(QString::fromUtf8(p.body));
+        }
+        builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+        if (!builder.ok()) {
+            errors << builder.errors();
+            return false;
+        }
+        return cpl.CPLProjectCompile(builder.station(), 0, true);
+    }
+
+    vp::test::ProjectBuilder builder;
+    CCplContainer cpl{builder.station()};
+    CLibContainer libs;
+    QStringList errors;
+    QMetaObject::Connection connection;
+};
+
+quint32 offsetOf(CStation* station, const char* name)
+{
+    vp::Layout::Location where;
+    QString why;
+    EXPECT_TRUE(station->DataLayout().locate(QString::fromUtf8(name), where, &why)) << name << why.toStdString();
+    return where.dataOffset;
+}
+
+qint64 valueOf(const linktest::Runner& run, CStation* station, const char* name)
+{
+    vp::Layout::Location where;
+    if (!station->DataLayout().locate(QString::fromUtf8(name), where))
+        return -999999;
+    const quint32 at = where.dataOffset;
+    if (where.bit >= 0)
+        return (run.at<quint8>(at) >> where.bit) & 1;
+    switch (where.size) {
+    case 1: return run.at<qint8>(at);
+    case 2: return run.at<qint16>(at);
+    case 8: return run.at<qint64>(at);
+    default: return run.at<qint32>(at);
+    }
+}
+
+}  // namespace
+
+// Statements and expressions of ST compute what they say, cycle by cycle.
+TEST(StRun, ProgramsComputeTheirValues)
+{
+    const std::vector<Case> cases = {
+        {"x := x + 1 for ten cycles", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"PROGRAM MAIN", "X := X + 1;"}}, 10, {{"X", 10}}},
+        {"IF / ELSIF / ELSE", "VAR_GLOBAL A : INT; B : INT; C : INT; END_VAR",
+         {{"PROGRAM MAIN VAR N : INT; END_VAR",
+           "N := N + 1;\nIF N = 1 THEN A := 1; ELSIF N = 2 THEN B := 2; ELSE C := C + 1; END_IF;"}},
+         4, {{"A", 1}, {"B", 2}, {"C", 2}}},
+        {"CASE with lists and ranges", "VAR_GLOBAL R : INT; S : INT; END_VAR",
+         {{"PROGRAM MAIN VAR I : INT; END_VAR",
+           "FOR I := 0 TO 9 DO\nCASE I OF\n1, 3: R := R + 1;\n5..7: S := S + 10;\nELSE S := S + 100;\nEND_CASE;\n"
+           "END_FOR;"}},
+         1, {{"R", 2}, {"S", 530}}},
+        {"FOR BY -1 to a variable end, EXIT", "VAR_GLOBAL SUM : DINT; LAST : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR I : DINT; E : DINT := 3; END_VAR",
+           "SUM := 0;\nFOR I := 10 TO E BY -1 DO\nSUM := SUM + I;\nIF I = 5 THEN EXIT; END_IF;\nEND_FOR;\n"
+           "LAST := I;"}},
+         1, {{"SUM", 45}, {"LAST", 5}}},
+        {"WHILE and REPEAT", "VAR_GLOBAL W : INT; P : INT; END_VAR",
+         {{"PROGRAM MAIN VAR K : INT; END_VAR",
+           "K := 0;\nWHILE K < 7 DO K := K + 1; W := W + 1; END_WHILE;\n"
+           "REPEAT P := P + 2; UNTIL P >= 9 END_REPEAT;"}},
+         1, {{"W", 7}, {"P", 10}}},
+        {"function block state across cycles", "VAR_GLOBAL OUT : INT; END_VAR",
+         {{"FUNCTION_BLOCK COUNTER VAR_INPUT STEP : INT; END_VAR VAR_OUTPUT CV : INT; END_VAR",
+           "CV := CV + STEP;"},
+          {"PROGRAM MAIN VAR C1 : COUNTER; END_VAR", "C1(STEP := 3);\nOUT := C1.CV;"}},
+         5, {{"OUT", 15}}},
+        {"functions with RETURN", "VAR_GLOBAL F : DINT; END_VAR",
+         {{"FUNCTION CLAMP10 : DINT VAR_INPUT V : DINT; END_VAR",
+           "CLAMP10 := V;\nIF V > 10 THEN CLAMP10 := 10; RETURN; END_IF;\nCLAMP10 := V * 2;"},
+          {"PROGRAM MAIN", "F := CLAMP10(3) + CLAMP10(50);"}},
+         1, {{"F", 16}}},
+        {"MUX, LIMIT, MAX, SHL, ROL, promotion", "VAR_GLOBAL M : INT; L : INT; X : INT; H : BYTE; RO : BYTE; D : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR I : INT := 30000; END_VAR",
+           "M := MUX(1, 10, 20, 30);\nL := LIMIT(0, 55, 50);\nX := MAX(3, 9);\nH := SHL(BYTE#16#81, 1);\n"
+           "RO := ROL(BYTE#16#81, 1);\nD := INT_TO_DINT(I) * 2;"}},
+         1, {{"M", 20}, {"L", 50}, {"X", 9}, {"H", 2}, {"RO", 3}, {"D", 60000}}},
+        {"a protected division by zero takes the guard's result", "VAR_GLOBAL Q : DINT; Z : DINT; END_VAR",
+         {{"PROGRAM MAIN", "Q := 10 / Z;"}}, 1, {{"Q", 10}}, 10, true},
+        {"an unprotected division by zero faults 258", "VAR_GLOBAL Q : DINT; Z : DINT; END_VAR",
+         {{"PROGRAM MAIN", "Q := 10 / Z;"}}, 1, {}, 10, false, false, 258},
+        {"array protection clamps the index", "VAR_GLOBAL A : ARRAY[0..10] OF INT; I : INT := 11; END_VAR",
+         {{"PROGRAM MAIN", "A[I] := 7;"}}, 1, {{"A[10]", 7}}, 10, false, true},
+        {"an unprotected index 11 of [0..10] faults 257",
+         "VAR_GLOBAL A : ARRAY[0..10] OF INT; I : INT := 11; AFTER : INT; END_VAR",
+         {{"PROGRAM MAIN", "A[I] := 7;"}}, 1, {{"AFTER", 0}}, 10, false, false, 257},
+        {"a TON runs on the task time", "VAR_GLOBAL DONE : BOOL; ET : TIME; END_VAR",
+         {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;\nET := T1.ET;"}},
+         4, {{"DONE", 0}, {"ET", 30}}},
+        {"a TON keeps its declared PT", "VAR_GLOBAL DONE : BOOL; PT : TIME; END_VAR",
+         {{"PROGRAM MAIN VAR T1 : TON := (PT := T#50ms); END_VAR", "T1(IN := TRUE);\nDONE := T1.Q;\nPT := T1.PT;"}},
+         6, {{"DONE", 1}, {"PT", 50}}},
+        {"members start with their type's declared values", "VAR_GLOBAL R : INT; S : INT; END_VAR",
+         {{"FUNCTION_BLOCK CNT VAR C : INT := 100; END_VAR VAR_OUTPUT OUT : INT; END_VAR", "C := C + 1;\nOUT := C;"},
+          {"PROGRAM MAIN VAR K : CNT; L : CNT := (C := 7); END_VAR", "K();\nL();\nR := K.OUT;\nS := L.OUT;"}},
+         1, {{"R", 101}, {"S", 8}}},
+        {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
+         {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
+         7, {{"DONE", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProtectionScope protection(c.divisionProtection, c.arrayProtection);
+        StProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        for (int cycle = 0; cycle + 1 < c.cycles; ++cycle)
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, uint32_t(cycle * c.timeStep))) << run.error;
+        const bool last = run.call(QStringLiteral("__task_T1"), {}, uint32_t((c.cycles - 1) * c.timeStep));
+        if (c.fault)
+            EXPECT_EQ(run.error, "__task_T1 faults " + std::to_string(c.fault));
+        else
+            ASSERT_TRUE(last) << run.error;
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+    }
+}
+
+// STRING function results reach the caller, CONCAT results are bounded by
+// the destination.
+TEST(StRun, StringResultsReachTheirDestination)
+{
+    const Case c{"strings", "VAR_GLOBAL S : STRING(10); T : STRING(20); N : INT; END_VAR",
+                 {{"FUNCTION GREET : STRING(10) VAR_INPUT W : STRING(10); END_VAR",
+                   "GREET := CONCAT('hi ', W);\nRETURN;"},
+                  {"PROGRAM MAIN", "S := GREET('you');\nT := CONCAT(S, '0123456789abcdef');\nN := LEN(T);"}},
+                 1, {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
+    EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
+    EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+}
+
+// The SFC library's action control, one case per qualifier group, compiled
+// from the library's source with the project: inputs per cycle, Q per cycle
+// (10 ms of task time a cycle, T = 30 ms).
+TEST(StRun, ActionControlFollowsItsQualifiers)
+{
+    struct Step {
+        std::map<std::string, bool> inputs;
+        bool q;
+    };
+    struct QualifierCase {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const QualifierCase cases[] = {
+        {"N: active while its step is", {{{{"GN", true}}, true}, {{{"GN", true}}, true}, {{{"GN", false}}, false}}},
+        {"S and R: stored until reset",
+         {{{{"GS", true}}, true}, {{{"GS", false}}, true}, {{{"GR", true}}, false}, {{{"GR", false}}, false}}},
+        {"P: one cycle on the rising edge", {{{{"GP", true}}, true}, {{{"GP", true}}, false}, {{{"GP", true}}, false}}},
+        {"L: limited to T",
+         {{{{"GL", true}}, true}, {{}, true}, {{}, true}, {{}, false}, {{{"GL", false}}, false}}},
+        {"D: delayed by T", {{{{"GD", true}}, false}, {{}, false}, {{}, false}, {{}, true}, {{{"GD", false}}, false}}},
+    };
+    const Case project{"action control",
+                       "VAR_GLOBAL GN : BOOL; GS : BOOL; GR : BOOL; GP : BOOL; GL : BOOL; GD : BOOL; GQ : BOOL; END_VAR",
+                       {{"PROGRAM MAIN VAR AC : SFCActionControlBlock; END_VAR",
+                         "AC(N := GN, S0 := GS, R0 := GR, P := GP, L := GL, D := GD, T := T#30ms);\nGQ := AC.Q;"}},
+                       0,
+                       {}};
+    for (const QualifierCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        StProject p;
+        ASSERT_TRUE(p.build(project, QStringLiteral("IEC SFC Functions.vlk"))) << p.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(p.cpl.LastBootFile(), p.cpl.LastLinkMap())) << run.error;
+        CStation* station = p.builder.station();
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            for (const auto& [name, value] : c.steps[i].inputs)
+                run.put<quint8>(offsetOf(station, name.c_str()), value ? 1 : 0);
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, uint32_t(10 * i))) << run.error;
+            EXPECT_EQ(valueOf(run, station, "GQ"), c.steps[i].q ? 1 : 0) << "cycle " << i;
+        }
+    }
+}
+
+// The real SoftPlcHost boots a compiled boot file from its flash folder and
+// runs it: a counter read through the place the symbol file gives keeps
+// increasing, under the identity the symbol file carries.
+class CompiledBoot : public simtest::HostTest {};
+
+TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
+{
+    const Case c{"counter", "VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}, 0, {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    const QByteArray boot = project.cpl.LastBootFile();
+    plc::isa::SymbolFile sdb;
+    std::string why;
+    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
+    const plc::isa::SdbVariable* counter = nullptr;
+    for (const plc::isa::SdbVariable& v : sdb.variables)
+        if (v.name == "C")
+            counter = &v;
+    ASSERT_NE(counter, nullptr);
+
+    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+    {
+        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
+        out.write(boot.constData(), boot.size());
+    }
+    simtest::SimClient client;
+    startAndLogin(client);
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
+
+    ASSERT_EQ(simtest::defineList(client, {simtest::dataAreaDesc(counter->area, counter->offset, 4)},
+                                  simtest::le32(sdb.identity)),
+              0);
+    const int64_t first = simtest::readValue(simtest::readList(client, {4}), 0);
+    ASSERT_GE(first, 0) << m_sim.log();
+    EXPECT_TRUE(simtest::waitUntil(
+        [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
+        << m_sim.log();
+}
+
+// A debug compile asks for a breakpoint at every statement line of the
+// program, records the program's call on the call stack in the task entry
+// and around a function call, and checks for a step out before returning.
+TEST(StRun, DebugCompileCallsTheDebugFunctions)
+{
+    const Case c{"debug", "VAR_GLOBAL X : DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"PROGRAM MAIN", "X := X + 1;\nX := TWICE(X);"}},
+                 1,
+                 {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), true)) << project.errors.join('\n').toStdString();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    run.recordDebugCalls();
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    EXPECT_EQ(valueOf(run, project.builder.station(), "X"), 2);
+
+    const int main = project.cpl.GetPOUIndex(QStringLiteral("MAIN"));
+    const int twice = project.cpl.GetPOUIndex(QStringLiteral("TWICE"));
+    auto has = [&](const std::string& prefix) {
+        for (const std::string& call : run.debugCalls)
+            if (call.rfind(prefix, 0) == 0)
+                return true;
+        return false;
+    };
+    std::string all;
+    for (const std::string& call : run.debugCalls)
+        all += call + "\n";
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",1)")) << all;
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",2)")) << all;
+    EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",-1)")) << all;  // the step-out check
+    EXPECT_TRUE(has("OperationCallStack(" + std::to_string(main) + ",-1,")) << all;   // the task entry's record
+    EXPECT_TRUE(has("OperationCallStack(" + std::to_string(twice) + ",-1,")) << all;  // the function call's
+}

@@ -1,0 +1,309 @@
+// mkvlk: builds a library (.vlk) or a project (.vpk) from IEC 61131-3 source
+// texts (TYPE, VAR_GLOBAL, PROGRAM, FUNCTION_BLOCK, FUNCTION):
+//
+//   mkvlk [--lib <library.vlk>]... <src.st>... -o <out.vlk>
+//   mkvlk --project [--debug] [--task NAME:MS:PRG[,PRG...]]... <src.st>... -o <out.vpk>
+//
+// Global variables go into the group "GV_Group", POUs become ST POUs, and a
+// project is made for the deployed controller (XC-200, software V4.0) and
+// references "Standard.vlk"; a library references the libraries
+// given with --lib. Referenced libraries are loaded for the check from the
+// output's folder or the installation's Library folder. Every POU is checked; each problem is
+// printed as "file:line: message" and the exit code is 1. Nothing is
+// written unless every source is clean.
+
+#include "SourceUnits.h"
+
+#include <iectextedit/CSTPOU.h>
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CStation.h>
+#include <projdata/DeclText.h>
+#include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
+#include <serialize/ProjectFile.h>
+#include <xcg/XcgApi.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kGroup = "GV_Group";
+constexpr const char* kStandardLibrary = "Standard.vlk";
+
+struct Origin {
+    QString file;
+    int bodyLine = 1;
+};
+
+struct Options {
+    bool project = false;
+    bool debug = false;
+    QStringList tasks;  // NAME:MS:PRG[,PRG...]
+    QStringList libraries;
+    QStringList sources;
+    QString output;
+};
+
+void say(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+int usage()
+{
+    say(QStringLiteral("usage: mkvlk [--lib <library.vlk>]... <src.st>... -o <out.vlk>\n"
+                       "       mkvlk --project [--debug] [--task NAME:MS:PRG[,PRG...]]... <src.st>... -o <out.vpk>"));
+    return 2;
+}
+
+bool parseArguments(const QStringList& args, Options& o)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--project")) {
+            o.project = true;
+        } else if (a == QLatin1String("--debug")) {
+            o.debug = true;
+        } else if (a == QLatin1String("--task") && i + 1 < args.size()) {
+            o.tasks << args.at(++i);
+        } else if (a == QLatin1String("--lib") && i + 1 < args.size()) {
+            o.libraries << args.at(++i);
+        } else if (a == QLatin1String("-o") && i + 1 < args.size()) {
+            o.output = args.at(++i);
+        } else if (a.startsWith(QLatin1Char('-'))) {
+            return false;
+        } else {
+            o.sources << a;
+        }
+    }
+    return !o.sources.isEmpty() && !o.output.isEmpty() && (o.project || (!o.debug && o.tasks.isEmpty()));
+}
+
+CPOUTreeNode* rootOf(CStation* station, quint8 pouType)
+{
+    switch (pouType) {
+    case vp::PouType::FunctionBlock: return station->GetFBRootNode();
+    case vp::PouType::Function: return station->GetFunRootNode();
+    default: return station->GetProgramRootNode();
+    }
+}
+
+class Builder {
+public:
+    explicit Builder(CStation* station) : m_station(station) {}
+
+    int errors = 0;
+
+    void error(const QString& file, int line, const QString& text)
+    {
+        say(QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(text));
+        ++errors;
+    }
+
+    void addSource(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error(path, 1, QStringLiteral("cannot read: %1").arg(file.errorString()));
+            return;
+        }
+        const QString text = QString::fromUtf8(file.readAll());
+        QList<mkvlk::SourceUnit> units;
+        QList<mkvlk::SourceProblem> problems;
+        mkvlk::splitUnits(text, units, problems);
+        for (const mkvlk::SourceProblem& p : qAsConst(problems))
+            error(path, p.line, p.text);
+        for (const mkvlk::SourceUnit& u : qAsConst(units))
+            addUnit(path, u);
+    }
+
+    void addTask(const QString& spec)
+    {
+        const QStringList parts = spec.split(QLatin1Char(':'));
+        bool ok = false;
+        const int ms = parts.size() == 3 ? parts.at(1).toInt(&ok) : 0;
+        if (!ok || ms <= 0 || parts.at(0).trimmed().isEmpty() || parts.at(2).trimmed().isEmpty()) {
+            error(QStringLiteral("--task"), 1, QStringLiteral("“%1” is no NAME:MS:PRG[,PRG...]").arg(spec));
+            return;
+        }
+        CTask* task = m_station->Tasks().CreateMCTask(parts.at(0).trimmed());
+        if (!task) {
+            error(QStringLiteral("--task"), 1, QStringLiteral("task %1 given twice").arg(parts.at(0)));
+            return;
+        }
+        task->SetType(vp::TaskType::Cyclic);
+        task->SetCycle(ms * 1000);
+        for (const QString& p : parts.at(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!m_station->POUs().Lookup(p.trimmed()))
+                error(QStringLiteral("--task"), 1, QStringLiteral("no program %1").arg(p));
+            task->addPou(p.trimmed());
+        }
+        task->allocDiagMem();
+        task->createDiagVars();
+    }
+
+    // Checks every POU; problems with the line of their source.
+    void check()
+    {
+        for (CPOU* pou : m_station->POUs().InOrder()) {
+            auto* st = qobject_cast<CSTPOU*>(pou);
+            if (!st)
+                continue;
+            // A block the runtime implements keeps an empty body: it is never compiled.
+            if (st->getSTCode().trimmed().isEmpty() && vp::xcg::ResolveSystemCall(pou->GetPOUName(), 0).nativeRow >= 0)
+                continue;
+            const bool ok = st->CheckPOUErrors();
+            const Origin origin = m_origins.value(pou->GetPOUName().toUpper());
+            int reported = 0;
+            for (CError* e : pou->GetErrorList()) {
+                if (!e || e->IsWarning())
+                    continue;
+                short row = 0, column = 0;
+                e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
+                error(origin.file, origin.bodyLine + std::max<int>(row, 1) - 1, e->GetErrorContent());
+                ++reported;
+            }
+            if (!ok && reported == 0)
+                error(origin.file, origin.bodyLine, QStringLiteral("POU %1 does not check").arg(pou->GetPOUName()));
+        }
+    }
+
+private:
+    void addUnit(const QString& path, const mkvlk::SourceUnit& u)
+    {
+        QString why;
+        switch (u.kind) {
+        case mkvlk::SourceUnit::Type: {
+            int status = 0;
+            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why);
+            if (!type) {
+                error(path, u.line, why);
+                return;
+            }
+            type->SetVersion(CAppGlobalFunc::GetCurTimeID());
+            const QString name = type->GetName().toUpper();
+            if (!m_station->UserTypes().Add(type)) {
+                error(path, u.line, QStringLiteral("type %1 declared twice").arg(type->GetName()));
+                delete type;
+                return;
+            }
+            m_station->TypeVersionMap().insert(name, type->GetVersion());
+            return;
+        }
+        case mkvlk::SourceUnit::Globals: {
+            if (!m_group)
+                m_group = CAppGlobalFunc::NewGlobalVarGroup(QString::fromLatin1(kGroup), true);
+            vp::DeclResult parsed;
+            if (!m_group || vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok ||
+                vp::DeclText::applyGlobal(parsed, *m_group, &why) != vp::DeclStatus::Ok)
+                error(path, u.line, why);
+            return;
+        }
+        case mkvlk::SourceUnit::Pou: break;
+        }
+        vp::DeclResult parsed;
+        if (vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
+            error(path, u.line, why.isEmpty() ? QStringLiteral("no POU header") : why);
+            return;
+        }
+        auto* pou = new CSTPOU;
+        pou->SetPOULanguage(vp::PouLang::ST);
+        pou->SetPOUName(parsed.pouName);
+        pou->SetPOUShowName(parsed.pouName);
+        pou->SetPOUType(parsed.pouType);
+        pou->SetReturnTypeString(parsed.returnType);
+        pou->SetPOUDesc(parsed.comment);
+        pou->setSTCode(u.body);
+        pou->SetPOUTypeVersion(CAppGlobalFunc::GetCurTimeID());
+        if (!m_station->POUs().Add(pou)) {
+            error(path, u.line, QStringLiteral("POU %1 declared twice").arg(parsed.pouName));
+            delete pou;
+            return;
+        }
+        m_origins.insert(parsed.pouName.toUpper(), Origin{path, u.bodyLine});
+        CGlobalVarContainer* group = nullptr;
+        if (parsed.pouType == vp::PouType::Program)
+            group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
+        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok)
+            error(path, u.line, why);
+        m_station->AddPouTreeNode(pou->GetPOUName(), rootOf(m_station, parsed.pouType));
+    }
+
+    CStation* m_station;
+    CGlobalVarContainer* m_group = nullptr;
+    QMap<QString, Origin> m_origins;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Options options;
+    if (!parseArguments(app.arguments(), options))
+        return usage();
+    const QString output = QFileInfo(options.output).absoluteFilePath();
+
+    auto* station = new CStation;
+    CAppGlobalFunc::SetStation(station);
+    vp::DocumentInfo info = CAppGlobalFunc::GetDocumentInfo();
+    info.projectName = QFileInfo(output).completeBaseName();
+    info.projectType = options.project ? vp::ProjectType::Project : vp::ProjectType::Library;
+    if (options.project) {
+        // Projects are made for the deployed controller.
+        info.appVersion = 4;
+        info.platform = 257;
+        info.cpuType = 257;
+        info.mainControlName = QStringLiteral("XC-200");
+        info.softwareVersion = QStringLiteral("V4.0");
+    }
+    CAppGlobalFunc::SetDocumentInfo(info);
+    station->SetCommDefaultsForPlatform(info.appVersion);
+    station->SetIsDebugMode(options.debug);
+    if (options.project)
+        options.libraries.prepend(QString::fromLatin1(kStandardLibrary));
+    // Libraries next to the output are found as the project folder's.
+    CAppGlobalFunc::SetProjectDefPath(QFileInfo(output).absolutePath() + QLatin1Char('/'));
+    CLibContainer libraries;
+    station->SetBaseLibContainer(&libraries);
+    libraries.InitContainer(info.projectType == vp::ProjectType::Project ? 0 : 1, {}, 0);
+    int libraryErrors = 0;
+    if (!options.libraries.isEmpty()) {
+        QMap<QString, QString> loaded, failed;
+        libraries.AddLib(options.libraries, loaded, failed, true, true);
+        for (auto it = failed.cbegin(); it != failed.cend(); ++it) {
+            say(QStringLiteral("%1:1: library %1 not loaded: %2").arg(it.key(), it.value()));
+            ++libraryErrors;
+        }
+    }
+
+    Builder builder(station);
+    for (const QString& source : qAsConst(options.sources))
+        builder.addSource(source);
+    for (const QString& task : qAsConst(options.tasks))
+        builder.addTask(task);
+    if (builder.errors == 0 && libraryErrors == 0)
+        builder.check();
+
+    int result = builder.errors || libraryErrors ? 1 : 0;
+    if (result == 0) {
+        QDir().mkpath(QFileInfo(output).absolutePath());
+        const vp::ProjectFile::Result written = vp::ProjectFile::write(output, *station, !options.project);
+        if (!written.ok()) {
+            say(QStringLiteral("%1: %2 %3").arg(output, written.message, written.detail));
+            result = 1;
+        }
+    }
+    libraries.ClosePrj();
+    station->SetBaseLibContainer(nullptr);
+    CAppGlobalFunc::SetStation(nullptr);
+    delete station;
+    return result;
+}

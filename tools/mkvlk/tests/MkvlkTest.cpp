@@ -1,0 +1,198 @@
+// mkvlk: the split of source text into units, the program's exit codes and
+// "file:line: message" lines, the library and project files it writes, and
+// the shipped standard library with the instance layouts the runtime reads.
+
+#include "SourceUnits.h"
+
+#include <libstore/CLibRecord.h>
+#include <plcvm/isa/Natives.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <serialize/ProjectFile.h>
+#include <testsupport/ProjectBuilder.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MkvlkRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+MkvlkRun runMkvlk(const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(QStringLiteral(MKVLK_PROGRAM), args);
+    MkvlkRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+QString write(const QTemporaryDir& dir, const QString& name, const QString& text)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    return path;
+}
+
+}  // namespace
+
+// Units with their kinds and lines; comments and strings never end a unit.
+TEST(MkvlkUnits, SplitsUnitsAndNamesTheLineOfEachProblem)
+{
+    const QString good = QStringLiteral(
+        "(* header END_PROGRAM *)\n"                                // 1
+        "TYPE P : STRUCT x : INT; END_STRUCT END_TYPE\n"            // 2
+        "VAR_GLOBAL G : DINT; END_VAR\n"                            // 3
+        "// PROGRAM in a comment\n"                                 // 4
+        "PROGRAM MAIN\n"                                            // 5
+        "VAR S : STRING := 'END_PROGRAM'; END_VAR\n"                // 6
+        "G := G + 1;\n"                                             // 7
+        "END_PROGRAM\n"                                             // 8
+        "FUNCTION F : INT\n"                                        // 9
+        "F := 2;\n"                                                 // 10
+        "END_FUNCTION\n");
+    QList<mkvlk::SourceUnit> units;
+    QList<mkvlk::SourceProblem> problems;
+    ASSERT_TRUE(mkvlk::splitUnits(good, units, problems));
+    ASSERT_EQ(units.size(), 4);
+    EXPECT_EQ(units[0].kind, mkvlk::SourceUnit::Type);
+    EXPECT_EQ(units[0].line, 2);
+    EXPECT_EQ(units[1].kind, mkvlk::SourceUnit::Globals);
+    EXPECT_EQ(units[2].kind, mkvlk::SourceUnit::Pou);
+    EXPECT_EQ(units[2].line, 5);
+    EXPECT_TRUE(units[2].declaration.endsWith(QLatin1String("END_VAR")));
+    EXPECT_EQ(units[2].body.trimmed(), QStringLiteral("G := G + 1;"));
+    EXPECT_EQ(units[2].bodyLine, 6);
+    EXPECT_EQ(units[3].declaration, QStringLiteral("FUNCTION F : INT"));
+    EXPECT_EQ(units[3].bodyLine, 9);
+
+    struct Case {
+        const char* text;
+        int line;
+        const char* says;
+    };
+    const Case bad[] = {
+        {"PROGRAM A\nx := 1;\n", 1, "without END_PROGRAM"},
+        {"\n\n(* open\n", 3, "not closed"},
+        {"VAR_GLOBAL G : INT; END_VAR\nstray;\n", 2, "unexpected"},
+        {"x := 'open\n", 1, "not closed"},
+        {"PROGRAM A END_PROGRAM\n+\n", 2, "outside"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.text);
+        problems.clear();
+        EXPECT_FALSE(mkvlk::splitUnits(QString::fromUtf8(c.text), units, problems));
+        ASSERT_FALSE(problems.isEmpty());
+        EXPECT_EQ(problems[0].line, c.line);
+        EXPECT_TRUE(problems[0].text.contains(QLatin1String(c.says))) << problems[0].text.toStdString();
+    }
+}
+
+// A source with an error gives exit 1 and "file:line: message"; nothing is
+// written. A clean library writes a .vlk that reads back with its POUs.
+TEST(MkvlkProgram, ErrorsGiveTheirLineAndCleanSourcesWriteALibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bad = write(dir, QStringLiteral("bad.st"),
+                              QStringLiteral("FUNCTION_BLOCK FB1\nVAR_INPUT A : DINT; END_VAR\n"
+                                             "A := A +;\nEND_FUNCTION_BLOCK\n"));
+    const QString out = dir.filePath(QStringLiteral("Lib.vlk"));
+    MkvlkRun r = runMkvlk({bad, QStringLiteral("-o"), out});
+    EXPECT_EQ(r.exitCode, 1) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(bad + QStringLiteral(":3:"))) << r.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+
+    EXPECT_EQ(runMkvlk({bad}).exitCode, 2);  // no output named
+
+    const QString good = write(dir, QStringLiteral("good.st"),
+                               QStringLiteral("TYPE PT2 : STRUCT x : INT; y : INT; END_STRUCT END_TYPE\n"
+                                              "FUNCTION_BLOCK FB1\nVAR_INPUT A : DINT; END_VAR\n"
+                                              "VAR_OUTPUT Q : DINT; END_VAR\nQ := A + 1;\nEND_FUNCTION_BLOCK\n"
+                                              "FUNCTION TWICE : DINT\nVAR_INPUT X : DINT; END_VAR\n"
+                                              "TWICE := X * 2;\nEND_FUNCTION\n"));
+    r = runMkvlk({good, QStringLiteral("-o"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    CLibRecord record;
+    const vp::ProjectFile::Result read = vp::ProjectFile::readLibrary(out, record);
+    ASSERT_TRUE(read.ok()) << read.message.toStdString() << read.detail.toStdString();
+    EXPECT_NE(record.LookupPOU(QStringLiteral("FB1")), nullptr);
+    EXPECT_NE(record.LookupPOU(QStringLiteral("TWICE")), nullptr);
+    EXPECT_EQ(record.Types().size(), 1);
+}
+
+// A project gets its tasks, the group "GV_Group" and the reference to the
+// standard library.
+TEST(MkvlkProgram, ProjectsGetTasksGroupsAndTheStandardLibrary)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = write(dir, QStringLiteral("p.st"),
+                              QStringLiteral("VAR_GLOBAL C : DINT; END_VAR\n"
+                                             "PROGRAM MAIN\nVAR N : INT; END_VAR\nC := C + 1;\nEND_PROGRAM\n"
+                                             "PROGRAM AUX\nN2 := 1;\nEND_PROGRAM\n"));
+    const QString out = dir.filePath(QStringLiteral("P.vpk"));
+    MkvlkRun r = runMkvlk({QStringLiteral("--project"), QStringLiteral("--task"), QStringLiteral("T1:10:MAIN"), src,
+                   QStringLiteral("-o"), out});
+    EXPECT_EQ(r.exitCode, 1);  // AUX uses an undeclared N2
+    EXPECT_TRUE(r.errors.contains(src + QStringLiteral(":7:"))) << r.errors.toStdString();
+
+    write(dir, QStringLiteral("p.st"),
+          QStringLiteral("VAR_GLOBAL C : DINT; END_VAR\n"
+                         "PROGRAM MAIN\nVAR N : INT; END_VAR\nC := C + 1;\nEND_PROGRAM\n"
+                         "PROGRAM AUX\nC := 0;\nEND_PROGRAM\n"));
+    r = runMkvlk({QStringLiteral("--project"), QStringLiteral("--debug"), QStringLiteral("--task"),
+               QStringLiteral("T1:10:MAIN,AUX"), QStringLiteral("--task"), QStringLiteral("T2:50:AUX"), src,
+               QStringLiteral("-o"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+
+    vp::test::ProjectBuilder builder;
+    CStation* station = builder.station();
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(out, *station);
+    ASSERT_TRUE(read.ok()) << read.message.toStdString() << read.detail.toStdString();
+    ASSERT_EQ(station->Tasks().GetTaskList().size(), 2);
+    EXPECT_EQ(station->Tasks().GetTaskList()[0]->GetPouList(), (QStringList{"MAIN", "AUX"}));
+    EXPECT_EQ(station->Tasks().GetTaskList()[0]->GetCycle(), 10000);
+    EXPECT_TRUE(station->GetIsDebugMode());
+    ASSERT_EQ(station->LibraryRefs().size(), 1);
+    EXPECT_EQ(station->LibraryRefs()[0].fileName, QStringLiteral("Standard.vlk"));
+    bool group = false;
+    for (CGlobalVarContainer* g : station->GroupList())
+        group = group || g->GetGroupName() == QLatin1String("GV_Group");
+    EXPECT_TRUE(group);
+    EXPECT_NE(station->POUs().Lookup(QStringLiteral("AUX")), nullptr);
+}
+
+// The shipped standard library holds every block and string function the
+// runtime implements under the POU's name, so calls become runtime calls.
+TEST(ShippedLibraries, StandardLibraryNamesOnlyRuntimeBlocks)
+{
+    CLibRecord record;
+    const QString path = QStringLiteral(VP_BUILT_LIBRARY_DIR "/Standard.vlk");
+    const vp::ProjectFile::Result read = vp::ProjectFile::readLibrary(path, record);
+    ASSERT_TRUE(read.ok()) << read.message.toStdString() << read.detail.toStdString();
+    const char* expected[] = {"CTU",    "CTD",  "CTU_DINT", "CTD_DINT", "CTU_UDINT", "CTD_UDINT", "CTUD",
+                              "CTUD_DINT", "CTUD_UDINT", "R_TRIG", "F_TRIG", "RS", "SR", "SEMA", "TON", "TOF",
+                              "TP", "TONR", "RTC", "Gettime", "LEN", "CONCAT", "LEFT", "RIGHT", "MID", "INSERT",
+                              "DELETE", "REPLACE", "FIND"};
+    for (const char* name : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(record.LookupPOU(QString::fromLatin1(name)), nullptr);
+        EXPECT_GE(plc::isa::findNative(name), 0);
+    }
+    EXPECT_EQ(record.POUs().size(), int(std::size(expected)));
+}
