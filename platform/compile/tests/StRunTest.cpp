@@ -307,41 +307,80 @@ TEST(StRun, ActionControlFollowsItsQualifiers)
 // The real SoftPlcHost boots a compiled boot file from its flash folder and
 // runs it: a counter read through the place the symbol file gives keeps
 // increasing, under the identity the symbol file carries.
-class CompiledBoot : public simtest::HostTest {};
+class CompiledBoot : public simtest::HostTest {
+protected:
+    // Builds the project, boots its boot file from the flash folder, logs
+    // in and defines the list of the named globals (4 bytes each) under the
+    // identity of the symbol file.
+    void boot(const Case& c, const std::vector<std::string>& names, simtest::SimClient& client)
+    {
+        StProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        const QByteArray bootFile = project.cpl.LastBootFile();
+        plc::isa::SymbolFile sdb;
+        std::string why;
+        ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
+        std::vector<plc::isa::Bytes> descriptors;
+        for (const std::string& name : names) {
+            const plc::isa::SdbVariable* found = nullptr;
+            for (const plc::isa::SdbVariable& v : sdb.variables)
+                if (v.name == name)
+                    found = &v;
+            ASSERT_NE(found, nullptr) << name;
+            descriptors.push_back(simtest::dataAreaDesc(found->area, found->offset, 4));
+        }
+        std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+        {
+            std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
+            out.write(bootFile.constData(), bootFile.size());
+        }
+        startAndLogin(client);
+        ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+        EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
+        ASSERT_EQ(simtest::defineList(client, descriptors, simtest::le32(sdb.identity)), 0);
+    }
+};
 
 TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
 {
     const Case c{"counter", "VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}, 0, {}};
-    StProject project;
-    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
-    const QByteArray boot = project.cpl.LastBootFile();
-    plc::isa::SymbolFile sdb;
-    std::string why;
-    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
-    const plc::isa::SdbVariable* counter = nullptr;
-    for (const plc::isa::SdbVariable& v : sdb.variables)
-        if (v.name == "C")
-            counter = &v;
-    ASSERT_NE(counter, nullptr);
-
-    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
-    {
-        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
-        out.write(boot.constData(), boot.size());
-    }
     simtest::SimClient client;
-    startAndLogin(client);
-    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
-    EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
-
-    ASSERT_EQ(simtest::defineList(client, {simtest::dataAreaDesc(counter->area, counter->offset, 4)},
-                                  simtest::le32(sdb.identity)),
-              0);
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"C"}, client));
     const int64_t first = simtest::readValue(simtest::readList(client, {4}), 0);
     ASSERT_GE(first, 0) << m_sim.log();
     EXPECT_TRUE(simtest::waitUntil(
         [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
         << m_sim.log();
+}
+
+// The controller's own blocks of the standard library run on the runtime's
+// implementations: RAND draws from seed 1 at once, the CPU version block
+// fills the runtime version and reports the missing boot version, the
+// block move copies inside the marker area, and OUTPUT_BIT passes its
+// argument through.
+TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
+{
+    const Case c{"customer blocks",
+                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; BIT : DINT;"
+                 " SRC AT %MD0 : DINT; DST AT %MD2 : DINT; END_VAR",
+                 {{"PROGRAM MAIN VAR R1 : RAND; V1 : GetCpuVern; M1 : MOVE_BLOCK; END_VAR",
+                   "R1(Enable := TRUE, Seed := 1, Period := 100000);\nR := WORD_TO_DINT(R1.State);\n"
+                   "V1(Execute := TRUE);\nVERN := V1.RtsVern;\nVERR := BOOL_TO_DINT(V1.Error);\n"
+                   "SRC := 4711;\nM1(Src := 0, Count := 1, Dst := 8, Unit := 2);\nMOVED := DST;\nMERR := BYTE_TO_DINT(M1.Error);\n"
+                   "BIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
+                 0,
+                 {}};
+    simtest::SimClient client;
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "BIT"}, client));
+    const std::vector<int64_t> expected = {15902, 0x010009, 1, 4711, 0, 1};
+    std::vector<int64_t> seen;
+    EXPECT_TRUE(simtest::waitUntil([&] {
+        const auto r = simtest::readList(client, std::vector<uint32_t>(expected.size(), 4));
+        seen.clear();
+        for (size_t i = 0; i < expected.size(); ++i)
+            seen.push_back(simtest::readValue(r, i));
+        return seen == expected;
+    })) << ::testing::PrintToString(seen) << m_sim.log();
 }
 
 // A debug compile asks for a breakpoint at every statement line of the
