@@ -6,6 +6,7 @@
 #include "LinkRunner.h"
 #include "SimHostProgram.h"
 
+#include <plcvm/asm/Disassembler.h>
 #include <plcvm/isa/SymbolFile.h>
 
 #include <compile/CCplContainer.h>
@@ -258,6 +259,27 @@ TEST(StRun, StringResultsReachTheirDestination)
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
     EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+}
+
+// The back end's code for one small ST program, byte for byte as plcdis
+// lists it: a change of the generated code shows as a diff of the listing.
+// The fixture is edited by hand after checking the new code.
+TEST(StRun, GoldenListingOfASmallProgram)
+{
+    const Case c{"listing", "VAR_GLOBAL DONE : BOOL; END_VAR",
+                 {{"PROGRAM MAIN VAR T1 : TON; N : INT; END_VAR",
+                   "N := N + 1;\nIF N > 10 THEN N := 0; END_IF;\nT1(IN := N > 5, PT := T#20ms);\nDONE := T1.Q;"}},
+                 1,
+                 {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    CPOU* main = project.builder.station()->POUs().Lookup(QStringLiteral("MAIN"));
+    ASSERT_NE(main, nullptr);
+    const QByteArray& object = main->GetX86ObjMemFile()->bytes();
+    const std::string listing = plc::pasm::disassembleObject(plc::isa::Bytes(object.begin(), object.end()));
+    std::ifstream in(std::string(VP_TEST_SOURCE_DIR) + "/data/main_st.dis", std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(listing, golden);
 }
 
 // The SFC library's action control, one case per qualifier group, compiled
