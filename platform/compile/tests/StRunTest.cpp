@@ -7,6 +7,7 @@
 #include "SimHostProgram.h"
 
 #include <plcvm/asm/Disassembler.h>
+#include <plcvm/isa/Natives.h>
 #include <plcvm/isa/SymbolFile.h>
 
 #include <compile/CCplContainer.h>
@@ -219,6 +220,8 @@ TEST(StRun, ProgramsComputeTheirValues)
          {{"FUNCTION_BLOCK CNT VAR C : INT := 100; END_VAR VAR_OUTPUT OUT : INT; END_VAR", "C := C + 1;\nOUT := C;"},
           {"PROGRAM MAIN VAR K : CNT; L : CNT := (C := 7); END_VAR", "K();\nL();\nR := K.OUT;\nS := L.OUT;"}},
          1, {{"R", 101}, {"S", 8}}},
+        {"a located marker keeps its declared value", "VAR_GLOBAL SRC AT %MD0 : DINT := 4711; COPY : DINT; END_VAR",
+         {{"PROGRAM MAIN", "COPY := SRC;"}}, 1, {{"SRC", 4711}, {"COPY", 4711}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
@@ -259,6 +262,45 @@ TEST(StRun, StringResultsReachTheirDestination)
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
     EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+}
+
+// The controller's own blocks as the shipped standard library declares
+// them: every member at the byte the runtime reads and writes, and each
+// instance at least as large as the runtime's native entry says.
+TEST(StRun, ShippedCustomerBlocksHaveTheRuntimeLayout)
+{
+    const struct {
+        const char* fb;
+        const char* offsets;
+    } rows[] = {
+        {"GetComModuleVern", "Done:0 Execute:2 Slot:3 Success:4 ErrCode:5"},
+        {"SetModuleSN", "Done:0 Execute:2 Slot:3 Offset:4 Len:8 Success:9 ErrCode:10"},
+        {"CheckLED", "Done:0 Execute:2 Slot:3 Mode:4 Success:6 Error:7"},
+        {"StopClearWDG", "Done:0 Execute:2 Slot:3 Success:4"},
+        {"GetCpuVern", "Done:0 Execute:2 Success:3 Error:4 RtsVern:8 BootVern:20"},
+        {"MOVE_BLOCK", "Src:0 Count:4 Dst:8 Unit:12 Done:13 Error:14"},
+        {"RAND", "Started:0 Value:2 LastDraw:4 PeriodInForce:8 Enable:12 Seed:14 Period:16 Valid:20 State:22"},
+    };
+    QString instances;
+    for (const auto& row : rows)
+        instances += QStringLiteral("I_%1 : %1; ").arg(QString::fromLatin1(row.fb));
+    const std::string declaration = "PROGRAM MAIN VAR " + instances.toStdString() + "END_VAR";
+    const Case c{"instances", "", {{declaration.c_str(), "I_RAND(Enable := FALSE);"}}, 0, {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fb);
+        for (const QString& pair : QString::fromLatin1(row.offsets).split(QLatin1Char(' '))) {
+            const QStringList p = pair.split(QLatin1Char(':'));
+            EXPECT_EQ(vp::Layout::dirMemberOffset(QString::fromLatin1(row.fb), p.at(0)), p.at(1).toInt())
+                << p.at(0).toStdString();
+        }
+        const int native = plc::isa::findNative(row.fb);
+        ASSERT_GE(native, 0);
+        const plc::isa::NativeSignature& sig = plc::isa::nativeSignatures()[size_t(native)];
+        ASSERT_EQ(sig.args.size(), 1u);
+        EXPECT_GE(vp::Layout::typeSize(QString::fromLatin1(row.fb)), int(sig.args[0].size));
+    }
 }
 
 // The back end's code for one small ST program, byte for byte as plcdis
