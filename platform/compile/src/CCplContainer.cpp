@@ -57,6 +57,22 @@ void collectReferences(CPOU* pou, QStringList& out)
 const char* const kOutputExtensions[] = {".vp", ".iec", ".tmp", ".map"};
 
 // Debug compiles: the station's debug mode, and every library document.
+// The temporaries of the programs and function blocks a compile runs
+// through, in the compiler's order: the layout places them (programs' in
+// the temporary area, blocks' inside every instance).
+QStringList layoutTemporaries(const QList<CPOU*>& pous)
+{
+    QStringList out;
+    for (CPOU* p : pous) {
+        if (p->GetPOUType() != vp::PouType::Program && p->GetPOUType() != vp::PouType::FunctionBlock)
+            continue;
+        QStringList names = p->GetPOUTempVarMap().keys();
+        out << key(p->GetPOUName()) + QLatin1Char(':') + p->GetTempVarOrderString().join(QLatin1Char(',')) +
+                   QLatin1Char('/') + names.join(QLatin1Char(','));
+    }
+    return out;
+}
+
 bool debugCompile(CStation* station)
 {
     return station->GetIsDebugMode() || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project;
@@ -233,59 +249,74 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     CAppGlobalFunc::OutputInformation(QStringLiteral("------ 开始编译：%1 ------").arg(project),
                                       vp::OutputWindow::SyntaxCheck, true, false, vp::DisplayMode::Append);
 
-    // Trees of the previous compile live in the arena; none survives this,
-    // and no POU keeps a symbol of them.
-    for (CPOU* pou : st->POUs().InOrder()) {
-        pou->ClearXcgSymbolMaps();
-        for (CPOU* child : pou->GetChildPOUMap().InOrder())
-            child->ClearXcgSymbolMaps();
-    }
-    vp::NewXcgSymbolGeneration();
-    vp::xcg::Arena::reset();
     NumberPOUs(st);
-    m_structInfos.clear();
-
-    int errors = 0, warnings = 0;
-    // Place the variables before any POU is compiled; the trees are built
-    // against this layout.
-    QStringList layoutErrors;
-    if (CBaseDPContainer* dp = st->GetBaseDpContainer())
-        dp->HWInitializeMemoryList();
-    vp::Layout& layout = st->DataLayout();
-    layout.build(st, &layoutErrors);
-    for (const QString& text : qAsConst(layoutErrors)) {
-        CError e;
-        e.SetErrorIndex(vp::xcg::result::MalformedTree);
-        e.SetErrorContent(text);
-        CAppGlobalFunc::OutputInformation(&e);
-        ++errors;
-    }
-    XcgContext context;
-    context.debug = debugCompile(st);
-    context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
-    context.layoutStamp = layout.stamp();
-    context.forceOffset = layout.totalSize();
-    context.instanceSize = [](const QString& fbType) {
-        const int size = vp::Layout::typeSize(fbType);
-        return size < 0 ? 0u : quint32(size);
-    };
-    XcgSetCompileContext(context);
-
     const QList<CPOU*> order = CompileOrder(st);
-    if (allCompile)
-        for (CPOU* pou : order) {
-            pou->SetPOUChanged(true);
+    int errors = 0, warnings = 0;
+    bool debug = false;
+    // A POU's check makes its temporaries (the boxes of a graphical POU)
+    // after the layout was built for this compile. When they differ from the
+    // ones the layout placed (a first compile after opening, a box added),
+    // the layout is built again and every POU compiled against it once more;
+    // the second round's checks make the same temporaries.
+    for (int round = 0; round < 2; ++round) {
+        errors = 0;
+        warnings = 0;
+        // Trees of the previous compile live in the arena; none survives
+        // this, and no POU keeps a symbol of them.
+        for (CPOU* pou : st->POUs().InOrder()) {
+            pou->ClearXcgSymbolMaps();
             for (CPOU* child : pou->GetChildPOUMap().InOrder())
-                child->SetPOUChanged(true);
+                child->ClearXcgSymbolMaps();
         }
+        vp::NewXcgSymbolGeneration();
+        vp::xcg::Arena::reset();
+        m_structInfos.clear();
 
-    // Children (SFC actions and transitions) are compiled by their parent.
-    for (CPOU* pou : order)
-        CompileOne(pou, console, errors, warnings);
+        // Place the variables before any POU is compiled; the trees are
+        // built against this layout.
+        QStringList layoutErrors;
+        if (CBaseDPContainer* dp = st->GetBaseDpContainer())
+            dp->HWInitializeMemoryList();
+        vp::Layout& layout = st->DataLayout();
+        const QStringList placedTemporaries = layoutTemporaries(order);
+        layout.build(st, &layoutErrors);
+        for (const QString& text : qAsConst(layoutErrors)) {
+            CError e;
+            e.SetErrorIndex(vp::xcg::result::MalformedTree);
+            e.SetErrorContent(text);
+            CAppGlobalFunc::OutputInformation(&e);
+            ++errors;
+        }
+        XcgContext context;
+        context.debug = debugCompile(st);
+        context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
+        context.layoutStamp = layout.stamp();
+        context.forceOffset = layout.totalSize();
+        context.instanceSize = [](const QString& fbType) {
+            const int size = vp::Layout::typeSize(fbType);
+            return size < 0 ? 0u : quint32(size);
+        };
+        XcgSetCompileContext(context);
+        debug = context.debug;
+
+        if (allCompile || round > 0)
+            for (CPOU* pou : order) {
+                pou->SetPOUChanged(true);
+                for (CPOU* child : pou->GetChildPOUMap().InOrder())
+                    child->SetPOUChanged(true);
+            }
+
+        // Children (SFC actions and transitions) are compiled by their parent.
+        for (CPOU* pou : order)
+            CompileOne(pou, console, errors, warnings);
+
+        if (errors != 0 || layoutTemporaries(order) == placedTemporaries)
+            break;
+    }
 
     // A library document links nothing.
     if (errors == 0 && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
-        LinkAndWrite(st, simulator, context.debug, errors, warnings);
+        LinkAndWrite(st, simulator, debug, errors, warnings);
 
     m_lastErrors = errors;
     m_lastWarnings = warnings;

@@ -53,6 +53,22 @@ std::map<QString, BodyFn>& bodies()
     return all;
 }
 
+// Temporaries a POU's check makes, by upper-cased POU name: the check
+// throws the previous ones away and makes them anew, as a graphical POU's
+// check does for its boxes.
+std::map<QString, QStringList>& checkTemporaries()
+{
+    static std::map<QString, QStringList> all;
+    return all;
+}
+
+// How often each POU (upper-cased name) was compiled.
+std::map<QString, int>& compileCalls()
+{
+    static std::map<QString, int> all;
+    return all;
+}
+
 // A POU whose compile runs the code generator over the tree its body
 // function builds and writes the object into all three object files (the
 // link reads the one of its target).
@@ -62,10 +78,20 @@ public:
     bool CheckPOUErrors() override
     {
         ClearAllError();
+        const auto temps = checkTemporaries().find(GetPOUName().toUpper());
+        if (temps != checkTemporaries().end()) {
+            ClearTempVars();
+            GetTempVarOrderString().clear();
+            for (const QString& name : temps->second) {
+                GetPOUTempVarMap().insert(name.toUpper(), new CBaseDB(name, QStringLiteral("DINT"), vp::TypeId::DInt));
+                GetTempVarOrderString().append(name.toUpper());
+            }
+        }
         return true;
     }
     bool CompilePOU() override
     {
+        ++compileCalls()[GetPOUName().toUpper()];
         ReleaseX86ObjMemFile();
         ReleasePPCObjMemFile();
         ReleaseMIPSLObjMemFile();
@@ -169,6 +195,8 @@ public:
     }
     void TearDown() override
     {
+        checkTemporaries().clear();
+        compileCalls().clear();
         builder->station()->SetBaseCplContainer(nullptr);
         cpl.reset();
         builder.reset();
@@ -281,6 +309,43 @@ TEST_F(ProjectLink, SymbolFileListsTheVariables)
     const vp::Layout::Placement* fb = layout.placement(QStringLiteral("MAIN.FB1"));
     EXPECT_EQ(entry(sdb, "MAIN.FB1.IN")->offset,
               quint32(fb->offset + vp::Layout::dirMemberOffset(QStringLiteral("FBX"), QStringLiteral("IN"))));
+}
+
+// Temporaries a program's check makes are placed and listed with access
+// "n" already by the first compile of a freshly opened project, and the
+// code that uses one runs. Only the compile that meets new temporaries
+// compiles twice.
+TEST_F(ProjectLink, TemporariesOfTheFirstCompileAreListed)
+{
+    checkTemporaries()[QStringLiteral("MAIN")] = QStringList{QStringLiteral("_TMP1")};
+    bodies()[QStringLiteral("MAIN")] = [](CPOU& p) {
+        return std::vector<tagXcgTreeNode*>{increment(p, QStringLiteral("_TMP1"), 3),
+                                            increment(p, QStringLiteral("C"), 1)};
+    };
+    for (int compileRun = 0; compileRun < 2; ++compileRun) {
+        SCOPED_TRACE(compileRun == 0 ? "first compile" : "second compile");
+        ErrorLog log;
+        compileCalls().clear();
+        ASSERT_TRUE(compile()) << log.errors.join('\n').toStdString();
+        EXPECT_EQ(compileCalls()[QStringLiteral("MAIN")], compileRun == 0 ? 2 : 1);
+        plc::isa::SymbolFile sdb;
+        std::string why;
+        ASSERT_TRUE(plc::isa::readSymbolFile(bytesOf(readFile(output(".iec"))), sdb, &why)) << why;
+        const plc::isa::SdbVariable* temp = entry(sdb, "MAIN._TMP1");
+        ASSERT_NE(temp, nullptr);
+        EXPECT_EQ(temp->access, "n");
+        EXPECT_EQ(temp->area, vp::Area::Temp);
+        ASSERT_NE(entry(sdb, "MAIN.N"), nullptr);
+        EXPECT_EQ(entry(sdb, "MAIN.N")->access, "rw");
+
+        Runner run;
+        ASSERT_TRUE(run.load(cpl->LastBootFile(), cpl->LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        const vp::Layout& layout = station()->DataLayout();
+        ASSERT_NE(layout.placement(QStringLiteral("MAIN._TMP1")), nullptr);
+        EXPECT_EQ(run.at<qint32>(layout.placement(QStringLiteral("MAIN._TMP1"))->dataOffset), 3);
+        EXPECT_EQ(run.at<qint32>(layout.placement(QStringLiteral("C"))->dataOffset), 1);
+    }
 }
 
 // The output queries follow the model and the target: right after a

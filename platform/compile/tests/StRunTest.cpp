@@ -6,6 +6,8 @@
 #include "LinkRunner.h"
 #include "SimHostProgram.h"
 
+#include <plcvm/asm/Disassembler.h>
+#include <plcvm/isa/Natives.h>
 #include <plcvm/isa/SymbolFile.h>
 
 #include <compile/CCplContainer.h>
@@ -218,6 +220,8 @@ TEST(StRun, ProgramsComputeTheirValues)
          {{"FUNCTION_BLOCK CNT VAR C : INT := 100; END_VAR VAR_OUTPUT OUT : INT; END_VAR", "C := C + 1;\nOUT := C;"},
           {"PROGRAM MAIN VAR K : CNT; L : CNT := (C := 7); END_VAR", "K();\nL();\nR := K.OUT;\nS := L.OUT;"}},
          1, {{"R", 101}, {"S", 8}}},
+        {"a located marker keeps its declared value", "VAR_GLOBAL SRC AT %MD0 : DINT := 4711; COPY : DINT; END_VAR",
+         {{"PROGRAM MAIN", "COPY := SRC;"}}, 1, {{"SRC", 4711}, {"COPY", 4711}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
@@ -258,6 +262,66 @@ TEST(StRun, StringResultsReachTheirDestination)
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), "hi you");
     EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "T")), "hi you0123456789abcd");
     EXPECT_EQ(valueOf(run, project.builder.station(), "N"), 20);
+}
+
+// The controller's own blocks as the shipped standard library declares
+// them: every member at the byte the runtime reads and writes, and each
+// instance at least as large as the runtime's native entry says.
+TEST(StRun, ShippedCustomerBlocksHaveTheRuntimeLayout)
+{
+    const struct {
+        const char* fb;
+        const char* offsets;
+    } rows[] = {
+        {"GetComModuleVern", "Done:0 Execute:2 Slot:3 Success:4 ErrCode:5"},
+        {"SetModuleSN", "Done:0 Execute:2 Slot:3 Offset:4 Len:8 Success:9 ErrCode:10"},
+        {"CheckLED", "Done:0 Execute:2 Slot:3 Mode:4 Success:6 Error:7"},
+        {"StopClearWDG", "Done:0 Execute:2 Slot:3 Success:4"},
+        {"GetCpuVern", "Done:0 Execute:2 Success:3 Error:4 RtsVern:8 BootVern:20"},
+        {"MOVE_BLOCK", "Src:0 Count:4 Dst:8 Unit:12 Done:13 Error:14"},
+        {"RAND", "Started:0 Value:2 LastDraw:4 PeriodInForce:8 Enable:12 Seed:14 Period:16 Valid:20 State:22"},
+    };
+    QString instances;
+    for (const auto& row : rows)
+        instances += QStringLiteral("I_%1 : %1; ").arg(QString::fromLatin1(row.fb));
+    const std::string declaration = "PROGRAM MAIN VAR " + instances.toStdString() + "END_VAR";
+    const Case c{"instances", "", {{declaration.c_str(), "I_RAND(Enable := FALSE);"}}, 0, {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fb);
+        for (const QString& pair : QString::fromLatin1(row.offsets).split(QLatin1Char(' '))) {
+            const QStringList p = pair.split(QLatin1Char(':'));
+            EXPECT_EQ(vp::Layout::dirMemberOffset(QString::fromLatin1(row.fb), p.at(0)), p.at(1).toInt())
+                << p.at(0).toStdString();
+        }
+        const int native = plc::isa::findNative(row.fb);
+        ASSERT_GE(native, 0);
+        const plc::isa::NativeSignature& sig = plc::isa::nativeSignatures()[size_t(native)];
+        ASSERT_EQ(sig.args.size(), 1u);
+        EXPECT_GE(vp::Layout::typeSize(QString::fromLatin1(row.fb)), int(sig.args[0].size));
+    }
+}
+
+// The back end's code for one small ST program, byte for byte as plcdis
+// lists it: a change of the generated code shows as a diff of the listing.
+// The fixture is edited by hand after checking the new code.
+TEST(StRun, GoldenListingOfASmallProgram)
+{
+    const Case c{"listing", "VAR_GLOBAL DONE : BOOL; END_VAR",
+                 {{"PROGRAM MAIN VAR T1 : TON; N : INT; END_VAR",
+                   "N := N + 1;\nIF N > 10 THEN N := 0; END_IF;\nT1(IN := N > 5, PT := T#20ms);\nDONE := T1.Q;"}},
+                 1,
+                 {}};
+    StProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    CPOU* main = project.builder.station()->POUs().Lookup(QStringLiteral("MAIN"));
+    ASSERT_NE(main, nullptr);
+    const QByteArray& object = main->GetX86ObjMemFile()->bytes();
+    const std::string listing = plc::pasm::disassembleObject(plc::isa::Bytes(object.begin(), object.end()));
+    std::ifstream in(std::string(VP_TEST_SOURCE_DIR) + "/data/main_st.dis", std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(listing, golden);
 }
 
 // The SFC library's action control, one case per qualifier group, compiled
@@ -307,41 +371,80 @@ TEST(StRun, ActionControlFollowsItsQualifiers)
 // The real SoftPlcHost boots a compiled boot file from its flash folder and
 // runs it: a counter read through the place the symbol file gives keeps
 // increasing, under the identity the symbol file carries.
-class CompiledBoot : public simtest::HostTest {};
+class CompiledBoot : public simtest::HostTest {
+protected:
+    // Builds the project, boots its boot file from the flash folder, logs
+    // in and defines the list of the named globals (4 bytes each) under the
+    // identity of the symbol file.
+    void boot(const Case& c, const std::vector<std::string>& names, simtest::SimClient& client)
+    {
+        StProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        const QByteArray bootFile = project.cpl.LastBootFile();
+        plc::isa::SymbolFile sdb;
+        std::string why;
+        ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
+        std::vector<plc::isa::Bytes> descriptors;
+        for (const std::string& name : names) {
+            const plc::isa::SdbVariable* found = nullptr;
+            for (const plc::isa::SdbVariable& v : sdb.variables)
+                if (v.name == name)
+                    found = &v;
+            ASSERT_NE(found, nullptr) << name;
+            descriptors.push_back(simtest::dataAreaDesc(found->area, found->offset, 4));
+        }
+        std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+        {
+            std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
+            out.write(bootFile.constData(), bootFile.size());
+        }
+        startAndLogin(client);
+        ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+        EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
+        ASSERT_EQ(simtest::defineList(client, descriptors, simtest::le32(sdb.identity)), 0);
+    }
+};
 
 TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
 {
     const Case c{"counter", "VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}, 0, {}};
-    StProject project;
-    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
-    const QByteArray boot = project.cpl.LastBootFile();
-    plc::isa::SymbolFile sdb;
-    std::string why;
-    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
-    const plc::isa::SdbVariable* counter = nullptr;
-    for (const plc::isa::SdbVariable& v : sdb.variables)
-        if (v.name == "C")
-            counter = &v;
-    ASSERT_NE(counter, nullptr);
-
-    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
-    {
-        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
-        out.write(boot.constData(), boot.size());
-    }
     simtest::SimClient client;
-    startAndLogin(client);
-    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
-    EXPECT_EQ(m_sim.countInLog("load DEFAULT.PRG error!"), 0u) << m_sim.log();
-
-    ASSERT_EQ(simtest::defineList(client, {simtest::dataAreaDesc(counter->area, counter->offset, 4)},
-                                  simtest::le32(sdb.identity)),
-              0);
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"C"}, client));
     const int64_t first = simtest::readValue(simtest::readList(client, {4}), 0);
     ASSERT_GE(first, 0) << m_sim.log();
     EXPECT_TRUE(simtest::waitUntil(
         [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
         << m_sim.log();
+}
+
+// The controller's own blocks of the standard library run on the runtime's
+// implementations: RAND draws from seed 1 at once, the CPU version block
+// fills the runtime version and reports the missing boot version, the
+// block move copies inside the marker area, and OUTPUT_BIT passes its
+// argument through.
+TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
+{
+    const Case c{"customer blocks",
+                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; BIT : DINT;"
+                 " SRC AT %MD0 : DINT; DST AT %MD2 : DINT; END_VAR",
+                 {{"PROGRAM MAIN VAR R1 : RAND; V1 : GetCpuVern; M1 : MOVE_BLOCK; END_VAR",
+                   "R1(Enable := TRUE, Seed := 1, Period := 100000);\nR := WORD_TO_DINT(R1.State);\n"
+                   "V1(Execute := TRUE);\nVERN := V1.RtsVern;\nVERR := BOOL_TO_DINT(V1.Error);\n"
+                   "SRC := 4711;\nM1(Src := 0, Count := 1, Dst := 8, Unit := 2);\nMOVED := DST;\nMERR := BYTE_TO_DINT(M1.Error);\n"
+                   "BIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
+                 0,
+                 {}};
+    simtest::SimClient client;
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "BIT"}, client));
+    const std::vector<int64_t> expected = {15902, 0x010009, 1, 4711, 0, 1};
+    std::vector<int64_t> seen;
+    EXPECT_TRUE(simtest::waitUntil([&] {
+        const auto r = simtest::readList(client, std::vector<uint32_t>(expected.size(), 4));
+        seen.clear();
+        for (size_t i = 0; i < expected.size(); ++i)
+            seen.push_back(simtest::readValue(r, i));
+        return seen == expected;
+    })) << ::testing::PrintToString(seen) << m_sim.log();
 }
 
 // A debug compile asks for a breakpoint at every statement line of the

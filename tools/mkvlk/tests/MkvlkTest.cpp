@@ -188,7 +188,9 @@ TEST(ShippedLibraries, StandardLibraryNamesOnlyRuntimeBlocks)
     const char* expected[] = {"CTU",    "CTD",  "CTU_DINT", "CTD_DINT", "CTU_UDINT", "CTD_UDINT", "CTUD",
                               "CTUD_DINT", "CTUD_UDINT", "R_TRIG", "F_TRIG", "RS", "SR", "SEMA", "TON", "TOF",
                               "TP", "TONR", "RTC", "Gettime", "LEN", "CONCAT", "LEFT", "RIGHT", "MID", "INSERT",
-                              "DELETE", "REPLACE", "FIND"};
+                              "DELETE", "REPLACE", "FIND", "DIVIDE_BY_0", "Get_TIME", "OUTPUT_BIT",
+                              "GetDpsInAndOutAddr", "GetDpsID", "GetMoudleID", "MOVE_BLOCK", "RAND", "GetComModuleVern",
+                              "SetModuleSN", "CheckLED", "StopClearWDG", "GetCpuVern"};
     for (const char* name : expected) {
         SCOPED_TRACE(name);
         EXPECT_NE(record.LookupPOU(QString::fromLatin1(name)), nullptr);
