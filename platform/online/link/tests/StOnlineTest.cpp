@@ -395,4 +395,77 @@ TEST_P(StSteppedCycles, ShowTheProgramsValues)
 INSTANTIATE_TEST_SUITE_P(Programs, StSteppedCycles, ::testing::ValuesIn(kStepped),
                          [](const ::testing::TestParamInfo<SteppedCase>& info) { return std::string(info.param.what); });
 
+// Values written while the program runs read back: elementary globals of
+// four types, an FB member and an array element (the program uses them but
+// does not assign them).
+TEST_F(StOnline, WrittenValuesReadBack)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"VAR_GLOBAL GD : DINT; GB : BOOL; GR : REAL; GS : STRING(20); GA : ARRAY[1..5] OF INT;"
+                                   " SUM : DINT; END_VAR",
+                                   {{"FUNCTION_BLOCK ACC VAR K : INT; END_VAR VAR_OUTPUT CV : DINT; END_VAR",
+                                     "CV := CV + K;"},
+                                    {"PROGRAM MAIN VAR F : ACC; END_VAR",
+                                     "F();\nIF GB THEN SUM := GD + GA[3] + LEN(GS); END_IF;"}}}));
+    const struct {
+        const char* path;
+        const char* written;
+        const char* read;
+    } rows[] = {
+        {"GD", "-123456", "-123456"}, {"GB", "TRUE", "TRUE"},        {"GR", "2.5", "2.5"},
+        {"GS", "写入文本", "写入文本"}, {"MAIN.F.K", "7", "7"}, {"GA[3]", "42", "42"},
+    };
+    QStringList paths;
+    for (const auto& row : rows)
+        paths << text(row.path);
+    watch(paths);
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_TRUE(c->RunController());
+    for (const auto& row : rows)
+        ASSERT_TRUE(c->PrepareWriteValue(var(text(row.path)), text(row.written))) << row.path;
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    for (const auto& row : rows)
+        EXPECT_EQ(value(text(row.path)), text(row.read)) << row.path;
+    // The running program works with what was written.
+    watch({QStringLiteral("SUM"), QStringLiteral("MAIN.F.CV")});
+    EXPECT_TRUE(waitFor([&] { return value(QStringLiteral("SUM")) == QStringLiteral("-123406"); }))
+        << value(QStringLiteral("SUM")).toStdString();
+    const qint64 cv = number(QStringLiteral("MAIN.F.CV"));
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("MAIN.F.CV")) >= cv + 7; }));
+    EXPECT_EQ(number(QStringLiteral("MAIN.F.CV")) % 7, 0);
+}
+
+// A BOOL and an INT the program assigns, forced for three stepped cycles,
+// keep the forced values, and the program reads them; released, one cycle
+// gives the program's values.
+TEST_F(StOnline, ForcedValuesHoldUntilReleased)
+{
+    ASSERT_NO_FATAL_FAILURE(define({"VAR_GLOBAL B : BOOL; N : INT; SEEN : INT; END_VAR",
+                                    {{"PROGRAM MAIN", "B := TRUE;\nN := N + 1;\nSEEN := N;"}}}));
+    // Marked forcible in the variable table: the compile guards their
+    // assignments with their force marks.
+    var(QStringLiteral("B"))->SetNeedForce(true);
+    var(QStringLiteral("N"))->SetNeedForce(true);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    watch({QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("SEEN")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(2), 2);
+    EXPECT_EQ(value(QStringLiteral("B")), QStringLiteral("TRUE"));
+    EXPECT_EQ(value(QStringLiteral("N")), QStringLiteral("2"));
+
+    ASSERT_TRUE(c->PrepareForceValue(var(QStringLiteral("B")), QStringLiteral("FALSE")));
+    ASSERT_TRUE(c->PrepareForceValue(var(QStringLiteral("N")), QStringLiteral("77")));
+    ASSERT_TRUE(c->ForceVars(true)) << sim.process.log();
+    EXPECT_EQ(c->ForcedVarNames().join(' ').toStdString(), "B N");
+    ASSERT_EQ(stepCycles(3), 3);
+    EXPECT_EQ(value(QStringLiteral("B")), QStringLiteral("FALSE"));
+    EXPECT_EQ(value(QStringLiteral("N")), QStringLiteral("77"));
+    EXPECT_EQ(value(QStringLiteral("SEEN")), QStringLiteral("77")) << "the program reads the forced value";
+
+    ASSERT_TRUE(c->ReleaseAllVars(true));
+    EXPECT_TRUE(c->ForcedVarNames().isEmpty());
+    ASSERT_EQ(stepCycles(1), 1);
+    EXPECT_EQ(value(QStringLiteral("B")), QStringLiteral("TRUE"));
+    EXPECT_EQ(value(QStringLiteral("N")), QStringLiteral("78"));
+}
+
 }  // namespace
