@@ -46,6 +46,12 @@
 #include <string>
 #include <vector>
 
+// Failures show texts as text.
+void PrintTo(const QString& s, std::ostream* out)
+{
+    *out << '"' << s.toStdString() << '"';
+}
+
 namespace {
 
 using linktest::waitFor;
@@ -79,7 +85,7 @@ QString text(const char* utf8)
 // addresses from the data layout, the program identity and the memory image
 // from the compile container; SoftPlcHost in a folder of its own.
 class StOnline : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         vp::xcg::Arena::reset();
@@ -186,7 +192,7 @@ protected:
         ASSERT_TRUE(compile(debug)) << errors.join('\n').toStdString();
     }
 
-    // A variable by its path: a global, or "PROGRAM.VAR", either followed by
+    // A variable by its path: a global of any group, or "PROGRAM.VAR", either followed by
     // members and elements (".X", "[3]").
     CBaseDB* var(const QString& path)
     {
@@ -199,8 +205,10 @@ protected:
             const QString name = rest.mid(1, next < 0 ? -1 : next - 1);
             rest = next < 0 ? QString() : rest.mid(next);
             v = prg->FindVarByName(name);
-        } else if (CGlobalVarContainer* g = st()->GroupMap().value(QStringLiteral("GV_GROUP"))) {
-            v = g->FindVarByName(head);
+        } else {
+            for (CGlobalVarContainer* g : st()->GroupMap())
+                if (!v && g)
+                    v = g->FindVarByName(head);
         }
         if (v && !rest.isEmpty()) {
             CBaseDB* m = nullptr;
@@ -467,5 +475,266 @@ TEST_F(StOnline, ForcedValuesHoldUntilReleased)
     EXPECT_EQ(value(QStringLiteral("B")), QStringLiteral("TRUE"));
     EXPECT_EQ(value(QStringLiteral("N")), QStringLiteral("78"));
 }
+
+// A debug compile halted at a breakpoint in MAIN: step over goes to the
+// next line, step in on an FB call to the FB's first line with the call
+// stack naming the instance, step out to the FB's exit; without the
+// breakpoint, continue runs on.
+TEST_F(StOnline, BreakpointHaltsAndStepsThroughAnFbCall)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"",
+                                   {{"FUNCTION_BLOCK ADDER VAR_INPUT X : DINT; END_VAR VAR_OUTPUT Y : DINT; END_VAR",
+                                     "Y := X + 1;\nY := Y * 2;"},
+                                    {"PROGRAM MAIN VAR FB1 : ADDER; A : DINT; B : DINT; END_VAR",
+                                     "A := A + 1;\nB := A;\nFB1(X := A);\nB := FB1.Y;"}}},
+                                  true));
+    ASSERT_TRUE(st()->UserBPs().AddUserBreakPoint(QStringLiteral("MAIN"), 2));
+    watch({QStringLiteral("MAIN.A")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_TRUE(c->RunController());
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(haltedAt(QStringLiteral("MAIN"), 2)) << where() << sim.process.log();
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(value(QStringLiteral("MAIN.A")), QStringLiteral("1")) << "halted in the first cycle";
+
+    const tagDebugBPRecord none{};
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::StepOver, none));
+    ASSERT_TRUE(haltedAt(QStringLiteral("MAIN"), 3)) << where();
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::StepIn, none));
+    ASSERT_TRUE(haltedAt(QStringLiteral("ADDER"), 1)) << where();
+    const QList<tagCallStackEntry>& stack = CAppGlobalFunc::GetCallStackEntries();
+    ASSERT_EQ(stack.size(), 2) << where();
+    // Innermost first: the FB with its instance, then MAIN at the call.
+    EXPECT_EQ(stack.at(0).pouName.toUpper(), QStringLiteral("ADDER")) << where();
+    EXPECT_EQ(stack.at(0).line, 1) << where();
+    EXPECT_EQ(stack.at(0).instanceName, QStringLiteral("MAIN.FB1")) << where();
+    EXPECT_EQ(stack.at(1).pouName.toUpper(), QStringLiteral("MAIN")) << where();
+    EXPECT_EQ(stack.at(1).line, 3) << where();
+    EXPECT_EQ(CAppGlobalFunc::GetStackTopFBInsName(), QStringLiteral("MAIN.FB1"));
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::StepOut, none));
+    ASSERT_TRUE(haltedAt(QStringLiteral("ADDER"), 0xFFFF)) << where();
+
+    c->BreakPointCommand(vp::BreakPointCommand::DeleteAll, 0);
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("MAIN.A")) > 5; })) << where();
+    ASSERT_TRUE(c->ReadCallStack());
+    EXPECT_EQ(st()->GetCurrentExeBP(), nullptr) << where();
+}
+
+// Halted at a breakpoint in a function, its local and its input read
+// through stack descriptors of the debug task; running, they have no value.
+TEST_F(StOnline, FunctionLocalsReadWhileHalted)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"VAR_GLOBAL X : DINT; Y : DINT; END_VAR",
+                                   {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR VAR T : DINT; END_VAR",
+                                     "T := V * 2;\nTWICE := T;"},
+                                    {"PROGRAM MAIN", "X := X + 1;\nY := TWICE(X);"}}},
+                                  true));
+    CPOU* twice = st()->POUs().Lookup(QStringLiteral("TWICE"));
+    ASSERT_NE(twice, nullptr);
+    CBaseDB* t = nullptr;
+    CBaseDB* v = nullptr;
+    ASSERT_TRUE(twice->LookupLocalVar(QStringLiteral("T"), t));
+    ASSERT_TRUE(twice->LookupLocalVar(QStringLiteral("V"), v));
+    vp::online::VarAddress at;
+    QString why;
+    ASSERT_TRUE(COnlineContainer::BuildVarAddress(t, at, why)) << why.toStdString();
+    EXPECT_EQ(quint8(at.descriptor.at(1)), 0xF0) << "a stack descriptor";
+    watch(t);
+    watch(v);
+    watch({QStringLiteral("X")});
+    ASSERT_TRUE(st()->UserBPs().AddUserBreakPoint(QStringLiteral("TWICE"), 2));
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(c->ReadListSize(), 3);
+    ASSERT_TRUE(c->RunController());
+    ASSERT_TRUE(haltedAt(QStringLiteral("TWICE"), 2)) << where() << sim.process.log();
+    EXPECT_EQ(value(QStringLiteral("X")), QStringLiteral("1"));
+    EXPECT_EQ(value(v), QStringLiteral("1"));
+    EXPECT_EQ(value(t), QStringLiteral("2"));
+    const tagDebugBPRecord none{};
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
+    ASSERT_TRUE(haltedAt(QStringLiteral("TWICE"), 2)) << where();
+    EXPECT_EQ(value(t), QStringLiteral("4")) << "the next cycle's frame";
+
+    c->BreakPointCommand(vp::BreakPointCommand::DeleteAll, 0);
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("X")) > 5; })) << where();
+    EXPECT_EQ(value(t), QString()) << "no value while running";
+    EXPECT_EQ(value(v), QString());
+}
+
+// An index out of range without the array protection: exception 257 in
+// the task's status record and in the error log, the program stopped.
+TEST_F(StOnline, UnprotectedIndexOutOfRangeStopsTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"VAR_GLOBAL A : ARRAY[0..10] OF INT; I : INT := 11; BEFORE : INT; AFTER : INT; END_VAR",
+                                   {{"PROGRAM MAIN", "BEFORE := BEFORE + 1;\nA[I] := 7;\nAFTER := AFTER + 1;"}}}));
+    // The task's status: the first word of its status record in area 5.
+    int offset = 0, size = 0, area = 0;
+    CTask* task = st()->Tasks().GetCurrentTask(QStringLiteral("T1"));
+    ASSERT_TRUE(task && task->getDiagInfor(offset, size, area));
+    CBaseDB status(QStringLiteral("T1 status"), QStringLiteral("INT"), vp::TypeId::Int);
+    COnlineContainer::SetAddressBuilder([&](CBaseDB* var, vp::online::VarAddress& out, QString& error) {
+        if (var != &status)
+            return vp::online::layoutAddress(var, out, error);
+        out.descriptor = vp::online::dataAreaDescriptor(quint16(area), quint32(offset), 2);
+        out.size = 2;
+        return true;
+    });
+    watch(&status);
+    watch({QStringLiteral("BEFORE"), QStringLiteral("AFTER")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    int stops = 0;
+    QObject::connect(c, &COnlineContainer::SignalStopStatus, c, [&] { ++stops; });
+    ASSERT_TRUE(c->RunController());
+    EXPECT_TRUE(waitFor([&] { return value(&status) == QStringLiteral("7"); })) << value(&status).toStdString();
+    EXPECT_TRUE(sim.process.waitForLog("exception 257 in POU")) << sim.process.log();
+    EXPECT_TRUE(sim.process.waitForLog("Array bounds exceeded\nTask = T1")) << sim.process.log();
+    EXPECT_TRUE(waitFor([&] {
+        value(&status);
+        return stops > 0;
+    })) << "the program stopped";
+    EXPECT_EQ(value(QStringLiteral("AFTER")), QStringLiteral("0")) << "the faulting statement never completes";
+    // The task may start one more cycle while the handler halts it, none after.
+    const QString before = value(QStringLiteral("BEFORE"));
+    QThread::msleep(100);
+    EXPECT_EQ(value(QStringLiteral("BEFORE")), before) << "no cycle after the stop";
+    EXPECT_EQ(value(&status), QStringLiteral("7")) << "the status keeps the exception while stopped";
+}
+
+// Edited and compiled, not downloaded: going online says the program
+// changed and watches nothing.
+TEST_F(StOnline, ProgramChangedIsReportedAndNotWatched)
+{
+    ASSERT_NO_FATAL_FAILURE(build(kCounter));
+    watch({QStringLiteral("C")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    EXPECT_EQ(c->ReadListSize(), 1);
+    EXPECT_EQ(c->GoOffline(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(setBody(QStringLiteral("MAIN"), "C := C + 2;"));
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    GeneralOutput out;
+    ASSERT_EQ(c->GoOnline(), 1);
+    EXPECT_TRUE(c->IsProgramChanged());
+    EXPECT_TRUE(out.contains(QStringLiteral("不一致"))) << out.texts.join('\n').toStdString();
+    EXPECT_EQ(c->ReadListSize(), 0) << "nothing monitored";
+    EXPECT_FALSE(c->RefreshOnlineValues());
+}
+
+// The body changed to count by 2 goes in by online change: the counter goes
+// on from its value by 2, and after a restart the boot project is the new
+// program.
+TEST_F(StOnline, OnlineChangeOfABodyKeepsTheValues)
+{
+    ASSERT_NO_FATAL_FAILURE(build(kCounter));
+    watch({QStringLiteral("C")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_TRUE(c->RunController());
+    ASSERT_TRUE(waitFor([&] { return number(QStringLiteral("C")) > 10; })) << sim.process.log();
+    ASSERT_TRUE(c->StopController());
+    const qint64 kept = number(QStringLiteral("C"));
+
+    ASSERT_NO_FATAL_FAILURE(setBody(QStringLiteral("MAIN"), "C := C + 2;"));
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    QString why;
+    ASSERT_TRUE(c->CanOnlineChange(&why)) << why.toStdString();
+    ASSERT_TRUE(c->OnlineChange()) << sim.process.log();
+    EXPECT_EQ(sim.process.countInLog("SRV: 515"), 1u) << "the image went as an online change";
+    EXPECT_FALSE(c->IsProgramChanged());
+    EXPECT_EQ(c->ReadListSize(), 1);
+    EXPECT_EQ(number(QStringLiteral("C")), kept);
+    ASSERT_EQ(stepCycles(5), 5);
+    EXPECT_EQ(number(QStringLiteral("C")), kept + 10);
+    ASSERT_TRUE(c->RunController());
+    EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("C")) > kept + 20; }));
+    c->GoOffline();
+
+    ASSERT_TRUE(sim.restart()) << sim.process.log();
+    useSimulatorPort();
+    ASSERT_NO_FATAL_FAILURE(simulate([] { return true; }));
+    ASSERT_TRUE(c->StopController());
+    const qint64 booted = number(QStringLiteral("C"));
+    ASSERT_EQ(stepCycles(3), 3);
+    EXPECT_EQ(number(QStringLiteral("C")), booted + 6) << "the boot project counts by 2";
+}
+
+// Changes of the layout or the task set against a running counter: a new
+// variable goes in with its declared value; a retyped variable or a new
+// task is refused with the message before anything is sent, and the old
+// program runs on.
+struct LayoutChange {
+    const char* what;
+    std::function<void(StOnline&)> edit;
+    const char* refusal;  // null: the change goes in
+};
+
+class StLayoutChange : public StOnline, public ::testing::WithParamInterface<LayoutChange> {};
+
+void PrintTo(const LayoutChange& k, std::ostream* out)
+{
+    *out << k.what;
+}
+
+const LayoutChange kLayoutChanges[] = {
+    {"VariableAdded",
+     [](StOnline& t) {
+         t.builder.group(QStringLiteral("GV_More"), QStringLiteral("VAR_GLOBAL D : DINT := 42; END_VAR"));
+         t.setBody(QStringLiteral("MAIN"), "C := C + D;");
+     },
+     nullptr},
+    {"TypeOfCChanged",
+     [](StOnline& t) {
+         CGlobalVarContainer* g = t.st()->GroupMap().value(QStringLiteral("GV_GROUP"));
+         g->RemoveVar(QStringLiteral("C"), true);
+         int error = 0;
+         g->AddCommonVar(CAppGlobalFunc::MakeVars(QStringLiteral("C"), QStringLiteral("LINT"), error));
+     },
+     "类型"},
+    {"TaskAdded",
+     [](StOnline& t) {
+         t.builder.pou(QStringLiteral("PROGRAM AUX"), QString(), vp::PouLang::ST);
+         t.setBody(QStringLiteral("AUX"), "C := C + 100;");
+         t.builder.task(QStringLiteral("T2"), vp::TaskType::Cyclic, 20000, {QStringLiteral("AUX")});
+     },
+     "任务"},
+};
+
+TEST_P(StLayoutChange, GoesInOrIsRefusedBeforeSending)
+{
+    const LayoutChange& k = GetParam();
+    ASSERT_NO_FATAL_FAILURE(build(kCounter));
+    watch({QStringLiteral("C")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(3), 3);
+    ASSERT_EQ(number(QStringLiteral("C")), 3);
+
+    k.edit(*this);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const size_t sent = sim.process.countInLog("SRV: 515") + sim.process.countInLog("SRV: 514");
+    GeneralOutput out;
+    if (!k.refusal) {
+        ASSERT_TRUE(c->OnlineChange()) << out.texts.join('\n').toStdString() << sim.process.log();
+        watch({QStringLiteral("D")});
+        EXPECT_EQ(value(QStringLiteral("D")), QStringLiteral("42")) << "initialised by the change";
+        EXPECT_EQ(number(QStringLiteral("C")), 3) << "kept";
+        ASSERT_EQ(stepCycles(1), 1);
+        EXPECT_EQ(number(QStringLiteral("C")), 45);
+        return;
+    }
+    EXPECT_FALSE(c->CanOnlineChange());
+    EXPECT_FALSE(c->OnlineChange());
+    EXPECT_TRUE(out.contains(QStringLiteral("请完整下载"))) << out.texts.join('\n').toStdString();
+    EXPECT_TRUE(out.contains(text(k.refusal))) << out.texts.join('\n').toStdString();
+    EXPECT_EQ(sim.process.countInLog("SRV: 515") + sim.process.countInLog("SRV: 514"), sent) << "nothing sent";
+    EXPECT_EQ(c->GetOnlineState(), vp::OnlineState::OnlineSimulator);
+    // The old program, with the old places, runs on.
+    ASSERT_EQ(c->StepCycles(1), 1);
+    c->GoOffline();
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, StLayoutChange, ::testing::ValuesIn(kLayoutChanges),
+                         [](const ::testing::TestParamInfo<LayoutChange>& info) { return std::string(info.param.what); });
 
 }  // namespace
