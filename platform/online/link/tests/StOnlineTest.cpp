@@ -317,12 +317,43 @@ TEST_F(StOnline, CounterRunsAndStepsExactlyOnBothRoads)
         ASSERT_NE(first, LLONG_MIN) << sim.process.log();
         QThread::msleep(200);
         EXPECT_GT(number(QStringLiteral("C")), first);
+        EXPECT_EQ(c->StepCycles(1), -1) << "no stepping while the program runs";
         ASSERT_TRUE(c->StopController());
         const qint64 stopped = number(QStringLiteral("C"));
         ASSERT_EQ(stepCycles(10), 10);
         EXPECT_EQ(number(QStringLiteral("C")), stopped + 10);
         EXPECT_EQ(c->GoOffline(), 1);
         EXPECT_EQ(c->GetOnlineState(), 0);
+    }
+}
+
+// Downloaded to memory or as boot file, the program is the boot project
+// after a restart of the simulator and runs (each road with a program of
+// its own step).
+TEST_F(StOnline, DownloadedProgramRunsAfterARestart)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 3;"}}}));
+    watch({QStringLiteral("C")});
+    for (const int step : {3, 5}) {
+        const bool memory = step == 3;
+        SCOPED_TRACE(memory ? "memory download" : "boot-file download");
+        if (!memory) {
+            ASSERT_NO_FATAL_FAILURE(setBody(QStringLiteral("MAIN"), "C := C + 5;"));
+            ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(simulate([&] { return memory ? c->DownloadProjectToMemory() : c->DownloadProject(); }));
+        c->GoOffline();
+        ASSERT_TRUE(sim.restart()) << sim.process.log();
+        useSimulatorPort();
+        ASSERT_NO_FATAL_FAILURE(simulate([] { return true; }));
+        ASSERT_TRUE(c->RunController());
+        const qint64 first = number(QStringLiteral("C"));
+        EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("C")) > first; })) << sim.process.log();
+        ASSERT_TRUE(c->StopController());
+        const qint64 stopped = number(QStringLiteral("C"));
+        ASSERT_EQ(stepCycles(2), 2);
+        EXPECT_EQ(number(QStringLiteral("C")), stopped + 2 * step);
+        c->GoOffline();
     }
 }
 
