@@ -82,8 +82,9 @@ QString text(const char* utf8)
 
 // A project "Demo" in a temporary folder, compiled for the simulator by the
 // compile container; the online container over the real link, its
-// addresses from the data layout, the program identity and the memory image
-// from the compile container; SoftPlcHost in a folder of its own.
+// addresses from the data layout, the program identity from the outputs on
+// disk and the memory image from the compile container; SoftPlcHost in a
+// folder of its own.
 class StOnline : public ::testing::Test {
 public:
     void SetUp() override
@@ -109,8 +110,10 @@ public:
         COnlineContainer::ReleaseInstance();
         COnlineContainer::SetLinkFactory(vp::online::ctlLinkFactory());
         COnlineContainer::SetAddressBuilder({});
-        COnlineContainer::SetImageIdentitySource([this](quint32& id) {
-            id = cpl.LastImageIdentity();
+        // The identity of the outputs on disk, as after a restart of the
+        // workbench.
+        COnlineContainer::SetImageIdentitySource([](quint32& id) {
+            id = CCplContainer::OutputIdentity();
             return id != 0;
         });
         COnlineContainer::SetCompiledImageSource([this](vp::online::CompiledImage& out, QString& why) {
