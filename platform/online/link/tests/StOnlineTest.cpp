@@ -12,12 +12,8 @@
 #include <libstore/CLibContainer.h>
 #include <online/COnlineContainer.h>
 #include <online/LayoutAddress.h>
-#include <online/Services.h>
 #include <online/link/CtlLinkBackend.h>
 
-#include <base/Bytes.h>
-#include <ctllink/ControllerLink.h>
-#include <ctlproto/Protocol.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBreakPoint.h>
@@ -47,7 +43,7 @@
 #include <vector>
 
 // Failures show texts as text.
-void PrintTo(const QString& s, std::ostream* out)
+static void PrintTo(const QString& s, std::ostream* out)
 {
     *out << '"' << s.toStdString() << '"';
 }
@@ -181,13 +177,14 @@ public:
         ASSERT_NE(st, nullptr) << pou.toStdString();
         st->setSTCode(text(body));
     }
-    // Compiles for the simulator (a debug compile when asked); the outputs
-    // are then Demo.vp, Demo.iec, Demo.tmp and Demo.map in the folder.
+    // Compiles for the simulator as the workbench's Compile does (changed
+    // POUs only; a debug compile when asked); the outputs are then Demo.vp,
+    // Demo.iec, Demo.tmp and Demo.map in the folder.
     bool compile(bool debug = false)
     {
         errors.clear();
         st()->SetIsDebugMode(debug);
-        return cpl.CPLProjectCompile(st(), 0, true);
+        return cpl.CPLProjectCompile(st(), 0, false);
     }
     void build(const Project& p, bool debug = false)
     {
