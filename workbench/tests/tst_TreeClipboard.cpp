@@ -227,6 +227,10 @@ TEST(PouClipboard, ChartActionNamedLikeATreeNodeTakesAGeneratedName)
         t.dock->doPouCopy();
         EXPECT_FALSE(clipboardBytes(kAction).isEmpty());
         EXPECT_EQ(t.savedDifference(b), QString());
+        if (r.sibling) {
+            t.view->expandAll();
+            tctest::shoot(t.dock, "workbench_ChartPastedWithRenamedAction");
+        }
     }
 }
 
