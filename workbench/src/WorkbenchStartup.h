@@ -14,6 +14,12 @@ namespace vp::frame {
 // file).
 int RunWorkbench(int argc, char** argv);
 
+// Gives the online container its transport (ControllerLink, for the
+// controller and the simulator alike) and the identity of the compiled
+// program, read from the outputs on disk so a project compiled in an
+// earlier session is recognised online. Called before the main window.
+void InstallOnlineServices();
+
 // Arms the crash handler: a fatal signal writes a dump below the program's
 // DMP folder, tidies the open project and ends the process with a failure
 // code.

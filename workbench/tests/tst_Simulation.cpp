@@ -24,6 +24,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
+
+#include <climits>
 
 #include <csignal>
 
@@ -267,4 +270,65 @@ TEST(Simulation, LeftoverSimulatorIsKilledFirstAndNoneOutlivesTheWindow)
         online()->StopSimulatorLink();
     }
     EXPECT_FALSE(processAlive(startedPid));
+}
+
+// The sample the README's run command opens, over the transport the program
+// installs: compiled, simulated by the simulator of the build tree, run; a
+// counter read through the online container grows; leaving ends the
+// simulator.
+TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.openSample();
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << b.syntaxLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(b.syntaxLines().contains(QStringLiteral("编译完成：Sample - 0错误，0警告")))
+        << b.syntaxLines().join(QLatin1Char('|')).toStdString();
+    CBaseDB* counter = b.watch(QStringLiteral("Main"), QStringLiteral("Counter"));
+    CBaseDB* laps = b.watch(QStringLiteral("Main"), QStringLiteral("Laps"));
+    ASSERT_TRUE(counter && laps);
+
+    QList<int> states{online()->GetOnlineState()};
+    QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
+                     [&states](int) { states << online()->GetOnlineState(); });
+    b.trigger(50400);
+    ASSERT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
+                                              << OnlineBench::simulatorLog().toStdString();
+    states << online()->GetOnlineState();
+    EXPECT_EQ(states.first(), 0);
+    EXPECT_TRUE(states.contains(1));
+    EXPECT_EQ(states.last(), 2);
+    // The simulator runs what was compiled: values are shown.
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(OnlineBench::simulatorLog().contains(QStringLiteral("DOWNLOAD.SDB")))
+        << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("仿真"));
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("退出仿真(&U)"));
+
+    b.trigger(51200);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    // Counter runs to 100 and starts again while Laps counts the rounds.
+    const auto total = [&] {
+        const qint64 c = OnlineBench::readValue(counter), l = OnlineBench::readValue(laps);
+        return c == LLONG_MIN || l == LLONG_MIN ? LLONG_MIN : l * 100 + c;
+    };
+    const qint64 first = total();
+    ASSERT_NE(first, LLONG_MIN) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(wbtest::waitFor([&] { return total() > first + 5; }, 10000)) << OnlineBench::simulatorLog().toStdString();
+    QApplication::processEvents();
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_MainWindowSimulationSample"));
+
+    b.trigger(51300);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
+    const qint64 stopped = total();
+    QThread::msleep(100);
+    EXPECT_EQ(total(), stopped) << "stopped";
+
+    const qint64 pid = online()->SimProcess->processId();
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
 }
