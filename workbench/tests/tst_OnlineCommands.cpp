@@ -129,6 +129,13 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
     const qint64 first = OnlineBench::readValue(n);
     ASSERT_NE(first, LLONG_MIN);
     EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; })) << controller.log().toStdString();
+    // A warm reset: the controller's answer unlocks the interface.
+    b.trigger(51400);
+    EXPECT_TRUE(controller.waitForLog(QStringLiteral("SERVICE_RESET"))) << controller.log().toStdString();
+    EXPECT_FALSE(CAppGlobalFunc::IsUILocked());
+    EXPECT_TRUE(b.win->isEnabled());
+    EXPECT_FALSE(static_cast<COnlineAction*>(b.action(51400))->UnlockTimer()->isActive());
+    EXPECT_EQ(online()->GetOnlineState(), 4);
     // Compile changes nothing while online.
     b.win->GetSyntaxCheckWin()->ClearInfo();
     b.trigger(30000);
@@ -140,9 +147,11 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
     EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
     EXPECT_EQ(b.win->GetStatusBar()->controllerIpField()->text(), QString());
     EXPECT_EQ(b.action(50300)->text(), QStringLiteral("在线(&O)"));
-    for (const int id : kOfflineOnlyAll)
-        if (QAction* a = b.action(id))
+    for (const int id : kOfflineOnlyAll) {
+        if (QAction* a = b.action(id)) {
             EXPECT_TRUE(a->isEnabled()) << id;
+        }
+    }
     EXPECT_TRUE(b.win->GetRecentMenu()->menuAction()->isEnabled());
 
     // The access the controller grants: read-only on request, restricted

@@ -47,14 +47,6 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
-// The outputs the download sends, as the compiler would leave them.
-void writeOutputs(const QString& projectFile)
-{
-    const QString stem = projectFile.left(projectFile.size() - 4);
-    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
-    wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
-}
-
 bool portFree(int port)
 {
     QTcpServer probe;
@@ -86,15 +78,16 @@ TEST(Simulation, PortFromTheClockAndTheNextFreeOne)
     }
 }
 
+// Over the transport the program installs, against the simulator of the
+// build tree.
 TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    const QString file = b.openStProject(QStringLiteral("Sim"), kCounter);
-    writeOutputs(file);
+    b.openStProject(QStringLiteral("Sim"), kCounter);
     QList<int> states{online()->GetOnlineState()};
-    b.link->onRequest = [&states](quint16) { states << online()->GetOnlineState(); };
+    QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
+                     [&states](int) { states << online()->GetOnlineState(); });
 
     b.trigger(50400);
     QProcess* process = online()->SimProcess;
@@ -106,11 +99,13 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     EXPECT_GE(port, 10000);
     EXPECT_LE(port, 29999);
     EXPECT_EQ(OnlineBench::station()->SimulationPort(), port);
-    ASSERT_FALSE(b.link->connections.isEmpty());
-    EXPECT_EQ(b.link->connections.first().host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(b.link->connections.first().port, port);
-    EXPECT_TRUE(b.link->transfers.contains(QStringLiteral("download %1/Sim.vp").arg(b.path(QStringLiteral("Sim")))))
-        << b.link->transfers.join(QLatin1Char('|')).toStdString();
+    // The simulator served on 127.0.0.1 at that port, took a connection and
+    // the compile's boot file and symbols.
+    const QString log = OnlineBench::simulatorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("IP-Address 127.0.0.1, Port %1").arg(port))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("->Accepting CLIENT"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("File=DEFAULT.PRG"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("File=DOWNLOAD.SDB"))) << log.toStdString();
 
     // Online with the simulator.
     EXPECT_EQ(online()->GetOnlineState(), 2);
@@ -130,9 +125,9 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
-    b.link->clearRecords();
     b.trigger(52000);
-    EXPECT_TRUE(b.link->services().contains(vp::online::Service::ReleaseVariables));
+    EXPECT_TRUE(wbtest::waitFor([] { return OnlineBench::simulatorLog().contains(QStringLiteral("SERVICE_RELEASE_VARIABLES")); }))
+        << OnlineBench::simulatorLog().toStdString();
 
     // Simulation again leaves and ends the simulator.
     const qint64 pid = process->processId();
@@ -150,8 +145,7 @@ TEST(Simulation, HeldPortIsPassedOver)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    writeOutputs(b.openStProject(QStringLiteral("Held"), kCounter));
+    b.openStProject(QStringLiteral("Held"), kCounter);
     quint32 seconds = 1700000123u;
     while (!portFree(int(seconds % 20000 + 10000)))
         ++seconds;
@@ -165,6 +159,8 @@ TEST(Simulation, HeldPortIsPassedOver)
     EXPECT_NE(port, formula);
     EXPECT_GE(port, 10000);
     EXPECT_LE(port, 29999);
+    // Online with the simulator at the other port; the listener saw nothing.
+    EXPECT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
     QApplication::processEvents();
     EXPECT_FALSE(listener.hasPendingConnections());
     b.trigger(50400);
@@ -175,14 +171,13 @@ TEST(Simulation, KilledSimulatorEndsTheSessionWithATimeOut)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    writeOutputs(b.openStProject(QStringLiteral("Kill"), kCounter));
+    b.openStProject(QStringLiteral("Kill"), kCounter);
     b.trigger(50400);
-    ASSERT_EQ(online()->GetOnlineState(), 2);
+    ASSERT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
     const qint64 pid = online()->SimProcess->processId();
     ::kill(pid_t(pid), SIGKILL);
-    // The next request finds no simulator.
-    b.link->timeOutOnce(vp::online::Service::Start);
+    ASSERT_TRUE(wbtest::waitFor([pid] { return !processAlive(pid) || online()->GetOnlineState() == 0; }));
+    // The next request (or the cycle's read) finds no simulator.
     b.trigger(51200);
     EXPECT_EQ(online()->GetOnlineState(), 0);
     EXPECT_TRUE(b.outputLines().contains(QStringLiteral("通讯超时，已退出在线！")))
@@ -253,8 +248,7 @@ TEST(Simulation, LeftoverSimulatorIsKilledFirstAndNoneOutlivesTheWindow)
     {
         OnlineBench b;
         b.installSimulator();
-        b.useFakeLink();
-        writeOutputs(b.openStProject(QStringLiteral("Left"), kCounter));
+        b.openStProject(QStringLiteral("Left"), kCounter);
         auto* leftover = new QProcess;
         leftover->start(QStringLiteral("sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(leftover->waitForStarted(10000));
