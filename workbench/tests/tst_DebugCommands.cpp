@@ -293,6 +293,14 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(OnlineBench::readValue(n), atHalt + 10);
 
+    // Every breakpoint deleted while halted, then on: nothing halts again.
+    EXPECT_TRUE(b.win->DelAllUserBreakPoints());
+    b.trigger(51100);
+    const qint64 released = OnlineBench::readValue(n);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) >= released + 50; }))
+        << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(s->GetCurrentExeBP(), nullptr);
+
     b.trigger(50400);
     EXPECT_EQ(online->GetOnlineState(), 0);
     EXPECT_EQ(online->SimProcess, nullptr);
