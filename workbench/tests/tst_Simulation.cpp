@@ -10,6 +10,7 @@
 #include <base/Paths.h>
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
@@ -85,6 +86,7 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     OnlineBench b;
     b.installSimulator();
     b.openStProject(QStringLiteral("Sim"), kCounter);
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
     QList<int> states{online()->GetOnlineState()};
     QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
                      [&states](int) { states << online()->GetOnlineState(); });
@@ -123,6 +125,10 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
 
     b.trigger(51200);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    // A write reaches the running program.
+    ASSERT_TRUE(online()->PrepareWriteValue(n, QStringLiteral("1000000")));
+    b.trigger(51800);
+    EXPECT_GE(OnlineBench::readValue(n), 1000000);
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
     b.trigger(52000);
@@ -275,13 +281,15 @@ TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
     OnlineBench b;
     b.installSimulator();
     b.openSample();
+    CBaseDB* counter = b.watch(QStringLiteral("Main"), QStringLiteral("Counter"));
+    CBaseDB* laps = b.watch(QStringLiteral("Main"), QStringLiteral("Laps"));
+    ASSERT_TRUE(counter && laps);
+    // Counter may be forced: its assignments are compiled with the guard.
+    counter->SetNeedForce(true);
     b.trigger(30000);
     ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << b.syntaxLines().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(b.syntaxLines().contains(QStringLiteral("编译完成：Sample - 0错误，0警告")))
         << b.syntaxLines().join(QLatin1Char('|')).toStdString();
-    CBaseDB* counter = b.watch(QStringLiteral("Main"), QStringLiteral("Counter"));
-    CBaseDB* laps = b.watch(QStringLiteral("Main"), QStringLiteral("Laps"));
-    ASSERT_TRUE(counter && laps);
 
     QList<int> states{online()->GetOnlineState()};
     QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
@@ -312,6 +320,18 @@ TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
     EXPECT_TRUE(wbtest::waitFor([&] { return total() > first + 5; }, 10000)) << OnlineBench::simulatorLog().toStdString();
     QApplication::processEvents();
     vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_MainWindowSimulationSample"));
+
+    // A forced value holds against the program until released.
+    ASSERT_TRUE(online()->PrepareForceValue(counter, QStringLiteral("7")));
+    b.trigger(51900);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) == 7; }))
+        << OnlineBench::readValue(counter);
+    const qint64 lapsForced = OnlineBench::readValue(laps);
+    QThread::msleep(100);
+    EXPECT_EQ(OnlineBench::readValue(counter), 7) << "held while forced";
+    EXPECT_EQ(OnlineBench::readValue(laps), lapsForced) << "no round ends while Counter is held";
+    b.trigger(52000);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) != 7; })) << "the program's own again";
 
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
