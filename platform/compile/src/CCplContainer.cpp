@@ -345,6 +345,18 @@ QString CCplContainer::OutputBase()
     return file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
 }
 
+quint32 CCplContainer::OutputIdentity()
+{
+    const QString base = OutputBase();
+    if (base.isEmpty())
+        return 0;
+    QFile file(base + QLatin1String(".map"));
+    vp::compile::LinkMap map;
+    if (!file.open(QIODevice::ReadOnly) || !vp::compile::readLinkMap(file.readAll(), map))
+        return 0;
+    return map.identity;
+}
+
 bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& errors, int& warnings)
 {
     // The hardware step: its configuration travels in the boot file.

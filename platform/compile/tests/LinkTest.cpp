@@ -366,6 +366,8 @@ TEST_F(ProjectLink, DiskFilesFollowTheModelAndTarget)
         QByteArray memory;
         EXPECT_EQ(cpl->CPLGetTmpMemFile(&memory), readFile(output(".tmp")).size());
         EXPECT_EQ(memory, readFile(output(".tmp")));
+        EXPECT_NE(CCplContainer::OutputIdentity(), 0u);
+        EXPECT_EQ(CCplContainer::OutputIdentity(), cpl->LastImageIdentity());
     }
     // An edit of the model makes the outputs stale.
     CBaseDB* n = programVariable(station(), QStringLiteral("MAIN"), QStringLiteral("N"));
@@ -380,6 +382,14 @@ TEST_F(ProjectLink, DiskFilesFollowTheModelAndTarget)
     tmp.write("VPMI");
     tmp.close();
     EXPECT_FALSE(cpl->CPLGetDiskFile(station(), vp::CplTarget::Either));
+    // Without a readable link map the outputs have no identity.
+    QFile map(output(".map"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    map.write("VPMAP 9\n");
+    map.close();
+    EXPECT_EQ(CCplContainer::OutputIdentity(), 0u);
+    ASSERT_TRUE(QFile::remove(output(".map")));
+    EXPECT_EQ(CCplContainer::OutputIdentity(), 0u);
 }
 
 // Save-as writes the outputs of the last compile into the new folder, and

@@ -804,6 +804,25 @@ bool COnlineContainer::ClearController()
     return SimpleService(Service::ClearController, w.data(), QStringLiteral("清除控制器"));
 }
 
+int COnlineContainer::StepCycles(quint16 n)
+{
+    ByteWriter w;
+    w.u16le(n);
+    int ran = -1;
+    WithConnection(QStringLiteral("单步运行周期"), [&]() {
+        QByteArray reply;
+        if (!Request(Service::CycleStep, w.data(), &reply, QStringLiteral("单步运行周期")))
+            return false;
+        ByteReader r(reply);
+        r.u16le();
+        const quint32 cycles = r.u32le();
+        if (r.ok())
+            ran = int(cycles);
+        return r.ok();
+    });
+    return ran;
+}
+
 // --- values ---------------------------------------------------------------------------------
 
 bool COnlineContainer::Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value)

@@ -390,6 +390,11 @@ TEST(OnlineOperations, EachSendsItsService)
 
     vp::ByteWriter taskArg;
     taskArg.u16le(task);
+    vp::ByteWriter stepped;  // the task cycles that ran
+    stepped.u32le(6);
+    f.link->reply(Service::CycleStep, FakeLink::ok(stepped.data()));
+    vp::ByteWriter steps;
+    steps.u16le(3);
     vp::ByteWriter write;  // count, then descriptor and value per variable
     write.u32le(2).u16le(3).u32le(8).u32le(2).i16le(-2).u16le(0).u32le(3).u32le(1).u8(1);
     vp::ByteWriter force;  // kind 1: {variable, value, u32} {mark, 1}
@@ -431,6 +436,7 @@ TEST(OnlineOperations, EachSendsItsService)
         {"run to breakpoint", [&] { return f.c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, tagDebugBPRecord()); },
          {Service::Continue, Service::CallStack}, taskArg.data()},
         {"call stack", [&] { return f.c->ReadCallStack(); }, {Service::CallStack}, taskArg.data()},
+        {"step cycles", [&] { return f.c->StepCycles(3) == 6; }, {Service::CycleStep}, steps.data()},
         {"set breakpoint", [&] { return f.c->SetBreakPoint(QStringLiteral("main"), 12, true); },
          {Service::SetBreakpoints}, setBp.data()},
         {"delete breakpoint", [&] { return f.c->DeleteBreakPoint(QStringLiteral("Helper"), 9); },

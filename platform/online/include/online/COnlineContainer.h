@@ -143,6 +143,11 @@ public:
     bool ColdReset();
     bool HotReset();
     bool ClearController();
+    // Runs n cycles of every task of the stopped program, each task's time
+    // advanced by its interval (the simulator's cycle-step service, ours);
+    // the number of task cycles that ran, -1 when refused (the program
+    // runs, or the target has no such service).
+    int StepCycles(quint16 n);
 
     // --- values ---
     // Values to write with the next WriteVars and to force with the next
