@@ -38,6 +38,7 @@ void InstallOnlineServices()
 {
     COnlineContainer::SetLinkFactory(vp::online::ctlLinkFactory());
     COnlineContainer::SetImageIdentitySource(vp::online::compiledImageIdentitySource());
+    COnlineContainer::SetCompiledImageSource(vp::online::lastLinkImageSource());
 }
 
 bool ArmCrashHandler()

@@ -83,6 +83,7 @@ OnlineBench::~OnlineBench()
     vp::xcg::Arena::reset();
     COnlineContainer::SetLinkFactory({});
     COnlineContainer::SetImageIdentitySource({});
+    COnlineContainer::SetCompiledImageSource({});
     vp::frame::setSimulationClock({});
     while (CAppGlobalFunc::IsUILocked())
         CAppGlobalFunc::UIUnLock();

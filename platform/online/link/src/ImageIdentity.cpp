@@ -1,42 +1,58 @@
 #include <online/link/ImageIdentity.h>
 
-#include <plcvm/isa/BootFile.h>
-
 #include <compile/CCplContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/VpCodes.h>
 
-#include <QFile>
-
 namespace vp::online {
+
+namespace {
+
+CCplContainer* compileContainer(CStation* station)
+{
+    return station ? qobject_cast<CCplContainer*>(station->GetBaseCplContainer()) : nullptr;
+}
+
+}  // namespace
 
 bool diskImageIdentity(CStation* station, quint32& identity)
 {
-    auto* cpl = station ? qobject_cast<CCplContainer*>(station->GetBaseCplContainer()) : nullptr;
-    if (!cpl)
-        return false;
-    const QString base = CCplContainer::OutputBase();
+    CCplContainer* cpl = compileContainer(station);
     // Outputs of an older model would name places the open project no
     // longer has.
-    if (base.isEmpty() || !cpl->CPLGetDiskFile(station, vp::CplTarget::Either))
+    if (!cpl || CCplContainer::OutputBase().isEmpty() || !cpl->CPLGetDiskFile(station, vp::CplTarget::Either))
         return false;
-    QFile file(base + QLatin1String(".vp"));
-    if (!file.open(QIODevice::ReadOnly))
+    const quint32 onDisk = CCplContainer::OutputIdentity();
+    if (onDisk == 0)
         return false;
-    const QByteArray bytes = file.readAll();
-    plc::isa::BootFile boot;
-    plc::isa::ProgramInfo info;
-    if (!plc::isa::readBootFile(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), boot) ||
-        !plc::isa::readProgramInfo(boot.programInfo.data(), boot.programInfo.size(), info) || info.identity == 0)
-        return false;
-    identity = info.identity;
+    identity = onDisk;
     return true;
 }
 
 ImageIdentitySource compiledImageIdentitySource()
 {
     return [](quint32& identity) { return diskImageIdentity(CAppGlobalFunc::GetStation(), identity); };
+}
+
+CompiledImageSource lastLinkImageSource()
+{
+    return [](CompiledImage& out, QString& why) {
+        CCplContainer* cpl = compileContainer(CAppGlobalFunc::GetStation());
+        CompiledImage image;
+        if (!cpl || !cpl->LastMemorySections(image.image, image.taskList, image.ioDescription, image.programInfo,
+                                             image.ioConfig)) {
+            why = QStringLiteral("没有编译结果");
+            return false;
+        }
+        image.identity = cpl->LastImageIdentity();
+        image.onlineChange = cpl->LastLinkAllowsOnlineChange();
+        image.baseIdentity = cpl->LastBaseIdentity();
+        image.taskUpdates = cpl->LastTaskUpdateCodes();
+        image.refusal = cpl->LastOnlineChangeRefusal();
+        out = image;
+        return true;
+    };
 }
 
 }  // namespace vp::online

@@ -1,7 +1,8 @@
-// The identity of the compiled program as the online container learns it:
-// read from the boot file a real project compile left beside the project,
-// also by a compile container of a later session, and none whenever the
-// outputs on disk do not belong to the open model.
+// What the online container learns from a real project compile: the
+// identity of the outputs left beside the project (the one the boot file
+// carries, so the one a target running it reports), also for a compile
+// container of a later session, and none whenever the outputs on disk do
+// not belong to the open model; the memory image of the last link.
 
 #include <online/link/ImageIdentity.h>
 
@@ -117,11 +118,12 @@ TEST_F(ImageIdentity, NoIdentityWithoutCurrentReadableOutputs)
          }},
         {"no boot file", [](ImageIdentity& t) { QFile::remove(t.output(".vp")); }},
         {"no memory image with the stamp", [](ImageIdentity& t) { QFile::remove(t.output(".tmp")); }},
-        {"a boot file cut short",
-         [](ImageIdentity& t) { writeAll(t.output(".vp"), readAll(t.output(".vp")).left(40)); }},
-        {"a boot file of zeros",
-         [](ImageIdentity& t) { writeAll(t.output(".vp"), QByteArray(readAll(t.output(".vp")).size(), '\0')); }},
-        {"an empty boot file", [](ImageIdentity& t) { writeAll(t.output(".vp"), QByteArray()); }},
+        {"no link map", [](ImageIdentity& t) { QFile::remove(t.output(".map")); }},
+        {"a link map cut short",
+         [](ImageIdentity& t) { writeAll(t.output(".map"), readAll(t.output(".map")).left(3)); }},
+        {"a link map of zeros",
+         [](ImageIdentity& t) { writeAll(t.output(".map"), QByteArray(readAll(t.output(".map")).size(), '\0')); }},
+        {"an empty link map", [](ImageIdentity& t) { writeAll(t.output(".map"), QByteArray()); }},
         {"a boot file that is a folder",
          [](ImageIdentity& t) {
              QFile::remove(t.output(".vp"));
@@ -132,7 +134,7 @@ TEST_F(ImageIdentity, NoIdentityWithoutCurrentReadableOutputs)
          [](ImageIdentity& t) { CAppGlobalFunc::SetProjectFilePath(t.dir.filePath(QStringLiteral("other/Demo.vpk"))); }},
         {"no compile container", [](ImageIdentity& t) { t.station()->SetBaseCplContainer(nullptr); }},
     };
-    const QByteArray boot = readAll(output(".vp")), memory = readAll(output(".tmp"));
+    const QByteArray boot = readAll(output(".vp")), memory = readAll(output(".tmp")), map = readAll(output(".map"));
     const QString projectFile = CAppGlobalFunc::GetProjectFilePath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,12 +148,42 @@ TEST_F(ImageIdentity, NoIdentityWithoutCurrentReadableOutputs)
         QDir(output(".vp")).removeRecursively();
         ASSERT_TRUE(writeAll(output(".vp"), boot));
         ASSERT_TRUE(writeAll(output(".tmp"), memory));
+        ASSERT_TRUE(writeAll(output(".map"), map));
         CAppGlobalFunc::SetProjectFilePath(projectFile);
         station()->SetBaseCplContainer(cpl.get());
         ASSERT_TRUE(vp::online::diskImageIdentity(station(), id)) << "restored";
     }
     quint32 id = 0;
     EXPECT_FALSE(vp::online::diskImageIdentity(nullptr, id));
+}
+
+TEST_F(ImageIdentity, TheLastLinkGivesTheMemoryImage)
+{
+    const vp::online::CompiledImageSource source = vp::online::lastLinkImageSource();
+    vp::online::CompiledImage image;
+    QString why;
+    ASSERT_TRUE(source(image, why)) << why.toStdString();
+    QByteArray code, tasks, io, info, config;
+    ASSERT_TRUE(cpl->LastMemorySections(code, tasks, io, info, config));
+    EXPECT_EQ(image.image, code);
+    EXPECT_EQ(image.taskList, tasks);
+    EXPECT_EQ(image.programInfo, info);
+    EXPECT_FALSE(image.image.isEmpty());
+    EXPECT_EQ(image.identity, cpl->LastImageIdentity());
+    // The first link has nothing to replace online.
+    EXPECT_FALSE(image.onlineChange);
+    EXPECT_EQ(image.refusal, cpl->LastOnlineChangeRefusal());
+    EXPECT_FALSE(image.refusal.isEmpty());
+
+    // A later session before its first compile, and no compile container.
+    cpl = std::make_unique<CCplContainer>(station());
+    station()->SetBaseCplContainer(cpl.get());
+    EXPECT_FALSE(source(image, why));
+    EXPECT_EQ(why, QStringLiteral("没有编译结果"));
+    station()->SetBaseCplContainer(nullptr);
+    why.clear();
+    EXPECT_FALSE(source(image, why));
+    EXPECT_EQ(why, QStringLiteral("没有编译结果"));
 }
 
 }  // namespace
