@@ -18,7 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -260,4 +264,51 @@ TEST(OnlineCommands, CommandsThatNeedOrRefuseAConnection)
     b.action(53000)->setEnabled(true);
     b.trigger(53000);
     EXPECT_TRUE(b.link->requests.isEmpty());
+}
+
+// A project compiled and downloaded in one session is recognised in the
+// next: the controller's program is the one on disk, so Online shows its
+// values without another download.
+TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
+{
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
+    QString file;
+    QTemporaryDir keep;
+    {
+        OnlineBench b;
+        file = b.openStProject(QStringLiteral("Again"), kCounter);
+        controller.useForStation();
+        b.trigger(30000);
+        ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+        b.trigger(50000);
+        ASSERT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << b.outputLines().join(QLatin1Char('|')).toStdString();
+        b.trigger(50300);
+        ASSERT_EQ(online()->GetOnlineState(), 4);
+        b.trigger(51200);
+        b.trigger(50300);
+        // The project folder outlives the session's work folder.
+        const QString folder = QFileInfo(file).absolutePath();
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name != QLatin1String("vp.co"))  // the session's lock
+                QFile::copy(QDir(folder).filePath(name), keep.filePath(name));
+        file = keep.filePath(QFileInfo(file).fileName());
+    }
+    OnlineBench b;
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    controller.useForStation();
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
+    // The compile of an unchanged model gives the same program.
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    const int downloads = controller.count(QStringLiteral("File=DEFAULT.PRG"));
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    const qint64 first = OnlineBench::readValue(n);
+    ASSERT_NE(first, LLONG_MIN);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
+    EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
+    b.trigger(50300);
 }
