@@ -68,6 +68,13 @@ OnlineBench::OnlineBench(const std::function<void(vp::test::InstallFixture&)>& p
     vp::frame::InstallOnlineServices();
     win = std::make_unique<CEditorMainWin>();
     CAppGlobalFunc::SetMainFrmHwnd(win.get());
+    // Generous for the simulator under the sanitizers on a loaded machine
+    // (the communication settings' time-out).
+    COnlineContainer::GetInstance()->SetConnectTimeOut(5000);
+    // Suites that simulate at the same second would start from the same
+    // port; a second of their own keeps them apart.
+    const quint32 seconds = QRandomGenerator::global()->generate();
+    vp::frame::setSimulationClock([seconds] { return seconds; });
     win->show();
     QApplication::processEvents();
 }
