@@ -264,6 +264,9 @@ private:
     QByteArray ForceListRequest() const;
     quint16 DebugTaskNumber() const;
     bool SendAllBreakPoints();
+    // onlyWhenHalted: a reply without a halt of the debug task changes
+    // nothing (the cyclic look for a halt).
+    bool ReadCallStack(bool onlyWhenHalted);
     void OnMonitorVarChange(int state);
     void OnCycle();
     void SetState(int state);
@@ -283,6 +286,8 @@ private:
     bool m_onlineChangeBusy = false;
     quint16 m_plcState = 0xFFFF;
     bool m_halted = false;
+    // A step was sent and its halt not seen yet.
+    bool m_stepPending = false;
     bool m_listDefined = false;
     bool m_addressReported = false;
     std::unique_ptr<vp::online::ILink> m_link;
