@@ -1,0 +1,345 @@
+#include <cfc/CFCElements.h>
+
+#include "CFCLayout.h"
+
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
+
+#include <iec/CIECPOU.h>
+#include <iec/IECDataTypeInfo.h>
+#include <projdata/CBaseDB.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QDataStream>
+#include <QGraphicsScene>
+#include <QPainter>
+
+CCFCInput::CCFCInput()
+{
+    setZValue(2);
+}
+
+CCFCInput::~CCFCInput()
+{
+    delete m_pOutputPin;
+}
+
+void CCFCInput::InitNew(CCFCPOU* pou)
+{
+    if (!m_pOutputPin)
+        m_pOutputPin = new CCFCOutputPin;
+    m_pOutputPin->SetVisible(true);
+    if (pou)
+        SetID(pou->GetElementID());
+    RenumberPins();
+}
+
+void CCFCInput::RecognizeElementText(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    cfc::recognizeText(this, pou, m_pVar);
+}
+
+void CCFCInput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
+{
+    // Needs the view's visible rectangle; without a view every neighbour is drawn by the scene.
+}
+
+void CCFCInput::UnselectLines()
+{
+    if (m_pOutputPin)
+        for (CCFCLine* line : m_pOutputPin->GetLines())
+            line->SetSelected(false);
+}
+
+bool CCFCInput::CheckElement(CCFCPOU* pou)
+{
+    if (!pou)
+        return true;
+    if (m_textInfo.GetTextType() == TextType::New)
+        RecognizeElementText(pou);
+    const bool negated = m_pOutputPin && m_pOutputPin->IsNegate();
+    const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
+    const int kind = m_textInfo.GetTextType();
+    if (kind == TextType::Variable) {
+        if (!m_pVar)
+            pou->SetPOUHasArr(true);
+        int type = -1;
+        QString name;
+        m_textInfo.GetDataType(type, name);
+        if (m_pVar)
+            type = m_pVar->GetTypeID();
+        if (negated && !CIECDataTypeInfo::CanBeSetNot(type))
+            pou->AddElementError(this, 2502, notNegatable);
+    } else if (kind == TextType::Const) {
+        int type = m_textInfo.GetConstInfo() ? m_textInfo.GetConstInfo()->type : -1;
+        if (negated && !CIECDataTypeInfo::CanBeSetNot(type))
+            pou->AddElementError(this, 2502, notNegatable);
+    } else if (kind == TextType::DirectAddress) {
+    } else if (kind == TextType::EnumConst) {
+        if (negated)
+            pou->AddElementError(this, 2502, notNegatable);
+    } else if (kind == TextType::Nothing || kind == TextType::ReservedWord || kind == TextType::Undefined
+               || kind == TextType::Invalid || kind == 10) {
+        for (const QString& error : m_textInfo.GetErrorStringList())
+            pou->AddElementError(this, 2501, error);
+    }
+    if (!m_pOutputPin || !m_pOutputPin->HasLine())
+        pou->AddElementError(this, 2700, QStringLiteral("没有输出"), true);
+    return true;
+}
+
+CCFCPin* CCFCInput::FindSnapPin(CCFCPin* pin)
+{
+    if (!pin || !m_pOutputPin || pin->inherits("CCFCOutputPin"))
+        return nullptr;
+    const QRectF own = m_pOutputPin->GetPinRect();
+    const QRectF other = pin->GetPinRect();
+    if (int(qAbs(own.y() - other.y())) < own.height() / 2
+        && int(qAbs(own.x() + own.width() - other.x())) < own.width() / 2)
+        return m_pOutputPin;
+    return nullptr;
+}
+
+void CCFCInput::ForgetLines()
+{
+    if (!m_pOutputPin || !m_pOutputPin->HasLine())
+        return;
+    // The lines live on elsewhere (a command or the copy holds them).
+    const QList<CCFCLine*> lines = m_pOutputPin->GetLines();
+    for (CCFCLine* line : lines)
+        m_pOutputPin->RemoveLine(line);
+}
+
+void CCFCInput::CollectLines(QList<CCFCLine*>& lines) const
+{
+    if (m_pOutputPin)
+        for (CCFCLine* line : m_pOutputPin->GetLines())
+            if (!lines.contains(line))
+                lines.append(line);
+}
+
+void CCFCInput::DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pOutputPin)
+        return;
+    const QList<CCFCLine*> lines = m_pOutputPin->GetLines();
+    for (CCFCLine* line : lines) {
+        bool inside = false;
+        for (const CCFCElement* e : *list)
+            if (e && e->GetID() == line->GetInputElementID())
+                inside = true;
+        if (inside)
+            continue;
+        m_pOutputPin->RemoveLine(line);
+        // The target pin must not keep a pointer to the deleted line.
+        if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
+            if (target->GetLine() == line)
+                target->SetLine(nullptr);
+        delete line;
+    }
+}
+
+void CCFCInput::StampIDInLines()
+{
+    if (m_pOutputPin)
+        for (CCFCLine* line : m_pOutputPin->GetLines())
+            line->SetOutputElementID(GetID());
+}
+
+void CCFCInput::StampIDInPins()
+{
+    if (m_pOutputPin)
+        m_pOutputPin->SetElementID(GetID());
+}
+
+void CCFCInput::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pOutputPin)
+        return;
+    for (CCFCLine* line : m_pOutputPin->GetLines()) {
+        CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
+        if (e && !list->contains(e)) {
+            list->append(e);
+            if (e->inherits("CCFCBox"))
+                e->CollectDownstream(pou, list);
+        }
+    }
+}
+
+void CCFCInput::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pOutputPin)
+        return;
+    for (CCFCLine* line : m_pOutputPin->GetLines())
+        if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
+            if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
+                target->SetLine(line);
+}
+
+void CCFCInput::DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pOutputPin)
+        return;
+    for (CCFCLine* line : m_pOutputPin->GetLines())
+        if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
+            if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
+                if (target->GetLine() == line)
+                    target->SetLine(nullptr);
+}
+
+void CCFCInput::RenumberPins()
+{
+    if (m_pOutputPin) {
+        m_pOutputPin->SetElementID(GetID());
+        m_pOutputPin->SetPinIndex(0);
+    }
+}
+
+bool CCFCInput::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
+{
+    const QPointF p(x, y);
+    if (!m_rcBounding.contains(p))
+        return false;
+    if (m_rcBody.contains(p)) {
+        if (pou)
+            pou->AddSelectElement(this);
+        SetSelected(true);
+    } else if (pou && pou->CanEdit() && m_pOutputPin && m_pOutputPin->GetPinRect().contains(p)) {
+        m_pOutputPin->SetSelected(true);
+        pou->AddSelectElement(m_pOutputPin);
+    }
+    return true;
+}
+
+void CCFCInput::Layout(CCFCPOU* pou, bool online)
+{
+    prepareGeometryChange();
+    if (!pou)
+        return;
+    if (!online) {
+        if (m_strText != QLatin1String("???") && pou->GetSycWithVarFlag())
+            RecognizeElementText(pou);
+        cfc::refreshAliasAndComment(this, pou, m_pVar);
+    } else {
+        cfc::computeShowText(this, pou, m_pVar);
+    }
+    const int t = pou->GetGridWidth();
+    const cfc::Cells c = cfc::measureCells(this, pou, online, 0);
+    const int X = m_ptPosition.x(), Y = m_ptPosition.y();
+    const int L = X - t - c.total + (online ? 0 : 1);
+    SetBodyRect(L, Y + 1, c.total, c.bodyHeight);
+    if (c.direction == 0) {
+        SetAliasRect(L, Y + 1, c.alias, c.aliasHeight);
+        SetCommentRect(L, Y + t, c.comment, c.commentHeight);
+        SetTextRect(L + c.alias, Y + 1, c.text, t - 1);
+    } else if (c.direction == 1) {
+        SetAliasRect(L + c.comment, Y + 1, c.alias, c.aliasHeight);
+        SetCommentRect(L, Y + 1, c.comment, c.commentHeight);
+        SetTextRect(L + c.comment + c.alias, Y + 1, c.text, t - 1);
+    } else {
+        SetAliasRect(0, 0, c.alias, c.aliasHeight);
+        SetCommentRect(0, 0, c.comment, c.commentHeight);
+        SetTextRect(0, 0, c.text, t - 1);
+    }
+    if (m_pOutputPin)
+        m_pOutputPin->SetPinRect(X - t, Y + 1, t, t - 1);
+    const int h = (c.commentShown && c.direction == 0) ? 2 * t : t;
+    SetBoundingRect(L - 1, Y, X - (L - 1), h);
+}
+
+void CCFCInput::LayoutOffLine(CCFCPOU* pou)
+{
+    Layout(pou, false);
+}
+
+void CCFCInput::LayoutOnLine(CCFCPOU* pou)
+{
+    Layout(pou, true);
+}
+
+void CCFCInput::DrawOffLine(QPainter* painter, CCFCPOU* pou)
+{
+    if (!painter || !pou)
+        return;
+    if (m_pOutputPin)
+        m_pOutputPin->DrawOffLine(painter, pou);
+    cfc::drawValueElement(painter, pou, this, m_pVar, false);
+}
+
+void CCFCInput::DrawOnLine(QPainter* painter, CCFCPOU* pou)
+{
+    if (!painter || !pou)
+        return;
+    if (m_pOutputPin) {
+        if (m_pOutputPin->HasLine())
+            pou->ReSetOutputPinLineShape(m_pOutputPin);
+        const bool on = m_pVar && m_pVar->GetOnlineValue().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        const bool value = on != m_pOutputPin->IsNegate();
+        m_pOutputPin->SetOnlineTrue(value);
+        m_pOutputPin->SetLinesOnlineTrue(value);
+        m_pOutputPin->SetTargetsOnlineTrue(value, pou);
+        m_pOutputPin->DrawOnLine(painter, pou, this);
+    }
+    cfc::drawValueElement(painter, pou, this, m_pVar, true);
+}
+
+void CCFCInput::Save(QDataStream& s) const
+{
+    CCFCElement::Save(s);
+    s << qint32(m_nListIndex);
+    if (m_pOutputPin) {
+        m_pOutputPin->Save(s);
+    } else {
+        CCFCOutputPin empty;
+        empty.Save(s);
+    }
+}
+
+bool CCFCInput::Load(QDataStream& s)
+{
+    if (!CCFCElement::Load(s))
+        return false;
+    qint32 index = 0;
+    s >> index;
+    m_nListIndex = index;
+    delete m_pOutputPin;
+    m_pOutputPin = new CCFCOutputPin;
+    return m_pOutputPin->Load(s) && s.status() == QDataStream::Ok;
+}
+
+void CCFCInput::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    PaintByRule(painter, true);
+}
+
+void CCFCInput::CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QList<CCFCElement*>* jumps,
+                                  QList<CCFCElement*>* boxes)
+{
+    if (!pou || !outputs || !jumps || !boxes || !m_pOutputPin)
+        return;
+    for (CCFCLine* line : m_pOutputPin->GetLines()) {
+        CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
+        if (!e)
+            continue;
+        if (e->inherits("CCFCOutput"))
+            CCFCPOU::InsertElementToListAndSort(e, outputs);
+        else if (e->inherits("CCFCJump") || e->inherits("CCFCReturn"))
+            CCFCPOU::InsertElementToListAndSort(e, jumps);
+        else if (e->inherits("CCFCBox") && !boxes->contains(e))
+            CCFCPOU::InsertElementToListAndSort(e, boxes);
+    }
+}
+
+bool CCFCInput::CheckLinesCrossRect(CCFCPOU* pou, const QRectF& r) const
+{
+    if (!pou || !m_pOutputPin)
+        return false;
+    for (CCFCLine* line : m_pOutputPin->GetLines())
+        if (line->CrossesRect(pou, r))
+            return true;
+    return false;
+}

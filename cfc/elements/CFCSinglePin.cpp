@@ -1,0 +1,198 @@
+// The line operations of the elements with one input pin (output, jump,
+// return).
+#include <cfc/CFCElements.h>
+
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
+
+#include <QGraphicsScene>
+
+CCFCSingleInputElement::CCFCSingleInputElement() = default;
+
+CCFCSingleInputElement::~CCFCSingleInputElement()
+{
+    // The line belongs to its output pin; only the pin goes.
+    delete m_pInputPin;
+}
+
+void CCFCSingleInputElement::InitNew(CCFCPOU* pou)
+{
+    if (!m_pInputPin)
+        m_pInputPin = new CCFCInputPin;
+    m_pInputPin->SetVisible(true);
+    if (pou)
+        SetID(pou->GetElementID());
+    RenumberPins();
+}
+
+bool CCFCSingleInputElement::LoadInputPin(QDataStream& s)
+{
+    delete m_pInputPin;
+    m_pInputPin = new CCFCInputPin;
+    return m_pInputPin->Load(s);
+}
+
+CCFCElement* CCFCSingleInputElement::SourceElement(CCFCPOU* pou) const
+{
+    if (!pou || !m_pInputPin || !m_pInputPin->GetLine())
+        return nullptr;
+    return pou->GetCFCElementByID(m_pInputPin->GetLine()->GetOutputElementID());
+}
+
+void CCFCSingleInputElement::UnselectLines()
+{
+    if (m_pInputPin && m_pInputPin->GetLine())
+        m_pInputPin->GetLine()->SetSelected(false);
+}
+
+CCFCPin* CCFCSingleInputElement::FindSnapPin(CCFCPin* pin)
+{
+    if (!pin || !m_pInputPin || pin->inherits("CCFCInputPin"))
+        return nullptr;
+    const QRectF own = m_pInputPin->GetPinRect();
+    const QRectF other = pin->GetPinRect();
+    if (int(qAbs(own.y() - other.y())) < own.height() / 2
+        && int(qAbs(own.x() - (other.x() + other.width()))) < own.width() / 2)
+        return m_pInputPin;
+    return nullptr;
+}
+
+void CCFCSingleInputElement::ForgetLines()
+{
+    if (m_pInputPin)
+        m_pInputPin->SetLine(nullptr);
+}
+
+void CCFCSingleInputElement::CollectLines(QList<CCFCLine*>& lines) const
+{
+    if (m_pInputPin && m_pInputPin->GetLine() && !lines.contains(m_pInputPin->GetLine()))
+        lines.append(m_pInputPin->GetLine());
+}
+
+void CCFCSingleInputElement::DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
+        return;
+    CCFCLine* line = m_pInputPin->GetLine();
+    for (const CCFCElement* e : *list)
+        if (e && e->GetID() == line->GetOutputElementID())
+            return;
+    m_pInputPin->SetLine(nullptr);
+    // The source pin must not keep a pointer to the deleted line.
+    if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
+        if (source->GetLines().contains(line))
+            source->RemoveLine(line);
+    if (line->scene())
+        line->scene()->removeItem(line);
+    delete line;
+}
+
+void CCFCSingleInputElement::StampIDInLines()
+{
+    if (m_pInputPin && m_pInputPin->GetLine())
+        m_pInputPin->GetLine()->SetInputElementID(GetID());
+}
+
+void CCFCSingleInputElement::StampIDInPins()
+{
+    if (m_pInputPin)
+        m_pInputPin->SetElementID(GetID());
+}
+
+void CCFCSingleInputElement::CollectFeedingInputs(CCFCPOU* pou, QList<CCFCElement*>* list)
+{
+    if (!list)
+        return;
+    CCFCElement* source = SourceElement(pou);
+    if (source && source->inherits("CCFCInput") && !list->contains(source))
+        list->append(source);
+}
+
+void CCFCSingleInputElement::CollectAlongSource(CCFCPOU* pou, QList<CCFCElement*>* list, bool downstream)
+{
+    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
+        return;
+    CCFCLine* own = m_pInputPin->GetLine();
+    QList<CCFCElement*> added;
+    if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(own->GetOutputElementID(), own->GetOutputPinIndex())) {
+        for (CCFCLine* line : source->GetLines()) {
+            if (line == own)
+                continue;
+            CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
+            if (e && !list->contains(e)) {
+                list->append(e);
+                added.append(e);
+            }
+        }
+    }
+    CCFCElement* src = pou->GetCFCElementByID(own->GetOutputElementID());
+    if (src && !list->contains(src) && (downstream || !src->inherits("CCFCInput"))) {
+        list->append(src);
+        added.append(src);
+    }
+    if (downstream)
+        for (CCFCElement* e : qAsConst(added))
+            if (e->inherits("CCFCBox"))
+                e->CollectDownstream(pou, list);
+}
+
+void CCFCSingleInputElement::CollectSiblingTargets(CCFCPOU* pou, QList<CCFCElement*>* list)
+{
+    CollectAlongSource(pou, list, false);
+}
+
+void CCFCSingleInputElement::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
+{
+    CollectAlongSource(pou, list, true);
+}
+
+void CCFCSingleInputElement::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
+        return;
+    CCFCLine* line = m_pInputPin->GetLine();
+    CCFCElement* source = pou->GetCFCElementByID(line->GetOutputElementID());
+    if (IsInList(source, list))
+        return;
+    if (CCFCOutputPin* pin = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
+        if (!pin->GetLines().contains(line))
+            pin->AddLine(line);
+}
+
+void CCFCSingleInputElement::DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
+{
+    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
+        return;
+    CCFCLine* line = m_pInputPin->GetLine();
+    CCFCElement* source = pou->GetCFCElementByID(line->GetOutputElementID());
+    if (IsInList(source, list))
+        return;
+    if (CCFCOutputPin* pin = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
+        pin->RemoveLine(line);
+}
+
+void CCFCSingleInputElement::RenumberPins()
+{
+    if (m_pInputPin) {
+        m_pInputPin->SetElementID(GetID());
+        m_pInputPin->SetPinIndex(0);
+    }
+}
+
+bool CCFCSingleInputElement::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
+{
+    const QPointF p(x, y);
+    if (!m_rcBounding.contains(p))
+        return false;
+    if (m_rcBody.contains(p)) {
+        if (pou)
+            pou->AddSelectElement(this);
+        SetSelected(true);
+    } else if (pou && pou->CanEdit() && m_pInputPin && m_pInputPin->GetPinRect().contains(p)) {
+        m_pInputPin->SetSelected(true);
+        pou->AddSelectElement(m_pInputPin);
+    }
+    return true;
+}
