@@ -148,28 +148,6 @@ void CCFCJump::DrawOnLine(QPainter* painter, CCFCPOU* pou)
     DrawExecuteOrder(painter, pou);
 }
 
-void CCFCJump::Save(QDataStream& s) const
-{
-    CCFCElement::Save(s);
-    s << qint32(m_nListIndex);
-    if (m_pInputPin) {
-        m_pInputPin->Save(s);
-    } else {
-        CCFCInputPin empty;
-        empty.Save(s);
-    }
-}
-
-bool CCFCJump::Load(QDataStream& s)
-{
-    if (!CCFCElement::Load(s))
-        return false;
-    qint32 index = 0;
-    s >> index;
-    m_nListIndex = index;
-    return LoadInputPin(s) && s.status() == QDataStream::Ok;
-}
-
 void CCFCJump::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     PaintByRule(painter, false);
@@ -242,28 +220,6 @@ void CCFCReturn::DrawOnLine(QPainter* painter, CCFCPOU* pou)
     painter->setPen(oldPen);
     painter->setBrush(oldBrush);
     DrawExecuteOrder(painter, pou);
-}
-
-void CCFCReturn::Save(QDataStream& s) const
-{
-    CCFCElement::Save(s);
-    s << qint32(m_nListIndex);
-    if (m_pInputPin) {
-        m_pInputPin->Save(s);
-    } else {
-        CCFCInputPin empty;
-        empty.Save(s);
-    }
-}
-
-bool CCFCReturn::Load(QDataStream& s)
-{
-    if (!CCFCElement::Load(s))
-        return false;
-    qint32 index = 0;
-    s >> index;
-    m_nListIndex = index;
-    return LoadInputPin(s) && s.status() == QDataStream::Ok;
 }
 
 void CCFCReturn::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

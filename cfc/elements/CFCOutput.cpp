@@ -120,12 +120,7 @@ void CCFCOutput::Save(QDataStream& s) const
 {
     CCFCElement::Save(s);
     s << qint32(m_nListIndex) << qint32(m_nOutputMode);
-    if (m_pInputPin) {
-        m_pInputPin->Save(s);
-    } else {
-        CCFCInputPin empty;
-        empty.Save(s);
-    }
+    SaveInputPin(s);
 }
 
 bool CCFCOutput::Load(QDataStream& s)

@@ -7,6 +7,7 @@
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
+#include <QDataStream>
 #include <QGraphicsScene>
 
 CCFCSingleInputElement::CCFCSingleInputElement() = default;
@@ -25,6 +26,33 @@ void CCFCSingleInputElement::InitNew(CCFCPOU* pou)
     if (pou)
         SetID(pou->GetElementID());
     RenumberPins();
+}
+
+void CCFCSingleInputElement::Save(QDataStream& s) const
+{
+    CCFCElement::Save(s);
+    s << qint32(m_nListIndex);
+    SaveInputPin(s);
+}
+
+bool CCFCSingleInputElement::Load(QDataStream& s)
+{
+    if (!CCFCElement::Load(s))
+        return false;
+    qint32 index = 0;
+    s >> index;
+    m_nListIndex = index;
+    return LoadInputPin(s) && s.status() == QDataStream::Ok;
+}
+
+void CCFCSingleInputElement::SaveInputPin(QDataStream& s) const
+{
+    if (m_pInputPin) {
+        m_pInputPin->Save(s);
+    } else {
+        CCFCInputPin empty;
+        empty.Save(s);
+    }
 }
 
 bool CCFCSingleInputElement::LoadInputPin(QDataStream& s)

@@ -34,10 +34,15 @@ public:
     CCFCInputPin* GetInputPin(int index) const override { return m_pInputPin; }
     void RenumberPins() override;
     bool SelectByClick(qreal x, qreal y, CCFCPOU* pou) override;
+    // The record, the list index and the input pin record.
+    void Save(QDataStream& s) const override;
+    bool Load(QDataStream& s) override;
 
     // Creates the input pin (visible), takes a new id, renumbers.
     void InitNew(CCFCPOU* pou);
-    // Reads the input pin record into a new pin.
+    // The input pin record (an empty pin's when there is none); reading
+    // makes a new pin.
+    void SaveInputPin(QDataStream& s) const;
     bool LoadInputPin(QDataStream& s);
 
 protected:
@@ -137,8 +142,6 @@ public:
     void LayoutOnLine(CCFCPOU* pou) override { LayoutOffLine(pou); }
     void DrawOffLine(QPainter* painter, CCFCPOU* pou) override;
     void DrawOnLine(QPainter* painter, CCFCPOU* pou) override;
-    void Save(QDataStream& s) const override;
-    bool Load(QDataStream& s) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     // The condition check shared with the return.
@@ -157,8 +160,6 @@ public:
     void LayoutOnLine(CCFCPOU* pou) override { LayoutOffLine(pou); }
     void DrawOffLine(QPainter* painter, CCFCPOU* pou) override;
     void DrawOnLine(QPainter* painter, CCFCPOU* pou) override;
-    void Save(QDataStream& s) const override;
-    bool Load(QDataStream& s) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };
 
