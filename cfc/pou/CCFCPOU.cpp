@@ -54,6 +54,8 @@ int oldSysDpi()
 CCFCPOU::CCFCPOU()
 {
     m_pPOUDetail = new CPOUDetail;
+    // The base keeps a copy of the paper name.
+    SetXMLPaperSize(m_strPaper);
     m_nGridWidth =
         GridWidthOf(20.0 * CGlobalFunc::GetSysZoomScale(oldSysDpi()) * CGlobalFunc::GetDpiRational() * m_fCurrentRatio);
     m_nInitialGridWidth = m_nGridWidth;
