@@ -158,8 +158,9 @@ TEST_F(Stream, LoadingResetsWhatIsNotKept)
     ASSERT_TRUE(cfctest::loadBytes(&copy, cfctest::saveBytes(pou)));
     int lines = 0;
     for (CCFCElement* e : copy.Elements()) {
-        if (e->inherits("CCFCInput") || e->inherits("CCFCComment"))
+        if (e->inherits("CCFCInput") || e->inherits("CCFCComment")) {
             EXPECT_EQ(e->GetExecuteOrder(), -1) << e->GetID();
+        }
         for (int i = 0; e->GetOutputPin(i); ++i) {
             EXPECT_FALSE(e->GetOutputPin(i)->IsSelected());
             for (CCFCLine* line : e->GetOutputPin(i)->GetLines()) {
