@@ -161,6 +161,27 @@ TEST_F(Document, GridWidthAndGridPoints)
         EXPECT_EQ(pou->CalcGridTopLeftPoint(p.in), p.out) << p.in.x() << "," << p.in.y();
 }
 
+TEST_F(Document, PaperAndTheSheetOnTheGrid)
+{
+    const double dpi = CAppGlobalFunc::GetOSDpi();
+    CAppGlobalFunc::SetOSDpi(96);
+    const struct {
+        const char* paper;
+        int width, height;
+    } papers[] = {{"a4", 1122, 793}, {"A3", 1587, 1122}, {"B5", 971, 687}, {"A0", 4493, 3178}};
+    for (const auto& p : papers) {
+        pou->SetPagesize(QString::fromLatin1(p.paper));
+        EXPECT_EQ(pou->GetViewWidth(), p.width) << p.paper;
+        EXPECT_EQ(pou->GetViewHeight(), p.height) << p.paper;
+        EXPECT_EQ(pou->GetViewSizeOnlyWithGrid(), QSize(p.width - p.width % 20, p.height - p.height % 20));
+        EXPECT_EQ(pou->GetXMLPaperSize(), QString::fromLatin1(p.paper));
+    }
+    // An unknown paper leaves the sheet as it was.
+    pou->AdjustCFCViewToPage(QStringLiteral("Letter"));
+    EXPECT_EQ(pou->GetViewWidth(), 4493);
+    CAppGlobalFunc::SetOSDpi(dpi);
+}
+
 TEST_F(Document, ColourRoles)
 {
     const struct {

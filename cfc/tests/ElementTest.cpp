@@ -218,6 +218,47 @@ TEST_F(Element, DrawingPinsLinesAndArrowHeads)
     EXPECT_EQ(line->zValue(), 3);
 }
 
+// What a line's input end takes; an element with id 0 is looked at like
+// any other (ids wrap to 0).
+TEST_F(Element, TheBoolTestOfALine)
+{
+    CCFCInput* n = cfctest::addInput(pou, QStringLiteral("N"), 100, 100);
+    CCFCInput* a = cfctest::addInput(pou, QStringLiteral("A"), 100, 200);
+    auto* fn = new CCFCBox;
+    fn->SetElementText(QStringLiteral("FnAdd"));
+    fn->CreatePins(pou, true);
+    fn->SetID(0);
+    fn->RenumberPins();
+    fn->SetPosition(QPoint(300, 100));
+    ASSERT_TRUE(pou->AddElementToMap(fn, -1));
+    fn->LayoutOffLine(pou);
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 300, 300, QStringLiteral("F1"));
+    fb->RecognizeInstanceText(pou);
+    CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 300, 500);
+    CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("L"), 300, 600);
+    Q_UNUSED(label);
+    CCFCOutput* b = cfctest::addOutput(pou, QStringLiteral("B"), 300, 700);
+    CCFCOutput* m = cfctest::addOutput(pou, QStringLiteral("M"), 300, 800);
+    for (CCFCOutput* o : {b, m})
+        o->RecognizeElementText(pou);
+    const struct {
+        const char* what;
+        CCFCLine* line;
+        bool isBool;
+    } cases[] = {
+        {"an INT parameter of a function with id 0", cfctest::link(pou, n->GetOutputPin(0), fn->GetInputPin(1)), false},
+        {"a jump condition", cfctest::link(pou, a->GetOutputPin(0), jump->GetInputPin(0)), true},
+        {"a BOOL output", cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0)), true},
+        {"an INT output", cfctest::link(pou, n->GetOutputPin(0), m->GetInputPin(0)), false},
+        {"a BOOL input of an instance", cfctest::link(pou, a->GetOutputPin(0), fb->GetInputPin(1)), true},
+        {"an INT in-out of an instance", cfctest::link(pou, n->GetOutputPin(0), fb->GetInputPin(2)), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.line, nullptr) << c.what;
+        EXPECT_EQ(c.line->IsBoolTarget(pou), c.isBool) << c.what;
+    }
+}
+
 TEST_F(Element, JunctionDots)
 {
     CCFCOutputPin pin;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class Stream : public ::testing::Test {
@@ -138,6 +140,29 @@ TEST_F(Stream, TheBytesOfAnEmptyChart)
     ASSERT_TRUE(cfctest::loadBytes(&copy, cfctest::saveBytes(pou)));
     EXPECT_FLOAT_EQ(copy.GetCFCViewCurrentRatio(), 1.5f);
     EXPECT_EQ(copy.GetGridWidth(), 30);
+}
+
+// A stored ratio that is not finite or lies outside [0.1, 10] reads as 1
+// (a ratio of 0 would make the grid width 0).
+TEST_F(Stream, AnImpossibleZoomRatioReadsAsOne)
+{
+    const QByteArray good = cfctest::saveBytes(pou);
+    const int at = baseSize(pou) + 4 + 4 + 2 * pou->GetPaperType().size() + 4 + 2;
+    const struct {
+        double stored;
+        float read;
+    } cases[] = {{0.0, 1.0f}, {-2.0, 1.0f}, {std::nan(""), 1.0f}, {INFINITY, 1.0f}, {20.0, 1.0f},
+                 {0.1, 0.1f},  {10.0, 10.0f}, {2.5, 2.5f}};
+    for (const auto& c : cases) {
+        QByteArray bytes = good;
+        QByteArray value(8, 0);
+        qToBigEndian(c.stored, value.data());
+        bytes.replace(at, 8, value);
+        CCFCPOU copy;
+        ASSERT_TRUE(cfctest::loadBytes(&copy, bytes)) << c.stored;
+        EXPECT_FLOAT_EQ(copy.GetCFCViewCurrentRatio(), c.read) << c.stored;
+        EXPECT_GE(copy.GetGridWidth(), 1);
+    }
 }
 
 TEST_F(Stream, LoadingResetsWhatIsNotKept)
