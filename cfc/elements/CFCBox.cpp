@@ -121,29 +121,17 @@ void CCFCBox::RenumberPins()
 
 bool CCFCBox::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
 {
-    const QPointF p(x, y);
-    if (!m_rcBounding.contains(p))
-        return false;
-    if (m_rcBody.contains(p)) {
-        if (pou)
-            pou->AddSelectElement(this);
-        SetSelected(true);
-        return true;
-    }
+    const int where = ClickBody(x, y, pou);
+    if (where != 0)
+        return where > 0;
     if (!pou || !pou->CanEdit())
         return true;
     for (CCFCInputPin* pin : qAsConst(m_inputPins))
-        if (pin->IsVisible() && pin->GetPinRect().contains(p)) {
-            pin->SetSelected(true);
-            pou->AddSelectElement(pin);
+        if (ClickPin(pin, x, y, pou))
             return true;
-        }
     for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        if (pin->IsVisible() && pin->GetPinRect().contains(p)) {
-            pin->SetSelected(true);
-            pou->AddSelectElement(pin);
+        if (ClickPin(pin, x, y, pou))
             return true;
-        }
     return false;
 }
 

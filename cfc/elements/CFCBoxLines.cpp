@@ -63,34 +63,10 @@ void CCFCBox::DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* li
 {
     if (!pou || !list)
         return;
-    auto idInList = [list](int id) {
-        for (const CCFCElement* e : *list)
-            if (e && e->GetID() == id)
-                return true;
-        return false;
-    };
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* line = pin->GetLine();
-        if (!line || idInList(line->GetOutputElementID()))
-            continue;
-        pin->SetLine(nullptr);
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            if (source->GetLines().contains(line))
-                source->RemoveLine(line);
-        delete line;
-    }
-    for (CCFCOutputPin* pin : qAsConst(m_outputPins)) {
-        const QList<CCFCLine*> lines = pin->GetLines();
-        for (CCFCLine* line : lines) {
-            if (idInList(line->GetInputElementID()))
-                continue;
-            pin->RemoveLine(line);
-            if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                if (target->GetLine() == line)
-                    target->SetLine(nullptr);
-            delete line;
-        }
-    }
+    for (CCFCInputPin* pin : qAsConst(m_inputPins))
+        pin->DeleteLineUnlessFrom(pou, *list);
+    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
+        pin->DeleteLinesUnlessTo(pou, *list);
 }
 
 void CCFCBox::StampIDInLines()
@@ -176,78 +152,44 @@ void CCFCBox::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
 
 void CCFCBox::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list)
-        return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* line = pin->GetLine();
-        if (!line || IsInList(pou->GetCFCElementByID(line->GetOutputElementID()), list))
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            if (!source->GetLines().contains(line))
-                source->AddLine(line);
-    }
-    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines())
-            if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
-                if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                    target->SetLine(line);
+    if (pou && list)
+        AttachOutside(pou, [pou, list](int id) { return !IsInList(pou->GetCFCElementByID(id), list); });
 }
 
 void CCFCBox::DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list)
-        return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* line = pin->GetLine();
-        if (!line || IsInList(pou->GetCFCElementByID(line->GetOutputElementID()), list))
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            source->RemoveLine(line);
-    }
+    if (pou && list)
+        DetachOutside(pou, [pou, list](int id) { return !IsInList(pou->GetCFCElementByID(id), list); });
+}
+
+void CCFCBox::DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside)
+{
+    for (CCFCInputPin* pin : qAsConst(m_inputPins))
+        if (pin->GetLine() && outside(pin->GetLine()->GetOutputElementID()))
+            pin->ReleaseFromSource(pou);
     for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines())
-            if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
-                if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                    if (target->GetLine() == line)
-                        target->SetLine(nullptr);
+        pin->ReleaseTargets(pou, [&outside](const CCFCLine* line) { return outside(line->GetInputElementID()); });
+}
+
+void CCFCBox::AttachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside)
+{
+    for (CCFCInputPin* pin : qAsConst(m_inputPins))
+        if (pin->GetLine() && outside(pin->GetLine()->GetOutputElementID()))
+            pin->ReturnToSource(pou);
+    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
+        pin->ReturnToTargets(pou, [&outside](const CCFCLine* line) { return outside(line->GetInputElementID()); });
 }
 
 void CCFCBox::DetachLinksExcept(CCFCPOU* pou, CCFCElement* except)
 {
-    if (!pou)
-        return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* line = pin->GetLine();
-        if (!line || pou->GetCFCElementByID(line->GetOutputElementID()) == except)
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            source->RemoveLine(line);
-    }
-    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines())
-            if (pou->GetCFCElementByID(line->GetInputElementID()) != except)
-                if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                    if (target->GetLine() == line)
-                        target->SetLine(nullptr);
+    if (pou)
+        DetachOutside(pou, [pou, except](int id) { return pou->GetCFCElementByID(id) != except; });
 }
 
 void CCFCBox::AttachLinksExcept(CCFCPOU* pou, CCFCElement* except)
 {
-    if (!pou)
-        return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* line = pin->GetLine();
-        if (!line || pou->GetCFCElementByID(line->GetOutputElementID()) == except)
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            if (!source->GetLines().contains(line))
-                source->AddLine(line);
-    }
-    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines())
-            if (pou->GetCFCElementByID(line->GetInputElementID()) != except)
-                if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                    target->SetLine(line);
+    if (pou)
+        AttachOutside(pou, [pou, except](int id) { return pou->GetCFCElementByID(id) != except; });
 }
 
 CCFCElement* CCFCBox::GetLinkedSourceElement(CCFCInputPin* pin, CCFCPOU* pou) const

@@ -122,6 +122,28 @@ void CCFCElement::PaintByRule(QPainter* painter, bool layoutOnline)
     DrawOffLine(painter, pou);
 }
 
+int CCFCElement::ClickBody(qreal x, qreal y, CCFCPOU* pou)
+{
+    const QPointF p(x, y);
+    if (!m_rcBounding.contains(p))
+        return -1;
+    if (!m_rcBody.contains(p))
+        return 0;
+    if (pou)
+        pou->AddSelectElement(this);
+    SetSelected(true);
+    return 1;
+}
+
+bool CCFCElement::ClickPin(CCFCPin* pin, qreal x, qreal y, CCFCPOU* pou)
+{
+    if (!pin || !pou || !pin->IsVisible() || !pou->CanEdit() || !pin->GetPinRect().contains(QPointF(x, y)))
+        return false;
+    pin->SetSelected(true);
+    pou->AddSelectElement(pin);
+    return true;
+}
+
 void CCFCElement::SetElementText(const QString& text)
 {
     QString t = text.trimmed();

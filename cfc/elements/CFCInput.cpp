@@ -124,23 +124,8 @@ void CCFCInput::CollectLines(QList<CCFCLine*>& lines) const
 
 void CCFCInput::DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pOutputPin)
-        return;
-    const QList<CCFCLine*> lines = m_pOutputPin->GetLines();
-    for (CCFCLine* line : lines) {
-        bool inside = false;
-        for (const CCFCElement* e : *list)
-            if (e && e->GetID() == line->GetInputElementID())
-                inside = true;
-        if (inside)
-            continue;
-        m_pOutputPin->RemoveLine(line);
-        // The target pin must not keep a pointer to the deleted line.
-        if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-            if (target->GetLine() == line)
-                target->SetLine(nullptr);
-        delete line;
-    }
+    if (pou && list && m_pOutputPin)
+        m_pOutputPin->DeleteLinesUnlessTo(pou, *list);
 }
 
 void CCFCInput::StampIDInLines()
@@ -172,23 +157,18 @@ void CCFCInput::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
 
 void CCFCInput::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pOutputPin)
-        return;
-    for (CCFCLine* line : m_pOutputPin->GetLines())
-        if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
-            if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                target->SetLine(line);
+    if (pou && list && m_pOutputPin)
+        m_pOutputPin->ReturnToTargets(pou, [pou, list](const CCFCLine* line) {
+            return !IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list);
+        });
 }
 
 void CCFCInput::DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pOutputPin)
-        return;
-    for (CCFCLine* line : m_pOutputPin->GetLines())
-        if (!IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list))
-            if (CCFCInputPin* target = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex()))
-                if (target->GetLine() == line)
-                    target->SetLine(nullptr);
+    if (pou && list && m_pOutputPin)
+        m_pOutputPin->ReleaseTargets(pou, [pou, list](const CCFCLine* line) {
+            return !IsInList(pou->GetCFCElementByID(line->GetInputElementID()), list);
+        });
 }
 
 void CCFCInput::RenumberPins()
@@ -201,18 +181,10 @@ void CCFCInput::RenumberPins()
 
 bool CCFCInput::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
 {
-    const QPointF p(x, y);
-    if (!m_rcBounding.contains(p))
-        return false;
-    if (m_rcBody.contains(p)) {
-        if (pou)
-            pou->AddSelectElement(this);
-        SetSelected(true);
-    } else if (pou && pou->CanEdit() && m_pOutputPin && m_pOutputPin->GetPinRect().contains(p)) {
-        m_pOutputPin->SetSelected(true);
-        pou->AddSelectElement(m_pOutputPin);
-    }
-    return true;
+    const int where = ClickBody(x, y, pou);
+    if (where == 0)
+        ClickPin(m_pOutputPin, x, y, pou);
+    return where >= 0;
 }
 
 void CCFCInput::Layout(CCFCPOU* pou, bool online)
@@ -220,13 +192,7 @@ void CCFCInput::Layout(CCFCPOU* pou, bool online)
     prepareGeometryChange();
     if (!pou)
         return;
-    if (!online) {
-        if (m_strText != QLatin1String("???") && pou->GetSycWithVarFlag())
-            RecognizeElementText(pou);
-        cfc::refreshAliasAndComment(this, pou, m_pVar);
-    } else {
-        cfc::computeShowText(this, pou, m_pVar);
-    }
+    cfc::beginValueLayout(this, pou, online, m_pVar);
     const int t = pou->GetGridWidth();
     const cfc::Cells c = cfc::measureCells(this, pou, online, 0);
     const int X = m_ptPosition.x(), Y = m_ptPosition.y();

@@ -242,15 +242,7 @@ void CCFCTextBoxElement::InitNew(CCFCPOU* pou)
 
 bool CCFCTextBoxElement::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
 {
-    const QPointF p(x, y);
-    if (!m_rcBounding.contains(p))
-        return false;
-    if (m_rcBody.contains(p)) {
-        if (pou)
-            pou->AddSelectElement(this);
-        SetSelected(true);
-    }
-    return true;
+    return ClickBody(x, y, pou) >= 0;
 }
 
 void CCFCTextBoxElement::LayoutOffLine(CCFCPOU* pou)

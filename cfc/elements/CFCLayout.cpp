@@ -97,6 +97,17 @@ void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB* var)
         element->SetDebugText(QString());
 }
 
+void beginValueLayout(CCFCElement* element, CCFCPOU* pou, bool online, CBaseDB*& var)
+{
+    if (!online) {
+        if (element->GetElementText() != QLatin1String("???") && pou->GetSycWithVarFlag())
+            recognizeText(element, pou, var);
+        refreshAliasAndComment(element, pou, var);
+    } else {
+        computeShowText(element, pou, var);
+    }
+}
+
 Cells measureCells(CCFCElement* element, CCFCPOU* pou, bool online, int marker)
 {
     Cells c;

@@ -18,6 +18,11 @@ void refreshAliasAndComment(CCFCElement* element, CCFCPOU* pou, CBaseDB* var);
 // The online show text ("name=value", a blank after TRUE) and debug text.
 void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB* var);
 
+// The start of an input's or output's layout: the geometry change, then
+// offline the recognition and the declaration's alias and comment, online
+// the show text.
+void beginValueLayout(CCFCElement* element, CCFCPOU* pou, bool online, CBaseDB*& var);
+
 struct Cells {
     int text = 0;
     int alias = 0;

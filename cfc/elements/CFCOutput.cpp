@@ -56,13 +56,7 @@ void CCFCOutput::Layout(CCFCPOU* pou, bool online)
     prepareGeometryChange();
     if (!pou)
         return;
-    if (!online) {
-        if (m_strText != QLatin1String("???") && pou->GetSycWithVarFlag())
-            RecognizeElementText(pou);
-        cfc::refreshAliasAndComment(this, pou, m_pVar);
-    } else {
-        cfc::computeShowText(this, pou, m_pVar);
-    }
+    cfc::beginValueLayout(this, pou, online, m_pVar);
     const int t = pou->GetGridWidth();
     const int marker = (m_nOutputMode == 1 || m_nOutputMode == 2) ? t : 0;
     const cfc::Cells c = cfc::measureCells(this, pou, online, marker);

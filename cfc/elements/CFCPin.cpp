@@ -160,6 +160,41 @@ int CCFCInputPin::GetSourcePinIndex() const
     return m_pLine ? m_pLine->GetOutputPinIndex() : -1;
 }
 
+CCFCOutputPin* CCFCInputPin::GetSourcePin(CCFCPOU* pou) const
+{
+    if (!pou || !m_pLine)
+        return nullptr;
+    return pou->GetOutputPinByIDAndIndex(m_pLine->GetOutputElementID(), m_pLine->GetOutputPinIndex());
+}
+
+void CCFCInputPin::ReleaseFromSource(CCFCPOU* pou)
+{
+    if (CCFCOutputPin* source = GetSourcePin(pou))
+        source->RemoveLine(m_pLine);
+}
+
+void CCFCInputPin::ReturnToSource(CCFCPOU* pou)
+{
+    if (CCFCOutputPin* source = GetSourcePin(pou))
+        if (!source->GetLines().contains(m_pLine))
+            source->AddLine(m_pLine);
+}
+
+void CCFCInputPin::DeleteLineUnlessFrom(CCFCPOU* pou, const QList<CCFCElement*>& list)
+{
+    if (!m_pLine)
+        return;
+    for (const CCFCElement* e : list)
+        if (e && e->GetID() == m_pLine->GetOutputElementID())
+            return;
+    ReleaseFromSource(pou);
+    CCFCLine* line = m_pLine;
+    m_pLine = nullptr;
+    if (line->scene())
+        line->scene()->removeItem(line);
+    delete line;
+}
+
 void CCFCInputPin::DrawOffLine(QPainter* painter, CCFCPOU* pou)
 {
     m_bOnlineTrue = false;
@@ -284,6 +319,48 @@ bool CCFCOutputPin::IsTargetSelected(CCFCPOU* pou) const
             if (target->IsSelected())
                 return true;
     return false;
+}
+
+CCFCInputPin* CCFCOutputPin::TargetPin(CCFCPOU* pou, const CCFCLine* line)
+{
+    if (!pou || !line)
+        return nullptr;
+    return pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex());
+}
+
+void CCFCOutputPin::ReleaseTargets(CCFCPOU* pou, const std::function<bool(const CCFCLine*)>& chosen)
+{
+    for (CCFCLine* line : qAsConst(m_lines))
+        if (chosen(line))
+            if (CCFCInputPin* target = TargetPin(pou, line))
+                if (target->GetLine() == line)
+                    target->SetLine(nullptr);
+}
+
+void CCFCOutputPin::ReturnToTargets(CCFCPOU* pou, const std::function<bool(const CCFCLine*)>& chosen)
+{
+    for (CCFCLine* line : qAsConst(m_lines))
+        if (chosen(line))
+            if (CCFCInputPin* target = TargetPin(pou, line))
+                target->SetLine(line);
+}
+
+void CCFCOutputPin::DeleteLinesUnlessTo(CCFCPOU* pou, const QList<CCFCElement*>& list)
+{
+    const QList<CCFCLine*> lines = m_lines;
+    for (CCFCLine* line : lines) {
+        bool inside = false;
+        for (const CCFCElement* e : list)
+            if (e && e->GetID() == line->GetInputElementID())
+                inside = true;
+        if (inside)
+            continue;
+        RemoveLine(line);
+        if (CCFCInputPin* target = TargetPin(pou, line))
+            if (target->GetLine() == line)
+                target->SetLine(nullptr);
+        delete line;
+    }
 }
 
 void CCFCOutputPin::SetTargetsOnlineTrue(bool on, CCFCPOU* pou)

@@ -101,20 +101,8 @@ void CCFCSingleInputElement::CollectLines(QList<CCFCLine*>& lines) const
 
 void CCFCSingleInputElement::DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
-        return;
-    CCFCLine* line = m_pInputPin->GetLine();
-    for (const CCFCElement* e : *list)
-        if (e && e->GetID() == line->GetOutputElementID())
-            return;
-    m_pInputPin->SetLine(nullptr);
-    // The source pin must not keep a pointer to the deleted line.
-    if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-        if (source->GetLines().contains(line))
-            source->RemoveLine(line);
-    if (line->scene())
-        line->scene()->removeItem(line);
-    delete line;
+    if (pou && list && m_pInputPin)
+        m_pInputPin->DeleteLineUnlessFrom(pou, *list);
 }
 
 void CCFCSingleInputElement::StampIDInLines()
@@ -178,27 +166,14 @@ void CCFCSingleInputElement::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>
 
 void CCFCSingleInputElement::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
-        return;
-    CCFCLine* line = m_pInputPin->GetLine();
-    CCFCElement* source = pou->GetCFCElementByID(line->GetOutputElementID());
-    if (IsInList(source, list))
-        return;
-    if (CCFCOutputPin* pin = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-        if (!pin->GetLines().contains(line))
-            pin->AddLine(line);
+    if (pou && list && m_pInputPin && !IsInList(SourceElement(pou), list))
+        m_pInputPin->ReturnToSource(pou);
 }
 
 void CCFCSingleInputElement::DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
 {
-    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
-        return;
-    CCFCLine* line = m_pInputPin->GetLine();
-    CCFCElement* source = pou->GetCFCElementByID(line->GetOutputElementID());
-    if (IsInList(source, list))
-        return;
-    if (CCFCOutputPin* pin = pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex()))
-        pin->RemoveLine(line);
+    if (pou && list && m_pInputPin && !IsInList(SourceElement(pou), list))
+        m_pInputPin->ReleaseFromSource(pou);
 }
 
 void CCFCSingleInputElement::RenumberPins()
@@ -211,16 +186,8 @@ void CCFCSingleInputElement::RenumberPins()
 
 bool CCFCSingleInputElement::SelectByClick(qreal x, qreal y, CCFCPOU* pou)
 {
-    const QPointF p(x, y);
-    if (!m_rcBounding.contains(p))
-        return false;
-    if (m_rcBody.contains(p)) {
-        if (pou)
-            pou->AddSelectElement(this);
-        SetSelected(true);
-    } else if (pou && pou->CanEdit() && m_pInputPin && m_pInputPin->GetPinRect().contains(p)) {
-        m_pInputPin->SetSelected(true);
-        pou->AddSelectElement(m_pInputPin);
-    }
-    return true;
+    const int where = ClickBody(x, y, pou);
+    if (where == 0)
+        ClickPin(m_pInputPin, x, y, pou);
+    return where >= 0;
 }

@@ -22,22 +22,7 @@ QString pinList(const CCFCBox* box)
     return in.join(QLatin1Char(' ')) + QStringLiteral(" | ") + out.join(QLatin1Char(' '));
 }
 
-class Box : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto* options = new COptionsInfo;
-        options->SetIECShowComment(false);
-        CGlobalFunc::SetOptionsInfo(options);
-        project = cfctest::buildProject();
-        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
-        pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
-    }
-    void TearDown() override { CGlobalFunc::SetOptionsInfo(nullptr); }
-
-    std::unique_ptr<vp::test::ProjectBuilder> project;
-    CCFCPOU* pou = nullptr;
-};
+using Box = cfctest::ChartTest;
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "CFCTestSupport.h"
 
 #include <projdata/ProjectStream.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <projdata/VpCodes.h>
 
 #include <QBuffer>
@@ -162,6 +164,24 @@ bool loadBytes(CCFCPOU* pou, const QByteArray& bytes)
     QDataStream s(&buffer);
     vp::prepareStream(s);
     return pou->load(s);
+}
+
+void ChartTest::SetUp()
+{
+    auto* options = new COptionsInfo;
+    options->SetIECShowComment(false);
+    options->SetIECShowByName(false);
+    CGlobalFunc::SetOptionsInfo(options);
+    project = buildProject();
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    pou = cfcPou(*project, QStringLiteral("Main"));
+    ASSERT_NE(pou, nullptr);
+}
+
+void ChartTest::TearDown()
+{
+    project.reset();
+    CGlobalFunc::SetOptionsInfo(nullptr);
 }
 
 }  // namespace cfctest

@@ -9,6 +9,8 @@
 
 #include <testsupport/ProjectBuilder.h>
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -40,5 +42,16 @@ void buildSample(CCFCPOU* pou);
 // The POU's record (base part and chart).
 QByteArray saveBytes(const CCFCPOU* pou);
 bool loadBytes(CCFCPOU* pou, const QByteArray& bytes);
+
+// A test with the project and its program "Main"; options with the
+// comment and alias rows hidden unless a test turns them on.
+class ChartTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* pou = nullptr;
+};
 
 }  // namespace cfctest

@@ -10,19 +10,7 @@
 
 namespace {
 
-class Document : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        project = cfctest::buildProject();
-        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
-        pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
-        ASSERT_NE(pou, nullptr);
-    }
-
-    std::unique_ptr<vp::test::ProjectBuilder> project;
-    CCFCPOU* pou = nullptr;
-};
+using Document = cfctest::ChartTest;
 
 }  // namespace
 

@@ -19,35 +19,25 @@
 
 namespace {
 
-class Stream : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        project = cfctest::buildProject();
-        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
-        pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
-        ASSERT_NE(pou, nullptr);
-    }
+using Stream = cfctest::ChartTest;
 
-    // The chart part: what follows the POU base record.
-    static QByteArray chartPart(const CCFCPOU* pou)
-    {
-        return cfctest::saveBytes(pou).mid(baseSize(pou));
-    }
-    static int baseSize(const CCFCPOU* pou)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        vp::prepareStream(s);
-        pou->CIECPOU::save(s);
-        return bytes.size();
-    }
+// The size of the POU base record that precedes the chart.
+int baseSize(const CCFCPOU* pou)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
+    vp::prepareStream(s);
+    pou->CIECPOU::save(s);
+    return bytes.size();
+}
 
-    std::unique_ptr<vp::test::ProjectBuilder> project;
-    CCFCPOU* pou = nullptr;
-};
+// The chart part: what follows the POU base record.
+QByteArray chartPart(const CCFCPOU* pou)
+{
+    return cfctest::saveBytes(pou).mid(baseSize(pou));
+}
 
 QString describe(CCFCPOU* pou)
 {
@@ -99,7 +89,7 @@ TEST_F(Stream, TheSampleChartRoundTripsByteForByte)
     while (at < qMin(second.size(), first.size()) && second[at] == first[at])
         ++at;
     EXPECT_EQ(second.size(), first.size());
-    EXPECT_EQ(at, first.size()) << "base " << baseSize(pou) << " " << first.mid(at - 40, 80).toHex().toStdString() << "\n" << second.mid(at - 40, 80).toHex().toStdString();
+    EXPECT_EQ(at, first.size()) << "first difference at " << at;
 
     // Viewed at zoom 2, the chart saves the same bytes and still shows zoom 2.
     const QPoint position = pou->Elements().first()->GetPosition();

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QMap>
 
+#include <functional>
+
 class CBaseDB;
 class CLocalVarContainer;
 class PinNode;
@@ -121,6 +123,10 @@ public:
 
 private:
     void DeletePins();
+    // Lines whose far-end element id `outside` accepts leave (or rejoin)
+    // the far-end pins; the box's own pins keep them.
+    void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
+    void AttachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
     void AppendInterfacePins(CCFCPOU* pou, int pouType, CLocalVarContainer* vars);
     bool IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QList<const CCFCBox*>& visited) const;
     // Program context 0, instance context 1, anything else -1.

@@ -150,6 +150,11 @@ protected:
     // offline drawing, unless this is the element being placed and its
     // place is refused.
     void PaintByRule(QPainter* painter, bool layoutOnline);
+    // A click: -1 outside the bounding rectangle, 1 on the body (the
+    // element is selected), 0 elsewhere inside.
+    int ClickBody(qreal x, qreal y, CCFCPOU* pou);
+    // Selects a visible pin under the point while the POU can be edited.
+    static bool ClickPin(CCFCPin* pin, qreal x, qreal y, CCFCPOU* pou);
     // Centred text in a rectangle with the POU font.
     static void DrawCentredText(QPainter* painter, CCFCPOU* pou, const QRectF& r, const QString& text);
     QString m_strShowText;

@@ -5,6 +5,8 @@
 // its own index only; the owning element draws it.
 
 #include <QList>
+
+#include <functional>
 #include <QObject>
 #include <QPoint>
 #include <QRectF>
@@ -13,6 +15,7 @@
 class CBaseDB;
 class CCFCElement;
 class CCFCLine;
+class CCFCOutputPin;
 class CCFCPOU;
 class QDataStream;
 class QPainter;
@@ -94,6 +97,14 @@ public:
     CCFCLine* GetLine() const { return m_pLine; }
     int GetSourceElementID() const;
     int GetSourcePinIndex() const;
+    // The output pin at the other end of the line; null without one.
+    CCFCOutputPin* GetSourcePin(CCFCPOU* pou) const;
+    // The line leaves (or rejoins) the source pin's list; this pin keeps it.
+    void ReleaseFromSource(CCFCPOU* pou);
+    void ReturnToSource(CCFCPOU* pou);
+    // Deletes the line unless an element of the list has the id of its
+    // source (the source pin forgets it too).
+    void DeleteLineUnlessFrom(CCFCPOU* pou, const QList<CCFCElement*>& list);
     void SetOnlineTrue(bool on) { m_bOnlineTrue = on; }
     bool IsOnlineTrue() const { return m_bOnlineTrue; }
     void DrawStrokeAndName(QPainter* painter, CCFCPOU* pou);
@@ -126,6 +137,15 @@ public:
     void RemoveLine(CCFCLine* line);
     void CollectLines(QList<CCFCLine*>& list) const { list.append(m_lines); }
     bool IsTargetSelected(CCFCPOU* pou) const;
+    // The input pin at the other end of a line; null when it is gone.
+    static CCFCInputPin* TargetPin(CCFCPOU* pou, const CCFCLine* line);
+    // The target pins of the lines `chosen` picks forget (or get back)
+    // their lines; the lines stay in this pin's list.
+    void ReleaseTargets(CCFCPOU* pou, const std::function<bool(const CCFCLine*)>& chosen);
+    void ReturnToTargets(CCFCPOU* pou, const std::function<bool(const CCFCLine*)>& chosen);
+    // Deletes every line unless an element of the list has the id of its
+    // target (the target pin forgets it too).
+    void DeleteLinesUnlessTo(CCFCPOU* pou, const QList<CCFCElement*>& list);
     void SetTargetsOnlineTrue(bool on, CCFCPOU* pou);
     void SetLinesOnlineTrue(bool on);
     void SetOnlineTrue(bool on) { m_bOnlineTrue = on; }
