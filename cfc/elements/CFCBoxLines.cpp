@@ -15,16 +15,6 @@ bool returnsToBox(const CCFCLine* line)
     return line->GetInputElementID() == line->GetOutputElementID();
 }
 
-// Appends e (once) and, for a newly added box, its own downstream group.
-void appendDownstream(CCFCPOU* pou, CCFCElement* e, QList<CCFCElement*>* list)
-{
-    if (!e || list->contains(e))
-        return;
-    list->append(e);
-    if (e->inherits("CCFCBox"))
-        e->CollectDownstream(pou, list);
-}
-
 }  // namespace
 
 void CCFCBox::UnselectLines()
@@ -103,50 +93,23 @@ void CCFCBox::CollectSiblingTargets(CCFCPOU* pou, QList<CCFCElement*>* list)
 {
     if (!pou || !list)
         return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* own = pin->GetLine();
-        if (!own)
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(own->GetOutputElementID(), own->GetOutputPinIndex()))
-            for (CCFCLine* line : source->GetLines()) {
-                if (line == own)
-                    continue;
-                CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-                if (e && !list->contains(e))
-                    list->append(e);
-            }
-        CCFCElement* src = pou->GetCFCElementByID(own->GetOutputElementID());
-        if (src && !src->inherits("CCFCInput") && !list->contains(src))
-            list->append(src);
-    }
+    for (CCFCInputPin* pin : qAsConst(m_inputPins))
+        CollectAlongLine(pou, pin->GetLine(), list, false);
     for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines()) {
-            CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-            if (e && !list->contains(e))
-                list->append(e);
-        }
+        for (CCFCLine* line : pin->GetLines())
+            AppendReached(pou, pou->GetCFCElementByID(line->GetInputElementID()), list, false);
 }
 
 void CCFCBox::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
 {
     if (!pou || !list)
         return;
-    for (CCFCInputPin* pin : qAsConst(m_inputPins)) {
-        CCFCLine* own = pin->GetLine();
-        if (!own)
-            continue;
-        if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(own->GetOutputElementID(), own->GetOutputPinIndex())) {
-            const QList<CCFCLine*> lines = source->GetLines();
-            for (CCFCLine* line : lines)
-                if (line != own)
-                    appendDownstream(pou, pou->GetCFCElementByID(line->GetInputElementID()), list);
-        }
-        appendDownstream(pou, pou->GetCFCElementByID(own->GetOutputElementID()), list);
-    }
+    for (CCFCInputPin* pin : qAsConst(m_inputPins))
+        CollectAlongLine(pou, pin->GetLine(), list, true);
     for (CCFCOutputPin* pin : qAsConst(m_outputPins)) {
         const QList<CCFCLine*> lines = pin->GetLines();
         for (CCFCLine* line : lines)
-            appendDownstream(pou, pou->GetCFCElementByID(line->GetInputElementID()), list);
+            AppendReached(pou, pou->GetCFCElementByID(line->GetInputElementID()), list, true);
     }
 }
 
@@ -341,17 +304,8 @@ void CCFCBox::CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QLis
     if (!pou || !outputs || !jumps || !boxes)
         return;
     for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        for (CCFCLine* line : pin->GetLines()) {
-            CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-            if (!e)
-                continue;
-            if (e->inherits("CCFCOutput"))
-                CCFCPOU::InsertElementToListAndSort(e, outputs);
-            else if (e->inherits("CCFCJump") || e->inherits("CCFCReturn"))
-                CCFCPOU::InsertElementToListAndSort(e, jumps);
-            else if (e->inherits("CCFCBox") && !boxes->contains(e))
-                CCFCPOU::InsertElementToListAndSort(e, boxes);
-        }
+        for (CCFCLine* line : pin->GetLines())
+            FileSuccessor(pou, line, outputs, jumps, boxes);
 }
 
 bool CCFCBox::IsUpstreamOf(CCFCPOU* pou, CCFCElement* element) const

@@ -3,6 +3,7 @@
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
+#include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
 #include <base/Local8.h>
@@ -142,6 +143,44 @@ bool CCFCElement::ClickPin(CCFCPin* pin, qreal x, qreal y, CCFCPOU* pou)
     pin->SetSelected(true);
     pou->AddSelectElement(pin);
     return true;
+}
+
+void CCFCElement::AppendReached(CCFCPOU* pou, CCFCElement* e, QList<CCFCElement*>* list, bool downstream)
+{
+    if (!e || list->contains(e))
+        return;
+    list->append(e);
+    if (downstream && e->inherits("CCFCBox"))
+        e->CollectDownstream(pou, list);
+}
+
+void CCFCElement::CollectAlongLine(CCFCPOU* pou, const CCFCLine* own, QList<CCFCElement*>* list, bool downstream)
+{
+    if (!pou || !own || !list)
+        return;
+    if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(own->GetOutputElementID(), own->GetOutputPinIndex())) {
+        const QList<CCFCLine*> lines = source->GetLines();
+        for (const CCFCLine* line : lines)
+            if (line != own)
+                AppendReached(pou, pou->GetCFCElementByID(line->GetInputElementID()), list, downstream);
+    }
+    CCFCElement* src = pou->GetCFCElementByID(own->GetOutputElementID());
+    if (src && (downstream || !src->inherits("CCFCInput")))
+        AppendReached(pou, src, list, downstream);
+}
+
+void CCFCElement::FileSuccessor(CCFCPOU* pou, const CCFCLine* line, QList<CCFCElement*>* outputs,
+                                QList<CCFCElement*>* jumps, QList<CCFCElement*>* boxes)
+{
+    CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
+    if (!e)
+        return;
+    if (e->inherits("CCFCOutput"))
+        CCFCPOU::InsertElementToListAndSort(e, outputs);
+    else if (e->inherits("CCFCJump") || e->inherits("CCFCReturn"))
+        CCFCPOU::InsertElementToListAndSort(e, jumps);
+    else if (e->inherits("CCFCBox") && !boxes->contains(e))
+        CCFCPOU::InsertElementToListAndSort(e, boxes);
 }
 
 void CCFCElement::SetElementText(const QString& text)

@@ -145,14 +145,9 @@ void CCFCInput::CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list)
 {
     if (!pou || !list || !m_pOutputPin)
         return;
-    for (CCFCLine* line : m_pOutputPin->GetLines()) {
-        CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-        if (e && !list->contains(e)) {
-            list->append(e);
-            if (e->inherits("CCFCBox"))
-                e->CollectDownstream(pou, list);
-        }
-    }
+    const QList<CCFCLine*> lines = m_pOutputPin->GetLines();
+    for (CCFCLine* line : lines)
+        AppendReached(pou, pou->GetCFCElementByID(line->GetInputElementID()), list, true);
 }
 
 void CCFCInput::AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list)
@@ -287,17 +282,8 @@ void CCFCInput::CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QL
 {
     if (!pou || !outputs || !jumps || !boxes || !m_pOutputPin)
         return;
-    for (CCFCLine* line : m_pOutputPin->GetLines()) {
-        CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-        if (!e)
-            continue;
-        if (e->inherits("CCFCOutput"))
-            CCFCPOU::InsertElementToListAndSort(e, outputs);
-        else if (e->inherits("CCFCJump") || e->inherits("CCFCReturn"))
-            CCFCPOU::InsertElementToListAndSort(e, jumps);
-        else if (e->inherits("CCFCBox") && !boxes->contains(e))
-            CCFCPOU::InsertElementToListAndSort(e, boxes);
-    }
+    for (CCFCLine* line : m_pOutputPin->GetLines())
+        FileSuccessor(pou, line, outputs, jumps, boxes);
 }
 
 bool CCFCInput::CheckLinesCrossRect(CCFCPOU* pou, const QRectF& r) const

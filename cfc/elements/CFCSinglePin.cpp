@@ -128,30 +128,8 @@ void CCFCSingleInputElement::CollectFeedingInputs(CCFCPOU* pou, QList<CCFCElemen
 
 void CCFCSingleInputElement::CollectAlongSource(CCFCPOU* pou, QList<CCFCElement*>* list, bool downstream)
 {
-    if (!pou || !list || !m_pInputPin || !m_pInputPin->GetLine())
-        return;
-    CCFCLine* own = m_pInputPin->GetLine();
-    QList<CCFCElement*> added;
-    if (CCFCOutputPin* source = pou->GetOutputPinByIDAndIndex(own->GetOutputElementID(), own->GetOutputPinIndex())) {
-        for (CCFCLine* line : source->GetLines()) {
-            if (line == own)
-                continue;
-            CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());
-            if (e && !list->contains(e)) {
-                list->append(e);
-                added.append(e);
-            }
-        }
-    }
-    CCFCElement* src = pou->GetCFCElementByID(own->GetOutputElementID());
-    if (src && !list->contains(src) && (downstream || !src->inherits("CCFCInput"))) {
-        list->append(src);
-        added.append(src);
-    }
-    if (downstream)
-        for (CCFCElement* e : qAsConst(added))
-            if (e->inherits("CCFCBox"))
-                e->CollectDownstream(pou, list);
+    if (m_pInputPin)
+        CollectAlongLine(pou, m_pInputPin->GetLine(), list, downstream);
 }
 
 void CCFCSingleInputElement::CollectSiblingTargets(CCFCPOU* pou, QList<CCFCElement*>* list)

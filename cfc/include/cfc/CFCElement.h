@@ -155,6 +155,16 @@ protected:
     int ClickBody(qreal x, qreal y, CCFCPOU* pou);
     // Selects a visible pin under the point while the POU can be edited.
     static bool ClickPin(CCFCPin* pin, qreal x, qreal y, CCFCPOU* pou);
+    // Along an input line: the other targets of its source pin, then the
+    // source (not an input unless downstream); downstream, every box newly
+    // appended is asked for its own group.
+    static void CollectAlongLine(CCFCPOU* pou, const CCFCLine* own, QList<CCFCElement*>* list, bool downstream);
+    // Appends e once; downstream, a newly appended box adds its group.
+    static void AppendReached(CCFCPOU* pou, CCFCElement* e, QList<CCFCElement*>* list, bool downstream);
+    // Files the element at a line's input end: outputs, jumps and returns,
+    // boxes (once), each list kept in reading order.
+    static void FileSuccessor(CCFCPOU* pou, const CCFCLine* line, QList<CCFCElement*>* outputs,
+                              QList<CCFCElement*>* jumps, QList<CCFCElement*>* boxes);
     // Centred text in a rectangle with the POU font.
     static void DrawCentredText(QPainter* painter, CCFCPOU* pou, const QRectF& r, const QString& text);
     QString m_strShowText;
