@@ -343,7 +343,7 @@ bool CCFCBox::Load(QDataStream& s)
         return false;
     if (!cfc::readCountOrNone(s, m, cfc::kMinPinBytes, vp::kMaxStreamCount))
         return false;
-    if (qint64(n + m) * cfc::kMinPinBytes > (s.device() ? s.device()->bytesAvailable() : 0)) {
+    if ((qint64(n) + m) * cfc::kMinPinBytes > (s.device() ? s.device()->bytesAvailable() : 0)) {
         s.setStatus(QDataStream::ReadCorruptData);
         return false;
     }

@@ -233,6 +233,51 @@ TEST_F(Box, VariablesBehindThePins)
     EXPECT_EQ(add->GetVarOfOutputPin(1), &result);
     EXPECT_EQ(add->GetVarOfOutputPin(5), nullptr);
 
+    // Inside a monitored instance of a function block: a block's pins are
+    // the members of the instance's member named by the box.
+    CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
+    CCFCBox* ton = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("T1"));
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1));
+    CBaseDB* q = nullptr;
+    ASSERT_TRUE(t1->Lookup(QStringLiteral("Q"), q));
+    // Not monitored: the member of the declared instance variable.
+    EXPECT_NE(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
+    outer->SetFBOnlineFather(&instance);
+    EXPECT_EQ(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
+    CBaseDB* pt = nullptr;
+    ASSERT_TRUE(t1->Lookup(QStringLiteral("PT"), pt));
+    EXPECT_EQ(ton->GetOnlineVarOfInputPin(ton->GetInputPinByName(QStringLiteral("PT")), outer), pt);
+    outer->SetFBOnlineFather(nullptr);
+
+    // After loading, a box finds its temporaries again by their names; a
+    // box without its EN/ENO temporary gets none.
+    CCFCBox* mul = cfctest::addBox(pou, QStringLiteral("MUL"), 200, 300);
+    auto* en = new CBaseDB;
+    en->SetName(CCFCBox::EnEnoTempName(pou->GetPOUName(), add->GetID()));
+    en->SetType(QStringLiteral("BOOL"));
+    auto* sum = new CBaseDB;
+    sum->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), add->GetID()));
+    sum->SetType(QStringLiteral("INT"));
+    sum->SetTypeID(1);
+    auto* orphan = new CBaseDB;
+    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mul->GetID()));
+    orphan->SetType(QStringLiteral("INT"));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(en));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(sum));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(orphan));
+    add->SetEnEnoVar(nullptr);
+    add->SetBoxVar(nullptr);
+    pou->RefreshTempVarForBox(add);
+    pou->RefreshTempVarForBox(mul);
+    EXPECT_EQ(add->GetEnEnoVar(), en);
+    EXPECT_EQ(add->GetBoxVar(), sum);
+    EXPECT_EQ(mul->GetEnEnoVar(), nullptr);
+    EXPECT_EQ(mul->GetBoxVar(), nullptr);
+
     // A function POU gives no pin variable.
     CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
     CCFCBox* inFunction = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);

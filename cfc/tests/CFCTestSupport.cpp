@@ -19,6 +19,7 @@ std::unique_ptr<vp::test::ProjectBuilder> buildProject()
         .pou(QStringLiteral("FUNCTION_BLOCK TON VAR_INPUT IN : BOOL; PT : TIME; END_VAR VAR_OUTPUT Q : BOOL; "
                             "ET : TIME; END_VAR"),
              QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR T1 : TON; END_VAR"), QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("FUNCTION FnAdd : INT VAR_INPUT P : INT; END_VAR VAR_IN_OUT Q : INT; END_VAR"), QString(),
              vp::PouLang::CFC)
         .pou(QStringLiteral("PROGRAM Main VAR A : BOOL; B : BOOL; C : BOOL; N : INT; M : INT; T1 : TON; "

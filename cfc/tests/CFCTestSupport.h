@@ -20,7 +20,7 @@ namespace cfctest {
 
 // A project "Demo": the CFC program "Main" (A, B: BOOL; N, M: INT; T1: TON;
 // F1: FbIo), the CFC function block "FbIo" (an input, an output, an in-out)
-// and the CFC function "FnAdd".
+// the CFC function block "Outer" (T1: TON) and the CFC function "FnAdd".
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name);
 
