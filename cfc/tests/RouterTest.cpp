@@ -207,3 +207,47 @@ TEST(CfcRouter, NoRoutedLinePassesThroughAnElement)
     }
     EXPECT_GT(routed, checked / 2);
 }
+
+// Laying the whole chart out again keeps every line on the same two pins;
+// an output pin's re-routing leaves a line back to its own element alone.
+TEST(CfcRouter, ReroutingKeepsTheConnections)
+{
+    auto project = cfctest::buildProject();
+    CCFCPOU* pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
+    cfctest::buildSample(pou);
+    auto connections = [pou]() {
+        QStringList out;
+        for (CCFCElement* e : pou->Elements()) {
+            QList<CCFCLine*> lines;
+            e->CollectLines(lines);
+            for (CCFCLine* l : lines) {
+                CCFCInputPin* in = pou->GetInputPinByIDAndIndex(l->GetInputElementID(), l->GetInputPinIndex());
+                CCFCOutputPin* from = pou->GetOutputPinByIDAndIndex(l->GetOutputElementID(), l->GetOutputPinIndex());
+                out << QStringLiteral("%1.%2->%3.%4 %5 %6")
+                           .arg(l->GetOutputElementID())
+                           .arg(l->GetOutputPinIndex())
+                           .arg(l->GetInputElementID())
+                           .arg(l->GetInputPinIndex())
+                           .arg(in && in->GetLine() == l)
+                           .arg(from && from->GetLines().contains(l));
+            }
+        }
+        out.sort();
+        return out;
+    };
+    const QStringList before = connections();
+    pou->ResetCFCElementShapeforCopy();
+    EXPECT_EQ(connections(), before);
+
+    CCFCBox* fb = nullptr;
+    for (CCFCElement* e : pou->Elements())
+        if (e->GetElementText() == QLatin1String("FbIo"))
+            fb = qobject_cast<CCFCBox*>(e);
+    ASSERT_NE(fb, nullptr);
+    CCFCLine* feedback = fb->GetInputPin(1)->GetLine();
+    ASSERT_NE(feedback, nullptr);
+    feedback->Polyline() = {QPoint(1, 2), QPoint(3, 4)};
+    pou->ReSetOutputPinLineShape(fb->GetOutputPin(1));
+    EXPECT_EQ(text(feedback->Polyline()), QStringLiteral("(1,2) (3,4)"));
+    EXPECT_EQ(fb->GetInputPin(1)->GetLine(), feedback);
+}

@@ -315,6 +315,11 @@ TEST_F(Stream, AProjectWithADamagedChartIsRefused)
     auto* loaded = qobject_cast<CCFCPOU*>(target.POUs().Lookup(QStringLiteral("Main")));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(cfctest::saveBytes(loaded), cfctest::saveBytes(pou));
+    const QString again = dir.filePath(QStringLiteral("again.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(again, target).ok());
+    QFile a(good), b(again);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(b.readAll(), a.readAll());
 
     auto* forged = new ForgedComment(7);
     forged->InitNew(pou);
