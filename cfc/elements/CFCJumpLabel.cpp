@@ -158,7 +158,8 @@ void CCFCJump::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
 CCFCReturn::CCFCReturn()
 {
     setZValue(2);
-    SetElementText(QStringLiteral("Return"));
+    // Set directly: the keyword test would make it "RETURN".
+    m_strText = QStringLiteral("Return");
 }
 
 CCFCReturn::~CCFCReturn() = default;

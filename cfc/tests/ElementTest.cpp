@@ -82,6 +82,7 @@ TEST_F(Element, TextsAndDefaults)
     EXPECT_EQ(input.GetEditState(), 4);
     EXPECT_FALSE(input.IsSelected());
     EXPECT_EQ(CCFCComment().GetElementText(), QStringLiteral("comment"));
+    EXPECT_EQ(CCFCReturn().GetElementText(), QStringLiteral("Return"));
     EXPECT_EQ(CCFCReturn().GetDisplayName(), QStringLiteral("返回元件#-1"));
     CCFCBox box;
     EXPECT_EQ(box.GetElementText(), QStringLiteral("AND"));
