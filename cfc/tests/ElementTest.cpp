@@ -260,6 +260,39 @@ TEST_F(Element, TheBoolTestOfALine)
     }
 }
 
+// A copied group keeps only its inner lines; the pin at the far end of a
+// deleted line forgets it (no pointer to a deleted line stays behind).
+TEST_F(Element, DeletingTheLinesThatLeaveAGroup)
+{
+    CCFCInput* a = cfctest::addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 300, 100);
+    CCFCOutput* b = cfctest::addOutput(pou, QStringLiteral("B"), 300, 200);
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 300, 300);
+    cfctest::link(pou, a->GetOutputPin(0), jump->GetInputPin(0));
+    cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0));
+    cfctest::link(pou, a->GetOutputPin(0), add->GetInputPin(1));
+
+    const QList<CCFCElement*> onlyJump{jump};
+    jump->DeleteLinesLeavingList(pou, &onlyJump);
+    EXPECT_FALSE(jump->GetInputPin(0)->HasLine());
+    EXPECT_EQ(a->GetOutputPin(0)->GetLines().size(), 2);
+    const QList<CCFCElement*> group{a, add};
+    a->DeleteLinesLeavingList(pou, &group);
+    EXPECT_FALSE(b->GetInputPin(0)->HasLine());
+    EXPECT_TRUE(add->GetInputPin(1)->HasLine());
+    const QList<CCFCElement*> alone{add};
+    add->DeleteLinesLeavingList(pou, &alone);
+    EXPECT_FALSE(a->GetOutputPin(0)->HasLine());
+
+    // Re-routing an output pin whose target is gone keeps the line on the pin.
+    CCFCLine* line = cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0));
+    pou->RemoveElementFromMap(b);
+    pou->ReSetOutputPinLineShape(a->GetOutputPin(0));
+    EXPECT_TRUE(a->GetOutputPin(0)->GetLines().contains(line));
+    b->GetInputPin(0)->SetLine(nullptr);
+    delete b;
+}
+
 TEST_F(Element, JunctionDots)
 {
     CCFCOutputPin pin;
