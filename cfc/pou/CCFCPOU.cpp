@@ -167,6 +167,9 @@ CCFCElement* CCFCPOU::RemoveElementFromMap(CCFCElement* element)
         if (e->GetListIndex() > k)
             e->SetListIndex(e->GetListIndex() - 1);
     CCFCElement* stored = m_elements.take(element->GetID());
+    // The selection must not keep an element the map no longer holds.
+    if (m_selection.m_elements.value(element->GetID()) == element)
+        m_selection.m_elements.remove(element->GetID());
     if (m_pScene && stored) {
         RemoveCFCElementFromScene(stored);
         m_pScene->update();

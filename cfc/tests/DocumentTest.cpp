@@ -122,7 +122,14 @@ TEST_F(Document, DrawListPositionsAndRemoval)
     std::sort(indexes.begin(), indexes.end());
     EXPECT_EQ(indexes, (QList<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(pou->GetCFCElementByID(added[2]->GetID()), nullptr);
+    // A selected element leaves the selection with the map.
+    added[3]->SelectByClick(added[3]->GetBodyRect().center().x(), added[3]->GetBodyRect().center().y(), pou);
+    ASSERT_EQ(pou->GetSingleSelectElement(), added[3]);
+    pou->RemoveElementFromMap(added[3]);
+    EXPECT_EQ(pou->GetSingleSelectElement(), nullptr);
     delete added[2];
+    delete added[3];
+    pou->RemoveAllSelect();
 }
 
 TEST_F(Document, GridWidthAndGridPoints)
