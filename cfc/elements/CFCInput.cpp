@@ -43,6 +43,11 @@ void CCFCInput::RecognizeElementText(CCFCPOU* pou)
     cfc::recognizeText(this, pou, m_pVar);
 }
 
+CBaseDB* CCFCInput::GetOnLineVar(CCFCPOU* pou)
+{
+    return pou ? cfc::onlineVar(this, pou, m_pVar) : nullptr;
+}
+
 void CCFCInput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
 {
     // Needs the view's visible rectangle; without a view every neighbour is drawn by the scene.

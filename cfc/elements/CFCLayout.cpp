@@ -47,6 +47,19 @@ void recognizeText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var)
         var = found;
 }
 
+CBaseDB* onlineVar(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var)
+{
+    CElementTextInfo* info = element->GetTextInfo();
+    if (info->GetTextType() == TextType::New)
+        recognizeText(element, pou, var);
+    if (var)
+        return var;
+    if (info->GetTextType() != TextType::DirectAddress)
+        return nullptr;
+    var = CIECPOU::DirectOnLineVar(info);
+    return var;
+}
+
 void refreshAliasAndComment(CCFCElement* element, CCFCPOU* pou, CBaseDB* var)
 {
     if (!pou->GetSycWithVarFlag())
@@ -104,6 +117,7 @@ void beginValueLayout(CCFCElement* element, CCFCPOU* pou, bool online, CBaseDB*&
             recognizeText(element, pou, var);
         refreshAliasAndComment(element, pou, var);
     } else {
+        onlineVar(element, pou, var);
         computeShowText(element, pou, var);
     }
 }

@@ -13,6 +13,9 @@ namespace cfc {
 // Classifies the element text; a normalised text that differs other than
 // in letter case replaces it.
 void recognizeText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var);
+// The variable to monitor: the recognised variable, or the station's record
+// of a direct address (made when missing); null for anything else.
+CBaseDB* onlineVar(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var);
 // Alias and comment from the declaration while the POU follows variables.
 void refreshAliasAndComment(CCFCElement* element, CCFCPOU* pou, CBaseDB* var);
 // The online show text ("name=value", a blank after TRUE) and debug text.

@@ -24,6 +24,11 @@ void CCFCOutput::RecognizeElementText(CCFCPOU* pou)
         cfc::recognizeText(this, pou, m_pVar);
 }
 
+CBaseDB* CCFCOutput::GetOnLineVar(CCFCPOU* pou)
+{
+    return pou ? cfc::onlineVar(this, pou, m_pVar) : nullptr;
+}
+
 void CCFCOutput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
 {
     // Needs the view's visible rectangle; without a view the scene draws every element.

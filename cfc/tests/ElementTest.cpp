@@ -3,6 +3,7 @@
 // dots, and the checks of inputs, jumps and returns.
 #include "CFCTestSupport.h"
 
+#include <projdata/CBaseDB.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -291,6 +292,41 @@ TEST_F(Element, DeletingTheLinesThatLeaveAGroup)
     EXPECT_TRUE(a->GetOutputPin(0)->GetLines().contains(line));
     b->GetInputPin(0)->SetLine(nullptr);
     delete b;
+}
+
+// Online: a variable shows "name=value" (a blank after TRUE), a direct
+// address its station record, a variable without a value "=???".
+TEST_F(Element, OnlineShowTexts)
+{
+    CCFCInput* address = cfctest::addInput(pou, QStringLiteral("%mw10"), 200, 100);
+    CBaseDB* cell = address->GetOnLineVar(pou);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(address->GetOnLineVar(pou), cell);
+    EXPECT_EQ(cell->GetSize(), 2);
+    EXPECT_EQ(cell->GetOffset(), 20);  // word 10 starts at byte 20
+    // Drawn offline, an address is stored upper-cased.
+    render({address});
+    EXPECT_EQ(address->GetElementText(), QStringLiteral("%MW10"));
+    cell->SetOnlineValue(QStringLiteral("7"));
+    address->LayoutOnLine(pou);
+    EXPECT_EQ(address->GetShowText(), QStringLiteral("%MW10=7"));
+
+    CCFCInput* a = cfctest::addInput(pou, QStringLiteral("A"), 200, 200);
+    CCFCOutput* n = cfctest::addOutput(pou, QStringLiteral("N"), 300, 200);
+    ASSERT_NE(a->GetOnLineVar(pou), nullptr);
+    a->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("TRUE"));
+    a->LayoutOnLine(pou);
+    EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
+    ASSERT_NE(n->GetOnLineVar(pou), nullptr);
+    n->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("12"));
+    n->LayoutOnLine(pou);
+    EXPECT_EQ(n->GetShowText(), QStringLiteral("N=12"));
+    CCFCInput* constant = cfctest::addInput(pou, QStringLiteral("16#ff"), 200, 300);
+    render({constant});
+    EXPECT_EQ(constant->GetElementText(), QStringLiteral("16#FF"));
+    constant->LayoutOnLine(pou);
+    EXPECT_EQ(constant->GetOnLineVar(pou), nullptr);
+    EXPECT_EQ(constant->GetShowText(), constant->GetElementText());
 }
 
 TEST_F(Element, JunctionDots)

@@ -88,6 +88,8 @@ public:
     void InitNew(CCFCPOU* pou);
     void RecognizeElementText(CCFCPOU* pou);
     CBaseDB* GetVar() const { return m_pVar; }
+    // The variable to monitor (a direct address gets the station's record).
+    CBaseDB* GetOnLineVar(CCFCPOU* pou);
     void CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QList<CCFCElement*>* jumps,
                            QList<CCFCElement*>* boxes);
     bool CheckLinesCrossRect(CCFCPOU* pou, const QRectF& r) const;
@@ -121,6 +123,8 @@ public:
     int GetOutputMode() const { return m_nOutputMode; }
     void RecognizeElementText(CCFCPOU* pou);
     CBaseDB* GetVar() const { return m_pVar; }
+    // The variable to monitor (a direct address gets the station's record).
+    CBaseDB* GetOnLineVar(CCFCPOU* pou);
 
 private:
     void Layout(CCFCPOU* pou, bool online);
