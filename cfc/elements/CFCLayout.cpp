@@ -75,30 +75,93 @@ void refreshAliasAndComment(CCFCElement* element, CCFCPOU* pou, CBaseDB* var)
     }
 }
 
-void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB* var)
+namespace {
+
+bool isComposite(int type)
+{
+    return type == 9 || type == 11 || type == 24;
+}
+
+// The monitored function-block instance behind the POU: its own for a
+// function block, its father's for an action or transition of one; null
+// in any other POU or while no instance is monitored.
+CBaseDB* monitoredInstance(CCFCPOU* pou)
+{
+    if (pou->GetPOUType() == 1)
+        return pou->GetFBOnlineFather();
+    if ((pou->GetPOUType() == 3 || pou->GetPOUType() == 4) && pou->GetFatherPOU()
+        && pou->GetFatherPOU()->GetPOUType() == 1)
+        return pou->GetFatherPOU()->GetFBOnlineFather();
+    return nullptr;
+}
+
+// The member of the monitored instance that the element's text names.
+CBaseDB* resolveInInstance(CCFCElement* element, CBaseDB* instance, CBaseDB* var)
+{
+    CBaseDB* r = nullptr;
+    if (instance->inherits("CFunctionBlockDB") && instance->Lookup(element->GetElementText(), r) && r)
+        return r;
+    CElementTextInfo* info = element->GetTextInfo();
+    switch (info->GetTextType()) {
+    case TextType::Variable: {
+        CTextInfoVariable* detail = info->GetVariableInfo();
+        if (detail && detail->isGlobal == 1)
+            return var;
+        if (var)
+            CIECPOU::GetFBInstanceSubVar(instance, r, detail ? detail->parent : nullptr, var->GetName());
+        return r;
+    }
+    case TextType::DirectAddress:
+    case TextType::EnumConst: return var;
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var)
 {
     const QString text = element->GetElementText();
     QString show;
     QString debug;
     bool hasDebug = false;
     const CElementTextInfo* info = element->GetTextInfo();
-    if (var) {
-        if (info->GetTextType() == TextType::StringConst || var->GetTypeID() == 9 || var->GetTypeID() == 11
-            || var->GetTypeID() == 24) {
-            show = text;
-        } else {
-            show = text + QLatin1Char('=') + var->GetOnlineValue();
-            if (isTrue(var->GetOnlineValue()))
+    CBaseDB* instance = monitoredInstance(pou);
+    const bool input = element->inherits("CCFCInput");
+    if (var && info->GetTextType() == TextType::StringConst) {
+        show = text;
+    } else if (var && isComposite(var->GetTypeID())) {
+        show = text;
+        if (instance)
+            if (CBaseDB* r = resolveInInstance(element, instance, var))
+                var = r;
+    } else if (var && instance) {
+        // Every instance has its own members: the value is the monitored one's.
+        CBaseDB* r = resolveInInstance(element, instance, var);
+        if (r && !isComposite(r->GetTypeID())) {
+            show = text + QLatin1Char('=') + r->GetOnlineValue();
+            if (input && isTrue(r->GetOnlineValue()))
                 show += QLatin1Char(' ');
-            if (var->IsDebugVar()) {
-                debug = var->GetDebugValue();
-                hasDebug = true;
-            }
+        } else {
+            show = text;
+        }
+        if (r && r->IsDebugVar()) {
+            debug = r->GetDebugValue();
+            hasDebug = true;
+        }
+        if (r)
+            var = r;
+    } else if (var) {
+        show = text + QLatin1Char('=') + var->GetOnlineValue();
+        if (isTrue(var->GetOnlineValue()))
+            show += QLatin1Char(' ');
+        if (var->IsDebugVar()) {
+            debug = var->GetDebugValue();
+            hasDebug = true;
         }
     } else {
         const int type = info->GetIECType();
-        if (info->GetTextType() != TextType::Variable || type == 9 || type == 11 || type == 24
-            || element->GetArrayMonitorInfo(pou))
+        if (info->GetTextType() != TextType::Variable || isComposite(type) || element->GetArrayMonitorInfo(pou))
             show = text;
         else
             show = text + QStringLiteral("=???");

@@ -18,8 +18,10 @@ void recognizeText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var);
 CBaseDB* onlineVar(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var);
 // Alias and comment from the declaration while the POU follows variables.
 void refreshAliasAndComment(CCFCElement* element, CCFCPOU* pou, CBaseDB* var);
-// The online show text ("name=value", a blank after TRUE) and debug text.
-void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB* var);
+// The online show text ("name=value", a blank after TRUE) and debug text;
+// inside a monitored function-block instance var becomes the instance's
+// member the text names.
+void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var);
 
 // The start of an input's or output's layout: the geometry change, then
 // offline the recognition and the declaration's alias and comment, online

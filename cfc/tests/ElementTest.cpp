@@ -3,6 +3,7 @@
 // dots, and the checks of inputs, jumps and returns.
 #include "CFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -321,6 +322,26 @@ TEST_F(Element, OnlineShowTexts)
     n->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("12"));
     n->LayoutOnLine(pou);
     EXPECT_EQ(n->GetShowText(), QStringLiteral("N=12"));
+    // Inside a monitored instance the value is the instance's member.
+    CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
+    CCFCInput* q = cfctest::addInput(outer, QStringLiteral("T1.Q"), 200, 100);
+    ASSERT_NE(q->GetOnLineVar(outer), nullptr);
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), member));
+    member->SetOnlineValue(QStringLiteral("TRUE"));
+    q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
+    outer->SetFBOnlineFather(&instance);
+    CAppGlobalFunc::SetOnLineIdleFlag(0);  // online: texts are not recognised again
+    q->LayoutOnLine(outer);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_EQ(q->GetShowText(), QStringLiteral("T1.Q=TRUE "));
+    EXPECT_EQ(q->GetVar(), member);
+    outer->SetFBOnlineFather(nullptr);
+
     CCFCInput* constant = cfctest::addInput(pou, QStringLiteral("16#ff"), 200, 300);
     render({constant});
     EXPECT_EQ(constant->GetElementText(), QStringLiteral("16#FF"));
