@@ -10,6 +10,7 @@
 #include <iec/CIECPOU.h>
 #include <iec/IECDataTypeInfo.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/MonitorRecords.h>
 #include <sharedinfo/COptionsInfo.h>
 
 #include <QDataStream>
@@ -46,6 +47,45 @@ void CCFCInput::RecognizeElementText(CCFCPOU* pou)
 CBaseDB* CCFCInput::GetOnLineVar(CCFCPOU* pou)
 {
     return pou ? cfc::onlineVar(this, pou, m_pVar) : nullptr;
+}
+
+bool CCFCInput::IsOnLineValueTrue(CCFCPOU* pou, CCFCLine* line)
+{
+    if (!pou)
+        return false;
+    auto isTrue = [](const QString& value) { return value.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0; };
+    if (m_textInfo.GetTextType() == TextType::New)
+        RecognizeElementText(pou);
+    switch (m_textInfo.GetTextType()) {
+    case TextType::Const: {
+        const CTextInfoConst* constant = m_textInfo.GetConstInfo();
+        if (!constant)
+            return false;
+        if (constant->type == 0 || constant->type == 12)
+            return constant->value.u8 != 0;
+        if (constant->type == 25 && constant->value.u8 != 0)
+            return line && line->IsOnlineTrue();
+        CBaseDB* record = nullptr;
+        return CIECPOU::LookupOnLineDirectVar(m_strText, record) && record && isTrue(record->GetOnlineValue());
+    }
+    case TextType::DirectAddress: {
+        CBaseDB* record = GetOnLineVar(pou);
+        return record && isTrue(record->GetOnlineValue());
+    }
+    case TextType::Variable: {
+        const CTextInfoVariable* detail = m_textInfo.GetVariableInfo();
+        if (detail && detail->accessKind == 1) {
+            // An array element: its monitor record (the index expressions
+            // are the monitoring's to evaluate).
+            CArrayMonitorInfo* record = GetArrayMonitorInfo(pou);
+            return record && isTrue(record->GetOnlineValue());
+        }
+        CBaseDB* var = GetOnLineVar(pou);
+        return var && isTrue(var->GetOnlineValue());
+    }
+    default:
+        return false;
+    }
 }
 
 void CCFCInput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
@@ -243,11 +283,14 @@ void CCFCInput::DrawOnLine(QPainter* painter, CCFCPOU* pou)
     if (m_pOutputPin) {
         if (m_pOutputPin->HasLine())
             pou->ReSetOutputPinLineShape(m_pOutputPin);
-        const bool on = m_pVar && m_pVar->GetOnlineValue().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-        const bool value = on != m_pOutputPin->IsNegate();
-        m_pOutputPin->SetOnlineTrue(value);
-        m_pOutputPin->SetLinesOnlineTrue(value);
-        m_pOutputPin->SetTargetsOnlineTrue(value, pou);
+        bool any = false;
+        for (CCFCLine* line : m_pOutputPin->GetLines()) {
+            const bool value = IsOnLineValueTrue(pou, line) != m_pOutputPin->IsNegate();
+            line->SetOnlineTrue(value);
+            line->SetTargetOnlineTrue(value, pou);
+            any = any || value;
+        }
+        m_pOutputPin->SetOnlineTrue(any);
         m_pOutputPin->DrawOnLine(painter, pou, this);
     }
     cfc::drawValueElement(painter, pou, this, m_pVar, true);

@@ -318,6 +318,12 @@ TEST_F(Element, OnlineShowTexts)
     a->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("TRUE"));
     a->LayoutOnLine(pou);
     EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
+    EXPECT_TRUE(a->IsOnLineValueTrue(pou, nullptr));
+    a->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("FALSE"));
+    EXPECT_FALSE(a->IsOnLineValueTrue(pou, nullptr));
+    a->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("TRUE"));
+    EXPECT_TRUE(cfctest::addInput(pou, QStringLiteral("TRUE"), 200, 400)->IsOnLineValueTrue(pou, nullptr));
+    EXPECT_FALSE(cfctest::addInput(pou, QStringLiteral("FALSE"), 200, 500)->IsOnLineValueTrue(pou, nullptr));
     ASSERT_NE(n->GetOnLineVar(pou), nullptr);
     n->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("12"));
     n->LayoutOnLine(pou);

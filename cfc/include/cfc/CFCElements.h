@@ -90,6 +90,9 @@ public:
     CBaseDB* GetVar() const { return m_pVar; }
     // The variable to monitor (a direct address gets the station's record).
     CBaseDB* GetOnLineVar(CCFCPOU* pou);
+    // Whether the value shown online is TRUE (the line decides for a ZO
+    // constant).
+    bool IsOnLineValueTrue(CCFCPOU* pou, CCFCLine* line);
     void CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QList<CCFCElement*>* jumps,
                            QList<CCFCElement*>* boxes);
     bool CheckLinesCrossRect(CCFCPOU* pou, const QRectF& r) const;
