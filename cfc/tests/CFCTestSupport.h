@@ -1,0 +1,57 @@
+#pragma once
+// The project the chart tests work in and small builders of charts.
+
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElements.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
+
+#include <testsupport/ProjectBuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace cfctest {
+
+// A project "Demo": the CFC program "Main" (A, B: BOOL; N, M: INT; T1: TON;
+// F1: FbIo), the CFC function block "FbIo" (an input, an output, an in-out)
+// the CFC function block "Outer" (T1: TON) and the CFC function "FnAdd".
+std::unique_ptr<vp::test::ProjectBuilder> buildProject();
+CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name);
+
+// Elements made as the editor makes them, at a grid position, in the map.
+CCFCInput* addInput(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCOutput* addOutput(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCBox* addBox(CCFCPOU* pou, const QString& type, int x, int y, const QString& instance = QString());
+CCFCJump* addJump(CCFCPOU* pou, const QString& label, int x, int y);
+CCFCReturn* addReturn(CCFCPOU* pou, int x, int y);
+CCFCLabel* addLabel(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCComment* addComment(CCFCPOU* pou, const QString& text, int x, int y);
+// A routed line between two pins, attached to both.
+CCFCLine* link(CCFCPOU* pou, CCFCPin* from, CCFCPin* to);
+
+// The sample chart: inputs, outputs, ADD, TON, an instance of FbIo, a jump,
+// a label, a return, a comment and a feedback line.
+void buildSample(CCFCPOU* pou);
+
+// The POU's record (base part and chart).
+QByteArray saveBytes(const CCFCPOU* pou);
+bool loadBytes(CCFCPOU* pou, const QByteArray& bytes);
+
+// A test with the project and its program "Main"; options with the
+// comment and alias rows hidden unless a test turns them on.
+class ChartTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* pou = nullptr;
+};
+
+}  // namespace cfctest
