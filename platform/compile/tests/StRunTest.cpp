@@ -55,6 +55,7 @@ struct Case {
     bool divisionProtection = false;
     bool arrayProtection = false;
     quint32 fault = 0;  // the fault code the last cycle ends with (0: none)
+    const char* types = nullptr;  // "TYPE ... END_TYPE" declared before the globals
 };
 
 // The division and array protections of the options while alive.
@@ -109,6 +110,8 @@ public:
             errors << QStringLiteral("%1 not loaded").arg(library);
             return false;
         }
+        if (c.types && *c.types)
+            builder.type(QString::fromUtf8(c.types));
         if (c.globals && *c.globals)
             builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(c.globals));
         for (const Pou& p : c.pous) {
@@ -242,6 +245,78 @@ TEST(StRun, ProgramsComputeTheirValues)
             ASSERT_TRUE(last) << run.error;
         for (const Expect& e : c.expect)
             EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+    }
+}
+
+// An index outside its array, wherever the array lives: without array
+// protection the task faults 257 before anything is written and the
+// variable beside the array keeps its value; with protection the index is
+// clamped to the nearest bound. IX holds the index the program uses.
+TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
+{
+    const char* types = "TYPE REC : STRUCT A : ARRAY[0..3] OF INT; NB : INT; END_STRUCT END_TYPE";
+    const char* holder =
+        "FUNCTION_BLOCK HOLDER VAR_INPUT I : INT; END_VAR VAR A : ARRAY[0..3] OF INT; NB : INT; R : REC;"
+        " P : ARRAY[1..3] OF REC; B : ARRAY[0..9] OF BIT; NBB : BIT; END_VAR";
+    struct Row {
+        const char* what;
+        std::vector<Pou> pous;
+        int index;
+        std::vector<Expect> clamped;  // with protection
+        std::vector<Expect> untouched;  // without protection, after the fault
+    };
+    const std::vector<Row> rows = {
+        {"an array of a function block's own instance",
+         {{holder, "A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.A[3]", 7}, {"MAIN.F1.NB", 0}}, {{"MAIN.F1.NB", 0}}},
+        {"below the lower bound in an instance",
+         {{holder, "A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         -1, {{"MAIN.F1.A[0]", 7}, {"MAIN.F1.I", -1}}, {{"MAIN.F1.I", -1}, {"MAIN.F1.A[0]", 0}}},
+        {"an array in a structure of an instance",
+         {{holder, "R.A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.R.A[3]", 7}, {"MAIN.F1.R.NB", 0}}, {{"MAIN.F1.R.NB", 0}}},
+        {"a member of an array of structures in an instance",
+         {{holder, "P[I].NB := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.P[3].NB", 7}, {"MAIN.F1.B[0]", 0}}, {{"MAIN.F1.B[0]", 0}}},
+        {"a BIT array of an instance",
+         {{holder, "B[I] := TRUE;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         10, {{"MAIN.F1.B[9]", 1}, {"MAIN.F1.NBB", 0}}, {{"MAIN.F1.NBB", 0}}},
+        {"an instance's array reached from the program",
+         {{holder, "NB := NB;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1.A[IX] := 7;"}},
+         4, {{"MAIN.F1.A[3]", 7}, {"MAIN.F1.NB", 0}}, {{"MAIN.F1.NB", 0}}},
+        {"an array in a global structure",
+         {{"PROGRAM MAIN", "GS.A[IX] := 7;"}},
+         4, {{"GS.A[3]", 7}, {"GS.NB", 0}}, {{"GS.NB", 0}}},
+        {"a function's local array",
+         {{"FUNCTION PUT : INT VAR_INPUT I : INT; END_VAR VAR A : ARRAY[0..3] OF INT; NB : INT; END_VAR",
+           "NB := 5;\nA[I] := 7;\nPUT := A[3] * 10 + NB;"},
+          {"PROGRAM MAIN", "OUT := PUT(IX);"}},
+         4, {{"OUT", 75}}, {{"OUT", 0}}},
+        {"a function's array input",
+         {{"FUNCTION GET : INT VAR_INPUT V : ARRAY[0..3] OF INT; I : INT; END_VAR", "GET := V[I];"},
+          {"PROGRAM MAIN", "GA[3] := 9;\nOUT := GET(GA, IX);"}},
+         4, {{"OUT", 9}}, {{"OUT", 0}}},
+    };
+    for (const Row& row : rows) {
+        for (const bool protect : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (protect ? ", protected" : ", unprotected"));
+            const std::string globals = "VAR_GLOBAL IX : INT := " + std::to_string(row.index) +
+                                        "; GS : REC; GA : ARRAY[0..3] OF INT; OUT : INT; END_VAR";
+            Case c{row.what, globals.c_str(), row.pous, 1, protect ? row.clamped : row.untouched,
+                   10, false, protect, protect ? 0u : 257u, types};
+            ProtectionScope protection(false, protect);
+            StProject project;
+            ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+            linktest::Runner run;
+            ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+            const bool ok = run.call(QStringLiteral("__task_T1"));
+            if (c.fault)
+                EXPECT_EQ(run.error, "__task_T1 faults " + std::to_string(c.fault));
+            else
+                EXPECT_TRUE(ok) << run.error;
+            for (const Expect& e : c.expect)
+                EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+        }
     }
 }
 

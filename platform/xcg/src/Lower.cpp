@@ -6,7 +6,8 @@
 // a literal with a constant offset is an absolute access, a frame variable a
 // frame access, a member of a function block's own instance an instance
 // access, an element of a global array an indexed access checked against the
-// array's extent; everything else is computed into a register. Conditions
+// array's extent; everything else is computed into a register, an array
+// element of known extent with an explicit check of its index. Conditions
 // become branches, not values.
 
 #include "Lower.h"
@@ -44,6 +45,9 @@ using Node = tagXcgTreeNode;
 
 constexpr int kFirstRegister = 1;
 constexpr int kLastRegister = 254;
+// The fault an index outside its array raises, the one the machine's own
+// indexed access raises (plc::vm::FaultArrayBounds).
+constexpr quint32 kArrayBoundsFault = 257;
 
 const tagXcgSymbol* symbolOf(const Node* n)
 {
@@ -330,7 +334,9 @@ private:
 
     // ---- addresses
     bool fold(const Node* n, Addr& a);
-    bool foldIndexed(const Node* base, const Node* index, bool bits, Addr& a);
+    bool foldIndexed(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a);
+    bool checkedIndex(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a);
+    void boundsCheck(int offset, quint32 extent);
     bool computed(const Node* base, const Node* operand, quint8 opc, Addr& a);
     int materialize(const Addr& a, int dst);
     void memory(bool load, int kind, int width, bool bit, int reg, const Addr& a);
@@ -1643,6 +1649,15 @@ bool Lowerer::fold(const Node* n, Addr& a)
             if (!fold(x, a))
                 return false;
             const qint64 c = canonical(y->valueType, y->value) * (sub ? -1 : 1);
+            if (a.mode == Addr::X && (a.scale == 0 || (a.extent && (c < 0 || c >= qint64(a.extent))))) {
+                // A byte offset behind a bit index, or a place outside the
+                // array (a force mark): the element is checked first, the
+                // constant moves the checked address.
+                const int r = materialize(a, entry);
+                a = Addr{};
+                a.mode = Addr::R;
+                a.reg = r;
+            }
             switch (a.mode) {
             case Addr::G: a.addend = qint32(quint32(a.addend) + quint32(c)); break;
             case Addr::L:
@@ -1652,10 +1667,12 @@ bool Lowerer::fold(const Node* n, Addr& a)
             }
             return true;
         }
-        if (!sub && foldIndexed(x, y, false, a))
+        if (!sub && foldIndexed(x, y, false, n->extent, a))
             return true;
         if (m_code)
             return false;
+        if (!sub && n->extent)
+            return checkedIndex(x, y, false, n->extent, a);
         return computed(x, y, sub ? op::SUB_U32 : op::ADD_U32, a);
     }
     case k::BitAddr: {
@@ -1683,10 +1700,12 @@ bool Lowerer::fold(const Node* n, Addr& a)
             a.reg = r;
             return true;
         }
-        if (foldIndexed(x, y, true, a))
+        if (foldIndexed(x, y, true, n->extent, a))
             return true;
         if (m_code)
             return false;
+        if (n->extent)
+            return checkedIndex(x, y, true, n->extent, a);
         return computed(x, y, op::BITA, a);
     }
     default:
@@ -1705,8 +1724,9 @@ bool Lowerer::fold(const Node* n, Addr& a)
 }
 
 // base + index * scale - bias over a global: one indexed access, checked
-// against the array's extent when the base is a whole array variable.
-bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, Addr& a)
+// against the extent the tree gives, else against the array's own size when
+// the base is a whole array variable.
+bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a)
 {
     // The base must fold without code: a global, a literal or a direct address.
     if (!staticAddress(base))
@@ -1744,14 +1764,83 @@ bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, Addr& 
     a.reg = r;
     a.scale = bits ? 0 : qint32(scale);
     a.bias = qint32(bias);
-    a.extent = 0;
-    if (base->kind == k::GlobalAddr) {
+    a.extent = extent;
+    if (!extent && base->kind == k::GlobalAddr) {
         const tagXcgSymbol* s = symbolOf(base);
         if (s->type && isBlockType(s->type) && s->type->name &&
             QByteArray(s->type->name).trimmed().toUpper().startsWith("ARRAY"))
             a.extent = bits ? s->type->size * 8 : s->type->size;
     }
     return true;
+}
+
+// base + index of an array that lives where no indexed access reaches (a
+// frame, an instance, behind a pointer): the element's offset is computed
+// in 64 bits and must lie inside the extent, else the task faults 257
+// before anything is read or written.
+bool Lowerer::checkedIndex(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a)
+{
+    const int entry = m_top;
+    Addr b;
+    if (!fold(base, b))
+        return false;
+    const int r = materialize(b, entry);
+    // Constant factors and a constant lower bound are applied in 64 bits,
+    // so a large index cannot wrap back into the array.
+    qint64 scale = 1;
+    qint64 bias = 0;
+    const Node* e = index;
+    for (;;) {
+        if (e->kind == k::Mul && isIntLike(e->valueType)) {
+            const Node* c = e->child[1]->kind == k::Const ? e->child[1]
+                            : e->child[0]->kind == k::Const ? e->child[0]
+                                                            : nullptr;
+            const qint64 f = c ? canonical(c->valueType, c->value) * scale : 0;
+            if (!c || f == 0 || !fitsI32(f))
+                break;
+            scale = f;
+            e = c == e->child[1] ? e->child[0] : e->child[1];
+            continue;
+        }
+        if (e->kind == k::Sub && e->child[1]->kind == k::Const && isIntLike(e->valueType)) {
+            const qint64 add = canonical(e->child[1]->valueType, e->child[1]->value) * scale;
+            if (!fitsI32(bias + add))
+                break;
+            bias += add;
+            e = e->child[0];
+            continue;
+        }
+        break;
+    }
+    const int x = value(e);
+    if (x < 0)
+        return false;
+    if (scale != 1)
+        emit(op::MULI_X64, x, x, 0, {quint32(qint32(scale))});
+    if (bias)
+        emit(op::ADDI_X64, x, x, 0, {quint32(qint32(-bias))});
+    boundsCheck(x, extent);
+    emit(bits ? op::BITA : op::ADD_U32, r, r, x);
+    freeTo(r + 1);
+    a = Addr{};
+    a.mode = Addr::R;
+    a.reg = r;
+    return true;
+}
+
+// Faults 257 unless 0 <= offset < extent (the offset a 64-bit value in a
+// register, in the extent's unit).
+void Lowerer::boundsCheck(int offset, quint32 extent)
+{
+    if (!extent || extent > quint32(INT32_MAX))
+        return;
+    const int fault = newLabel();
+    const int inside = newLabel();
+    patch(emit(quint8(op::JCCI_S64 + isa::CcLT), offset, 0, 0, {0, 0}), 2, fault);
+    patch(emit(quint8(op::JCCI_S64 + isa::CcLT), offset, 0, 0, {extent, 0}), 2, inside);
+    bind(fault);
+    emit(op::TRAP, 0, 0, 0, {kArrayBoundsFault});
+    bind(inside);
 }
 
 int Lowerer::materialize(const Addr& a, int dst)
@@ -1782,15 +1871,18 @@ int Lowerer::materialize(const Addr& a, int dst)
         fixup(at + 1, a.fixKind, a.ref, a.addend);
         if (a.reg != dst)
             emit(op::MOV, dst, a.reg);
+        // The address leaves the indexed access: its extent is checked here.
         if (a.scale == 0) {
             if (a.bias)
                 emit(op::ADDI_X64, dst, dst, 0, {quint32(-a.bias)});
+            boundsCheck(dst, a.extent);
             emit(op::BITA, dst, base, dst);
         } else {
             if (a.scale != 1)
                 emit(op::MULI_X64, dst, dst, 0, {quint32(a.scale)});
             if (a.bias)
                 emit(op::ADDI_X64, dst, dst, 0, {quint32(-a.bias)});
+            boundsCheck(dst, a.extent);
             emit(op::ADD_U32, dst, base, dst);
         }
         break;

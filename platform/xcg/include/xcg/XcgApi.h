@@ -28,6 +28,11 @@ struct tagXcgTreeNode {
     tagXcgTreeNode* next;
     tagXcgTreeNode* partner;    // PouBegin<->PouEnd, BlockBegin<->BlockEnd, Jump->target
     quint32 reserved;           // zero at creation
+    // On an AddrAdd or BitAddr whose second operand is an array index: the
+    // array's extent in the index's unit (bytes, bits under BitAddr), so the
+    // code generator checks the element against it wherever the array lives;
+    // 0 when unknown (no check). Zero at creation.
+    quint32 extent;
 };
 
 struct tagXcgSymbol {
