@@ -228,6 +228,30 @@ TEST(StRun, ProgramsComputeTheirValues)
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
+        {"REAL to DINT rounds half away from zero",
+         "VAR_GLOBAL R1 : REAL := 2.5; R2 : REAL := -2.5; R3 : REAL := 1.49; R4 : REAL := -1.5; R5 : LREAL := 0.5;"
+         " D1 : DINT; D2 : DINT; D3 : DINT; D4 : DINT; D5 : DINT; END_VAR",
+         {{"PROGRAM MAIN", "D1 := REAL_TO_DINT(R1);\nD2 := REAL_TO_DINT(R2);\nD3 := REAL_TO_DINT(R3);\n"
+                           "D4 := REAL_TO_DINT(R4);\nD5 := LREAL_TO_DINT(R5);"}},
+         1, {{"D1", 3}, {"D2", -3}, {"D3", 1}, {"D4", -2}, {"D5", 1}}},
+        {"BIT members of a structure and of an instance", "VAR_GLOBAL F : FLAGS; K : INT; END_VAR",
+         {{"FUNCTION_BLOCK BF VAR_OUTPUT Q0 : BIT; Q1 : BIT; Q2 : BIT; END_VAR", "Q1 := TRUE;\nQ0 := FALSE;"},
+          {"PROGRAM MAIN VAR B1 : BF; END_VAR",
+           "F.B := TRUE;\nF.A := FALSE;\nB1();\nIF B1.Q1 THEN K := 1; END_IF;\nIF B1.Q0 OR B1.Q2 THEN K := K + 10; END_IF;\n"
+           "IF F.B AND NOT F.A THEN K := K + 100; END_IF;"}},
+         1, {{"F.A", 0}, {"F.B", 1}, {"F.C", 0}, {"MAIN.B1.Q0", 0}, {"MAIN.B1.Q1", 1}, {"MAIN.B1.Q2", 0}, {"K", 101}},
+         10, false, false, 0, "TYPE FLAGS : STRUCT A : BIT; B : BIT; C : BIT; END_STRUCT END_TYPE"},
+        {"BIT array elements beside each other", "VAR_GLOBAL BA : ARRAY[0..15] OF BIT; I : INT := 8; J : INT; END_VAR",
+         {{"PROGRAM MAIN", "BA[1] := TRUE;\nBA[9] := TRUE;\nBA[I] := TRUE;\nBA[0] := TRUE;\nBA[0] := FALSE;\n"
+                           "IF BA[I] THEN J := J + 1; END_IF;\nIF BA[0] THEN J := J + 10; END_IF;\n"
+                           "IF BA[I + 1] THEN J := J + 100; END_IF;"}},
+         1, {{"BA[0]", 0}, {"BA[1]", 1}, {"BA[2]", 0}, {"BA[8]", 1}, {"BA[9]", 1}, {"J", 101}}},
+        {"%MX bits inside their marker byte (bit 16w + b)",
+         "VAR_GLOBAL MB AT %MB1 : BYTE := 16#82; K : INT; L : INT; END_VAR",
+         {{"PROGRAM MAIN", "%MX0.10 := TRUE;\n%MX0.15 := FALSE;\n%MX0.8 := TRUE;\n"
+                           "IF %MX0.9 AND %MX0.10 AND %MX0.8 THEN K := 1; END_IF;\n"
+                           "%MX0.9 := FALSE;\nIF NOT %MX0.8 THEN L := 1; END_IF;"}},
+         1, {{"MB", 0x05}, {"K", 1}, {"L", 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -339,7 +339,9 @@ private:
     void boundsCheck(int offset, quint32 extent);
     bool computed(const Node* base, const Node* operand, quint8 opc, Addr& a);
     int materialize(const Addr& a, int dst);
-    void memory(bool load, int kind, int width, bool bit, int reg, const Addr& a);
+    void memory(bool load, int kind, int width, bool bit, int reg, const Addr& a, bool bitValue = false);
+    void access(bool load, int kind, int reg, const Addr& a);
+    void bitInByte(bool load, int reg, const Addr& a);
     bool isInstance(const Node* n) const;
     bool staticAddress(const Node* n) const;
     bool symbolAddress(const tagXcgSymbol* s, Addr& a);
@@ -670,7 +672,7 @@ bool Lowerer::assign(const Node* n)
     const int r = valueAs(n->child[1], v);
     if (r < 0)
         return false;
-    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a);
+    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a, v == vt::Bit);
     freeTo(top);
     return true;
 }
@@ -958,7 +960,7 @@ int Lowerer::value(const Node* n)
         if (!fold(at, a))
             return -1;
         const int r = m_top > top ? top : alloc();
-        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a);
+        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a, v == vt::Bit);
         freeTo(top + 1);
         return r;
     }
@@ -1892,7 +1894,7 @@ int Lowerer::materialize(const Addr& a, int dst)
     return dst;
 }
 
-void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given)
+void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given, bool bitValue)
 {
     Addr a = given;
     // An instance access beyond the instance goes through the address.
@@ -1903,6 +1905,69 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
         a.mode = Addr::R;
         a.reg = r;
     }
+    // A BIT at bit 0 of its byte has no bit tag, and a one-bit access
+    // without a tag reads the byte as a BOOL and stores the whole byte,
+    // which would read and overwrite the BITs beside it. BIT values whose
+    // address may be untagged (bit 0 of a shared byte, computed addresses)
+    // are accessed as their bit of the byte. A BIT of its own (a variable,
+    // a frame slot) has its byte to itself and keeps the one-bit access.
+    if (bitValue) {
+        const bool tagged = (a.mode == Addr::G && isa::tagOf(quint32(a.addend)) != 0) ||
+                            (a.mode == Addr::M && isa::tagOf(quint32(a.disp)) != 0);
+        const bool ownByte = a.mode == Addr::L || (a.mode == Addr::G && a.fixKind == isa::FixData && a.addend == 0 &&
+                                                   a.ref < m_facts.symbols.size() &&
+                                                   m_facts.symbols[a.ref].vt == quint8(vt::Bit));
+        if (!tagged && !ownByte) {
+            bitInByte(load, reg, a);
+            return;
+        }
+    }
+    access(load, kind, reg, a);
+}
+
+// The bit of a BIT value in its byte: at a fixed place (bit 0) through byte
+// accesses, at a computed place through the tag the address carries. A
+// store reads, changes and writes its byte.
+void Lowerer::bitInByte(bool load, int reg, const Addr& given)
+{
+    const int top = m_top;
+    Addr a = given;
+    int shift = -1;
+    if (a.mode == Addr::R || a.mode == Addr::X) {
+        const int address = materialize(a, top);
+        shift = alloc();
+        loadConst(shift, 29);
+        emit(op::SHR_W32, shift, address, shift);
+        emit(op::ANDI, address, address, 0, {quint32(isa::untag(0xFFFFFFFFu))});
+        a = Addr{};
+        a.mode = Addr::R;
+        a.reg = address;
+    }
+    if (load) {
+        access(true, isa::LdU8, reg, a);
+        if (shift >= 0)
+            emit(op::SHR_W8, reg, reg, shift);
+        emit(op::ANDI, reg, reg, 0, {1});
+    } else {
+        const int byte = alloc();
+        const int mask = alloc();
+        access(true, isa::LdU8, byte, a);
+        loadConst(mask, 1);
+        if (shift >= 0)
+            emit(op::SHL_W8, mask, mask, shift);
+        emit(op::NOT, mask, mask);
+        emit(op::AND, byte, byte, mask);
+        emit(op::ANDI, mask, reg, 0, {1});
+        if (shift >= 0)
+            emit(op::SHL_W8, mask, mask, shift);
+        emit(op::OR, byte, byte, mask);
+        access(false, isa::StX8, byte, a);
+    }
+    freeTo(top);
+}
+
+void Lowerer::access(bool load, int kind, int reg, const Addr& a)
+{
     const quint8 mode = a.mode == Addr::G ? isa::ModeG : a.mode == Addr::L ? isa::ModeL : a.mode == Addr::R ? isa::ModeR
                         : a.mode == Addr::M                                 ? isa::ModeM
                                                                             : isa::ModeX;
