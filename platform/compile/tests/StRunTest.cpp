@@ -15,8 +15,10 @@
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Layout.h>
+#include <projdata/VarContainers.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -24,6 +26,7 @@
 #include <testsupport/StubPou.h>
 #include <xcg/XcgApi.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -88,8 +91,10 @@ public:
         connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
                                       [this](CDisplayInfo& info) {
                                           const CError* e = info.getCError();
-                                          if (e && !e->IsWarning())
+                                          if (e && !e->IsWarning()) {
                                               errors << e->GetErrorContent();
+                                              errorIndexes << e->GetErrorIndex();
+                                          }
                                       });
     }
     ~StProject()
@@ -103,7 +108,21 @@ public:
         vp::xcg::Arena::reset();
     }
 
-    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false)
+    bool addST(const Pou& p)
+    {
+        builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::ST);
+        auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().last());
+        if (!st) {
+            errors << QStringLiteral("no ST POU for %1").arg(QString::fromUtf8(p.declaration));
+            return false;
+        }
+        st->setSTCode(QString::fromUtf8(p.body));
+        return true;
+    }
+
+    // prepare: called on the built model right before the compile.
+    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false,
+               const std::function<void(CStation*)>& prepare = {})
     {
         builder.station()->SetIsDebugMode(debug);
         if (!libs.AddLib({library})) {
@@ -114,20 +133,16 @@ public:
             builder.type(QString::fromUtf8(c.types));
         if (c.globals && *c.globals)
             builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(c.globals));
-        for (const Pou& p : c.pous) {
-            builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::ST);
-            auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().last());
-            if (!st) {
-                errors << QStringLiteral("no ST POU for %1").arg(QString::fromUtf8(p.declaration));
+        for (const Pou& p : c.pous)
+            if (!addST(p))
                 return false;
-            }
-            st->setSTCode(QString::fromUtf8(p.body));
-        }
         builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
         if (!builder.ok()) {
             errors << builder.errors();
             return false;
         }
+        if (prepare)
+            prepare(builder.station());
         return cpl.CPLProjectCompile(builder.station(), 0, true);
     }
 
@@ -135,6 +150,7 @@ public:
     CCplContainer cpl{builder.station()};
     CLibContainer libs;
     QStringList errors;
+    QList<int> errorIndexes;  // of the errors, in turn
     QMetaObject::Connection connection;
 };
 
@@ -342,6 +358,142 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
                 EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
         }
     }
+}
+
+// The model's variable of a qualified name ("G", "PRG.V").
+CBaseDB* modelVariable(CStation* station, const QString& qualified)
+{
+    const int dot = qualified.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? qualified : qualified.mid(dot + 1);
+    for (CGlobalVarContainer* group : station->GroupList()) {
+        if (dot >= 0 && group->GetGroupName().compare(qualified.left(dot), Qt::CaseInsensitive) != 0)
+            continue;
+        for (CBaseDB* v : group->GetVarList())
+            if (v->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+    }
+    return nullptr;
+}
+
+// A variable marked for forcing is assigned by the program only while its
+// force mark is clear: with the mark set it keeps the value it was forced
+// to, against the program's assignment.
+TEST(StRun, ForcedVariableKeepsItsValue)
+{
+    struct Row {
+        const char* what;
+        const char* forced;  // qualified name of the forced variable
+        const char* body;
+        qint64 forcedValue;  // what the variable holds, forced
+        qint64 assigned;     // what the program assigns
+    };
+    const Row rows[] = {
+        {"a DINT global", "X", "X := 5;", 42, 5},
+        {"a program variable", "MAIN.V", "V := 5;\nCOPY := V;", 42, 5},
+        {"a BOOL global", "FLAG", "FLAG := FALSE;", 1, 0},
+        {"a BIT global", "BT", "BT := FALSE;", 1, 0},
+    };
+    for (const Row& row : rows) {
+        for (const bool marked : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (marked ? ", forced" : ", not forced"));
+            const Case c{row.what, "VAR_GLOBAL X : DINT; FLAG : BOOL; BT : BIT; COPY : DINT; END_VAR",
+                         {{"PROGRAM MAIN VAR V : DINT; END_VAR", row.body}}, 1, {}};
+            StProject project;
+            const QString forced = QString::fromUtf8(row.forced);
+            ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                      [&](CStation* station) {
+                                          CBaseDB* v = modelVariable(station, forced);
+                                          ASSERT_NE(v, nullptr);
+                                          v->SetNeedForce(true);
+                                      }))
+                << project.errors.join('\n').toStdString();
+            CStation* station = project.builder.station();
+            vp::Layout::Location where;
+            ASSERT_TRUE(station->DataLayout().locate(forced, where));
+            const quint32 markAt = where.dataOffset + station->DataLayout().totalSize();
+            linktest::Runner run;
+            ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+            // The forced value and its mark, as the online layer writes them.
+            if (where.size == 4)
+                run.put<qint32>(where.dataOffset, qint32(row.forcedValue));
+            else
+                run.put<quint8>(where.dataOffset, quint8(row.forcedValue));
+            run.put<quint8>(markAt, marked ? 0xFF : 0);
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+            EXPECT_EQ(valueOf(run, station, row.forced), marked ? row.forcedValue : row.assigned);
+            if (forced == QLatin1String("MAIN.V"))
+                EXPECT_EQ(valueOf(run, station, "COPY"), marked ? row.forcedValue : row.assigned);
+        }
+    }
+}
+
+// What the code generator refuses reaches the compile's messages as the
+// POU's error, with its number and text: a frame above 64 KiB is a stack
+// overflow (3302), an expression nested deeper than the generator follows
+// is an internal error naming the POU (3300 with the text of 3366).
+TEST(StRun, GeneratorLimitsAreReportedWithTheirMessages)
+{
+    std::string deep = "X := X";
+    for (int i = 0; i < vp::xcg::kMaxNesting + 10; ++i)
+        deep += " + 1";
+    deep += ";";
+    const struct {
+        const char* what;
+        std::vector<Pou> pous;
+        int index;
+        const char* text;
+    } rows[] = {
+        {"a function's frame above 64 KiB",
+         {{"FUNCTION BIG : DINT VAR_INPUT I : DINT; END_VAR VAR A : ARRAY[0..20000] OF DINT; END_VAR",
+           "A[I] := 1;\nBIG := A[0];"},
+          {"PROGRAM MAIN", "X := BIG(1);"}},
+         3302, "栈溢出"},
+        {"an expression nested too deep",
+         {{"PROGRAM MAIN", deep.c_str()}},
+         3300,
+         "在编译'MAIN'时，发生一个软件内部错误，请试着简化'MAIN'中的复杂语句后再次编译；如果该问题仍然存在，请联系厂商解决！"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StProject project;
+        EXPECT_FALSE(project.build(Case{row.what, "VAR_GLOBAL X : DINT; END_VAR", row.pous, 1, {}}));
+        ASSERT_EQ(project.errors.size(), 2) << project.errors.join('\n').toStdString();
+        EXPECT_EQ(project.errorIndexes.at(0), row.index);
+        EXPECT_EQ(project.errors.at(0), QString::fromUtf8(row.text));
+        EXPECT_EQ(project.errors.at(1), QStringLiteral("编译完成：Demo - 1错误，0警告"));
+        EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    }
+}
+
+// A library document compiles its POUs into objects but links nothing: no
+// boot file, no memory image, no output next to the document, and the
+// output queries say so.
+TEST(StRun, LibraryDocumentCompilesButLinksNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StProject project;
+    project.builder.project(QStringLiteral("Demo"), vp::ProjectType::Library);
+    CAppGlobalFunc::SetProjectFilePath(dir.path() + QStringLiteral("/Demo.vpk"));
+    ASSERT_TRUE(project.libs.AddLib({QStringLiteral("Standard.vlk")}));
+    ASSERT_TRUE(project.addST({"FUNCTION_BLOCK ACC VAR_INPUT IN : DINT; END_VAR VAR_OUTPUT SUM : DINT; END_VAR",
+                               "SUM := SUM + TWICE(IN);"}));
+    ASSERT_TRUE(project.addST({"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"}));
+    CStation* station = project.builder.station();
+    const bool ok = project.cpl.CPLProjectCompile(station, 0, true);
+    project.builder.project(QStringLiteral("Demo"));
+    CAppGlobalFunc::SetProjectFilePath(QString());
+    ASSERT_TRUE(ok) << project.errors.join('\n').toStdString();
+    EXPECT_TRUE(project.errors.isEmpty()) << project.errors.join('\n').toStdString();
+    for (const char* name : {"ACC", "TWICE"}) {
+        CPOU* pou = station->POUs().Lookup(QString::fromUtf8(name));
+        ASSERT_NE(pou, nullptr) << name;
+        EXPECT_FALSE(pou->GetX86ObjMemFile()->isEmpty()) << name;
+    }
+    EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    EXPECT_EQ(project.cpl.CPLGetTmpMemFile(), 0);
+    EXPECT_FALSE(project.cpl.CPLGetDiskFile(station, vp::CplTarget::Either));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
 }
 
 // STRING function results reach the caller, CONCAT results are bounded by
