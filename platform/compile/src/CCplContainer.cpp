@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -356,9 +357,12 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
         warnings += int(hwWarnings);
         if (hwErrors)
             return false;
+        // The hardware hands its download data over: this copy keeps it, the
+        // buffer is released here.
         uint length = 0;
-        if (const char* data = dp->HWGetDownloadData(length); data && length)
-            ioConfig = QByteArray(data, int(length));
+        const std::unique_ptr<char[]> data(dp->HWGetDownloadData(length));
+        if (data && length)
+            ioConfig = QByteArray(data.get(), int(length));
     }
 
     const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;
