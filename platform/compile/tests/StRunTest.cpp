@@ -496,6 +496,62 @@ TEST(StRun, LibraryDocumentCompilesButLinksNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
 }
 
+// A user function with outputs, called from ST: the call names the inputs
+// and in-outs, each output goes to a scratch place of the calling POU's
+// frame. The function writes its outputs and reads them back through the
+// addresses it gets (inputs, in-outs, outputs, the STRING result last), so
+// its result shows where they went; the in-out reaches its variable, and
+// nothing beside the call's places changes.
+TEST(StRun, UserFunctionOutputsGoToTheCallersScratch)
+{
+    const char* split =
+        "FUNCTION SPLIT : DINT VAR_INPUT V : DINT; END_VAR VAR_IN_OUT TOTAL : DINT; END_VAR"
+        " VAR_OUTPUT HI : DINT; LO : DINT; END_VAR";
+    const char* splitBody = "HI := V / 100;\nLO := V MOD 100;\nTOTAL := TOTAL + HI;\nSPLIT := HI * 1000 + LO;";
+    const char* label =
+        "FUNCTION LABEL : STRING(10) VAR_INPUT N : INT; END_VAR VAR_OUTPUT WIDTH : INT; END_VAR";
+    const char* labelBody = "WIDTH := N * 2;\nLABEL := CONCAT('n=', INT_TO_STRING(WIDTH));";
+    const struct {
+        const char* what;
+        std::vector<Pou> pous;
+        std::vector<Expect> expect;
+        const char* text;  // expected in S, when set
+    } rows[] = {
+        {"from a program, twice in one statement",
+         {{split, splitBody}, {"PROGRAM MAIN", "R := SPLIT(1234, SUM) + SPLIT(567, SUM);"}},
+         {{"R", 12034 + 5067}, {"SUM", 17}, {"GUARD", 77}}},
+        {"from a function block",
+         {{split, splitBody},
+          {"FUNCTION_BLOCK USER VAR_OUTPUT Q : DINT; END_VAR VAR K : DINT := 3; END_VAR", "Q := SPLIT(4321, SUM) + K;"},
+          {"PROGRAM MAIN VAR U1 : USER; END_VAR", "U1();\nR := U1.Q;"}},
+         {{"R", 43021 + 3}, {"SUM", 43}, {"GUARD", 77}}},
+        {"from another function",
+         {{split, splitBody},
+          {"FUNCTION OUTER : DINT VAR_INPUT X : DINT; END_VAR VAR T : DINT := 5; END_VAR",
+           "OUTER := SPLIT(X, T) + T;"},
+          {"PROGRAM MAIN", "R := OUTER(250);"}},
+         {{"R", 2050 + 7}, {"SUM", 0}, {"GUARD", 77}}},
+        {"a STRING function with an output",
+         {{label, labelBody}, {"PROGRAM MAIN", "S := LABEL(21);"}},
+         {{"GUARD", 77}},
+         "n=42"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Case c{row.what, "VAR_GLOBAL R : DINT; SUM : DINT; S : STRING(10); GUARD : DINT := 77; END_VAR",
+                     row.pous, 1, row.expect};
+        StProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+        if (row.text)
+            EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), row.text);
+    }
+}
+
 // STRING function results reach the caller, CONCAT results are bounded by
 // the destination.
 TEST(StRun, StringResultsReachTheirDestination)
