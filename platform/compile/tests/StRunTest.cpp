@@ -288,6 +288,21 @@ TEST(StRun, ProgramsComputeTheirValues)
     }
 }
 
+// The model's variable of a qualified name ("G", "PRG.V").
+CBaseDB* modelVariable(CStation* station, const QString& qualified)
+{
+    const int dot = qualified.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? qualified : qualified.mid(dot + 1);
+    for (CGlobalVarContainer* group : station->GroupList()) {
+        if (dot >= 0 && group->GetGroupName().compare(qualified.left(dot), Qt::CaseInsensitive) != 0)
+            continue;
+        for (CBaseDB* v : group->GetVarList())
+            if (v->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+    }
+    return nullptr;
+}
+
 // An index outside its array, wherever the array lives: without array
 // protection the task faults 257 before anything is written and the
 // variable beside the array keeps its value; with protection the index is
@@ -304,6 +319,7 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
         int index;
         std::vector<Expect> clamped;  // with protection
         std::vector<Expect> untouched;  // without protection, after the fault
+        const char* forced = nullptr;   // a variable marked for forcing (its guard reads the element's mark)
     };
     const std::vector<Row> rows = {
         {"an array of a function block's own instance",
@@ -336,6 +352,9 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
          {{"FUNCTION GET : INT VAR_INPUT V : ARRAY[0..3] OF INT; I : INT; END_VAR", "GET := V[I];"},
           {"PROGRAM MAIN", "GA[3] := 9;\nOUT := GET(GA, IX);"}},
          4, {{"OUT", 9}}, {{"OUT", 0}}},
+        {"an element of a global array marked for forcing",
+         {{"PROGRAM MAIN", "GA[IX] := 7;"}},
+         4, {{"GA[3]", 7}, {"OUT", 0}}, {{"OUT", 0}}, "GA"},
     };
     for (const Row& row : rows) {
         for (const bool protect : {true, false}) {
@@ -346,7 +365,15 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
                    10, false, protect, protect ? 0u : 257u, types};
             ProtectionScope protection(false, protect);
             StProject project;
-            ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+            ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                      [&](CStation* station) {
+                                          if (!row.forced)
+                                              return;
+                                          CBaseDB* v = modelVariable(station, QString::fromUtf8(row.forced));
+                                          ASSERT_NE(v, nullptr);
+                                          v->SetNeedForce(true);
+                                      }))
+                << project.errors.join('\n').toStdString();
             linktest::Runner run;
             ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
             const bool ok = run.call(QStringLiteral("__task_T1"));
@@ -358,21 +385,6 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
                 EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
         }
     }
-}
-
-// The model's variable of a qualified name ("G", "PRG.V").
-CBaseDB* modelVariable(CStation* station, const QString& qualified)
-{
-    const int dot = qualified.indexOf(QLatin1Char('.'));
-    const QString name = dot < 0 ? qualified : qualified.mid(dot + 1);
-    for (CGlobalVarContainer* group : station->GroupList()) {
-        if (dot >= 0 && group->GetGroupName().compare(qualified.left(dot), Qt::CaseInsensitive) != 0)
-            continue;
-        for (CBaseDB* v : group->GetVarList())
-            if (v->GetName().compare(name, Qt::CaseInsensitive) == 0)
-                return v;
-    }
-    return nullptr;
 }
 
 // A variable marked for forcing is assigned by the program only while its
