@@ -262,6 +262,12 @@ TEST(StRun, ProgramsComputeTheirValues)
                            "IF BA[I] THEN J := J + 1; END_IF;\nIF BA[0] THEN J := J + 10; END_IF;\n"
                            "IF BA[I + 1] THEN J := J + 100; END_IF;"}},
          1, {{"BA[0]", 0}, {"BA[1]", 1}, {"BA[2]", 0}, {"BA[8]", 1}, {"BA[9]", 1}, {"J", 101}}},
+        {"BIT and BOOL globals located at marker bits",
+         "VAR_GLOBAL L0 AT %MX0.8 : BIT; L2 AT %MX0.10 : BIT; LB AT %MX0.12 : BOOL; MB AT %MB1 : BYTE := 16#C2;"
+         " K : INT; END_VAR",
+         {{"PROGRAM MAIN", "L0 := TRUE;\nL2 := TRUE;\nLB := TRUE;\nL0 := FALSE;\n"
+                           "IF L2 AND LB AND NOT L0 THEN K := 1; END_IF;"}},
+         1, {{"MB", qint8(0xD6)}, {"K", 1}}},
         {"%MX bits inside their marker byte (bit 16w + b)",
          "VAR_GLOBAL MB AT %MB1 : BYTE := 16#82; K : INT; L : INT; END_VAR",
          {{"PROGRAM MAIN", "%MX0.10 := TRUE;\n%MX0.15 := FALSE;\n%MX0.8 := TRUE;\n"

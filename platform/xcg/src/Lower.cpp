@@ -1037,6 +1037,15 @@ int Lowerer::symbolValue(const Node* n)
             fixup(at + 1, mark ? isa::FixFmark : isa::FixData, sym, 0);
             return r;
         }
+        if (v == vt::Bit) {
+            Addr a;
+            a.mode = Addr::G;
+            a.fixKind = mark ? isa::FixFmark : isa::FixData;
+            a.ref = sym;
+            memory(true, loadKind(v), 1, true, r, a, true);
+            freeTo(r + 1);
+            return r;
+        }
         const size_t at = emit(isa::ldOp(isa::ModeG, loadKind(v)), r, 0, 0, {0});
         fixup(at + 1, mark ? isa::FixFmark : isa::FixData, sym, 0);
         return r;
@@ -1908,16 +1917,21 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
     // A BIT at bit 0 of its byte has no bit tag, and a one-bit access
     // without a tag reads the byte as a BOOL and stores the whole byte,
     // which would read and overwrite the BITs beside it. BIT values whose
-    // address may be untagged (bit 0 of a shared byte, computed addresses)
-    // are accessed as their bit of the byte. A BIT of its own (a variable,
-    // a frame slot) has its byte to itself and keeps the one-bit access.
+    // address may be untagged (bit 0 of a shared byte, computed addresses,
+    // a variable whose place the link gives: located at any bit, or a BIT
+    // of its own) are accessed as their bit of the byte. A frame slot has
+    // its byte to itself and keeps the one-bit access.
     if (bitValue) {
         const bool tagged = (a.mode == Addr::G && isa::tagOf(quint32(a.addend)) != 0) ||
                             (a.mode == Addr::M && isa::tagOf(quint32(a.disp)) != 0);
-        const bool ownByte = a.mode == Addr::L || (a.mode == Addr::G && a.fixKind == isa::FixData && a.addend == 0 &&
-                                                   a.ref < m_facts.symbols.size() &&
-                                                   m_facts.symbols[a.ref].vt == quint8(vt::Bit));
-        if (!tagged && !ownByte) {
+        if (!tagged && a.mode != Addr::L) {
+            if (a.mode == Addr::G && (a.fixKind == isa::FixData || a.fixKind == isa::FixFmark)) {
+                // The tag comes with the place.
+                const int r = materialize(a, m_top);
+                a = Addr{};
+                a.mode = Addr::R;
+                a.reg = r;
+            }
             bitInByte(load, reg, a);
             return;
         }
