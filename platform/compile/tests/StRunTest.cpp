@@ -575,6 +575,52 @@ TEST(StRun, UserFunctionOutputsGoToTheCallersScratch)
     }
 }
 
+// BIT outputs of a function block share a byte, and so do their force
+// marks: a forced BIT keeps its value while the BITs beside it, forceable
+// but not forced, follow the block's assignments, also bit 0 of the byte.
+TEST(StRun, ForcedBitMemberLeavesItsNeighbourFree)
+{
+    const Case c{"bit members",
+                 "",
+                 {{"FUNCTION_BLOCK BF VAR_OUTPUT Q0 : BIT; Q1 : BIT; Q2 : BIT; END_VAR", "Q0 := TRUE;\nQ1 := FALSE;\nQ2 := TRUE;"},
+                  {"PROGRAM MAIN VAR B1 : BF; END_VAR", "B1();"}},
+                 1,
+                 {}};
+    for (const char* forced : {"Q1", "Q0"}) {
+        SCOPED_TRACE(forced);
+        StProject project;
+        ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                  [&](CStation* station) {
+                                      CPOU* bf = station->POUs().Lookup(QStringLiteral("BF"));
+                                      ASSERT_NE(bf, nullptr);
+                                      // All three can be forced: each assignment has its guard.
+                                      for (CBaseDB* q : bf->GetLocalVarContainer()->m_outputs)
+                                          q->SetNeedForce(true);
+                                  }))
+            << project.errors.join('\n').toStdString();
+        CStation* station = project.builder.station();
+        const std::string member = std::string("MAIN.B1.") + forced;
+        vp::Layout::Location where;
+        ASSERT_TRUE(station->DataLayout().locate(QString::fromStdString(member), where));
+        ASSERT_GE(where.bit, 0);
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        // Forced to the opposite of what the block assigns.
+        const bool forcedValue = std::string(forced) == "Q1";
+        const quint8 bit = quint8(1u << where.bit);
+        run.put<quint8>(where.dataOffset, forcedValue ? bit : 0);
+        run.put<quint8>(where.dataOffset + station->DataLayout().totalSize(), bit);
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        EXPECT_EQ(valueOf(run, station, member.c_str()), forcedValue ? 1 : 0);
+        for (const char* other : {"Q0", "Q1", "Q2"}) {
+            if (std::string(other) == forced)
+                continue;
+            EXPECT_EQ(valueOf(run, station, (std::string("MAIN.B1.") + other).c_str()), std::string(other) == "Q1" ? 0 : 1)
+                << other;
+        }
+    }
+}
+
 // STRING function results reach the caller, CONCAT results are bounded by
 // the destination.
 TEST(StRun, StringResultsReachTheirDestination)

@@ -951,6 +951,27 @@ int Lowerer::value(const Node* n)
             if (inner.mode != Addr::G) {
                 const int base = materialize(inner, top);
                 const quint32 off = quint32(canonical(vt::UInt32, at->child[1]->value)) - m_ctx.forceOffset;
+                if (v == vt::Bit) {
+                    // The marks of BITs share a byte like the BITs: the
+                    // mark byte is read when it exists (LDFM on the plain
+                    // byte address), then the BIT's own bit of it.
+                    const int plain = alloc();
+                    const int mark = alloc();
+                    const int shift = alloc();
+                    const int done = newLabel();
+                    emit(op::ANDI, plain, base, 0, {isa::untag(0xFFFFFFFFu)});
+                    emit(op::LDFM, mark, plain, 0, {off, m_ctx.forceOffset});
+                    patch(emit(op::JZ, mark, 0, 0, {0}), 1, done);
+                    loadConst(shift, 29);
+                    emit(op::SHR_W32, shift, base, shift);
+                    emit(isa::ldOp(isa::ModeR, isa::LdU8), mark, plain, 0, {off + m_ctx.forceOffset});
+                    emit(op::SHR_W8, mark, mark, shift);
+                    emit(op::ANDI, mark, mark, 0, {1});
+                    bind(done);
+                    emit(op::MOV, top, mark);
+                    freeTo(top + 1);
+                    return top;
+                }
                 emit(op::LDFM, top, base, 0, {off, m_ctx.forceOffset});
                 freeTo(top + 1);
                 return top;
