@@ -293,6 +293,10 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
         context.layoutStamp = layout.stamp();
         context.forceOffset = layout.totalSize();
+        context.placedAtBit = [&layout](const QString& variable) {
+            const vp::Layout::Placement* p = layout.placement(key(variable));
+            return p && p->bit >= 0;
+        };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);

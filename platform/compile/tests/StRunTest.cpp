@@ -264,10 +264,11 @@ TEST(StRun, ProgramsComputeTheirValues)
          1, {{"BA[0]", 0}, {"BA[1]", 1}, {"BA[2]", 0}, {"BA[8]", 1}, {"BA[9]", 1}, {"J", 101}}},
         {"BIT and BOOL globals located at marker bits",
          "VAR_GLOBAL L0 AT %MX0.8 : BIT; L2 AT %MX0.10 : BIT; LB AT %MX0.12 : BOOL; MB AT %MB1 : BYTE := 16#C2;"
-         " K : INT; END_VAR",
-         {{"PROGRAM MAIN", "L0 := TRUE;\nL2 := TRUE;\nLB := TRUE;\nL0 := FALSE;\n"
-                           "IF L2 AND LB AND NOT L0 THEN K := 1; END_IF;"}},
-         1, {{"MB", qint8(0xD6)}, {"K", 1}}},
+         " B0 AT %MX0.0 : BOOL; MB0 AT %MB0 : BYTE := 16#F0; K : INT; END_VAR",
+         {{"PROGRAM MAIN", "L0 := TRUE;\nL2 := TRUE;\nLB := TRUE;\nL0 := FALSE;\nB0 := TRUE;\n"
+                           "IF L2 AND LB AND NOT L0 AND B0 THEN K := 1; END_IF;\nB0 := FALSE;\n"
+                           "IF B0 THEN K := 10; END_IF;"}},
+         1, {{"MB", qint8(0xD6)}, {"MB0", qint8(0xF0)}, {"K", 1}}},
         {"%MX bits inside their marker byte (bit 16w + b)",
          "VAR_GLOBAL MB AT %MB1 : BYTE := 16#82; K : INT; L : INT; END_VAR",
          {{"PROGRAM MAIN", "%MX0.10 := TRUE;\n%MX0.15 := FALSE;\n%MX0.8 := TRUE;\n"

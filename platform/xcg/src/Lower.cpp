@@ -343,6 +343,7 @@ private:
     void access(bool load, int kind, int reg, const Addr& a);
     void bitInByte(bool load, int reg, const Addr& a);
     bool isInstance(const Node* n) const;
+    bool placedAtBit(const Addr& a) const;
     bool staticAddress(const Node* n) const;
     bool symbolAddress(const tagXcgSymbol* s, Addr& a);
     void collectTargets(const Node* first);
@@ -672,7 +673,8 @@ bool Lowerer::assign(const Node* n)
     const int r = valueAs(n->child[1], v);
     if (r < 0)
         return false;
-    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a, v == vt::Bit);
+    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a,
+           v == vt::Bit || (v == vt::Bool && placedAtBit(a)));
     freeTo(top);
     return true;
 }
@@ -981,7 +983,8 @@ int Lowerer::value(const Node* n)
         if (!fold(at, a))
             return -1;
         const int r = m_top > top ? top : alloc();
-        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a, v == vt::Bit);
+        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a,
+               v == vt::Bit || (v == vt::Bool && placedAtBit(a)));
         freeTo(top + 1);
         return r;
     }
@@ -1058,12 +1061,12 @@ int Lowerer::symbolValue(const Node* n)
             fixup(at + 1, mark ? isa::FixFmark : isa::FixData, sym, 0);
             return r;
         }
-        if (v == vt::Bit) {
-            Addr a;
-            a.mode = Addr::G;
-            a.fixKind = mark ? isa::FixFmark : isa::FixData;
-            a.ref = sym;
-            memory(true, loadKind(v), 1, true, r, a, true);
+        Addr place;
+        place.mode = Addr::G;
+        place.fixKind = mark ? isa::FixFmark : isa::FixData;
+        place.ref = sym;
+        if (v == vt::Bit || (v == vt::Bool && placedAtBit(place))) {
+            memory(true, loadKind(v), 1, true, r, place, true);
             freeTo(r + 1);
             return r;
         }
@@ -2027,6 +2030,17 @@ void Lowerer::access(bool load, int kind, int reg, const Addr& a)
         break;
     }
     }
+}
+
+// A whole global or program variable (or its force mark) that the layout
+// put at a bit of a shared byte.
+bool Lowerer::placedAtBit(const Addr& a) const
+{
+    if (a.mode != Addr::G || (a.fixKind != isa::FixData && a.fixKind != isa::FixFmark) || a.addend != 0 ||
+        !m_ctx.placedAtBit || a.ref >= m_facts.symbols.size())
+        return false;
+    const std::string& name = m_facts.symbols[a.ref].name;
+    return m_ctx.placedAtBit(vp::local8::decode(QByteArray(name.data(), int(name.size()))));
 }
 
 bool Lowerer::staticAddress(const Node* n) const

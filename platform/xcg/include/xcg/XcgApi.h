@@ -93,6 +93,10 @@ struct XcgContext {
     quint32 forceOffset = 0;     // distance from a variable to its force mark
     // Byte size of an instance of a function block type (by name); 0 when unknown.
     std::function<quint32(const QString& fbTypeName)> instanceSize;
+    // Whether a global or program variable ("NAME", "PRG.NAME") is placed at
+    // a bit of a shared byte (located at a bit address): its BOOL value is
+    // then that bit, not the byte. Unset: none is.
+    std::function<bool(const QString& variable)> placedAtBit;
 };
 
 // Replaces the context; it holds until the next call.
