@@ -293,10 +293,12 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
         context.layoutStamp = layout.stamp();
         context.forceOffset = layout.totalSize();
-        context.placedAtBit = [&layout](const QString& variable) {
-            const vp::Layout::Placement* p = layout.placement(key(variable));
-            return p && p->bit >= 0;
-        };
+        // A copy: the context outlives this compile (and maybe the station).
+        QSet<QString> atBit;
+        for (const vp::Layout::Placement& p : layout.placements())
+            if (p.bit >= 0)
+                atBit.insert(key(p.qualifiedName));
+        context.placedAtBit = [atBit](const QString& variable) { return atBit.contains(key(variable)); };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);
