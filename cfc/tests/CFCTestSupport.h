@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QPoint>
 
 #include <memory>
 
