@@ -1,12 +1,9 @@
 #include "CFCTestSupport.h"
 
-#include <projdata/ProjectStream.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <projdata/VpCodes.h>
 
-#include <QBuffer>
-#include <QDataStream>
 
 namespace cfctest {
 
@@ -146,25 +143,63 @@ void buildSample(CCFCPOU* pou)
     addComment(pou, QStringLiteral("sample chart"), 180, 520);
 }
 
-QByteArray saveBytes(const CCFCPOU* pou)
+QString pointsText(const QVector<QPoint>& points)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    vp::prepareStream(s);
-    pou->save(s);
-    return bytes;
+    QStringList parts;
+    for (const QPoint& p : points)
+        parts << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
+    return parts.join(QLatin1Char(' '));
 }
 
-bool loadBytes(CCFCPOU* pou, const QByteArray& bytes)
+QStringList routingFaults(const CCFCPOU* pou, int* routed, int* total)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QDataStream s(&buffer);
-    vp::prepareStream(s);
-    return pou->load(s);
+    QStringList faults;
+    int nRouted = 0, nTotal = 0;
+    const int grid = pou->GetGridWidth();
+    for (CCFCElement* e : pou->Elements())
+        for (int i = 0; e->GetOutputPin(i); ++i) {
+            for (CCFCLine* line : e->GetOutputPin(i)->GetLines()) {
+                ++nTotal;
+                const QVector<QPoint>& p = line->Polyline();
+                const QString name = QStringLiteral("line %1->%2 %3")
+                                         .arg(line->GetOutputElementID())
+                                         .arg(line->GetInputElementID())
+                                         .arg(pointsText(p));
+                if (p.size() < 2 || p.first() != line->GetOutputPoint() || p.last() != line->GetInputPoint()) {
+                    faults << name + QStringLiteral(": not between its ends");
+                    continue;
+                }
+                const QPoint d = line->GetInputPoint() - line->GetOutputPoint();
+                if (line->IsStraight() || (qAbs(d.x()) < grid && qAbs(d.y()) < grid))
+                    continue;
+                ++nRouted;
+                for (int k = 0; k + 1 < p.size(); ++k) {
+                    const QPoint a = p[k], b = p[k + 1];
+                    if (a.x() != b.x() && a.y() != b.y()) {
+                        faults << name + QStringLiteral(": a slanted segment");
+                        break;
+                    }
+                    if (a == b)
+                        continue;
+                    QRectF r = QRectF(QPointF(a), QPointF(b)).normalized();
+                    if (a.x() == b.x())
+                        r.adjust(0, 1, 0, -1);
+                    else
+                        r.adjust(1, 0, -1, 0);
+                    if (pou->IsGridInCFCElementMap(r)) {
+                        faults << name + QStringLiteral(": through an element");
+                        break;
+                    }
+                }
+            }
+            if (!e->inherits("CCFCBox"))
+                break;
+        }
+    if (routed)
+        *routed = nRouted;
+    if (total)
+        *total = nTotal;
+    return faults;
 }
 
 void ChartTest::SetUp()

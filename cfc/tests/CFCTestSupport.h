@@ -7,12 +7,16 @@
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
+#include <testsupport/PouBytes.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -39,9 +43,20 @@ CCFCLine* link(CCFCPOU* pou, CCFCPin* from, CCFCPin* to);
 // a label, a return, a comment and a feedback line.
 void buildSample(CCFCPOU* pou);
 
+// "(x,y) (x,y) ..." of a polyline.
+QString pointsText(const QVector<QPoint>& points);
+
+// Checks every line of the chart as routed: it runs from its output point to
+// its input point in axis-parallel segments, and unless it is drawn straight
+// or its ends lie within a grid width of each other, no segment (its two end
+// pixels excluded) passes through an element by the strict test. One text
+// per fault, empty when there is none; `routed` and `total` count the lines
+// checked for obstacles and all lines.
+QStringList routingFaults(const CCFCPOU* pou, int* routed = nullptr, int* total = nullptr);
+
 // The POU's record (base part and chart).
-QByteArray saveBytes(const CCFCPOU* pou);
-bool loadBytes(CCFCPOU* pou, const QByteArray& bytes);
+using vp::test::loadBytes;
+using vp::test::saveBytes;
 
 // A test with the project and its program "Main"; options with the
 // comment and alias rows hidden unless a test turns them on.

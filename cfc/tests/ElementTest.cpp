@@ -8,9 +8,10 @@
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ChartImage.h>
 
+#include <QGraphicsScene>
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,15 @@ protected:
     }
     void TearDown() override { CGlobalFunc::SetOptionsInfo(nullptr); }
 
-    // Paints the items into a white image, without antialiasing.
+    // Draws just these items of the chart into a white image.
     QImage render(const QList<QGraphicsItem*>& items, const QSize& size = QSize(600, 400))
     {
-        QImage image(size, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        for (QGraphicsItem* item : items)
-            item->paint(&painter, nullptr, nullptr);
-        return image;
+        return vp::test::renderScene(
+            [&items](QGraphicsScene* scene) {
+                for (QGraphicsItem* item : items)
+                    scene->addItem(item);
+            },
+            QRect(QPoint(0, 0), size));
     }
 
     QStringList errors()

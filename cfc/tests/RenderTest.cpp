@@ -4,27 +4,12 @@
 
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ChartImage.h>
 #include <testsupport/Screenshot.h>
 
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QImage>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-int countColour(const QImage& image, const QColor& colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                ++n;
-    return n;
-}
-
-}  // namespace
 
 TEST(CfcRender, TheSampleChartOffline)
 {
@@ -42,32 +27,23 @@ TEST(CfcRender, TheSampleChartOffline)
     ASSERT_NE(fb, nullptr);
     ASSERT_FALSE(fb->GetInputPinByName(QStringLiteral("Z"))->HasLine());
 
-    QGraphicsScene scene(0, 0, 560, 600);
-    scene.setBackgroundBrush(Qt::white);
-    pou->SetCFCScene(&scene);
+    const QImage image = vp::test::renderChart(pou, QRect(0, 0, 560, 600));
+    EXPECT_EQ(pou->GetCFCScene(), nullptr);
     for (CCFCElement* e : pou->Elements())
-        pou->AddCFCEleItemToScene(e);
-    QGraphicsView view(&scene);
-    view.setRenderHint(QPainter::Antialiasing, false);
-    view.resize(600, 640);
-    view.show();
-    const QString shot = vp::test::saveScreenshot(&view, QStringLiteral("cfc_sample_chart"));
-    EXPECT_FALSE(shot.isEmpty());
+        EXPECT_EQ(e->scene(), nullptr);  // the POU still owns its elements
+    EXPECT_FALSE(vp::test::saveImage(image, QStringLiteral("cfc_sample_chart")).isEmpty());
 
-    QImage image(560, 600, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(0, 0, 560, 600), QRectF(0, 0, 560, 600));
-    }
-    EXPECT_GT(countColour(image, QColor(255, 128, 255)), 5);  // the open pin
-    EXPECT_GT(countColour(image, QColor(128, 128, 128)), 20);  // order badges
-    EXPECT_EQ(countColour(image, QColor(255, 0, 0)), 0);       // every line found its route
+    EXPECT_GT(vp::test::countColour(image, QColor(255, 128, 255)), 5);  // the open pin
+    EXPECT_GT(vp::test::countColour(image, QColor(128, 128, 128)), 20);  // order badges
+    EXPECT_EQ(vp::test::countColour(image, QColor(255, 0, 0)), 0);       // every line found its route
     const QRectF body = fb->GetBodyRect();
     EXPECT_EQ(image.pixelColor(body.topLeft().toPoint() + QPoint(2, body.height() / 2)),
               COptionsInfo::GetClrElementBground());
-    pou->SetCFCScene(nullptr);
-    for (QGraphicsItem* item : scene.items())
-        scene.removeItem(item);
+    // The same chart through a part of the sheet: scene coordinates move.
+    const QImage part = vp::test::renderChart(pou, QRect(100, 300, 300, 200));
+    EXPECT_EQ(part.size(), QSize(300, 200));
+    EXPECT_EQ(part.pixelColor(body.topLeft().toPoint() + QPoint(2 - 100, body.height() / 2 - 300)),
+              COptionsInfo::GetClrElementBground());
+    project.reset();
     CGlobalFunc::SetOptionsInfo(nullptr);
 }

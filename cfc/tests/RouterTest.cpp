@@ -14,6 +14,7 @@
 namespace {
 
 using Points = QVector<QPoint>;
+using cfctest::pointsText;
 
 // A comment whose bounding rectangle is exactly r (an obstacle).
 CCFCComment* obstacle(CCFCPOU* pou, const QRectF& r)
@@ -37,14 +38,6 @@ Points route(CCFCPOU* pou, QPoint s, QPoint e, int pinIndex = 0, bool autoRoute 
     if (straight)
         *straight = line.IsStraight();
     return line.Polyline();
-}
-
-QString text(const Points& points)
-{
-    QStringList parts;
-    for (const QPoint& p : points)
-        parts << QStringLiteral("(%1,%2)").arg(p.x()).arg(p.y());
-    return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -79,7 +72,7 @@ TEST(CfcRouter, TheTableAtGridWidth20)
     for (const auto& c : cases) {
         bool straight = false;
         const Points got = route(pou, c.s, c.e, c.pin, c.autoRoute, &straight);
-        EXPECT_EQ(text(got), text(c.expected)) << c.what;
+        EXPECT_EQ(pointsText(got), pointsText(c.expected)) << c.what;
         EXPECT_EQ(straight, c.straight) << c.what;
     }
 }
@@ -91,12 +84,12 @@ TEST(CfcRouter, ObstaclesLanesAndDetours)
 
     // An element that only touches the segment does not block it.
     obstacle(pou, QRectF(150, 60, 100, 40));
-    EXPECT_EQ(text(route(pou, {100, 100}, {340, 100})), QStringLiteral("(100,100) (220,100) (220,100) (340,100)"));
+    EXPECT_EQ(pointsText(route(pou, {100, 100}, {340, 100})), QStringLiteral("(100,100) (220,100) (220,100) (340,100)"));
 
     // Everything blocked: the direct segment, straight.
     obstacle(pou, QRectF(-1000, -1000, 3000, 3000));
     bool straight = false;
-    EXPECT_EQ(text(route(pou, {100, 100}, {340, 100}, 0, true, &straight)), QStringLiteral("(100,100) (340,100)"));
+    EXPECT_EQ(pointsText(route(pou, {100, 100}, {340, 100}, 0, true, &straight)), QStringLiteral("(100,100) (340,100)"));
     EXPECT_TRUE(straight);
 }
 
@@ -109,7 +102,7 @@ TEST(CfcRouter, TheLaneSearchStopsAtTheTopOfTheSheet)
     obstacle(pou, QRectF(200, 20, 60, 40));
     obstacle(pou, QRectF(150, 120, 100, 20));
     bool straight = false;
-    EXPECT_EQ(text(route(pou, {100, 30}, {340, 130}, 0, true, &straight)), QStringLiteral("(100,30) (340,130)"));
+    EXPECT_EQ(pointsText(route(pou, {100, 30}, {340, 130}, 0, true, &straight)), QStringLiteral("(100,30) (340,130)"));
     EXPECT_TRUE(straight);
 
     // Lower down the same layout finds the lane below S.
@@ -117,7 +110,7 @@ TEST(CfcRouter, TheLaneSearchStopsAtTheTopOfTheSheet)
     CCFCPOU* other = cfctest::cfcPou(*lower, QStringLiteral("Main"));
     obstacle(other, QRectF(200, 220, 60, 20));
     obstacle(other, QRectF(150, 320, 100, 20));
-    EXPECT_EQ(text(route(other, {100, 230}, {340, 330})), QStringLiteral("(100,230) (100,250) (340,250) (340,330)"));
+    EXPECT_EQ(pointsText(route(other, {100, 230}, {340, 330})), QStringLiteral("(100,230) (100,250) (340,250) (340,330)"));
 }
 
 // A line from a box's output back to an input of a box further left goes
@@ -132,7 +125,7 @@ TEST(CfcRouter, BackwardsBetweenTwoBoxes)
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->IsStraight());
     const Points& p = line->Polyline();
-    ASSERT_EQ(p.size(), 4) << text(p).toStdString();
+    ASSERT_EQ(p.size(), 4) << pointsText(p).toStdString();
     EXPECT_EQ(p.first(), right->GetOutputPin(1)->GetLinkPoint());
     EXPECT_EQ(p.last(), left->GetInputPin(1)->GetLinkPoint());
     EXPECT_EQ(p[1].x(), p[0].x());
@@ -173,37 +166,10 @@ TEST(CfcRouter, NoRoutedLinePassesThroughAnElement)
                 cfctest::link(pou, from->GetOutputPin(1), to->GetInputPin(2));
         }
         pou->ResetAllElementLineShape();
-        for (CCFCElement* e : pou->Elements())
-            for (int i = 0; e->GetOutputPin(i); ++i) {
-                for (CCFCLine* line : e->GetOutputPin(i)->GetLines()) {
-                    ++checked;
-                    const Points& p = line->Polyline();
-                    ASSERT_GE(p.size(), 2);
-                    EXPECT_EQ(p.first(), line->GetOutputPoint());
-                    EXPECT_EQ(p.last(), line->GetInputPoint());
-                    const QPoint d = line->GetInputPoint() - line->GetOutputPoint();
-                    if (line->IsStraight() || (qAbs(d.x()) < 20 && qAbs(d.y()) < 20))
-                        continue;
-                    ++routed;
-                    for (int k = 0; k + 1 < p.size(); ++k) {
-                        const QPoint a = p[k], b = p[k + 1];
-                        ASSERT_TRUE(a.x() == b.x() || a.y() == b.y()) << text(p).toStdString();
-                        if (a == b)
-                            continue;
-                        // The segment without its two end pixels.
-                        QRectF r = QRectF(QPointF(a), QPointF(b)).normalized();
-                        if (a.x() == b.x())
-                            r.adjust(0, 1, 0, -1);
-                        else
-                            r.adjust(1, 0, -1, 0);
-                        EXPECT_FALSE(pou->IsGridInCFCElementMap(r))
-                            << "chart " << chart << " line " << line->GetOutputElementID() << "->"
-                            << line->GetInputElementID() << ": " << text(p).toStdString();
-                    }
-                }
-                if (!e->inherits("CCFCBox"))
-                    break;
-            }
+        int routedHere = 0, linesHere = 0;
+        EXPECT_EQ(cfctest::routingFaults(pou, &routedHere, &linesHere), QStringList()) << "chart " << chart;
+        routed += routedHere;
+        checked += linesHere;
     }
     EXPECT_GT(routed, checked / 2);
 }
@@ -248,6 +214,6 @@ TEST(CfcRouter, ReroutingKeepsTheConnections)
     ASSERT_NE(feedback, nullptr);
     feedback->Polyline() = {QPoint(1, 2), QPoint(3, 4)};
     pou->ReSetOutputPinLineShape(fb->GetOutputPin(1));
-    EXPECT_EQ(text(feedback->Polyline()), QStringLiteral("(1,2) (3,4)"));
+    EXPECT_EQ(pointsText(feedback->Polyline()), QStringLiteral("(1,2) (3,4)"));
     EXPECT_EQ(fb->GetInputPin(1)->GetLine(), feedback);
 }

@@ -3,11 +3,9 @@
 #include "CFCTestSupport.h"
 
 #include <projdata/CStation.h>
-#include <projdata/ProjectStream.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ModelDump.h>
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,13 +22,7 @@ using Stream = cfctest::ChartTest;
 // The size of the POU base record that precedes the chart.
 int baseSize(const CCFCPOU* pou)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    vp::prepareStream(s);
-    pou->CIECPOU::save(s);
-    return bytes.size();
+    return vp::test::streamBytes([pou](QDataStream& s) { pou->CIECPOU::save(s); }).size();
 }
 
 // The chart part: what follows the POU base record.
@@ -229,16 +221,13 @@ TEST_F(Stream, DamagedChartsAreRefused)
         CCFCElement* second = elements[1];
         twin.RemoveElementFromMap(second);
         second->SetID(elements[0]->GetID());
-        QByteArray b;
-        QBuffer buffer(&b);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        vp::prepareStream(s);
-        twin.CIECPOU::save(s);
-        s << qint32(2) << twin.GetPaperType() << qint32(1) << qint16(twin.GetLastID());
-        elements[0]->Save(s);
-        second->Save(s);
-        s << 1.0f << qint32(-1) << qint32(-1) << qint32(-1) << qint32(-1);
+        const QByteArray b = vp::test::streamBytes([&](QDataStream& s) {
+            twin.CIECPOU::save(s);
+            s << qint32(2) << twin.GetPaperType() << qint32(1) << qint16(twin.GetLastID());
+            elements[0]->Save(s);
+            second->Save(s);
+            s << 1.0f << qint32(-1) << qint32(-1) << qint32(-1) << qint32(-1);
+        });
         delete second;
         return b;
     };
