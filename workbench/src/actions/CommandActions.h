@@ -129,6 +129,16 @@ private:
     QMap<QString, QList<CPOU*>> m_mapFilePou;
     QMap<QString, QString> m_mapBackupName;
     PouImportRecord m_lastRecord;
+    // What an overwritten POU's backup name changes besides the name (type
+    // versions, the place of a program's group), put back with the name.
+    struct BackupState {
+        quint32 fbTypeVersion = 0;
+        quint32 funVersion = 0;
+        quint32 typeVersion = 0;
+        quint32 pouTypeVersion = 0;
+        int groupIndex = -1;
+    };
+    QMap<QString, BackupState> m_backupVersions;
     static QString m_strLastPouImportDir;
     static bool m_bFirstPouImport;
 };

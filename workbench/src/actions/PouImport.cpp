@@ -17,6 +17,8 @@
 #include <corefunc/CoreFunc.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseType.h>
+#include <projdata/VarContainers.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
@@ -417,6 +419,17 @@ int CProjectAction::CreateImportedPou(PouImportRecord& record, const QString& in
         }
         backup = MakeUniqueImportName(existingName);
         m_mapBackupName.insert(existingName, backup);
+        BackupState state;
+        const QString upper = existingName.toUpper();
+        if (const CBaseType* fbType = station->FBTypeMap().value(upper, nullptr))
+            state.fbTypeVersion = fbType->GetVersion();
+        state.funVersion = station->FunVersionMap().value(upper, 0u);
+        state.typeVersion = station->TypeVersionMap().value(upper, 0u);
+        state.pouTypeVersion = existing->GetPOUTypeVersion();
+        for (int i = 0; i < station->GroupList().size(); ++i)
+            if (station->GroupList().at(i)->GetGroupName().compare(existingName, Qt::CaseInsensitive) == 0)
+                state.groupIndex = i;
+        m_backupVersions.insert(existingName, state);
         dock->ApplyPouRename(existingName, backup);
     }
 
@@ -431,7 +444,6 @@ int CProjectAction::CreateImportedPou(PouImportRecord& record, const QString& in
     pou->SetPOULanguage(record.m_cLanguage);
     pou->SetPOUByName(record.m_strSecondName);
     pou->SetPOUDesc(record.m_strDescription);
-    pou->SetLocalVarContainerOwner(pou);
 
     CAppGlobalFunc::WriteOperationLog(QStringLiteral("%1.pou [%2] -> 变量导入开始。").arg(record.m_strName, path), 103,
                                       5, 0);
@@ -566,9 +578,35 @@ void CProjectAction::UndoOverwrite(const QString& name, const QString& backup)
     const QString original = m_mapBackupName.key(backup);
     if (!name.isEmpty())
         dock->RemoveProgramItem(name);  // the new POU with its item, node, group and type
-    if (!original.isEmpty())
+    if (!original.isEmpty()) {
         dock->ApplyPouRename(backup, original);
+        // The name is back and nothing else changed: callers keep the type
+        // they were compiled against.
+        if (CStation* station = CAppGlobalFunc::GetStation()) {
+            const BackupState state = m_backupVersions.value(original);
+            const QString upper = original.toUpper();
+            if (CBaseType* fbType = station->FBTypeMap().value(upper, nullptr))
+                fbType->SetVersion(state.fbTypeVersion);
+            if (station->FunVersionMap().contains(upper))
+                station->FunVersionMap().insert(upper, state.funVersion);
+            if (station->TypeVersionMap().contains(upper))
+                station->TypeVersionMap().insert(upper, state.typeVersion);
+            if (CPOU* pou = station->POUs().Lookup(upper))
+                pou->SetPOUTypeVersion(state.pouTypeVersion);
+            // The backup name was new: nothing may keep it.
+            station->TypeVersionMap().remove(backup.toUpper());
+            station->FunVersionMap().remove(backup.toUpper());
+            QList<CGlobalVarContainer*>& groups = station->GroupList();
+            for (int i = 0; i < groups.size(); ++i)
+                if (groups.at(i)->GetGroupName().compare(original, Qt::CaseInsensitive) == 0 && state.groupIndex >= 0 &&
+                    state.groupIndex < groups.size() && i != state.groupIndex) {
+                    groups.move(i, state.groupIndex);
+                    break;
+                }
+        }
+    }
     m_mapBackupName.remove(original);
+    m_backupVersions.remove(original);
 }
 
 // --- the two phases ----------------------------------------------------------------------------
@@ -641,6 +679,7 @@ void CProjectAction::ImportPouFiles()
     }
     m_mapFilePou.clear();
     m_mapBackupName.clear();
+    m_backupVersions.clear();
 }
 
 bool CProjectAction::FinishPouImport(int logicResult, const QString& path, const QSet<QString>& incomplete, CPOU* pou)
