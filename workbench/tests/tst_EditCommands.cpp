@@ -163,7 +163,7 @@ TEST(EditCommands, ZoomReachesLdWindowsOnlyAndThePopupChecksTheStoredFactor)
         for (QAction* a : menu->actions())
             if (a->isChecked())
                 checkedWhileShown << a->text();
-        tctest::shoot(menu, "ZoomMenu");
+        tctest::shoot(menu, "workbench_ZoomMenu");
         menu->close();
     });
     f.trigger(21000);

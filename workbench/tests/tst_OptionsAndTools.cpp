@@ -92,7 +92,7 @@ TEST(OptionsDialog, NumberBaseAutoSaveAndTheProjectFlags)
             EXPECT_TRUE(child<QRadioButton>(d, "hex")->isChecked()) << int(base);
             EXPECT_EQ(d->windowTitle(), QStringLiteral("选项"));
             EXPECT_EQ(d->size(), QSize(789, 465));
-            tctest::shoot(d, "OptionsDialog");
+            tctest::shoot(d, "workbench_OptionsDialog");
             child<QPushButton>(d, "btnOK")->click();
             return QDialog::Accepted;
         });
@@ -256,7 +256,7 @@ TEST(LanguageToolBars, ButtonsByTableAndTheBarOfTheActiveLanguage)
     EXPECT_FALSE(cfc->isVisible());
     EXPECT_NE(ld->TargetPou(), nullptr);
     EXPECT_EQ(cfc->TargetPou(), nullptr);
-    tctest::shoot(t.win.get(), "MainWindowLdToolBar");
+    tctest::shoot(t.win.get(), "workbench_MainWindowLdToolBar");
 
     // A CFC window: the LD buttons find no target; read-only neither.
     t.win->doNewWorkWin(QStringLiteral("FB1"), 20, 1);

@@ -110,11 +110,9 @@ bool CBaseAction::IsOffered(int id)
         return false;
     switch (kind) {
     case Kind::File:
-        // New arrives with the new-project dialog (its object exists, hidden,
-        // for the helpers the open and close paths call), print with the
-        // printing; 10700 has no command and 10800 is the recent-projects
+        // 10700 has no command and 10800 is the recent-projects
         // submenu, not a command.
-        return id != 10600 && id != 10700 && id != 10800;
+        return id != 10700 && id != 10800;
     case Kind::Project:
         // 31000 and 31100 come with the operation-log and cross-reference
         // windows.

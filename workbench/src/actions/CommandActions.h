@@ -55,7 +55,8 @@ public slots:
     void doClose();
     void doSave();
     void doSaveAs();
-    void doPrint() {}
+    // 10600: the current work window through the print dialog.
+    void doPrint();
     void doPrintPreview() {}
     void doExit();
 };
