@@ -7,6 +7,7 @@
 #include "TreeCommandsFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
+#include "views/OutputWindows.h"
 
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,34 @@ TEST(PouImport, PasswordsLimitsOrderAndIncompleteFiles)
     EXPECT_EQ(s->POUs().Lookup(QStringLiteral("F1"))->GetPOULanguage(), vp::PouLang::ST);
     EXPECT_FALSE(s->POUs().Map().contains(QStringLiteral("F1_1700000000")));
 
+    // Wrong passwords until the dialog gives up: told apart from giving up.
+    t.ui.expectMessage(QStringLiteral("F1"), vp::ui::Ok);
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        for (int i = 0; i < CDlgPassword::kAttempts && dialog->isVisible(); ++i) {
+            dialog->passwordEdit()->setText(QStringLiteral("wrong%1").arg(i));
+            dialog->okButton()->click();
+        }
+        return QDialog::Rejected;
+    });
+    t.ui.alwaysMessage(QStringLiteral("密码错误"), vp::ui::Ok);
+    t.action->doImportSamplePro({f1});
+    EXPECT_TRUE(t.log().contains(QStringLiteral("102\t5\t0\t密码输入错误，%1 -> 导入失败！").arg(f1)))
+        << t.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(s->POUs().Map().contains(QStringLiteral("F1_1700000000")));
+    // The right password lets the function be replaced.
+    t.ui.expectMessage(QStringLiteral("F1"), vp::ui::Ok);
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        dialog->passwordEdit()->setText(QStringLiteral("secret1"));
+        dialog->okButton()->click();
+        return QDialog::Accepted;
+    });
+    t.action->doImportSamplePro({f1});
+    EXPECT_NE(s->POUs().Lookup(QStringLiteral("F1_1700000000")), nullptr);
+    ASSERT_NE(qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("F1"))), nullptr);
+    EXPECT_EQ(qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("F1")))->getSTCode(), QStringLiteral("F1 := a * 2;"));
+
     // 150 files: the first 100 are taken, the box says so once.
     QStringList many;
     for (int i = 0; i < 150; ++i)
@@ -341,7 +371,16 @@ TEST(PouImport, AnImportedProgramIsCheckedAndFound)
     ASSERT_NE(st, nullptr);
     EXPECT_TRUE(st->CheckPOUErrors());
     t.win->FindInProject(QStringLiteral("count7"), false, false);
-    EXPECT_GE(t.b.station()->POUs().Count(), 1);
+    QStringList lines;
+    QTreeWidget* results = t.win->GetFindInfoWin();
+    for (int i = 0; i < results->topLevelItemCount(); ++i)
+        lines << results->topLevelItem(i)->text(0);
+    // The declaration in the program's group and both uses in its text.
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("查找\"count7\"..."));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("查找到 "))) << lines.last().toStdString();
+    EXPECT_NE(lines.last(), QStringLiteral("查找到0项."));
+    EXPECT_GE(lines.filter(QStringLiteral("PRG7")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(PouImport, AnOverwrittenProgramStaysInItsTasks)

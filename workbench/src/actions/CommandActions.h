@@ -130,6 +130,8 @@ private:
     QMap<QString, QList<CPOU*>> m_mapFilePou;
     QMap<QString, QString> m_mapBackupName;
     PouImportRecord m_lastRecord;
+    // The last password dialog ended after a wrong password (not given up).
+    bool m_passwordRefused = false;
     // What an overwritten POU's backup name changes besides the name (type
     // versions, the place of a program's group), put back with the name.
     struct BackupState {

@@ -411,7 +411,10 @@ int CProjectAction::CreateImportedPou(PouImportRecord& record, const QString& in
             return R::Failed;
         if (!CAppGlobalFunc::IsPOUExportAuthority(existing)) {
             CDlgPassword dialog(existing);
-            if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
+            const int answer = vp::ui::host().exec(&dialog);
+            // A password typed and refused is told apart from giving up.
+            m_passwordRefused = dialog.attemptsLeft() < CDlgPassword::kAttempts;
+            if (answer != QDialog::Accepted)
                 return R::NoPassword;
             if (existing->GetPOUReadOnlyOrRW() == 1)
                 return R::ReadOnlyPassword;
@@ -639,11 +642,12 @@ void CProjectAction::ImportPouFiles()
             }
             break;
         case R::NoPassword:
-            CAppGlobalFunc::WriteOperationLog(CAppGlobalFunc::GetIsOnOk()
+            CAppGlobalFunc::WriteOperationLog(CAppGlobalFunc::GetIsOnOk() || m_passwordRefused
                                                   ? QStringLiteral("密码输入错误，%1 -> 导入失败！").arg(file)
                                                   : QStringLiteral("放弃输入密码，%1 -> 导入失败！").arg(file),
                                               102, 5, 0);
             CAppGlobalFunc::SetIsOnOk(0);
+            m_passwordRefused = false;
             keep = false;
             break;
         case R::SystemPou:
