@@ -5,7 +5,9 @@
 #include "CEditorMainWin.h"
 #include "TablePrinter.h"
 #include "TreeCommandsFixture.h"
+#include "projecttree/CProMgrDockWin.h"
 
+#include <common/CTreeItem.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
@@ -199,5 +201,34 @@ TEST(Printing, StPouTextsByteForByte)
     QFile::remove(pdf);
     t.ui.expectPrint(true, pdf);
     t.win->PrintCurrentWorkWin();
+    EXPECT_EQ(pdfPages(pdf), 1);
+}
+
+TEST(Printing, TheHardwareTreeOfTheControllerWindow)
+{
+    Bench t([](vp::test::ProjectBuilder&) {});
+    t.dp.rootModel = QStringLiteral("XC-200");
+    t.rebuild();
+    CTreeItem* hardware = t.dock->GetHardwareItem();
+    ASSERT_NE(hardware, nullptr);
+    if (hardware->childCount() == 0) {
+        // A fresh tree shows the root device of the container.
+        t.dock->AddHardwareItems(hardware, false);
+    }
+    ASSERT_GT(hardware->childCount(), 0);
+    const QString device = hardware->child(0)->data(0, Qt::DisplayRole).toString();
+    t.win->doNewWorkWin(device, 22);
+    QApplication::processEvents();
+    ASSERT_NE(t.win->GetCurWorkWin(), nullptr);
+    // Another window title prints nothing (no dialog).
+    t.win->GetCurWorkWin()->setWindowTitle(device + QStringLiteral("X"));
+    t.win->PrintCurrentWorkWin();
+    EXPECT_EQ(t.ui.records().size(), 0);
+    t.win->GetCurWorkWin()->setWindowTitle(device.toLower());
+    const QString pdf = artifact(QStringLiteral("HardwareTree.pdf"));
+    QFile::remove(pdf);
+    t.ui.expectPrint(true, pdf);
+    t.win->PrintCurrentWorkWin();
+    EXPECT_EQ(t.ui.pending(), 0);
     EXPECT_EQ(pdfPages(pdf), 1);
 }
