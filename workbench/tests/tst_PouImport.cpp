@@ -19,6 +19,7 @@
 #include <serialize/CDlgPassword.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -152,6 +153,24 @@ TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
     // The function block's keyword wins over the function's.
     EXPECT_EQ(t.pou(QStringLiteral("BLK1"))->GetPOUType(), vp::PouType::FunctionBlock);
     EXPECT_EQ(t.pou(QStringLiteral("TWO"))->GetPOULanguage(), vp::PouLang::ST);
+    // Raw bytes that are no exchange file: refused without a crash.
+    const QList<QByteArray> raw = {
+        QByteArray(),
+        QByteArray("\x00\x01\x02\xff\xfe", 5),
+        QByteArray("<pou><name>\x81\x30\xfe\xff</name><interface>FUNCTION_BLOCK X</interface></pou>"),
+        QByteArray("<pou>") + QByteArray(2000, 'x') + QByteArray("</pou>"),
+        QByteArray("<pou><a><b><c><d/></c></b></a></pou>"),
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE pou [<!ENTITY e \"eeeeeeeeee\">]><pou><name>&e;&e;</name></pou>"),
+    };
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString p = t.path(QStringLiteral("raw/r%1.xml").arg(i));
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(raw.at(i));
+        f.close();
+        EXPECT_EQ(t.action->ReadPouExchangeFile(p), 1) << i;
+    }
     // Nothing to read.
     EXPECT_EQ(t.action->ReadPouExchangeFile(QString()), 1);
     EXPECT_EQ(t.action->ReadPouExchangeFile(t.path(QStringLiteral("missing.xml"))), 1);
@@ -406,4 +425,27 @@ TEST(PouImport, AnOverwrittenProgramStaysInItsTasks)
         EXPECT_FALSE(task->GetPouList().contains(QStringLiteral("MAIN_1700000000")));
     }
     EXPECT_EQ(t.rows(QStringLiteral("T2")), QStringList{QStringLiteral("MAIN(PRG)")});
+}
+
+TEST(PouImport, TheFileDialogStartsWhereTheLastImportTookItsFirstFile)
+{
+    ImportBench t;
+    const QString a = t.file(QStringLiteral("first/A1.xml"), stFile(QStringLiteral("AONE"), QStringLiteral("FUNCTION_BLOCK AONE")));
+    const QString b = t.file(QStringLiteral("second/B1.xml"), stFile(QStringLiteral("BONE"), QStringLiteral("FUNCTION_BLOCK BONE")));
+    t.ui.expectFile(QStringLiteral("导入POU"), {a});
+    QAction* import = t.win->GetActionMap().value(30400);
+    ASSERT_NE(import, nullptr);
+    import->setEnabled(true);
+    import->trigger();
+    EXPECT_EQ(CProjectAction::LastPouImportDir(), QFileInfo(a).absolutePath());
+    // The sample import leaves the folder alone.
+    t.action->doImportSamplePro({b});
+    EXPECT_EQ(CProjectAction::LastPouImportDir(), QFileInfo(a).absolutePath());
+    t.ui.expectFile(QStringLiteral("导入POU"), {});
+    import->trigger();
+    const auto& records = t.ui.records();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_TRUE(records.last().text.startsWith(QFileInfo(a).absolutePath())) << records.last().text.toStdString();
+    EXPECT_NE(t.pou(QStringLiteral("AONE")), nullptr);
+    EXPECT_NE(t.pou(QStringLiteral("BONE")), nullptr);
 }
