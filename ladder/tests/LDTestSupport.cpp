@@ -1,6 +1,9 @@
 #include "LDTestSupport.h"
 
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
+#include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
 
 #include <QBuffer>
@@ -75,8 +78,149 @@ struct Parser {
             series->AddChild(t->GetID(), false);
         return series;
     }
+    // An operand: up to a blank, '>' or '|' (a nested box brings its own).
+    QString operand()
+    {
+        blanks();
+        const int start = i;
+        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('>') &&
+               s.at(i) != QLatin1Char('|') && s.at(i) != QLatin1Char(')'))
+            ++i;
+        return s.mid(start, i - start);
+    }
+    // A mode-1 assignment element standing for a nested box.
+    CLDElement* nested()
+    {
+        CLDBox* box = boxTerm();
+        if (!box)
+            return nullptr;
+        auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
+        bracket->SetForwarding(box->GetID());
+        return bracket;
+    }
+    // <TYPE[:INST] pin ... [| pin ...]>, pin = [~][!]NAME[=OPERAND]; an
+    // operand <...> nests a box. Pins not named keep an empty operand.
+    CLDBox* boxTerm()
+    {
+        if (!take("<"))
+            return nullptr;
+        QString head = operand();
+        QString inst;
+        if (head.contains(QLatin1Char(':'))) {
+            inst = head.section(QLatin1Char(':'), 1);
+            head = head.section(QLatin1Char(':'), 0, 0);
+        }
+        CLDBox* box = pou->MakeNewBox(head, nullptr, inst);
+        for (CLDInPin* pin : box->InPins())
+            pin->SetText(QString());
+        for (CLDOutPin* pin : box->OutPins())
+            pin->SetText(QString());
+        bool outputs = false;
+        while (true) {
+            blanks();
+            if (take(">"))
+                break;
+            if (take("|")) {
+                outputs = true;
+                continue;
+            }
+            if (i >= s.size()) {
+                error = QStringLiteral("missing > at %1").arg(i);
+                return nullptr;
+            }
+            bool hide = false, negate = false;
+            while (true) {
+                if (take("~"))
+                    hide = true;
+                else if (take("!"))
+                    negate = true;
+                else
+                    break;
+            }
+            const int start = i;
+            while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == QLatin1Char('_')))
+                ++i;
+            const QString pinName = s.mid(start, i - start);
+            if (pinName.isEmpty()) {
+                error = QStringLiteral("no pin name at %1").arg(i);
+                return nullptr;
+            }
+            QString text;
+            CLDElement* link = nullptr;
+            if (take("=")) {
+                if (peek("<")) {
+                    link = nested();
+                    if (!link)
+                        return nullptr;
+                } else {
+                    text = operand();
+                }
+            }
+            bool found = false;
+            if (!outputs) {
+                for (CLDInPin* pin : box->InPins())
+                    if (pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0) {
+                        pin->SetText(text);
+                        pin->m_bShown = !hide;
+                        pin->m_bNegated = negate;
+                        if (link)
+                            pin->SetLinkElementID(link->GetID());
+                        found = true;
+                        break;
+                    }
+            } else {
+                for (CLDOutPin* pin : box->OutPins())
+                    if (pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0) {
+                        pin->SetText(text);
+                        pin->m_bShown = !hide;
+                        pin->m_bNegated = negate;
+                        found = true;
+                        break;
+                    }
+            }
+            if (!found) {
+                error = QStringLiteral("no pin %1 on %2").arg(pinName, head);
+                return nullptr;
+            }
+        }
+        return box;
+    }
+    // MOV([!]SRC -> [!]Y1 [!]Y2 ...): an assignment element in mode 2;
+    // SRC may be a nested box.
+    CLDElement* assignTerm()
+    {
+        auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
+        const bool negate = take("!");
+        bracket->GetInPin()->m_bNegated = negate;
+        if (peek("<")) {
+            CLDElement* link = nested();
+            if (!link)
+                return nullptr;
+            bracket->GetInPin()->SetLinkElementID(link->GetID());
+            bracket->GetInPin()->SetText(QString());
+        } else {
+            bracket->GetInPin()->SetText(operand());
+        }
+        if (!take("->")) {
+            error = QStringLiteral("missing -> at %1").arg(i);
+            return nullptr;
+        }
+        while (!take(")")) {
+            if (i >= s.size()) {
+                error = QStringLiteral("missing ) at %1").arg(i);
+                return nullptr;
+            }
+            const bool neg = take("!");
+            bracket->AppendOutPin(operand())->m_bNegated = neg;
+        }
+        return bracket;
+    }
     CLDElement* term()
     {
+        if (peek("<"))
+            return boxTerm();
+        if (take("MOV("))
+            return assignTerm();
         if (take("(")) {
             CLDElement* parallel = make(LDOr);
             do {
@@ -120,6 +264,13 @@ struct Parser {
                     return false;
                 }
                 assign->AddChild(branches->GetID(), false);
+                continue;
+            }
+            if (take("MOV(")) {
+                CLDElement* a = assignTerm();
+                if (!a)
+                    return false;
+                assign->AddChild(a->GetID(), false);
                 continue;
             }
             const bool negated = take("/");
@@ -193,6 +344,59 @@ void describeElement(CLDPOU* pou, const CLDElement* e, QString& out)
     case LDReturn:
         out += QStringLiteral("ret(%1)").arg(static_cast<const CLDReturn*>(e)->IsNegated() ? "/" : "");
         return;
+    case LDBox: {
+        auto* b = static_cast<const CLDBox*>(e);
+        out += QLatin1Char('<') + b->GetText();
+        if (b->GetBoxType() == LDBoxFB)
+            out += QLatin1Char(':') + b->GetInstanceName();
+        out += QStringLiteral("/%1").arg(b->GetBoxType());
+        auto pinText = [&](auto* pin) {
+            out += QLatin1Char(' ');
+            if (!pin->m_bShown)
+                out += QLatin1Char('~');
+            if (pin->m_bNegated)
+                out += QLatin1Char('!');
+            out += pin->GetPinName() + QLatin1Char('=') + pin->GetText();
+        };
+        for (const CLDInPin* pin : b->InPins()) {
+            pinText(pin);
+            if (pin->GetLinkElementID() > 0) {
+                if (const CLDElement* l = pou->GetElement(pin->GetLinkElementID()))
+                    describeElement(pou, l, out);
+                else
+                    out += QStringLiteral("?%1").arg(pin->GetLinkElementID());
+            }
+        }
+        out += QStringLiteral(" |");
+        for (const CLDOutPin* pin : b->OutPins())
+            pinText(pin);
+        out += QLatin1Char('>');
+        return;
+    }
+    case LDBracket: {
+        auto* b = static_cast<const CLDBracket*>(e);
+        if (b->GetMode() == 1) {
+            if (const CLDElement* l = pou->GetElement(b->GetLinkedID()))
+                describeElement(pou, l, out);
+            else
+                out += QStringLiteral("?%1").arg(b->GetLinkedID());
+            return;
+        }
+        out += QStringLiteral("MOV(");
+        if (const CLDInPin* in = b->GetInPin()) {
+            if (in->m_bNegated)
+                out += QLatin1Char('!');
+            if (const CLDElement* l = pou->GetElement(in->GetLinkElementID()))
+                describeElement(pou, l, out);
+            else
+                out += in->GetText();
+        }
+        out += QStringLiteral(" ->");
+        for (const CLDOutPin* pin : b->OutPins())
+            out += QLatin1Char(' ') + QString(pin->m_bNegated ? QStringLiteral("!") : QString()) + pin->GetText();
+        out += QLatin1Char(')');
+        return;
+    }
     default: break;
     }
     static const char* names[] = {"root", "or", "and", "box", "bracket", "", "", "", "", "assign", "net", "branches"};
@@ -239,7 +443,7 @@ bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error)
         const int colon = line.indexOf(QLatin1Char(':'));
         const int arrow = line.indexOf(QLatin1String("=>"));
         if (colon > 0 && (arrow < 0 || colon < arrow) && !line.left(colon).contains(QLatin1Char(' ')) &&
-            !line.left(colon).contains(QLatin1Char('/'))) {
+            !line.left(colon).contains(QLatin1Char('/')) && !line.left(colon).contains(QLatin1Char('<'))) {
             network->SetLabel(line.left(colon));
             p.i = colon + 1;
         }
@@ -296,6 +500,44 @@ QByteArray saveBytes(const CLDPOU* pou)
     vp::prepareStream(s);
     pou->save(s);
     return bytes;
+}
+
+BoxProject::BoxProject() : m_builder(std::make_unique<vp::test::ProjectBuilder>()), m_libs(std::make_unique<CLibContainer>())
+{
+    CStation* station = m_builder->station();
+    station->SetBaseLibContainer(m_libs.get());
+    m_libs->InitContainer(0, {}, 0);
+    if (!m_libs->AddLib({QStringLiteral("Standard.vlk")})) {
+        m_errors = QStringLiteral("Standard.vlk not loaded");
+        return;
+    }
+    m_builder->group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL gA : BOOL; gN : INT; END_VAR"))
+        .pou(QStringLiteral("FUNCTION_BLOCK FbIO VAR_INPUT IN1 : BOOL; IN2 : INT; END_VAR VAR_OUTPUT Q : BOOL; "
+                            "END_VAR VAR_IN_OUT X : INT; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION F : INT VAR_INPUT A : INT; B : INT; END_VAR"), QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION_BLOCK NoOut VAR_INPUT I : BOOL; END_VAR"), QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("PROGRAM SubPrg VAR_INPUT P1 : INT; END_VAR VAR_OUTPUT P2 : INT; END_VAR"), QString(),
+             vp::PouLang::LD)
+        .pou(QStringLiteral("PROGRAM Main VAR A : BOOL; B : BOOL; Y : BOOL; I1 : INT; I2 : INT; I3 : INT; "
+                            "D1 : DINT; R1 : REAL; T1 : TIME; S1 : STRING; TON1 : TON; TOF1 : TOF; FB1 : FbIO; "
+                            "K1 : INT; END_VAR VAR CONSTANT RO : INT := 1; END_VAR"),
+             QString(), vp::PouLang::LD);
+    m_ok = m_builder->ok();
+    m_errors = m_builder->errors().join(QLatin1Char('\n'));
+}
+
+BoxProject::~BoxProject()
+{
+    CStation* station = m_builder->station();
+    m_libs->ClosePrj();
+    station->SetBaseLibContainer(nullptr);
+    m_builder.reset();
+}
+
+CLDPOU* BoxProject::main() const
+{
+    return ldPou(*m_builder, QStringLiteral("Main"));
 }
 
 }  // namespace ldtest

@@ -6,7 +6,12 @@
 //           NAME or /NAME (negated), or a parallel node (seq | seq ...)
 //   output  NAME, /NAME, S:NAME, R:NAME, I:NAME (immediate), JMP:LABEL,
 //           /JMP:LABEL, RET, /RET, or a branch point [row ; row ...]
-//           whose rows are again  [input] => outputs
+//           whose rows are again  [input] => outputs, or an assignment
+//           element MOV([!]SRC -> [!]Y1 [!]Y2 ...)
+//   a box   <TYPE[:INSTANCE] pin ... [| pin ...]> in the input side, a pin
+//           [~][!]NAME[=OPERAND] (~ hidden, ! negated); an operand <...>
+//           nests a box through an assignment element. Pins not named
+//           keep an empty operand.
 
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
@@ -17,6 +22,8 @@
 #include <QStringList>
 
 #include <memory>
+
+class CLibContainer;
 
 namespace ldtest {
 
@@ -34,5 +41,27 @@ CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
 CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
 // The POU's body stream (after the POU record).
 QByteArray saveBytes(const CLDPOU* pou);
+
+// A project with the standard library loaded (TON, CTU ...) and the POUs
+// the box tests call: the function block FbIO (inputs IN1, IN2, output Q,
+// in-out X), the function F (inputs A, B), the program SubPrg (input P1,
+// output P2), the function block NoOut (one input) and the LD program Main.
+class BoxProject {
+public:
+    BoxProject();
+    ~BoxProject();
+    BoxProject(const BoxProject&) = delete;
+    BoxProject& operator=(const BoxProject&) = delete;
+    bool ok() const { return m_ok; }
+    QString errors() const { return m_errors; }
+    CLDPOU* main() const;
+    vp::test::ProjectBuilder& builder() { return *m_builder; }
+
+private:
+    std::unique_ptr<vp::test::ProjectBuilder> m_builder;
+    std::unique_ptr<CLibContainer> m_libs;
+    bool m_ok = false;
+    QString m_errors;
+};
 
 }  // namespace ldtest

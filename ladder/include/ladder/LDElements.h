@@ -409,33 +409,232 @@ protected:
     tagXcgTreeNode* Statement(CLDPOU* pou) override;
 };
 
-// Kind 3: a call of a program, function block, function or operator. Its
-// pins, layout, checks and code come with the box stage; here it exists so
-// that the store can hold every kind.
+// Box types (CLDBox::m_nBoxType).
+enum LDBoxType : int {
+    LDBoxProgram = 0,
+    LDBoxFB = 1,
+    LDBoxFunction = 2,
+    LDBoxOperator = 3,
+    LDBoxUnknown = 4,
+};
+
+// What the input and output pins share: the formal name, the operand and
+// its recognised meaning, the shown and negated flags, the display strings
+// and their rectangles. Pins are no elements of the tree: their owner
+// (a box or an assignment element) creates, saves and frees them.
+class CLDPin : public QObject {
+    Q_OBJECT
+public:
+    QString GetPinName() const { return m_strPinName; }
+    void SetPinName(const QString& name) { m_strPinName = name; }
+    QString GetText() const { return m_strText; }
+    void SetText(const QString& text) { m_strText = text; }
+    QString GetKKSText() const { return m_strKKS; }
+    void SetKKSText(const QString& text) { m_strKKS = text; }
+    QString GetCommentText() const { return m_strComment; }
+    void SetCommentText(const QString& text) { m_strComment = text; }
+    CBaseDB* GetOnlineVar() const { return m_pOnlineVar; }
+    // Recognises the operand; a variable's declaration becomes the online
+    // variable.
+    void RecognizeText(CLDPOU* pou, QString& error);
+
+    QRectF m_rcMark;
+    QRectF m_rcName;
+    QRectF m_rcOperand;
+    QRectF m_rcKKS;
+    QRectF m_rcComment;
+    CElementTextInfo m_textInfo;
+    int m_nOwnerID = 0;
+    int m_nPinIndex = 0;
+    QString m_strPinName;
+    bool m_bShown = true;
+    bool m_bNegated = false;
+    QString m_strText;
+    QString m_strKKS;
+    QString m_strComment;
+    CBaseDB* m_pOnlineVar = nullptr;
+
+protected:
+    // shown, negated, pin name, operand (the binary record's common part).
+    void saveCommon(QDataStream& s) const;
+    void loadCommon(QDataStream& s);
+    // The common part and the KKS and comment texts (clipboard).
+    void writeCopyCommon(QDataStream& s) const;
+    void readCopyCommon(QDataStream& s, CLDPOU* pou);
+    void copyCommon(const CLDPin* other);
+    // The <comment>, <PinName> and <tt_id> lines of the XML form.
+    bool writeXMLTail(QFile* file, const QString& inner) const;
+    bool hit(int x, int y, char& part, int& id, char& pinIndex, char markPart, char commentPart, char kksPart,
+             char operandPart) const;
+};
+
+// One input of a box (pin 0 is EN) or the input of an assignment element.
+// Instead of an operand an assignment element can be linked into it by ID.
+class CLDInPin : public CLDPin {
+    Q_OBJECT
+public:
+    int GetLinkElementID() const { return m_nLinkID; }
+    void SetLinkElementID(int id) { m_nLinkID = id; }
+    void SetElementPtr(CLDElement* element) { m_pLinked = element; }
+    // The linked element when the POU knows its ID.
+    CLDElement* LinkedElement(CLDPOU* pou) const;
+
+    void save(QDataStream& s) const;
+    void load(QDataStream& s);
+    void WriteCopy(QDataStream& s, CLDPOU* pou);
+    void ReadCopy(QDataStream& s, CLDPOU* pou);
+    bool CopyFrom(const CLDInPin* other);
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
+    CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+
+    QRectF m_rcLink;
+    CLDElement* m_pLinked = nullptr;
+    int m_nLinkID = -1;
+};
+
+// One output of a box (pin 0 is ENO) or an assignment target of an
+// assignment element.
+class CLDOutPin : public CLDPin {
+    Q_OBJECT
+public:
+    void save(QDataStream& s) const { saveCommon(s); }
+    void load(QDataStream& s) { loadCommon(s); }
+    void WriteCopy(QDataStream& s, CLDPOU*) { writeCopyCommon(s); }
+    void ReadCopy(QDataStream& s, CLDPOU* pou) { readCopyCommon(s, pou); }
+    bool CopyFrom(const CLDOutPin* other);
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
+    CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+};
+
+class PinNode;
+
+// Kind 3: a call of a program, function block, function or operator: the
+// type name is the element text; input pins on the left (0 = EN), output
+// pins on the right (0 = ENO). Elements linked into input pins are reached
+// through the pins, never through the child list.
 class CLDBox : public CLDElement {
     Q_OBJECT
 public:
     CLDBox();
+    ~CLDBox() override;
+
     QString GetInstanceName() const { return m_strInstance; }
     void SetInstanceName(const QString& name) { m_strInstance = name; }
-    quint8 GetBoxType() const { return m_nBoxType; }
+    QString GetInstanceComment() const { return m_strInstComment; }
+    void SetInstanceComment(const QString& text) { m_strInstComment = text; }
+    QString GetInstanceKKS() const { return m_strInstKKS; }
+    void SetInstanceKKS(const QString& text) { m_strInstKKS = text; }
+    int GetBoxType() const { return m_nBoxType; }
+    void SetBoxType(int type) { m_nBoxType = type; }
+    CBaseDB* GetInstanceVar() const { return m_pInstanceVar; }
 
+    const QList<CLDInPin*>& InPins() const { return m_inPins; }
+    const QList<CLDOutPin*>& OutPins() const { return m_outPins; }
+    CLDInPin* GetInPin(int index) const { return index >= 0 && index < m_inPins.size() ? m_inPins.at(index) : nullptr; }
+    CLDOutPin* GetOutPin(int index) const
+    {
+        return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
+    }
+    // Takes ownership; the pin gets its list position and this box as owner.
+    CLDInPin* AppendInPin(const QString& name, const QString& text = QStringLiteral("???"));
+    CLDOutPin* AppendOutPin(const QString& name, const QString& text = QStringLiteral("???"));
+    // Frees the input pins from position `from` on.
+    void TruncateInPins(int from);
+
+    // Positions of the first shown input and output pin (255: none); the
+    // same code as GetVisiblePinState.
+    int GetFlowPinIndices(quint8& input, quint8& output) const;
+    // 3 both sides show a pin, 1 only inputs, 0 only outputs, 2 neither.
+    qint8 GetVisiblePinState(CLDPOU* pou = nullptr) const;
+    // side 2 input, 3 output.
+    bool IsFlowPin(int side, int position, CLDPOU* pou) const;
+    void CountShownPins(int& inputs, int& outputs) const;
+    bool SetPinShownFromNode(PinNode* node);
+    void BuildPinNodes(QList<PinNode*>& inputs, QList<PinNode*>& outputs) const;
+    void ShowEnEnoPins();
+    void EnsureFlowPinsShown(CLDPOU* pou = nullptr);
+    void EnsureFlowPinsForInstance(CPOU* pou);
+    bool IsParentNotBracket(CLDPOU* pou) const;
+    CBaseDB* LookupInstanceMember(const QString& instance, const QString& member, CPOU* pou);
+    // The name a shown unnamed pin gets by its position ("" for none).
+    QString DefaultInputPinName(int position) const;
+    QString DefaultOutputPinName(int position) const;
+    // The input pin whose linked element is id; null when none.
+    CLDInPin* InPinLinking(int id) const;
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void UpdateRelation(CLDPOU* pou) override;
+    void ReleaseSubObjects(CLDPOU*) override {}
+    void RecognizeText(CPOU* pou, QString& error) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
     void CollectInvokes(CLDPOU* pou) override;
 
+    bool m_bPointerArith = false;
+    qint32 m_nPointerOperand = -1;
+
 private:
+    QRectF m_rectInstComment;
+    QRectF m_rectTypeName;
+    QRectF m_rectFrame;
+    QRectF m_rectInstKKS;
+    QList<CLDInPin*> m_inPins;
+    QList<CLDOutPin*> m_outPins;
+    QRectF m_rectLeftDrop;
+    QRectF m_rectRightDrop;
+    quint8 m_nDropSide = 255;
+    qint32 m_nBoxType = LDBoxFB;
     QString m_strInstance;
-    quint8 m_nBoxType = 1;
+    QString m_strInstComment;
+    CBaseDB* m_pInstanceVar = nullptr;
+    QString m_strInstKKS;
+    qint32 m_nTextWidth = 0;
 };
 
-// Kind 4: an assignment element. Its pins and modes come with the box stage.
+// Kind 4: an assignment element. Mode 2 assigns the value of its input pin
+// (an operand or the element linked into it) to its output pins; mode 1
+// stands for one box (the linked element) nested into another's input.
 class CLDBracket : public CLDElement {
     Q_OBJECT
 public:
     CLDBracket();
+    ~CLDBracket() override;
+
     quint8 GetMode() const { return m_nMode; }
     int GetLinkedID() const { return m_nLinkedID; }
+    // Mode 1 standing for the box: the input pin is freed.
+    void SetForwarding(int boxID);
+    CLDInPin* GetInPin() const { return m_pInPin; }
+    CLDOutPin* GetJunctionPin() const { return m_pJunction; }
+    const QList<CLDOutPin*>& OutPins() const { return m_outPins; }
+    CLDOutPin* GetOutPin(int index) const
+    {
+        return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
+    }
+    CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
+    // Mode 1: the box it stands for (null when the POU lacks it).
+    CLDBox* LinkedBox(CLDPOU* pou) const;
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void UpdateRelation(CLDPOU* pou) override;
+    void ReleaseSubObjects(CLDPOU* pou) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
 
 private:
     quint8 m_nMode = 2;
     int m_nLinkedID = -1;
+    CLDInPin* m_pInPin = nullptr;
+    CLDOutPin* m_pJunction = nullptr;
+    QList<CLDOutPin*> m_outPins;
 };
