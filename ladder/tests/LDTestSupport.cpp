@@ -1,5 +1,6 @@
 #include "LDTestSupport.h"
 
+#include <iec/COperatorManager.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
@@ -154,6 +155,17 @@ struct Parser {
                         return nullptr;
                 } else {
                     text = operand();
+                }
+            }
+            // An extensible operator grows the inputs it is given.
+            if (!outputs && COperatorManager::CanOperatorAddInput(head) && pinName.startsWith(QLatin1String("IN"))) {
+                bool known = false;
+                for (CLDInPin* pin : box->InPins())
+                    known = known || pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0;
+                for (int guard = 0; !known && guard < 64; ++guard) {
+                    box->AppendInPin(QString(), QString());
+                    pou->UpdateOperatorPinName(box);
+                    known = box->InPins().last()->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0;
                 }
             }
             bool found = false;

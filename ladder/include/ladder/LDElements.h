@@ -498,6 +498,8 @@ public:
 class CLDOutPin : public CLDPin {
     Q_OBJECT
 public:
+    // The width of the KKS and operand texts (the box's layout).
+    QRectF m_rcExtent;
     void save(QDataStream& s) const { saveCommon(s); }
     void load(QDataStream& s) { loadCommon(s); }
     void WriteCopy(QDataStream& s, CLDPOU*) { writeCopyCommon(s); }
@@ -575,11 +577,32 @@ public:
     bool CopyFrom(const CLDElement* other) override;
     LDSelectType GetSelectType(CLDPOU* pou) override;
     void CollectInvokes(CLDPOU* pou) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = quint8(side); }
+    QRectF GetRightDropRect() override { return m_rectRightDrop; }
+    QRectF GetLeftDropRect() override { return m_rectLeftDrop; }
+    QRectF boundingRect() const override;
+
+    QRectF GetFrameRect() const { return m_rectFrame; }
+    QRectF GetTypeNameRect() const { return m_rectTypeName; }
+    QRectF GetInstanceCommentRect() const { return m_rectInstComment; }
+    QRectF GetInstanceKKSRect() const { return m_rectInstKKS; }
 
     bool m_bPointerArith = false;
     qint32 m_nPointerOperand = -1;
 
 private:
+    void CalcBodySize(CLDPOU* pou);
+    void CalcPinExtents(CLDPOU* pou);
+
     QRectF m_rectInstComment;
     QRectF m_rectTypeName;
     QRectF m_rectFrame;
@@ -620,6 +643,14 @@ public:
     CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
     // Mode 1: the box it stands for (null when the POU lacks it).
     CLDBox* LinkedBox(CLDPOU* pou) const;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
 
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
