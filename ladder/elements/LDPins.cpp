@@ -32,8 +32,7 @@ int xmlTextType(const CElementTextInfo& info)
 CBaseDB* temporaryDecl(CLDPOU* pou, int ownerID, bool en)
 {
     CElementTextInfo scratch;
-    QString error;
-    if (!RecognizeElementText(MakeTempVarName(pou->GetPOUName(), ownerID, en), pou, &scratch, error))
+    if (!RecognizeTempOrText(MakeTempVarName(pou->GetPOUName(), ownerID, en), pou, &scratch))
         return nullptr;
     const CTextInfoVariable* v = scratch.GetVariableInfo();
     return v ? v->db : nullptr;

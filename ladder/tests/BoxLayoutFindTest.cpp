@@ -133,8 +133,9 @@ TEST_F(BoxLayout, LinkedElementsLieLeftOfTheirPins)
     EXPECT_EQ(lines(add, 4, 1).size(), 2);
     EXPECT_EQ(lines(add, 4, 2).size(), 2);
     // A nested box: no extra u/2 of height, no power wires of its own.
-    EXPECT_TRUE(lines(mul, 2, 0).size() == 1);  // only the EN stub
-    EXPECT_EQ(lines(mul, 3, 0).size(), 1);
+    for (const LDLineSegment& l : mul->Lines())
+        if (l.kind == 2 || l.kind == 3)
+            EXPECT_LE(qAbs(l.x2 - l.x1), u) << int(l.kind) << " " << int(l.link);
     EXPECT_EQ(int(mul->GetRect().height()),
               int(mul->GetFrameRect().height()));  // no instance texts, no u/2
     // Its pins' operands and the hit test.

@@ -249,9 +249,9 @@ TEST_F(Boxes, BodiesWithBoxesSurviveStreamAndClipboard)
     fb->m_bPointerArith = true;
     fb->m_nPointerOperand = 2;
     const QString described = ldtest::describe(pou);
-    EXPECT_TRUE(described.contains(QStringLiteral("<ADD/3 ~EN= IN0=I1 !IN1=<MUL/3 EN= IN0=I2 IN1=3 | ENO= OUT=> |")))
+    EXPECT_TRUE(described.contains(QStringLiteral("<ADD/3 ~EN= IN0=I1 !IN1=<MUL/3 ~EN= IN0=I2 IN1=3 | ~ENO= OUT=> |")))
         << described.toStdString();
-    EXPECT_TRUE(described.contains(QStringLiteral("MOV(!<ADD/3 EN= IN0=I1 IN1=1 | ENO= OUT=> -> I3)")))
+    EXPECT_TRUE(described.contains(QStringLiteral("MOV(!<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> -> I3)")))
         << described.toStdString();
 
     // Body stream: the same tree and the same bytes again.

@@ -95,6 +95,11 @@ struct Parser {
         CLDBox* box = boxTerm();
         if (!box)
             return nullptr;
+        // As the editor wraps a box: EN and ENO hidden unless a side would
+        // show nothing.
+        box->InPins().first()->m_bShown = false;
+        box->OutPins().first()->m_bShown = false;
+        box->EnsureFlowPinsShown(pou);
         auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
         bracket->SetForwarding(box->GetID());
         return bracket;
@@ -523,7 +528,10 @@ BoxProject::BoxProject() : m_builder(std::make_unique<vp::test::ProjectBuilder>(
         m_errors = QStringLiteral("Standard.vlk not loaded");
         return;
     }
-    m_builder->group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL gA : BOOL; gN : INT; END_VAR"))
+    m_builder->type(QStringLiteral("TYPE Color : (Red, Green, Blue); END_TYPE"))
+        .type(QStringLiteral("TYPE MyS : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+        .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL gA : BOOL; gN : INT; END_VAR"))
+        .pou(QStringLiteral("FUNCTION FS : MyS VAR_INPUT A : INT; END_VAR"), QString(), vp::PouLang::LD)
         .pou(QStringLiteral("FUNCTION_BLOCK FbIO VAR_INPUT IN1 : BOOL; IN2 : INT; END_VAR VAR_OUTPUT Q : BOOL; "
                             "END_VAR VAR_IN_OUT X : INT; END_VAR"),
              QString(), vp::PouLang::LD)
@@ -533,7 +541,8 @@ BoxProject::BoxProject() : m_builder(std::make_unique<vp::test::ProjectBuilder>(
              vp::PouLang::LD)
         .pou(QStringLiteral("PROGRAM Main VAR A : BOOL; B : BOOL; Y : BOOL; I1 : INT; I2 : INT; I3 : INT; "
                             "D1 : DINT; R1 : REAL; T1 : TIME; S1 : STRING; TON1 : TON; TOF1 : TOF; FB1 : FbIO; "
-                            "K1 : INT; END_VAR VAR CONSTANT RO : INT := 1; END_VAR"),
+                            "K1 : INT; MS1 : MyS; L1 : LINT; LR1 : LREAL; P1 : POINTER TO INT; C1 : Color; B1 : BYTE; END_VAR "
+                            "VAR CONSTANT RO : INT := 1; TONRO : TON; END_VAR"),
              QString(), vp::PouLang::LD);
     m_ok = m_builder->ok();
     m_errors = m_builder->errors().join(QLatin1Char('\n'));

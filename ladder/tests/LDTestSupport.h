@@ -45,7 +45,8 @@ QByteArray saveBytes(const CLDPOU* pou);
 // A project with the standard library loaded (TON, CTU ...) and the POUs
 // the box tests call: the function block FbIO (inputs IN1, IN2, output Q,
 // in-out X), the function F (inputs A, B), the program SubPrg (input P1,
-// output P2), the function block NoOut (one input) and the LD program Main.
+// output P2), the function block NoOut (one input), the function FS
+// returning the structure MyS, the enumeration Color and the LD program Main.
 class BoxProject {
 public:
     BoxProject();

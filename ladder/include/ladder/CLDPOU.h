@@ -155,6 +155,9 @@ public:
     QMap<QString, int>& LabelMap() { return m_labels; }
     QMap<QString, tagXcgTreeNode*>& LabelNodeMap() { return m_labelNodes; }
     QList<CLDElement*>& JumpList() { return m_jumps; }
+    // After a clean check: an operator box's temporary takes the type its
+    // code computes in (CLDBox::PromoteTempVarType).
+    void PromoteOperatorTemporaries();
     // Puts a statement chain in front of the body's end (after those put before).
     void AddPreBodyStatement(tagXcgTreeNode* chain);
     // The symbol of a local name of the POU for the element code.
@@ -162,6 +165,11 @@ public:
     // Appends a check record: "<network>节 <type text><detail>" at the element.
     void AddElementError(const CLDElement* element, int index, const QString& detail, bool prefix = true,
                          int pinIndex = -1);
+    // A check record of a box, a pin or an assignment element: "<network>节 "
+    // + (the type text of the index when typeText) + detail, at (element,
+    // side 0 itself / 1 input pin / 2 output pin, pin index).
+    void AddBoxRecord(const CLDElement* element, int index, const QString& detail, bool typeText, int side,
+                      int pinIndex, bool warning = false);
 
     // --- online ---
     // Lays out, computes the power flow of the networks inside visible and

@@ -487,6 +487,13 @@ public:
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
     bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
     CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+    virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    virtual void CreateVarInfo(CLDPOU* pou);
+    bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
+    bool CheckInOutParam(int& errors, int& warnings, CLDPOU* pou);
+    // An IN_OUT parameter of the function of that name.
+    bool IsInOutPin(const QString& functionName) const;
+    bool IsFunctionInOutPin(CLDElement* box) const;
 
     QRectF m_rcLink;
     CLDElement* m_pLinked = nullptr;
@@ -508,6 +515,9 @@ public:
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
     bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
     CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+    virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    virtual void CreateVarInfo(CLDPOU* pou);
+    bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
 };
 
 class PinNode;
@@ -591,6 +601,32 @@ public:
     QRectF GetLeftDropRect() override { return m_rectLeftDrop; }
     QRectF boundingRect() const override;
 
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+
+    // The checks and the type pass.
+    bool CheckPinsAgainstDefinition(const class CPOUInfo& info) const;
+    bool ResolveBlockBox(int& errors, int& warnings, CLDPOU* pou);
+    bool ResolveFunctionBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool DeclareBoxTempVars(int& errors, CLDPOU* pou);
+    QString GetOperatorResultType(CLDPOU* pou, int& priority) const;
+    bool FinishOperatorResultType(CLDPOU* pou, const QString& typeName, int& errors, int& warnings);
+    bool CheckOperatorOperands(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool CheckOperandsAgainstResult(int& errors, int& warnings, const QString& resultType, CLDPOU* pou,
+                                    int priority);
+    void PromoteTempVarType(int& type, CLDPOU* pou) const;
+    void SplitConversionName(QString& source, QString& target) const;
+    static bool IsConstantZero(const CElementTextInfo* info);
+    bool HasTimeInput() const;
+    // The result type the box publishes during the type pass (id -1 and ""
+    // outside it).
+    int ResultTypeID() const { return m_nResultType; }
+    QString ResultTypeName() const { return m_strResultType; }
+    void SetResultType(const QString& name, int id);
+    void DropResultType();
+
     QRectF GetFrameRect() const { return m_rectFrame; }
     QRectF GetTypeNameRect() const { return m_rectTypeName; }
     QRectF GetInstanceCommentRect() const { return m_rectInstComment; }
@@ -618,6 +654,8 @@ private:
     CBaseDB* m_pInstanceVar = nullptr;
     QString m_strInstKKS;
     qint32 m_nTextWidth = 0;
+    int m_nResultType = -1;
+    QString m_strResultType;
 };
 
 // Kind 4: an assignment element. Mode 2 assigns the value of its input pin
@@ -657,6 +695,9 @@ public:
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
     void UpdateRelation(CLDPOU* pou) override;
     void ReleaseSubObjects(CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
     void WriteCopy(QDataStream& s, CLDPOU* pou) override;
     void ReadCopy(QDataStream& s, CLDPOU* pou) override;
     bool CopyFrom(const CLDElement* other) override;
