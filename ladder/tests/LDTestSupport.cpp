@@ -532,6 +532,7 @@ BoxProject::BoxProject() : m_builder(std::make_unique<vp::test::ProjectBuilder>(
         .type(QStringLiteral("TYPE MyS : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
         .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL gA : BOOL; gN : INT; END_VAR"))
         .pou(QStringLiteral("FUNCTION FS : MyS VAR_INPUT A : INT; END_VAR"), QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION FStr : STRING VAR_INPUT A : INT; END_VAR"), QString(), vp::PouLang::LD)
         .pou(QStringLiteral("FUNCTION_BLOCK FbIO VAR_INPUT IN1 : BOOL; IN2 : INT; END_VAR VAR_OUTPUT Q : BOOL; "
                             "END_VAR VAR_IN_OUT X : INT; END_VAR"),
              QString(), vp::PouLang::LD)

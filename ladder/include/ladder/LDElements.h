@@ -494,6 +494,9 @@ public:
     // An IN_OUT parameter of the function of that name.
     bool IsInOutPin(const QString& functionName) const;
     bool IsFunctionInOutPin(CLDElement* box) const;
+    // statement comes in holding what feeds the pin (the power or a linked
+    // element's value) and leaves holding the pin's statement or null.
+    bool GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& value, int boxType, CLDPOU* pou);
 
     QRectF m_rcLink;
     CLDElement* m_pLinked = nullptr;
@@ -518,6 +521,9 @@ public:
     virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
     virtual void CreateVarInfo(CLDPOU* pou);
     bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
+    // value: the box's output value, or for an assignment element the value
+    // it assigns (coming in).
+    bool GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& value, int boxType, CLDPOU* pou);
 };
 
 class PinNode;
@@ -604,6 +610,9 @@ public:
     bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     void CreateVarInfo(CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
+    // The operator's statement over its operand values (null: none).
+    tagXcgTreeNode* BuildOperatorTree(const QVector<tagXcgTreeNode*>& operands, CLDPOU* pou);
 
     // The checks and the type pass.
     bool CheckPinsAgainstDefinition(const class CPOUInfo& info) const;
@@ -698,6 +707,8 @@ public:
     bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     void CreateVarInfo(CLDPOU* pou) override;
+    // chain receives the element's statements, result the assigned value.
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
     void WriteCopy(QDataStream& s, CLDPOU* pou) override;
     void ReadCopy(QDataStream& s, CLDPOU* pou) override;
     bool CopyFrom(const CLDElement* other) override;
