@@ -41,27 +41,15 @@ struct BoxCode : ::testing::Test {
         vp::NewXcgSymbolGeneration();
         pou = project->main();
     }
-    QStringList records() const
-    {
-        QStringList out;
-        for (const CError* e : pou->GetErrorList())
-            out << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
-        return out;
-    }
-    // The statements between PouBegin and PouEnd, with the box's element
-    // ID written as <id>.
+    // The statements between PouBegin and PouEnd of a clean compile.
     QString compiled(const QStringList& body)
     {
         QString error;
         EXPECT_TRUE(ldtest::buildBody(pou, body, &error)) << error.toStdString();
-        EXPECT_TRUE(pou->CheckPOUErrors()) << records().join('\n').toStdString();
-        EXPECT_TRUE(pou->CompilePOU()) << records().join('\n').toStdString() << XcgLastError().toStdString();
-        QStringList lines = vp::xcg::LastEntrance().dump.split('\n');
-        if (lines.size() >= 2) {
-            lines.removeFirst();
-            lines.removeLast();
-        }
-        return lines.join('\n');
+        QString problems;
+        const QString dump = ldtest::compileDump(pou, &problems);
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        return dump;
     }
 };
 

@@ -5,6 +5,8 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <xcg/XcgApi.h>
 #include <projdata/ProjectStream.h>
 
 #include <QBuffer>
@@ -472,6 +474,28 @@ bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error)
     }
     pou->CalcRelation();
     return true;
+}
+
+QStringList recordTexts(const CLDPOU* pou)
+{
+    QStringList out;
+    for (const CError* e : const_cast<CLDPOU*>(pou)->GetErrorList())
+        out << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+    return out;
+}
+
+QString compileDump(CLDPOU* pou, QString* problems)
+{
+    if (!pou->CheckPOUErrors() && problems)
+        *problems += QStringLiteral("check: ") + recordTexts(pou).join(QLatin1Char('\n'));
+    if (!pou->CompilePOU() && problems)
+        *problems += QStringLiteral("compile: ") + recordTexts(pou).join(QLatin1Char('\n')) + XcgLastError();
+    QStringList lines = vp::xcg::LastEntrance().dump.split(QLatin1Char('\n'));
+    if (lines.size() >= 2) {
+        lines.removeFirst();
+        lines.removeLast();
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString describe(CLDPOU* pou)

@@ -30,6 +30,11 @@ namespace ldtest {
 // Appends networks to the POU (the first line fills the POU's first,
 // empty network). False with a message when the text does not parse.
 bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
+// Checks and compiles the POU: the statements between PouBegin and PouEnd
+// of the code generator's dump; what went wrong in problems.
+QString compileDump(CLDPOU* pou, QString* problems);
+// "index content" of the POU's check records.
+QStringList recordTexts(const CLDPOU* pou);
 // The body as text again (networks, labels, the rung structure): what a
 // round trip must keep.
 QString describe(CLDPOU* pou);
