@@ -437,6 +437,9 @@ public:
     // Recognises the operand; a variable's declaration becomes the online
     // variable.
     void RecognizeText(CLDPOU* pou, QString& error);
+    // Registers the operand's variable for monitoring (program POUs).
+    virtual void CollectOnlineVar(CLDPOU* pou);
+    void CollectDirectVarInfo(CLDPOU* pou);
 
     QRectF m_rcMark;
     QRectF m_rcName;
@@ -487,6 +490,7 @@ public:
     bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
     bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
     CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+    void CollectOnlineVar(CLDPOU* pou) override;
     virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
     virtual void CreateVarInfo(CLDPOU* pou);
     bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
@@ -636,6 +640,11 @@ public:
     void SetResultType(const QString& name, int id);
     void DropResultType();
 
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void CollectOnlineVar(CLDPOU* pou) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+    void CollectDirectVarInfo(CLDPOU* pou) override;
+
     QRectF GetFrameRect() const { return m_rectFrame; }
     QRectF GetTypeNameRect() const { return m_rectTypeName; }
     QRectF GetInstanceCommentRect() const { return m_rectInstComment; }
@@ -707,6 +716,10 @@ public:
     bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     void CreateVarInfo(CLDPOU* pou) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+    void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectDirectVarInfo(CLDPOU* pou) override;
     // chain receives the element's statements, result the assigned value.
     void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
     void WriteCopy(QDataStream& s, CLDPOU* pou) override;
