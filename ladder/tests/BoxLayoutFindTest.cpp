@@ -18,14 +18,13 @@
 namespace {
 
 struct BoxLayout : ::testing::Test {
-    QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    ldtest::PinnedScreenScale scale;
     std::unique_ptr<ldtest::BoxProject> project;
     CLDPOU* pou = nullptr;
     int u = 0;
 
     void SetUp() override
     {
-        qputenv("VP_SCREEN_SCALE", "1");
         project = std::make_unique<ldtest::BoxProject>();
         ASSERT_TRUE(project->ok()) << project->errors().toStdString();
         pou = project->main();
@@ -34,10 +33,6 @@ struct BoxLayout : ::testing::Test {
     void TearDown() override
     {
         project.reset();
-        if (savedScale.isNull())
-            qunsetenv("VP_SCREEN_SCALE");
-        else
-            qputenv("VP_SCREEN_SCALE", savedScale);
     }
     void body(const QStringList& lines)
     {

@@ -18,7 +18,7 @@
 namespace {
 
 struct BoxPaint : ::testing::Test {
-    QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    ldtest::PinnedScreenScale scale;
     std::unique_ptr<ldtest::BoxProject> project;
     CLDPOU* pou = nullptr;
     QGraphicsScene scene;
@@ -26,7 +26,6 @@ struct BoxPaint : ::testing::Test {
 
     void SetUp() override
     {
-        qputenv("VP_SCREEN_SCALE", "1");
         project = std::make_unique<ldtest::BoxProject>();
         ASSERT_TRUE(project->ok()) << project->errors().toStdString();
         pou = project->main();
@@ -38,10 +37,6 @@ struct BoxPaint : ::testing::Test {
             scene.removeItem(item);
         view.reset();
         project.reset();
-        if (savedScale.isNull())
-            qunsetenv("VP_SCREEN_SCALE");
-        else
-            qputenv("VP_SCREEN_SCALE", savedScale);
     }
     void show(const QStringList& body)
     {

@@ -18,6 +18,7 @@
 
 #include <testsupport/ProjectBuilder.h>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,24 @@ CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
 CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
 // The POU's body stream (after the POU record).
 QByteArray saveBytes(const CLDPOU* pou);
+
+// Pins the screen scale at 1 while alive (sizes then follow the font only).
+class PinnedScreenScale {
+public:
+    PinnedScreenScale() : m_saved(qgetenv("VP_SCREEN_SCALE")) { qputenv("VP_SCREEN_SCALE", "1"); }
+    ~PinnedScreenScale()
+    {
+        if (m_saved.isNull())
+            qunsetenv("VP_SCREEN_SCALE");
+        else
+            qputenv("VP_SCREEN_SCALE", m_saved);
+    }
+    PinnedScreenScale(const PinnedScreenScale&) = delete;
+    PinnedScreenScale& operator=(const PinnedScreenScale&) = delete;
+
+private:
+    QByteArray m_saved;
+};
 
 // A project with the standard library loaded (TON, CTU ...) and the POUs
 // the box tests call: the function block FbIO (inputs IN1, IN2, output Q,
