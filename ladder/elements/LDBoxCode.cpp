@@ -52,6 +52,7 @@ struct Temp {
     CElementTextInfo info;
     bool recognised = false;
     tagXcgSymbol* symbol = nullptr;
+    bool local = false;
     int t = vt::None;
 
     Temp(CLDPOU* p, int id, bool en) : pou(p), name(MakeTempVarName(p->GetPOUName(), id, en))
@@ -64,6 +65,8 @@ struct Temp {
                 var = v->db ? v->db : var;
         } else if (pou->GetPOUType() == vp::PouType::Program) {
             symbol = pou->LookupXcgSymbol(name, pou->GetPOUName());
+        } else if (pou->LookupLocalSymbol(name.toUpper(), symbol) && symbol) {
+            local = true;  // a frame local of the function block's code
         }
         if (var)
             t = CIECDataTypeInfo::GetXcgTypeByIECType(var->GetTypeID());
@@ -80,7 +83,7 @@ struct Temp {
         int ignored = -1;
         if (recognised)
             return pou->GetLeftValueByTextInfo(const_cast<CElementTextInfo*>(&info), ignored);
-        return symbol ? tree::symbolNode(kind::GlobalAddr, vt::Address, symbol) : nullptr;
+        return symbol ? tree::symbolNode(local ? kind::LocalAddr : kind::GlobalAddr, vt::Address, symbol) : nullptr;
     }
     tagXcgTreeNode* assign(tagXcgTreeNode* value) const
     {
@@ -667,8 +670,13 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
     }
     case LDBoxOperator:
         P = BuildOperatorTree(operands, pou);
-        if (!P)
+        if (!P) {
+            // Without its temporary the operator could not be built: that
+            // fails the compile instead of leaving the box without effect.
+            if (!Temp(pou, m_nID, false).ok())
+                pou->NoteCodeGap();
             P = make(kind::Empty, vt::None);
+        }
         break;
     case LDBoxFunction: {
         Temp temp(pou, m_nID, false);

@@ -184,6 +184,21 @@ void CLDPOU::buildCompileFrame(tagXcgTreeNode*& begin, tagXcgTreeNode*& end)
     end = begin ? begin->partner : nullptr;
     if (end && type == vp::PouType::Function)
         DealWithTempVariable(end);
+    if (end && type == vp::PouType::FunctionBlock) {
+        // The box temporaries of a function block live in its code's frame
+        // for one call, as a function's do.
+        const QMap<QString, CBaseDB*>& temps = GetPOUTempVarMap();
+        for (auto it = temps.cbegin(); it != temps.cend(); ++it) {
+            tagXcgSymbol* symbol = it.value() ? GetFunTempSymbol(it.value()) : nullptr;
+            tagXcgTreeNode* declaration = symbol ? vp::iec::tree::symbolNode(kind::LocalDecl, vt::None, symbol) : nullptr;
+            if (!declaration) {
+                NoteCodeGap();
+                continue;
+            }
+            AddLocalSymbolToRecordMap(it.key().trimmed().toUpper(), symbol);
+            vp::iec::tree::insertBefore(end, declaration);
+        }
+    }
 }
 
 void CLDPOU::generateBody(tagXcgTreeNode* begin)
