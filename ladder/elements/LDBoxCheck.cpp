@@ -655,8 +655,6 @@ bool CLDBox::CheckPinsAgainstDefinition(const CPOUInfo& info) const
     if (m_nBoxType != info.pouType || !info.vars)
         return false;
     const CLocalVarContainer* vars = info.vars;
-    if (m_nBoxType == LDBoxProgram)
-        return m_inPins.size() == 1 && m_outPins.size() == 1;
     auto walk = [](const auto& pins, const char* skip, const QList<CBaseDB*>& first, const QList<CBaseDB*>& second) {
         int next = 0;
         for (const auto* pin : pins) {
@@ -673,7 +671,9 @@ bool CLDBox::CheckPinsAgainstDefinition(const CPOUInfo& info) const
         return false;
     if (!walk(m_inPins, "EN", vars->m_inputs, vars->m_inOuts))
         return false;
-    if (m_nBoxType == LDBoxFB)
+    // A program box carries its program's interface as a function block box
+    // does (the pin builders make both alike).
+    if (m_nBoxType == LDBoxFB || m_nBoxType == LDBoxProgram)
         return m_outPins.size() == vars->m_outputs.size() + vars->m_inOuts.size() + 1 &&
                walk(m_outPins, "ENO", vars->m_outputs, vars->m_inOuts);
     if (m_outPins.size() != 2)
@@ -921,6 +921,9 @@ bool CLDBox::ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& 
             int id = -1;
             if (const CLDInPin* p = GetInPin(1))
                 dataType(p->m_textInfo, id, type);
+            // What the pointer points to.
+            if (type.startsWith(QLatin1String("POINTER TO "), Qt::CaseInsensitive))
+                type = type.mid(11).trimmed();
             if (const CLDOutPin* o = GetOutPin(1); o && type.startsWith(QLatin1String("STRING"))) {
                 QString outName;
                 dataType(o->m_textInfo, id, outName);
@@ -1325,10 +1328,35 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
                 else
                     result = pointerTo(in1);
             } else if (same(m_strText, QStringLiteral("VAL"))) {
-                if (m_strResultType.startsWith(QLatin1String("STRING("), Qt::CaseInsensitive))
+                CStation* station = CAppGlobalFunc::GetStation();
+                CBaseType* type = station ? station->UserTypes().LookupUserType(m_strResultType) : nullptr;
+                if (type && type->GetKind() == 24) {
+                    if (!pou->TypeCanBeDefined(m_strResultType)) {
+                        ++errors;
+                        pou->AddBoxRecord(this, 2521, u8("声明'%1'类型中间变量时发生死锁").arg(m_strResultType), true, 0,
+                                          -1);
+                        return false;
+                    }
+                    auto* fb = new CFunctionBlockDB;
+                    fb->FillMemByType(m_strResultType);
+                    fb->SetType(m_strResultType);
+                    fb->SetTypeID(24);
+                    result = registerVar(fb);
+                } else if (type && type->GetKind() == DT_STRUCT) {
+                    auto* st = new CStructDB;
+                    st->FillMemByType(m_strResultType);
+                    st->SetType(m_strResultType);
+                    st->SetTypeID(DT_STRUCT);
+                    result = registerVar(st);
+                } else if (type && type->GetKind() == DT_ENUM) {
+                    result = declare(DT_INT);
+                } else if (m_strResultType.startsWith(QLatin1String("STRING("), Qt::CaseInsensitive)) {
                     result = declare(DT_STRING);
-                else
+                } else {
+                    // Arrays and other kinds have no temporary here yet.
                     result = false;
+                }
+
             } else {
                 result = declare(CIECPOU::IsTypeConversionOperator(m_strText) ? DT_STRING : DT_INT);
             }

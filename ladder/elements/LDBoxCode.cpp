@@ -108,6 +108,22 @@ tagXcgTreeNode* assignText(CLDPOU* pou, const QString& text, tagXcgTreeNode* val
     return ldtree::assignStatement(pou, &info, value);
 }
 
+// A variable of a called program, reached by its qualified symbol: its
+// address (or value) and value type; null when the program lacks it.
+tagXcgTreeNode* programVariable(CLDPOU* pou, const QString& program, const QString& name, bool address)
+{
+    CPOU* called = FindPOUByName(program.toUpper());
+    CBaseDB* var = nullptr;
+    if (!called || !called->LookupLocalVar(name, var) || !var)
+        return nullptr;
+    tagXcgSymbol* symbol = pou->LookupXcgSymbol(name, called->GetPOUName());
+    if (!symbol)
+        return nullptr;
+    const int t = CIECDataTypeInfo::GetXcgTypeByIECType(var->GetTypeID());
+    return address ? tree::symbolNode(kind::GlobalAddr, vt::Address, symbol)
+                   : tree::symbolNode(kind::SymbolValue, qint8(t), symbol);
+}
+
 tagXcgTreeNode* rightValue(CLDPOU* pou, CElementTextInfo* info)
 {
     return pou->GetRightValueByTextInfo(info);
@@ -185,9 +201,14 @@ bool CLDInPin::GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& valu
         value = source();
         if (value && m_bNegated)
             value = ldtree::logicNot(value);
-        const QString target = boxType == LDBoxFB ? box->GetInstanceName() + QLatin1Char('.') + m_strPinName
-                                                  : box->GetText() + QLatin1Char('.') + m_strPinName;
-        statement = assignText(pou, target, value);
+        if (boxType == LDBoxProgram) {
+            tagXcgTreeNode* target = programVariable(pou, box->GetText(), m_strPinName, true);
+            tagXcgTreeNode* read = programVariable(pou, box->GetText(), m_strPinName, false);
+            const int t = valueType(read);
+            statement = target && value ? make(kind::Assign, qint8(t), {target, convert(value, t)}) : nullptr;
+            return statement != nullptr;
+        }
+        statement = assignText(pou, box->GetInstanceName() + QLatin1Char('.') + m_strPinName, value);
         return statement != nullptr;
     }
     case LDBoxFunction: {
@@ -267,12 +288,14 @@ bool CLDOutPin::GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& val
     if (boxType == LDBoxFB || boxType == LDBoxProgram) {
         if (!hasText && !F && !P)
             return true;
-        const QString sourceText = boxType == LDBoxFB ? box->GetInstanceName() + QLatin1Char('.') + m_strPinName
-                                                      : box->GetText() + QLatin1Char('.') + m_strPinName;
-        CElementTextInfo info;
-        if (!RecognizeTempOrText(sourceText, pou, &info))
-            return false;
-        value = rightValue(pou, &info);
+        if (boxType == LDBoxProgram) {
+            value = programVariable(pou, box->GetText(), m_strPinName, false);
+        } else {
+            CElementTextInfo info;
+            if (!RecognizeTempOrText(box->GetInstanceName() + QLatin1Char('.') + m_strPinName, pou, &info))
+                return false;
+            value = rightValue(pou, &info);
+        }
     } else {
         Temp temp(pou, box->GetID(), false);
         if (!temp.ok())

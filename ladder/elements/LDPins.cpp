@@ -229,7 +229,8 @@ CBaseDB* CLDInPin::LookupVarDB(CLDElement* owner, CLDPOU* pou)
         return nullptr;
     CBaseDB* var = nullptr;
     switch (box->GetBoxType()) {
-    case LDBoxProgram: called->LookupGlobalVar(name, var); break;
+    // A program's interface variables are its own declarations.
+    case LDBoxProgram:
     case LDBoxFB:
     case LDBoxFunction: called->LookupLocalVar(name, var); break;
     default: break;
@@ -284,7 +285,7 @@ CBaseDB* CLDOutPin::LookupVarDB(CLDElement* owner, CLDPOU* pou)
         // The outputs of a called program are its own variables, as its
         // inputs are: the caller's globals would name another variable.
         if (called)
-            called->LookupGlobalVar(name, var);
+            called->LookupLocalVar(name, var);
         break;
     case LDBoxFB: {
         CElementTextInfo scratch;

@@ -116,6 +116,12 @@ TEST_F(BoxCheck, RecordsOfOperatorsAndCalls)
         {"A => MOV(<GT IN0=I1 IN1=I2 | ~ENO !OUT=> -> B)", {}},
         {"<FS A=I1 | FS=MS1> => Y", {rec(2502, 0, -1, QString::fromUtf8("函数的返回值类型出现了异常"))}},
         {"<ADD IN0=I1 IN1=RO | OUT=RO> => Y", {rec(2509, 2, 1, QString::fromUtf8("只读数据'RO'不能被赋值"))}},
+        // A program box's pins are its program's interface; its outputs are
+        // the called program's variables, not the caller's.
+        {"<SubPrg P1=I1 | P2=I2> => Y", {}},
+        {"<SubPrg P1=I1 | P2=S1> => Y",
+         {rec(2502, 2, 1, QString::fromUtf8("不能将'INT'类型转换为'STRING(80)'类型"))}},
+        {"<VAL IN=PS | OUT=MS2> => Y", {}},
         {"<F A=I1 B=S1 | F=I3> => Y", {rec(2502, 1, 2, QString::fromUtf8("不能将'STRING(80)'类型转换为'INT'类型"))}},
     };
     for (const Row& r : rows) {
