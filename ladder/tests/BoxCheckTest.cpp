@@ -1,7 +1,7 @@
 // The checks of boxes and assignment elements: the records with their exact
 // texts and positions, the result types and the intermediate variables.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <ladder/LDHelpers.h>
 

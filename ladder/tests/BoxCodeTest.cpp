@@ -1,7 +1,7 @@
 // The code trees of boxes and assignment elements as the code generator's
 // dump text.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>

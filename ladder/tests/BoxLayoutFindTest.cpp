@@ -1,7 +1,7 @@
 // The geometry of boxes and assignment elements in layout units, and how
 // find, find all and replace walk their texts, nested boxes included.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <ladder/CLDView.h>
 #include <ladder/LDHelpers.h>

@@ -1,7 +1,7 @@
 // Rungs with boxes drawn in a plain scene offline and online: the values
 // beside the pins, the power through a box and a forced instance member.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <ladder/LDHelpers.h>
 

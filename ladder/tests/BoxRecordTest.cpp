@@ -2,7 +2,7 @@
 // its records (body stream across versions, clipboard, XML) and the
 // relations of nested boxes.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <iec/CSetPinShowDlg.h>
 #include <projdata/CAppGlobalFunc.h>

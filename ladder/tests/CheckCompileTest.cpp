@@ -1,7 +1,7 @@
 // Checks with their positioned records, and the code trees of rungs as
 // the code generator's dump text.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>

@@ -5,7 +5,7 @@
 #include "LinkRunner.h"
 #include "SimHostProgram.h"
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <plcvm/isa/SymbolFile.h>
 
