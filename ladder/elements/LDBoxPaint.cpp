@@ -9,6 +9,9 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
+#include <projdata/VpCodes.h>
+
+#include <iec/CIECPOU.h>
 
 #include <QPainter>
 
@@ -191,6 +194,43 @@ void CLDBox::CollectOnlineVar(CLDPOU* pou)
             pin->CollectOnlineVar(pou);
 }
 
+void CLDBox::CollectFBOnlineVar(CLDPOU* pou)
+{
+    // The body of a function block shown through one of its instances.
+    CBaseDB* father = pou ? pou->GetFBOnlineFather() : nullptr;
+    const quint8 type = pou ? pou->GetPOUType() : 0;
+    const CPOU* body = (type == vp::PouType::Transition || type == vp::PouType::Action) && pou->GetFatherPOU()
+                           ? pou->GetFatherPOU()
+                           : pou;
+    if (!father || !father->inherits("CFunctionBlockDB") ||
+        father->GetType().compare(body->GetPOUName(), Qt::CaseInsensitive) != 0)
+        return;
+    if (m_nBoxType == LDBoxFB) {
+        if (m_textInfo.GetTextType() == TextType::New) {
+            QString error;
+            RecognizeText(pou, error);
+        }
+        if (const CTextInfoVariable* v = m_textInfo.GetVariableInfo(); v && v->db && v->isGlobal == 0) {
+            CBaseDB* member = nullptr;
+            CIECPOU::GetFBInstanceSubVar(father, member, v->parent, v->db->GetName());
+            if (!member)
+                return;
+            m_pInstanceVar = member;
+        }
+    }
+    quint8 in = 255, out = 255;
+    GetFlowPinIndices(in, out);
+    if (CLDOutPin* pin = GetOutPin(out))
+        if (CBaseDB* var = pin->LookupVarDB(this, pou))
+            pou->SetVarInMonitorList(var);
+    for (CLDInPin* pin : m_inPins)
+        if (pin->m_bShown)
+            pin->CollectFBOnlineVar(pou);
+    for (CLDOutPin* pin : m_outPins)
+        if (pin->m_bShown)
+            pin->CollectFBOnlineVar(pou);
+}
+
 void CLDBox::CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF&)
 {
     // The output is what the flow output's variable reads, not the input.
@@ -228,16 +268,12 @@ void CLDBox::CollectDirectVarInfo(CLDPOU* pou)
 
 void CLDPin::CollectOnlineVar(CLDPOU* pou)
 {
-    m_pOnlineVar = nullptr;
-    if (m_textInfo.GetTextType() == TextType::New) {
-        QString error;
-        RecognizeText(pou, error);
-    }
-    if (m_textInfo.GetTextType() == TextType::Variable)
-        if (const CTextInfoVariable* v = m_textInfo.GetVariableInfo(); v && v->db) {
-            m_pOnlineVar = v->db;
-            pou->SetVarInMonitorList(v->db);
-        }
+    m_pOnlineVar = CollectOnlineOperand(m_strText, m_textInfo, pou, false, pou ? pou->GetElement(m_nOwnerID) : nullptr);
+}
+
+void CLDPin::CollectFBOnlineVar(CLDPOU* pou)
+{
+    m_pOnlineVar = CollectOnlineOperand(m_strText, m_textInfo, pou, true, pou ? pou->GetElement(m_nOwnerID) : nullptr);
 }
 
 void CLDPin::CollectDirectVarInfo(CLDPOU* pou)
@@ -259,6 +295,16 @@ void CLDInPin::CollectOnlineVar(CLDPOU* pou)
         return;
     }
     CLDPin::CollectOnlineVar(pou);
+}
+
+void CLDInPin::CollectFBOnlineVar(CLDPOU* pou)
+{
+    if (CLDElement* linked = LinkedElement(pou)) {
+        m_pOnlineVar = nullptr;
+        linked->CollectFBOnlineVar(pou);
+        return;
+    }
+    CLDPin::CollectFBOnlineVar(pou);
 }
 
 // ---------------------------------------------------------------------------
@@ -317,6 +363,19 @@ void CLDBracket::CollectOnlineVar(CLDPOU* pou)
         m_pInPin->CollectOnlineVar(pou);
     for (CLDOutPin* pin : m_outPins)
         pin->CollectOnlineVar(pou);
+}
+
+void CLDBracket::CollectFBOnlineVar(CLDPOU* pou)
+{
+    if (m_nMode == 1) {
+        if (CLDBox* box = LinkedBox(pou))
+            box->CollectFBOnlineVar(pou);
+        return;
+    }
+    if (m_pInPin)
+        m_pInPin->CollectFBOnlineVar(pou);
+    for (CLDOutPin* pin : m_outPins)
+        pin->CollectFBOnlineVar(pou);
 }
 
 void CLDBracket::CollectDirectVarInfo(CLDPOU* pou)

@@ -156,3 +156,44 @@ TEST_F(BoxPaint, ABoxWithoutPouPaintsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A function block body shown through one of its instances shows the
+// instance's members beside the pins.
+TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
+{
+    CLDPOU* fb = ldtest::ldPou(project->builder(), QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(fb, {QStringLiteral("IN1 <ADD IN0=IN2 IN1=1 | OUT=X> => Q")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(fb->CheckPOUErrors()) << ldtest::recordTexts(fb).join('\n').toStdString();
+    CBaseDB* instance = var(QStringLiteral("FB1"));
+    ASSERT_NE(instance, nullptr);
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("IN2"), member));
+    fb->SetFBOnlineFather(instance);
+    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
+    CLDBox* add = nullptr;
+    for (CLDElement* e : fb->Elements())
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);
+    // The contact of the same body shows the instance's member too.
+    CBaseDB* in1 = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("IN1"), in1));
+    for (CLDElement* e : fb->Elements())
+        if (auto* c = qobject_cast<CLDContact*>(e); c && !c->IsDetached())
+            EXPECT_EQ(c->GetOnlineVar(), in1);
+    // Another instance type's body shows nothing.
+    CBaseDB* ton = var(QStringLiteral("TON1"));
+    ASSERT_NE(ton, nullptr);
+    fb->SetFBOnlineFather(ton);
+    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
+    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);  // untouched: nothing registered
+    fb->SetFBOnlineFather(nullptr);
+}
+
+}  // namespace

@@ -437,8 +437,10 @@ public:
     // Recognises the operand; a variable's declaration becomes the online
     // variable.
     void RecognizeText(CLDPOU* pou, QString& error);
-    // Registers the operand's variable for monitoring (program POUs).
+    // Registers the operand's variable for monitoring (program POUs; in a
+    // function block body shown through an instance, its member).
     virtual void CollectOnlineVar(CLDPOU* pou);
+    virtual void CollectFBOnlineVar(CLDPOU* pou);
     void CollectDirectVarInfo(CLDPOU* pou);
 
     QRectF m_rcMark;
@@ -491,6 +493,7 @@ public:
     bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
     CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
     void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
     virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
     virtual void CreateVarInfo(CLDPOU* pou);
     bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
@@ -642,6 +645,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
     void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
     void CollectDirectVarInfo(CLDPOU* pou) override;
 
@@ -719,6 +723,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     QRectF boundingRect() const override;
     void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
     void CollectDirectVarInfo(CLDPOU* pou) override;
     // chain receives the element's statements, result the assigned value.
     void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
