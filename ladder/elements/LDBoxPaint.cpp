@@ -175,12 +175,9 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     }
 }
 
-void CLDBox::CollectOnlineVar(CLDPOU* pou)
+void CLDBox::collectPins(CLDPOU* pou, bool fbBody)
 {
-    if (m_nBoxType == LDBoxFB && m_textInfo.GetTextType() == TextType::New) {
-        QString error;
-        RecognizeText(pou, error);
-    }
+    // The flow output's variable shows the power; every shown pin its operand.
     quint8 in = 255, out = 255;
     GetFlowPinIndices(in, out);
     if (CLDOutPin* pin = GetOutPin(out))
@@ -188,10 +185,19 @@ void CLDBox::CollectOnlineVar(CLDPOU* pou)
             pou->SetVarInMonitorList(var);
     for (CLDInPin* pin : m_inPins)
         if (pin->m_bShown)
-            pin->CollectOnlineVar(pou);
+            fbBody ? pin->CollectFBOnlineVar(pou) : pin->CollectOnlineVar(pou);
     for (CLDOutPin* pin : m_outPins)
         if (pin->m_bShown)
-            pin->CollectOnlineVar(pou);
+            fbBody ? pin->CollectFBOnlineVar(pou) : pin->CollectOnlineVar(pou);
+}
+
+void CLDBox::CollectOnlineVar(CLDPOU* pou)
+{
+    if (m_nBoxType == LDBoxFB && m_textInfo.GetTextType() == TextType::New) {
+        QString error;
+        RecognizeText(pou, error);
+    }
+    collectPins(pou, false);
 }
 
 void CLDBox::CollectFBOnlineVar(CLDPOU* pou)
@@ -218,17 +224,7 @@ void CLDBox::CollectFBOnlineVar(CLDPOU* pou)
             m_pInstanceVar = member;
         }
     }
-    quint8 in = 255, out = 255;
-    GetFlowPinIndices(in, out);
-    if (CLDOutPin* pin = GetOutPin(out))
-        if (CBaseDB* var = pin->LookupVarDB(this, pou))
-            pou->SetVarInMonitorList(var);
-    for (CLDInPin* pin : m_inPins)
-        if (pin->m_bShown)
-            pin->CollectFBOnlineVar(pou);
-    for (CLDOutPin* pin : m_outPins)
-        if (pin->m_bShown)
-            pin->CollectFBOnlineVar(pou);
+    collectPins(pou, true);
 }
 
 void CLDBox::CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF&)

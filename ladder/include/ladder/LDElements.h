@@ -660,6 +660,7 @@ public:
 private:
     void CalcBodySize(CLDPOU* pou);
     void CalcPinExtents(CLDPOU* pou);
+    void collectPins(CLDPOU* pou, bool fbBody);
 
     QRectF m_rectInstComment;
     QRectF m_rectTypeName;
