@@ -426,6 +426,15 @@ TEST_F(Boxes, XmlOfBoxesAndAssignmentElements)
                                             QStringLiteral("</element>"), QStringLiteral("<element type=\"operand\">"),
                                             QStringLiteral("<name>I1</name>")}));
     EXPECT_TRUE(lines.contains(QStringLiteral("<flags>0</flags>")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("<hide>true</hide>")));
+    // A hidden pin says so; a negated output writes flags 1.
+    fb->GetInPin(2)->m_bShown = false;
+    fb->GetOutPin(1)->m_bNegated = true;
+    lines = xmlOf(fb);
+    EXPECT_EQ(lines.count(QStringLiteral("<hide>true</hide>")), 1);
+    EXPECT_TRUE(lines.contains(QStringLiteral("<flags>1</flags>")));
+    fb->GetInPin(2)->m_bShown = true;
+    fb->GetOutPin(1)->m_bNegated = false;
     fb->GetOutPin(0)->m_bNegated = true;
     lines = xmlOf(fb);
     EXPECT_EQ(lines.at(6), QStringLiteral("<negate>2</negate>"));
