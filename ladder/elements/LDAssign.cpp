@@ -153,6 +153,28 @@ void CLDAssign::GenerateXCGTree(tagXcgTreeNode** power, tagXcgTreeNode** result,
     int index = 0;
     forEachChild(pou, [&](CLDElement* c) {
         const int k = c->GetKind();
+        if (k == LDBracket) {
+            // An assignment element makes statements of its own: as the
+            // input side they run before the rung's outputs and its value is
+            // the power; as an output they run while the rung is powered.
+            tagXcgTreeNode* statements = nullptr;
+            tagXcgTreeNode* value = nullptr;
+            c->GenerateXCGTree(&statements, &value, logic, pou);
+            if (index++ == 0) {
+                pou->AddPreBodyStatement(statements);
+                base = value;
+                return;
+            }
+            ++outputs;
+            if (!base) {
+                pou->AddPreBodyStatement(statements);
+                return;
+            }
+            tagXcgTreeNode* guard = ldtree::ifNode(outputs == 1 ? base : ldtree::copy(base));
+            ldtree::addToIf(guard, statements);
+            pou->AddPreBodyStatement(guard);
+            return;
+        }
         if (index++ == 0 && isInputSide(k)) {
             tagXcgTreeNode* start = ldtree::boolConst(true);
             c->GenerateXCGTree(&start, &base, logic, pou);

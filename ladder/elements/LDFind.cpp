@@ -467,3 +467,476 @@ void CLDJump::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
     m_strText = label;
     MarkReplaced(pou);
 }
+
+// --- boxes and assignment elements ------------------------------------------------------------
+
+namespace {
+
+// One searchable text of a box or assignment element: its place (pin side
+// 0 own text, 1 input pin, 2 output pin; pin index; part), the text, or
+// the element linked into the pin that is searched instead.
+struct PinText {
+    qint8 side;
+    int pin;
+    qint8 part;
+    QString* text;
+    CLDElement* linked;
+    CLDPin* owner;
+};
+
+int partOrder(qint8 part)
+{
+    return part == 1 ? 0 : part == kPartText ? 1 : 2;
+}
+
+bool before(const PinText& t, qint8 side, int pin, qint8 part)
+{
+    if (t.side != side)
+        return t.side < side;
+    if (t.pin != pin)
+        return t.pin < pin;
+    return partOrder(t.part) < partOrder(part);
+}
+
+// The texts of a box in search order; flow pins and hidden pins are left
+// out (their operands are the power wire's placeholder).
+QList<PinText> boxTexts(CLDBox* box, CLDPOU* pou)
+{
+    QList<PinText> texts;
+    const bool kks = optionOn(&COptionsInfo::GetIECShowByName);
+    texts << PinText{0, -1, 1, nullptr, nullptr, nullptr};
+    if (box->GetBoxType() == LDBoxFB) {
+        texts << PinText{0, -1, kPartText, nullptr, nullptr, nullptr};
+        if (kks)
+            texts << PinText{0, -1, kPartKKS, nullptr, nullptr, nullptr};
+    }
+    for (CLDInPin* pin : box->InPins()) {
+        if (!pin->m_bShown || box->IsFlowPin(2, pin->m_nPinIndex, pou))
+            continue;
+        if (CLDElement* linked = pin->LinkedElement(pou)) {
+            texts << PinText{1, pin->m_nPinIndex, kPartText, nullptr, linked, pin};
+            continue;
+        }
+        texts << PinText{1, pin->m_nPinIndex, kPartText, &pin->m_strText, nullptr, pin};
+        if (kks)
+            texts << PinText{1, pin->m_nPinIndex, kPartKKS, &pin->m_strKKS, nullptr, pin};
+    }
+    quint8 firstIn = 255, firstOut = 255;
+    box->GetFlowPinIndices(firstIn, firstOut);
+    for (CLDOutPin* pin : box->OutPins()) {
+        if (!pin->m_bShown || pin->m_nPinIndex == firstOut)
+            continue;
+        texts << PinText{2, pin->m_nPinIndex, kPartText, &pin->m_strText, nullptr, pin};
+        if (kks)
+            texts << PinText{2, pin->m_nPinIndex, kPartKKS, &pin->m_strKKS, nullptr, pin};
+    }
+    return texts;
+}
+
+// The texts of an assignment element in mode 2 (output pins: only the
+// shown ones unless every one is asked for).
+QList<PinText> bracketTexts(CLDBracket* bracket, CLDPOU* pou, bool allOutputs)
+{
+    QList<PinText> texts;
+    const bool kks = optionOn(&COptionsInfo::GetIECShowByName);
+    if (CLDInPin* in = bracket->GetInPin()) {
+        if (CLDElement* linked = in->LinkedElement(pou)) {
+            texts << PinText{1, 0, kPartText, nullptr, linked, in};
+        } else {
+            texts << PinText{1, 0, kPartText, &in->m_strText, nullptr, in};
+            if (kks)
+                texts << PinText{1, 0, kPartKKS, &in->m_strKKS, nullptr, in};
+        }
+    }
+    for (CLDOutPin* pin : bracket->OutPins()) {
+        if (!pin->m_bShown && !allOutputs)
+            continue;
+        texts << PinText{2, pin->m_nPinIndex, kPartText, &pin->m_strText, nullptr, pin};
+        if (kks)
+            texts << PinText{2, pin->m_nPinIndex, kPartKKS, &pin->m_strKKS, nullptr, pin};
+    }
+    return texts;
+}
+
+QString boxOwnText(CLDBox* box, qint8 part)
+{
+    switch (part) {
+    case 1: return box->GetText();
+    case kPartText: return box->GetInstanceName();
+    case kPartKKS: return box->GetInstanceKKS();
+    default: return QString();
+    }
+}
+
+// Walks the texts from the state's place on. A linked element is searched
+// with its own FindNext; its answer is the caller's.
+bool findInPinTexts(CLDElement* element, const QList<PinText>& texts, tagSearchAndReplace* state, CLDPOU* pou,
+                    bool& delegated)
+{
+    delegated = false;
+    if (state->pattern.isEmpty())
+        return false;
+    const bool fresh = state->pinSide == 0 && state->part == 0;
+    for (const PinText& t : texts) {
+        if (!fresh && before(t, state->pinSide, state->pinIndex, state->part))
+            continue;
+        const bool resumed = !fresh && t.side == state->pinSide && t.pin == state->pinIndex && t.part == state->part;
+        if (t.linked) {
+            state->pinSide = 0;
+            state->part = 0;
+            state->position = 0;
+            state->pinIndex = 0;
+            delegated = true;
+            return t.linked->FindNext(state, pou);
+        }
+        const QString text = t.text ? *t.text : boxOwnText(static_cast<CLDBox*>(element), t.part);
+        int position = resumed ? state->position : 0;
+        if (position < 0 || position > text.size())
+            continue;
+        if (!MatchFindText(state->pattern, text, state->matchCase, state->wholeWord, position))
+            continue;
+        if (state->silent)
+            countHit();
+        else
+            ShowFoundPosition(pou, element->GetID(), 1, t.side, qint8(t.pin), pou->GetPOUName(), t.part, position,
+                              state->pattern.size());
+        pou->SetFindHit(true);
+        state->position = position + state->pattern.size();
+        state->element = element->GetID();
+        state->pinSide = t.side;
+        state->pinIndex = t.pin;
+        state->part = t.part;
+        return true;
+    }
+    return false;
+}
+
+// Where the search goes on behind an element nested in a pin (or behind
+// any other element): the owner resumes behind the pin that links it.
+bool continueBehind(CLDElement* element, tagSearchAndReplace* state, CLDPOU* pou)
+{
+    state->part = 0;
+    state->pinSide = 0;
+    state->position = 0;
+    CLDElement* parent = pou->GetElement(element->GetParentID());
+    if (!parent)
+        return false;
+    if (auto* box = qobject_cast<CLDBox*>(parent)) {
+        int index = box->InPins().size();
+        for (int i = 0; i < box->InPins().size(); ++i)
+            if (box->InPins().at(i)->GetLinkElementID() == element->GetID()) {
+                index = i;
+                break;
+            }
+        state->pinSide = 1;
+        state->pinIndex = index + 1;
+        state->part = kPartText;
+        return box->FindNext(state, pou);
+    }
+    if (parent->GetKind() == LDBracket) {
+        state->pinSide = 2;
+        state->pinIndex = 0;
+        state->part = kPartText;
+        return parent->FindNext(state, pou);
+    }
+    return parent->FindNextAfterChild(element->GetIndex(), state, pou);
+}
+
+void reportPinTexts(CLDElement* element, const QList<PinText>& texts, const QString& pattern, bool matchCase,
+                    bool wholeWord, CLDPOU* pou)
+{
+    for (const PinText& t : texts) {
+        if (t.linked) {
+            t.linked->FindAll(pattern, matchCase, wholeWord, pou);
+            continue;
+        }
+        const QString text = t.text ? *t.text : boxOwnText(static_cast<CLDBox*>(element), t.part);
+        int position = 0;
+        while (!pattern.isEmpty() && position <= text.size() &&
+               MatchFindText(pattern, text, matchCase, wholeWord, position)) {
+            ReportFindResult(element->GetNetworkNumberText(pou), text, pattern, element->GetID(), 1, t.side,
+                             qint8(t.pin), pou->GetPOUName(), t.part, position, pou);
+            position += pattern.size();
+        }
+    }
+}
+
+// Replaces the hit in one pin text and refreshes what depends on it.
+void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!SpliceReplacement(text, state, true))
+        return;
+    if (!kks) {
+        QString error;
+        pin->RecognizeText(pou, error);
+    }
+    MarkReplaced(pou);
+}
+
+}  // namespace
+
+bool CLDBox::FindNext(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state || !pou)
+        return false;
+    if (!IsDetached()) {
+        bool delegated = false;
+        const bool found = findInPinTexts(this, boxTexts(this, pou), state, pou, delegated);
+        if (found || delegated)
+            return found;
+    }
+    // A box nested through an assignment element continues in the element
+    // that owns that assignment element.
+    CLDElement* parent = pou->GetElement(m_nParentID);
+    if (parent && parent->GetKind() == LDBracket)
+        return continueBehind(parent, state, pou);
+    return continueBehind(this, state, pou);
+}
+
+void CLDBox::FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou)
+{
+    if (pou)
+        reportPinTexts(this, boxTexts(this, pou), pattern, matchCase, wholeWord, pou);
+}
+
+bool CLDBox::TestText(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state)
+        return false;
+    if ((m_nBoxType == LDBoxFB && IsTextMatched(state, m_strInstance)) || IsTextMatched(state, m_strText))
+        return true;
+    for (CLDInPin* pin : m_inPins) {
+        if (!pin->m_bShown)
+            continue;
+        CLDElement* linked = pin->LinkedElement(pou);
+        if (linked ? linked->TestText(state, pou) : IsTextMatched(state, pin->GetText()))
+            return true;
+    }
+    for (CLDOutPin* pin : m_outPins)
+        if (pin->m_bShown && IsTextMatched(state, pin->GetText()))
+            return true;
+    return false;
+}
+
+void CLDBox::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state || !pou || state->element < 2)
+        return;
+    auto* box = qobject_cast<CLDBox*>(pou->GetElement(state->element));
+    if (!box)
+        return;
+    const bool kks = state->part == kPartKKS;
+    if (state->part != kPartText && !kks)
+        return;  // the type name is never replaced
+    switch (state->pinSide) {
+    case 0:
+        if (box->m_nBoxType == LDBoxFB) {
+            QString& text = kks ? box->m_strInstKKS : box->m_strInstance;
+            if (SpliceReplacement(text, state, true)) {
+                if (!kks) {
+                    QString error;
+                    box->RecognizeText(pou, error);
+                }
+                MarkReplaced(pou);
+            }
+        }
+        break;
+    case 1:
+        if (CLDInPin* pin = box->GetInPin(state->pinIndex); pin && pin->m_bShown) {
+            if (CLDElement* linked = pin->LinkedElement(pou))
+                linked->ReplaceMatch(state, pou);
+            else
+                replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+        }
+        break;
+    case 2:
+        if (CLDOutPin* pin = box->GetOutPin(state->pinIndex); pin && pin->m_bShown)
+            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+        break;
+    default: break;
+    }
+}
+
+bool CLDBox::LocateTextRange(CElementPosition* position, CLDView* view)
+{
+    CLDPOU* pou = view ? view->GetPOU() : GetOwner();
+    if (pou)
+        pou->ClearCurrentEdit();
+    if (!position || !view || !pou)
+        return false;
+    const int side = position->GetValue3();
+    const int part = position->GetPartCode();
+    const int start = position->GetTextOffset();
+    const int length = position->GetTextLength();
+    auto record = [&](int in, int out) {
+        CLDPOU::EditRecord& edit = pou->CurrentEdit();
+        edit.element = m_nID;
+        edit.inPin = in;
+        edit.outPin = out;
+        edit.part = qint8(part);
+    };
+    const int align = Qt::AlignHCenter | Qt::AlignVCenter;
+    if (side == 0) {
+        if (part == 1 && OpenFoundTextEditor(view, m_rectTypeName, m_strText, start, length, align, false)) {
+            if (IsPOUOnline(pou)) {
+                record(-1, -1);
+                pou->CurrentEdit().start = start;
+                pou->CurrentEdit().end = start + length;
+            }
+            return true;
+        }
+        if (part == kPartText) {
+            const bool opened = locateOperandText(this, pou, view, m_textRect, m_strInstance, m_textInfo,
+                                                  m_pInstanceVar, position, true);
+            if (!IsPOUOnline(pou))
+                pou->ClearCurrentEdit();
+            return opened;
+        }
+        if (part == kPartKKS)
+            return OpenFoundTextEditor(view, m_rectInstKKS, m_strInstKKS, start, length, align, false);
+        return false;
+    }
+    CLDPin* pin = nullptr;
+    if (side == 1)
+        pin = GetInPin(int(position->GetPinIndex()));
+    else if (side == 2)
+        pin = GetOutPin(int(position->GetPinIndex()));
+    if (!pin)
+        return false;
+    if (part == kPartKKS)
+        return OpenFoundTextEditor(view, pin->m_rcKKS, pin->GetKKSText(), start, length, align, false);
+    if (part != kPartText)
+        return false;
+    const QRectF rect = pin->m_rcOperand.adjusted(2, 2, 1, 1);
+    const bool opened =
+        locateOperandText(this, pou, view, rect, pin->GetText(), pin->m_textInfo, pin->GetOnlineVar(), position, true);
+    if (opened && IsPOUOnline(pou))
+        record(side == 1 ? pin->m_nPinIndex : -1, side == 2 ? pin->m_nPinIndex : -1);
+    else
+        pou->ClearCurrentEdit();
+    return opened;
+}
+
+bool CLDBracket::FindNext(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state || !pou)
+        return false;
+    if (m_nMode == 1) {
+        state->pinSide = 0;
+        state->part = 0;
+        state->position = 0;
+        if (CLDBox* box = LinkedBox(pou))
+            return box->FindNext(state, pou);
+        return continueBehind(this, state, pou);
+    }
+    if (!IsDetached()) {
+        bool delegated = false;
+        const bool found = findInPinTexts(this, bracketTexts(this, pou, false), state, pou, delegated);
+        if (found || delegated)
+            return found;
+    }
+    return continueBehind(this, state, pou);
+}
+
+void CLDBracket::FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou)
+{
+    if (!pou)
+        return;
+    if (m_nMode == 1) {
+        if (CLDBox* box = LinkedBox(pou))
+            box->FindAll(pattern, matchCase, wholeWord, pou);
+        return;
+    }
+    reportPinTexts(this, bracketTexts(this, pou, true), pattern, matchCase, wholeWord, pou);
+}
+
+bool CLDBracket::TestText(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state)
+        return false;
+    if (m_nMode == 1) {
+        CLDBox* box = LinkedBox(pou);
+        return box && box->TestText(state, pou);
+    }
+    if (m_pInPin) {
+        CLDElement* linked = m_pInPin->LinkedElement(pou);
+        if (linked ? linked->TestText(state, pou) : IsTextMatched(state, m_pInPin->GetText()))
+            return true;
+    }
+    for (CLDOutPin* pin : m_outPins)
+        if (IsTextMatched(state, pin->GetText()))
+            return true;
+    return false;
+}
+
+void CLDBracket::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
+{
+    if (!state || !pou || state->element < 2)
+        return;
+    auto* bracket = qobject_cast<CLDBracket*>(pou->GetElement(state->element));
+    if (!bracket)
+        return;
+    const bool kks = state->part == kPartKKS;
+    if (state->part != kPartText && !kks)
+        return;
+    if (state->pinSide == 1) {
+        CLDInPin* pin = bracket->GetInPin();
+        if (!pin || !pin->m_bShown)
+            return;
+        if (CLDElement* linked = pin->LinkedElement(pou)) {
+            linked->ReplaceMatch(state, pou);
+            return;
+        }
+        // The input's KKS text keeps its trailing blanks; a leading run of
+        // blanks goes as everywhere.
+        if (kks) {
+            QString& t = pin->m_strKKS;
+            if (SpliceReplacement(t, state, false)) {
+                if (t.startsWith(QLatin1Char(' '))) {
+                    int n = 0;
+                    while (n < t.size() && t.at(n).isSpace())
+                        ++n;
+                    t.remove(0, n);
+                    state->position -= n;
+                }
+                MarkReplaced(pou);
+            }
+            return;
+        }
+        replaceInPin(pin, pin->m_strText, false, state, pou);
+    } else if (state->pinSide == 2) {
+        if (CLDOutPin* pin = bracket->GetOutPin(state->pinIndex); pin && pin->m_bShown)
+            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+    }
+}
+
+bool CLDBracket::LocateTextRange(CElementPosition* position, CLDView* view)
+{
+    CLDPOU* pou = view ? view->GetPOU() : GetOwner();
+    if (pou)
+        pou->ClearCurrentEdit();
+    if (!position || !view || !pou)
+        return false;
+    CLDPin* pin = nullptr;
+    if (position->GetValue3() == 1)
+        pin = m_pInPin;
+    else if (position->GetValue3() == 2)
+        pin = GetOutPin(int(position->GetPinIndex()));
+    if (!pin)
+        return false;
+    const int align = Qt::AlignHCenter | Qt::AlignVCenter;
+    if (position->GetPartCode() == kPartKKS)
+        return OpenFoundTextEditor(view, pin->m_rcKKS, pin->GetKKSText(), position->GetTextOffset(),
+                                   position->GetTextLength(), align, false);
+    if (position->GetPartCode() != kPartText)
+        return false;
+    const bool opened = locateOperandText(this, pou, view, pin->m_rcOperand, pin->GetText(), pin->m_textInfo,
+                                          pin->GetOnlineVar(), position, true);
+    if (opened && IsPOUOnline(pou)) {
+        pou->CurrentEdit().inPin = pin == m_pInPin ? 0 : -1;
+        pou->CurrentEdit().outPin = pin == m_pInPin ? -1 : pin->m_nPinIndex;
+    } else {
+        pou->ClearCurrentEdit();
+    }
+    return opened;
+}

@@ -407,6 +407,23 @@ bool RecognizeElementText(const QString& text, CIECPOU* pou, CElementTextInfo* i
     return false;
 }
 
+bool RecognizeTempOrText(const QString& text, CIECPOU* pou, CElementTextInfo* info)
+{
+    QString error;
+    if (RecognizeElementText(text, pou, info, error))
+        return true;
+    CBaseDB* var = nullptr;
+    if (!pou || !info || !pou->LookupTempVarOfBox(text.trimmed().toUpper(), var) || !var)
+        return false;
+    info->InitElementTextInfo();
+    info->SetText(text);
+    CTextInfoVariable* v = info->NewVariableInfo();
+    v->db = var;
+    v->accessKind = AccessKind::Root;
+    v->isGlobal = 0;
+    return true;
+}
+
 bool IsUnboundVarText(const QString& text, CIECPOU* pou)
 {
     if (!pou || text.isEmpty())

@@ -39,63 +39,70 @@ void CLDOperandElement::RecognizeText(CPOU* pou, QString& error)
             m_pOnlineVar = var->db;
 }
 
-void CLDOperandElement::collectOnline(CLDPOU* pou, bool fbInstance)
+CBaseDB* CollectOnlineOperand(const QString& operand, CElementTextInfo& info, CLDPOU* pou, bool fbInstance,
+                              CLDElement* owner)
 {
-    m_pOnlineVar = nullptr;
     if (!pou)
-        return;
-    if (IsUnboundVarText(m_strText, pou))
-        return;
+        return nullptr;
+    if (IsUnboundVarText(operand, pou))
+        return nullptr;
     QString error;
-    if (m_textInfo.GetTextType() == TextType::New)
-        RecognizeElementText(m_strText, pou, &m_textInfo, error);
-    const int type = m_textInfo.GetTextType();
+    if (info.GetTextType() == TextType::New)
+        RecognizeElementText(operand, pou, &info, error);
+    const int type = info.GetTextType();
     if (type == TextType::Variable) {
-        const CTextInfoVariable* var = m_textInfo.GetVariableInfo();
+        const CTextInfoVariable* var = info.GetVariableInfo();
         CBaseDB* db = var ? var->db : nullptr;
         if (fbInstance && db && var->isGlobal == 0) {
             CBaseDB* member = nullptr;
-            CIECPOU::GetFBInstanceSubVar(pou->GetFBOnlineFather(), member, const_cast<CTextInfoVariable*>(var),
-                                         db->GetName());
+            // The member path: the containers above the variable, then its name.
+            CIECPOU::GetFBInstanceSubVar(pou->GetFBOnlineFather(), member, var->parent, db->GetName());
             db = member;
         }
-        m_pOnlineVar = db;
         if (db)
             pou->SetVarInMonitorList(db);
-    } else if (type == TextType::DirectAddress) {
-        const QString text = m_strText.trimmed().toUpper();
-        CBaseDB* var = nullptr;
-        if (!CIECPOU::LookupOnLineDirectVar(text, var) || !var) {
-            const CTextInfoDirectAddress* a = m_textInfo.GetDirectAddressInfo();
-            var = new CBaseDB;
-            var->SetName(text);
-            // The station keeps direct address records by their address.
-            var->SetAddress(text);
-            if (a) {
-                var->SetTypeID(qint8(a->type));
-                var->SetType(CIECDataTypeInfo::GetIECType(a->type));
-                var->SetRefID(a->area);
-                var->SetOffset(a->type == DT_BIT ? a->bit + 8 * a->offset : a->offset);
-                switch (a->type) {
-                case DT_BIT: var->SetSize(0); break;
-                case DT_BYTE: var->SetSize(1); break;
-                case DT_WORD: var->SetSize(2); break;
-                case DT_DWORD: var->SetSize(4); break;
-                case DT_LWORD: var->SetSize(8); break;
-                default: break;
-                }
-            }
-            // The station may refuse the record (and frees it then): only
-            // what it holds is shown.
-            CIECPOU::AddDirectOnLineVar(var);
-            var = nullptr;
-            if (!CIECPOU::LookupOnLineDirectVar(text, var) || !var)
-                return;
-        }
-        m_pOnlineVar = var;
-        pou->SetVarInMonitorList(var);
-        pou->DirectAddressElements().insert(m_nID, this);
+        return db;
     }
+    if (type != TextType::DirectAddress)
+        return nullptr;
+    const QString text = operand.trimmed().toUpper();
+    CBaseDB* var = nullptr;
+    if (!CIECPOU::LookupOnLineDirectVar(text, var) || !var) {
+        const CTextInfoDirectAddress* a = info.GetDirectAddressInfo();
+        var = new CBaseDB;
+        var->SetName(text);
+        // The station keeps direct address records by their address.
+        var->SetAddress(text);
+        if (a) {
+            var->SetTypeID(qint8(a->type));
+            var->SetType(CIECDataTypeInfo::GetIECType(a->type));
+            var->SetRefID(a->area);
+            var->SetOffset(a->type == DT_BIT ? a->bit + 8 * a->offset : a->offset);
+            switch (a->type) {
+            case DT_BIT: var->SetSize(0); break;
+            case DT_BYTE: var->SetSize(1); break;
+            case DT_WORD: var->SetSize(2); break;
+            case DT_DWORD: var->SetSize(4); break;
+            case DT_LWORD: var->SetSize(8); break;
+            default: break;
+            }
+        }
+        // The station may refuse the record (and frees it then): only
+        // what it holds is shown.
+        CIECPOU::AddDirectOnLineVar(var);
+        var = nullptr;
+        if (!CIECPOU::LookupOnLineDirectVar(text, var) || !var)
+            return nullptr;
+    }
+    pou->SetVarInMonitorList(var);
+    if (owner)
+        pou->DirectAddressElements().insert(owner->GetID(), owner);
+    return var;
+}
+
+void CLDOperandElement::collectOnline(CLDPOU* pou, bool fbInstance)
+{
+    m_pOnlineVar = CollectOnlineOperand(m_strText, m_textInfo, pou, fbInstance, this);
 }
 
 void CLDOperandElement::CollectOnlineVar(CLDPOU* pou)

@@ -16,5 +16,6 @@ inline bool get(bool (COptionsInfo::*getter)() const)
 inline bool showAddress() { return get(&COptionsInfo::IsLDDisAddress); }
 inline bool showKKS() { return get(&COptionsInfo::GetIECShowByName); }
 inline bool showComment() { return get(&COptionsInfo::GetIECShowComment); }
+inline bool showFBKKS() { return get(&COptionsInfo::GetIECFBShowByName); }
 
 }  // namespace ldoptions

@@ -232,10 +232,14 @@ void CLDPOU::AddEleItemToScene(CLDElement* element, bool recursive)
     CLDScene* scene = GetLDScene();
     if (!element || !scene)
         return;
-    if (recursive)
+    if (recursive) {
         for (int id : element->Children())
             if (CLDElement* c = GetElement(id))
                 AddEleItemToScene(c, true);
+        for (int id : LinkedIDs(element))
+            if (CLDElement* c = GetElement(id))
+                AddEleItemToScene(c, true);
+    }
     if (element->GetKind() == LDAssign)
         element->setVisible(true);
     if (element->scene() != scene)
@@ -248,10 +252,14 @@ void CLDPOU::RemoveEleItemFromScene(CLDElement* element, bool recursive)
     CLDScene* scene = GetLDScene();
     if (!element || !scene)
         return;
-    if (recursive)
+    if (recursive) {
         for (int id : element->Children())
             if (CLDElement* c = GetElement(id))
                 RemoveEleItemFromScene(c, true);
+        for (int id : LinkedIDs(element))
+            if (CLDElement* c = GetElement(id))
+                RemoveEleItemFromScene(c, true);
+    }
     if (element->scene() == scene)
         scene->removeItem(element);
 }
@@ -376,8 +384,15 @@ bool CLDPOU::readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment
     // Every child must exist and have one parent, and no chain of parents
     // may close a circle: the tree is walked recursively everywhere.
     QHash<int, int> parentOf;
-    for (CLDElement* e : qAsConst(read))
-        for (int child : e->Children()) {
+    for (CLDElement* e : qAsConst(read)) {
+        // Elements linked into box pins and the boxes of assignment elements
+        // hang below their owner as children do; a link to an ID no record
+        // carries is dropped by the owner's relations.
+        QVector<int> below = e->Children();
+        for (int linked : LinkedIDs(e))
+            if (byId.contains(linked))
+                below.append(linked);
+        for (int child : qAsConst(below)) {
             if (!byId.contains(child)) {
                 why = QStringLiteral("element %1 names child %2, which no record carries").arg(e->GetID()).arg(child);
                 return false;
@@ -388,6 +403,7 @@ bool CLDPOU::readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment
             }
             parentOf.insert(child, e->GetID());
         }
+    }
     for (CLDElement* e : qAsConst(read)) {
         int steps = 0;
         for (int id = e->GetID(); parentOf.contains(id); id = parentOf.value(id))

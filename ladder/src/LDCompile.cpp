@@ -28,16 +28,31 @@ constexpr int kInternalError = 3300;
 
 void CLDPOU::AddElementError(const CLDElement* element, int index, const QString& detail, bool prefix, int pinIndex)
 {
+    if (prefix && element) {
+        AddBoxRecord(element, index, detail, true, 0, pinIndex);
+        return;
+    }
     auto* error = new CError;
-    QString content = detail;
-    if (prefix && element)
-        content = element->GetNetworkNumberText(this) + QStringLiteral("节 ") + CError::GetErrorTypeStringByIndex(index) +
-                  detail;
     error->SetErrorIndex(index);
-    error->SetErrorContent(content);
+    error->SetErrorContent(detail);
     error->SetWarning(false);
     error->SetErrorPosition(vp::ModuleType::LDElement, GetPOUName(), QString(), qint16(element ? element->GetID() : 0),
                             qint16(element ? element->GetNetworkID() : 0), 0, pinIndex);
+    GetErrorList().append(error);
+}
+
+void CLDPOU::AddBoxRecord(const CLDElement* element, int index, const QString& detail, bool typeText, int side,
+                          int pinIndex, bool warning)
+{
+    auto* error = new CError;
+    QString content = element ? element->GetNetworkNumberText(this) + QStringLiteral("节 ") : QString();
+    if (typeText)
+        content += CError::GetErrorTypeStringByIndex(index);
+    error->SetErrorIndex(index);
+    error->SetErrorContent(content + detail);
+    error->SetWarning(warning);
+    error->SetErrorPosition(vp::ModuleType::LDElement, GetPOUName(), QString(), qint16(element ? element->GetID() : 0),
+                            qint16(element ? element->GetNetworkID() : 0), qint8(side), pinIndex);
     GetErrorList().append(error);
 }
 
@@ -101,6 +116,8 @@ bool CLDPOU::CheckPOUErrors()
         }
     }
     m_jumps.clear();
+    if (result)
+        PromoteOperatorTemporaries();
     m_bCheckPassed = result;
     int listWarnings = 0, listErrors = 0;
     GetCountOfWarningAndError(listWarnings, listErrors);
@@ -112,6 +129,28 @@ bool CLDPOU::CheckPOUErrors()
     else
         AddCrossRecordListToProject();
     return result;
+}
+
+void CLDPOU::PromoteOperatorTemporaries()
+{
+    for (CLDElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CLDBox*>(e);
+        if (!box || box->IsDetached() || box->GetBoxType() != LDBoxOperator)
+            continue;
+        CBaseDB* var = nullptr;
+        if (!LookupTempVarOfBox(MakeTempVarName(GetPOUName(), box->GetID()), var) || !var)
+            continue;
+        const int old = var->GetTypeID();
+        if (!CIECDataTypeInfo::IsSimpleType(old) || old == DT_POINTER)
+            continue;
+        int type = old;
+        box->PromoteTempVarType(type, this);
+        if (type == old || type < 0 || type == DT_ENUM)
+            continue;
+        var->SetTypeID(qint8(type));
+        var->SetType(CIECDataTypeInfo::GetIECType(type));
+        var->SetDefaultInitValue();
+    }
 }
 
 void CLDPOU::AddPreBodyStatement(tagXcgTreeNode* chain)
@@ -147,6 +186,21 @@ void CLDPOU::buildCompileFrame(tagXcgTreeNode*& begin, tagXcgTreeNode*& end)
     end = begin ? begin->partner : nullptr;
     if (end && type == vp::PouType::Function)
         DealWithTempVariable(end);
+    if (end && type == vp::PouType::FunctionBlock) {
+        // The box temporaries of a function block live in its code's frame
+        // for one call, as a function's do.
+        const QMap<QString, CBaseDB*>& temps = GetPOUTempVarMap();
+        for (auto it = temps.cbegin(); it != temps.cend(); ++it) {
+            tagXcgSymbol* symbol = it.value() ? GetFunTempSymbol(it.value()) : nullptr;
+            tagXcgTreeNode* declaration = symbol ? vp::iec::tree::symbolNode(kind::LocalDecl, vt::None, symbol) : nullptr;
+            if (!declaration) {
+                NoteCodeGap();
+                continue;
+            }
+            AddLocalSymbolToRecordMap(it.key().trimmed().toUpper(), symbol);
+            vp::iec::tree::insertBefore(end, declaration);
+        }
+    }
 }
 
 void CLDPOU::generateBody(tagXcgTreeNode* begin)

@@ -1,7 +1,7 @@
 // Checks with their positioned records, and the code trees of rungs as
 // the code generator's dump text.
 
-#include "LDTestSupport.h"
+#include "LDBoxTestSupport.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
@@ -35,24 +35,14 @@ struct Rungs : ::testing::Test {
         QString error;
         ASSERT_TRUE(ldtest::buildBody(pou, lines, &error)) << error.toStdString();
     }
-    QStringList records()
-    {
-        QStringList out;
-        for (const CError* e : pou->GetErrorList())
-            out << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
-        return out;
-    }
+    QStringList records() { return ldtest::recordTexts(pou); }
     // The statements between PouBegin and PouEnd of a clean compile.
     QString compiled()
     {
-        EXPECT_TRUE(pou->CheckPOUErrors()) << records().join('\n').toStdString();
-        EXPECT_TRUE(pou->CompilePOU()) << records().join('\n').toStdString() << XcgLastError().toStdString();
-        QStringList lines = vp::xcg::LastEntrance().dump.split('\n');
-        if (lines.size() >= 2) {
-            lines.removeFirst();
-            lines.removeLast();
-        }
-        return lines.join('\n');
+        QString problems;
+        const QString dump = ldtest::compileDump(pou, &problems);
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        return dump;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "LDTestSupport.h"
 
+#include <iec/COperatorManager.h>
 #include <projdata/CPOU.h>
 
 namespace ldtest {
@@ -71,8 +72,165 @@ struct Parser {
             series->AddChild(t->GetID(), false);
         return series;
     }
+    // An operand: up to a blank, '>' or '|' (a nested box brings its own).
+    QString operand()
+    {
+        blanks();
+        const int start = i;
+        while (i < s.size() && s.at(i) != QLatin1Char(' ') && s.at(i) != QLatin1Char('>') &&
+               s.at(i) != QLatin1Char('|') && s.at(i) != QLatin1Char(')'))
+            ++i;
+        return s.mid(start, i - start);
+    }
+    // A mode-1 assignment element standing for a nested box.
+    CLDElement* nested()
+    {
+        CLDBox* box = boxTerm();
+        if (!box)
+            return nullptr;
+        // As the editor wraps a box: EN and ENO hidden unless a side would
+        // show nothing.
+        box->InPins().first()->m_bShown = false;
+        box->OutPins().first()->m_bShown = false;
+        box->EnsureFlowPinsShown(pou);
+        auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
+        bracket->SetForwarding(box->GetID());
+        return bracket;
+    }
+    // <TYPE[:INST] pin ... [| pin ...]>, pin = [~][!]NAME[=OPERAND]; an
+    // operand <...> nests a box. Pins not named keep an empty operand.
+    CLDBox* boxTerm()
+    {
+        if (!take("<"))
+            return nullptr;
+        QString head = operand();
+        QString inst;
+        if (head.contains(QLatin1Char(':'))) {
+            inst = head.section(QLatin1Char(':'), 1);
+            head = head.section(QLatin1Char(':'), 0, 0);
+        }
+        CLDBox* box = pou->MakeNewBox(head, nullptr, inst);
+        for (CLDInPin* pin : box->InPins())
+            pin->SetText(QString());
+        for (CLDOutPin* pin : box->OutPins())
+            pin->SetText(QString());
+        bool outputs = false;
+        while (true) {
+            blanks();
+            if (take(">"))
+                break;
+            if (take("|")) {
+                outputs = true;
+                continue;
+            }
+            if (i >= s.size()) {
+                error = QStringLiteral("missing > at %1").arg(i);
+                return nullptr;
+            }
+            bool hide = false, negate = false;
+            while (true) {
+                if (take("~"))
+                    hide = true;
+                else if (take("!"))
+                    negate = true;
+                else
+                    break;
+            }
+            const int start = i;
+            while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == QLatin1Char('_')))
+                ++i;
+            const QString pinName = s.mid(start, i - start);
+            if (pinName.isEmpty()) {
+                error = QStringLiteral("no pin name at %1").arg(i);
+                return nullptr;
+            }
+            QString text;
+            CLDElement* link = nullptr;
+            if (take("=")) {
+                if (peek("<")) {
+                    link = nested();
+                    if (!link)
+                        return nullptr;
+                } else {
+                    text = operand();
+                }
+            }
+            // An extensible operator grows the inputs it is given.
+            if (!outputs && COperatorManager::CanOperatorAddInput(head) && pinName.startsWith(QLatin1String("IN"))) {
+                bool known = false;
+                for (CLDInPin* pin : box->InPins())
+                    known = known || pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0;
+                for (int guard = 0; !known && guard < 64; ++guard) {
+                    box->AppendInPin(QString(), QString());
+                    pou->UpdateOperatorPinName(box);
+                    known = box->InPins().last()->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0;
+                }
+            }
+            bool found = false;
+            if (!outputs) {
+                for (CLDInPin* pin : box->InPins())
+                    if (pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0) {
+                        pin->SetText(text);
+                        pin->m_bShown = !hide;
+                        pin->m_bNegated = negate;
+                        if (link)
+                            pin->SetLinkElementID(link->GetID());
+                        found = true;
+                        break;
+                    }
+            } else {
+                for (CLDOutPin* pin : box->OutPins())
+                    if (pin->GetPinName().compare(pinName, Qt::CaseInsensitive) == 0) {
+                        pin->SetText(text);
+                        pin->m_bShown = !hide;
+                        pin->m_bNegated = negate;
+                        found = true;
+                        break;
+                    }
+            }
+            if (!found) {
+                error = QStringLiteral("no pin %1 on %2").arg(pinName, head);
+                return nullptr;
+            }
+        }
+        return box;
+    }
+    // MOV([!]SRC -> [!]Y1 [!]Y2 ...): an assignment element in mode 2;
+    // SRC may be a nested box.
+    CLDElement* assignTerm()
+    {
+        auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
+        const bool negate = take("!");
+        bracket->GetInPin()->m_bNegated = negate;
+        if (peek("<")) {
+            CLDElement* link = nested();
+            if (!link)
+                return nullptr;
+            bracket->GetInPin()->SetLinkElementID(link->GetID());
+            bracket->GetInPin()->SetText(QString());
+        } else {
+            bracket->GetInPin()->SetText(operand());
+        }
+        if (!take("->")) {
+            error = QStringLiteral("missing -> at %1").arg(i);
+            return nullptr;
+        }
+        while (!take(")")) {
+            if (i >= s.size()) {
+                error = QStringLiteral("missing ) at %1").arg(i);
+                return nullptr;
+            }
+            const bool neg = take("!");
+            bracket->AppendOutPin(operand())->m_bNegated = neg;
+        }
+        return bracket;
+    }
     CLDElement* term()
     {
+        if (peek("<"))
+            return boxTerm();
+        if (take("MOV("))
+            return assignTerm();
         if (take("(")) {
             CLDElement* parallel = make(LDOr);
             do {
@@ -116,6 +274,13 @@ struct Parser {
                     return false;
                 }
                 assign->AddChild(branches->GetID(), false);
+                continue;
+            }
+            if (take("MOV(")) {
+                CLDElement* a = assignTerm();
+                if (!a)
+                    return false;
+                assign->AddChild(a->GetID(), false);
                 continue;
             }
             const bool negated = take("/");
@@ -189,6 +354,59 @@ void describeElement(CLDPOU* pou, const CLDElement* e, QString& out)
     case LDReturn:
         out += QStringLiteral("ret(%1)").arg(static_cast<const CLDReturn*>(e)->IsNegated() ? "/" : "");
         return;
+    case LDBox: {
+        auto* b = static_cast<const CLDBox*>(e);
+        out += QLatin1Char('<') + b->GetText();
+        if (b->GetBoxType() == LDBoxFB)
+            out += QLatin1Char(':') + b->GetInstanceName();
+        out += QStringLiteral("/%1").arg(b->GetBoxType());
+        auto pinText = [&](auto* pin) {
+            out += QLatin1Char(' ');
+            if (!pin->m_bShown)
+                out += QLatin1Char('~');
+            if (pin->m_bNegated)
+                out += QLatin1Char('!');
+            out += pin->GetPinName() + QLatin1Char('=') + pin->GetText();
+        };
+        for (const CLDInPin* pin : b->InPins()) {
+            pinText(pin);
+            if (pin->GetLinkElementID() > 0) {
+                if (const CLDElement* l = pou->GetElement(pin->GetLinkElementID()))
+                    describeElement(pou, l, out);
+                else
+                    out += QStringLiteral("?%1").arg(pin->GetLinkElementID());
+            }
+        }
+        out += QStringLiteral(" |");
+        for (const CLDOutPin* pin : b->OutPins())
+            pinText(pin);
+        out += QLatin1Char('>');
+        return;
+    }
+    case LDBracket: {
+        auto* b = static_cast<const CLDBracket*>(e);
+        if (b->GetMode() == 1) {
+            if (const CLDElement* l = pou->GetElement(b->GetLinkedID()))
+                describeElement(pou, l, out);
+            else
+                out += QStringLiteral("?%1").arg(b->GetLinkedID());
+            return;
+        }
+        out += QStringLiteral("MOV(");
+        if (const CLDInPin* in = b->GetInPin()) {
+            if (in->m_bNegated)
+                out += QLatin1Char('!');
+            if (const CLDElement* l = pou->GetElement(in->GetLinkElementID()))
+                describeElement(pou, l, out);
+            else
+                out += in->GetText();
+        }
+        out += QStringLiteral(" ->");
+        for (const CLDOutPin* pin : b->OutPins())
+            out += QLatin1Char(' ') + QString(pin->m_bNegated ? QStringLiteral("!") : QString()) + pin->GetText();
+        out += QLatin1Char(')');
+        return;
+    }
     default: break;
     }
     static const char* names[] = {"root", "or", "and", "box", "bracket", "", "", "", "", "assign", "net", "branches"};
@@ -235,7 +453,7 @@ bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error)
         const int colon = line.indexOf(QLatin1Char(':'));
         const int arrow = line.indexOf(QLatin1String("=>"));
         if (colon > 0 && (arrow < 0 || colon < arrow) && !line.left(colon).contains(QLatin1Char(' ')) &&
-            !line.left(colon).contains(QLatin1Char('/'))) {
+            !line.left(colon).contains(QLatin1Char('/')) && !line.left(colon).contains(QLatin1Char('<'))) {
             network->SetLabel(line.left(colon));
             p.i = colon + 1;
         }

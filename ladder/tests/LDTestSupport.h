@@ -6,7 +6,12 @@
 //           NAME or /NAME (negated), or a parallel node (seq | seq ...)
 //   output  NAME, /NAME, S:NAME, R:NAME, I:NAME (immediate), JMP:LABEL,
 //           /JMP:LABEL, RET, /RET, or a branch point [row ; row ...]
-//           whose rows are again  [input] => outputs
+//           whose rows are again  [input] => outputs, or an assignment
+//           element MOV([!]SRC -> [!]Y1 [!]Y2 ...)
+//   a box   <TYPE[:INSTANCE] pin ... [| pin ...]> in the input side, a pin
+//           [~][!]NAME[=OPERAND] (~ hidden, ! negated); an operand <...>
+//           nests a box through an assignment element. Pins not named
+//           keep an empty operand.
 
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>

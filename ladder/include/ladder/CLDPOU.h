@@ -18,6 +18,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QStringList>
 #include <QString>
 
 class CLDScene;
@@ -25,6 +26,10 @@ class CElementPosition;
 class CLDView;
 class CPOUDetail;
 class CLDNetwork;
+class CLDBox;
+class CLocalVarContainer;
+class PinNode;
+class QGraphicsView;
 
 class CLDPOU : public CIECPOU {
     Q_OBJECT
@@ -58,6 +63,34 @@ public:
     CLDPOU& operator=(const CLDPOU& other);
     // The body of a new POU: root 1, network 2, assign node 3.
     void InitLDElement();
+
+    // The elements linked into the pins of a box or standing for the box
+    // of an assignment element: reached through their owner, not through
+    // child lists.
+    static QVector<int> LinkedIDs(const CLDElement* element);
+
+    // --- boxes ---
+    // A new box for the type name with its pins, in the store, not yet in
+    // the tree nor in the scene. A function block box made with a view and
+    // without an instance name gets a fresh unique one.
+    CLDBox* MakeNewBox(const QString& typeName, QGraphicsView* view, const QString& instanceName);
+    // Pin builders of a new box from the called POU's declarations (the
+    // in-out variables after the inputs and after the outputs).
+    bool AddFBPin(CLDBox* box, const CLocalVarContainer* vars);
+    bool AddPRGPin(CLDBox* box, const CLocalVarContainer* vars) { return AddFBPin(box, vars); }
+    bool AddFunPin(CLDBox* box, const CLocalVarContainer* vars);
+    bool AddOperatorPin(CLDBox* box, int inputs, int outputs, const QStringList* inputNames,
+                        const QStringList* outputNames);
+    bool ModifyBoxEnPin(CLDBox* box);
+    void UpdateOperatorPinName(CLDBox* box);
+    bool UpdateBoxPin(CLDBox* box, const QList<PinNode*>& inputs, const QList<PinNode*>& outputs);
+    // flags: one entry per input after EN (0 hide, else show), 255, one per
+    // output after ENO.
+    void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
+    // Texts and instance names read by the clipboard readers (the paste
+    // declares or renames what they name).
+    QStringList& PasteTexts() { return m_pasteTexts; }
+    QStringList& PasteInstances() { return m_pasteInstances; }
 
     // --- scene and view ---
     void SetView(CLDView* view);
@@ -122,6 +155,9 @@ public:
     QMap<QString, int>& LabelMap() { return m_labels; }
     QMap<QString, tagXcgTreeNode*>& LabelNodeMap() { return m_labelNodes; }
     QList<CLDElement*>& JumpList() { return m_jumps; }
+    // After a clean check: an operator box's temporary takes the type its
+    // code computes in (CLDBox::PromoteTempVarType).
+    void PromoteOperatorTemporaries();
     // Puts a statement chain in front of the body's end (after those put before).
     void AddPreBodyStatement(tagXcgTreeNode* chain);
     // The symbol of a local name of the POU for the element code.
@@ -129,6 +165,11 @@ public:
     // Appends a check record: "<network>节 <type text><detail>" at the element.
     void AddElementError(const CLDElement* element, int index, const QString& detail, bool prefix = true,
                          int pinIndex = -1);
+    // A check record of a box, a pin or an assignment element: "<network>节 "
+    // + (the type text of the index when typeText) + detail, at (element,
+    // side 0 itself / 1 input pin / 2 output pin, pin index).
+    void AddBoxRecord(const CLDElement* element, int index, const QString& detail, bool typeText, int side,
+                      int pinIndex, bool warning = false);
 
     // --- online ---
     // Lays out, computes the power flow of the networks inside visible and
@@ -212,6 +253,8 @@ private:
     tagXcgTreeNode* m_pBodyEnd = nullptr;
     tagXcgParameter* m_pParams = nullptr;
     QString m_loadError;
+    QStringList m_pasteTexts;
+    QStringList m_pasteInstances;
 };
 
 template <typename F>

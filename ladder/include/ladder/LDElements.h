@@ -409,33 +409,334 @@ protected:
     tagXcgTreeNode* Statement(CLDPOU* pou) override;
 };
 
-// Kind 3: a call of a program, function block, function or operator. Its
-// pins, layout, checks and code come with the box stage; here it exists so
-// that the store can hold every kind.
+// Box types (CLDBox::m_nBoxType).
+enum LDBoxType : int {
+    LDBoxProgram = 0,
+    LDBoxFB = 1,
+    LDBoxFunction = 2,
+    LDBoxOperator = 3,
+    LDBoxUnknown = 4,
+};
+
+// What the input and output pins share: the formal name, the operand and
+// its recognised meaning, the shown and negated flags, the display strings
+// and their rectangles. Pins are no elements of the tree: their owner
+// (a box or an assignment element) creates, saves and frees them.
+class CLDPin : public QObject {
+    Q_OBJECT
+public:
+    QString GetPinName() const { return m_strPinName; }
+    void SetPinName(const QString& name) { m_strPinName = name; }
+    QString GetText() const { return m_strText; }
+    void SetText(const QString& text) { m_strText = text; }
+    QString GetKKSText() const { return m_strKKS; }
+    void SetKKSText(const QString& text) { m_strKKS = text; }
+    QString GetCommentText() const { return m_strComment; }
+    void SetCommentText(const QString& text) { m_strComment = text; }
+    CBaseDB* GetOnlineVar() const { return m_pOnlineVar; }
+    // Recognises the operand; a variable's declaration becomes the online
+    // variable.
+    void RecognizeText(CLDPOU* pou, QString& error);
+    // Registers the operand's variable for monitoring (program POUs; in a
+    // function block body shown through an instance, its member).
+    virtual void CollectOnlineVar(CLDPOU* pou);
+    virtual void CollectFBOnlineVar(CLDPOU* pou);
+    void CollectDirectVarInfo(CLDPOU* pou);
+
+    QRectF m_rcMark;
+    QRectF m_rcName;
+    QRectF m_rcOperand;
+    QRectF m_rcKKS;
+    QRectF m_rcComment;
+    CElementTextInfo m_textInfo;
+    int m_nOwnerID = 0;
+    int m_nPinIndex = 0;
+    QString m_strPinName;
+    bool m_bShown = true;
+    bool m_bNegated = false;
+    QString m_strText;
+    QString m_strKKS;
+    QString m_strComment;
+    CBaseDB* m_pOnlineVar = nullptr;
+
+protected:
+    // shown, negated, pin name, operand (the binary record's common part).
+    void saveCommon(QDataStream& s) const;
+    void loadCommon(QDataStream& s);
+    // The common part and the KKS and comment texts (clipboard).
+    void writeCopyCommon(QDataStream& s) const;
+    void readCopyCommon(QDataStream& s, CLDPOU* pou);
+    void copyCommon(const CLDPin* other);
+    // The <comment>, <PinName> and <tt_id> lines of the XML form.
+    bool writeXMLTail(QFile* file, const QString& inner) const;
+    bool hit(int x, int y, char& part, int& id, char& pinIndex, char markPart, char commentPart, char kksPart,
+             char operandPart) const;
+};
+
+// One input of a box (pin 0 is EN) or the input of an assignment element.
+// Instead of an operand an assignment element can be linked into it by ID.
+class CLDInPin : public CLDPin {
+    Q_OBJECT
+public:
+    int GetLinkElementID() const { return m_nLinkID; }
+    void SetLinkElementID(int id) { m_nLinkID = id; }
+    void SetElementPtr(CLDElement* element) { m_pLinked = element; }
+    // The linked element when the POU knows its ID.
+    CLDElement* LinkedElement(CLDPOU* pou) const;
+
+    void save(QDataStream& s) const;
+    void load(QDataStream& s);
+    void WriteCopy(QDataStream& s, CLDPOU* pou);
+    void ReadCopy(QDataStream& s, CLDPOU* pou);
+    bool CopyFrom(const CLDInPin* other);
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
+    CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+    void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
+    virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    virtual void CreateVarInfo(CLDPOU* pou);
+    bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
+    bool CheckInOutParam(int& errors, int& warnings, CLDPOU* pou);
+    // An IN_OUT parameter of the function of that name.
+    bool IsInOutPin(const QString& functionName) const;
+    bool IsFunctionInOutPin(CLDElement* box) const;
+    // statement comes in holding what feeds the pin (the power or a linked
+    // element's value) and leaves holding the pin's statement or null.
+    bool GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& value, int boxType, CLDPOU* pou);
+
+    QRectF m_rcLink;
+    CLDElement* m_pLinked = nullptr;
+    int m_nLinkID = -1;
+};
+
+// One output of a box (pin 0 is ENO) or an assignment target of an
+// assignment element.
+class CLDOutPin : public CLDPin {
+    Q_OBJECT
+public:
+    // The width of the KKS and operand texts (the box's layout).
+    QRectF m_rcExtent;
+    void save(QDataStream& s) const { saveCommon(s); }
+    void load(QDataStream& s) { loadCommon(s); }
+    void WriteCopy(QDataStream& s, CLDPOU*) { writeCopyCommon(s); }
+    void ReadCopy(QDataStream& s, CLDPOU* pou) { readCopyCommon(s, pou); }
+    bool CopyFrom(const CLDOutPin* other);
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent);
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou);
+    CBaseDB* LookupVarDB(CLDElement* owner, CLDPOU* pou);
+    virtual bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    virtual void CreateVarInfo(CLDPOU* pou);
+    bool CheckOperandType(int& errors, int& warnings, CLDPOU* pou);
+    // value: the box's output value, or for an assignment element the value
+    // it assigns (coming in).
+    bool GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& value, int boxType, CLDPOU* pou);
+};
+
+class PinNode;
+
+// Kind 3: a call of a program, function block, function or operator: the
+// type name is the element text; input pins on the left (0 = EN), output
+// pins on the right (0 = ENO). Elements linked into input pins are reached
+// through the pins, never through the child list.
 class CLDBox : public CLDElement {
     Q_OBJECT
 public:
     CLDBox();
+    ~CLDBox() override;
+
     QString GetInstanceName() const { return m_strInstance; }
     void SetInstanceName(const QString& name) { m_strInstance = name; }
-    quint8 GetBoxType() const { return m_nBoxType; }
+    QString GetInstanceComment() const { return m_strInstComment; }
+    void SetInstanceComment(const QString& text) { m_strInstComment = text; }
+    QString GetInstanceKKS() const { return m_strInstKKS; }
+    void SetInstanceKKS(const QString& text) { m_strInstKKS = text; }
+    int GetBoxType() const { return m_nBoxType; }
+    void SetBoxType(int type) { m_nBoxType = type; }
+    CBaseDB* GetInstanceVar() const { return m_pInstanceVar; }
 
+    const QList<CLDInPin*>& InPins() const { return m_inPins; }
+    const QList<CLDOutPin*>& OutPins() const { return m_outPins; }
+    CLDInPin* GetInPin(int index) const { return index >= 0 && index < m_inPins.size() ? m_inPins.at(index) : nullptr; }
+    CLDOutPin* GetOutPin(int index) const
+    {
+        return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
+    }
+    // Takes ownership; the pin gets its list position and this box as owner.
+    CLDInPin* AppendInPin(const QString& name, const QString& text = QStringLiteral("???"));
+    CLDOutPin* AppendOutPin(const QString& name, const QString& text = QStringLiteral("???"));
+    // Frees the input pins from position `from` on.
+    void TruncateInPins(int from);
+
+    // Positions of the first shown input and output pin (255: none); the
+    // same code as GetVisiblePinState.
+    int GetFlowPinIndices(quint8& input, quint8& output) const;
+    // 3 both sides show a pin, 1 only inputs, 0 only outputs, 2 neither.
+    qint8 GetVisiblePinState(CLDPOU* pou = nullptr) const;
+    // side 2 input, 3 output.
+    bool IsFlowPin(int side, int position, CLDPOU* pou) const;
+    void CountShownPins(int& inputs, int& outputs) const;
+    bool SetPinShownFromNode(PinNode* node);
+    void BuildPinNodes(QList<PinNode*>& inputs, QList<PinNode*>& outputs) const;
+    void ShowEnEnoPins();
+    void EnsureFlowPinsShown(CLDPOU* pou = nullptr);
+    void EnsureFlowPinsForInstance(CPOU* pou);
+    bool IsParentNotBracket(CLDPOU* pou) const;
+    CBaseDB* LookupInstanceMember(const QString& instance, const QString& member, CPOU* pou);
+    // The name a shown unnamed pin gets by its position ("" for none).
+    QString DefaultInputPinName(int position) const;
+    QString DefaultOutputPinName(int position) const;
+    // The input pin whose linked element is id; null when none.
+    CLDInPin* InPinLinking(int id) const;
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void UpdateRelation(CLDPOU* pou) override;
+    void ReleaseSubObjects(CLDPOU*) override {}
+    void RecognizeText(CPOU* pou, QString& error) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
     void CollectInvokes(CLDPOU* pou) override;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+    int GetDropSide() override { return m_nDropSide; }
+    void SetDropSide(int side) override { m_nDropSide = quint8(side); }
+    QRectF GetRightDropRect() override { return m_rectRightDrop; }
+    QRectF GetLeftDropRect() override { return m_rectLeftDrop; }
+    QRectF boundingRect() const override;
+
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
+    // The operator's statement over its operand values (null: none).
+    tagXcgTreeNode* BuildOperatorTree(const QVector<tagXcgTreeNode*>& operands, CLDPOU* pou);
+
+    // The checks and the type pass.
+    bool CheckPinsAgainstDefinition(const class CPOUInfo& info) const;
+    bool ResolveBlockBox(int& errors, int& warnings, CLDPOU* pou);
+    bool ResolveFunctionBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool DeclareBoxTempVars(int& errors, CLDPOU* pou);
+    QString GetOperatorResultType(CLDPOU* pou, int& priority) const;
+    bool FinishOperatorResultType(CLDPOU* pou, const QString& typeName, int& errors, int& warnings);
+    bool CheckOperatorOperands(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou);
+    bool CheckOperandsAgainstResult(int& errors, int& warnings, const QString& resultType, CLDPOU* pou,
+                                    int priority);
+    void PromoteTempVarType(int& type, CLDPOU* pou) const;
+    void SplitConversionName(QString& source, QString& target) const;
+    static bool IsConstantZero(const CElementTextInfo* info);
+    bool HasTimeInput() const;
+    // The result type the box publishes during the type pass (id -1 and ""
+    // outside it).
+    int ResultTypeID() const { return m_nResultType; }
+    QString ResultTypeName() const { return m_strResultType; }
+    void SetResultType(const QString& name, int id);
+    void DropResultType();
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
+    void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
+    void CollectDirectVarInfo(CLDPOU* pou) override;
+
+    QRectF GetFrameRect() const { return m_rectFrame; }
+    QRectF GetTypeNameRect() const { return m_rectTypeName; }
+    QRectF GetInstanceCommentRect() const { return m_rectInstComment; }
+    QRectF GetInstanceKKSRect() const { return m_rectInstKKS; }
+
+    bool m_bPointerArith = false;
+    qint32 m_nPointerOperand = -1;
 
 private:
+    void CalcBodySize(CLDPOU* pou);
+    void CalcPinExtents(CLDPOU* pou);
+    void collectPins(CLDPOU* pou, bool fbBody);
+
+    QRectF m_rectInstComment;
+    QRectF m_rectTypeName;
+    QRectF m_rectFrame;
+    QRectF m_rectInstKKS;
+    QList<CLDInPin*> m_inPins;
+    QList<CLDOutPin*> m_outPins;
+    QRectF m_rectLeftDrop;
+    QRectF m_rectRightDrop;
+    quint8 m_nDropSide = 255;
+    qint32 m_nBoxType = LDBoxFB;
     QString m_strInstance;
-    quint8 m_nBoxType = 1;
+    QString m_strInstComment;
+    CBaseDB* m_pInstanceVar = nullptr;
+    QString m_strInstKKS;
+    qint32 m_nTextWidth = 0;
+    int m_nResultType = -1;
+    QString m_strResultType;
 };
 
-// Kind 4: an assignment element. Its pins and modes come with the box stage.
+// Kind 4: an assignment element. Mode 2 assigns the value of its input pin
+// (an operand or the element linked into it) to its output pins; mode 1
+// stands for one box (the linked element) nested into another's input.
 class CLDBracket : public CLDElement {
     Q_OBJECT
 public:
     CLDBracket();
+    ~CLDBracket() override;
+
     quint8 GetMode() const { return m_nMode; }
     int GetLinkedID() const { return m_nLinkedID; }
+    // Mode 1 standing for the box: the input pin is freed.
+    void SetForwarding(int boxID);
+    CLDInPin* GetInPin() const { return m_pInPin; }
+    CLDOutPin* GetJunctionPin() const { return m_pJunction; }
+    const QList<CLDOutPin*>& OutPins() const { return m_outPins; }
+    CLDOutPin* GetOutPin(int index) const
+    {
+        return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
+    }
+    CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
+    // Mode 1: the box it stands for (null when the POU lacks it).
+    CLDBox* LinkedBox(CLDPOU* pou) const;
+    bool CalcSize(CLDPOU* pou) override;
+    bool CalcPosition(int x, int y, CLDPOU* pou) override;
+    bool HitTest(int x, int y, char& part, int& id, char& pinIndex, CLDPOU* pou) override;
+    void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
+    bool LocateTextRange(CElementPosition* position, CLDView* view) override;
+    void FindAll(const QString& pattern, bool matchCase, bool wholeWord, CLDPOU* pou) override;
+    bool TestText(tagSearchAndReplace* state, CLDPOU* pou) override;
+
+    void save(QDataStream& s) const override;
+    void load(QDataStream& s) override;
+    bool WriteXML(QFile* file, CLDPOU* pou, const QString& indent) override;
+    void UpdateRelation(CLDPOU* pou) override;
+    void ReleaseSubObjects(CLDPOU* pou) override;
+    bool CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
+    void CreateVarInfo(CLDPOU* pou) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    QRectF boundingRect() const override;
+    void CollectOnlineVar(CLDPOU* pou) override;
+    void CollectFBOnlineVar(CLDPOU* pou) override;
+    void CollectDirectVarInfo(CLDPOU* pou) override;
+    // chain receives the element's statements, result the assigned value.
+    void GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou) override;
+    void WriteCopy(QDataStream& s, CLDPOU* pou) override;
+    void ReadCopy(QDataStream& s, CLDPOU* pou) override;
+    bool CopyFrom(const CLDElement* other) override;
+    LDSelectType GetSelectType(CLDPOU* pou) override;
 
 private:
     quint8 m_nMode = 2;
     int m_nLinkedID = -1;
+    CLDInPin* m_pInPin = nullptr;
+    CLDOutPin* m_pJunction = nullptr;
+    QList<CLDOutPin*> m_outPins;
 };

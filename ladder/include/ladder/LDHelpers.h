@@ -135,6 +135,16 @@ void MarkReplaced(CLDPOU* pou);
 // Recognises text into info within the POU; false (error = the first
 // recognition message, info reset) when it is not accepted or empty.
 bool RecognizeElementText(const QString& text, CIECPOU* pou, CElementTextInfo* info, QString& error);
+// Recognises text; a temporary of the POU's box map (which the recogniser
+// does not see in a program, whose temporaries are the code generator's
+// program variables) becomes a variable record of its declaration.
+bool RecognizeTempOrText(const QString& text, CIECPOU* pou, CElementTextInfo* info);
+// Registers what an operand shows online: a variable's declaration (in a
+// function block body shown through an instance, the instance's member) or
+// a direct address's record (the owner then shows a direct address); the
+// variable, null when there is none.
+CBaseDB* CollectOnlineOperand(const QString& operand, CElementTextInfo& info, CLDPOU* pou, bool fbInstance,
+                              CLDElement* owner);
 // A variable text without a variable object of its own (array element, member).
 bool IsUnboundVarText(const QString& text, CIECPOU* pou);
 CPOU* FindPOUByName(const QString& name);

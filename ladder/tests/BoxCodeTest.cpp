@@ -1,0 +1,167 @@
+// The code trees of boxes and assignment elements as the code generator's
+// dump text.
+
+#include "LDBoxTestSupport.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoxCode : ::testing::Test {
+    std::unique_ptr<ldtest::BoxProject> project;
+    CLDPOU* pou = nullptr;
+
+    void SetUp() override { renew(); }
+    void TearDown() override
+    {
+        clearSymbols();
+        project.reset();
+        vp::xcg::Arena::reset();
+    }
+    void clearSymbols()
+    {
+        if (project)
+            for (CPOU* p : project->builder().station()->POUs().InOrder())
+                p->ClearXcgSymbolMaps();
+    }
+    void renew()
+    {
+        clearSymbols();
+        project.reset();
+        vp::xcg::Arena::reset();
+        project = std::make_unique<ldtest::BoxProject>();
+        ASSERT_TRUE(project->ok()) << project->errors().toStdString();
+        vp::NewXcgSymbolGeneration();
+        pou = project->main();
+    }
+    // The statements between PouBegin and PouEnd of a clean compile.
+    QString compiled(const QStringList& body)
+    {
+        QString error;
+        EXPECT_TRUE(ldtest::buildBody(pou, body, &error)) << error.toStdString();
+        QString problems;
+        const QString dump = ldtest::compileDump(pou, &problems);
+        EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+        return dump;
+    }
+};
+
+TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
+{
+    struct Row {
+        const char* rung;
+        const char* dump;
+    };
+    const Row rows[] = {
+        // A function block with EN shown: the enable, then IF (EN) holding the
+        // input assignments, the call with the instance's address and the
+        // output assignments; ENO carries the power on.
+        {"A <TON:TON1 IN=B PT=T#100ms | ET=T1> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5_EN LogicAnd/8(Const/8 1 SymbolValue/8 @MAIN.A))\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_5_EN)\n"
+         "  Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 8) SymbolValue/8 @MAIN.B)\n"
+         "  Assign/6(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 12) Const/6 100)\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.TON1 ArgCell/0) GlobalAddr/7 @TON)\n"
+         "  Assign/6(GlobalAddr/7 @MAIN.T1 MemRead/6(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 20)))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_5_EN)"},
+        // EN and ENO hidden: IN carries the power, Q hands it on.
+        {"A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y",
+         "Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 8) LogicAnd/8(Const/8 1 SymbolValue/8 @MAIN.A))\n"
+         "Assign/6(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 12) Const/6 100)\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.TON1 ArgCell/0) GlobalAddr/7 @TON)\n"
+         "Assign/6(GlobalAddr/7 @MAIN.T1 MemRead/6(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 20)))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y MemRead/8(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 16)))"},
+        // MUX: one IF per input, K <= 0, K = i, K >= last.
+        {"<MUX K=K1 IN0=I1 IN1=I2 IN2=I3 | OUT=I3> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  If/0(Le/2(SymbolValue/2 @MAIN.K1 ConvFrom3/2(Const/3 0)))\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 ConvFrom2/3(SymbolValue/2 @MAIN.I1))\n"
+         "  If/0(Eq/2(SymbolValue/2 @MAIN.K1 ConvFrom3/2(Const/3 1)))\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 ConvFrom2/3(SymbolValue/2 @MAIN.I2))\n"
+         "  If/0(Ge/2(SymbolValue/2 @MAIN.K1 ConvFrom3/2(Const/3 2)))\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 ConvFrom2/3(SymbolValue/2 @MAIN.I3))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom3/2(SymbolValue/3 @MAIN.VP_MAIN_4))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // A comparison with EN shown outputs FALSE while disabled.
+        {"A <GT IN0=I1 IN1=I2 | OUT=B> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5_EN LogicAnd/8(Const/8 1 SymbolValue/8 @MAIN.A))\n"
+         "IfElse/0(SymbolValue/8 @MAIN.VP_MAIN_5_EN)\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5 ConvFrom9/8(ConvFrom8/9(Gt/2(SymbolValue/2 @MAIN.I1 SymbolValue/2 @MAIN.I2))))\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.B SymbolValue/8 @MAIN.VP_MAIN_5)\n"
+         "else\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5 Const/8 0)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_5_EN)"},
+        // DIV with divide-by-zero protection: the dividend and Divide_By_0.
+        {"<DIV IN0=I1 IN1=I2 | OUT=I3> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  IfElse/0(LogicNot/8(Eq/2(SymbolValue/2 @MAIN.I2 ConvFrom3/2(Const/3 0))))\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 Div/3(ConvFrom2/3(SymbolValue/2 @MAIN.I1) ConvFrom2/3(SymbolValue/2 @MAIN.I2)))\n"
+         "  else\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 ConvFrom2/3(SymbolValue/2 @MAIN.I1))\n"
+         "    Call/4(ArgCell/0 GlobalAddr/7 @DIVIDE_BY_0)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom3/2(SymbolValue/3 @MAIN.VP_MAIN_4))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // A number to STRING: an 81-byte buffer in a block of its own.
+        {"<INT_TO_STRING IN=I1 | OUT=S1> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  BlockBegin/0\n"
+         "  LocalDecl/0 @pName\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.VP_MAIN_4 ArgCell/7(Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @MAIN.I1) ArgCell/5(Const/5 1 ArgCell/7(LocalAddr/7 @pName ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING) ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "  BlockEnd/0\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.S1 ArgCell/7(GlobalAddr/7 @MAIN.VP_MAIN_4 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // A function returning STRING: a buffer for its result.
+        {"<FStr A=I1 | FStr=S1> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  BlockBegin/0\n"
+         "  LocalDecl/0 @pName\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.VP_MAIN_4 ArgCell/7(Call/7(ArgCell/2(SymbolValue/2 @MAIN.I1 ArgCell/7(LocalAddr/7 @pName ArgCell/0)) GlobalAddr/7 @FStr) ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "  BlockEnd/0\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.S1 ArgCell/7(GlobalAddr/7 @MAIN.VP_MAIN_4 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // A box nested through an assignment element is computed first,
+        // inside the outer box's IF.
+        {"<ADD IN0=I1 IN1=<MUL IN0=I2 IN1=3 | OUT=> | OUT=I3> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_5 Mul/3(ConvFrom2/3(SymbolValue/2 @MAIN.I2) ConvFrom4/3(Const/4 3)))\n"
+         "  Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I1) SymbolValue/3 @MAIN.VP_MAIN_5))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom3/2(SymbolValue/3 @MAIN.VP_MAIN_4))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // An assignment element as a later output runs only while the rung is
+        // powered.
+        {"A => MOV(I1 -> I2), Y",
+         "If/0(SymbolValue/8 @MAIN.A)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.VP_MAIN_5 SymbolValue/2 @MAIN.I1)\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I2 SymbolValue/2 @MAIN.VP_MAIN_5)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.A)"},
+        // As the input side its statements come first; its value is the power.
+        {"MOV(I1 -> I2) => Y",
+         "Assign/2(GlobalAddr/7 @MAIN.VP_MAIN_4 SymbolValue/2 @MAIN.I1)\n"
+         "Assign/2(GlobalAddr/7 @MAIN.I2 SymbolValue/2 @MAIN.VP_MAIN_4)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y ConvFrom2/8(SymbolValue/2 @MAIN.VP_MAIN_4))"},
+    };
+    auto* options = new COptionsInfo;
+    options->InitOptionsValue();
+    options->SetIECDivProtect(true);
+    CGlobalFunc::SetOptionsInfo(options);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.rung);
+        renew();
+        EXPECT_EQ(compiled({QString::fromUtf8(r.rung)}), QString::fromUtf8(r.dump));
+    }
+    CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// The geometry of boxes and assignment elements in layout units, and how
+// find, find all and replace walk their texts, nested boxes included.
+
+#include "LDBoxTestSupport.h"
+
+#include <ladder/CLDView.h>
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoxLayout : ::testing::Test {
+    ldtest::PinnedScreenScale scale;
+    std::unique_ptr<ldtest::BoxProject> project;
+    CLDPOU* pou = nullptr;
+    int u = 0;
+
+    void SetUp() override
+    {
+        project = std::make_unique<ldtest::BoxProject>();
+        ASSERT_TRUE(project->ok()) << project->errors().toStdString();
+        pou = project->main();
+        u = pou->LDLayoutUnit();
+    }
+    void TearDown() override
+    {
+        project.reset();
+    }
+    void body(const QStringList& lines)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildBody(pou, lines, &error)) << error.toStdString();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    }
+    CLDBox* box(const char* type, int nth = 0) const
+    {
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && b->GetText() == QLatin1String(type) && nth-- == 0)
+                return b;
+        return nullptr;
+    }
+    // The line records of a kind whose link is the pin.
+    static QList<LDLineSegment> lines(const CLDElement* e, int kind, int link)
+    {
+        QList<LDLineSegment> out;
+        for (const LDLineSegment& l : e->Lines())
+            if (l.kind == kind && l.link == link)
+                out << l;
+        return out;
+    }
+};
+
+TEST_F(BoxLayout, FrameRowsAndPowerLine)
+{
+    body({QStringLiteral("A <F A=I1 B=I2 | F=I3> => Y"), QStringLiteral("<ADD ~EN IN0=I1 IN1=I2 | OUT=I3> => Y"),
+          QStringLiteral("<ADD !IN0=I1 IN1=I2 | !OUT=I3> => Y")});
+    // A function box: no instance texts; the power line lies a type name
+    // line and u/2 + 4 below the top, and the frame starts at the top.
+    CLDBox* f = box("F");
+    ASSERT_NE(f, nullptr);
+    const int nameH = int(f->GetTypeNameRect().height());
+    EXPECT_EQ(f->GetAbove(), nameH + u / 2 + 4);
+    EXPECT_EQ(f->GetFrameRect().top(), f->GetRect().top());
+    EXPECT_GE(f->GetFrameRect().width(), 2 * int(2.5 * u) + 6);
+    EXPECT_EQ(f->GetRect().height() - f->GetAbove(), f->GetBelow());
+    // Power wires into EN and out of ENO on the power line; stubs of u.
+    const int power = int(f->GetRect().top()) + f->GetAbove();
+    const QList<LDLineSegment> en = lines(f, 2, 0);
+    ASSERT_EQ(en.size(), 2);
+    EXPECT_EQ(en.at(0).y1, power);
+    EXPECT_EQ(en.at(0).x2, int(f->GetRect().left()) - 1);
+    EXPECT_EQ(en.at(1).x1 - en.at(1).x2, u);
+    EXPECT_EQ(lines(f, 3, 0).size(), 2);
+    // Each operand sits right-aligned against its stub, on its row.
+    const CLDInPin* a = f->GetInPin(1);
+    EXPECT_EQ(int(a->m_rcOperand.right()), int(f->GetFrameRect().left()) - u);
+    EXPECT_GT(a->m_rcOperand.top(), en.at(0).y1 - u);
+    EXPECT_EQ(lines(f, 2, 1).size(), 1);
+
+    // EN hidden: IN0 carries the power, shows "???" and takes no room.
+    CLDBox* add = box("ADD");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetInPin(1)->GetText(), QStringLiteral("???"));
+    EXPECT_EQ(add->GetInPin(1)->m_rcOperand.width(), 0);
+    EXPECT_TRUE(lines(add, 2, 0).isEmpty());
+    EXPECT_EQ(lines(add, 2, 1).size(), 2);
+    // The first shown output (ENO) carries the power out: its operand goes.
+    EXPECT_EQ(add->GetOutPin(0)->GetText(), QStringLiteral("???"));
+
+    // Negated pins: the stub stops max(2, u/3) short of the frame.
+    CLDBox* neg = box("ADD", 1);
+    ASSERT_NE(neg, nullptr);
+    const QList<LDLineSegment> in0 = lines(neg, 2, 1);
+    ASSERT_EQ(in0.size(), 1);
+    EXPECT_EQ(int(neg->GetFrameRect().left()) - in0.first().x1, qMax(2, u / 3));
+    const QList<LDLineSegment> out = lines(neg, 3, 1);
+    ASSERT_EQ(out.size(), 1);
+    EXPECT_EQ(out.first().x1 - (int(neg->GetFrameRect().left()) + int(neg->GetFrameRect().width() + 1.0)),
+              qMax(2, u / 3));
+}
+
+TEST_F(BoxLayout, LinkedElementsLieLeftOfTheirPins)
+{
+    body({QStringLiteral("A <ADD IN0=<MUL IN0=I1 IN1=2 | OUT=> IN1=<SUB IN0=I2 IN1=1 | OUT=> | OUT=I3> => Y")});
+    CLDBox* add = box("ADD");
+    CLDBox* mul = box("MUL");
+    CLDBox* sub = box("SUB");
+    ASSERT_TRUE(add && mul && sub);
+    // The second nested box 2 units below the first.
+    const CLDElement* first = pou->GetElement(add->GetInPin(1)->GetLinkElementID());
+    const CLDElement* second = pou->GetElement(add->GetInPin(2)->GetLinkElementID());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(int(second->GetRect().top()), int(first->GetRect().top() + first->GetRect().height()) + 2);
+    // The room kept for a linked element grows by 10 per following pin.
+    EXPECT_EQ(int(add->GetInPin(1)->m_rcLink.width()) - int(first->GetRect().width()),
+              int(add->GetInPin(2)->m_rcLink.width()) - int(second->GetRect().width()) + 10);
+    // Both are left of the frame; kind-4 wires join them to their pins.
+    EXPECT_LT(first->GetRect().right(), add->GetFrameRect().left());
+    EXPECT_EQ(lines(add, 4, 1).size(), 2);
+    EXPECT_EQ(lines(add, 4, 2).size(), 2);
+    // A nested box: no extra u/2 of height, no power wires of its own.
+    for (const LDLineSegment& l : mul->Lines())
+        if (l.kind == 2 || l.kind == 3)
+            EXPECT_LE(qAbs(l.x2 - l.x1), u) << int(l.kind) << " " << int(l.link);
+    EXPECT_EQ(int(mul->GetRect().height()),
+              int(mul->GetFrameRect().height()));  // no instance texts, no u/2
+    // Its pins' operands and the hit test.
+    char part = 0, pin = 0;
+    int id = 0;
+    const QPointF c = add->GetFrameRect().center();
+    ASSERT_TRUE(pou->Root()->HitTest(int(c.x()), int(c.y()), part, id, pin, pou));
+    EXPECT_EQ(id, add->GetID());
+    EXPECT_EQ(part, 1);
+    const QPointF o = mul->GetInPin(1)->m_rcOperand.center();
+    ASSERT_TRUE(add->HitTest(int(o.x()), int(o.y()), part, id, pin, pou));
+    EXPECT_EQ(id, mul->GetID());
+    EXPECT_EQ(part, 7);
+    EXPECT_EQ(pin, 1);
+}
+
+TEST_F(BoxLayout, AssignmentElementRows)
+{
+    body({QStringLiteral("A => MOV(I1 -> I2 !I3)")});
+    QList<CLDBracket*> brackets;
+    for (CLDElement* e : pou->Elements())
+        if (auto* b = qobject_cast<CLDBracket*>(e))
+            brackets << b;
+    ASSERT_EQ(brackets.size(), 1);
+    CLDBracket* b = brackets.first();
+    // Under an assign node the first output row is the power line; operands
+    // are never higher than u; without a right-hand power wire.
+    const int power = int(b->GetRect().top()) + b->GetAbove();
+    EXPECT_EQ(int(b->GetOutPin(0)->m_rcMark.top()), power - 2);
+    for (const CLDOutPin* pin : b->OutPins())
+        EXPECT_LE(pin->m_rcOperand.height(), u);
+    EXPECT_TRUE(lines(b, 4, -1).isEmpty());
+    // The negated target's stub stops short.
+    bool shortened = false;
+    for (const LDLineSegment& l : lines(b, 3, 1))
+        shortened = shortened || l.x2 - l.x1 == u - qMax(u / 3, 2);
+    EXPECT_TRUE(shortened);
+}
+
+// --- find and replace ------------------------------------------------------------
+
+struct BoxFind : BoxLayout {
+    QStringList window;
+    QMetaObject::Connection listener;
+    void SetUp() override
+    {
+        BoxLayout::SetUp();
+        listener = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow,
+                                    [this](CDisplayInfo& info) {
+                                        const CElementPosition& p = info.getCFind()->GetElementPosition();
+                                        window << QStringLiteral("%1 | %2 %3 %4 %5")
+                                                      .arg(info.getCFind()->GetDescription())
+                                                      .arg(p.GetValue3())
+                                                      .arg(p.GetPinIndex())
+                                                      .arg(p.GetPartCode())
+                                                      .arg(p.GetTextOffset());
+                                    });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(listener);
+        BoxLayout::TearDown();
+    }
+    // Every hit of find next from the start: "<element text>:<side>:<pin>:<part>:<position>".
+    QStringList nextHits(const QString& pattern)
+    {
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.pattern = pattern;
+        s.silent = true;
+        QStringList hits;
+        for (int guard = 0; guard < 50; ++guard) {
+            CLDElement* at = pou->GetElement(s.element);
+            if (!at || !at->FindNext(&s, pou))
+                break;
+            const CLDElement* hit = pou->GetElement(s.element);
+            hits << QStringLiteral("%1:%2:%3:%4:%5")
+                        .arg(hit->GetKind() == LDBracket ? QStringLiteral("MOV") : hit->GetText())
+                        .arg(s.pinSide)
+                        .arg(s.pinIndex)
+                        .arg(s.part)
+                        .arg(s.position);
+        }
+        return hits;
+    }
+};
+
+TEST_F(BoxFind, FindNextWalksBoxTextsAndNestedBoxes)
+{
+    body({QStringLiteral("A <FbIO:X1 IN1=X1 IN2=I1 X=I2 | Q=X1 X=I2> => Y"),
+          QStringLiteral("<ADD ~EN IN0=X0 IN1=X9 IN2=<MUL IN0=X2 IN1=2 | OUT=> IN3=X3 | ~ENO OUT=X4> => Y"),
+          QStringLiteral("A => MOV(X5 -> X6)")});
+    const QStringList expected = {
+        // the instance first, then the formal input; EN carries the power
+        // and ENO is the first shown output: neither is searched
+        QStringLiteral("FbIO:0:-1:5:1"), QStringLiteral("FbIO:1:1:5:1"), QStringLiteral("FbIO:2:1:5:1"),
+        // IN0 carries the power (EN hidden) and OUT is the first shown
+        // output: skipped; IN1, then the box nested in IN2, then on at IN3
+        QStringLiteral("ADD:1:2:5:1"), QStringLiteral("MUL:1:1:5:1"), QStringLiteral("ADD:1:4:5:1"),
+        QStringLiteral("MOV:1:0:5:1"), QStringLiteral("MOV:2:0:5:1"),
+    };
+    EXPECT_EQ(nextHits(QStringLiteral("X")), expected);
+
+    // The flow pin's operand is tested, never found.
+    box("ADD")->GetInPin(1)->SetText(QStringLiteral("Q7"));
+    tagSearchAndReplace s;
+    s.pattern = QStringLiteral("Q7");
+    EXPECT_TRUE(box("ADD")->TestText(&s, pou));
+    EXPECT_TRUE(nextHits(QStringLiteral("Q7")).isEmpty());
+
+    // Find all reports the same texts with their pin side and index.
+    window.clear();
+    pou->OnSearch(QStringLiteral("X1"), false, false);
+    EXPECT_EQ(window, (QStringList{QStringLiteral("#0001:块元素 X1 | 0 -1 5 0"),
+                                   QStringLiteral("#0001:输入引脚 X1 | 1 1 5 0"),
+                                   QStringLiteral("#0001:输出引脚 X1 | 2 1 5 0")}));
+}
+
+TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
+{
+    body({QStringLiteral("A <FbIO:F1 IN1=X IN2=I1 X=I2 | Q=B X=I2> => Y")});
+    CLDBox* fb = box("FbIO");
+    tagSearchAndReplace& s = pou->SearchState();
+    s = tagSearchAndReplace();
+    s.pattern = QStringLiteral("X");
+    s.replacement = QStringLiteral("  Y");
+    ASSERT_TRUE(fb->FindNext(&s, pou));
+    ASSERT_EQ(s.pinSide, 1);
+    ASSERT_EQ(s.position, 1);
+    fb->ReplaceMatch(&s, pou);
+    EXPECT_EQ(fb->GetInPin(1)->GetText(), QStringLiteral("Y"));
+    EXPECT_EQ(s.position, 1);  // 1 + 3 - 1, back by the two blanks removed
+    // A state on the type name changes nothing.
+    s.pinSide = 0;
+    s.part = 1;
+    s.pattern = QStringLiteral("Fb");
+    s.position = 2;
+    fb->ReplaceMatch(&s, pou);
+    EXPECT_EQ(fb->GetText(), QStringLiteral("FbIO"));
+
+    // The editor over a found pin text; none for a pin outside the list.
+    CLDView view(pou);
+    CFind find;
+    find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 99);
+    find.SetTextFindInfo(5, 0, 1);
+    EXPECT_FALSE(fb->LocateTextRange(&find.GetElementPosition(), &view));
+    find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 1);
+    ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
+    EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
+}
+
+}  // namespace

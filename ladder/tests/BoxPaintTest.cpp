@@ -1,0 +1,199 @@
+// Rungs with boxes drawn in a plain scene offline and online: the values
+// beside the pins, the power through a box and a forced instance member.
+
+#include "LDBoxTestSupport.h"
+
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <testsupport/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+
+namespace {
+
+struct BoxPaint : ::testing::Test {
+    ldtest::PinnedScreenScale scale;
+    std::unique_ptr<ldtest::BoxProject> project;
+    CLDPOU* pou = nullptr;
+    QGraphicsScene scene;
+    std::unique_ptr<QGraphicsView> view;
+
+    void SetUp() override
+    {
+        project = std::make_unique<ldtest::BoxProject>();
+        ASSERT_TRUE(project->ok()) << project->errors().toStdString();
+        pou = project->main();
+    }
+    void TearDown() override
+    {
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        for (QGraphicsItem* item : scene.items())
+            scene.removeItem(item);
+        view.reset();
+        project.reset();
+    }
+    void show(const QStringList& body)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildBody(pou, body, &error)) << error.toStdString();
+        ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+        pou->CreateVarInfo();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        for (CLDElement* e : pou->Elements())
+            if (!e->IsDetached() && !e->scene())
+                scene.addItem(e);
+        const QRectF root = pou->Root()->GetRect();
+        scene.setSceneRect(QRectF(0, 0, root.right() + 40, root.bottom() + 10));
+        view = std::make_unique<QGraphicsView>(&scene);
+        view->resize(int(scene.width()) + 4, int(scene.height()) + 4);
+    }
+    CBaseDB* var(const QString& path)
+    {
+        CElementTextInfo info;
+        if (!RecognizeTempOrText(path, pou, &info))
+            return nullptr;
+        const CTextInfoVariable* v = info.GetVariableInfo();
+        return v ? v->db : nullptr;
+    }
+    CLDBox* box(const char* type) const
+    {
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetText() == QLatin1String(type))
+                return b;
+        return nullptr;
+    }
+    // Online with values: registered, valued, the power computed.
+    void goOnline(const QMap<QString, QString>& values)
+    {
+        const QRectF everything(0, 0, 1e6, 1e6);
+        pou->CollectOnLineData(everything);
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            CBaseDB* db = var(it.key());
+            ASSERT_NE(db, nullptr) << it.key().toStdString();
+            db->SetOnlineValue(it.value());
+        }
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        pou->SetPOUChanged(false);
+        pou->CalcOnlineState(everything);
+        scene.update();
+    }
+    int pixels(const QImage& image, const QColor& colour) const
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+        return n;
+    }
+};
+
+TEST_F(BoxPaint, RungsWithBoxesOfflineAndOnline)
+{
+    show({QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y"),
+          QStringLiteral("<ADD IN0=I1 IN1=<MUL IN0=I2 IN1=3 | OUT=> | OUT=I3> => B"),
+          QStringLiteral("A => MOV(I1 -> I2 I3)")});
+    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_offline")).isEmpty());
+    const QImage offline = view->grab().toImage();
+    EXPECT_EQ(pixels(offline, GetLDColor(12)), 0);
+
+    CLDBox* ton = box("TON");
+    CLDBox* add = box("ADD");
+    ASSERT_TRUE(ton && add);
+    const QString addEN = MakeTempVarName(pou->GetPOUName(), add->GetID(), true);
+    goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("TON1.Q"), QStringLiteral("TRUE")},
+              {QStringLiteral("I1"), QStringLiteral("5")}, {QStringLiteral("I2"), QStringLiteral("7")},
+              {addEN, QStringLiteral("TRUE")}});
+    // The power leaves a box by the value of its flow output.
+    EXPECT_TRUE(ton->IsPowerIn());
+    EXPECT_TRUE(ton->IsPowerOut());
+    EXPECT_TRUE(add->IsPowerOut());
+    // Values beside the pins.
+    QString text = add->GetInPin(1)->GetText();
+    bool fill = false;
+    pou->GetTextAndColor(text, fill, add->GetInPin(1)->m_textInfo, false, add->GetInPin(1)->GetOnlineVar(), nullptr);
+    EXPECT_EQ(text, QStringLiteral("I1=5  "));
+    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_online")).isEmpty());
+    const QImage online = view->grab().toImage();
+    EXPECT_GT(pixels(online, GetLDColor(12)), 0);
+
+    // A forced member of the instance is named in the forced colour.
+    const int forcedBefore = pixels(online, GetLDColor(11));
+    CBaseDB* pt = var(QStringLiteral("TON1.PT"));
+    ASSERT_NE(pt, nullptr);
+    pt->SetManu(true);
+    scene.update();
+    const QImage forced = view->grab().toImage();
+    EXPECT_GT(pixels(forced, GetLDColor(11)), forcedBefore);
+    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_forced_member")).isEmpty());
+    pt->SetManu(false);
+
+    // A negated flow output reports power while its variable reads FALSE.
+    var(QStringLiteral("TON1.Q"))->SetOnlineValue(QStringLiteral("FALSE"));
+    bool out = true;
+    ton->CalcOnlineState(true, out, pou, QRectF());
+    EXPECT_FALSE(out);
+    ton->GetOutPin(1)->m_bNegated = true;
+    ton->CalcOnlineState(true, out, pou, QRectF());
+    EXPECT_TRUE(out);
+}
+
+TEST_F(BoxPaint, ABoxWithoutPouPaintsNothing)
+{
+    CLDBox lone;
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    lone.paint(&painter, nullptr, nullptr);
+    painter.end();
+    EXPECT_EQ(pixels(image, Qt::white), 40 * 40);
+}
+
+}  // namespace
+
+namespace {
+
+// A function block body shown through one of its instances shows the
+// instance's members beside the pins.
+TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
+{
+    CLDPOU* fb = ldtest::ldPou(project->builder(), QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(fb, {QStringLiteral("IN1 <ADD IN0=IN2 IN1=1 | OUT=X> => Q")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(fb->CheckPOUErrors()) << ldtest::recordTexts(fb).join('\n').toStdString();
+    CBaseDB* instance = var(QStringLiteral("FB1"));
+    ASSERT_NE(instance, nullptr);
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("IN2"), member));
+    fb->SetFBOnlineFather(instance);
+    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
+    CLDBox* add = nullptr;
+    for (CLDElement* e : fb->Elements())
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            add = b;
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);
+    // The contact of the same body shows the instance's member too.
+    CBaseDB* in1 = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("IN1"), in1));
+    for (CLDElement* e : fb->Elements())
+        if (auto* c = qobject_cast<CLDContact*>(e); c && !c->IsDetached())
+            EXPECT_EQ(c->GetOnlineVar(), in1);
+    // Another instance type's body shows nothing.
+    CBaseDB* ton = var(QStringLiteral("TON1"));
+    ASSERT_NE(ton, nullptr);
+    fb->SetFBOnlineFather(ton);
+    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
+    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);  // untouched: nothing registered
+    fb->SetFBOnlineFather(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// LD programs with boxes compiled with the back end and run: on the virtual
+// machine with the task time stepped cycle by cycle, and booted by the real
+// SoftPlcHost.
+
+#include "LinkRunner.h"
+#include "SimHostProgram.h"
+
+#include "LDBoxTestSupport.h"
+
+#include <plcvm/isa/SymbolFile.h>
+
+#include <compile/CCplContainer.h>
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
+#include <projdata/CStation.h>
+#include <projdata/Layout.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ProjectBuilder.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+// One LD POU: its declaration and its rungs in the compact text.
+struct LdPou {
+    const char* declaration;
+    QStringList rungs;
+};
+
+// A project of LD POUs with one task "T1" running "MAIN", compiled and
+// linked with the shipped standard library.
+class LdProject {
+public:
+    explicit LdProject(bool divisionProtection = false)
+    {
+        vp::xcg::Arena::reset();
+        auto* options = new COptionsInfo;
+        options->InitOptionsValue();
+        options->SetIECDivProtect(divisionProtection);
+        CGlobalFunc::SetOptionsInfo(options);
+        builder.project(QStringLiteral("Demo"));
+        builder.station()->SetBaseCplContainer(&cpl);
+        builder.station()->SetBaseLibContainer(&libs);
+        libs.InitContainer(0, {}, 0);
+        CAppGlobalFunc::SetProjectFilePath(QString());
+        connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                      [this](CDisplayInfo& info) {
+                                          const CError* e = info.getCError();
+                                          if (e && !e->IsWarning())
+                                              errors << e->GetErrorContent();
+                                      });
+    }
+    ~LdProject()
+    {
+        QObject::disconnect(connection);
+        libs.ClosePrj();
+        builder.station()->SetBaseLibContainer(nullptr);
+        builder.station()->SetBaseCplContainer(nullptr);
+        for (CPOU* p : builder.station()->POUs().InOrder())
+            p->ClearXcgSymbolMaps();
+        vp::xcg::Arena::reset();
+        CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+    bool build(const char* globals, const std::vector<LdPou>& pous)
+    {
+        if (!libs.AddLib({QStringLiteral("Standard.vlk")})) {
+            errors << QStringLiteral("Standard.vlk not loaded");
+            return false;
+        }
+        builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(globals));
+        for (const LdPou& p : pous)
+            builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::LD);
+        for (const LdPou& p : pous) {
+            auto* ld = qobject_cast<CLDPOU*>(builder.station()->POUs().InOrder().at(int(&p - &pous.front())));
+            QString error;
+            if (!ld || !ldtest::buildBody(ld, p.rungs, &error)) {
+                errors << QStringLiteral("no LD body: ") + error;
+                return false;
+            }
+        }
+        builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+        if (!builder.ok()) {
+            errors << builder.errors();
+            return false;
+        }
+        return cpl.CPLProjectCompile(builder.station(), 0, true);
+    }
+    qint64 value(const linktest::Runner& run, const char* name) const
+    {
+        vp::Layout::Location where;
+        if (!builder.station()->DataLayout().locate(QString::fromUtf8(name), where))
+            return -999999;
+        if (where.bit >= 0)
+            return (run.at<quint8>(where.dataOffset) >> where.bit) & 1;
+        switch (where.size) {
+        case 1: return run.at<qint8>(where.dataOffset);
+        case 2: return run.at<qint16>(where.dataOffset);
+        default: return run.at<qint32>(where.dataOffset);
+        }
+    }
+
+    vp::test::ProjectBuilder builder;
+    CCplContainer cpl{builder.station()};
+    CLibContainer libs;
+    QStringList errors;
+    QMetaObject::Connection connection;
+};
+
+const LdPou kTonMain{"PROGRAM MAIN VAR T1 : TON; END_VAR",
+                     {QStringLiteral("A <TON:T1 ~EN IN PT=T#100ms | ~ENO Q ET=> => Y")}};
+
+}  // namespace
+
+// Rungs with boxes compute what they say, with the task time stepped.
+TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
+{
+    struct Step {
+        uint32_t now;  // ms of task time
+        std::vector<std::pair<const char*, qint64>> expect;
+    };
+    struct Case {
+        const char* what;
+        const char* globals;
+        std::vector<LdPou> pous;
+        std::vector<Step> steps;
+        bool divisionProtection = false;
+    };
+    const Case cases[] = {
+        {"A -> TON (PT := T#100ms) -> Y", "VAR_GLOBAL A : BOOL := TRUE; Y : BOOL; END_VAR", {kTonMain},
+         {{0, {{"Y", 0}}}, {50, {{"Y", 0}}}, {150, {{"Y", 1}}}}},
+        {"an ADD box y := a + b", "VAR_GLOBAL AA : INT := 20; BB : INT := 22; YY : INT; D0 : BOOL; END_VAR",
+         {{"PROGRAM MAIN", {QStringLiteral("<ADD IN0=AA IN1=BB | OUT=YY> => D0")}}},
+         {{0, {{"YY", 42}}}}},
+        {"a function block written in LD called from an LD program",
+         "VAR_GLOBAL GO : BOOL := TRUE; DONE : BOOL; COUNT : INT; END_VAR",
+         {{"FUNCTION_BLOCK STEPPER VAR_INPUT RUN : BOOL; END_VAR VAR_OUTPUT Q : BOOL; N : INT; END_VAR",
+           {QStringLiteral("RUN => Q"), QStringLiteral("RUN => MOV(<ADD IN0=N IN1=1 | OUT=> -> N)")}},
+          {"PROGRAM MAIN VAR S1 : STEPPER; END_VAR",
+           {QStringLiteral("GO <STEPPER:S1 ~EN RUN | ~ENO Q N=COUNT> => DONE")}}},
+         {{0, {{"DONE", 1}, {"COUNT", 1}}}, {10, {{"COUNT", 2}}}, {20, {{"COUNT", 3}}}}},
+        {"DIV by a variable 0 with divide protection runs on",
+         "VAR_GLOBAL TEN : INT := 10; ZERO : INT; Q : INT; AFTER : INT; D0 : BOOL; END_VAR",
+         {{"PROGRAM MAIN",
+           {QStringLiteral("<DIV IN0=TEN IN1=ZERO | OUT=Q> => D0"), QStringLiteral("D0 => MOV(7 -> AFTER)")}}},
+         {{0, {{"Q", 10}, {"AFTER", 7}}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LdProject project(c.divisionProtection);
+        ASSERT_TRUE(project.build(c.globals, c.pous)) << project.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        for (const Step& s : c.steps) {
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, s.now)) << run.error;
+            for (const auto& [name, value] : s.expect)
+                EXPECT_EQ(project.value(run, name), value) << name << " at " << s.now << " ms";
+        }
+    }
+}
+
+// The real SoftPlcHost boots the compiled TON rung: Y turns TRUE once the
+// timer has run out.
+class LdBoot : public simtest::HostTest {};
+
+TEST_F(LdBoot, SoftPlcHostRunsTheTonRung)
+{
+    LdProject project;
+    ASSERT_TRUE(project.build("VAR_GLOBAL A : BOOL := TRUE; Y : BOOL; END_VAR", {kTonMain}))
+        << project.errors.join('\n').toStdString();
+    plc::isa::SymbolFile sdb;
+    std::string why;
+    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
+    const plc::isa::SdbVariable* y = nullptr;
+    for (const plc::isa::SdbVariable& v : sdb.variables)
+        if (v.name == "Y")
+            y = &v;
+    ASSERT_NE(y, nullptr);
+    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
+    {
+        const QByteArray bootFile = project.cpl.LastBootFile();
+        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
+        out.write(bootFile.constData(), bootFile.size());
+    }
+    simtest::SimClient client;
+    startAndLogin(client);
+    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
+    ASSERT_EQ(simtest::defineList(client, {simtest::dataAreaDesc(y->area, y->offset, 1)}, simtest::le32(sdb.identity)),
+              0);
+    EXPECT_TRUE(simtest::waitUntil([&] { return (simtest::readValue(simtest::readList(client, {1}), 0) & 1) == 1; }))
+        << m_sim.log();
+}
