@@ -388,9 +388,6 @@ bool compileFor(int cpuOrTarget)
     CDisplayInfoMgr::getInstance()->startCollecting();
     const bool ok = mgr->compiler()->CPLProjectCompile(station, cpuOrTarget, true, true);
     CDisplayInfoMgr::getInstance()->stopCollecting();
-    if (qEnvironmentVariableIsSet("VP_PROBE_DUMP"))
-        for (const auto& row : CDisplayInfoMgr::getInstance()->rows())
-            std::fprintf(stderr, "row %c %d %s\n", row.kind.toLatin1(), row.index, row.text.toUtf8().constData());
     setProduced(ok ? new CSFFile(CCplContainer::OutputBase() + QStringLiteral(".vp"),
                                  mgr->compiler()->LastImageIdentity())
                    : nullptr);
