@@ -149,9 +149,11 @@ void POUClasses::regPOUCreate()
 
 namespace {
 
-CDeviceMgr*& deviceMgr()
+// The one object of each adapter class, made at first use.
+template <typename T>
+T*& slot()
 {
-    static CDeviceMgr* instance = nullptr;
+    static T* instance = nullptr;
     return instance;
 }
 
@@ -171,15 +173,15 @@ void setProduced(CSFFile* file)
 
 CDeviceMgr* CDeviceMgr::getInstance()
 {
-    if (!deviceMgr())
-        deviceMgr() = new CDeviceMgr;
-    return deviceMgr();
+    if (!slot<CDeviceMgr>())
+        slot<CDeviceMgr>() = new CDeviceMgr;
+    return slot<CDeviceMgr>();
 }
 
 void CDeviceMgr::destroyInstance()
 {
-    delete deviceMgr();
-    deviceMgr() = nullptr;
+    delete slot<CDeviceMgr>();
+    slot<CDeviceMgr>() = nullptr;
     setProduced(nullptr);
 }
 
@@ -237,25 +239,17 @@ CStation* CDeviceMgr::newDevice()
     return m_station;
 }
 
-namespace {
-CResourceTree*& resourceTree()
-{
-    static CResourceTree* instance = nullptr;
-    return instance;
-}
-}  // namespace
-
 CResourceTree* CResourceTree::getInstance()
 {
-    if (!resourceTree())
-        resourceTree() = new CResourceTree;
-    return resourceTree();
+    if (!slot<CResourceTree>())
+        slot<CResourceTree>() = new CResourceTree;
+    return slot<CResourceTree>();
 }
 
 void CResourceTree::destroyInstance()
 {
-    delete resourceTree();
-    resourceTree() = nullptr;
+    delete slot<CResourceTree>();
+    slot<CResourceTree>() = nullptr;
 }
 
 int CResourceTree::kind() const
@@ -266,25 +260,17 @@ int CResourceTree::kind() const
 
 // --- compile messages -----------------------------------------------------------------------
 
-namespace {
-CDisplayInfoMgr*& displayMgr()
-{
-    static CDisplayInfoMgr* instance = nullptr;
-    return instance;
-}
-}  // namespace
-
 CDisplayInfoMgr* CDisplayInfoMgr::getInstance()
 {
-    if (!displayMgr())
-        displayMgr() = new CDisplayInfoMgr;
-    return displayMgr();
+    if (!slot<CDisplayInfoMgr>())
+        slot<CDisplayInfoMgr>() = new CDisplayInfoMgr;
+    return slot<CDisplayInfoMgr>();
 }
 
 void CDisplayInfoMgr::freeInstance()
 {
-    delete displayMgr();
-    displayMgr() = nullptr;
+    delete slot<CDisplayInfoMgr>();
+    slot<CDisplayInfoMgr>() = nullptr;
 }
 
 CDisplayInfoMgr::~CDisplayInfoMgr()
@@ -416,12 +402,6 @@ CSFFile* CEXInterface::producedFile()
 // --- online ---------------------------------------------------------------------------------
 
 namespace {
-CBaseOnlineSynchro*& onlineSynchro()
-{
-    static CBaseOnlineSynchro* instance = nullptr;
-    return instance;
-}
-
 QList<CBaseDB*> dbsOf(const QList<CVar*>& vars)
 {
     QList<CBaseDB*> dbs;
@@ -433,15 +413,15 @@ QList<CBaseDB*> dbsOf(const QList<CVar*>& vars)
 
 CBaseOnlineSynchro* CBaseOnlineSynchro::getInstance()
 {
-    if (!onlineSynchro())
-        onlineSynchro() = new CBaseOnlineSynchro;
-    return onlineSynchro();
+    if (!slot<CBaseOnlineSynchro>())
+        slot<CBaseOnlineSynchro>() = new CBaseOnlineSynchro;
+    return slot<CBaseOnlineSynchro>();
 }
 
 void CBaseOnlineSynchro::destroyInstance()
 {
-    delete onlineSynchro();
-    onlineSynchro() = nullptr;
+    delete slot<CBaseOnlineSynchro>();
+    slot<CBaseOnlineSynchro>() = nullptr;
 }
 
 CBaseOnlineSynchro::CBaseOnlineSynchro()

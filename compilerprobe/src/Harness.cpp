@@ -83,6 +83,26 @@ double leadingNumber(const QByteArray& text)
     return std::strtod(QByteArray(s, i).constData(), nullptr);
 }
 
+// Floating values: equal when both are 0, within the absolute tolerance or
+// within the relative tolerance 1e-6; values of opposite sign never are.
+template <typename F>
+bool floatsEqual(double expectedNumber, double readNumber, F absolute, const char* opposite, const char* apart,
+                 const QByteArray& name, const QByteArray& expected, const QByteArray& read)
+{
+    const F e = F(expectedNumber);
+    const F r = F(readNumber);
+    if (e == 0 && r == 0)
+        return true;
+    if (e + r == 0) {
+        say(opposite, name.constData(), expected.constData(), read.constData());
+        return false;
+    }
+    if (std::fabs(e - r) <= absolute || 2 * std::fabs((e - r) / (e + r)) <= F(1e-6))
+        return true;
+    say(apart, name.constData(), expected.constData(), read.constData());
+    return false;
+}
+
 }  // namespace
 
 CTestHarness* CTestHarness::getInstance()
@@ -313,35 +333,12 @@ bool CTestHarness::compareValue(const QByteArray& expected, const CVar& read)
     }
     const QByteArray r = CVarLexer::lexVarValue(read.getRTValue(), code);
     const QByteArray raw = read.getRTValue();
-    if (code == TypeCode::Real) {
-        const float ev = float(leadingNumber(e));
-        const float rv = float(leadingNumber(r));
-        if (ev == 0 && rv == 0)
-            return true;
-        if (ev + rv == 0) {
-            say("varname:%s, %s is not equal to %s\n", name.constData(), expected.constData(), raw.constData());
-            return false;
-        }
-        if (std::fabs(ev - rv) <= 1e-6f || 2 * std::fabs((ev - rv) / (ev + rv)) <= 1e-6f)
-            return true;
-        say("varname:%s, %s(expected) is not equal to %s\n", name.constData(), expected.constData(), raw.constData());
-        return false;
-    }
-    if (code == TypeCode::LReal) {
-        const double ev = leadingNumber(e);
-        const double rv = leadingNumber(r);
-        if (ev == 0 && rv == 0)
-            return true;
-        if (ev + rv == 0) {
-            say("varname:%s, %s is(expected) not equal to %s\n", name.constData(), expected.constData(),
-                raw.constData());
-            return false;
-        }
-        if (std::fabs(ev - rv) <= 1e-5 || 2 * std::fabs((ev - rv) / (ev + rv)) <= 1e-6)
-            return true;
-        say("varname:%s,%s(expected) is not equal to %s\n", name.constData(), expected.constData(), raw.constData());
-        return false;
-    }
+    if (code == TypeCode::Real)
+        return floatsEqual<float>(leadingNumber(e), leadingNumber(r), 1e-6f, "varname:%s, %s is not equal to %s\n",
+                                  "varname:%s, %s(expected) is not equal to %s\n", name, expected, raw);
+    if (code == TypeCode::LReal)
+        return floatsEqual<double>(leadingNumber(e), leadingNumber(r), 1e-5, "varname:%s, %s is(expected) not equal to %s\n",
+                                   "varname:%s,%s(expected) is not equal to %s\n", name, expected, raw);
     if (vp::local8::decode(e).compare(vp::local8::decode(r), Qt::CaseInsensitive) == 0)
         return true;
     say("varname:%s, %s(expected) is not equal to %s\n", name.constData(), expected.constData(), raw.constData());
