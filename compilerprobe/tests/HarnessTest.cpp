@@ -354,6 +354,24 @@ TEST(ProbeProgram, UsageAndRejectedScriptsExitWithOneAndNoBanner)
     EXPECT_EQ(r.out.toStdString(), path.toStdString() + " line 1:project none.vpk load error\n");
 }
 
+// A library is compiled only: the case passes after the comparison without
+// going online.
+TEST(ProbeProgram, ALibraryIsCompiledOnly)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROBE_FIXTURE_DIR "/ProbeLib.vlk"), dir.filePath(QStringLiteral("ProbeLib.vlk"))));
+    QFile file(dir.filePath(QStringLiteral("case.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("$LOAD { $PRO_NAME = \"ProbeLib.vlk\" } $COMPILE { }\n$RUNTIMEPATTERN { $WRITE_VAR { } $CYCLE = 1 $READ_VAR { } }\n");
+    file.close();
+    const ProbeRun r = runProbe({QStringLiteral("x86"), file.fileName()});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "======testcase=======\nproject name:ProbeLib.vlk\n"
+              "succeed:expected results and real ones are consistent.\ncompare compile info end\n"
+              "successful to compile, and successful to compare compile-info\r\n\n========success:ProbeLib.vlk=======\n");
+}
+
 // The ppc road: compiled for the controller, cleared, downloaded, online at
 // the address VP_PROBE_CONTROLLER gives, on a simulator of its own; any
 // other word runs on the simulator as x86 does.
