@@ -7,6 +7,7 @@
 #include "Harness.h"
 #include "Script.h"
 
+#include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
 #include <online/SimulatorLauncher.h>
 #include <projdata/CDisplayInfo.h>
@@ -392,7 +393,27 @@ TEST(ProbeProgram, RunsOnTheControllerRoadAndOnTheSimulatorRoad)
     env.insert(QStringLiteral("VP_PROBE_CONTROLLER"), QStringLiteral("127.0.0.1:1"));
     const ProbeRun refused = runProbe({QStringLiteral("ppc"), script}, env);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_TRUE(refused.out.contains("\n========failed:Ppc.vpk=======\n")) << refused.out.toStdString();
+    // Texts of the runner are GBK on standard output.
+    EXPECT_TRUE(refused.out.endsWith(vp::local8::encode(QStringLiteral("清空工程器失败\n")) +
+                                     "fail to online project\n\n========failed:Ppc.vpk=======\n"))
+        << refused.out.toStdString();
+}
+
+// Without a simulator in the installation the case fails on going online.
+TEST(ProbeProgram, AMissingSimulatorFailsGoingOnline)
+{
+    QTemporaryDir root;
+    for (const char* name : {"Ppc.vpk", "case.txt"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PROBE_CASES_DIR "/ppc/") + QLatin1String(name), root.filePath(QLatin1String(name))));
+    // Libraries are found beside the project too.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), root.filePath(QStringLiteral("Standard.vlk"))));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VP_INSTALL_ROOT"), root.path());
+    const ProbeRun r = runProbe({QStringLiteral("x86"), root.filePath(QStringLiteral("case.txt"))}, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.endsWith("begin to online project\nfailed to startsimulate .\nfail to online project\n"
+                               "\n========failed:Ppc.vpk=======\n"))
+        << r.out.toStdString();
 }
 
 }  // namespace
