@@ -355,6 +355,20 @@ TEST(ProbeProgram, UsageAndRejectedScriptsExitWithOneAndNoBanner)
     EXPECT_EQ(r.out.toStdString(), path.toStdString() + " line 1:project none.vpk load error\n");
 }
 
+// A script that cannot be read (a folder) is a fatal scanner error: flex's
+// message on standard error and exit code 2.
+TEST(ProbeProgram, AFatalScannerErrorExitsWithTwo)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    p.start(QStringLiteral(PROBE_PROGRAM), {QStringLiteral("x86"), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("input in flex scanner failed\n"));
+    EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
+}
+
 // A library is compiled only: the case passes after the comparison without
 // going online.
 TEST(ProbeProgram, ALibraryIsCompiledOnly)
