@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -292,6 +293,12 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
         context.layoutStamp = layout.stamp();
         context.forceOffset = layout.totalSize();
+        // A copy: the context outlives this compile (and maybe the station).
+        QSet<QString> atBit;
+        for (const vp::Layout::Placement& p : layout.placements())
+            if (p.bit >= 0)
+                atBit.insert(key(p.qualifiedName));
+        context.placedAtBit = [atBit](const QString& variable) { return atBit.contains(key(variable)); };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);
@@ -368,9 +375,12 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
         warnings += int(hwWarnings);
         if (hwErrors)
             return false;
+        // The hardware hands its download data over: this copy keeps it, the
+        // buffer is released here.
         uint length = 0;
-        if (const char* data = dp->HWGetDownloadData(length); data && length)
-            ioConfig = QByteArray(data, int(length));
+        const std::unique_ptr<char[]> data(dp->HWGetDownloadData(length));
+        if (data && length)
+            ioConfig = QByteArray(data.get(), int(length));
     }
 
     const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;

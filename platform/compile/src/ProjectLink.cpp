@@ -5,6 +5,7 @@
 #include <plcvm/isa/ByteIo.h>
 #include <plcvm/isa/ImageWriter.h>
 #include <plcvm/isa/Natives.h>
+#include <plcvm/isa/Opcodes.h>
 #include <plcvm/isa/ObjectLink.h>
 #include <plcvm/isa/Pvmo.h>
 #include <plcvm/isa/SymbolFile.h>
@@ -576,7 +577,9 @@ LinkResult linkProject(const LinkRequest& rq)
         const vp::Layout::Placement* p = layout.placement(key(fromGbk(name)));
         if (!p)
             return std::nullopt;
-        return p->dataOffset;
+        // A variable located at a bit (AT %MXw.b) is that bit of its byte:
+        // code reaches it through the bit address.
+        return p->bit >= 0 ? plc::isa::bitAddr(p->dataOffset, quint32(p->bit)) : p->dataOffset;
     });
     const quint32 identity = vp::Layout::programIdentity(rq.compileStamp);
     writer.setIdentity(identity);
