@@ -3,6 +3,7 @@
 #include <base/Local8.h>
 #include <base/Paths.h>
 #include <compile/CCplContainer.h>
+#include <cfc/CCFCPOU.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
 #include <libstore/CLibContainer.h>
@@ -143,6 +144,7 @@ void POUClasses::regPOUCreate()
     CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
     CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTPOU; });
     CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
 }
 
 // --- device, resource tree -------------------------------------------------------------------
