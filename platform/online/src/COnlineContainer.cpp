@@ -942,6 +942,84 @@ bool COnlineContainer::ReleaseAllVars(bool)
     return true;
 }
 
+bool COnlineContainer::ReleaseVars(const QList<CBaseDB*>& vars)
+{
+    if (!isOnline(m_state)) {
+        Report(QStringLiteral("释放失败：没有在线"));
+        return false;
+    }
+    QList<PreparedValue> rest;
+    for (const PreparedValue& p : qAsConst(m_forces))
+        if (p.var && !vars.contains(p.var.data()))
+            rest << p;
+    if (rest.isEmpty()) {
+        for (CBaseDB* v : vars)
+            if (v)
+                v->SetManu(false);
+        return ReleaseAllVars(true);
+    }
+    const QList<PreparedValue> before = m_forces;
+    m_forces = rest;
+    if (!Request(Service::ForceVariables, ForceListRequest(), nullptr, QStringLiteral("释放强制变量"))) {
+        m_forces = before;
+        return false;
+    }
+    for (CBaseDB* v : vars)
+        if (v)
+            v->SetManu(false);
+    return true;
+}
+
+bool COnlineContainer::ReadVarValues(const QList<CBaseDB*>& vars, QStringList& values)
+{
+    values.clear();
+    if (!isOnline(m_state)) {
+        Report(QStringLiteral("读取变量失败：没有在线"));
+        return false;
+    }
+    QList<vp::online::VarAddress> addresses;
+    ByteWriter w;
+    w.u32le(quint32(vars.size()));
+    for (CBaseDB* var : vars) {
+        vp::online::VarAddress address;
+        QString error;
+        if (!BuildVarAddress(var, address, error)) {
+            Report(error);
+            return false;
+        }
+        w.bytes(address.descriptor);
+        addresses << address;
+    }
+    // The target keeps one read list: the monitoring list is replaced here
+    // and defined again below.
+    m_listDefined = false;
+    QByteArray reply;
+    bool ok = !vars.isEmpty() && Request(Service::DefineVarList, w.data(), nullptr, QStringLiteral("定义读取列表")) &&
+              Request(Service::ReadVarList, QByteArray(), &reply, QStringLiteral("读取变量"));
+    if (ok) {
+        ByteReader r(reply);
+        r.u16le();  // result
+        r.u16le();  // 0x1111
+        r.u16le();  // access
+        r.u32le();  // controller time
+        const quint16 states = r.u16le();
+        for (int i = 0; i < states; ++i)
+            r.u16le();
+        constexpr int kDecimal = 2;
+        for (int i = 0; i < vars.size() && r.ok(); ++i) {
+            const quint8 readable = r.u8();
+            const QByteArray bytes = readable ? r.bytes(addresses.at(i).size) : QByteArray();
+            values << (readable ? vp::online::decodeValue(vars.at(i)->GetTypeID(), bytes, kDecimal) : QString());
+        }
+        ok = r.ok() && values.size() == vars.size();
+        if (!ok)
+            Report(QStringLiteral("读取变量失败：应答无效"));
+    }
+    if (isOnline(m_state) && !CAppGlobalFunc::GetOnlineMonitorList().isEmpty())
+        RebuildReadList();
+    return ok;
+}
+
 QStringList COnlineContainer::ForcedVarNames() const
 {
     QStringList names;

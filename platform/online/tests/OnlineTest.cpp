@@ -1059,3 +1059,93 @@ TEST(OnlineMemoryDownload, DamagedBootFileSendsNothing)
     EXPECT_TRUE(f.link->connections.isEmpty());
     EXPECT_TRUE(f.link->transfers.isEmpty());
 }
+
+namespace {
+
+// Releasing some forced variables sends the rest of the force list; the last
+// release releases all; a refused request keeps the list as it was.
+TEST(OnlineOperations, ReleaseOfChosenForces)
+{
+    Fixture f;
+    CBaseDB* i = f.var(QStringLiteral("i"));
+    CBaseDB* b = f.var(QStringLiteral("b"));
+    i->SetOffset(2);
+    b->SetOffset(0);
+    EXPECT_FALSE(f.c->ReleaseVars({i})) << "offline";
+    ASSERT_EQ(f.c->GoOnline(), 1);
+    ASSERT_TRUE(f.c->PrepareForceValue(i, QStringLiteral("300")) && f.c->PrepareForceValue(b, QStringLiteral("TRUE")));
+    ASSERT_TRUE(f.c->ForceVars(true));
+
+    f.link->replyOnce(Service::ForceVariables, FakeLink::error(70));
+    EXPECT_FALSE(f.c->ReleaseVars({i}));
+    EXPECT_EQ(f.c->ForcedVarNames(), QStringList({QStringLiteral("i"), QStringLiteral("b")}));
+
+    f.link->clearRecords();
+    ASSERT_TRUE(f.c->ReleaseVars({i}));
+    EXPECT_EQ(f.link->services(), QList<quint16>({Service::ForceVariables}));
+    vp::ByteWriter rest;
+    rest.u16le(1).u32le(1);
+    rest.u16le(vp::Area::Memory).u32le(0).u32le(1).u8(1).u32le(0);
+    rest.u16le(vp::Area::F).u32le(0).u32le(1).u8(1);
+    EXPECT_EQ(f.link->lastArgs(Service::ForceVariables).toHex().toStdString(), rest.data().toHex().toStdString());
+    EXPECT_EQ(f.c->ForcedVarNames(), QStringList({QStringLiteral("b")}));
+    EXPECT_FALSE(i->GetManu());
+    EXPECT_TRUE(b->GetManu());
+
+    f.link->clearRecords();
+    ASSERT_TRUE(f.c->ReleaseVars({b}));
+    EXPECT_EQ(f.link->services(), QList<quint16>({Service::ReleaseVariables}));
+    EXPECT_TRUE(f.c->ForcedVarNames().isEmpty());
+    EXPECT_FALSE(b->GetManu());
+}
+
+// One read of a list of chosen variables: numbers in decimal, "" for what
+// the target cannot read; a reply that does not fit fails; the monitoring
+// list is defined again afterwards.
+TEST(OnlineOperations, OneReadOfChosenVariables)
+{
+    Fixture f;
+    CBaseDB* i = f.var(QStringLiteral("i"));
+    CBaseDB* r = f.var(QStringLiteral("r"));
+    CBaseDB* b = f.var(QStringLiteral("b"));
+    QStringList values;
+    EXPECT_FALSE(f.c->ReadVarValues({i}, values)) << "offline";
+    f.monitor(b, 0);
+    i->SetOffset(2);
+    r->SetOffset(4);
+    ASSERT_EQ(f.c->GoOnline(), 1);
+    const QByteArray monitorList = f.link->lastArgs(Service::DefineVarList);
+
+    vp::ByteWriter real;
+    real.f32le(-0.25f);
+    struct Row {
+        const char* what;
+        QByteArray reply;
+        bool ok;
+        QStringList values;
+    };
+    const Row rows[] = {
+        {"both readable", readReply(6, 2, {readable(QByteArray::fromHex("2efb")), readable(real.data())}), true,
+         {QStringLiteral("-1234"), QStringLiteral("-0.25")}},
+        {"one unreadable", readReply(6, 2, {QByteArray(1, '\0'), readable(real.data())}), true,
+         {QString(), QStringLiteral("-0.25")}},
+        {"reply too short", readReply(6, 2, {readable(QByteArray::fromHex("2efb"))}), false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        f.link->clearRecords();
+        f.link->replyOnce(Service::ReadVarList, row.reply);
+        EXPECT_EQ(f.c->ReadVarValues({i, r}, values), row.ok);
+        if (row.ok)
+            EXPECT_EQ(values, row.values);
+        const QList<quint16> services = f.link->services();
+        ASSERT_GE(services.size(), 3);
+        EXPECT_EQ(services.mid(0, 2), QList<quint16>({Service::DefineVarList, Service::ReadVarList}));
+        vp::ByteReader defined(f.link->requests.first().args);
+        EXPECT_EQ(defined.u32le(), 2u);
+        EXPECT_EQ(services.last(), Service::DefineVarList);
+        EXPECT_EQ(f.link->lastArgs(Service::DefineVarList), monitorList);
+    }
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <online/COnlineContainer.h>
+#include <online/SimulatorLauncher.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
@@ -161,8 +162,6 @@ quint32 simulationSeconds()
     return QDateTime::currentDateTime().toTime_t();
 }
 
-constexpr int kFirstSimulationPort = 10000;
-constexpr int kSimulationPortCount = 20000;
 // The simulator's output is read and its last part kept, so that a chatty
 // simulator never stalls on a full pipe.
 constexpr int kSimulatorLogLimit = 16 * 1024;
@@ -406,18 +405,7 @@ void COnlineAction::doEnterMonitor()
 
 int COnlineAction::SimulationPortAt(quint32 seconds)
 {
-    const int first = int(seconds % kSimulationPortCount);
-    for (int i = 0; i < kSimulationPortCount; ++i) {
-        const int port = kFirstSimulationPort + (first + i) % kSimulationPortCount;
-        // The download goes to whatever listens on the port: only a port
-        // nobody holds is given to the simulator.
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port))) {
-            probe.close();
-            return port;
-        }
-    }
-    return 0;
+    return vp::online::simulationPortAt(seconds);
 }
 
 void COnlineAction::StopSimulatorProcess()
@@ -470,12 +458,7 @@ void COnlineAction::doSimulation()
     station->SimulationPort() = port;
     qDebug() << "port:   " << port;
     const QString program = vp::paths::simulatorProgram();
-    // The simulator keeps its controller's flash below simrun/ffx0 beside
-    // itself and lays out the rest only when that folder exists: without it
-    // no download could be stored.
-    if (QFileInfo(program).isFile())
-        QDir().mkpath(QFileInfo(program).absolutePath() + QStringLiteral("/simrun/ffx0"));
-    process->start(program, {QString::number(port)}, QIODevice::ReadWrite);
+    vp::online::startSimulator(*process, program, port);
 
     auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
     const bool compiled =

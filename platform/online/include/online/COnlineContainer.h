@@ -159,6 +159,13 @@ public:
     // Sends the force list (every forced variable with its value).
     bool ForceVars(bool all);
     bool ReleaseAllVars(bool all);
+    // Drops these variables from the force list and sends the rest, or
+    // releases every force when none remain.
+    bool ReleaseVars(const QList<CBaseDB*>& vars);
+    // Defines a list of these variables and reads it once: one text per
+    // variable, numbers in decimal ("" for one the target could not read).
+    // The monitoring list is defined again afterwards.
+    bool ReadVarValues(const QList<CBaseDB*>& vars, QStringList& values);
     // Reads the controller's force list and shows the forced variables.
     void ShowForceVarList();
     QStringList ForcedVarNames() const;

@@ -1,0 +1,115 @@
+#include <online/SimulatorLauncher.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace vp::online {
+
+namespace {
+
+// Written by the simulator once its runtime is up and its server listens.
+constexpr char kRuntimeUp[] = "Runtime system init done";
+constexpr char kServerFailed[] = "TCP/IP SERVER ERROR";
+
+}  // namespace
+
+int simulationPortAt(quint32 seconds)
+{
+    const int first = int(seconds % kSimulationPortCount);
+    for (int i = 0; i < kSimulationPortCount; ++i) {
+        const int port = kFirstSimulationPort + (first + i) % kSimulationPortCount;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port))) {
+            probe.close();
+            return port;
+        }
+    }
+    return 0;
+}
+
+void startSimulator(QProcess& process, const QString& program, int port)
+{
+    if (QFileInfo(program).isFile())
+        QDir().mkpath(QFileInfo(program).absolutePath() + QStringLiteral("/simrun/ffx0"));
+    process.start(program, {QString::number(port)}, QIODevice::ReadWrite);
+}
+
+PrivateSimulator::PrivateSimulator() = default;
+
+PrivateSimulator::~PrivateSimulator()
+{
+    stop();
+}
+
+QString PrivateSimulator::folder() const
+{
+    return m_dir ? m_dir->path() : QString();
+}
+
+QByteArray PrivateSimulator::log() const
+{
+    QFile file(QDir(folder()).filePath(QStringLiteral("console.log")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool PrivateSimulator::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+bool PrivateSimulator::start(const QString& program, int waitMs)
+{
+    stop();
+    m_error.clear();
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString copy = QDir(m_dir->path()).filePath(QFileInfo(program).fileName());
+    if (!m_dir->isValid() || !QFile::copy(program, copy) ||
+        !QFile::setPermissions(copy, QFile::permissions(program) | QFile::ExeOwner | QFile::ReadOwner)) {
+        m_error = QStringLiteral("cannot copy %1 into a folder of its own").arg(program);
+        return false;
+    }
+    m_port = simulationPortAt(QDateTime::currentDateTime().toTime_t() ^ quint32(QCoreApplication::applicationPid()));
+    if (m_port == 0) {
+        m_error = QStringLiteral("no free port in 10000-29999");
+        return false;
+    }
+    m_process.setWorkingDirectory(m_dir->path());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setStandardOutputFile(QDir(m_dir->path()).filePath(QStringLiteral("console.log")));
+    startSimulator(m_process, copy, m_port);
+    if (!m_process.waitForStarted(waitMs)) {
+        m_error = m_process.errorString();
+        return false;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < waitMs && isRunning()) {
+        const QByteArray text = log();
+        if (text.contains(kRuntimeUp))
+            return true;
+        if (text.contains(kServerFailed))
+            break;
+        QThread::msleep(20);
+    }
+    m_error = QStringLiteral("the simulator did not come up on port %1").arg(m_port);
+    stop();
+    return false;
+}
+
+void PrivateSimulator::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+}  // namespace vp::online
