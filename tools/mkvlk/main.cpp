@@ -8,9 +8,14 @@
 // project is made for the deployed controller (XC-200, software V4.0) and
 // references "Standard.vlk"; a library references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
-// output's folder or the installation's Library folder. Every POU is checked; each problem is
-// printed as "file:line: message" and the exit code is 1. Nothing is
-// written unless every source is clean.
+// output's folder or the installation's Library folder. Every POU is checked.
+// A problem of the text's structure (units, declarations, POU framing,
+// tasks) is printed as "file:line: message", the exit code is 1 and nothing
+// is written. A project keeps a POU body that does not check as written
+// (its problems are printed as "file:line: warning: message"): the
+// workbench opens it and its compile reports them, which is what a project
+// made to show a compile error needs. A library is referenced and compiled
+// into projects as shipped, so in a library every problem is an error.
 
 #include "SourceUnits.h"
 
@@ -107,6 +112,11 @@ public:
         ++errors;
     }
 
+    void warning(const QString& file, int line, const QString& text)
+    {
+        say(QStringLiteral("%1:%2: warning: %3").arg(file).arg(line).arg(text));
+    }
+
     void addSource(const QString& path)
     {
         QFile file(path);
@@ -149,8 +159,9 @@ public:
         task->createDiagVars();
     }
 
-    // Checks every POU; problems with the line of their source.
-    void check()
+    // Checks every POU; problems with the line of their source. With
+    // keepBodies a problem at a line of an ST body is only a warning.
+    void check(bool keepBodies)
     {
         for (CPOU* pou : m_station->POUs().InOrder()) {
             auto* st = qobject_cast<CSTPOU*>(pou);
@@ -161,16 +172,24 @@ public:
                 continue;
             const bool ok = st->CheckPOUErrors();
             const Origin origin = m_origins.value(pou->GetPOUName().toUpper());
-            int reported = 0;
+            int reported = 0, kept = 0;
             for (CError* e : pou->GetErrorList()) {
                 if (!e || e->IsWarning())
                     continue;
                 short row = 0, column = 0;
                 e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
-                error(origin.file, origin.bodyLine + std::max<int>(row, 1) - 1, e->GetErrorContent());
+                const int line = origin.bodyLine + std::max<int>(row, 1) - 1;
+                // Declaration checks and name clashes have no line of the text.
+                const bool inBody = e->GetElementPosition().GetModuleType() == vp::ModuleType::STText && row >= 1;
+                if (keepBodies && inBody) {
+                    warning(origin.file, line, e->GetErrorContent());
+                    ++kept;
+                    continue;
+                }
+                error(origin.file, line, e->GetErrorContent());
                 ++reported;
             }
-            if (!ok && reported == 0)
+            if (!ok && reported == 0 && kept == 0)
                 error(origin.file, origin.bodyLine, QStringLiteral("POU %1 does not check").arg(pou->GetPOUName()));
         }
     }
@@ -290,7 +309,7 @@ int main(int argc, char** argv)
     for (const QString& task : qAsConst(options.tasks))
         builder.addTask(task);
     if (builder.errors == 0 && libraryErrors == 0)
-        builder.check();
+        builder.check(options.project);
 
     int result = builder.errors || libraryErrors ? 1 : 0;
     if (result == 0) {

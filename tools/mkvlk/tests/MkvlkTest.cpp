@@ -4,13 +4,18 @@
 
 #include "SourceUnits.h"
 
+#include <compile/CCplContainer.h>
+#include <libstore/CLibContainer.h>
 #include <libstore/CLibRecord.h>
 #include <plcvm/isa/Natives.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ProjectBuilder.h>
+#include <xcg/XcgApi.h>
 
 #include <QDir>
 #include <QFile>
@@ -146,10 +151,12 @@ TEST(MkvlkProgram, ProjectsGetTasksGroupsAndTheStandardLibrary)
                                              "PROGRAM MAIN\nVAR N : INT; END_VAR\nC := C + 1;\nEND_PROGRAM\n"
                                              "PROGRAM AUX\nN2 := 1;\nEND_PROGRAM\n"));
     const QString out = dir.filePath(QStringLiteral("P.vpk"));
+    // AUX uses an undeclared N2: its body is kept as written, the problem named.
     MkvlkRun r = runMkvlk({QStringLiteral("--project"), QStringLiteral("--task"), QStringLiteral("T1:10:MAIN"), src,
                    QStringLiteral("-o"), out});
-    EXPECT_EQ(r.exitCode, 1);  // AUX uses an undeclared N2
-    EXPECT_TRUE(r.errors.contains(src + QStringLiteral(":7:"))) << r.errors.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(src + QStringLiteral(":7: warning:"))) << r.errors.toStdString();
+    EXPECT_TRUE(QFile::exists(out));
 
     write(dir, QStringLiteral("p.st"),
           QStringLiteral("VAR_GLOBAL C : DINT; END_VAR\n"
@@ -175,6 +182,121 @@ TEST(MkvlkProgram, ProjectsGetTasksGroupsAndTheStandardLibrary)
         group = group || g->GetGroupName() == QLatin1String("GV_Group");
     EXPECT_TRUE(group);
     EXPECT_NE(station->POUs().Lookup(QStringLiteral("AUX")), nullptr);
+}
+
+namespace {
+
+// The numbered error records of a compile of the project at path, as the
+// compile window gets them: number, POU and line of the POU's text.
+struct CompileError {
+    int number;
+    QString pou;
+    int line;
+};
+
+QList<CompileError> compileErrors(const QString& path, bool& compiled)
+{
+    QList<CompileError> found;
+    vp::test::ProjectBuilder builder;
+    CStation* station = builder.station();
+    compiled = false;
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *station);
+    EXPECT_TRUE(read.ok()) << read.message.toStdString() << read.detail.toStdString();
+    if (!read.ok())
+        return found;
+    CAppGlobalFunc::SetProjectFilePath(path);
+    CLibContainer libs;
+    CCplContainer cpl(station);
+    station->SetBaseLibContainer(&libs);
+    station->SetBaseCplContainer(&cpl);
+    libs.InitContainer(0, {}, 0);
+    QStringList names;
+    for (const tagLibReference& ref : station->LibraryRefs())
+        names << ref.fileName;
+    EXPECT_TRUE(libs.AddLib(names));
+    const QMetaObject::Connection connection =
+        QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                         [&found](CDisplayInfo& info) {
+                             const CError* e = info.getCError();
+                             // The summary comes as a record without number.
+                             if (!e || e->IsWarning() || e->GetErrorIndex() == 0)
+                                 return;
+                             short row = 0, column = 0;
+                             e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
+                             found << CompileError{e->GetErrorIndex(), e->GetElementPosition().GetModuleName(), row};
+                         });
+    compiled = cpl.CPLProjectCompile(station, 0, true);
+    QObject::disconnect(connection);
+    libs.ClosePrj();
+    station->SetBaseCplContainer(nullptr);
+    station->SetBaseLibContainer(nullptr);
+    for (CPOU* p : station->POUs().InOrder())
+        p->ClearXcgSymbolMaps();
+    vp::xcg::Arena::reset();
+    CAppGlobalFunc::SetProjectFilePath(QString());
+    return found;
+}
+
+}  // namespace
+
+// A project stops only on its structure: a body that does not check is
+// written as it stands and its compile reports the body's error at its POU
+// and line; declarations, framing and tasks that are wrong stop mkvlk with
+// their line and nothing is written.
+TEST(MkvlkProgram, ProjectsKeepBodiesThatDoNotCheckAndStopOnStructure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString out = dir.filePath(QStringLiteral("P.vpk"));
+    const QString src = write(dir, QStringLiteral("body.st"),
+                              QStringLiteral("VAR_GLOBAL A : INT; END_VAR\n"       // 1
+                                             "PROGRAM MAIN\n"                      // 2
+                                             "VAR N : INT; END_VAR\n"              // 3
+                                             "N := 1;\n"                           // 4
+                                             "A := UNKNOWN_NAME + N;\n"            // 5
+                                             "END_PROGRAM\n"));
+    const MkvlkRun r = runMkvlk({QStringLiteral("--project"), QStringLiteral("--task"), QStringLiteral("T1:10:MAIN"),
+                                 src, QStringLiteral("-o"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_TRUE(r.errors.contains(src + QStringLiteral(":5: warning:"))) << r.errors.toStdString();
+    bool compiled = true;
+    const QList<CompileError> errors = compileErrors(out, compiled);
+    EXPECT_FALSE(compiled);
+    QStringList seen;
+    for (const CompileError& e : errors)
+        seen << QStringLiteral("%1 %2:%3").arg(e.number).arg(e.pou).arg(e.line);
+    ASSERT_EQ(errors.size(), 1) << seen.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(errors[0].number, 2501);
+    EXPECT_EQ(errors[0].pou, QStringLiteral("MAIN"));
+    EXPECT_EQ(errors[0].line, 3);  // the body starts with the rest of the END_VAR line
+    ASSERT_TRUE(QFile::remove(out));
+
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* task;
+        const char* says;  // after the source's path, or the whole text for --task
+    };
+    const Case structure[] = {
+        {"a declaration that does not parse",
+         "PROGRAM MAIN\nVAR N : ; END_VAR\nN := UNKNOWN_NAME;\nEND_PROGRAM\n", "T1:10:MAIN", ":1:"},
+        {"a POU without its end", "PROGRAM MAIN\nN := UNKNOWN_NAME;\n", "T1:10:MAIN", ":1:"},
+        {"text between units", "PROGRAM MAIN\nEND_PROGRAM\nstray;\n", "T1:10:MAIN", ":3:"},
+        {"a POU declared twice", "PROGRAM MAIN\nEND_PROGRAM\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN", ":3:"},
+        {"a task of no program", "PROGRAM MAIN\nX := 1;\nEND_PROGRAM\n", "T1:10:NOPE", "--task:1: no program NOPE"},
+        {"a task that is no NAME:MS:PRG", "PROGRAM MAIN\nEND_PROGRAM\n", "T1:0:MAIN", "--task:1:"},
+    };
+    for (const Case& c : structure) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(dir, QStringLiteral("structure.st"), QString::fromUtf8(c.text));
+        const MkvlkRun bad = runMkvlk({QStringLiteral("--project"), QStringLiteral("--task"),
+                                       QString::fromUtf8(c.task), path, QStringLiteral("-o"), out});
+        EXPECT_EQ(bad.exitCode, 1) << bad.errors.toStdString();
+        const QString says = QString::fromUtf8(c.says);
+        EXPECT_TRUE(bad.errors.contains(says.startsWith(QLatin1Char(':')) ? path + says : says))
+            << bad.errors.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+    }
 }
 
 // The shipped standard library holds every block and string function the
