@@ -4,6 +4,7 @@
 // comes from the build's Library folder.
 
 #include "LinkRunner.h"
+#include "StProject.h"
 #include "SimHostProgram.h"
 
 #include <plcvm/asm/Disassembler.h>
@@ -57,82 +58,25 @@ struct Case {
     quint32 fault = 0;  // the fault code the last cycle ends with (0: none)
 };
 
-// The division and array protections of the options while alive.
-class ProtectionScope {
-public:
-    ProtectionScope(bool division, bool arrays)
-    {
-        auto* options = new COptionsInfo;
-        options->InitOptionsValue();
-        options->SetIECDivProtect(division);
-        options->SetIECArryProtect(arrays);
-        CGlobalFunc::SetOptionsInfo(options);
-    }
-    ~ProtectionScope() { CGlobalFunc::SetOptionsInfo(nullptr); }
-};
+using vp::test::ProtectionScope;
 
 // Compiles and links a project of ST POUs with one task "T1" running
 // "MAIN"; the compile's error texts when it fails.
-class StProject {
+class StCaseProject : public vp::test::StProject {
 public:
-    StProject()
-    {
-        vp::xcg::Arena::reset();
-        vp::test::registerStubPouClasses(false);
-        builder.project(QStringLiteral("Demo"));
-        builder.station()->SetBaseCplContainer(&cpl);
-        builder.station()->SetBaseLibContainer(&libs);
-        libs.InitContainer(0, {}, 0);
-        CAppGlobalFunc::SetProjectFilePath(QString());
-        connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
-                                      [this](CDisplayInfo& info) {
-                                          const CError* e = info.getCError();
-                                          if (e && !e->IsWarning())
-                                              errors << e->GetErrorContent();
-                                      });
-    }
-    ~StProject()
-    {
-        QObject::disconnect(connection);
-        libs.ClosePrj();
-        builder.station()->SetBaseLibContainer(nullptr);
-        builder.station()->SetBaseCplContainer(nullptr);
-        for (CPOU* p : builder.station()->POUs().InOrder())
-            p->ClearXcgSymbolMaps();
-        vp::xcg::Arena::reset();
-    }
-
     bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false)
     {
-        builder.station()->SetIsDebugMode(debug);
-        if (!libs.AddLib({library})) {
-            errors << QStringLiteral("%1 not loaded").arg(library);
+        station()->SetIsDebugMode(debug);
+        if (!addLibrary(library))
             return false;
-        }
         if (c.globals && *c.globals)
-            builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(c.globals));
-        for (const Pou& p : c.pous) {
-            builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::ST);
-            auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().last());
-            if (!st) {
-                errors << QStringLiteral("no ST POU for %1").arg(QString::fromUtf8(p.declaration));
+            addGlobals(QString::fromUtf8(c.globals));
+        for (const Pou& p : c.pous)
+            if (!addPou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.body)))
                 return false;
-            }
-            st->setSTCode(QString::fromUtf8(p.body));
-        }
-        builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
-        if (!builder.ok()) {
-            errors << builder.errors();
-            return false;
-        }
-        return cpl.CPLProjectCompile(builder.station(), 0, true);
+        addTask(QStringLiteral("T1"), 10000, {QStringLiteral("MAIN")});
+        return compile(debug);
     }
-
-    vp::test::ProjectBuilder builder;
-    CCplContainer cpl{builder.station()};
-    CLibContainer libs;
-    QStringList errors;
-    QMetaObject::Connection connection;
 };
 
 quint32 offsetOf(CStation* station, const char* name)
@@ -229,7 +173,7 @@ TEST(StRun, ProgramsComputeTheirValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProtectionScope protection(c.divisionProtection, c.arrayProtection);
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
@@ -254,7 +198,7 @@ TEST(StRun, StringResultsReachTheirDestination)
                    "GREET := CONCAT('hi ', W);\nRETURN;"},
                   {"PROGRAM MAIN", "S := GREET('you');\nT := CONCAT(S, '0123456789abcdef');\nN := LEN(T);"}},
                  1, {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     linktest::Runner run;
     ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
@@ -286,7 +230,7 @@ TEST(StRun, ShippedCustomerBlocksHaveTheRuntimeLayout)
         instances += QStringLiteral("I_%1 : %1; ").arg(QString::fromLatin1(row.fb));
     const std::string declaration = "PROGRAM MAIN VAR " + instances.toStdString() + "END_VAR";
     const Case c{"instances", "", {{declaration.c_str(), "I_RAND(Enable := FALSE);"}}, 0, {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fb);
@@ -313,7 +257,7 @@ TEST(StRun, GoldenListingOfASmallProgram)
                    "N := N + 1;\nIF N > 10 THEN N := 0; END_IF;\nT1(IN := N > 5, PT := T#20ms);\nDONE := T1.Q;"}},
                  1,
                  {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     CPOU* main = project.builder.station()->POUs().Lookup(QStringLiteral("MAIN"));
     ASSERT_NE(main, nullptr);
@@ -354,7 +298,7 @@ TEST(StRun, ActionControlFollowsItsQualifiers)
                        {}};
     for (const QualifierCase& c : cases) {
         SCOPED_TRACE(c.what);
-        StProject p;
+        StCaseProject p;
         ASSERT_TRUE(p.build(project, QStringLiteral("IEC SFC Functions.vlk"))) << p.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(p.cpl.LastBootFile(), p.cpl.LastLinkMap())) << run.error;
@@ -378,7 +322,7 @@ protected:
     // identity of the symbol file.
     void boot(const Case& c, const std::vector<std::string>& names, simtest::SimClient& client)
     {
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         const QByteArray bootFile = project.cpl.LastBootFile();
         plc::isa::SymbolFile sdb;
@@ -457,7 +401,7 @@ TEST(StRun, DebugCompileCallsTheDebugFunctions)
                   {"PROGRAM MAIN", "X := X + 1;\nX := TWICE(X);"}},
                  1,
                  {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), true)) << project.errors.join('\n').toStdString();
     linktest::Runner run;
     ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
