@@ -166,6 +166,19 @@ TEST(StRun, ProgramsComputeTheirValues)
          1, {{"R", 101}, {"S", 8}}},
         {"a located marker keeps its declared value", "VAR_GLOBAL SRC AT %MD0 : DINT := 4711; COPY : DINT; END_VAR",
          {{"PROGRAM MAIN", "COPY := SRC;"}}, 1, {{"SRC", 4711}, {"COPY", 4711}}},
+        {"integers against literals of other types, at the edges",
+         "VAR_GLOBAL A : BOOL; B : BOOL; C : BOOL; D : BOOL; E : BOOL; F : BOOL; G : BOOL; H : BOOL;"
+         " N : DINT; M : DINT; U : UDINT; V : UDINT; P : DINT; Q : DWORD; END_VAR",
+         {{"PROGRAM MAIN VAR X : DINT := 1000000; Y : DINT := 16777217; W : UDINT := 4000000000; S : SINT := -5;"
+           " Z : DINT := -2147483648; END_VAR",
+           "A := X > 999999;\nB := X >= 1000001;\nC := Y = 16777217;\nD := W > 3999999999;\nE := S < -4;\n"
+           "F := Z < -2147483647;\nG := Y > 16777216.0;\nH := X <> 1000000;\n"
+           "IF X > 999999 THEN N := N + 1; END_IF;\nIF Z <= -2147483648 THEN N := N + 10; END_IF;\n"
+           "IF W > 4000000000 THEN N := N + 100; END_IF;\n"
+           "M := X * 3 - 7;\nU := 4294967295;\nU := U + 1;\nV := 0;\nV := V - 1;\nP := Z - 1;\n"
+           "Q := DINT_TO_DWORD(X) AND 16#F0;"}},
+         1, {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"G", 1}, {"H", 0}, {"N", 11},
+             {"M", 2999993}, {"U", 0}, {"V", -1}, {"P", 2147483647}, {"Q", 0x40}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},

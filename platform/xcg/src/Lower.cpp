@@ -207,6 +207,69 @@ int canonOp(int t)
     }
 }
 
+// The value a constant operand has in the integer type v, as valueAs would
+// load it: its own canonical value brought into v. The tree leaves a
+// literal in its own type (an INT 3 beside a DINT) or wraps it in integer
+// conversions; the immediate forms take it all the same. False for
+// anything else, a real constant, or a target that is not a plain integer.
+bool constIn(const Node* c, int v, qint64& out)
+{
+    if (!isIntLike(v) || v == vt::Bool || v == vt::Bit)
+        return false;
+    qint64 own;
+    if (c->kind == k::Const && isIntLike(c->valueType))
+        own = canonical(c->valueType, c->value);
+    else if (!(isConversion(c->kind) && isIntLike(conversionSource(c->kind)) && constIn(c->child[0], c->valueType, own)))
+        return false;
+    out = canonical(v, quint64(own));
+    return true;
+}
+
+// True when every value of integer operand n converts exactly into a real
+// type with `mantissa` bits (24: REAL, 53: LREAL).
+bool exactInReal(const Node* n, int mantissa)
+{
+    const int t = resultVt(n);
+    if (!isIntLike(t))
+        return false;
+    if (n->kind == k::Const) {
+        const qint64 c = canonical(t, n->value);
+        const qint64 limit = qint64(1) << mantissa;
+        return !(t == vt::UInt64 && c < 0) && c <= limit && c >= -limit;
+    }
+    qint64 lo, hi;
+    bool unsigned64;
+    rangeOf(t, lo, hi, unsigned64);
+    const qint64 limit = qint64(1) << mantissa;
+    return !unsigned64 && lo >= -limit && hi <= limit;
+}
+
+// A comparison's operands and the type it is made in. The tree compares an
+// integer with a literal it typed as LREAL or REAL through conversions of
+// both sides into the real type; integers the real type holds exactly
+// compare the same as 64-bit integers, without the conversions.
+struct Comparison {
+    const Node* lhs;
+    const Node* rhs;
+    int vt;
+};
+
+Comparison comparisonOf(const Node* c)
+{
+    Comparison o{c->child[0], c->child[1], c->valueType};
+    if (o.vt != vt::Real64 && o.vt != vt::Real32)
+        return o;
+    const int mantissa = o.vt == vt::Real64 ? 53 : 24;
+    const Node* source[2];
+    for (int i = 0; i < 2; ++i) {
+        const Node* n = c->child[i];
+        if (!isConversion(n->kind) || !exactInReal(n->child[0], mantissa))
+            return o;
+        source[i] = n->child[0];
+    }
+    return Comparison{source[0], source[1], vt::Int64};
+}
+
 enum Class { I32, U32, X64, F32, F64 };
 
 Class arithClass(int v)
@@ -626,14 +689,14 @@ bool Lowerer::assign(const Node* n)
         n->child[1]->valueType == v && staticAddress(n->child[0])) {
         const Node* sum = n->child[1];
         const Node* other = nullptr;
-        const Node* c = nullptr;
-        if (sum->child[1]->kind == k::Const)
-            other = sum->child[0], c = sum->child[1];
-        else if (sum->kind == k::Add && sum->child[0]->kind == k::Const)
-            other = sum->child[1], c = sum->child[0];
+        qint64 c = 0;
+        if (constIn(sum->child[1], v, c))
+            other = sum->child[0];
+        else if (sum->kind == k::Add && constIn(sum->child[0], v, c))
+            other = sum->child[1];
         Addr target, source;
         bool same = false;
-        if (other && other->valueType == v && c->valueType == v) {
+        if (other && other->valueType == v) {
             if (other->kind == k::SymbolValue)
                 same = symbolAddress(symbolOf(other), source);
             else if (other->kind == k::MemRead && staticAddress(other->child[0]))
@@ -646,7 +709,7 @@ bool Lowerer::assign(const Node* n)
                              target.fixKind != isa::FixFmark) ||
                             (target.mode == Addr::L && source.mode == Addr::L && target.disp == source.disp));
         }
-        const qint64 cv = c ? canonical(v, c->value) * (sum->kind == k::Sub ? -1 : 1) : 0;
+        const qint64 cv = sum->kind == k::Sub ? -c : c;
         if (same && fitsI32(cv)) {
             if (target.mode == Addr::G) {
                 const size_t at = emit(op::INCG_I32, 0, 0, 0, {0, quint32(qint32(cv))});
@@ -1096,12 +1159,15 @@ int Lowerer::binary(const Node* n)
     auto operand = [&](const Node* c) { return expect < 0 ? value(c) : valueAs(c, expect); };
 
     // Immediate forms.
-    if (right->kind == k::Const && !shift) {
-        const qint64 c = canonical(right->valueType == v ? v : right->valueType, right->value);
+    qint64 c = right->kind == k::Const ? canonical(right->valueType == v ? v : right->valueType, right->value) : 0;
+    // A literal of another integer type counts with its value in v.
+    const bool sameType =
+        !shift && ((right->kind == k::Const && right->valueType == v) || (!addressOp && constIn(right, v, c)));
+    if ((right->kind == k::Const || sameType) && !shift) {
         const bool wide = v == vt::Int32 || v == vt::UInt32 || v == vt::Address || v == vt::Int64 || v == vt::UInt64;
         const bool addLike = kind == k::Add || kind == k::Sub || kind == k::AddrAdd || kind == k::AddrSub;
         const qint64 imm = (kind == k::Sub || kind == k::AddrSub) ? -c : c;
-        if (bitwise && isIntLike(v) && fitsI32(c) && right->valueType == v) {
+        if (bitwise && isIntLike(v) && fitsI32(c) && sameType) {
             const int r = operand(left);
             if (r < 0)
                 return r;
@@ -1111,7 +1177,7 @@ int Lowerer::binary(const Node* n)
             emit(opc, r, r, 0, {quint32(qint32(c))});
             return r;
         }
-        if (wide && (addLike || kind == k::Mul) && fitsI32(imm) && (right->valueType == v || addressOp)) {
+        if (wide && (addLike || kind == k::Mul) && fitsI32(imm) && (sameType || addressOp)) {
             const int r = operand(left);
             if (r < 0)
                 return r;
@@ -1220,21 +1286,20 @@ int Lowerer::binary(const Node* n)
 
 int Lowerer::compare(const Node* n)
 {
-    const int v = n->valueType;
+    const Comparison o = comparisonOf(n);
+    const int v = o.vt;
     const isa::Cond cc = condOf(n->kind);
     const int top = m_top;
-    if (isIntLike(v) && v != vt::UInt64 && n->child[1]->kind == k::Const && n->child[1]->valueType == v) {
-        const qint64 c = canonical(v, n->child[1]->value);
-        if (fitsI32(c)) {
-            const int r = valueAs(n->child[0], v);
-            if (r < 0)
-                return r;
-            emit(quint8(op::CMPI_S64 + cc), r, r, 0, {quint32(qint32(c))});
+    qint64 c;
+    if (v != vt::UInt64 && constIn(o.rhs, v, c) && fitsI32(c)) {
+        const int r = valueAs(o.lhs, v);
+        if (r < 0)
             return r;
-        }
+        emit(quint8(op::CMPI_S64 + cc), r, r, 0, {quint32(qint32(c))});
+        return r;
     }
-    const int a = valueAs(n->child[0], v);
-    const int b = valueAs(n->child[1], v);
+    const int a = valueAs(o.lhs, v);
+    const int b = valueAs(o.rhs, v);
     if (a < 0 || b < 0)
         return -1;
     quint8 base = op::CMP_S64;
@@ -1331,17 +1396,20 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
         return true;
     }
     if (isComparison(c->kind)) {
-        const int v = c->valueType;
+        const Comparison o = comparisonOf(c);
+        const int v = o.vt;
         isa::Cond cc = condOf(c->kind);
         if (isIntLike(v) && v != vt::UInt64) {
             if (!sense)
                 cc = inverse(cc);
-            const Node* rhs = c->child[1];
-            const Node* lhs = c->child[0];
-            if (rhs->kind == k::Const && rhs->valueType == v && fitsI32(canonical(v, rhs->value))) {
-                const qint32 imm = qint32(canonical(v, rhs->value));
+            const Node* rhs = o.rhs;
+            const Node* lhs = o.lhs;
+            qint64 value;
+            if (constIn(rhs, v, value) && fitsI32(value)) {
+                const qint32 imm = qint32(value);
                 // A DINT variable against a constant: no register at all.
-                if (v == vt::Int32 && lhs->kind == k::SymbolValue && lhs->valueType == vt::Int32) {
+                if ((v == vt::Int32 || v == vt::Int64) && lhs->kind == k::SymbolValue &&
+                    lhs->valueType == vt::Int32) {
                     const tagXcgSymbol* s = symbolOf(lhs);
                     if (s->ownerKind == owner::GlobalVariable || s->ownerKind == owner::ProgramVariable) {
                         const size_t at = emit(quint8(op::JCCG_I32 + cc), 0, 0, 0, {0, quint32(imm), 0});
