@@ -1,6 +1,7 @@
 // What the project compile benchmark measures succeeds: the generated
 // project of 1,000 POUs compiles, links and writes its outputs with no
-// error, and again after one program body changed.
+// error, and again after one program body changed, to the image a full
+// compile gives.
 
 #include "GeneratedProject.h"
 #include "StProject.h"
@@ -38,9 +39,20 @@ TEST(CompileBenchSmoke, ThousandPousCompileAndLinkWithoutErrors)
     auto* st = qobject_cast<CSTPOU*>(project.station()->POUs().Lookup(last.name));
     ASSERT_NE(st, nullptr);
     st->setSTCode(compilebench::changedBody(last, 1));
-    const QByteArray before = project.cpl.LastBootFile();
+    // What a compile links, apart from the compile time the program
+    // information carries.
+    auto linked = [&project] {
+        QByteArray image, taskList, ioDescription, programInfo, ioConfig;
+        EXPECT_TRUE(project.cpl.LastMemorySections(image, taskList, ioDescription, programInfo, ioConfig));
+        return QList<QByteArray>{image, taskList, ioDescription, ioConfig, project.cpl.LastSymbolFile(),
+                                 project.cpl.LastLinkMap().toUtf8()};
+    };
+    const QList<QByteArray> before = linked();
     ASSERT_TRUE(project.compile(false, false)) << project.errors.mid(0, 20).join('\n').toStdString();
     EXPECT_EQ(project.cpl.LastErrorCount(), 0);
-    EXPECT_NE(project.cpl.LastBootFile(), before) << "the changed body is in the new image";
+    const QList<QByteArray> changed = linked();
+    EXPECT_NE(changed.at(0), before.at(0)) << "the changed body is in the new image";
+    ASSERT_TRUE(project.compile(false, true));
+    EXPECT_TRUE(linked() == changed) << "the compile after the change links what a full compile links";
     CAppGlobalFunc::SetProjectFilePath(QString());
 }

@@ -10,6 +10,8 @@
 #include <projdata/VpCodes.h>
 #include <xcg/XcgApi.h>
 
+#include <plcvm/isa/Pvmo.h>
+
 #include "ProjectLink.h"
 
 #include <QDir>
@@ -114,6 +116,7 @@ void CCplContainer::InitialData()
     m_numbered.clear();
     m_index.clear();
     m_marked.clear();
+    m_lastSettings.clear();
     m_lastErrors = 0;
     m_lastWarnings = 0;
     m_structInfos.clear();
@@ -235,6 +238,25 @@ void CCplContainer::CompileOne(CPOU* pou, bool console, int& errors, int& warnin
     }
 }
 
+bool CCplContainer::KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) const
+{
+    const bool simulator = targetCode == vp::CplTarget::Simulator;
+    auto unchanged = [&](const CPOU* p) {
+        return !p->IsPOUChanged() && !(simulator ? p->IsX86ObjChanged() : p->IsPPCObjChanged()) &&
+               !IsMarkedForCompile(p->GetPOUName());
+    };
+    if (!unchanged(pou))
+        return false;
+    for (const CPOU* child : pou->GetChildPOUMap().InOrder())
+        if (!unchanged(child))
+            return false;
+    const QByteArray bytes = vp::compile::objectFile(pou, targetCode)->bytes();
+    plc::isa::PvmoObject object;
+    return !bytes.isEmpty() &&
+           plc::isa::readPvmo(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), object) &&
+           object.layoutStamp == layoutStamp;
+}
+
 bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool allCompile, bool console)
 {
     CStation* st = station(given);
@@ -298,6 +320,13 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         };
         XcgSetCompileContext(context);
         debug = context.debug;
+        // Objects of an earlier compile stand only for a compile with the
+        // same settings; the layout stamp is checked per object.
+        const QString settings =
+            QStringLiteral("%1 %2 %3").arg(int(debug)).arg(simulator ? 0 : cpuOrTarget).arg(int(context.target));
+        const bool keep = !allCompile && round == 0 && settings == m_lastSettings;
+        m_lastSettings = settings;
+        const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;
 
         if (allCompile || round > 0)
             for (CPOU* pou : order) {
@@ -308,7 +337,8 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
 
         // Children (SFC actions and transitions) are compiled by their parent.
         for (CPOU* pou : order)
-            CompileOne(pou, console, errors, warnings);
+            if (!keep || !KeepsObject(pou, targetCode, layout.stamp()))
+                CompileOne(pou, console, errors, warnings);
 
         if (errors != 0 || layoutTemporaries(order) == placedTemporaries)
             break;

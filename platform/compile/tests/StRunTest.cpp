@@ -202,6 +202,64 @@ TEST(StRun, ProgramsComputeTheirValues)
     }
 }
 
+// A compile that is not a full one keeps the objects of unchanged POUs and
+// links what a full compile of the same project links; a change of the
+// settings or of the data layout compiles everything again.
+TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
+{
+    struct Change {
+        const char* what;
+        std::function<void(StCaseProject&)> apply;
+        qint64 y;  // Y after one cycle
+        // A new variable is initialised by the first link after it came,
+        // not by the next one.
+        bool sameAsFull = true;
+    };
+    auto body = [](StCaseProject& p, const char* pou, const char* text) {
+        auto* st = qobject_cast<CSTPOU*>(p.station()->POUs().Lookup(QString::fromLatin1(pou)));
+        ASSERT_NE(st, nullptr);
+        st->setSTCode(QString::fromLatin1(text));
+    };
+    const Change changes[] = {
+        {"the program's body", [&](StCaseProject& p) { body(p, "MAIN", "Y := TWICE(X) + 1;"); }, 15},
+        {"the body of the function it calls", [&](StCaseProject& p) { body(p, "TWICE", "TWICE := V * 3;"); }, 21},
+        {"debug code on", [](StCaseProject& p) { p.station()->SetIsDebugMode(true); }, 14},
+        {"a global variable added",
+         [](StCaseProject& p) { p.builder.group(QStringLiteral("GV_More"), QStringLiteral("VAR_GLOBAL Z : DINT; END_VAR")); },
+         14, false},
+    };
+    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"FUNCTION UNUSED : DINT VAR_INPUT V : DINT; END_VAR", "UNUSED := V;"},
+                  {"PROGRAM MAIN", "Y := TWICE(X);"}},
+                 1,
+                 {}};
+    auto linked = [](StCaseProject& p) {
+        QByteArray image, taskList, ioDescription, programInfo, ioConfig;
+        EXPECT_TRUE(p.cpl.LastMemorySections(image, taskList, ioDescription, programInfo, ioConfig));
+        return QList<QByteArray>{image, taskList, p.cpl.LastSymbolFile(), p.cpl.LastLinkMap().toUtf8()};
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        StCaseProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        const QList<QByteArray> before = linked(project);
+        change.apply(project);
+        const bool debug = project.station()->GetIsDebugMode();
+        // Objects of another layout would make the link fail.
+        ASSERT_TRUE(project.compile(debug, false)) << project.errors.join('\n').toStdString();
+        const QList<QByteArray> kept = linked(project);
+        EXPECT_NE(kept, before);
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        EXPECT_EQ(valueOf(run, project.station(), "Y"), change.y);
+        ASSERT_TRUE(project.compile(debug, true)) << project.errors.join('\n').toStdString();
+        if (change.sameAsFull)
+            EXPECT_EQ(linked(project), kept);
+    }
+}
+
 // STRING function results reach the caller, CONCAT results are bounded by
 // the destination.
 TEST(StRun, StringResultsReachTheirDestination)
