@@ -117,6 +117,7 @@ void CCplContainer::InitialData()
     m_index.clear();
     m_marked.clear();
     m_lastSettings.clear();
+    m_lastInterfaces.clear();
     m_lastErrors = 0;
     m_lastWarnings = 0;
     m_structInfos.clear();
@@ -257,6 +258,23 @@ bool CCplContainer::KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) 
            object.layoutStamp == layoutStamp;
 }
 
+QMap<QString, QString> CCplContainer::Interfaces(const QList<CPOU*>& order)
+{
+    QMap<QString, QString> out;
+    for (const CPOU* pou : order) {
+        const quint8 type = pou->GetPOUType();
+        if (type != vp::PouType::Function && type != vp::PouType::FunctionBlock)
+            continue;
+        QString text = QString::number(type) + QLatin1Char(' ') + pou->GetReturnTypeString();
+        if (const CLocalVarContainer* vars = pou->GetLocalVarContainer())
+            for (const CBaseDB* v : vars->AllVars())
+                if (v->GetTypeIndex() != vp::VarKind::Internal && v->GetTypeIndex() != vp::VarKind::Temp)
+                    text += QStringLiteral(";%1 %2 %3").arg(v->GetTypeIndex()).arg(v->GetName(), v->GetDisplayType());
+        out.insert(pou->GetPOUName().toUpper(), text);
+    }
+    return out;
+}
+
 bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool allCompile, bool console)
 {
     CStation* st = station(given);
@@ -324,8 +342,15 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         // same settings; the layout stamp is checked per object.
         const QString settings =
             QStringLiteral("%1 %2 %3").arg(int(debug)).arg(simulator ? 0 : cpuOrTarget).arg(int(context.target));
-        const bool keep = !allCompile && round == 0 && settings == m_lastSettings;
+        const QMap<QString, QString> interfaces = Interfaces(order);
+        bool sameInterfaces = true;
+        for (auto it = interfaces.cbegin(); it != interfaces.cend() && sameInterfaces; ++it) {
+            const auto was = m_lastInterfaces.constFind(it.key());
+            sameInterfaces = was == m_lastInterfaces.cend() || was.value() == it.value();
+        }
+        const bool keep = !allCompile && round == 0 && settings == m_lastSettings && sameInterfaces;
         m_lastSettings = settings;
+        m_lastInterfaces = interfaces;
         const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;
 
         if (allCompile || round > 0)

@@ -260,6 +260,32 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
     }
 }
 
+// A caller's object holds the argument layout of its callee: when the
+// callee's inputs change, the caller is checked again, and a call that no
+// longer fits is an error rather than a kept object passing a number where
+// a text is read.
+TEST(StRun, ACallerIsCheckedAgainWhenItsCalleeChangesItsInputs)
+{
+    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"PROGRAM MAIN", "Y := TWICE(X);"}},
+                 1,
+                 {}};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    auto* twice = qobject_cast<CSTPOU*>(project.station()->POUs().Lookup(QStringLiteral("TWICE")));
+    ASSERT_NE(twice, nullptr);
+    int err = 0;
+    CBaseDB* text = CAppGlobalFunc::MakeVars(QStringLiteral("V"), QStringLiteral("STRING"), err);
+    ASSERT_NE(text, nullptr) << err;
+    twice->GetLocalVarContainer()->RemoveVar(QStringLiteral("V"), true);
+    ASSERT_TRUE(twice->GetLocalVarContainer()->AddVar(text, vp::VarKind::Input));
+    twice->setSTCode(QStringLiteral("TWICE := INT_TO_DINT(LEN(V));"));
+    project.errors.clear();
+    EXPECT_FALSE(project.compile(false, false));
+    EXPECT_EQ(project.cpl.LastErrorCount(), 1) << project.errors.join('\n').toStdString();
+}
+
 // STRING function results reach the caller, CONCAT results are bounded by
 // the destination.
 TEST(StRun, StringResultsReachTheirDestination)

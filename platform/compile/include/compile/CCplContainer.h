@@ -113,6 +113,11 @@ private:
     // table and type changes mark the POUs a change touches), and an object
     // for the target with the layout stamp of this compile.
     bool KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) const;
+    // The interfaces of the functions and function blocks in compile order
+    // (name, then kind, name and type of every input, output and in-out,
+    // and the result type): a caller's object holds the argument layout of
+    // its callee, so no object is kept when one of them changed.
+    static QMap<QString, QString> Interfaces(const QList<CPOU*>& order);
     // The hardware step, the link and the output files; false on an error
     // (reported to the syntax-check window).
     bool LinkAndWrite(CStation* station, bool simulator, bool debug, int& errors, int& warnings);
@@ -124,6 +129,7 @@ private:
     QMap<QString, int> m_index;  // upper-cased name -> index
     QSet<QString> m_marked;      // upper-cased names marked for compilation
     QString m_lastSettings;      // debug code, CPU type and target of the last compile
+    QMap<QString, QString> m_lastInterfaces;  // of the last compile
     int m_lastErrors = 0;
     int m_lastWarnings = 0;
     std::map<QString, std::unique_ptr<CStructInfo>> m_structInfos;
