@@ -179,6 +179,15 @@ TEST(StRun, ProgramsComputeTheirValues)
            "Q := DINT_TO_DWORD(X) AND 16#F0;"}},
          1, {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"G", 1}, {"H", 0}, {"N", 11},
              {"M", 2999993}, {"U", 0}, {"V", -1}, {"P", 2147483647}, {"Q", 0x40}}},
+        {"loop variables changed in the body, nested, left by EXIT, indexing",
+         "VAR_GLOBAL I : DINT; J : DINT; K : DINT; N : DINT; S : DINT; E : DINT; A : ARRAY[0..3] OF DINT;"
+         " T : DINT; END_VAR",
+         {{"PROGRAM MAIN",
+           "FOR I := 0 TO 10 DO\nI := I + 1;\nN := N + 1;\nEND_FOR;\n"
+           "FOR E := 1 TO 3 DO\nFOR J := 1 TO 3 DO\nS := S + E * J;\nEND_FOR;\nEND_FOR;\n"
+           "WHILE K < 5 DO\nK := K + 2;\nIF K = 4 THEN EXIT; END_IF;\nEND_WHILE;\n"
+           "FOR J := 3 TO 0 BY -1 DO\nA[J] := J * 10 + A[3 - J];\nEND_FOR;\nT := A[0] + A[1] * 100;"}},
+         1, {{"I", 12}, {"N", 6}, {"S", 36}, {"E", 4}, {"K", 4}, {"J", -1}, {"T", 30 + 100 * 30}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
@@ -255,8 +264,9 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
         ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
         EXPECT_EQ(valueOf(run, project.station(), "Y"), change.y);
         ASSERT_TRUE(project.compile(debug, true)) << project.errors.join('\n').toStdString();
-        if (change.sameAsFull)
+        if (change.sameAsFull) {
             EXPECT_EQ(linked(project), kept);
+        }
     }
 }
 

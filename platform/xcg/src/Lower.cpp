@@ -369,6 +369,17 @@ private:
     bool chain(const Node* first);
     bool statement(const Node* n);
     bool assign(const Node* n);
+    bool loop(const Node* n);
+    // The loop variable a call-free While loop keeps in a register: a DINT
+    // global or program variable compared in the loop's condition, read
+    // and written inside the loop only by its name (null when the loop
+    // does not qualify).
+    const tagXcgSymbol* loopVariable(const Node* n) const;
+    bool keepsOut(const Node* n, const tagXcgSymbol* s, const Node* target) const;
+    bool pinned(const Node* n) const
+    {
+        return m_pin && n->kind == k::SymbolValue && n->valueType == vt::Int32 && symbolOf(n) == m_pin;
+    }
     bool ret(const Node* n);
     bool pouEnd();
     void exitCheck();
@@ -420,6 +431,10 @@ private:
     std::map<std::string, quint32> m_literalIndex;
     std::unordered_map<const Node*, Info> m_info;
     int m_top = kFirstRegister;
+    int m_base = kFirstRegister;             // first register a statement may use
+    const tagXcgSymbol* m_pin = nullptr;     // the loop variable kept in m_pinReg
+    int m_pinReg = 0;
+    Addr m_pinAddr;                          // its place in memory
     int m_maxReg = 0;
     quint32 m_outgoing = 0;
     quint32 m_instanceSize = 0;
@@ -587,7 +602,7 @@ bool Lowerer::chain(const Node* first)
 
 bool Lowerer::statement(const Node* n)
 {
-    m_top = kFirstRegister;
+    m_top = m_base;
     switch (n->kind) {
     case k::LocalDecl:
     case k::BlockBegin:
@@ -632,24 +647,8 @@ bool Lowerer::statement(const Node* n)
         bind(end);
         return true;
     }
-    case k::While: {
-        const int top = newLabel();
-        const int test = newLabel();
-        const int end = newLabel();
-        jump(test);
-        bind(top);
-        m_loopEnds.push_back(end);
-        const bool body = !n->child[1] || chain(n->child[1]);
-        m_loopEnds.pop_back();
-        if (!body)
-            return false;
-        bind(test);
-        m_top = kFirstRegister;
-        if (!branch(n->child[0], true, top))
-            return false;
-        bind(end);
-        return true;
-    }
+    case k::While:
+        return loop(n);
     case k::Repeat: {
         const int top = newLabel();
         const int end = newLabel();
@@ -659,7 +658,7 @@ bool Lowerer::statement(const Node* n)
         m_loopEnds.pop_back();
         if (!body)
             return false;
-        m_top = kFirstRegister;
+        m_top = m_base;
         if (!branch(n->child[1], true, top))
             return false;
         bind(end);
@@ -681,9 +680,124 @@ bool Lowerer::statement(const Node* n)
     }
 }
 
+bool Lowerer::loop(const Node* n)
+{
+    // A call-free loop keeps its loop variable in a register: loaded before
+    // the loop, written back where the loop ends (its test falling through
+    // and every EXIT).
+    const tagXcgSymbol* pin = m_pin ? nullptr : loopVariable(n);
+    Addr place;
+    if (pin && !symbolAddress(pin, place))
+        pin = nullptr;
+    int reg = 0;
+    if (pin) {
+        m_top = m_base;
+        reg = alloc();
+        memory(true, isa::LdI32, 4, false, reg, place);
+        m_base = reg + 1;
+        m_pin = pin;
+        m_pinReg = reg;
+        m_pinAddr = place;
+    }
+    const int top = newLabel();
+    const int test = newLabel();
+    const int end = newLabel();
+    jump(test);
+    bind(top);
+    m_loopEnds.push_back(end);
+    const bool body = !n->child[1] || chain(n->child[1]);
+    m_loopEnds.pop_back();
+    if (!body)
+        return false;
+    bind(test);
+    m_top = m_base;
+    if (!branch(n->child[0], true, top))
+        return false;
+    bind(end);
+    if (pin) {
+        m_pin = nullptr;
+        m_base = reg;
+        m_top = m_base;
+        memory(false, isa::StX32, 4, false, reg, place);
+    }
+    return true;
+}
+
+// True when nothing in n (and the chains below it) reads or writes s other
+// than by its name (a SymbolValue, or the whole variable as target of an
+// assignment), calls, loops, returns or jumps; target is the assignment
+// target allowed to be s's address.
+bool Lowerer::keepsOut(const Node* n, const tagXcgSymbol* s, const Node* target) const
+{
+    for (; n; n = n->next) {
+        switch (n->kind) {
+        case k::Call:
+        case k::While:
+        case k::Repeat:
+        case k::Return:
+        case k::Jump:
+        case k::PouEnd:
+            return false;
+        case k::Empty:
+            if (m_targets.count(n))
+                return false;
+            break;
+        case k::SymbolValue:
+            if (symbolOf(n) == s && n->valueType != vt::Int32)
+                return false;
+            break;
+        case k::GlobalAddr:
+            if (symbolOf(n) == s && n != target)
+                return false;
+            break;
+        default:
+            break;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const Node* allowed = i == 0 && n->kind == k::Assign && n->valueType == vt::Int32 ? n->child[0] : nullptr;
+            if (n->child[i] && !keepsOut(n->child[i], s, allowed))
+                return false;
+        }
+    }
+    return true;
+}
+
+const tagXcgSymbol* Lowerer::loopVariable(const Node* n) const
+{
+    const Node* c = n->child[0];
+    if (!c || !isComparison(c->kind))
+        return nullptr;
+    const Comparison o = comparisonOf(c);
+    if (o.lhs->kind != k::SymbolValue || o.lhs->valueType != vt::Int32)
+        return nullptr;
+    const tagXcgSymbol* s = symbolOf(o.lhs);
+    if (!s || !s->type || (s->ownerKind != owner::GlobalVariable && s->ownerKind != owner::ProgramVariable))
+        return nullptr;
+    if (!keepsOut(c, s, nullptr) || (n->child[1] && !keepsOut(n->child[1], s, nullptr)))
+        return nullptr;
+    return s;
+}
+
 bool Lowerer::assign(const Node* n)
 {
     const int v = n->valueType;
+    // The loop variable kept in a register is assigned there.
+    if (m_pin && n->child[0]->kind == k::GlobalAddr && symbolOf(n->child[0]) == m_pin) {
+        const Node* sum = n->child[1];
+        qint64 c = 0;
+        if ((sum->kind == k::Add || sum->kind == k::Sub) && sum->valueType == vt::Int32 && pinned(sum->child[0]) &&
+            constIn(sum->child[1], vt::Int32, c) && fitsI32(sum->kind == k::Sub ? -c : c)) {
+            emit(op::ADDI_I32, m_pinReg, m_pinReg, 0, {quint32(qint32(sum->kind == k::Sub ? -c : c))});
+            return true;
+        }
+        const int top = m_top;
+        const int r = valueAs(sum, vt::Int32);
+        if (r < 0)
+            return false;
+        emit(op::MOV, m_pinReg, r);
+        freeTo(top);
+        return true;
+    }
     // x := x + c on a DINT (or DWORD) word: one instruction.
     if ((v == vt::Int32 || v == vt::UInt32) && (n->child[1]->kind == k::Add || n->child[1]->kind == k::Sub) &&
         n->child[1]->valueType == v && staticAddress(n->child[0])) {
@@ -1081,6 +1195,10 @@ int Lowerer::symbolValue(const Node* n)
     const tagXcgSymbol* s = symbolOf(n);
     const int v = n->valueType;
     const int r = alloc();
+    if (pinned(n)) {
+        emit(op::MOV, r, m_pinReg);
+        return r;
+    }
     if (s->ownerKind == owner::GlobalVariable || s->ownerKind == owner::ProgramVariable ||
         s->ownerKind == owner::ForceMark) {
         const bool mark = s->ownerKind == owner::ForceMark;
@@ -1167,26 +1285,29 @@ int Lowerer::binary(const Node* n)
         const bool wide = v == vt::Int32 || v == vt::UInt32 || v == vt::Address || v == vt::Int64 || v == vt::UInt64;
         const bool addLike = kind == k::Add || kind == k::Sub || kind == k::AddrAdd || kind == k::AddrSub;
         const qint64 imm = (kind == k::Sub || kind == k::AddrSub) ? -c : c;
+        // The loop variable in its register is read where it is.
+        const bool fromPin = v == vt::Int32 && pinned(left);
         if (bitwise && isIntLike(v) && fitsI32(c) && sameType) {
-            const int r = operand(left);
+            const int r = fromPin ? alloc() : operand(left);
             if (r < 0)
                 return r;
             const quint8 opc = (kind == k::BitAnd || kind == k::LogicAnd) ? op::ANDI
                                : (kind == k::BitOr || kind == k::LogicOr) ? op::ORI
                                                                            : op::XORI;
-            emit(opc, r, r, 0, {quint32(qint32(c))});
+            emit(opc, r, fromPin ? m_pinReg : r, 0, {quint32(qint32(c))});
             return r;
         }
         if (wide && (addLike || kind == k::Mul) && fitsI32(imm) && (sameType || addressOp)) {
-            const int r = operand(left);
+            const int r = fromPin && !addressOp ? alloc() : operand(left);
             if (r < 0)
                 return r;
+            const int src = fromPin && !addressOp ? m_pinReg : r;
             if (kind == k::Mul) {
-                emit(cls == X64 ? op::MULI_X64 : op::MULI_I32, r, r, 0, {quint32(qint32(imm))});
+                emit(cls == X64 ? op::MULI_X64 : op::MULI_I32, r, src, 0, {quint32(qint32(imm))});
                 if (cls == U32)
                     emit(op::ZEXT32, r, r);
             } else {
-                emit(cls == I32 ? op::ADDI_I32 : cls == U32 ? op::ADDI_U32 : op::ADDI_X64, r, r, 0,
+                emit(cls == I32 ? op::ADDI_I32 : cls == U32 ? op::ADDI_U32 : op::ADDI_X64, r, src, 0,
                      {quint32(qint32(imm))});
             }
             return r;
@@ -1407,6 +1528,10 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
             qint64 value;
             if (constIn(rhs, v, value) && fitsI32(value)) {
                 const qint32 imm = qint32(value);
+                if ((v == vt::Int32 || v == vt::Int64) && pinned(lhs)) {
+                    patch(emit(quint8(op::JCCI_S64 + cc), m_pinReg, 0, 0, {quint32(imm), 0}), 2, label);
+                    return true;
+                }
                 // A DINT variable against a constant: no register at all.
                 if ((v == vt::Int32 || v == vt::Int64) && lhs->kind == k::SymbolValue &&
                     lhs->valueType == vt::Int32) {
@@ -1804,7 +1929,8 @@ bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, Addr& 
             return false;
         e = e->child[0];
     }
-    const int r = value(e);
+    // The loop variable in its register indexes as it is.
+    const int r = pinned(e) ? m_pinReg : value(e);
     if (r < 0)
         return false;
     a = b;
@@ -1870,6 +1996,18 @@ int Lowerer::materialize(const Addr& a, int dst)
 
 void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given)
 {
+    // An access through an address that is not known to miss the loop
+    // variable sees it in memory (and a store there is seen by it).
+    if (m_pin && (given.mode == Addr::R || (given.mode == Addr::X && given.extent == 0))) {
+        const tagXcgSymbol* pin = m_pin;
+        m_pin = nullptr;
+        memory(false, isa::StX32, 4, false, m_pinReg, m_pinAddr);
+        memory(load, kind, width, bit, reg, given);
+        if (!load)
+            memory(true, isa::LdI32, 4, false, m_pinReg, m_pinAddr);
+        m_pin = pin;
+        return;
+    }
     Addr a = given;
     // An instance access beyond the instance goes through the address.
     if (a.mode == Addr::M && quint64(isa::untag(quint32(a.disp))) + quint64(bit ? 1 : width) > m_instanceSize) {
