@@ -188,6 +188,12 @@ TEST(StRun, ProgramsComputeTheirValues)
            "WHILE K < 5 DO\nK := K + 2;\nIF K = 4 THEN EXIT; END_IF;\nEND_WHILE;\n"
            "FOR J := 3 TO 0 BY -1 DO\nA[J] := J * 10 + A[3 - J];\nEND_FOR;\nT := A[0] + A[1] * 100;"}},
          1, {{"I", 12}, {"N", 6}, {"S", 36}, {"E", 4}, {"K", 4}, {"J", -1}, {"T", 30 + 100 * 30}}},
+        {"CONCAT results cut by the destination or by the result buffer",
+         "VAR_GLOBAL A : STRING(70); L : STRING(200); M : STRING(10); NL : INT; NM : INT; END_VAR",
+         {{"PROGRAM MAIN",
+           "A := '0123456789012345678901234567890123456789012345678901234567890123456789';\n"
+           "L := CONCAT(A, A);\nM := CONCAT(A, A);\nNL := LEN(L);\nNM := LEN(M);"}},
+         1, {{"NL", 80}, {"NM", 10}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},

@@ -432,6 +432,7 @@ private:
     std::unordered_map<const Node*, Info> m_info;
     int m_top = kFirstRegister;
     int m_base = kFirstRegister;             // first register a statement may use
+    qint64 m_copyLimit = -1;                 // see call()
     const tagXcgSymbol* m_pin = nullptr;     // the loop variable kept in m_pinReg
     int m_pinReg = 0;
     Addr m_pinAddr;                          // its place in memory
@@ -1573,6 +1574,10 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
 
 int Lowerer::call(const Node* n, bool asValue)
 {
+    // Set by a bounded text copy whose source this call is; calls among
+    // the arguments copy as usual.
+    const qint64 copyLimit = m_copyLimit;
+    m_copyLimit = -1;
     const tagXcgSymbol* target = symbolOf(n->child[1]);
     std::vector<const Node*> cells;
     for (const Node* cell = n->child[0]; cell && cell->valueType != 0; cell = cell->child[1])
@@ -1652,7 +1657,15 @@ int Lowerer::call(const Node* n, bool asValue)
             return -1;
         }
         const int dst = valueAs(cells[0]->child[0], vt::Address);
+        // A text native's result copied at most n bytes into dst: when its
+        // hidden result buffer holds at least n characters, the copy into
+        // the buffer changes nothing dst receives and is left out.
+        const Node* count = cells[2]->child[0];
+        if (t.inlineOp == InlineOp::StringCopy && cells[1]->child[0]->kind == k::Call && count->kind == k::Const &&
+            isIntLike(count->valueType))
+            m_copyLimit = canonical(count->valueType, count->value);
         const int src = valueAs(cells[1]->child[0], vt::Address);
+        m_copyLimit = -1;
         const int cnt = value(cells[2]->child[0]);
         if (dst < 0 || src < 0 || cnt < 0)
             return -1;
@@ -1716,11 +1729,13 @@ int Lowerer::call(const Node* n, bool asValue)
     }
     if (hidden) {
         const Slot* slot = slotOf(hidden);
-        const int buffer = regs.back();
-        const int count = alloc();
-        loadConst(count, qint64(slot->size) - 1);
-        emit(op::SCPY, buffer, rv, count);
-        emit(op::MOV, rv, buffer);
+        if (copyLimit < 0 || copyLimit > qint64(slot->size) - 1) {
+            const int buffer = regs.back();
+            const int count = alloc();
+            loadConst(count, qint64(slot->size) - 1);
+            emit(op::SCPY, buffer, rv, count);
+            emit(op::MOV, rv, buffer);
+        }
     } else if (sig && asValue) {
         const int v = n->valueType;
         if (sig->result == isa::ResultKind::F64 && v == vt::Real32)
