@@ -225,6 +225,18 @@ bool constIn(const Node* c, int v, qint64& out)
     return true;
 }
 
+// The constant right side of a comparison made in v: as constIn, or a
+// constant of v itself (BOOL included).
+bool compareConst(const Node* c, int v, qint64& out)
+{
+    if (constIn(c, v, out))
+        return true;
+    if (c->kind != k::Const || c->valueType != v || !isIntLike(v))
+        return false;
+    out = canonical(v, c->value);
+    return true;
+}
+
 // True when every value of integer operand n converts exactly into a real
 // type with `mantissa` bits (24: REAL, 53: LREAL).
 bool exactInReal(const Node* n, int mantissa)
@@ -1413,7 +1425,7 @@ int Lowerer::compare(const Node* n)
     const isa::Cond cc = condOf(n->kind);
     const int top = m_top;
     qint64 c;
-    if (v != vt::UInt64 && constIn(o.rhs, v, c) && fitsI32(c)) {
+    if (isIntLike(v) && v != vt::UInt64 && compareConst(o.rhs, v, c) && fitsI32(c)) {
         const int r = valueAs(o.lhs, v);
         if (r < 0)
             return r;
@@ -1527,7 +1539,7 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
             const Node* rhs = o.rhs;
             const Node* lhs = o.lhs;
             qint64 value;
-            if (constIn(rhs, v, value) && fitsI32(value)) {
+            if (compareConst(rhs, v, value) && fitsI32(value)) {
                 const qint32 imm = qint32(value);
                 if ((v == vt::Int32 || v == vt::Int64) && pinned(lhs)) {
                     patch(emit(quint8(op::JCCI_S64 + cc), m_pinReg, 0, 0, {quint32(imm), 0}), 2, label);
