@@ -1,5 +1,7 @@
 #include <compile/CCplContainer.h>
 
+#include <base/Local8.h>
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
@@ -253,9 +255,12 @@ bool CCplContainer::KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) 
             return false;
     const QByteArray bytes = vp::compile::objectFile(pou, targetCode)->bytes();
     plc::isa::PvmoObject object;
+    // A renamed POU's object still carries the name it was compiled under.
     return !bytes.isEmpty() &&
            plc::isa::readPvmo(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), object) &&
-           object.layoutStamp == layoutStamp;
+           object.layoutStamp == layoutStamp &&
+           vp::local8::decode(QByteArray::fromStdString(object.name))
+                   .compare(pou->GetPOUName(), Qt::CaseInsensitive) == 0;
 }
 
 QMap<QString, QString> CCplContainer::Interfaces(const QList<CPOU*>& order)

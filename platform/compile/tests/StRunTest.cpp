@@ -17,6 +17,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/Layout.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -239,6 +240,16 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
         {"the program's body", [&](StCaseProject& p) { body(p, "MAIN", "Y := TWICE(X) + 1;"); }, 15},
         {"the body of the function it calls", [&](StCaseProject& p) { body(p, "TWICE", "TWICE := V * 3;"); }, 21},
         {"debug code on", [](StCaseProject& p) { p.station()->SetIsDebugMode(true); }, 14},
+        {"the program renamed",
+         [](StCaseProject& p) {
+             CPOU* main = p.station()->POUs().Lookup(QStringLiteral("MAIN"));
+             ASSERT_NE(main, nullptr);
+             main->SetPOUName(QStringLiteral("MAIN2"));
+             p.station()->POUs().Rename(QStringLiteral("MAIN"), QStringLiteral("MAIN2"));
+             for (CTask* task : p.station()->Tasks().GetTaskList())
+                 task->GetPouList().replaceInStrings(QStringLiteral("MAIN"), QStringLiteral("MAIN2"));
+         },
+         14},
         {"a global variable added",
          [](StCaseProject& p) { p.builder.group(QStringLiteral("GV_More"), QStringLiteral("VAR_GLOBAL Z : DINT; END_VAR")); },
          14, false},
