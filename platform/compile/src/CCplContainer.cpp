@@ -10,6 +10,8 @@
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <xcg/XcgApi.h>
 
 #include <plcvm/isa/Pvmo.h>
@@ -344,9 +346,16 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         XcgSetCompileContext(context);
         debug = context.debug;
         // Objects of an earlier compile stand only for a compile with the
-        // same settings; the layout stamp is checked per object.
-        const QString settings =
-            QStringLiteral("%1 %2 %3").arg(int(debug)).arg(simulator ? 0 : cpuOrTarget).arg(int(context.target));
+        // same settings (debug code, target, the division and array
+        // protections the checks build in); the layout stamp is checked per
+        // object.
+        const COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+        const QString settings = QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(int(debug))
+                                     .arg(simulator ? 0 : cpuOrTarget)
+                                     .arg(int(context.target))
+                                     .arg(options ? int(options->GetIECDivProtect()) : -1)
+                                     .arg(options ? int(options->GetIECArryProtect()) : -1);
         const QMap<QString, QString> interfaces = Interfaces(order);
         bool sameInterfaces = true;
         for (auto it = interfaces.cbegin(); it != interfaces.cend() && sameInterfaces; ++it) {

@@ -231,6 +231,7 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
         // not by the next one.
         bool sameAsFull = true;
     };
+    std::unique_ptr<ProtectionScope> protection;
     auto body = [](StCaseProject& p, const char* pou, const char* text) {
         auto* st = qobject_cast<CSTPOU*>(p.station()->POUs().Lookup(QString::fromLatin1(pou)));
         ASSERT_NE(st, nullptr);
@@ -240,6 +241,8 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
         {"the program's body", [&](StCaseProject& p) { body(p, "MAIN", "Y := TWICE(X) + 1;"); }, 15},
         {"the body of the function it calls", [&](StCaseProject& p) { body(p, "TWICE", "TWICE := V * 3;"); }, 21},
         {"debug code on", [](StCaseProject& p) { p.station()->SetIsDebugMode(true); }, 14},
+        {"array protection on", [&](StCaseProject&) { protection.reset(); protection.reset(new ProtectionScope(false, true)); },
+         14},
         {"the program renamed",
          [](StCaseProject& p) {
              CPOU* main = p.station()->POUs().Lookup(QStringLiteral("MAIN"));
@@ -254,10 +257,10 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
          [](StCaseProject& p) { p.builder.group(QStringLiteral("GV_More"), QStringLiteral("VAR_GLOBAL Z : DINT; END_VAR")); },
          14, false},
     };
-    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; END_VAR",
+    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; A : ARRAY[0..3] OF DINT; END_VAR",
                  {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
                   {"FUNCTION UNUSED : DINT VAR_INPUT V : DINT; END_VAR", "UNUSED := V;"},
-                  {"PROGRAM MAIN", "Y := TWICE(X);"}},
+                  {"PROGRAM MAIN", "Y := TWICE(X);\nA[Y MOD 4] := Y;"}},
                  1,
                  {}};
     auto linked = [](StCaseProject& p) {
@@ -267,6 +270,8 @@ TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
+        protection.reset();
+        protection.reset(new ProtectionScope(false, false));
         StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         const QList<QByteArray> before = linked(project);
