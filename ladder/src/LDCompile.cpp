@@ -64,9 +64,11 @@ bool CLDPOU::CheckPOUErrors()
     if (GetPOUType() == vp::PouType::Function) {
         // A result type without a temporary cannot be compiled: reported,
         // never asked about (a console compile would wait for an answer).
+        // A result of no value type (structure, array, block, unknown name)
+        // has none either.
         CreateFunPOUReturnVar();
         CBaseDB* ret = nullptr;
-        if (!LookupTempVarOfBox(GetPOUName(), ret) || !ret) {
+        if (!LookupTempVarOfBox(GetPOUName(), ret) || !ret || ret->GetTypeID() < 0) {
             auto* error = new CError;
             error->SetErrorIndex(2502);
             error->SetErrorContent(QStringLiteral("函数的返回值类型出现了异常"));

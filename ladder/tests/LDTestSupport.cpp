@@ -1,10 +1,6 @@
 #include "LDTestSupport.h"
 
 #include <projdata/CPOU.h>
-#include <projdata/ProjectStream.h>
-
-#include <QBuffer>
-#include <QDataStream>
 
 namespace ldtest {
 
@@ -285,17 +281,6 @@ CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project)
     project.reset();
     project = buildProject();
     return ldPou(*project, QStringLiteral("Main"));
-}
-
-QByteArray saveBytes(const CLDPOU* pou)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    vp::prepareStream(s);
-    pou->save(s);
-    return bytes;
 }
 
 }  // namespace ldtest

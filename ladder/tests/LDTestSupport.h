@@ -11,6 +11,7 @@
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
 
+#include <testsupport/PouBytes.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <QString>
@@ -32,7 +33,7 @@ CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
 // Frees the project first (the station is process-wide, one project at a
 // time), builds a new one and gives its program "Main".
 CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
-// The POU's body stream (after the POU record).
-QByteArray saveBytes(const CLDPOU* pou);
+// The POU's record (base part and body).
+using vp::test::saveBytes;
 
 }  // namespace ldtest

@@ -292,6 +292,16 @@ void writeForces(bool bAfterCode)
         w(bAfterCode);
 }
 
+// The status a stopped task shows: the fault (exception or watchdog) that
+// stopped the program stays until the next start, so the status record
+// tells which task stopped it and why.
+void markStopped(TskLstNode& n)
+{
+    const int16_t status = n.sStatus.load();
+    if (status != TSK_STATUS_EXCEPTION && status != TSK_STATUS_WATCHDOG)
+        n.sStatus = TSK_STATUS_STOPPED;
+}
+
 void minMax(TskU32& minField, TskU32& maxField, uint32_t value)
 {
     uint32_t mn = minField.load();
@@ -937,7 +947,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
         writeForces(false);
         if (state() == RTS_PLC_STOPPED) {
             EvtRaiseSystemEvent(35, 18, 4);
-            n.sStatus = TSK_STATUS_STOPPED;
+            markStopped(n);
         } else {
             n.sStatus = TSK_STATUS_RUNNING;
             n.sErrorReaction = TSK_REACT_CONTINUE;
@@ -965,7 +975,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
         if (aborted)
             return false;
         if (state() == RTS_PLC_STOPPED)
-            n.sStatus = TSK_STATUS_STOPPED;
+            markStopped(n);
         if (n.tDesc.ulMode == 1)
             tskAskHook(PH_MODE1_CYCLE_END, id);
         EvtRaiseSystemEvent(29, 18, 4);

@@ -135,6 +135,10 @@ bool CProMgrTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction act
 
 bool CProMgrTreeModel::InsertEntryCopy(const QModelIndex& source, const QModelIndex& task, int row)
 {
+    // Only an item of this model takes rows here: the base model would put
+    // the entry under its root for an index of another model.
+    if (task.model() != this)
+        return false;
     const int at = row < 0 ? rowCount(task) : row;
     if (at > rowCount(task))
         return false;

@@ -43,7 +43,8 @@ private:
     // The task of a task item (by its edit text), or null.
     static CTask* TaskOf(const QModelIndex& taskIndex);
     // Inserts a copy of the source item (as a program entry) at row of the
-    // task item; false when the row is out of range.
+    // task item; false when the row is out of range or the task item is not
+    // one of this model's.
     bool InsertEntryCopy(const QModelIndex& source, const QModelIndex& task, int row);
     void MarkModified();
 

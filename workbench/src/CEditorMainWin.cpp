@@ -92,6 +92,19 @@ void CEditorMainWin::BuildFrame()
     m_mainToolBar->AddMenuActions(GetActionMap());
     addToolBar(Qt::TopToolBarArea, m_mainToolBar);
     connect(m_mainToolBar, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
+    // The language tool bars start hidden and disabled; the active POU
+    // window's language shows its own.
+    const QList<CLanguageToolBar*> languageBars = {
+        new CSTToolBar(QStringLiteral("ST工具栏"), this), new CLDToolBar(QStringLiteral("LD工具栏"), this),
+        new CCFCToolBar(QStringLiteral("CFC工具栏"), this), new CSFCToolBar(QStringLiteral("SFC工具栏"), this)};
+    for (CLanguageToolBar* bar : languageBars) {
+        bar->setObjectName(bar->windowTitle());
+        addToolBar(Qt::TopToolBarArea, bar);
+        bar->setEnabled(false);
+        bar->hide();
+        m_languageToolBars.insert(bar->Language(), bar);
+        connect(bar, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
+    }
 
     m_statusBar = new CStatusBar(this);
     m_statusBar->setAutoFillBackground(true);
@@ -231,10 +244,10 @@ CEditorMainWin::~CEditorMainWin()
     COnlineContainer::ReleaseInstance();
 }
 
-QMap<int, QAction*> CEditorMainWin::GetToolBarActionMap(int /*language*/) const
+QMap<int, QAction*> CEditorMainWin::GetToolBarActionMap(int language) const
 {
-    // The language tool bars come with the editors.
-    return {};
+    auto* bar = qobject_cast<CLanguageToolBar*>(m_languageToolBars.value(language, nullptr));
+    return bar ? bar->ButtonMap : QMap<int, QAction*>();
 }
 
 QObject* CEditorMainWin::GetProMgrDock() const

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -264,6 +265,9 @@ public:
     const QList<tagIndustryInfo*>& IndustryInfoList() const { return m_industryList; }
 
     // --- frame helpers ---
+    // Prints the current work window (hardware tree, global-variable table
+    // or ST POU) after the print dialog; other windows print nothing.
+    void PrintCurrentWorkWin();
     void DrawTreeItem(QPainter* painter, double x, double& y, CTreeItem* item);
 
     // --- breakpoints and the stop (text POUs, their ST actions) ---
@@ -520,4 +524,13 @@ using DiskProbe = std::function<bool(const QString& folder, qint64 bytes, QStrin
 void setDiskProbe(DiskProbe probe);
 // How the library auto-update waits between two libraries.
 void setLibUpdatePause(std::function<void()> pause);
+// The global-variable table as printed: nine headers, their weights and
+// which are printed (online value and forcible are not).
+const QStringList& GlobalVarPrintHeaders();
+const QVector<int>& GlobalVarPrintStretch();
+const QVector<int>& GlobalVarPrintedColumns();
+// The printed text of an ST POU: its variables under "%-33s" headers
+// ("    name:type" lines), a blank line, "逻辑组态" and the code; empty for
+// other POUs.
+QString StPouPrintText(CPOU* pou);
 }  // namespace vp::frame

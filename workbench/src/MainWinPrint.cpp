@@ -1,13 +1,144 @@
-// Drawing of a project-tree branch for printing.
+// Printing of the current work window: the hardware tree as a drawing,
+// the global-variable table as a ruled table, an ST POU as text.
 
 #include "CEditorMainWin.h"
 
+#include "TablePrinter.h"
 #include "projecttree/CProMgrDockWin.h"
 
+#include <base/Local8.h>
 #include <common/CTreeItem.h>
+#include <common/UiHost.h>
+#include <iectextedit/CSTPOU.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
+#include <projdata/VarContainers.h>
 
+#include <QAbstractItemView>
+#include <QDebug>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrinter>
+#include <QTextDocument>
+
+namespace {
+
+// "%-33s\n" over the title's local 8-bit (GBK) bytes, as the field is
+// counted in the printed text's own encoding.
+QString header(const QString& title)
+{
+    const int bytes = vp::local8::byteLength(title);
+    return title + QString(qMax(0, 33 - bytes), QLatin1Char(' ')) + QLatin1Char('\n');
+}
+
+void appendVars(QString& text, const QList<CBaseDB*>& vars)
+{
+    for (const CBaseDB* v : vars)
+        text += QStringLiteral("    %1:%2\n").arg(v->GetName(), v->GetDisplayType());
+}
+
+}  // namespace
+
+const QStringList& vp::frame::GlobalVarPrintHeaders()
+{
+    static const QStringList headers = {QStringLiteral("序号"),     QStringLiteral("变量名"), QStringLiteral("直接地址"),
+                                        QStringLiteral("变量说明"), QStringLiteral("变量类型"), QStringLiteral("初始值"),
+                                        QStringLiteral("在线值"),   QStringLiteral("掉电保护"), QStringLiteral("可强制")};
+    return headers;
+}
+
+const QVector<int>& vp::frame::GlobalVarPrintStretch()
+{
+    static const QVector<int> stretch = {5, 23, 12, 35, 10, 10, 5, 7, 5};
+    return stretch;
+}
+
+const QVector<int>& vp::frame::GlobalVarPrintedColumns()
+{
+    static const QVector<int> printed = {1, 1, 1, 1, 1, 1, 0, 1, 0};
+    return printed;
+}
+
+QString vp::frame::StPouPrintText(CPOU* pou)
+{
+    auto* st = qobject_cast<CSTPOU*>(pou);
+    if (!st)
+        return QString();
+    QString text;
+    if (pou->GetPOUType() == vp::PouType::Program) {
+        if (CGlobalVarContainer* group = CAppGlobalFunc::LookupGlobalVarContainer(pou->GetPOUName())) {
+            text += header(QStringLiteral("变量"));
+            appendVars(text, group->GetVarList());
+        }
+    } else if (CLocalVarContainer* locals = pou->GetLocalVarContainer()) {
+        text += header(QStringLiteral("输入变量"));
+        appendVars(text, locals->m_inputs);
+        if (pou->GetPOUType() == vp::PouType::FunctionBlock) {
+            text += header(QStringLiteral("输出变量"));
+            appendVars(text, locals->m_outputs);
+        }
+        text += header(QStringLiteral("输入输出变量"));
+        appendVars(text, locals->m_inOuts);
+        text += header(QStringLiteral("中间变量"));
+        appendVars(text, locals->m_internals);
+    }
+    text += QLatin1Char('\n');
+    text += QStringLiteral("逻辑组态\n");
+    text += st->getSTCode();
+    return text;
+}
+
+void CEditorMainWin::PrintCurrentWorkWin()
+{
+    CWorkWin* win = m_curWorkWin;
+    if (!win)
+        return;
+    if (win->inherits("CHWWorkWin")) {
+        CTreeItem* hardware = m_proMgrDock ? m_proMgrDock->GetHardwareItem() : nullptr;
+        CTreeItem* device = hardware && hardware->childCount() > 0 ? hardware->child(0) : nullptr;
+        if (!device ||
+            device->data(0, Qt::DisplayRole).toString().compare(win->windowTitle(), Qt::CaseInsensitive) != 0)
+            return;
+        QPrinter printer(QPrinter::ScreenResolution);
+        if (!vp::ui::host().printDialog(&printer, this))
+            return;
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            qWarning() << "can't start printer";
+            return;
+        }
+        double y = 10;
+        DrawTreeItem(&painter, 10, y, hardware);
+        painter.end();
+    } else if (win->inherits("CGVarWorkWin")) {
+        auto* view = qobject_cast<QAbstractItemView*>(win->getGVarView());
+        QPrinter printer(QPrinter::ScreenResolution);
+        if (!view || !view->model() || !vp::ui::host().printDialog(&printer, this))
+            return;
+        // A4 landscape whatever was chosen: the table is laid out for it.
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            qWarning() << "can't start printer";
+            return;
+        }
+        TablePrinter table(&painter, &printer);
+        if (!table.PrintTable(view->model(), vp::frame::GlobalVarPrintStretch(), vp::frame::GlobalVarPrintedColumns(),
+                              vp::frame::GlobalVarPrintHeaders()))
+            qDebug() << table.LastError();
+        painter.end();
+    } else if (win->inherits("CStWorkWin") && qobject_cast<CSTPOU*>(win->getPou())) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        if (!vp::ui::host().printDialog(&printer, this))
+            return;
+        QTextDocument document;
+        document.setPlainText(vp::frame::StPouPrintText(win->getPou()));
+        document.print(&printer);
+    }
+}
 
 void CEditorMainWin::DrawTreeItem(QPainter* painter, double x, double& y, CTreeItem* item)
 {

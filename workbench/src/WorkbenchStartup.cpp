@@ -9,8 +9,12 @@
 #include <base/SingleInstance.h>
 #include <common/UiHost.h>
 #include <libstore/CLibContainer.h>
+#include <online/COnlineContainer.h>
+#include <online/link/CtlLinkBackend.h>
+#include <online/link/ImageIdentity.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
 #include <serialize/CVPSerialize.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -18,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTextStream>
@@ -28,6 +33,13 @@
 #include <exception>
 
 namespace vp::frame {
+
+void InstallOnlineServices()
+{
+    COnlineContainer::SetLinkFactory(vp::online::ctlLinkFactory());
+    COnlineContainer::SetImageIdentitySource(vp::online::compiledImageIdentitySource());
+    COnlineContainer::SetCompiledImageSource(vp::online::lastLinkImageSource());
+}
 
 bool ArmCrashHandler()
 {
@@ -60,13 +72,23 @@ namespace {
 
 // Checks started by automated runs: VP_UI_HOST=console answers every prompt
 // on stderr; VP_WORKBENCH_SMOKE=<file.png> saves the shown main window,
-// prints one line of state on stdout and ends the event loop.
+// prints one line of state on stdout and ends the event loop;
+// VP_WORKBENCH_SMOKE_COMMANDS=<id>,<id>... triggers those commands first, as
+// clicks would.
 void armSmokeRun(CEditorMainWin* mainWin)
 {
     const QString shot = qEnvironmentVariable("VP_WORKBENCH_SMOKE");
     if (shot.isEmpty())
         return;
-    QTimer::singleShot(300, mainWin, [mainWin, shot] {
+    const QStringList commands =
+        qEnvironmentVariable("VP_WORKBENCH_SMOKE_COMMANDS").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QTimer::singleShot(300, mainWin, [mainWin, shot, commands] {
+        for (const QString& id : commands) {
+            QAction* command = mainWin->GetActionMap().value(id.trimmed().toInt(), nullptr);
+            if (command && command->isEnabled())
+                command->trigger();
+            QCoreApplication::processEvents();
+        }
         mainWin->grab().save(shot, "PNG");
         CStation* station = CAppGlobalFunc::GetStation();
         QString line;
@@ -75,7 +97,12 @@ void armSmokeRun(CEditorMainWin* mainWin)
                            << " lib=" << (station && station->GetBaseLibContainer() ? 1 : 0)
                            << " cpl=" << (station && station->GetBaseCplContainer() ? 1 : 0)
                            << " online=" << (station && station->GetBaseOnlineContainer() ? 1 : 0)
-                           << " undo=" << CAppGlobalFunc::GetMaxRedoUndoNum() << " title=" << mainWin->windowTitle();
+                           << " undo=" << CAppGlobalFunc::GetMaxRedoUndoNum()
+                           << " compiled=" << CAppGlobalFunc::GetCompileProjectFlag() << " state="
+                           << (station && station->GetBaseOnlineContainer()
+                                   ? station->GetBaseOnlineContainer()->GetOnlineState()
+                                   : 0)
+                           << " title=" << mainWin->windowTitle();
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
@@ -117,6 +144,7 @@ int RunWorkbench(int argc, char** argv)
 
     // Text POUs open even without the ST editor library.
     RegisterTextPouClasses();
+    InstallOnlineServices();
 
     int result = 0;
     {

@@ -4,6 +4,8 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 
+#include <QTableView>
+
 namespace wbtest {
 
 QStringList& journal()
@@ -77,7 +79,7 @@ FakeWorkWinFactory::~FakeWorkWinFactory()
 
 }  // namespace wbtest
 
-CGVarWorkWin::CGVarWorkWin(QWidget* parent) : CWorkWin(parent), m_view(new QWidget(this)) {}
+CGVarWorkWin::CGVarWorkWin(QWidget* parent) : CWorkWin(parent), m_view(new QTableView(this)) {}
 
 void CFakeLibWidget::OpenLibPOU(CPOU* pou, QString name)
 {

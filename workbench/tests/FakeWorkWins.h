@@ -55,6 +55,15 @@ public:
     {                                                                                                           \
         wbtest::note(this, QStringLiteral("find %1 %2 %3 %4").arg(t).arg(int(c)).arg(int(w)).arg(all ? 1 : 0));        \
     }                                                                                                           \
+    void undo() override { wbtest::note(this, QStringLiteral("undo")); }                                        \
+    void redo() override { wbtest::note(this, QStringLiteral("redo")); }                                        \
+    void cut() override { wbtest::note(this, QStringLiteral("cut")); }                                          \
+    void copy() override { wbtest::note(this, QStringLiteral("copy")); }                                        \
+    void paste() override { wbtest::note(this, QStringLiteral("paste")); }                                      \
+    void del() override { wbtest::note(this, QStringLiteral("del")); }                                          \
+    void F2Help() override { wbtest::note(this, QStringLiteral("F2Help")); }                                    \
+    void doComment() override { wbtest::note(this, QStringLiteral("comment")); }                                \
+    void doUncomment() override { wbtest::note(this, QStringLiteral("uncomment")); }                            \
     void getUndoRedoFlag(bool& u, bool& r) override                                                             \
     {                                                                                                           \
         u = undoFlag;                                                                                           \

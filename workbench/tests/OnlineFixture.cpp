@@ -1,6 +1,10 @@
 #include "OnlineFixture.h"
 
+// The simulator tests' helpers first: they include no Qt header.
+#include "SimTestSupport.h"
+
 #include "CEditorMainWin.h"
+#include "WorkbenchStartup.h"
 #include "actions/CommandActions.h"
 #include "dialogs/CDlgNewProject.h"
 #include "views/OutputWindows.h"
@@ -9,6 +13,9 @@
 #include <common/UiHost.h>
 #include <iectextedit/CSTPOU.h>
 #include <online/COnlineContainer.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
+#include <projdata/VarContainers.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/VpCodes.h>
@@ -18,13 +25,18 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QThread>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -52,8 +64,17 @@ OnlineBench::OnlineBench(const std::function<void(vp::test::InstallFixture&)>& p
         prepare(*install);
     CAppGlobalFunc::ResetDocumentFlags();
     vp::ui::setLockKeysOverride(vp::ui::LockKeys{});
+    // As the program starts: the real transport and the identity on disk.
+    vp::frame::InstallOnlineServices();
     win = std::make_unique<CEditorMainWin>();
     CAppGlobalFunc::SetMainFrmHwnd(win.get());
+    // Generous for the simulator under the sanitizers on a loaded machine
+    // (the communication settings' time-out).
+    COnlineContainer::GetInstance()->SetConnectTimeOut(5000);
+    // Suites that simulate at the same second would start from the same
+    // port; a second of their own keeps them apart.
+    const quint32 seconds = QRandomGenerator::global()->generate();
+    vp::frame::setSimulationClock([seconds] { return seconds; });
     win->show();
     QApplication::processEvents();
 }
@@ -68,6 +89,8 @@ OnlineBench::~OnlineBench()
     // The compiler's trees of the last compile live until the next one.
     vp::xcg::Arena::reset();
     COnlineContainer::SetLinkFactory({});
+    COnlineContainer::SetImageIdentitySource({});
+    COnlineContainer::SetCompiledImageSource({});
     vp::frame::setSimulationClock({});
     while (CAppGlobalFunc::IsUILocked())
         CAppGlobalFunc::UIUnLock();
@@ -176,6 +199,131 @@ QStringList OnlineBench::outputLines() const
 {
     CComInfoWin* output = win->GetOutputWin();
     return output ? output->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+QStringList OnlineBench::syntaxLines() const
+{
+    QStringList texts;
+    CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
+    for (int i = 0; syntax && i < syntax->topLevelItemCount(); ++i)
+        texts << syntax->topLevelItem(i)->text(0);
+    return texts;
+}
+
+QString OnlineBench::openSample()
+{
+    const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
+    EXPECT_TRUE(QFile::exists(built)) << "the build writes the sample project";
+    const QString library = vp::paths::libraryDir() + QStringLiteral("/Standard.vlk");
+    QDir().mkpath(vp::paths::libraryDir());
+    QFile::remove(library);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), library));
+    const QString file = path(QStringLiteral("Sample/Sample.vpk"));
+    QDir().mkpath(path(QStringLiteral("Sample")));
+    EXPECT_TRUE(QFile::copy(built, file));
+    EXPECT_TRUE(win->OpenProjectFile(file));
+    return file;
+}
+
+CBaseDB* OnlineBench::watch(const QString& pou, const QString& name)
+{
+    CStation* s = station();
+    CPOU* owner = s ? s->POUs().Lookup(pou.toUpper()) : nullptr;
+    if (!owner)
+        owner = s ? s->POUs().Lookup(pou) : nullptr;
+    CBaseDB* var = nullptr;
+    // A program's variables are in the group of its own name.
+    if (owner && !owner->LookupLocalVar(name, var) && s)
+        for (auto it = s->GroupMap().cbegin(); it != s->GroupMap().cend(); ++it)
+            if (it.key().compare(pou, Qt::CaseInsensitive) == 0 && it.value())
+                var = it.value()->FindVarByName(name);
+    if (!owner || !var) {
+        ADD_FAILURE() << "no variable " << pou.toStdString() << "." << name.toStdString();
+        return nullptr;
+    }
+    var->SetOnlineRefNum(1);
+    CAppGlobalFunc::AddOnlineVars2MonitorList(var);
+    return var;
+}
+
+qint64 OnlineBench::readValue(CBaseDB* var)
+{
+    if (!var || !COnlineContainer::GetInstance()->RefreshOnlineValues())
+        return LLONG_MIN;
+    bool ok = false;
+    const qint64 v = var->GetOnlineValue().toLongLong(&ok);
+    return ok ? v : LLONG_MIN;
+}
+
+QString OnlineBench::simulatorLog()
+{
+    QProcess* process = COnlineContainer::GetInstance()->SimProcess;
+    if (!process)
+        return QString();
+    QApplication::processEvents();
+    return QString::fromLocal8Bit(process->property("simulatorLog").toByteArray());
+}
+
+struct ControllerHost::Process {
+    simtest::SimProcess sim;
+    quint16 port = 0;
+};
+
+ControllerHost::ControllerHost() : m_process(std::make_unique<Process>()) {}
+
+ControllerHost::~ControllerHost() = default;
+
+bool ControllerHost::start(QString& why)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // ControllerLink carries ports as signed 16-bit values.
+        const quint16 port = quint16(QRandomGenerator::global()->bounded(20000, 32767));
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, port))
+                continue;
+        }
+        m_process->port = port;
+        if (!m_process->sim.startWithArgs({std::to_string(port)})) {
+            why = QStringLiteral("SoftPlcHost does not start");
+            return false;
+        }
+        simtest::SimClient probe;
+        if (m_process->sim.waitForLog("->TCP/IP SERVER started") && probe.connect(port, 5000) &&
+            m_process->sim.waitForLog("Runtime system init done"))
+            return true;
+        m_process->sim.stop();
+    }
+    why = log();
+    return false;
+}
+
+void ControllerHost::useForStation() const
+{
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    s->CommDefaults().address = 0x7F000001u;
+    s->CommDefaults().port = m_process->port;
+}
+
+QString ControllerHost::log() const
+{
+    return QString::fromStdString(m_process->sim.log());
+}
+
+bool ControllerHost::waitForLog(const QString& text, int ms) const
+{
+    return m_process->sim.waitForLog(text.toStdString(), ms);
+}
+
+int ControllerHost::count(const QString& text) const
+{
+    return int(m_process->sim.countInLog(text.toStdString()));
+}
+
+quint16 ControllerHost::port() const
+{
+    return m_process->port;
 }
 
 bool waitFor(const std::function<bool()>& done, int ms)

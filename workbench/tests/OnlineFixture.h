@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class CBaseDB;
 class CEditorMainWin;
 class CStation;
 class QAction;
@@ -58,6 +59,41 @@ struct OnlineBench {
 
     // The general output window's text, line by line.
     QStringList outputLines() const;
+    // The syntax-check window's texts.
+    QStringList syntaxLines() const;
+
+    // The sample project of the build tree, with the standard library of
+    // the build in the installation as it ships, opened from the work
+    // folder.
+    QString openSample();
+    // Registers a variable of a POU of the open project for monitoring.
+    CBaseDB* watch(const QString& pou, const QString& name);
+    // Reads the watched variables once through the online container; the
+    // value of var as a number (LLONG_MIN when there is none).
+    static qint64 readValue(CBaseDB* var);
+    // What the simulator the simulation command started has printed.
+    static QString simulatorLog();
+};
+
+// SoftPlcHost of the build tree in a folder of its own on a free port of
+// 127.0.0.1, serving as the station's controller.
+struct ControllerHost {
+    ControllerHost();
+    ~ControllerHost();
+    ControllerHost(const ControllerHost&) = delete;
+    ControllerHost& operator=(const ControllerHost&) = delete;
+    // Started and logged in to once; false with the log in `why`.
+    bool start(QString& why);
+    // The open project's communication address and port become this one.
+    void useForStation() const;
+    QString log() const;
+    bool waitForLog(const QString& text, int ms = 10000) const;
+    int count(const QString& text) const;
+    quint16 port() const;
+
+private:
+    struct Process;
+    std::unique_ptr<Process> m_process;
 };
 
 // Waits with the event loop running until done() holds or ms pass.

@@ -11,6 +11,7 @@
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
@@ -231,4 +232,76 @@ TEST(DebugCommands, ShowPouDetailRefusesWhileConnecting)
     EXPECT_TRUE(b.win->ShowPouDetail(QStringLiteral("main")));
     EXPECT_TRUE(windows.contains(QStringLiteral("20 MAIN"))) << windows.join(QLatin1Char('|')).toStdString();
     s->SetBaseOnlineContainer(real);
+}
+
+// Debugging over the transport the program installs, on the simulator of
+// the build tree: a breakpoint at line 3 set before the simulation halts the
+// task there; the halt refreshes the call stack and asks for MAIN's window;
+// the steps move the stop; leaving ends the simulator.
+TEST(DebugCommands, HaltAndStepsOnTheSimulator)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.openStProject(QStringLiteral("Dbg"), kMain);
+    CStation* s = OnlineBench::station();
+    b.action(50500)->setEnabled(true);
+    b.action(50500)->setChecked(false);
+    b.trigger(50500);
+    ASSERT_TRUE(s->GetIsDebugMode());
+    ASSERT_TRUE(b.win->AddNewBreakPoint(QStringLiteral("MAIN"), 3));
+    CBaseDB* n = b.watch(QStringLiteral("MAIN"), QStringLiteral("n"));
+    QStringList windows;
+    b.factory.hook = [&windows](int type, const QString& name) { windows << QStringLiteral("%1 %2").arg(type).arg(name); };
+
+    b.trigger(50400);
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    ASSERT_EQ(online->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
+                                           << OnlineBench::simulatorLog().toStdString();
+    EXPECT_FALSE(online->IsProgramChanged());
+    b.trigger(51200);
+    // The task halts at the breakpoint; the cyclic read finds it.
+    const auto stoppedAt = [&](int line) {
+        return wbtest::waitFor(
+            [&] {
+                OnlineBench::readValue(n);
+                const CBreakPoint* stop = s->GetCurrentExeBP();
+                return stop && stop->GetLineNum() == line;
+            },
+            10000);
+    };
+    ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
+                              << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(s->GetCurrentExeBP()->GetPouIndex(), codeOf(QStringLiteral("MAIN")));
+    EXPECT_EQ(s->GetCurrentExeBP()->GetPouName(), QStringLiteral("MAIN"));
+    EXPECT_TRUE(windows.contains(QStringLiteral("20 MAIN"))) << windows.join(QLatin1Char('|')).toStdString();
+    CCallStackWin* stack = b.win->GetCallStackWin();
+    ASSERT_GE(stack->rowCount(), 1);
+    EXPECT_EQ(stack->item(0, 0)->text(), QStringLiteral("MAIN"));
+    EXPECT_EQ(stack->item(0, 1)->text(), QStringLiteral("3"));
+    EXPECT_EQ(b.win->GetBreakPointArrowPou(), QStringLiteral("MAIN"));
+    // Halted before line 3: lines 1 and 2 ran, 3 did not.
+    const qint64 atHalt = OnlineBench::readValue(n);
+    EXPECT_EQ(atHalt % 10, 3) << atHalt;
+
+    // Step over: the stop moves to the next line, line 3 ran.
+    b.trigger(50600);
+    ASSERT_TRUE(stoppedAt(4)) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(OnlineBench::readValue(n), atHalt + 3);
+    EXPECT_EQ(stack->item(0, 1)->text(), QStringLiteral("4"));
+    // Run to the breakpoint: one more cycle, halted at line 3 again.
+    b.trigger(51100);
+    ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(OnlineBench::readValue(n), atHalt + 10);
+
+    // Every breakpoint deleted while halted, then on: nothing halts again.
+    EXPECT_TRUE(b.win->DelAllUserBreakPoints());
+    b.trigger(51100);
+    const qint64 released = OnlineBench::readValue(n);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) >= released + 50; }))
+        << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(s->GetCurrentExeBP(), nullptr);
+
+    b.trigger(50400);
+    EXPECT_EQ(online->GetOnlineState(), 0);
+    EXPECT_EQ(online->SimProcess, nullptr);
 }

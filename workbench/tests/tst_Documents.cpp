@@ -3,6 +3,7 @@
 // close, and the refusals of damaged files.
 
 #include "CEditorMainWin.h"
+#include "CFCTestSupport.h"
 #include "CTextPOU.h"
 #include "FakeWorkWins.h"
 #include "QRecentMenu.h"
@@ -22,6 +23,7 @@
 #include <projdata/VpCodes.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ModelDump.h>
+#include <testsupport/PouBytes.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
@@ -289,6 +291,54 @@ TEST(Documents, TheSampleProjectOpensAndRoundTrips)
         f.action(10300)->trigger();
     }
     vp::test::registerStubPouClasses(true);
+}
+
+// A project whose CFC program holds a chart with inputs, outputs, ADD, TON,
+// an instance of a project function block, a jump, a label, a return, a
+// comment and a feedback line: the workbench opens it with the chart's own
+// class, and saving and opening it again keep the file and the chart byte
+// for byte.
+TEST(Documents, AProjectWithAChartSavesAndReopensByteForByte)
+{
+    Docs f;
+    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    const QString file = f.path(QStringLiteral("Charts/Charts.vpk"));
+    QByteArray chart;
+    int elements = 0;
+    {
+        std::unique_ptr<vp::test::ProjectBuilder> b = cfctest::buildProject();
+        b->project(QStringLiteral("Charts"));
+        CCFCPOU* main = cfctest::cfcPou(*b, QStringLiteral("Main"));
+        ASSERT_NE(main, nullptr);
+        cfctest::buildSample(main);
+        elements = main->Elements().size();
+        chart = vp::test::saveBytes(main);
+        QDir().mkpath(f.path(QStringLiteral("Charts")));
+        ASSERT_TRUE(vp::ProjectFile::write(file, *b->station(), false).ok());
+    }
+    const QByteArray written = wbtest::readFile(file);
+    ASSERT_EQ(elements, 14);
+    auto mainChart = [&f]() {
+        return f.station() ? qobject_cast<CCFCPOU*>(f.station()->POUs().Lookup(QStringLiteral("Main"))) : nullptr;
+    };
+
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    ASSERT_NE(mainChart(), nullptr);
+    EXPECT_EQ(mainChart()->Elements().size(), elements);
+    EXPECT_EQ(vp::test::saveBytes(mainChart()), chart);
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    QApplication::processEvents();
+    vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowChartProject"));
+    f.station()->PendingSave() = 1;
+    ASSERT_TRUE(f.win->SaveProject());
+    EXPECT_EQ(wbtest::readFile(file), written);
+    f.action(10300)->trigger();
+    ASSERT_EQ(f.station(), nullptr);
+
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    ASSERT_NE(mainChart(), nullptr);
+    EXPECT_EQ(vp::test::saveBytes(mainChart()), chart);
+    f.action(10300)->trigger();
 }
 
 TEST(Documents, DamagedFilesAreRefusedAndLeaveNoDocument)

@@ -7,6 +7,7 @@
 #include "WorkbenchTestSupport.h"
 #include "views/OutputWindows.h"
 
+#include <cfc/CCFCPOU.h>
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
@@ -62,7 +63,6 @@ int spySearch(CPOU* pou, const QString& body, const QString& text, bool matchCas
 
 }  // namespace
 
-WBTEST_SPY_POU(CCFCPOU)
 WBTEST_SPY_POU(CSFCPOU)
 
 // The text languages' spy is the ST POU class itself, which keeps its text
@@ -77,18 +77,23 @@ public:
     void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
 };
 
-// The LD spy is the LD POU class itself (the search tells LD POUs apart by
-// class); its search reads the spy body the fixture gives it.
-class CLDSpyPOU : public CLDPOU {
-    Q_OBJECT
-public:
-    QString spyBody;
-    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override
-    {
-        return spySearch(this, spyBody, text, matchCase, wholeWord);
-    }
-    void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
-};
+// The LD and CFC spies are the languages' POU classes themselves (the
+// search tells those POUs apart by class); their search reads the spy body
+// the fixture gives them.
+#define WBTEST_BODY_SPY_POU(Class, Base)                                                                \
+    class Class : public Base {                                                                         \
+        Q_OBJECT                                                                                        \
+    public:                                                                                             \
+        QString spyBody;                                                                                \
+        int OnSearch(const QString& text, bool matchCase, bool wholeWord) override                      \
+        {                                                                                               \
+            return spySearch(this, spyBody, text, matchCase, wholeWord);                                \
+        }                                                                                               \
+        void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); } \
+    };
+
+WBTEST_BODY_SPY_POU(CLDSpyPOU, CLDPOU)
+WBTEST_BODY_SPY_POU(CCFCSpyPOU, CCFCPOU)
 
 namespace {
 
@@ -101,7 +106,7 @@ struct FindFixture : wbtest::Workbench {
     FindFixture()
     {
         CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDSpyPOU; });
-        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCSpyPOU; });
         CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
         CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTSpyPOU; });
         CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTSpyPOU; });
@@ -133,6 +138,10 @@ struct FindFixture : wbtest::Workbench {
             setLdBody(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.ACT_LD")), QStringLiteral("coil"));
         }
         setLdBody(pous.Lookup(QStringLiteral("LdProg")), QStringLiteral("speed contact"));
+        if (auto* cfc = qobject_cast<CCFCSpyPOU*>(pous.Lookup(QStringLiteral("CfcFb"))))
+            cfc->spyBody = QStringLiteral("box");
+        else
+            ADD_FAILURE() << "CfcFb is not a CFC POU";
         builder->station()->SetBaseDpContainer(&hardware);
         spyJournal().clear();
     }

@@ -102,10 +102,17 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     for (const int id : ids)
         if (CBaseAction::IsOffered(id))
             offered << id;
+    // The zoom pop-up's items are not in the file.
+    offered << QList<int>{120100, 120200, 120300, 120400};
     QList<int> mapped = w.GetActionMap().keys();
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
-    QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10900, 30000, 30100, 30300, 30500, 31300, 31400};
+    QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10600, 10900, 30000, 30100, 30200, 30300, 30400, 30410,
+                           30500, 30700, 30810, 30820, 31300, 31400, 120100, 120200, 120300, 120400};
+    // The edit commands but Find and Replace, the tools that have commands.
+    for (const int id : {20100, 20200, 20300, 20400, 20500, 20600, 20900, 21000, 40700, 40900, 41100})
+        if (ids.contains(id))
+            expected << id;
     for (const int id : ids)
         if (id >= 50000 && id <= 53100 && !QList<int>{52200, 52300, 52500, 52700, 52800}.contains(id))
             expected << id;
@@ -153,7 +160,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
       <item strname="坏的" id="abc"/>
       <item strname="无编号"/>
       <item strname="未知" id="99999"/>
-      <item strname="导入" id="30200"/>
+      <item strname="日志" id="31000"/>
       <item strname="最近的工程" id="10800"/>
       <item strname="(第一)" id="60800"/>
       <item strname="第二" id="60800" icon=":/cmd/cmd/statusbar.png"/>
@@ -198,7 +205,8 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     // The map reaches the later of two items with one id; skipped items
     // (bad, missing, unknown and not offered ids) are nowhere.
     const QMap<int, QAction*> map = w->GetActionMap();
-    EXPECT_EQ(map.keys(), (QList<int>{60400, 60501, 60800}));
+    // The zoom items of the pop-up are there whatever the file says.
+    EXPECT_EQ(map.keys(), (QList<int>{60400, 60501, 60800, 120100, 120200, 120300, 120400}));
     EXPECT_EQ(map.value(60800), items[5]);
     EXPECT_EQ(w->GetWindowMenu()->title(), QStringLiteral("窗口(&W)"));
 }
@@ -233,7 +241,10 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {31300, "CProjectAction", false}, {31400, "CProjectAction", false}, {61600, "CViewAction", true},
         {61700, "CViewAction", true},    {30000, "CProjectAction", false}, {30100, "CProjectAction", false},
         {50000, "COnlineAction", false}, {50400, "COnlineAction", false}, {51900, "COnlineAction", false},
-        {53000, "COnlineAction", false}, {52900, "COnlineAction", false},
+        {53000, "COnlineAction", false}, {52900, "COnlineAction", false}, {20100, "CEditAction", false},
+        {21000, "CEditAction", false},   {40900, "CToolAction", true},    {40700, "CToolAction", false},
+        {41100, "CToolAction", false},   {120300, "CScaleAction", true},  {30400, "CProjectAction", false},
+        {30700, "CProjectAction", false}, {10600, "CFileAction", true},
     };
     for (const auto& c : offered) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
@@ -244,7 +255,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10600, 10700, 10800, 20100, 21000, 30200, 31000, 31100, 31200, 40900, 52200, 52800, 120300, 0, -1,
+    for (const int id : {10700, 10800, 20700, 20800, 31000, 31100, 31200, 40100, 52200, 52800, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

@@ -5,6 +5,8 @@
 #include "CEditorMainWin.h"
 #include "CStatusBar.h"
 #include "OnlineFixture.h"
+#include "QRecentMenu.h"
+#include "SimTestSupport.h"
 #include "actions/CommandActions.h"
 #include "views/OutputWindows.h"
 
@@ -16,9 +18,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
+#include <climits>
+
+using wbtest::ControllerHost;
 using wbtest::OnlineBench;
 
 namespace {
@@ -27,6 +37,9 @@ const QList<QPair<QString, QString>> kCounter = {
     {QStringLiteral("PROGRAM Main\nVAR n : DINT; END_VAR"), QStringLiteral("n := n + 1;\n")}};
 
 const QList<int> kOfflineOnly = {10100, 10200, 10400, 10500, 10900, 31300, 31400};
+// Every command that stays off while online (those the menus offer).
+const QList<int> kOfflineOnlyAll = {10100, 10200, 10400, 10500, 10800, 10900, 30700, 31300, 31400, 31000, 30820};
+const QString kAccepted = QStringLiteral("->Accepting CLIENT");
 
 COnlineContainer* online()
 {
@@ -56,43 +69,77 @@ void compiledProject(OnlineBench& b, const QString& name)
 
 }  // namespace
 
+// SoftPlcHost of the build tree serves as the controller at 127.0.0.1 over
+// the transport the program installs.
 TEST(OnlineCommands, UncompiledDownloadAndOnlineSayWhyAndSendNothing)
 {
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
     OnlineBench b;
-    b.useFakeLink();
     b.openStProject(QStringLiteral("Raw"), kCounter);
+    controller.useForStation();
     ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+    const int accepted = controller.count(kAccepted);
     b.trigger(50000);
     EXPECT_TRUE(syntaxTexts(b.win.get()).contains(QStringLiteral("工程编辑结束后未编译,请重新编译!")));
     b.trigger(50300);
     EXPECT_TRUE(syntaxTexts(b.win.get()).contains(QStringLiteral("工程编辑结束后未重新编译,无法直接在线!")));
-    EXPECT_TRUE(b.link->connections.isEmpty());
-    EXPECT_TRUE(b.link->transfers.isEmpty());
     EXPECT_EQ(online()->GetOnlineState(), 0);
+    // A connection would have been accepted by now.
+    QThread::msleep(300);
+    EXPECT_EQ(controller.count(kAccepted), accepted) << controller.log().toStdString();
+    EXPECT_FALSE(controller.log().contains(QStringLiteral("FILE_WRITE"))) << controller.log().toStdString();
 }
 
 TEST(OnlineCommands, DownloadOnlineAndLeave)
 {
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
     OnlineBench b;
-    b.useFakeLink();
-    compiledProject(b, QStringLiteral("Ctl"));
+    b.openStProject(QStringLiteral("Ctl"), kCounter);
+    controller.useForStation();
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
     b.trigger(50000);
-    ASSERT_EQ(b.link->connections.size(), 1);
-    EXPECT_EQ(b.link->connections.first().host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1);
+    EXPECT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1)
+        << b.outputLines().join(QLatin1Char('|')).toStdString() << controller.log().toStdString();
+    EXPECT_TRUE(controller.waitForLog(QStringLiteral("File=DOWNLOAD.SDB"))) << controller.log().toStdString();
     EXPECT_EQ(online()->GetOnlineState(), 0);
     EXPECT_TRUE(b.action(50300)->isEnabled());
     EXPECT_TRUE(b.action(50000)->isEnabled());
 
     b.trigger(50300);
-    ASSERT_EQ(online()->GetOnlineState(), 4);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("在线"));
     EXPECT_EQ(b.win->GetStatusBar()->controllerIpField()->text(), QStringLiteral("当前控制器IP：127.0.0.1"));
     EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), QStringLiteral("读写"));
     EXPECT_EQ(b.action(50300)->text(), QStringLiteral("退出在线(&O)"));
     EXPECT_EQ(b.action(50300)->toolTip(), QStringLiteral("退出在线(Ctrl+F8)"));
-    for (const int id : kOfflineOnly)
-        EXPECT_FALSE(b.action(id)->isEnabled()) << id;
+    int offered = 0;
+    for (const int id : kOfflineOnlyAll)
+        if (QAction* a = b.action(id)) {
+            ++offered;
+            EXPECT_FALSE(a->isEnabled()) << id;
+        }
+    EXPECT_GE(offered, kOfflineOnly.size());
+    EXPECT_FALSE(b.win->GetRecentMenu()->menuAction()->isEnabled());
+    // The downloaded program runs on the controller.
+    b.trigger(51200);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    const qint64 first = OnlineBench::readValue(n);
+    ASSERT_NE(first, LLONG_MIN);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; })) << controller.log().toStdString();
+    // A warm reset: the controller's answer unlocks the interface.
+    b.trigger(51400);
+    EXPECT_TRUE(controller.waitForLog(QStringLiteral("SERVICE_RESET"))) << controller.log().toStdString();
+    EXPECT_FALSE(CAppGlobalFunc::IsUILocked());
+    EXPECT_TRUE(b.win->isEnabled());
+    EXPECT_FALSE(static_cast<COnlineAction*>(b.action(51400))->UnlockTimer()->isActive());
+    EXPECT_EQ(online()->GetOnlineState(), 4);
     // Compile changes nothing while online.
     b.win->GetSyntaxCheckWin()->ClearInfo();
     b.trigger(30000);
@@ -104,8 +151,39 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
     EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
     EXPECT_EQ(b.win->GetStatusBar()->controllerIpField()->text(), QString());
     EXPECT_EQ(b.action(50300)->text(), QStringLiteral("在线(&O)"));
-    for (const int id : kOfflineOnly)
-        EXPECT_TRUE(b.action(id)->isEnabled()) << id;
+    for (const int id : kOfflineOnlyAll) {
+        if (QAction* a = b.action(id)) {
+            EXPECT_TRUE(a->isEnabled()) << id;
+        }
+    }
+    EXPECT_TRUE(b.win->GetRecentMenu()->menuAction()->isEnabled());
+
+    // The access the controller grants: read-only on request, restricted
+    // while another programming client is logged in read-only.
+    struct Access {
+        const char* what;
+        int loginMode;
+        bool otherReader;
+        QString text;
+    };
+    const Access accesses[] = {{"read-only login", 1, false, QStringLiteral("只读")},
+                               {"beside a reader", 6, true, QStringLiteral("受限")},
+                               {"alone", 6, false, QStringLiteral("读写")}};
+    for (const Access& a : accesses) {
+        SCOPED_TRACE(a.what);
+        simtest::SimClient reader;
+        if (a.otherReader) {
+            ASSERT_TRUE(reader.connect(controller.port()));
+            // Logged in (1000) read-only (1).
+            ASSERT_EQ(reader.login(4, 1), std::make_pair(1000, 1));
+        }
+        online()->SetLoginMode(a.loginMode);
+        b.trigger(50300);
+        ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(b.win->GetStatusBar()->accessField()->text(), a.text);
+        b.trigger(50300);
+        EXPECT_EQ(online()->GetOnlineState(), 0);
+    }
 }
 
 TEST(OnlineCommands, AccessTexts)
@@ -186,4 +264,51 @@ TEST(OnlineCommands, CommandsThatNeedOrRefuseAConnection)
     b.action(53000)->setEnabled(true);
     b.trigger(53000);
     EXPECT_TRUE(b.link->requests.isEmpty());
+}
+
+// A project compiled and downloaded in one session is recognised in the
+// next: the controller's program is the one on disk, so Online shows its
+// values without another download.
+TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
+{
+    ControllerHost controller;
+    QString why;
+    ASSERT_TRUE(controller.start(why)) << why.toStdString();
+    QString file;
+    QTemporaryDir keep;
+    {
+        OnlineBench b;
+        file = b.openStProject(QStringLiteral("Again"), kCounter);
+        controller.useForStation();
+        b.trigger(30000);
+        ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+        b.trigger(50000);
+        ASSERT_EQ(CAppGlobalFunc::GetDownloadProjectFlag(), 1) << b.outputLines().join(QLatin1Char('|')).toStdString();
+        b.trigger(50300);
+        ASSERT_EQ(online()->GetOnlineState(), 4);
+        b.trigger(51200);
+        b.trigger(50300);
+        // The project folder outlives the session's work folder.
+        const QString folder = QFileInfo(file).absolutePath();
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name != QLatin1String("vp.co"))  // the session's lock
+                QFile::copy(QDir(folder).filePath(name), keep.filePath(name));
+        file = keep.filePath(QFileInfo(file).fileName());
+    }
+    OnlineBench b;
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    controller.useForStation();
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
+    // The compile of an unchanged model gives the same program.
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    const int downloads = controller.count(QStringLiteral("File=DEFAULT.PRG"));
+    b.trigger(50300);
+    ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    const qint64 first = OnlineBench::readValue(n);
+    ASSERT_NE(first, LLONG_MIN);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
+    EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
+    b.trigger(50300);
 }

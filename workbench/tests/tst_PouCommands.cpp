@@ -9,6 +9,7 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <cfc/CCFCPOU.h>
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
@@ -17,6 +18,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <serialize/CDlgPassword.h>
+#include <testsupport/PouBytes.h>
 #include <testsupport/StubPou.h>
 
 #include <QLineEdit>
@@ -137,6 +139,33 @@ TEST(NewPou, EachBlockMakesItsKindInTheChosenLanguage)
         // What was made is what is saved.
         EXPECT_EQ(t.savedDifference(), QString()) << c.name;
     }
+}
+
+// The chart library's POU class is registered for CFC as the workbench
+// loads, before any test puts stub classes in its place.
+const bool kCfcClassAtLoad = CPOUFactory::IsRegistered(vp::PouLang::CFC);
+
+TEST(NewPou, ACfcPouIsAChartOfTheChartLibrary)
+{
+    EXPECT_TRUE(kCfcClassAtLoad);
+    Bench t;
+    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    ASSERT_TRUE(t.select(QStringLiteral("Pumps")));
+    t.ui.expectDialog(QStringLiteral("CNewPouDlg"), newPou(QStringLiteral("Valve"), "cfcRBtn", "FBRBtn"));
+    t.dock->doNewPou();
+    auto* chart = qobject_cast<CCFCPOU*>(t.pou(QStringLiteral("Valve")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetPOULanguage(), vp::PouLang::CFC);
+    EXPECT_EQ(chart->GetPOUType(), vp::PouType::FunctionBlock);
+    EXPECT_TRUE(chart->Elements().isEmpty());
+    EXPECT_EQ(chart->GetGridWidth(), 20);
+    EXPECT_TRUE(t.win->HasWorkWin(QStringLiteral("Valve")));
+    // Its record is a chart's: a new chart reads it and writes it again.
+    const QByteArray bytes = vp::test::saveBytes(chart);
+    CCFCPOU copy;
+    EXPECT_TRUE(vp::test::loadBytes(&copy, bytes)) << copy.LastLoadError().toStdString();
+    EXPECT_EQ(vp::test::saveBytes(&copy), bytes);
+    vp::test::registerStubPouClasses(true);
 }
 
 TEST(NewPou, LimitCancelAndLanguagesWithoutClass)

@@ -10,6 +10,7 @@
 #include <base/Paths.h>
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
@@ -24,6 +25,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
+
+#include <climits>
 
 #include <csignal>
 
@@ -42,14 +46,6 @@ COnlineContainer* online()
 bool processAlive(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
-}
-
-// The outputs the download sends, as the compiler would leave them.
-void writeOutputs(const QString& projectFile)
-{
-    const QString stem = projectFile.left(projectFile.size() - 4);
-    wbtest::writeFile(stem + QStringLiteral(".vp"), vp::test::intactBootFile());
-    wbtest::writeFile(stem + QStringLiteral(".iec"), QByteArray("symbols"));
 }
 
 bool portFree(int port)
@@ -83,15 +79,17 @@ TEST(Simulation, PortFromTheClockAndTheNextFreeOne)
     }
 }
 
+// Over the transport the program installs, against the simulator of the
+// build tree.
 TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    const QString file = b.openStProject(QStringLiteral("Sim"), kCounter);
-    writeOutputs(file);
+    b.openStProject(QStringLiteral("Sim"), kCounter);
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
     QList<int> states{online()->GetOnlineState()};
-    b.link->onRequest = [&states](quint16) { states << online()->GetOnlineState(); };
+    QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
+                     [&states](int) { states << online()->GetOnlineState(); });
 
     b.trigger(50400);
     QProcess* process = online()->SimProcess;
@@ -103,11 +101,13 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     EXPECT_GE(port, 10000);
     EXPECT_LE(port, 29999);
     EXPECT_EQ(OnlineBench::station()->SimulationPort(), port);
-    ASSERT_FALSE(b.link->connections.isEmpty());
-    EXPECT_EQ(b.link->connections.first().host, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(b.link->connections.first().port, port);
-    EXPECT_TRUE(b.link->transfers.contains(QStringLiteral("download %1/Sim.vp").arg(b.path(QStringLiteral("Sim")))))
-        << b.link->transfers.join(QLatin1Char('|')).toStdString();
+    // The simulator served on 127.0.0.1 at that port, took a connection and
+    // the compile's boot file and symbols.
+    const QString log = OnlineBench::simulatorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("IP-Address 127.0.0.1, Port %1").arg(port))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("->Accepting CLIENT"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("File=DEFAULT.PRG"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("File=DOWNLOAD.SDB"))) << log.toStdString();
 
     // Online with the simulator.
     EXPECT_EQ(online()->GetOnlineState(), 2);
@@ -125,11 +125,15 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
 
     b.trigger(51200);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    // A write reaches the running program.
+    ASSERT_TRUE(online()->PrepareWriteValue(n, QStringLiteral("1000000")));
+    b.trigger(51800);
+    EXPECT_GE(OnlineBench::readValue(n), 1000000);
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
-    b.link->clearRecords();
     b.trigger(52000);
-    EXPECT_TRUE(b.link->services().contains(vp::online::Service::ReleaseVariables));
+    EXPECT_TRUE(wbtest::waitFor([] { return OnlineBench::simulatorLog().contains(QStringLiteral("SERVICE_RELEASE_VARIABLES")); }))
+        << OnlineBench::simulatorLog().toStdString();
 
     // Simulation again leaves and ends the simulator.
     const qint64 pid = process->processId();
@@ -147,8 +151,7 @@ TEST(Simulation, HeldPortIsPassedOver)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    writeOutputs(b.openStProject(QStringLiteral("Held"), kCounter));
+    b.openStProject(QStringLiteral("Held"), kCounter);
     quint32 seconds = 1700000123u;
     while (!portFree(int(seconds % 20000 + 10000)))
         ++seconds;
@@ -162,6 +165,8 @@ TEST(Simulation, HeldPortIsPassedOver)
     EXPECT_NE(port, formula);
     EXPECT_GE(port, 10000);
     EXPECT_LE(port, 29999);
+    // Online with the simulator at the other port; the listener saw nothing.
+    EXPECT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
     QApplication::processEvents();
     EXPECT_FALSE(listener.hasPendingConnections());
     b.trigger(50400);
@@ -172,14 +177,13 @@ TEST(Simulation, KilledSimulatorEndsTheSessionWithATimeOut)
 {
     OnlineBench b;
     b.installSimulator();
-    b.useFakeLink();
-    writeOutputs(b.openStProject(QStringLiteral("Kill"), kCounter));
+    b.openStProject(QStringLiteral("Kill"), kCounter);
     b.trigger(50400);
-    ASSERT_EQ(online()->GetOnlineState(), 2);
+    ASSERT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString();
     const qint64 pid = online()->SimProcess->processId();
     ::kill(pid_t(pid), SIGKILL);
-    // The next request finds no simulator.
-    b.link->timeOutOnce(vp::online::Service::Start);
+    ASSERT_TRUE(wbtest::waitFor([pid] { return !processAlive(pid) || online()->GetOnlineState() == 0; }));
+    // The next request (or the cycle's read) finds no simulator.
     b.trigger(51200);
     EXPECT_EQ(online()->GetOnlineState(), 0);
     EXPECT_TRUE(b.outputLines().contains(QStringLiteral("通讯超时，已退出在线！")))
@@ -250,8 +254,7 @@ TEST(Simulation, LeftoverSimulatorIsKilledFirstAndNoneOutlivesTheWindow)
     {
         OnlineBench b;
         b.installSimulator();
-        b.useFakeLink();
-        writeOutputs(b.openStProject(QStringLiteral("Left"), kCounter));
+        b.openStProject(QStringLiteral("Left"), kCounter);
         auto* leftover = new QProcess;
         leftover->start(QStringLiteral("sleep"), {QStringLiteral("60")});
         ASSERT_TRUE(leftover->waitForStarted(10000));
@@ -267,4 +270,79 @@ TEST(Simulation, LeftoverSimulatorIsKilledFirstAndNoneOutlivesTheWindow)
         online()->StopSimulatorLink();
     }
     EXPECT_FALSE(processAlive(startedPid));
+}
+
+// The sample the README's run command opens, over the transport the program
+// installs: compiled, simulated by the simulator of the build tree, run; a
+// counter read through the online container grows; leaving ends the
+// simulator.
+TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.openSample();
+    CBaseDB* counter = b.watch(QStringLiteral("Main"), QStringLiteral("Counter"));
+    CBaseDB* laps = b.watch(QStringLiteral("Main"), QStringLiteral("Laps"));
+    ASSERT_TRUE(counter && laps);
+    // Counter may be forced: its assignments are compiled with the guard.
+    counter->SetNeedForce(true);
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << b.syntaxLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(b.syntaxLines().contains(QStringLiteral("编译完成：Sample - 0错误，0警告")))
+        << b.syntaxLines().join(QLatin1Char('|')).toStdString();
+
+    QList<int> states{online()->GetOnlineState()};
+    QObject::connect(online(), &COnlineContainer::SignalDownloadStatusChanged, b.win.get(),
+                     [&states](int) { states << online()->GetOnlineState(); });
+    b.trigger(50400);
+    ASSERT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
+                                              << OnlineBench::simulatorLog().toStdString();
+    states << online()->GetOnlineState();
+    EXPECT_EQ(states.first(), 0);
+    EXPECT_TRUE(states.contains(1));
+    EXPECT_EQ(states.last(), 2);
+    // The simulator runs what was compiled: values are shown.
+    EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(OnlineBench::simulatorLog().contains(QStringLiteral("DOWNLOAD.SDB")))
+        << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("仿真"));
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("退出仿真(&U)"));
+
+    b.trigger(51200);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
+    // Counter runs to 100 and starts again while Laps counts the rounds.
+    const auto total = [&] {
+        const qint64 c = OnlineBench::readValue(counter), l = OnlineBench::readValue(laps);
+        return c == LLONG_MIN || l == LLONG_MIN ? LLONG_MIN : l * 100 + c;
+    };
+    const qint64 first = total();
+    ASSERT_NE(first, LLONG_MIN) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(wbtest::waitFor([&] { return total() > first + 5; }, 10000)) << OnlineBench::simulatorLog().toStdString();
+    QApplication::processEvents();
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_MainWindowSimulationSample"));
+
+    // A forced value holds against the program until released.
+    ASSERT_TRUE(online()->PrepareForceValue(counter, QStringLiteral("7")));
+    b.trigger(51900);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) == 7; }))
+        << OnlineBench::readValue(counter);
+    const qint64 lapsForced = OnlineBench::readValue(laps);
+    QThread::msleep(100);
+    EXPECT_EQ(OnlineBench::readValue(counter), 7) << "held while forced";
+    EXPECT_EQ(OnlineBench::readValue(laps), lapsForced) << "no round ends while Counter is held";
+    b.trigger(52000);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) != 7; })) << "the program's own again";
+
+    b.trigger(51300);
+    EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
+    const qint64 stopped = total();
+    QThread::msleep(100);
+    EXPECT_EQ(total(), stopped) << "stopped";
+
+    const qint64 pid = online()->SimProcess->processId();
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_FALSE(processAlive(pid));
+    EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
 }

@@ -34,7 +34,9 @@ struct ChildRun {
     QString shot;
 };
 
-ChildRun runWorkbench(const vp::test::InstallFixture& install, const QStringList& args, const QString& shotName)
+// commands: ids the smoke run triggers before its picture.
+ChildRun runWorkbench(const vp::test::InstallFixture& install, const QStringList& args, const QString& shotName,
+                      const QString& commands = QString())
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString supp = install.filePath(QStringLiteral("lsan.supp"));
@@ -49,6 +51,8 @@ ChildRun runWorkbench(const vp::test::InstallFixture& install, const QStringList
     ChildRun run;
     run.shot = install.filePath(shotName);
     env.insert(QStringLiteral("VP_WORKBENCH_SMOKE"), run.shot);
+    if (!commands.isEmpty())
+        env.insert(QStringLiteral("VP_WORKBENCH_SMOKE_COMMANDS"), commands);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(install.root());
@@ -121,6 +125,44 @@ TEST(Startup, TheSampleProjectOpens)
     EXPECT_TRUE(run.out.contains(QStringLiteral("station=1 lib=1 cpl=1 online=1"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("title=VireoplanV4 - Sample.vpk\n"))) << run.out.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("文件已损坏"))) << run.err.toStdString();
+}
+
+// The README's run command goes on to compile and simulate the sample: the
+// program as started installs the transport that reaches the simulator of
+// its installation, and ends it again when it ends.
+TEST(Startup, TheSampleCompilesAndSimulates)
+{
+    auto install = wbtest::makeInstall();
+    const QString sample = install->filePath(QStringLiteral("project/Sample/Sample.vpk"));
+    const QStringList copies[] = {
+        {QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample},
+        {QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), install->filePath(QStringLiteral("Library/Standard.vlk"))},
+        {QStringLiteral(VP_BINARY_DIR "/Simulation/SoftPlcHost"),
+         install->filePath(QStringLiteral("Simulation/SoftPlcHost"))},
+    };
+    for (const QStringList& copy : copies) {
+        QDir().mkpath(QFileInfo(copy[1]).absolutePath());
+        QFile::remove(copy[1]);
+        ASSERT_TRUE(QFile::copy(copy[0], copy[1])) << copy[0].toStdString();
+    }
+    QFile::setPermissions(copies[2][1], QFile::permissions(copies[2][1]) | QFileDevice::ExeOwner);
+    // Compile, simulation, run.
+    const ChildRun run = runWorkbench(*install, {sample}, QStringLiteral("simulation.png"),
+                                      QStringLiteral("30000,50400,51200"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("compiled=1 state=2 title=VireoplanV4 - Sample.vpk\n")))
+        << run.out.toStdString() << run.err.toStdString();
+    QImage shot(run.shot);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VP_ARTIFACT_DIR));
+    shot.save(QStringLiteral(VP_ARTIFACT_DIR "/workbench_StartupSampleSimulation.png"));
+    // The compile's outputs are beside the sample, and no simulator outlived
+    // the program.
+    EXPECT_TRUE(QFile::exists(install->filePath(QStringLiteral("project/Sample/Sample.vp"))));
+    QProcess pgrep;
+    pgrep.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), install->filePath(QStringLiteral("Simulation/SoftPlcHost"))});
+    pgrep.waitForFinished(5000);
+    EXPECT_TRUE(pgrep.readAllStandardOutput().trimmed().isEmpty());
 }
 
 TEST(Startup, UnreadableProjectArgumentLeavesNoStation)

@@ -13,6 +13,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUTreeNode.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
@@ -66,11 +67,14 @@ void extra(vp::test::ProjectBuilder& b)
 struct Other {
     Bench& t;
     vp::test::ProjectBuilder b;
-    explicit Other(Bench& bench) : t(bench)
+    // More POUs of the project, named by taken.
+    explicit Other(Bench& bench, const QStringList& taken = {}) : t(bench)
     {
         b.project(QStringLiteral("Other"))
             .pou(QStringLiteral("PROGRAM Keep"), QString(), vp::PouLang::ST)
             .folder(QString::fromUtf8(vp::BlockRoot::Programs), QStringLiteral("Dir"));
+        for (const QString& name : taken)
+            b.pou(QStringLiteral("PROGRAM ") + name, QString(), vp::PouLang::ST);
         EXPECT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
         b.station()->SetBaseCplContainer(&t.cpl);
         t.rebuild();
@@ -161,6 +165,73 @@ TEST(PouClipboard, ProgramsBlocksFunctionsAndChartsTravelToAnotherProject)
     EXPECT_TRUE(t.cpl.compileFlags.contains(QStringLiteral("NewPOU2")));
     EXPECT_TRUE(CAppGlobalFunc::GetModifiedProjectFlag());
     EXPECT_EQ(t.savedDifference(b), QString());
+}
+
+// An action of a pasted chart whose name a node of the tree already has
+// takes a generated name; its POU follows in every place it is found by:
+// the chart's child list, the child map's key and the tree node.
+TEST(PouClipboard, ChartActionNamedLikeATreeNodeTakesAGeneratedName)
+{
+    struct Row {
+        QStringList taken;
+        bool sibling;  // the chart has an action NewAction1 of its own
+        const char* action;
+    };
+    const Row rows[] = {
+        {{"Act1"}, false, "NewAction1"},
+        {{"ACT1", "NewAction1"}, false, "NewAction2"},  // any case; a taken generated name is skipped
+        {{"Act1"}, true, "NewAction2"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.action);
+        Bench t([&r](vp::test::ProjectBuilder& b) {
+            if (r.sibling)
+                b.child(QStringLiteral("SEQ"), QStringLiteral("NewAction1"), vp::PouType::Action, vp::PouLang::ST,
+                        QString());
+        });
+        ASSERT_TRUE(copy(t, QStringLiteral("SEQ")));
+        const QByteArray chart = clipboardBytes(kPou);
+        ASSERT_FALSE(chart.isEmpty());
+
+        Other other(t, r.taken);
+        CStation* b = other.b.station();
+        setClipboard(kPou, chart);
+        ASSERT_TRUE(paste(t, QStringLiteral("程序块")));
+
+        const QString action = QLatin1String(r.action);
+        const QString full = QStringLiteral("SEQ.") + action;
+        CPOU* seq = b->POUs().Lookup(QStringLiteral("SEQ"));
+        ASSERT_NE(seq, nullptr);
+        QStringList children{full, QStringLiteral("SEQ.VP_Init"), QStringLiteral("SEQ.Trans1")};
+        QStringList items{action + QStringLiteral("(ACTION)")};
+        if (r.sibling) {
+            children << QStringLiteral("SEQ.NewAction1");
+            items << QStringLiteral("NewAction1(ACTION)");
+        }
+        EXPECT_EQ(childNames(seq), children);
+        const CPOU* child = seq->GetChildPOUMap().Lookup(full.toUpper());
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetPOUName(), full);
+        EXPECT_EQ(child->GetPOUType(), vp::PouType::Action);
+        EXPECT_EQ(seq->GetChildPOUMap().Lookup(QStringLiteral("SEQ.ACT1")), nullptr);
+        EXPECT_EQ(t.rows(QStringLiteral("SEQ")), items);
+        const CPOUTreeNode* node = b->FindPouTreeNode(full);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetFather(), b->FindPouTreeNode(QStringLiteral("SEQ")));
+        EXPECT_EQ(b->FindPouTreeNode(QStringLiteral("SEQ.Act1")), nullptr);
+        // The POU that has the name keeps it and its node.
+        ASSERT_NE(b->POUs().Lookup(r.taken.first()), nullptr);
+        EXPECT_EQ(b->FindPouTreeNode(r.taken.first())->GetFather(), b->FindPouTreeNode(QStringLiteral("程序块")));
+        // The item opens its action.
+        ASSERT_TRUE(t.select(QStringLiteral("SEQ/") + action));
+        t.dock->doPouCopy();
+        EXPECT_FALSE(clipboardBytes(kAction).isEmpty());
+        EXPECT_EQ(t.savedDifference(b), QString());
+        if (r.sibling) {
+            t.view->expandAll();
+            tctest::shoot(t.dock, "workbench_ChartPastedWithRenamedAction");
+        }
+    }
 }
 
 TEST(PouClipboard, PastesIntoTheSameProjectUnderNewNames)

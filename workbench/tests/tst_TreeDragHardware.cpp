@@ -13,6 +13,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <testsupport/ModelDump.h>
 #include <testsupport/Screenshot.h>
 
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,63 @@ TEST(TreeDrag, ForgedAndForeignDragDataIsRefused)
     EXPECT_EQ(t.tree(), beforeTree);
     own->setData(format, genuine);
     EXPECT_TRUE(m->dropMimeData(own.get(), Qt::CopyAction, 0, 0, t1));
+}
+
+// A drop whose task item the tree cannot take an entry under (an index of
+// another model showing a task of the project) changes nothing: the task
+// lists are put back as they were and the drop reports failure.
+TEST(TreeDrag, ADropTheTreeCannotTakePutsTheTaskListsBack)
+{
+    Bench t(twoTasks);
+    CProMgrTreeModel* m = t.dock->Model();
+    const QPersistentModelIndex t1 = t.at(QStringLiteral("T1"));
+    QStandardItemModel elsewhere;
+    for (const char* name : {"T1", "T2"}) {
+        auto* item = new QStandardItem(QLatin1String(name));
+        item->setData(vp::NodeType::Task, vp::ItemRole::NodeType);
+        elsewhere.appendRow(item);
+    }
+    const QModelIndex foreignT1 = elsewhere.index(0, 0);
+    const QModelIndex foreignT2 = elsewhere.index(1, 0);
+    ASSERT_EQ(foreignT2.data(Qt::EditRole).toString(), QStringLiteral("T2"));
+
+    const QString before = t.model();
+    const QString beforeTree = t.tree();
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
+    // T1's rows: MAIN SEQ (HIDDEN1 is not shown).
+    struct Row {
+        const char* what;
+        int from;  // a T1 row moved, or -1: MAIN copied from the blocks
+        QModelIndex task;
+        int row;
+    };
+    const Row rows[] = {
+        {"move to T2's end", 0, foreignT2, -1},
+        {"move to T2's top", 1, foreignT2, 0},
+        {"move behind T2's entry", 0, foreignT2, 1},
+        {"move within T1", 0, foreignT1, 2},
+        {"move to T1's end", 1, foreignT1, -1},
+        {"copy into T1", -1, foreignT1, 0},
+        {"copy to T2's end", -1, foreignT2, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QModelIndex source =
+            r.from < 0 ? t.dock->FindPouItemIndex(QStringLiteral("MAIN")) : m->index(r.from, 0, t1);
+        t.view->setCurrentIndex(source);
+        std::unique_ptr<QMimeData> data = dragOf(t, source);
+        ASSERT_NE(data, nullptr);
+        const Qt::DropAction action = r.from < 0 ? Qt::CopyAction : Qt::MoveAction;
+        m->SetMoveCompleted(false);
+        EXPECT_FALSE(m->dropMimeData(data.get(), action, r.row, 0, r.task));
+        t.view->FinishDrag(Qt::IgnoreAction);
+        EXPECT_FALSE(m->IsMoveCompleted());
+        EXPECT_EQ(programsOf(t, "T1"), QStringList({"MAIN", "SEQ", "HIDDEN1"}));
+        EXPECT_EQ(programsOf(t, "T2"), QStringList{QStringLiteral("P2")});
+        EXPECT_EQ(vp::test::ModelDump::firstDifference(before, t.model()), QString());
+        EXPECT_EQ(t.tree(), beforeTree);
+    }
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 0);
 }
 
 namespace {

@@ -254,6 +254,11 @@ void CIECPOU::CreateArrayOnlineInfo(CArrayMonitorInfo* record, const CBaseDB* co
     }
 }
 
+CBaseDB* CIECPOU::DirectOnLineVar(CElementTextInfo* record)
+{
+    return record && record->GetDirectAddressInfo() ? directCell(record) : nullptr;
+}
+
 bool CIECPOU::LookupOnLineDirectVar(const QString& text, CBaseDB*& var)
 {
     CStation* station = CAppGlobalFunc::GetStation();

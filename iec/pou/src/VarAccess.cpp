@@ -39,6 +39,34 @@ tagXcgTreeNode* offsetAddress(bool bit, tagXcgTreeNode* base, tagXcgTreeNode* of
     return make(bit ? kind::BitAddr : kind::AddrAdd, vt::Address, {base, offset});
 }
 
+// The address of an array element: base plus the element's offset, which
+// the code generator checks against the array's extent (element count times
+// the unit the offset counts), wherever the array lives.
+tagXcgTreeNode* elementAddress(bool bit, tagXcgTreeNode* base, tagXcgTreeNode* offset, const CArrayDB* array,
+                               int elementSize)
+{
+    tagXcgTreeNode* address = offsetAddress(bit, base, offset);
+    if (address && array && elementSize > 0) {
+        const quint64 extent = quint64(array->GetMemberCount()) * quint64(elementSize);
+        if (extent > 0 && extent <= 0x7FFFFFFFu)
+            address->extent = quint32(extent);
+    }
+    return address;
+}
+
+// The unit of an element offset of a graphical element's array: bits for
+// BIT elements, else the element's bytes; -1 when unknown.
+int graphicalElementSize(CArrayDB* array)
+{
+    CBaseDB* first = array && array->GetMemberCount() > 0 ? array->GetChild(0) : nullptr;
+    if (!first || first->GetTypeID() == vp::TypeId::Gone)
+        return -1;
+    const int size = CIECPOU::GetBaseDBSize(first);
+    if (size < 0)
+        return -1;
+    return array->GetMemberTypeID() == DT_BIT ? 1 : size;
+}
+
 tagXcgTreeNode* offsetConst(int offset)
 {
     return offset < 0 ? nullptr : constant(vt::Int32, quint64(quint32(offset)));
@@ -103,10 +131,12 @@ tagXcgTreeNode* functionVariable(CIECPOU* pou, const QString& name, int typeId, 
 // ST family
 // ---------------------------------------------------------------------------
 
-tagXcgTreeNode* CIEC2STPOU::GetIntOffsetTreeNodeOfArrayPin(CExpressionVariable* var)
+namespace {
+
+// Bytes of an element of an array in ST (bits of a BIT element); -1 when
+// unknown.
+int stElementSize(CExpressionVariable* var)
 {
-    if (!var || var->m_access != AccessKind::ArrayElement)
-        return nullptr;
     const auto* base = qobject_cast<const CExpressionVariable*>(var->m_pBase);
     int size = -1;
     switch (var->m_iecType) {
@@ -114,7 +144,7 @@ tagXcgTreeNode* CIEC2STPOU::GetIntOffsetTreeNodeOfArrayPin(CExpressionVariable* 
     case DT_FB:
         size = base ? CGlobalFunc::GetTypeSize(base->m_elementTypeText) : -1;
         break;
-    case DT_ARRAY: size = var->m_pDB ? GetBaseDBSize(var->m_pDB) : -1; break;
+    case DT_ARRAY: size = var->m_pDB ? CIECPOU::GetBaseDBSize(var->m_pDB) : -1; break;
     case DT_STRING: {
         const auto* s = qobject_cast<const CStringDB*>(var->m_pDB);
         size = s ? s->GetCapacity() : -1;
@@ -127,6 +157,24 @@ tagXcgTreeNode* CIEC2STPOU::GetIntOffsetTreeNodeOfArrayPin(CExpressionVariable* 
     }
     default: size = CGlobalFunc::GetTypeSize(CIECDataTypeInfo::GetIECType(var->m_iecType)); break;
     }
+    return size;
+}
+
+// The array an ST element access indexes.
+CArrayDB* stArrayOf(CExpressionVariable* var)
+{
+    const auto* base = qobject_cast<const CExpressionVariable*>(var ? var->m_pBase : nullptr);
+    return base ? qobject_cast<CArrayDB*>(base->m_pDB) : nullptr;
+}
+
+}  // namespace
+
+tagXcgTreeNode* CIEC2STPOU::GetIntOffsetTreeNodeOfArrayPin(CExpressionVariable* var)
+{
+    if (!var || var->m_access != AccessKind::ArrayElement)
+        return nullptr;
+    const auto* base = qobject_cast<const CExpressionVariable*>(var->m_pBase);
+    const int size = stElementSize(var);
     if (size < 0 || !base)
         return nullptr;
     auto* array = qobject_cast<CArrayDB*>(base->m_pDB);
@@ -182,7 +230,7 @@ tagXcgTreeNode* CIEC2STPOU::PartAddress(CExpressionVariable* var, tagXcgTreeNode
         return offsetAddress(bit, base, offsetConst(offset));
     }
     if (var->m_access == AccessKind::ArrayElement)
-        return offsetAddress(bit, base, GetIntOffsetTreeNodeOfArrayPin(var));
+        return elementAddress(bit, base, GetIntOffsetTreeNodeOfArrayPin(var), stArrayOf(var), stElementSize(var));
     return nullptr;
 }
 
@@ -388,13 +436,10 @@ tagXcgTreeNode* CIECPOU::GetIntOffsetTreeNodeOfArrayPin(CTextInfoVariable* var)
     auto* array = var ? qobject_cast<CArrayDB*>(var->container) : nullptr;
     if (!array || array->GetMemberCount() == 0 || !var->subscripts)
         return nullptr;
-    CBaseDB* first = array->GetChild(0);
-    if (!first || first->GetTypeID() == vp::TypeId::Gone)
+    const int unit = graphicalElementSize(array);
+    if (unit < 0)
         return nullptr;
-    const int size = GetBaseDBSize(first);
-    if (size < 0)
-        return nullptr;
-    const quint64 elementSize = array->GetMemberTypeID() == DT_BIT ? 1 : quint64(size);
+    const quint64 elementSize = quint64(unit);
     const QVector<int> bounds = array->GetBounds();
     const bool protect = NeedProtectArrayIndexOverFlow();
     tagXcgTreeNode* sum = constant(vt::Int32, 0);
@@ -553,7 +598,7 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
             xcgType = vp::iec::valueTypeOf(array->GetMemberTypeID());
             tagXcgTreeNode* base = GetLocalVarLeftValue(var->parent, parentType);
             tagXcgTreeNode* index = base ? GetIntOffsetTreeNodeOfArrayPin(var) : nullptr;
-            return offsetAddress(elementIsBit(var), base, index);
+            return elementAddress(elementIsBit(var), base, index, array, graphicalElementSize(array));
         }
         case AccessKind::Member: {
             if (!var->db || !var->container)
@@ -591,10 +636,11 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
         tagXcgTreeNode* base = GetLocalVarLeftValue(var->parent, parentType);
         if (!base)
             return nullptr;
-        const auto* array = qobject_cast<const CArrayDB*>(var->container);
+        auto* array = qobject_cast<CArrayDB*>(var->container);
         const int element = array ? array->GetMemberTypeID() : -1;
         xcgType = vp::iec::valueTypeOf(element);
-        return offsetAddress(element == DT_BIT, base, GetIntOffsetTreeNodeOfArrayPin(var));
+        return elementAddress(element == DT_BIT, base, GetIntOffsetTreeNodeOfArrayPin(var), array,
+                              graphicalElementSize(array));
     }
     default: return nullptr;
     }
@@ -632,7 +678,8 @@ tagXcgTreeNode* CIECPOU::GetGlobalVarLeftValue(CTextInfoVariable* var, int& xcgT
         xcgType = vp::iec::valueTypeOf(array->GetMemberTypeID());
         tagXcgTreeNode* base = GetGlobalVarLeftValue(var->parent, parentType);
         const bool bit = var->db ? var->db->GetTypeID() == DT_BIT : array->GetMemberTypeID() == DT_BIT;
-        return base ? offsetAddress(bit, base, GetIntOffsetTreeNodeOfArrayPin(var)) : nullptr;
+        return base ? elementAddress(bit, base, GetIntOffsetTreeNodeOfArrayPin(var), array, graphicalElementSize(array))
+                    : nullptr;
     }
     default: return nullptr;
     }

@@ -79,6 +79,7 @@ tagXcgTreeNode* copyStatement(tagXcgTreeNode* node, QHash<tagXcgTreeNode*, tagXc
     if (!copy)
         return nullptr;
     map.insert(node, copy);
+    copy->extent = node->extent;
     if (node->kind == kind::Const)
         copy->value = node->value;
     else if (valueKindCopied(node->kind))
@@ -121,6 +122,7 @@ tagXcgTreeNode* CIECPOU::NewXcgTreeNode(quint8 k, qint8 valueType)
     node->prev = node->next = nullptr;
     node->partner = nullptr;
     node->reserved = 0;
+    node->extent = 0;
     return node;
 }
 
@@ -185,6 +187,7 @@ tagXcgTreeNode* CIECPOU::CopyXcgNode(tagXcgTreeNode* node)
     if (!copy)
         return nullptr;
     copy->value = node->value;
+    copy->extent = node->extent;
     for (int i = 0; i < 3; ++i) {
         if (!node->child[i])
             continue;

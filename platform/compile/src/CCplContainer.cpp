@@ -24,6 +24,7 @@
 #include <QSet>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -339,6 +340,12 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         context.target = simulator ? vp::CompileTarget::X86 : CAppGlobalFunc::GetCompileTarget();
         context.layoutStamp = layout.stamp();
         context.forceOffset = layout.totalSize();
+        // A copy: the context outlives this compile (and maybe the station).
+        QSet<QString> atBit;
+        for (const vp::Layout::Placement& p : layout.placements())
+            if (p.bit >= 0)
+                atBit.insert(key(p.qualifiedName));
+        context.placedAtBit = [atBit](const QString& variable) { return atBit.contains(key(variable)); };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);
@@ -414,6 +421,18 @@ QString CCplContainer::OutputBase()
     return file.absolutePath() + QLatin1Char('/') + file.completeBaseName();
 }
 
+quint32 CCplContainer::OutputIdentity()
+{
+    const QString base = OutputBase();
+    if (base.isEmpty())
+        return 0;
+    QFile file(base + QLatin1String(".map"));
+    vp::compile::LinkMap map;
+    if (!file.open(QIODevice::ReadOnly) || !vp::compile::readLinkMap(file.readAll(), map))
+        return 0;
+    return map.identity;
+}
+
 bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& errors, int& warnings)
 {
     // The hardware step: its configuration travels in the boot file.
@@ -425,9 +444,12 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
         warnings += int(hwWarnings);
         if (hwErrors)
             return false;
+        // The hardware hands its download data over: this copy keeps it, the
+        // buffer is released here.
         uint length = 0;
-        if (const char* data = dp->HWGetDownloadData(length); data && length)
-            ioConfig = QByteArray(data, int(length));
+        const std::unique_ptr<char[]> data(dp->HWGetDownloadData(length));
+        if (data && length)
+            ioConfig = QByteArray(data.get(), int(length));
     }
 
     const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;

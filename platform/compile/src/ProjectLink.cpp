@@ -5,6 +5,7 @@
 #include <plcvm/isa/ByteIo.h>
 #include <plcvm/isa/ImageWriter.h>
 #include <plcvm/isa/Natives.h>
+#include <plcvm/isa/Opcodes.h>
 #include <plcvm/isa/ObjectLink.h>
 #include <plcvm/isa/Pvmo.h>
 #include <plcvm/isa/SymbolFile.h>
@@ -575,7 +576,9 @@ LinkResult linkProject(const LinkRequest& rq)
         const vp::Layout::Placement* p = layout.placement(key(fromGbk(name)));
         if (!p)
             return std::nullopt;
-        return p->dataOffset;
+        // A variable located at a bit (AT %MXw.b) is that bit of its byte:
+        // code reaches it through the bit address.
+        return p->bit >= 0 ? plc::isa::bitAddr(p->dataOffset, quint32(p->bit)) : p->dataOffset;
     });
     const quint32 identity = vp::Layout::programIdentity(rq.compileStamp);
     writer.setIdentity(identity);
@@ -838,10 +841,17 @@ LinkResult linkProject(const LinkRequest& rq)
                 refuse(QStringLiteral("变量%1的位置或类型改变").arg(name));
         }
         // Variables new since the previous link get their values when the
-        // image replaces it online.
-        for (const vp::Layout::Placement& p : layout.placements())
-            if (!rq.previous->data.count(p.qualifiedName))
-                writer.newVariables.push_back({p.dataOffset, {}, quint32(std::max(p.size, 1))});
+        // image replaces it online: zeros, then their declared values as data
+        // initialisation writes them.
+        for (const vp::Layout::Placement& p : layout.placements()) {
+            if (rq.previous->data.count(p.qualifiedName))
+                continue;
+            const quint32 size = quint32(std::max(p.size, 1));
+            writer.newVariables.push_back({p.dataOffset, {}, size});
+            for (const plc::isa::InitRun& run : values)
+                if (run.dataOffset >= p.dataOffset && run.dataOffset + run.bytes.size() <= quint64(p.dataOffset) + size)
+                    writer.newVariables.push_back(run);
+        }
     }
 
     std::vector<plc::isa::LinkProblem> problems;

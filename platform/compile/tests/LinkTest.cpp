@@ -26,6 +26,7 @@
 #include <projdata/Layout.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
+#include <testsupport/FakeContainers.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/StubPou.h>
 
@@ -215,6 +216,37 @@ public:
     std::unique_ptr<CCplContainer> cpl;
 };
 
+// The station's hardware as the compile meets it: it records the steps it
+// is asked for, reports the errors and warnings it is told to and hands its
+// download data out in a buffer the caller owns (ASan's leak check sees a
+// buffer nobody frees).
+class Hardware : public vp::test::FakeDpContainer {
+public:
+    QByteArray download;
+    uint errors = 0;
+    uint warnings = 0;
+    QStringList steps;
+
+    void HWInitializeMemoryList() override { steps << QStringLiteral("memory"); }
+    int HWCompile(char type, uint& e, uint& w) override
+    {
+        steps << QStringLiteral("compile %1").arg(int(type));
+        e = errors;
+        w = warnings;
+        return errors ? 1 : 0;
+    }
+    char* HWGetDownloadData(uint& length) override
+    {
+        steps << QStringLiteral("download");
+        length = uint(download.size());
+        if (download.isEmpty())
+            return nullptr;
+        char* buffer = new char[size_t(download.size())];
+        std::copy(download.constBegin(), download.constEnd(), buffer);
+        return buffer;
+    }
+};
+
 const plc::isa::SdbVariable* entry(const plc::isa::SymbolFile& f, const std::string& name)
 {
     for (const plc::isa::SdbVariable& v : f.variables)
@@ -366,6 +398,8 @@ TEST_F(ProjectLink, DiskFilesFollowTheModelAndTarget)
         QByteArray memory;
         EXPECT_EQ(cpl->CPLGetTmpMemFile(&memory), readFile(output(".tmp")).size());
         EXPECT_EQ(memory, readFile(output(".tmp")));
+        EXPECT_NE(CCplContainer::OutputIdentity(), 0u);
+        EXPECT_EQ(CCplContainer::OutputIdentity(), cpl->LastImageIdentity());
     }
     // An edit of the model makes the outputs stale.
     CBaseDB* n = programVariable(station(), QStringLiteral("MAIN"), QStringLiteral("N"));
@@ -380,6 +414,14 @@ TEST_F(ProjectLink, DiskFilesFollowTheModelAndTarget)
     tmp.write("VPMI");
     tmp.close();
     EXPECT_FALSE(cpl->CPLGetDiskFile(station(), vp::CplTarget::Either));
+    // Without a readable link map the outputs have no identity.
+    QFile map(output(".map"));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    map.write("VPMAP 9\n");
+    map.close();
+    EXPECT_EQ(CCplContainer::OutputIdentity(), 0u);
+    ASSERT_TRUE(QFile::remove(output(".map")));
+    EXPECT_EQ(CCplContainer::OutputIdentity(), 0u);
 }
 
 // Save-as writes the outputs of the last compile into the new folder, and
@@ -481,6 +523,60 @@ TEST_F(ProjectLink, NewVariableMovesNoPlaceOrSlot)
     EXPECT_FALSE(cpl->LastLinkAllowsOnlineChange());
     EXPECT_EQ(cpl->LastTaskUpdateCodes(), (QList<quint32>{1, 1}));
     EXPECT_EQ(cpl->LastOnlineChangeRefusal(), QStringLiteral("任务配置改变"));
+}
+
+// The hardware step runs between the POUs and the link: its memory list
+// before the variables are placed, its compile for the target (0 simulator,
+// 1 controller), and its download data travels as the I/O configuration of
+// the boot file and of the memory image. Hardware errors fail the compile
+// before the link and keep the outputs of the last compile.
+TEST_F(ProjectLink, HardwareStepReachesTheOutputs)
+{
+    struct Case {
+        const char* what;
+        int cpu;
+        QByteArray download;
+        uint errors;
+        QStringList steps;
+    };
+    const QByteArray commConf("CommConf\x01\x02\x00\x03", 12);
+    const Case cases[] = {
+        {"simulator", 0, commConf, 0, {"memory", "compile 0", "download"}},
+        {"controller", 0x0301, commConf, 0, {"memory", "compile 1", "download"}},
+        {"no download data", 0, QByteArray(), 0, {"memory", "compile 0", "download"}},
+        {"hardware errors", 0, commConf, 2, {"memory", "compile 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const bool failing = c.errors != 0;
+        if (failing)
+            ASSERT_TRUE(compile());  // outputs of a compile without hardware
+        const QByteArray before = readFile(output(".vp"));
+        Hardware hardware;
+        hardware.download = c.download;
+        hardware.errors = c.errors;
+        station()->SetBaseDpContainer(&hardware);
+        ErrorLog log;
+        const bool ok = compile(c.cpu);
+        station()->SetBaseDpContainer(nullptr);
+        EXPECT_EQ(hardware.steps, c.steps);
+        if (failing) {
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(log.mentions(QStringLiteral("编译完成：Demo - 2错误"))) << log.errors.join('\n').toStdString();
+            EXPECT_EQ(readFile(output(".vp")), before);
+            continue;
+        }
+        ASSERT_TRUE(ok) << log.errors.join('\n').toStdString();
+        plc::isa::BootFile boot;
+        std::string why;
+        ASSERT_TRUE(plc::isa::readBootFile(bytesOf(readFile(output(".vp"))), boot, &why)) << why;
+        EXPECT_EQ(boot.ioConfig, bytesOf(c.download));
+        vp::compile::MemoryImage memory;
+        ASSERT_TRUE(vp::compile::readMemoryImage(readFile(output(".tmp")), memory));
+        EXPECT_EQ(memory.ioConfig, c.download);
+    }
 }
 
 // What the link refuses, each with a message that names the cause.

@@ -38,8 +38,10 @@ StProject::StProject()
     m_connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
                                     [this](CDisplayInfo& info) {
                                         const CError* e = info.getCError();
-                                        if (e && !e->IsWarning())
+                                        if (e && !e->IsWarning()) {
                                             errors << e->GetErrorContent();
+                                            errorIndexes << e->GetErrorIndex();
+                                        }
                                     });
 }
 
@@ -60,6 +62,11 @@ bool StProject::addLibrary(const QString& fileName)
         return true;
     errors << QStringLiteral("%1 not loaded").arg(fileName);
     return false;
+}
+
+void StProject::addTypes(const QString& typeText)
+{
+    builder.type(typeText);
 }
 
 void StProject::addGlobals(const QString& varText)

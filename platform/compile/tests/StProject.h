@@ -3,8 +3,8 @@
 // project builder with a compile container and a library container, the
 // given libraries loaded from the build's Library folder, global variables
 // in the group "GV_Group", ST POUs and tasks. Collects the error texts the
-// compile reports. Used by the compile tests and by the benchmarks that
-// compile ST.
+// compile reports and their message numbers. Used by the compile tests and
+// by the benchmarks that compile ST.
 
 #include <compile/CCplContainer.h>
 #include <libstore/CLibContainer.h>
@@ -33,6 +33,8 @@ public:
 
     // Each false with the reason appended to errors.
     bool addLibrary(const QString& fileName);
+    // "TYPE ... END_TYPE" text.
+    void addTypes(const QString& typeText);
     void addGlobals(const QString& varText);
     bool addPou(const QString& declaration, const QString& body);
     // A cyclic task running the programs in this order.
@@ -47,6 +49,7 @@ public:
     CCplContainer cpl{builder.station()};
     CLibContainer libs;
     QStringList errors;
+    QList<int> errorIndexes;  // of the errors, in turn
 
 private:
     QMetaObject::Connection m_connection;

@@ -16,9 +16,11 @@
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/Layout.h>
+#include <projdata/VarContainers.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -26,6 +28,7 @@
 #include <testsupport/StubPou.h>
 #include <xcg/XcgApi.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,6 +60,7 @@ struct Case {
     bool divisionProtection = false;
     bool arrayProtection = false;
     quint32 fault = 0;  // the fault code the last cycle ends with (0: none)
+    const char* types = nullptr;  // "TYPE ... END_TYPE" declared before the globals
 };
 
 using vp::test::ProtectionScope;
@@ -65,17 +69,32 @@ using vp::test::ProtectionScope;
 // "MAIN"; the compile's error texts when it fails.
 class StCaseProject : public vp::test::StProject {
 public:
-    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false)
+    bool addST(const Pou& p)
+    {
+        return addPou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.body));
+    }
+
+    // prepare: called on the built model right before the compile.
+    bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false,
+               const std::function<void(CStation*)>& prepare = {})
     {
         station()->SetIsDebugMode(debug);
         if (!addLibrary(library))
             return false;
+        if (c.types && *c.types)
+            addTypes(QString::fromUtf8(c.types));
         if (c.globals && *c.globals)
             addGlobals(QString::fromUtf8(c.globals));
         for (const Pou& p : c.pous)
-            if (!addPou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.body)))
+            if (!addST(p))
                 return false;
         addTask(QStringLiteral("T1"), 10000, {QStringLiteral("MAIN")});
+        if (!builder.ok()) {
+            errors << builder.errors();
+            return false;
+        }
+        if (prepare)
+            prepare(station());
         return compile(debug);
     }
 };
@@ -198,6 +217,37 @@ TEST(StRun, ProgramsComputeTheirValues)
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
+        {"REAL to DINT rounds half away from zero",
+         "VAR_GLOBAL R1 : REAL := 2.5; R2 : REAL := -2.5; R3 : REAL := 1.49; R4 : REAL := -1.5; R5 : LREAL := 0.5;"
+         " D1 : DINT; D2 : DINT; D3 : DINT; D4 : DINT; D5 : DINT; END_VAR",
+         {{"PROGRAM MAIN", "D1 := REAL_TO_DINT(R1);\nD2 := REAL_TO_DINT(R2);\nD3 := REAL_TO_DINT(R3);\n"
+                           "D4 := REAL_TO_DINT(R4);\nD5 := LREAL_TO_DINT(R5);"}},
+         1, {{"D1", 3}, {"D2", -3}, {"D3", 1}, {"D4", -2}, {"D5", 1}}},
+        {"BIT members of a structure and of an instance", "VAR_GLOBAL F : FLAGS; K : INT; END_VAR",
+         {{"FUNCTION_BLOCK BF VAR_OUTPUT Q0 : BIT; Q1 : BIT; Q2 : BIT; END_VAR", "Q1 := TRUE;\nQ0 := FALSE;"},
+          {"PROGRAM MAIN VAR B1 : BF; END_VAR",
+           "F.B := TRUE;\nF.A := FALSE;\nB1();\nIF B1.Q1 THEN K := 1; END_IF;\nIF B1.Q0 OR B1.Q2 THEN K := K + 10; END_IF;\n"
+           "IF F.B AND NOT F.A THEN K := K + 100; END_IF;"}},
+         1, {{"F.A", 0}, {"F.B", 1}, {"F.C", 0}, {"MAIN.B1.Q0", 0}, {"MAIN.B1.Q1", 1}, {"MAIN.B1.Q2", 0}, {"K", 101}},
+         10, false, false, 0, "TYPE FLAGS : STRUCT A : BIT; B : BIT; C : BIT; END_STRUCT END_TYPE"},
+        {"BIT array elements beside each other", "VAR_GLOBAL BA : ARRAY[0..15] OF BIT; I : INT := 8; J : INT; END_VAR",
+         {{"PROGRAM MAIN", "BA[1] := TRUE;\nBA[9] := TRUE;\nBA[I] := TRUE;\nBA[0] := TRUE;\nBA[0] := FALSE;\n"
+                           "IF BA[I] THEN J := J + 1; END_IF;\nIF BA[0] THEN J := J + 10; END_IF;\n"
+                           "IF BA[I + 1] THEN J := J + 100; END_IF;"}},
+         1, {{"BA[0]", 0}, {"BA[1]", 1}, {"BA[2]", 0}, {"BA[8]", 1}, {"BA[9]", 1}, {"J", 101}}},
+        {"BIT and BOOL globals located at marker bits",
+         "VAR_GLOBAL L0 AT %MX0.8 : BIT; L2 AT %MX0.10 : BIT; LB AT %MX0.12 : BOOL; MB AT %MB1 : BYTE := 16#C2;"
+         " B0 AT %MX0.0 : BOOL; MB0 AT %MB0 : BYTE := 16#F0; K : INT; END_VAR",
+         {{"PROGRAM MAIN", "L0 := TRUE;\nL2 := TRUE;\nLB := TRUE;\nL0 := FALSE;\nB0 := TRUE;\n"
+                           "IF L2 AND LB AND NOT L0 AND B0 THEN K := 1; END_IF;\nB0 := FALSE;\n"
+                           "IF B0 THEN K := 10; END_IF;"}},
+         1, {{"MB", qint8(0xD6)}, {"MB0", qint8(0xF0)}, {"K", 1}}},
+        {"%MX bits inside their marker byte (bit 16w + b)",
+         "VAR_GLOBAL MB AT %MB1 : BYTE := 16#82; K : INT; L : INT; END_VAR",
+         {{"PROGRAM MAIN", "%MX0.10 := TRUE;\n%MX0.15 := FALSE;\n%MX0.8 := TRUE;\n"
+                           "IF %MX0.9 AND %MX0.10 AND %MX0.8 THEN K := 1; END_IF;\n"
+                           "%MX0.9 := FALSE;\nIF NOT %MX0.8 THEN L := 1; END_IF;"}},
+         1, {{"MB", 0x05}, {"K", 1}, {"L", 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,6 +366,333 @@ TEST(StRun, ACallerIsCheckedAgainWhenItsCalleeChangesItsInputs)
     project.errors.clear();
     EXPECT_FALSE(project.compile(false, false));
     EXPECT_EQ(project.cpl.LastErrorCount(), 1) << project.errors.join('\n').toStdString();
+}
+
+// The model's variable of a qualified name ("G", "PRG.V").
+CBaseDB* modelVariable(CStation* station, const QString& qualified)
+{
+    const int dot = qualified.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? qualified : qualified.mid(dot + 1);
+    for (CGlobalVarContainer* group : station->GroupList()) {
+        if (dot >= 0 && group->GetGroupName().compare(qualified.left(dot), Qt::CaseInsensitive) != 0)
+            continue;
+        for (CBaseDB* v : group->GetVarList())
+            if (v->GetName().compare(name, Qt::CaseInsensitive) == 0)
+                return v;
+    }
+    return nullptr;
+}
+
+// An index outside its array, wherever the array lives: without array
+// protection the task faults 257 before anything is written and the
+// variable beside the array keeps its value; with protection the index is
+// clamped to the nearest bound. IX holds the index the program uses.
+TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
+{
+    const char* types = "TYPE REC : STRUCT A : ARRAY[0..3] OF INT; NB : INT; END_STRUCT END_TYPE";
+    const char* holder =
+        "FUNCTION_BLOCK HOLDER VAR_INPUT I : INT; END_VAR VAR A : ARRAY[0..3] OF INT; NB : INT; R : REC;"
+        " P : ARRAY[1..3] OF REC; B : ARRAY[0..9] OF BIT; NBB : BIT; END_VAR";
+    struct Row {
+        const char* what;
+        std::vector<Pou> pous;
+        int index;
+        std::vector<Expect> clamped;  // with protection
+        std::vector<Expect> untouched;  // without protection, after the fault
+        const char* forced = nullptr;   // a variable marked for forcing (its guard reads the element's mark)
+    };
+    const std::vector<Row> rows = {
+        {"an array of a function block's own instance",
+         {{holder, "A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.A[3]", 7}, {"MAIN.F1.NB", 0}}, {{"MAIN.F1.NB", 0}}},
+        {"below the lower bound in an instance",
+         {{holder, "A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         -1, {{"MAIN.F1.A[0]", 7}, {"MAIN.F1.I", -1}}, {{"MAIN.F1.I", -1}, {"MAIN.F1.A[0]", 0}}},
+        {"an array in a structure of an instance",
+         {{holder, "R.A[I] := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.R.A[3]", 7}, {"MAIN.F1.R.NB", 0}}, {{"MAIN.F1.R.NB", 0}}},
+        {"a member of an array of structures in an instance",
+         {{holder, "P[I].NB := 7;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         4, {{"MAIN.F1.P[3].NB", 7}, {"MAIN.F1.B[0]", 0}}, {{"MAIN.F1.B[0]", 0}}},
+        {"a BIT array of an instance",
+         {{holder, "B[I] := TRUE;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1(I := IX);"}},
+         10, {{"MAIN.F1.B[9]", 1}, {"MAIN.F1.NBB", 0}}, {{"MAIN.F1.NBB", 0}}},
+        {"an instance's array reached from the program",
+         {{holder, "NB := NB;"}, {"PROGRAM MAIN VAR F1 : HOLDER; END_VAR", "F1.A[IX] := 7;"}},
+         4, {{"MAIN.F1.A[3]", 7}, {"MAIN.F1.NB", 0}}, {{"MAIN.F1.NB", 0}}},
+        {"an array in a global structure",
+         {{"PROGRAM MAIN", "GS.A[IX] := 7;"}},
+         4, {{"GS.A[3]", 7}, {"GS.NB", 0}}, {{"GS.NB", 0}}},
+        {"a function's local array",
+         {{"FUNCTION PUT : INT VAR_INPUT I : INT; END_VAR VAR A : ARRAY[0..3] OF INT; NB : INT; END_VAR",
+           "NB := 5;\nA[I] := 7;\nPUT := A[3] * 10 + NB;"},
+          {"PROGRAM MAIN", "OUT := PUT(IX);"}},
+         4, {{"OUT", 75}}, {{"OUT", 0}}},
+        {"a function's array input",
+         {{"FUNCTION GET : INT VAR_INPUT V : ARRAY[0..3] OF INT; I : INT; END_VAR", "GET := V[I];"},
+          {"PROGRAM MAIN", "GA[3] := 9;\nOUT := GET(GA, IX);"}},
+         4, {{"OUT", 9}}, {{"OUT", 0}}},
+        {"a function's in-out array",
+         {{"FUNCTION PUTIO : INT VAR_INPUT I : INT; END_VAR VAR_IN_OUT V : ARRAY[0..3] OF INT; END_VAR",
+           "V[I] := 7;\nPUTIO := V[3];"},
+          {"PROGRAM MAIN", "OUT := PUTIO(IX, GA);"}},
+         4, {{"GA[3]", 7}, {"OUT", 7}}, {{"OUT", 0}}},
+        {"an element of a global array marked for forcing",
+         {{"PROGRAM MAIN", "GA[IX] := 7;"}},
+         4, {{"GA[3]", 7}, {"OUT", 0}}, {{"OUT", 0}}, "GA"},
+    };
+    for (const Row& row : rows) {
+        for (const bool protect : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (protect ? ", protected" : ", unprotected"));
+            const std::string globals = "VAR_GLOBAL IX : INT := " + std::to_string(row.index) +
+                                        "; GS : REC; GA : ARRAY[0..3] OF INT; OUT : INT; END_VAR";
+            Case c{row.what, globals.c_str(), row.pous, 1, protect ? row.clamped : row.untouched,
+                   10, false, protect, protect ? 0u : 257u, types};
+            ProtectionScope protection(false, protect);
+            StCaseProject project;
+            ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                      [&](CStation* station) {
+                                          if (!row.forced)
+                                              return;
+                                          CBaseDB* v = modelVariable(station, QString::fromUtf8(row.forced));
+                                          ASSERT_NE(v, nullptr);
+                                          v->SetNeedForce(true);
+                                      }))
+                << project.errors.join('\n').toStdString();
+            linktest::Runner run;
+            ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+            const bool ok = run.call(QStringLiteral("__task_T1"));
+            if (c.fault)
+                EXPECT_EQ(run.error, "__task_T1 faults " + std::to_string(c.fault));
+            else
+                EXPECT_TRUE(ok) << run.error;
+            for (const Expect& e : c.expect)
+                EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+        }
+    }
+}
+
+// A variable marked for forcing is assigned by the program only while its
+// force mark is clear: with the mark set it keeps the value it was forced
+// to, against the program's assignment.
+TEST(StRun, ForcedVariableKeepsItsValue)
+{
+    struct Row {
+        const char* what;
+        const char* forced;  // qualified name of the forced variable
+        const char* body;
+        qint64 forcedValue;  // what the variable holds, forced
+        qint64 assigned;     // what the program assigns
+    };
+    const Row rows[] = {
+        {"a DINT global", "X", "X := 5;", 42, 5},
+        {"a program variable", "MAIN.V", "V := 5;\nCOPY := V;", 42, 5},
+        {"a BOOL global", "FLAG", "FLAG := FALSE;", 1, 0},
+        {"a BIT global", "BT", "BT := FALSE;", 1, 0},
+    };
+    for (const Row& row : rows) {
+        for (const bool marked : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (marked ? ", forced" : ", not forced"));
+            const Case c{row.what, "VAR_GLOBAL X : DINT; FLAG : BOOL; BT : BIT; COPY : DINT; END_VAR",
+                         {{"PROGRAM MAIN VAR V : DINT; END_VAR", row.body}}, 1, {}};
+            StCaseProject project;
+            const QString forced = QString::fromUtf8(row.forced);
+            ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                      [&](CStation* station) {
+                                          CBaseDB* v = modelVariable(station, forced);
+                                          ASSERT_NE(v, nullptr);
+                                          v->SetNeedForce(true);
+                                      }))
+                << project.errors.join('\n').toStdString();
+            CStation* station = project.builder.station();
+            vp::Layout::Location where;
+            ASSERT_TRUE(station->DataLayout().locate(forced, where));
+            const quint32 markAt = where.dataOffset + station->DataLayout().totalSize();
+            linktest::Runner run;
+            ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+            // The forced value and its mark, as the online layer writes them.
+            if (where.size == 4)
+                run.put<qint32>(where.dataOffset, qint32(row.forcedValue));
+            else
+                run.put<quint8>(where.dataOffset, quint8(row.forcedValue));
+            run.put<quint8>(markAt, marked ? 0xFF : 0);
+            ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+            EXPECT_EQ(valueOf(run, station, row.forced), marked ? row.forcedValue : row.assigned);
+            if (forced == QLatin1String("MAIN.V"))
+                EXPECT_EQ(valueOf(run, station, "COPY"), marked ? row.forcedValue : row.assigned);
+        }
+    }
+}
+
+// What the code generator refuses reaches the compile's messages as the
+// POU's error, with its number and text: a frame above 64 KiB is a stack
+// overflow (3302), an expression nested deeper than the generator follows
+// is an internal error naming the POU (3300 with the text of 3366).
+TEST(StRun, GeneratorLimitsAreReportedWithTheirMessages)
+{
+    std::string deep = "X := X";
+    for (int i = 0; i < vp::xcg::kMaxNesting + 10; ++i)
+        deep += " + 1";
+    deep += ";";
+    const struct {
+        const char* what;
+        std::vector<Pou> pous;
+        int index;
+        const char* text;
+    } rows[] = {
+        {"a function's frame above 64 KiB",
+         {{"FUNCTION BIG : DINT VAR_INPUT I : DINT; END_VAR VAR A : ARRAY[0..20000] OF DINT; END_VAR",
+           "A[I] := 1;\nBIG := A[0];"},
+          {"PROGRAM MAIN", "X := BIG(1);"}},
+         3302, "栈溢出"},
+        {"an expression nested too deep",
+         {{"PROGRAM MAIN", deep.c_str()}},
+         3300,
+         "在编译'MAIN'时，发生一个软件内部错误，请试着简化'MAIN'中的复杂语句后再次编译；如果该问题仍然存在，请联系厂商解决！"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StCaseProject project;
+        EXPECT_FALSE(project.build(Case{row.what, "VAR_GLOBAL X : DINT; END_VAR", row.pous, 1, {}}));
+        ASSERT_EQ(project.errors.size(), 2) << project.errors.join('\n').toStdString();
+        EXPECT_EQ(project.errorIndexes.at(0), row.index);
+        EXPECT_EQ(project.errors.at(0), QString::fromUtf8(row.text));
+        EXPECT_EQ(project.errors.at(1), QStringLiteral("编译完成：Demo - 1错误，0警告"));
+        EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    }
+}
+
+// A library document compiles its POUs into objects but links nothing: no
+// boot file, no memory image, no output next to the document, and the
+// output queries say so.
+TEST(StRun, LibraryDocumentCompilesButLinksNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    StCaseProject project;
+    project.builder.project(QStringLiteral("Demo"), vp::ProjectType::Library);
+    CAppGlobalFunc::SetProjectFilePath(dir.path() + QStringLiteral("/Demo.vpk"));
+    ASSERT_TRUE(project.libs.AddLib({QStringLiteral("Standard.vlk")}));
+    ASSERT_TRUE(project.addST({"FUNCTION_BLOCK ACC VAR_INPUT IN : DINT; END_VAR VAR_OUTPUT SUM : DINT; END_VAR",
+                               "SUM := SUM + TWICE(IN);"}));
+    ASSERT_TRUE(project.addST({"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"}));
+    CStation* station = project.builder.station();
+    const bool ok = project.cpl.CPLProjectCompile(station, 0, true);
+    project.builder.project(QStringLiteral("Demo"));
+    CAppGlobalFunc::SetProjectFilePath(QString());
+    ASSERT_TRUE(ok) << project.errors.join('\n').toStdString();
+    EXPECT_TRUE(project.errors.isEmpty()) << project.errors.join('\n').toStdString();
+    for (const char* name : {"ACC", "TWICE"}) {
+        CPOU* pou = station->POUs().Lookup(QString::fromUtf8(name));
+        ASSERT_NE(pou, nullptr) << name;
+        EXPECT_FALSE(pou->GetX86ObjMemFile()->isEmpty()) << name;
+    }
+    EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    EXPECT_EQ(project.cpl.CPLGetTmpMemFile(), 0);
+    EXPECT_FALSE(project.cpl.CPLGetDiskFile(station, vp::CplTarget::Either));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
+}
+
+// A user function with outputs, called from ST: the call names the inputs
+// and in-outs, each output goes to a scratch place of the calling POU's
+// frame. The function writes its outputs and reads them back through the
+// addresses it gets (inputs, in-outs, outputs, the STRING result last), so
+// its result shows where they went; the in-out reaches its variable, and
+// nothing beside the call's places changes.
+TEST(StRun, UserFunctionOutputsGoToTheCallersScratch)
+{
+    const char* split =
+        "FUNCTION SPLIT : DINT VAR_INPUT V : DINT; END_VAR VAR_IN_OUT TOTAL : DINT; END_VAR"
+        " VAR_OUTPUT HI : DINT; LO : DINT; END_VAR";
+    const char* splitBody = "HI := V / 100;\nLO := V MOD 100;\nTOTAL := TOTAL + HI;\nSPLIT := HI * 1000 + LO;";
+    const char* label =
+        "FUNCTION LABEL : STRING(10) VAR_INPUT N : INT; END_VAR VAR_OUTPUT WIDTH : INT; END_VAR";
+    const char* labelBody = "WIDTH := N * 2;\nLABEL := CONCAT('n=', INT_TO_STRING(WIDTH));";
+    const struct {
+        const char* what;
+        std::vector<Pou> pous;
+        std::vector<Expect> expect;
+        const char* text;  // expected in S, when set
+    } rows[] = {
+        {"from a program, twice in one statement",
+         {{split, splitBody}, {"PROGRAM MAIN", "R := SPLIT(1234, SUM) + SPLIT(567, SUM);"}},
+         {{"R", 12034 + 5067}, {"SUM", 17}, {"GUARD", 77}}},
+        {"from a function block",
+         {{split, splitBody},
+          {"FUNCTION_BLOCK USER VAR_OUTPUT Q : DINT; END_VAR VAR K : DINT := 3; END_VAR", "Q := SPLIT(4321, SUM) + K;"},
+          {"PROGRAM MAIN VAR U1 : USER; END_VAR", "U1();\nR := U1.Q;"}},
+         {{"R", 43021 + 3}, {"SUM", 43}, {"GUARD", 77}}},
+        {"from another function",
+         {{split, splitBody},
+          {"FUNCTION OUTER : DINT VAR_INPUT X : DINT; END_VAR VAR T : DINT := 5; END_VAR",
+           "OUTER := SPLIT(X, T) + T;"},
+          {"PROGRAM MAIN", "R := OUTER(250);"}},
+         {{"R", 2050 + 7}, {"SUM", 0}, {"GUARD", 77}}},
+        {"a STRING function with an output",
+         {{label, labelBody}, {"PROGRAM MAIN", "S := LABEL(21);"}},
+         {{"GUARD", 77}},
+         "n=42"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Case c{row.what, "VAR_GLOBAL R : DINT; SUM : DINT; S : STRING(10); GUARD : DINT := 77; END_VAR",
+                     row.pous, 1, row.expect};
+        StCaseProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        for (const Expect& e : c.expect)
+            EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
+        if (row.text)
+            EXPECT_STREQ(run.text(offsetOf(project.builder.station(), "S")), row.text);
+    }
+}
+
+// BIT outputs of a function block share a byte, and so do their force
+// marks: a forced BIT keeps its value while the BITs beside it, forceable
+// but not forced, follow the block's assignments, also bit 0 of the byte.
+TEST(StRun, ForcedBitMemberLeavesItsNeighbourFree)
+{
+    const Case c{"bit members",
+                 "",
+                 {{"FUNCTION_BLOCK BF VAR_OUTPUT Q0 : BIT; Q1 : BIT; Q2 : BIT; END_VAR", "Q0 := TRUE;\nQ1 := FALSE;\nQ2 := TRUE;"},
+                  {"PROGRAM MAIN VAR B1 : BF; END_VAR", "B1();"}},
+                 1,
+                 {}};
+    for (const char* forced : {"Q1", "Q0"}) {
+        SCOPED_TRACE(forced);
+        StCaseProject project;
+        ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                                  [&](CStation* station) {
+                                      CPOU* bf = station->POUs().Lookup(QStringLiteral("BF"));
+                                      ASSERT_NE(bf, nullptr);
+                                      // All three can be forced: each assignment has its guard.
+                                      for (CBaseDB* q : bf->GetLocalVarContainer()->m_outputs)
+                                          q->SetNeedForce(true);
+                                  }))
+            << project.errors.join('\n').toStdString();
+        CStation* station = project.builder.station();
+        const std::string member = std::string("MAIN.B1.") + forced;
+        vp::Layout::Location where;
+        ASSERT_TRUE(station->DataLayout().locate(QString::fromStdString(member), where));
+        ASSERT_GE(where.bit, 0);
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        // Forced to the opposite of what the block assigns.
+        const bool forcedValue = std::string(forced) == "Q1";
+        const quint8 bit = quint8(1u << where.bit);
+        run.put<quint8>(where.dataOffset, forcedValue ? bit : 0);
+        run.put<quint8>(where.dataOffset + station->DataLayout().totalSize(), bit);
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        EXPECT_EQ(valueOf(run, station, member.c_str()), forcedValue ? 1 : 0);
+        for (const char* other : {"Q0", "Q1", "Q2"}) {
+            if (std::string(other) == forced)
+                continue;
+            EXPECT_EQ(valueOf(run, station, (std::string("MAIN.B1.") + other).c_str()), std::string(other) == "Q1" ? 0 : 1)
+                << other;
+        }
+    }
 }
 
 // STRING function results reach the caller, CONCAT results are bounded by

@@ -249,15 +249,18 @@ void CSTEditorWin::refreshRTValue()
         m_edit->setLineValues({});
         return;
     }
-    // The variables of the last cycle are released, those shown now
-    // registered again (the online layer reads what is registered).
-    pou->ResetOnlineRefVar();
     const int first = int(m_edit->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
     const int shown = qMax(1, int(m_edit->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN)));
     const bool function = pou->GetPOUType() == vp::PouType::Function;
-    QMap<int, QString> values;
+    struct Shown {
+        int line;
+        QString name;
+        CBaseDB* db;
+        bool local;
+    };
+    QList<Shown> items;
+    QList<CBaseDB*> monitored;
     for (int line = first; line < qMin(m_edit->lines(), first + shown + 1); ++line) {
-        QStringList parts;
         for (const QString& name : namesOfLine(m_edit->text(line))) {
             CElementTextInfo record;
             CBaseDB* found = nullptr;
@@ -269,14 +272,34 @@ void CSTEditorWin::refreshRTValue()
             const int id = db->GetTypeID();
             if (id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance)
                 continue;
-            if (function && var->isGlobal == 0)
-                pou->AddOnlineVars2FunLocalVarList(db);
-            else
-                pou->AddOnLineVarToList(db);
-            parts << name + QLatin1Char('=') + db->GetOnlineValue();
+            items.append({line, name, db, function && var->isGlobal == 0});
+            if (!monitored.contains(db))
+                monitored << db;
         }
-        if (!parts.isEmpty())
-            values.insert(line + 1, parts.join(QStringLiteral("  ")));
+    }
+    // The variables of the last refresh are released, those shown now
+    // registered again (the online layer reads what is registered). When
+    // they are others than before, the online layer is told, so that it
+    // reads them from now on.
+    const bool changed = monitored != m_monitored;
+    if (changed)
+        CAppGlobalFunc::SetMonitorVarChange(1);
+    pou->ResetOnlineRefVar();
+    for (const Shown& item : qAsConst(items)) {
+        if (item.local)
+            pou->AddOnlineVars2FunLocalVarList(item.db);
+        else
+            pou->AddOnLineVarToList(item.db);
+    }
+    m_monitored = monitored;
+    if (changed)
+        CAppGlobalFunc::SetMonitorVarChange(2);
+    QMap<int, QString> values;
+    for (const Shown& item : qAsConst(items)) {
+        QString& text = values[item.line + 1];
+        if (!text.isEmpty())
+            text += QStringLiteral("  ");
+        text += item.name + QLatin1Char('=') + item.db->GetOnlineValue();
     }
     m_edit->setLineValues(values);
 }

@@ -4,6 +4,7 @@
 
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTTextEdit.h>
+#include <projdata/CBaseDB.h>
 
 #include "CSTLexer.h"
 
@@ -186,4 +187,65 @@ TEST_F(TextEditTest, HostileTextsNeitherCrashNorHang)
     win.getSTWin()->colouriseAll();
     EXPECT_EQ(win.getSTWin()->text(), longLine);
     vp::test::saveScreenshot(&win, QStringLiteral("iectextedit_CSTEditorWin_hostile"));
+}
+
+// Online, the editor shows the values of the variables of each line shown
+// at the line's end: showing them registers the variables for monitoring
+// (the controller is asked to define its list), and every read of the
+// monitored values redraws them. A line without variables shows nothing;
+// switched off, no value is shown.
+TEST_F(TextEditTest, OnlineValuesAtTheEndsOfTheLines)
+{
+    // Every variable is a 2-byte INT at its own descriptor.
+    COnlineContainer::SetAddressBuilder([](CBaseDB* var, vp::online::VarAddress& out, QString&) {
+        out.descriptor = var->GetName().toUpper().toLatin1();
+        out.size = 2;
+        return true;
+    });
+    main->setSTCode(QStringLiteral("x := x + 1;\n(* only a comment *)\ny := x * 2;\n"));
+    goOnline();
+    CSTEditorWin win(main);
+    win.resize(700, 300);
+    win.show();
+    QApplication::processEvents();
+    // The values the controller reports for the read list, in its order.
+    auto serve = [this](const QList<qint16>& values) {
+        vp::ByteWriter w;
+        w.u16le(0x1111);
+        w.u16le(0);  // access unchanged
+        w.u32le(0);  // controller time
+        w.u16le(0);  // no states
+        for (qint16 v : values) {
+            w.u8(1);
+            w.u16le(quint16(v));
+        }
+        link->reply(vp::online::Service::ReadVarList, vp::test::FakeLink::ok(w.take()));
+    };
+    win.showRTValueField(true);
+    EXPECT_TRUE(link->services().contains(vp::online::Service::DefineVarList));
+    const QByteArray list = link->lastArgs(vp::online::Service::DefineVarList);
+    EXPECT_TRUE(list.contains("X") && list.contains("Y")) << list.toStdString();
+    ASSERT_EQ(online->ReadListSize(), 2);
+
+    serve({5, 10});
+    ASSERT_TRUE(online->RefreshOnlineValues());
+    CSTTextEdit* edit = win.getSTWin();
+    EXPECT_EQ(edit->lineValues(), (QMap<int, QString>{{1, QStringLiteral("x=5")},
+                                                       {3, QStringLiteral("y=10  x=5")}}));
+    QApplication::processEvents();
+    const QString shot = vp::test::saveScreenshot(&win, QStringLiteral("iectextedit_CSTEditorWin_online_values"));
+    EXPECT_FALSE(shot.isEmpty());
+    EXPECT_GT(distinctColours(QImage(shot)), 10);
+
+    // The next cycle's values replace them; the same variables shown need
+    // no new list on the controller.
+    const int definitions = link->services().count(vp::online::Service::DefineVarList);
+    serve({6, 12});
+    ASSERT_TRUE(online->RefreshOnlineValues());
+    EXPECT_EQ(edit->lineValues().value(3), QStringLiteral("y=12  x=6"));
+    EXPECT_EQ(link->services().count(vp::online::Service::DefineVarList), definitions);
+
+    win.showRTValueField(false);
+    EXPECT_TRUE(edit->lineValues().isEmpty());
+    COnlineContainer::SetAddressBuilder({});
 }

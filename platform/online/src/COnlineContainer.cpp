@@ -373,6 +373,7 @@ void COnlineContainer::Leave(bool signal)
     m_readList.clear();
     m_sentBreakPoints.clear();
     m_halted = false;
+    m_stepPending = false;
     m_plcState = 0xFFFF;
     m_programChanged = false;
     m_addressReported = false;
@@ -803,6 +804,25 @@ bool COnlineContainer::ClearController()
     return SimpleService(Service::ClearController, w.data(), QStringLiteral("清除控制器"));
 }
 
+int COnlineContainer::StepCycles(quint16 n)
+{
+    ByteWriter w;
+    w.u16le(n);
+    int ran = -1;
+    WithConnection(QStringLiteral("单步运行周期"), [&]() {
+        QByteArray reply;
+        if (!Request(Service::CycleStep, w.data(), &reply, QStringLiteral("单步运行周期")))
+            return false;
+        ByteReader r(reply);
+        r.u16le();
+        const quint32 cycles = r.u32le();
+        if (r.ok())
+            ran = int(cycles);
+        return r.ok();
+    });
+    return ran;
+}
+
 // --- values ---------------------------------------------------------------------------------
 
 bool COnlineContainer::Prepare(QList<PreparedValue>& list, CBaseDB* var, const QString& value)
@@ -967,10 +987,16 @@ bool COnlineContainer::SendDebugCommand(int code, const tagDebugBPRecord&)
     if (!Request(service, w.data(), nullptr, QStringLiteral("调试命令")))
         return false;
     m_halted = false;
+    m_stepPending = true;
     return ReadCallStack();
 }
 
 bool COnlineContainer::ReadCallStack()
+{
+    return ReadCallStack(false);
+}
+
+bool COnlineContainer::ReadCallStack(bool onlyWhenHalted)
 {
     CStation* st = Station();
     if (!st || !isOnline(m_state))
@@ -1016,8 +1042,12 @@ bool COnlineContainer::ReadCallStack()
         Report(QStringLiteral("读取调用栈失败：应答无效"));
         return false;
     }
+    if (onlyWhenHalted && !stop)
+        return true;
     st->CallStackList() = stack;
     m_halted = stop != nullptr;
+    if (m_halted)
+        m_stepPending = false;
     st->SetCurrentExeBP(stop.release());
     CAppGlobalFunc::UpdateCallStackList();
     emit SignalRefreshBP();
@@ -1301,6 +1331,13 @@ void COnlineContainer::OnCycle()
     if (m_busy > 0 || !isOnline(m_state))
         return;
     RefreshOnlineValues();
+    // A task waiting at a breakpoint leaves the PLC state "running" (the
+    // target's other tasks run on), so while breakpoints are set or a step
+    // is on its way the call stack says whether the debug task halted.
+    CStation* st = Station();
+    if (!m_halted && m_link && isOnline(m_state) && st && st->GetIsDebugMode() &&
+        (m_stepPending || !m_sentBreakPoints.isEmpty()))
+        ReadCallStack(true);
 }
 
 bool COnlineContainer::RefreshOnlineValues()

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -389,6 +390,11 @@ TEST(OnlineOperations, EachSendsItsService)
 
     vp::ByteWriter taskArg;
     taskArg.u16le(task);
+    vp::ByteWriter stepped;  // the task cycles that ran
+    stepped.u32le(6);
+    f.link->reply(Service::CycleStep, FakeLink::ok(stepped.data()));
+    vp::ByteWriter steps;
+    steps.u16le(3);
     vp::ByteWriter write;  // count, then descriptor and value per variable
     write.u32le(2).u16le(3).u32le(8).u32le(2).i16le(-2).u16le(0).u32le(3).u32le(1).u8(1);
     vp::ByteWriter force;  // kind 1: {variable, value, u32} {mark, 1}
@@ -430,6 +436,7 @@ TEST(OnlineOperations, EachSendsItsService)
         {"run to breakpoint", [&] { return f.c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, tagDebugBPRecord()); },
          {Service::Continue, Service::CallStack}, taskArg.data()},
         {"call stack", [&] { return f.c->ReadCallStack(); }, {Service::CallStack}, taskArg.data()},
+        {"step cycles", [&] { return f.c->StepCycles(3) == 6; }, {Service::CycleStep}, steps.data()},
         {"set breakpoint", [&] { return f.c->SetBreakPoint(QStringLiteral("main"), 12, true); },
          {Service::SetBreakpoints}, setBp.data()},
         {"delete breakpoint", [&] { return f.c->DeleteBreakPoint(QStringLiteral("Helper"), 9); },
@@ -656,6 +663,61 @@ TEST(OnlineMonitoring, HaltReadsTheCallStack)
     f.link->replyOnce(Service::ReadVarList, readReply(6, 2, {readable(QByteArray(2, '\0'))}));
     ASSERT_TRUE(f.c->RefreshOnlineValues());
     EXPECT_EQ(refreshBP.count(), 1);
+}
+
+// A task waiting at a breakpoint leaves the PLC state "running" (the
+// target's other tasks run on): in debug mode, while breakpoints are set or
+// a step is on its way, the cycle reads the call stack, even with nothing
+// watched; a reply without a halt changes nothing; once halted it is not
+// read again; no look without debug mode or breakpoints.
+TEST(OnlineMonitoring, CycleFindsAHaltedTaskWhileThePlcRuns)
+{
+    struct Case {
+        const char* what;
+        bool debug;
+        bool breakpoint;
+        bool lookExpected;
+    };
+    const Case cases[] = {{"debug mode with a breakpoint", true, true, true},
+                          {"debug mode without breakpoints", true, false, false},
+                          {"no debug mode", false, true, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        CStation* st = f.builder.station();
+        st->SetIsDebugMode(k.debug);
+        if (k.breakpoint)
+            st->UserBPs().AddUserBreakPoint(QStringLiteral("Main"), 17, true);
+        f.link->reply(Service::ReadVarList, readReply(6, 0, {}));
+        vp::ByteWriter running;
+        running.u16le(0).u16le(0);  // no call, no halted task
+        f.link->reply(Service::CallStack, FakeLink::ok(running.data()));
+        ASSERT_EQ(f.c->GoOnline(), 1);
+        ASSERT_EQ(f.c->ReadListSize(), 0);
+        QSignalSpy refreshBP(f.c, &COnlineContainer::SignalRefreshBP);
+        const auto looks = [&] { return f.link->services().count(Service::CallStack); };
+        // Two cycles.
+        QTest::qWait(f.c->WatchCycle() * 2 + 100);
+        EXPECT_EQ(looks() >= 1, k.lookExpected) << looks();
+        EXPECT_EQ(refreshBP.count(), 0);
+        EXPECT_EQ(st->GetCurrentExeBP(), nullptr);
+        if (!k.lookExpected)
+            continue;
+
+        vp::ByteWriter halted;
+        halted.u16le(1).u16le(1);
+        halted.u16le(4).u16le(17).u32le(0x100).u32le(0).u32le(64);
+        halted.u16le(0).u8(1).u8(0).u16le(4).u16le(17).u32le(1);
+        f.link->reply(Service::CallStack, FakeLink::ok(halted.data()));
+        ASSERT_TRUE(refreshBP.wait(f.c->WatchCycle() * 4));
+        ASSERT_NE(st->GetCurrentExeBP(), nullptr);
+        EXPECT_EQ(st->GetCurrentExeBP()->GetLineNum(), 17);
+        EXPECT_EQ(st->CallStackList().size(), 1);
+        const int atHalt = looks();
+        QTest::qWait(f.c->WatchCycle() * 2 + 100);
+        EXPECT_EQ(looks(), atHalt) << "halted: not read again";
+        EXPECT_EQ(refreshBP.count(), 1);
+    }
 }
 
 // No monitoring without addresses or with another program in the

@@ -22,16 +22,29 @@ QString key(const QString& name)
 const char* const kDiagGroup = "TaskDiagGroup";
 constexpr int kDiagRecordSize = 24;
 
-// The status record of a task: six 32-bit words.
+// The status record the runtime writes after every measured cycle of a task
+// (little-endian, times in ms); one variable per field, at the field's offset.
 struct DiagItem {
     const char* suffix;
+    const char* type;
+    qint8 typeId;
+    int offset;
     const char* comment;
 };
 constexpr DiagItem kDiagItems[] = {
-    {"Cycle", "任务%1当前周期(us)"},      {"MaxCycle", "任务%1最大周期(us)"},
-    {"MinCycle", "任务%1最小周期(us)"},   {"Overrun", "任务%1超时次数"},
-    {"Count", "任务%1执行次数"},          {"Status", "任务%1状态"},
+    {"Status", "INT", vp::TypeId::Int, 0, "任务%1状态"},
+    {"Reaction", "INT", vp::TypeId::Int, 2, "任务%1最后异常的错误响应"},
+    {"Count", "UDINT", vp::TypeId::UDInt, 4, "任务%1执行次数"},
+    {"Cycle", "UDINT", vp::TypeId::UDInt, 8, "任务%1上次周期(ms)"},
+    {"MinCycle", "UDINT", vp::TypeId::UDInt, 12, "任务%1最小周期(ms)"},
+    {"MaxCycle", "UDINT", vp::TypeId::UDInt, 16, "任务%1最大周期(ms)"},
+    {"SumCycle", "UDINT", vp::TypeId::UDInt, 20, "任务%1周期总和(ms)"},
 };
+
+QString diagVarName(const QString& task, const DiagItem& item)
+{
+    return QStringLiteral("%1_%2").arg(task, QLatin1String(item.suffix));
+}
 
 CGlobalVarContainer* diagGroup(bool create)
 {
@@ -95,8 +108,8 @@ void CTask::createDiagVars()
         group->RemoveVar(name, true);
     m_diagVars.clear();
     for (const DiagItem& item : kDiagItems) {
-        const QString name = QStringLiteral("%1_%2").arg(m_name, QLatin1String(item.suffix));
-        auto* var = new CBaseDB(name, QStringLiteral("UDINT"), vp::TypeId::UDInt);
+        const QString name = diagVarName(m_name, item);
+        auto* var = new CBaseDB(name, QLatin1String(item.type), item.typeId);
         var->SetAccess(true);
         var->SetComment(QString::fromUtf8(item.comment).arg(m_name));
         var->SetInitValue(QStringLiteral("0"));
@@ -111,7 +124,7 @@ void CTask::modDiagVarsDesc()
     CGlobalVarContainer* group = diagGroup(false);
     if (!group || m_diagVars.isEmpty())
         return;
-    // The variables follow the task's (new) name.
+    // The variables follow the task's (new) name and the current record.
     createDiagVars();
 }
 
@@ -125,13 +138,28 @@ int CTask::getDiagInfor(int& offset, int& size, int& area) const
     return 1;
 }
 
+int CTask::diagVarOffset(const QString& name) const
+{
+    const QString k = key(name);
+    for (const DiagItem& item : kDiagItems)
+        if (key(diagVarName(m_name, item)) == k)
+            return item.offset;
+    return -1;
+}
+
 void CTask::checkDiagnoseVersion()
 {
+    // Projects saved with another set (an earlier list of six UDINT words in
+    // µs) would show misplaced values: names and types must be the record's.
     CGlobalVarContainer* group = diagGroup(false);
     bool complete = group && m_diagVars.size() == int(std::size(kDiagItems));
-    for (int i = 0; complete && i < m_diagVars.size(); ++i)
-        complete = key(m_diagVars.at(i)) == key(QStringLiteral("%1_%2").arg(m_name, QLatin1String(kDiagItems[i].suffix))) &&
-                   group->FindVarByName(m_diagVars.at(i));
+    for (int i = 0; complete && i < m_diagVars.size(); ++i) {
+        const CBaseDB* var = key(m_diagVars.at(i)) == key(diagVarName(m_name, kDiagItems[i]))
+                                 ? group->FindVarByName(m_diagVars.at(i))
+                                 : nullptr;
+        complete = var && var->GetTypeID() == kDiagItems[i].typeId &&
+                   key(var->GetType()) == key(QLatin1String(kDiagItems[i].type));
+    }
     if (!complete && !m_diagVars.isEmpty())
         createDiagVars();
 }

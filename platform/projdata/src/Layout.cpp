@@ -787,16 +787,15 @@ bool Layout::build(CStation* station, QStringList* errors)
             int off = 0, size = 0, area = 0;
             if (!diag || !task->getDiagInfor(off, size, area))
                 continue;
-            qint64 at = off;
             for (const QString& name : task->GetDiagVarList()) {
                 CBaseDB* v = diag->FindVarByName(name);
-                if (!v || !v->GetAddress().trimmed().isEmpty())
+                const int field = task->diagVarOffset(name);
+                if (!v || field < 0 || !v->GetAddress().trimmed().isEmpty())
                     continue;
                 addItem(name, v, RegionSystem);
                 if (!items.isEmpty() && items.last().var == v) {
                     items.last().fixed = true;
-                    items.last().offset = at;
-                    at += items.last().type.size;
+                    items.last().offset = off + field;
                 }
                 taskVars.insert(v);
             }

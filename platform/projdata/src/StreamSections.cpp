@@ -385,6 +385,9 @@ ReadStatus read(const QList<StreamSection>& sections, CStation& into, DocumentIn
             *detail = QStringLiteral("no HEAD section");
         return ReadStatus::Corrupt;
     }
+    // Diagnosis variables saved with an earlier list become the record's.
+    for (CTask* task : into.Tasks().GetTaskList())
+        task->checkDiagnoseVersion();
     into.RebuildFBTypes();
     into.RebindAllVariables();
     into.GetDBContainer().UpdateAddrMap();

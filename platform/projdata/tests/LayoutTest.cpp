@@ -12,6 +12,7 @@
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Layout.h>
+#include <projdata/ProjectStream.h>
 #include <projdata/VarContainers.h>
 
 #include <testsupport/FakeContainers.h>
@@ -587,6 +588,64 @@ TEST(LayoutProgram, FindsFunctionBlockInstancesByAddress)
     b.station()->SetBaseCplContainer(nullptr);
 }
 
+namespace {
+
+// The status record the runtime writes for a task (little-endian, times in
+// ms): the field each diagnosis variable stands for.
+struct StatusField {
+    const char* suffix;
+    const char* type;
+    qint8 typeId;
+    int offset;
+    int size;
+};
+const StatusField kStatusRecord[] = {
+    {"Status", "INT", vp::TypeId::Int, 0, 2},        {"Reaction", "INT", vp::TypeId::Int, 2, 2},
+    {"Count", "UDINT", vp::TypeId::UDInt, 4, 4},     {"Cycle", "UDINT", vp::TypeId::UDInt, 8, 4},
+    {"MinCycle", "UDINT", vp::TypeId::UDInt, 12, 4}, {"MaxCycle", "UDINT", vp::TypeId::UDInt, 16, 4},
+    {"SumCycle", "UDINT", vp::TypeId::UDInt, 20, 4},
+};
+
+// The task's diagnosis variables are the record's fields in order, each
+// placed by the layout at its field in the task's slot of area 5.
+void expectStatusRecordVariables(CStation* st, CTask* t)
+{
+    SCOPED_TRACE(t->GetName().toStdString());
+    int off = 0, size = 0, area = 0;
+    ASSERT_EQ(t->getDiagInfor(off, size, area), 1);
+    EXPECT_EQ(area, vp::Area::S);
+    const QStringList vars = t->GetDiagVarList();
+    ASSERT_EQ(vars.size(), int(std::size(kStatusRecord)));
+    Layout& l = Layout::of(st);
+    QStringList errors;
+    ASSERT_TRUE(l.build(st, &errors)) << errors.join('\n').toStdString();
+    CGlobalVarContainer* diag = group(st, "TaskDiagGroup");
+    ASSERT_NE(diag, nullptr);
+    int total = 0;
+    for (int i = 0; i < vars.size(); ++i) {
+        const StatusField& f = kStatusRecord[i];
+        const QString name = t->GetName() + QLatin1Char('_') + QLatin1String(f.suffix);
+        EXPECT_EQ(vars.at(i), name);
+        const CBaseDB* v = diag->FindVarByName(name);
+        ASSERT_NE(v, nullptr) << name.toStdString();
+        EXPECT_EQ(v->GetType(), QLatin1String(f.type)) << f.suffix;
+        EXPECT_EQ(v->GetTypeID(), f.typeId) << f.suffix;
+        EXPECT_FALSE(v->GetComment().contains(QStringLiteral("us"))) << "times are in ms";
+        EXPECT_EQ(t->diagVarOffset(name.toLower()), f.offset) << f.suffix;
+        const Layout::Placement* p = l.placement(name);
+        ASSERT_NE(p, nullptr) << name.toStdString();
+        EXPECT_EQ(p->area, vp::Area::S);
+        EXPECT_EQ(p->offset, off + f.offset) << f.suffix;
+        EXPECT_EQ(p->size, f.size) << f.suffix;
+        total += p->size;
+    }
+    EXPECT_EQ(total, size) << "the fields fill the record";
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(diag->FindVarByName(t->GetName() + QStringLiteral("_Overrun")), nullptr);
+}
+
+}  // namespace
+
 TEST(LayoutProgram, TaskDiagnosisVariablesLieInTheirTaskRecord)
 {
     ProjectBuilder b;
@@ -596,24 +655,78 @@ TEST(LayoutProgram, TaskDiagnosisVariablesLieInTheirTaskRecord)
         .task(QStringLiteral("Slow"), vp::TaskType::Cyclic, 100000, {QStringLiteral("Main")});
     ASSERT_TRUE(b.ok()) << b.errors().join('\n').toStdString();
     QList<CTask*> tasks = b.station()->Tasks().GetTaskList();
-    for (CTask* t : tasks) {
-        t->allocDiagMem();
-        t->createDiagVars();
-    }
     ASSERT_EQ(tasks.size(), 2);
-    Layout& l = Layout::of(b.station());
-    QStringList errors;
-    ASSERT_TRUE(l.build(b.station(), &errors)) << errors.join('\n').toStdString();
-    for (CTask* t : tasks) {
-        int off = 0, size = 0, area = 0;
-        ASSERT_EQ(t->getDiagInfor(off, size, area), 1);
-        const QStringList vars = t->GetDiagVarList();
-        ASSERT_EQ(vars.size(), 6);
-        for (int i = 0; i < vars.size(); ++i) {
-            const Layout::Placement* p = l.placement(vars.at(i));
-            ASSERT_NE(p, nullptr) << vars.at(i).toStdString();
-            EXPECT_EQ(p->area, vp::Area::S);
-            EXPECT_EQ(p->offset, off + 4 * i);
+    int first = 0, second = 0, size = 0, area = 0;
+    tasks.at(0)->getDiagInfor(first, size, area);
+    tasks.at(1)->getDiagInfor(second, size, area);
+    EXPECT_GE(qAbs(first - second), 24) << "the records do not overlap";
+    for (CTask* t : tasks)
+        ASSERT_NO_FATAL_FAILURE(expectStatusRecordVariables(b.station(), t));
+    EXPECT_EQ(tasks.at(0)->diagVarOffset(QStringLiteral("Slow_Cycle")), -1) << "another task's variable";
+    EXPECT_EQ(tasks.at(0)->diagVarOffset(QStringLiteral("Fast_Overrun")), -1);
+}
+
+// Projects saved with another list of diagnosis variables (the earlier six
+// UDINT words, or a field of the wrong type) read back with the record's
+// variables; a project with the record's list reads back unchanged.
+TEST(LayoutProgram, SavedDiagnosisListsReadBackAsTheStatusRecord)
+{
+    struct Saved {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> vars;  // suffix, type
+    };
+    const Saved cases[] = {
+        {"earlier six words",
+         {{"Cycle", "UDINT"}, {"MaxCycle", "UDINT"}, {"MinCycle", "UDINT"}, {"Overrun", "UDINT"}, {"Count", "UDINT"},
+          {"Status", "UDINT"}}},
+        {"status as a word",
+         {{"Status", "UDINT"}, {"Reaction", "INT"}, {"Count", "UDINT"}, {"Cycle", "UDINT"}, {"MinCycle", "UDINT"},
+          {"MaxCycle", "UDINT"}, {"SumCycle", "UDINT"}}},
+        {"a field missing",
+         {{"Status", "INT"}, {"Reaction", "INT"}, {"Count", "UDINT"}, {"Cycle", "UDINT"}, {"MinCycle", "UDINT"},
+          {"MaxCycle", "UDINT"}}},
+        {"current", {}},
+    };
+    for (const Saved& k : cases) {
+        SCOPED_TRACE(k.what);
+        ProjectBuilder b;
+        SmallTarget target;
+        b.pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QString())
+            .task(QStringLiteral("Fast"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Main")});
+        ASSERT_TRUE(b.ok()) << b.errors().join('\n').toStdString();
+        CTask* saved = b.station()->Tasks().GetCurrentTask(QStringLiteral("Fast"));
+        CGlobalVarContainer* diag = group(b.station(), "TaskDiagGroup");
+        ASSERT_TRUE(saved && diag);
+        if (!k.vars.empty()) {
+            for (const QString& name : saved->GetDiagVarList())
+                diag->RemoveVar(name, true);
+            saved->GetDiagVarList().clear();
+            for (const auto& [suffix, type] : k.vars) {
+                const QString name = QStringLiteral("Fast_") + QLatin1String(suffix);
+                int error = 0;
+                CBaseDB* v = CAppGlobalFunc::MakeVars(name, QLatin1String(type), error);
+                ASSERT_NE(v, nullptr);
+                v->SetRefID(vp::Area::S);
+                ASSERT_TRUE(diag->AddCommonVar(v, true));
+                saved->GetDiagVarList().append(name);
+            }
         }
+        const QList<vp::StreamSection> sections = vp::ProjectStream::write(*b.station(), vp::DocumentInfo(), false);
+        CStation fresh;
+        vp::DocumentInfo info;
+        QString detail;
+        ASSERT_EQ(vp::ProjectStream::read(sections, fresh, info, false, &detail), vp::ProjectStream::ReadStatus::Ok)
+            << detail.toStdString();
+        vp::StationScope scope(&fresh);
+        CTask* read = fresh.Tasks().GetCurrentTask(QStringLiteral("Fast"));
+        ASSERT_NE(read, nullptr);
+        int off = 0, size = 0, area = 0;
+        saved->getDiagInfor(off, size, area);
+        const int savedOffset = off;
+        read->getDiagInfor(off, size, area);
+        EXPECT_EQ(off, savedOffset) << "the task keeps its slot";
+        ASSERT_NO_FATAL_FAILURE(expectStatusRecordVariables(&fresh, read));
+        EXPECT_EQ(group(&fresh, "TaskDiagGroup")->GetVarList().size(), int(std::size(kStatusRecord)))
+            << "nothing of the saved list is left";
     }
 }

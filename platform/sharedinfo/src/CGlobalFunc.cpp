@@ -23,6 +23,10 @@ struct SharedState {
     std::unique_ptr<QPrinter> printer;
     int dpiX = 96;
     int dpiY = 96;
+    int oldDpiX = 96;
+    int oldDpiY = 96;
+    bool newVersion = false;
+    bool cfcChanged = false;
     bool useNewGridWidth = false;
 };
 
@@ -120,6 +124,54 @@ void CGlobalFunc::SetZoomRatio(float ratio)
 {
     if (COptionsInfo* o = GetOptionsInfo())
         o->SetZoomRatio(ratio);
+}
+
+double CGlobalFunc::GetSysZoomScale(int dpi)
+{
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+void CGlobalFunc::SetOldSysDPIInfo(int x, int y)
+{
+    state().oldDpiX = x;
+    state().oldDpiY = y;
+}
+
+void CGlobalFunc::GetOldSysDPIInfo(int& x, int& y)
+{
+    x = state().oldDpiX;
+    y = state().oldDpiY;
+}
+
+double CGlobalFunc::GetDpiRational()
+{
+    const SharedState& s = state();
+    return s.dpiX > 0 && s.oldDpiX > 0 ? double(s.dpiX) / s.oldDpiX : 1.0;
+}
+
+bool CGlobalFunc::IsSameDPI()
+{
+    return state().dpiX == state().oldDpiX && state().dpiY == state().oldDpiY;
+}
+
+void CGlobalFunc::SetNewVersionFlag(bool flag)
+{
+    state().newVersion = flag;
+}
+
+bool CGlobalFunc::GetNewVersionFlag()
+{
+    return state().newVersion;
+}
+
+void CGlobalFunc::SetCFCChanged(bool changed)
+{
+    state().cfcChanged = changed;
+}
+
+bool CGlobalFunc::IsCFCChanged()
+{
+    return state().cfcChanged;
 }
 
 void CGlobalFunc::SetUseNewGridWidthFlag(bool flag)

@@ -303,6 +303,42 @@ TEST(ScreenAndPrinter, ValuesKeptForTheEditors)
     EXPECT_FALSE(CGlobalFunc::GetUseNewGridWidthFlag());
 }
 
+// The screen values behind the CFC grid: neutral until set, and from the
+// two DPIs once they are.
+TEST(ScreenAndPrinter, TheChartGridsScreenValues)
+{
+    CGlobalFunc::SetSysDPIInfo(96, 96);
+    EXPECT_DOUBLE_EQ(CGlobalFunc::GetSysZoomScale(96), 1.0);
+    EXPECT_DOUBLE_EQ(CGlobalFunc::GetDpiRational(), 1.0);
+    EXPECT_TRUE(CGlobalFunc::IsSameDPI());
+    EXPECT_FALSE(CGlobalFunc::GetNewVersionFlag());
+    EXPECT_FALSE(CGlobalFunc::IsCFCChanged());
+    const struct {
+        int current, old;
+        double scale, rational;
+        bool same;
+    } cases[] = {{144, 96, 1.5, 1.5, false}, {96, 192, 1.0, 0.5, false}, {120, 120, 1.25, 1.0, true},
+                 {0, 96, 1.0, 1.0, false},   {96, -1, 1.0, 1.0, false}};
+    for (const auto& c : cases) {
+        CGlobalFunc::SetSysDPIInfo(c.current, c.current);
+        CGlobalFunc::SetOldSysDPIInfo(c.old, c.old);
+        int x = 0, y = 0;
+        CGlobalFunc::GetOldSysDPIInfo(x, y);
+        EXPECT_EQ(x, c.old);
+        EXPECT_DOUBLE_EQ(CGlobalFunc::GetSysZoomScale(c.current), c.scale) << c.current;
+        EXPECT_DOUBLE_EQ(CGlobalFunc::GetDpiRational(), c.rational) << c.current << "/" << c.old;
+        EXPECT_EQ(CGlobalFunc::IsSameDPI(), c.same) << c.current << "/" << c.old;
+    }
+    CGlobalFunc::SetSysDPIInfo(96, 96);
+    CGlobalFunc::SetOldSysDPIInfo(96, 96);
+    CGlobalFunc::SetNewVersionFlag(true);
+    EXPECT_TRUE(CGlobalFunc::GetNewVersionFlag());
+    CGlobalFunc::SetNewVersionFlag(false);
+    CGlobalFunc::SetCFCChanged(true);
+    EXPECT_TRUE(CGlobalFunc::IsCFCChanged());
+    CGlobalFunc::SetCFCChanged(false);
+}
+
 TEST(UpdateTypeViewForLib, AnnouncesTheLibraryTypes)
 {
     CGlobalFunc::UpdateTypeViewForLib();  // without a station: nothing happens

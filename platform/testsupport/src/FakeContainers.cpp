@@ -172,4 +172,11 @@ QString FakeCplContainer::GetPOUNameByIndex(quint16 code)
     return pouNames.value(vp::pouIndexOfCode(code));
 }
 
+void FakeDpContainer::ImportOtherGSDFiles(QStringList& files)
+{
+    importedGsd << files;
+    if (!acceptGsd)
+        files.clear();
+}
+
 }  // namespace vp::test

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPrinter>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -96,9 +97,9 @@ ScriptedUiHost& ScriptedUiHost::expectText(const QString& match, const QString& 
     return add(false, {Kind::Text, match, ok ? 1 : 0, {}, answer, {}});
 }
 
-ScriptedUiHost& ScriptedUiHost::expectPrint(bool accept)
+ScriptedUiHost& ScriptedUiHost::expectPrint(bool accept, const QString& pdfFile)
 {
-    return add(false, {Kind::Print, {}, accept ? 1 : 0, {}, {}, {}});
+    return add(false, {Kind::Print, {}, accept ? 1 : 0, {}, pdfFile, {}});
 }
 
 ScriptedUiHost& ScriptedUiHost::alwaysMessage(const QString& match, int button)
@@ -233,12 +234,17 @@ QString ScriptedUiHost::getText(QWidget*, const QString& title, const QString& l
     return r.answer ? e.text : QString();
 }
 
-bool ScriptedUiHost::printDialog(QPrinter*, QWidget*)
+bool ScriptedUiHost::printDialog(QPrinter* printer, QWidget*)
 {
     Record r{Kind::Print, {}, {}, {}, 0, {}, true};
     Expectation e;
     r.expected = take(Kind::Print, [](const Expectation&) { return true; }, e);
     r.answer = r.expected ? e.answer : 0;
+    if (r.answer && printer && !e.text.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(e.text);
+        r.text = e.text;
+    }
     record(r);
     return r.answer != 0;
 }

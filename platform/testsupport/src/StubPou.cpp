@@ -79,6 +79,11 @@ void CStubPOU::CFCViewZoom()
     Note(QStringLiteral("CFCViewZoom()"));
 }
 
+void CStubPOU::UpdateForSyncWithVar()
+{
+    Note(QStringLiteral("UpdateForSyncWithVar()"));
+}
+
 void CStubPOU::ReshapeAfterRename()
 {
     Note(QStringLiteral("ReshapeAfterRename()"));

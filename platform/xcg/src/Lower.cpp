@@ -6,7 +6,8 @@
 // a literal with a constant offset is an absolute access, a frame variable a
 // frame access, a member of a function block's own instance an instance
 // access, an element of a global array an indexed access checked against the
-// array's extent; everything else is computed into a register. Conditions
+// array's extent; everything else is computed into a register, an array
+// element of known extent with an explicit check of its index. Conditions
 // become branches, not values.
 
 #include "Lower.h"
@@ -44,6 +45,9 @@ using Node = tagXcgTreeNode;
 
 constexpr int kFirstRegister = 1;
 constexpr int kLastRegister = 254;
+// The fault an index outside its array raises, the one the machine's own
+// indexed access raises (plc::vm::FaultArrayBounds).
+constexpr quint32 kArrayBoundsFault = 257;
 
 const tagXcgSymbol* symbolOf(const Node* n)
 {
@@ -416,11 +420,16 @@ private:
 
     // ---- addresses
     bool fold(const Node* n, Addr& a);
-    bool foldIndexed(const Node* base, const Node* index, bool bits, Addr& a);
+    bool foldIndexed(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a);
+    bool checkedIndex(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a);
+    void boundsCheck(int offset, quint32 extent);
     bool computed(const Node* base, const Node* operand, quint8 opc, Addr& a);
     int materialize(const Addr& a, int dst);
-    void memory(bool load, int kind, int width, bool bit, int reg, const Addr& a);
+    void memory(bool load, int kind, int width, bool bit, int reg, const Addr& a, bool bitValue = false);
+    void access(bool load, int kind, int reg, const Addr& a);
+    void bitInByte(bool load, int reg, const Addr& a);
     bool isInstance(const Node* n) const;
+    bool placedAtBit(const Addr& a) const;
     bool staticAddress(const Node* n) const;
     bool symbolAddress(const tagXcgSymbol* s, Addr& a);
     void collectTargets(const Node* first);
@@ -854,7 +863,8 @@ bool Lowerer::assign(const Node* n)
     const int r = valueAs(n->child[1], v);
     if (r < 0)
         return false;
-    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a);
+    memory(false, storeKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a,
+           v == vt::Bit || (v == vt::Bool && placedAtBit(a)));
     freeTo(top);
     return true;
 }
@@ -1133,6 +1143,27 @@ int Lowerer::value(const Node* n)
             if (inner.mode != Addr::G) {
                 const int base = materialize(inner, top);
                 const quint32 off = quint32(canonical(vt::UInt32, at->child[1]->value)) - m_ctx.forceOffset;
+                if (v == vt::Bit) {
+                    // The marks of BITs share a byte like the BITs: the
+                    // mark byte is read when it exists (LDFM on the plain
+                    // byte address), then the BIT's own bit of it.
+                    const int plain = alloc();
+                    const int mark = alloc();
+                    const int shift = alloc();
+                    const int done = newLabel();
+                    emit(op::ANDI, plain, base, 0, {isa::untag(0xFFFFFFFFu)});
+                    emit(op::LDFM, mark, plain, 0, {off, m_ctx.forceOffset});
+                    patch(emit(op::JZ, mark, 0, 0, {0}), 1, done);
+                    loadConst(shift, 29);
+                    emit(op::SHR_W32, shift, base, shift);
+                    emit(isa::ldOp(isa::ModeR, isa::LdU8), mark, plain, 0, {off + m_ctx.forceOffset});
+                    emit(op::SHR_W8, mark, mark, shift);
+                    emit(op::ANDI, mark, mark, 0, {1});
+                    bind(done);
+                    emit(op::MOV, top, mark);
+                    freeTo(top + 1);
+                    return top;
+                }
                 emit(op::LDFM, top, base, 0, {off, m_ctx.forceOffset});
                 freeTo(top + 1);
                 return top;
@@ -1142,7 +1173,8 @@ int Lowerer::value(const Node* n)
         if (!fold(at, a))
             return -1;
         const int r = m_top > top ? top : alloc();
-        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a);
+        memory(true, loadKind(v), accessWidth(v), v == vt::Bool || v == vt::Bit, r, a,
+               v == vt::Bit || (v == vt::Bool && placedAtBit(a)));
         freeTo(top + 1);
         return r;
     }
@@ -1221,6 +1253,15 @@ int Lowerer::symbolValue(const Node* n)
         if (v == vt::Address && isBlockType(s->type)) {
             const size_t at = emit(op::LDIZ, r, 0, 0, {0});
             fixup(at + 1, mark ? isa::FixFmark : isa::FixData, sym, 0);
+            return r;
+        }
+        Addr place;
+        place.mode = Addr::G;
+        place.fixKind = mark ? isa::FixFmark : isa::FixData;
+        place.ref = sym;
+        if (v == vt::Bit || (v == vt::Bool && placedAtBit(place))) {
+            memory(true, loadKind(v), 1, true, r, place, true);
+            freeTo(r + 1);
             return r;
         }
         const size_t at = emit(isa::ldOp(isa::ModeG, loadKind(v)), r, 0, 0, {0});
@@ -1863,6 +1904,15 @@ bool Lowerer::fold(const Node* n, Addr& a)
             if (!fold(x, a))
                 return false;
             const qint64 c = canonical(y->valueType, y->value) * (sub ? -1 : 1);
+            if (a.mode == Addr::X && (a.scale == 0 || (a.extent && (c < 0 || c >= qint64(a.extent))))) {
+                // A byte offset behind a bit index, or a place outside the
+                // array (a force mark): the element is checked first, the
+                // constant moves the checked address.
+                const int r = materialize(a, entry);
+                a = Addr{};
+                a.mode = Addr::R;
+                a.reg = r;
+            }
             switch (a.mode) {
             case Addr::G: a.addend = qint32(quint32(a.addend) + quint32(c)); break;
             case Addr::L:
@@ -1872,10 +1922,12 @@ bool Lowerer::fold(const Node* n, Addr& a)
             }
             return true;
         }
-        if (!sub && foldIndexed(x, y, false, a))
+        if (!sub && foldIndexed(x, y, false, n->extent, a))
             return true;
         if (m_code)
             return false;
+        if (!sub && n->extent)
+            return checkedIndex(x, y, false, n->extent, a);
         return computed(x, y, sub ? op::SUB_U32 : op::ADD_U32, a);
     }
     case k::BitAddr: {
@@ -1903,10 +1955,12 @@ bool Lowerer::fold(const Node* n, Addr& a)
             a.reg = r;
             return true;
         }
-        if (foldIndexed(x, y, true, a))
+        if (foldIndexed(x, y, true, n->extent, a))
             return true;
         if (m_code)
             return false;
+        if (n->extent)
+            return checkedIndex(x, y, true, n->extent, a);
         return computed(x, y, op::BITA, a);
     }
     default:
@@ -1925,8 +1979,9 @@ bool Lowerer::fold(const Node* n, Addr& a)
 }
 
 // base + index * scale - bias over a global: one indexed access, checked
-// against the array's extent when the base is a whole array variable.
-bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, Addr& a)
+// against the extent the tree gives, else against the array's own size when
+// the base is a whole array variable.
+bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a)
 {
     // The base must fold without code: a global, a literal or a direct address.
     if (!staticAddress(base))
@@ -1965,14 +2020,83 @@ bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, Addr& 
     a.reg = r;
     a.scale = bits ? 0 : qint32(scale);
     a.bias = qint32(bias);
-    a.extent = 0;
-    if (base->kind == k::GlobalAddr) {
+    a.extent = extent;
+    if (!extent && base->kind == k::GlobalAddr) {
         const tagXcgSymbol* s = symbolOf(base);
         if (s->type && isBlockType(s->type) && s->type->name &&
             QByteArray(s->type->name).trimmed().toUpper().startsWith("ARRAY"))
             a.extent = bits ? s->type->size * 8 : s->type->size;
     }
     return true;
+}
+
+// base + index of an array that lives where no indexed access reaches (a
+// frame, an instance, behind a pointer): the element's offset is computed
+// in 64 bits and must lie inside the extent, else the task faults 257
+// before anything is read or written.
+bool Lowerer::checkedIndex(const Node* base, const Node* index, bool bits, quint32 extent, Addr& a)
+{
+    const int entry = m_top;
+    Addr b;
+    if (!fold(base, b))
+        return false;
+    const int r = materialize(b, entry);
+    // Constant factors and a constant lower bound are applied in 64 bits,
+    // so a large index cannot wrap back into the array.
+    qint64 scale = 1;
+    qint64 bias = 0;
+    const Node* e = index;
+    for (;;) {
+        if (e->kind == k::Mul && isIntLike(e->valueType)) {
+            const Node* c = e->child[1]->kind == k::Const ? e->child[1]
+                            : e->child[0]->kind == k::Const ? e->child[0]
+                                                            : nullptr;
+            const qint64 f = c ? canonical(c->valueType, c->value) * scale : 0;
+            if (!c || f == 0 || !fitsI32(f))
+                break;
+            scale = f;
+            e = c == e->child[1] ? e->child[0] : e->child[1];
+            continue;
+        }
+        if (e->kind == k::Sub && e->child[1]->kind == k::Const && isIntLike(e->valueType)) {
+            const qint64 add = canonical(e->child[1]->valueType, e->child[1]->value) * scale;
+            if (!fitsI32(bias + add))
+                break;
+            bias += add;
+            e = e->child[0];
+            continue;
+        }
+        break;
+    }
+    const int x = value(e);
+    if (x < 0)
+        return false;
+    if (scale != 1)
+        emit(op::MULI_X64, x, x, 0, {quint32(qint32(scale))});
+    if (bias)
+        emit(op::ADDI_X64, x, x, 0, {quint32(qint32(-bias))});
+    boundsCheck(x, extent);
+    emit(bits ? op::BITA : op::ADD_U32, r, r, x);
+    freeTo(r + 1);
+    a = Addr{};
+    a.mode = Addr::R;
+    a.reg = r;
+    return true;
+}
+
+// Faults 257 unless 0 <= offset < extent (the offset a 64-bit value in a
+// register, in the extent's unit).
+void Lowerer::boundsCheck(int offset, quint32 extent)
+{
+    if (!extent || extent > quint32(INT32_MAX))
+        return;
+    const int fault = newLabel();
+    const int inside = newLabel();
+    patch(emit(quint8(op::JCCI_S64 + isa::CcLT), offset, 0, 0, {0, 0}), 2, fault);
+    patch(emit(quint8(op::JCCI_S64 + isa::CcLT), offset, 0, 0, {extent, 0}), 2, inside);
+    bind(fault);
+    emit(op::TRAP, 0, 0, 0, {kArrayBoundsFault});
+    bind(inside);
 }
 
 int Lowerer::materialize(const Addr& a, int dst)
@@ -2003,15 +2127,18 @@ int Lowerer::materialize(const Addr& a, int dst)
         fixup(at + 1, a.fixKind, a.ref, a.addend);
         if (a.reg != dst)
             emit(op::MOV, dst, a.reg);
+        // The address leaves the indexed access: its extent is checked here.
         if (a.scale == 0) {
             if (a.bias)
                 emit(op::ADDI_X64, dst, dst, 0, {quint32(-a.bias)});
+            boundsCheck(dst, a.extent);
             emit(op::BITA, dst, base, dst);
         } else {
             if (a.scale != 1)
                 emit(op::MULI_X64, dst, dst, 0, {quint32(a.scale)});
             if (a.bias)
                 emit(op::ADDI_X64, dst, dst, 0, {quint32(-a.bias)});
+            boundsCheck(dst, a.extent);
             emit(op::ADD_U32, dst, base, dst);
         }
         break;
@@ -2021,7 +2148,7 @@ int Lowerer::materialize(const Addr& a, int dst)
     return dst;
 }
 
-void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given)
+void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given, bool bitValue)
 {
     // An access through an address that is not known to miss the loop
     // variable sees it in memory (and a store there is seen by it).
@@ -2029,7 +2156,7 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
         const tagXcgSymbol* pin = m_pin;
         m_pin = nullptr;
         memory(false, isa::StX32, 4, false, m_pinReg, m_pinAddr);
-        memory(load, kind, width, bit, reg, given);
+        memory(load, kind, width, bit, reg, given, bitValue);
         if (!load)
             memory(true, isa::LdI32, 4, false, m_pinReg, m_pinAddr);
         m_pin = pin;
@@ -2044,6 +2171,74 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
         a.mode = Addr::R;
         a.reg = r;
     }
+    // A BIT at bit 0 of its byte has no bit tag, and a one-bit access
+    // without a tag reads the byte as a BOOL and stores the whole byte,
+    // which would read and overwrite the BITs beside it. BIT values whose
+    // address may be untagged (bit 0 of a shared byte, computed addresses,
+    // a variable whose place the link gives: located at any bit, or a BIT
+    // of its own) are accessed as their bit of the byte. A frame slot has
+    // its byte to itself and keeps the one-bit access.
+    if (bitValue) {
+        const bool tagged = (a.mode == Addr::G && isa::tagOf(quint32(a.addend)) != 0) ||
+                            (a.mode == Addr::M && isa::tagOf(quint32(a.disp)) != 0);
+        if (!tagged && a.mode != Addr::L) {
+            if (a.mode == Addr::G && (a.fixKind == isa::FixData || a.fixKind == isa::FixFmark)) {
+                // The tag comes with the place.
+                const int r = materialize(a, m_top);
+                a = Addr{};
+                a.mode = Addr::R;
+                a.reg = r;
+            }
+            bitInByte(load, reg, a);
+            return;
+        }
+    }
+    access(load, kind, reg, a);
+}
+
+// The bit of a BIT value in its byte: at a fixed place (bit 0) through byte
+// accesses, at a computed place through the tag the address carries. A
+// store reads, changes and writes its byte.
+void Lowerer::bitInByte(bool load, int reg, const Addr& given)
+{
+    const int top = m_top;
+    Addr a = given;
+    int shift = -1;
+    if (a.mode == Addr::R || a.mode == Addr::X) {
+        const int address = materialize(a, top);
+        shift = alloc();
+        loadConst(shift, 29);
+        emit(op::SHR_W32, shift, address, shift);
+        emit(op::ANDI, address, address, 0, {quint32(isa::untag(0xFFFFFFFFu))});
+        a = Addr{};
+        a.mode = Addr::R;
+        a.reg = address;
+    }
+    if (load) {
+        access(true, isa::LdU8, reg, a);
+        if (shift >= 0)
+            emit(op::SHR_W8, reg, reg, shift);
+        emit(op::ANDI, reg, reg, 0, {1});
+    } else {
+        const int byte = alloc();
+        const int mask = alloc();
+        access(true, isa::LdU8, byte, a);
+        loadConst(mask, 1);
+        if (shift >= 0)
+            emit(op::SHL_W8, mask, mask, shift);
+        emit(op::NOT, mask, mask);
+        emit(op::AND, byte, byte, mask);
+        emit(op::ANDI, mask, reg, 0, {1});
+        if (shift >= 0)
+            emit(op::SHL_W8, mask, mask, shift);
+        emit(op::OR, byte, byte, mask);
+        access(false, isa::StX8, byte, a);
+    }
+    freeTo(top);
+}
+
+void Lowerer::access(bool load, int kind, int reg, const Addr& a)
+{
     const quint8 mode = a.mode == Addr::G ? isa::ModeG : a.mode == Addr::L ? isa::ModeL : a.mode == Addr::R ? isa::ModeR
                         : a.mode == Addr::M                                 ? isa::ModeM
                                                                             : isa::ModeX;
@@ -2068,6 +2263,17 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
         break;
     }
     }
+}
+
+// A whole global or program variable (or its force mark) that the layout
+// put at a bit of a shared byte.
+bool Lowerer::placedAtBit(const Addr& a) const
+{
+    if (a.mode != Addr::G || (a.fixKind != isa::FixData && a.fixKind != isa::FixFmark) || a.addend != 0 ||
+        !m_ctx.placedAtBit || a.ref >= m_facts.symbols.size())
+        return false;
+    const std::string& name = m_facts.symbols[a.ref].name;
+    return m_ctx.placedAtBit(vp::local8::decode(QByteArray(name.data(), int(name.size()))));
 }
 
 bool Lowerer::staticAddress(const Node* n) const

@@ -70,11 +70,14 @@ CBaseAction* makeOfKind(K kind)
         return new CViewAction(qApp);
     case K::Help:
         return new CHelpAction(qApp);
-    default:
-        // The edit, tool and zoom commands come with their
-        // handlers; until then their ids make no command.
-        return nullptr;
+    case K::Edit:
+        return new CEditAction(qApp);
+    case K::Scale:
+        return new CScaleAction(qApp);
+    case K::Tool:
+        return new CToolAction(qApp);
     }
+    return nullptr;
 }
 
 }  // namespace
@@ -107,26 +110,32 @@ bool CBaseAction::IsOffered(int id)
         return false;
     switch (kind) {
     case Kind::File:
-        // New arrives with the new-project dialog (its object exists, hidden,
-        // for the helpers the open and close paths call), print with the
-        // printing; 10700 has no command and 10800 is the recent-projects
+        // 10700 has no command and 10800 is the recent-projects
         // submenu, not a command.
-        return id != 10600 && id != 10700 && id != 10800;
+        return id != 10700 && id != 10800;
     case Kind::Project:
         // 31000 and 31100 come with the operation-log and cross-reference
-        // windows; the imports, options and device commands with theirs.
-        return id == 30000 || id == 30100 || id == 30300 || id == 30500 || id == 31300 || id == 31400;
+        // windows.
+        return id == 30000 || id == 30100 || id == 30200 || id == 30300 || id == 30400 || id == 30410 ||
+               id == 30500 || id == 30700 || id == 30810 || id == 30820 || id == 31300 || id == 31400;
     case Kind::Online:
         // Every id with a handler; pause (53000) exists for its state only.
         // The memory-card, address and switch ids have no command.
         return id != 52200 && id != 52300 && id != 52500 && id != 52700 && id != 52800;
+    case Kind::Edit:
+        // Find and Replace come with their dialogs.
+        return id != 20700 && id != 20800;
+    case Kind::Tool:
+        // The maintenance tool and the user-file transfers; the other ids
+        // of the range have no command.
+        return id == 40700 || id == 40900 || id == 41100;
     case Kind::Window:
     case Kind::View:
     case Kind::Help:
+    case Kind::Scale:
         return true;
-    default:
-        return false;
     }
+    return false;
 }
 
 CBaseAction* CBaseAction::createInstance(int id, char* /*para*/)

@@ -647,3 +647,9 @@ void CFileAction::doExit()
     serializer.SaveOptions();
     QCoreApplication::quit();
 }
+
+void CFileAction::doPrint()
+{
+    if (CEditorMainWin* w = vp::frame::FrameMainWin())
+        w->PrintCurrentWorkWin();
+}

@@ -28,6 +28,8 @@
 #include <common/UiHost.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QDebug>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -467,7 +469,13 @@ void COnlineAction::doSimulation()
     const int port = SimulationPortAt(simulationSeconds());
     station->SimulationPort() = port;
     qDebug() << "port:   " << port;
-    process->start(vp::paths::simulatorProgram(), {QString::number(port)}, QIODevice::ReadWrite);
+    const QString program = vp::paths::simulatorProgram();
+    // The simulator keeps its controller's flash below simrun/ffx0 beside
+    // itself and lays out the rest only when that folder exists: without it
+    // no download could be stored.
+    if (QFileInfo(program).isFile())
+        QDir().mkpath(QFileInfo(program).absolutePath() + QStringLiteral("/simrun/ffx0"));
+    process->start(program, {QString::number(port)}, QIODevice::ReadWrite);
 
     auto* cpl = qobject_cast<CCplContainer*>(station->GetBaseCplContainer());
     const bool compiled =

@@ -200,6 +200,16 @@ void CProjectAction::onMenuSelect()
         doAuthSetting();
     else if (m_id == 31400)
         doLibUpdate();
+    else if (m_id == 30400)
+        doImportPou();
+    else if (m_id == 30410)
+        doBatchImportSamplePro();
+    else if (m_id == 30200)
+        doImportVar();
+    else if (m_id == 30810 || m_id == 30820)
+        doImportDeviceFile();
+    else if (m_id == 30700)
+        doOption();
 }
 
 void CProjectAction::doExportVar()

@@ -4,16 +4,20 @@
 #include "CBaseAction.h"
 
 #include "../MenuRules.h"
+#include "PouImport.h"
 
 #include <projdata/CBreakPoint.h>
 
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 
 #include <functional>
 
 class QTimer;
 
 class CEditorMainWin;
+class CPOU;
 
 class CFileAction : public CBaseAction {
     Q_OBJECT
@@ -51,7 +55,8 @@ public slots:
     void doClose();
     void doSave();
     void doSaveAs();
-    void doPrint() {}
+    // 10600: the current work window through the print dialog.
+    void doPrint();
     void doPrintPreview() {}
     void doExit();
 };
@@ -85,6 +90,60 @@ public slots:
     // ignored).
     void doExportVar();
     void doExportPou();
+
+    // --- POU import (30400, 30410) ---
+    // 30400: the file dialog ("导入POU", at most 100 files), then the import.
+    void doImportPou();
+    // 30410: DlgSampleProject, then the import of its chosen files.
+    void doBatchImportSamplePro();
+    // The import of a given list (no dialog; the last folder stays).
+    void doImportSamplePro(QStringList files);
+    // 30200: the variable XML file after the import mode's question.
+    void doImportVar();
+    // 30810 (EDS) and 30820 (GSD): a device description into the catalog.
+    void doImportDeviceFile();
+    // 30700: the options dialog.
+    void doOption();
+
+public:
+    // Reads one exchange file and creates its POU and actions; a result
+    // code of vp::frame::PouImportResult.
+    int ReadPouExchangeFile(const QString& path);
+    int CreateImportedPou(PouImportRecord& record, const QString& interfaceText, const QString& path);
+    int CreateImportedAction(PouImportRecord& record, const QString& pouName);
+    bool IsUsableImportName(const QString& name) const;
+    QString MakeUniqueImportName(const QString& name) const;
+    // The header phase over every file, then the bodies.
+    void ImportPouFiles();
+    bool FinishPouImport(int logicResult, const QString& path, const QSet<QString>& incomplete, CPOU* pou);
+    const QStringList& ImportFileList() const { return m_listImportFile; }
+    // The record of the last POU the reader handed to the creation.
+    const PouImportRecord& LastImportRecord() const { return m_lastRecord; }
+    static QString LastPouImportDir() { return m_strLastPouImportDir; }
+
+private:
+    // Takes the new POU of a failed overwrite out again and gives the old
+    // one its name back, so that the project is as before.
+    void UndoOverwrite(const QString& name, const QString& backup);
+
+    QStringList m_listImportFile;
+    QMap<QString, QList<CPOU*>> m_mapFilePou;
+    QMap<QString, QString> m_mapBackupName;
+    PouImportRecord m_lastRecord;
+    // The last password dialog ended after a wrong password (not given up).
+    bool m_passwordRefused = false;
+    // What an overwritten POU's backup name changes besides the name (type
+    // versions, the place of a program's group), put back with the name.
+    struct BackupState {
+        quint32 fbTypeVersion = 0;
+        quint32 funVersion = 0;
+        quint32 typeVersion = 0;
+        quint32 pouTypeVersion = 0;
+        int groupIndex = -1;
+    };
+    QMap<QString, BackupState> m_backupVersions;
+    static QString m_strLastPouImportDir;
+    static bool m_bFirstPouImport;
 };
 
 // The Online menu: download, online and simulation, run control, values,
@@ -243,6 +302,67 @@ public slots:
     void doTile();
     void closeAllWin();
     void closeWin() {}
+};
+
+// The Edit menu: every command goes to the part of the window that has the
+// keyboard focus (the project tree, the watch list, else the current work
+// window). Find and Replace open their dialogs, which the work-window
+// library brings; until then their ids make no command.
+class CEditAction : public CBaseAction {
+    Q_OBJECT
+public:
+    using CBaseAction::CBaseAction;
+
+public slots:
+    void onMenuSelect() override;
+    void doUndo();
+    void doRedo();
+    void doCut();
+    void doCopy();
+    void doPaste();
+    void doDel();
+    void doInputAssist();
+    // 21000: the zoom pop-up with the item of the stored factor checked.
+    void doScale();
+};
+
+// The zoom items 120100-120400 (20, 50, 100, 200 %). Only an LD window
+// takes a factor; other windows keep theirs and the stored factor stays.
+class CScaleAction : public CBaseAction {
+    Q_OBJECT
+public:
+    using CBaseAction::CBaseAction;
+    // The factor of a zoom id; the stored factor for any other id.
+    static double FactorOf(int id);
+
+public slots:
+    void onMenuSelect() override;
+    void doActionScale();
+};
+
+// The Tools menu: the maintenance tool (40900); the user-file transfers
+// (40700, 41100) have their slots but stay disabled while the file-transfer
+// service is missing.
+class CToolAction : public CBaseAction {
+    Q_OBJECT
+public:
+    using CBaseAction::CBaseAction;
+    // The maintenance tool's program: <installation>/Tools/VPTools.
+    static QString AssistantToolPath();
+
+public slots:
+    void onMenuSelect() override;
+    // Starts the tool detached, without arguments, or says "辅助工具不存在！".
+    void doOpenAssitantTool();
+    void doSendUserFile();
+    void doReadUserFile();
+    void doPIDOrder() {}
+    void doSerialCommOrder() {}
+    void doFormulaDataUse() {}
+    void doAxleParameterViewSetting() {}
+    void doAxleParameterView() {}
+    void doOscillograph() {}
+    void doTerminal() {}
 };
 
 class CHelpAction : public CBaseAction {

@@ -367,6 +367,10 @@ public:
     // Type 0: the array and one index record per subscript.
     void FillArrayElementOnlineInfo(CArrayMonitorInfo* record, const CBaseDB* container, CTextInfoVariable* var);
     static bool LookupOnLineDirectVar(const QString& text, CBaseDB*& var);
+    // The station's monitored record of a recognised direct address, made
+    // and handed to the station when it has none yet; null for an address
+    // of a type without a cell size (or a record that is no address).
+    static CBaseDB* DirectOnLineVar(CElementTextInfo* record);
     static void AddDirectOnLineVar(CBaseDB* var);
     void CommClearLastOnlineVar();
     void ResetOnlineRefVar() override;

@@ -97,6 +97,11 @@ public:
     // The path of the outputs without extension ("<folder>/<name>"); empty
     // when the project has no file yet.
     static QString OutputBase();
+    // The identity of the program in the outputs on disk (from the link
+    // map), which a controller running them reports; 0 when there are none
+    // or the map cannot be read. Survives a restart of the workbench, where
+    // LastImageIdentity knows nothing yet.
+    static quint32 OutputIdentity();
 
 private:
     CStation* station(CStation* given = nullptr) const;

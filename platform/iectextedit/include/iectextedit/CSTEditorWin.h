@@ -9,10 +9,12 @@
 
 #include <iec/CEditor.h>
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+class CBaseDB;
 class CGlobalVarView;
 class CLocaldbView;
 class CPOU;
@@ -103,5 +105,7 @@ private:
     CSTTextEdit* m_edit = nullptr;
     bool m_edited = true;
     bool m_showValues = false;
+    // The variables whose values the last refresh registered (compared only).
+    QList<CBaseDB*> m_monitored;
     bool m_loading = false;
 };

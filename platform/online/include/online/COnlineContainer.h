@@ -143,6 +143,11 @@ public:
     bool ColdReset();
     bool HotReset();
     bool ClearController();
+    // Runs n cycles of every task of the stopped program, each task's time
+    // advanced by its interval (the simulator's cycle-step service, ours);
+    // the number of task cycles that ran, -1 when refused (the program
+    // runs, or the target has no such service).
+    int StepCycles(quint16 n);
 
     // --- values ---
     // Values to write with the next WriteVars and to force with the next
@@ -259,6 +264,9 @@ private:
     QByteArray ForceListRequest() const;
     quint16 DebugTaskNumber() const;
     bool SendAllBreakPoints();
+    // onlyWhenHalted: a reply without a halt of the debug task changes
+    // nothing (the cyclic look for a halt).
+    bool ReadCallStack(bool onlyWhenHalted);
     void OnMonitorVarChange(int state);
     void OnCycle();
     void SetState(int state);
@@ -278,6 +286,8 @@ private:
     bool m_onlineChangeBusy = false;
     quint16 m_plcState = 0xFFFF;
     bool m_halted = false;
+    // A step was sent and its halt not seen yet.
+    bool m_stepPending = false;
     bool m_listDefined = false;
     bool m_addressReported = false;
     std::unique_ptr<vp::online::ILink> m_link;

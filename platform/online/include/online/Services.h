@@ -48,6 +48,7 @@ constexpr quint16 StepOut = ctlproto::service::StepOut;
 constexpr quint16 StepOver = ctlproto::service::StepOver;
 constexpr quint16 Continue = ctlproto::service::Continue;
 constexpr quint16 ClearController = ctlproto::service::ClearController;
+constexpr quint16 CycleStep = ctlproto::service::CustomCycleStep;
 }  // namespace Service
 
 // States while the container works without being online (GetOnlineState

@@ -7,6 +7,7 @@
 
 // The assembler's headers come before any Qt header: Qt defines `emit`.
 #include "SimHostProgram.h"
+#include "LinkTestSupport.h"
 
 #include <online/COnlineContainer.h>
 #include <online/LayoutAddress.h>
@@ -26,11 +27,8 @@
 #include <testsupport/ProjectBuilder.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -43,32 +41,6 @@
 #include <string>
 
 namespace {
-
-// True once every thread of the process is stopped: kill() only queues the
-// stop, and a thread busy on another core may still answer one request.
-bool waitStopped(qint64 pid)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 5000) {
-        QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-        bool all = true;
-        const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& id : ids) {
-            QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const int close = line.lastIndexOf(')');
-            if (close < 0 || close + 2 >= line.size() || line.at(close + 2) != 'T')
-                all = false;
-        }
-        if (all && !ids.isEmpty())
-            return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
 
 constexpr quint32 kIdentity = 0x5A17;
 
@@ -102,49 +74,9 @@ done:   RET0
     return text + extraTask;
 }
 
-quint16 unusedPort()
-{
-    // ControllerLink carries ports as signed 16-bit values.
-    for (;;) {
-        const quint16 port = quint16(QRandomGenerator::global()->bounded(20000, 32767));
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, port))
-            return port;
-    }
-}
-
-// SoftPlcHost in a folder of its own; restartable in the same folder, so the
-// boot project it keeps survives.
-struct Simulator {
-    simtest::SimProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            port = unusedPort();
-            if (!process.startWithArgs({std::to_string(port)}))
-                return false;
-            simtest::waitUntil([&] {
-                const std::string log = process.log();
-                return log.find("->TCP/IP SERVER started") != std::string::npos
-                       || log.find("TCP/IP SERVER ERROR") != std::string::npos;
-            });
-            simtest::SimClient probe;
-            if (process.log().find("->TCP/IP SERVER started") != std::string::npos && probe.connect(port, 5000)
-                && process.waitForLog("Runtime system init done"))
-                return true;
-            process.stop();
-        }
-        return false;
-    }
-    void restart()
-    {
-        process.stop();
-        ASSERT_TRUE(start()) << process.log();
-    }
-};
-
+using linktest::Simulator;
+using linktest::waitFor;
+using linktest::waitStopped;
 using vp::test::GeneralOutput;
 
 // A project "Demo" with the program's variables as globals, its compiled
@@ -193,14 +125,8 @@ protected:
     }
     void TearDown() override
     {
-        COnlineContainer::ReleaseInstance();
-        COnlineContainer::SetLinkFactory({});
-        COnlineContainer::SetAddressBuilder({});
-        COnlineContainer::SetImageIdentitySource({});
-        COnlineContainer::SetCompiledImageSource({});
-        CAppGlobalFunc::ClearOnlineMonitorVar();
+        linktest::releaseOnline();
         builder.station()->SetBaseCplContainer(nullptr);
-        QervSetReplyWait(0);
     }
 
     // Assembles the program and writes Demo.vp and Demo.iec; the compiled
@@ -275,30 +201,8 @@ protected:
         const qint64 v = var(name)->GetOnlineValue().toLongLong(&ok);
         return ok ? v : LLONG_MIN;
     }
-    bool waitFor(const std::function<bool()>& condition, int ms = 10000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
-            if (condition())
-                return true;
-            QThread::msleep(20);
-        }
-        return condition();
-    }
-
     // Simulation: connected (1), downloaded by `download`, online (2).
-    void simulate(const std::function<bool()>& download)
-    {
-        c->SetSimulatorConnecting(true);
-        ASSERT_TRUE(c->ConnectSimulator(3000)) << sim.process.log();
-        c->SetSimulationTarget(true);
-        ASSERT_EQ(c->GetOnlineState(), 1);
-        ASSERT_TRUE(download()) << sim.process.log();
-        ASSERT_EQ(c->GoOnline(), 1);
-        ASSERT_EQ(c->GetOnlineState(), vp::OnlineState::OnlineSimulator);
-        ASSERT_FALSE(c->IsProgramChanged());
-    }
+    void simulate(const std::function<bool()>& download) { linktest::simulate(c, sim, download); }
 
     vp::test::ProjectBuilder builder;
     vp::test::FakeCplContainer cpl;
@@ -358,7 +262,7 @@ TEST_F(OnlineLink, MemoryDownloadRunsAndBecomesTheBootProject)
     EXPECT_TRUE(sim.process.waitForLog("LZS_FILE_TRANSFER_DONE, File=DOWNLOAD.SDB")) << "the symbol file follows";
     c->GoOffline();
 
-    sim.restart();
+    ASSERT_TRUE(sim.restart()) << sim.process.log();
     builder.station()->SimulationPort() = sim.port;
     simulate([&] { return true; });
     ASSERT_TRUE(c->RunController());
@@ -391,7 +295,7 @@ TEST_F(OnlineLink, OnlineChangeKeepsTheValuesAndReplacesTheBootProject)
     EXPECT_EQ((value(QStringLiteral("counter")) - kept) % 2, 0) << "counts on by 2";
     c->GoOffline();
 
-    sim.restart();
+    ASSERT_TRUE(sim.restart()) << sim.process.log();
     builder.station()->SimulationPort() = sim.port;
     simulate([&] { return true; });
     ASSERT_TRUE(c->RunController());

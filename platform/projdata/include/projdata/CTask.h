@@ -57,14 +57,24 @@ public:
     // list changed as asked.
     bool movePou(int from, int to);
 
-    // Diagnosis: each task has a status record of 24 bytes in the group
-    // "TaskDiagGroup" (variables "<task>_<item>").
+    // Diagnosis: each task has a status record of 24 bytes in area 5 that the
+    // runtime writes after every measured cycle; its fields are the variables
+    // "<task>_<item>" of the group "TaskDiagGroup", in record order:
+    // Status INT (0 running, 1 stopped, 2 halted, 6 watchdog, 7 exception),
+    // Reaction INT (error reaction of the last exception), Count UDINT
+    // (executed cycles), Cycle, MinCycle, MaxCycle UDINT (last, shortest,
+    // longest cycle time in ms), SumCycle UDINT (sum of cycle times in ms).
     void allocDiagMem();
     void createDiagVars();
     void modDiagVarsDesc();
     // 1 when the task has diagnosis variables; offset, size and area of its record.
     int getDiagInfor(int& offset, int& size, int& area) const;
-    // Makes the diagnosis variables again when their set differs from the current one.
+    // Byte offset in the status record of the field the diagnosis variable
+    // name stands for (any letter case); -1 for any other name.
+    int diagVarOffset(const QString& name) const;
+    // Makes the diagnosis variables again when their names or types differ
+    // from the record's (projects saved with an earlier list); reading a
+    // project does it for every task.
     void checkDiagnoseVersion();
 
     // Copies every field of other (program and diagnosis lists included).

@@ -49,6 +49,20 @@ public:
     // only a finite ratio above 0 is taken.
     static float GetZoomRatio();
     static void SetZoomRatio(float ratio);
+    // The screen's zoom scale at a DPI (DPI / 96; 1 for a DPI of 0 or less).
+    static double GetSysZoomScale(int dpi);
+    // The DPI the program ran at before (the CFC grid of older files).
+    static void SetOldSysDPIInfo(int x, int y);
+    static void GetOldSysDPIInfo(int& x, int& y);
+    // Current DPI / old DPI (1 when either is 0 or less).
+    static double GetDpiRational();
+    static bool IsSameDPI();
+    // Files of the new version store CFC positions at the old DPI's grid.
+    static void SetNewVersionFlag(bool flag);
+    static bool GetNewVersionFlag();
+    // An options change the CFC charts must be laid out again for.
+    static void SetCFCChanged(bool changed);
+    static bool IsCFCChanged();
     // CFC grid: the grid width a POU was written with is the current one.
     static void SetUseNewGridWidthFlag(bool flag);
     static bool GetUseNewGridWidthFlag();

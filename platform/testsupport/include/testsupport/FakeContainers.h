@@ -40,6 +40,11 @@ public:
     QMap<QString, quint16> qChannels;
     bool IsCPUExistedQChannel(const QString& address, quint16& bit) override;
     bool IsUsedForDescName(const QString& upperName) override;
+    // Device description files: every file handed over is noted; the list
+    // keeps them when acceptGsd, else it comes back empty.
+    bool acceptGsd = true;
+    QStringList importedGsd;
+    void ImportOtherGSDFiles(QStringList& files) override;
 
     // A small hardware tree of CUnknown nodes. The catalogue gives each
     // model its node type, whether it has a tree item and its default

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace vp::test {
@@ -21,6 +22,20 @@ inline QString saveScreenshot(QWidget* widget, const QString& name)
     return saveScreenshotTo(artifactDir(VP_ARTIFACT_DIR), widget, name);
 #else
     return saveScreenshotTo(artifactDir(nullptr), widget, name);
+#endif
+}
+
+// Saves `image` as <dir>/<name>.png, creating the folder; its path, empty
+// when nothing could be written.
+QString saveImageTo(const QString& dir, const QImage& image, const QString& name);
+
+// The same into the artifact folder of the calling test.
+inline QString saveImage(const QImage& image, const QString& name)
+{
+#ifdef VP_ARTIFACT_DIR
+    return saveImageTo(artifactDir(VP_ARTIFACT_DIR), image, name);
+#else
+    return saveImageTo(artifactDir(nullptr), image, name);
 #endif
 }
 

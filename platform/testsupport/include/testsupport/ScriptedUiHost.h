@@ -58,7 +58,8 @@ public:
     // exec() does not run.
     ScriptedUiHost& expectDialog(const QString& className, DialogHandler handler);
     ScriptedUiHost& expectText(const QString& match, const QString& answer, bool ok = true);
-    ScriptedUiHost& expectPrint(bool accept);
+    // An accepted print dialog with a file name prints into that PDF file.
+    ScriptedUiHost& expectPrint(bool accept, const QString& pdfFile = QString());
 
     ScriptedUiHost& alwaysMessage(const QString& match, int button);
     ScriptedUiHost& alwaysDialog(const QString& className, DialogHandler handler);

@@ -30,6 +30,7 @@ public:
     void SetLDOptionInfo() override;
     void InitializePOU() override;
     void CFCViewZoom() override;
+    void UpdateForSyncWithVar() override;
     void ReshapeAfterRename() override;
     void UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName) override;
     void UpdateChildPOUShowName() override;

@@ -28,6 +28,11 @@ struct tagXcgTreeNode {
     tagXcgTreeNode* next;
     tagXcgTreeNode* partner;    // PouBegin<->PouEnd, BlockBegin<->BlockEnd, Jump->target
     quint32 reserved;           // zero at creation
+    // On an AddrAdd or BitAddr whose second operand is an array index: the
+    // array's extent in the index's unit (bytes, bits under BitAddr), so the
+    // code generator checks the element against it wherever the array lives;
+    // 0 when unknown (no check). Zero at creation.
+    quint32 extent;
 };
 
 struct tagXcgSymbol {
@@ -88,6 +93,10 @@ struct XcgContext {
     quint32 forceOffset = 0;     // distance from a variable to its force mark
     // Byte size of an instance of a function block type (by name); 0 when unknown.
     std::function<quint32(const QString& fbTypeName)> instanceSize;
+    // Whether a global or program variable ("NAME", "PRG.NAME") is placed at
+    // a bit of a shared byte (located at a bit address): its BOOL value is
+    // then that bit, not the byte. Unset: none is.
+    std::function<bool(const QString& variable)> placedAtBit;
 };
 
 // Replaces the context; it holds until the next call.

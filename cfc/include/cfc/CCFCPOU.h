@@ -1,0 +1,265 @@
+#pragma once
+// The document of one CFC POU: the elements in an id map (which owns them)
+// and in a drawing list, id allocation under the 2000-element limit, the
+// edit guard, grid, font and colours, the selection, the sheet size, the
+// line routing of the whole chart, the stream and the execution order.
+//
+// Stream (after CIECPOU's record): qint32 n, paper, qint32 max order,
+// qint16 last id, n element records in ascending id order, float zoom ratio
+// (1.0 when elements were written), four qint32 -1. A damaged body is
+// refused as a whole: load answers false, frees what it read and the POU
+// keeps its old chart.
+
+#include <iec/CIECPOU.h>
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class CBaseDB;
+class CCFCBox;
+class CCFCElement;
+class CCFCInputPin;
+class CCFCLine;
+class CCFCOutputPin;
+class CCFCPin;
+class CElementTextInfo;
+class CError;
+class CPOUDetail;
+class QGraphicsScene;
+
+// One (element id, execution order) pair of the sorted order list.
+class CCFCElementIDAndExecuteOrder {
+public:
+    CCFCElementIDAndExecuteOrder(int id = 0, int order = -1) : m_nID(id), m_nOrder(order) {}
+    virtual ~CCFCElementIDAndExecuteOrder() = default;
+    int m_nID;
+    int m_nOrder;
+};
+
+// The selection: elements by id, or one pin.
+class CCFCPOUMultiSelected : public QObject {
+    Q_OBJECT
+public:
+    enum Kind { None = 0, Elements = 1, Pin = 2 };
+    int m_nKind = None;
+    QMap<int, CCFCElement*> m_elements;
+    CCFCPin* m_pPin = nullptr;
+};
+
+class CCFCPOU : public CIECPOU {
+    Q_OBJECT
+public:
+    CCFCPOU();
+    ~CCFCPOU() override;
+
+    static constexpr int kMaxElements = 2000;
+    static constexpr int kMaxID = 32766;
+
+    // --- element map and drawing list ---
+    quint16 GetElementID();
+    // Refuses (false) when the edit guard fails, the map is full (message
+    // "元件数目已达上限！") or the id is already in the map.
+    bool AddElementToMap(CCFCElement* element, int position);
+    CCFCElement* RemoveElementFromMap(CCFCElement* element);
+    CCFCElement* GetCFCElementByID(int id) const { return m_elements.value(id, nullptr); }
+    bool LookupElementByID(int id, CCFCElement*& element) const;
+    CCFCInputPin* GetInputPinByIDAndIndex(int id, int index) const;
+    CCFCOutputPin* GetOutputPinByIDAndIndex(int id, int index) const;
+    void AddCFCEleItemToScene(CCFCElement* element);
+    void RemoveCFCElementFromScene(CCFCElement* element);
+    void FillDrawElementList();
+    int GetIndexOfCFCElementInDrawList(CCFCElement* element) const { return m_drawList.indexOf(element); }
+    const QMap<int, CCFCElement*>& Elements() const { return m_elements; }
+    const QList<CCFCElement*>& DrawList() const { return m_drawList; }
+    // Editing is allowed: online-idle and a writable POU.
+    bool CanEdit() const;
+
+    // --- grid, font and colours ---
+    void SetGridWidth();
+    int GetGridWidth() const { return m_nGridWidth; }
+    int GetInitialGridWidth() const { return m_nInitialGridWidth; }
+    // The grid width of a computed width: truncated, plus one from a
+    // dropped fraction of 0.5 on.
+    static int GridWidthOf(double width);
+    QPoint CalcGridTopLeftPoint(const QPoint& p) const;
+    int GetPinLineOffset() const { return m_nGridWidth % 2 == 0 ? 1 : 0; }
+    int GetOriginHorizonGridCount() const { return m_nViewWidth / qMax(1, m_nGridWidth); }
+    int GetOriginVerticalGridCount() const { return m_nViewHeight / qMax(1, m_nGridWidth); }
+    void SetTextFont(float ignored = 0);
+    QFont GetFont() const { return m_font; }
+    int GetFontHeight() const;
+    int GetStringWidth(const QString& text) const;
+    void DestroyFont();
+    QColor GetCFCColor(quint8 role) const;
+    QColor GetColorSelectElement() const;
+    QColor GetColorSelectPin() const { return QColor(0, 200, 200); }
+    QColor GetColorConst() const { return QColor(0, 200, 200); }
+    QColor GetColorKeyWord() const { return QColor(100, 100, 100); }
+    QColor GetColorGridPoint() const { return QColor(100, 100, 100); }
+    QColor GetColorVariable() const { return QColor(255, 100, 255); }
+    QColor GetColorInvalidText() const { return QColor(0, 255, 255); }
+    QColor GetColorNormal() const { return QColor(235, 235, 235); }
+    QColor GetTextShowColor(int) const { return QColor(255, 0, 0); }
+    QColor GetDrawStringColor(const QString&) const { return QColor(0, 255, 0); }
+
+    // --- display options per element ---
+    bool GetShowInputOutputAliasFlag(CCFCElement* element);
+    bool GetShowInputOutputCommentFlag(CCFCElement* element);
+    bool GetShowFBAliasFlag(CCFCElement* element = nullptr) const;
+    bool GetShowFBCommentFlag(CCFCElement* element = nullptr) const;
+    int GetInputOutputCommentShowDirection() const;
+    void UpdateForOptionChanged();
+
+    // --- settings ---
+    bool GetShowOrder() const { return m_bShowOrder; }
+    void SetShowOrder(bool show) { m_bShowOrder = show; }
+    bool GetShowGrid() const { return m_bShowGrid; }
+    void SetShowGrid(bool show) { m_bShowGrid = show; }
+    void SetShowENODefault(bool show) { m_bShowENODefault = show; }
+    bool GetShowENODefault() const;
+    void SetHitCheck(bool check) { m_bHitCheck = check; }
+    bool GetHitCheck() const;
+    int GetMaxOrder() const { return m_nMaxOrder; }
+    void SetMaxOrder(int order) { m_nMaxOrder = order; }
+    qint16 GetLastID() const { return m_nLastID; }
+    void SetLastID(qint16 id) { m_nLastID = id; }
+    float GetCFCViewCurrentRatio() const { return m_fCurrentRatio; }
+    void SetCFCViewCurrentRatio(float ratio) { m_fCurrentRatio = ratio; }
+    int GetInsertModel() const { return m_nInsertMode; }
+    void SetInsertModel(int mode) { m_nInsertMode = mode; }
+    void CancelInsertMode() { m_nInsertMode = 0; }
+    bool GetElementMoveState() const { return m_bElementMoving; }
+    void SetElementMoveState(bool moving) { m_bElementMoving = moving; }
+    bool GetSycWithVarFlag() const { return m_bSyncWithVar; }
+    void SetSycWithVarFlag(bool sync) { m_bSyncWithVar = sync; }
+    void SetPouCopyFlag(bool copy) { m_bPouCopy = copy; }
+    bool GetPouCopyFlag() const { return m_bPouCopy; }
+    QString GetClipboardFormat() const { return m_strClipboardFormat; }
+    void SetPasteIndex(int index) { m_nPasteIndex = index; }
+    int GetPasteIndex() const { return m_nPasteIndex; }
+    CPOUDetail* GetPOUDetail() const { return m_pPOUDetail; }
+    CCFCPOUMultiSelected* GetCFCPOUMultiSelecte() { return &m_selection; }
+    QList<CCFCElement*>& GetCFCLabelList() { return m_labelList; }
+    CCFCElement* GetCFCElementPrepareToInsert() const { return m_pPrepared; }
+    // Without a view every place is accepted (the collision test needs the view).
+    bool CanPlaceElement(CCFCElement* element) const { return true; }
+    QGraphicsScene* GetCFCScene() const { return m_pScene; }
+    // The scene additions and removals go to (the editor's scene; a test's).
+    void SetCFCScene(QGraphicsScene* scene) { m_pScene = scene; }
+    bool HasView() const { return m_pScene != nullptr; }
+
+    // --- selection ---
+    void AddSelectElement(QObject* object);
+    void RemoveAllSelect();
+    void RemoveCFCElementFromSelectMap(CCFCElement* element);
+    CCFCElement* GetSingleSelectElement() const;
+    int GetSelectState() const;
+
+    // --- line routing of the chart ---
+    bool IsGridInCFCElementMap(const QRectF& r) const;
+    static bool IsRectCross(const QRectF& a, const QRectF& b);
+    void ReSetInputPinLineShape(CCFCInputPin* pin);
+    void ReSetOutputPinLineShape(CCFCOutputPin* pin);
+    void ResetAllElementLineShape();
+    void ResetCFCElementShapeforCopy();
+    bool CheckCFCLineCrossWithRect(const QRectF& r);
+
+    // --- sheet ---
+    void SetPagesize(const QString& paper) override;
+    void AdjustCFCViewToPage(const QString& paper);
+    void SetViewSizeAccordToPaperSize(int heightMm, int widthMm);
+    QString GetPaperType() const { return m_strPaper; }
+    void SetViewWidth(int w) { m_nViewWidth = w; }
+    void SetViewHeight(int h) { m_nViewHeight = h; }
+    int GetViewWidth() const { return m_nViewWidth; }
+    int GetViewHeight() const { return m_nViewHeight; }
+    QSize GetViewSizeOnlyWithGrid() const;
+    bool IsPageFitPending() const { return m_bPageFitPending; }
+
+    // --- stream ---
+    void save(QDataStream& s) const override;
+    bool load(QDataStream& s) override;
+    QString LastLoadError() const { return m_loadError; }
+
+    // --- execution order ---
+    CCFCElement* GetCFCElementByExecuteOrder(int order) const;
+    void SortCFCExecute(QList<CCFCElementIDAndExecuteOrder*>& list) const;
+    static void BubbleSort(QList<int>& list);
+    void FillElementWithOrderList(QList<CCFCElement*>& list) const;
+    void CollectElementsExecuteOrder(QList<int>& list) const;
+    bool CheckExecuteOrderChangedFromList(const QList<int>& list) const;
+    static int GetSelectElementNumBeforeOrder(int order, const QList<CCFCElement*>* list);
+    void ReSetExecuteOrderWhenDeleteElement(const QList<CCFCElement*>& deleted, QList<CCFCElement*>& affected);
+    void ReSetExecuteOrderWhenUndoDeleteElement(const QList<CCFCElement*>* deleted,
+                                                const QList<CCFCElement*>* affected);
+    static void InsertElementToListAndSort(CCFCElement* element, QList<CCFCElement*>* list);
+
+    // --- values feeding input pins ---
+    // Fills info with the recognised text of the value feeding the pin.
+    void GetInputElementTextInfoByInputPin(CCFCInputPin* pin, CElementTextInfo* info);
+    CBaseDB* GetInputVarByInputPin(CCFCInputPin* pin) const;
+    void GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
+
+    // A member of the monitored instance: by name, or inside the named
+    // function-block member; false without an online instance.
+    bool CollectFBonlineVar(const QString& name, const QString& instance, CBaseDB*& var) const;
+
+    // --- box temporaries ---
+    // The EN/ENO temporary of every box and the result temporary of
+    // function and operator boxes, made again for this box.
+    void RefreshTempVarForBox(CCFCBox* box);
+
+    // --- errors ---
+    void AddCFCError(CError* error);
+    // A finding at an element (module type 4).
+    void AddElementError(const CCFCElement* element, int index, const QString& content, bool warning = false);
+
+    // --- library hooks ---
+    void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+
+private:
+    // The body read from the stream into fresh elements; false with a reason.
+    bool ReadBody(QDataStream& s, QMap<int, CCFCElement*>& read, QString& paper, qint32& maxOrder, qint16& lastID,
+                  float& ratio, QString& why);
+    void ClearChart();
+    void RescaleAfterLoad();
+    // Routes the lines an element is responsible for (input: its output
+    // pin; box: all; any other: its input pin 0).
+    void RerouteElementLines(CCFCElement* element);
+
+    QMap<int, CCFCElement*> m_elements;
+    CCFCPOUMultiSelected m_selection;
+    int m_nInsertMode = 0;
+    QList<CCFCElement*> m_labelList;
+    CCFCElement* m_pPrepared = nullptr;
+    QFont m_font;
+    int m_nGridWidth = 20;
+    qint16 m_nLastID = 0;
+    bool m_bElementMoving = false;
+    bool m_bShowOrder = true;
+    bool m_bShowGrid = true;
+    bool m_bShowENODefault = false;
+    bool m_bHitCheck = true;
+    int m_nMaxOrder = -1;
+    QString m_strClipboardFormat = QStringLiteral("CFC_Clipboard_V4");
+    int m_nPasteIndex = 0;
+    int m_nInitialGridWidth = 20;
+    float m_fCurrentRatio = 1.0f;
+    int m_nViewWidth = 1123;
+    int m_nViewHeight = 794;
+    QString m_strPaper = QStringLiteral("A0");
+    CPOUDetail* m_pPOUDetail = nullptr;
+    QList<CCFCElement*> m_drawList;
+    bool m_bPageFitPending = true;
+    bool m_bSyncWithVar = false;
+    bool m_bPouCopy = false;
+    QGraphicsScene* m_pScene = nullptr;
+    QString m_loadError;
+};

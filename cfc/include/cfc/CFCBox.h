@@ -1,0 +1,150 @@
+#pragma once
+// The box of a CFC chart: a call of a program, function block or function,
+// or an operator. Input pin 0 is EN, output pin 0 is ENO, then the pins of
+// the type's interface. The box owns its pins; its output pins own the
+// lines that leave them.
+
+#include <cfc/CFCElement.h>
+
+#include <QList>
+#include <QMap>
+
+#include <functional>
+
+class CBaseDB;
+class CLocalVarContainer;
+class PinNode;
+
+class CCFCBox : public CCFCElement {
+    Q_OBJECT
+public:
+    enum Kind { Program = 0, FunctionBlock = 1, Function = 2, Operator = 3, Unknown = 4 };
+
+    CCFCBox();
+    ~CCFCBox() override;
+
+    // --- element operations ---
+    QString GetDisplayName() const override;
+    bool HitsBodyOrPin(qreal x, qreal y) const override;
+    void SetListIndex(int index) override { m_nListIndex = index; }
+    int GetListIndex() const override { return m_nListIndex; }
+    void UnselectLines() override;
+    CCFCPin* FindSnapPin(CCFCPin* pin) override;
+    void ForgetLines() override;
+    void CollectLines(QList<CCFCLine*>& lines) const override;
+    void DeleteLinesLeavingList(CCFCPOU* pou, const QList<CCFCElement*>* list) override;
+    void StampIDInLines() override;
+    void StampIDInPins() override;
+    void CollectFeedingInputs(CCFCPOU* pou, QList<CCFCElement*>* list) override;
+    void CollectSiblingTargets(CCFCPOU* pou, QList<CCFCElement*>* list) override;
+    void CollectDownstream(CCFCPOU* pou, QList<CCFCElement*>* list) override;
+    void AttachLinesToNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list) override;
+    void DetachLinesFromNeighbours(CCFCPOU* pou, const QList<CCFCElement*>* list) override;
+    CCFCOutputPin* GetOutputPin(int index) const override;
+    CCFCInputPin* GetInputPin(int index) const override;
+    void RenumberPins() override;
+    bool SelectByClick(qreal x, qreal y, CCFCPOU* pou) override;
+    void LayoutOffLine(CCFCPOU* pou) override;
+    void LayoutOnLine(CCFCPOU* pou) override { LayoutOffLine(pou); }
+    void DrawOffLine(QPainter* painter, CCFCPOU* pou) override;
+    void DrawOnLine(QPainter* painter, CCFCPOU* pou) override;
+    void Save(QDataStream& s) const override;
+    bool Load(QDataStream& s) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // --- fields ---
+    int GetBoxKind() const { return m_nBoxKind; }
+    void SetBoxKind(int kind) { m_nBoxKind = kind; }
+    QString GetInstanceName() const { return m_strInstanceName; }
+    void SetInstanceName(const QString& name) { m_strInstanceName = name; }
+    QRectF GetInstanceNameRect() const { return m_rcInstanceName; }
+    bool IsShowENO() const { return m_bShowENO; }
+    void SetShowENO(bool show) { m_bShowENO = show; }
+    bool IsSquare() const { return m_bSquare; }
+    QRectF GetSquareRect() const { return m_rcSquare; }
+    CBaseDB* GetBoxVar() const { return m_pBoxVar; }
+    void SetBoxVar(CBaseDB* var) { m_pBoxVar = var; }
+    CBaseDB* GetEnEnoVar() const { return m_pEnEnoVar; }
+    void SetEnEnoVar(CBaseDB* var) { m_pEnEnoVar = var; }
+    bool GetTempVarChangedFlag() const { return m_bTempVarChanged; }
+    void SetTempVarChangedFlag(bool changed) { m_bTempVarChanged = changed; }
+    int GetInputPinCount() const { return m_inputPins.size(); }
+    int GetOutputPinCount() const { return m_outputPins.size(); }
+    const QList<CCFCInputPin*>& InputPins() const { return m_inputPins; }
+    const QList<CCFCOutputPin*>& OutputPins() const { return m_outputPins; }
+    int GetPinNameColumnWidth() const { return m_nPinNameWidth; }
+
+    // --- pins ---
+    // EN, ENO and the pins of the type; a new id unless keepID.
+    void CreatePins(CCFCPOU* pou, bool keepID);
+    // Rebuilds the pins from the current interface of the type, keeping
+    // lines, negation and visibility by pin name.
+    void UpdateBoxPins(CCFCPOU* pou);
+    bool CanAddInput() const;
+    bool CanDeleteInputPin() const;
+    void InsertInputPin(CCFCInputPin* pin);
+    void RemoveInputPin(CCFCInputPin* pin);
+    void ApplyPinVisibility(QList<PinNode*>& inputs, QList<PinNode*>& outputs) const;
+    CCFCInputPin* GetInputPinByName(const QString& name) const;
+    CCFCOutputPin* GetOutputPinByName(const QString& name) const;
+    int GetInputPinIndex(const CCFCPin* pin) const;
+    int GetOutputPinPosition(const CCFCPin* pin) const;
+
+    // --- pin variables ---
+    void RecognizeInstanceText(CCFCPOU* pou);
+    CBaseDB* GetVarOfOutputPin(int n);
+    CBaseDB* GetOnlineVarOfOutputPin(CCFCPin* pin, CCFCPOU* pou);
+    CBaseDB* GetOnlineVarOfInputPin(CCFCPin* pin, CCFCPOU* pou);
+    // "VP_<POU>_EN_<id>" and "VP_<POU>_<id>", the POU name with '.' as '_',
+    // upper case: the names of the box's temporaries.
+    static QString EnEnoTempName(const QString& pouName, int id);
+    static QString ResultTempName(const QString& pouName, int id);
+    QString GetFunctionReturnType() const;
+    void SplitConversionTypes(QString& source, QString& target) const;
+
+    // --- line bookkeeping ---
+    CCFCElement* GetLinkedSourceElement(CCFCInputPin* pin, CCFCPOU* pou) const;
+    bool HasNoLinkedInput() const;
+    bool HasNoLinkedOutput() const;
+    void ResetPinLineShapes(CCFCPOU* pou);
+    bool CheckLinesCrossRect(CCFCPOU* pou, const QRectF& r) const;
+    void DetachLinksExcept(CCFCPOU* pou, CCFCElement* except);
+    void AttachLinksExcept(CCFCPOU* pou, CCFCElement* except);
+    void CollectInputLines(QList<CCFCLine*>& lines) const;
+    void CollectBoundaryInputLines(CCFCPOU* pou, QList<CCFCLine*>& lines, const QList<CCFCElement*>* list) const;
+    void CollectPastedLinks(QList<CCFCLine*>& lines, const QList<CCFCElement*>* list) const;
+    void DetachSelfLoopLines(CCFCPOU* pou, QList<CCFCLine*>& lines);
+    void DetachFirstInnerInputLine(CCFCPOU* pou, const QList<CCFCElement*>* list, QList<CCFCLine*>& lines);
+    void DetachInputLines(CCFCPOU* pou, QList<CCFCLine*>& lines);
+    void DetachOutputLines(CCFCPOU* pou, QList<CCFCLine*>& lines);
+    void CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QList<CCFCElement*>* jumps,
+                           QList<CCFCElement*>* boxes);
+    bool IsUpstreamOf(CCFCPOU* pou, CCFCElement* element) const;
+
+private:
+    void DeletePins();
+    // Lines whose far-end element id `outside` accepts leave (or rejoin)
+    // the far-end pins; the box's own pins keep them.
+    void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
+    void AttachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
+    void AppendInterfacePins(CCFCPOU* pou, int pouType, CLocalVarContainer* vars);
+    bool IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QList<const CCFCBox*>& visited) const;
+    // Program context 0, instance context 1, anything else -1.
+    static int PinContext(CCFCPOU* pou);
+    CBaseDB* OnlineVarOfPin(CCFCPin* pin, CCFCPOU* pou, const QString& special);
+
+    QList<CCFCInputPin*> m_inputPins;
+    QList<CCFCOutputPin*> m_outputPins;
+    int m_nBoxKind = Unknown;
+    QRectF m_rcInstanceName;
+    QString m_strInstanceName = QStringLiteral("???");
+    bool m_bShowENO = true;
+    qint32 m_nReservedBox = 0;
+    bool m_bSquare = false;
+    QRectF m_rcSquare;
+    CBaseDB* m_pBoxVar = nullptr;
+    CBaseDB* m_pEnEnoVar = nullptr;
+    bool m_bTempVarChanged = false;
+    int m_nPinNameWidth = 0;
+    int m_nListIndex = 0;
+};

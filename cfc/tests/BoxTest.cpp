@@ -1,0 +1,286 @@
+// The box: pins from the type, the update after an interface change,
+// extensible inputs, line bookkeeping and the variables behind the pins.
+#include "CFCTestSupport.h"
+
+#include <projdata/CBaseDB.h>
+#include <projdata/VarContainers.h>
+#include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString pinList(const CCFCBox* box)
+{
+    QStringList in, out;
+    for (const CCFCInputPin* p : box->InputPins())
+        in << QStringLiteral("%1%2@%3").arg(p->IsVisible() ? "" : "~", p->GetPinName()).arg(p->GetPinIndex());
+    for (const CCFCOutputPin* p : box->OutputPins())
+        out << QStringLiteral("%1%2@%3").arg(p->IsVisible() ? "" : "~", p->GetPinName()).arg(p->GetPinIndex());
+    return in.join(QLatin1Char(' ')) + QStringLiteral(" | ") + out.join(QLatin1Char(' '));
+}
+
+using Box = cfctest::ChartTest;
+
+}  // namespace
+
+TEST_F(Box, PinsFromTheType)
+{
+    const struct {
+        const char* type;
+        bool eno;
+        int kind;
+        const char* pins;
+    } cases[] = {
+        {"add", false, CCFCBox::Operator, "~EN@0 IN0@1 IN1@2 | ~ENO@0 OUT@1"},
+        {"ADD", true, CCFCBox::Operator, "EN@0 IN0@1 IN1@2 | ENO@0 OUT@1"},
+        {"MUX", false, CCFCBox::Operator, "~EN@0 K@1 IN0@2 IN1@3 | ~ENO@0 OUT@1"},
+        // An in-out is a pin on both sides of a function block ...
+        {"fbio", false, CCFCBox::FunctionBlock, "~EN@0 X1@1 Z@2 | ~ENO@0 Y1@1 Z@2"},
+        // ... and only an input of a function, whose result is a pin named like it.
+        {"FnAdd", true, CCFCBox::Function, "EN@0 P@1 Q@2 | ENO@0 FnAdd@1"},
+        {"Nothing", false, CCFCBox::Unknown, "~EN@0 | ~ENO@0"},
+    };
+    for (const auto& c : cases) {
+        CGlobalFunc::GetOptionsInfo()->SetCFCChencENO(c.eno);
+        CCFCBox* box = cfctest::addBox(pou, QString::fromLatin1(c.type), 100, 100);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetBoxKind(), c.kind) << c.type;
+        EXPECT_EQ(pinList(box), QString::fromLatin1(c.pins)) << c.type;
+        EXPECT_EQ(box->IsShowENO(), c.eno) << c.type;
+        for (const CCFCInputPin* p : box->InputPins())
+            EXPECT_EQ(p->GetElementID(), box->GetID());
+    }
+    // The POU's own spelling of a called POU's name.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("  fbio "), 100, 300);
+    EXPECT_EQ(fb->GetElementText(), QStringLiteral("FbIo"));
+}
+
+TEST_F(Box, LayoutOnTheGrid)
+{
+    const int g = 20;
+    // ADD with EN and ENO hidden: two input rows; the first input (pin
+    // index 1) sits in row 0 because the hidden EN precedes it.
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 100, 100);
+    EXPECT_EQ(int(add->GetBodyRect().width()) % g, g - 1);
+    EXPECT_GE(add->GetBodyRect().width(), 2 * g);
+    EXPECT_EQ(add->GetBodyRect().height(), g * 3 - 1);
+    EXPECT_EQ(add->GetInputPin(1)->GetPinRect(), QRectF(100 - g, 100 + 1 + g, g, g - 1));
+    EXPECT_EQ(add->GetInputPin(2)->GetPinRect(), QRectF(100 - g, 100 + 1 + 2 * g, g, g - 1));
+    EXPECT_EQ(add->GetOutputPin(1)->GetPinRect().left(), add->GetBodyRect().right());
+    EXPECT_EQ(add->GetBoundingRect(), QRectF(100 - g, 100, add->GetBodyRect().width() + 2 * g, 3 * g));
+
+    // With EN and ENO shown: one more row, EN in row 0.
+    CGlobalFunc::GetOptionsInfo()->SetCFCChencENO(true);
+    CCFCBox* shown = cfctest::addBox(pou, QStringLiteral("ADD"), 300, 100);
+    EXPECT_EQ(shown->GetBodyRect().height(), g * 4 - 1);
+    EXPECT_EQ(shown->GetInputPin(1)->GetPinRect().top(), 100 + 1 + 2 * g);
+
+    // A function block carries its instance row above the body.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 100, 300, QStringLiteral("F1"));
+    EXPECT_EQ(fb->GetInstanceNameRect(), QRectF(100, 300 + 1 - g, fb->GetBodyRect().width(), g));
+    EXPECT_EQ(fb->GetBoundingRect().top(), 300 - g);
+
+    // With the comment row below the pins the pitch doubles: g(2n + 1) - 1.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(true);
+    CGlobalFunc::GetOptionsInfo()->SetIECDIRMode(0);
+    shown->LayoutOffLine(pou);
+    EXPECT_EQ(shown->GetBodyRect().height(), g * 7 - 1);
+    EXPECT_EQ(shown->GetInputPin(2)->GetPinRect().top(), 100 + 1 + g + 2 * 2 * g);
+    // A function block then also shows its comment row: one row more above.
+    fb->LayoutOffLine(pou);
+    EXPECT_EQ(fb->GetBoundingRect().top(), 300 - 2 * g);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    fb->LayoutOffLine(pou);
+
+    // Hit test: body and pins yes, the instance row no, outside yes.
+    const QPointF body = fb->GetBodyRect().center();
+    const QPointF instance = fb->GetInstanceNameRect().center();
+    EXPECT_TRUE(fb->HitsBodyOrPin(body.x(), body.y()));
+    EXPECT_FALSE(fb->HitsBodyOrPin(instance.x(), instance.y()));
+    EXPECT_TRUE(fb->HitsBodyOrPin(2000, 2000));
+}
+
+TEST_F(Box, UpdateKeepsLinesByPinName)
+{
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+    CCFCInput* a = cfctest::addInput(pou, QStringLiteral("A"), 120, 120);
+    CCFCOutput* b = cfctest::addOutput(pou, QStringLiteral("B"), 400, 120);
+    CCFCLine* in = cfctest::link(pou, a->GetOutputPin(0), fb->GetInputPinByName(QStringLiteral("X1")));
+    CCFCLine* out = cfctest::link(pou, fb->GetOutputPinByName(QStringLiteral("Y1")), b->GetInputPin(0));
+    CCFCLine* feedback =
+        cfctest::link(pou, fb->GetOutputPinByName(QStringLiteral("Z")), fb->GetInputPinByName(QStringLiteral("Z")));
+    ASSERT_TRUE(in && out && feedback);
+    fb->GetInputPinByName(QStringLiteral("Z"))->SetNegate(true);
+
+    // The called block: X1 renamed to X2, a new hidden input H before Z.
+    CPOU* type = project->pouNamed(QStringLiteral("FbIo"));
+    CLocalVarContainer* vars = type->GetLocalVarContainer();
+    vars->RemoveVar(QStringLiteral("X1"), true);
+    for (const char* name : {"X2", "H"}) {
+        auto* var = new CBaseDB;
+        var->SetName(QString::fromLatin1(name));
+        var->SetType(QStringLiteral("BOOL"));
+        var->SetTypeID(0);
+        var->SetShow(QLatin1String(name) != QLatin1String("H"));
+        ASSERT_TRUE(vars->AddVar(var, vp::VarKind::Input));
+    }
+    pou->UpdateBox(QStringLiteral("FBIO"), QString(), QString(), 0);
+
+    EXPECT_EQ(pinList(fb), QStringLiteral("~EN@0 X2@1 ~H@2 Z@3 | ~ENO@0 Y1@1 Z@2"));
+    // The line of the renamed input is gone, from its source too.
+    EXPECT_FALSE(a->GetOutputPin(0)->HasLine());
+    // The output line and the feedback line stay, with their new indexes.
+    ASSERT_EQ(b->GetInputPin(0)->GetLine(), out);
+    EXPECT_EQ(out->GetOutputPinIndex(), 1);
+    CCFCInputPin* z = fb->GetInputPinByName(QStringLiteral("Z"));
+    ASSERT_EQ(z->GetLine(), feedback);
+    EXPECT_TRUE(z->IsNegate());
+    EXPECT_EQ(feedback->GetInputPinIndex(), 3);
+    EXPECT_EQ(feedback->GetOutputPinIndex(), 2);
+    EXPECT_TRUE(fb->GetOutputPinByName(QStringLiteral("Z"))->GetLines().contains(feedback));
+    EXPECT_TRUE(pou->IsPOUChanged());
+}
+
+TEST_F(Box, ExtensibleInputs)
+{
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    CCFCInput* n = cfctest::addInput(pou, QStringLiteral("N"), 120, 160);
+    CCFCLine* line = cfctest::link(pou, n->GetOutputPin(0), add->GetInputPin(2));
+    EXPECT_TRUE(add->CanAddInput());
+    EXPECT_FALSE(add->CanDeleteInputPin());
+
+    // A new pin with index 2 goes between IN0 and IN1; IN1 and its line get 3.
+    auto* pin = new CCFCInputPin;
+    pin->SetPinName(QStringLiteral("IN2"));
+    pin->SetPinIndex(2);
+    pin->SetElementID(add->GetID());
+    add->InsertInputPin(pin);
+    EXPECT_EQ(pinList(add), QStringLiteral("~EN@0 IN0@1 IN2@2 IN1@3 | ~ENO@0 OUT@1"));
+    EXPECT_EQ(line->GetInputPinIndex(), 3);
+    EXPECT_TRUE(add->CanDeleteInputPin());
+
+    add->RemoveInputPin(pin);
+    delete pin;
+    EXPECT_EQ(pinList(add), QStringLiteral("~EN@0 IN0@1 IN1@2 | ~ENO@0 OUT@1"));
+    EXPECT_EQ(line->GetInputPinIndex(), 2);
+    EXPECT_FALSE(cfctest::addBox(pou, QStringLiteral("SUB"), 400, 100)->CanAddInput());
+}
+
+TEST_F(Box, DetachAndAttachKeepTheFeedbackLine)
+{
+    CCFCBox* left = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    CCFCBox* right = cfctest::addBox(pou, QStringLiteral("ADD"), 400, 100);
+    CCFCLine* forward = cfctest::link(pou, left->GetOutputPin(1), right->GetInputPin(1));
+    CCFCLine* back = cfctest::link(pou, right->GetOutputPin(1), left->GetInputPin(1));
+    CCFCLine* self = cfctest::link(pou, right->GetOutputPin(1), right->GetInputPin(2));
+
+    right->DetachLinksExcept(pou, right);
+    EXPECT_FALSE(left->GetOutputPin(1)->GetLines().contains(forward));
+    EXPECT_EQ(left->GetInputPin(1)->GetLine(), nullptr);
+    EXPECT_EQ(right->GetInputPin(2)->GetLine(), self);
+    EXPECT_TRUE(right->GetOutputPin(1)->GetLines().contains(self));
+    right->AttachLinksExcept(pou, right);
+    EXPECT_TRUE(left->GetOutputPin(1)->GetLines().contains(forward));
+    EXPECT_EQ(left->GetInputPin(1)->GetLine(), back);
+
+    // With the box in the list the feedback line is inner too.
+    const QList<CCFCElement*> only{right};
+    right->DetachLinesFromNeighbours(pou, &only);
+    EXPECT_EQ(right->GetInputPin(2)->GetLine(), self);
+    EXPECT_EQ(left->GetInputPin(1)->GetLine(), nullptr);
+    right->AttachLinesToNeighbours(pou, &only);
+    EXPECT_EQ(left->GetInputPin(1)->GetLine(), back);
+
+    // The connected group of a cycle ends; the walk upstream ends too.
+    CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("M"), 600, 100);
+    cfctest::link(pou, right->GetOutputPin(1), out->GetInputPin(0));
+    QList<CCFCElement*> group;
+    left->CollectDownstream(pou, &group);
+    EXPECT_EQ(group.size(), 3);
+    EXPECT_TRUE(group.contains(right) && group.contains(out) && group.contains(left));
+    EXPECT_TRUE(left->IsUpstreamOf(pou, out));
+    CCFCComment* unrelated = cfctest::addComment(pou, QStringLiteral("x"), 0, 400);
+    EXPECT_FALSE(right->IsUpstreamOf(pou, unrelated));
+}
+
+TEST_F(Box, VariablesBehindThePins)
+{
+    const struct {
+        const char* pou;
+        int id;
+        const char* enEno;
+        const char* result;
+    } names[] = {{"FB1", 7, "VP_FB1_EN_7", "VP_FB1_7"},
+                 {"FB1.ACT1", 7, "VP_FB1_ACT1_EN_7", "VP_FB1_ACT1_7"},
+                 {"main", 12, "VP_MAIN_EN_12", "VP_MAIN_12"}};
+    for (const auto& n : names) {
+        EXPECT_EQ(CCFCBox::EnEnoTempName(QString::fromLatin1(n.pou), n.id), QString::fromLatin1(n.enEno));
+        EXPECT_EQ(CCFCBox::ResultTempName(QString::fromLatin1(n.pou), n.id), QString::fromLatin1(n.result));
+    }
+
+    // In a program: ENO gives the EN/ENO temporary, output 1 of an operator
+    // its result; a function-block pin the instance's member.
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    CBaseDB enEno, result;
+    add->SetEnEnoVar(&enEno);
+    add->SetBoxVar(&result);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(0), pou), &enEno);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(1), pou), &result);
+    EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(1), pou), &result);
+    EXPECT_EQ(add->GetVarOfOutputPin(1), &result);
+    EXPECT_EQ(add->GetVarOfOutputPin(5), nullptr);
+
+    // Inside a monitored instance of a function block: a block's pins are
+    // the members of the instance's member named by the box.
+    CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
+    CCFCBox* ton = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("T1"));
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1));
+    CBaseDB* q = nullptr;
+    ASSERT_TRUE(t1->Lookup(QStringLiteral("Q"), q));
+    // Not monitored: the member of the declared instance variable.
+    EXPECT_NE(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
+    outer->SetFBOnlineFather(&instance);
+    EXPECT_EQ(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
+    CBaseDB* pt = nullptr;
+    ASSERT_TRUE(t1->Lookup(QStringLiteral("PT"), pt));
+    EXPECT_EQ(ton->GetOnlineVarOfInputPin(ton->GetInputPinByName(QStringLiteral("PT")), outer), pt);
+    outer->SetFBOnlineFather(nullptr);
+
+    // After loading, a box finds its temporaries again by their names; a
+    // box without its EN/ENO temporary gets none.
+    CCFCBox* mul = cfctest::addBox(pou, QStringLiteral("MUL"), 200, 300);
+    auto* en = new CBaseDB;
+    en->SetName(CCFCBox::EnEnoTempName(pou->GetPOUName(), add->GetID()));
+    en->SetType(QStringLiteral("BOOL"));
+    auto* sum = new CBaseDB;
+    sum->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), add->GetID()));
+    sum->SetType(QStringLiteral("INT"));
+    sum->SetTypeID(1);
+    auto* orphan = new CBaseDB;
+    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mul->GetID()));
+    orphan->SetType(QStringLiteral("INT"));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(en));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(sum));
+    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(orphan));
+    add->SetEnEnoVar(nullptr);
+    add->SetBoxVar(nullptr);
+    pou->RefreshTempVarForBox(add);
+    pou->RefreshTempVarForBox(mul);
+    EXPECT_EQ(add->GetEnEnoVar(), en);
+    EXPECT_EQ(add->GetBoxVar(), sum);
+    EXPECT_EQ(mul->GetEnEnoVar(), nullptr);
+    EXPECT_EQ(mul->GetBoxVar(), nullptr);
+
+    // A function POU gives no pin variable.
+    CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
+    CCFCBox* inFunction = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
+    inFunction->SetBoxVar(&result);
+    EXPECT_EQ(inFunction->GetOnlineVarOfOutputPin(inFunction->GetOutputPin(1), fn), nullptr);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The project the chart tests work in and small builders of charts.
+
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElements.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
+
+#include <testsupport/PouBytes.h>
+#include <testsupport/ProjectBuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+namespace cfctest {
+
+// A project "Demo": the CFC program "Main" (A, B: BOOL; N, M: INT; T1: TON;
+// F1: FbIo), the CFC function block "FbIo" (an input, an output, an in-out)
+// the CFC function block "Outer" (T1: TON) and the CFC function "FnAdd".
+std::unique_ptr<vp::test::ProjectBuilder> buildProject();
+CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name);
+
+// Elements made as the editor makes them, at a grid position, in the map.
+CCFCInput* addInput(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCOutput* addOutput(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCBox* addBox(CCFCPOU* pou, const QString& type, int x, int y, const QString& instance = QString());
+CCFCJump* addJump(CCFCPOU* pou, const QString& label, int x, int y);
+CCFCReturn* addReturn(CCFCPOU* pou, int x, int y);
+CCFCLabel* addLabel(CCFCPOU* pou, const QString& text, int x, int y);
+CCFCComment* addComment(CCFCPOU* pou, const QString& text, int x, int y);
+// A routed line between two pins, attached to both.
+CCFCLine* link(CCFCPOU* pou, CCFCPin* from, CCFCPin* to);
+
+// The sample chart: inputs, outputs, ADD, TON, an instance of FbIo, a jump,
+// a label, a return, a comment and a feedback line.
+void buildSample(CCFCPOU* pou);
+
+// "(x,y) (x,y) ..." of a polyline.
+QString pointsText(const QVector<QPoint>& points);
+
+// Checks every line of the chart as routed: it runs from its output point to
+// its input point in axis-parallel segments, and unless it is drawn straight
+// or its ends lie within a grid width of each other, no segment (its two end
+// pixels excluded) passes through an element by the strict test. One text
+// per fault, empty when there is none; `routed` and `total` count the lines
+// checked for obstacles and all lines.
+QStringList routingFaults(const CCFCPOU* pou, int* routed = nullptr, int* total = nullptr);
+
+// The POU's record (base part and chart).
+using vp::test::loadBytes;
+using vp::test::saveBytes;
+
+// A test with the project and its program "Main"; options with the
+// comment and alias rows hidden unless a test turns them on.
+class ChartTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* pou = nullptr;
+};
+
+}  // namespace cfctest

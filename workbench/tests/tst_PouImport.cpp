@@ -1,0 +1,451 @@
+// The POU exchange file and the POU import over the fixture project: the
+// reader against a table of small files (what each gives and says), an ST
+// function block exported and read back, and the import command's phases,
+// overwrites, passwords, limits and failures on real files.
+
+#include "CEditorMainWin.h"
+#include "TreeCommandsFixture.h"
+#include "actions/CommandActions.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "views/OutputWindows.h"
+
+#include <base/Local8.h>
+#include <iectextedit/CSTPOU.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <projdata/CTask.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <serialize/CDlgPassword.h>
+#include <sharedinfo/CGlobalFunc.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using tctest::Bench;
+
+namespace {
+
+struct ImportBench : Bench {
+    CProjectAction* action = nullptr;
+    quint16 limit = 0;
+
+    ImportBench()
+    {
+        action = qobject_cast<CProjectAction*>(win->GetActionMap().value(30400));
+        EXPECT_NE(action, nullptr);
+        CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+        EXPECT_NE(target, nullptr);
+        if (target) {
+            limit = target->m_maxPOUs;
+            target->m_maxPOUs = 1000;
+        }
+        vp::frame::setImportClock([] { return 1700000000u; });
+    }
+    ~ImportBench()
+    {
+        if (CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo())
+            target->m_maxPOUs = limit;
+        vp::frame::setImportClock({});
+        CAppGlobalFunc::SetProjectType(vp::ProjectType::Project);
+    }
+    // An exchange file in the work folder, GBK as the export writes it.
+    QString file(const QString& name, const QString& xml) const
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(vp::local8::encode(xml));
+        return p;
+    }
+    // The operation log's lines without their time stamps.
+    QStringList log() const
+    {
+        QStringList lines;
+        for (const QString& line : logLines())
+            if (!line.startsWith(QLatin1Char('#')))
+                lines << line.section(QLatin1Char('\t'), 1);
+        return lines;
+    }
+    QStringList logSince(int before) const { return log().mid(before); }
+};
+
+QString stFile(const QString& name, const QString& iface, const QString& body = QStringLiteral("x := 1;"),
+               const QString& extra = QString())
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<pou>\r\n\t<name>%1</name>\r\n%4"
+                          "\t<interface>\r\n<![CDATA[%2]]>\r\n\t</interface>\r\n\t<st><![CDATA[%3]]></st>\r\n</pou>\r\n")
+        .arg(name, iface, body, extra);
+}
+
+}  // namespace
+
+TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
+{
+    struct Case {
+        const char* what;
+        QString xml;
+        int result;
+        QStringList log;  // the reader's lines (103, 5, 2), in order
+        const char* created;  // a POU that exists afterwards, or ""
+    };
+    const QString fmt = QStringLiteral("XML文件格式错误，无法导入！");
+    const QString noLang = QStringLiteral("缺少语言节点");
+    const QList<Case> cases = {
+        {"root not pou", QStringLiteral("<poux><name>A</name></poux>"), 1, {QStringLiteral("缺少POU节点")}, ""},
+        {"empty root", QStringLiteral("<pou/>"), 1, {noLang}, ""},
+        {"empty name", QStringLiteral("<pou><name></name></pou>"), 1, {fmt}, ""},
+        {"empty cycle", QStringLiteral("<pou><POUCycle/></pou>"), 1, {fmt}, ""},
+        {"empty auto-sort", QStringLiteral("<pou><auto-sort></auto-sort></pou>"), 1, {fmt}, ""},
+        {"empty interface", QStringLiteral("<pou><interface></interface></pou>"), 1, {fmt}, ""},
+        {"unknown element", QStringLiteral("<pou><name>A</name><colour>red</colour></pou>"), 1,
+         {QStringLiteral("%1 -> 异常节点'colour'")}, ""},
+        {"interface after a line break", stFile(QStringLiteral("NL1"), QStringLiteral("\nPROGRAM NL1")), 1, {fmt}, ""},
+        {"no keyword", stFile(QStringLiteral("KW1"), QStringLiteral("PROG KW1")), 1, {fmt}, ""},
+        {"leading blank before FUNCTION_BLOCK", stFile(QStringLiteral("BLK1"), QStringLiteral(" function_block BLK1")),
+         0, {}, "BLK1"},
+        {"body before interface",
+         QStringLiteral("<pou><name>EARLY</name><st>x;</st><interface>PROGRAM EARLY</interface></pou>"), 1, {fmt}, ""},
+        {"second language ignored",
+         QStringLiteral("<pou><name>TWO</name><interface>FUNCTION_BLOCK TWO</interface><st>a;</st><ld>b</ld></pou>"), 0,
+         {}, "TWO"},
+        {"sfc function", QStringLiteral("<pou><name>SF</name><interface>FUNCTION SF : INT</interface><sfc/></pou>"), 1, {},
+         ""},
+        {"comment under pou", QStringLiteral("<pou><!-- c --><name>CM</name></pou>"), 1, {}, ""},
+        {"action of an LD POU",
+         QStringLiteral("<pou><name>FB2</name><action><name>A1</name><st>x;</st></action></pou>"), 3,
+         {QStringLiteral("'FB2' 不支持动作POU的导入！")}, ""},
+        {"actions only", QStringLiteral("<pou><name>SEQ</name><action><name>A9</name><st>x;</st></action></pou>"), 1,
+         {noLang}, ""},
+        {"comment inside an action",
+         QStringLiteral("<pou><name>SEQ</name><action><name>A8</name><!-- c --></action>"
+                        "<interface>PROGRAM X</interface></pou>"),
+         3, {QStringLiteral("'SEQ '的动作 'A8 ' 不支持导入！")}, ""},
+        {"not XML", QStringLiteral("PROGRAM x"), 1, {}, ""},
+        {"cut short", QStringLiteral("<pou><name>A</name><inter"), 1, {}, ""},
+        {"cfc body", QStringLiteral("<pou><name>CF</name><interface>FUNCTION_BLOCK CF</interface><cfc/></pou>"), 1, {},
+         ""},
+    };
+    ImportBench t;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString p = t.file(QStringLiteral("reader/f%1.xml").arg(++n), c.xml);
+        const int before = t.log().size();
+        EXPECT_EQ(t.action->ReadPouExchangeFile(p), c.result) << c.what;
+        QStringList expected;
+        for (const QString& line : c.log)
+            expected << QStringLiteral("103\t5\t2\t") + (line.contains(QLatin1String("%1")) ? line.arg(p) : line);
+        QStringList readerLines = t.logSince(before).filter(QRegularExpression(QStringLiteral("^103\t5\t2\t")));
+        EXPECT_EQ(readerLines, expected) << c.what;
+        if (*c.created)
+            EXPECT_NE(t.pou(QLatin1String(c.created)), nullptr) << c.what;
+    }
+    // The action of an existing SFC POU is its child "SEQ.A9".
+    EXPECT_NE(t.pou(QStringLiteral("SEQ"))->GetChildPOUMap().Lookup(QStringLiteral("SEQ.A9")), nullptr);
+    // The function block's keyword wins over the function's.
+    EXPECT_EQ(t.pou(QStringLiteral("BLK1"))->GetPOUType(), vp::PouType::FunctionBlock);
+    EXPECT_EQ(t.pou(QStringLiteral("TWO"))->GetPOULanguage(), vp::PouLang::ST);
+    // Raw bytes that are no exchange file: refused without a crash.
+    const QList<QByteArray> raw = {
+        QByteArray(),
+        QByteArray("\x00\x01\x02\xff\xfe", 5),
+        QByteArray("<pou><name>\x81\x30\xfe\xff</name><interface>FUNCTION_BLOCK X</interface></pou>"),
+        QByteArray("<pou>") + QByteArray(2000, 'x') + QByteArray("</pou>"),
+        QByteArray("<pou><a><b><c><d/></c></b></a></pou>"),
+        QByteArray("<?xml version=\"1.0\"?><!DOCTYPE pou [<!ENTITY e \"eeeeeeeeee\">]><pou><name>&e;&e;</name></pou>"),
+    };
+    for (int i = 0; i < raw.size(); ++i) {
+        const QString p = t.path(QStringLiteral("raw/r%1.xml").arg(i));
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(raw.at(i));
+        f.close();
+        EXPECT_EQ(t.action->ReadPouExchangeFile(p), 1) << i;
+    }
+    // Nothing to read.
+    EXPECT_EQ(t.action->ReadPouExchangeFile(QString()), 1);
+    EXPECT_EQ(t.action->ReadPouExchangeFile(t.path(QStringLiteral("missing.xml"))), 1);
+}
+
+TEST(PouExchangeFile, PrintTypeAndAutoSortReadAsWritten)
+{
+    struct Case {
+        QString extra;
+        bool printType;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\t<PouPrintType>1</PouPrintType>\r\n"), true},
+        {QStringLiteral("\t<PouPrintType> 1</PouPrintType>\r\n"), false},
+        {QStringLiteral("\t<PouPrintType></PouPrintType>\r\n"), true},
+        {QStringLiteral("\t<PouPrintType>0</PouPrintType>\r\n"), false},
+        {QString(), true},
+    };
+    ImportBench t;
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString name = QStringLiteral("PT%1").arg(++n);
+        const QString p = t.file(name + QStringLiteral(".xml"),
+                                 stFile(name, QStringLiteral("FUNCTION_BLOCK ") + name, QStringLiteral("x;"),
+                                        c.extra + QStringLiteral("\t<auto-sort>1</auto-sort>\r\n")));
+        EXPECT_EQ(t.action->ReadPouExchangeFile(p), 0) << name.toStdString();
+        EXPECT_EQ(bool(t.action->LastImportRecord().m_bPrintType), c.printType) << name.toStdString();
+        // Auto-sort is kept for CFC bodies only.
+        EXPECT_FALSE(t.action->LastImportRecord().m_bAutoSort);
+    }
+}
+
+TEST(PouExchangeFile, AnStFunctionBlockExportedIsReadBack)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    auto* fb = new CSTPOU;
+    fb->SetPOUName(QStringLiteral("MOTOR"));
+    fb->SetPOUType(vp::PouType::FunctionBlock);
+    fb->SetPOULanguage(vp::PouLang::ST);
+    fb->SetPOUDesc(QStringLiteral("电机控制块"));
+    fb->SetPOUByName(QStringLiteral("电机"));
+    uchar type = 1;
+    QString ret, desc;
+    ASSERT_EQ(CGlobalFunc::ImportPOUVar(fb, QStringLiteral("FUNCTION_BLOCK MOTOR\nVAR_INPUT speed : INT; END_VAR\n"
+                                                           "VAR_OUTPUT run : BOOL; END_VAR"),
+                                        type, ret, desc),
+              0);
+    fb->setSTCode(QStringLiteral("run := speed > 0; (* 运行 *)"));
+    const QString p = t.path(QStringLiteral("export/MOTOR.xml"));
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    ASSERT_TRUE(fb->ExportXMLPOUContent(p, 0));
+    delete fb;
+
+    t.action->doImportSamplePro({p});
+    CPOU* back = s->POUs().Lookup(QStringLiteral("MOTOR"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetPOUType(), vp::PouType::FunctionBlock);
+    EXPECT_EQ(back->GetPOULanguage(), vp::PouLang::ST);
+    EXPECT_EQ(back->GetPOUDesc(), QStringLiteral("电机控制块"));
+    EXPECT_EQ(back->GetPOUByName(), QStringLiteral("电机"));
+    auto* st = qobject_cast<CSTPOU*>(back);
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("run := speed > 0; (* 运行 *)"));
+    EXPECT_FALSE(t.action->LastImportRecord().m_bPrintType);
+    EXPECT_FALSE(t.action->LastImportRecord().m_bAutoSort);
+    EXPECT_TRUE(t.log().contains(QStringLiteral("103\t5\t0\tMOTOR.pou [%1] -> 导入完成。").arg(p)));
+    EXPECT_NE(t.dock->FindPouItemIndex(QStringLiteral("MOTOR")).isValid(), false);
+}
+
+TEST(PouImport, OverwriteKeepsTheOldPouUnderItsBackupNameOrChangesNothing)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    const QString p = t.file(QStringLiteral("FB1.xml"),
+                             stFile(QStringLiteral("FB1"), QStringLiteral("FUNCTION_BLOCK FB1\nVAR_INPUT z : INT; END_VAR")));
+    // Cancel: nothing changes and the file failed.
+    const QString before = t.model();
+    t.ui.expectMessage(QStringLiteral("存在同名的POU FB1，确认覆盖吗？"), vp::ui::Cancel);
+    t.action->doImportSamplePro({p});
+    EXPECT_EQ(t.model(), before);
+    EXPECT_TRUE(t.log().contains(QStringLiteral("102\t5\t0\t%1 -> 导入失败！").arg(p)));
+    EXPECT_TRUE(t.action->ImportFileList().isEmpty());
+
+    // OK: the old block is "FB1_" and ten digits, the new one is FB1.
+    t.ui.expectMessage(QStringLiteral("存在同名的POU FB1，确认覆盖吗？"), vp::ui::Ok);
+    t.action->doImportSamplePro({p});
+    CPOU* old = s->POUs().Lookup(QStringLiteral("FB1_1700000000"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->GetPOULanguage(), vp::PouLang::CFC);
+    CPOU* fresh = s->POUs().Lookup(QStringLiteral("FB1"));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetPOULanguage(), vp::PouLang::ST);
+    EXPECT_EQ(t.ui.pending(), 0);
+}
+
+TEST(PouImport, AFailedOverwriteLeavesTheProjectAsBefore)
+{
+    ImportBench t;
+    // An LD body cannot be read yet: the logic phase fails after FB2 took
+    // its backup name.
+    const QString ld = t.file(QStringLiteral("FB2.xml"),
+                              QStringLiteral("<pou><name>FB2</name><interface>FUNCTION_BLOCK FB2</interface>"
+                                             "<ld><network/></ld></pou>"));
+    const QString before = t.model();
+    t.ui.expectMessage(QStringLiteral("FB2"), vp::ui::Ok);
+    t.action->doImportSamplePro({ld});
+    if (t.model() != before) {
+        const QStringList x = before.split(QLatin1Char('\n')), y = t.model().split(QLatin1Char('\n'));
+        for (int i = 0; i < qMax(x.size(), y.size()); ++i)
+            if (x.value(i) != y.value(i)) {
+                ADD_FAILURE() << x.value(i).toStdString() << " | " << y.value(i).toStdString();
+                break;
+            }
+    }
+    EXPECT_TRUE(t.log().contains(QStringLiteral("103\t5\t1\t%1 -> 导入失败！").arg(ld)));
+    EXPECT_TRUE(t.dock->FindPouItemIndex(QStringLiteral("FB2")).isValid());
+
+    // The same for a program in a task: the backup goes, MAIN is back in T1.
+    const QString prg = t.file(QStringLiteral("MAIN.xml"),
+                               QStringLiteral("<pou><name>MAIN</name><interface>PROGRAM MAIN\nVAR n : INT; END_VAR"
+                                              "</interface><ld><network/></ld></pou>"));
+    t.ui.expectMessage(QStringLiteral("MAIN"), vp::ui::Ok);
+    t.action->doImportSamplePro({prg});
+    EXPECT_EQ(t.ui.pending(), 0);
+    if (t.model() != before) {
+        const QStringList x = before.split(QLatin1Char('\n')), y = t.model().split(QLatin1Char('\n'));
+        for (int i = 0; i < qMax(x.size(), y.size()); ++i)
+            if (x.value(i) != y.value(i)) {
+                ADD_FAILURE() << x.value(i).toStdString() << " | " << y.value(i).toStdString();
+                break;
+            }
+    }
+}
+
+TEST(PouImport, PasswordsLimitsOrderAndIncompleteFiles)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    // A protected function: the password dialog given up.
+    const QString f1 = t.file(QStringLiteral("F1.xml"),
+                              stFile(QStringLiteral("F1"), QStringLiteral("FUNCTION F1 : INT\nVAR_INPUT a : INT; END_VAR"),
+                                     QStringLiteral("F1 := a * 2;")));
+    t.ui.expectMessage(QStringLiteral("F1"), vp::ui::Ok);
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog*) { return QDialog::Rejected; });
+    t.action->doImportSamplePro({f1});
+    EXPECT_TRUE(t.log().contains(QStringLiteral("102\t5\t0\t放弃输入密码，%1 -> 导入失败！").arg(f1)));
+    EXPECT_EQ(s->POUs().Lookup(QStringLiteral("F1"))->GetPOULanguage(), vp::PouLang::ST);
+    EXPECT_FALSE(s->POUs().Map().contains(QStringLiteral("F1_1700000000")));
+
+    // Wrong passwords until the dialog gives up: told apart from giving up.
+    t.ui.expectMessage(QStringLiteral("F1"), vp::ui::Ok);
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        for (int i = 0; i < CDlgPassword::kAttempts && dialog->isVisible(); ++i) {
+            dialog->passwordEdit()->setText(QStringLiteral("wrong%1").arg(i));
+            dialog->okButton()->click();
+        }
+        return QDialog::Rejected;
+    });
+    t.ui.alwaysMessage(QStringLiteral("密码错误"), vp::ui::Ok);
+    t.action->doImportSamplePro({f1});
+    EXPECT_TRUE(t.log().contains(QStringLiteral("102\t5\t0\t密码输入错误，%1 -> 导入失败！").arg(f1)))
+        << t.log().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(s->POUs().Map().contains(QStringLiteral("F1_1700000000")));
+    // The right password lets the function be replaced.
+    t.ui.expectMessage(QStringLiteral("F1"), vp::ui::Ok);
+    t.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgPassword*>(d);
+        dialog->passwordEdit()->setText(QStringLiteral("secret1"));
+        dialog->okButton()->click();
+        return QDialog::Accepted;
+    });
+    t.action->doImportSamplePro({f1});
+    EXPECT_NE(s->POUs().Lookup(QStringLiteral("F1_1700000000")), nullptr);
+    ASSERT_NE(qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("F1"))), nullptr);
+    EXPECT_EQ(qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("F1")))->getSTCode(), QStringLiteral("F1 := a * 2;"));
+
+    // 150 files: the first 100 are taken, the box says so once.
+    QStringList many;
+    for (int i = 0; i < 150; ++i)
+        many << t.path(QStringLiteral("none/M%1.xml").arg(i, 3, 10, QLatin1Char('0')));
+    t.ui.expectMessage(QStringLiteral("导入POU文件超过100个,将导入前100个！"), vp::ui::Ok);
+    int before = t.log().size();
+    t.action->doImportSamplePro(many);
+    EXPECT_EQ(t.logSince(before).filter(QStringLiteral("导入失败")).size(), 100);
+    EXPECT_EQ(t.ui.messageTexts().filter(QStringLiteral("超过")).size(), 1);
+
+    // Bodies in the order of the paths; a 41-character alias makes its file
+    // incomplete (no completion line).
+    const QString b = t.file(QStringLiteral("order/B.xml"),
+                             stFile(QStringLiteral("BFB"), QStringLiteral("FUNCTION_BLOCK BFB"), QStringLiteral("x;"),
+                                    QStringLiteral("\t<secondName>%1</secondName>\r\n").arg(QString(41, QLatin1Char('a')))));
+    const QString a = t.file(QStringLiteral("order/A.xml"), stFile(QStringLiteral("AFB"), QStringLiteral("FUNCTION_BLOCK AFB")));
+    before = t.log().size();
+    t.action->doImportSamplePro({b, a});
+    const QStringList lines = t.logSince(before);
+    const int startA = lines.indexOf(QStringLiteral("103\t5\t0\tAFB.pou [%1] -> 逻辑导入开始。").arg(a));
+    const int startB = lines.indexOf(QStringLiteral("103\t5\t0\tBFB.pou [%1] -> 逻辑导入开始。").arg(b));
+    ASSERT_GE(startA, 0);
+    ASSERT_GE(startB, 0);
+    EXPECT_LT(startA, startB);
+    EXPECT_TRUE(lines.contains(QStringLiteral("102\t5\t0\tBFB.pou[%1] ->导入不完整").arg(b)));
+    EXPECT_FALSE(lines.contains(QStringLiteral("103\t5\t0\tBFB.pou [%1] -> 导入完成。").arg(b)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("103\t5\t0\tAFB.pou [%1] -> 导入完成。").arg(a)));
+    EXPECT_EQ(t.action->ImportFileList(), (QStringList{b, a}));
+}
+
+TEST(PouImport, AnImportedProgramIsCheckedAndFound)
+{
+    ImportBench t;
+    const QString p = t.file(QStringLiteral("PRG7.xml"),
+                             stFile(QStringLiteral("PRG7"), QStringLiteral("PROGRAM PRG7\nVAR count7 : INT; END_VAR"),
+                                    QStringLiteral("count7 := count7 + 1;")));
+    t.action->doImportSamplePro({p});
+    auto* st = qobject_cast<CSTPOU*>(t.pou(QStringLiteral("PRG7")));
+    ASSERT_NE(st, nullptr);
+    EXPECT_TRUE(st->CheckPOUErrors());
+    t.win->FindInProject(QStringLiteral("count7"), false, false);
+    QStringList lines;
+    QTreeWidget* results = t.win->GetFindInfoWin();
+    for (int i = 0; i < results->topLevelItemCount(); ++i)
+        lines << results->topLevelItem(i)->text(0);
+    // The declaration in the program's group and both uses in its text.
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.first(), QStringLiteral("查找\"count7\"..."));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("查找到 "))) << lines.last().toStdString();
+    EXPECT_NE(lines.last(), QStringLiteral("查找到0项."));
+    EXPECT_GE(lines.filter(QStringLiteral("PRG7")).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PouImport, AnOverwrittenProgramStaysInItsTasks)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    // MAIN in a second task too.
+    CTask* t1 = s->Tasks().GetTaskList().first();
+    ASSERT_NE(t1, nullptr);
+    t.b.task(QStringLiteral("T2"), 0, 20000, {QStringLiteral("MAIN")});
+    t.rebuild();
+    const QString p = t.file(QStringLiteral("MAIN.xml"),
+                             stFile(QStringLiteral("MAIN"), QStringLiteral("PROGRAM MAIN\nVAR n : INT; END_VAR"),
+                                    QStringLiteral("n := n + 2;")));
+    t.ui.expectMessage(QStringLiteral("MAIN"), vp::ui::Ok);
+    t.action->doImportSamplePro({p});
+    auto* st = qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("n := n + 2;"));
+    EXPECT_EQ(s->POUs().Lookup(QStringLiteral("MAIN_1700000000")), nullptr);
+    for (CTask* task : s->Tasks().GetTaskList()) {
+        EXPECT_TRUE(task->GetPouList().contains(QStringLiteral("MAIN"))) << task->GetPouList().join(',').toStdString();
+        EXPECT_FALSE(task->GetPouList().contains(QStringLiteral("MAIN_1700000000")));
+    }
+    EXPECT_EQ(t.rows(QStringLiteral("T2")), QStringList{QStringLiteral("MAIN(PRG)")});
+}
+
+TEST(PouImport, TheFileDialogStartsWhereTheLastImportTookItsFirstFile)
+{
+    ImportBench t;
+    const QString a = t.file(QStringLiteral("first/A1.xml"), stFile(QStringLiteral("AONE"), QStringLiteral("FUNCTION_BLOCK AONE")));
+    const QString b = t.file(QStringLiteral("second/B1.xml"), stFile(QStringLiteral("BONE"), QStringLiteral("FUNCTION_BLOCK BONE")));
+    t.ui.expectFile(QStringLiteral("导入POU"), {a});
+    QAction* import = t.win->GetActionMap().value(30400);
+    ASSERT_NE(import, nullptr);
+    import->setEnabled(true);
+    import->trigger();
+    EXPECT_EQ(CProjectAction::LastPouImportDir(), QFileInfo(a).absolutePath());
+    // The sample import leaves the folder alone.
+    t.action->doImportSamplePro({b});
+    EXPECT_EQ(CProjectAction::LastPouImportDir(), QFileInfo(a).absolutePath());
+    t.ui.expectFile(QStringLiteral("导入POU"), {});
+    import->trigger();
+    const auto& records = t.ui.records();
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_TRUE(records.last().text.startsWith(QFileInfo(a).absolutePath())) << records.last().text.toStdString();
+    EXPECT_NE(t.pou(QStringLiteral("AONE")), nullptr);
+    EXPECT_NE(t.pou(QStringLiteral("BONE")), nullptr);
+}

@@ -1,0 +1,129 @@
+// The variable import (30200) and the device description import (30810,
+// 30820) over the fixture project in the main window.
+
+#include "CEditorMainWin.h"
+#include "TreeCommandsFixture.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/StubPou.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using tctest::Bench;
+
+namespace {
+
+void trigger(Bench& t, int id)
+{
+    QAction* a = t.win->GetActionMap().value(id, nullptr);
+    ASSERT_NE(a, nullptr) << id;
+    a->setEnabled(true);
+    a->trigger();
+}
+
+}  // namespace
+
+TEST(VariableImport, TheModeQuestionAndCancel)
+{
+    struct Case {
+        quint8 importMode;
+        quint8 sameMode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 1, "当前变量导入模式为清空导入，请确认!"},
+        {1, 1, "当前变量导入模式为增量导入，同名变量覆盖，请确认!"},
+        {1, 0, "当前变量导入模式为增量导入，同名变量不导入，请确认!"},
+    };
+    Bench t;
+    const QString before = t.model();
+    const QString folder = CAppGlobalFunc::GetVarXmlPath();
+    for (const Case& c : cases) {
+        CGlobalFunc::GetOptionsInfo()->SetVarImportMode(c.importMode);
+        CGlobalFunc::GetOptionsInfo()->SetSameVarImportMode(c.sameMode);
+        t.ui.expectMessage(QString::fromUtf8(c.text), vp::ui::Cancel);
+        trigger(t, 30200);
+        EXPECT_EQ(t.ui.pending(), 0) << c.text;
+    }
+    EXPECT_EQ(t.model(), before);
+    EXPECT_EQ(CAppGlobalFunc::GetVarXmlPath(), folder);
+}
+
+TEST(VariableImport, NewGroupsBecomeItemsAndNonStPousAreSynchronised)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.pou(QStringLiteral("PROGRAM LDP VAR z : INT; END_VAR"), QString(), vp::PouLang::LD);
+    });
+    CGlobalFunc::GetOptionsInfo()->SetVarImportMode(1);
+    CGlobalFunc::GetOptionsInfo()->SetSameVarImportMode(1);
+    const QString file = t.path(QStringLiteral("vars/in.xml"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<VarList><Group name=\"NEWA\"><Var name=\"na\" type=\"INT\"/></Group>"
+            "<Group name=\"NEWB\"><Var name=\"nb\" type=\"BOOL\"/></Group>"
+            "<Pou name=\"MAIN\"><Var name=\"m2\" type=\"INT\"/></Pou>"
+            "<Pou name=\"LDP\"><Var name=\"l2\" type=\"INT\"/></Pou></VarList>");
+    f.close();
+    t.stub(QStringLiteral("LDP"))->ClearCalls();
+    const QStringList groupsBefore = t.rows(QStringLiteral("全局变量"));
+    t.ui.expectMessage(QStringLiteral("同名变量覆盖"), vp::ui::Ok);
+    t.ui.expectFile(QStringLiteral("导入变量"), {file});
+    wbtest::journal().clear();
+    trigger(t, 30200);
+    EXPECT_EQ(t.ui.pending(), 0);
+    const QStringList expectedGroups = groupsBefore + QStringList{QStringLiteral("NEWA"), QStringLiteral("NEWB")};
+    EXPECT_EQ(t.rows(QStringLiteral("全局变量")), expectedGroups);
+    EXPECT_EQ(CAppGlobalFunc::GetVarXmlPath(),
+              QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + QDir::separator());
+    // The LD program follows its changed declarations; the ST program reads
+    // its text anew by itself.
+    EXPECT_TRUE(t.stub(QStringLiteral("LDP"))->Calls().join(QLatin1Char(',')).contains(QLatin1String("UpdateForSyncWithVar")));
+    EXPECT_FALSE(t.stub(QStringLiteral("MAIN"))->Calls().join(QLatin1Char(',')).contains(QLatin1String("UpdateForSyncWithVar")));
+    EXPECT_TRUE(t.savedDifference().isEmpty()) << t.savedDifference().toStdString();
+}
+
+TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
+{
+    struct Case {
+        int id;
+        bool accept;
+        const char* message;
+    };
+    const Case cases[] = {
+        {30820, false, "未导入GSD文件！"},
+        {30810, true, "GSD文件abc.eds导入完成！"},
+        {30820, true, "GSD文件abc.gsd导入完成！"},
+    };
+    Bench t;
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    options->SetLastDPOtherOpenDir(QString());
+    // Cancelled: nothing shown, nothing stored.
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {});
+    trigger(t, 30820);
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_TRUE(options->GetLastDPOtherOpenDir().isEmpty());
+    EXPECT_TRUE(QDir(t.install->root() + QStringLiteral("/Target/HardWare/VP_Import/Other_GSDfiles")).exists());
+
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString dir = t.path(QStringLiteral("dev%1").arg(++n));
+        const QString file = dir + (c.id == 30810 ? QStringLiteral("/abc.eds") : QStringLiteral("/abc.gsd"));
+        t.dp.acceptGsd = c.accept;
+        const QString lastBefore = options->GetLastDPOtherOpenDir();
+        t.ui.expectFile(QStringLiteral("导入设备描述文件"), {file});
+        t.ui.expectMessage(QString::fromUtf8(c.message), vp::ui::Ok);
+        trigger(t, c.id);
+        EXPECT_EQ(t.ui.pending(), 0) << c.id;
+        EXPECT_EQ(options->GetLastDPOtherOpenDir(), c.accept ? dir : lastBefore) << c.id;
+    }
+    // Each chosen file went to the hardware container, the refused one too.
+    EXPECT_EQ(t.dp.importedGsd.size(), 3);
+}
