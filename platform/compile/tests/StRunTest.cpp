@@ -208,6 +208,12 @@ TEST(StRun, ProgramsComputeTheirValues)
            "WHILE K < 5 DO\nK := K + 2;\nIF K = 4 THEN EXIT; END_IF;\nEND_WHILE;\n"
            "FOR J := 3 TO 0 BY -1 DO\nA[J] := J * 10 + A[3 - J];\nEND_FOR;\nT := A[0] + A[1] * 100;"}},
          1, {{"I", 12}, {"N", 6}, {"S", 36}, {"E", 4}, {"K", 4}, {"J", -1}, {"T", 30 + 100 * 30}}},
+        {"a loop variable in a register beside BIT elements reached through computed addresses",
+         "VAR_GLOBAL K : DINT; END_VAR",
+         {{"FUNCTION_BLOCK BITS VAR B : ARRAY[0..15] OF BIT; END_VAR",
+           "B[1] := TRUE;\nB[9] := TRUE;\nWHILE K < 2 DO\nB[K * 8] := TRUE;\nK := K + 1;\nEND_WHILE;"},
+          {"PROGRAM MAIN VAR F1 : BITS; END_VAR", "F1();"}},
+         1, {{"MAIN.F1.B[0]", 1}, {"MAIN.F1.B[1]", 1}, {"MAIN.F1.B[8]", 1}, {"MAIN.F1.B[9]", 1}, {"K", 2}}},
         {"CONCAT results cut by the destination or by the result buffer",
          "VAR_GLOBAL A : STRING(70); L : STRING(200); M : STRING(10); NL : INT; NM : INT; END_VAR",
          {{"PROGRAM MAIN",
