@@ -346,6 +346,11 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
             if (p.bit >= 0)
                 atBit.insert(key(p.qualifiedName));
         context.placedAtBit = [atBit](const QString& variable) { return atBit.contains(key(variable)); };
+        QSet<QString> shared;
+        for (const vp::Layout::Placement& p : layout.placements())
+            if (p.area != vp::Area::Memory && p.area != vp::Area::Temp)
+                shared.insert(key(p.qualifiedName));
+        context.sharesPlace = [shared](const QString& variable) { return shared.contains(key(variable)); };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);

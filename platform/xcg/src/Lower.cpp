@@ -795,6 +795,13 @@ const tagXcgSymbol* Lowerer::loopVariable(const Node* n) const
     const tagXcgSymbol* s = symbolOf(o.lhs);
     if (!s || !s->type || (s->ownerKind != owner::GlobalVariable && s->ownerKind != owner::ProgramVariable))
         return nullptr;
+    // A store through a direct address or another located name would miss
+    // the register.
+    if (m_ctx.sharesPlace) {
+        const std::string name = symbolBytes(s);
+        if (m_ctx.sharesPlace(vp::local8::decode(QByteArray(name.data(), int(name.size())))))
+            return nullptr;
+    }
     if (!keepsOut(c, s, nullptr) || (n->child[1] && !keepsOut(n->child[1], s, nullptr)))
         return nullptr;
     return s;
