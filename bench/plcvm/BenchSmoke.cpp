@@ -1,7 +1,10 @@
-// The VM run of cycle.pasm and its native reference leave byte-identical
-// data blocks: after the 3 cycles of the smoke check, and over enough cycles
-// for the timers and counters to switch.
+// The VM runs of the cycle, hand-written (cycle.pasm) and compiled from
+// Structured Text by the project compile (cycle.st, its places checked
+// against the symbol file), leave data blocks byte-identical to the native
+// reference's: after the 3 cycles of the smoke check, and over enough
+// cycles for the timers and counters to switch.
 #include "CycleData.h"
+#include "CycleSt.h"
 #include "CycleVm.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +14,6 @@
 using namespace plcbench;
 
 namespace {
-
-const std::string kCycle = std::string(VP_TEST_SOURCE_DIR) + "/cycle.pasm";
 
 size_t firstDifference(const CycleData& a, const CycleData& b)
 {
@@ -24,7 +25,7 @@ size_t firstDifference(const CycleData& a, const CycleData& b)
     return kBlockBytes;
 }
 
-void runBoth(int cycles, CycleVm& vm, CycleData& native, NativeRing& ring)
+void runBoth(int cycles, CycleRun& vm, CycleData& native, NativeRing& ring)
 {
     for (int n = 0; n < cycles; ++n) {
         const uint32_t now = native.cycle;
@@ -33,24 +34,29 @@ void runBoth(int cycles, CycleVm& vm, CycleData& native, NativeRing& ring)
     }
 }
 
-class BenchSmoke : public ::testing::Test {
+enum class Source { Pasm, St };
+
+class BenchSmoke : public ::testing::TestWithParam<Source> {
 protected:
     void SetUp() override
     {
         std::string error;
-        vm = CycleVm::load(kCycle, &error);
+        if (GetParam() == Source::Pasm)
+            vm = CycleVm::load(std::string(VP_TEST_SOURCE_DIR) + "/cycle.pasm", &error);
+        else
+            vm = CycleSt::load(std::string(VP_TEST_SOURCE_DIR) + "/cycle.st", &error);
         ASSERT_TRUE(vm) << error;
         initBlock(native);
         ASSERT_EQ(firstDifference(*vm->block(), native), kBlockBytes) << "initial blocks";
     }
-    std::unique_ptr<CycleVm> vm;
+    std::unique_ptr<CycleRun> vm;
     CycleData native;
     NativeRing ring;
 };
 
 } // namespace
 
-TEST_F(BenchSmoke, ThreeCyclesGiveTheSameBlock)
+TEST_P(BenchSmoke, ThreeCyclesGiveTheSameBlock)
 {
     runBoth(3, *vm, native, ring);
     EXPECT_EQ(firstDifference(*vm->block(), native), kBlockBytes);
@@ -60,7 +66,7 @@ TEST_F(BenchSmoke, ThreeCyclesGiveTheSameBlock)
     EXPECT_EQ(native.errors, 0);
 }
 
-TEST_F(BenchSmoke, BlocksStayEqualWhileTimersAndCountersSwitch)
+TEST_P(BenchSmoke, BlocksStayEqualWhileTimersAndCountersSwitch)
 {
     for (int round = 0; round < 8; ++round) {
         runBoth(5, *vm, native, ring);
@@ -75,3 +81,8 @@ TEST_F(BenchSmoke, BlocksStayEqualWhileTimersAndCountersSwitch)
     EXPECT_LT(tonQ, 100) << "and some did not";
     EXPECT_EQ(ctuQ, 100) << "20 rising edges reached PV 10 everywhere";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cycle, BenchSmoke, ::testing::Values(Source::Pasm, Source::St),
+                         [](const ::testing::TestParamInfo<Source>& info) {
+                             return info.param == Source::Pasm ? std::string("Pasm") : std::string("St");
+                         });

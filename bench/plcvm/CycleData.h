@@ -74,4 +74,15 @@ void nativePartC(CycleData* d, uint32_t now);
 void nativePartD(CycleData* d, NativeRing& ring);
 void nativeCycle(CycleData* d, uint32_t now, NativeRing& ring);
 
+// A run of the cycle on the VM: the hand-written cycle.pasm (CycleVm) or
+// the compiled cycle.st (CycleSt).
+class CycleRun {
+public:
+    virtual ~CycleRun() = default;
+    virtual CycleData* block() const = 0;
+    // Runs one part or the whole cycle in the task context with the given
+    // task time; false when the code faulted.
+    virtual bool run(Part part, uint32_t now) = 0;
+};
+
 } // namespace plcbench

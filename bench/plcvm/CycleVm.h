@@ -16,17 +16,15 @@ class VmContext;
 
 namespace plcbench {
 
-class CycleVm {
+class CycleVm : public CycleRun {
 public:
     // Assembles cycle.pasm from `path`, loads, binds and initialises it;
     // nullptr with the failed step in *error.
     static std::unique_ptr<CycleVm> load(const std::string& path, std::string* error);
-    ~CycleVm();
+    ~CycleVm() override;
 
-    CycleData* block() const { return block_; }
-    // Runs one part or the whole cycle in the task context with the given
-    // task time; false when the code faulted.
-    bool run(Part part, uint32_t now);
+    CycleData* block() const override { return block_; }
+    bool run(Part part, uint32_t now) override;
 
 private:
     CycleVm() = default;

@@ -1,5 +1,7 @@
 #include <compile/CCplContainer.h>
 
+#include <base/Local8.h>
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
@@ -8,7 +10,11 @@
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <xcg/XcgApi.h>
+
+#include <plcvm/isa/Pvmo.h>
 
 #include "ProjectLink.h"
 
@@ -115,6 +121,8 @@ void CCplContainer::InitialData()
     m_numbered.clear();
     m_index.clear();
     m_marked.clear();
+    m_lastSettings.clear();
+    m_lastInterfaces.clear();
     m_lastErrors = 0;
     m_lastWarnings = 0;
     m_structInfos.clear();
@@ -236,6 +244,45 @@ void CCplContainer::CompileOne(CPOU* pou, bool console, int& errors, int& warnin
     }
 }
 
+bool CCplContainer::KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) const
+{
+    const bool simulator = targetCode == vp::CplTarget::Simulator;
+    auto unchanged = [&](const CPOU* p) {
+        return !p->IsPOUChanged() && !(simulator ? p->IsX86ObjChanged() : p->IsPPCObjChanged()) &&
+               !IsMarkedForCompile(p->GetPOUName());
+    };
+    if (!unchanged(pou))
+        return false;
+    for (const CPOU* child : pou->GetChildPOUMap().InOrder())
+        if (!unchanged(child))
+            return false;
+    const QByteArray bytes = vp::compile::objectFile(pou, targetCode)->bytes();
+    plc::isa::PvmoObject object;
+    // A renamed POU's object still carries the name it was compiled under.
+    return !bytes.isEmpty() &&
+           plc::isa::readPvmo(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), object) &&
+           object.layoutStamp == layoutStamp &&
+           vp::local8::decode(QByteArray::fromStdString(object.name))
+                   .compare(pou->GetPOUName(), Qt::CaseInsensitive) == 0;
+}
+
+QMap<QString, QString> CCplContainer::Interfaces(const QList<CPOU*>& order)
+{
+    QMap<QString, QString> out;
+    for (const CPOU* pou : order) {
+        const quint8 type = pou->GetPOUType();
+        if (type != vp::PouType::Function && type != vp::PouType::FunctionBlock)
+            continue;
+        QString text = QString::number(type) + QLatin1Char(' ') + pou->GetReturnTypeString();
+        if (const CLocalVarContainer* vars = pou->GetLocalVarContainer())
+            for (const CBaseDB* v : vars->AllVars())
+                if (v->GetTypeIndex() != vp::VarKind::Internal && v->GetTypeIndex() != vp::VarKind::Temp)
+                    text += QStringLiteral(";%1 %2 %3").arg(v->GetTypeIndex()).arg(v->GetName(), v->GetDisplayType());
+        out.insert(pou->GetPOUName().toUpper(), text);
+    }
+    return out;
+}
+
 bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool allCompile, bool console)
 {
     CStation* st = station(given);
@@ -299,12 +346,38 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
             if (p.bit >= 0)
                 atBit.insert(key(p.qualifiedName));
         context.placedAtBit = [atBit](const QString& variable) { return atBit.contains(key(variable)); };
+        QSet<QString> shared;
+        for (const vp::Layout::Placement& p : layout.placements())
+            if (p.area != vp::Area::Memory && p.area != vp::Area::Temp)
+                shared.insert(key(p.qualifiedName));
+        context.sharesPlace = [shared](const QString& variable) { return shared.contains(key(variable)); };
         context.instanceSize = [](const QString& fbType) {
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);
         };
         XcgSetCompileContext(context);
         debug = context.debug;
+        // Objects of an earlier compile stand only for a compile with the
+        // same settings (debug code, target, the division and array
+        // protections the checks build in); the layout stamp is checked per
+        // object.
+        const COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+        const QString settings = QStringLiteral("%1 %2 %3 %4 %5")
+                                     .arg(int(debug))
+                                     .arg(simulator ? 0 : cpuOrTarget)
+                                     .arg(int(context.target))
+                                     .arg(options ? int(options->GetIECDivProtect()) : -1)
+                                     .arg(options ? int(options->GetIECArryProtect()) : -1);
+        const QMap<QString, QString> interfaces = Interfaces(order);
+        bool sameInterfaces = true;
+        for (auto it = interfaces.cbegin(); it != interfaces.cend() && sameInterfaces; ++it) {
+            const auto was = m_lastInterfaces.constFind(it.key());
+            sameInterfaces = was == m_lastInterfaces.cend() || was.value() == it.value();
+        }
+        const bool keep = !allCompile && round == 0 && settings == m_lastSettings && sameInterfaces;
+        m_lastSettings = settings;
+        m_lastInterfaces = interfaces;
+        const int targetCode = simulator ? vp::CplTarget::Simulator : vp::CplTarget::Controller;
 
         if (allCompile || round > 0)
             for (CPOU* pou : order) {
@@ -315,7 +388,8 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
 
         // Children (SFC actions and transitions) are compiled by their parent.
         for (CPOU* pou : order)
-            CompileOne(pou, console, errors, warnings);
+            if (!keep || !KeepsObject(pou, targetCode, layout.stamp()))
+                CompileOne(pou, console, errors, warnings);
 
         if (errors != 0 || layoutTemporaries(order) == placedTemporaries)
             break;

@@ -90,18 +90,6 @@ CPOU* findPou(CStation* station, const QString& name)
     return nullptr;
 }
 
-// The object file the code generator filled for the target.
-CObjMemFile* objectFile(CPOU* pou, int targetCode)
-{
-    if (targetCode == vp::CplTarget::Simulator)
-        return pou->GetX86ObjMemFile();
-    switch (CAppGlobalFunc::GetCompileTarget()) {
-    case vp::CompileTarget::X86: return pou->GetX86ObjMemFile();
-    case vp::CompileTarget::MIPSL: return pou->GetMIPSLObjMemFile();
-    default: return pou->GetPPCObjMemFile();
-    }
-}
-
 // ---- initial values ------------------------------------------------------------
 
 template <typename T>
@@ -508,6 +496,17 @@ int stampTarget(const QByteArray& stamp)
 }
 
 // ---- the link ------------------------------------------------------------------------------
+
+CObjMemFile* objectFile(CPOU* pou, int targetCode)
+{
+    if (targetCode == vp::CplTarget::Simulator)
+        return pou->GetX86ObjMemFile();
+    switch (CAppGlobalFunc::GetCompileTarget()) {
+    case vp::CompileTarget::X86: return pou->GetX86ObjMemFile();
+    case vp::CompileTarget::MIPSL: return pou->GetMIPSLObjMemFile();
+    default: return pou->GetPPCObjMemFile();
+    }
+}
 
 LinkResult linkProject(const LinkRequest& rq)
 {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class CObjMemFile;
+class CPOU;
 class CStation;
 
 namespace vp {
@@ -92,5 +94,9 @@ struct LinkResult {
 };
 
 LinkResult linkProject(const LinkRequest& request);
+
+// The object file the code generator filled for the target (0 simulator,
+// 5 controller).
+CObjMemFile* objectFile(CPOU* pou, int targetCode);
 
 }  // namespace vp::compile

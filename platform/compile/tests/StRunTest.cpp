@@ -4,6 +4,7 @@
 // comes from the build's Library folder.
 
 #include "LinkRunner.h"
+#include "StProject.h"
 #include "SimHostProgram.h"
 
 #include <plcvm/asm/Disassembler.h>
@@ -17,6 +18,7 @@
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/Layout.h>
 #include <projdata/VarContainers.h>
 #include <projdata/Messages.h>
@@ -61,97 +63,40 @@ struct Case {
     const char* types = nullptr;  // "TYPE ... END_TYPE" declared before the globals
 };
 
-// The division and array protections of the options while alive.
-class ProtectionScope {
-public:
-    ProtectionScope(bool division, bool arrays)
-    {
-        auto* options = new COptionsInfo;
-        options->InitOptionsValue();
-        options->SetIECDivProtect(division);
-        options->SetIECArryProtect(arrays);
-        CGlobalFunc::SetOptionsInfo(options);
-    }
-    ~ProtectionScope() { CGlobalFunc::SetOptionsInfo(nullptr); }
-};
+using vp::test::ProtectionScope;
 
 // Compiles and links a project of ST POUs with one task "T1" running
 // "MAIN"; the compile's error texts when it fails.
-class StProject {
+class StCaseProject : public vp::test::StProject {
 public:
-    StProject()
-    {
-        vp::xcg::Arena::reset();
-        vp::test::registerStubPouClasses(false);
-        builder.project(QStringLiteral("Demo"));
-        builder.station()->SetBaseCplContainer(&cpl);
-        builder.station()->SetBaseLibContainer(&libs);
-        libs.InitContainer(0, {}, 0);
-        CAppGlobalFunc::SetProjectFilePath(QString());
-        connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
-                                      [this](CDisplayInfo& info) {
-                                          const CError* e = info.getCError();
-                                          if (e && !e->IsWarning()) {
-                                              errors << e->GetErrorContent();
-                                              errorIndexes << e->GetErrorIndex();
-                                          }
-                                      });
-    }
-    ~StProject()
-    {
-        QObject::disconnect(connection);
-        libs.ClosePrj();
-        builder.station()->SetBaseLibContainer(nullptr);
-        builder.station()->SetBaseCplContainer(nullptr);
-        for (CPOU* p : builder.station()->POUs().InOrder())
-            p->ClearXcgSymbolMaps();
-        vp::xcg::Arena::reset();
-    }
-
     bool addST(const Pou& p)
     {
-        builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::ST);
-        auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().last());
-        if (!st) {
-            errors << QStringLiteral("no ST POU for %1").arg(QString::fromUtf8(p.declaration));
-            return false;
-        }
-        st->setSTCode(QString::fromUtf8(p.body));
-        return true;
+        return addPou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.body));
     }
 
     // prepare: called on the built model right before the compile.
     bool build(const Case& c, const QString& library = QStringLiteral("Standard.vlk"), bool debug = false,
                const std::function<void(CStation*)>& prepare = {})
     {
-        builder.station()->SetIsDebugMode(debug);
-        if (!libs.AddLib({library})) {
-            errors << QStringLiteral("%1 not loaded").arg(library);
+        station()->SetIsDebugMode(debug);
+        if (!addLibrary(library))
             return false;
-        }
         if (c.types && *c.types)
-            builder.type(QString::fromUtf8(c.types));
+            addTypes(QString::fromUtf8(c.types));
         if (c.globals && *c.globals)
-            builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(c.globals));
+            addGlobals(QString::fromUtf8(c.globals));
         for (const Pou& p : c.pous)
             if (!addST(p))
                 return false;
-        builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+        addTask(QStringLiteral("T1"), 10000, {QStringLiteral("MAIN")});
         if (!builder.ok()) {
             errors << builder.errors();
             return false;
         }
         if (prepare)
-            prepare(builder.station());
-        return cpl.CPLProjectCompile(builder.station(), 0, true);
+            prepare(station());
+        return compile(debug);
     }
-
-    vp::test::ProjectBuilder builder;
-    CCplContainer cpl{builder.station()};
-    CLibContainer libs;
-    QStringList errors;
-    QList<int> errorIndexes;  // of the errors, in turn
-    QMetaObject::Connection connection;
 };
 
 quint32 offsetOf(CStation* station, const char* name)
@@ -241,6 +186,44 @@ TEST(StRun, ProgramsComputeTheirValues)
          1, {{"R", 101}, {"S", 8}}},
         {"a located marker keeps its declared value", "VAR_GLOBAL SRC AT %MD0 : DINT := 4711; COPY : DINT; END_VAR",
          {{"PROGRAM MAIN", "COPY := SRC;"}}, 1, {{"SRC", 4711}, {"COPY", 4711}}},
+        {"integers against literals of other types, at the edges",
+         "VAR_GLOBAL A : BOOL; B : BOOL; C : BOOL; D : BOOL; E : BOOL; F : BOOL; G : BOOL; H : BOOL;"
+         " N : DINT; M : DINT; U : UDINT; V : UDINT; P : DINT; Q : DWORD; END_VAR",
+         {{"PROGRAM MAIN VAR X : DINT := 1000000; Y : DINT := 16777217; W : UDINT := 4000000000; S : SINT := -5;"
+           " Z : DINT := -2147483648; END_VAR",
+           "A := X > 999999;\nB := X >= 1000001;\nC := Y = 16777217;\nD := W > 3999999999;\nE := S < -4;\n"
+           "F := Z < -2147483647;\nG := Y > 16777216.0;\nH := X <> 1000000;\n"
+           "IF X > 999999 THEN N := N + 1; END_IF;\nIF Z <= -2147483648 THEN N := N + 10; END_IF;\n"
+           "IF W > 4000000000 THEN N := N + 100; END_IF;\n"
+           "M := X * 3 - 7;\nU := 4294967295;\nU := U + 1;\nV := 0;\nV := V - 1;\nP := Z - 1;\n"
+           "Q := DINT_TO_DWORD(X) AND 16#F0;"}},
+         1, {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 1}, {"G", 1}, {"H", 0}, {"N", 11},
+             {"M", 2999993}, {"U", 0}, {"V", -1}, {"P", 2147483647}, {"Q", 0x40}}},
+        {"loop variables changed in the body, nested, left by EXIT, indexing",
+         "VAR_GLOBAL I : DINT; J : DINT; K : DINT; N : DINT; S : DINT; E : DINT; A : ARRAY[0..3] OF DINT;"
+         " T : DINT; END_VAR",
+         {{"PROGRAM MAIN",
+           "FOR I := 0 TO 10 DO\nI := I + 1;\nN := N + 1;\nEND_FOR;\n"
+           "FOR E := 1 TO 3 DO\nFOR J := 1 TO 3 DO\nS := S + E * J;\nEND_FOR;\nEND_FOR;\n"
+           "WHILE K < 5 DO\nK := K + 2;\nIF K = 4 THEN EXIT; END_IF;\nEND_WHILE;\n"
+           "FOR J := 3 TO 0 BY -1 DO\nA[J] := J * 10 + A[3 - J];\nEND_FOR;\nT := A[0] + A[1] * 100;"}},
+         1, {{"I", 12}, {"N", 6}, {"S", 36}, {"E", 4}, {"K", 4}, {"J", -1}, {"T", 30 + 100 * 30}}},
+        {"a loop variable in a register beside BIT elements reached through computed addresses",
+         "VAR_GLOBAL K : DINT; END_VAR",
+         {{"FUNCTION_BLOCK BITS VAR B : ARRAY[0..15] OF BIT; END_VAR",
+           "B[1] := TRUE;\nB[9] := TRUE;\nWHILE K < 2 DO\nB[K * 8] := TRUE;\nK := K + 1;\nEND_WHILE;"},
+          {"PROGRAM MAIN VAR F1 : BITS; END_VAR", "F1();"}},
+         1, {{"MAIN.F1.B[0]", 1}, {"MAIN.F1.B[1]", 1}, {"MAIN.F1.B[8]", 1}, {"MAIN.F1.B[9]", 1}, {"K", 2}}},
+        {"a located loop variable written through its direct address",
+         "VAR_GLOBAL K AT %MD4 : DINT; N : DINT; END_VAR",
+         {{"PROGRAM MAIN", "WHILE K < 5 DO\n%MD4 := 100;\nN := N + 1;\nIF N >= 3 THEN EXIT; END_IF;\nEND_WHILE;"}},
+         1, {{"K", 100}, {"N", 1}}},
+        {"CONCAT results cut by the destination or by the result buffer",
+         "VAR_GLOBAL A : STRING(70); L : STRING(200); M : STRING(10); NL : INT; NM : INT; END_VAR",
+         {{"PROGRAM MAIN",
+           "A := '0123456789012345678901234567890123456789012345678901234567890123456789';\n"
+           "L := CONCAT(A, A);\nM := CONCAT(A, A);\nNL := LEN(L);\nNM := LEN(M);"}},
+         1, {{"NL", 80}, {"NM", 10}}},
         {"a TON done after its time", "VAR_GLOBAL DONE : BOOL; END_VAR",
          {{"PROGRAM MAIN VAR T1 : TON; END_VAR", "T1(IN := TRUE, PT := T#50ms);\nDONE := T1.Q;"}},
          7, {{"DONE", 1}}},
@@ -279,7 +262,7 @@ TEST(StRun, ProgramsComputeTheirValues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProtectionScope protection(c.divisionProtection, c.arrayProtection);
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
@@ -293,6 +276,106 @@ TEST(StRun, ProgramsComputeTheirValues)
         for (const Expect& e : c.expect)
             EXPECT_EQ(valueOf(run, project.builder.station(), e.variable), e.value) << e.variable;
     }
+}
+
+// A compile that is not a full one keeps the objects of unchanged POUs and
+// links what a full compile of the same project links; a change of the
+// settings or of the data layout compiles everything again.
+TEST(StRun, ACompileAfterAChangeLinksWhatAFullCompileLinks)
+{
+    struct Change {
+        const char* what;
+        std::function<void(StCaseProject&)> apply;
+        qint64 y;  // Y after one cycle
+        // A new variable is initialised by the first link after it came,
+        // not by the next one.
+        bool sameAsFull = true;
+    };
+    std::unique_ptr<ProtectionScope> protection;
+    auto body = [](StCaseProject& p, const char* pou, const char* text) {
+        auto* st = qobject_cast<CSTPOU*>(p.station()->POUs().Lookup(QString::fromLatin1(pou)));
+        ASSERT_NE(st, nullptr);
+        st->setSTCode(QString::fromLatin1(text));
+    };
+    const Change changes[] = {
+        {"the program's body", [&](StCaseProject& p) { body(p, "MAIN", "Y := TWICE(X) + 1;"); }, 15},
+        {"the body of the function it calls", [&](StCaseProject& p) { body(p, "TWICE", "TWICE := V * 3;"); }, 21},
+        {"debug code on", [](StCaseProject& p) { p.station()->SetIsDebugMode(true); }, 14},
+        {"array protection on", [&](StCaseProject&) { protection.reset(); protection.reset(new ProtectionScope(false, true)); },
+         14},
+        {"the program renamed",
+         [](StCaseProject& p) {
+             CPOU* main = p.station()->POUs().Lookup(QStringLiteral("MAIN"));
+             ASSERT_NE(main, nullptr);
+             main->SetPOUName(QStringLiteral("MAIN2"));
+             p.station()->POUs().Rename(QStringLiteral("MAIN"), QStringLiteral("MAIN2"));
+             for (CTask* task : p.station()->Tasks().GetTaskList())
+                 task->GetPouList().replaceInStrings(QStringLiteral("MAIN"), QStringLiteral("MAIN2"));
+         },
+         14},
+        {"a global variable added",
+         [](StCaseProject& p) { p.builder.group(QStringLiteral("GV_More"), QStringLiteral("VAR_GLOBAL Z : DINT; END_VAR")); },
+         14, false},
+    };
+    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; A : ARRAY[0..3] OF DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"FUNCTION UNUSED : DINT VAR_INPUT V : DINT; END_VAR", "UNUSED := V;"},
+                  {"PROGRAM MAIN", "Y := TWICE(X);\nA[Y MOD 4] := Y;"}},
+                 1,
+                 {}};
+    auto linked = [](StCaseProject& p) {
+        QByteArray image, taskList, ioDescription, programInfo, ioConfig;
+        EXPECT_TRUE(p.cpl.LastMemorySections(image, taskList, ioDescription, programInfo, ioConfig));
+        return QList<QByteArray>{image, taskList, p.cpl.LastSymbolFile(), p.cpl.LastLinkMap().toUtf8()};
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        protection.reset();
+        protection.reset(new ProtectionScope(false, false));
+        StCaseProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        const QList<QByteArray> before = linked(project);
+        change.apply(project);
+        const bool debug = project.station()->GetIsDebugMode();
+        // Objects of another layout would make the link fail.
+        ASSERT_TRUE(project.compile(debug, false)) << project.errors.join('\n').toStdString();
+        const QList<QByteArray> kept = linked(project);
+        EXPECT_NE(kept, before);
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        EXPECT_EQ(valueOf(run, project.station(), "Y"), change.y);
+        ASSERT_TRUE(project.compile(debug, true)) << project.errors.join('\n').toStdString();
+        if (change.sameAsFull) {
+            EXPECT_EQ(linked(project), kept);
+        }
+    }
+}
+
+// A caller's object holds the argument layout of its callee: when the
+// callee's inputs change, the caller is checked again, and a call that no
+// longer fits is an error rather than a kept object passing a number where
+// a text is read.
+TEST(StRun, ACallerIsCheckedAgainWhenItsCalleeChangesItsInputs)
+{
+    const Case c{"kept objects", "VAR_GLOBAL X : DINT := 7; Y : DINT; END_VAR",
+                 {{"FUNCTION TWICE : DINT VAR_INPUT V : DINT; END_VAR", "TWICE := V * 2;"},
+                  {"PROGRAM MAIN", "Y := TWICE(X);"}},
+                 1,
+                 {}};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    auto* twice = qobject_cast<CSTPOU*>(project.station()->POUs().Lookup(QStringLiteral("TWICE")));
+    ASSERT_NE(twice, nullptr);
+    int err = 0;
+    CBaseDB* text = CAppGlobalFunc::MakeVars(QStringLiteral("V"), QStringLiteral("STRING"), err);
+    ASSERT_NE(text, nullptr) << err;
+    twice->GetLocalVarContainer()->RemoveVar(QStringLiteral("V"), true);
+    ASSERT_TRUE(twice->GetLocalVarContainer()->AddVar(text, vp::VarKind::Input));
+    twice->setSTCode(QStringLiteral("TWICE := INT_TO_DINT(LEN(V));"));
+    project.errors.clear();
+    EXPECT_FALSE(project.compile(false, false));
+    EXPECT_EQ(project.cpl.LastErrorCount(), 1) << project.errors.join('\n').toStdString();
 }
 
 // The model's variable of a qualified name ("G", "PRG.V").
@@ -376,7 +459,7 @@ TEST(StRun, ArrayIndexOutsideItsArrayFaultsOrClamps)
             Case c{row.what, globals.c_str(), row.pous, 1, protect ? row.clamped : row.untouched,
                    10, false, protect, protect ? 0u : 257u, types};
             ProtectionScope protection(false, protect);
-            StProject project;
+            StCaseProject project;
             ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
                                       [&](CStation* station) {
                                           if (!row.forced)
@@ -422,7 +505,7 @@ TEST(StRun, ForcedVariableKeepsItsValue)
             SCOPED_TRACE(std::string(row.what) + (marked ? ", forced" : ", not forced"));
             const Case c{row.what, "VAR_GLOBAL X : DINT; FLAG : BOOL; BT : BIT; COPY : DINT; END_VAR",
                          {{"PROGRAM MAIN VAR V : DINT; END_VAR", row.body}}, 1, {}};
-            StProject project;
+            StCaseProject project;
             const QString forced = QString::fromUtf8(row.forced);
             ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
                                       [&](CStation* station) {
@@ -479,7 +562,7 @@ TEST(StRun, GeneratorLimitsAreReportedWithTheirMessages)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        StProject project;
+        StCaseProject project;
         EXPECT_FALSE(project.build(Case{row.what, "VAR_GLOBAL X : DINT; END_VAR", row.pous, 1, {}}));
         ASSERT_EQ(project.errors.size(), 2) << project.errors.join('\n').toStdString();
         EXPECT_EQ(project.errorIndexes.at(0), row.index);
@@ -496,7 +579,7 @@ TEST(StRun, LibraryDocumentCompilesButLinksNothing)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    StProject project;
+    StCaseProject project;
     project.builder.project(QStringLiteral("Demo"), vp::ProjectType::Library);
     CAppGlobalFunc::SetProjectFilePath(dir.path() + QStringLiteral("/Demo.vpk"));
     ASSERT_TRUE(project.libs.AddLib({QStringLiteral("Standard.vlk")}));
@@ -564,7 +647,7 @@ TEST(StRun, UserFunctionOutputsGoToTheCallersScratch)
         SCOPED_TRACE(row.what);
         const Case c{row.what, "VAR_GLOBAL R : DINT; SUM : DINT; S : STRING(10); GUARD : DINT := 77; END_VAR",
                      row.pous, 1, row.expect};
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
@@ -589,7 +672,7 @@ TEST(StRun, ForcedBitMemberLeavesItsNeighbourFree)
                  {}};
     for (const char* forced : {"Q1", "Q0"}) {
         SCOPED_TRACE(forced);
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
                                   [&](CStation* station) {
                                       CPOU* bf = station->POUs().Lookup(QStringLiteral("BF"));
@@ -631,7 +714,7 @@ TEST(StRun, StringResultsReachTheirDestination)
                    "GREET := CONCAT('hi ', W);\nRETURN;"},
                   {"PROGRAM MAIN", "S := GREET('you');\nT := CONCAT(S, '0123456789abcdef');\nN := LEN(T);"}},
                  1, {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     linktest::Runner run;
     ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
@@ -663,7 +746,7 @@ TEST(StRun, ShippedCustomerBlocksHaveTheRuntimeLayout)
         instances += QStringLiteral("I_%1 : %1; ").arg(QString::fromLatin1(row.fb));
     const std::string declaration = "PROGRAM MAIN VAR " + instances.toStdString() + "END_VAR";
     const Case c{"instances", "", {{declaration.c_str(), "I_RAND(Enable := FALSE);"}}, 0, {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fb);
@@ -690,7 +773,7 @@ TEST(StRun, GoldenListingOfASmallProgram)
                    "N := N + 1;\nIF N > 10 THEN N := 0; END_IF;\nT1(IN := N > 5, PT := T#20ms);\nDONE := T1.Q;"}},
                  1,
                  {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
     CPOU* main = project.builder.station()->POUs().Lookup(QStringLiteral("MAIN"));
     ASSERT_NE(main, nullptr);
@@ -731,7 +814,7 @@ TEST(StRun, ActionControlFollowsItsQualifiers)
                        {}};
     for (const QualifierCase& c : cases) {
         SCOPED_TRACE(c.what);
-        StProject p;
+        StCaseProject p;
         ASSERT_TRUE(p.build(project, QStringLiteral("IEC SFC Functions.vlk"))) << p.errors.join('\n').toStdString();
         linktest::Runner run;
         ASSERT_TRUE(run.load(p.cpl.LastBootFile(), p.cpl.LastLinkMap())) << run.error;
@@ -755,7 +838,7 @@ protected:
     // identity of the symbol file.
     void boot(const Case& c, const std::vector<std::string>& names, simtest::SimClient& client)
     {
-        StProject project;
+        StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
         const QByteArray bootFile = project.cpl.LastBootFile();
         plc::isa::SymbolFile sdb;
@@ -834,7 +917,7 @@ TEST(StRun, DebugCompileCallsTheDebugFunctions)
                   {"PROGRAM MAIN", "X := X + 1;\nX := TWICE(X);"}},
                  1,
                  {}};
-    StProject project;
+    StCaseProject project;
     ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), true)) << project.errors.join('\n').toStdString();
     linktest::Runner run;
     ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;

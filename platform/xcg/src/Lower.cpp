@@ -211,6 +211,81 @@ int canonOp(int t)
     }
 }
 
+// The value a constant operand has in the integer type v, as valueAs would
+// load it: its own canonical value brought into v. The tree leaves a
+// literal in its own type (an INT 3 beside a DINT) or wraps it in integer
+// conversions; the immediate forms take it all the same. False for
+// anything else, a real constant, or a target that is not a plain integer.
+bool constIn(const Node* c, int v, qint64& out)
+{
+    if (!isIntLike(v) || v == vt::Bool || v == vt::Bit)
+        return false;
+    qint64 own;
+    if (c->kind == k::Const && isIntLike(c->valueType))
+        own = canonical(c->valueType, c->value);
+    else if (!(isConversion(c->kind) && isIntLike(conversionSource(c->kind)) && constIn(c->child[0], c->valueType, own)))
+        return false;
+    out = canonical(v, quint64(own));
+    return true;
+}
+
+// The constant right side of a comparison made in v: as constIn, or a
+// constant of v itself (BOOL included).
+bool compareConst(const Node* c, int v, qint64& out)
+{
+    if (constIn(c, v, out))
+        return true;
+    if (c->kind != k::Const || c->valueType != v || !isIntLike(v))
+        return false;
+    out = canonical(v, c->value);
+    return true;
+}
+
+// True when every value of integer operand n converts exactly into a real
+// type with `mantissa` bits (24: REAL, 53: LREAL).
+bool exactInReal(const Node* n, int mantissa)
+{
+    const int t = resultVt(n);
+    if (!isIntLike(t))
+        return false;
+    if (n->kind == k::Const) {
+        const qint64 c = canonical(t, n->value);
+        const qint64 limit = qint64(1) << mantissa;
+        return !(t == vt::UInt64 && c < 0) && c <= limit && c >= -limit;
+    }
+    qint64 lo, hi;
+    bool unsigned64;
+    rangeOf(t, lo, hi, unsigned64);
+    const qint64 limit = qint64(1) << mantissa;
+    return !unsigned64 && lo >= -limit && hi <= limit;
+}
+
+// A comparison's operands and the type it is made in. The tree compares an
+// integer with a literal it typed as LREAL or REAL through conversions of
+// both sides into the real type; integers the real type holds exactly
+// compare the same as 64-bit integers, without the conversions.
+struct Comparison {
+    const Node* lhs;
+    const Node* rhs;
+    int vt;
+};
+
+Comparison comparisonOf(const Node* c)
+{
+    Comparison o{c->child[0], c->child[1], c->valueType};
+    if (o.vt != vt::Real64 && o.vt != vt::Real32)
+        return o;
+    const int mantissa = o.vt == vt::Real64 ? 53 : 24;
+    const Node* source[2];
+    for (int i = 0; i < 2; ++i) {
+        const Node* n = c->child[i];
+        if (!isConversion(n->kind) || !exactInReal(n->child[0], mantissa))
+            return o;
+        source[i] = n->child[0];
+    }
+    return Comparison{source[0], source[1], vt::Int64};
+}
+
 enum Class { I32, U32, X64, F32, F64 };
 
 Class arithClass(int v)
@@ -310,6 +385,17 @@ private:
     bool chain(const Node* first);
     bool statement(const Node* n);
     bool assign(const Node* n);
+    bool loop(const Node* n);
+    // The loop variable a call-free While loop keeps in a register: a DINT
+    // global or program variable compared in the loop's condition, read
+    // and written inside the loop only by its name (null when the loop
+    // does not qualify).
+    const tagXcgSymbol* loopVariable(const Node* n) const;
+    bool keepsOut(const Node* n, const tagXcgSymbol* s, const Node* target) const;
+    bool pinned(const Node* n) const
+    {
+        return m_pin && n->kind == k::SymbolValue && n->valueType == vt::Int32 && symbolOf(n) == m_pin;
+    }
     bool ret(const Node* n);
     bool pouEnd();
     void exitCheck();
@@ -366,6 +452,11 @@ private:
     std::map<std::string, quint32> m_literalIndex;
     std::unordered_map<const Node*, Info> m_info;
     int m_top = kFirstRegister;
+    int m_base = kFirstRegister;             // first register a statement may use
+    qint64 m_copyLimit = -1;                 // see call()
+    const tagXcgSymbol* m_pin = nullptr;     // the loop variable kept in m_pinReg
+    int m_pinReg = 0;
+    Addr m_pinAddr;                          // its place in memory
     int m_maxReg = 0;
     quint32 m_outgoing = 0;
     quint32 m_instanceSize = 0;
@@ -533,7 +624,7 @@ bool Lowerer::chain(const Node* first)
 
 bool Lowerer::statement(const Node* n)
 {
-    m_top = kFirstRegister;
+    m_top = m_base;
     switch (n->kind) {
     case k::LocalDecl:
     case k::BlockBegin:
@@ -578,24 +669,8 @@ bool Lowerer::statement(const Node* n)
         bind(end);
         return true;
     }
-    case k::While: {
-        const int top = newLabel();
-        const int test = newLabel();
-        const int end = newLabel();
-        jump(test);
-        bind(top);
-        m_loopEnds.push_back(end);
-        const bool body = !n->child[1] || chain(n->child[1]);
-        m_loopEnds.pop_back();
-        if (!body)
-            return false;
-        bind(test);
-        m_top = kFirstRegister;
-        if (!branch(n->child[0], true, top))
-            return false;
-        bind(end);
-        return true;
-    }
+    case k::While:
+        return loop(n);
     case k::Repeat: {
         const int top = newLabel();
         const int end = newLabel();
@@ -605,7 +680,7 @@ bool Lowerer::statement(const Node* n)
         m_loopEnds.pop_back();
         if (!body)
             return false;
-        m_top = kFirstRegister;
+        m_top = m_base;
         if (!branch(n->child[1], true, top))
             return false;
         bind(end);
@@ -627,22 +702,144 @@ bool Lowerer::statement(const Node* n)
     }
 }
 
+bool Lowerer::loop(const Node* n)
+{
+    // A call-free loop keeps its loop variable in a register: loaded before
+    // the loop, written back where the loop ends (its test falling through
+    // and every EXIT).
+    const tagXcgSymbol* pin = m_pin ? nullptr : loopVariable(n);
+    Addr place;
+    if (pin && !symbolAddress(pin, place))
+        pin = nullptr;
+    int reg = 0;
+    if (pin) {
+        m_top = m_base;
+        reg = alloc();
+        memory(true, isa::LdI32, 4, false, reg, place);
+        m_base = reg + 1;
+        m_pin = pin;
+        m_pinReg = reg;
+        m_pinAddr = place;
+    }
+    const int top = newLabel();
+    const int test = newLabel();
+    const int end = newLabel();
+    jump(test);
+    bind(top);
+    m_loopEnds.push_back(end);
+    const bool body = !n->child[1] || chain(n->child[1]);
+    m_loopEnds.pop_back();
+    if (!body)
+        return false;
+    bind(test);
+    m_top = m_base;
+    if (!branch(n->child[0], true, top))
+        return false;
+    bind(end);
+    if (pin) {
+        m_pin = nullptr;
+        m_base = reg;
+        m_top = m_base;
+        memory(false, isa::StX32, 4, false, reg, place);
+    }
+    return true;
+}
+
+// True when nothing in n (and the chains below it) reads or writes s other
+// than by its name (a SymbolValue, or the whole variable as target of an
+// assignment), calls, loops, returns or jumps; target is the assignment
+// target allowed to be s's address.
+bool Lowerer::keepsOut(const Node* n, const tagXcgSymbol* s, const Node* target) const
+{
+    for (; n; n = n->next) {
+        switch (n->kind) {
+        case k::Call:
+        case k::While:
+        case k::Repeat:
+        case k::Return:
+        case k::Jump:
+        case k::PouEnd:
+            return false;
+        case k::Empty:
+            if (m_targets.count(n))
+                return false;
+            break;
+        case k::SymbolValue:
+            if (symbolOf(n) == s && n->valueType != vt::Int32)
+                return false;
+            break;
+        case k::GlobalAddr:
+            if (symbolOf(n) == s && n != target)
+                return false;
+            break;
+        default:
+            break;
+        }
+        for (int i = 0; i < 3; ++i) {
+            const Node* allowed = i == 0 && n->kind == k::Assign && n->valueType == vt::Int32 ? n->child[0] : nullptr;
+            if (n->child[i] && !keepsOut(n->child[i], s, allowed))
+                return false;
+        }
+    }
+    return true;
+}
+
+const tagXcgSymbol* Lowerer::loopVariable(const Node* n) const
+{
+    const Node* c = n->child[0];
+    if (!c || !isComparison(c->kind))
+        return nullptr;
+    const Comparison o = comparisonOf(c);
+    if (o.lhs->kind != k::SymbolValue || o.lhs->valueType != vt::Int32)
+        return nullptr;
+    const tagXcgSymbol* s = symbolOf(o.lhs);
+    if (!s || !s->type || (s->ownerKind != owner::GlobalVariable && s->ownerKind != owner::ProgramVariable))
+        return nullptr;
+    // A store through a direct address or another located name would miss
+    // the register.
+    if (m_ctx.sharesPlace) {
+        const std::string name = symbolBytes(s);
+        if (m_ctx.sharesPlace(vp::local8::decode(QByteArray(name.data(), int(name.size())))))
+            return nullptr;
+    }
+    if (!keepsOut(c, s, nullptr) || (n->child[1] && !keepsOut(n->child[1], s, nullptr)))
+        return nullptr;
+    return s;
+}
+
 bool Lowerer::assign(const Node* n)
 {
     const int v = n->valueType;
+    // The loop variable kept in a register is assigned there.
+    if (m_pin && n->child[0]->kind == k::GlobalAddr && symbolOf(n->child[0]) == m_pin) {
+        const Node* sum = n->child[1];
+        qint64 c = 0;
+        if ((sum->kind == k::Add || sum->kind == k::Sub) && sum->valueType == vt::Int32 && pinned(sum->child[0]) &&
+            constIn(sum->child[1], vt::Int32, c) && fitsI32(sum->kind == k::Sub ? -c : c)) {
+            emit(op::ADDI_I32, m_pinReg, m_pinReg, 0, {quint32(qint32(sum->kind == k::Sub ? -c : c))});
+            return true;
+        }
+        const int top = m_top;
+        const int r = valueAs(sum, vt::Int32);
+        if (r < 0)
+            return false;
+        emit(op::MOV, m_pinReg, r);
+        freeTo(top);
+        return true;
+    }
     // x := x + c on a DINT (or DWORD) word: one instruction.
     if ((v == vt::Int32 || v == vt::UInt32) && (n->child[1]->kind == k::Add || n->child[1]->kind == k::Sub) &&
         n->child[1]->valueType == v && staticAddress(n->child[0])) {
         const Node* sum = n->child[1];
         const Node* other = nullptr;
-        const Node* c = nullptr;
-        if (sum->child[1]->kind == k::Const)
-            other = sum->child[0], c = sum->child[1];
-        else if (sum->kind == k::Add && sum->child[0]->kind == k::Const)
-            other = sum->child[1], c = sum->child[0];
+        qint64 c = 0;
+        if (constIn(sum->child[1], v, c))
+            other = sum->child[0];
+        else if (sum->kind == k::Add && constIn(sum->child[0], v, c))
+            other = sum->child[1];
         Addr target, source;
         bool same = false;
-        if (other && other->valueType == v && c->valueType == v) {
+        if (other && other->valueType == v) {
             if (other->kind == k::SymbolValue)
                 same = symbolAddress(symbolOf(other), source);
             else if (other->kind == k::MemRead && staticAddress(other->child[0]))
@@ -655,7 +852,7 @@ bool Lowerer::assign(const Node* n)
                              target.fixKind != isa::FixFmark) ||
                             (target.mode == Addr::L && source.mode == Addr::L && target.disp == source.disp));
         }
-        const qint64 cv = c ? canonical(v, c->value) * (sum->kind == k::Sub ? -1 : 1) : 0;
+        const qint64 cv = sum->kind == k::Sub ? -c : c;
         if (same && fitsI32(cv)) {
             if (target.mode == Addr::G) {
                 const size_t at = emit(op::INCG_I32, 0, 0, 0, {0, quint32(qint32(cv))});
@@ -1050,6 +1247,10 @@ int Lowerer::symbolValue(const Node* n)
     const tagXcgSymbol* s = symbolOf(n);
     const int v = n->valueType;
     const int r = alloc();
+    if (pinned(n)) {
+        emit(op::MOV, r, m_pinReg);
+        return r;
+    }
     if (s->ownerKind == owner::GlobalVariable || s->ownerKind == owner::ProgramVariable ||
         s->ownerKind == owner::ForceMark) {
         const bool mark = s->ownerKind == owner::ForceMark;
@@ -1137,31 +1338,37 @@ int Lowerer::binary(const Node* n)
     auto operand = [&](const Node* c) { return expect < 0 ? value(c) : valueAs(c, expect); };
 
     // Immediate forms.
-    if (right->kind == k::Const && !shift) {
-        const qint64 c = canonical(right->valueType == v ? v : right->valueType, right->value);
+    qint64 c = right->kind == k::Const ? canonical(right->valueType == v ? v : right->valueType, right->value) : 0;
+    // A literal of another integer type counts with its value in v.
+    const bool sameType =
+        !shift && ((right->kind == k::Const && right->valueType == v) || (!addressOp && constIn(right, v, c)));
+    if ((right->kind == k::Const || sameType) && !shift) {
         const bool wide = v == vt::Int32 || v == vt::UInt32 || v == vt::Address || v == vt::Int64 || v == vt::UInt64;
         const bool addLike = kind == k::Add || kind == k::Sub || kind == k::AddrAdd || kind == k::AddrSub;
         const qint64 imm = (kind == k::Sub || kind == k::AddrSub) ? -c : c;
-        if (bitwise && isIntLike(v) && fitsI32(c) && right->valueType == v) {
-            const int r = operand(left);
+        // The loop variable in its register is read where it is.
+        const bool fromPin = v == vt::Int32 && pinned(left);
+        if (bitwise && isIntLike(v) && fitsI32(c) && sameType) {
+            const int r = fromPin ? alloc() : operand(left);
             if (r < 0)
                 return r;
             const quint8 opc = (kind == k::BitAnd || kind == k::LogicAnd) ? op::ANDI
                                : (kind == k::BitOr || kind == k::LogicOr) ? op::ORI
                                                                            : op::XORI;
-            emit(opc, r, r, 0, {quint32(qint32(c))});
+            emit(opc, r, fromPin ? m_pinReg : r, 0, {quint32(qint32(c))});
             return r;
         }
-        if (wide && (addLike || kind == k::Mul) && fitsI32(imm) && (right->valueType == v || addressOp)) {
-            const int r = operand(left);
+        if (wide && (addLike || kind == k::Mul) && fitsI32(imm) && (sameType || addressOp)) {
+            const int r = fromPin && !addressOp ? alloc() : operand(left);
             if (r < 0)
                 return r;
+            const int src = fromPin && !addressOp ? m_pinReg : r;
             if (kind == k::Mul) {
-                emit(cls == X64 ? op::MULI_X64 : op::MULI_I32, r, r, 0, {quint32(qint32(imm))});
+                emit(cls == X64 ? op::MULI_X64 : op::MULI_I32, r, src, 0, {quint32(qint32(imm))});
                 if (cls == U32)
                     emit(op::ZEXT32, r, r);
             } else {
-                emit(cls == I32 ? op::ADDI_I32 : cls == U32 ? op::ADDI_U32 : op::ADDI_X64, r, r, 0,
+                emit(cls == I32 ? op::ADDI_I32 : cls == U32 ? op::ADDI_U32 : op::ADDI_X64, r, src, 0,
                      {quint32(qint32(imm))});
             }
             return r;
@@ -1261,21 +1468,20 @@ int Lowerer::binary(const Node* n)
 
 int Lowerer::compare(const Node* n)
 {
-    const int v = n->valueType;
+    const Comparison o = comparisonOf(n);
+    const int v = o.vt;
     const isa::Cond cc = condOf(n->kind);
     const int top = m_top;
-    if (isIntLike(v) && v != vt::UInt64 && n->child[1]->kind == k::Const && n->child[1]->valueType == v) {
-        const qint64 c = canonical(v, n->child[1]->value);
-        if (fitsI32(c)) {
-            const int r = valueAs(n->child[0], v);
-            if (r < 0)
-                return r;
-            emit(quint8(op::CMPI_S64 + cc), r, r, 0, {quint32(qint32(c))});
+    qint64 c;
+    if (isIntLike(v) && v != vt::UInt64 && compareConst(o.rhs, v, c) && fitsI32(c)) {
+        const int r = valueAs(o.lhs, v);
+        if (r < 0)
             return r;
-        }
+        emit(quint8(op::CMPI_S64 + cc), r, r, 0, {quint32(qint32(c))});
+        return r;
     }
-    const int a = valueAs(n->child[0], v);
-    const int b = valueAs(n->child[1], v);
+    const int a = valueAs(o.lhs, v);
+    const int b = valueAs(o.rhs, v);
     if (a < 0 || b < 0)
         return -1;
     quint8 base = op::CMP_S64;
@@ -1372,17 +1578,24 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
         return true;
     }
     if (isComparison(c->kind)) {
-        const int v = c->valueType;
+        const Comparison o = comparisonOf(c);
+        const int v = o.vt;
         isa::Cond cc = condOf(c->kind);
         if (isIntLike(v) && v != vt::UInt64) {
             if (!sense)
                 cc = inverse(cc);
-            const Node* rhs = c->child[1];
-            const Node* lhs = c->child[0];
-            if (rhs->kind == k::Const && rhs->valueType == v && fitsI32(canonical(v, rhs->value))) {
-                const qint32 imm = qint32(canonical(v, rhs->value));
+            const Node* rhs = o.rhs;
+            const Node* lhs = o.lhs;
+            qint64 value;
+            if (compareConst(rhs, v, value) && fitsI32(value)) {
+                const qint32 imm = qint32(value);
+                if ((v == vt::Int32 || v == vt::Int64) && pinned(lhs)) {
+                    patch(emit(quint8(op::JCCI_S64 + cc), m_pinReg, 0, 0, {quint32(imm), 0}), 2, label);
+                    return true;
+                }
                 // A DINT variable against a constant: no register at all.
-                if (v == vt::Int32 && lhs->kind == k::SymbolValue && lhs->valueType == vt::Int32) {
+                if ((v == vt::Int32 || v == vt::Int64) && lhs->kind == k::SymbolValue &&
+                    lhs->valueType == vt::Int32) {
                     const tagXcgSymbol* s = symbolOf(lhs);
                     if (s->ownerKind == owner::GlobalVariable || s->ownerKind == owner::ProgramVariable) {
                         const size_t at = emit(quint8(op::JCCG_I32 + cc), 0, 0, 0, {0, quint32(imm), 0});
@@ -1421,6 +1634,10 @@ bool Lowerer::branch(const Node* c, bool sense, int label)
 
 int Lowerer::call(const Node* n, bool asValue)
 {
+    // Set by a bounded text copy whose source this call is; calls among
+    // the arguments copy as usual.
+    const qint64 copyLimit = m_copyLimit;
+    m_copyLimit = -1;
     const tagXcgSymbol* target = symbolOf(n->child[1]);
     std::vector<const Node*> cells;
     for (const Node* cell = n->child[0]; cell && cell->valueType != 0; cell = cell->child[1])
@@ -1500,7 +1717,15 @@ int Lowerer::call(const Node* n, bool asValue)
             return -1;
         }
         const int dst = valueAs(cells[0]->child[0], vt::Address);
+        // A text native's result copied at most n bytes into dst: when its
+        // hidden result buffer holds at least n characters, the copy into
+        // the buffer changes nothing dst receives and is left out.
+        const Node* count = cells[2]->child[0];
+        if (t.inlineOp == InlineOp::StringCopy && cells[1]->child[0]->kind == k::Call && count->kind == k::Const &&
+            isIntLike(count->valueType))
+            m_copyLimit = canonical(count->valueType, count->value);
         const int src = valueAs(cells[1]->child[0], vt::Address);
+        m_copyLimit = -1;
         const int cnt = value(cells[2]->child[0]);
         if (dst < 0 || src < 0 || cnt < 0)
             return -1;
@@ -1564,11 +1789,13 @@ int Lowerer::call(const Node* n, bool asValue)
     }
     if (hidden) {
         const Slot* slot = slotOf(hidden);
-        const int buffer = regs.back();
-        const int count = alloc();
-        loadConst(count, qint64(slot->size) - 1);
-        emit(op::SCPY, buffer, rv, count);
-        emit(op::MOV, rv, buffer);
+        if (copyLimit < 0 || copyLimit > qint64(slot->size) - 1) {
+            const int buffer = regs.back();
+            const int count = alloc();
+            loadConst(count, qint64(slot->size) - 1);
+            emit(op::SCPY, buffer, rv, count);
+            emit(op::MOV, rv, buffer);
+        }
     } else if (sig && asValue) {
         const int v = n->valueType;
         if (sig->result == isa::ResultKind::F64 && v == vt::Real32)
@@ -1791,7 +2018,8 @@ bool Lowerer::foldIndexed(const Node* base, const Node* index, bool bits, quint3
             return false;
         e = e->child[0];
     }
-    const int r = value(e);
+    // The loop variable in its register indexes as it is.
+    const int r = pinned(e) ? m_pinReg : value(e);
     if (r < 0)
         return false;
     a = b;
@@ -1929,6 +2157,18 @@ int Lowerer::materialize(const Addr& a, int dst)
 
 void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Addr& given, bool bitValue)
 {
+    // An access through an address that is not known to miss the loop
+    // variable sees it in memory (and a store there is seen by it).
+    if (m_pin && (given.mode == Addr::R || (given.mode == Addr::X && given.extent == 0))) {
+        const tagXcgSymbol* pin = m_pin;
+        m_pin = nullptr;
+        memory(false, isa::StX32, 4, false, m_pinReg, m_pinAddr);
+        memory(load, kind, width, bit, reg, given, bitValue);
+        if (!load)
+            memory(true, isa::LdI32, 4, false, m_pinReg, m_pinAddr);
+        m_pin = pin;
+        return;
+    }
     Addr a = given;
     // An instance access beyond the instance goes through the address.
     if (a.mode == Addr::M && quint64(isa::untag(quint32(a.disp))) + quint64(bit ? 1 : width) > m_instanceSize) {

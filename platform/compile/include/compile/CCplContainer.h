@@ -41,7 +41,9 @@ public:
 
     // Compiles the project. cpuOrTarget: 0 the simulator, any other value
     // (the CPU type) the controller. allCompile: every POU is compiled anew;
-    // otherwise a POU that is compiled and unchanged keeps its result.
+    // otherwise a POU that is compiled and unchanged keeps its object when
+    // the layout stamp and the settings (debug code, CPU type, target) are
+    // those of the last compile.
     // console: the batch variants of the POU operations are called. True
     // when no POU reported an error.
     bool CPLProjectCompile(CStation* station, int cpuOrTarget, bool allCompile, bool console = false);
@@ -111,6 +113,16 @@ private:
     QList<CPOU*> UsedLibraryPOUs(CStation* station) const;
     // Checks and compiles one POU; adds its counts.
     void CompileOne(CPOU* pou, bool console, int& errors, int& warnings);
+    // Whether the object of an earlier compile stands for this one: the POU
+    // and its children unchanged and unmarked since (editors, the cross
+    // table and type changes mark the POUs a change touches), and an object
+    // for the target with the layout stamp of this compile.
+    bool KeepsObject(CPOU* pou, int targetCode, quint32 layoutStamp) const;
+    // The interfaces of the functions and function blocks in compile order
+    // (name, then kind, name and type of every input, output and in-out,
+    // and the result type): a caller's object holds the argument layout of
+    // its callee, so no object is kept when one of them changed.
+    static QMap<QString, QString> Interfaces(const QList<CPOU*>& order);
     // The hardware step, the link and the output files; false on an error
     // (reported to the syntax-check window).
     bool LinkAndWrite(CStation* station, bool simulator, bool debug, int& errors, int& warnings);
@@ -121,6 +133,8 @@ private:
     QStringList m_numbered;
     QMap<QString, int> m_index;  // upper-cased name -> index
     QSet<QString> m_marked;      // upper-cased names marked for compilation
+    QString m_lastSettings;      // debug code, CPU type and target of the last compile
+    QMap<QString, QString> m_lastInterfaces;  // of the last compile
     int m_lastErrors = 0;
     int m_lastWarnings = 0;
     std::map<QString, std::unique_ptr<CStructInfo>> m_structInfos;

@@ -3,6 +3,7 @@
 #include "Interpreter.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 
 namespace plc::vm {
@@ -144,7 +145,21 @@ std::unique_ptr<Vm> Vm::create(const VmConfig& cfg, std::string* error)
         vm->contexts_[s].vm_ = vm.get();
         vm->contexts_[s].slot_ = s;
     }
-    vm->natives_.resize(isa::nativeSignatures().size());
+    const auto& rows = isa::nativeSignatures();
+    vm->natives_.resize(rows.size());
+    for (size_t row = 0; row < rows.size(); ++row) {
+        Binding& b = vm->natives_[row];
+        b.sig = &rows[row];
+        b.count = uint32_t(std::min<size_t>(rows[row].args.size(), isa::kMaxNativeArgs));
+        for (uint32_t i = 0; i < b.count; ++i) {
+            const isa::NativeArgSpec& spec = rows[row].args[i];
+            b.args[i].kind = spec.kind;
+            b.args[i].offset = b.argBytes;
+            b.args[i].slot = isa::argSlotSize(spec.kind);
+            b.args[i].size = spec.size;
+            b.argBytes += b.args[i].slot;
+        }
+    }
     vm->natives_[0].fn = nothing;
     return vm;
 }
@@ -201,6 +216,18 @@ std::vector<std::string> Vm::unboundNatives() const
     return out;
 }
 
+uint8_t* Vm::reach(const VmContext& ctx, uint32_t addr, uint32_t len, Access access) const
+{
+    const uint32_t dsize = mem_->size(RegData);
+    const uint32_t off = addr - mem_->dataBase();
+    if (len <= dsize && off <= dsize - len)
+        return mem_->dataHost() + off;
+    const uint32_t top = mem_->stackTop(ctx.slot_);
+    if (addr >= mem_->stackLow(ctx.slot_) && addr <= top && len <= top - addr)
+        return mem_->host(RegStacks) + (addr - mem_->base(RegStacks));
+    return mem_->translate(addr, len, access);
+}
+
 CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
 {
     CallResult res;
@@ -212,19 +239,18 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
     };
     if (row >= natives_.size() || !natives_[row].fn)
         return fault(FaultIllegalInstruction);
-    const isa::NativeSignature& sig = isa::nativeSignatures()[row];
-    NativeCall call(ctx, sig, natives_[row].user);
-    const uint32_t nbytes = isa::argBytes(sig);
-    const uint8_t* a = nbytes ? mem_->translate(argsVm, nbytes, AccRead) : nullptr;
+    const Binding& b = natives_[row];
+    const isa::NativeSignature& sig = *b.sig;
+    NativeCall call(ctx, sig, b.user);
+    const uint32_t nbytes = b.argBytes;
+    const uint8_t* a = nbytes ? reach(ctx, argsVm, nbytes, AccRead) : nullptr;
     if (nbytes && !a)
         return fault(FaultAccessViolation);
-    uint32_t off = 0;
-    for (size_t i = 0; i < sig.args.size(); ++i) {
-        const isa::NativeArgSpec& spec = sig.args[i];
+    for (uint32_t i = 0; i < b.count; ++i) {
+        const Binding::Arg& spec = b.args[i];
         NativeArg& arg = call.args[i];
         uint64_t raw = 0;
-        std::memcpy(&raw, a + off, isa::argSlotSize(spec.kind));
-        off += isa::argSlotSize(spec.kind);
+        std::memcpy(&raw, a + spec.offset, spec.slot);
         const uint32_t w = static_cast<uint32_t>(raw);
         switch (spec.kind) {
         case isa::ArgKind::U8: arg.v.u = w & 0xFF; break;
@@ -243,7 +269,15 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
             if (w == 0)
                 break; // a missing text is the native's to report
             uint32_t avail;
-            uint8_t* p = mem_->span(w, AccRead, avail);
+            uint8_t* p;
+            const uint32_t dsize = mem_->size(RegData);
+            const uint32_t off = w - mem_->dataBase();
+            if (off < dsize) {
+                p = mem_->dataHost() + off;
+                avail = dsize - off;
+            } else {
+                p = mem_->span(w, AccRead, avail);
+            }
             if (!p || !std::memchr(p, 0, avail))
                 return fault(FaultAccessViolation);
             arg.p = p;
@@ -254,14 +288,14 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
             arg.addr = w;
             if (w == 0)
                 break;
-            arg.p = mem_->translate(w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
+            arg.p = reach(ctx, w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
             if (!arg.p)
                 return fault(FaultAccessViolation);
             break;
         }
         }
     }
-    uint64_t r = natives_[row].fn(call);
+    uint64_t r = b.fn(call);
     if (call.faultCode)
         return fault(call.faultCode);
     switch (sig.result) {

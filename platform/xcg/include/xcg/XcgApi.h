@@ -97,6 +97,10 @@ struct XcgContext {
     // a bit of a shared byte (located at a bit address): its BOOL value is
     // then that bit, not the byte. Unset: none is.
     std::function<bool(const QString& variable)> placedAtBit;
+    // Whether a global or program variable is placed where a direct address
+    // or another variable may reach its bytes (located with AT, or in the
+    // system area): no value of it is kept in a register. Unset: none is.
+    std::function<bool(const QString& variable)> sharesPlace;
 };
 
 // Replaces the context; it holds until the next call.

@@ -224,10 +224,26 @@ private:
     friend struct Interpreter;
     Vm() = default;
 
+    // A native's binding and its argument layout, decoded once from the
+    // signature table when the VM is made: a call reads the slots from here
+    // instead of walking the signature.
     struct Binding {
         NativeFn fn = nullptr;
         void* user = nullptr;
+        const isa::NativeSignature* sig = nullptr;
+        uint32_t argBytes = 0;
+        uint32_t count = 0;
+        struct Arg {
+            isa::ArgKind kind = isa::ArgKind::U32;
+            uint32_t offset = 0; // in the argument block
+            uint32_t slot = 4;   // 4 or 8 bytes
+            uint32_t size = 0;   // Buf and Inst: bytes
+        } args[isa::kMaxNativeArgs];
     };
+    // Host pointer of [addr, addr + len) for a native's argument: the data
+    // area and the calling context's stack directly, anything else through
+    // the region table; nullptr when not accessible.
+    uint8_t* reach(const VmContext& ctx, uint32_t addr, uint32_t len, Access access) const;
 
     std::unique_ptr<VmMemory> mem_;
     VmContext contexts_[kContextSlots];
