@@ -497,7 +497,28 @@ void CCFCPOU::AddCFCError(CError* error)
 {
     if (!error)
         return;
+    const QString text = CError::GetErrorTypeStringByIndex(error->GetErrorIndex()) + error->GetErrorContent();
+    QString aux = error->GetAuxilizryInfoStr();
+    if (!aux.isEmpty())
+        aux += QLatin1Char(' ');
+    QString pin = PinTextOf(error->GetElementPosition());
+    if (!pin.isEmpty())
+        pin += QLatin1Char(' ');
+    error->SetErrorContent(aux + pin + text);
     GetErrorList().append(error);
+}
+
+QString CCFCPOU::PinTextOf(const CElementPosition& position) const
+{
+    qint8 side = 0;
+    qint32 index = 0;
+    position.GetBoxPinInfo(side, index);
+    CCFCElement* element = GetCFCElementByID(position.GetCFCElementID());
+    if (!element || (side != 1 && side != 2))
+        return QString();
+    CCFCPin* pin = side == 1 ? static_cast<CCFCPin*>(element->GetInputPin(index))
+                             : static_cast<CCFCPin*>(element->GetOutputPin(index));
+    return pin ? pin->GetPinName() : QString();
 }
 
 void CCFCPOU::AddElementError(const CCFCElement* element, int index, const QString& content, bool warning)

@@ -22,6 +22,7 @@
 #include <QSize>
 #include <QString>
 
+class CArrayDB;
 class CBaseDB;
 class CCFCBox;
 class CCFCElement;
@@ -31,6 +32,7 @@ class CCFCOutputPin;
 class CCFCPin;
 class CElementTextInfo;
 class CError;
+class CElementPosition;
 class CPOUDetail;
 class QGraphicsScene;
 
@@ -205,6 +207,20 @@ public:
     // Fills info with the recognised text of the value feeding the pin.
     void GetInputElementTextInfoByInputPin(CCFCInputPin* pin, CElementTextInfo* info);
     CBaseDB* GetInputVarByInputPin(CCFCInputPin* pin) const;
+    // The value (a NOT over it when exactly one end of the line is negated)
+    // and the assignment target of what feeds the pin; null when the
+    // source, its variable or its symbol is missing.
+    tagXcgTreeNode* GetInputRightValueTreeNodeByInputPin(CCFCInputPin* pin);
+    tagXcgTreeNode* GetInputLeftValueTreeNodeByInputPin(CCFCInputPin* pin);
+    // Whether a line of the pin goes to an in-out of a function box.
+    bool IsLinkedToInOutOfFunBox(CCFCOutputPin* pin);
+    // The value converted to that code value type (unchanged when it has
+    // it); null when no conversion exists.
+    static tagXcgTreeNode* ConvertValue(tagXcgTreeNode* value, int valueType);
+    // IF condition THEN statement; null when either is missing.
+    static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
+    // Both arrays exist and show the same type, letter case aside.
+    static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
     void GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
 
     // A member of the monitored instance: by name, or inside the named
@@ -216,10 +232,29 @@ public:
     // function and operator boxes, made again for this box.
     void RefreshTempVarForBox(CCFCBox* box);
 
+    // --- check and compile ---
+    // The statements of the executed elements in execution order, jumps
+    // linked to their labels, a function closed by its default return. An
+    // executed element without code is remembered (CodeGapElements) and
+    // fails the compile with 3300 at that element.
+    tagXcgTreeNode* GeneratePOUXCGTree() override;
+    bool CompilePOU() override;
+    bool CheckPOUErrors() override;
+    bool CheckLabelRedefined();
+    // Every element text classified again; the label list gets the labels
+    // with a text.
+    void FindVar();
+    void RemoveAllTempInfoGeneratedByLastCompiling();
+    const QList<int>& CodeGapElements() const { return m_codeGaps; }
+
     // --- errors ---
+    // Completes the text (auxiliary text, pin name, type text of the index,
+    // content) and appends the error; the list owns it.
     void AddCFCError(CError* error);
     // A finding at an element (module type 4).
     void AddElementError(const CCFCElement* element, int index, const QString& content, bool warning = false);
+    // The name of the pin a position names (pin kind 1 input, 2 output); empty otherwise.
+    QString PinTextOf(const CElementPosition& position) const;
 
     // --- library hooks ---
     void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
@@ -233,6 +268,8 @@ private:
     // Routes the lines an element is responsible for (input: its output
     // pin; box: all; any other: its input pin 0).
     void RerouteElementLines(CCFCElement* element);
+    // The value of a box's output pin read through its temporary or instance.
+    tagXcgTreeNode* BoxOutputValue(CCFCBox* box, int pinIndex);
 
     QMap<int, CCFCElement*> m_elements;
     CCFCPOUMultiSelected m_selection;
@@ -262,4 +299,6 @@ private:
     bool m_bPouCopy = false;
     QGraphicsScene* m_pScene = nullptr;
     QString m_loadError;
+    QList<int> m_codeGaps;
+    bool m_errorsShown = false;
 };

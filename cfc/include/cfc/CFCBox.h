@@ -100,6 +100,9 @@ public:
     static QString EnEnoTempName(const QString& pouName, int id);
     static QString ResultTempName(const QString& pouName, int id);
     QString GetFunctionReturnType() const;
+    // For a MOVE box: false when the constant reaching its input pin 1,
+    // directly or through a chain of MOVE boxes, does not fit the type.
+    bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
     void SplitConversionTypes(QString& source, QString& target) const;
 
     // --- line bookkeeping ---

@@ -1,0 +1,309 @@
+// The statements of outputs, jumps, returns and labels as code trees, the
+// compile of a chart through the code generator, the output's check records
+// and the POU checks (label names, the text of a finding).
+#include "CFCTestSupport.h"
+
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A project with a CFC program, function and function block, a fresh
+// symbol generation and arena per case.
+class Compile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cfctest::useQuietOptions();
+        vp::xcg::Arena::reset();
+        vp::NewXcgSymbolGeneration();
+        project.reset();
+        project = std::make_unique<vp::test::ProjectBuilder>();
+        project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
+                                    "S1 : STRING; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                     QString(), vp::PouLang::CFC)
+            .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR"), QString(),
+                 vp::PouLang::CFC)
+            .pou(QStringLiteral("FUNCTION Empty : INT VAR_INPUT P : INT; END_VAR"), QString(), vp::PouLang::CFC);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        prg = cfctest::cfcPou(*project, QStringLiteral("Prg"));
+        ASSERT_NE(prg, nullptr);
+    }
+    void TearDown() override
+    {
+        for (CPOU* p : project->station()->POUs().InOrder())
+            p->ClearXcgSymbolMaps();
+        vp::xcg::Arena::reset();
+        CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+
+    CCFCPOU* pou(const char* name) { return cfctest::cfcPou(*project, QString::fromLatin1(name)); }
+
+    // input text -> output text (mode), returning the output.
+    CCFCOutput* assign(CCFCPOU* p, const QString& from, const QString& to, int mode = 0, int y = 100)
+    {
+        CCFCInput* in = cfctest::addInput(p, from, 100, y);
+        CCFCOutput* out = cfctest::addOutput(p, to, 300, y);
+        in->RecognizeElementText(p);
+        out->RecognizeElementText(p);
+        out->SetOutputMode(mode);
+        cfctest::link(p, in->GetOutputPin(0), out->GetInputPin(0));
+        return out;
+    }
+
+    static QString records(CCFCPOU* p)
+    {
+        QStringList out;
+        for (const CError* e : p->GetErrorList())
+            out << QStringLiteral("%1%2 %3").arg(e->IsWarning() ? "w" : "").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        return out.join('\n');
+    }
+    static void clearErrors(CCFCPOU* p)
+    {
+        qDeleteAll(p->GetErrorList());
+        p->GetErrorList().clear();
+    }
+
+    // The statements between PouBegin and PouEnd of a clean check and compile.
+    static QString body(CCFCPOU* p)
+    {
+        EXPECT_TRUE(p->CheckPOUErrors()) << records(p).toStdString();
+        EXPECT_TRUE(p->CompilePOU()) << records(p).toStdString() << XcgLastError().toStdString();
+        QStringList lines = vp::xcg::LastEntrance().dump.split('\n');
+        if (lines.size() < 2)
+            return QStringLiteral("<no frame>");
+        lines.removeFirst();
+        lines.removeLast();
+        return lines.join('\n');
+    }
+
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* prg = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Compile, OutputStatements)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        int mode;
+        bool negated;
+        const char* dump;
+    } cases[] = {
+        {"plain", "A", "Y", 0, false, "Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"},
+        {"set keeps the target while the input is FALSE", "A", "Y", 1, false,
+         "Assign/8(GlobalAddr/7 @PRG.Y Select/8(SymbolValue/8 @PRG.A Const/8 1 MemRead/8(GlobalAddr/7 @PRG.Y)))"},
+        {"reset", "A", "Y", 2, false,
+         "Assign/8(GlobalAddr/7 @PRG.Y Select/8(SymbolValue/8 @PRG.A Const/8 0 MemRead/8(GlobalAddr/7 @PRG.Y)))"},
+        {"negated pin", "A", "Y", 0, true, "Assign/8(GlobalAddr/7 @PRG.Y LogicNot/8(SymbolValue/8 @PRG.A))"},
+        {"INT into REAL converted", "N", "R", 0, false,
+         "Assign/10(GlobalAddr/7 @PRG.R ConvFrom2/10(SymbolValue/2 @PRG.N))"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCOutput* out = assign(prg, QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.mode);
+        out->GetInputPin(0)->SetNegate(c.negated);
+        EXPECT_EQ(body(prg).toStdString(), std::string(c.dump)) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Compile, JumpsReturnsLabelsAndFunctionEnds)
+{
+    // Jump to a label written in another case and with a trailing blank:
+    // the GOTO reaches the label's empty statement.
+    CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
+    CCFCJump* jump = cfctest::addJump(prg, QStringLiteral("loop1"), 300, 100);
+    cfctest::link(prg, a->GetOutputPin(0), jump->GetInputPin(0));
+    assign(prg, QStringLiteral("B"), QStringLiteral("Y"), 0, 200);
+    CCFCLabel* label = cfctest::addLabel(prg, QStringLiteral("LOOP1 "), 100, 300);
+    label->SetElementText(QStringLiteral("LOOP1 "));
+    // An INT condition is converted to BOOL.
+    CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 400);
+    CCFCJump* jumpN = cfctest::addJump(prg, QStringLiteral("Loop1"), 300, 400);
+    cfctest::link(prg, n->GetOutputPin(0), jumpN->GetInputPin(0));
+    n->RecognizeElementText(prg);
+    prg->FindVar();
+    tagXcgTreeNode* chain = prg->GeneratePOUXCGTree();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(vp::xcg::DumpTree(chain).toStdString(),
+              std::string("If/0(SymbolValue/8 @PRG.A)\n  Jump/0 L1\n"
+                             "Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.B)\n"
+                             "Empty/0 L1\n"
+                             "If/0(ConvFrom2/8(SymbolValue/2 @PRG.N))\n  Jump/0 L1"));
+    tagXcgTreeNode* labelNode = chain->next->next;
+    EXPECT_EQ(chain->child[1]->partner, labelNode);
+    EXPECT_EQ(labelNode->next->child[1]->partner, labelNode);
+}
+
+TEST_F(Compile, FunctionsEndWithTheirResult)
+{
+    // A function without elements still returns its result; one whose last
+    // element is a conditional return gets the default return after it.
+    CCFCPOU* empty = pou("Empty");
+    const QString emptyBody = body(empty);
+    EXPECT_TRUE(emptyBody.endsWith(QStringLiteral("Return/2(SymbolValue/2 @pName)"))) << emptyBody.toStdString();
+
+    CCFCPOU* fn = pou("Fn");
+    CCFCInput* g = cfctest::addInput(fn, QStringLiteral("G"), 100, 100);
+    CCFCReturn* ret = cfctest::addReturn(fn, 300, 100);
+    cfctest::link(fn, g->GetOutputPin(0), ret->GetInputPin(0));
+    const QString fnBody = body(fn);
+    EXPECT_TRUE(fnBody.endsWith(QStringLiteral("If/0(MemRead/8(ParamAddr/7 @pName))\n"
+                                               "  Return/2(SymbolValue/2 @pName)\n"
+                                               "Return/2(SymbolValue/2 @pName)")))
+        << fnBody.toStdString();
+}
+
+TEST_F(Compile, TwoNegationsCancel)
+{
+    // A negated box output into a negated pin is read plainly; the same
+    // holds for an input element's pin and the line's target pin.
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    out->GetInputPin(0)->SetNegate(true);
+    CCFCElement* in = prg->GetCFCElementByID(out->GetInputPin(0)->GetLine()->GetOutputElementID());
+    in->GetOutputPin(0)->SetNegate(true);
+    EXPECT_EQ(body(prg).toStdString(), std::string("Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
+
+TEST_F(Compile, OutputChecks)
+{
+    const struct {
+        const char* what;
+        const char* from;  // null: no line
+        const char* to;
+        int mode;
+        bool negated;
+        QStringList expected;
+    } cases[] = {
+        {"unconnected: only the missing data", nullptr, "Y", 0, false, {"2502 类型错误：缺少数据"}},
+        {"to a constant", "A", "TRUE", 0, false, {"2509 语义错误：只读数据'TRUE'不能被赋值"}},
+        {"to a read-only variable", "A", "RK", 0, false, {"2509 语义错误：只读数据'RK'不能被赋值"}},
+        {"set on INT, the type test still runs", "A", "N", 1, false,
+         {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置位/复位", "2502 类型错误：不能将'BOOL'类型转换为'INT'类型"}},
+        {"DINT into REAL warns", "D", "R", 0, false, {"w2502 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"}},
+        {"REAL into INT refused", "R", "N", 0, false, {"2502 类型错误：不能将'REAL'类型转换为'INT'类型"}},
+        {"constant out of range", "70000", "N", 0, false, {"2502 类型错误：常量超出类型INT取值范围"}},
+        {"negated INT", "M", "N", 0, true, {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"STRING into BOOL", "S1", "Y", 0, false, {"2502 类型错误：不能将'STRING(80)'类型转换为'BOOL'类型"}},
+        {"sound", "A", "Y", 2, false, {}},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        y += 60;
+        CCFCOutput* out = nullptr;
+        if (c.from) {
+            out = assign(prg, QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.mode, y);
+        } else {
+            out = cfctest::addOutput(prg, QString::fromLatin1(c.to), 300, y);
+            out->RecognizeElementText(prg);
+        }
+        out->GetInputPin(0)->SetNegate(c.negated);
+        EXPECT_TRUE(out->CheckElement(prg)) << c.what;
+        QStringList expected;
+        for (const QString& e : c.expected)
+            expected << e;
+        EXPECT_EQ(records(prg).toStdString(), expected.join('\n').toStdString()) << c.what;
+        clearErrors(prg);
+    }
+}
+
+TEST_F(Compile, LabelNamesAndErrorTexts)
+{
+    // L1, l1 and "L1 ": the second and third are reported, each naming L1.
+    CCFCLabel* first = cfctest::addLabel(prg, QStringLiteral("L1"), 100, 100);
+    CCFCLabel* second = cfctest::addLabel(prg, QStringLiteral("l1"), 100, 200);
+    CCFCLabel* third = cfctest::addLabel(prg, QStringLiteral("L1"), 100, 300);
+    third->SetElementText(QStringLiteral("L1 "));
+    CCFCLabel* blank = cfctest::addLabel(prg, QStringLiteral("x"), 100, 400);
+    blank->SetElementText(QString());
+    prg->FindVar();
+    EXPECT_EQ(prg->GetCFCLabelList(), (QList<CCFCElement*>{first, second, third}));
+    EXPECT_TRUE(prg->CheckLabelRedefined());
+    ASSERT_EQ(prg->GetErrorList().size(), 2);
+    const int ids[] = {second->GetID(), third->GetID()};
+    for (int i = 0; i < 2; ++i) {
+        const CError* e = prg->GetErrorList().at(i);
+        EXPECT_EQ(e->GetErrorIndex(), 2514);
+        EXPECT_EQ(e->GetErrorContent(), QStringLiteral("语义错误：标号'L1'重复定义"));
+        EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), ids[i]);
+        EXPECT_EQ(e->GetElementPosition().GetModuleType(), 4);
+    }
+    clearErrors(prg);
+
+    // A + blank + P + blank + T + C; without A and P just T + C.
+    CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    const struct {
+        const char* aux;
+        qint8 pinKind;
+        int pinIndex;
+        QString expected;
+    } texts[] = {
+        {"Aux", 1, 1, QStringLiteral("Aux ") + box->GetInputPin(1)->GetPinName() + QStringLiteral(" 类型错误：C")},
+        {"", 2, 0, box->GetOutputPin(0)->GetPinName() + QStringLiteral(" 类型错误：C")},
+        {"", 0, 0, QStringLiteral("类型错误：C")},
+        {"Aux", 1, 99, QStringLiteral("Aux 类型错误：C")},
+    };
+    for (const auto& t : texts) {
+        auto* e = new CError;
+        e->SetErrorIndex(2502);
+        e->SetErrorContent(QStringLiteral("C"));
+        e->SetAuxiliaryInfo(QString::fromLatin1(t.aux));
+        e->SetErrorPosition(4, prg->GetPOUName(), QString(), qint16(box->GetID()), 0, t.pinKind, t.pinIndex);
+        prg->AddCFCError(e);
+        EXPECT_EQ(e->GetErrorContent(), t.expected);
+    }
+    prg->AddCFCError(nullptr);
+    EXPECT_EQ(prg->GetErrorList().size(), 4);
+}
+
+TEST_F(Compile, CompileResults)
+{
+    // An error in the list stops the compile; a compiled POU that is not
+    // stale answers true without announcing a compile.
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
+    out->RecognizeElementText(prg);
+    EXPECT_FALSE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_FALSE(prg->IsPOUCompiled());
+
+    SetUp();
+    assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(prg->CompilePOU());
+    EXPECT_TRUE(prg->IsPOUCompiled());
+    // The object file is written for both platforms (what the project compile does after it).
+    prg->SetX86ObjChanged(false);
+    prg->SetPPCObjChanged(false);
+    const QString last = vp::xcg::LastEntrance().dump;
+    vp::xcg::Arena::reset();
+    EXPECT_TRUE(prg->CompilePOU());
+    EXPECT_EQ(vp::xcg::LastEntrance().dump, last);
+}
+
+TEST_F(Compile, AnExecutedElementWithoutCodeFailsTheCompile)
+{
+    // An output whose target cannot be addressed (a member of a BOOL)
+    // passes no code: the compile fails with 3300 at that element instead
+    // of leaving the POU compiled without the assignment.
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    ASSERT_TRUE(prg->CheckPOUErrors());
+    out->SetElementText(QStringLiteral("NoSuchVar"));
+    out->RecognizeElementText(prg);
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_FALSE(prg->IsPOUCompiled());
+    ASSERT_FALSE(prg->GetErrorList().isEmpty());
+    const CError* e = prg->GetErrorList().last();
+    EXPECT_EQ(e->GetErrorIndex(), 3300);
+    EXPECT_EQ(e->GetErrorContent(), QStringLiteral("软件内部错误，请联系厂商！"));
+    EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), out->GetID());
+}
