@@ -63,7 +63,7 @@ tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
     // The box's EN/ENO variable as a condition; null when it has none.
     auto enEno = [&]() -> tagXcgTreeNode* {
         CBaseDB* var = box->GetEnEnoVar();
-        return var ? pou->GetRightValueByVarText(var->GetName()) : nullptr;
+        return var ? pou->TempVarValue(var) : nullptr;
     };
     auto guard = &CCFCPOU::Conditional;
 
@@ -117,16 +117,9 @@ tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
     left->parent = assign;
     assign->child[1] = converted;
     converted->parent = assign;
-    tagXcgTreeNode* statement = assign;
-    if (pou->CanBeForced(GetElementText()))
-        if (tagXcgTreeNode* mark = pou->GetForceMarkRightValueByVarText(GetElementText())) {
-            tagXcgTreeNode* notForced = CIECPOU::NewXcgTreeNode(kind::LogicNot, mark->valueType);
-            if (!notForced)
-                return nullptr;
-            notForced->child[0] = mark;
-            mark->parent = notForced;
-            statement = guard(notForced, statement);
-        }
+    tagXcgTreeNode* statement = pou->ForceGuarded(GetElementText(), assign);
+    if (!statement)
+        return nullptr;
     if (guardedByBox && line->GetOutputPinIndex() != 0)
         statement = guard(enEno(), statement);
     return statement;

@@ -87,6 +87,20 @@ tagXcgTreeNode* CCFCPOU::Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* 
     return node;
 }
 
+tagXcgTreeNode* CCFCPOU::ForceGuarded(const QString& target, tagXcgTreeNode* assign)
+{
+    if (!assign || !CanBeForced(target))
+        return assign;
+    tagXcgTreeNode* mark = GetForceMarkRightValueByVarText(target);
+    if (!mark)
+        return assign;
+    tagXcgTreeNode* notForced = NewXcgTreeNode(kind::LogicNot, mark->valueType);
+    if (!notForced)
+        return nullptr;
+    adopt(notForced, 0, mark);
+    return Conditional(notForced, assign);
+}
+
 tagXcgTreeNode* CCFCPOU::BoxOutputValue(CCFCBox* box, int pinIndex)
 {
     CBaseDB* var = box ? box->GetVarOfOutputPin(pinIndex) : nullptr;
@@ -94,28 +108,38 @@ tagXcgTreeNode* CCFCPOU::BoxOutputValue(CCFCBox* box, int pinIndex)
         return nullptr;
     if (box->GetBoxKind() == CCFCBox::FunctionBlock && pinIndex != 0)
         return GetRightValueByVarText(box->GetInstanceName() + QLatin1Char('.') + var->GetName());
+    return TempVarValue(var);
+}
+
+tagXcgTreeNode* CCFCPOU::TempVarAccess(CBaseDB* var, bool asValue, int& xcgType)
+{
+    xcgType = -1;
+    if (!var)
+        return nullptr;
     const bool isString = var->GetTypeID() == kStringType;
-    const int xcgType = CIECDataTypeInfo::GetXcgTypeByIECType(var->GetTypeID());
+    const int type = CIECDataTypeInfo::GetXcgTypeByIECType(var->GetTypeID());
     const CPOU* owner = accessOwner(this);
+    tagXcgTreeNode* address = nullptr;
     switch (owner->GetPOUType()) {
-    case vp::PouType::Program: {
-        tagXcgSymbol* symbol = LookupXcgSymbol(var->GetName());
+    case vp::PouType::Program:
+    case vp::PouType::Function: {
+        const bool program = owner->GetPOUType() == vp::PouType::Program;
+        tagXcgSymbol* symbol = nullptr;
+        if (program)
+            symbol = LookupXcgSymbol(var->GetName());
+        else if (!LookupLocalSymbol(var->GetName(), symbol))
+            symbol = nullptr;
         if (!symbol)
             return nullptr;
-        tagXcgTreeNode* node = isString ? NewXcgTreeNode(kind::GlobalAddr, vp::xcg::vt::Address)
-                                        : NewXcgTreeNode(kind::SymbolValue, qint8(xcgType));
-        if (node)
-            vp::xcg::setValuePointer(node, symbol);
-        return node;
-    }
-    case vp::PouType::Function: {
-        tagXcgSymbol* symbol = nullptr;
-        if (!LookupLocalSymbol(var->GetName(), symbol) || !symbol)
+        // A value of an elementary variable is its symbol read; a STRING
+        // and every target are the variable's address.
+        tagXcgTreeNode* node = asValue && !isString
+                                   ? NewXcgTreeNode(kind::SymbolValue, qint8(type))
+                                   : NewXcgTreeNode(program ? kind::GlobalAddr : kind::LocalAddr, vp::xcg::vt::Address);
+        if (!node)
             return nullptr;
-        tagXcgTreeNode* node = isString ? NewXcgTreeNode(kind::LocalAddr, vp::xcg::vt::Address)
-                                        : NewXcgTreeNode(kind::SymbolValue, qint8(xcgType));
-        if (node)
-            vp::xcg::setValuePointer(node, symbol);
+        vp::xcg::setValuePointer(node, symbol);
+        xcgType = isString ? vp::xcg::vt::Address : type;
         return node;
     }
     case vp::PouType::FunctionBlock: {
@@ -126,7 +150,7 @@ tagXcgTreeNode* CCFCPOU::BoxOutputValue(CCFCBox* box, int pinIndex)
         const int offset = CGlobalFunc::GetMemberOffset(pouName, QStringLiteral("a.") + var->GetName());
         if (offset < 0)
             return nullptr;
-        tagXcgTreeNode* address = NewXcgTreeNode(kind::AddrAdd, vp::xcg::vt::Address);
+        address = NewXcgTreeNode(kind::AddrAdd, vp::xcg::vt::Address);
         tagXcgTreeNode* base = NewXcgTreeNode(kind::SymbolValue, vp::xcg::vt::Address);
         tagXcgTreeNode* at = NewXcgTreeNode(kind::Const, vp::xcg::vt::Int32);
         if (!address || !base || !at)
@@ -135,17 +159,29 @@ tagXcgTreeNode* CCFCPOU::BoxOutputValue(CCFCBox* box, int pinIndex)
         at->value = quint64(offset);
         adopt(address, 0, base);
         adopt(address, 1, at);
-        if (isString)
+        xcgType = isString ? vp::xcg::vt::Address : type;
+        if (isString || !asValue)
             return address;
-        if (xcgType <= 0)
+        if (type <= 0)
             return nullptr;
-        tagXcgTreeNode* read = NewXcgTreeNode(kind::MemRead, qint8(xcgType));
+        tagXcgTreeNode* read = NewXcgTreeNode(kind::MemRead, qint8(type));
         if (read)
             adopt(read, 0, address);
         return read;
     }
     default: return nullptr;
     }
+}
+
+tagXcgTreeNode* CCFCPOU::TempVarValue(CBaseDB* var)
+{
+    int type = -1;
+    return TempVarAccess(var, true, type);
+}
+
+tagXcgTreeNode* CCFCPOU::TempVarLeftValue(CBaseDB* var, int& xcgType)
+{
+    return TempVarAccess(var, false, xcgType);
 }
 
 tagXcgTreeNode* CCFCPOU::GetInputRightValueTreeNodeByInputPin(CCFCInputPin* pin)
@@ -377,6 +413,7 @@ void CCFCPOU::FindVar()
 
 void CCFCPOU::RemoveAllTempInfoGeneratedByLastCompiling()
 {
+    ForgetBoxTemporaries();
     m_labelList.clear();
     RemoveAllInfoGeneratedByCompile();
 }
@@ -409,6 +446,7 @@ bool CCFCPOU::CheckPOUErrors()
     else if (GetPOUType() == vp::PouType::Transition)
         SetReturnTypeString(QStringLiteral("BOOL"));
     FindVar();
+    CreateCFCTempInfo();
     for (CCFCElement* e : qAsConst(m_elements))
         e->CheckElement(this);
     CheckPOUNameForExternLib(&GetErrorList());

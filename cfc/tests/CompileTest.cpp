@@ -25,8 +25,11 @@ protected:
         vp::NewXcgSymbolGeneration();
         project.reset();
         project = std::make_unique<vp::test::ProjectBuilder>();
+        project->pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; P : INT; END_VAR VAR_OUTPUT Q : BOOL; "
+                                    "END_VAR"),
+                     QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR"), QString(),
                  vp::PouLang::CFC)
@@ -306,4 +309,45 @@ TEST_F(Compile, AnExecutedElementWithoutCodeFailsTheCompile)
     EXPECT_EQ(e->GetErrorIndex(), 3300);
     EXPECT_EQ(e->GetErrorContent(), QStringLiteral("软件内部错误，请联系厂商！"));
     EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), out->GetID());
+}
+
+TEST_F(Compile, BoxFramingAndCalls)
+{
+    // EN and ENO hidden: the call alone; ENO shown with EN open: TRUE into
+    // the EN/ENO variable, then the call; EN linked: EN into the variable
+    // and the call under it. An instance whose inputs are all open is
+    // called with its address only; linked inputs are assigned first.
+    const QString call = QStringLiteral("Call/0(ArgCell/7(GlobalAddr/7 @PRG.F1 ArgCell/0) GlobalAddr/7 @Fb)");
+    const QString enEno = QStringLiteral("GlobalAddr/7 @PRG.VP_PRG_EN_1");
+    const struct {
+        const char* what;
+        bool enoShown;
+        bool enLinked;
+        bool inputLinked;
+        QString dump;
+    } cases[] = {
+        {"hidden", false, false, false, call},
+        {"ENO shown, EN open", true, false, false, "Assign/8(" + enEno + " Const/8 1)\n" + call},
+        {"EN linked", true, true, false,
+         "Assign/8(" + enEno + " SymbolValue/8 @PRG.A)\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
+        {"an input linked", false, false, true,
+         "Assign/2(AddrAdd/7(GlobalAddr/7 @PRG.F1 Const/3 2) SymbolValue/2 @PRG.N)\n" + call},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 100, QStringLiteral("F1"));
+        ASSERT_EQ(box->GetID(), 1);
+        box->GetInputPin(0)->SetVisible(c.enoShown);
+        box->GetOutputPin(0)->SetVisible(c.enoShown);
+        if (c.enLinked) {
+            CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
+            cfctest::link(prg, a->GetOutputPin(0), box->GetInputPin(0));
+        }
+        if (c.inputLinked) {
+            CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 200);
+            cfctest::link(prg, n->GetOutputPin(0), box->GetInputPinByName(QStringLiteral("P")));
+        }
+        EXPECT_EQ(body(prg).toStdString(), c.dump.toStdString()) << c.what;
+        TearDown();
+    }
 }

@@ -214,9 +214,14 @@ public:
     tagXcgTreeNode* GetInputLeftValueTreeNodeByInputPin(CCFCInputPin* pin);
     // Whether a line of the pin goes to an in-out of a function box.
     bool IsLinkedToInOutOfFunBox(CCFCOutputPin* pin);
+    tagXcgTreeNode* TempVarValue(CBaseDB* var);
+    tagXcgTreeNode* TempVarLeftValue(CBaseDB* var, int& xcgType);
     // The value converted to that code value type (unchanged when it has
     // it); null when no conversion exists.
     static tagXcgTreeNode* ConvertValue(tagXcgTreeNode* value, int valueType);
+    // IF NOT <force mark of target> THEN assign when the target can be
+    // forced and has a mark; assign itself otherwise.
+    tagXcgTreeNode* ForceGuarded(const QString& target, tagXcgTreeNode* assign);
     // IF condition THEN statement; null when either is missing.
     static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
     // Both arrays exist and show the same type, letter case aside.
@@ -231,6 +236,14 @@ public:
     // The EN/ENO temporary of every box and the result temporary of
     // function and operator boxes, made again for this box.
     void RefreshTempVarForBox(CCFCBox* box);
+    // Every box's EN/ENO variable ("TRUE" at first) and a function box's
+    // result variable, by ascending id.
+    void CreateCFCTempInfo();
+    void CreateEnEnoVarForBox(CCFCBox* box);
+    void CreateTempVarForFunction(CCFCBox* box);
+    // Boxes forget the temporaries of the last check (a function-block box
+    // keeps its instance).
+    void ForgetBoxTemporaries();
 
     // --- check and compile ---
     // The statements of the executed elements in execution order, jumps
@@ -268,6 +281,12 @@ private:
     // Routes the lines an element is responsible for (input: its output
     // pin; box: all; any other: its input pin 0).
     void RerouteElementLines(CCFCElement* element);
+    // A box temporary as a value and as an assignment target (its address):
+    // a program's by its symbol, a function's by its local, a function
+    // block's inside the instance. Null without symbol or offset.
+    tagXcgTreeNode* TempVarAccess(CBaseDB* var, bool asValue, int& xcgType);
+    // Into the temporary map, replacing a variable of the same name.
+    void AddTempVarReplacing(CBaseDB* var);
     // The value of a box's output pin read through its temporary or instance.
     tagXcgTreeNode* BoxOutputValue(CCFCBox* box, int pinIndex);
 

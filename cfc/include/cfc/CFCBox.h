@@ -105,6 +105,20 @@ public:
     bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
     void SplitConversionTypes(QString& source, QString& target) const;
 
+    // --- code ---
+    // EN stored in the EN/ENO variable (TRUE when EN is open), then the
+    // call, run only while that variable is TRUE when EN is linked; the
+    // call alone with EN and ENO hidden. Null when any part is missing.
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
+    tagXcgTreeNode* GetPrgCallTreeNode(CCFCPOU* pou);
+    // The linked visible inputs assigned to the instance, then the call
+    // with the instance's address.
+    tagXcgTreeNode* GetFBCallTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetFBInputAsgnTreeNode(CCFCPOU* pou, CCFCInputPin* pin);
+    // The result variable := the call (a STRING through the local buffer).
+    tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
+
     // --- line bookkeeping ---
     CCFCElement* GetLinkedSourceElement(CCFCInputPin* pin, CCFCPOU* pou) const;
     bool HasNoLinkedInput() const;
