@@ -9,6 +9,9 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
 
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/VpCodes.h>
+
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -80,7 +83,8 @@ tagXcgTreeNode* CCFCBox::GenerateXcgNode(CCFCPOU* pou)
         body = GetFunCallTreeNode(pou);
         pou->RemoveLocalSymbol(m_strText);
         break;
-    default: return nullptr;  // operators are built by the operator code
+    case Operator: body = GetOperatorBoxTreeNode(pou); break;
+    default: return nullptr;
     }
     CCFCInputPin* en = GetInputPin(0);
     CCFCOutputPin* eno = GetOutputPin(0);
@@ -277,4 +281,163 @@ tagXcgTreeNode* CCFCBox::GetFunCallTreeNode(CCFCPOU* pou)
         return statement;
     appendChain(buffer, statement);
     return buffer;
+}
+
+// --- operators ------------------------------------------------------------------------
+
+namespace {
+
+// op over two operands of value type t.
+tagXcgTreeNode* binary(quint8 k, int t, tagXcgTreeNode* left, tagXcgTreeNode* right)
+{
+    tagXcgTreeNode* node = left && right ? CIECPOU::NewXcgTreeNode(k, qint8(t)) : nullptr;
+    if (!node)
+        return nullptr;
+    setChild(node, 0, left);
+    setChild(node, 1, right);
+    return node;
+}
+
+tagXcgTreeNode* select3(int t, tagXcgTreeNode* condition, tagXcgTreeNode* whenTrue, tagXcgTreeNode* whenFalse)
+{
+    tagXcgTreeNode* node = condition && whenTrue && whenFalse ? CIECPOU::NewXcgTreeNode(kind::Select, qint8(t))
+                                                              : nullptr;
+    if (!node)
+        return nullptr;
+    setChild(node, 0, condition);
+    setChild(node, 1, whenTrue);
+    setChild(node, 2, whenFalse);
+    return node;
+}
+
+bool logical(int t)
+{
+    return t == vt::Bool || t == vt::Bit;
+}
+
+}  // namespace
+
+tagXcgTreeNode* CCFCBox::GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou)
+{
+    tagXcgTreeNode* converted = CCFCPOU::ConvertValue(value, t);
+    tagXcgTreeNode* assign = target && converted ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+    if (!assign || !m_pBoxVar)
+        return nullptr;
+    setChild(assign, 0, target);
+    setChild(assign, 1, converted);
+    return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
+}
+
+tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
+{
+    if (!pou || !m_pBoxVar)
+        return nullptr;
+    const QString op = m_strText.trimmed().toUpper();
+    int t = -1;
+    tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, t);
+    if (!target || t <= 0 || t == vt::Address)
+        return nullptr;  // STRING, pointer and block results are not built here
+    auto operand = [&](int pin) { return pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(pin)); };
+    auto operandAs = [&](int pin, int type) { return CCFCPOU::ConvertValue(operand(pin), type); };
+    const int last = m_inputPins.size() - 1;
+    tagXcgTreeNode* value = nullptr;
+
+    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("MOVE")) {
+        value = operand(1);
+    } else if (op == QLatin1String("ADD") || op == QLatin1String("SUB") || op == QLatin1String("MUL")) {
+        const quint8 k = op == QLatin1String("ADD") ? kind::Add : op == QLatin1String("SUB") ? kind::Sub : kind::Mul;
+        value = binary(k, t, operandAs(1, t), operandAs(2, t));
+        for (int i = 3; value && i <= last; ++i)
+            value = binary(k, t, value, operandAs(i, t));
+    } else if (op == QLatin1String("DIV") || op == QLatin1String("MOD")) {
+        const quint8 k = op == QLatin1String("DIV") ? kind::Div : kind::Mod;
+        tagXcgTreeNode* divisor = operand(2);
+        value = binary(k, t, operandAs(1, t), CCFCPOU::ConvertValue(divisor, t));
+        if (value && CIECPOU::NeedProtectDivideZero()) {
+            // divisor = 0 ? left + Divide_By_0() : left op right
+            tagXcgTreeNode* zero = CIECPOU::GetEqual0LogicTreeNode(CIECPOU::CopyXcgNode(divisor));
+            tagXcgSymbol* fault = pou->LookupXcgSymbol(QStringLiteral("Divide_By_0"));
+            tagXcgTreeNode* call = fault ? CIECPOU::NewXcgTreeNode(kind::Call, vt::UInt8) : nullptr;
+            tagXcgTreeNode* routine = call ? CIECPOU::NewXcgTreeNode(kind::GlobalAddr, vt::Address) : nullptr;
+            tagXcgTreeNode* args = routine ? endCell() : nullptr;
+            if (!args || !zero)
+                return nullptr;
+            vp::xcg::setValuePointer(routine, fault);
+            setChild(call, 0, args);
+            setChild(call, 1, routine);
+            value = select3(t, zero, binary(kind::Add, t, operandAs(1, t), CCFCPOU::ConvertValue(call, t)), value);
+        }
+    } else if (CIECPOU::IsLogicOperators(op)) {
+        if (op == QLatin1String("NOT")) {
+            tagXcgTreeNode* x = operandAs(1, t);
+            value = x ? CIECPOU::NewXcgTreeNode(logical(t) ? kind::LogicNot : kind::BitNot, qint8(t)) : nullptr;
+            if (value)
+                setChild(value, 0, x);
+        } else {
+            const int index = op == QLatin1String("AND") ? 0 : op == QLatin1String("OR") ? 1 : 2;
+            const quint8 k = quint8((logical(t) ? kind::LogicAnd : kind::BitAnd) + index);
+            value = binary(k, t, operandAs(1, t), operandAs(2, t));
+            for (int i = 3; value && i <= last; ++i)
+                value = binary(k, t, value, operandAs(i, t));
+        }
+    } else if (CIECPOU::IsBitShiftOperators(op)) {
+        const quint8 k = op == QLatin1String("SHL")   ? kind::Shl
+                         : op == QLatin1String("SHR") ? kind::Shr
+                         : op == QLatin1String("ROL") ? kind::Rol
+                                                      : kind::Ror;
+        value = binary(k, t, operandAs(1, t), operandAs(2, vt::Int32));
+    } else if (CIECPOU::IsComparisionOperators(op)) {
+        const quint8 k = op == QLatin1String("GT")   ? kind::Gt
+                         : op == QLatin1String("LT") ? kind::Lt
+                         : op == QLatin1String("GE") ? kind::Ge
+                         : op == QLatin1String("LE") ? kind::Le
+                         : op == QLatin1String("EQ") ? kind::Eq
+                                                     : kind::Ne;
+        tagXcgTreeNode* a = operand(1);
+        tagXcgTreeNode* b = operand(2);
+        if (!a || !b)
+            return nullptr;
+        int c = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(a->valueType, b->valueType);
+        if (c < 0)
+            return nullptr;  // STRING comparisons are not built here
+        const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
+        if (c == vt::UInt32 && !target2)
+            c = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
+        else if (c == vt::UInt16 && target2)
+            c = vt::Int32;
+        tagXcgTreeNode* compare = binary(k, c, CCFCPOU::ConvertValue(a, c), CCFCPOU::ConvertValue(b, c));
+        tagXcgTreeNode* assign = compare ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+        if (!assign)
+            return nullptr;
+        setChild(assign, 0, target);
+        setChild(assign, 1, compare);
+        return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
+    } else if (op == QLatin1String("SEL")) {
+        // G ? IN1 : IN0
+        value = select3(t, operandAs(1, vt::Bool), operandAs(3, t), operandAs(2, t));
+    } else if (op == QLatin1String("MAX") || op == QLatin1String("MIN")) {
+        const quint8 k = op == QLatin1String("MAX") ? kind::Gt : kind::Lt;
+        value = operandAs(1, t);
+        for (int i = 2; value && i <= last; ++i) {
+            tagXcgTreeNode* next = operandAs(i, t);
+            if (!next)
+                return nullptr;
+            tagXcgTreeNode* test = binary(k, t, CIECPOU::CopyXcgNode(value), CIECPOU::CopyXcgNode(next));
+            value = select3(t, test, value, next);
+        }
+    } else if (op == QLatin1String("LIMIT")) {
+        // MAX(MN, MIN(IN, MX))
+        tagXcgTreeNode* mn = operandAs(1, t);
+        tagXcgTreeNode* in = operandAs(2, t);
+        tagXcgTreeNode* mx = operandAs(3, t);
+        if (!mn || !in || !mx)
+            return nullptr;
+        tagXcgTreeNode* low = select3(t, binary(kind::Lt, t, CIECPOU::CopyXcgNode(in), CIECPOU::CopyXcgNode(mx)),
+                                      in, mx);
+        value = low ? select3(t, binary(kind::Gt, t, CIECPOU::CopyXcgNode(mn), CIECPOU::CopyXcgNode(low)), mn, low)
+                    : nullptr;
+    } else if (op == QLatin1String("ABS")) {
+        value = CIECPOU::GetABSTreeNode(operand(1));
+    }
+    return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
 }

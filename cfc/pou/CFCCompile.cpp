@@ -462,9 +462,11 @@ bool CCFCPOU::CheckPOUErrors()
         if (errors > 0) {
             SetPOUCompiled(false);
             ReleaseCrossRecordList();
+            PromoteDT_ZO();
             return false;
         }
     }
     AddCrossRecordListToProject();
+    CreateTempInfoForDispatchingOffset();
     return true;
 }

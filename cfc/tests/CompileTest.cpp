@@ -3,6 +3,8 @@
 // and the POU checks (label names, the text of a finding).
 #include "CFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
@@ -29,7 +31,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR"), QString(),
                  vp::PouLang::CFC)
@@ -350,4 +352,115 @@ TEST_F(Compile, BoxFramingAndCalls)
         EXPECT_EQ(body(prg).toStdString(), c.dump.toStdString()) << c.what;
         TearDown();
     }
+}
+
+namespace {
+
+// An operator box at (x, y) fed by input elements (null: the pin stays open).
+CCFCBox* operatorBox(CCFCPOU* p, const QString& op, const QStringList& inputs, int y)
+{
+    CCFCBox* box = cfctest::addBox(p, op, 400, y);
+    for (int i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].isEmpty())
+            continue;
+        CCFCInput* in = cfctest::addInput(p, inputs[i], 100, y + 40 * i);
+        in->RecognizeElementText(p);
+        cfctest::link(p, in->GetOutputPin(0), box->GetInputPin(i + 1));
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST_F(Compile, OperatorResultTypes)
+{
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* type;
+    } cases[] = {
+        {"ADD", {"A", "B"}, "BYTE"},
+        {"ADD", {"N", "A"}, "INT"},
+        {"ADD", {"SI", ""}, "SINT"},
+        {"MOD", {"U1", "U2"}, "UINT"},
+        {"MOD", {"R", "R"}, "DINT"},
+        {"INT_TO_STRING", {"N"}, "STRING"},
+        {"TRUNC", {"R"}, "DINT"},
+        {"REAL_TO_INT", {"R"}, "INT"},
+        {"SEL", {"A", "N", "M"}, "INT"},
+        {"SEL", {"A", "A", "B"}, "BOOL"},
+        {"MAX", {"A", "B"}, "BYTE"},
+        {"GT", {"N", "M"}, "BOOL"},
+        {"AND", {"A", "B"}, "BOOL"},
+        {"MOVE", {"R"}, "REAL"},
+    };
+    int y = 0;
+    QList<CCFCBox*> boxes;
+    for (const auto& c : cases)
+        boxes << operatorBox(prg, QString::fromLatin1(c.op), c.inputs, y += 200);
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    for (int i = 0; i < boxes.size(); ++i) {
+        CBaseDB* var = boxes[i]->GetBoxVar();
+        ASSERT_NE(var, nullptr) << cases[i].op;
+        EXPECT_EQ(var->GetType().toStdString(), cases[i].type) << cases[i].op << " " << i;
+        EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(QStringLiteral("Prg"), boxes[i]->GetID()));
+    }
+    EXPECT_EQ(qobject_cast<CStringDB*>(boxes[5]->GetBoxVar())->GetCapacity(), 81);
+    EXPECT_EQ(CCFCBox::EnEnoTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_EN_12"));
+    EXPECT_EQ(CCFCBox::ResultTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_12"));
+}
+
+TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
+{
+    // C is made first, then B, then A; A feeds B feeds C. The types follow
+    // the data: INT all along, DINT after a passed check on target 0.
+    CCFCBox* c = cfctest::addBox(prg, QStringLiteral("ADD"), 700, 100);
+    CCFCBox* b = cfctest::addBox(prg, QStringLiteral("ADD"), 500, 100);
+    CCFCBox* a = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 100);
+    cfctest::link(prg, a->GetOutputPin(1), b->GetInputPin(1));
+    cfctest::link(prg, b->GetOutputPin(1), c->GetInputPin(1));
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("D"), 900, 100);
+    cfctest::link(prg, c->GetOutputPin(1), out->GetInputPin(0));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    for (CCFCBox* box : {a, b, c})
+        EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("INT"));
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    for (CCFCBox* box : {a, b, c})
+        EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
+
+TEST_F(Compile, OperatorAndGuardTrees)
+{
+    // N := N + 1 through an ADD box (a counter); the output from the box's
+    // data output under the EN/ENO variable when EN is linked, from ENO
+    // unguarded.
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "1"}, 100);
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("N"), 700, 100);
+    cfctest::link(prg, add->GetOutputPin(1), out->GetInputPin(0));
+    // On target 0 the sum is computed in DINT (the computing type of INT).
+    EXPECT_EQ(body(prg).toStdString(),
+              "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 Add/3(ConvFrom2/3(SymbolValue/2 @PRG.N) ConvFrom8/3(Const/8 1)))\n"
+              "Assign/2(GlobalAddr/7 @PRG.N ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
+
+    SetUp();
+    CCFCBox* gt = operatorBox(prg, QStringLiteral("GT"), {"N", "M"}, 100);
+    gt->GetInputPin(0)->SetVisible(true);
+    gt->GetOutputPin(0)->SetVisible(true);
+    CCFCInput* en = cfctest::addInput(prg, QStringLiteral("A"), 100, 300);
+    cfctest::link(prg, en->GetOutputPin(0), gt->GetInputPin(0));
+    CCFCOutput* data = cfctest::addOutput(prg, QStringLiteral("Y"), 700, 100);
+    cfctest::link(prg, gt->GetOutputPin(1), data->GetInputPin(0));
+    CCFCOutput* eno = cfctest::addOutput(prg, QStringLiteral("B"), 700, 300);
+    cfctest::link(prg, gt->GetOutputPin(0), eno->GetInputPin(0));
+    EXPECT_EQ(body(prg).toStdString(),
+              "Assign/8(GlobalAddr/7 @PRG.VP_PRG_EN_1 SymbolValue/8 @PRG.A)\n"
+              "If/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n"
+              "  Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Gt/2(SymbolValue/2 @PRG.N SymbolValue/2 @PRG.M))\n"
+              "If/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n"
+              "  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.VP_PRG_1)\n"
+              "Assign/8(GlobalAddr/7 @PRG.B SymbolValue/8 @PRG.VP_PRG_EN_1)");
 }

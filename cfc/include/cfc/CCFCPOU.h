@@ -241,6 +241,21 @@ public:
     void CreateCFCTempInfo();
     void CreateEnEnoVarForBox(CCFCBox* box);
     void CreateTempVarForFunction(CCFCBox* box);
+    // The result rule of an operator box (run while its changed flag is up
+    // or it has no result variable): creates, keeps or drops its result.
+    void CheckPinCompatibility(CCFCBox* box);
+    void CreateTempVarForOperator(QString type, CCFCBox* box);
+    void DeleteTempVarOfOperator(CCFCBox* box);
+    // The operator boxes fed by output 1 run their rule again.
+    void NotifyOperatorTempVarChanged(CCFCBox* box);
+    // Settles operator results after a failed (ZO -> BYTE) or a passed check
+    // (the computing types of the target).
+    void PromoteDT_ZO();
+    void CreateTempInfoForDispatchingOffset();
+    // Type at a pin as the result rule reads it: an open pin is BOOL.
+    void GetInputIecTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
+    // The widest of the inputs from that index on.
+    void GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QString& typeName) const;
     // Boxes forget the temporaries of the last check (a function-block box
     // keeps its instance).
     void ForgetBoxTemporaries();

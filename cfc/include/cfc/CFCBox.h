@@ -118,6 +118,12 @@ public:
     // The result variable := the call (a STRING through the local buffer).
     tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
     tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
+    // The result variable := the operator over the inputs (arithmetic, DIV
+    // and MOD guarded against zero when the project asks, logic, shifts,
+    // comparisons, conversions, MOVE, SEL, MAX, MIN, LIMIT, ABS of
+    // elementary types). Null for anything else: the compile fails there.
+    tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
 
     // --- line bookkeeping ---
     CCFCElement* GetLinkedSourceElement(CCFCInputPin* pin, CCFCPOU* pou) const;
