@@ -62,3 +62,55 @@ TEST_F(CfcOnline, CounterAndSetOutputRunInTheSimulator)
     EXPECT_EQ(value(QStringLiteral("MAIN.S")), QStringLiteral("FALSE"));
     c->GoOffline();
 }
+
+// A set output stays set after its input falls; a conditional jump skips
+// the assignments before its label; an instance of a function block that
+// is itself a chart keeps its count between cycles; TON's Q turns TRUE once
+// PT has passed.
+TEST_F(CfcOnline, SetOutputJumpInstanceAndTimer)
+{
+    CCFCPOU* fb = chart("FUNCTION_BLOCK FbCnt VAR_INPUT STEP : INT; END_VAR VAR_OUTPUT CNT : INT; END_VAR");
+    ASSERT_NE(fb, nullptr);
+    CCFCBox* sum = cfctest::addBox(fb, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(fb, input(fb, "CNT", 100, 100)->GetOutputPin(0), sum->GetInputPin(1));
+    cfctest::link(fb, input(fb, "STEP", 100, 160)->GetOutputPin(0), sum->GetInputPin(2));
+    cfctest::link(fb, sum->GetOutputPin(1), output(fb, "CNT", 600, 100)->GetInputPin(0));
+
+    CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; S : BOOL; X : INT; FC : INT; F1 : FbCnt; T1 : TON; "
+                          "Q1 : BOOL; END_VAR");
+    ASSERT_NE(main, nullptr);
+    cfctest::link(main, input(main, "A", 100, 100)->GetOutputPin(0), output(main, "S", 600, 100, 1)->GetInputPin(0));
+    CCFCJump* jump = cfctest::addJump(main, QStringLiteral("skip"), 600, 200);
+    cfctest::link(main, input(main, "TRUE", 100, 200)->GetOutputPin(0), jump->GetInputPin(0));
+    cfctest::link(main, input(main, "7", 100, 260)->GetOutputPin(0), output(main, "X", 600, 260)->GetInputPin(0));
+    cfctest::addLabel(main, QStringLiteral("SKIP "), 100, 320)->SetElementText(QStringLiteral("SKIP "));
+    CCFCBox* counter = cfctest::addBox(main, QStringLiteral("FbCnt"), 300, 400, QStringLiteral("F1"));
+    cfctest::link(main, input(main, "2", 100, 400)->GetOutputPin(0), counter->GetInputPinByName(QStringLiteral("STEP")));
+    cfctest::link(main, counter->GetOutputPinByName(QStringLiteral("CNT")), output(main, "FC", 600, 400)->GetInputPin(0));
+    CCFCBox* timer = cfctest::addBox(main, QStringLiteral("TON"), 300, 600, QStringLiteral("T1"));
+    cfctest::link(main, input(main, "TRUE", 100, 600)->GetOutputPin(0), timer->GetInputPinByName(QStringLiteral("IN")));
+    cfctest::link(main, input(main, "T#30ms", 100, 660)->GetOutputPin(0), timer->GetInputPinByName(QStringLiteral("PT")));
+    cfctest::link(main, timer->GetOutputPinByName(QStringLiteral("Q")), output(main, "Q1", 600, 600)->GetInputPin(0));
+    task({QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+
+    watch({QStringLiteral("MAIN.A"), QStringLiteral("MAIN.S"), QStringLiteral("MAIN.X"), QStringLiteral("MAIN.FC"),
+           QStringLiteral("MAIN.Q1")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    EXPECT_EQ(value(QStringLiteral("MAIN.S")), QStringLiteral("FALSE"));
+    for (const char* a : {"TRUE", "FALSE"}) {
+        ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("MAIN.A")), QString::fromLatin1(a)));
+        ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+        ASSERT_EQ(stepCycles(1), 1);
+        EXPECT_EQ(value(QStringLiteral("MAIN.S")), QStringLiteral("TRUE")) << "A = " << a;
+    }
+    ASSERT_EQ(stepCycles(7), 7);
+    EXPECT_EQ(number(QStringLiteral("MAIN.X")), 0) << "the jump skips the assignment";
+    EXPECT_EQ(number(QStringLiteral("MAIN.FC")), 20) << "ten cycles of the instance, two each";
+    ASSERT_TRUE(c->RunController());
+    EXPECT_TRUE(linktest::waitFor([&] { return value(QStringLiteral("MAIN.Q1")) == QStringLiteral("TRUE"); }))
+        << sim.process.log();
+    c->GoOffline();
+}
