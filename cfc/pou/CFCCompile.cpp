@@ -21,6 +21,7 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <xcg/XcgApi.h>
 
+#include <QGraphicsScene>
 #include <QSet>
 
 namespace kind = vp::xcg::kind;
@@ -362,7 +363,7 @@ bool CCFCPOU::CompilePOU()
             body->prev = last;
         }
         if (m_codeGaps.isEmpty())
-            result = InvokeXcgEntrance(params, root);
+            result = s_codeGenerator ? s_codeGenerator(root) : InvokeXcgEntrance(params, root);
     } else {
         m_codeGaps.append(-1);
     }
@@ -393,6 +394,57 @@ bool CCFCPOU::CompilePOU()
         CAppGlobalFunc::OutputInformation(error);
     }
     return false;
+}
+
+std::function<int(tagXcgTreeNode*)> CCFCPOU::s_codeGenerator;
+
+void CCFCPOU::SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator)
+{
+    s_codeGenerator = std::move(generator);
+}
+
+// --- error positions --------------------------------------------------------------------
+
+bool CCFCPOU::FindErrorElementPosition(CElementPosition* position)
+{
+    if (!position)
+        return false;
+    RemoveAllSelect();
+    CCFCElement* element = GetCFCElementByID(position->GetCFCElementID());
+    if (!element)
+        return false;
+    switch (position->GetPinKind()) {
+    case 0:
+        AddSelectElement(element);
+        element->SetSelected(true);
+        break;
+    case 1:
+    case 2: {
+        CCFCPin* pin = position->GetPinKind() == 1 ? static_cast<CCFCPin*>(element->GetInputPin(position->GetPinIndex()))
+                                                   : static_cast<CCFCPin*>(element->GetOutputPin(position->GetPinIndex()));
+        if (pin) {
+            pin->SetSelected(true);
+            AddSelectElement(pin);
+        }
+        break;
+    }
+    default: break;
+    }
+    // Scrolling to the element waits for the view; the scene is repainted.
+    if (m_pScene)
+        m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+    return true;
+}
+
+bool CCFCPOU::GetCurSelectElementPostion(CElementPosition*& position)
+{
+    if (!position)
+        return true;
+    position->SetPOUName(GetPOUName());
+    if (CCFCElement* element = GetSingleSelectElement())
+        position->SetCFCElementAndPin(qint16(element->GetID()), position->GetPinKind(), position->GetPinIndex());
+    position->SetModuleType(4);
+    return true;
 }
 
 // --- checks -----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -463,4 +464,74 @@ TEST_F(Compile, OperatorAndGuardTrees)
               "If/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n"
               "  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.VP_PRG_1)\n"
               "Assign/8(GlobalAddr/7 @PRG.B SymbolValue/8 @PRG.VP_PRG_EN_1)");
+}
+
+TEST_F(Compile, CodeGeneratorResultsBecomeMessages)
+{
+    // The code generator's refusals, by compile target, each positioned on
+    // the POU (module type 4, no element).
+    const struct {
+        int result;
+        quint8 target;
+        int index;
+        QString text;
+    } cases[] = {
+        {3301, 0, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 512 k")},
+        {3301, 2, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 64 k")},
+        {3301, 5, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 128 k")},
+        {3301, 3, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制  k")},
+        {3302, 0, 3302, QStringLiteral("编译错误：栈溢出")},
+        {3366, 0, 3300,
+         QStringLiteral("编译错误：在编译'Prg'时，发生一个软件内部错误，请试着简化'Prg'中的复杂语句后再次编译；"
+                        "如果该问题仍然存在，请联系厂商解决！")},
+        {17, 0, 3300, QStringLiteral("编译错误：软件内部错误，请联系厂商！")},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CTrgCfgInfo target;
+        target.Target().compileTarget = c.target;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+        ASSERT_TRUE(prg->CheckPOUErrors());
+        const int answer = c.result;
+        CCFCPOU::SetCodeGeneratorForTests([answer](tagXcgTreeNode*) { return answer; });
+        EXPECT_FALSE(prg->CompilePOU());
+        CCFCPOU::SetCodeGeneratorForTests({});
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+        ASSERT_EQ(prg->GetErrorList().size(), 1);
+        const CError* e = prg->GetErrorList().first();
+        EXPECT_EQ(e->GetErrorIndex(), c.index) << c.result;
+        EXPECT_EQ(CError::GetErrorTypeStringByIndex(e->GetErrorIndex()) + e->GetErrorContent(), c.text) << c.result;
+        EXPECT_EQ(e->GetElementPosition().GetModuleType(), 4);
+        EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), -1);
+        EXPECT_FALSE(prg->IsPOUCompiled());
+        TearDown();
+    }
+}
+
+TEST_F(Compile, FindingsSelectTheirElementOrPin)
+{
+    CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    CElementPosition at;
+    at.SetModuleType(4);
+    at.SetCFCElementAndPin(qint16(box->GetID()), 2, 1);
+    EXPECT_TRUE(prg->FindErrorElementPosition(&at));
+    EXPECT_EQ(prg->GetCFCPOUMultiSelecte()->m_nKind, int(CCFCPOUMultiSelected::Pin));
+    EXPECT_TRUE(box->GetOutputPin(1)->IsSelected());
+    EXPECT_FALSE(box->IsSelected());
+    at.SetCFCElementAndPin(qint16(box->GetID()), 0, 0);
+    EXPECT_TRUE(prg->FindErrorElementPosition(&at));
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_EQ(prg->GetSingleSelectElement(), box);
+    CElementPosition selected;
+    CElementPosition* out = &selected;
+    EXPECT_TRUE(prg->GetCurSelectElementPostion(out));
+    EXPECT_EQ(selected.GetCFCElementID(), box->GetID());
+    EXPECT_EQ(selected.GetModuleType(), 4);
+    EXPECT_EQ(selected.GetPOUName(), QStringLiteral("Prg"));
+    // An element that is gone selects nothing.
+    at.SetCFCElementAndPin(999, 0, 0);
+    EXPECT_FALSE(prg->FindErrorElementPosition(&at));
+    EXPECT_EQ(prg->GetSingleSelectElement(), nullptr);
 }

@@ -22,6 +22,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class CArrayDB;
 class CBaseDB;
 class CCFCBox;
@@ -274,6 +276,12 @@ public:
     void FindVar();
     void RemoveAllTempInfoGeneratedByLastCompiling();
     const QList<int>& CodeGapElements() const { return m_codeGaps; }
+    // Tests stand in for the code generator's answer (a result it cannot be
+    // brought to give); an empty function restores the real one.
+    static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
+    // Selects the element or pin of a finding (scrolling waits for the view).
+    bool FindErrorElementPosition(CElementPosition* position) override;
+    bool GetCurSelectElementPostion(CElementPosition*& position) override;
 
     // --- errors ---
     // Completes the text (auxiliary text, pin name, type text of the index,
@@ -334,5 +342,6 @@ private:
     QGraphicsScene* m_pScene = nullptr;
     QString m_loadError;
     QList<int> m_codeGaps;
+    static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
     bool m_errorsShown = false;
 };
