@@ -467,3 +467,13 @@ bool CCFCBox::CheckMoveConstant(CCFCPOU* pou, int typeId) const
     }
     return true;
 }
+
+void CCFCBox::RenameResultPin(const QString& name)
+{
+    if (CCFCOutputPin* result = GetOutputPin(1)) {
+        result->SetPinName(name);
+        return;
+    }
+    m_outputPins.append(makePin<CCFCOutputPin>(name));
+    RenumberPins();
+}

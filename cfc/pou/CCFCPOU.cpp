@@ -549,3 +549,56 @@ void CCFCPOU::UpdateBox(const QString& name, const QString&, const QString&, int
     if (m_pScene)
         m_pScene->invalidate();
 }
+
+void CCFCPOU::ChangeBoxName(const QString& oldName, const QString& newName)
+{
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (!box)
+            continue;
+        CPOUInfo info;
+        const bool known = GetPOUInfo(newName, info);
+        if (box->GetElementText().compare(oldName, Qt::CaseInsensitive) == 0) {
+            box->SetElementText(newName);
+            if (known)
+                box->SetBoxKind(info.pouType);
+        } else if (box->GetElementText().compare(newName, Qt::CaseInsensitive) == 0 && known) {
+            box->SetBoxKind(info.pouType);
+        } else {
+            continue;
+        }
+        if (box->GetBoxKind() == CCFCBox::Function)
+            box->RenameResultPin(newName);
+        box->LayoutOffLine(this);
+        SetPOUChanged(true);
+    }
+    if (m_pScene)
+        m_pScene->invalidate();
+}
+
+void CCFCPOU::UpdateForSyncWithVar()
+{
+    m_bSyncWithVar = true;
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (box && box->GetBoxKind() == CCFCBox::FunctionBlock) {
+            CBaseDB* found = nullptr;
+            if (IsformulaRecognizeData(box->GetInstanceName(), box->GetTextInfo(), found))
+                box->SetInstanceName(box->GetTextInfo()->GetText());
+            box->SetAlias(found ? GetKKSByTextInfo(box->GetTextInfo()) : QString());
+            box->SetComment(found ? GetCommentByTextInfo(box->GetTextInfo()) : QString());
+            box->LayoutOffLine(this);
+        } else if (box || e->inherits("CCFCInput") || e->inherits("CCFCOutput")) {
+            e->LayoutOffLine(this);
+        }
+    }
+    m_bSyncWithVar = false;
+}
+
+void CCFCPOU::RefreshFBBoxVar()
+{
+    for (CCFCElement* e : qAsConst(m_elements))
+        if (auto* box = qobject_cast<CCFCBox*>(e))
+            if (box->GetBoxKind() == CCFCBox::FunctionBlock)
+                box->RecognizeInstanceText(this);
+}

@@ -535,3 +535,29 @@ TEST_F(Compile, FindingsSelectTheirElementOrPin)
     EXPECT_FALSE(prg->FindErrorElementPosition(&at));
     EXPECT_EQ(prg->GetSingleSelectElement(), nullptr);
 }
+
+TEST_F(Compile, BoxesFollowRenamedTypes)
+{
+    // The function's boxes take the new name, their result pin too; other
+    // boxes stay as they are.
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 300, 100);
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 300);
+    ASSERT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    prg->SetPOUChanged(false);
+    prg->ChangeBoxName(QStringLiteral("fn"), QStringLiteral("Fn2"));
+    EXPECT_EQ(fn->GetElementText(), QStringLiteral("FN2"));
+    EXPECT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    EXPECT_EQ(fn->GetOutputPin(1)->GetPinName(), QStringLiteral("Fn2"));
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_TRUE(prg->IsPOUChanged());
+
+    // An instance box recognises its instance again.
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 500, QStringLiteral("f1"));
+    fb->SetBoxVar(nullptr);
+    prg->RefreshFBBoxVar();
+    ASSERT_NE(fb->GetBoxVar(), nullptr);
+    EXPECT_EQ(fb->GetBoxVar()->GetName().compare(QStringLiteral("F1"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(fb->GetBoxVar()->GetType(), QStringLiteral("Fb"));
+    prg->UpdateForSyncWithVar();
+    EXPECT_FALSE(prg->GetSycWithVarFlag());
+}

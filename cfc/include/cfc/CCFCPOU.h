@@ -294,6 +294,13 @@ public:
 
     // --- library hooks ---
     void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+    // Boxes of a POU type that got a new name follow it (a function's
+    // result pin too).
+    void ChangeBoxName(const QString& oldName, const QString& newName) override;
+    // Inputs, outputs and boxes laid out again after declarations changed;
+    // instance boxes recognise their instance and its alias and comment.
+    void UpdateForSyncWithVar() override;
+    void RefreshFBBoxVar();
 
 private:
     // The body read from the stream into fresh elements; false with a reason.

@@ -80,6 +80,9 @@ public:
     // Rebuilds the pins from the current interface of the type, keeping
     // lines, negation and visibility by pin name.
     void UpdateBoxPins(CCFCPOU* pou);
+    // A function box's result pin (output 1) takes the function's new name;
+    // a box without one gets it appended.
+    void RenameResultPin(const QString& name);
     bool CanAddInput() const;
     bool CanDeleteInputPin() const;
     void InsertInputPin(CCFCInputPin* pin);
