@@ -518,6 +518,7 @@ bool CCFCPOU::CheckPOUErrors()
             return false;
         }
     }
+    RecordCrossReference();
     AddCrossRecordListToProject();
     CreateTempInfoForDispatchingOffset();
     return true;

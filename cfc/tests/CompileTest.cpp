@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <cfc/CFCLine.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
@@ -32,7 +33,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR"), QString(),
                  vp::PouLang::CFC)
@@ -560,4 +561,57 @@ TEST_F(Compile, BoxesFollowRenamedTypes)
     EXPECT_EQ(fb->GetBoxVar()->GetType(), QStringLiteral("Fb"));
     prg->UpdateForSyncWithVar();
     EXPECT_FALSE(prg->GetSycWithVarFlag());
+}
+
+namespace {
+
+// "name type refer element" of every record the project holds for the POU.
+QStringList crossRecords(vp::test::ProjectBuilder& project, const QString& pou)
+{
+    QStringList out;
+    auto& byPou = project.station()->GetCrossTable().ByPOU();
+    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
+        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
+            for (CCrossRecord* r : *it.value())
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r->GetVarName(), r->GetVarType())
+                           .arg(int(r->GetReferType()))
+                           .arg(r->m_position.GetCFCElementID());
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Compile, CrossReferences)
+{
+    // A program's own variables carry its name; the index of an array
+    // element is read too; an instance box is a call.
+    CCFCOutput* y = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    const int a = y->GetInputPin(0)->GetLine()->GetOutputElementID();
+    CCFCOutput* m = assign(prg, QStringLiteral("ARR[N]"), QStringLiteral("M"), 0, 200);
+    const int arr = m->GetInputPin(0)->GetLine()->GetOutputElementID();
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 400, QStringLiteral("F1"));
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    EXPECT_EQ(crossRecords(*project, QStringLiteral("Prg")),
+              (QStringList{QStringLiteral("Prg.A BOOL 0 %1").arg(a), QStringLiteral("Prg.ARR ARRAY 0 %1").arg(arr),
+                           QStringLiteral("Prg.F1 FB 3 %1").arg(fb->GetID()),
+                           QStringLiteral("Prg.M INT 1 %1").arg(m->GetID()), QStringLiteral("Prg.N INT 0 %1").arg(arr),
+                           QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())}));
+
+    // A function's input is its own (local) variable.
+    CCFCPOU* fn = pou("Fn");
+    CCFCOutput* result = assign(fn, QStringLiteral("P"), QStringLiteral("Fn"));
+    ASSERT_TRUE(fn->CheckPOUErrors()) << records(fn).toStdString();
+    const int p = result->GetInputPin(0)->GetLine()->GetOutputElementID();
+    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Fn")).contains(QStringLiteral("P INT 0 %1").arg(p)))
+        << crossRecords(*project, QStringLiteral("Fn")).join('|').toStdString();
+
+    // A failed check records nothing.
+    CCFCPOU* empty = pou("Empty");
+    CCFCInput* in = cfctest::addInput(empty, QStringLiteral("P"), 100, 100);
+    in->RecognizeElementText(empty);
+    cfctest::addOutput(empty, QStringLiteral("Empty"), 300, 300);
+    EXPECT_FALSE(empty->CheckPOUErrors());
+    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
 }

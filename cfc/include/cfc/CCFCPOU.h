@@ -33,6 +33,7 @@ class CCFCLine;
 class CCFCOutputPin;
 class CCFCPin;
 class CElementTextInfo;
+class CCrossRecord;
 class CError;
 class CElementPosition;
 class CPOUDetail;
@@ -282,6 +283,15 @@ public:
     // Selects the element or pin of a finding (scrolling waits for the view).
     bool FindErrorElementPosition(CElementPosition* position) override;
     bool GetCurSelectElementPostion(CElementPosition*& position) override;
+
+    // --- cross references (after a passed check) ---
+    // Inputs read (0), outputs write (1), instance boxes call (3); a
+    // program's own variables are named "<PRG>.X"; globals, program
+    // variables, enumeration constants and addresses go to the project's
+    // list, locals to the POU's.
+    void RecordCrossReference();
+    void RecordCrossReference(CCFCElement* element, CElementTextInfo* info, int referType);
+    CCrossRecord* CreateCrossRecord(const QString& name, CCFCElement* element);
 
     // --- errors ---
     // Completes the text (auxiliary text, pin name, type text of the index,
