@@ -615,3 +615,64 @@ TEST_F(Compile, CrossReferences)
     EXPECT_FALSE(empty->CheckPOUErrors());
     EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
 }
+
+TEST_F(Compile, BoxChecks)
+{
+    struct Case {
+        const char* what;
+        std::function<CCFCBox*(int y)> make;
+        QStringList expected;  // index, position side/pin, text
+    };
+    auto linked = [this](CCFCBox* box, int pin, const char* from, int y) {
+        CCFCInput* in = cfctest::addInput(prg, QString::fromLatin1(from), 100, y);
+        in->RecognizeElementText(prg);
+        cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(pin));
+    };
+    auto used = [this](CCFCBox* box, int y) {
+        cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("N"), 700, y)->GetInputPin(0));
+    };
+    const QList<Case> cases = {
+        {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
+         {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在"}},
+        {"instance of another type only 2513",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
+         {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
+        {"EN fed by INT",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
+             box->GetInputPin(0)->SetVisible(true);
+             linked(box, 0, "N", y);
+             used(box, y);
+             return box;
+         },
+         {"2502 1/0 块元件'ADD'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
+        {"first output open", [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
+         {"w2700 2/1 块元件'ADD'#0 OUT 警告：没有输出"}},
+        {"sound", [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
+             return box;
+         },
+         {}},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        CCFCBox* box = c.make(y += 300);
+        box->SetExecuteOrder(0);
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->CheckElement(prg);
+        QStringList got;
+        for (const CError* e : prg->GetErrorList())
+            got << QStringLiteral("%1%2 %3/%4 %5")
+                       .arg(e->IsWarning() ? "w" : "")
+                       .arg(e->GetErrorIndex())
+                       .arg(int(e->GetElementPosition().GetPinKind()))
+                       .arg(e->GetElementPosition().GetPinIndex())
+                       .arg(e->GetErrorContent());
+        clearErrors(prg);
+        QStringList expected;
+        for (const QString& e : c.expected)
+            expected << e;
+        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.what;
+    }
+}

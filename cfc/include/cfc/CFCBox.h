@@ -12,6 +12,7 @@
 #include <functional>
 
 class CBaseDB;
+class CPOUInfo;
 class CLocalVarContainer;
 class PinNode;
 
@@ -107,6 +108,16 @@ public:
     // directly or through a chain of MOVE boxes, does not fit the type.
     bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
     void SplitConversionTypes(QString& source, QString& target) const;
+
+    // --- check ---
+    // The called type exists and fits, an instance box names a writable
+    // instance of its type (2513, 2520 end the check), an operator belongs
+    // to a group, EN takes a truth value, the first result is used.
+    bool CheckElement(CCFCPOU* pou) override;
+    bool MatchesTypeInterface(const CPOUInfo& info) const;
+    // A finding of this box (side 0 the box, 1 an input pin, 2 an output pin).
+    void ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 side = 0, int pinIndex = 0,
+                  bool warning = false);
 
     // --- code ---
     // EN stored in the EN/ENO variable (TRUE when EN is open), then the
