@@ -5,6 +5,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
 #include <cfc/CFCLine.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -675,4 +676,28 @@ TEST_F(Compile, BoxChecks)
             expected << e;
         EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.what;
     }
+}
+
+TEST_F(Compile, ErrorsLeftByAPreCompileUpdateAreShownByTheCompile)
+{
+    // The check during a pre-compile update keeps its findings unshown and
+    // passes; the compile that stops on them shows them, so it never fails
+    // without a message.
+    QStringList shown;
+    const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                             [&shown](CDisplayInfo& info) {
+                                                 if (const CError* e = info.getCError())
+                                                     shown << e->GetErrorContent();
+                                             });
+    cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
+    prg->SetUpdateByPreCompile(true);
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(shown.isEmpty());
+    prg->SetUpdateByPreCompile(false);
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("类型错误：缺少数据")});
+    // Shown once: a second compile does not repeat them.
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_EQ(shown.size(), 1);
+    QObject::disconnect(connection);
 }
