@@ -13,6 +13,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/Messages.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 
 namespace {
@@ -37,6 +38,232 @@ void CCFCBox::ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 si
     error->SetErrorPosition(4, pou->GetPOUName(), QString(), qint16(GetID()), 0, side, pinIndex);
     error->SetAuxiliaryInfo(GetDisplayName());
     pou->AddCFCError(error);
+}
+
+// --- operator inputs ---------------------------------------------------------------
+
+namespace {
+
+const QString kCannot = QStringLiteral("不能将'%1'类型转换为'%2'类型");
+const QString kLoss = QStringLiteral("类型'%1'转换为类型'%2'，精度可能丢失！");
+const QString kNotIn = QStringLiteral(" '%1'类型不能参与'%2'操作");
+
+}  // namespace
+
+bool CCFCBox::OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool)
+{
+    CCFCInputPin* in = GetInputPin(pin);
+    if (!in || !in->IsLinked()) {
+        ReportAt(pou, 2502, QStringLiteral("缺少数据"), 1, pin);
+        return false;
+    }
+    typeId = -1;
+    typeName.clear();
+    pou->GetInputTypeByInputPin(in, typeId, typeName);
+    if (typeId == 13)
+        typeName = QStringLiteral("POINTER TO ") + typeName;
+    else if (typeId == 25 && zoAsBool)
+        typeName = QStringLiteral("BOOL");
+    if (typeId == -1) {
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
+        return false;
+    }
+    return true;
+}
+
+void CCFCBox::ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
+                                  const QString& toName)
+{
+    const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(fromId, toId);
+    if (r == TM_NotAssignable)
+        ReportAt(pou, 2502, kCannot.arg(fromName, toName), 1, pin);
+    else if (r == TM_PrecisionLoss)
+        ReportAt(pou, 2502, kLoss.arg(fromName, toName), 1, pin, true);
+}
+
+void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    CBaseDB* result = m_pBoxVar;
+    int id = -1;
+    QString name;
+    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("TRUNC")) {
+        QString from, to;
+        if (op == QLatin1String("TRUNC"))
+            from = QStringLiteral("REAL");
+        else
+            SplitConversionTypes(from, to);
+        const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+        const QStringList wide{QStringLiteral("LINT"), QStringLiteral("ULINT"), QStringLiteral("LWORD")};
+        if (target && ((!target->m_supportLReal && (from == QLatin1String("LREAL") || to == QLatin1String("LREAL")))
+                       || (!target->m_support64Bit && (wide.contains(from) || wide.contains(to))))) {
+            ReportAt(pou, 2507, QStringLiteral("不支持指令'%1'").arg(m_strText));
+        } else if (GetInputPin(1) && OperandType(pou, 1, id, name, false)) {
+            ReportAssignability(pou, 1, id, name, CIECDataTypeInfo::GetIECType(from), from);
+        }
+    } else if (op == QLatin1String("MOVE")) {
+        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !result)
+            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+    } else if (CIECPOU::IsArithmeticOperators(op)) {
+        CheckArithmeticInputs(pou);
+    } else if (CIECPOU::IsLogicOperators(op)) {
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, false))
+                continue;
+            if (!CIECDataTypeInfo::IsAnyBitString(id))
+                ReportAt(pou, 2502, QStringLiteral("只有'ANY_BIT'类型可以作为'%1'的输入").arg(m_strText), 1, i);
+            else if (result)
+                ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+        }
+    } else if (CIECPOU::IsBitShiftOperators(op)) {
+        for (int i = 1; i <= last; ++i)
+            if (OperandType(pou, i, id, name, false) && !CIECDataTypeInfo::IsAnyInt(id))
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+    } else if (CIECPOU::IsComparisionOperators(op)) {
+        int widestId = -1;
+        QString widest;
+        pou->GetBoxVarTypeFormPinIndex(const_cast<CCFCBox*>(this), 1, widestId, widest);
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, true))
+                continue;
+            if (CIECDataTypeInfo::IsSimpleType(id)) {
+                if (!widest.isEmpty())
+                    ReportAssignability(pou, i, id, name, widestId, widest);
+            } else if (id == 8) {
+                if (!widest.isEmpty() && CIECDataTypeInfo::IsSimpleType(widestId)
+                    && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, widestId) == TM_NotAssignable)
+                    ReportAt(pou, 2502, kCannot.arg(name, widestId == 25 ? QStringLiteral("BYTE") : widest), 1, i);
+            } else {
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+            }
+        }
+    } else if (CIECPOU::IsSelectionOperators(op)) {
+        int first = 1;
+        if (op == QLatin1String("MUX") || op == QLatin1String("SEL")) {
+            first = 2;
+            const bool mux = op == QLatin1String("MUX");
+            if (OperandType(pou, 1, id, name, true)) {
+                const int wanted = mux ? CIECDataTypeInfo::GetIECType(QStringLiteral("LWORD")) : 0;
+                if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, wanted) == TM_NotAssignable)
+                    ReportAt(pou, 2502, kCannot.arg(name, mux ? QStringLiteral("整数") : QStringLiteral("BOOL")), 1, 1);
+            }
+        }
+        for (int i = first; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, true))
+                continue;
+            if (CIECDataTypeInfo::IsSimpleType(id) && id != 13) {
+                if (result)
+                    ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+            } else {
+                ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
+            }
+        }
+    }
+    // Negated pins take truth values only.
+    for (int i = 1; i <= last; ++i) {
+        CCFCInputPin* in = GetInputPin(i);
+        if (!in || !in->IsLinked() || !in->IsNegate())
+            continue;
+        int typeId = -1;
+        QString typeName;
+        pou->GetInputTypeByInputPin(in, typeId, typeName);
+        if (typeId != -1 && !CIECDataTypeInfo::CanBeSetNot(typeId))
+            ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 1, i);
+    }
+    if (GetOutputPin(1) && GetOutputPin(1)->IsNegate() && result && !CIECDataTypeInfo::CanBeSetNot(result->GetTypeID()))
+        ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 2, 1);
+}
+
+bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
+{
+    CCFCElement* source = GetLinkedSourceElement(pin, pou);
+    if (!source || !source->inherits("CCFCInput"))
+        return false;
+    const CElementTextInfo* info = source->GetTextInfo();
+    if (info->GetTextType() == TextType::EnumConst)
+        return info->GetEnumConstInfo() && info->GetEnumConstInfo()->value == 0;
+    const CTextInfoConst* constant = info->GetTextType() == TextType::Const ? info->GetConstInfo() : nullptr;
+    if (!constant)
+        return false;
+    const QString type = CIECDataTypeInfo::GetIECType(constant->type);
+    if (type == QLatin1String("REAL"))
+        return qAbs(constant->value.f32) < 1.1754944e-38f;
+    if (type == QLatin1String("LREAL"))
+        return qAbs(constant->value.f64) < 2.2250738585072014e-308;
+    unsigned size = 0;
+    if (!CIECDataTypeInfo::IsAnyInt(constant->type) || !CIECDataTypeInfo::GetMemorySizeOfIECType(size, constant->type))
+        return false;
+    switch (size) {
+    case 1: return constant->value.u8 == 0;
+    case 2: return constant->value.u16 == 0;
+    case 4: return constant->value.u32 == 0;
+    case 8: return constant->value.u64 == 0;
+    default: return false;
+    }
+}
+
+void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    CBaseDB* result = m_pBoxVar;
+    int id = -1;
+    QString name;
+    if (op == QLatin1String("SUB") && last >= 2) {
+        int a = -1, b = -1;
+        QString ignored;
+        pou->GetInputTypeByInputPin(GetInputPin(1), a, ignored);
+        pou->GetInputTypeByInputPin(GetInputPin(2), b, ignored);
+        if (a == 13 && b == 13)
+            return;  // the distance of two pointers
+    }
+    for (int i = 1; i <= last; ++i) {
+        if (!OperandType(pou, i, id, name, true))
+            continue;
+        const bool time = id == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME"));
+        if (!CIECDataTypeInfo::CheckArithmeticInpinType(id, op)) {
+            if (i == 1 && op == QLatin1String("MUL") && time) {
+                if (result)
+                    ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+                continue;
+            }
+            if (op != QLatin1String("MUL") && result
+                && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, result->GetTypeID()) != TM_Assignable) {
+                ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+                continue;
+            }
+            if (id == 13 && (op == QLatin1String("ADD") || op == QLatin1String("SUB")))
+                continue;
+            ReportAt(pou, 2502,
+                     (op == QLatin1String("MUL") && time ? QStringLiteral("'%1'类型参与'%2'运算方式有误") : kNotIn)
+                         .arg(name, m_strText),
+                     1, i);
+            continue;
+        }
+        if (i == 2 && (op == QLatin1String("DIV") || op == QLatin1String("MOD")) && IsZeroConstantInput(GetInputPin(2), pou)) {
+            ReportAt(pou, 2508, QStringLiteral("除数不能为0"), 1, 2);
+            continue;
+        }
+        if (!result || CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, result->GetTypeID()) == TM_Assignable)
+            continue;
+        const bool timeProduct = op == QLatin1String("MUL") && i >= 2 && CIECDataTypeInfo::IsAnyInt(id)
+                                 && result->GetTypeID() == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME"));
+        if (timeProduct)
+            continue;
+        if (op == QLatin1String("MOD"))
+            ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+        else
+            ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+    }
+    if (!result)
+        return;
+    const QString t = result->GetType().toUpper();
+    const bool dated = t == QLatin1String("DATE") || t == QLatin1String("TOD") || t == QLatin1String("DT");
+    if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && dated)
+        ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
+    else if ((op == QLatin1String("DIV") || op == QLatin1String("MOD")) && (dated || t == QLatin1String("TIME")))
+        ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
 }
 
 bool CCFCBox::MatchesTypeInterface(const CPOUInfo& info) const
@@ -89,6 +316,8 @@ bool CCFCBox::CheckElement(CCFCPOU* pou)
     if (m_nBoxKind == Operator) {
         if (!isOperatorName(type.trimmed().toUpper()))
             ReportAt(pou, 2506, QStringLiteral("块类型'%1'不存在").arg(type));
+        else
+            CheckOperatorInputs(pou);
     } else {
         CPOUInfo info;
         if (!CIECPOU::GetPOUInfo(type, info)) {

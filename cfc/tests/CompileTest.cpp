@@ -418,8 +418,8 @@ TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
 {
     // C is made first, then B, then A; A feeds B feeds C. The types follow
     // the data: INT all along, DINT after a passed check on target 0.
-    CCFCBox* c = cfctest::addBox(prg, QStringLiteral("ADD"), 700, 100);
-    CCFCBox* b = cfctest::addBox(prg, QStringLiteral("ADD"), 500, 100);
+    CCFCBox* c = operatorBox(prg, QStringLiteral("ADD"), {"", "N"}, 700);
+    CCFCBox* b = operatorBox(prg, QStringLiteral("ADD"), {"", "M"}, 500);
     CCFCBox* a = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 100);
     cfctest::link(prg, a->GetOutputPin(1), b->GetInputPin(1));
     cfctest::link(prg, b->GetOutputPin(1), c->GetInputPin(1));
@@ -643,12 +643,45 @@ TEST_F(Compile, BoxChecks)
              CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
              box->GetInputPin(0)->SetVisible(true);
              linked(box, 0, "N", y);
+             linked(box, 1, "N", y + 40);
+             linked(box, 2, "M", y + 80);
              used(box, y);
              return box;
          },
          {"2502 1/0 块元件'ADD'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
-        {"first output open", [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
-         {"w2700 2/1 块元件'ADD'#0 OUT 警告：没有输出"}},
+        {"open operands and first output",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
+         {"2502 1/1 块元件'ADD'#0 IN0 类型错误：缺少数据", "2502 1/2 块元件'ADD'#0 IN1 类型错误：缺少数据",
+          "w2700 2/1 块元件'ADD'#0 OUT 警告：没有输出"}},
+        {"DIV by a constant 0",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("DIV"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "0", y + 40);
+             used(box, y);
+             return box;
+         },
+         {"2508 1/2 块元件'DIV'#0 IN1 语义错误：除数不能为0"}},
+        {"MAX of a STRING",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("MAX"), 300, y);
+             linked(box, 1, "S1", y);
+             linked(box, 2, "N", y + 40);
+             used(box, y);
+             return box;
+         },
+         {"2510 1/1 块元件'MAX'#0 IN0 语义错误： 'STRING(80)'类型不能参与'MAX'操作"}},
+        {"AND of an INT",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("AND"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "A", y + 40);
+             used(box, y);
+             return box;
+         },
+         // The result takes the widest input, INT, which a BOOL does not fit.
+         {"2502 1/1 块元件'AND'#0 IN0 类型错误：只有'ANY_BIT'类型可以作为'AND'的输入",
+          "2502 1/2 块元件'AND'#0 IN1 类型错误：不能将'BOOL'类型转换为'INT'类型"}},
         {"sound", [&](int y) {
              CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
              return box;

@@ -115,6 +115,13 @@ public:
     // to a group, EN takes a truth value, the first result is used.
     bool CheckElement(CCFCPOU* pou) override;
     bool MatchesTypeInterface(const CPOUInfo& info) const;
+    // The operator's group check (conversion, MOVE, arithmetic with the zero
+    // divisor 2508, logic, shifts, comparisons, selections with 2510) and
+    // the negated pins.
+    void CheckOperatorInputs(CCFCPOU* pou);
+    void CheckArithmeticInputs(CCFCPOU* pou);
+    // An input element holding zero (or an enumeration value 0) feeds the pin.
+    bool IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const;
     // A finding of this box (side 0 the box, 1 an input pin, 2 an output pin).
     void ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 side = 0, int pinIndex = 0,
                   bool warning = false);
@@ -160,6 +167,11 @@ public:
 
 private:
     void DeletePins();
+    // The type at an operand pin for the messages ("POINTER TO ...", ZO as
+    // BOOL when asked); false after reporting a missing or invalid value.
+    bool OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool);
+    void ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
+                             const QString& toName);
     // Lines whose far-end element id `outside` accepts leave (or rejoin)
     // the far-end pins; the box's own pins keep them.
     void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
