@@ -734,3 +734,40 @@ TEST_F(Compile, ErrorsLeftByAPreCompileUpdateAreShownByTheCompile)
     EXPECT_EQ(shown.size(), 1);
     QObject::disconnect(connection);
 }
+
+TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
+{
+    const struct {
+        const char* op;
+        bool lreal;
+        bool wide;
+        const char* expected;
+    } cases[] = {
+        {"LREAL_TO_INT", false, true, "2507 块元件'LREAL_TO_INT'#0 语义错误：不支持指令'LREAL_TO_INT'"},
+        {"LINT_TO_DINT", true, false, "2507 块元件'LINT_TO_DINT'#0 语义错误：不支持指令'LINT_TO_DINT'"},
+        {"LREAL_TO_INT", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CTrgCfgInfo target;
+        target.m_supportLReal = c.lreal;
+        target.m_support64Bit = c.wide;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        CCFCBox* box = cfctest::addBox(prg, QString::fromLatin1(c.op), 300, 100);
+        CCFCInput* in = cfctest::addInput(prg, QStringLiteral("R"), 100, 100);
+        cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(1));
+        cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("D"), 600, 100)->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->SetExecuteOrder(0);
+        box->CheckElement(prg);
+        QStringList got;
+        for (const CError* e : prg->GetErrorList())
+            if (e->GetErrorIndex() == 2507)
+                got << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        EXPECT_EQ(got.join('\n').toStdString(), c.expected) << c.op;
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+        TearDown();
+    }
+}
