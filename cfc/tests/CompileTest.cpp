@@ -771,3 +771,27 @@ TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
         TearDown();
     }
 }
+
+TEST_F(Compile, TemporariesStayConsistent)
+{
+    // A stale temporary of the same name is replaced, so box and map hold
+    // the same variable.
+    CCFCBox* shl = operatorBox(prg, QStringLiteral("SHL"), {"S1", "N"}, 100);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+    auto* stale = new CBaseDB(CCFCBox::EnEnoTempName(QStringLiteral("Prg"), shl->GetID()), QStringLiteral("INT"), 1);
+    ASSERT_TRUE(prg->AddBoxVarToPOUTempVarMap(stale));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    CBaseDB* stored = nullptr;
+    ASSERT_TRUE(prg->LookupTempVarOfBox(CCFCBox::EnEnoTempName(QStringLiteral("Prg"), shl->GetID()), stored));
+    EXPECT_EQ(stored, shl->GetEnEnoVar());
+    EXPECT_EQ(stored->GetType(), QStringLiteral("BOOL"));
+
+    // Settling skips a box without result (a shift of a STRING) and still
+    // settles the boxes after it.
+    EXPECT_EQ(shl->GetBoxVar(), nullptr);
+    ASSERT_NE(add->GetBoxVar(), nullptr);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    prg->CreateTempInfoForDispatchingOffset();
+    EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
