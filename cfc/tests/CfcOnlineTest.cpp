@@ -114,3 +114,54 @@ TEST_F(CfcOnline, SetOutputJumpInstanceAndTimer)
         << sim.process.log();
     c->GoOffline();
 }
+
+// What the operators and a CFC function compute, read back from the
+// simulator after one cycle.
+TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
+{
+    CCFCPOU* twice = chart("FUNCTION Twice : INT VAR_INPUT P : INT; END_VAR");
+    ASSERT_NE(twice, nullptr);
+    CCFCBox* sum = cfctest::addBox(twice, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(twice, input(twice, "P", 100, 100)->GetOutputPin(0), sum->GetInputPin(1));
+    cfctest::link(twice, input(twice, "P", 100, 160)->GetOutputPin(0), sum->GetInputPin(2));
+    cfctest::link(twice, sum->GetOutputPin(1), output(twice, "Twice", 600, 100)->GetInputPin(0));
+
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT := 21; Z : INT; R : REAL; QD : INT; QM : INT; QS : INT; "
+                          "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    struct Row {
+        const char* op;
+        std::vector<const char*> inputs;
+        const char* target;
+    };
+    const std::vector<Row> rows = {
+        {"DIV", {"N", "4"}, "QD"},          {"MOD", {"N", "4"}, "QM"},     {"SEL", {"TRUE", "5", "9"}, "QS"},
+        {"MAX", {"N", "30"}, "QX"},         {"MIN", {"N", "30"}, "QN"},    {"LIMIT", {"10", "N", "20"}, "QL"},
+        {"Twice", {"N"}, "QF"},             {"DIV", {"N", "Z"}, "QZ"},     {"INT_TO_REAL", {"N"}, "QR"},
+        {"TRUNC", {"R"}, "QT"},
+    };
+    int y = 0;
+    for (const Row& row : rows) {
+        y += 200;
+        CCFCBox* box = cfctest::addBox(main, QString::fromLatin1(row.op), 300, y);
+        for (size_t i = 0; i < row.inputs.size(); ++i)
+            cfctest::link(main, input(main, row.inputs[i], 100, y + 40 * int(i))->GetOutputPin(0),
+                          box->GetInputPin(int(i) + 1));
+        cfctest::link(main, box->GetOutputPin(1), output(main, row.target, 600, y)->GetInputPin(0));
+    }
+    task({QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    options->SetIECDivProtect(true);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT"};
+    QStringList paths;
+    for (const QString& n : names)
+        paths << QStringLiteral("MAIN.") + n;
+    watch(paths);
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0"};
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
+    c->GoOffline();
+}
