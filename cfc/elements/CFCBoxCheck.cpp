@@ -9,6 +9,7 @@
 
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
+#include <iec/RecognizeData.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -266,6 +267,168 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
         ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
 }
 
+// --- calls -------------------------------------------------------------------------
+
+namespace {
+
+QString showType(CBaseDB* var)
+{
+    if (auto* array = qobject_cast<CArrayDB*>(var))
+        return array->GetArrayShowType();
+    if (auto* text = qobject_cast<CStringDB*>(var))
+        return text->GetStringShowType();
+    if (auto* pointer = qobject_cast<CPointerDB*>(var))
+        return pointer->GetPointerShowType();
+    return var->GetType();
+}
+
+}  // namespace
+
+bool CCFCBox::LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName)
+{
+    typeId = -1;
+    typeName.clear();
+    pou->GetInputTypeByInputPin(GetInputPin(pin), typeId, typeName);
+    if (typeId != -1)
+        return true;
+    ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
+    return false;
+}
+
+bool CCFCBox::ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, int pinIndex)
+{
+    CCFCElement* source = GetLinkedSourceElement(pin, pou);
+    if (!source)
+        return true;
+    if (source->inherits("CCFCInput") && source->GetTextInfo()->GetTextType() == TextType::Const) {
+        QString constant = source->GetTextInfo()->GetText();
+        CElementTextInfo formula;
+        CBaseDB* found = nullptr;
+        if (pou->IsformulaRecognizeData(constant, &formula, found) && constant.contains(QLatin1Char(':')))
+            constant = constant.mid(constant.indexOf(QLatin1Char(':')) + 1);
+        if (!CRecognizeData::CanTypeIsAssignedByConst(constant, parameter->GetTypeID())) {
+            ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(showType(parameter)), 1, pinIndex);
+            return false;
+        }
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        if (!box->CheckMoveConstant(pou, parameter->GetTypeID()))
+            ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(showType(parameter)), 1, pinIndex);
+    }
+    return true;
+}
+
+void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
+{
+    const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        CBaseDB* member = nullptr;
+        const bool known = instance->Lookup(pin->GetPinName(), member) && member;
+        if (pin->IsNegate()) {
+            if (!known)
+                return;
+            if (!CIECDataTypeInfo::CanBeSetNot(member->GetTypeID()))
+                ReportAt(pou, 2502, notNegatable, 1, i);
+        }
+        int id = -1;
+        QString name;
+        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))
+            continue;
+        if (!known) {
+            ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
+            return;
+        }
+        if (!ConstantFits(pou, pin, member, i))
+            continue;
+        const QString shown = showType(member);
+        const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, member->GetTypeID());
+        if (r == TM_NotAssignable) {
+            ReportAt(pou, 2502, kCannot.arg(name, shown), 1, i);
+        } else if (r == TM_PrecisionLoss) {
+            ReportAt(pou, 2502, kLoss.arg(name, shown), 1, i, true);
+        } else if ((id == 11 || id == 24) && name.compare(member->GetType(), Qt::CaseInsensitive) != 0) {
+            ReportAt(pou, 2502, kCannot.arg(name, shown), 1, i);
+        } else if (id == 9) {
+            auto* from = qobject_cast<CArrayDB*>(pou->GetInputVarByInputPin(pin));
+            auto* to = qobject_cast<CArrayDB*>(member);
+            if (!from || !to)
+                return;
+            if (!CCFCPOU::AreTwoArrayVarCompatible(to, from))
+                ReportAt(pou, 2502, kCannot.arg(from->GetArrayShowType(), to->GetArrayShowType()), 1, i);
+        }
+    }
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        if (!pin->IsLinked() || !pin->IsNegate())
+            continue;
+        int id = -1;
+        QString name;
+        pou->GetInputTypeByInputPin(pin, id, name);
+        if (id != -1 && !CIECDataTypeInfo::CanBeSetNot(id))
+            ReportAt(pou, 2502, notNegatable, 1, i);
+    }
+    for (int j = 1; j < m_outputPins.size(); ++j) {
+        if (!m_outputPins.at(j)->IsNegate())
+            continue;
+        CBaseDB* var = GetVarOfOutputPin(j);
+        if (var && !CIECDataTypeInfo::CanBeSetNot(var->GetTypeID()))
+            ReportAt(pou, 2502, notNegatable, 2, j);
+    }
+}
+
+void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
+{
+    const CLocalVarContainer* vars = info.vars;
+    if (!vars)
+        return;
+    const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
+    const QString readOnly = QStringLiteral("函数'in_out'参数不能为只读数据");
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        const QString key = pin->GetPinName().toUpper();
+        CBaseDB* parameter = vars->m_inputMap.value(key, nullptr);
+        const bool inOut = !parameter;
+        if (inOut)
+            parameter = vars->m_inOutMap.value(key, nullptr);
+        if (!parameter)
+            return;
+        CCFCElement* source = GetLinkedSourceElement(pin, pou);
+        if (inOut && source && source->inherits("CCFCInput")) {
+            const int kind = source->GetTextInfo()->GetTextType();
+            if (kind == TextType::Const || kind == TextType::EnumConst || kind == TextType::StringConst) {
+                ReportAt(pou, 2502, readOnly, 1, i);
+                continue;
+            }
+        }
+        if (pin->IsNegate() && !CIECDataTypeInfo::CanBeSetNot(parameter->GetTypeID()))
+            ReportAt(pou, 2502, notNegatable, 1, i);
+        if (!pin->IsLinked()) {
+            ReportAt(pou, 2502, QStringLiteral("缺少数据"), 1, i);
+            continue;
+        }
+        int id = -1;
+        QString name;
+        if (!LinkedSourceType(pou, i, id, name))
+            continue;
+        const bool constant = source && source->GetTextInfo()->GetTextType() == TextType::Const;
+        if (constant && !ConstantFits(pou, pin, parameter, i))
+            continue;
+        if (constant || !inOut) {
+            const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, parameter->GetTypeID());
+            if (r == TM_NotAssignable)
+                ReportAt(pou, 2502, kCannot.arg(name, showType(parameter)), 1, i);
+            else if (r == TM_PrecisionLoss && !inOut)
+                ReportAt(pou, 2502, kLoss.arg(name, showType(parameter)), 1, i, true);
+        }
+        if (inOut) {
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(pin, &feeding);
+            if (!CIECPOU::CanElementDataBeWritten(&feeding))
+                ReportAt(pou, 2502, readOnly, 1, i);
+        }
+    }
+}
+
 bool CCFCBox::MatchesTypeInterface(const CPOUInfo& info) const
 {
     if (m_nBoxKind != info.pouType || m_nBoxKind < Program || m_nBoxKind > Function)
@@ -338,6 +501,9 @@ bool CCFCBox::CheckElement(CCFCPOU* pou)
                 ReportAt(pou, 2520, QStringLiteral("在程序区，不能调用只读功能块实例%1").arg(m_strInstanceName));
                 return false;
             }
+            CheckFunctionBlockCall(pou, instance);
+        } else if (m_nBoxKind == Function) {
+            CheckFunctionParameters(pou, info);
         }
     }
     // EN takes BOOL, BIT or ZO.

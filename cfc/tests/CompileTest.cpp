@@ -7,6 +7,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <iec/IECDataTypeInfo.h>
 #include <cfc/CFCLine.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
@@ -34,9 +35,10 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
-            .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR"), QString(),
+            .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
+                 QString(),
                  vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Empty : INT VAR_INPUT P : INT; END_VAR"), QString(), vp::PouLang::CFC);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
@@ -682,6 +684,23 @@ TEST_F(Compile, BoxChecks)
          // The result takes the widest input, INT, which a BOOL does not fit.
          {"2502 1/1 块元件'AND'#0 IN0 类型错误：只有'ANY_BIT'类型可以作为'AND'的输入",
           "2502 1/2 块元件'AND'#0 IN1 类型错误：不能将'BOOL'类型转换为'INT'类型"}},
+        {"constant out of an instance input's range",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
+             linked(box, 2, "70000", y);
+             return box;
+         },
+         {"2502 1/2 块元件'Fb'#0 P 类型错误：常量超出类型INT取值范围"}},
+        {"a constant into a function's in-out",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fn"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "A", y + 40);
+             linked(box, 3, "5", y + 80);
+             used(box, y);
+             return box;
+         },
+         {"2502 1/3 块元件'Fn'#0 IO 类型错误：函数'in_out'参数不能为只读数据"}},
         {"sound", [&](int y) {
              CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
              return box;
@@ -794,4 +813,29 @@ TEST_F(Compile, TemporariesStayConsistent)
     ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
     prg->CreateTempInfoForDispatchingOffset();
     EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
+
+TEST_F(Compile, ConstantsThroughMoveChains)
+{
+    // 300 through two MOVE boxes into a USINT: out of range; 200 fits.
+    const struct {
+        const char* constant;
+        bool fits;
+    } cases[] = {{"300", false}, {"200", true}};
+    int y = 0;
+    for (const auto& c : cases) {
+        y += 300;
+        CCFCBox* first = operatorBox(prg, QStringLiteral("MOVE"), {QString::fromLatin1(c.constant)}, y);
+        CCFCBox* second = cfctest::addBox(prg, QStringLiteral("MOVE"), 600, y);
+        cfctest::link(prg, first->GetOutputPin(1), second->GetInputPin(1));
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("US"), 900, y);
+        cfctest::link(prg, second->GetOutputPin(1), out->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        EXPECT_EQ(second->CheckMoveConstant(prg, CIECDataTypeInfo::GetIECType(QStringLiteral("USINT"))), c.fits)
+            << c.constant;
+        out->CheckElement(prg);
+        EXPECT_EQ(records(prg).contains(QStringLiteral("常量超出类型USINT取值范围")), !c.fits) << records(prg).toStdString();
+        clearErrors(prg);
+    }
 }

@@ -120,6 +120,11 @@ public:
     // the negated pins.
     void CheckOperatorInputs(CCFCPOU* pou);
     void CheckArithmeticInputs(CCFCPOU* pou);
+    // The inputs of an instance box against the instance's members; the
+    // inputs and in-outs of a function box against its parameters (an
+    // in-out takes writable data only).
+    void CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance);
+    void CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info);
     // An input element holding zero (or an enumeration value 0) feeds the pin.
     bool IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const;
     // A finding of this box (side 0 the box, 1 an input pin, 2 an output pin).
@@ -172,6 +177,11 @@ private:
     bool OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool);
     void ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
                              const QString& toName);
+    // The type of the value at a linked pin; false after reporting an invalid one.
+    bool LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName);
+    // A constant reaching the pin (directly or through MOVE boxes) fits the
+    // parameter; false after reporting one that does not, from an input.
+    bool ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, int pinIndex);
     // Lines whose far-end element id `outside` accepts leave (or rejoin)
     // the far-end pins; the box's own pins keep them.
     void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
