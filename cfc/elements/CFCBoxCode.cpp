@@ -4,6 +4,8 @@
 #include <cfc/CFCBox.h>
 
 #include <cfc/CCFCPOU.h>
+#include <cfc/CFCElements.h>
+#include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
 #include <iec/ElementTextInfo.h>
@@ -426,18 +428,98 @@ tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
             value = select3(t, test, value, next);
         }
     } else if (op == QLatin1String("LIMIT")) {
-        // MAX(MN, MIN(IN, MX))
+        // IN < MN ? (MN < MX ? MN : MX) : (IN < MX ? IN : MX): MN above MX gives MX.
         tagXcgTreeNode* mn = operandAs(1, t);
         tagXcgTreeNode* in = operandAs(2, t);
         tagXcgTreeNode* mx = operandAs(3, t);
         if (!mn || !in || !mx)
             return nullptr;
-        tagXcgTreeNode* low = select3(t, binary(kind::Lt, t, CIECPOU::CopyXcgNode(in), CIECPOU::CopyXcgNode(mx)),
-                                      in, mx);
-        value = low ? select3(t, binary(kind::Gt, t, CIECPOU::CopyXcgNode(mn), CIECPOU::CopyXcgNode(low)), mn, low)
-                    : nullptr;
+        auto copy = [](tagXcgTreeNode* n) { return CIECPOU::CopyXcgNode(n); };
+        tagXcgTreeNode* low = select3(t, binary(kind::Lt, t, copy(mn), copy(mx)), copy(mn), copy(mx));
+        tagXcgTreeNode* inside = select3(t, binary(kind::Lt, t, copy(in), copy(mx)), copy(in), copy(mx));
+        value = select3(t, binary(kind::Lt, t, in, mn), low, inside);
+    } else if (op == QLatin1String("MUX")) {
+        return GetMuxTreeNode(pou, t);
+    } else if (op == QLatin1String("SIZEOF")) {
+        const int size = SizeOfInput(pou);
+        tagXcgTreeNode* constant = size >= 0 ? CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32) : nullptr;
+        if (!constant)
+            return nullptr;
+        constant->value = quint64(quint32(size));
+        value = constant;
     } else if (op == QLatin1String("ABS")) {
         value = CIECPOU::GetABSTreeNode(operand(1));
     }
     return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetMuxTreeNode(CCFCPOU* pou, int t)
+{
+    // K <= 0 takes IN0, K >= the last index the last input, K = k input k.
+    const int m = m_inputPins.size() - 2;
+    if (m < 1)
+        return nullptr;
+    tagXcgTreeNode* first = nullptr;
+    tagXcgTreeNode* holder = nullptr;
+    for (int k = 0; k < m; ++k) {
+        int type = -1;
+        tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, type);
+        tagXcgTreeNode* assign =
+            GetBoxVarAsgnTreeNode(target, t, pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(k + 2)), pou);
+        tagXcgTreeNode* selector = pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(1));
+        tagXcgTreeNode* index = CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32);
+        if (!assign || !selector || !index)
+            return nullptr;
+        index->value = quint64(quint32(k));
+        const int v = selector->valueType;
+        const quint8 compare = k == 0 ? kind::Le : (k == m - 1 ? kind::Ge : kind::Eq);
+        tagXcgTreeNode* test = binary(compare, v, selector, CCFCPOU::ConvertValue(index, v));
+        const bool last = k == m - 1;
+        tagXcgTreeNode* node = test ? CIECPOU::NewXcgTreeNode(last ? kind::If : kind::IfElse, vt::None) : nullptr;
+        if (!node)
+            return nullptr;
+        setChild(node, 0, test);
+        setChild(node, 1, assign);
+        if (holder)
+            setChild(holder, 2, node);
+        else
+            first = node;
+        holder = node;
+    }
+    return first;
+}
+
+int CCFCBox::SizeOfInput(CCFCPOU* pou)
+{
+    CCFCInputPin* pin = GetInputPin(1);
+    CCFCLine* line = pin ? pin->GetLine() : nullptr;
+    CCFCElement* source = line ? pou->GetCFCElementByID(line->GetOutputElementID()) : nullptr;
+    int typeId = -1;
+    QString typeName;
+    CBaseDB* var = nullptr;
+    if (auto* input = qobject_cast<CCFCInput*>(source)) {
+        const CElementTextInfo* info = input->GetTextInfo();
+        info->GetDataType(typeId, typeName);
+        if (typeId == kStringType && info->GetTextType() == TextType::StringConst && info->GetInnerDataInfo())
+            return info->GetInnerDataInfo()->GetDataCount() - 1;  // without its terminating zero
+        var = input->GetVar();
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        var = box->GetVarOfOutputPin(line->GetOutputPinIndex());
+        if (!var)
+            return -1;
+        typeId = var->GetTypeID();
+        typeName = var->GetType();
+    } else {
+        return -1;
+    }
+    if (typeId == kStringType) {
+        auto* text = qobject_cast<CStringDB*>(var);
+        return text ? text->GetCapacity() - 1 : -1;  // the declared length
+    }
+    if (typeId == 9)
+        return var ? CIECPOU::GetBaseDBSize(var) : -1;
+    if (typeId == 11 || typeId == 24)
+        return CGlobalFunc::GetTypeSize(typeName);
+    unsigned size = 0;
+    return CIECDataTypeInfo::GetMemorySizeOfIECType(size, typeId) ? int(size) : -1;
 }

@@ -127,7 +127,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     cfctest::link(twice, sum->GetOutputPin(1), output(twice, "Twice", 600, 100)->GetInputPin(0));
 
     CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT := 21; Z : INT; R : REAL; QD : INT; QM : INT; QS : INT; "
-                          "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; END_VAR");
+                          "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; NEG : INT := -3; "
+                          "QU : INT; QV : INT; QW : INT; S1 : STRING; D : DINT; QA : WORD; QB : WORD; QC : WORD; END_VAR");
     ASSERT_NE(main, nullptr);
     struct Row {
         const char* op;
@@ -139,6 +140,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
         {"MAX", {"N", "30"}, "QX"},         {"MIN", {"N", "30"}, "QN"},    {"LIMIT", {"10", "N", "20"}, "QL"},
         {"Twice", {"N"}, "QF"},             {"DIV", {"N", "Z"}, "QZ"},     {"INT_TO_REAL", {"N"}, "QR"},
         {"TRUNC", {"R"}, "QT"},
+        {"MUX", {"NEG", "5", "6"}, "QU"},    {"MUX", {"N", "5", "6"}, "QV"}, {"LIMIT", {"30", "N", "20"}, "QW"},
+        {"SIZEOF", {"'hello'"}, "QA"},          {"SIZEOF", {"S1"}, "QB"},       {"SIZEOF", {"D"}, "QC"},
     };
     int y = 0;
     for (const Row& row : rows) {
@@ -153,14 +156,18 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
     options->SetIECDivProtect(true);
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT"};
+    const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT",
+                            "QU", "QV", "QW", "QA", "QB", "QC"};
     QStringList paths;
     for (const QString& n : names)
         paths << QStringLiteral("MAIN.") + n;
     watch(paths);
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
-    const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0"};
+    // MUX below 0 and beyond its last input, LIMIT with MN above MX, SIZEOF
+    // of a STRING constant of five characters, a STRING(80) and a DINT.
+    const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0",
+                               "5", "6", "20", "5", "80", "4"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
     c->GoOffline();

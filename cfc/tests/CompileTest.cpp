@@ -839,3 +839,18 @@ TEST_F(Compile, ConstantsThroughMoveChains)
         clearErrors(prg);
     }
 }
+
+TEST_F(Compile, MuxCascade)
+{
+    // K <= 0 takes IN0, K >= the last index the last input, K = k input k;
+    // the INT selector compares with the index converted to INT.
+    CCFCBox* mux = operatorBox(prg, QStringLiteral("MUX"), {"N", "M", "N"}, 100);
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("M"), 700, 100);
+    cfctest::link(prg, mux->GetOutputPin(1), out->GetInputPin(0));
+    const std::string in0 = "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom2/3(SymbolValue/2 @PRG.M))";
+    const std::string in1 = "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom2/3(SymbolValue/2 @PRG.N))";
+    const std::string index = "ConvFrom3/2(Const/3 ";
+    EXPECT_EQ(body(prg).toStdString(),
+              "IfElse/0(Le/2(SymbolValue/2 @PRG.N " + index + "0)))\n  " + in0 + "\nelse\n  If/0(Ge/2(SymbolValue/2 @PRG.N " +
+                  index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
+}

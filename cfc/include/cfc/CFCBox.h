@@ -146,9 +146,14 @@ public:
     tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
     // The result variable := the operator over the inputs (arithmetic, DIV
     // and MOD guarded against zero when the project asks, logic, shifts,
-    // comparisons, conversions, MOVE, SEL, MAX, MIN, LIMIT, ABS of
-    // elementary types). Null for anything else: the compile fails there.
+    // comparisons, conversions, MOVE, SEL, MAX, MIN, LIMIT, MUX, SIZEOF,
+    // ABS of elementary types). Null for anything else: the compile fails
+    // there.
     tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
+    // IF K <= 0 THEN r := IN0 ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
+    tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou, int t);
+    // Bytes of what feeds input 1 (a STRING: its length); -1 when unknown.
+    int SizeOfInput(CCFCPOU* pou);
     tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
 
     // --- line bookkeeping ---
