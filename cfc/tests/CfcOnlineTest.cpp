@@ -93,6 +93,13 @@ TEST_F(CfcOnline, SetOutputJumpInstanceAndTimer)
     cfctest::link(main, timer->GetOutputPinByName(QStringLiteral("Q")), output(main, "Q1", 600, 600)->GetInputPin(0));
     task({QStringLiteral("MAIN")});
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    // Both charts saved and read back as the project file holds them: the
+    // program runs from the reloaded charts.
+    for (CCFCPOU* p : {fb, main}) {
+        const QByteArray saved = cfctest::saveBytes(p);
+        ASSERT_TRUE(cfctest::loadBytes(p, saved)) << p->LastLoadError().toStdString();
+        EXPECT_EQ(cfctest::saveBytes(p), saved);
+    }
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
 
     watch({QStringLiteral("MAIN.A"), QStringLiteral("MAIN.S"), QStringLiteral("MAIN.X"), QStringLiteral("MAIN.FC"),
