@@ -449,6 +449,22 @@ tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
         value = constant;
     } else if (op == QLatin1String("ABS")) {
         value = CIECPOU::GetABSTreeNode(operand(1));
+    } else if (CIECPOU::IsBasicMathOperators(op)) {
+        // The run-time routine of that name in the basic-math type.
+        const int m = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
+        if (m <= 0)
+            return nullptr;
+        tagXcgTreeNode* args = endCell();
+        for (int i = op == QLatin1String("EXPT") ? 2 : 1; args && i >= 1; --i) {
+            tagXcgTreeNode* x = operandAs(i, m);
+            tagXcgTreeNode* cell = x ? CIECPOU::NewXcgTreeNode(kind::ArgCell, qint8(m)) : nullptr;
+            if (!cell)
+                return nullptr;
+            setChild(cell, 0, x);
+            setChild(cell, 1, args);
+            args = cell;
+        }
+        value = callNode(pou, m_strText, qint8(m), args);
     }
     return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
 }

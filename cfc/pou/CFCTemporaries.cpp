@@ -216,6 +216,22 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
             CreateTempVarForOperator(text, box);
     } else if (IsComparisionOperators(op)) {
         CreateTempVarForOperator(QStringLiteral("BOOL"), box);
+    } else if (IsBasicMathOperators(op)) {
+        const QString math = CIECDataTypeInfo::GetIECType(GetBasicMathReturnType());
+        if (math.isEmpty())
+            return;
+        if (op != QLatin1String("ABS")) {
+            CreateTempVarForOperator(math, box);
+            return;
+        }
+        int first = -1;
+        QString text;
+        GetInputTypeByInputPin(box->GetInputPin(1), first, text);
+        const int absType = CIECDataTypeInfo::IsAnyReal(first) ? CIECDataTypeInfo::GetABSTempVarType(first) : -1;
+        if (absType >= 0)
+            CreateTempVarForOperator(CIECDataTypeInfo::GetIECType(absType), box);
+        else if (box->GetBoxVar())
+            drop();
     } else if (op == QLatin1String("MOVE")) {
         CCFCInputPin* in = box->GetInputPin(1);
         CCFCElement* source = in ? box->GetLinkedSourceElement(in, this) : nullptr;

@@ -135,7 +135,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
 
     CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT := 21; Z : INT; R : REAL; QD : INT; QM : INT; QS : INT; "
                           "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; NEG : INT := -3; "
-                          "QU : INT; QV : INT; QW : INT; S1 : STRING; D : DINT; QA : WORD; QB : WORD; QC : WORD; END_VAR");
+                          "QU : INT; QV : INT; QW : INT; S1 : STRING; D : DINT; QA : WORD; QB : WORD; QC : WORD; "
+                          "QG : UINT; R9 : LREAL := 9.0; QQ : LREAL; END_VAR");
     ASSERT_NE(main, nullptr);
     struct Row {
         const char* op;
@@ -149,6 +150,7 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
         {"TRUNC", {"R"}, "QT"},
         {"MUX", {"NEG", "5", "6"}, "QU"},    {"MUX", {"N", "5", "6"}, "QV"}, {"LIMIT", {"30", "N", "20"}, "QW"},
         {"SIZEOF", {"'hello'"}, "QA"},          {"SIZEOF", {"S1"}, "QB"},       {"SIZEOF", {"D"}, "QC"},
+        {"ABS", {"NEG"}, "QG"},               {"SQRT", {"R9"}, "QQ"},
     };
     int y = 0;
     for (const Row& row : rows) {
@@ -164,7 +166,7 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     options->SetIECDivProtect(true);
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT",
-                            "QU", "QV", "QW", "QA", "QB", "QC"};
+                            "QU", "QV", "QW", "QA", "QB", "QC", "QG", "QQ"};
     QStringList paths;
     for (const QString& n : names)
         paths << QStringLiteral("MAIN.") + n;
@@ -174,7 +176,7 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     // MUX below 0 and beyond its last input, LIMIT with MN above MX, SIZEOF
     // of a STRING constant of five characters, a STRING(80) and a DINT.
     const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0",
-                               "5", "6", "20", "5", "80", "4"};
+                               "5", "6", "20", "5", "80", "4", "3", "3"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
     c->GoOffline();

@@ -398,6 +398,8 @@ TEST_F(Compile, OperatorResultTypes)
         {"GT", {"N", "M"}, "BOOL"},
         {"AND", {"A", "B"}, "BOOL"},
         {"MOVE", {"R"}, "REAL"},
+        {"ABS", {"N"}, "UINT"},
+        {"SQRT", {"R"}, "LREAL"},
     };
     int y = 0;
     QList<CCFCBox*> boxes;
