@@ -856,3 +856,22 @@ TEST_F(Compile, MuxCascade)
               "IfElse/0(Le/2(SymbolValue/2 @PRG.N " + index + "0)))\n  " + in0 + "\nelse\n  If/0(Ge/2(SymbolValue/2 @PRG.N " +
                   index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
 }
+
+TEST_F(Compile, ForcedTargetsAreLeftAlone)
+{
+    // On a target that forces, an output to a forceable variable assigns
+    // only while its force mark is clear.
+    CTrgCfgInfo target;
+    target.m_supportForce = 1;
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    ASSERT_NE(out->GetVar(), nullptr);
+    out->GetVar()->SetNeedForce(true);
+    const QString dump = body(prg);
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+    const QStringList lines = dump.split('\n');
+    ASSERT_EQ(lines.size(), 2) << dump.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("If/0(LogicNot/"))) << dump.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
