@@ -8,6 +8,8 @@
 
 #include <iec/CIECPOU.h>
 #include <iec/COperatorManager.h>
+#include <iec/ElementTextInfo.h>
+#include <iec/RecognizeData.h>
 #include <iec/CSetPinShowDlg.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -445,4 +447,33 @@ void CCFCBox::SplitConversionTypes(QString& source, QString& target) const
         return;
     source = m_strText.left(at);
     target = m_strText.mid(at + 4);
+}
+
+bool CCFCBox::CheckMoveConstant(CCFCPOU* pou, int typeId) const
+{
+    const CCFCBox* box = this;
+    QList<const CCFCBox*> passed;
+    while (pou && box && box->GetElementText().trimmed().toUpper() == QLatin1String("MOVE") && !passed.contains(box)) {
+        passed.append(box);
+        CCFCInputPin* in = box->GetInputPin(1);
+        CCFCLine* line = in ? in->GetLine() : nullptr;
+        CCFCElement* source = line ? pou->GetCFCElementByID(line->GetOutputElementID()) : nullptr;
+        if (source && source->inherits("CCFCInput")) {
+            if (source->GetTextInfo()->GetTextType() != TextType::Const)
+                return true;
+            return CRecognizeData::CanTypeIsAssignedByConst(source->GetElementText(), typeId);
+        }
+        box = qobject_cast<CCFCBox*>(source);
+    }
+    return true;
+}
+
+void CCFCBox::RenameResultPin(const QString& name)
+{
+    if (CCFCOutputPin* result = GetOutputPin(1)) {
+        result->SetPinName(name);
+        return;
+    }
+    m_outputPins.append(makePin<CCFCOutputPin>(name));
+    RenumberPins();
 }

@@ -8,6 +8,8 @@
 
 #include <iec/IECDataTypeInfo.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/VpCodes.h>
+#include <xcg/XcgApi.h>
 #include <sharedinfo/COptionsInfo.h>
 
 #include <QDataStream>
@@ -76,6 +78,18 @@ void CCFCJump::CheckCondition(CCFCSingleInputElement* element, CCFCInputPin* pin
     }
     if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(type, 0) == 0)
         pou->AddElementError(element, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以作为输入"));
+}
+
+tagXcgTreeNode* CCFCJump::GenerateXcgNode(CCFCPOU* pou)
+{
+    if (!pou)
+        return nullptr;
+    tagXcgTreeNode* jump = CIECPOU::NewXcgTreeNode(vp::xcg::kind::Jump, 0);
+    tagXcgTreeNode* value = pou->GetInputRightValueTreeNodeByInputPin(m_pInputPin);
+    if (!jump || !value)
+        return nullptr;
+    const bool logical = value->valueType == vp::xcg::vt::Bool || value->valueType == vp::xcg::vt::Bit;
+    return CCFCPOU::Conditional(logical ? value : CCFCPOU::ConvertValue(value, vp::xcg::vt::Bool), jump);
 }
 
 bool CCFCJump::CheckElement(CCFCPOU* pou)
@@ -167,6 +181,38 @@ CCFCReturn::~CCFCReturn() = default;
 QString CCFCReturn::GetDisplayName() const
 {
     return QStringLiteral("返回元件#%1").arg(m_nExecuteOrder);
+}
+
+tagXcgTreeNode* CCFCReturn::GenerateXcgNode(CCFCPOU* pou)
+{
+    if (!pou)
+        return nullptr;
+    tagXcgTreeNode* ret = CIECPOU::NewXcgTreeNode(vp::xcg::kind::Return, 0);
+    if (!ret)
+        return nullptr;
+    switch (pou->GetPOUType()) {
+    case vp::PouType::Program:
+    case vp::PouType::FunctionBlock:
+    case vp::PouType::Transition:
+    case vp::PouType::Action: break;
+    case vp::PouType::Function: {
+        // The function hands its result back with the return.
+        CBaseDB* result = pou->GetPOUTempVarMap().value(pou->GetPOUName().toUpper(), nullptr);
+        tagXcgSymbol* symbol = nullptr;
+        if (!result || !pou->LookupLocalSymbol(result->GetName(), symbol) || !symbol)
+            return nullptr;
+        ret->valueType = qint8(CIECDataTypeInfo::GetXcgTypeByIECType(result->GetTypeID()));
+        tagXcgTreeNode* value = CIECPOU::NewXcgTreeNode(vp::xcg::kind::SymbolValue, ret->valueType);
+        if (!value)
+            return nullptr;
+        vp::xcg::setValuePointer(value, symbol);
+        ret->child[0] = value;
+        value->parent = ret;
+        break;
+    }
+    default: return nullptr;
+    }
+    return CCFCPOU::Conditional(pou->GetInputRightValueTreeNodeByInputPin(m_pInputPin), ret);
 }
 
 bool CCFCReturn::CheckElement(CCFCPOU* pou)
@@ -282,6 +328,11 @@ void CCFCTextBoxElement::paint(QPainter* painter, const QStyleOptionGraphicsItem
 }
 
 CCFCLabel::CCFCLabel() = default;
+
+tagXcgTreeNode* CCFCLabel::GenerateXcgNode(CCFCPOU* pou)
+{
+    return pou ? CIECPOU::NewXcgTreeNode(vp::xcg::kind::Empty, 0) : nullptr;
+}
 
 bool CCFCLabel::CheckElement(CCFCPOU* pou)
 {

@@ -6,7 +6,19 @@
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
+#include <cfc/CFCBox.h>
+
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+#include <iec/RecognizeData.h>
+
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <xcg/XcgApi.h>
+
+namespace kind = vp::xcg::kind;
 
 #include <QDataStream>
 #include <QPainter>
@@ -34,15 +46,242 @@ void CCFCOutput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
     // Needs the view's visible rectangle; without a view the scene draws every element.
 }
 
+tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
+{
+    if (!pou || !m_pInputPin)
+        return nullptr;
+    if (m_textInfo.GetTextType() == TextType::New)
+        RecognizeElementText(pou);
+    const CCFCLine* line = m_pInputPin->GetLine();
+    CCFCElement* source = line ? pou->GetCFCElementByID(line->GetOutputElementID()) : nullptr;
+    if (!source)
+        return nullptr;
+    auto* box = qobject_cast<CCFCBox*>(source);
+    if (box && !box->GetInputPin(0))
+        return nullptr;
+    const bool guardedByBox = box && box->GetInputPin(0)->HasLine();
+    // The box's EN/ENO variable as a condition; null when it has none.
+    auto enEno = [&]() -> tagXcgTreeNode* {
+        CBaseDB* var = box->GetEnEnoVar();
+        return var ? pou->TempVarValue(var) : nullptr;
+    };
+    auto guard = &CCFCPOU::Conditional;
+
+    int typeId = -1;
+    QString typeName;
+    m_textInfo.GetDataType(typeId, typeName);
+    const bool composite = typeId == 8 || typeId == 9 || typeId == 11 || typeId == 24;
+    if (composite) {
+        CElementTextInfo feeding;
+        pou->GetInputElementTextInfoByInputPin(m_pInputPin, &feeding);
+        tagXcgTreeNode* copy = pou->GetComplicatedVarAsgnTreeNode(&m_textInfo, &feeding);
+        if (!copy) {
+            // An empty copy would pass silently: the compile fails at this element instead.
+            return nullptr;
+        }
+        if (!guardedByBox)
+            return copy;
+        if (tagXcgTreeNode* condition = enEno())
+            return guard(condition, copy);
+    }
+
+    tagXcgTreeNode* value = pou->GetInputRightValueTreeNodeByInputPin(m_pInputPin);
+    int target = -1;
+    tagXcgTreeNode* left = pou->GetLeftValueByVarText(GetElementText(), target);
+    if (!value || !left)
+        return nullptr;
+    if (m_nOutputMode == 1 || m_nOutputMode == 2) {
+        tagXcgTreeNode* select = CIECPOU::NewXcgTreeNode(kind::Select, qint8(target));
+        tagXcgTreeNode* condition = CCFCPOU::ConvertValue(value, target);
+        tagXcgTreeNode* constant = CIECPOU::NewXcgTreeNode(kind::Const, qint8(target));
+        tagXcgTreeNode* keep = CIECPOU::NewXcgTreeNode(kind::MemRead, qint8(target));
+        tagXcgTreeNode* copy = CIECPOU::GetTreeNodeCopy(left);
+        if (!select || !condition || !constant || !keep || !copy)
+            return nullptr;
+        constant->value = m_nOutputMode == 1 ? 1 : 0;
+        keep->child[0] = copy;
+        copy->parent = keep;
+        select->child[0] = condition;
+        condition->parent = select;
+        select->child[1] = constant;
+        constant->parent = select;
+        select->child[2] = keep;
+        keep->parent = select;
+        value = select;
+    }
+    tagXcgTreeNode* assign = CIECPOU::NewXcgTreeNode(kind::Assign, qint8(target));
+    tagXcgTreeNode* converted = CCFCPOU::ConvertValue(value, target);
+    if (!assign || !converted)
+        return nullptr;
+    assign->child[0] = left;
+    left->parent = assign;
+    assign->child[1] = converted;
+    converted->parent = assign;
+    tagXcgTreeNode* statement = pou->ForceGuarded(GetElementText(), assign);
+    if (!statement)
+        return nullptr;
+    if (guardedByBox && line->GetOutputPinIndex() != 0)
+        statement = guard(enEno(), statement);
+    return statement;
+}
+
 bool CCFCOutput::CheckElement(CCFCPOU* pou)
 {
-    // The assignment's own checks come with its statement; the line check stays here.
     if (!pou)
         return true;
     if (m_textInfo.GetTextType() == TextType::New)
         RecognizeElementText(pou);
-    if (!m_pInputPin || !m_pInputPin->HasLine())
-        pou->AddElementError(this, 2502, QStringLiteral("缺少数据"));
+    bool sound = true;
+    auto report = [&](int index, const QString& content, bool warning = false) {
+        pou->AddElementError(this, index, content, warning);
+    };
+    const QString readOnly = QStringLiteral("只读数据'%1'不能被赋值");
+
+    // Target type.
+    int targetType = -1;
+    QString targetName;
+    const int kindOfText = m_textInfo.GetTextType();
+    if (kindOfText == TextType::Variable) {
+        const CTextInfoVariable* detail = m_textInfo.GetVariableInfo();
+        const int access = detail ? detail->accessKind : -1;
+        if (detail && detail->db
+            && (access == AccessKind::Root || access == AccessKind::Member || access == AccessKind::ProgramVar)) {
+            CBaseDB* var = detail->db;
+            targetType = var->GetTypeID();
+            targetName = var->GetType();
+            if (auto* pointer = qobject_cast<CPointerDB*>(var))
+                targetName = pointer->GetPointerShowType();
+            else if (auto* array = qobject_cast<CArrayDB*>(var))
+                targetName = array->GetArrayShowType();
+            else if (auto* text = qobject_cast<CStringDB*>(var))
+                targetName = text->GetStringShowType();
+            if (var->GetAccess()) {
+                report(2509, readOnly.arg(var->GetName()));
+                sound = false;
+            }
+        } else if (detail && access == AccessKind::ArrayElement) {
+            CBaseDB* array = detail->parent ? detail->parent->db : nullptr;
+            if (detail->db)
+                targetType = detail->db->GetTypeID();
+            targetName = detail->elementType;
+            if (array && array->GetAccess()) {
+                report(2509, readOnly.arg(GetElementText()));
+                sound = false;
+            }
+        }
+    } else if (kindOfText == TextType::Const || kindOfText == TextType::StringConst
+               || kindOfText == TextType::EnumConst) {
+        report(2509, readOnly.arg(GetElementText()));
+        sound = false;
+    } else if (kindOfText == TextType::DirectAddress) {
+        if (!CIECPOU::CanElementDataBeWritten(&m_textInfo)) {
+            report(2509, readOnly.arg(GetElementText()));
+            sound = false;
+        } else {
+            targetType = m_textInfo.GetIECType();
+            targetName = CIECDataTypeInfo::GetIECType(targetType);
+        }
+    } else if (kindOfText == TextType::Nothing || kindOfText == TextType::ReservedWord
+               || kindOfText == TextType::Undefined || kindOfText == TextType::Invalid || kindOfText == 10) {
+        if (!m_textInfo.GetErrorStringList().isEmpty()) {
+            report(2501, m_textInfo.GetErrorStringList().first());
+            return true;
+        }
+    }
+
+    // Input present.
+    if (!m_pInputPin || !m_pInputPin->HasLine()) {
+        report(2502, QStringLiteral("缺少数据"));
+        return true;
+    }
+    const CCFCLine* line = m_pInputPin->GetLine();
+    CCFCElement* source = nullptr;
+    pou->LookupElementByID(line->GetOutputElementID(), source);
+    const int pinIndex = line->GetOutputPinIndex();
+    int sourceType = -1;
+    QString sourceName;
+    if (auto* input = qobject_cast<CCFCInput*>(source)) {
+        const CElementTextInfo* info = input->GetTextInfo();
+        if (info->GetTextType() == TextType::Const) {
+            QString constant = input->GetElementText();
+            CElementTextInfo formula;
+            CBaseDB* found = nullptr;
+            if (pou->IsformulaRecognizeData(constant, &formula, found) && constant.contains(QLatin1Char(':')))
+                constant = constant.mid(constant.indexOf(QLatin1Char(':')) + 1);
+            if (!CRecognizeData::CanTypeIsAssignedByConst(constant, targetType)) {
+                report(2502, QStringLiteral("常量超出类型%1取值范围").arg(targetName));
+                sound = false;
+            }
+        }
+        info->GetDataType(sourceType, sourceName);
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        if (CIECPOU::IsTypeConversionOperator(box->GetElementText())) {
+            QString from, to;
+            box->SplitConversionTypes(from, to);
+            const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+            const QStringList wide{QStringLiteral("LINT"), QStringLiteral("ULINT"), QStringLiteral("LWORD")};
+            if (target && !target->m_supportLReal && (from == QLatin1String("LREAL") || to == QLatin1String("LREAL")))
+                return false;
+            if (target && !target->m_support64Bit && (wide.contains(from) || wide.contains(to)))
+                return false;
+        }
+        CBaseDB* var = box->GetVarOfOutputPin(pinIndex);
+        if (!var) {
+            report(2502, QStringLiteral("输入数据无效"));
+            return true;
+        }
+        sourceType = var->GetTypeID();
+        sourceName = var->GetType();
+        if (auto* array = qobject_cast<CArrayDB*>(var))
+            sourceName = array->GetArrayShowType();
+        else if (auto* pointer = qobject_cast<CPointerDB*>(var))
+            sourceName = pointer->GetPointerShowType();
+    }
+    if (sourceType == -1) {
+        report(2502, QStringLiteral("输入数据无效"));
+        return true;
+    }
+    if (m_pInputPin->IsNegate() && !CIECDataTypeInfo::CanBeSetNot(sourceType)) {
+        report(2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"));
+        return true;
+    }
+    if (!sound)
+        return true;
+    if ((m_nOutputMode == 1 || m_nOutputMode == 2) && !CIECDataTypeInfo::CanBeSetNot(targetType))
+        report(2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置位/复位"));
+    const QString shownSource = sourceType == 25 ? QStringLiteral("BOOL")
+                                : sourceType == 13 ? QStringLiteral("POINTER TO ") + sourceName
+                                                   : sourceName;
+    const QString cannot = QStringLiteral("不能将'%1'类型转换为'%2'类型");
+    const emTypeMatch match = CIECDataTypeInfo::CanFormerBeAssignedToLatter(sourceType, targetType);
+    if (match == TM_NotAssignable) {
+        report(2502, cannot.arg(shownSource, targetName));
+    } else if (match == TM_PrecisionLoss) {
+        report(2502, QStringLiteral("类型'%1'转换为类型'%2'，精度可能丢失！").arg(shownSource, targetName), true);
+    } else if (targetType == 11 || targetType == 24) {
+        if (sourceName.compare(targetName, Qt::CaseInsensitive) != 0)
+            report(2502, cannot.arg(shownSource, targetName));
+    } else if (targetType == 9) {
+        CBaseDB* from = pou->GetInputVarByInputPin(m_pInputPin);
+        if (!from) {
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(m_pInputPin, &feeding);
+            if (const CTextInfoVariable* detail = feeding.GetVariableInfo())
+                from = detail->db;
+        }
+        CBaseDB* to = m_pVar;
+        if (!to && m_textInfo.GetVariableInfo())
+            to = m_textInfo.GetVariableInfo()->db;
+        auto* fromArray = qobject_cast<CArrayDB*>(from);
+        auto* toArray = qobject_cast<CArrayDB*>(to);
+        if (!fromArray || !toArray)
+            return false;
+        if (!pou->AreTwoArrayVarCompatible(fromArray, toArray))
+            report(2502, cannot.arg(fromArray->GetArrayShowType(), toArray->GetArrayShowType()));
+    }
+    if (auto* box = qobject_cast<CCFCBox*>(source))
+        if (pinIndex == 1 && !box->CheckMoveConstant(pou, targetType))
+            report(2502, QStringLiteral("常量超出类型%1取值范围").arg(targetName));
     return true;
 }
 

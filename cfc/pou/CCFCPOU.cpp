@@ -497,7 +497,28 @@ void CCFCPOU::AddCFCError(CError* error)
 {
     if (!error)
         return;
+    const QString text = CError::GetErrorTypeStringByIndex(error->GetErrorIndex()) + error->GetErrorContent();
+    QString aux = error->GetAuxilizryInfoStr();
+    if (!aux.isEmpty())
+        aux += QLatin1Char(' ');
+    QString pin = PinTextOf(error->GetElementPosition());
+    if (!pin.isEmpty())
+        pin += QLatin1Char(' ');
+    error->SetErrorContent(aux + pin + text);
     GetErrorList().append(error);
+}
+
+QString CCFCPOU::PinTextOf(const CElementPosition& position) const
+{
+    qint8 side = 0;
+    qint32 index = 0;
+    position.GetBoxPinInfo(side, index);
+    CCFCElement* element = GetCFCElementByID(position.GetCFCElementID());
+    if (!element || (side != 1 && side != 2))
+        return QString();
+    CCFCPin* pin = side == 1 ? static_cast<CCFCPin*>(element->GetInputPin(index))
+                             : static_cast<CCFCPin*>(element->GetOutputPin(index));
+    return pin ? pin->GetPinName() : QString();
 }
 
 void CCFCPOU::AddElementError(const CCFCElement* element, int index, const QString& content, bool warning)
@@ -527,4 +548,57 @@ void CCFCPOU::UpdateBox(const QString& name, const QString&, const QString&, int
         SetPOUChanged(true);
     if (m_pScene)
         m_pScene->invalidate();
+}
+
+void CCFCPOU::ChangeBoxName(const QString& oldName, const QString& newName)
+{
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (!box)
+            continue;
+        CPOUInfo info;
+        const bool known = GetPOUInfo(newName, info);
+        if (box->GetElementText().compare(oldName, Qt::CaseInsensitive) == 0) {
+            box->SetElementText(newName);
+            if (known)
+                box->SetBoxKind(info.pouType);
+        } else if (box->GetElementText().compare(newName, Qt::CaseInsensitive) == 0 && known) {
+            box->SetBoxKind(info.pouType);
+        } else {
+            continue;
+        }
+        if (box->GetBoxKind() == CCFCBox::Function)
+            box->RenameResultPin(newName);
+        box->LayoutOffLine(this);
+        SetPOUChanged(true);
+    }
+    if (m_pScene)
+        m_pScene->invalidate();
+}
+
+void CCFCPOU::UpdateForSyncWithVar()
+{
+    m_bSyncWithVar = true;
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (box && box->GetBoxKind() == CCFCBox::FunctionBlock) {
+            CBaseDB* found = nullptr;
+            if (IsformulaRecognizeData(box->GetInstanceName(), box->GetTextInfo(), found))
+                box->SetInstanceName(box->GetTextInfo()->GetText());
+            box->SetAlias(found ? GetKKSByTextInfo(box->GetTextInfo()) : QString());
+            box->SetComment(found ? GetCommentByTextInfo(box->GetTextInfo()) : QString());
+            box->LayoutOffLine(this);
+        } else if (box || e->inherits("CCFCInput") || e->inherits("CCFCOutput")) {
+            e->LayoutOffLine(this);
+        }
+    }
+    m_bSyncWithVar = false;
+}
+
+void CCFCPOU::RefreshFBBoxVar()
+{
+    for (CCFCElement* e : qAsConst(m_elements))
+        if (auto* box = qobject_cast<CCFCBox*>(e))
+            if (box->GetBoxKind() == CCFCBox::FunctionBlock)
+                box->RecognizeInstanceText(this);
 }

@@ -202,12 +202,17 @@ QStringList routingFaults(const CCFCPOU* pou, int* routed, int* total)
     return faults;
 }
 
-void ChartTest::SetUp()
+void useQuietOptions()
 {
     auto* options = new COptionsInfo;
     options->SetIECShowComment(false);
     options->SetIECShowByName(false);
     CGlobalFunc::SetOptionsInfo(options);
+}
+
+void ChartTest::SetUp()
+{
+    useQuietOptions();
     project = buildProject();
     ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
     pou = cfcPou(*project, QStringLiteral("Main"));

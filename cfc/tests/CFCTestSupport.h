@@ -58,6 +58,9 @@ QStringList routingFaults(const CCFCPOU* pou, int* routed = nullptr, int* total 
 using vp::test::loadBytes;
 using vp::test::saveBytes;
 
+// Options with the comment and alias rows hidden (the options own them).
+void useQuietOptions();
+
 // A test with the project and its program "Main"; options with the
 // comment and alias rows hidden unless a test turns them on.
 class ChartTest : public ::testing::Test {

@@ -21,10 +21,7 @@ class Element : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto* options = new COptionsInfo;
-        options->SetIECShowComment(false);
-        options->SetIECShowByName(false);
-        CGlobalFunc::SetOptionsInfo(options);
+        cfctest::useQuietOptions();
         project = cfctest::buildProject();
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
@@ -380,8 +377,10 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     CCFCInput* n = cfctest::addInput(pou, QStringLiteral("N"), 100, 100);
     n->GetOutputPin(0)->SetNegate(true);
     n->CheckElement(pou);
-    EXPECT_EQ(errors(), (QStringList{QStringLiteral("2502 只有'BIT'和'BOOL'类型数据可以被置反"),
-                                     QStringLiteral("w2700 没有输出")}));
+    // Each text is completed as it is added: the element's display name (an
+    // input has none), the type text of the index, the content.
+    EXPECT_EQ(errors(), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
+                                     QStringLiteral("w2700 警告：没有输出")}));
 
     CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
     pou->GetCFCLabelList() << label;
@@ -393,11 +392,13 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
         QStringList expected;
     } cases[] = {
         {"label in another case", "TARGET", "A", false, {}},
-        {"no label of that name", "Nowhere", "A", false, {QStringLiteral("2504 跳转位置不存在")}},
+        {"no label of that name", "Nowhere", "A", false, {QStringLiteral("2504 跳转元件#2 语义错误：跳转位置不存在")}},
         {"empty label, the condition is still checked", "", "N", false,
-         {QStringLiteral("2504 跳转位置为空"), QStringLiteral("2502 只有'BIT'和'BOOL'类型数据可以作为输入")}},
-        {"no condition", "Target", nullptr, false, {QStringLiteral("2502 缺少数据")}},
-        {"INT condition negated", "Target", "N", true, {QStringLiteral("2502 只有'BIT'和'BOOL'类型数据可以被置反")}},
+         {QStringLiteral("2504 跳转元件#3 语义错误：跳转位置为空"),
+          QStringLiteral("2502 跳转元件#3 类型错误：只有'BIT'和'BOOL'类型数据可以作为输入")}},
+        {"no condition", "Target", nullptr, false, {QStringLiteral("2502 跳转元件#4 类型错误：缺少数据")}},
+        {"INT condition negated", "Target", "N", true,
+         {QStringLiteral("2502 跳转元件#5 类型错误：只有'BIT'和'BOOL'类型数据可以被置反")}},
     };
     int y = 100;
     for (const auto& c : cases) {
@@ -415,9 +416,9 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     }
     CCFCReturn* ret = cfctest::addReturn(pou, 300, 600);
     ret->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 缺少数据")});
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
     CCFCLabel* empty = cfctest::addLabel(pou, QStringLiteral("x"), 100, 700);
     empty->SetElementText(QString());
     empty->CheckElement(pou);
-    EXPECT_EQ(errors(), QStringList{QStringLiteral("2501 标号为空")});
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
 }

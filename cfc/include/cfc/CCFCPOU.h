@@ -22,6 +22,9 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class CArrayDB;
 class CBaseDB;
 class CCFCBox;
 class CCFCElement;
@@ -30,7 +33,9 @@ class CCFCLine;
 class CCFCOutputPin;
 class CCFCPin;
 class CElementTextInfo;
+class CCrossRecord;
 class CError;
+class CElementPosition;
 class CPOUDetail;
 class QGraphicsScene;
 
@@ -205,6 +210,25 @@ public:
     // Fills info with the recognised text of the value feeding the pin.
     void GetInputElementTextInfoByInputPin(CCFCInputPin* pin, CElementTextInfo* info);
     CBaseDB* GetInputVarByInputPin(CCFCInputPin* pin) const;
+    // The value (a NOT over it when exactly one end of the line is negated)
+    // and the assignment target of what feeds the pin; null when the
+    // source, its variable or its symbol is missing.
+    tagXcgTreeNode* GetInputRightValueTreeNodeByInputPin(CCFCInputPin* pin);
+    tagXcgTreeNode* GetInputLeftValueTreeNodeByInputPin(CCFCInputPin* pin);
+    // Whether a line of the pin goes to an in-out of a function box.
+    bool IsLinkedToInOutOfFunBox(CCFCOutputPin* pin);
+    tagXcgTreeNode* TempVarValue(CBaseDB* var);
+    tagXcgTreeNode* TempVarLeftValue(CBaseDB* var, int& xcgType);
+    // The value converted to that code value type (unchanged when it has
+    // it); null when no conversion exists.
+    static tagXcgTreeNode* ConvertValue(tagXcgTreeNode* value, int valueType);
+    // IF NOT <force mark of target> THEN assign when the target can be
+    // forced and has a mark; assign itself otherwise.
+    tagXcgTreeNode* ForceGuarded(const QString& target, tagXcgTreeNode* assign);
+    // IF condition THEN statement; null when either is missing.
+    static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
+    // Both arrays exist and show the same type, letter case aside.
+    static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
     void GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
 
     // A member of the monitored instance: by name, or inside the named
@@ -215,14 +239,78 @@ public:
     // The EN/ENO temporary of every box and the result temporary of
     // function and operator boxes, made again for this box.
     void RefreshTempVarForBox(CCFCBox* box);
+    // Every box's EN/ENO variable ("TRUE" at first) and a function box's
+    // result variable, by ascending id.
+    void CreateCFCTempInfo();
+    void CreateEnEnoVarForBox(CCFCBox* box);
+    void CreateTempVarForFunction(CCFCBox* box);
+    // The result rule of an operator box (run while its changed flag is up
+    // or it has no result variable): creates, keeps or drops its result.
+    void CheckPinCompatibility(CCFCBox* box);
+    void CreateTempVarForOperator(QString type, CCFCBox* box);
+    void DeleteTempVarOfOperator(CCFCBox* box);
+    // The operator boxes fed by output 1 run their rule again.
+    void NotifyOperatorTempVarChanged(CCFCBox* box);
+    // Settles operator results after a failed (ZO -> BYTE) or a passed check
+    // (the computing types of the target).
+    void PromoteDT_ZO();
+    void CreateTempInfoForDispatchingOffset();
+    // Type at a pin as the result rule reads it: an open pin is BOOL.
+    void GetInputIecTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
+    // The widest of the inputs from that index on.
+    void GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QString& typeName) const;
+    // Boxes forget the temporaries of the last check (a function-block box
+    // keeps its instance).
+    void ForgetBoxTemporaries();
+
+    // --- check and compile ---
+    // The statements of the executed elements in execution order, jumps
+    // linked to their labels, a function closed by its default return. An
+    // executed element without code is remembered (CodeGapElements) and
+    // fails the compile with 3300 at that element.
+    tagXcgTreeNode* GeneratePOUXCGTree() override;
+    bool CompilePOU() override;
+    bool CheckPOUErrors() override;
+    bool CheckLabelRedefined();
+    // Every element text classified again; the label list gets the labels
+    // with a text.
+    void FindVar();
+    void RemoveAllTempInfoGeneratedByLastCompiling();
+    const QList<int>& CodeGapElements() const { return m_codeGaps; }
+    // Tests stand in for the code generator's answer (a result it cannot be
+    // brought to give); an empty function restores the real one.
+    static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
+    // Selects the element or pin of a finding (scrolling waits for the view).
+    bool FindErrorElementPosition(CElementPosition* position) override;
+    bool GetCurSelectElementPostion(CElementPosition*& position) override;
+
+    // --- cross references (after a passed check) ---
+    // Inputs read (0), outputs write (1), instance boxes call (3); a
+    // program's own variables are named "<PRG>.X"; globals, program
+    // variables, enumeration constants and addresses go to the project's
+    // list, locals to the POU's.
+    void RecordCrossReference();
+    void RecordCrossReference(CCFCElement* element, CElementTextInfo* info, int referType);
+    CCrossRecord* CreateCrossRecord(const QString& name, CCFCElement* element);
 
     // --- errors ---
+    // Completes the text (auxiliary text, pin name, type text of the index,
+    // content) and appends the error; the list owns it.
     void AddCFCError(CError* error);
     // A finding at an element (module type 4).
     void AddElementError(const CCFCElement* element, int index, const QString& content, bool warning = false);
+    // The name of the pin a position names (pin kind 1 input, 2 output); empty otherwise.
+    QString PinTextOf(const CElementPosition& position) const;
 
     // --- library hooks ---
     void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+    // Boxes of a POU type that got a new name follow it (a function's
+    // result pin too).
+    void ChangeBoxName(const QString& oldName, const QString& newName) override;
+    // Inputs, outputs and boxes laid out again after declarations changed;
+    // instance boxes recognise their instance and its alias and comment.
+    void UpdateForSyncWithVar() override;
+    void RefreshFBBoxVar();
 
 private:
     // The body read from the stream into fresh elements; false with a reason.
@@ -233,6 +321,14 @@ private:
     // Routes the lines an element is responsible for (input: its output
     // pin; box: all; any other: its input pin 0).
     void RerouteElementLines(CCFCElement* element);
+    // A box temporary as a value and as an assignment target (its address):
+    // a program's by its symbol, a function's by its local, a function
+    // block's inside the instance. Null without symbol or offset.
+    tagXcgTreeNode* TempVarAccess(CBaseDB* var, bool asValue, int& xcgType);
+    // Into the temporary map, replacing a variable of the same name.
+    void AddTempVarReplacing(CBaseDB* var);
+    // The value of a box's output pin read through its temporary or instance.
+    tagXcgTreeNode* BoxOutputValue(CCFCBox* box, int pinIndex);
 
     QMap<int, CCFCElement*> m_elements;
     CCFCPOUMultiSelected m_selection;
@@ -262,4 +358,7 @@ private:
     bool m_bPouCopy = false;
     QGraphicsScene* m_pScene = nullptr;
     QString m_loadError;
+    QList<int> m_codeGaps;
+    static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
+    bool m_errorsShown = false;
 };

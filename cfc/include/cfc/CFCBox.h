@@ -12,6 +12,7 @@
 #include <functional>
 
 class CBaseDB;
+class CPOUInfo;
 class CLocalVarContainer;
 class PinNode;
 
@@ -80,6 +81,9 @@ public:
     // Rebuilds the pins from the current interface of the type, keeping
     // lines, negation and visibility by pin name.
     void UpdateBoxPins(CCFCPOU* pou);
+    // A function box's result pin (output 1) takes the function's new name;
+    // a box without one gets it appended.
+    void RenameResultPin(const QString& name);
     bool CanAddInput() const;
     bool CanDeleteInputPin() const;
     void InsertInputPin(CCFCInputPin* pin);
@@ -100,7 +104,57 @@ public:
     static QString EnEnoTempName(const QString& pouName, int id);
     static QString ResultTempName(const QString& pouName, int id);
     QString GetFunctionReturnType() const;
+    // For a MOVE box: false when the constant reaching its input pin 1,
+    // directly or through a chain of MOVE boxes, does not fit the type.
+    bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
     void SplitConversionTypes(QString& source, QString& target) const;
+
+    // --- check ---
+    // The called type exists and fits, an instance box names a writable
+    // instance of its type (2513, 2520 end the check), an operator belongs
+    // to a group, EN takes a truth value, the first result is used.
+    bool CheckElement(CCFCPOU* pou) override;
+    bool MatchesTypeInterface(const CPOUInfo& info) const;
+    // The operator's group check (conversion, MOVE, arithmetic with the zero
+    // divisor 2508, logic, shifts, comparisons, selections with 2510) and
+    // the negated pins.
+    void CheckOperatorInputs(CCFCPOU* pou);
+    void CheckArithmeticInputs(CCFCPOU* pou);
+    // The inputs of an instance box against the instance's members; the
+    // inputs and in-outs of a function box against its parameters (an
+    // in-out takes writable data only).
+    void CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance);
+    void CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info);
+    // An input element holding zero (or an enumeration value 0) feeds the pin.
+    bool IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const;
+    // A finding of this box (side 0 the box, 1 an input pin, 2 an output pin).
+    void ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 side = 0, int pinIndex = 0,
+                  bool warning = false);
+
+    // --- code ---
+    // EN stored in the EN/ENO variable (TRUE when EN is open), then the
+    // call, run only while that variable is TRUE when EN is linked; the
+    // call alone with EN and ENO hidden. Null when any part is missing.
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
+    tagXcgTreeNode* GetPrgCallTreeNode(CCFCPOU* pou);
+    // The linked visible inputs assigned to the instance, then the call
+    // with the instance's address.
+    tagXcgTreeNode* GetFBCallTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetFBInputAsgnTreeNode(CCFCPOU* pou, CCFCInputPin* pin);
+    // The result variable := the call (a STRING through the local buffer).
+    tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
+    // The result variable := the operator over the inputs (arithmetic, DIV
+    // and MOD guarded against zero when the project asks, logic, shifts,
+    // comparisons, conversions, MOVE, SEL, MAX, MIN, LIMIT, MUX, SIZEOF,
+    // ABS of elementary types). Null for anything else: the compile fails
+    // there.
+    tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
+    // IF K <= 0 THEN r := IN0 ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
+    tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou, int t);
+    // Bytes of what feeds input 1 (a STRING: its length); -1 when unknown.
+    int SizeOfInput(CCFCPOU* pou);
+    tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
 
     // --- line bookkeeping ---
     CCFCElement* GetLinkedSourceElement(CCFCInputPin* pin, CCFCPOU* pou) const;
@@ -123,6 +177,16 @@ public:
 
 private:
     void DeletePins();
+    // The type at an operand pin for the messages ("POINTER TO ...", ZO as
+    // BOOL when asked); false after reporting a missing or invalid value.
+    bool OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool);
+    void ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
+                             const QString& toName);
+    // The type of the value at a linked pin; false after reporting an invalid one.
+    bool LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName);
+    // A constant reaching the pin (directly or through MOVE boxes) fits the
+    // parameter; false after reporting one that does not, from an input.
+    bool ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, int pinIndex);
     // Lines whose far-end element id `outside` accepts leave (or rejoin)
     // the far-end pins; the box's own pins keep them.
     void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);

@@ -112,6 +112,10 @@ public:
     ~CCFCOutput() override;
 
     void DrawOffViewNeighbours(QPainter* painter, CCFCPOU* pou) override;
+    // The assignment (set, reset) of the value at the input pin, skipped
+    // while the target is forced and, fed by a data output of a box whose
+    // EN is linked, done only under the box's EN/ENO variable.
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
     bool CheckElement(CCFCPOU* pou) override;
     void LayoutOffLine(CCFCPOU* pou) override;
     void LayoutOnLine(CCFCPOU* pou) override;
@@ -144,6 +148,8 @@ public:
     ~CCFCJump() override;
 
     QString GetDisplayName() const override;
+    // IF condition THEN (GOTO label | RETURN result).
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
     bool CheckElement(CCFCPOU* pou) override;
     void LayoutOffLine(CCFCPOU* pou) override;
     void LayoutOnLine(CCFCPOU* pou) override { LayoutOffLine(pou); }
@@ -162,6 +168,8 @@ public:
     ~CCFCReturn() override;
 
     QString GetDisplayName() const override;
+    // IF condition THEN (GOTO label | RETURN result).
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
     bool CheckElement(CCFCPOU* pou) override;
     void LayoutOffLine(CCFCPOU* pou) override;
     void LayoutOnLine(CCFCPOU* pou) override { LayoutOffLine(pou); }
@@ -198,6 +206,8 @@ class CCFCLabel : public CCFCTextBoxElement {
     Q_OBJECT
 public:
     CCFCLabel();
+    // The empty statement the jumps of its name go to.
+    tagXcgTreeNode* GenerateXcgNode(CCFCPOU* pou) override;
     bool CheckElement(CCFCPOU* pou) override;
     void DrawOffLine(QPainter* painter, CCFCPOU* pou) override;
 };

@@ -1,0 +1,535 @@
+// The check of a box: the called type exists and still fits the box, an
+// instance box names a writable instance of its type, the operator belongs
+// to an operator group, EN takes a truth value and the first output of a
+// function or operator box is used.
+#include <cfc/CFCBox.h>
+
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCPin.h>
+
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+#include <iec/RecognizeData.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/Messages.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/VarContainers.h>
+
+namespace {
+
+bool isOperatorName(const QString& op)
+{
+    return CIECPOU::IsArithmeticOperators(op) || CIECPOU::IsLogicOperators(op) || CIECPOU::IsBitShiftOperators(op)
+           || CIECPOU::IsComparisionOperators(op) || CIECPOU::IsSelectionOperators(op)
+           || CIECPOU::IsBasicMathOperators(op) || CIECPOU::IsTypeConversionOperator(op)
+           || op == QLatin1String("TRUNC") || op == QLatin1String("MOVE") || op == QLatin1String("SIZEOF")
+           || op == QLatin1String("ADR") || op == QLatin1String("VAL");
+}
+
+}  // namespace
+
+void CCFCBox::ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 side, int pinIndex, bool warning)
+{
+    auto* error = new CError;
+    error->SetWarning(warning);
+    error->SetErrorIndex(index);
+    error->SetErrorContent(content);
+    error->SetErrorPosition(4, pou->GetPOUName(), QString(), qint16(GetID()), 0, side, pinIndex);
+    error->SetAuxiliaryInfo(GetDisplayName());
+    pou->AddCFCError(error);
+}
+
+// --- operator inputs ---------------------------------------------------------------
+
+namespace {
+
+const QString kCannot = QStringLiteral("不能将'%1'类型转换为'%2'类型");
+const QString kLoss = QStringLiteral("类型'%1'转换为类型'%2'，精度可能丢失！");
+const QString kNotIn = QStringLiteral(" '%1'类型不能参与'%2'操作");
+
+}  // namespace
+
+bool CCFCBox::OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool)
+{
+    CCFCInputPin* in = GetInputPin(pin);
+    if (!in || !in->IsLinked()) {
+        ReportAt(pou, 2502, QStringLiteral("缺少数据"), 1, pin);
+        return false;
+    }
+    typeId = -1;
+    typeName.clear();
+    pou->GetInputTypeByInputPin(in, typeId, typeName);
+    if (typeId == 13)
+        typeName = QStringLiteral("POINTER TO ") + typeName;
+    else if (typeId == 25 && zoAsBool)
+        typeName = QStringLiteral("BOOL");
+    if (typeId == -1) {
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
+        return false;
+    }
+    return true;
+}
+
+void CCFCBox::ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
+                                  const QString& toName)
+{
+    const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(fromId, toId);
+    if (r == TM_NotAssignable)
+        ReportAt(pou, 2502, kCannot.arg(fromName, toName), 1, pin);
+    else if (r == TM_PrecisionLoss)
+        ReportAt(pou, 2502, kLoss.arg(fromName, toName), 1, pin, true);
+}
+
+void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    CBaseDB* result = m_pBoxVar;
+    int id = -1;
+    QString name;
+    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("TRUNC")) {
+        QString from, to;
+        if (op == QLatin1String("TRUNC"))
+            from = QStringLiteral("REAL");
+        else
+            SplitConversionTypes(from, to);
+        const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+        const QStringList wide{QStringLiteral("LINT"), QStringLiteral("ULINT"), QStringLiteral("LWORD")};
+        if (target && ((!target->m_supportLReal && (from == QLatin1String("LREAL") || to == QLatin1String("LREAL")))
+                       || (!target->m_support64Bit && (wide.contains(from) || wide.contains(to))))) {
+            ReportAt(pou, 2507, QStringLiteral("不支持指令'%1'").arg(m_strText));
+        } else if (GetInputPin(1) && OperandType(pou, 1, id, name, false)) {
+            ReportAssignability(pou, 1, id, name, CIECDataTypeInfo::GetIECType(from), from);
+        }
+    } else if (op == QLatin1String("MOVE")) {
+        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !result)
+            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+    } else if (CIECPOU::IsArithmeticOperators(op)) {
+        CheckArithmeticInputs(pou);
+    } else if (CIECPOU::IsLogicOperators(op)) {
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, false))
+                continue;
+            if (!CIECDataTypeInfo::IsAnyBitString(id))
+                ReportAt(pou, 2502, QStringLiteral("只有'ANY_BIT'类型可以作为'%1'的输入").arg(m_strText), 1, i);
+            else if (result)
+                ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+        }
+    } else if (CIECPOU::IsBitShiftOperators(op)) {
+        for (int i = 1; i <= last; ++i)
+            if (OperandType(pou, i, id, name, false) && !CIECDataTypeInfo::IsAnyInt(id))
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+    } else if (CIECPOU::IsComparisionOperators(op)) {
+        int widestId = -1;
+        QString widest;
+        pou->GetBoxVarTypeFormPinIndex(const_cast<CCFCBox*>(this), 1, widestId, widest);
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, true))
+                continue;
+            if (CIECDataTypeInfo::IsSimpleType(id)) {
+                if (!widest.isEmpty())
+                    ReportAssignability(pou, i, id, name, widestId, widest);
+            } else if (id == 8) {
+                if (!widest.isEmpty() && CIECDataTypeInfo::IsSimpleType(widestId)
+                    && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, widestId) == TM_NotAssignable)
+                    ReportAt(pou, 2502, kCannot.arg(name, widestId == 25 ? QStringLiteral("BYTE") : widest), 1, i);
+            } else {
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+            }
+        }
+    } else if (CIECPOU::IsSelectionOperators(op)) {
+        int first = 1;
+        if (op == QLatin1String("MUX") || op == QLatin1String("SEL")) {
+            first = 2;
+            const bool mux = op == QLatin1String("MUX");
+            if (OperandType(pou, 1, id, name, true)) {
+                const int wanted = mux ? CIECDataTypeInfo::GetIECType(QStringLiteral("LWORD")) : 0;
+                if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, wanted) == TM_NotAssignable)
+                    ReportAt(pou, 2502, kCannot.arg(name, mux ? QStringLiteral("整数") : QStringLiteral("BOOL")), 1, 1);
+            }
+        }
+        for (int i = first; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, true))
+                continue;
+            if (CIECDataTypeInfo::IsSimpleType(id) && id != 13) {
+                if (result)
+                    ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+            } else {
+                ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
+            }
+        }
+    }
+    // Negated pins take truth values only.
+    for (int i = 1; i <= last; ++i) {
+        CCFCInputPin* in = GetInputPin(i);
+        if (!in || !in->IsLinked() || !in->IsNegate())
+            continue;
+        int typeId = -1;
+        QString typeName;
+        pou->GetInputTypeByInputPin(in, typeId, typeName);
+        if (typeId != -1 && !CIECDataTypeInfo::CanBeSetNot(typeId))
+            ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 1, i);
+    }
+    if (GetOutputPin(1) && GetOutputPin(1)->IsNegate() && result && !CIECDataTypeInfo::CanBeSetNot(result->GetTypeID()))
+        ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 2, 1);
+}
+
+bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
+{
+    CCFCElement* source = GetLinkedSourceElement(pin, pou);
+    if (!source || !source->inherits("CCFCInput"))
+        return false;
+    const CElementTextInfo* info = source->GetTextInfo();
+    if (info->GetTextType() == TextType::EnumConst)
+        return info->GetEnumConstInfo() && info->GetEnumConstInfo()->value == 0;
+    const CTextInfoConst* constant = info->GetTextType() == TextType::Const ? info->GetConstInfo() : nullptr;
+    if (!constant)
+        return false;
+    const QString type = CIECDataTypeInfo::GetIECType(constant->type);
+    if (type == QLatin1String("REAL"))
+        return qAbs(constant->value.f32) < 1.1754944e-38f;
+    if (type == QLatin1String("LREAL"))
+        return qAbs(constant->value.f64) < 2.2250738585072014e-308;
+    unsigned size = 0;
+    if (!CIECDataTypeInfo::IsAnyInt(constant->type) || !CIECDataTypeInfo::GetMemorySizeOfIECType(size, constant->type))
+        return false;
+    switch (size) {
+    case 1: return constant->value.u8 == 0;
+    case 2: return constant->value.u16 == 0;
+    case 4: return constant->value.u32 == 0;
+    case 8: return constant->value.u64 == 0;
+    default: return false;
+    }
+}
+
+void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    CBaseDB* result = m_pBoxVar;
+    int id = -1;
+    QString name;
+    if (op == QLatin1String("SUB") && last >= 2) {
+        int a = -1, b = -1;
+        QString ignored;
+        pou->GetInputTypeByInputPin(GetInputPin(1), a, ignored);
+        pou->GetInputTypeByInputPin(GetInputPin(2), b, ignored);
+        if (a == 13 && b == 13)
+            return;  // the distance of two pointers
+    }
+    for (int i = 1; i <= last; ++i) {
+        if (!OperandType(pou, i, id, name, true))
+            continue;
+        const bool time = id == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME"));
+        if (!CIECDataTypeInfo::CheckArithmeticInpinType(id, op)) {
+            if (i == 1 && op == QLatin1String("MUL") && time) {
+                if (result)
+                    ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+                continue;
+            }
+            if (op != QLatin1String("MUL") && result
+                && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, result->GetTypeID()) != TM_Assignable) {
+                ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+                continue;
+            }
+            if (id == 13 && (op == QLatin1String("ADD") || op == QLatin1String("SUB")))
+                continue;
+            ReportAt(pou, 2502,
+                     (op == QLatin1String("MUL") && time ? QStringLiteral("'%1'类型参与'%2'运算方式有误") : kNotIn)
+                         .arg(name, m_strText),
+                     1, i);
+            continue;
+        }
+        if (i == 2 && (op == QLatin1String("DIV") || op == QLatin1String("MOD")) && IsZeroConstantInput(GetInputPin(2), pou)) {
+            ReportAt(pou, 2508, QStringLiteral("除数不能为0"), 1, 2);
+            continue;
+        }
+        if (!result || CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, result->GetTypeID()) == TM_Assignable)
+            continue;
+        const bool timeProduct = op == QLatin1String("MUL") && i >= 2 && CIECDataTypeInfo::IsAnyInt(id)
+                                 && result->GetTypeID() == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME"));
+        if (timeProduct)
+            continue;
+        if (op == QLatin1String("MOD"))
+            ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+        else
+            ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
+    }
+    if (!result)
+        return;
+    const QString t = result->GetType().toUpper();
+    const bool dated = t == QLatin1String("DATE") || t == QLatin1String("TOD") || t == QLatin1String("DT");
+    if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && dated)
+        ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
+    else if ((op == QLatin1String("DIV") || op == QLatin1String("MOD")) && (dated || t == QLatin1String("TIME")))
+        ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
+}
+
+// --- calls -------------------------------------------------------------------------
+
+namespace {
+
+QString showType(CBaseDB* var)
+{
+    if (auto* array = qobject_cast<CArrayDB*>(var))
+        return array->GetArrayShowType();
+    if (auto* text = qobject_cast<CStringDB*>(var))
+        return text->GetStringShowType();
+    if (auto* pointer = qobject_cast<CPointerDB*>(var))
+        return pointer->GetPointerShowType();
+    return var->GetType();
+}
+
+}  // namespace
+
+bool CCFCBox::LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName)
+{
+    typeId = -1;
+    typeName.clear();
+    pou->GetInputTypeByInputPin(GetInputPin(pin), typeId, typeName);
+    if (typeId != -1)
+        return true;
+    ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
+    return false;
+}
+
+bool CCFCBox::ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, int pinIndex)
+{
+    CCFCElement* source = GetLinkedSourceElement(pin, pou);
+    if (!source)
+        return true;
+    if (source->inherits("CCFCInput") && source->GetTextInfo()->GetTextType() == TextType::Const) {
+        QString constant = source->GetTextInfo()->GetText();
+        CElementTextInfo formula;
+        CBaseDB* found = nullptr;
+        if (pou->IsformulaRecognizeData(constant, &formula, found) && constant.contains(QLatin1Char(':')))
+            constant = constant.mid(constant.indexOf(QLatin1Char(':')) + 1);
+        if (!CRecognizeData::CanTypeIsAssignedByConst(constant, parameter->GetTypeID())) {
+            ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(showType(parameter)), 1, pinIndex);
+            return false;
+        }
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        if (!box->CheckMoveConstant(pou, parameter->GetTypeID()))
+            ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(showType(parameter)), 1, pinIndex);
+    }
+    return true;
+}
+
+void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
+{
+    const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        CBaseDB* member = nullptr;
+        const bool known = instance->Lookup(pin->GetPinName(), member) && member;
+        if (pin->IsNegate()) {
+            if (!known)
+                return;
+            if (!CIECDataTypeInfo::CanBeSetNot(member->GetTypeID()))
+                ReportAt(pou, 2502, notNegatable, 1, i);
+        }
+        int id = -1;
+        QString name;
+        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))
+            continue;
+        if (!known) {
+            ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
+            return;
+        }
+        if (!ConstantFits(pou, pin, member, i))
+            continue;
+        const QString shown = showType(member);
+        const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, member->GetTypeID());
+        if (r == TM_NotAssignable) {
+            ReportAt(pou, 2502, kCannot.arg(name, shown), 1, i);
+        } else if (r == TM_PrecisionLoss) {
+            ReportAt(pou, 2502, kLoss.arg(name, shown), 1, i, true);
+        } else if ((id == 11 || id == 24) && name.compare(member->GetType(), Qt::CaseInsensitive) != 0) {
+            ReportAt(pou, 2502, kCannot.arg(name, shown), 1, i);
+        } else if (id == 9) {
+            auto* from = qobject_cast<CArrayDB*>(pou->GetInputVarByInputPin(pin));
+            auto* to = qobject_cast<CArrayDB*>(member);
+            if (!from || !to)
+                return;
+            if (!CCFCPOU::AreTwoArrayVarCompatible(to, from))
+                ReportAt(pou, 2502, kCannot.arg(from->GetArrayShowType(), to->GetArrayShowType()), 1, i);
+        }
+    }
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        if (!pin->IsLinked() || !pin->IsNegate())
+            continue;
+        int id = -1;
+        QString name;
+        pou->GetInputTypeByInputPin(pin, id, name);
+        if (id != -1 && !CIECDataTypeInfo::CanBeSetNot(id))
+            ReportAt(pou, 2502, notNegatable, 1, i);
+    }
+    for (int j = 1; j < m_outputPins.size(); ++j) {
+        if (!m_outputPins.at(j)->IsNegate())
+            continue;
+        CBaseDB* var = GetVarOfOutputPin(j);
+        if (var && !CIECDataTypeInfo::CanBeSetNot(var->GetTypeID()))
+            ReportAt(pou, 2502, notNegatable, 2, j);
+    }
+}
+
+void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
+{
+    const CLocalVarContainer* vars = info.vars;
+    if (!vars)
+        return;
+    const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
+    const QString readOnly = QStringLiteral("函数'in_out'参数不能为只读数据");
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        const QString key = pin->GetPinName().toUpper();
+        CBaseDB* parameter = vars->m_inputMap.value(key, nullptr);
+        const bool inOut = !parameter;
+        if (inOut)
+            parameter = vars->m_inOutMap.value(key, nullptr);
+        if (!parameter)
+            return;
+        CCFCElement* source = GetLinkedSourceElement(pin, pou);
+        if (inOut && source && source->inherits("CCFCInput")) {
+            const int kind = source->GetTextInfo()->GetTextType();
+            if (kind == TextType::Const || kind == TextType::EnumConst || kind == TextType::StringConst) {
+                ReportAt(pou, 2502, readOnly, 1, i);
+                continue;
+            }
+        }
+        if (pin->IsNegate() && !CIECDataTypeInfo::CanBeSetNot(parameter->GetTypeID()))
+            ReportAt(pou, 2502, notNegatable, 1, i);
+        if (!pin->IsLinked()) {
+            ReportAt(pou, 2502, QStringLiteral("缺少数据"), 1, i);
+            continue;
+        }
+        int id = -1;
+        QString name;
+        if (!LinkedSourceType(pou, i, id, name))
+            continue;
+        const bool constant = source && source->GetTextInfo()->GetTextType() == TextType::Const;
+        if (constant && !ConstantFits(pou, pin, parameter, i))
+            continue;
+        if (constant || !inOut) {
+            const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, parameter->GetTypeID());
+            if (r == TM_NotAssignable)
+                ReportAt(pou, 2502, kCannot.arg(name, showType(parameter)), 1, i);
+            else if (r == TM_PrecisionLoss && !inOut)
+                ReportAt(pou, 2502, kLoss.arg(name, showType(parameter)), 1, i, true);
+        }
+        if (inOut) {
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(pin, &feeding);
+            if (!CIECPOU::CanElementDataBeWritten(&feeding))
+                ReportAt(pou, 2502, readOnly, 1, i);
+        }
+    }
+}
+
+bool CCFCBox::MatchesTypeInterface(const CPOUInfo& info) const
+{
+    if (m_nBoxKind != info.pouType || m_nBoxKind < Program || m_nBoxKind > Function)
+        return false;
+    if (m_nBoxKind == Program)
+        return m_inputPins.size() == 1 && m_outputPins.size() == 1;
+    const CLocalVarContainer* vars = info.vars;
+    if (!vars)
+        return false;
+    const int inputs = vars->m_inputs.size(), outputs = vars->m_outputs.size(), inOuts = vars->m_inOuts.size();
+    if (m_inputPins.size() != 1 + inputs + inOuts)
+        return false;
+    if (m_nBoxKind == FunctionBlock ? m_outputPins.size() != 1 + outputs + inOuts : m_outputPins.size() != 2)
+        return false;
+    int nextInput = 0, nextInOut = 0;
+    auto same = [](const CBaseDB* var, const CCFCPin* pin) {
+        return var && var->GetName().compare(pin->GetPinName(), Qt::CaseInsensitive) == 0;
+    };
+    for (const CCFCInputPin* pin : m_inputPins) {
+        if (pin->GetPinName().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0)
+            continue;
+        const CBaseDB* var = nextInput < inputs ? vars->m_inputs.at(nextInput++)
+                             : nextInOut < inOuts ? vars->m_inOuts.at(nextInOut++)
+                                                  : nullptr;
+        if (var && !same(var, pin))
+            return false;
+    }
+    if (m_nBoxKind == Function)
+        return GetOutputPin(1) && GetOutputPin(1)->GetPinName().compare(m_strText, Qt::CaseInsensitive) == 0;
+    int nextOutput = 0;
+    for (const CCFCOutputPin* pin : m_outputPins) {
+        if (pin->GetPinName().compare(QLatin1String("ENO"), Qt::CaseInsensitive) == 0)
+            continue;
+        const CBaseDB* var = nextOutput < outputs ? vars->m_outputs.at(nextOutput++)
+                             : nextInOut < inOuts ? vars->m_inOuts.at(nextInOut++)
+                                                  : nullptr;
+        if (var && !same(var, pin))
+            return false;
+    }
+    return true;
+}
+
+bool CCFCBox::CheckElement(CCFCPOU* pou)
+{
+    if (!pou)
+        return false;
+    const QString type = m_strText;
+    if (m_nBoxKind == Operator) {
+        if (!isOperatorName(type.trimmed().toUpper()))
+            ReportAt(pou, 2506, QStringLiteral("块类型'%1'不存在").arg(type));
+        else
+            CheckOperatorInputs(pou);
+    } else {
+        CPOUInfo info;
+        if (!CIECPOU::GetPOUInfo(type, info)) {
+            ReportAt(pou, 2506, QStringLiteral("块类型'%1'不存在").arg(type));
+        } else if (!MatchesTypeInterface(info)) {
+            ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
+        } else if (m_nBoxKind == FunctionBlock) {
+            if (!m_pBoxVar)
+                pou->SetPOUHasArr(true);
+            const CTextInfoVariable* detail =
+                m_textInfo.GetTextType() == TextType::Variable ? m_textInfo.GetVariableInfo() : nullptr;
+            CBaseDB* instance = detail ? detail->db : nullptr;
+            if (!instance || instance->GetType().compare(type, Qt::CaseInsensitive) != 0) {
+                ReportAt(pou, 2513, QStringLiteral("未关联'%1'类型功能块类型变量").arg(type));
+                return false;
+            }
+            if (instance->GetAccess()) {
+                ReportAt(pou, 2520, QStringLiteral("在程序区，不能调用只读功能块实例%1").arg(m_strInstanceName));
+                return false;
+            }
+            CheckFunctionBlockCall(pou, instance);
+        } else if (m_nBoxKind == Function) {
+            CheckFunctionParameters(pou, info);
+        }
+    }
+    // EN takes BOOL, BIT or ZO.
+    CCFCInputPin* en = GetInputPin(0);
+    if (en && en->IsLinked()) {
+        int typeId = -1;
+        QString typeName;
+        pou->GetInputTypeByInputPin(en, typeId, typeName);
+        if (typeId == 13)
+            typeName = QStringLiteral("POINTER TO ") + typeName;
+        if (typeId == -1)
+            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 0);
+        else if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(typeId, 0) == TM_NotAssignable)
+            ReportAt(pou, 2502,
+                     QStringLiteral("不能将'%1'类型转换为'%2'类型")
+                         .arg(typeName, m_pEnEnoVar ? m_pEnEnoVar->GetType() : QStringLiteral("BOOL")),
+                     1, 0);
+    }
+    if ((m_nBoxKind == Function || m_nBoxKind == Operator) && GetOutputPin(1) && !GetOutputPin(1)->IsLinked()) {
+        QString from, to;
+        if (CIECPOU::IsTypeConversionOperator(type))
+            SplitConversionTypes(from, to);
+        if (to.compare(QLatin1String("STRING"), Qt::CaseInsensitive) == 0 && CAppGlobalFunc::GetAppVersion() == 1)
+            ReportAt(pou, 2700, QStringLiteral("NR平台不支持带'STRING'类型的操作符块"), 2, 1, false);
+        else
+            ReportAt(pou, 2700, QStringLiteral("没有输出"), 2, 1, true);
+    }
+    return true;
+}

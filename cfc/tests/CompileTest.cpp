@@ -1,0 +1,877 @@
+// The statements of outputs, jumps, returns and labels as code trees, the
+// compile of a chart through the code generator, the output's check records
+// and the POU checks (label names, the text of a finding).
+#include "CFCTestSupport.h"
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CDisplayInfo.h>
+#include <projdata/CStation.h>
+#include <iec/IECDataTypeInfo.h>
+#include <cfc/CFCLine.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A project with a CFC program, function and function block, a fresh
+// symbol generation and arena per case.
+class Compile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cfctest::useQuietOptions();
+        vp::xcg::Arena::reset();
+        vp::NewXcgSymbolGeneration();
+        project.reset();
+        project = std::make_unique<vp::test::ProjectBuilder>();
+        project->pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; P : INT; END_VAR VAR_OUTPUT Q : BOOL; "
+                                    "END_VAR"),
+                     QString(), vp::PouLang::CFC);
+        project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                     QString(), vp::PouLang::CFC)
+            .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
+                 QString(),
+                 vp::PouLang::CFC)
+            .pou(QStringLiteral("FUNCTION Empty : INT VAR_INPUT P : INT; END_VAR"), QString(), vp::PouLang::CFC);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        prg = cfctest::cfcPou(*project, QStringLiteral("Prg"));
+        ASSERT_NE(prg, nullptr);
+    }
+    void TearDown() override
+    {
+        for (CPOU* p : project->station()->POUs().InOrder())
+            p->ClearXcgSymbolMaps();
+        vp::xcg::Arena::reset();
+        CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+
+    CCFCPOU* pou(const char* name) { return cfctest::cfcPou(*project, QString::fromLatin1(name)); }
+
+    // input text -> output text (mode), returning the output.
+    CCFCOutput* assign(CCFCPOU* p, const QString& from, const QString& to, int mode = 0, int y = 100)
+    {
+        CCFCInput* in = cfctest::addInput(p, from, 100, y);
+        CCFCOutput* out = cfctest::addOutput(p, to, 300, y);
+        in->RecognizeElementText(p);
+        out->RecognizeElementText(p);
+        out->SetOutputMode(mode);
+        cfctest::link(p, in->GetOutputPin(0), out->GetInputPin(0));
+        return out;
+    }
+
+    static QString records(CCFCPOU* p)
+    {
+        QStringList out;
+        for (const CError* e : p->GetErrorList())
+            out << QStringLiteral("%1%2 %3").arg(e->IsWarning() ? "w" : "").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        return out.join('\n');
+    }
+    static void clearErrors(CCFCPOU* p)
+    {
+        qDeleteAll(p->GetErrorList());
+        p->GetErrorList().clear();
+    }
+
+    // The statements between PouBegin and PouEnd of a clean check and compile.
+    static QString body(CCFCPOU* p)
+    {
+        EXPECT_TRUE(p->CheckPOUErrors()) << records(p).toStdString();
+        EXPECT_TRUE(p->CompilePOU()) << records(p).toStdString() << XcgLastError().toStdString();
+        QStringList lines = vp::xcg::LastEntrance().dump.split('\n');
+        if (lines.size() < 2)
+            return QStringLiteral("<no frame>");
+        lines.removeFirst();
+        lines.removeLast();
+        return lines.join('\n');
+    }
+
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* prg = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Compile, OutputStatements)
+{
+    const struct {
+        const char* what;
+        const char* from;
+        const char* to;
+        int mode;
+        bool negated;
+        const char* dump;
+    } cases[] = {
+        {"plain", "A", "Y", 0, false, "Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"},
+        {"set keeps the target while the input is FALSE", "A", "Y", 1, false,
+         "Assign/8(GlobalAddr/7 @PRG.Y Select/8(SymbolValue/8 @PRG.A Const/8 1 MemRead/8(GlobalAddr/7 @PRG.Y)))"},
+        {"reset", "A", "Y", 2, false,
+         "Assign/8(GlobalAddr/7 @PRG.Y Select/8(SymbolValue/8 @PRG.A Const/8 0 MemRead/8(GlobalAddr/7 @PRG.Y)))"},
+        {"negated pin", "A", "Y", 0, true, "Assign/8(GlobalAddr/7 @PRG.Y LogicNot/8(SymbolValue/8 @PRG.A))"},
+        {"INT into REAL converted", "N", "R", 0, false,
+         "Assign/10(GlobalAddr/7 @PRG.R ConvFrom2/10(SymbolValue/2 @PRG.N))"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCOutput* out = assign(prg, QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.mode);
+        out->GetInputPin(0)->SetNegate(c.negated);
+        EXPECT_EQ(body(prg).toStdString(), std::string(c.dump)) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Compile, JumpsReturnsLabelsAndFunctionEnds)
+{
+    // Jump to a label written in another case and with a trailing blank:
+    // the GOTO reaches the label's empty statement.
+    CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
+    CCFCJump* jump = cfctest::addJump(prg, QStringLiteral("loop1"), 300, 100);
+    cfctest::link(prg, a->GetOutputPin(0), jump->GetInputPin(0));
+    assign(prg, QStringLiteral("B"), QStringLiteral("Y"), 0, 200);
+    CCFCLabel* label = cfctest::addLabel(prg, QStringLiteral("LOOP1 "), 100, 300);
+    label->SetElementText(QStringLiteral("LOOP1 "));
+    // An INT condition is converted to BOOL.
+    CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 400);
+    CCFCJump* jumpN = cfctest::addJump(prg, QStringLiteral("Loop1"), 300, 400);
+    cfctest::link(prg, n->GetOutputPin(0), jumpN->GetInputPin(0));
+    n->RecognizeElementText(prg);
+    prg->FindVar();
+    tagXcgTreeNode* chain = prg->GeneratePOUXCGTree();
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(vp::xcg::DumpTree(chain).toStdString(),
+              std::string("If/0(SymbolValue/8 @PRG.A)\n  Jump/0 L1\n"
+                             "Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.B)\n"
+                             "Empty/0 L1\n"
+                             "If/0(ConvFrom2/8(SymbolValue/2 @PRG.N))\n  Jump/0 L1"));
+    tagXcgTreeNode* labelNode = chain->next->next;
+    EXPECT_EQ(chain->child[1]->partner, labelNode);
+    EXPECT_EQ(labelNode->next->child[1]->partner, labelNode);
+}
+
+TEST_F(Compile, FunctionsEndWithTheirResult)
+{
+    // A function without elements still returns its result; one whose last
+    // element is a conditional return gets the default return after it.
+    CCFCPOU* empty = pou("Empty");
+    const QString emptyBody = body(empty);
+    EXPECT_TRUE(emptyBody.endsWith(QStringLiteral("Return/2(SymbolValue/2 @pName)"))) << emptyBody.toStdString();
+
+    CCFCPOU* fn = pou("Fn");
+    CCFCInput* g = cfctest::addInput(fn, QStringLiteral("G"), 100, 100);
+    CCFCReturn* ret = cfctest::addReturn(fn, 300, 100);
+    cfctest::link(fn, g->GetOutputPin(0), ret->GetInputPin(0));
+    const QString fnBody = body(fn);
+    EXPECT_TRUE(fnBody.endsWith(QStringLiteral("If/0(MemRead/8(ParamAddr/7 @pName))\n"
+                                               "  Return/2(SymbolValue/2 @pName)\n"
+                                               "Return/2(SymbolValue/2 @pName)")))
+        << fnBody.toStdString();
+}
+
+TEST_F(Compile, TwoNegationsCancel)
+{
+    // A negated box output into a negated pin is read plainly; the same
+    // holds for an input element's pin and the line's target pin.
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    out->GetInputPin(0)->SetNegate(true);
+    CCFCElement* in = prg->GetCFCElementByID(out->GetInputPin(0)->GetLine()->GetOutputElementID());
+    in->GetOutputPin(0)->SetNegate(true);
+    EXPECT_EQ(body(prg).toStdString(), std::string("Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
+
+TEST_F(Compile, OutputChecks)
+{
+    const struct {
+        const char* what;
+        const char* from;  // null: no line
+        const char* to;
+        int mode;
+        bool negated;
+        QStringList expected;
+    } cases[] = {
+        {"unconnected: only the missing data", nullptr, "Y", 0, false, {"2502 类型错误：缺少数据"}},
+        {"to a constant", "A", "TRUE", 0, false, {"2509 语义错误：只读数据'TRUE'不能被赋值"}},
+        {"to a read-only variable", "A", "RK", 0, false, {"2509 语义错误：只读数据'RK'不能被赋值"}},
+        {"set on INT, the type test still runs", "A", "N", 1, false,
+         {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置位/复位", "2502 类型错误：不能将'BOOL'类型转换为'INT'类型"}},
+        {"DINT into REAL warns", "D", "R", 0, false, {"w2502 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"}},
+        {"REAL into INT refused", "R", "N", 0, false, {"2502 类型错误：不能将'REAL'类型转换为'INT'类型"}},
+        {"constant out of range", "70000", "N", 0, false, {"2502 类型错误：常量超出类型INT取值范围"}},
+        {"negated INT", "M", "N", 0, true, {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"STRING into BOOL", "S1", "Y", 0, false, {"2502 类型错误：不能将'STRING(80)'类型转换为'BOOL'类型"}},
+        {"sound", "A", "Y", 2, false, {}},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        y += 60;
+        CCFCOutput* out = nullptr;
+        if (c.from) {
+            out = assign(prg, QString::fromLatin1(c.from), QString::fromLatin1(c.to), c.mode, y);
+        } else {
+            out = cfctest::addOutput(prg, QString::fromLatin1(c.to), 300, y);
+            out->RecognizeElementText(prg);
+        }
+        out->GetInputPin(0)->SetNegate(c.negated);
+        EXPECT_TRUE(out->CheckElement(prg)) << c.what;
+        QStringList expected;
+        for (const QString& e : c.expected)
+            expected << e;
+        EXPECT_EQ(records(prg).toStdString(), expected.join('\n').toStdString()) << c.what;
+        clearErrors(prg);
+    }
+}
+
+TEST_F(Compile, LabelNamesAndErrorTexts)
+{
+    // L1, l1 and "L1 ": the second and third are reported, each naming L1.
+    CCFCLabel* first = cfctest::addLabel(prg, QStringLiteral("L1"), 100, 100);
+    CCFCLabel* second = cfctest::addLabel(prg, QStringLiteral("l1"), 100, 200);
+    CCFCLabel* third = cfctest::addLabel(prg, QStringLiteral("L1"), 100, 300);
+    third->SetElementText(QStringLiteral("L1 "));
+    CCFCLabel* blank = cfctest::addLabel(prg, QStringLiteral("x"), 100, 400);
+    blank->SetElementText(QString());
+    prg->FindVar();
+    EXPECT_EQ(prg->GetCFCLabelList(), (QList<CCFCElement*>{first, second, third}));
+    EXPECT_TRUE(prg->CheckLabelRedefined());
+    ASSERT_EQ(prg->GetErrorList().size(), 2);
+    const int ids[] = {second->GetID(), third->GetID()};
+    for (int i = 0; i < 2; ++i) {
+        const CError* e = prg->GetErrorList().at(i);
+        EXPECT_EQ(e->GetErrorIndex(), 2514);
+        EXPECT_EQ(e->GetErrorContent(), QStringLiteral("语义错误：标号'L1'重复定义"));
+        EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), ids[i]);
+        EXPECT_EQ(e->GetElementPosition().GetModuleType(), 4);
+    }
+    clearErrors(prg);
+
+    // A + blank + P + blank + T + C; without A and P just T + C.
+    CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    const struct {
+        const char* aux;
+        qint8 pinKind;
+        int pinIndex;
+        QString expected;
+    } texts[] = {
+        {"Aux", 1, 1, QStringLiteral("Aux ") + box->GetInputPin(1)->GetPinName() + QStringLiteral(" 类型错误：C")},
+        {"", 2, 0, box->GetOutputPin(0)->GetPinName() + QStringLiteral(" 类型错误：C")},
+        {"", 0, 0, QStringLiteral("类型错误：C")},
+        {"Aux", 1, 99, QStringLiteral("Aux 类型错误：C")},
+    };
+    for (const auto& t : texts) {
+        auto* e = new CError;
+        e->SetErrorIndex(2502);
+        e->SetErrorContent(QStringLiteral("C"));
+        e->SetAuxiliaryInfo(QString::fromLatin1(t.aux));
+        e->SetErrorPosition(4, prg->GetPOUName(), QString(), qint16(box->GetID()), 0, t.pinKind, t.pinIndex);
+        prg->AddCFCError(e);
+        EXPECT_EQ(e->GetErrorContent(), t.expected);
+    }
+    prg->AddCFCError(nullptr);
+    EXPECT_EQ(prg->GetErrorList().size(), 4);
+}
+
+TEST_F(Compile, CompileResults)
+{
+    // An error in the list stops the compile; a compiled POU that is not
+    // stale answers true without announcing a compile.
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
+    out->RecognizeElementText(prg);
+    EXPECT_FALSE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_FALSE(prg->IsPOUCompiled());
+
+    SetUp();
+    assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(prg->CompilePOU());
+    EXPECT_TRUE(prg->IsPOUCompiled());
+    // The object file is written for both platforms (what the project compile does after it).
+    prg->SetX86ObjChanged(false);
+    prg->SetPPCObjChanged(false);
+    const QString last = vp::xcg::LastEntrance().dump;
+    vp::xcg::Arena::reset();
+    EXPECT_TRUE(prg->CompilePOU());
+    EXPECT_EQ(vp::xcg::LastEntrance().dump, last);
+}
+
+TEST_F(Compile, AnExecutedElementWithoutCodeFailsTheCompile)
+{
+    // An output whose target cannot be addressed (a member of a BOOL)
+    // passes no code: the compile fails with 3300 at that element instead
+    // of leaving the POU compiled without the assignment.
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    ASSERT_TRUE(prg->CheckPOUErrors());
+    out->SetElementText(QStringLiteral("NoSuchVar"));
+    out->RecognizeElementText(prg);
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_FALSE(prg->IsPOUCompiled());
+    ASSERT_FALSE(prg->GetErrorList().isEmpty());
+    const CError* e = prg->GetErrorList().last();
+    EXPECT_EQ(e->GetErrorIndex(), 3300);
+    EXPECT_EQ(e->GetErrorContent(), QStringLiteral("软件内部错误，请联系厂商！"));
+    EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), out->GetID());
+}
+
+TEST_F(Compile, BoxFramingAndCalls)
+{
+    // EN and ENO hidden: the call alone; ENO shown with EN open: TRUE into
+    // the EN/ENO variable, then the call; EN linked: EN into the variable
+    // and the call under it. An instance whose inputs are all open is
+    // called with its address only; linked inputs are assigned first.
+    const QString call = QStringLiteral("Call/0(ArgCell/7(GlobalAddr/7 @PRG.F1 ArgCell/0) GlobalAddr/7 @Fb)");
+    const QString enEno = QStringLiteral("GlobalAddr/7 @PRG.VP_PRG_EN_1");
+    const struct {
+        const char* what;
+        bool enoShown;
+        bool enLinked;
+        bool inputLinked;
+        QString dump;
+    } cases[] = {
+        {"hidden", false, false, false, call},
+        {"ENO shown, EN open", true, false, false, "Assign/8(" + enEno + " Const/8 1)\n" + call},
+        {"EN linked", true, true, false,
+         "Assign/8(" + enEno + " SymbolValue/8 @PRG.A)\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
+        {"an input linked", false, false, true,
+         "Assign/2(AddrAdd/7(GlobalAddr/7 @PRG.F1 Const/3 2) SymbolValue/2 @PRG.N)\n" + call},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 100, QStringLiteral("F1"));
+        ASSERT_EQ(box->GetID(), 1);
+        box->GetInputPin(0)->SetVisible(c.enoShown);
+        box->GetOutputPin(0)->SetVisible(c.enoShown);
+        if (c.enLinked) {
+            CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
+            cfctest::link(prg, a->GetOutputPin(0), box->GetInputPin(0));
+        }
+        if (c.inputLinked) {
+            CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 200);
+            cfctest::link(prg, n->GetOutputPin(0), box->GetInputPinByName(QStringLiteral("P")));
+        }
+        EXPECT_EQ(body(prg).toStdString(), c.dump.toStdString()) << c.what;
+        TearDown();
+    }
+}
+
+namespace {
+
+// An operator box at (x, y) fed by input elements (null: the pin stays open).
+CCFCBox* operatorBox(CCFCPOU* p, const QString& op, const QStringList& inputs, int y)
+{
+    CCFCBox* box = cfctest::addBox(p, op, 400, y);
+    for (int i = 0; i < inputs.size(); ++i) {
+        if (inputs[i].isEmpty())
+            continue;
+        CCFCInput* in = cfctest::addInput(p, inputs[i], 100, y + 40 * i);
+        in->RecognizeElementText(p);
+        cfctest::link(p, in->GetOutputPin(0), box->GetInputPin(i + 1));
+    }
+    return box;
+}
+
+}  // namespace
+
+TEST_F(Compile, OperatorResultTypes)
+{
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* type;
+    } cases[] = {
+        {"ADD", {"A", "B"}, "BYTE"},
+        {"ADD", {"N", "A"}, "INT"},
+        {"ADD", {"SI", ""}, "SINT"},
+        {"MOD", {"U1", "U2"}, "UINT"},
+        {"MOD", {"R", "R"}, "DINT"},
+        {"INT_TO_STRING", {"N"}, "STRING"},
+        {"TRUNC", {"R"}, "DINT"},
+        {"REAL_TO_INT", {"R"}, "INT"},
+        {"SEL", {"A", "N", "M"}, "INT"},
+        {"SEL", {"A", "A", "B"}, "BOOL"},
+        {"MAX", {"A", "B"}, "BYTE"},
+        {"GT", {"N", "M"}, "BOOL"},
+        {"AND", {"A", "B"}, "BOOL"},
+        {"MOVE", {"R"}, "REAL"},
+        {"ABS", {"N"}, "UINT"},
+        {"SQRT", {"R"}, "LREAL"},
+    };
+    int y = 0;
+    QList<CCFCBox*> boxes;
+    for (const auto& c : cases)
+        boxes << operatorBox(prg, QString::fromLatin1(c.op), c.inputs, y += 200);
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    for (int i = 0; i < boxes.size(); ++i) {
+        CBaseDB* var = boxes[i]->GetBoxVar();
+        ASSERT_NE(var, nullptr) << cases[i].op;
+        EXPECT_EQ(var->GetType().toStdString(), cases[i].type) << cases[i].op << " " << i;
+        EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(QStringLiteral("Prg"), boxes[i]->GetID()));
+    }
+    EXPECT_EQ(qobject_cast<CStringDB*>(boxes[5]->GetBoxVar())->GetCapacity(), 81);
+    EXPECT_EQ(CCFCBox::EnEnoTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_EN_12"));
+    EXPECT_EQ(CCFCBox::ResultTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_12"));
+}
+
+TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
+{
+    // C is made first, then B, then A; A feeds B feeds C. The types follow
+    // the data: INT all along, DINT after a passed check on target 0.
+    CCFCBox* c = operatorBox(prg, QStringLiteral("ADD"), {"", "N"}, 700);
+    CCFCBox* b = operatorBox(prg, QStringLiteral("ADD"), {"", "M"}, 500);
+    CCFCBox* a = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 100);
+    cfctest::link(prg, a->GetOutputPin(1), b->GetInputPin(1));
+    cfctest::link(prg, b->GetOutputPin(1), c->GetInputPin(1));
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("D"), 900, 100);
+    cfctest::link(prg, c->GetOutputPin(1), out->GetInputPin(0));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    for (CCFCBox* box : {a, b, c})
+        EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("INT"));
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    for (CCFCBox* box : {a, b, c})
+        EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
+
+TEST_F(Compile, OperatorAndGuardTrees)
+{
+    // N := N + 1 through an ADD box (a counter); the output from the box's
+    // data output under the EN/ENO variable when EN is linked, from ENO
+    // unguarded.
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "1"}, 100);
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("N"), 700, 100);
+    cfctest::link(prg, add->GetOutputPin(1), out->GetInputPin(0));
+    // On target 0 the sum is computed in DINT (the computing type of INT).
+    EXPECT_EQ(body(prg).toStdString(),
+              "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 Add/3(ConvFrom2/3(SymbolValue/2 @PRG.N) ConvFrom8/3(Const/8 1)))\n"
+              "Assign/2(GlobalAddr/7 @PRG.N ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
+
+    SetUp();
+    CCFCBox* gt = operatorBox(prg, QStringLiteral("GT"), {"N", "M"}, 100);
+    gt->GetInputPin(0)->SetVisible(true);
+    gt->GetOutputPin(0)->SetVisible(true);
+    CCFCInput* en = cfctest::addInput(prg, QStringLiteral("A"), 100, 300);
+    cfctest::link(prg, en->GetOutputPin(0), gt->GetInputPin(0));
+    CCFCOutput* data = cfctest::addOutput(prg, QStringLiteral("Y"), 700, 100);
+    cfctest::link(prg, gt->GetOutputPin(1), data->GetInputPin(0));
+    CCFCOutput* eno = cfctest::addOutput(prg, QStringLiteral("B"), 700, 300);
+    cfctest::link(prg, gt->GetOutputPin(0), eno->GetInputPin(0));
+    EXPECT_EQ(body(prg).toStdString(),
+              "Assign/8(GlobalAddr/7 @PRG.VP_PRG_EN_1 SymbolValue/8 @PRG.A)\n"
+              "If/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n"
+              "  Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Gt/2(SymbolValue/2 @PRG.N SymbolValue/2 @PRG.M))\n"
+              "If/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n"
+              "  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.VP_PRG_1)\n"
+              "Assign/8(GlobalAddr/7 @PRG.B SymbolValue/8 @PRG.VP_PRG_EN_1)");
+}
+
+TEST_F(Compile, CodeGeneratorResultsBecomeMessages)
+{
+    // The code generator's refusals, by compile target, each positioned on
+    // the POU (module type 4, no element).
+    const struct {
+        int result;
+        quint8 target;
+        int index;
+        QString text;
+    } cases[] = {
+        {3301, 0, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 512 k")},
+        {3301, 2, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 64 k")},
+        {3301, 5, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制 128 k")},
+        {3301, 3, 3301, QStringLiteral("编译错误：POU编译生成机器码超过限制  k")},
+        {3302, 0, 3302, QStringLiteral("编译错误：栈溢出")},
+        {3366, 0, 3300,
+         QStringLiteral("编译错误：在编译'Prg'时，发生一个软件内部错误，请试着简化'Prg'中的复杂语句后再次编译；"
+                        "如果该问题仍然存在，请联系厂商解决！")},
+        {17, 0, 3300, QStringLiteral("编译错误：软件内部错误，请联系厂商！")},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CTrgCfgInfo target;
+        target.Target().compileTarget = c.target;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+        ASSERT_TRUE(prg->CheckPOUErrors());
+        const int answer = c.result;
+        CCFCPOU::SetCodeGeneratorForTests([answer](tagXcgTreeNode*) { return answer; });
+        EXPECT_FALSE(prg->CompilePOU());
+        CCFCPOU::SetCodeGeneratorForTests({});
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+        ASSERT_EQ(prg->GetErrorList().size(), 1);
+        const CError* e = prg->GetErrorList().first();
+        EXPECT_EQ(e->GetErrorIndex(), c.index) << c.result;
+        EXPECT_EQ(CError::GetErrorTypeStringByIndex(e->GetErrorIndex()) + e->GetErrorContent(), c.text) << c.result;
+        EXPECT_EQ(e->GetElementPosition().GetModuleType(), 4);
+        EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), -1);
+        EXPECT_FALSE(prg->IsPOUCompiled());
+        TearDown();
+    }
+}
+
+TEST_F(Compile, FindingsSelectTheirElementOrPin)
+{
+    CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    CElementPosition at;
+    at.SetModuleType(4);
+    at.SetCFCElementAndPin(qint16(box->GetID()), 2, 1);
+    EXPECT_TRUE(prg->FindErrorElementPosition(&at));
+    EXPECT_EQ(prg->GetCFCPOUMultiSelecte()->m_nKind, int(CCFCPOUMultiSelected::Pin));
+    EXPECT_TRUE(box->GetOutputPin(1)->IsSelected());
+    EXPECT_FALSE(box->IsSelected());
+    at.SetCFCElementAndPin(qint16(box->GetID()), 0, 0);
+    EXPECT_TRUE(prg->FindErrorElementPosition(&at));
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_EQ(prg->GetSingleSelectElement(), box);
+    CElementPosition selected;
+    CElementPosition* out = &selected;
+    EXPECT_TRUE(prg->GetCurSelectElementPostion(out));
+    EXPECT_EQ(selected.GetCFCElementID(), box->GetID());
+    EXPECT_EQ(selected.GetModuleType(), 4);
+    EXPECT_EQ(selected.GetPOUName(), QStringLiteral("Prg"));
+    // An element that is gone selects nothing.
+    at.SetCFCElementAndPin(999, 0, 0);
+    EXPECT_FALSE(prg->FindErrorElementPosition(&at));
+    EXPECT_EQ(prg->GetSingleSelectElement(), nullptr);
+}
+
+TEST_F(Compile, BoxesFollowRenamedTypes)
+{
+    // The function's boxes take the new name, their result pin too; other
+    // boxes stay as they are.
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 300, 100);
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 300);
+    ASSERT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    prg->SetPOUChanged(false);
+    prg->ChangeBoxName(QStringLiteral("fn"), QStringLiteral("Fn2"));
+    EXPECT_EQ(fn->GetElementText(), QStringLiteral("FN2"));
+    EXPECT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    EXPECT_EQ(fn->GetOutputPin(1)->GetPinName(), QStringLiteral("Fn2"));
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_TRUE(prg->IsPOUChanged());
+
+    // An instance box recognises its instance again.
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 500, QStringLiteral("f1"));
+    fb->SetBoxVar(nullptr);
+    prg->RefreshFBBoxVar();
+    ASSERT_NE(fb->GetBoxVar(), nullptr);
+    EXPECT_EQ(fb->GetBoxVar()->GetName().compare(QStringLiteral("F1"), Qt::CaseInsensitive), 0);
+    EXPECT_EQ(fb->GetBoxVar()->GetType(), QStringLiteral("Fb"));
+    prg->UpdateForSyncWithVar();
+    EXPECT_FALSE(prg->GetSycWithVarFlag());
+}
+
+namespace {
+
+// "name type refer element" of every record the project holds for the POU.
+QStringList crossRecords(vp::test::ProjectBuilder& project, const QString& pou)
+{
+    QStringList out;
+    auto& byPou = project.station()->GetCrossTable().ByPOU();
+    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
+        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
+            for (CCrossRecord* r : *it.value())
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(r->GetVarName(), r->GetVarType())
+                           .arg(int(r->GetReferType()))
+                           .arg(r->m_position.GetCFCElementID());
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Compile, CrossReferences)
+{
+    // A program's own variables carry its name; the index of an array
+    // element is read too; an instance box is a call.
+    CCFCOutput* y = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    const int a = y->GetInputPin(0)->GetLine()->GetOutputElementID();
+    CCFCOutput* m = assign(prg, QStringLiteral("ARR[N]"), QStringLiteral("M"), 0, 200);
+    const int arr = m->GetInputPin(0)->GetLine()->GetOutputElementID();
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 400, QStringLiteral("F1"));
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    EXPECT_EQ(crossRecords(*project, QStringLiteral("Prg")),
+              (QStringList{QStringLiteral("Prg.A BOOL 0 %1").arg(a), QStringLiteral("Prg.ARR ARRAY 0 %1").arg(arr),
+                           QStringLiteral("Prg.F1 FB 3 %1").arg(fb->GetID()),
+                           QStringLiteral("Prg.M INT 1 %1").arg(m->GetID()), QStringLiteral("Prg.N INT 0 %1").arg(arr),
+                           QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())}));
+
+    // A function's input is its own (local) variable.
+    CCFCPOU* fn = pou("Fn");
+    CCFCOutput* result = assign(fn, QStringLiteral("P"), QStringLiteral("Fn"));
+    ASSERT_TRUE(fn->CheckPOUErrors()) << records(fn).toStdString();
+    const int p = result->GetInputPin(0)->GetLine()->GetOutputElementID();
+    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Fn")).contains(QStringLiteral("P INT 0 %1").arg(p)))
+        << crossRecords(*project, QStringLiteral("Fn")).join('|').toStdString();
+
+    // A failed check records nothing.
+    CCFCPOU* empty = pou("Empty");
+    CCFCInput* in = cfctest::addInput(empty, QStringLiteral("P"), 100, 100);
+    in->RecognizeElementText(empty);
+    cfctest::addOutput(empty, QStringLiteral("Empty"), 300, 300);
+    EXPECT_FALSE(empty->CheckPOUErrors());
+    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
+}
+
+TEST_F(Compile, BoxChecks)
+{
+    struct Case {
+        const char* what;
+        std::function<CCFCBox*(int y)> make;
+        QStringList expected;  // index, position side/pin, text
+    };
+    auto linked = [this](CCFCBox* box, int pin, const char* from, int y) {
+        CCFCInput* in = cfctest::addInput(prg, QString::fromLatin1(from), 100, y);
+        in->RecognizeElementText(prg);
+        cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(pin));
+    };
+    auto used = [this](CCFCBox* box, int y) {
+        cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("N"), 700, y)->GetInputPin(0));
+    };
+    const QList<Case> cases = {
+        {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
+         {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在"}},
+        {"instance of another type only 2513",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
+         {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
+        {"EN fed by INT",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
+             box->GetInputPin(0)->SetVisible(true);
+             linked(box, 0, "N", y);
+             linked(box, 1, "N", y + 40);
+             linked(box, 2, "M", y + 80);
+             used(box, y);
+             return box;
+         },
+         {"2502 1/0 块元件'ADD'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
+        {"open operands and first output",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
+         {"2502 1/1 块元件'ADD'#0 IN0 类型错误：缺少数据", "2502 1/2 块元件'ADD'#0 IN1 类型错误：缺少数据",
+          "w2700 2/1 块元件'ADD'#0 OUT 警告：没有输出"}},
+        {"DIV by a constant 0",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("DIV"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "0", y + 40);
+             used(box, y);
+             return box;
+         },
+         {"2508 1/2 块元件'DIV'#0 IN1 语义错误：除数不能为0"}},
+        {"MAX of a STRING",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("MAX"), 300, y);
+             linked(box, 1, "S1", y);
+             linked(box, 2, "N", y + 40);
+             used(box, y);
+             return box;
+         },
+         {"2510 1/1 块元件'MAX'#0 IN0 语义错误： 'STRING(80)'类型不能参与'MAX'操作"}},
+        {"AND of an INT",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("AND"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "A", y + 40);
+             used(box, y);
+             return box;
+         },
+         // The result takes the widest input, INT, which a BOOL does not fit.
+         {"2502 1/1 块元件'AND'#0 IN0 类型错误：只有'ANY_BIT'类型可以作为'AND'的输入",
+          "2502 1/2 块元件'AND'#0 IN1 类型错误：不能将'BOOL'类型转换为'INT'类型"}},
+        {"constant out of an instance input's range",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
+             linked(box, 2, "70000", y);
+             return box;
+         },
+         {"2502 1/2 块元件'Fb'#0 P 类型错误：常量超出类型INT取值范围"}},
+        {"a constant into a function's in-out",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fn"), 300, y);
+             linked(box, 1, "N", y);
+             linked(box, 2, "A", y + 40);
+             linked(box, 3, "5", y + 80);
+             used(box, y);
+             return box;
+         },
+         {"2502 1/3 块元件'Fn'#0 IO 类型错误：函数'in_out'参数不能为只读数据"}},
+        {"sound", [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("F1"));
+             return box;
+         },
+         {}},
+    };
+    int y = 0;
+    for (const Case& c : cases) {
+        CCFCBox* box = c.make(y += 300);
+        box->SetExecuteOrder(0);
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->CheckElement(prg);
+        QStringList got;
+        for (const CError* e : prg->GetErrorList())
+            got << QStringLiteral("%1%2 %3/%4 %5")
+                       .arg(e->IsWarning() ? "w" : "")
+                       .arg(e->GetErrorIndex())
+                       .arg(int(e->GetElementPosition().GetPinKind()))
+                       .arg(e->GetElementPosition().GetPinIndex())
+                       .arg(e->GetErrorContent());
+        clearErrors(prg);
+        QStringList expected;
+        for (const QString& e : c.expected)
+            expected << e;
+        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.what;
+    }
+}
+
+TEST_F(Compile, ErrorsLeftByAPreCompileUpdateAreShownByTheCompile)
+{
+    // The check during a pre-compile update keeps its findings unshown and
+    // passes; the compile that stops on them shows them, so it never fails
+    // without a message.
+    QStringList shown;
+    const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                             [&shown](CDisplayInfo& info) {
+                                                 if (const CError* e = info.getCError())
+                                                     shown << e->GetErrorContent();
+                                             });
+    cfctest::addOutput(prg, QStringLiteral("Y"), 300, 100);
+    prg->SetUpdateByPreCompile(true);
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(shown.isEmpty());
+    prg->SetUpdateByPreCompile(false);
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("类型错误：缺少数据")});
+    // Shown once: a second compile does not repeat them.
+    EXPECT_FALSE(prg->CompilePOU());
+    EXPECT_EQ(shown.size(), 1);
+    QObject::disconnect(connection);
+}
+
+TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
+{
+    const struct {
+        const char* op;
+        bool lreal;
+        bool wide;
+        const char* expected;
+    } cases[] = {
+        {"LREAL_TO_INT", false, true, "2507 块元件'LREAL_TO_INT'#0 语义错误：不支持指令'LREAL_TO_INT'"},
+        {"LINT_TO_DINT", true, false, "2507 块元件'LINT_TO_DINT'#0 语义错误：不支持指令'LINT_TO_DINT'"},
+        {"LREAL_TO_INT", true, true, ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CTrgCfgInfo target;
+        target.m_supportLReal = c.lreal;
+        target.m_support64Bit = c.wide;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        CCFCBox* box = cfctest::addBox(prg, QString::fromLatin1(c.op), 300, 100);
+        CCFCInput* in = cfctest::addInput(prg, QStringLiteral("R"), 100, 100);
+        cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(1));
+        cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("D"), 600, 100)->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->SetExecuteOrder(0);
+        box->CheckElement(prg);
+        QStringList got;
+        for (const CError* e : prg->GetErrorList())
+            if (e->GetErrorIndex() == 2507)
+                got << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        EXPECT_EQ(got.join('\n').toStdString(), c.expected) << c.op;
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+        TearDown();
+    }
+}
+
+TEST_F(Compile, TemporariesStayConsistent)
+{
+    // A stale temporary of the same name is replaced, so box and map hold
+    // the same variable.
+    CCFCBox* shl = operatorBox(prg, QStringLiteral("SHL"), {"S1", "N"}, 100);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+    auto* stale = new CBaseDB(CCFCBox::EnEnoTempName(QStringLiteral("Prg"), shl->GetID()), QStringLiteral("INT"), 1);
+    ASSERT_TRUE(prg->AddBoxVarToPOUTempVarMap(stale));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    CBaseDB* stored = nullptr;
+    ASSERT_TRUE(prg->LookupTempVarOfBox(CCFCBox::EnEnoTempName(QStringLiteral("Prg"), shl->GetID()), stored));
+    EXPECT_EQ(stored, shl->GetEnEnoVar());
+    EXPECT_EQ(stored->GetType(), QStringLiteral("BOOL"));
+
+    // Settling skips a box without result (a shift of a STRING) and still
+    // settles the boxes after it.
+    EXPECT_EQ(shl->GetBoxVar(), nullptr);
+    ASSERT_NE(add->GetBoxVar(), nullptr);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    prg->CreateTempInfoForDispatchingOffset();
+    EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
+
+TEST_F(Compile, ConstantsThroughMoveChains)
+{
+    // 300 through two MOVE boxes into a USINT: out of range; 200 fits.
+    const struct {
+        const char* constant;
+        bool fits;
+    } cases[] = {{"300", false}, {"200", true}};
+    int y = 0;
+    for (const auto& c : cases) {
+        y += 300;
+        CCFCBox* first = operatorBox(prg, QStringLiteral("MOVE"), {QString::fromLatin1(c.constant)}, y);
+        CCFCBox* second = cfctest::addBox(prg, QStringLiteral("MOVE"), 600, y);
+        cfctest::link(prg, first->GetOutputPin(1), second->GetInputPin(1));
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("US"), 900, y);
+        cfctest::link(prg, second->GetOutputPin(1), out->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        EXPECT_EQ(second->CheckMoveConstant(prg, CIECDataTypeInfo::GetIECType(QStringLiteral("USINT"))), c.fits)
+            << c.constant;
+        out->CheckElement(prg);
+        EXPECT_EQ(records(prg).contains(QStringLiteral("常量超出类型USINT取值范围")), !c.fits) << records(prg).toStdString();
+        clearErrors(prg);
+    }
+}
+
+TEST_F(Compile, MuxCascade)
+{
+    // K <= 0 takes IN0, K >= the last index the last input, K = k input k;
+    // the INT selector compares with the index converted to INT.
+    CCFCBox* mux = operatorBox(prg, QStringLiteral("MUX"), {"N", "M", "N"}, 100);
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("M"), 700, 100);
+    cfctest::link(prg, mux->GetOutputPin(1), out->GetInputPin(0));
+    const std::string in0 = "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom2/3(SymbolValue/2 @PRG.M))";
+    const std::string in1 = "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom2/3(SymbolValue/2 @PRG.N))";
+    const std::string index = "ConvFrom3/2(Const/3 ";
+    EXPECT_EQ(body(prg).toStdString(),
+              "IfElse/0(Le/2(SymbolValue/2 @PRG.N " + index + "0)))\n  " + in0 + "\nelse\n  If/0(Ge/2(SymbolValue/2 @PRG.N " +
+                  index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
+}
+
+TEST_F(Compile, ForcedTargetsAreLeftAlone)
+{
+    // On a target that forces, an output to a forceable variable assigns
+    // only while its force mark is clear.
+    CTrgCfgInfo target;
+    target.m_supportForce = 1;
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    CCFCOutput* out = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    ASSERT_NE(out->GetVar(), nullptr);
+    out->GetVar()->SetNeedForce(true);
+    const QString dump = body(prg);
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+    const QStringList lines = dump.split('\n');
+    ASSERT_EQ(lines.size(), 2) << dump.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("If/0(LogicNot/"))) << dump.toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
