@@ -26,3 +26,32 @@ TEST(LadderBenchSmoke, TheBenchmarkBodyLaysOut)
     EXPECT_EQ(pou->GetMaxVCount(last), 3);
     EXPECT_LT(pou->GetElement(first)->GetRect().bottom(), pou->GetElement(last)->GetRect().top());
 }
+
+// The boxed body: every network carries its TON box with the ADD box nested
+// in its PT pin, and the networks stack as in the plain body.
+TEST(LadderBenchSmoke, TheBoxedBenchmarkBodyLaysOut)
+{
+    ldbench::BenchBody body = ldbench::buildBenchBody(ldbench::kNetworks, ldbench::Boxes::TonWithNestedAdd);
+    ASSERT_NE(body.pou, nullptr);
+    CLDPOU* pou = body.pou;
+    const CLDElement* root = pou->Root();
+    ASSERT_EQ(root->ChildCount(), ldbench::kNetworks);
+    int tons = 0, adds = 0;
+    for (const CLDElement* e : pou->Elements())
+        if (const auto* b = qobject_cast<const CLDBox*>(e))
+            ++(b->GetText() == QLatin1String("TON") ? tons : b->GetText() == QLatin1String("ADD") ? adds : tons);
+    EXPECT_EQ(tons, ldbench::kNetworks);
+    EXPECT_EQ(adds, ldbench::kNetworks);
+    ASSERT_TRUE(pou->CalcElementSize());
+    ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    int height = 8;
+    for (int id : root->Children())
+        height += int(pou->GetElement(id)->GetRect().height()) + 8;
+    EXPECT_EQ(root->GetRect().height(), height);
+    // The networks after the labelled first one are alike.
+    const CLDElement* second = pou->GetElement(root->GetChildID(1));
+    const CLDElement* last = pou->GetElement(root->GetChildID(ldbench::kNetworks - 1));
+    EXPECT_EQ(second->GetRect().height(), last->GetRect().height());
+    EXPECT_EQ(pou->GetMaxHCount(second->GetID()), pou->GetMaxHCount(last->GetID()));
+    EXPECT_LT(second->GetRect().bottom(), last->GetRect().top());
+}
