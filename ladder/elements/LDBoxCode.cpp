@@ -18,6 +18,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 namespace {
 
@@ -502,12 +503,24 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
                 pin->m_textInfo.GetDataType(id, typeName);
                 const CTextInfoVariable* v = pin->m_textInfo.GetVariableInfo();
                 if (pin->m_textInfo.GetTextType() == TextType::Variable && v && v->db) {
-                    if (auto* s = qobject_cast<CStringDB*>(v->db))
+                    // Arrays, structures and instances have no elementary size:
+                    // theirs comes from their declaration and type.
+                    if (auto* s = qobject_cast<CStringDB*>(v->db)) {
                         size = unsigned(s->GetCapacity());
-                    else if (id == DT_BIT)
+                    } else if (qobject_cast<CArrayDB*>(v->db)) {
+                        const int bytes = CIECPOU::GetBaseDBSize(v->db);
+                        size = bytes > 0 ? unsigned(bytes) : 1;
+                    } else if (id == DT_BIT) {
                         size = 1;
-                    else
+                    } else if (id == DT_POINTER) {
                         CIECDataTypeInfo::GetMemorySizeOfIECType(size, id);
+                    } else {
+                        const int bytes = CGlobalFunc::GetTypeSize(typeName.isEmpty() ? v->db->GetType() : typeName);
+                        if (bytes > 0)
+                            size = unsigned(bytes);
+                        else
+                            CIECDataTypeInfo::GetMemorySizeOfIECType(size, id);
+                    }
                 } else if (const CTextInfoInnerData* d = pin->m_textInfo.GetInnerDataInfo()) {
                     size = unsigned(d->GetDataCount());
                 } else {

@@ -164,4 +164,32 @@ TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
     CGlobalFunc::SetOptionsInfo(nullptr);
 }
 
+// SIZEOF gives the bytes its operand takes: arrays by their declaration,
+// structures and instances by their type's layout, STRING its capacity.
+TEST_F(BoxCode, SizeofCountsTheBytesOfItsOperand)
+{
+    const struct {
+        const char* operand;
+        int size;
+    } rows[] = {
+        {"AR", 8},    // ARRAY[0..3] OF INT
+        {"MS1", 4},   // STRUCT x : INT; y : INT
+        {"TON1", 24}, // the standard library's TON
+        {"S1", 81},   // STRING
+        {"L1", 8},    // LINT
+        {"B", 1},     // BOOL
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.operand);
+        renew();
+        EXPECT_EQ(compiled({QStringLiteral("<SIZEOF IN=%1 | OUT=I3> => Y").arg(QLatin1String(r.operand))}),
+                  QStringLiteral("Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+                                 "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+                                 "  Assign/5(GlobalAddr/7 @MAIN.VP_MAIN_4 Const/5 %1)\n"
+                                 "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom5/2(SymbolValue/5 @MAIN.VP_MAIN_4))\n"
+                                 "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)")
+                      .arg(r.size));
+    }
+}
+
 }  // namespace
