@@ -26,6 +26,8 @@ class CElementPosition;
 class CLDView;
 class CPOUDetail;
 class CLDNetwork;
+class CLDBracket;
+class QDomElement;
 class CLDBox;
 class CLocalVarContainer;
 class PinNode;
@@ -87,6 +89,16 @@ public:
     // flags: one entry per input after EN (0 hide, else show), 255, one per
     // output after ENO.
     void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
+    // A box from its XML exchange form: made for its type name (pins from
+    // the current interface), the file's operands placed by pin name or
+    // position; parent (when given) gets it as last child; network positions
+    // the warnings. 0 done, 1 done with a warning, 2 no usable name or no box.
+    int CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& box, CLDNetwork* network,
+                         bool fromAssignOutput, bool& connectionNegated);
+    // An assignment element (mode 2) from its "assign" form, not attached to
+    // parent; connectionNegated when the form negates the pin it feeds. 0.
+    int CreateBracketFromXML(QDomElement* element, CLDElement* parent, CLDBracket*& bracket, CLDNetwork* network,
+                             bool& connectionNegated);
     // Texts and instance names read by the clipboard readers (the paste
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }
