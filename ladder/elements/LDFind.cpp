@@ -408,6 +408,7 @@ void CLDOperandElement::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         // follow the new name.
         QString error;
         RecognizeText(pou, error);
+        pou->UpdateElementContentByVar(m_strText, this, nullptr, nullptr);
     } else if (state->part == kPartKKS) {
         QString kks = m_strKKS;
         if (!SpliceReplacement(kks, state, true))
@@ -669,6 +670,7 @@ void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* sta
     if (!kks) {
         QString error;
         pin->RecognizeText(pou, error);
+        pou->UpdateElementContentByVar(text, nullptr, qobject_cast<CLDInPin*>(pin), qobject_cast<CLDOutPin*>(pin));
     }
     MarkReplaced(pou);
 }
@@ -736,6 +738,7 @@ void CLDBox::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
                 if (!kks) {
                     QString error;
                     box->RecognizeText(pou, error);
+                    pou->UpdateElementContentByVar(text, box, nullptr, nullptr);
                 }
                 MarkReplaced(pou);
             }

@@ -449,3 +449,28 @@ bool CLDPOU::load(QDataStream& s)
         AddEleItemToScene(Root(), true);
     return true;
 }
+
+void CLDPOU::UpdateElementContentByVar(const QString& text, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin)
+{
+    CElementTextInfo record;
+    CBaseDB* var = nullptr;
+    RecognizeData(text, &record, var);
+    const bool named = record.GetTextType() == TextType::Variable;
+    const QString comment = named ? GetCommentByTextInfo(&record) : QString();
+    const QString kks = named ? GetKKSByTextInfo(&record) : QString();
+    if (auto* operand = qobject_cast<CLDOperandElement*>(element)) {
+        // Only variables of %M, %I and %Q show an address.
+        if (var && var->GetRefID() <= 2)
+            operand->SetAddressText(var->GetAddress());
+        operand->SetCommentText(comment);
+        operand->SetKKSText(kks);
+    } else if (auto* box = qobject_cast<CLDBox*>(element)) {
+        box->SetInstanceComment(comment);
+        box->SetInstanceKKS(kks);
+    } else if (element) {
+        return;
+    } else if (CLDPin* pin = inPin ? static_cast<CLDPin*>(inPin) : outPin) {
+        pin->SetCommentText(comment);
+        pin->SetKKSText(kks);
+    }
+}

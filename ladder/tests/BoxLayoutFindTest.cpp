@@ -7,6 +7,8 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/VarContainers.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
@@ -280,6 +282,75 @@ TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
     find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 1);
     ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
     EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
+}
+
+// A replaced operand or instance name shows the comment, KKS text and (for
+// contacts and coils) address of the variable it now names; a text that
+// names no variable shows none, and the address stays.
+TEST_F(BoxFind, ReplacedTextsShowTheirNewVariablesDeclaration)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    CBaseDB* gA = nullptr;
+    CBaseDB* gN = nullptr;
+    ASSERT_TRUE(station->GetDBContainer().LookupVarByName(QStringLiteral("gA"), gA));
+    ASSERT_TRUE(station->GetDBContainer().LookupVarByName(QStringLiteral("gN"), gN));
+    gA->SetComment(QStringLiteral("上限开关"));
+    gA->SetRefName(QStringLiteral("K-GA"));
+    gA->SetAddress(QStringLiteral("%MX0.1"));
+    gN->SetComment(QStringLiteral("count"));
+    gN->SetRefName(QStringLiteral("K-GN"));
+    CBaseDB* fb1 = nullptr;
+    ASSERT_TRUE(station->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("FB1"), fb1));
+    fb1->SetComment(QStringLiteral("first block"));
+    const struct {
+        const char* what;
+        const char* pattern;
+        const char* replacement;
+        int pinSide;  // of the hit: 0 own text, 1 input, 2 output
+        const char* shown;  // "comment|kks|address" afterwards
+    } rows[] = {
+        {"a contact now on a located global", "A", "gA", 0, "上限开关|K-GA|%MX0.1"},
+        {"an input pin now on a global", "I1", "gN", 1, "count|K-GN|"},
+        {"an output pin now on a global", "B", "gA", 2, "上限开关|K-GA|"},
+        {"a contact now on a constant: no texts, the address stays", "gA", "TRUE", 0, "||%MX0.1"},
+        {"a function block box's instance", "FBX", "FB1", 0, "first block||"},
+    };
+    body({QStringLiteral("A <FbIO:FBX IN1=X IN2=I1 X=I2 | Q=B X=I2> => Y")});
+    CLDBox* fb = box("FbIO");
+    ASSERT_NE(fb, nullptr);
+    CLDOperandElement* contact = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* c = qobject_cast<CLDContact*>(e))
+            contact = c;
+    ASSERT_NE(contact, nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.pattern = QString::fromUtf8(row.pattern);
+        s.replacement = QString::fromUtf8(row.replacement);
+        s.wholeWord = true;
+        s.matchCase = true;
+        CLDElement* target = row.pinSide == 0 && std::string(row.pattern) != "FBX" ? static_cast<CLDElement*>(contact)
+                                                                                    : fb;
+        ASSERT_TRUE(target->FindNext(&s, pou));
+        ASSERT_EQ(s.element, target->GetID());
+        ASSERT_EQ(s.pinSide, row.pinSide);
+        target->ReplaceMatch(&s, pou);
+        QString shown;
+        if (target == contact)
+            shown = contact->GetCommentText() + QLatin1Char('|') + contact->GetKKSText() + QLatin1Char('|') +
+                    contact->GetAddressText();
+        else if (row.pinSide == 0)
+            shown = fb->GetInstanceComment() + QLatin1Char('|') + fb->GetInstanceKKS() + QLatin1Char('|');
+        else {
+            const CLDPin* pin = row.pinSide == 1 ? static_cast<const CLDPin*>(fb->GetInPin(s.pinIndex))
+                                                 : fb->GetOutPin(s.pinIndex);
+            shown = pin->GetCommentText() + QLatin1Char('|') + pin->GetKKSText() + QLatin1Char('|');
+        }
+        EXPECT_EQ(shown.toStdString(), row.shown);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ class CLDView;
 class CPOUDetail;
 class CLDNetwork;
 class CLDBracket;
+class CLDInPin;
+class CLDOutPin;
 class QDomElement;
 class CLDBox;
 class CLocalVarContainer;
@@ -99,6 +101,13 @@ public:
     // parent; connectionNegated when the form negates the pin it feeds. 0.
     int CreateBracketFromXML(QDomElement* element, CLDElement* parent, CLDBracket*& bracket, CLDNetwork* network,
                              bool& connectionNegated);
+    // After an operand or instance text changed: the display strings derived
+    // from the declaration of the variable text names (a contact's or coil's
+    // address, comment and KKS text; a box's instance comment and KKS text; a
+    // pin's comment and KKS text) of the one target given (element first,
+    // else inPin, else outPin). A text that names no variable empties comment
+    // and KKS text; the address is then left as it was.
+    void UpdateElementContentByVar(const QString& text, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
     // Texts and instance names read by the clipboard readers (the paste
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }
