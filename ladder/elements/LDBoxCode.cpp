@@ -646,6 +646,19 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
         tagXcgTreeNode* value = nullptr;
         QString subLogic = logic;
         linked->GenerateXCGTree(&sub, &value, subLogic, pou);
+        // ADR of a function block box's value takes the address the value is
+        // read from (the instance's member), not the value.
+        if (same(m_strText, QStringLiteral("ADR")) && value && value->kind == vp::xcg::kind::MemRead &&
+            value->child[0]) {
+            const auto* bracket = qobject_cast<const CLDBracket*>(linked);
+            const CLDBox* inner = bracket && bracket->GetMode() == 1 ? bracket->LinkedBox(pou) : nullptr;
+            if (inner && inner->GetBoxType() == LDBoxFB) {
+                tagXcgTreeNode* address = value->child[0];
+                value->child[0] = nullptr;
+                address->parent = nullptr;
+                value = address;
+            }
+        }
         values << value;
         if (sub)
             tree::append(pending, sub);
