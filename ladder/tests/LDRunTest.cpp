@@ -151,6 +151,13 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
            {QStringLiteral("RUN => Q"), QStringLiteral("RUN => MOV(<ADD IN0=V IN1=V | OUT=> -> W)")}},
           {"PROGRAM MAIN", {QStringLiteral("GO <SUB ~EN RUN V=BASE | ~ENO Q W=TWICE> => DONE")}}},
          {{0, {{"SUB.V", 20}, {"SUB.W", 40}, {"TWICE", 40}, {"SUB.Q", 1}, {"DONE", 1}}}}},
+        {"ADR of an array, then VAL of the pointer into another array",
+         "VAR_GLOBAL SRC : ARRAY[0..3] OF INT; DST : ARRAY[0..3] OF INT; PA : POINTER TO ARRAY[0..3] OF INT;"
+         " D0 : BOOL; D1 : BOOL; D2 : BOOL; END_VAR",
+         {{"PROGRAM MAIN",
+           {QStringLiteral("MOV(7 -> SRC[2]) => D0"), QStringLiteral("<ADR IN=SRC | OUT=PA> => D1"),
+            QStringLiteral("<VAL IN=PA | OUT=DST> => D2")}}},
+         {{0, {{"DST[0]", 0}, {"DST[2]", 7}, {"D2", 1}}}}},
         {"DIV by a variable 0 with divide protection runs on",
          "VAR_GLOBAL TEN : INT := 10; ZERO : INT; Q : INT; AFTER : INT; D0 : BOOL; END_VAR",
          {{"PROGRAM MAIN",
