@@ -108,6 +108,12 @@ public:
     // else inPin, else outPin). A text that names no variable empties comment
     // and KKS text; the address is then left as it was.
     void UpdateElementContentByVar(const QString& text, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
+    // After a KKS text changed: every target given (element, inPin, outPin)
+    // names the variable that carries the code ("POU.NAME" for a local of
+    // another POU) and shows its comment; a code no variable carries empties
+    // name and comment. The KKS text stays as the caller stored it; the POU is
+    // marked changed when a target changed.
+    void UpdateElementContentByAlias(const QString& kks, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
     // Texts and instance names read by the clipboard readers (the paste
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }
