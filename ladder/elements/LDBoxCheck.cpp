@@ -1352,15 +1352,25 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
                     result = declare(DT_INT);
                 } else if (m_strResultType.startsWith(QLatin1String("STRING("), Qt::CaseInsensitive)) {
                     result = declare(DT_STRING);
+                } else if (m_strResultType.startsWith(QLatin1String("ARRAY"), Qt::CaseInsensitive)) {
+                    // What an array pointer points to: an array of that declaration.
+                    vp::VarRecord record;
+                    record.name = MakeTempVarName(pou->GetPOUName(), m_nID);
+                    record.typeText = m_strResultType;
+                    int err = 0;
+                    CBaseDB* array = vp::makeVariable(record, err);
+                    result = array && registerVar(array);
                 } else {
-                    // Arrays and other kinds have no temporary here yet.
+                    // Other kinds have no temporary here.
                     result = false;
                 }
 
             } else {
                 result = declare(CIECPOU::IsTypeConversionOperator(m_strText) ? DT_STRING : DT_INT);
             }
-        } else if (id == DT_POINTER && move) {
+        } else if (id == DT_POINTER && (move || same(m_strText, QStringLiteral("ADR")))) {
+            // A pointer to what the operand is (an instance, a structure, an
+            // array as well as an elementary value).
             const CLDInPin* in1 = GetInPin(1);
             result = in1 && pointerTo(in1);
         } else if (!m_bPointerArith) {

@@ -18,6 +18,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 namespace {
 
@@ -502,12 +503,24 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
                 pin->m_textInfo.GetDataType(id, typeName);
                 const CTextInfoVariable* v = pin->m_textInfo.GetVariableInfo();
                 if (pin->m_textInfo.GetTextType() == TextType::Variable && v && v->db) {
-                    if (auto* s = qobject_cast<CStringDB*>(v->db))
+                    // Arrays, structures and instances have no elementary size:
+                    // theirs comes from their declaration and type.
+                    if (auto* s = qobject_cast<CStringDB*>(v->db)) {
                         size = unsigned(s->GetCapacity());
-                    else if (id == DT_BIT)
+                    } else if (qobject_cast<CArrayDB*>(v->db)) {
+                        const int bytes = CIECPOU::GetBaseDBSize(v->db);
+                        size = bytes > 0 ? unsigned(bytes) : 1;
+                    } else if (id == DT_BIT) {
                         size = 1;
-                    else
+                    } else if (id == DT_POINTER) {
                         CIECDataTypeInfo::GetMemorySizeOfIECType(size, id);
+                    } else {
+                        const int bytes = CGlobalFunc::GetTypeSize(typeName.isEmpty() ? v->db->GetType() : typeName);
+                        if (bytes > 0)
+                            size = unsigned(bytes);
+                        else
+                            CIECDataTypeInfo::GetMemorySizeOfIECType(size, id);
+                    }
                 } else if (const CTextInfoInnerData* d = pin->m_textInfo.GetInnerDataInfo()) {
                     size = unsigned(d->GetDataCount());
                 } else {
@@ -633,6 +646,19 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
         tagXcgTreeNode* value = nullptr;
         QString subLogic = logic;
         linked->GenerateXCGTree(&sub, &value, subLogic, pou);
+        // ADR of a function block box's value takes the address the value is
+        // read from (the instance's member), not the value.
+        if (same(m_strText, QStringLiteral("ADR")) && value && value->kind == vp::xcg::kind::MemRead &&
+            value->child[0]) {
+            const auto* bracket = qobject_cast<const CLDBracket*>(linked);
+            const CLDBox* inner = bracket && bracket->GetMode() == 1 ? bracket->LinkedBox(pou) : nullptr;
+            if (inner && inner->GetBoxType() == LDBoxFB) {
+                tagXcgTreeNode* address = value->child[0];
+                value->child[0] = nullptr;
+                address->parent = nullptr;
+                value = address;
+            }
+        }
         values << value;
         if (sub)
             tree::append(pending, sub);

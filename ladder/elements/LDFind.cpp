@@ -254,6 +254,21 @@ void MarkReplaced(CLDPOU* pou)
     pou->SetPOUCompiled(false);
 }
 
+// A replaced operand, instance name or KKS text committed: a new KKS text
+// names its variable first, then the text is recognised again (recognise),
+// and a new operand brings up its variable's display strings.
+template <typename Recognise>
+void CommitReplaced(CLDPOU* pou, const QString& text, bool kks, CLDElement* element, CLDInPin* in, CLDOutPin* out,
+                    Recognise recognise)
+{
+    if (kks)
+        pou->UpdateElementContentByAlias(text, element, in, out);
+    recognise();
+    if (!kks)
+        pou->UpdateElementContentByVar(text, element, in, out);
+    MarkReplaced(pou);
+}
+
 // --- the POU ---------------------------------------------------------------------------------
 
 int CLDPOU::OnSearch(const QString& text, bool matchCase, bool wholeWord)
@@ -404,10 +419,6 @@ void CLDOperandElement::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         if (!SpliceReplacement(text, state, true))
             return;
         m_strText = text;
-        // The operand is recognised again: its variable and display texts
-        // follow the new name.
-        QString error;
-        RecognizeText(pou, error);
     } else if (state->part == kPartKKS) {
         QString kks = m_strKKS;
         if (!SpliceReplacement(kks, state, true))
@@ -416,7 +427,12 @@ void CLDOperandElement::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
     } else {
         return;
     }
-    MarkReplaced(pou);
+    // The operand's variable and display texts follow the new text.
+    const bool kks = state->part == kPartKKS;
+    CommitReplaced(pou, kks ? m_strKKS : m_strText, kks, this, nullptr, nullptr, [&] {
+        QString error;
+        RecognizeText(pou, error);
+    });
 }
 
 // --- jump: label (5) -------------------------------------------------------------------------
@@ -666,11 +682,10 @@ void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* sta
 {
     if (!SpliceReplacement(text, state, true))
         return;
-    if (!kks) {
+    CommitReplaced(pou, text, kks, nullptr, qobject_cast<CLDInPin*>(pin), qobject_cast<CLDOutPin*>(pin), [&] {
         QString error;
         pin->RecognizeText(pou, error);
-    }
-    MarkReplaced(pou);
+    });
 }
 
 }  // namespace
@@ -732,13 +747,11 @@ void CLDBox::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
     case 0:
         if (box->m_nBoxType == LDBoxFB) {
             QString& text = kks ? box->m_strInstKKS : box->m_strInstance;
-            if (SpliceReplacement(text, state, true)) {
-                if (!kks) {
+            if (SpliceReplacement(text, state, true))
+                CommitReplaced(pou, text, kks, box, nullptr, nullptr, [&] {
                     QString error;
                     box->RecognizeText(pou, error);
-                }
-                MarkReplaced(pou);
-            }
+                });
         }
         break;
     case 1:

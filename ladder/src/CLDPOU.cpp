@@ -449,3 +449,68 @@ bool CLDPOU::load(QDataStream& s)
         AddEleItemToScene(Root(), true);
     return true;
 }
+
+void CLDPOU::UpdateElementContentByVar(const QString& text, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin)
+{
+    CElementTextInfo record;
+    CBaseDB* var = nullptr;
+    RecognizeData(text, &record, var);
+    const bool named = record.GetTextType() == TextType::Variable;
+    const QString comment = named ? GetCommentByTextInfo(&record) : QString();
+    const QString kks = named ? GetKKSByTextInfo(&record) : QString();
+    if (auto* operand = qobject_cast<CLDOperandElement*>(element)) {
+        // Only variables of %M, %I and %Q show an address.
+        if (var && var->GetRefID() <= 2)
+            operand->SetAddressText(var->GetAddress());
+        operand->SetCommentText(comment);
+        operand->SetKKSText(kks);
+    } else if (auto* box = qobject_cast<CLDBox*>(element)) {
+        box->SetInstanceComment(comment);
+        box->SetInstanceKKS(kks);
+    } else if (element) {
+        return;
+    } else if (CLDPin* pin = inPin ? static_cast<CLDPin*>(inPin) : outPin) {
+        pin->SetCommentText(comment);
+        pin->SetKKSText(kks);
+    }
+}
+
+void CLDPOU::UpdateElementContentByAlias(const QString& kks, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin)
+{
+    CBaseDB* var = nullptr;
+    QString owner;
+    QString name, comment;
+    if (LookupVarByKKS(kks, var, owner) && var) {
+        name = var->GetName();
+        // Qualified only by another POU (a program's own group); the lookup
+        // names a global variable's group, which is no part of its name.
+        CStation* station = CAppGlobalFunc::GetStation();
+        const bool ofPou = station && station->POUs().Lookup(owner);
+        if (ofPou && owner.compare(GetPOUName(), Qt::CaseInsensitive) != 0)
+            name = owner + QLatin1Char('.') + name;
+        comment = var->GetComment();
+    }
+    bool changed = false;
+    // A target shows name and comment through its own getters and setters.
+    auto rebind = [&](const QString& oldName, const QString& oldComment, const auto& setName, const auto& setComment) {
+        if (var)
+            changed = changed || oldName.compare(name, Qt::CaseInsensitive) != 0 || oldComment != comment;
+        else
+            changed = changed || !oldName.isEmpty() || !oldComment.isEmpty();
+        setName(name);
+        setComment(comment);
+    };
+    if (auto* box = qobject_cast<CLDBox*>(element)) {
+        rebind(box->GetInstanceName(), box->GetInstanceComment(), [&](const QString& t) { box->SetInstanceName(t); },
+               [&](const QString& t) { box->SetInstanceComment(t); });
+    } else if (auto* operand = qobject_cast<CLDOperandElement*>(element)) {
+        rebind(operand->GetText(), operand->GetCommentText(), [&](const QString& t) { operand->SetText(t); },
+               [&](const QString& t) { operand->SetCommentText(t); });
+    }
+    for (CLDPin* pin : {static_cast<CLDPin*>(inPin), static_cast<CLDPin*>(outPin)})
+        if (pin)
+            rebind(pin->GetText(), pin->GetCommentText(), [&](const QString& t) { pin->SetText(t); },
+                   [&](const QString& t) { pin->SetCommentText(t); });
+    if (changed)
+        SetPOUChanged(true);
+}

@@ -122,7 +122,8 @@ TEST_F(BoxCheck, RecordsOfOperatorsAndCalls)
         {"<SubPrg P1=I1 | P2=S1> => Y",
          {rec(2502, 2, 1, QString::fromUtf8("不能将'INT'类型转换为'STRING(80)'类型"))}},
         {"<VAL IN=PS | OUT=MS2> => Y", {}},
-        {"<VAL IN=PA | OUT=AR> => Y", {rec(2502, 0, -1, QString::fromUtf8("操作符的中间变量的类型出现了异常"))}},
+        // VAL of a pointer to an array: an array temporary of that declaration.
+        {"<VAL IN=PA | OUT=AR> => Y", {}},
         {"<F A=I1 B=S1 | F=I3> => Y", {rec(2502, 1, 2, QString::fromUtf8("不能将'STRING(80)'类型转换为'INT'类型"))}},
     };
     for (const Row& r : rows) {

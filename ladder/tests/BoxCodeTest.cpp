@@ -146,6 +146,46 @@ TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
          "  Assign/2(GlobalAddr/7 @MAIN.VP_MAIN_5 SymbolValue/2 @MAIN.I1)\n"
          "  Assign/2(GlobalAddr/7 @MAIN.I2 SymbolValue/2 @MAIN.VP_MAIN_5)\n"
          "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.A)"},
+        // VAL of a pointer to an array: the array it points to, element by
+        // element into an array temporary, and from there into the output.
+        {"<VAL IN=PA | OUT=AR> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  BlockBegin/0\n"
+         "  LocalDecl/0 @a\n"
+         "  Assign/6(LocalAddr/7 @a Const/6 0)\n"
+         "  While/0(Lt/6(SymbolValue/6 @a Const/6 4))\n"
+         "    Assign/2(AddrAdd/7(GlobalAddr/7 @MAIN.VP_MAIN_4 Mul/6(SymbolValue/6 @a Const/6 2)) "
+         "MemRead/2(AddrAdd/7(SymbolValue/7 @MAIN.PA Mul/6(SymbolValue/6 @a Const/6 2))))\n"
+         "    Assign/6(LocalAddr/7 @a Add/6(SymbolValue/6 @a Const/6 1))\n"
+         "  BlockEnd/0\n"
+         "  BlockBegin/0\n"
+         "  LocalDecl/0 @a\n"
+         "  Assign/6(LocalAddr/7 @a Const/6 0)\n"
+         "  While/0(Lt/6(SymbolValue/6 @a Const/6 4))\n"
+         "    Assign/2(AddrAdd/7(GlobalAddr/7 @MAIN.AR Mul/6(SymbolValue/6 @a Const/6 2)) "
+         "MemRead/2(AddrAdd/7(GlobalAddr/7 @MAIN.VP_MAIN_4 Mul/6(SymbolValue/6 @a Const/6 2))))\n"
+         "    Assign/6(LocalAddr/7 @a Add/6(SymbolValue/6 @a Const/6 1))\n"
+         "  BlockEnd/0\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // ADR of a function block box's value: the address of the member the
+        // value is read from.
+        {"<ADR IN=<TON:TON1 IN=A PT=T#1s | Q=> | OUT=P1> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 8) SymbolValue/8 @MAIN.A)\n"
+         "  Assign/6(AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 12) Const/6 1000)\n"
+         "  Call/0(ArgCell/7(GlobalAddr/7 @MAIN.TON1 ArgCell/0) GlobalAddr/7 @TON)\n"
+         "  Assign/7(GlobalAddr/7 @MAIN.VP_MAIN_4 AddrAdd/7(GlobalAddr/7 @MAIN.TON1 Const/3 16))\n"
+         "  Assign/7(GlobalAddr/7 @MAIN.P1 SymbolValue/7 @MAIN.VP_MAIN_4)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // ADR of an instance: a pointer temporary holding its address.
+        {"<ADR IN=TON1 | OUT=P1> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  Assign/7(GlobalAddr/7 @MAIN.VP_MAIN_4 GlobalAddr/7 @MAIN.TON1)\n"
+         "  Assign/7(GlobalAddr/7 @MAIN.P1 SymbolValue/7 @MAIN.VP_MAIN_4)\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
         // As the input side its statements come first; its value is the power.
         {"MOV(I1 -> I2) => Y",
          "Assign/2(GlobalAddr/7 @MAIN.VP_MAIN_4 SymbolValue/2 @MAIN.I1)\n"
@@ -162,6 +202,34 @@ TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
         EXPECT_EQ(compiled({QString::fromUtf8(r.rung)}), QString::fromUtf8(r.dump));
     }
     CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+// SIZEOF gives the bytes its operand takes: arrays by their declaration,
+// structures and instances by their type's layout, STRING its capacity.
+TEST_F(BoxCode, SizeofCountsTheBytesOfItsOperand)
+{
+    const struct {
+        const char* operand;
+        int size;
+    } rows[] = {
+        {"AR", 8},    // ARRAY[0..3] OF INT
+        {"MS1", 4},   // STRUCT x : INT; y : INT
+        {"TON1", 24}, // the standard library's TON
+        {"S1", 81},   // STRING
+        {"L1", 8},    // LINT
+        {"B", 1},     // BOOL
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.operand);
+        renew();
+        EXPECT_EQ(compiled({QStringLiteral("<SIZEOF IN=%1 | OUT=I3> => Y").arg(QLatin1String(r.operand))}),
+                  QStringLiteral("Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+                                 "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+                                 "  Assign/5(GlobalAddr/7 @MAIN.VP_MAIN_4 Const/5 %1)\n"
+                                 "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom5/2(SymbolValue/5 @MAIN.VP_MAIN_4))\n"
+                                 "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)")
+                      .arg(r.size));
+    }
 }
 
 }  // namespace

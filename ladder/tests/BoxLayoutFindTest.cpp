@@ -7,6 +7,8 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/VarContainers.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
@@ -173,6 +175,37 @@ TEST_F(BoxLayout, AssignmentElementRows)
 // --- find and replace ------------------------------------------------------------
 
 struct BoxFind : BoxLayout {
+    // The rung A -> FbIO (instance FBX) -> Y: its contact and its box.
+    void contactAndBox(CLDOperandElement*& contact, CLDBox*& fb)
+    {
+        body({QStringLiteral("A <FbIO:FBX IN1=X IN2=I1 X=I2 | Q=B X=I2> => Y")});
+        fb = box("FbIO");
+        ASSERT_NE(fb, nullptr);
+        for (CLDElement* e : pou->Elements())
+            if (auto* c = qobject_cast<CLDContact*>(e))
+                contact = c;
+        ASSERT_NE(contact, nullptr);
+    }
+    // gA (located, commented, KKS "K-GA"), gN ("K-GN") and Main's FB1
+    // ("K-FB") with the display texts a replace brings up.
+    void declareDisplayTexts()
+    {
+        CStation* station = CAppGlobalFunc::GetStation();
+        ASSERT_NE(station, nullptr);
+        CBaseDB* gA = nullptr;
+        CBaseDB* gN = nullptr;
+        CBaseDB* fb1 = nullptr;
+        ASSERT_TRUE(station->GetDBContainer().LookupVarByName(QStringLiteral("gA"), gA));
+        ASSERT_TRUE(station->GetDBContainer().LookupVarByName(QStringLiteral("gN"), gN));
+        ASSERT_TRUE(station->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("FB1"), fb1));
+        gA->SetComment(QStringLiteral("上限开关"));
+        gA->SetRefName(QStringLiteral("K-GA"));
+        gA->SetAddress(QStringLiteral("%MX0.1"));
+        gN->SetComment(QStringLiteral("count"));
+        gN->SetRefName(QStringLiteral("K-GN"));
+        fb1->SetComment(QStringLiteral("first block"));
+        fb1->SetRefName(QStringLiteral("K-FB"));
+    }
     QStringList window;
     QMetaObject::Connection listener;
     void SetUp() override
@@ -280,6 +313,114 @@ TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
     find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 1);
     ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
     EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
+}
+
+// A replaced operand or instance name shows the comment, KKS text and (for
+// contacts and coils) address of the variable it now names; a text that
+// names no variable shows none, and the address stays.
+TEST_F(BoxFind, ReplacedTextsShowTheirNewVariablesDeclaration)
+{
+    ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
+    const struct {
+        const char* what;
+        const char* pattern;
+        const char* replacement;
+        int pinSide;  // of the hit: 0 own text, 1 input, 2 output
+        const char* shown;  // "comment|kks|address" afterwards
+    } rows[] = {
+        {"a contact now on a located global", "A", "gA", 0, "上限开关|K-GA|%MX0.1"},
+        {"an input pin now on a global", "I1", "gN", 1, "count|K-GN|"},
+        {"an output pin now on a global", "B", "gA", 2, "上限开关|K-GA|"},
+        {"a contact now on a constant: no texts, the address stays", "gA", "TRUE", 0, "||%MX0.1"},
+        {"a function block box's instance", "FBX", "FB1", 0, "first block|K-FB|"},
+    };
+    CLDBox* fb = nullptr;
+    CLDOperandElement* contact = nullptr;
+    ASSERT_NO_FATAL_FAILURE(contactAndBox(contact, fb));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.pattern = QString::fromUtf8(row.pattern);
+        s.replacement = QString::fromUtf8(row.replacement);
+        s.wholeWord = true;
+        s.matchCase = true;
+        CLDElement* target = row.pinSide == 0 && std::string(row.pattern) != "FBX" ? static_cast<CLDElement*>(contact)
+                                                                                    : fb;
+        ASSERT_TRUE(target->FindNext(&s, pou));
+        ASSERT_EQ(s.element, target->GetID());
+        ASSERT_EQ(s.pinSide, row.pinSide);
+        target->ReplaceMatch(&s, pou);
+        QString shown;
+        if (target == contact)
+            shown = contact->GetCommentText() + QLatin1Char('|') + contact->GetKKSText() + QLatin1Char('|') +
+                    contact->GetAddressText();
+        else if (row.pinSide == 0)
+            shown = fb->GetInstanceComment() + QLatin1Char('|') + fb->GetInstanceKKS() + QLatin1Char('|');
+        else {
+            const CLDPin* pin = row.pinSide == 1 ? static_cast<const CLDPin*>(fb->GetInPin(s.pinIndex))
+                                                 : fb->GetOutPin(s.pinIndex);
+            shown = pin->GetCommentText() + QLatin1Char('|') + pin->GetKKSText() + QLatin1Char('|');
+        }
+        EXPECT_EQ(shown.toStdString(), row.shown);
+    }
+}
+
+// A replaced KKS text names the variable that carries the new code and
+// shows its comment; a code no variable carries empties name and comment.
+TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
+{
+    ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
+    CLDBox* fb = nullptr;
+    CLDOperandElement* contact = nullptr;
+    ASSERT_NO_FATAL_FAILURE(contactAndBox(contact, fb));
+    const struct {
+        const char* what;
+        int pinSide;   // 0 own text, 1 input pin 2, 2 output pin 1
+        bool onBox;    // the box's instance KKS text (side 0)
+        const char* replacement;  // for the old code "K-OLD"
+        const char* shown;        // "name|comment" afterwards
+    } rows[] = {
+        {"a contact", 0, false, "K-GA", "gA|上限开关"},
+        {"an input pin", 1, false, "K-GN", "gN|count"},
+        {"an output pin, a code no variable carries", 2, false, "K-NONE", "|"},
+        {"a function block box's instance", 0, true, "K-FB", "FB1|first block"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CLDElement* target = row.onBox || row.pinSide != 0 ? static_cast<CLDElement*>(fb) : contact;
+        CLDPin* pin = row.pinSide == 1 ? static_cast<CLDPin*>(fb->GetInPin(2))
+                      : row.pinSide == 2 ? static_cast<CLDPin*>(fb->GetOutPin(1))
+                                         : nullptr;
+        if (pin)
+            pin->SetKKSText(QStringLiteral("K-OLD"));
+        else if (row.onBox)
+            fb->SetInstanceKKS(QStringLiteral("K-OLD"));
+        else
+            contact->SetKKSText(QStringLiteral("K-OLD"));
+        pou->SetPOUChanged(false);
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.element = target->GetID();
+        s.part = 10;
+        s.pinSide = qint8(row.pinSide);
+        s.pinIndex = row.pinSide == 1 ? 2 : 1;
+        s.pattern = QStringLiteral("K-OLD");
+        s.replacement = QString::fromUtf8(row.replacement);
+        s.position = 5;
+        target->ReplaceMatch(&s, pou);
+        QString shown;
+        if (pin)
+            shown = pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
+        else if (row.onBox)
+            shown = fb->GetInstanceKKS() + QLatin1Char('#') + fb->GetInstanceName() + QLatin1Char('|') +
+                    fb->GetInstanceComment();
+        else
+            shown = contact->GetKKSText() + QLatin1Char('#') + contact->GetText() + QLatin1Char('|') +
+                    contact->GetCommentText();
+        EXPECT_EQ(shown.toStdString(), std::string(row.replacement) + "#" + row.shown);
+        EXPECT_TRUE(pou->IsPOUChanged());
+    }
 }
 
 }  // namespace

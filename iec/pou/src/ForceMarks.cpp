@@ -176,8 +176,10 @@ tagXcgTreeNode* CIEC2STPOU::GetForceMarkLeftValueByExpression(CExpression* e)
 
 tagXcgTreeNode* CIEC2STPOU::GetLocalVarForceMarkLeftValue(CExpressionVariable* var)
 {
-    if (!var || GetPOUType() == vp::PouType::Program)
+    if (!var)
         return nullptr;
+    if (GetPOUType() == vp::PouType::Program)  // its inputs and outputs: program variables
+        return GetGlobalVarForceMarkLeftValue(var);
     if (isChildPou(this)) {
         auto* father = dynamic_cast<CIEC2STPOU*>(GetFatherPOU());
         return father && father != this ? father->GetLocalVarForceMarkLeftValue(var) : nullptr;
@@ -309,8 +311,10 @@ tagXcgTreeNode* CIECPOU::GetForceMarkRightValueByVarText(const QString& text)
 
 tagXcgTreeNode* CIECPOU::GetLocalVarForceMarkRightValue(CTextInfoVariable* var)
 {
-    if (!var || GetPOUType() == vp::PouType::Program)
+    if (!var)
         return nullptr;
+    if (GetPOUType() == vp::PouType::Program)  // its inputs and outputs: program variables
+        return GetGlobalVarForceMarkRightValue(var);
     if (isChildPou(this)) {
         auto* father = dynamic_cast<CIECPOU*>(GetFatherPOU());
         return father && father != this ? father->GetLocalVarForceMarkRightValue(var) : nullptr;

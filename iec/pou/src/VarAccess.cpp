@@ -274,7 +274,9 @@ tagXcgTreeNode* CIEC2STPOU::GetLocalVarLeftValue(CExpressionVariable* var, int& 
         return nullptr;
     const quint8 type = GetPOUType();
     if (type == vp::PouType::Program)
-        return nullptr;
+        // A program's inputs and outputs are program variables: placed in the
+        // data area with its other variables, reached by their program symbol.
+        return GetGlobalVarLeftValue(var, xcgType);
     if (isChildPou(this)) {
         CIEC2STPOU* father = stFather(this);
         return father && father != this ? father->GetLocalVarLeftValue(var, xcgType) : nullptr;
@@ -384,8 +386,10 @@ tagXcgTreeNode* CIEC2STPOU::GetRightValueByExpression(CExpression* e, tagXcgTree
 
 tagXcgTreeNode* CIEC2STPOU::GetLocalVarRightValue(CExpressionVariable* var)
 {
-    if (!var || GetPOUType() == vp::PouType::Program)
+    if (!var)
         return nullptr;
+    if (GetPOUType() == vp::PouType::Program)
+        return GetGlobalVarRightValue(var);
     int ignored = -1;
     tagXcgTreeNode* address = GetLocalVarLeftValue(var, ignored);
     const int type = var->m_isPointer ? int(DT_POINTER) : var->m_iecType;
@@ -569,7 +573,8 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
     int parentType = 0;
     const quint8 type = GetPOUType();
     if (type == vp::PouType::Program)
-        return nullptr;
+        // A program's inputs and outputs are program variables (see the ST family).
+        return GetGlobalVarLeftValue(var, xcgType);
     if (isChildPou(this)) {
         CIECPOU* father = iecFather(this);
         return father && father != this ? father->GetLocalVarLeftValue(var, xcgType) : nullptr;
@@ -687,8 +692,10 @@ tagXcgTreeNode* CIECPOU::GetGlobalVarLeftValue(CTextInfoVariable* var, int& xcgT
 
 tagXcgTreeNode* CIECPOU::GetLocalVarRightValue(CTextInfoVariable* var)
 {
-    if (!var || GetPOUType() == vp::PouType::Program)
+    if (!var)
         return nullptr;
+    if (GetPOUType() == vp::PouType::Program)
+        return GetGlobalVarRightValue(var);
     if (isChildPou(this)) {
         CIECPOU* father = iecFather(this);
         return father && father != this ? father->GetLocalVarRightValue(var) : nullptr;

@@ -26,6 +26,10 @@ class CElementPosition;
 class CLDView;
 class CPOUDetail;
 class CLDNetwork;
+class CLDBracket;
+class CLDInPin;
+class CLDOutPin;
+class QDomElement;
 class CLDBox;
 class CLocalVarContainer;
 class PinNode;
@@ -87,6 +91,29 @@ public:
     // flags: one entry per input after EN (0 hide, else show), 255, one per
     // output after ENO.
     void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
+    // A box from its XML exchange form: made for its type name (pins from
+    // the current interface), the file's operands placed by pin name or
+    // position; parent (when given) gets it as last child; network positions
+    // the warnings. 0 done, 1 done with a warning, 2 no usable name or no box.
+    int CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& box, CLDNetwork* network,
+                         bool fromAssignOutput, bool& connectionNegated);
+    // An assignment element (mode 2) from its "assign" form, not attached to
+    // parent; connectionNegated when the form negates the pin it feeds. 0.
+    int CreateBracketFromXML(QDomElement* element, CLDElement* parent, CLDBracket*& bracket, CLDNetwork* network,
+                             bool& connectionNegated);
+    // After an operand or instance text changed: the display strings derived
+    // from the declaration of the variable text names (a contact's or coil's
+    // address, comment and KKS text; a box's instance comment and KKS text; a
+    // pin's comment and KKS text) of the one target given (element first,
+    // else inPin, else outPin). A text that names no variable empties comment
+    // and KKS text; the address is then left as it was.
+    void UpdateElementContentByVar(const QString& text, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
+    // After a KKS text changed: every target given (element, inPin, outPin)
+    // names the variable that carries the code ("POU.NAME" for a local of
+    // another POU) and shows its comment; a code no variable carries empties
+    // name and comment. The KKS text stays as the caller stored it; the POU is
+    // marked changed when a target changed.
+    void UpdateElementContentByAlias(const QString& kks, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
     // Texts and instance names read by the clipboard readers (the paste
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }

@@ -825,7 +825,14 @@ bool Layout::build(CStation* station, QStringList* errors)
                 }
             }
             for (CGlobalVarContainer* g : programs) {
-                for (CBaseDB* v : g->GetVarList()) {
+                // A program's inputs and outputs are its variables too: callers
+                // write and read them by name, before and after its call.
+                QList<CBaseDB*> vars;
+                if (const CPOU* owner = station->POUs().Lookup(g->GetGroupName()))
+                    if (const CLocalVarContainer* pins = owner->GetLocalVarContainer())
+                        vars << pins->m_inputs << pins->m_outputs;
+                vars << g->GetVarList();
+                for (CBaseDB* v : vars) {
                     const int region = regionOf(v);
                     const bool located = !v->GetAddress().trimmed().isEmpty();
                     if ((region == RegionRetain || located || region == RegionSystem) != retainPass)
@@ -1028,6 +1035,9 @@ QString qualifiedNameOf(CStation* station, const CBaseDB* root)
     for (CPOU* p : station->POUs().InOrder()) {
         if (p->GetPOUType() != PouType::Program)
             continue;
+        if (const CLocalVarContainer* pins = p->GetLocalVarContainer())
+            if (pins->m_inputs.contains(const_cast<CBaseDB*>(root)) || pins->m_outputs.contains(const_cast<CBaseDB*>(root)))
+                return p->GetPOUName() + QLatin1Char('.') + root->GetName();
         const QMap<QString, CBaseDB*>& temps = p->GetPOUTempVarMap();
         for (auto it = temps.cbegin(); it != temps.cend(); ++it)
             if (it.value() == root)

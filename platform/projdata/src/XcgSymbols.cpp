@@ -211,8 +211,13 @@ CBaseDB* programVariable(CStation* station, const QString& program, const QStrin
     CBaseDB* var = nullptr;
     if (!station->GetDBContainer().LookUpInPRG(prg, name.trimmed(), var) || !var) {
         var = nullptr;
-        if (CPOU* p = findProgram(station, prg))
-            var = p->GetPOUTempVarMap().value(key(name));
+        if (CPOU* p = findProgram(station, prg)) {
+            // Its inputs and outputs, placed with its variables.
+            if (const CLocalVarContainer* pins = p->GetLocalVarContainer())
+                var = pins->m_inputMap.value(key(name), pins->m_outputMap.value(key(name)));
+            if (!var)
+                var = p->GetPOUTempVarMap().value(key(name));
+        }
     }
     if (!var)
         return nullptr;

@@ -1,0 +1,329 @@
+// Boxes and assignment elements rebuilt from their XML exchange forms: a box
+// is made for its type name from the current interface of the called POU or
+// operator, and the file's operands are placed onto its pins by pin name or
+// by position; only a box of unknown type takes its pins from the file.
+
+#include <ladder/CLDPOU.h>
+#include <ladder/LDElements.h>
+
+#include <iec/COperatorManager.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
+
+#include <QDomElement>
+
+namespace {
+
+bool isTrue(const QString& text)
+{
+    return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+// The operand form of a pin ("operand" element or "output").
+struct PinForm {
+    QString name;
+    QString pinName;
+    bool negated = false;
+    bool hidden = false;
+};
+
+PinForm readPin(const QDomElement& form, bool output)
+{
+    PinForm pin;
+    for (QDomElement c = form.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        const QString tag = c.tagName();
+        const QString value = c.text();
+        if (value.isEmpty())
+            continue;
+        if (tag.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0)
+            pin.name = value;
+        else if (tag.compare(QLatin1String("PinName"), Qt::CaseInsensitive) == 0)
+            pin.pinName = value;
+        else if (tag.compare(QLatin1String("hide"), Qt::CaseInsensitive) == 0)
+            pin.hidden = isTrue(value);
+        else if (!output && tag.compare(QLatin1String("negate"), Qt::CaseInsensitive) == 0)
+            pin.negated = isTrue(value);
+        else if (output && tag.compare(QLatin1String("flags"), Qt::CaseInsensitive) == 0)
+            pin.negated = value == QLatin1String("1");
+    }
+    return pin;
+}
+
+template <typename Pin>
+void applyPin(Pin* pin, const PinForm& form, bool mayNegate)
+{
+    pin->SetText(form.name);
+    if (form.negated && mayNegate)
+        pin->m_bNegated = true;
+    pin->m_bShown = !form.hidden;
+}
+
+// From position `from` on, the first pin of the form's pin name (exact), or
+// the first pin when the form names none, takes the operand; EN and ENO are
+// never negated this way.
+template <typename Pin>
+bool placeByName(const QList<Pin*>& pins, int from, const PinForm& form)
+{
+    for (int i = qMax(from, 0); i < pins.size(); ++i) {
+        if (form.pinName.isEmpty() || pins.at(i)->GetPinName() == form.pinName) {
+            applyPin(pins.at(i), form, i != 0);
+            return true;
+        }
+    }
+    return false;
+}
+
+// One operand onto the pins of a box made from an interface: function blocks
+// and functions by name while positions are left (placed counts them),
+// programs and operators at the position. False when the position lies
+// beyond the pins.
+template <typename Pin>
+bool placeOperand(const QList<Pin*>& pins, int at, bool byName, int positions, int& placed, const PinForm& form)
+{
+    if (byName) {
+        if (placed < positions && placeByName(pins, at, form))
+            ++placed;
+        return true;
+    }
+    if (at < 0 || at >= pins.size())
+        return false;
+    applyPin(pins.at(at), form, at != 0);
+    return true;
+}
+
+bool is(const QDomElement& e, const char* tag)
+{
+    return e.tagName().compare(QLatin1String(tag), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+int CLDPOU::CreateBracketFromXML(QDomElement* element, CLDElement*, CLDBracket*& bracket, CLDNetwork* network,
+                                 bool& connectionNegated)
+{
+    bracket = static_cast<CLDBracket*>(CreateElement(LDBracket));
+    if (!bracket || !element)
+        return 0;
+    bool operandRead = false;
+    for (QDomElement c = element->firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        const QString type = c.attribute(QStringLiteral("type"));
+        if (is(c, "element")) {
+            if (type == QLatin1String("assign")) {
+                CLDBracket* inner = nullptr;
+                bool unused = false;
+                CreateBracketFromXML(&c, bracket, inner, network, unused);
+                if (inner) {
+                    inner->SetParentID(bracket->GetID());
+                    bracket->GetInPin()->SetLinkElementID(inner->GetID());
+                }
+            } else if (type == QLatin1String("box")) {
+                auto* forward = static_cast<CLDBracket*>(CreateElement(LDBracket));
+                if (!forward)
+                    continue;
+                forward->SetParentID(bracket->GetID());
+                bracket->GetInPin()->SetLinkElementID(forward->GetID());
+                CLDBox* inner = nullptr;
+                bool unused = false;
+                CreateBoxFromXML(&c, forward, inner, network, false, unused);
+                if (inner)
+                    forward->SetForwarding(inner->GetID());
+            } else if (type == QLatin1String("operand") && !operandRead) {
+                operandRead = true;
+                const PinForm form = readPin(c, false);
+                if (form.negated)
+                    bracket->GetInPin()->m_bNegated = !bracket->GetInPin()->m_bNegated;
+                if (!form.name.isEmpty())
+                    bracket->GetInPin()->SetText(form.name);
+            }
+        } else if (is(c, "output")) {
+            const PinForm form = readPin(c, true);
+            CLDOutPin* pin = bracket->AppendOutPin();
+            if (form.negated)
+                pin->m_bNegated = !pin->m_bNegated;
+            if (!form.name.isEmpty())
+                pin->SetText(form.name);
+        } else if (is(c, "negate") && !c.text().isEmpty()) {
+            if (isTrue(c.text()))
+                connectionNegated = true;
+            else if (c.text() == QLatin1String("1"))
+                bracket->GetInPin()->m_bNegated = !bracket->GetInPin()->m_bNegated;
+        }
+    }
+    return 0;
+}
+
+int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& box, CLDNetwork* network, bool,
+                             bool& connectionNegated)
+{
+    box = nullptr;
+    if (!element)
+        return 2;
+    const QDomElement nameForm = element->firstChildElement(QStringLiteral("name"));
+    if (nameForm.isNull() || nameForm.text().isEmpty())
+        return 2;
+    box = MakeNewBox(nameForm.text(), nullptr, QString());
+    if (!box)
+        return 2;
+    if (parent) {
+        box->SetParentID(parent->GetID());
+        parent->AddChild(box->GetID(), false);
+    }
+    const int networkID = network ? network->GetID() : 0;
+    bool warned = false;
+    auto warn = [&](const QString& text) {
+        CError error;
+        error.SetErrorContent(text);
+        error.SetErrorPosition(vp::ModuleType::LDElement, GetPOUName(), QString(), qint16(box->GetID()),
+                               qint16(networkID), 0, -1);
+        error.SetWarning(true);
+        CAppGlobalFunc::OutputInformation(&error);
+        warned = true;
+    };
+
+    const int type = box->GetBoxType();
+    const bool fromFile = type == LDBoxUnknown;
+    const bool byName = type == LDBoxFB || type == LDBoxFunction;
+    const bool underBracket = parent && parent->GetKind() == LDBracket;
+    // EN and ENO take part in the positions only where the writer wrote
+    // them: in a nested box, when shown.
+    bool enCounts = false, enoCounts = false, enabledRead = false;
+    int inputs = 0, outputs = 0, placedIn = 0, placedOut = 0;
+    QStringList fileInNames, fileOutNames;
+
+    // The pin at position p of the counted inputs, or a new one for a link.
+    auto linkPin = [&](int position) -> CLDInPin* {
+        if (!fromFile)
+            if (CLDInPin* pin = box->GetInPin(position))
+                return pin;
+        CLDInPin* pin = box->AppendInPin(QString(), QString());
+        pin->m_bShown = true;
+        return pin;
+    };
+    auto inPosition = [&] { return inputs + (enCounts ? 0 : 1); };
+    auto outPosition = [&] { return outputs + (enoCounts ? 0 : 1); };
+
+    for (QDomElement c = element->firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+        const QString kind = c.attribute(QStringLiteral("type"));
+        if (is(c, "instance")) {
+            if (!c.text().isEmpty())
+                box->SetInstanceName(c.text());
+        } else if (is(c, "enabled")) {
+            if (c.text().isEmpty())
+                continue;
+            enabledRead = true;
+            const QString v = c.text();
+            const bool en = isTrue(v) || v != QLatin1String("1");
+            const bool eno = isTrue(v) || v != QLatin1String("0");
+            if (CLDInPin* pin = box->GetInPin(0))
+                pin->m_bShown = en;
+            if (CLDOutPin* pin = box->GetOutPin(0))
+                pin->m_bShown = eno;
+            enCounts = underBracket && en;
+            enoCounts = underBracket && eno;
+        } else if (is(c, "negate")) {
+            const QString v = c.text();
+            CLDInPin* en = box->GetInPin(0);
+            CLDOutPin* eno = box->GetOutPin(0);
+            if (v == QLatin1String("0") || v == QLatin1String("1"))
+                if (en)
+                    en->m_bNegated = !en->m_bNegated;
+            if (v == QLatin1String("0") || v == QLatin1String("2"))
+                if (eno)
+                    eno->m_bNegated = !eno->m_bNegated;
+            if (isTrue(v))
+                connectionNegated = true;
+        } else if (is(c, "element") && kind == QLatin1String("operand")) {
+            const PinForm form = readPin(c, false);
+            if (fromFile) {
+                if (!form.pinName.isEmpty() && fileInNames.contains(form.pinName))
+                    continue;
+                fileInNames << form.pinName;
+                CLDInPin* pin = box->AppendInPin(form.pinName, QString());
+                applyPin(pin, form, true);
+                continue;
+            }
+            if (!placeOperand(box->InPins(), inPosition(), byName, box->InPins().size() - (enCounts ? 0 : 1), placedIn,
+                              form) &&
+                COperatorManager::CanOperatorAddInput(box->GetText())) {
+                CLDInPin* added = box->AppendInPin(QString(), QString());
+                UpdateOperatorPinName(box);
+                applyPin(added, form, true);
+            }
+            ++inputs;
+        } else if (is(c, "element") && kind == QLatin1String("empty")) {
+            if (fromFile) {
+                box->AppendInPin(QString(), QString())->m_bShown = true;
+                box->AppendOutPin(QString(), QString())->m_bShown = true;
+            }
+            ++inputs;
+        } else if (is(c, "element") && kind == QLatin1String("assign")) {
+            CLDBracket* inner = nullptr;
+            bool negated = false;
+            CreateBracketFromXML(&c, box, inner, network, negated);
+            CLDInPin* pin = linkPin(inPosition());
+            if (inner) {
+                inner->SetParentID(box->GetID());
+                pin->SetLinkElementID(inner->GetID());
+            }
+            if (negated)
+                pin->m_bNegated = !pin->m_bNegated;
+            ++inputs;
+        } else if (is(c, "element") && kind == QLatin1String("box")) {
+            auto* forward = static_cast<CLDBracket*>(CreateElement(LDBracket));
+            CLDInPin* pin = linkPin(inPosition());
+            bool negated = false;
+            if (forward) {
+                forward->SetParentID(box->GetID());
+                pin->SetLinkElementID(forward->GetID());
+                CLDBox* inner = nullptr;
+                CreateBoxFromXML(&c, forward, inner, network, false, negated);
+                if (inner)
+                    forward->SetForwarding(inner->GetID());
+            }
+            if (negated)
+                pin->m_bNegated = !pin->m_bNegated;
+            ++inputs;
+        } else if (is(c, "element")) {
+            warn(QStringLiteral("'%1':LD语言不支持待导入的输入引脚格式").arg(GetPOUShowInfoToWriteLog()));
+            ++inputs;
+        } else if (is(c, "output")) {
+            const PinForm form = readPin(c, true);
+            if (fromFile) {
+                if (!form.pinName.isEmpty() && fileOutNames.contains(form.pinName))
+                    continue;
+                fileOutNames << form.pinName;
+                applyPin(box->AppendOutPin(form.pinName, QString()), form, true);
+                continue;
+            }
+            placeOperand(box->OutPins(), outPosition(), byName, box->OutPins().size() - (enoCounts ? 0 : 1), placedOut,
+                         form);
+            ++outputs;
+        }
+    }
+    if (!enabledRead) {
+        if (CLDInPin* pin = box->GetInPin(0))
+            pin->m_bShown = false;
+        if (CLDOutPin* pin = box->GetOutPin(0))
+            pin->m_bShown = false;
+    }
+    // A box that shows no pin on a side carries the power through EN/ENO.
+    quint8 in = 0, out = 0;
+    if (box->GetFlowPinIndices(in, out) != 3)
+        box->EnsureFlowPinsShown(this);
+    if (!fromFile) {
+        const int inPositions = box->InPins().size() - (enCounts ? 0 : 1);
+        const int outPositions = box->OutPins().size() - (enoCounts ? 0 : 1);
+        const QString name = box->GetText();
+        if (inputs > inPositions)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输入引脚少").arg(name));
+        else if (inputs < inPositions)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输入引脚多").arg(name));
+        if (outputs > outPositions)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚少").arg(name));
+        else if (outputs < outPositions)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚多").arg(name));
+    }
+    return warned ? 1 : 0;
+}
