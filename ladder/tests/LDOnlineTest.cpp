@@ -1,0 +1,82 @@
+// An LD program compiled by the project compile, downloaded to the real
+// SoftPlcHost on 127.0.0.1 through the online container over the real link,
+// its inputs written online and its outputs read after stepped cycles.
+
+#include "StOnlineFixture.h"
+
+#include "LDTestSupport.h"
+
+namespace {
+
+// Y := A AND (B OR C); a latch set by SL and reset by RL in the rung after
+// (reset wins); Z follows D unless J jumps over its rung. The latch rungs
+// follow the label, so they run whether or not the jump is taken.
+const char* const kGlobals =
+    "VAR_GLOBAL A : BOOL; B : BOOL; C : BOOL; SL : BOOL; RL : BOOL; J : BOOL; D : BOOL;"
+    " Y : BOOL; LATCH : BOOL; Z : BOOL; END_VAR";
+const QStringList kRungs{
+    QStringLiteral("A (B | C) => Y"),
+    QStringLiteral("J => JMP:SKIP"),
+    QStringLiteral("D => Z"),
+    QStringLiteral("SKIP: SL => S:LATCH"),
+    QStringLiteral("RL => R:LATCH"),
+};
+
+class LdOnline : public sttest::StOnline {};
+
+TEST_F(LdOnline, RungsLatchAndJumpRunInSoftPlcHost)
+{
+    builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(kGlobals));
+    builder.pou(QStringLiteral("PROGRAM MAIN"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    ASSERT_NE(main, nullptr) << "MAIN is not an LD POU";
+    QString why;
+    ASSERT_TRUE(ldtest::buildBody(main, kRungs, &why)) << why.toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+
+    const QStringList inputs{QStringLiteral("A"),  QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("SL"),
+                             QStringLiteral("RL"), QStringLiteral("J"), QStringLiteral("D")};
+    const QStringList outputs{QStringLiteral("Y"), QStringLiteral("LATCH"), QStringLiteral("Z")};
+    watch(inputs + outputs);
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(c->ReadListSize(), inputs.size() + outputs.size());
+
+    // Each row is written while the program is stopped, then one cycle runs.
+    struct Row {
+        const char* what;
+        const char* in;   // A B C SL RL J D
+        const char* out;  // Y LATCH Z
+    };
+    const Row rows[] = {
+        {"all off", "0000000", "000"},
+        {"A alone", "1000000", "000"},
+        {"A and B", "1100000", "100"},
+        {"A and C", "1010000", "100"},
+        {"B and C without A", "0110000", "000"},
+        {"set", "0001000", "010"},
+        {"set released: the latch holds", "0000000", "010"},
+        {"reset", "0000100", "000"},
+        {"set and reset: reset wins", "0001100", "000"},
+        {"both released: stays reset", "0000000", "000"},
+        {"D without the jump", "0000001", "001"},
+        {"jump taken: Z keeps TRUE", "0000010", "001"},
+        {"jump released: Z follows D", "0000000", "000"},
+        {"jump taken: Z keeps FALSE, rungs after the label run", "1101011", "110"},
+    };
+    const auto text = [](char bit) { return bit == '1' ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int i = 0; i < inputs.size(); ++i)
+            ASSERT_TRUE(c->PrepareWriteValue(var(inputs.at(i)), text(row.in[i]))) << inputs.at(i).toStdString();
+        ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+        ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+        for (int i = 0; i < inputs.size(); ++i)
+            EXPECT_EQ(value(inputs.at(i)), text(row.in[i])) << inputs.at(i).toStdString() << " as written";
+        for (int i = 0; i < outputs.size(); ++i)
+            EXPECT_EQ(value(outputs.at(i)), text(row.out[i])) << outputs.at(i).toStdString();
+    }
+}
+
+}  // namespace
