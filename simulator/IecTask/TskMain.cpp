@@ -1421,5 +1421,10 @@ uint16_t TskStepCycles(uint32_t ulRounds, uint32_t* pulRan)
         s.stepMode = false;
     }
     s.stepCv.notify_all();
+    // The program is stopped again, and a stopped program holds the forced
+    // values (a force request applies them at once). Left to the stopped
+    // tasks' next pass, what a read right after the step sees, and what a
+    // release keeps, would depend on whether that pass came first.
+    writeForces(false);
     return 0;
 }

@@ -289,6 +289,41 @@ TEST_F(Online, ForceHoldsValuesAcrossCyclesUntilReleased)
     EXPECT_TRUE(m_sim.waitForLog("Force var list is too long 17409")) << m_sim.log();
 }
 
+// Stepped cycles of a stopped program: the program's own assignment to a
+// forced variable it does not guard lasts only until the step ends; the
+// stopped program then shows the forced value again, read at once, and a
+// release keeps that value.
+TEST_F(Online, SteppedCyclesEndWithTheForcedValues)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program p = assemble(VARS);
+    runProgram(c, p);
+    ASSERT_EQ(call(c, 0x0408), 0);
+    const std::vector<uint32_t> sizes = {4, 4};
+    ASSERT_EQ(defineList(c, {COUNTER, FREE}), 0);
+    auto step = [&] {
+        Bytes args;
+        putU16(args, 1);
+        auto reply = c.call(request(0xFF10, args));
+        return reply && reply->size() == 6 && getU16(*reply, 0) == 0 && getU32(*reply, 2) == 1;
+    };
+    // free counts without looking at a mark; the mark is the spare byte.
+    const Bytes unusedMark = dataAreaDesc(0, 12, 1);
+    ASSERT_EQ(call(c, 0x0405, forceList(1, 1, cat({FREE, le32(1000), le32(0), unusedMark, Bytes{1}}))), 0);
+    const int64_t counted = readValue(readList(c, sizes), 0);
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(step()) << m_sim.log();
+        VarRead r = readList(c, sizes);
+        EXPECT_EQ(readValue(r, 0), counted + i) << "one cycle a step";
+        EXPECT_EQ(readValue(r, 1), 1000) << "after step " << i;
+    }
+    ASSERT_EQ(call(c, 0x0406), 0);
+    ASSERT_TRUE(step());
+    ASSERT_TRUE(step());
+    EXPECT_EQ(readValue(readList(c, sizes), 1), 1002) << "released at the forced value";
+}
+
 TEST_F(Online, ForcesEndWithAColdResetAndWithANewDownload)
 {
     SimClient c;

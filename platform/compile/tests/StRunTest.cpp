@@ -497,18 +497,27 @@ TEST(StRun, ForcedVariableKeepsItsValue)
         const char* forced;  // qualified name of the forced variable
         const char* body;
         qint64 forcedValue;  // what the variable holds, forced
-        qint64 assigned;     // what the program assigns
+        qint64 assigned;     // what the variable holds after a cycle from the forced value, not forced
     };
     const Row rows[] = {
         {"a DINT global", "X", "X := 5;", 42, 5},
         {"a program variable", "MAIN.V", "V := 5;\nCOPY := V;", 42, 5},
         {"a BOOL global", "FLAG", "FLAG := FALSE;", 1, 0},
         {"a BIT global", "BT", "BT := FALSE;", 1, 0},
+        // Read-modify-write forms the generator fuses into one instruction.
+        {"a DINT global counted up", "X", "X := X + 1;", 42, 43},
+        {"a DINT global counted down", "X", "X := X - 1;", 42, 41},
+        {"a DINT global plus an INT literal", "X", "X := X + INT#3;", 42, 45},
+        {"a DINT global plus another", "X", "X := X + K;", 42, 49},
+        {"a DINT program variable counted up", "MAIN.V", "V := V + 1;\nCOPY := V;", 42, 43},
+        {"an INT global counted up", "N", "N := N + 1;", 500, 501},
+        {"an INT global counted down", "N", "N := N - SINT#2;", 500, 498},
+        {"a DWORD global counted up", "W", "W := W + 1;", 42, 43},
     };
     for (const Row& row : rows) {
         for (const bool marked : {true, false}) {
             SCOPED_TRACE(std::string(row.what) + (marked ? ", forced" : ", not forced"));
-            const Case c{row.what, "VAR_GLOBAL X : DINT; FLAG : BOOL; BT : BIT; COPY : DINT; END_VAR",
+            const Case c{row.what, "VAR_GLOBAL X : DINT; FLAG : BOOL; BT : BIT; COPY : DINT; N : INT; W : DWORD; K : DINT := 7; END_VAR",
                          {{"PROGRAM MAIN VAR V : DINT; END_VAR", row.body}}, 1, {}};
             StCaseProject project;
             const QString forced = QString::fromUtf8(row.forced);
@@ -528,6 +537,8 @@ TEST(StRun, ForcedVariableKeepsItsValue)
             // The forced value and its mark, as the online layer writes them.
             if (where.size == 4)
                 run.put<qint32>(where.dataOffset, qint32(row.forcedValue));
+            else if (where.size == 2)
+                run.put<qint16>(where.dataOffset, qint16(row.forcedValue));
             else
                 run.put<quint8>(where.dataOffset, quint8(row.forcedValue));
             run.put<quint8>(markAt, marked ? 0xFF : 0);
