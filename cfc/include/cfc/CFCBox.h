@@ -152,6 +152,9 @@ public:
     tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
     // IF K <= 0 THEN r := IN0 ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
     tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou, int t);
+    // X_TO_Y and TRUNC into the result variable at target (value type t);
+    // to STRING the run-time routine writes the result's buffer itself.
+    tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t);
     // Bytes of what feeds input 1 (a STRING: its length); -1 when unknown.
     int SizeOfInput(CCFCPOU* pou);
     tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
