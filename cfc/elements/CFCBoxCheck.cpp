@@ -204,6 +204,43 @@ bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
     }
 }
 
+int CCFCBox::GetPointerArithmeticKind(CCFCPOU* pou) const
+{
+    const QString op = m_strText.trimmed().toUpper();
+    if (!pou || !m_pBoxVar)
+        return NoPointerArithmetic;
+    auto typeAt = [&](int pin) {
+        int id = -1;
+        QString ignored;
+        pou->GetInputTypeByInputPin(GetInputPin(pin), id, ignored);
+        return id;
+    };
+    if (op == QLatin1String("ADD")) {
+        if (m_pBoxVar->GetTypeID() != vp::TypeId::Pointer)
+            return NoPointerArithmetic;
+        int pointers = 0;
+        for (int i = 1; i < m_inputPins.size(); ++i) {
+            const int id = typeAt(i);
+            if (id == vp::TypeId::Pointer)
+                ++pointers;
+            else if (!CIECDataTypeInfo::IsAnyInt(id))
+                return PointerWithOther;
+        }
+        return pointers == 1 ? PointerPlusNumbers : pointers > 1 ? PointersAdded : NoPointerArithmetic;
+    }
+    if (op == QLatin1String("SUB")) {
+        const int a = typeAt(1), b = typeAt(2);
+        if (a == vp::TypeId::Pointer)
+            return b == vp::TypeId::Pointer ? PointerDistance
+                   : CIECDataTypeInfo::IsAnyInt(b) ? PointerMinusNumber
+                                                   : PointerWithOther;
+        if (b != vp::TypeId::Pointer)
+            return NoPointerArithmetic;
+        return CIECDataTypeInfo::IsAnyInt(a) ? NumberMinusPointer : PointerWithOther;
+    }
+    return NoPointerArithmetic;
+}
+
 void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
 {
     const QString op = m_strText.trimmed().toUpper();
@@ -211,14 +248,9 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
     CBaseDB* result = m_pBoxVar;
     int id = -1;
     QString name;
-    if (op == QLatin1String("SUB") && last >= 2) {
-        int a = -1, b = -1;
-        QString ignored;
-        pou->GetInputTypeByInputPin(GetInputPin(1), a, ignored);
-        pou->GetInputTypeByInputPin(GetInputPin(2), b, ignored);
-        if (a == 13 && b == 13)
-            return;  // the distance of two pointers
-    }
+    const int pointerKind = GetPointerArithmeticKind(pou);
+    if (pointerKind == PointerDistance)
+        return;
     for (int i = 1; i <= last; ++i) {
         if (!OperandType(pou, i, id, name, true))
             continue;
@@ -254,7 +286,8 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
             continue;
         if (op == QLatin1String("MOD"))
             ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
-        else
+        else if (pointerKind != PointerPlusNumbers && pointerKind != PointerMinusNumber
+                 && pointerKind != PointerDistance)
             ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
     }
     if (!result)
@@ -263,6 +296,8 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
     const bool dated = t == QLatin1String("DATE") || t == QLatin1String("TOD") || t == QLatin1String("DT");
     if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && dated)
         ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
+    else if (pointerKind == PointersAdded || pointerKind == NumberMinusPointer)
+        ReportAt(pou, 2502, QStringLiteral("'%1'类型参与'%2'运算方式有误").arg(result->GetType(), m_strText));
     else if ((op == QLatin1String("DIV") || op == QLatin1String("MOD")) && (dated || t == QLatin1String("TIME")))
         ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
 }

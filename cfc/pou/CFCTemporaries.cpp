@@ -16,6 +16,7 @@
 namespace {
 
 constexpr quint16 kTempRefID = 4;
+constexpr int kPointerType = vp::TypeId::Pointer;
 
 // The capacity written between "(" and the last character; 0 when that is no number.
 int capacityOf(const QString& typeText)
@@ -148,6 +149,23 @@ void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QS
     }
 }
 
+namespace {
+
+// The type a POINTER result of the box points to: the target of the
+// pointer at input 1, else the type of what feeds it (ADR).
+QString pointedType(const CCFCPOU* pou, CCFCBox* box)
+{
+    CCFCInputPin* in = box->GetInputPin(1);
+    if (auto* pointer = qobject_cast<CPointerDB*>(pou->GetInputVarByInputPin(in)))
+        return pointer->GetPointerType();
+    int typeId = -1;
+    QString text;
+    pou->GetInputTypeByInputPin(in, typeId, text);
+    return text;
+}
+
+}  // namespace
+
 void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
 {
     if (!box || box->GetBoxKind() != CCFCBox::Operator || (!box->GetTempVarChangedFlag() && box->GetBoxVar()))
@@ -167,14 +185,24 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
     int id = -1;
     if (IsArithmeticOperators(op)) {
         const QString text = widest(1, id);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             drop();
-        else if (op == QLatin1String("MOD"))
+        } else if (op == QLatin1String("MOD")) {
             CreateTempVarForOperator(CIECDataTypeInfo::IsAnyInt(id) ? text : QStringLiteral("DINT"), box);
-        else if (id == 0 || id == 12 || id == 25)
+        } else if (id == 0 || id == 12 || id == 25) {
             CreateTempVarForOperator(QStringLiteral("BYTE"), box);
-        else
+        } else if (id == kPointerType) {
+            // The distance of two pointers is a number; a pointer moved
+            // by numbers stays a pointer.
+            int a = -1, b = -1;
+            QString ignored;
+            GetInputTypeByInputPin(box->GetInputPin(1), a, ignored);
+            GetInputTypeByInputPin(box->GetInputPin(2), b, ignored);
+            const bool distance = op == QLatin1String("SUB") && a == kPointerType && b == kPointerType;
+            CreateTempVarForOperator(distance ? QStringLiteral("DINT") : QStringLiteral("POINTER"), box);
+        } else {
             CreateTempVarForOperator(text, box);
+        }
     } else if (IsLogicOperators(op)) {
         const QString text = widest(1, id);
         if (text.isEmpty())
@@ -232,7 +260,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
             CreateTempVarForOperator(CIECDataTypeInfo::GetIECType(absType), box);
         else if (box->GetBoxVar())
             drop();
-    } else if (op == QLatin1String("MOVE")) {
+    } else if (op == QLatin1String("ADR") || op == QLatin1String("MOVE")) {
         CCFCInputPin* in = box->GetInputPin(1);
         CCFCElement* source = in ? box->GetLinkedSourceElement(in, this) : nullptr;
         int typeId = -1;
@@ -240,10 +268,15 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(in, typeId, text);
         if (!source || (source == box && text.isEmpty()))
             return;
-        if (text.isEmpty())
+        if (op == QLatin1String("ADR"))
+            CreateTempVarForOperator(QStringLiteral("POINTER"), box);
+        else if (text.isEmpty())
             drop();
         else
-            CreateTempVarForOperator(text, box);
+            CreateTempVarForOperator(typeId == kPointerType ? QStringLiteral("POINTER") : text, box);
+    } else if (op == QLatin1String("VAL")) {
+        // What the pointer at input 1 points to.
+        CreateTempVarForOperator(pointedType(this, box), box);
     }
 }
 
@@ -266,7 +299,11 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
     }
     const QString name = CCFCBox::ResultTempName(GetPOUName(), box->GetID());
     CBaseDB* var = nullptr;
-    if (CIECDataTypeInfo::IsSimpleType(type)) {
+    if (type.compare(QLatin1String("POINTER"), Qt::CaseInsensitive) == 0) {
+        // Points to what input 1 gives (ADR: its operand; pointer
+        // arithmetic and MOVE: the pointer's own target).
+        var = new CPointerDB(name, pointedType(this, box));
+    } else if (CIECDataTypeInfo::IsSimpleType(type)) {
         if (type.compare(QLatin1String("ZO"), Qt::CaseInsensitive) == 0) {
             if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")
                 || op == QLatin1String("NOT"))

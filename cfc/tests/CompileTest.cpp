@@ -35,7 +35,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -874,4 +874,58 @@ TEST_F(Compile, ForcedTargetsAreLeftAlone)
     ASSERT_EQ(lines.size(), 2) << dump.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("If/0(LogicNot/"))) << dump.toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
+
+TEST_F(Compile, StringPointerAndBlockOperatorTrees)
+{
+    // Operators whose result is a STRING, a pointer or a block, and the
+    // STRING comparisons, each with an output element writing the result:
+    // a conversion to STRING is the routine's call writing the temporary,
+    // which the output copies bounded by its own capacity; STRING values
+    // compare by the routine's sign; a pointer moves by bytes.
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* output;
+        const char* body;
+    } cases[] = {
+        {"INT_TO_STRING", {"N"}, "S1",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"LREAL_TO_STRING", {"R"}, "S2",
+             "Call/7(ArgCell/11(ConvFrom10/11(SymbolValue/10 @PRG.R) ArgCell/5(Const/5 22 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @REAL_TO_STRING)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"STRING_TO_INT", {"S1"}, "N",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom6/2(Call/6(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/5(Const/5 1 ArgCell/0)) GlobalAddr/7 @STRING_TO_SIMPLE)))\n"
+             "Assign/2(GlobalAddr/7 @PRG.N SymbolValue/2 @PRG.VP_PRG_1)"},
+        {"EQ", {"S1", "S2"}, "A",
+             "Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Eq/2(Call/2(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/0)) GlobalAddr/7 @SYSSTRCMP) Const/2 0))\n"
+             "Assign/8(GlobalAddr/7 @PRG.A SymbolValue/8 @PRG.VP_PRG_1)"},
+        {"LT", {"S1", "'abc'"}, "A",
+             "Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Lt/2(Call/2(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(Data/7 \"abc\" ArgCell/0)) GlobalAddr/7 @SYSSTRCMP) Const/2 0))\n"
+             "Assign/8(GlobalAddr/7 @PRG.A SymbolValue/8 @PRG.VP_PRG_1)"},
+        {"ADR", {"N"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 GlobalAddr/7 @PRG.N)\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"VAL", {"P1"}, "M",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 MemRead/2(SymbolValue/7 @PRG.P1))\n"
+             "Assign/2(GlobalAddr/7 @PRG.M SymbolValue/2 @PRG.VP_PRG_1)"},
+        {"ADD", {"P1", "D"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 AddrAdd/7(SymbolValue/7 @PRG.P1 SymbolValue/3 @PRG.D))\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"SUB", {"P1", "2"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 AddrSub/7(SymbolValue/7 @PRG.P1 Const/4 2))\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"MOVE", {"S1"}, "S2",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.op), c.inputs, 100);
+        CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.output), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        EXPECT_EQ(body(prg).toStdString(), c.body) << c.op;
+    }
 }
