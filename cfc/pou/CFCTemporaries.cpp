@@ -11,7 +11,11 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 namespace {
 
@@ -150,6 +154,18 @@ void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QS
 }
 
 namespace {
+
+// The kind of a user type of the station by name (a function block of
+// the project or a library counting as kind DT_FB); -1 when there is none.
+int userTypeKind(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
+        return type->GetKind();
+    bool fromLibrary = false;
+    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
+    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
+}
 
 // The type a POINTER result of the box points to: the target of the
 // pointer at input 1, else the type of what feeds it (ADR).
@@ -315,6 +331,32 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
         } else {
             var = new CBaseDB(name, type, qint8(CIECDataTypeInfo::GetIECType(type)));
         }
+    } else if (const int kind = userTypeKind(type); kind >= 0) {
+        // A structure or an instance with the members of its type.
+        auto filled = [&](auto* made) {
+            made->FillMemByType(type);
+            made->SetType(type.toUpper());
+            made->SetTypeID(qint8(kind));
+            return made;
+        };
+        switch (kind) {
+        case DT_STRUCT: var = filled(new CStructDB); break;
+        case DT_ENUM: var = new CBaseDB(name, type, DT_ENUM); break;
+        case DT_FB:
+            if (!TypeCanBeDefined(type)) {
+                // An instance of a block that contains this POU would
+                // contain itself.
+                box->ReportAt(this, 2521, QStringLiteral("声明'%1'类型中间变量时发生死锁").arg(type));
+                return;
+            }
+            var = filled(new CFunctionBlockDB);
+            break;
+        default: break;
+        }
+        if (var)
+            var->SetName(name);
+    } else if (CArrayDB::IsArrayType(type)) {
+        var = new CArrayDB(name, type);
     } else if (CStringDB::IsStringType(type, true)) {
         auto* text = new CStringDB(name, capacityOf(type), QString());
         text->SetType(type.left(type.indexOf(QLatin1Char('('))).trimmed());

@@ -929,3 +929,55 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         EXPECT_EQ(body(prg).toStdString(), c.body) << c.op;
     }
 }
+
+TEST_F(Compile, OperatorResultsOfUserTypes)
+{
+    // MOVE, SEL and VAL of structures, enumerations, arrays and function
+    // block instances get a temporary of that type; an instance of the
+    // block that holds the box cannot be declared there: 2521, no temporary.
+    project.reset();
+    project = std::make_unique<vp::test::ProjectBuilder>();
+    project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Color : (RED, GREEN); END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; END_VAR VAR SELF : POINTER TO Fb; END_VAR"),
+             QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Prg VAR P : Pt; C1 : Color; C2 : Color; G : BOOL; F1 : Fb; "
+                            "ARR : ARRAY[0..9] OF INT; PP : POINTER TO Pt; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* p = pou("Prg");
+    CCFCPOU* fb = pou("Fb");
+    ASSERT_TRUE(p && fb);
+    const struct {
+        CCFCPOU* in;
+        const char* op;
+        QStringList inputs;
+        int typeId;  // -1: no temporary
+        const char* type;
+        const char* records;
+    } cases[] = {
+        {p, "MOVE", {"P"}, 11, "PT", ""},
+        {p, "SEL", {"G", "C1", "C2"}, 10, "Color", ""},
+        {p, "MOVE", {"F1"}, 24, "FB", ""},
+        {p, "MOVE", {"ARR"}, 9, "ARRAY", ""},
+        {p, "VAL", {"PP"}, 11, "PT", ""},
+        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(c.in, QString::fromLatin1(c.op), c.inputs, y += 200);
+        c.in->FindVar();
+        c.in->CreateCFCTempInfo();
+        CBaseDB* var = box->GetBoxVar();
+        if (c.typeId < 0) {
+            EXPECT_EQ(var, nullptr) << c.op;
+        } else {
+            ASSERT_NE(var, nullptr) << c.op << " " << c.inputs.join(',').toStdString();
+            EXPECT_EQ(var->GetTypeID(), c.typeId) << c.op;
+            EXPECT_EQ(var->GetType().toStdString(), c.type) << c.op;
+            EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(c.in->GetPOUName(), box->GetID()));
+        }
+        EXPECT_EQ(records(c.in).toStdString(), c.records) << c.op;
+        clearErrors(c.in);
+    }
+}
