@@ -106,6 +106,19 @@ void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
     } else if (op == QLatin1String("MOVE")) {
         if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !result)
             ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+    } else if (op == QLatin1String("SIZEOF")) {
+        if (!result) {
+            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        } else if (result->GetType().compare(QLatin1String("WORD"), Qt::CaseInsensitive) == 0 && GetInputPin(1)) {
+            pou->GetInputTypeByInputPin(GetInputPin(1), id, name);
+            if (id == -1)
+                ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        }
+    } else if (op == QLatin1String("ADR")) {
+        CheckAdrInput(pou);
+    } else if (op == QLatin1String("VAL")) {
+        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && id != vp::TypeId::Pointer)
+            ReportAt(pou, 2502, QStringLiteral("只有'POINTER'类型变量才能取值"), 1, 1);
     } else if (CIECPOU::IsArithmeticOperators(op)) {
         CheckArithmeticInputs(pou);
     } else if (CIECPOU::IsLogicOperators(op)) {
@@ -202,6 +215,47 @@ bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
     case 8: return constant->value.u64 == 0;
     default: return false;
     }
+}
+
+void CCFCBox::CheckAdrInput(CCFCPOU* pou)
+{
+    if (!m_pBoxVar) {
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        return;
+    }
+    int id = -1;
+    QString name;
+    if (!GetInputPin(1) || !OperandType(pou, 1, id, name, false))
+        return;
+    const QString notInput = QStringLiteral("'%1'不能作为'%2'操作的输入");
+    if (id == vp::TypeId::Pointer)
+        ReportAt(pou, 2502, notInput.arg(QStringLiteral("POINTER"), QStringLiteral("ADR")), 1, 1);
+    // Only an instance has an address of its own; a function's or an
+    // operator's result lives in a temporary of this cycle.
+    auto* box = qobject_cast<CCFCBox*>(GetLinkedSourceElement(GetInputPin(1), pou));
+    if (box && box->GetBoxKind() != FunctionBlock && box->GetBoxKind() != Unknown)
+        ReportAt(pou, 2502, QStringLiteral("ADR操作的输入如果是块元件，则只能是功能块。"), 1, 1);
+    CElementTextInfo info;
+    pou->GetInputElementTextInfoByInputPin(GetInputPin(1), &info);
+    const int kind = info.GetTextType();
+    if (kind == TextType::Const || kind == TextType::EnumConst || kind == TextType::StringConst)
+        ReportAt(pou, 2502, QStringLiteral("常量不能取地址"), 1, 1);
+    // A BIT has no byte address.
+    int typeId = -1;
+    QString typeName;
+    info.GetDataType(typeId, typeName);
+    bool bit = false;
+    const int bitId = CIECDataTypeInfo::GetIECType(QStringLiteral("BIT"));
+    if (kind == TextType::DirectAddress) {
+        bit = typeId == bitId;
+    } else if (kind == TextType::Variable && info.GetVariableInfo()) {
+        const CTextInfoVariable* var = info.GetVariableInfo();
+        auto* array = qobject_cast<CArrayDB*>(var->db ? var->db : var->container);
+        bit = typeId == bitId || (var->db && var->db->GetTypeID() == bitId)
+              || (array && (var->db == array || !var->db) && array->GetMemberTypeID() == bitId);
+    }
+    if (bit)
+        ReportAt(pou, 2502, notInput.arg(QStringLiteral("BIT"), m_strText), 1, 1);
 }
 
 int CCFCBox::GetPointerArithmeticKind(CCFCPOU* pou) const

@@ -981,3 +981,39 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         clearErrors(c.in);
     }
 }
+
+TEST_F(Compile, AddressAndDereferenceInputChecks)
+{
+    // ADR takes a variable: not a constant, a POINTER, or a box result
+    // other than an instance; VAL takes a POINTER; SIZEOF anything typed.
+    // "+" feeds the operator from an ADD box's result instead of an input.
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* records;
+    } cases[] = {
+        {"ADR", {"N"}, ""},
+        {"ADR", {"5"}, "2502 块元件'ADR'#0 IN 类型错误：常量不能取地址"},
+        {"ADR", {"P1"}, "2502 块元件'ADR'#0 IN 类型错误：'POINTER'不能作为'ADR'操作的输入"},
+        {"ADR", {"+"}, "2502 块元件'ADR'#0 IN 类型错误：ADR操作的输入如果是块元件，则只能是功能块。"},
+        {"VAL", {"P1"}, ""},
+        {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
+        {"VAL", {""}, "2502 块元件'VAL'#0 IN 类型错误：缺少数据"},
+        {"SIZEOF", {"ARR"}, ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const bool fromBox = c.inputs.value(0) == QLatin1String("+");
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.op), fromBox ? QStringList() : c.inputs, 100);
+        if (fromBox) {
+            CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+            cfctest::link(prg, add->GetOutputPin(1), box->GetInputPin(1));
+        }
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("Y"), 900, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->CheckOperatorInputs(prg);
+        EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
+    }
+}

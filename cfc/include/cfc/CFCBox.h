@@ -163,6 +163,9 @@ public:
         NoPointerArithmetic = 6
     };
     int GetPointerArithmeticKind(CCFCPOU* pou) const;
+    // ADR takes a variable or an instance: not a POINTER, a constant, a
+    // function's or operator's result or a BIT.
+    void CheckAdrInput(CCFCPOU* pou);
     // X_TO_Y and TRUNC into the result variable at target (value type t);
     // to STRING the run-time routine writes the result's buffer itself.
     tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t);
