@@ -173,6 +173,16 @@ void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
                 ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
             }
         }
+    } else if (CIECPOU::IsBasicMathOperators(op)) {
+        // The routines compute in the target's basic-math type.
+        const int math = CIECPOU::GetBasicMathReturnType();
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, false))
+                continue;
+            if (!CIECDataTypeInfo::IsAnyReal(id))
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+            ReportAssignability(pou, i, id, name, math, CIECDataTypeInfo::GetIECType(math));
+        }
     }
     // Negated pins take truth values only.
     for (int i = 1; i <= last; ++i) {

@@ -982,10 +982,11 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
     }
 }
 
-TEST_F(Compile, AddressAndDereferenceInputChecks)
+TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
 {
     // ADR takes a variable: not a constant, a POINTER, or a box result
-    // other than an instance; VAL takes a POINTER; SIZEOF anything typed.
+    // other than an instance; VAL takes a POINTER; SIZEOF anything typed;
+    // the math routines numbers that go into the basic-math type.
     // "+" feeds the operator from an ADD box's result instead of an input.
     const struct {
         const char* op;
@@ -1000,6 +1001,11 @@ TEST_F(Compile, AddressAndDereferenceInputChecks)
         {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
         {"VAL", {""}, "2502 块元件'VAL'#0 IN 类型错误：缺少数据"},
         {"SIZEOF", {"ARR"}, ""},
+        {"SQRT", {"N"}, ""},
+        {"EXPT", {"R", "D"}, ""},
+        {"SQRT", {"S1"},
+         "2502 块元件'SQRT'#0 IN 类型错误： 'STRING(80)'类型不能参与'SQRT'操作\n"
+         "2502 块元件'SQRT'#0 IN 类型错误：不能将'STRING(80)'类型转换为'LREAL'类型"},
     };
     for (const auto& c : cases) {
         SetUp();
