@@ -3,6 +3,7 @@
 // to an operator group, EN takes a truth value and the first output of a
 // function or operator box is used.
 #include <cfc/CFCBox.h>
+#include <cfc/CFCLine.h>
 
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCPin.h>
@@ -499,6 +500,8 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
                 continue;
             }
         }
+        if (inOut && pin->IsLinked())
+            CheckInOutSource(pou, i, parameter, source);
         if (pin->IsNegate() && !CIECDataTypeInfo::CanBeSetNot(parameter->GetTypeID()))
             ReportAt(pou, 2502, notNegatable, 1, i);
         if (!pin->IsLinked()) {
@@ -525,6 +528,61 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
             if (!CIECPOU::CanElementDataBeWritten(&feeding))
                 ReportAt(pou, 2502, readOnly, 1, i);
         }
+    }
+}
+
+void CCFCBox::CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source)
+{
+    // An in-out parameter is passed by address: the callee reads and
+    // writes it as its own type, so what feeds it must be exactly that.
+    const QString wanted = showType(parameter);
+    auto mismatch = [&](const QString& from) { ReportAt(pou, 2502, kCannot.arg(from, wanted), 1, pinIndex); };
+    auto capacities = [](CBaseDB* a, CBaseDB* b) {
+        auto* x = qobject_cast<CStringDB*>(a);
+        auto* y = qobject_cast<CStringDB*>(b);
+        return x && y && x->GetCapacity() != y->GetCapacity();
+    };
+    int id = -1;
+    QString name;
+    pou->GetInputTypeByInputPin(GetInputPin(pinIndex), id, name);
+    if (id == DT_ARRAY && parameter->GetTypeID() == DT_ARRAY && wanted.compare(name, Qt::CaseInsensitive) != 0)
+        mismatch(name);
+    if (source && source->inherits("CCFCInput")) {
+        const CElementTextInfo* info = source->GetTextInfo();
+        int typeId = -1;
+        QString typeName;
+        info->GetDataType(typeId, typeName);
+        const CTextInfoVariable* variable =
+            info->GetTextType() == TextType::Variable ? info->GetVariableInfo() : nullptr;
+        CBaseDB* x = variable ? variable->db : nullptr;
+        if (info->GetTextType() == TextType::DirectAddress) {
+            if (typeName.compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+                mismatch(typeName);
+        } else if (x) {
+            auto* xp = qobject_cast<CPointerDB*>(x);
+            auto* vp = qobject_cast<CPointerDB*>(parameter);
+            auto* array = qobject_cast<CArrayDB*>(x);
+            if (x->GetType().compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+                mismatch(showType(x));
+            else if (x->GetTypeID() != parameter->GetTypeID() && x->GetTypeID() == DT_BIT)
+                mismatch(QStringLiteral("BIT"));
+            else if (capacities(x, parameter))
+                mismatch(showType(x));
+            else if (xp && vp && xp->GetPointerShowType() != vp->GetPointerShowType())
+                mismatch(showType(x));
+            else if (array && array->GetMemberTypeID() == DT_BIT)
+                ReportAt(pou, 2502, QStringLiteral("函数'in'('in_out')参数不能为位类型数组"), 1, pinIndex);
+        }
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        const CCFCLine* line = GetInputPin(pinIndex)->GetLine();
+        CBaseDB* x = line ? box->GetVarOfOutputPin(line->GetOutputPinIndex()) : nullptr;
+        if (!x)
+            return;
+        if (x->GetType().compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+            mismatch(x->GetType().compare(QLatin1String("ZO"), Qt::CaseInsensitive) == 0 ? QStringLiteral("BOOL")
+                                                                                          : x->GetType());
+        else if (capacities(x, parameter))
+            mismatch(showType(x));
     }
 }
 

@@ -1023,3 +1023,38 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
     }
 }
+
+TEST_F(Compile, InOutParametersTakeExactlyTheirType)
+{
+    // An in-out parameter is passed by address: what feeds it must be a
+    // variable of exactly its type (STRINGs of its capacity, arrays of its
+    // shape); a box result of another type is refused too.
+    project->pou(QStringLiteral("FUNCTION FnRef : INT VAR_INPUT X : INT; END_VAR VAR_IN_OUT T : STRING(10); "
+                                "AR : ARRAY[0..9] OF INT; END_VAR"),
+                 QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR S10 : STRING(10); S80 : STRING; A10 : ARRAY[0..9] OF INT; "
+                            "A5 : ARRAY[0..4] OF INT; D : DINT; N : INT; R : INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        QStringList inputs;  // X, T, AR
+        const char* records;
+    } cases[] = {
+        {{"N", "S10", "A10"}, ""},
+        {{"N", "S80", "A10"}, "2502 块元件'FnRef'#2 T 类型错误：不能将'STRING(80)'类型转换为'STRING(10)'类型"},
+        {{"N", "S10", "A5"}, "2502 块元件'FnRef'#4 AR 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
+        {{"N", "'abc'", "A10"}, "2502 块元件'FnRef'#6 T 类型错误：函数'in_out'参数不能为只读数据"},
+    };
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(host, QStringLiteral("FnRef"), c.inputs, 100);
+        CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(records(host).toStdString(), c.records) << c.inputs.join(',').toStdString();
+        clearErrors(host);
+    }
+}

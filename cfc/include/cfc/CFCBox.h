@@ -166,6 +166,9 @@ public:
     // ADR takes a variable or an instance: not a POINTER, a constant, a
     // function's or operator's result or a BIT.
     void CheckAdrInput(CCFCPOU* pou);
+    // What feeds an in-out parameter: exactly its type (arrays by their
+    // shape, STRINGs by capacity, pointers by target), no BIT, no BIT array.
+    void CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source);
     // X_TO_Y and TRUNC into the result variable at target (value type t);
     // to STRING the run-time routine writes the result's buffer itself.
     tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t);
