@@ -527,6 +527,12 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
             pou->GetInputElementTextInfoByInputPin(pin, &feeding);
             if (!CIECPOU::CanElementDataBeWritten(&feeding))
                 ReportAt(pou, 2502, readOnly, 1, i);
+            // The callee writes through the address: a negation cannot be
+            // written back.
+            const CCFCLine* line = pin->GetLine();
+            CCFCPin* from = source && line ? source->GetOutputPin(line->GetOutputPinIndex()) : nullptr;
+            if (from && (pin->IsNegate() || from->IsNegate()))
+                ReportAt(pou, 2502, QStringLiteral("函数的'in_out'输入数据不能被取反"), 1, i);
         }
     }
 }

@@ -1028,7 +1028,7 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
 {
     // An in-out parameter is passed by address: what feeds it must be a
     // variable of exactly its type (STRINGs of its capacity, arrays of its
-    // shape); a box result of another type is refused too.
+    // shape), not negated; a box result of another type is refused too.
     project->pou(QStringLiteral("FUNCTION FnRef : INT VAR_INPUT X : INT; END_VAR VAR_IN_OUT T : STRING(10); "
                                 "AR : ARRAY[0..9] OF INT; END_VAR"),
                  QString(), vp::PouLang::CFC)
@@ -1046,9 +1046,16 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
         {{"N", "S80", "A10"}, "2502 块元件'FnRef'#2 T 类型错误：不能将'STRING(80)'类型转换为'STRING(10)'类型"},
         {{"N", "S10", "A5"}, "2502 块元件'FnRef'#4 AR 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
         {{"N", "'abc'", "A10"}, "2502 块元件'FnRef'#6 T 类型错误：函数'in_out'参数不能为只读数据"},
+        {{"N", "S10", "!A10"},
+         "2502 块元件'FnRef'#8 AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FnRef'#8 AR 类型错误：函数的'in_out'输入数据不能被取反"},
     };
     for (const auto& c : cases) {
-        CCFCBox* box = operatorBox(host, QStringLiteral("FnRef"), c.inputs, 100);
+        QStringList inputs = c.inputs;
+        const bool negated = inputs.last().startsWith(QLatin1Char('!'));
+        inputs.last().remove(QLatin1Char('!'));
+        CCFCBox* box = operatorBox(host, QStringLiteral("FnRef"), inputs, 100);
+        box->GetInputPin(3)->SetNegate(negated);
         CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
         host->FindVar();
