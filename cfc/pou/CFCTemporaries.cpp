@@ -231,7 +231,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(box->GetInputPin(1), first, text);
         if (text.isEmpty())
             return;
-        if (CIECDataTypeInfo::IsSimpleType(text))
+        if (CIECDataTypeInfo::IsSimpleType(text) || userTypeKind(text) == DT_ENUM)
             CreateTempVarForOperator(text, box);
         else
             drop();

@@ -932,8 +932,8 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
 
 TEST_F(Compile, OperatorResultsOfUserTypes)
 {
-    // MOVE, SEL and VAL of structures, enumerations, arrays and function
-    // block instances get a temporary of that type; an instance of the
+    // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
+    // function block instances get a temporary of that type; an instance of the
     // block that holds the box cannot be declared there: 2521, no temporary.
     project.reset();
     project = std::make_unique<vp::test::ProjectBuilder>();
@@ -961,6 +961,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         {p, "MOVE", {"F1"}, 24, "FB", ""},
         {p, "MOVE", {"ARR"}, 9, "ARRAY", ""},
         {p, "VAL", {"PP"}, 11, "PT", ""},
+        {p, "SHL", {"C1", "1"}, 10, "Color", ""},
         {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
     };
     int y = 0;
