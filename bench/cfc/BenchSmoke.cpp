@@ -1,8 +1,13 @@
 // The benchmark's chart routes: every line of the 500 boxes is laid out once
-// and none of them runs through an element. CI runs this once.
+// and none of them runs through an element; the compile benchmark's chart
+// checks and compiles without a finding. CI runs this once.
 #include "CfcBenchChart.h"
 
 #include "CFCTestSupport.h"
+
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <xcg/XcgApi.h>
 
 #include <gtest/gtest.h>
 
@@ -31,4 +36,29 @@ TEST(CfcBenchSmoke, EveryLineOfTheChartRoutesAroundTheBoxes)
                 break;
         }
     EXPECT_EQ(straight, 0);
+}
+
+TEST(CfcBenchSmoke, TheCompileChartChecksAndCompilesWithoutFindings)
+{
+    cfctest::useQuietOptions();
+    cfcbench::CompileChart chart = cfcbench::buildCompileChart();
+    ASSERT_NE(chart.pou, nullptr);
+    EXPECT_EQ(chart.pou->Elements().size(), cfcbench::kChains * cfcbench::kChainElements);
+    EXPECT_EQ(chart.boxes, 500);
+    for (int round = 0; round < 2; ++round) {
+        // Twice, as the benchmark repeats it: the second compile starts from scratch too.
+        cfcbench::forgetCompile(chart.pou);
+        EXPECT_TRUE(cfcbench::checkAndCompile(chart.pou)) << XcgLastError().toStdString();
+        QStringList findings;
+        for (const CError* e : chart.pou->GetErrorList())
+            findings << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        EXPECT_TRUE(findings.isEmpty()) << findings.mid(0, 10).join('\n').toStdString();
+        EXPECT_TRUE(chart.pou->IsPOUCompiled());
+        // Every output element wrote its variable: one assignment per output.
+        const QString dump = vp::xcg::LastEntrance().dump;
+        EXPECT_EQ(dump.count(QStringLiteral("Q599")), 1) << dump.left(2000).toStdString();
+    }
+    chart.pou->ClearXcgSymbolMaps();
+    vp::xcg::Arena::reset();
+    CGlobalFunc::SetOptionsInfo(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include "CFCTestSupport.h"
 
+#include <xcg/XcgApi.h>
+
 #include <QList>
 
 #include <random>
@@ -58,6 +60,85 @@ BenchChart buildBenchChart(int boxes)
     }
     chart.pou = pou;
     return chart;
+}
+
+CompileChart buildCompileChart(int chains)
+{
+    CompileChart chart;
+    const int outputs = chains * 6;
+    QString decl = QStringLiteral("PROGRAM Chains VAR N : INT; M : INT; G : BOOL; ");
+    for (int i = 0; i < outputs; ++i)
+        decl += QStringLiteral("Q%1 : INT; ").arg(i);
+    decl += QStringLiteral("END_VAR");
+    chart.project = std::make_unique<vp::test::ProjectBuilder>();
+    chart.project->pou(decl, QString(), vp::PouLang::CFC);
+    if (!chart.project->ok())
+        return chart;
+    CCFCPOU* pou = cfctest::cfcPou(*chart.project, QStringLiteral("Chains"));
+    if (!pou)
+        return chart;
+    // Per box: its operator and the texts of its data inputs, "" where the
+    // box before it feeds the input.
+    const struct {
+        const char* op;
+        QStringList inputs;
+    } links[] = {
+        {"ADD", {"N", "M"}},
+        {"MUL", {"", "3"}},
+        {"LIMIT", {"-1000", "", "1000"}},
+        {"SEL", {"G", "", "N"}},
+        {"MUX", {"M", "", "7"}},
+    };
+    int output = 0;
+    for (int c = 0; c < chains; ++c) {
+        // Chains side by side, 1,200 apart, rows of 20 chains 400 apart.
+        const int x0 = 100 + (c % 20) * 1200, y0 = 100 + (c / 20) * 400;
+        CCFCBox* before = nullptr;
+        for (int b = 0; b < 5; ++b) {
+            const int x = x0 + b * 220 + 60;
+            CCFCBox* box = cfctest::addBox(pou, QString::fromLatin1(links[b].op), x, y0);
+            if (!box)
+                return chart;
+            ++chart.boxes;
+            for (int i = 0; i < links[b].inputs.size(); ++i) {
+                CCFCInputPin* pin = box->GetInputPin(i + 1);
+                if (!pin)
+                    return chart;
+                const QString& text = links[b].inputs[i];
+                if (text.isEmpty()) {
+                    if (!before || !cfctest::link(pou, before->GetOutputPin(1), pin))
+                        return chart;
+                    continue;
+                }
+                CCFCInput* in = cfctest::addInput(pou, text, x - 40, y0 + 20 + 20 * i);
+                if (!in || !cfctest::link(pou, in->GetOutputPin(0), pin))
+                    return chart;
+            }
+            for (int k = 0; k < (b == 4 ? 2 : 1); ++k) {
+                CCFCOutput* out =
+                    cfctest::addOutput(pou, QStringLiteral("Q%1").arg(output++), x + 100, y0 + 200 + 40 * k);
+                if (!out || !cfctest::link(pou, box->GetOutputPin(1), out->GetInputPin(0)))
+                    return chart;
+            }
+            before = box;
+        }
+    }
+    chart.pou = pou;
+    return chart;
+}
+
+void forgetCompile(CCFCPOU* pou)
+{
+    pou->ClearXcgSymbolMaps();
+    vp::xcg::Arena::reset();
+    vp::NewXcgSymbolGeneration();
+    pou->SetPOUCompiled(false);
+    pou->ClearAllError();
+}
+
+bool checkAndCompile(CCFCPOU* pou)
+{
+    return pou->CheckPOUErrors() && pou->CompilePOU();
 }
 
 }  // namespace cfcbench

@@ -27,4 +27,28 @@ struct BenchChart {
 // pou is null when an element could not be placed.
 BenchChart buildBenchChart(int boxes = kBoxes);
 
+// The chart the check-plus-compile benchmark compiles: 100 chains of five
+// operator boxes, ADD -> MUL -> LIMIT -> SEL -> MUX, each box fed by the one
+// before it and by input elements (variables and literals), each box's
+// result written by an output element to a variable of its own, the last
+// one's also to a second: 500 boxes, 900 inputs, 600 outputs, 2,000
+// elements. The program "Chains" of its own project holds it.
+constexpr int kChains = 100;
+constexpr int kChainElements = 20;
+
+struct CompileChart {
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* pou = nullptr;
+    int boxes = 0;
+};
+
+// pou is null when the project or an element could not be made.
+CompileChart buildCompileChart(int chains = kChains);
+
+// One check and compile of the chart from scratch, as after an edit: the
+// code generator's arena and symbols of the last compile dropped, the POU
+// marked not compiled, its findings cleared. True when both pass.
+void forgetCompile(CCFCPOU* pou);
+bool checkAndCompile(CCFCPOU* pou);
+
 }  // namespace cfcbench

@@ -3,6 +3,7 @@
 // to an operator group, EN takes a truth value and the first output of a
 // function or operator box is used.
 #include <cfc/CFCBox.h>
+#include <cfc/CFCLine.h>
 
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCPin.h>
@@ -106,6 +107,19 @@ void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
     } else if (op == QLatin1String("MOVE")) {
         if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !result)
             ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+    } else if (op == QLatin1String("SIZEOF")) {
+        if (!result) {
+            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        } else if (result->GetType().compare(QLatin1String("WORD"), Qt::CaseInsensitive) == 0 && GetInputPin(1)) {
+            pou->GetInputTypeByInputPin(GetInputPin(1), id, name);
+            if (id == -1)
+                ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        }
+    } else if (op == QLatin1String("ADR")) {
+        CheckAdrInput(pou);
+    } else if (op == QLatin1String("VAL")) {
+        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && id != vp::TypeId::Pointer)
+            ReportAt(pou, 2502, QStringLiteral("只有'POINTER'类型变量才能取值"), 1, 1);
     } else if (CIECPOU::IsArithmeticOperators(op)) {
         CheckArithmeticInputs(pou);
     } else if (CIECPOU::IsLogicOperators(op)) {
@@ -160,6 +174,16 @@ void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
                 ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
             }
         }
+    } else if (CIECPOU::IsBasicMathOperators(op)) {
+        // The routines compute in the target's basic-math type.
+        const int math = CIECPOU::GetBasicMathReturnType();
+        for (int i = 1; i <= last; ++i) {
+            if (!OperandType(pou, i, id, name, false))
+                continue;
+            if (!CIECDataTypeInfo::IsAnyReal(id))
+                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+            ReportAssignability(pou, i, id, name, math, CIECDataTypeInfo::GetIECType(math));
+        }
     }
     // Negated pins take truth values only.
     for (int i = 1; i <= last; ++i) {
@@ -204,6 +228,84 @@ bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
     }
 }
 
+void CCFCBox::CheckAdrInput(CCFCPOU* pou)
+{
+    if (!m_pBoxVar) {
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        return;
+    }
+    int id = -1;
+    QString name;
+    if (!GetInputPin(1) || !OperandType(pou, 1, id, name, false))
+        return;
+    const QString notInput = QStringLiteral("'%1'不能作为'%2'操作的输入");
+    if (id == vp::TypeId::Pointer)
+        ReportAt(pou, 2502, notInput.arg(QStringLiteral("POINTER"), QStringLiteral("ADR")), 1, 1);
+    // Only an instance has an address of its own; a function's or an
+    // operator's result lives in a temporary of this cycle.
+    auto* box = qobject_cast<CCFCBox*>(GetLinkedSourceElement(GetInputPin(1), pou));
+    if (box && box->GetBoxKind() != FunctionBlock && box->GetBoxKind() != Unknown)
+        ReportAt(pou, 2502, QStringLiteral("ADR操作的输入如果是块元件，则只能是功能块。"), 1, 1);
+    CElementTextInfo info;
+    pou->GetInputElementTextInfoByInputPin(GetInputPin(1), &info);
+    const int kind = info.GetTextType();
+    if (kind == TextType::Const || kind == TextType::EnumConst || kind == TextType::StringConst)
+        ReportAt(pou, 2502, QStringLiteral("常量不能取地址"), 1, 1);
+    // A BIT has no byte address.
+    int typeId = -1;
+    QString typeName;
+    info.GetDataType(typeId, typeName);
+    bool bit = false;
+    const int bitId = CIECDataTypeInfo::GetIECType(QStringLiteral("BIT"));
+    if (kind == TextType::DirectAddress) {
+        bit = typeId == bitId;
+    } else if (kind == TextType::Variable && info.GetVariableInfo()) {
+        const CTextInfoVariable* var = info.GetVariableInfo();
+        auto* array = qobject_cast<CArrayDB*>(var->db ? var->db : var->container);
+        bit = typeId == bitId || (var->db && var->db->GetTypeID() == bitId)
+              || (array && (var->db == array || !var->db) && array->GetMemberTypeID() == bitId);
+    }
+    if (bit)
+        ReportAt(pou, 2502, notInput.arg(QStringLiteral("BIT"), m_strText), 1, 1);
+}
+
+int CCFCBox::GetPointerArithmeticKind(CCFCPOU* pou) const
+{
+    const QString op = m_strText.trimmed().toUpper();
+    if (!pou || !m_pBoxVar)
+        return NoPointerArithmetic;
+    auto typeAt = [&](int pin) {
+        int id = -1;
+        QString ignored;
+        pou->GetInputTypeByInputPin(GetInputPin(pin), id, ignored);
+        return id;
+    };
+    if (op == QLatin1String("ADD")) {
+        if (m_pBoxVar->GetTypeID() != vp::TypeId::Pointer)
+            return NoPointerArithmetic;
+        int pointers = 0;
+        for (int i = 1; i < m_inputPins.size(); ++i) {
+            const int id = typeAt(i);
+            if (id == vp::TypeId::Pointer)
+                ++pointers;
+            else if (!CIECDataTypeInfo::IsAnyInt(id))
+                return PointerWithOther;
+        }
+        return pointers == 1 ? PointerPlusNumbers : pointers > 1 ? PointersAdded : NoPointerArithmetic;
+    }
+    if (op == QLatin1String("SUB")) {
+        const int a = typeAt(1), b = typeAt(2);
+        if (a == vp::TypeId::Pointer)
+            return b == vp::TypeId::Pointer ? PointerDistance
+                   : CIECDataTypeInfo::IsAnyInt(b) ? PointerMinusNumber
+                                                   : PointerWithOther;
+        if (b != vp::TypeId::Pointer)
+            return NoPointerArithmetic;
+        return CIECDataTypeInfo::IsAnyInt(a) ? NumberMinusPointer : PointerWithOther;
+    }
+    return NoPointerArithmetic;
+}
+
 void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
 {
     const QString op = m_strText.trimmed().toUpper();
@@ -211,14 +313,9 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
     CBaseDB* result = m_pBoxVar;
     int id = -1;
     QString name;
-    if (op == QLatin1String("SUB") && last >= 2) {
-        int a = -1, b = -1;
-        QString ignored;
-        pou->GetInputTypeByInputPin(GetInputPin(1), a, ignored);
-        pou->GetInputTypeByInputPin(GetInputPin(2), b, ignored);
-        if (a == 13 && b == 13)
-            return;  // the distance of two pointers
-    }
+    const int pointerKind = GetPointerArithmeticKind(pou);
+    if (pointerKind == PointerDistance)
+        return;
     for (int i = 1; i <= last; ++i) {
         if (!OperandType(pou, i, id, name, true))
             continue;
@@ -254,7 +351,8 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
             continue;
         if (op == QLatin1String("MOD"))
             ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
-        else
+        else if (pointerKind != PointerPlusNumbers && pointerKind != PointerMinusNumber
+                 && pointerKind != PointerDistance)
             ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
     }
     if (!result)
@@ -263,6 +361,8 @@ void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
     const bool dated = t == QLatin1String("DATE") || t == QLatin1String("TOD") || t == QLatin1String("DT");
     if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && dated)
         ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
+    else if (pointerKind == PointersAdded || pointerKind == NumberMinusPointer)
+        ReportAt(pou, 2502, QStringLiteral("'%1'类型参与'%2'运算方式有误").arg(result->GetType(), m_strText));
     else if ((op == QLatin1String("DIV") || op == QLatin1String("MOD")) && (dated || t == QLatin1String("TIME")))
         ReportAt(pou, 2502, kNotIn.arg(result->GetType(), m_strText));
 }
@@ -400,6 +500,8 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
                 continue;
             }
         }
+        if (inOut && pin->IsLinked())
+            CheckInOutSource(pou, i, parameter, source);
         if (pin->IsNegate() && !CIECDataTypeInfo::CanBeSetNot(parameter->GetTypeID()))
             ReportAt(pou, 2502, notNegatable, 1, i);
         if (!pin->IsLinked()) {
@@ -425,7 +527,68 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
             pou->GetInputElementTextInfoByInputPin(pin, &feeding);
             if (!CIECPOU::CanElementDataBeWritten(&feeding))
                 ReportAt(pou, 2502, readOnly, 1, i);
+            // The callee writes through the address: a negation cannot be
+            // written back.
+            const CCFCLine* line = pin->GetLine();
+            CCFCPin* from = source && line ? source->GetOutputPin(line->GetOutputPinIndex()) : nullptr;
+            if (from && (pin->IsNegate() || from->IsNegate()))
+                ReportAt(pou, 2502, QStringLiteral("函数的'in_out'输入数据不能被取反"), 1, i);
         }
+    }
+}
+
+void CCFCBox::CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source)
+{
+    // An in-out parameter is passed by address: the callee reads and
+    // writes it as its own type, so what feeds it must be exactly that.
+    const QString wanted = showType(parameter);
+    auto mismatch = [&](const QString& from) { ReportAt(pou, 2502, kCannot.arg(from, wanted), 1, pinIndex); };
+    auto capacities = [](CBaseDB* a, CBaseDB* b) {
+        auto* x = qobject_cast<CStringDB*>(a);
+        auto* y = qobject_cast<CStringDB*>(b);
+        return x && y && x->GetCapacity() != y->GetCapacity();
+    };
+    int id = -1;
+    QString name;
+    pou->GetInputTypeByInputPin(GetInputPin(pinIndex), id, name);
+    if (id == DT_ARRAY && parameter->GetTypeID() == DT_ARRAY && wanted.compare(name, Qt::CaseInsensitive) != 0)
+        mismatch(name);
+    if (source && source->inherits("CCFCInput")) {
+        const CElementTextInfo* info = source->GetTextInfo();
+        int typeId = -1;
+        QString typeName;
+        info->GetDataType(typeId, typeName);
+        const CTextInfoVariable* variable =
+            info->GetTextType() == TextType::Variable ? info->GetVariableInfo() : nullptr;
+        CBaseDB* x = variable ? variable->db : nullptr;
+        if (info->GetTextType() == TextType::DirectAddress) {
+            if (typeName.compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+                mismatch(typeName);
+        } else if (x) {
+            auto* xp = qobject_cast<CPointerDB*>(x);
+            auto* vp = qobject_cast<CPointerDB*>(parameter);
+            auto* array = qobject_cast<CArrayDB*>(x);
+            if (x->GetType().compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+                mismatch(showType(x));
+            else if (x->GetTypeID() != parameter->GetTypeID() && x->GetTypeID() == DT_BIT)
+                mismatch(QStringLiteral("BIT"));
+            else if (capacities(x, parameter))
+                mismatch(showType(x));
+            else if (xp && vp && xp->GetPointerShowType() != vp->GetPointerShowType())
+                mismatch(showType(x));
+            else if (array && array->GetMemberTypeID() == DT_BIT)
+                ReportAt(pou, 2502, QStringLiteral("函数'in'('in_out')参数不能为位类型数组"), 1, pinIndex);
+        }
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        const CCFCLine* line = GetInputPin(pinIndex)->GetLine();
+        CBaseDB* x = line ? box->GetVarOfOutputPin(line->GetOutputPinIndex()) : nullptr;
+        if (!x)
+            return;
+        if (x->GetType().compare(parameter->GetType(), Qt::CaseInsensitive) != 0)
+            mismatch(x->GetType().compare(QLatin1String("ZO"), Qt::CaseInsensitive) == 0 ? QStringLiteral("BOOL")
+                                                                                          : x->GetType());
+        else if (capacities(x, parameter))
+            mismatch(showType(x));
     }
 }
 

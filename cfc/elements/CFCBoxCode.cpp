@@ -19,6 +19,8 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <xcg/XcgApi.h>
 
+#include "TreeBuild.h"
+
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
 
@@ -337,15 +339,58 @@ tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
     const QString op = m_strText.trimmed().toUpper();
     int t = -1;
     tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, t);
-    if (!target || t <= 0 || t == vt::Address)
-        return nullptr;  // STRING, pointer and block results are not built here
+    if (!target || t <= 0)
+        return nullptr;
     auto operand = [&](int pin) { return pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(pin)); };
     auto operandAs = [&](int pin, int type) { return CCFCPOU::ConvertValue(operand(pin), type); };
     const int last = m_inputPins.size() - 1;
     tagXcgTreeNode* value = nullptr;
+    const bool block = isBlockType(m_pBoxVar->GetTypeID());
+    // A block result (STRING, array, structure) is copied whole from the
+    // address of its source; a copy that cannot be built is an empty
+    // statement, so that the EN/ENO framing still applies.
+    auto copyInto = [&](tagXcgTreeNode* from) -> tagXcgTreeNode* {
+        if (!from)
+            return nullptr;
+        tagXcgTreeNode* copy = pou->CreateComplicatedVarAsgnTreeNode(m_pBoxVar, from, target,
+                                                                     pou->CanBeForced(m_pBoxVar->GetName()));
+        return copy ? copy : CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);
+    };
 
-    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("MOVE")) {
+    if (CIECPOU::IsTypeConversionOperator(op)) {
+        return GetTypeConversionTreeNode(pou, target, t);
+    } else if (op == QLatin1String("MOVE")) {
+        if (block)
+            return copyInto(pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1)));
         value = operand(1);
+    } else if (op == QLatin1String("ADR")) {
+        tagXcgTreeNode* address = pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1));
+        return address ? GetBoxVarAsgnTreeNode(target, vt::Address, address, pou) : nullptr;
+    } else if (op == QLatin1String("VAL")) {
+        return copyInto(operand(1));
+    } else if (block) {
+        return nullptr;  // no other operator gives a block
+    } else if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && t == vt::Address) {
+        // Pointer arithmetic: the pointer operand moved by the others, in
+        // bytes; a BOOL operand counts as a byte.
+        int pointerPin = -1;
+        for (int i = 1; i <= last && pointerPin < 0; ++i) {
+            tagXcgTreeNode* o = operand(i);
+            if (o && o->valueType == vt::Address)
+                pointerPin = i;
+        }
+        if (pointerPin < 0 || (op == QLatin1String("SUB") && pointerPin != 1))
+            return nullptr;
+        const quint8 k = op == QLatin1String("ADD") ? kind::AddrAdd : kind::AddrSub;
+        value = operand(pointerPin);
+        for (int i = 1; value && i <= last; ++i) {
+            if (i == pointerPin)
+                continue;
+            tagXcgTreeNode* o = operand(i);
+            if (o && o->valueType == vt::Bool)
+                o = CCFCPOU::ConvertValue(o, vt::UInt8);
+            value = binary(k, vt::Address, value, o);
+        }
     } else if (op == QLatin1String("ADD") || op == QLatin1String("SUB") || op == QLatin1String("MUL")) {
         const quint8 k = op == QLatin1String("ADD") ? kind::Add : op == QLatin1String("SUB") ? kind::Sub : kind::Mul;
         value = binary(k, t, operandAs(1, t), operandAs(2, t));
@@ -400,14 +445,23 @@ tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
         if (!a || !b)
             return nullptr;
         int c = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(a->valueType, b->valueType);
-        if (c < 0)
-            return nullptr;  // STRING comparisons are not built here
-        const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
-        if (c == vt::UInt32 && !target2)
-            c = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
-        else if (c == vt::UInt16 && target2)
-            c = vt::Int32;
-        tagXcgTreeNode* compare = binary(k, c, CCFCPOU::ConvertValue(a, c), CCFCPOU::ConvertValue(b, c));
+        tagXcgTreeNode* compare = nullptr;
+        if (c < 0) {
+            // STRING values travel as their addresses: compared by the
+            // run-time routine, whose sign says the order.
+            if (a->valueType != vt::Address || b->valueType != vt::Address)
+                return nullptr;
+            compare = binary(k, vt::Int16,
+                             vp::iec::tree::systemCall(pou, "sysStrCmp", vt::Int16, {{vt::Address, a}, {vt::Address, b}}),
+                             vp::iec::tree::constant(vt::Int16, 0));
+        } else {
+            const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
+            if (c == vt::UInt32 && !target2)
+                c = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
+            else if (c == vt::UInt16 && target2)
+                c = vt::Int32;
+            compare = binary(k, c, CCFCPOU::ConvertValue(a, c), CCFCPOU::ConvertValue(b, c));
+        }
         tagXcgTreeNode* assign = compare ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
         if (!assign)
             return nullptr;
@@ -467,6 +521,70 @@ tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
         value = callNode(pou, m_strText, qint8(m), args);
     }
     return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t)
+{
+    const bool trunc = m_strText.trimmed().compare(QLatin1String("TRUNC"), Qt::CaseInsensitive) == 0;
+    QString from, to;
+    if (trunc) {
+        from = QStringLiteral("REAL");
+        to = QStringLiteral("DINT");
+    } else {
+        SplitConversionTypes(from, to);
+        from = from.toUpper();
+        to = to.toUpper();
+    }
+    const int s = CIECDataTypeInfo::GetIECType(from);
+    const int d = CIECDataTypeInfo::GetIECType(to);
+    if (s < 0 || d < 0)
+        return nullptr;
+    const int xs = CIECDataTypeInfo::GetXcgTypeByIECType(s);
+    const int xd = CIECDataTypeInfo::GetXcgTypeByIECType(d);
+    tagXcgTreeNode* v = pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(1));
+    if (!v)
+        return nullptr;
+    auto isReal = [](const QString& n) { return n == QLatin1String("REAL") || n == QLatin1String("LREAL"); };
+    auto is64 = [](const QString& n) {
+        return n == QLatin1String("LINT") || n == QLatin1String("ULINT") || n == QLatin1String("LWORD");
+    };
+    const QLatin1String text("STRING");
+    using vp::iec::tree::constant;
+    using vp::iec::tree::systemCall;
+    if (to == text && from != text) {
+        // The routine writes the text into the result's buffer itself: the
+        // call is the statement.
+        const qint8 r = isReal(from) ? vt::Real64 : is64(from) ? vt::UInt64 : vt::UInt32;
+        const char* routine = isReal(from) ? "real_to_string" : is64(from) ? "simple_to_string_64" : "simple_to_string";
+        return systemCall(pou, routine, vt::Address,
+                          {{r, CCFCPOU::ConvertValue(v, r)}, {vt::UInt16, constant(vt::UInt16, quint16(s))},
+                           {vt::Address, target}});
+    }
+    tagXcgTreeNode* value = nullptr;
+    if (from == text) {
+        const qint8 r = isReal(to) ? vt::Real64 : is64(to) ? vt::UInt64 : vt::UInt32;
+        const char* routine = isReal(to) ? "string_to_real" : is64(to) ? "string_to_simple_64" : "string_to_simple";
+        value = CCFCPOU::ConvertValue(
+            systemCall(pou, routine, r, {{vt::Address, v}, {vt::UInt16, constant(vt::UInt16, quint16(d))}}), xd);
+    } else if (trunc) {
+        value = systemCall(pou, "TRUNC", vt::Int32, {{vt::Real32, CCFCPOU::ConvertValue(v, xs)}});
+    } else {
+        value = CCFCPOU::ConvertValue(v, xd);
+        const bool timeToDate = (from == QLatin1String("TIME") || from == QLatin1String("TOD"))
+                                && (to == QLatin1String("DATE") || to == QLatin1String("DT"));
+        const bool dateToTime = (from == QLatin1String("DATE") || from == QLatin1String("DT"))
+                                && (to == QLatin1String("TIME") || to == QLatin1String("TOD"));
+        // Dates count seconds, times milliseconds.
+        if (value && (timeToDate || dateToTime))
+            value = binary(dateToTime ? kind::Mul : kind::Div, value->valueType, value,
+                           constant(vt::UInt32, 1000));
+    }
+    tagXcgTreeNode* assign = value ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+    if (!assign)
+        return nullptr;
+    setChild(assign, 0, target);
+    setChild(assign, 1, value);
+    return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
 }
 
 tagXcgTreeNode* CCFCBox::GetMuxTreeNode(CCFCPOU* pou, int t)

@@ -72,9 +72,23 @@ tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
     m_textInfo.GetDataType(typeId, typeName);
     const bool composite = typeId == 8 || typeId == 9 || typeId == 11 || typeId == 24;
     if (composite) {
-        CElementTextInfo feeding;
-        pou->GetInputElementTextInfoByInputPin(m_pInputPin, &feeding);
-        tagXcgTreeNode* copy = pou->GetComplicatedVarAsgnTreeNode(&m_textInfo, &feeding);
+        tagXcgTreeNode* copy = nullptr;
+        CBaseDB* result = box && box->GetBoxKind() != CCFCBox::FunctionBlock
+                              ? box->GetVarOfOutputPin(line->GetOutputPinIndex())
+                              : nullptr;
+        const CTextInfoVariable* written = m_textInfo.GetVariableInfo();
+        if (result && written && written->db) {
+            // A function's or operator's result lives in a temporary that
+            // no text names: copied from the temporary's address.
+            int ignored = -1;
+            tagXcgTreeNode* from = pou->TempVarLeftValue(result, ignored);
+            tagXcgTreeNode* to = from ? pou->GetLeftValueByTextInfo(&m_textInfo, ignored) : nullptr;
+            copy = to ? pou->CreateComplicatedVarAsgnTreeNode(written->db, from, to, true) : nullptr;
+        } else {
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(m_pInputPin, &feeding);
+            copy = pou->GetComplicatedVarAsgnTreeNode(&m_textInfo, &feeding);
+        }
         if (!copy) {
             // An empty copy would pass silently: the compile fails at this element instead.
             return nullptr;

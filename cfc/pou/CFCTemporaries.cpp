@@ -11,11 +11,16 @@
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 namespace {
 
 constexpr quint16 kTempRefID = 4;
+constexpr int kPointerType = vp::TypeId::Pointer;
 
 // The capacity written between "(" and the last character; 0 when that is no number.
 int capacityOf(const QString& typeText)
@@ -148,6 +153,35 @@ void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QS
     }
 }
 
+namespace {
+
+// The kind of a user type of the station by name (a function block of
+// the project or a library counting as kind DT_FB); -1 when there is none.
+int userTypeKind(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
+        return type->GetKind();
+    bool fromLibrary = false;
+    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
+    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
+}
+
+// The type a POINTER result of the box points to: the target of the
+// pointer at input 1, else the type of what feeds it (ADR).
+QString pointedType(const CCFCPOU* pou, CCFCBox* box)
+{
+    CCFCInputPin* in = box->GetInputPin(1);
+    if (auto* pointer = qobject_cast<CPointerDB*>(pou->GetInputVarByInputPin(in)))
+        return pointer->GetPointerType();
+    int typeId = -1;
+    QString text;
+    pou->GetInputTypeByInputPin(in, typeId, text);
+    return text;
+}
+
+}  // namespace
+
 void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
 {
     if (!box || box->GetBoxKind() != CCFCBox::Operator || (!box->GetTempVarChangedFlag() && box->GetBoxVar()))
@@ -167,14 +201,24 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
     int id = -1;
     if (IsArithmeticOperators(op)) {
         const QString text = widest(1, id);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             drop();
-        else if (op == QLatin1String("MOD"))
+        } else if (op == QLatin1String("MOD")) {
             CreateTempVarForOperator(CIECDataTypeInfo::IsAnyInt(id) ? text : QStringLiteral("DINT"), box);
-        else if (id == 0 || id == 12 || id == 25)
+        } else if (id == 0 || id == 12 || id == 25) {
             CreateTempVarForOperator(QStringLiteral("BYTE"), box);
-        else
+        } else if (id == kPointerType) {
+            // The distance of two pointers is a number; a pointer moved
+            // by numbers stays a pointer.
+            int a = -1, b = -1;
+            QString ignored;
+            GetInputTypeByInputPin(box->GetInputPin(1), a, ignored);
+            GetInputTypeByInputPin(box->GetInputPin(2), b, ignored);
+            const bool distance = op == QLatin1String("SUB") && a == kPointerType && b == kPointerType;
+            CreateTempVarForOperator(distance ? QStringLiteral("DINT") : QStringLiteral("POINTER"), box);
+        } else {
             CreateTempVarForOperator(text, box);
+        }
     } else if (IsLogicOperators(op)) {
         const QString text = widest(1, id);
         if (text.isEmpty())
@@ -187,7 +231,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(box->GetInputPin(1), first, text);
         if (text.isEmpty())
             return;
-        if (CIECDataTypeInfo::IsSimpleType(text))
+        if (CIECDataTypeInfo::IsSimpleType(text) || userTypeKind(text) == DT_ENUM)
             CreateTempVarForOperator(text, box);
         else
             drop();
@@ -232,7 +276,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
             CreateTempVarForOperator(CIECDataTypeInfo::GetIECType(absType), box);
         else if (box->GetBoxVar())
             drop();
-    } else if (op == QLatin1String("MOVE")) {
+    } else if (op == QLatin1String("ADR") || op == QLatin1String("MOVE")) {
         CCFCInputPin* in = box->GetInputPin(1);
         CCFCElement* source = in ? box->GetLinkedSourceElement(in, this) : nullptr;
         int typeId = -1;
@@ -240,10 +284,15 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(in, typeId, text);
         if (!source || (source == box && text.isEmpty()))
             return;
-        if (text.isEmpty())
+        if (op == QLatin1String("ADR"))
+            CreateTempVarForOperator(QStringLiteral("POINTER"), box);
+        else if (text.isEmpty())
             drop();
         else
-            CreateTempVarForOperator(text, box);
+            CreateTempVarForOperator(typeId == kPointerType ? QStringLiteral("POINTER") : text, box);
+    } else if (op == QLatin1String("VAL")) {
+        // What the pointer at input 1 points to.
+        CreateTempVarForOperator(pointedType(this, box), box);
     }
 }
 
@@ -266,7 +315,11 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
     }
     const QString name = CCFCBox::ResultTempName(GetPOUName(), box->GetID());
     CBaseDB* var = nullptr;
-    if (CIECDataTypeInfo::IsSimpleType(type)) {
+    if (type.compare(QLatin1String("POINTER"), Qt::CaseInsensitive) == 0) {
+        // Points to what input 1 gives (ADR: its operand; pointer
+        // arithmetic and MOVE: the pointer's own target).
+        var = new CPointerDB(name, pointedType(this, box));
+    } else if (CIECDataTypeInfo::IsSimpleType(type)) {
         if (type.compare(QLatin1String("ZO"), Qt::CaseInsensitive) == 0) {
             if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")
                 || op == QLatin1String("NOT"))
@@ -278,6 +331,32 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
         } else {
             var = new CBaseDB(name, type, qint8(CIECDataTypeInfo::GetIECType(type)));
         }
+    } else if (const int kind = userTypeKind(type); kind >= 0) {
+        // A structure or an instance with the members of its type.
+        auto filled = [&](auto* made) {
+            made->FillMemByType(type);
+            made->SetType(type.toUpper());
+            made->SetTypeID(qint8(kind));
+            return made;
+        };
+        switch (kind) {
+        case DT_STRUCT: var = filled(new CStructDB); break;
+        case DT_ENUM: var = new CBaseDB(name, type, DT_ENUM); break;
+        case DT_FB:
+            if (!TypeCanBeDefined(type)) {
+                // An instance of a block that contains this POU would
+                // contain itself.
+                box->ReportAt(this, 2521, QStringLiteral("声明'%1'类型中间变量时发生死锁").arg(type));
+                return;
+            }
+            var = filled(new CFunctionBlockDB);
+            break;
+        default: break;
+        }
+        if (var)
+            var->SetName(name);
+    } else if (CArrayDB::IsArrayType(type)) {
+        var = new CArrayDB(name, type);
     } else if (CStringDB::IsStringType(type, true)) {
         auto* text = new CStringDB(name, capacityOf(type), QString());
         text->SetType(type.left(type.indexOf(QLatin1Char('('))).trimmed());

@@ -136,7 +136,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT := 21; Z : INT; R : REAL; QD : INT; QM : INT; QS : INT; "
                           "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; NEG : INT := -3; "
                           "QU : INT; QV : INT; QW : INT; S1 : STRING; D : DINT; QA : WORD; QB : WORD; QC : WORD; "
-                          "QG : UINT; R9 : LREAL := 9.0; QQ : LREAL; END_VAR");
+                          "QG : UINT; R9 : LREAL := 9.0; QQ : LREAL; QTEXT : STRING(10); QE : BOOL; QLT : BOOL; "
+                          "P : POINTER TO INT; QP : INT; END_VAR");
     ASSERT_NE(main, nullptr);
     struct Row {
         const char* op;
@@ -151,6 +152,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
         {"MUX", {"NEG", "5", "6"}, "QU"},    {"MUX", {"N", "5", "6"}, "QV"}, {"LIMIT", {"30", "N", "20"}, "QW"},
         {"SIZEOF", {"'hello'"}, "QA"},          {"SIZEOF", {"S1"}, "QB"},       {"SIZEOF", {"D"}, "QC"},
         {"ABS", {"NEG"}, "QG"},               {"SQRT", {"R9"}, "QQ"},
+        {"INT_TO_STRING", {"NEG"}, "QTEXT"},  {"EQ", {"S1", "''"}, "QE"},     {"LT", {"'abd'", "'abc'"}, "QLT"},
+        {"ADR", {"N"}, "P"},                  {"VAL", {"P"}, "QP"},
     };
     int y = 0;
     for (const Row& row : rows) {
@@ -166,7 +169,7 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     options->SetIECDivProtect(true);
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT",
-                            "QU", "QV", "QW", "QA", "QB", "QC", "QG", "QQ"};
+                            "QU", "QV", "QW", "QA", "QB", "QC", "QG", "QQ", "QTEXT", "QE", "QLT", "QP"};
     QStringList paths;
     for (const QString& n : names)
         paths << QStringLiteral("MAIN.") + n;
@@ -174,9 +177,11 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
     // MUX below 0 and beyond its last input, LIMIT with MN above MX, SIZEOF
-    // of a STRING constant of five characters, a STRING(80) and a DINT.
+    // of a STRING constant of five characters, a STRING(80) and a DINT; a
+    // number's text copied into a shorter STRING, STRINGs compared, a
+    // variable read through the pointer ADR made of it.
     const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0",
-                               "5", "6", "20", "5", "80", "4", "3", "3"};
+                               "5", "6", "20", "5", "80", "4", "3", "3", "-3", "TRUE", "FALSE", "21"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
     c->GoOffline();

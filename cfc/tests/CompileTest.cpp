@@ -35,7 +35,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -874,4 +874,195 @@ TEST_F(Compile, ForcedTargetsAreLeftAlone)
     ASSERT_EQ(lines.size(), 2) << dump.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("If/0(LogicNot/"))) << dump.toStdString();
     EXPECT_EQ(lines[1], QStringLiteral("  Assign/8(GlobalAddr/7 @PRG.Y SymbolValue/8 @PRG.A)"));
+}
+
+TEST_F(Compile, StringPointerAndBlockOperatorTrees)
+{
+    // Operators whose result is a STRING, a pointer or a block, and the
+    // STRING comparisons, each with an output element writing the result:
+    // a conversion to STRING is the routine's call writing the temporary,
+    // which the output copies bounded by its own capacity; STRING values
+    // compare by the routine's sign; a pointer moves by bytes.
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* output;
+        const char* body;
+    } cases[] = {
+        {"INT_TO_STRING", {"N"}, "S1",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"LREAL_TO_STRING", {"R"}, "S2",
+             "Call/7(ArgCell/11(ConvFrom10/11(SymbolValue/10 @PRG.R) ArgCell/5(Const/5 22 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @REAL_TO_STRING)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"STRING_TO_INT", {"S1"}, "N",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom6/2(Call/6(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/5(Const/5 1 ArgCell/0)) GlobalAddr/7 @STRING_TO_SIMPLE)))\n"
+             "Assign/2(GlobalAddr/7 @PRG.N SymbolValue/2 @PRG.VP_PRG_1)"},
+        {"EQ", {"S1", "S2"}, "A",
+             "Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Eq/2(Call/2(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/0)) GlobalAddr/7 @SYSSTRCMP) Const/2 0))\n"
+             "Assign/8(GlobalAddr/7 @PRG.A SymbolValue/8 @PRG.VP_PRG_1)"},
+        {"LT", {"S1", "'abc'"}, "A",
+             "Assign/8(GlobalAddr/7 @PRG.VP_PRG_1 Lt/2(Call/2(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(Data/7 \"abc\" ArgCell/0)) GlobalAddr/7 @SYSSTRCMP) Const/2 0))\n"
+             "Assign/8(GlobalAddr/7 @PRG.A SymbolValue/8 @PRG.VP_PRG_1)"},
+        {"ADR", {"N"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 GlobalAddr/7 @PRG.N)\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"VAL", {"P1"}, "M",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 MemRead/2(SymbolValue/7 @PRG.P1))\n"
+             "Assign/2(GlobalAddr/7 @PRG.M SymbolValue/2 @PRG.VP_PRG_1)"},
+        {"ADD", {"P1", "D"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 AddrAdd/7(SymbolValue/7 @PRG.P1 SymbolValue/3 @PRG.D))\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"SUB", {"P1", "2"}, "P1",
+             "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 AddrSub/7(SymbolValue/7 @PRG.P1 Const/4 2))\n"
+             "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"MOVE", {"S1"}, "S2",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.op), c.inputs, 100);
+        CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.output), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        EXPECT_EQ(body(prg).toStdString(), c.body) << c.op;
+    }
+}
+
+TEST_F(Compile, OperatorResultsOfUserTypes)
+{
+    // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
+    // function block instances get a temporary of that type; an instance of the
+    // block that holds the box cannot be declared there: 2521, no temporary.
+    project.reset();
+    project = std::make_unique<vp::test::ProjectBuilder>();
+    project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Color : (RED, GREEN); END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; END_VAR VAR SELF : POINTER TO Fb; END_VAR"),
+             QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Prg VAR P : Pt; C1 : Color; C2 : Color; G : BOOL; F1 : Fb; "
+                            "ARR : ARRAY[0..9] OF INT; PP : POINTER TO Pt; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* p = pou("Prg");
+    CCFCPOU* fb = pou("Fb");
+    ASSERT_TRUE(p && fb);
+    const struct {
+        CCFCPOU* in;
+        const char* op;
+        QStringList inputs;
+        int typeId;  // -1: no temporary
+        const char* type;
+        const char* records;
+    } cases[] = {
+        {p, "MOVE", {"P"}, 11, "PT", ""},
+        {p, "SEL", {"G", "C1", "C2"}, 10, "Color", ""},
+        {p, "MOVE", {"F1"}, 24, "FB", ""},
+        {p, "MOVE", {"ARR"}, 9, "ARRAY", ""},
+        {p, "VAL", {"PP"}, 11, "PT", ""},
+        {p, "SHL", {"C1", "1"}, 10, "Color", ""},
+        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(c.in, QString::fromLatin1(c.op), c.inputs, y += 200);
+        c.in->FindVar();
+        c.in->CreateCFCTempInfo();
+        CBaseDB* var = box->GetBoxVar();
+        if (c.typeId < 0) {
+            EXPECT_EQ(var, nullptr) << c.op;
+        } else {
+            ASSERT_NE(var, nullptr) << c.op << " " << c.inputs.join(',').toStdString();
+            EXPECT_EQ(var->GetTypeID(), c.typeId) << c.op;
+            EXPECT_EQ(var->GetType().toStdString(), c.type) << c.op;
+            EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(c.in->GetPOUName(), box->GetID()));
+        }
+        EXPECT_EQ(records(c.in).toStdString(), c.records) << c.op;
+        clearErrors(c.in);
+    }
+}
+
+TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
+{
+    // ADR takes a variable: not a constant, a POINTER, or a box result
+    // other than an instance; VAL takes a POINTER; SIZEOF anything typed;
+    // the math routines numbers that go into the basic-math type.
+    // "+" feeds the operator from an ADD box's result instead of an input.
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* records;
+    } cases[] = {
+        {"ADR", {"N"}, ""},
+        {"ADR", {"5"}, "2502 块元件'ADR'#0 IN 类型错误：常量不能取地址"},
+        {"ADR", {"P1"}, "2502 块元件'ADR'#0 IN 类型错误：'POINTER'不能作为'ADR'操作的输入"},
+        {"ADR", {"+"}, "2502 块元件'ADR'#0 IN 类型错误：ADR操作的输入如果是块元件，则只能是功能块。"},
+        {"VAL", {"P1"}, ""},
+        {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
+        {"VAL", {""}, "2502 块元件'VAL'#0 IN 类型错误：缺少数据"},
+        {"SIZEOF", {"ARR"}, ""},
+        {"SQRT", {"N"}, ""},
+        {"EXPT", {"R", "D"}, ""},
+        {"SQRT", {"S1"},
+         "2502 块元件'SQRT'#0 IN 类型错误： 'STRING(80)'类型不能参与'SQRT'操作\n"
+         "2502 块元件'SQRT'#0 IN 类型错误：不能将'STRING(80)'类型转换为'LREAL'类型"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        const bool fromBox = c.inputs.value(0) == QLatin1String("+");
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.op), fromBox ? QStringList() : c.inputs, 100);
+        if (fromBox) {
+            CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+            cfctest::link(prg, add->GetOutputPin(1), box->GetInputPin(1));
+        }
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("Y"), 900, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        prg->FindVar();
+        prg->CreateCFCTempInfo();
+        box->CheckOperatorInputs(prg);
+        EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
+    }
+}
+
+TEST_F(Compile, InOutParametersTakeExactlyTheirType)
+{
+    // An in-out parameter is passed by address: what feeds it must be a
+    // variable of exactly its type (STRINGs of its capacity, arrays of its
+    // shape), not negated; a box result of another type is refused too.
+    project->pou(QStringLiteral("FUNCTION FnRef : INT VAR_INPUT X : INT; END_VAR VAR_IN_OUT T : STRING(10); "
+                                "AR : ARRAY[0..9] OF INT; END_VAR"),
+                 QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR S10 : STRING(10); S80 : STRING; A10 : ARRAY[0..9] OF INT; "
+                            "A5 : ARRAY[0..4] OF INT; D : DINT; N : INT; R : INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        QStringList inputs;  // X, T, AR
+        const char* records;
+    } cases[] = {
+        {{"N", "S10", "A10"}, ""},
+        {{"N", "S80", "A10"}, "2502 块元件'FnRef'#2 T 类型错误：不能将'STRING(80)'类型转换为'STRING(10)'类型"},
+        {{"N", "S10", "A5"}, "2502 块元件'FnRef'#4 AR 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
+        {{"N", "'abc'", "A10"}, "2502 块元件'FnRef'#6 T 类型错误：函数'in_out'参数不能为只读数据"},
+        {{"N", "S10", "!A10"},
+         "2502 块元件'FnRef'#8 AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FnRef'#8 AR 类型错误：函数的'in_out'输入数据不能被取反"},
+    };
+    for (const auto& c : cases) {
+        QStringList inputs = c.inputs;
+        const bool negated = inputs.last().startsWith(QLatin1Char('!'));
+        inputs.last().remove(QLatin1Char('!'));
+        CCFCBox* box = operatorBox(host, QStringLiteral("FnRef"), inputs, 100);
+        box->GetInputPin(3)->SetNegate(negated);
+        CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(records(host).toStdString(), c.records) << c.inputs.join(',').toStdString();
+        clearErrors(host);
+    }
 }

@@ -152,6 +152,26 @@ public:
     tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
     // IF K <= 0 THEN r := IN0 ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
     tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou, int t);
+    // How an ADD or SUB box uses POINTER operands.
+    enum PointerArithmetic {
+        PointerPlusNumbers = 0,  // ADD into a POINTER: one POINTER and integers
+        PointerMinusNumber = 1,  // SUB: POINTER - integer
+        PointerDistance = 2,     // SUB: POINTER - POINTER
+        PointersAdded = 3,       // ADD into a POINTER of two or more POINTERs
+        NumberMinusPointer = 4,  // SUB: integer - POINTER
+        PointerWithOther = 5,    // a POINTER with an operand neither POINTER nor integer
+        NoPointerArithmetic = 6
+    };
+    int GetPointerArithmeticKind(CCFCPOU* pou) const;
+    // ADR takes a variable or an instance: not a POINTER, a constant, a
+    // function's or operator's result or a BIT.
+    void CheckAdrInput(CCFCPOU* pou);
+    // What feeds an in-out parameter: exactly its type (arrays by their
+    // shape, STRINGs by capacity, pointers by target), no BIT, no BIT array.
+    void CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source);
+    // X_TO_Y and TRUNC into the result variable at target (value type t);
+    // to STRING the run-time routine writes the result's buffer itself.
+    tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t);
     // Bytes of what feeds input 1 (a STRING: its length); -1 when unknown.
     int SizeOfInput(CCFCPOU* pou);
     tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
