@@ -967,7 +967,8 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
 TEST_F(Compile, OperatorResultsOfUserTypes)
 {
     // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
-    // function block instances get a temporary of that type; an instance of the
+    // function block instances get a temporary of that type, ABS of an
+    // enumeration a UINT as of an INT; an instance of the
     // block that holds the box cannot be declared there: 2521, no temporary.
     project.reset();
     project = std::make_unique<vp::test::ProjectBuilder>();
@@ -996,6 +997,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         {p, "MOVE", {"ARR"}, 9, "ARRAY", ""},
         {p, "VAL", {"PP"}, 11, "PT", ""},
         {p, "SHL", {"C1", "1"}, 10, "Color", ""},
+        {p, "ABS", {"C1"}, 16, "UINT", ""},
         {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
     };
     int y = 0;
