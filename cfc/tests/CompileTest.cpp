@@ -37,7 +37,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -909,7 +909,8 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
     // Operators whose result is a STRING, a pointer or a block, and the
     // STRING comparisons, each with an output element writing the result:
     // a conversion to STRING is the routine's call writing the temporary,
-    // which the output copies bounded by its own capacity; STRING values
+    // which the output copies bounded by its own capacity (an element of a
+    // STRING array by the element's, whatever its subscripts); STRING values
     // compare by the routine's sign; a pointer moves by bytes.
     ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
     const struct {
@@ -951,6 +952,15 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"INT_TO_STRING", {"N"}, "SA[M]",
              "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
              "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"INT_TO_STRING", {"N"}, "SB[1]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SB Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 81)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"INT_TO_STRING", {"N"}, "SC[1,2]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SC Mul/3(Add/3(Add/3(Const/3 0 Mul/3(Const/3 3 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Mul/3(Const/3 1 Sub/3(ConvFrom4/3(Const/4 2) Const/3 0))) Const/3 6)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 5 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"S1"}, "SA[1]",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
