@@ -596,11 +596,14 @@ bool CCFCBox::MatchesTypeInterface(const CPOUInfo& info) const
 {
     if (m_nBoxKind != info.pouType || m_nBoxKind < Program || m_nBoxKind > Function)
         return false;
-    if (m_nBoxKind == Program)
-        return m_inputPins.size() == 1 && m_outputPins.size() == 1;
     const CLocalVarContainer* vars = info.vars;
     if (!vars)
         return false;
+    // A program call passes no values: a program with parameters cannot be
+    // called from a box, whether or not its pins were brought up to date.
+    if (m_nBoxKind == Program)
+        return m_inputPins.size() == 1 && m_outputPins.size() == 1 && vars->m_inputs.isEmpty() &&
+               vars->m_outputs.isEmpty() && vars->m_inOuts.isEmpty();
     const int inputs = vars->m_inputs.size(), outputs = vars->m_outputs.size(), inOuts = vars->m_inOuts.size();
     if (m_inputPins.size() != 1 + inputs + inOuts)
         return false;

@@ -77,13 +77,19 @@ tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
                               ? box->GetVarOfOutputPin(line->GetOutputPinIndex())
                               : nullptr;
         const CTextInfoVariable* written = m_textInfo.GetVariableInfo();
-        if (result && written && written->db) {
+        // An element reached by a computed subscript has no record of its
+        // own: the array's first element gives its layout and capacity.
+        CBaseDB* record = written ? written->db : nullptr;
+        if (written && !record && written->accessKind == AccessKind::ArrayElement)
+            if (auto* array = qobject_cast<CArrayDB*>(written->container))
+                record = array->GetChild(0);
+        if (result && record) {
             // A function's or operator's result lives in a temporary that
             // no text names: copied from the temporary's address.
             int ignored = -1;
             tagXcgTreeNode* from = pou->TempVarLeftValue(result, ignored);
             tagXcgTreeNode* to = from ? pou->GetLeftValueByTextInfo(&m_textInfo, ignored) : nullptr;
-            copy = to ? pou->CreateComplicatedVarAsgnTreeNode(written->db, from, to, true) : nullptr;
+            copy = to ? pou->CreateComplicatedVarAsgnTreeNode(record, from, to, true) : nullptr;
         } else {
             CElementTextInfo feeding;
             pou->GetInputElementTextInfoByInputPin(m_pInputPin, &feeding);

@@ -111,3 +111,30 @@ void CCFCPOU::RecordCrossReference(CCFCElement* element, CElementTextInfo* info,
     default: return;
     }
 }
+
+// --- direct addresses ---------------------------------------------------------------------
+
+void CCFCPOU::CollectDirectVar()
+{
+    for (CCFCElement* e : qAsConst(m_elements))
+        e->CollectDirectVar(this);
+}
+
+// Only inputs and outputs name what they read or write; each classifies its
+// text again, then hands a direct address, or a variable the station may find
+// bound to one (it ignores the others).
+void CCFCElement::CollectDirectVar(CIECPOU* pou)
+{
+    auto* chart = qobject_cast<CCFCPOU*>(pou);
+    if (!chart)
+        return;
+    if (auto* input = qobject_cast<CCFCInput*>(this))
+        input->RecognizeElementText(chart);
+    else if (auto* output = qobject_cast<CCFCOutput*>(this))
+        output->RecognizeElementText(chart);
+    else
+        return;
+    const int type = m_textInfo.GetTextType();
+    if (type == TextType::DirectAddress || type == TextType::Variable)
+        pou->CollectDirectAddressInfo(m_textInfo);
+}

@@ -11,6 +11,8 @@
 #include <cfc/CFCLine.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
+#include <projdata/MonitorRecords.h>
+#include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -35,7 +37,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -172,6 +174,32 @@ TEST_F(Compile, FunctionsEndWithTheirResult)
                                                "  Return/2(SymbolValue/2 @pName)\n"
                                                "Return/2(SymbolValue/2 @pName)")))
         << fnBody.toStdString();
+
+    // A STRING function's result is copied into it bounded by its capacity
+    // and returned as its address.
+    project->pou(QStringLiteral("FUNCTION FnS : STRING(10) VAR_INPUT T : STRING(10); END_VAR"), QString(),
+                 vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* fs = pou("FnS");
+    assign(fs, QStringLiteral("T"), QStringLiteral("FnS"));
+    EXPECT_EQ(body(fs).toStdString(),
+              "LocalDecl/0 @pName\n"
+              "Assign/1(LocalAddr/7 @pName Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 1) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 2) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 3) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 4) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 5) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 6) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 7) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 8) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 9) Const/1 0)\n"
+              "Assign/1(AddrAdd/7(LocalAddr/7 @pName Const/3 10) Const/1 0)\n"
+              "LocalDecl/0 @pName\n"
+              "Call/0(ArgCell/7(LocalAddr/7 @pName ArgCell/7(SymbolValue/7 @pName ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+              "Call/0(ArgCell/7(LocalAddr/7 @pName ArgCell/7(LocalAddr/7 @pName ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+              "Call/0(ArgCell/7(SymbolValue/7 @pName ArgCell/7(LocalAddr/7 @pName ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+              "Return/7(SymbolValue/7 @pName)");
 }
 
 TEST_F(Compile, TwoNegationsCancel)
@@ -881,7 +909,8 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
     // Operators whose result is a STRING, a pointer or a block, and the
     // STRING comparisons, each with an output element writing the result:
     // a conversion to STRING is the routine's call writing the temporary,
-    // which the output copies bounded by its own capacity; STRING values
+    // which the output copies bounded by its own capacity (an element of a
+    // STRING array by the element's, whatever its subscripts); STRING values
     // compare by the routine's sign; a pointer moves by bytes.
     ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
     const struct {
@@ -917,6 +946,21 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"SUB", {"P1", "2"}, "P1",
              "Assign/7(GlobalAddr/7 @PRG.VP_PRG_1 AddrSub/7(SymbolValue/7 @PRG.P1 Const/4 2))\n"
              "Assign/7(GlobalAddr/7 @PRG.P1 SymbolValue/7 @PRG.VP_PRG_1)"},
+        {"INT_TO_STRING", {"N"}, "SA[2]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom4/3(Const/4 2) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"INT_TO_STRING", {"N"}, "SA[M]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"INT_TO_STRING", {"N"}, "SB[1]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SB Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 81)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"INT_TO_STRING", {"N"}, "SC[1,2]",
+             "Call/7(ArgCell/6(ConvFrom2/6(SymbolValue/2 @PRG.N) ArgCell/5(Const/5 1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SC Mul/3(Add/3(Add/3(Const/3 0 Mul/3(Const/3 3 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Mul/3(Const/3 1 Sub/3(ConvFrom4/3(Const/4 2) Const/3 0))) Const/3 6)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 5 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"S1"}, "SA[1]",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
@@ -933,7 +977,8 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
 TEST_F(Compile, OperatorResultsOfUserTypes)
 {
     // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
-    // function block instances get a temporary of that type; an instance of the
+    // function block instances get a temporary of that type, ABS of an
+    // enumeration a UINT as of an INT; an instance of the
     // block that holds the box cannot be declared there: 2521, no temporary.
     project.reset();
     project = std::make_unique<vp::test::ProjectBuilder>();
@@ -962,6 +1007,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         {p, "MOVE", {"ARR"}, 9, "ARRAY", ""},
         {p, "VAL", {"PP"}, 11, "PT", ""},
         {p, "SHL", {"C1", "1"}, 10, "Color", ""},
+        {p, "ABS", {"C1"}, 16, "UINT", ""},
         {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
     };
     int y = 0;
@@ -996,6 +1042,7 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
     } cases[] = {
         {"ADR", {"N"}, ""},
         {"ADR", {"5"}, "2502 块元件'ADR'#0 IN 类型错误：常量不能取地址"},
+        {"ADR", {"BT"}, "2502 块元件'ADR'#0 IN 类型错误：'BIT'不能作为'ADR'操作的输入"},
         {"ADR", {"P1"}, "2502 块元件'ADR'#0 IN 类型错误：'POINTER'不能作为'ADR'操作的输入"},
         {"ADR", {"+"}, "2502 块元件'ADR'#0 IN 类型错误：ADR操作的输入如果是块元件，则只能是功能块。"},
         {"VAL", {"P1"}, ""},
@@ -1065,4 +1112,85 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
         EXPECT_EQ(records(host).toStdString(), c.records) << c.inputs.join(',').toStdString();
         clearErrors(host);
     }
+    // A box result feeding an in-out is a value nothing else can see
+    // written back: refused as read-only, and checked by type as well.
+    const struct {
+        const char* op;
+        const char* input;
+        const char* records;
+    } fed[] = {
+        {"MOVE", "S10", "2502 块元件'FnRef'#10 T 类型错误：函数'in_out'参数不能为只读数据"},
+        {"INT_TO_STRING", "N",
+         "2502 块元件'FnRef'#13 T 类型错误：不能将'STRING(80)'类型转换为'STRING(10)'类型\n"
+         "2502 块元件'FnRef'#13 T 类型错误：函数'in_out'参数不能为只读数据"},
+    };
+    for (const auto& c : fed) {
+        CCFCBox* box = operatorBox(host, QStringLiteral("FnRef"), {"N", "", "A10"}, 300);
+        CCFCBox* feeding = operatorBox(host, QString::fromLatin1(c.op), {QString::fromLatin1(c.input)}, 600);
+        cfctest::link(host, feeding->GetOutputPin(1), box->GetInputPin(2));
+        CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 300);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(records(host).toStdString(), c.records) << c.op;
+        clearErrors(host);
+    }
+}
+
+TEST_F(Compile, DirectAddressesOfInputsAndOutputs)
+{
+    // Inputs and outputs hand the addresses their texts reach to the
+    // station; a variable bound to no address and a box hand nothing.
+    CStation* station = project->station();
+    station->ClearDirectAddressInfo();
+    assign(prg, QStringLiteral("%MW5"), QStringLiteral("N"), 0, 100);
+    assign(prg, QStringLiteral("M"), QStringLiteral("%QD4"), 0, 200);
+    operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 300);
+    prg->CollectDirectVar();
+    QStringList cells;
+    for (const tagImmediateVar* c : station->DirectAddressInfos())
+        cells << QStringLiteral("%1 %2 %3 %4").arg(c->name).arg(c->area).arg(c->size).arg(c->offset);
+    EXPECT_EQ(cells.join('|').toStdString(), "Prg.%MW5 0 2 10|Prg.%QD4 2 4 16");
+    station->ClearDirectAddressInfo();
+}
+
+TEST_F(Compile, AProgramThatGainedAnInput)
+{
+    // A program call passes no values, so a box may call only a program
+    // without parameters: once the program gains an input the box is
+    // refused, before and after its pins are brought up to date.
+    project->pou(QStringLiteral("PROGRAM Worker VAR X : INT; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCBox* box = cfctest::addBox(prg, QStringLiteral("Worker"), 400, 100);
+    auto pinNames = [&] {
+        QStringList pins;
+        for (const CCFCInputPin* p : box->InputPins())
+            pins << p->GetPinName();
+        pins << QStringLiteral("|");
+        for (const CCFCOutputPin* p : box->OutputPins())
+            pins << p->GetPinName();
+        return pins.join(' ').toStdString();
+    };
+    const std::string refused = "2507 块元件'Worker'#0 语义错误：函数参数与定义不符";
+    EXPECT_EQ(pinNames(), "EN | ENO");
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    box->CheckElement(prg);
+    EXPECT_EQ(records(prg).toStdString(), "");
+    clearErrors(prg);
+
+    auto* added = new CBaseDB;
+    added->SetName(QStringLiteral("Y"));
+    added->SetType(QStringLiteral("BOOL"));
+    added->SetTypeID(0);
+    ASSERT_TRUE(project->pouNamed(QStringLiteral("Worker"))->GetLocalVarContainer()->AddVar(added, vp::VarKind::Input));
+    box->CheckElement(prg);
+    EXPECT_EQ(records(prg).toStdString(), refused);
+    clearErrors(prg);
+
+    prg->UpdateBox(QStringLiteral("WORKER"), QString(), QString(), 0);
+    EXPECT_EQ(pinNames(), "EN Y | ENO");
+    box->CheckElement(prg);
+    EXPECT_EQ(records(prg).toStdString(), refused);
 }

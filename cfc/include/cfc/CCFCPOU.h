@@ -292,6 +292,9 @@ public:
     void RecordCrossReference();
     void RecordCrossReference(CCFCElement* element, CElementTextInfo* info, int referType);
     CCrossRecord* CreateCrossRecord(const QString& name, CCFCElement* element);
+    // The direct addresses that inputs and outputs reach, written or through
+    // a located variable, handed to the station.
+    void CollectDirectVar() override;
 
     // --- errors ---
     // Completes the text (auxiliary text, pin name, type text of the index,

@@ -19,6 +19,7 @@ class CCFCInputPin;
 class CCFCLine;
 class CCFCOutputPin;
 class CCFCPOU;
+class CIECPOU;
 class CCFCPin;
 class QDataStream;
 class QPainter;
@@ -122,6 +123,9 @@ public:
     int GetFindTextStart() const { return m_nFindStart; }
     int GetFindTextEnd() const { return m_nFindEnd; }
     void SetFindTextStart(int start) { m_nFindStart = start; }
+    // Inputs and outputs hand the direct addresses their texts reach to the
+    // station; other kinds nothing.
+    void CollectDirectVar(CIECPOU* pou);
     CElementTextInfo* GetTextInfo() { return &m_textInfo; }
     const CElementTextInfo* GetTextInfo() const { return &m_textInfo; }
     bool IsTextVariable() const { return m_textInfo.GetTextType() == TextType::Variable; }
