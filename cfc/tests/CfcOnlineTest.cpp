@@ -137,7 +137,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
                           "QX : INT; QN : INT; QL : INT; QF : INT; QZ : INT; QR : REAL; QT : DINT; NEG : INT := -3; "
                           "QU : INT; QV : INT; QW : INT; S1 : STRING; D : DINT; QA : WORD; QB : WORD; QC : WORD; "
                           "QG : UINT; R9 : LREAL := 9.0; QQ : LREAL; QTEXT : STRING(10); QE : BOOL; QLT : BOOL; "
-                          "P : POINTER TO INT; QP : INT; END_VAR");
+                          "P : POINTER TO INT; QP : INT; DTV : DT := DT#1970-01-01-00:00:10; QTM : TIME; QI : INT; "
+                          "QJ : INT; LONGTEXT : STRING := 'abcdefghijklmnop'; QCUT : STRING(10); END_VAR");
     ASSERT_NE(main, nullptr);
     struct Row {
         const char* op;
@@ -154,6 +155,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
         {"ABS", {"NEG"}, "QG"},               {"SQRT", {"R9"}, "QQ"},
         {"INT_TO_STRING", {"NEG"}, "QTEXT"},  {"EQ", {"S1", "''"}, "QE"},     {"LT", {"'abd'", "'abc'"}, "QLT"},
         {"ADR", {"N"}, "P"},                  {"VAL", {"P"}, "QP"},
+        {"DT_TO_TIME", {"DTV"}, "QTM"},       {"STRING_TO_INT", {"'123'"}, "QI"},
+        {"STRING_TO_INT", {"'-45'"}, "QJ"},   {"MOVE", {"LONGTEXT"}, "QCUT"},
     };
     int y = 0;
     for (const Row& row : rows) {
@@ -169,7 +172,8 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     options->SetIECDivProtect(true);
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     const QStringList names{"QD", "QM", "QS", "QX", "QN", "QL", "QF", "QZ", "QR", "QT",
-                            "QU", "QV", "QW", "QA", "QB", "QC", "QG", "QQ", "QTEXT", "QE", "QLT", "QP"};
+                            "QU", "QV", "QW", "QA", "QB", "QC", "QG", "QQ", "QTEXT", "QE", "QLT", "QP",
+                            "QTM", "QI", "QJ", "QCUT"};
     QStringList paths;
     for (const QString& n : names)
         paths << QStringLiteral("MAIN.") + n;
@@ -179,9 +183,12 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
     // MUX below 0 and beyond its last input, LIMIT with MN above MX, SIZEOF
     // of a STRING constant of five characters, a STRING(80) and a DINT; a
     // number's text copied into a shorter STRING, STRINGs compared, a
-    // variable read through the pointer ADR made of it.
-    const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0",
-                               "5", "6", "20", "5", "80", "4", "3", "3", "-3", "TRUE", "FALSE", "21"};
+    // variable read through the pointer ADR made of it; ten seconds after
+    // 1970 as a duration of ten seconds, numbers read from texts, a text of
+    // sixteen characters moved into a STRING(10).
+    const QStringList expected{"5", "1", "9", "30", "21", "20", "42", "21", "21", "0", "5",
+                               "6", "20", "5", "80", "4", "3", "3", "-3", "TRUE", "FALSE", "21",
+                               "T#10000ms", "123", "-45", "abcdefghij"};
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
     c->GoOffline();
