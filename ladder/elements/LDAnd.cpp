@@ -15,14 +15,7 @@ CLDAnd::CLDAnd()
 
 bool CLDAnd::ContainsBox(CLDPOU* pou) const
 {
-    bool found = false;
-    forEachChild(pou, [&](CLDElement* c) {
-        if (c->GetKind() == LDBox)
-            found = true;
-        else if (auto* parallel = qobject_cast<CLDOr*>(c); parallel && parallel->ContainsBox(pou))
-            found = true;
-    });
-    return found;
+    return ldtree::holdsBox<CLDOr>(this, pou);
 }
 
 bool CLDAnd::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)

@@ -17,14 +17,7 @@ CLDOr::CLDOr()
 
 bool CLDOr::ContainsBox(CLDPOU* pou) const
 {
-    bool found = false;
-    forEachChild(pou, [&](CLDElement* c) {
-        if (c->GetKind() == LDBox)
-            found = true;
-        else if (auto* series = qobject_cast<CLDAnd*>(c); series && series->ContainsBox(pou))
-            found = true;
-    });
-    return found;
+    return ldtree::holdsBox<CLDAnd>(this, pou);
 }
 
 bool CLDOr::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)

@@ -18,6 +18,21 @@ using vp::iec::tree::make;
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
 
+// A series or parallel node holds a box when one of its children is a box
+// or a node of the other kind (Other) that holds one.
+template <typename Other>
+bool holdsBox(const CLDElement* node, CLDPOU* pou)
+{
+    bool found = false;
+    node->forEachChild(pou, [&](CLDElement* c) {
+        if (c->GetKind() == LDBox)
+            found = true;
+        else if (auto* other = qobject_cast<Other*>(c); other && other->ContainsBox(pou))
+            found = true;
+    });
+    return found;
+}
+
 inline tagXcgTreeNode* boolConst(bool value)
 {
     return constant(vt::Bool, value ? 1 : 0);

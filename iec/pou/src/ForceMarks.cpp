@@ -52,6 +52,21 @@ bool isInOutOf(const CPOU* pou, const QString& upperName)
     return vars && vars->m_inOutMap.contains(upperName);
 }
 
+// A variable of an ST expression takes the global form of its mark when it
+// is global (scope 1), the local form when it is local (scope 0).
+template <typename Global, typename Local>
+tagXcgTreeNode* byScope(CExpression* e, Global global, Local local)
+{
+    auto* var = qobject_cast<CExpressionVariable*>(e);
+    if (!var || e->m_kind != ExprKind::Variable)
+        return nullptr;
+    if (var->m_scope == 1)
+        return global(var);
+    if (var->m_scope == 0)
+        return local(var);
+    return nullptr;
+}
+
 // The mark of a direct address: at the address the target configuration
 // gives, a bit of it for a BIT address.
 tagXcgTreeNode* directMark(int area, int offset, int bit, bool isBit)
@@ -164,14 +179,9 @@ bool CIECPOU::CanElementDataBeWritten(CElementTextInfo* record)
 
 tagXcgTreeNode* CIEC2STPOU::GetForceMarkLeftValueByExpression(CExpression* e)
 {
-    auto* var = qobject_cast<CExpressionVariable*>(e);
-    if (!var || e->m_kind != ExprKind::Variable)
-        return nullptr;
-    if (var->m_scope == 1)
-        return GetGlobalVarForceMarkLeftValue(var);
-    if (var->m_scope == 0)
-        return GetLocalVarForceMarkLeftValue(var);
-    return nullptr;
+    return byScope(
+        e, [this](CExpressionVariable* v) { return GetGlobalVarForceMarkLeftValue(v); },
+        [this](CExpressionVariable* v) { return GetLocalVarForceMarkLeftValue(v); });
 }
 
 tagXcgTreeNode* CIEC2STPOU::GetLocalVarForceMarkLeftValue(CExpressionVariable* var)
@@ -244,14 +254,9 @@ tagXcgTreeNode* CIEC2STPOU::GetForceMarkRightValueByExpression(CExpression* e)
         return address ? directMark(address->m_area, address->m_address, address->m_bit, e->m_iecType == DT_BIT)
                        : nullptr;
     }
-    auto* var = qobject_cast<CExpressionVariable*>(e);
-    if (!var || e->m_kind != ExprKind::Variable)
-        return nullptr;
-    if (var->m_scope == 1)
-        return GetGlobalVarForceMarkRightValue(var);
-    if (var->m_scope == 0)
-        return GetLocalVarForceMarkRightValue(var);
-    return nullptr;
+    return byScope(
+        e, [this](CExpressionVariable* v) { return GetGlobalVarForceMarkRightValue(v); },
+        [this](CExpressionVariable* v) { return GetLocalVarForceMarkRightValue(v); });
 }
 
 tagXcgTreeNode* CIEC2STPOU::GetLocalVarForceMarkRightValue(CExpressionVariable* var)
