@@ -84,10 +84,8 @@ bool CDTView::IsSearchColumn(int column) const
     return CVarBaseView::IsSearchColumn(column) && IsShownColumn(column);
 }
 
-bool CDTView::CheckEdit(int row, int column, vp::VarRecord& record)
+bool CDTView::IsEditColumn(int column) const
 {
-    Q_UNUSED(row) Q_UNUSED(record)
-    // Cells of columns a data type does not have take nothing.
     return IsShownColumn(column);
 }
 

@@ -118,8 +118,6 @@ bool CEnumView::CheckValues(const QList<vp::VarRecord>& records)
 
 bool CEnumView::CheckEdit(int row, int column, vp::VarRecord& record)
 {
-    if (!CDTView::CheckEdit(row, column, record))
-        return false;
     if (column != Init)
         return true;
     if (!record.initValue.isEmpty()) {

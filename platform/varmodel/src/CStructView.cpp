@@ -71,9 +71,8 @@ bool CStructView::CheckNotRecursive(const QString& typeText)
 
 bool CStructView::CheckEdit(int row, int column, vp::VarRecord& record)
 {
+    Q_UNUSED(row)
     m_retypedName.clear();
-    if (!CDTView::CheckEdit(row, column, record))
-        return false;
     if (column == Type) {
         if (!CheckNotRecursive(record.typeText))
             return false;

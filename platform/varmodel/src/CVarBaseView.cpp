@@ -394,7 +394,7 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
 {
     m_lastError.clear();
     CBaseDB* var = varAt(row);
-    if (!var || !isEditable())
+    if (!var || !isEditable() || !IsEditColumn(column))
         return false;
     vp::VarRecord record = var->ToRecord();
     bool strictType = false;
@@ -501,6 +501,11 @@ QString CVarBaseView::NameWord() const
 QString CVarBaseView::NewRowPrefix() const
 {
     return QStringLiteral("Var");
+}
+
+bool CVarBaseView::IsEditColumn(int column) const
+{
+    return column >= Name && column < Online;
 }
 
 bool CVarBaseView::IsSearchColumn(int column) const

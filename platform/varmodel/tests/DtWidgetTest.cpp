@@ -9,14 +9,24 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/ProjectStream.h>
+#include <projdata/VarContainers.h>
+
+#include <serialize/ProjectFile.h>
 
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDataStream>
 #include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -48,8 +58,62 @@ protected:
         return qobject_cast<CEnumType*>(station()->ProjectTypeMap().value(QStringLiteral("COLOR")));
     }
 
+    QStringList memberNames() const
+    {
+        QStringList names;
+        for (const CBaseDB* m : point()->GetMembers())
+            names << m->GetName();
+        return names;
+    }
+    QStringList valueTexts() const
+    {
+        QStringList texts;
+        const QList<CBaseDB*>& values = color()->GetValues();
+        for (int i = 0; i < values.size(); ++i)
+            texts << QStringLiteral("%1=%2").arg(values.at(i)->GetName()).arg(color()->ValueAt(i));
+        return texts;
+    }
+    static bool edit(CVarBaseView& view, int row, int column, const QString& text)
+    {
+        return view.model()->setData(view.model()->index(row, column), text, Qt::EditRole);
+    }
+    static void selectRows(CVarBaseView& view, const QList<int>& rows)
+    {
+        view.selectionModel()->clear();
+        for (int row : rows)
+            view.selectionModel()->select(view.model()->index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!rows.isEmpty())
+            view.selectionModel()->setCurrentIndex(view.model()->index(rows.last(), 0),
+                                                   QItemSelectionModel::NoUpdate);
+    }
+    static QByteArray payload(qint32 count, const QList<vp::VarRecord>& records,
+                              const QByteArray& tail = QByteArray())
+    {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        vp::prepareStream(s);
+        s << count;
+        for (const vp::VarRecord& r : records)
+            r.save(s);
+        return bytes + tail;
+    }
+    static void setClipboard(const QByteArray& bytes)
+    {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("GenerVarCopyData_v4.1"), bytes);
+        QApplication::clipboard()->setMimeData(data);
+    }
+
     ScriptedUiHost m_ui;
     ProjectBuilder m_b;
+};
+
+struct Edit {
+    int row;
+    int column;
+    const char* text;
+    const char* message;  // empty: accepted
 };
 
 }  // namespace
@@ -92,4 +156,292 @@ TEST_F(DtWidgetTest, ShowsAStructureAndAnEnumerationByTheirTypeObjects)
     enumeration.resize(560, 200);
     enumeration.show();
     EXPECT_FALSE(vp::test::saveScreenshot(&enumeration, QStringLiteral("varmodel_CDtWidget_enum")).isEmpty());
+}
+
+TEST_F(DtWidgetTest, StructureMembersAreCheckedAndReachTheModel)
+{
+    CDtWidget widget(QStringLiteral("Point"));
+    CDTView& view = *widget.m_pDTView;
+    const quint32 versionBefore = point()->GetVersion();
+    QSignalSpy typeChanged(station(), &CStation::notifyTypeChanged);
+    const Edit edits[] = {
+        {0, col::Name, "y", "成员名y已存在"},
+        {0, col::Name, "9x", "成员名9x不合法"},
+        {0, col::Type, "NoSuchType", "类型NoSuchType不存在"},
+        {0, col::Type, "Point", "类型Point递归定义"},
+        {0, col::Type, "ARRAY[1..2] OF Point", "递归定义"},
+        {0, col::Type, "ARRAY[3..1] OF INT", "下标范围"},
+        {0, col::Address, "%MW4", ""},  // no such column: refused without a word
+        {0, col::Retain, "RETAIN", ""},
+        {0, col::Type, "Color", nullptr},
+        {0, col::Init, "Purple", "初始值Purple不是枚举类型Color的值"},
+        {0, col::Init, "Blue", nullptr},
+        {1, col::Type, "POINTER TO Point", nullptr},  // a pointer to itself is no part of it
+        {1, col::Name, "next", nullptr},
+        {1, col::Comment, "链接", nullptr},
+    };
+    int accepted = 0;
+    for (const Edit& e : edits) {
+        const bool ok = e.message == nullptr;
+        const bool silent = e.message && !*e.message;
+        if (!ok && !silent)
+            m_ui.expectMessage(QString::fromUtf8(e.message), vp::ui::Ok);
+        const QString before = view.cellText(e.row, e.column);
+        EXPECT_EQ(edit(view, e.row, e.column, QString::fromUtf8(e.text)), ok) << e.text;
+        if (ok) {
+            ++accepted;
+            continue;
+        }
+        EXPECT_EQ(view.cellText(e.row, e.column), before) << e.text;
+        if (silent)
+            EXPECT_TRUE(view.lastError().isEmpty()) << e.text;
+        else
+            EXPECT_TRUE(view.lastError().contains(QString::fromUtf8(e.message))) << view.lastError().toStdString();
+    }
+    EXPECT_EQ(m_ui.pending(), 0);
+    EXPECT_EQ(typeChanged.size(), accepted);
+
+    ASSERT_EQ(memberNames(), (QStringList{QStringLiteral("x"), QStringLiteral("next")}));
+    const CBaseDB* x = point()->GetMembers().at(0);
+    EXPECT_EQ(x->GetDisplayType(), QStringLiteral("Color"));
+    EXPECT_EQ(x->GetInitValue(), QStringLiteral("Blue"));
+    const CBaseDB* next = point()->GetMembers().at(1);
+    EXPECT_EQ(next->GetDisplayType(), QStringLiteral("POINTER TO Point"));
+    EXPECT_EQ(next->GetComment(), QStringLiteral("链接"));
+    EXPECT_EQ(next->GetAddress(), QString());
+    EXPECT_GT(point()->GetVersion(), versionBefore);
+    EXPECT_EQ(station()->TypeVersionMap().value(QStringLiteral("POINT")), point()->GetVersion());
+    EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+}
+
+TEST_F(DtWidgetTest, EnumerationValuesAreCheckedAndReachTheModel)
+{
+    CDtWidget widget(QStringLiteral("Color"));
+    CDTView& view = *widget.m_pDTView;
+    const Edit edits[] = {
+        {1, col::Init, "abc", "枚举值Green的值abc不合法，应为整数"},
+        {1, col::Init, "16#10", "枚举值Green的值16#10不合法"},
+        {2, col::Init, "40000", "枚举值Blue的值40000超出范围（-32768..32767）"},
+        {2, col::Init, "-32769", "枚举值Blue的值-32769超出范围"},
+        // Blue follows Green and would be 32768.
+        {1, col::Init, "32767", "枚举值Blue的值32768超出范围"},
+        {2, col::Init, "0", "枚举值Blue与Red的值相同（0）"},
+        {0, col::Name, "Green", "枚举值Green已存在"},
+        {0, col::Name, "slow", "枚举值slow已存在"},  // a value of another enumeration
+        {0, col::Name, "", "枚举值不合法"},
+        {0, col::Type, "INT", ""},  // no such column
+        {1, col::Init, "+007", nullptr},
+        {2, col::Init, "-32768", nullptr},
+        {0, col::Name, "Crimson", nullptr},
+        {0, col::Comment, "红色", nullptr},
+        {2, col::Init, "", nullptr},
+    };
+    for (const Edit& e : edits) {
+        const bool ok = e.message == nullptr;
+        const bool silent = e.message && !*e.message;
+        if (!ok && !silent)
+            m_ui.expectMessage(QString::fromUtf8(e.message), vp::ui::Ok);
+        EXPECT_EQ(edit(view, e.row, e.column, QString::fromUtf8(e.text)), ok) << e.text;
+        if (!ok && !silent)
+            EXPECT_TRUE(view.lastError().contains(QString::fromUtf8(e.message))) << view.lastError().toStdString();
+    }
+    EXPECT_EQ(m_ui.pending(), 0);
+    EXPECT_EQ(valueTexts(), (QStringList{QStringLiteral("Crimson=0"), QStringLiteral("Green=7"),
+                                         QStringLiteral("Blue=8")}));
+    EXPECT_EQ(view.cellText(1, col::Init), QStringLiteral("7"));
+    EXPECT_EQ(view.model()->index(2, col::Init).data(Qt::ToolTipRole).toString(), QStringLiteral("8"));
+    EXPECT_EQ(color()->GetValues().at(0)->GetComment(), QStringLiteral("红色"));
+    int value = -1;
+    EXPECT_TRUE(CAppGlobalFunc::IsEnumConst(QStringLiteral("Color#Crimson"), value));
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(CAppGlobalFunc::IsEnumConst(QStringLiteral("Red"), value));
+}
+
+TEST_F(DtWidgetTest, UndoRedoAndNewRows)
+{
+    for (const char* typeName : {"Point", "Color"}) {
+        CDtWidget widget(QString::fromLatin1(typeName));
+        CDTView& view = *widget.m_pDTView;
+        auto names = [&] {
+            QStringList n;
+            for (int row = 0; row < view.rowCount(); ++row)
+                n << view.cellText(row, col::Name);
+            return n;
+        };
+        const QStringList original = names();
+        bool canUndo = true, canRedo = true;
+        view.getUndoRedoFlag(canUndo, canRedo);
+        EXPECT_FALSE(canUndo);
+        EXPECT_FALSE(canRedo);
+
+        ASSERT_TRUE(view.AddNewVar()) << typeName;
+        const QString added = view.cellText(view.rowCount() - 1, col::Name);
+        EXPECT_EQ(added, view.inherits("CEnumView") ? QStringLiteral("Value1") : QStringLiteral("Member1"));
+        ASSERT_TRUE(edit(view, 0, col::Name, QStringLiteral("renamed")));
+        selectRows(view, {1});
+        view.OnDelPin();
+        const QStringList edited = names();
+        EXPECT_EQ(edited.size(), original.size());
+        EXPECT_EQ(edited.first(), QStringLiteral("renamed"));
+
+        view.undo();  // the delete
+        view.undo();  // the rename
+        EXPECT_EQ(names(), QStringList(original) << added) << typeName;
+        view.getUndoRedoFlag(canUndo, canRedo);
+        EXPECT_TRUE(canUndo);
+        EXPECT_TRUE(canRedo);
+        view.redo();
+        view.redo();
+        EXPECT_EQ(names(), edited) << typeName;
+        // The model follows the table.
+        const QList<CBaseDB*> model = view.inherits("CEnumView") ? color()->GetValues() : point()->GetMembers();
+        QStringList modelNames;
+        for (const CBaseDB* v : model)
+            modelNames << v->GetName();
+        EXPECT_EQ(modelNames, edited) << typeName;
+    }
+}
+
+TEST_F(DtWidgetTest, RowsCopyAndPasteBetweenTypesAndDamagedPayloadsPasteNothing)
+{
+    CDtWidget structure(QStringLiteral("Point"));
+    CDTView& members = *structure.m_pDTView;
+    selectRows(members, {0, 1});
+    members.OnCopyVar();
+    members.OnPasteVar();
+    EXPECT_EQ(memberNames(), (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("x_1"),
+                                          QStringLiteral("y_1")}));
+    EXPECT_EQ(point()->GetMembers().at(3)->GetInitValue(), QStringLiteral("3"));
+
+    // Members pasted as enumeration values: names and comments; "3" is a value.
+    CDtWidget enumeration(QStringLiteral("Color"));
+    CDTView& values = *enumeration.m_pDTView;
+    selectRows(values, {2});
+    values.OnPasteVar();
+    EXPECT_EQ(valueTexts(), (QStringList{QStringLiteral("Red=0"), QStringLiteral("Green=5"), QStringLiteral("Blue=6"),
+                                         QStringLiteral("x=7"), QStringLiteral("y=3")}));
+
+    // A variable record: address, retain and read-only do not come along;
+    // its initial value is no number and is dropped.
+    vp::VarRecord variable;
+    variable.name = QStringLiteral("speed");
+    variable.typeText = QStringLiteral("INT");
+    variable.address = QStringLiteral("%MW10");
+    variable.initValue = QStringLiteral("TRUE");
+    variable.retain = vp::Retain::Retain;
+    variable.access = true;
+    setClipboard(payload(1, {variable}));
+    selectRows(members, {0});
+    members.OnPasteVar();
+    CBaseDB* speed = nullptr;
+    ASSERT_TRUE(point()->LookupMember(QStringLiteral("speed"), speed));
+    EXPECT_EQ(speed->GetAddress(), QString());
+    EXPECT_EQ(speed->GetRetain(), vp::Retain::None);
+    EXPECT_FALSE(speed->GetAccess());
+    EXPECT_EQ(speed->GetInitValue(), QStringLiteral("TRUE"));
+    selectRows(values, {values.rowCount() - 1});
+    values.OnPasteVar();
+    EXPECT_EQ(valueTexts().last(), QStringLiteral("speed=4"));
+
+    // Refused as a whole, nothing pasted.
+    const int memberCount = point()->GetMembers().size();
+    const int valueCount = color()->GetValues().size();
+    vp::VarRecord self = variable;
+    self.name = QStringLiteral("inner");
+    self.typeText = QStringLiteral("ARRAY[0..1] OF Point");
+    vp::VarRecord huge = variable;
+    huge.name = QStringLiteral("huge");
+    huge.initValue = QStringLiteral("32767");
+    vp::VarRecord badName = variable;
+    badName.name = QStringLiteral("not a name");
+    struct Refused {
+        CDTView* view;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {&members, payload(1, {self}), "递归定义"},
+        {&values, payload(2, {huge, variable}), "超出范围"},  // speed_1 would be 32768
+        {&members, payload(3, {variable}), "剪贴板中的变量数据无效"},
+        {&values, payload(-1, {}), "剪贴板中的变量数据无效"},
+        {&members, payload(0x7fffffff, {variable}), "剪贴板中的变量数据无效"},
+        {&values, payload(1, {badName}), "剪贴板中的变量数据无效"},
+        {&members, payload(1, {variable}, QByteArray("junk")), "剪贴板中的变量数据无效"},
+        {&values, QByteArray("\\x00\\x00", 2), "剪贴板中的变量数据无效"},
+    };
+    for (const Refused& r : refused) {
+        setClipboard(r.bytes);
+        m_ui.expectMessage(QString::fromUtf8(r.message), vp::ui::Ok);
+        r.view->OnPasteVar();
+        EXPECT_EQ(point()->GetMembers().size(), memberCount) << r.message;
+        EXPECT_EQ(color()->GetValues().size(), valueCount) << r.message;
+    }
+    EXPECT_EQ(m_ui.pending(), 0);
+}
+
+TEST_F(DtWidgetTest, LocateFindAndReplace)
+{
+    CDtWidget structure(QStringLiteral("Point"));
+    CDTView& members = *structure.m_pDTView;
+    struct Locate {
+        CDTView* view;
+        char moduleType;
+        const char* name;
+        int column;
+        bool found;
+        int row;
+        int expectedColumn;
+    };
+    CDtWidget enumeration(QStringLiteral("Color"));
+    CDTView& values = *enumeration.m_pDTView;
+    const Locate locates[] = {
+        {&members, vp::ModuleType::StructMember, "Y", col::Init, true, 1, col::Init},
+        {&members, vp::ModuleType::StructMember, "x", col::Comment, true, 0, col::Comment},
+        {&members, vp::ModuleType::StructMember, "z", col::Name, false, -1, -1},
+        {&values, vp::ModuleType::EnumValue, "blue", col::Init, true, 2, col::Init},
+        // The type column is not shown in an enumeration: the name cell.
+        {&values, vp::ModuleType::EnumValue, "Green", col::Type, true, 1, col::Name},
+    };
+    for (const Locate& l : locates) {
+        CElementPosition position;
+        position.SetModuleType(l.moduleType);
+        position.SetSubName(QString::fromLatin1(l.name));
+        position.SetValues(0, qint16(l.column), 0, 0);
+        EXPECT_EQ(l.view->LocateRow(&position), l.found) << l.name;
+        if (!l.found)
+            continue;
+        EXPECT_EQ(l.view->currentIndex().row(), l.row) << l.name;
+        EXPECT_EQ(l.view->currentIndex().column(), l.expectedColumn) << l.name;
+    }
+    EXPECT_EQ(values.getSelectText(), QStringLiteral("Green"));
+
+    // Find: mode 0 walks the shown cells from the current one on.
+    members.setCurrentIndex(QModelIndex());
+    quint8 mode = 0;
+    ASSERT_TRUE(members.OnReplace(QStringLiteral("int"), QString(), false, false, mode));
+    EXPECT_EQ(members.currentIndex().row(), 0);
+    EXPECT_EQ(members.currentIndex().column(), int(col::Type));
+    EXPECT_EQ(members.getSelectText(), QStringLiteral("INT"));
+    ASSERT_TRUE(members.OnReplace(QStringLiteral("int"), QString(), false, false, mode));
+    EXPECT_EQ(members.currentIndex().row(), 1);
+    EXPECT_FALSE(members.OnReplace(QStringLiteral("int"), QString(), false, false, mode));
+    EXPECT_FALSE(members.OnReplace(QStringLiteral("int"), QString(), false, true, mode));
+    // The enumeration's own name is in no shown cell of it.
+    values.setCurrentIndex(QModelIndex());
+    EXPECT_FALSE(values.OnReplace(QStringLiteral("Color"), QStringLiteral("X"), false, false, mode));
+
+    // Replace the current match (mode 1), then all (mode 2).
+    members.setCurrentIndex(QModelIndex());
+    ASSERT_TRUE(members.OnReplace(QStringLiteral("INT"), QStringLiteral("DINT"), true, true, mode));
+    mode = 1;
+    EXPECT_TRUE(members.OnReplace(QStringLiteral("INT"), QStringLiteral("DINT"), true, true, mode));
+    EXPECT_EQ(point()->GetMembers().at(0)->GetDisplayType(), QStringLiteral("DINT"));
+    EXPECT_EQ(point()->GetMembers().at(1)->GetDisplayType(), QStringLiteral("INT"));
+    mode = 2;
+    station()->FindHitCount() = 0;
+    EXPECT_TRUE(values.OnReplace(QStringLiteral("e"), QStringLiteral("E"), false, true, mode));
+    EXPECT_EQ(valueTexts(), (QStringList{QStringLiteral("REd=0"), QStringLiteral("GrEEn=5"),
+                                         QStringLiteral("BluE=6")}));
+    EXPECT_EQ(station()->FindHitCount(), 3);
 }

@@ -56,6 +56,8 @@ public:
 
     // A data type has no online values.
     void setShow(bool show) override;
+    // Only the columns the table shows.
+    bool IsEditColumn(int column) const override;
 
 public slots:
     void OnDelPin() override;
@@ -79,7 +81,6 @@ protected:
     void NotifyRenamed(const QString& oldName, const QString& newName, int row) override;
     bool IsLockedByModel() const override;
     bool IsSearchColumn(int column) const override;
-    bool CheckEdit(int row, int column, vp::VarRecord& record) override;
 
     // The type's list as records, and the list made again from records.
     virtual void RebuildFrom(const QList<vp::VarRecord>& records) = 0;

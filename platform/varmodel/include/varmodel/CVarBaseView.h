@@ -80,6 +80,9 @@ public:
     bool AddNewVar(int row = -1);
     // Whether the user may change the table now.
     bool isEditable() const;
+    // Whether cells of a column take edits at all (the online value column
+    // never does).
+    virtual bool IsEditColumn(int column) const;
     // The text of the last refused edit or paste.
     QString lastError() const { return m_lastError; }
 
