@@ -15,6 +15,8 @@
 
 #include <serialize/ProjectFile.h>
 
+#include "VarPayload.h"
+
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -27,6 +29,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -90,13 +94,7 @@ protected:
     static QByteArray payload(qint32 count, const QList<vp::VarRecord>& records,
                               const QByteArray& tail = QByteArray())
     {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        vp::prepareStream(s);
-        s << count;
-        for (const vp::VarRecord& r : records)
-            r.save(s);
-        return bytes + tail;
+        return vp::test::varPayload(count, records, tail);
     }
     static void setClipboard(const QByteArray& bytes)
     {
@@ -105,15 +103,41 @@ protected:
         QApplication::clipboard()->setMimeData(data);
     }
 
+    struct Edit {
+        int row;
+        int column;
+        const char* text;
+        const char* message;  // null: accepted; empty: refused without a message
+    };
+    // Applies the edits in order, each accepted or refused as it says (a
+    // refused one leaves its cell); returns the number accepted.
+    int applyEdits(CVarBaseView& view, const QList<Edit>& edits)
+    {
+        int accepted = 0;
+        for (const Edit& e : edits) {
+            const bool ok = e.message == nullptr;
+            const bool silent = e.message && !*e.message;
+            if (!ok && !silent)
+                m_ui.expectMessage(QString::fromUtf8(e.message), vp::ui::Ok);
+            const QString before = view.cellText(e.row, e.column);
+            EXPECT_EQ(edit(view, e.row, e.column, QString::fromUtf8(e.text)), ok) << e.text;
+            if (ok) {
+                ++accepted;
+                continue;
+            }
+            EXPECT_EQ(view.cellText(e.row, e.column), before) << e.text;
+            if (silent)
+                EXPECT_TRUE(view.lastError().isEmpty()) << e.text;
+            else
+                EXPECT_TRUE(view.lastError().contains(QString::fromUtf8(e.message)))
+                    << view.lastError().toStdString();
+        }
+        EXPECT_EQ(m_ui.pending(), 0);
+        return accepted;
+    }
+
     ScriptedUiHost m_ui;
     ProjectBuilder m_b;
-};
-
-struct Edit {
-    int row;
-    int column;
-    const char* text;
-    const char* message;  // empty: accepted
 };
 
 }  // namespace
@@ -164,7 +188,7 @@ TEST_F(DtWidgetTest, StructureMembersAreCheckedAndReachTheModel)
     CDTView& view = *widget.m_pDTView;
     const quint32 versionBefore = point()->GetVersion();
     QSignalSpy typeChanged(station(), &CStation::notifyTypeChanged);
-    const Edit edits[] = {
+    const int accepted = applyEdits(view, {
         {0, col::Name, "y", "成员名y已存在"},
         {0, col::Name, "9x", "成员名9x不合法"},
         {0, col::Type, "NoSuchType", "类型NoSuchType不存在"},
@@ -179,26 +203,8 @@ TEST_F(DtWidgetTest, StructureMembersAreCheckedAndReachTheModel)
         {1, col::Type, "POINTER TO Point", nullptr},  // a pointer to itself is no part of it
         {1, col::Name, "next", nullptr},
         {1, col::Comment, "链接", nullptr},
-    };
-    int accepted = 0;
-    for (const Edit& e : edits) {
-        const bool ok = e.message == nullptr;
-        const bool silent = e.message && !*e.message;
-        if (!ok && !silent)
-            m_ui.expectMessage(QString::fromUtf8(e.message), vp::ui::Ok);
-        const QString before = view.cellText(e.row, e.column);
-        EXPECT_EQ(edit(view, e.row, e.column, QString::fromUtf8(e.text)), ok) << e.text;
-        if (ok) {
-            ++accepted;
-            continue;
-        }
-        EXPECT_EQ(view.cellText(e.row, e.column), before) << e.text;
-        if (silent)
-            EXPECT_TRUE(view.lastError().isEmpty()) << e.text;
-        else
-            EXPECT_TRUE(view.lastError().contains(QString::fromUtf8(e.message))) << view.lastError().toStdString();
-    }
-    EXPECT_EQ(m_ui.pending(), 0);
+    });
+    EXPECT_EQ(accepted, 5);
     EXPECT_EQ(typeChanged.size(), accepted);
 
     ASSERT_EQ(memberNames(), (QStringList{QStringLiteral("x"), QStringLiteral("next")}));
@@ -219,7 +225,7 @@ TEST_F(DtWidgetTest, EnumerationValuesAreCheckedAndReachTheModel)
 {
     CDtWidget widget(QStringLiteral("Color"));
     CDTView& view = *widget.m_pDTView;
-    const Edit edits[] = {
+    applyEdits(view, {
         {1, col::Init, "abc", "枚举值Green的值abc不合法，应为整数"},
         {1, col::Init, "16#10", "枚举值Green的值16#10不合法"},
         {2, col::Init, "40000", "枚举值Blue的值40000超出范围（-32768..32767）"},
@@ -236,17 +242,7 @@ TEST_F(DtWidgetTest, EnumerationValuesAreCheckedAndReachTheModel)
         {0, col::Name, "Crimson", nullptr},
         {0, col::Comment, "红色", nullptr},
         {2, col::Init, "", nullptr},
-    };
-    for (const Edit& e : edits) {
-        const bool ok = e.message == nullptr;
-        const bool silent = e.message && !*e.message;
-        if (!ok && !silent)
-            m_ui.expectMessage(QString::fromUtf8(e.message), vp::ui::Ok);
-        EXPECT_EQ(edit(view, e.row, e.column, QString::fromUtf8(e.text)), ok) << e.text;
-        if (!ok && !silent)
-            EXPECT_TRUE(view.lastError().contains(QString::fromUtf8(e.message))) << view.lastError().toStdString();
-    }
-    EXPECT_EQ(m_ui.pending(), 0);
+    });
     EXPECT_EQ(valueTexts(), (QStringList{QStringLiteral("Crimson=0"), QStringLiteral("Green=7"),
                                          QStringLiteral("Blue=8")}));
     EXPECT_EQ(view.cellText(1, col::Init), QStringLiteral("7"));
@@ -444,4 +440,81 @@ TEST_F(DtWidgetTest, LocateFindAndReplace)
     EXPECT_EQ(valueTexts(), (QStringList{QStringLiteral("REd=0"), QStringLiteral("GrEEn=5"),
                                          QStringLiteral("BluE=6")}));
     EXPECT_EQ(station()->FindHitCount(), 3);
+}
+
+TEST_F(DtWidgetTest, DeletingRenamingOrRetypingAUsedElementIsAnnounced)
+{
+    using Args = QList<QVariant>;
+    struct Case {
+        const char* type;
+        std::function<void(CDTView&)> act;
+        QList<Args> illegal;  // sendHandelIlledalReferToDtWin
+        QList<Args> renamed;  // sendReplaceReferToDtWin
+    };
+    auto del = [](int row) {
+        return [row](CDTView& v) {
+            selectRows(v, {row});
+            v.OnDelPin();
+        };
+    };
+    auto cut = [](int row) {
+        return [row](CDTView& v) {
+            selectRows(v, {row});
+            v.OnCutVar();
+        };
+    };
+    auto set = [](int row, int column, const char* text) {
+        return [=](CDTView& v) { ASSERT_TRUE(edit(v, row, column, QString::fromUtf8(text))); };
+    };
+    const Case cases[] = {
+        // Point is the element type of G1.p.
+        {"Point", del(1), {{"Point", "INT", "y", int(vp::dtrefer::Deleted), 11}}, {}},
+        {"Point", cut(0), {{"Point", "INT", "x", int(vp::dtrefer::Deleted), 11}}, {}},
+        {"Point", set(0, col::Name, "x2"), {}, {{"Point", "INT", "x", "x2"}}},
+        {"Point", set(0, col::Type, "DINT"), {{"Point", "DINT", "x", int(vp::dtrefer::TypeChanged), 11}}, {}},
+        {"Point", set(0, col::Comment, "c"), {}, {}},
+        // No variable is of Mode and nothing names its values.
+        {"Mode", del(1), {}, {}},
+        {"Mode", set(0, col::Name, "Quick"), {}, {}},
+        // Blue is named by an initial value; Red is not, and Color is no variable's type.
+        {"Color", set(2, col::Name, "Navy"), {}, {{"Color", "Color", "Blue", "Navy"}}},
+        {"Color", del(2), {{"Color", "Color", "Blue", int(vp::dtrefer::Deleted), 10}}, {}},
+        {"Color", del(0), {}, {}},
+    };
+    for (const Case& c : cases) {
+        ProjectBuilder fresh;  // unchanged types for each case
+        fresh.type(QStringLiteral("TYPE Point : STRUCT x : INT; y : INT := 3; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Color : (Red, Green := 5, Blue); END_TYPE"))
+            .type(QStringLiteral("TYPE Mode : (Fast, Slow); END_TYPE"))
+            .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL p : ARRAY[1..2] OF Point; k : INT := Blue; END_VAR"));
+        ASSERT_TRUE(fresh.ok());
+        CDtWidget widget(QString::fromLatin1(c.type));
+        QSignalSpy illegal(&widget, &CDtWidget::sendHandelIlledalReferToDtWin);
+        QSignalSpy renamed(&widget, &CDtWidget::sendReplaceReferToDtWin);
+        c.act(*widget.m_pDTView);
+        QList<Args> gotIllegal(illegal.begin(), illegal.end());
+        QList<Args> gotRenamed(renamed.begin(), renamed.end());
+        auto text = [](const QList<Args>& calls) {
+            QStringList out;
+            for (const Args& a : calls) {
+                QStringList parts;
+                for (const QVariant& v : a)
+                    parts << v.toString();
+                out << parts.join(QLatin1Char(','));
+            }
+            return out.join(QLatin1Char(';')).toStdString();
+        };
+        EXPECT_EQ(text(gotIllegal), text(c.illegal)) << c.type;
+        EXPECT_EQ(text(gotRenamed), text(c.renamed)) << c.type;
+    }
+
+    // A cross reference of the last check names a value of Mode.
+    CDtWidget mode(QStringLiteral("Mode"));
+    QSignalSpy renamed(&mode, &CDtWidget::sendReplaceReferToDtWin);
+    auto* record = new CCrossRecord;
+    record->SetVarName(QStringLiteral("Slow"));
+    station()->GetCrossTable().AddRecord(QStringLiteral("Main"), record);
+    ASSERT_TRUE(edit(*mode.m_pDTView, 1, col::Name, QStringLiteral("Slower")));
+    ASSERT_EQ(renamed.size(), 1);
+    EXPECT_EQ(renamed.at(0).at(2).toString(), QStringLiteral("Slow"));
 }
