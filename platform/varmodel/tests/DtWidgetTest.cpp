@@ -27,6 +27,7 @@
 #include <QDataStream>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -517,4 +518,194 @@ TEST_F(DtWidgetTest, DeletingRenamingOrRetypingAUsedElementIsAnnounced)
     ASSERT_TRUE(edit(*mode.m_pDTView, 1, col::Name, QStringLiteral("Slower")));
     ASSERT_EQ(renamed.size(), 1);
     EXPECT_EQ(renamed.at(0).at(2).toString(), QStringLiteral("Slow"));
+}
+
+TEST_F(DtWidgetTest, TheLockFlagFollowsSetProjectedAndDecidesTheMenuAnswers)
+{
+    for (const char* typeName : {"Point", "Color"}) {
+        CDtWidget widget(QString::fromLatin1(typeName));
+        CDTView& view = *widget.m_pDTView;
+        widget.resize(560, 200);
+        widget.show();
+        ASSERT_TRUE(edit(view, 0, col::Comment, QStringLiteral("first")));
+        selectRows(view, {0});
+        view.OnCopyVar();
+
+        struct Answer {
+            int id;
+            bool unlocked;
+            bool locked;
+        };
+        const Answer answers[] = {
+            {vp::EditAction::Undo, true, false},  {vp::EditAction::Redo, false, false},
+            {vp::EditAction::Cut, true, false},   {vp::EditAction::Copy, true, true},
+            {vp::EditAction::Paste, true, false}, {vp::EditAction::Delete, true, false},
+            {vp::EditAction::Find, true, true},   {vp::EditAction::Replace, true, false},
+            {vp::EditAction::InputAssist, false, false},
+        };
+        auto check = [&](bool locked) {
+            for (const Answer& a : answers) {
+                QAction action(nullptr);
+                action.setEnabled(!(locked ? a.locked : a.unlocked));
+                view.updateEditMenuByActionId(a.id, &action);
+                EXPECT_EQ(action.isEnabled(), locked ? a.locked : a.unlocked) << typeName << " " << a.id;
+            }
+        };
+        check(false);
+        EXPECT_FALSE(vp::test::saveScreenshot(&widget, QStringLiteral("varmodel_CDtWidget_%1_unlocked")
+                                                           .arg(QString::fromLatin1(typeName).toLower()))
+                         .isEmpty());
+
+        widget.setProjected(true);
+        EXPECT_TRUE(widget.m_bLock);
+        EXPECT_TRUE(widget.findChild<QLabel*>(QStringLiteral("dtTitle"))->text().contains(QStringLiteral("只读")));
+        check(true);
+        // Nothing changes the type; nothing is said about it either.
+        const QString comment = view.cellText(0, col::Comment);
+        EXPECT_FALSE(edit(view, 0, col::Comment, QStringLiteral("second")));
+        view.OnDelPin();
+        view.OnPasteVar();
+        view.undo();
+        EXPECT_EQ(view.cellText(0, col::Comment), comment);
+        EXPECT_EQ(view.lastError(), QString());
+        EXPECT_FALSE(vp::test::saveScreenshot(&widget, QStringLiteral("varmodel_CDtWidget_%1_locked")
+                                                           .arg(QString::fromLatin1(typeName).toLower()))
+                         .isEmpty());
+
+        widget.setProjected(false);
+        EXPECT_FALSE(widget.m_bLock);
+        EXPECT_TRUE(edit(view, 0, col::Comment, QStringLiteral("second")));
+        // Not editable (online) is no lock, but takes no edit either.
+        widget.setEdited(false);
+        EXPECT_FALSE(widget.m_bLock);
+        EXPECT_FALSE(edit(view, 0, col::Comment, QStringLiteral("third")));
+        widget.setEdited(true);
+        EXPECT_TRUE(edit(view, 0, col::Comment, QStringLiteral("third")));
+    }
+}
+
+TEST_F(DtWidgetTest, ALibraryTypeStaysLocked)
+{
+    auto* pair = new CStructType;
+    pair->SetName(QStringLiteral("Pair"));
+    pair->AddMember(new CBaseDB(QStringLiteral("a"), QStringLiteral("INT"), vp::TypeId::Int));
+    station()->LibTypeList().append(pair);
+    station()->LibTypeMap().insert(QStringLiteral("PAIR"), pair);
+
+    for (const char* name : {"Pair[LIB]", "pair"}) {
+        CDtWidget widget(QString::fromLatin1(name));
+        ASSERT_TRUE(widget.structView()) << name;
+        EXPECT_EQ(widget.m_pDataType.data(), pair);
+        EXPECT_TRUE(widget.m_bLock);
+        widget.setProjected(false);
+        EXPECT_TRUE(widget.m_bLock);
+        EXPECT_FALSE(edit(*widget.m_pDTView, 0, col::Name, QStringLiteral("b")));
+        EXPECT_EQ(pair->GetMembers().at(0)->GetName(), QStringLiteral("a"));
+    }
+    // "[LIB]" never names a project type.
+    CDtWidget notLibrary(QStringLiteral("Point[LIB]"));
+    EXPECT_FALSE(notLibrary.m_pDTView);
+}
+
+TEST_F(DtWidgetTest, FollowsTheTypeItNamesAndOutlivesIt)
+{
+    CDtWidget widget(QStringLiteral("Point"));
+    ASSERT_TRUE(widget.structView());
+    widget.setProjected(true);
+    widget.setWinName(QStringLiteral("Color"));
+    ASSERT_TRUE(widget.enumView());
+    EXPECT_EQ(widget.m_pDataType.data(), color());
+    EXPECT_TRUE(widget.m_bLock);  // the lock stays with the widget
+    widget.setProjected(false);
+
+    // The type removed while its window is open: the widget lets go of it.
+    CDTView* view = widget.m_pDTView;
+    QPointer<CDTView> guard(view);
+    station()->UserTypes().Remove(QStringLiteral("COLOR"), true);
+    EXPECT_FALSE(widget.m_pDataType);
+    EXPECT_FALSE(edit(*view, 0, col::Name, QStringLiteral("Other")));
+    selectRows(*view, {0});
+    view->OnDelPin();
+    view->OnPasteVar();
+    bool canUndo = true, canRedo = true;
+    view->getUndoRedoFlag(canUndo, canRedo);
+    EXPECT_FALSE(canUndo);
+    widget.load();
+    EXPECT_FALSE(guard);
+    EXPECT_FALSE(widget.m_pDTView);
+    EXPECT_TRUE(widget.findChild<QLabel*>(QStringLiteral("dtTitle"))->text().contains(QStringLiteral("不存在")));
+
+    // A type of that name again (another kind): the next load shows it.
+    auto* color = new CStructType;
+    color->SetName(QStringLiteral("Color"));
+    station()->UserTypes().Add(color);
+    widget.load();
+    ASSERT_TRUE(widget.structView());
+    EXPECT_EQ(widget.m_pDataType.data(), color);
+}
+
+TEST_F(DtWidgetTest, TheViewReportsItsFocus)
+{
+    CDtWidget widget(QStringLiteral("Point"));
+    widget.show();
+    QApplication::setActiveWindow(&widget);
+    widget.m_pDTView->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(widget.getDtViewIsfocus());
+    EXPECT_TRUE(widget.m_pDTView->getIsFocusViewWidget());
+    widget.m_pDTView->clearFocus();
+    widget.setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(widget.getDtViewIsfocus());
+}
+
+TEST_F(DtWidgetTest, EditsSurviveTheProjectFile)
+{
+    m_b.group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL p : Point; END_VAR"));
+    ASSERT_TRUE(m_b.ok());
+    {
+        CDtWidget structure(QStringLiteral("Point"));
+        CDTView& members = *structure.m_pDTView;
+        ASSERT_TRUE(members.AddNewVar());
+        ASSERT_TRUE(edit(members, 2, col::Name, QStringLiteral("z")));
+        ASSERT_TRUE(edit(members, 2, col::Type, QStringLiteral("REAL")));
+        ASSERT_TRUE(edit(members, 2, col::Init, QStringLiteral("1.5")));
+        ASSERT_TRUE(edit(members, 2, col::Comment, QStringLiteral("深度")));
+        CDtWidget enumeration(QStringLiteral("Color"));
+        CDTView& values = *enumeration.m_pDTView;
+        ASSERT_TRUE(edit(values, 0, col::Name, QStringLiteral("Crimson")));
+        ASSERT_TRUE(edit(values, 2, col::Init, QStringLiteral("9")));
+        ASSERT_TRUE(edit(values, 2, col::Comment, QStringLiteral("蓝")));
+    }
+    // The variables of the structure have the new member.
+    CBaseDB* p = station()->GroupMap().value(QStringLiteral("G1"))->FindVarByName(QStringLiteral("p"));
+    CBaseDB* z = nullptr;
+    ASSERT_TRUE(p && p->Lookup(QStringLiteral("z"), z));
+    EXPECT_EQ(z->GetTypeID(), vp::TypeId::Real);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Demo.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(file, *station()).ok());
+    CStation target;
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(file, target);
+    ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+    const auto* point = qobject_cast<CStructType*>(target.ProjectTypeMap().value(QStringLiteral("POINT")));
+    ASSERT_TRUE(point);
+    QStringList members;
+    for (const CBaseDB* m : point->GetMembers())
+        members << QStringLiteral("%1:%2:%3:%4").arg(m->GetName(), m->GetDisplayType(), m->GetInitValue(),
+                                                     m->GetComment());
+    EXPECT_EQ(members, (QStringList{QStringLiteral("x:INT::"), QStringLiteral("y:INT:3:height"),
+                                    QStringLiteral("z:REAL:1.5:深度")}));
+    const auto* colors = qobject_cast<CEnumType*>(target.ProjectTypeMap().value(QStringLiteral("COLOR")));
+    ASSERT_TRUE(colors);
+    QStringList values;
+    for (int i = 0; i < colors->GetValues().size(); ++i)
+        values << QStringLiteral("%1=%2:%3")
+                      .arg(colors->GetValues().at(i)->GetName())
+                      .arg(colors->ValueAt(i))
+                      .arg(colors->GetValues().at(i)->GetComment());
+    EXPECT_EQ(values, (QStringList{QStringLiteral("Crimson=0:"), QStringLiteral("Green=5:"),
+                                   QStringLiteral("Blue=9:蓝")}));
+    EXPECT_EQ(target.TypeVersionMap().value(QStringLiteral("COLOR")), color()->GetVersion());
 }
