@@ -29,8 +29,7 @@ void CDtWidget::SyncView()
                       ((qstrcmp(wanted, "CStructType") == 0 && structView()) ||
                        (qstrcmp(wanted, "CEnumType") == 0 && enumView()));
     if (!keep) {
-        delete m_pDTView;
-        m_pDTView = nullptr;
+        DropView();
         if (qstrcmp(wanted, "CStructType") == 0)
             m_pDTView = new CStructView(m_name, this);
         else if (qstrcmp(wanted, "CEnumType") == 0)
@@ -49,6 +48,18 @@ void CDtWidget::SyncView()
         m_pDTView->setProtected(m_bLock);
     }
     UpdateTitle();
+}
+
+void CDtWidget::DropView()
+{
+    if (!m_pDTView)
+        return;
+    // Deleted later: the call may come from a slot of the table's own signal.
+    disconnect(m_pDTView, nullptr, this, nullptr);
+    m_layout->removeWidget(m_pDTView);
+    m_pDTView->hide();
+    m_pDTView->deleteLater();
+    m_pDTView = nullptr;
 }
 
 void CDtWidget::UpdateTitle()
@@ -71,8 +82,7 @@ void CDtWidget::setWinName(const QString& name)
         return;
     m_name = name.trimmed();
     // The table keeps the name it was made with: a new name needs a new table.
-    delete m_pDTView;
-    m_pDTView = nullptr;
+    DropView();
     SyncView();
 }
 

@@ -631,6 +631,7 @@ TEST_F(DtWidgetTest, FollowsTheTypeItNamesAndOutlivesIt)
     view->getUndoRedoFlag(canUndo, canRedo);
     EXPECT_FALSE(canUndo);
     widget.load();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
     EXPECT_FALSE(widget.m_pDTView);
     EXPECT_TRUE(widget.findChild<QLabel*>(QStringLiteral("dtTitle"))->text().contains(QStringLiteral("不存在")));
@@ -642,6 +643,23 @@ TEST_F(DtWidgetTest, FollowsTheTypeItNamesAndOutlivesIt)
     widget.load();
     ASSERT_TRUE(widget.structView());
     EXPECT_EQ(widget.m_pDataType.data(), color);
+}
+
+TEST_F(DtWidgetTest, TheTableMayBeReplacedFromItsOwnSignal)
+{
+    CDtWidget widget(QStringLiteral("Point"));
+    QPointer<CDTView> first(widget.m_pDTView);
+    // The window reloads under another name when told of the change.
+    QObject::connect(first, &CVarBaseView::varsChanged, &widget,
+                     [&widget] { widget.setWinName(QStringLiteral("Color")); });
+    ASSERT_TRUE(edit(*first, 0, col::Comment, QStringLiteral("c")));
+    selectRows(*first, {0});
+    first->OnCopyVar();
+    first->OnPasteVar();  // not shown any more: still sound
+    ASSERT_TRUE(widget.enumView());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(point()->GetMembers().at(0)->GetComment(), QStringLiteral("c"));
 }
 
 TEST_F(DtWidgetTest, TheViewReportsItsFocus)

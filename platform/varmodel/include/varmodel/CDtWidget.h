@@ -59,6 +59,7 @@ signals:
 private:
     // Makes the table of the type's kind when the type changed.
     void SyncView();
+    void DropView();
     void UpdateTitle();
 
     QString m_name;
