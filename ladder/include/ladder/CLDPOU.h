@@ -89,6 +89,16 @@ public:
     bool ModifyBoxEnPin(CLDBox* box);
     void UpdateOperatorPinName(CLDBox* box);
     bool UpdateBoxPin(CLDBox* box, const QList<PinNode*>& inputs, const QList<PinNode*>& outputs);
+    // Replaces box by a box made for typeName (the interface as it is now)
+    // under the same ID; operands, links and visibility go over by pin name
+    // (same function or function block type) or onto the next shown pins
+    // (another type). box then names the new box.
+    void UpdataOneBox(CLDBox*& box, const QString& typeName);
+    // Rebuilds every attached box of the type (name).
+    void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+    // Renames every box of a type (attached or not); a POU without editor
+    // is not marked changed.
+    void ChangeBoxName(const QString& oldName, const QString& newName) override;
     // flags: one entry per input after EN (0 hide, else show), 255, one per
     // output after ENO.
     void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
@@ -264,6 +274,32 @@ public:
         int end = 0;
     };
     EditRecord& CurrentEdit() { return m_edit; }
+    // Find next (mode 0), replace the current hit and find the next (1),
+    // replace every hit (2): the POU comment first, then the elements. True
+    // while a hit is pending; false at the end, when the next call starts
+    // again at the comment. An empty find text is refused.
+    bool OnGlobalReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive,
+                         char& mode, bool);
+    // The replace command: refused (false, nothing changed) while online,
+    // for an empty POU or find text, or without the right to edit the POU.
+    bool OnReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive, char& mode);
+    bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                             quint8& mode, bool inProject) override;
+    // 0 when a replace may run, -1 otherwise.
+    int CheckReplaceCondition(QString& find, QString& replacement, char mode);
+    // The next hit in the POU comment (comment phase only).
+    bool FindPouStr(tagSearchAndReplace& state);
+    // Replaces the current hit in the POU comment (an undo step unless only
+    // the letter case changed).
+    void PouStrReplace(tagSearchAndReplace& state);
+    using CPOU::OnPreReplace;
+    // Whether some element holds the find text.
+    bool OnPreReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive);
+    QString GetSelectStringWhenFindReplace() override;
+    bool GetCurSelectElementPostion(CElementPosition*& position) override;
+    // Selects and shows the element of a find or check result; the POU
+    // comment's result opens its in-place editor with the hit selected.
+    bool FindErrorElementPosition(CElementPosition* position) override;
     void ClearCurrentEdit() { m_edit = EditRecord(); }
 
     // --- selection ---
@@ -337,6 +373,8 @@ private:
     void restoreEntry(CLDElement* snapshot, QList<CLDElement*>& from, QList<CLDElement*>& to, int curGrouped);
     void dropOldestStep();
     void appendSnapshot(CLDElement* snapshot, int cap);
+    void replaceCurrent(tagSearchAndReplace& state, bool trimTypeName);
+    void replaceTypeName(CLDBox* box, tagSearchAndReplace& state, bool trim);
 
     CLDView* m_pView = nullptr;
     tagSearchAndReplace m_search;
