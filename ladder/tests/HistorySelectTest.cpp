@@ -57,19 +57,9 @@ struct Fixture : ::testing::Test {
     void body(const QStringList& lines)
     {
         QString error;
-        ASSERT_TRUE(ldtest::buildBody(pou, lines, &error)) << error.toStdString();
-        pou->CalcRelation();
-        // The address texts are saved: derived from the declarations as
-        // the workbench's synchronisation and every undo derive them.
-        pou->UpdateForSyncWithVar();
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, lines, &error)) << error.toStdString();
     }
-    CLDElement* find(int kind, const QString& text, int nth = 0) const
-    {
-        for (CLDElement* e : pou->Elements())
-            if (!e->IsDetached() && e->GetKind() == kind && e->GetText() == text && nth-- == 0)
-                return e;
-        return nullptr;
-    }
+    CLDElement* find(int kind, const QString& text, int nth = 0) const { return ldtest::findElement(pou, kind, text, nth); }
     int id(int kind, const QString& text) const
     {
         const CLDElement* e = find(kind, text);
