@@ -10,6 +10,7 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,9 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
     renameOperand(pou, a, "A2");
     at << ldtest::saveBytes(pou);
     ASSERT_EQ(pou->UndoList().size(), 5);
+    view.resize(500, 300);
+    scene->Shape();
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_history_edited")).isEmpty());
 
     ASSERT_TRUE(pou->Undo());
     EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), at[2]), std::string());

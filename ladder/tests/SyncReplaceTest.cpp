@@ -258,9 +258,42 @@ TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
     EXPECT_FALSE(fill);
     CAppGlobalFunc::SetOnlineProjectFlag(0);
 
-    // TRANS is a keyword only in a transition.
+    // TRANS is a keyword only in a transition, in any letter case.
     text = "trans";
     EXPECT_NE(pou->GetTextAndColor(text, fill, *recognised(text), false, nullptr), GetLDColor(8));
+    CLDPOU transition;
+    transition.SetPOUType(vp::PouType::Transition);
+    for (const char* spelling : {"TRANS", "Trans"}) {
+        text = QLatin1String(spelling);
+        EXPECT_EQ(transition.GetTextAndColor(text, fill, CElementTextInfo(), false, nullptr), GetLDColor(8));
+    }
+}
+
+// In a function block shown through an instance, an array element is
+// looked up by the instance's path.
+TEST_F(Sync, ArrayElementsOfAFunctionBlockByInstancePath)
+{
+    project.builder().pou(QStringLiteral("FUNCTION_BLOCK FbArr VAR arr : ARRAY[0..3] OF BOOL; END_VAR"), QString(),
+                          vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    auto* fb = qobject_cast<CLDPOU*>(project.builder().pouNamed("FbArr"));
+    ASSERT_NE(fb, nullptr);
+    fb->SetFBInstanceName("MAIN.FBA1");
+    CElementTextInfo info;
+    QString error;
+    RecognizeElementText("arr[3]", fb, &info, error);
+    ASSERT_EQ(info.GetTextType(), TextType::Variable) << error.toStdString();
+    fb->AddArrayOnlineVar("MAIN.FBA1.ARR[3]", &info, nullptr);
+    CArrayMonitorInfo* record = nullptr;
+    ASSERT_TRUE(fb->LookupArrayMonitorInfo("MAIN.FBA1.ARR[3]", record) && record);
+    record->SetOnlineValue("TRUE");
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    fb->SetPOUChanged(false);
+    QString text = "arr[3]";
+    bool fill = false;
+    EXPECT_EQ(fb->GetTextAndColor(text, fill, info, false, nullptr), QColor(255, 255, 255));
+    EXPECT_EQ(text, "arr[3]=TRUE  ");
+    EXPECT_TRUE(fill);
 }
 
 TEST_F(Sync, CollectionRegistersTheVisibleNetworksOfProgramsOnly)
