@@ -343,7 +343,11 @@ bool CLDPOU::FindErrorElementPosition(CElementPosition* position)
         if (!scene || !m_pView)
             return true;
         scene->Shape();
-        m_pView->ensureVisible(m_rcComment);
+        // Scrolled only when the comment is not wholly in view: its centre
+        // to the centre of the visible part (the view keeps to the page).
+        const QRectF visible = m_pView->mapToScene(m_pView->viewport()->rect()).boundingRect();
+        if (!visible.contains(m_rcComment.topLeft()) || !visible.contains(m_rcComment.bottomRight()))
+            m_pView->centerOn(m_rcComment.center());
         if (CLabelEdit* edit = OpenFoundTextEditor(m_pView, m_rcComment, m_strComment, position->GetTextOffset(),
                                                    position->GetTextLength(), Qt::AlignLeft, true))
             edit->setReadOnly(CAppGlobalFunc::GetOnlineProjectFlag() != 0);

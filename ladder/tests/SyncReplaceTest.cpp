@@ -506,7 +506,7 @@ TEST_F(Replace, ResultPositionsSelectAndOpenTheComment)
     body({"A => Y", "B => Y"});
     pou->SetComment("ABC abc");
     CLDView view(pou);
-    view.resize(600, 400);
+    view.resize(900, 400);
     CLDElement* b = find(LDContact, "B");
     CElementPosition where;
     where.SetLDNetworkIDAndElementID(short(b->GetNetworkID()), short(b->GetID()));
