@@ -457,12 +457,21 @@ TEST_F(Replace, ReplaceAllOfTypeNamesKeepsOrRebuildsBoxes)
     auto* mul = qobject_cast<CLDBox*>(pou->GetElement(id));
     ASSERT_NE(mul, nullptr);
     EXPECT_EQ(mul, add) << "renamed in place";
+    EXPECT_EQ(mul->InPins().size(), 3);
     EXPECT_EQ(mul->GetText(), "MUL");
     EXPECT_EQ(mul->GetInPin(1)->GetText(), "I1");
     EXPECT_EQ(mul->GetInPin(2)->GetText(), "I2");
     EXPECT_EQ(mul->GetOutPin(1)->GetText(), "I3");
 
-    ASSERT_FALSE(run("MUL", "LIMIT", 2));
+    // Undone: the ADD box as it was, under its ID.
+    const QByteArray renamed = ldtest::saveBytes(pou);
+    ASSERT_TRUE(pou->Undo());
+    EXPECT_EQ(pou->GetElement(id)->GetText(), "ADD");
+    ASSERT_TRUE(pou->Redo());
+    EXPECT_EQ(ldtest::saveBytes(pou), renamed);
+    ASSERT_TRUE(pou->Undo());
+
+    ASSERT_FALSE(run("ADD", "LIMIT", 2));
     auto* limit = qobject_cast<CLDBox*>(pou->GetElement(id));
     ASSERT_NE(limit, nullptr);
     EXPECT_EQ(limit->GetText(), "LIMIT");
