@@ -87,11 +87,30 @@ void CLDPOU::CompareUnReToFact(CLDElement* snapshot)
     snapshot->ClearDetachedInSubTree(this);
 }
 
+void CLDPOU::restoreComment(QList<CLDElement*>& from, QList<CLDElement*>& to)
+{
+    CLDElement* s = from.takeLast();
+    const QString text = s->GetText();
+    s->SetText(m_strComment);
+    m_strComment = text;
+    m_strEditComment = text;
+    to.append(s);
+    if (CLDScene* scene = GetLDScene())
+        scene->update();
+}
+
 // curGrouped: 0 the replaced element keeps its flag, 1 it gets the flag
 // clear, 2 it gets the flag set.
 void CLDPOU::restoreEntry(CLDElement* snapshot, QList<CLDElement*>& from, QList<CLDElement*>& to, int curGrouped)
 {
     const int id = snapshot->GetID();
+    // A comment snapshot met inside a step swaps the comment back; it never
+    // enters the store.
+    if (id == -1) {
+        snapshot->SetHistoryGrouped(curGrouped == 2);
+        restoreComment(from, to);
+        return;
+    }
     CLDElement* cur = m_elements.value(id, nullptr);
     CompareUnReToFact(snapshot);
     from.removeLast();
@@ -123,13 +142,7 @@ bool CLDPOU::restoreStep(QList<CLDElement*>& from, QList<CLDElement*>& to)
     ClearChosenData(false);
     CLDElement* s = from.last();
     if (s->GetID() == -1) {
-        const QString text = s->GetText();
-        s->SetText(m_strComment);
-        m_strComment = text;
-        m_strEditComment = text;
-        to.append(from.takeLast());
-        if (CLDScene* scene = GetLDScene())
-            scene->update();
+        restoreComment(from, to);
         return true;
     }
     bool first = true;

@@ -372,6 +372,7 @@ private:
     bool restoreStep(QList<CLDElement*>& from, QList<CLDElement*>& to);
     void restoreEntry(CLDElement* snapshot, QList<CLDElement*>& from, QList<CLDElement*>& to, int curGrouped);
     void dropOldestStep();
+    void restoreComment(QList<CLDElement*>& from, QList<CLDElement*>& to);
     void appendSnapshot(CLDElement* snapshot, int cap);
     void replaceCurrent(tagSearchAndReplace& state, bool trimTypeName);
     void replaceTypeName(CLDBox* box, tagSearchAndReplace& state, bool trim);
