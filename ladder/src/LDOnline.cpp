@@ -209,12 +209,7 @@ QColor CLDPOU::GetTextAndColor(QString& text, bool& fill, const CElementTextInfo
     if (GetPOUType() == vp::PouType::Transition && text.compare(QLatin1String("TRANS"), Qt::CaseInsensitive) == 0)
         return GetLDColor(8);
     // The elements recognise their texts when they change and at every
-    // synchronisation; only a text not yet recognised is recognised here
-    // (every layout pass asks for every operand).
-    if (type != TextType::New)
-        return GetOnlineValueColor(type, text, this);
-    CElementTextInfo again;
-    CBaseDB* found = nullptr;
-    IsformulaRecognizeData(text, &again, found);
-    return GetOnlineValueColor(again.GetTextType(), text, this);
+    // synchronisation: that recognition gives the colour (every layout pass
+    // asks for every operand, so nothing is recognised here).
+    return GetOnlineValueColor(type, text, this);
 }
