@@ -10,6 +10,7 @@
 #include <ladder/LDElements.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 
 #include <memory>
 #include <vector>
@@ -75,6 +76,8 @@ void CLDPOU::UpdataOneBox(CLDBox*& box, const QString& typeName)
         } else {
             box->SetInstanceName(QStringLiteral("???"));
         }
+        // The pin layout of the instance's declaration.
+        box->EnsureFlowPinsForInstance(this);
     }
 
     const bool sameType = oldType.compare(name, Qt::CaseInsensitive) == 0;
@@ -155,6 +158,30 @@ void CLDPOU::UpdateBox(const QString& name, const QString&, const QString&, int)
             scene->Shape();
         m_pView->viewport()->update();
     }
+}
+
+void CLDPOU::UpdataBoxToFBVar(const QString& instanceName, const QString& typeName, char mode)
+{
+    CalcRelation();
+    for (CLDElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CLDBox*>(e);
+        if (!box || box->IsDetached())
+            continue;
+        if ((mode == 1 && box->GetInstanceName().compare(instanceName, Qt::CaseInsensitive) != 0) ||
+            (mode == 2 && box->GetText().compare(typeName, Qt::CaseInsensitive) != 0))
+            continue;
+        CBaseDB* var = nullptr;
+        if (!LookupGlobalVar(box->GetInstanceName(), var))
+            LookupLocalVar(box->GetInstanceName(), var);
+        // Only an instance of the box's own type lays its pins out.
+        if (var && var->GetType().compare(box->GetText(), Qt::CaseInsensitive) == 0)
+            box->EnsureFlowPinsForInstance(this);
+    }
+}
+
+void CLDPOU::UpdataBoxToFBVar(const QString& instanceName)
+{
+    UpdataBoxToFBVar(instanceName, QString(), 1);
 }
 
 void CLDPOU::ChangeBoxName(const QString& oldName, const QString& newName)

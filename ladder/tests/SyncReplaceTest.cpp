@@ -384,6 +384,27 @@ TEST_F(Sync, BoxesFollowTheirInterface)
     pou->CalcRelation();
     EXPECT_FALSE(box->IsDetached());
 
+    // The instance's pin layout: a box of the instance's type that shows no
+    // pin on a side shows EN and ENO again; an instance of another type
+    // (TOF1 on a TON box) leaves the box alone.
+    struct Layout {
+        const char* instance;
+        char mode;
+        const char* type;
+        bool shown;
+    };
+    for (const Layout& row : {Layout{"TON1", 1, "", true}, Layout{"TON1", 2, "ton", true},
+                              Layout{"TON1", 2, "TOF", false}, Layout{"TOF1", 0, "", false}}) {
+        SCOPED_TRACE(std::string(row.instance) + " mode " + std::to_string(int(row.mode)) + " " + row.type);
+        box->SetInstanceName(QLatin1String(row.instance));
+        for (CLDOutPin* pin : box->OutPins())
+            pin->m_bShown = false;
+        box->GetInPin(0)->m_bShown = false;
+        pou->UpdataBoxToFBVar(QStringLiteral("ton1"), QLatin1String(row.type), row.mode);
+        EXPECT_EQ(box->GetOutPin(0)->m_bShown, row.shown);
+        EXPECT_EQ(box->GetInPin(0)->m_bShown, row.shown);
+    }
+
     // Renamed without an editor: nothing marked changed.
     pou->SetPOUChanged(false);
     pou->ChangeBoxName("TON", "TON2");

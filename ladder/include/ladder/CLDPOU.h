@@ -99,6 +99,13 @@ public:
     // Renames every box of a type (attached or not); a POU without editor
     // is not marked changed.
     void ChangeBoxName(const QString& oldName, const QString& newName) override;
+    // The pin layout of function block instances applied again to the
+    // attached boxes: mode 1 of the instance, 2 of the type, else every box;
+    // a box whose instance is declared of its type and has pins shows EN
+    // and ENO when a side would show none.
+    void UpdataBoxToFBVar(const QString& instanceName, const QString& typeName, char mode);
+    // The instance of that name.
+    void UpdataBoxToFBVar(const QString& instanceName) override;
     // flags: one entry per input after EN (0 hide, else show), 255, one per
     // output after ENO.
     void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
