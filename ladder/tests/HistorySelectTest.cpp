@@ -487,3 +487,41 @@ TEST_F(Select, ModifyTheChosenAndTheCommentClick)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Select, RubberBandSelectsContactsInsideOneNetwork)
+{
+    body({"A (B | C) D => Y", "E => Z"});
+    layout();
+    CLDElement* a = find(LDContact, "A");
+    CLDElement* b = find(LDContact, "B");
+    CLDElement* c = find(LDContact, "C");
+    CLDElement* d = find(LDContact, "D");
+    ASSERT_TRUE(a && b && c && d);
+    struct Row {
+        const char* what;
+        QList<CLDElement*> inside;
+        CLDElement* first;
+        CLDElement* last;
+    };
+    for (const Row& row : {Row{"two branches of the parallel node", {b, c}, b, c},
+                           Row{"both ends of the series", {a, d}, a, d}}) {
+        SCOPED_TRACE(row.what);
+        QRectF band;
+        for (const CLDElement* e : row.inside)
+            band |= e->GetRect().adjusted(-1, -1, 1, 1);
+        pou->SetBandRect(band);
+        CLDElement* first = nullptr;
+        CLDElement* last = nullptr;
+        ASSERT_TRUE(pou->FindCircleEle(row.inside.first()->GetRect(), first, last));
+        EXPECT_EQ(first, row.first);
+        EXPECT_EQ(last, row.last);
+    }
+    pou->SetBandRect(QRectF(-20, -20, 5, 5));
+    CLDElement* first = nullptr;
+    CLDElement* last = nullptr;
+    EXPECT_FALSE(pou->FindCircleEle(a->GetRect(), first, last));
+}
+
+}  // namespace
