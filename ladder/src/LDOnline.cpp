@@ -101,10 +101,10 @@ void CLDPOU::RemoveAllOnlineData()
 
 void CLDPOU::RemoveDirectVar()
 {
-    for (CLDElement* e : qAsConst(m_directElements)) {
-        // A removed element may have left the store: only attached ones of
-        // this body are reached.
-        if (!e || GetElement(e->GetID()) != e || e->IsDetached())
+    for (auto it = m_directElements.cbegin(); it != m_directElements.cend(); ++it) {
+        // Reached by ID: only what the store holds now, attached.
+        CLDElement* e = GetElement(it.key());
+        if (!e || e->IsDetached())
             continue;
         auto direct = [&](const QString& text) {
             CElementTextInfo info;

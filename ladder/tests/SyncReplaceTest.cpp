@@ -549,6 +549,16 @@ TEST_F(Replace, ResultPositionsSelectAndOpenTheComment)
     ASSERT_TRUE(pou->GetCurSelectElementPostion(described));
     EXPECT_EQ(described->GetModuleName(), pou->GetPOUName());
 
+    // A check record's position selects the element it names.
+    find(LDOutput, "Y", 1)->SetText("NOSUCH");
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    ASSERT_FALSE(pou->GetErrorList().isEmpty());
+    CError* record = pou->GetErrorList().first();
+    ASSERT_TRUE(pou->FindErrorElementPosition(&record->GetElementPosition()));
+    ASSERT_NE(pou->CurrentElement(), nullptr);
+    EXPECT_EQ(pou->CurrentElement()->GetText(), "NOSUCH");
+    EXPECT_EQ(pou->ChosenPart(), 1);
+
     // The comment's result opens its editor with the hit selected.
     station->ReplaceRestart() = true;
     ASSERT_TRUE(run("abc", QString(), 0));
