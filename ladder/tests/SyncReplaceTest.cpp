@@ -449,6 +449,23 @@ TEST_F(Replace, FindNextTakesTheCommentFirstAndStartsAgainAfterTheEnd)
     EXPECT_FALSE(run("AB", QString(), 0, true));
 }
 
+// A comment hit that no longer stands where it was found (the comment
+// changed in between) is not spliced: the comment would be corrupted.
+TEST_F(Replace, AStaleCommentHitIsLeftAlone)
+{
+    body({"A => Y"});
+    pou->SetComment("abc abc");
+    ASSERT_TRUE(run("abc", QString(), 0));
+    EXPECT_EQ(at(), "1:6@3");
+    pou->SetComment("xyz abc");
+    ASSERT_TRUE(run("abc", "Q", 1));
+    EXPECT_EQ(pou->GetComment(), "xyz abc");
+    EXPECT_TRUE(pou->UndoList().isEmpty());
+    // The next hit is replaced as usual.
+    run("abc", "Q", 1);
+    EXPECT_EQ(pou->GetComment(), "xyz Q");
+}
+
 TEST_F(Replace, AnEmptyFindTextFindsAndChangesNothing)
 {
     body({"A => Y"});
