@@ -378,6 +378,9 @@ bool CLDBox::CopyFrom(const CLDElement* other)
     if (!box)
         return true;
     m_nBoxType = box->m_nBoxType;
+    // Saved with the box: a clone that dropped them would save differently.
+    m_bPointerArith = box->m_bPointerArith;
+    m_nPointerOperand = box->m_nPointerOperand;
     m_strInstComment = box->m_strInstComment;
     m_strInstance = box->m_strInstance;
     m_strInstKKS = box->m_strInstKKS;

@@ -288,6 +288,10 @@ bool CLDElement::CopyFrom(const CLDElement* other)
     m_nID = other->m_nID;
     m_nType = other->m_nType;
     m_strText = other->m_strText;
+    // The logic texts are part of the saved record: an undo snapshot put
+    // back must save as the element did.
+    m_strInLogic = other->m_strInLogic;
+    m_strOutLogic = other->m_strOutLogic;
     for (int id : other->m_children)
         AddChild(id, m_pPOU != nullptr);
     return true;

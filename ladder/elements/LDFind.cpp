@@ -205,12 +205,16 @@ bool FindNextInTexts(CLDElement* element, const QList<LDFindText>& texts, tagSea
     return false;
 }
 
-bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim)
+bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim, CLDPOU* pou)
 {
     const int length = state->pattern.size();
     const int at = state->position - length;
     if (at < 0 || at > text.size() || !CompareTextAt(state->pattern, text, state->matchCase, at, length))
         return false;
+    // The element holding the hit (a box for its pins) as it was, before
+    // anything of it changes.
+    if (pou)
+        pou->UpDateHistory(state->element);
     text = text.left(at) + state->replacement + text.mid(at + length);
     state->position += state->replacement.size() - length;
     if (trim)
@@ -357,13 +361,13 @@ void CLDNetwork::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         return;
     if (state->part == kPartLabel) {
         QString label = m_strLabel;
-        if (!SpliceReplacement(label, state, true))
+        if (!SpliceReplacement(label, state, true, pou))
             return;
         TruncateLocal8Bit(label, 32);
         SetLabel(label);
     } else if (state->part == kPartComment) {
         QString comment = m_strComment;
-        if (!SpliceReplacement(comment, state, false))
+        if (!SpliceReplacement(comment, state, false, pou))
             return;
         SetComment(comment);
     } else {
@@ -416,12 +420,12 @@ void CLDOperandElement::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         return;
     if (state->part == kPartText) {
         QString text = m_strText;
-        if (!SpliceReplacement(text, state, true))
+        if (!SpliceReplacement(text, state, true, pou))
             return;
         m_strText = text;
     } else if (state->part == kPartKKS) {
         QString kks = m_strKKS;
-        if (!SpliceReplacement(kks, state, true))
+        if (!SpliceReplacement(kks, state, true, pou))
             return;
         m_strKKS = kks;
     } else {
@@ -478,7 +482,7 @@ void CLDJump::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         state->part != kPartText)
         return;
     QString label = m_strText;
-    if (!SpliceReplacement(label, state, true))
+    if (!SpliceReplacement(label, state, true, pou))
         return;
     m_strText = label;
     MarkReplaced(pou);
@@ -680,7 +684,7 @@ void reportPinTexts(CLDElement* element, const QList<PinText>& texts, const QStr
 // Replaces the hit in one pin text and refreshes what depends on it.
 void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* state, CLDPOU* pou)
 {
-    if (!SpliceReplacement(text, state, true))
+    if (!SpliceReplacement(text, state, true, pou))
         return;
     CommitReplaced(pou, text, kks, nullptr, qobject_cast<CLDInPin*>(pin), qobject_cast<CLDOutPin*>(pin), [&] {
         QString error;
@@ -747,7 +751,7 @@ void CLDBox::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
     case 0:
         if (box->m_nBoxType == LDBoxFB) {
             QString& text = kks ? box->m_strInstKKS : box->m_strInstance;
-            if (SpliceReplacement(text, state, true))
+            if (SpliceReplacement(text, state, true, pou))
                 CommitReplaced(pou, text, kks, box, nullptr, nullptr, [&] {
                     QString error;
                     box->RecognizeText(pou, error);
@@ -904,7 +908,7 @@ void CLDBracket::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         // blanks goes as everywhere.
         if (kks) {
             QString& t = pin->m_strKKS;
-            if (SpliceReplacement(t, state, false)) {
+            if (SpliceReplacement(t, state, false, pou)) {
                 if (t.startsWith(QLatin1Char(' '))) {
                     int n = 0;
                     while (n < t.size() && t.at(n).isSpace())

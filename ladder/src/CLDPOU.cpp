@@ -37,6 +37,8 @@ CLDPOU::~CLDPOU()
     if (m_pView)
         m_pView->SetPOU(nullptr);
     m_pView = nullptr;
+    qDeleteAll(m_undo);
+    qDeleteAll(m_redo);
     qDeleteAll(m_elements);
     m_elements.clear();
     delete m_pDetail;
@@ -123,10 +125,10 @@ void CLDPOU::DelElementClear(int id)
     const QVector<int> children = e->Children();
     for (int child : children)
         DelElementClear(child);
-    if (m_pCurrent == e)
-        m_pCurrent = nullptr;
-    if (m_pRangeEnd == e)
-        m_pRangeEnd = nullptr;
+    if (m_nCurrentID == id)
+        m_nCurrentID = -1;
+    if (m_nRangeEndID == id)
+        m_nRangeEndID = -1;
     m_directElements.remove(id);
     m_jumps.removeAll(e);
     delete e;
@@ -201,16 +203,6 @@ void CLDPOU::InitLDElement()
     m_elements.insert(assign->GetID(), assign);
     ClearChosenData(false);
     CalcRelation();
-}
-
-void CLDPOU::ClearChosenData(bool)
-{
-    m_selection.clear();
-    m_pCurrent = nullptr;
-    m_pRangeEnd = nullptr;
-    m_nChosenPart = 0;
-    m_nChosenPin = 0xFF;
-    m_nSelectionNetwork = -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -436,6 +428,12 @@ bool CLDPOU::load(QDataStream& s)
     m_elements.clear();
     m_directElements.clear();
     m_jumps.clear();
+    // The snapshots name elements of the old body: a loaded POU starts
+    // without history.
+    qDeleteAll(m_undo);
+    m_undo.clear();
+    qDeleteAll(m_redo);
+    m_redo.clear();
     ClearChosenData(false);
     for (CLDElement* e : qAsConst(read)) {
         e->SetOwner(this);
@@ -481,13 +479,7 @@ void CLDPOU::UpdateElementContentByAlias(const QString& kks, CLDElement* element
     QString owner;
     QString name, comment;
     if (LookupVarByKKS(kks, var, owner) && var) {
-        name = var->GetName();
-        // Qualified only by another POU (a program's own group); the lookup
-        // names a global variable's group, which is no part of its name.
-        CStation* station = CAppGlobalFunc::GetStation();
-        const bool ofPou = station && station->POUs().Lookup(owner);
-        if (ofPou && owner.compare(GetPOUName(), Qt::CaseInsensitive) != 0)
-            name = owner + QLatin1Char('.') + name;
+        name = KKSBoundName(var, owner);
         comment = var->GetComment();
     }
     bool changed = false;

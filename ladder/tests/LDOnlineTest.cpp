@@ -6,6 +6,10 @@
 
 #include "LDTestSupport.h"
 
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+
 namespace {
 
 // Y := A AND (B OR C); a latch set by SL and reset by RL in the rung after
@@ -80,3 +84,84 @@ TEST_F(LdOnline, RungsLatchAndJumpRunInSoftPlcHost)
 }
 
 }  // namespace
+
+// The editor's side online: the variables of the visible networks are
+// registered by the POU's collection (not by hand), a coil's text shows its
+// value on the power-flow colour, a forced contact's text the forced
+// colour, and going offline releases every registration.
+TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
+{
+    builder.group(QStringLiteral("GV_Group"),
+                  QStringLiteral("VAR_GLOBAL A : BOOL; B : BOOL; Y : BOOL; Z : BOOL; END_VAR"));
+    builder.pou(QStringLiteral("PROGRAM MAIN"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    ASSERT_NE(main, nullptr);
+    QString why;
+    ASSERT_TRUE(ldtest::buildBody(main, {QStringLiteral("A => Y"), QStringLiteral("B => Z")}, &why))
+        << why.toStdString();
+    var(QStringLiteral("B"))->SetNeedForce(true);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
+    main->SetPOUChanged(false);
+    ASSERT_TRUE(main->CanBeOnLine());
+
+    CLDElement* y = nullptr;
+    CLDElement* b = nullptr;
+    for (CLDElement* e : main->Elements()) {
+        if (e->GetKind() == LDOutput && e->GetText() == QLatin1String("Y"))
+            y = e;
+        if (e->GetKind() == LDContact && e->GetText() == QLatin1String("B"))
+            b = e;
+    }
+    ASSERT_TRUE(y && b);
+    main->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
+    main->CalcElementSize();
+    main->CalcElementPosition(5, 5);
+    const QRectF firstOnly(0, 0, 2000, main->GetElement(main->Root()->GetChildID(0))->GetRect().bottom());
+    main->CollectOnLineData(firstOnly);
+    const QList<CBaseDB*> firstMonitored = CAppGlobalFunc::GetOnlineMonitorList();
+    EXPECT_TRUE(firstMonitored.contains(var(QStringLiteral("Y"))));
+    EXPECT_FALSE(firstMonitored.contains(var(QStringLiteral("B")))) << "a network out of view registers nothing";
+    const QRectF everything(0, 0, 1e6, 1e6);
+    main->CollectOnLineData(everything);
+    c->RebuildReadList();
+
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_TRUE(c->PrepareForceValue(var(QStringLiteral("B")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->ForceVars(true)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    EXPECT_EQ(var(QStringLiteral("Y"))->GetOnlineValue(), QStringLiteral("TRUE"));
+
+    bool fill = false;
+    QString text = y->GetText();
+    QColor colour = main->GetTextAndColor(text, fill, y->TextInfo(), false,
+                                          static_cast<CLDOperandElement*>(y)->GetOnlineVar());
+    EXPECT_EQ(text, QStringLiteral("Y=TRUE  "));
+    EXPECT_TRUE(fill);
+    EXPECT_EQ(colour, QColor(255, 255, 255));
+    text = b->GetText();
+    colour = main->GetTextAndColor(text, fill, b->TextInfo(), false,
+                                   static_cast<CLDOperandElement*>(b)->GetOnlineVar());
+    EXPECT_EQ(text, QStringLiteral("B=TRUE  "));
+    EXPECT_EQ(colour, GetLDColor(11)) << "forced";
+
+    // Offline, in the view's order.
+    main->RemoveDirectVar();
+    main->RemoveAllOnlineData();
+    main->ClearElementVar();
+    main->ClearInvisibleOnlineVar();
+    main->DestroyInvisibleList();
+    const QList<CBaseDB*> left = CAppGlobalFunc::GetOnlineMonitorList();
+    for (const char* name : {"A", "B", "Y", "Z"}) {
+        EXPECT_FALSE(left.contains(var(QLatin1String(name)))) << name;
+        EXPECT_EQ(var(QLatin1String(name))->GetOnlineRefNum(), 0) << name;
+    }
+    EXPECT_EQ(static_cast<CLDOperandElement*>(y)->GetOnlineVar(), nullptr);
+    EXPECT_TRUE(main->OnlineLists().monitorVars.isEmpty());
+    EXPECT_TRUE(main->LastOnlineLists().monitorVars.isEmpty());
+}

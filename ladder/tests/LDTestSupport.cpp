@@ -489,6 +489,23 @@ std::unique_ptr<vp::test::ProjectBuilder> buildProject()
     return b;
 }
 
+bool buildSyncedBody(CLDPOU* pou, const QStringList& lines, QString* error)
+{
+    if (!buildBody(pou, lines, error))
+        return false;
+    pou->CalcRelation();
+    pou->UpdateForSyncWithVar();
+    return true;
+}
+
+CLDElement* findElement(const CLDPOU* pou, int kind, const QString& text, int nth)
+{
+    for (CLDElement* e : pou->Elements())
+        if (!e->IsDetached() && e->GetKind() == kind && e->GetText() == text && nth-- == 0)
+            return e;
+    return nullptr;
+}
+
 CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name)
 {
     return qobject_cast<CLDPOU*>(project.pouNamed(name));

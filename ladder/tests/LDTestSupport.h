@@ -29,6 +29,12 @@ namespace ldtest {
 // Appends networks to the POU (the first line fills the POU's first,
 // empty network). False with a message when the text does not parse.
 bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
+// buildBody, then the relations and the display texts (the saved address
+// texts among them) derived from the declarations, as the workbench's
+// synchronisation and every undo derive them.
+bool buildSyncedBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
+// The nth attached element of the kind with that text; null when none.
+CLDElement* findElement(const CLDPOU* pou, int kind, const QString& text, int nth = 0);
 // The body as text again (networks, labels, the rung structure): what a
 // round trip must keep.
 QString describe(CLDPOU* pou);

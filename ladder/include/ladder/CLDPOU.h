@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QSize>
 #include <QStringList>
 #include <QString>
@@ -88,6 +89,23 @@ public:
     bool ModifyBoxEnPin(CLDBox* box);
     void UpdateOperatorPinName(CLDBox* box);
     bool UpdateBoxPin(CLDBox* box, const QList<PinNode*>& inputs, const QList<PinNode*>& outputs);
+    // Replaces box by a box made for typeName (the interface as it is now)
+    // under the same ID; operands, links and visibility go over by pin name
+    // (same function or function block type) or onto the next shown pins
+    // (another type). box then names the new box.
+    void UpdataOneBox(CLDBox*& box, const QString& typeName);
+    // Rebuilds every attached box of the type (name).
+    void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+    // Renames every box of a type (attached or not); a POU without editor
+    // is not marked changed.
+    void ChangeBoxName(const QString& oldName, const QString& newName) override;
+    // The pin layout of function block instances applied again to the
+    // attached boxes: mode 1 of the instance, 2 of the type, else every box;
+    // a box whose instance is declared of its type and has pins shows EN
+    // and ENO when a side would show none.
+    void UpdataBoxToFBVar(const QString& instanceName, const QString& typeName, char mode);
+    // The instance of that name.
+    void UpdataBoxToFBVar(const QString& instanceName) override;
     // flags: one entry per input after EN (0 hide, else show), 255, one per
     // output after ENO.
     void ShowHideBoxPin(const QString& typeName, const QVector<quint8>& flags);
@@ -114,6 +132,23 @@ public:
     // name and comment. The KKS text stays as the caller stored it; the POU is
     // marked changed when a target changed.
     void UpdateElementContentByAlias(const QString& kks, CLDElement* element, CLDInPin* inPin, CLDOutPin* outPin);
+    // The name a KKS code binds to: the variable's name, "POU.NAME" for a
+    // local variable of another POU.
+    QString KKSBoundName(const CBaseDB* var, const QString& owner) const;
+    // Whether binding to newKks would change an element that shows text,
+    // kks and comment.
+    bool IsUpdateByAlias(const QString& text, const QString& kks, const QString& comment, const QString& newKks);
+    // The display texts of the whole body from the declarations (online
+    // and busy: only a repaint).
+    void UpdateForSyncWithVar() override;
+    // mode 0 address, 1 comment, 2 address and comment, 3 KKS and comment,
+    // 4 all: of a contact or coil, or of a box's instance and of the pins
+    // whose operand is text.
+    void ChangeElementContent(CLDElement* element, const QString& text, char mode);
+    // kind as ChangeElementContent: empties those texts of every attached
+    // contact, coil and box and derives them again.
+    void UpdateAdressString(char kind);
+    void FillEnumTypeArray(QStringList& list);
     // Texts and instance names read by the clipboard readers (the paste
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }
@@ -202,12 +237,28 @@ public:
     // Lays out, computes the power flow of the networks inside visible and
     // registers their variables (program POUs).
     void CalcOnlineState(const QRectF& visible);
+    // Registers the variables of the networks inside visible (programs and
+    // function blocks, with their actions and transitions) and releases
+    // what the previous collection registered and this one did not.
     void CollectOnLineData(const QRectF& visible);
     void SetVarInMonitorList(CBaseDB* var);
+    // Registers each array element of a logic text as an array monitor
+    // record, once per collection.
+    void UnFoldArray(const QString& logic);
+    void AddArrayOnlineVar(const QString& name, CElementTextInfo* info, const CBaseDB* variable);
+    // Going offline, in this order: RemoveDirectVar, RemoveAllOnlineData,
+    // ClearElementVar.
+    void RemoveDirectVar();
+    void RemoveAllOnlineData();
+    void ClearElementVar();
     QMap<int, CLDElement*>& DirectAddressElements() { return m_directElements; }
-    // The display form of an operand and its colour (see the elements' paint).
-    QColor GetTextAndColor(QString& text, bool& fill, const CElementTextInfo& info, bool keep, CBaseDB* online,
-                           CBaseDB* extra);
+    // The display form of an operand and its colour: a direct address in
+    // capitals, a 16# constant's digits in capitals; online the value
+    // appended ("Y=TRUE  " with fill set, drawn white on the power-flow
+    // colour), the forced colour, a debug value. keep and extra are not
+    // used by the LD POU.
+    QColor GetTextAndColor(QString& text, bool& fill, const CElementTextInfo& info, bool keep, CBaseDB* variable,
+                           CBaseDB* extra = nullptr);
 
     // --- search ---
     tagSearchAndReplace& SearchState() { return m_search; }
@@ -230,14 +281,91 @@ public:
         int end = 0;
     };
     EditRecord& CurrentEdit() { return m_edit; }
+    // Find next (mode 0), replace the current hit and find the next (1),
+    // replace every hit (2): the POU comment first, then the elements. True
+    // while a hit is pending; false at the end, when the next call starts
+    // again at the comment. An empty find text is refused.
+    bool OnGlobalReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive,
+                         char& mode, bool);
+    // The replace command: refused (false, nothing changed) while online,
+    // for an empty POU or find text, or without the right to edit the POU.
+    bool OnReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive, char& mode);
+    bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                             quint8& mode, bool inProject) override;
+    // 0 when a replace may run, -1 otherwise.
+    int CheckReplaceCondition(QString& find, QString& replacement, char mode);
+    // The next hit in the POU comment (comment phase only).
+    bool FindPouStr(tagSearchAndReplace& state);
+    // Replaces the current hit in the POU comment (an undo step unless only
+    // the letter case changed).
+    void PouStrReplace(tagSearchAndReplace& state);
+    using CPOU::OnPreReplace;
+    // Whether some element holds the find text.
+    bool OnPreReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive);
+    QString GetSelectStringWhenFindReplace() override;
+    bool GetCurSelectElementPostion(CElementPosition*& position) override;
+    // Selects and shows the element of a find or check result; the POU
+    // comment's result opens its in-place editor with the hit selected.
+    bool FindErrorElementPosition(CElementPosition* position) override;
     void ClearCurrentEdit() { m_edit = EditRecord(); }
 
-    // --- selection (what the elements read) ---
-    CLDElement* CurrentElement() const { return m_pCurrent; }
-    void SetCurrentElement(CLDElement* element) { m_pCurrent = element; }
+    // --- selection ---
+    // The clicked element and the range end are kept by ID: an undo or redo
+    // swaps elements for clones under the same IDs, so a kept pointer would
+    // name an element that left the store.
+    CLDElement* CurrentElement() const { return GetElement(m_nCurrentID); }
+    void SetCurrentElement(CLDElement* element) { m_nCurrentID = element ? element->GetID() : -1; }
+    CLDElement* RangeEndElement() const { return GetElement(m_nRangeEndID); }
+    void SetRangeEndElement(CLDElement* element) { m_nRangeEndID = element ? element->GetID() : -1; }
     quint8 ChosenPart() const { return m_nChosenPart; }
+    void SetChosenPart(quint8 part) { m_nChosenPart = part; }
+    quint8 ChosenPin() const { return m_nChosenPin; }
+    void SetChosenPin(quint8 pin) { m_nChosenPin = pin; }
+    int SelectionNetwork() const { return m_nSelectionNetwork; }
+    void SetSelectionNetwork(int id) { m_nSelectionNetwork = id; }
     QList<int>& Selection() { return m_selection; }
-    void ClearChosenData(bool commit);
+    // Empties the selection; keepEdit keeps the clicked element, part, pin
+    // and network (the anchor of a Shift+click), otherwise an open in-place
+    // edit is committed and they are cleared too.
+    void ClearChosenData(bool keepEdit);
+    void UpdateEditAndDestroy(bool);
+    // Hit test of the POU comment: part 6, id -1, pin 0xFF.
+    bool MouseClick(const QPoint& p, char& part, int& id, char& pin);
+    // Clears the selection and hit-tests the body.
+    bool LMouseClick(const QPoint& p, bool keepEdit, char& part, int& id, char& pin);
+    // Extends the selection from the clicked element to the element at p.
+    bool ShiftLMouseClick(const QPoint& p);
+    // Appends the range between the two elements (lifted to their common
+    // parent; across networks: whole networks) to the selection.
+    bool GetSelectList(CLDElement*& end, CLDElement*& anchor, CLDElement*& parent);
+    bool IsCorrectMulSel(const CLDElement* a, const CLDElement* b) const;
+    // Rubber band inside one network: the contacts and boxes (not under an
+    // assignment element) lying in the band rectangle.
+    bool FindCircleEle(const QRectF& r, CLDElement*& first, CLDElement*& last);
+    QRectF BandRect() const { return m_rcBand; }
+    void SetBandRect(const QRectF& r) { m_rcBand = r; }
+    // The selection type of a list; a list of all children of a parallel or
+    // series node becomes that node.
+    LDSelectType ChoiceType(QList<int>& list);
+    void ModifyTheChosen(const QList<int>& ids);
+    // Whether the editing command may change the clicked element.
+    bool IsModifyAble(int command) const;
+    bool IsAbleENSwitch(const CLDElement* element) const;
+
+    // --- undo and redo ---
+    // A snapshot of the element before it changes (false: history off).
+    bool UpDateHistory(int id);
+    // A snapshot of the POU comment before it changes (ID -1, the old text).
+    bool AddCommentHistory(const QString& oldComment);
+    bool Undo();
+    bool Redo();
+    // Frees both lists and every detached element of the store.
+    bool CleanUnReList();
+    // Detaches what lies below the store's element of the snapshot's ID and
+    // attaches what lies below the snapshot's children.
+    void CompareUnReToFact(CLDElement* snapshot);
+    const QList<CLDElement*>& UndoList() const { return m_undo; }
+    const QList<CLDElement*>& RedoList() const { return m_redo; }
 
     // Display switches shared by all LD POUs.
     static bool m_bShowAddress;
@@ -248,6 +376,13 @@ private:
     bool readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment, QString& paper, QString& why);
     void buildCompileFrame(tagXcgTreeNode*& begin, tagXcgTreeNode*& end);
     void generateBody(tagXcgTreeNode* begin);
+    bool restoreStep(QList<CLDElement*>& from, QList<CLDElement*>& to);
+    void restoreEntry(CLDElement* snapshot, QList<CLDElement*>& from, QList<CLDElement*>& to, int curGrouped);
+    void dropOldestStep();
+    void restoreComment(QList<CLDElement*>& from, QList<CLDElement*>& to);
+    void appendSnapshot(CLDElement* snapshot, int cap);
+    void replaceCurrent(tagSearchAndReplace& state, bool trimTypeName);
+    void replaceTypeName(CLDBox* box, tagSearchAndReplace& state, bool trim);
 
     CLDView* m_pView = nullptr;
     tagSearchAndReplace m_search;
@@ -263,8 +398,11 @@ private:
     QMap<int, CLDElement*> m_elements;
     QList<int> m_paste;
     QList<int> m_selection;
-    CLDElement* m_pCurrent = nullptr;
-    CLDElement* m_pRangeEnd = nullptr;
+    int m_nCurrentID = -1;
+    int m_nRangeEndID = -1;
+    QRectF m_rcBand;
+    QList<CLDElement*> m_undo;
+    QList<CLDElement*> m_redo;
     quint8 m_nChosenPart = 0;
     quint8 m_nChosenPin = 0xFF;
     QRectF m_rcTitle;
@@ -282,6 +420,7 @@ private:
     QString m_loadError;
     QStringList m_pasteTexts;
     QStringList m_pasteInstances;
+    QSet<QString> m_unfolded;
 };
 
 template <typename F>

@@ -193,6 +193,7 @@ public:
     bool IsNegated() const { return m_bNegated; }
     void SetNegated(bool negated) { m_bNegated = negated; }
     CBaseDB* GetOnlineVar() const { return m_pOnlineVar; }
+    void ClearOnlineVar() { m_pOnlineVar = nullptr; }
     QString GetCommentText() const { return m_strComment; }
     void SetCommentText(const QString& text) { m_strComment = text; }
     QString GetAddressText() const { return m_strAddress; }
@@ -554,6 +555,7 @@ public:
     int GetBoxType() const { return m_nBoxType; }
     void SetBoxType(int type) { m_nBoxType = type; }
     CBaseDB* GetInstanceVar() const { return m_pInstanceVar; }
+    void ClearInstanceVar() { m_pInstanceVar = nullptr; }
 
     const QList<CLDInPin*>& InPins() const { return m_inPins; }
     const QList<CLDOutPin*>& OutPins() const { return m_outPins; }

@@ -123,7 +123,7 @@ bool FindNextInTexts(CLDElement* element, const QList<LDFindText>& texts, tagSea
 // Replaces the hit that ends at the state's position in text: false when
 // the pattern no longer stands there. The position moves by the length
 // difference; trim removes the blank runs around the result.
-bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim);
+bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim, CLDPOU* pou);
 // Opens the scene's in-place editor on the view over a scene rectangle
 // with the text and the range [start, start + length) selected.
 CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,

@@ -1,0 +1,591 @@
+// The display texts following the declarations (KKS rebinding, the whole
+// body synchronised), the display form of operands offline and online,
+// boxes following changed interfaces and type names, and find-next and
+// replace over a POU (comment first, box type names, empty texts, undo).
+
+#include "LDBoxTestSupport.h"
+
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <projdata/MonitorRecords.h>
+#include <projdata/VarContainers.h>
+#include <testsupport/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Sync : ::testing::Test {
+    ldtest::PinnedScreenScale scale;
+    ldtest::BoxProject project;
+    CLDPOU* pou = nullptr;
+    CStation* station = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.ok()) << project.errors().toStdString();
+        pou = project.main();
+        ASSERT_NE(pou, nullptr);
+        station = CAppGlobalFunc::GetStation();
+        ASSERT_NE(station, nullptr);
+        station->ReplaceRestart() = false;
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
+    void TearDown() override { CAppGlobalFunc::SetOnlineProjectFlag(0); }
+    void body(const QStringList& lines)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, lines, &error)) << error.toStdString();
+    }
+    CLDElement* find(int kind, const QString& text, int nth = 0) const { return ldtest::findElement(pou, kind, text, nth); }
+    CBaseDB* global(const char* name)
+    {
+        CBaseDB* v = nullptr;
+        EXPECT_TRUE(station->GetDBContainer().LookupVarByName(QLatin1String(name), v));
+        return v;
+    }
+    CBaseDB* local(const char* pouName, const char* name)
+    {
+        CBaseDB* v = nullptr;
+        EXPECT_TRUE(station->GetDBContainer().LookUpInPRG(QLatin1String(pouName), QLatin1String(name), v)) << name;
+        return v;
+    }
+    CBaseDB* ownVar(const char* name) { return local("Main", name); }
+
+};
+
+TEST_F(Sync, KksCodesRebindOperandsAndPins)
+{
+    project.builder().pou(QStringLiteral("PROGRAM P2 VAR X : INT; END_VAR"), QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y"});
+    CBaseDB* p1 = local("P2", "X");
+    ASSERT_NE(p1, nullptr);
+    p1->SetRefName("K-P1");
+    p1->SetComment("setpoint");
+    global("gA")->SetRefName("K-GA");
+    global("gA")->SetComment("upper limit");
+    auto* box = qobject_cast<CLDBox*>(find(LDBox, "FbIO"));
+    ASSERT_NE(box, nullptr);
+    CLDInPin* in2 = box->GetInPin(2);
+    struct Row {
+        const char* what;
+        const char* kks;
+        const char* name;
+        const char* comment;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"a local of another program", "K-P1", "P2.X", "setpoint", true},
+        {"the same again in other letters", "k-p1", "P2.X", "setpoint", false},
+        {"a global variable", "K-GA", "gA", "upper limit", true},
+        {"a code no variable carries", "K-NONE", "", "", true},
+        {"no variable again", "K-NONE", "", "", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        pou->SetPOUChanged(false);
+        in2->SetKKSText(QLatin1String(row.kks));
+        pou->UpdateElementContentByAlias(QLatin1String(row.kks), nullptr, in2, nullptr);
+        EXPECT_EQ(in2->GetText(), QLatin1String(row.name));
+        EXPECT_EQ(in2->GetCommentText(), QString::fromUtf8(row.comment));
+        EXPECT_EQ(in2->GetKKSText(), QLatin1String(row.kks)) << "the typed code stays";
+        EXPECT_EQ(pou->IsPOUChanged(), row.changed);
+    }
+    // Only the letter case of the name differs: no change, new spelling.
+    in2->SetText("GA");
+    in2->SetCommentText("upper limit");
+    pou->SetPOUChanged(false);
+    EXPECT_FALSE(pou->IsUpdateByAlias("GA", "K-GA", "upper limit", "K-GA"));
+    EXPECT_TRUE(pou->IsUpdateByAlias("GA", "K-GA", "upper limit", "K-P1"));
+    pou->UpdateElementContentByAlias("K-GA", nullptr, in2, nullptr);
+    EXPECT_EQ(in2->GetText(), "gA");
+    EXPECT_FALSE(pou->IsPOUChanged());
+}
+
+TEST_F(Sync, TheWholeBodyFollowsTheDeclarations)
+{
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=A X=I2> => A", "B => %QX0.1", "B <ADD IN0=<MUL IN0=I1 IN1=I1 | OUT=> IN1=I1 | OUT=I3> => Y"});
+    CBaseDB* a = ownVar("A");
+    CBaseDB* i1 = ownVar("I1");
+    ASSERT_TRUE(a && i1);
+    a->SetComment("start");
+    a->SetRefName("K-A");
+    i1->SetComment("count");
+    pou->UpdateForSyncWithVar();
+    auto* contact = qobject_cast<CLDOperandElement*>(find(LDContact, "A"));
+    auto* coil = qobject_cast<CLDOperandElement*>(find(LDOutput, "A"));
+    auto* fb = qobject_cast<CLDBox*>(find(LDBox, "FbIO"));
+    ASSERT_TRUE(contact && coil && fb);
+    for (CLDOperandElement* e : {contact, coil}) {
+        EXPECT_EQ(e->GetCommentText(), "start");
+        EXPECT_EQ(e->GetKKSText(), "K-A");
+    }
+    EXPECT_EQ(fb->GetInPin(1)->GetCommentText(), "start");
+    EXPECT_EQ(fb->GetOutPin(1)->GetKKSText(), "K-A");
+    EXPECT_EQ(fb->GetInPin(2)->GetCommentText(), "count");
+
+    // A changed comment reaches every element on the variable, except a pin
+    // an assignment element is linked into.
+    a->SetComment("begin");
+    i1->SetComment("counter");
+    auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
+    ASSERT_NE(add, nullptr);
+    add->GetInPin(1)->SetCommentText("kept");
+    pou->UpdateForSyncWithVar();
+    EXPECT_EQ(contact->GetCommentText(), "begin");
+    EXPECT_EQ(coil->GetCommentText(), "begin");
+    EXPECT_EQ(fb->GetInPin(1)->GetCommentText(), "begin");
+    EXPECT_EQ(add->GetInPin(2)->GetCommentText(), "counter");
+    EXPECT_EQ(add->GetInPin(1)->GetCommentText(), "kept");
+
+    // Operands turned into direct addresses: the coil keeps the KKS text it
+    // showed, the contact shows none.
+    contact->SetText("%IX0.0");
+    coil->SetText("%QX0.0");
+    pou->UpdateForSyncWithVar();
+    EXPECT_EQ(contact->GetKKSText(), "");
+    EXPECT_EQ(coil->GetKKSText(), "K-A");
+    EXPECT_EQ(contact->GetCommentText(), "");
+
+    QStringList list;
+    pou->FillEnumTypeArray(list);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(Sync, AddressesByReferenceKind)
+{
+    body({"gA => Y"});
+    CBaseDB* ga = global("gA");
+    ga->SetAddress("%MX0.1");
+    auto* contact = qobject_cast<CLDOperandElement*>(find(LDContact, "gA"));
+    ASSERT_NE(contact, nullptr);
+    for (quint16 kind : {quint16(0), quint16(2), quint16(5), quint16(3)}) {
+        SCOPED_TRACE(kind);
+        ga->SetRefID(kind);
+        contact->SetAddressText("old");
+        pou->UpdateElementContentByVar("gA", contact, nullptr, nullptr);
+        EXPECT_EQ(contact->GetAddressText(), kind <= 2 ? QStringLiteral("%MX0.1") : QStringLiteral("old"));
+        contact->SetAddressText("old");
+        pou->ChangeElementContent(contact, "gA", 0);
+        EXPECT_EQ(contact->GetAddressText(), kind <= 2 || kind == 5 ? QStringLiteral("%MX0.1") : QStringLiteral("old"));
+    }
+    // A constant shows no comment nor KKS and keeps its address text.
+    contact->SetAddressText("old");
+    contact->SetCommentText("c");
+    pou->UpdateElementContentByVar("TRUE", contact, nullptr, nullptr);
+    EXPECT_EQ(contact->GetCommentText(), "");
+    EXPECT_EQ(contact->GetAddressText(), "old");
+    // Kind 0 refreshes only the addresses of contacts and coils.
+    contact->SetCommentText("c");
+    pou->UpdateAdressString(0);
+    EXPECT_EQ(contact->GetCommentText(), "c");
+}
+
+// --- display form ---
+
+TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
+{
+    body({"A => Y", "%ix0.0 => B"});
+    auto recognised = [&](const QString& text) {
+        auto info = std::make_unique<CElementTextInfo>();
+        QString error;
+        RecognizeElementText(text, pou, info.get(), error);
+        return info;
+    };
+    CBaseDB* a = ownVar("A");
+    ASSERT_NE(a, nullptr);
+    struct Row {
+        const char* what;
+        const char* text;
+        bool online;
+        const char* value;  // the variable's online value ("" none)
+        bool forced;
+        const char* debug;  // debug value ("" not a debug variable)
+        const char* shown;
+        bool fill;
+        QColor colour;
+    };
+    const QColor white(255, 255, 255);
+    const Row rows[] = {
+        {"constant offline", "16#ab", false, "", false, "", "16#AB", false, GetLDColor(9)},
+        {"typed constant keeps its prefix", "word#16#ab", false, "", false, "", "word#16#AB", false, GetLDColor(9)},
+        {"direct address", "%ix0.0", false, "", false, "", "%IX0.0", false, QColor()},
+        {"TRUE online", "A", true, "TRUE", false, "", "A=TRUE  ", true, white},
+        {"true in small letters", "A", true, "true", false, "", "A=true  ", true, white},
+        {"FALSE online", "A", true, "FALSE", false, "", "A=FALSE  ", false, GetLDColor(17)},
+        {"forced and TRUE", "A", true, "TRUE", true, "", "A=TRUE  ", true, GetLDColor(11)},
+        {"no value", "A", true, "", false, "", "A", false, GetLDColor(17)},
+        {"debug value", "A", true, "TRUE", false, "7", " A=TRUE    <7> ", true, white},
+        {"constant online", "16#ab", true, "", false, "", "16#AB", false, GetLDColor(9)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CAppGlobalFunc::SetOnlineProjectFlag(row.online ? 1 : 0);
+        pou->SetPOUChanged(false);
+        a->SetOnlineValue(QLatin1String(row.value));
+        a->SetManu(row.forced);
+        a->SetDebugVar(*row.debug != 0);
+        a->SetDebugValue(QLatin1String(row.debug));
+        QString text = QLatin1String(row.text);
+        bool fill = !row.fill;
+        const auto info = recognised(text);
+        const QColor colour = pou->GetTextAndColor(text, fill, *info, false, row.online ? a : nullptr);
+        EXPECT_EQ(text, QLatin1String(row.shown));
+        EXPECT_EQ(fill, row.fill);
+        if (row.colour.isValid())
+            EXPECT_EQ(colour.name(), row.colour.name());
+    }
+    a->SetManu(false);
+    a->SetDebugVar(false);
+
+    // Array elements online: by their monitor record ("TRUE" on the power-flow colour).
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    auto element = recognised("AR[3]");
+    pou->AddArrayOnlineVar("AR[3]", element.get(), nullptr);
+    CArrayMonitorInfo* record = nullptr;
+    ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
+    record->SetOnlineValue("42");
+    QString text = "ar[3]";
+    bool fill = true;
+    EXPECT_EQ(pou->GetTextAndColor(text, fill, *element, false, nullptr), QColor(0, 0, 0));
+    EXPECT_EQ(text, "ar[3]=42  ");
+    EXPECT_FALSE(fill);
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+
+    // TRANS is a keyword only in a transition, in any letter case.
+    text = "trans";
+    EXPECT_NE(pou->GetTextAndColor(text, fill, *recognised(text), false, nullptr), GetLDColor(8));
+    CLDPOU transition;
+    transition.SetPOUType(vp::PouType::Transition);
+    for (const char* spelling : {"TRANS", "Trans"}) {
+        text = QLatin1String(spelling);
+        EXPECT_EQ(transition.GetTextAndColor(text, fill, CElementTextInfo(), false, nullptr), GetLDColor(8));
+    }
+}
+
+// In a function block shown through an instance, an array element is
+// looked up by the instance's path.
+TEST_F(Sync, ArrayElementsOfAFunctionBlockByInstancePath)
+{
+    project.builder().pou(QStringLiteral("FUNCTION_BLOCK FbArr VAR arr : ARRAY[0..3] OF BOOL; END_VAR"), QString(),
+                          vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    auto* fb = qobject_cast<CLDPOU*>(project.builder().pouNamed("FbArr"));
+    ASSERT_NE(fb, nullptr);
+    fb->SetFBInstanceName("MAIN.FBA1");
+    CElementTextInfo info;
+    QString error;
+    RecognizeElementText("arr[3]", fb, &info, error);
+    ASSERT_EQ(info.GetTextType(), TextType::Variable) << error.toStdString();
+    fb->AddArrayOnlineVar("MAIN.FBA1.ARR[3]", &info, nullptr);
+    CArrayMonitorInfo* record = nullptr;
+    ASSERT_TRUE(fb->LookupArrayMonitorInfo("MAIN.FBA1.ARR[3]", record) && record);
+    record->SetOnlineValue("TRUE");
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    fb->SetPOUChanged(false);
+    QString text = "arr[3]";
+    bool fill = false;
+    EXPECT_EQ(fb->GetTextAndColor(text, fill, info, false, nullptr), QColor(255, 255, 255));
+    EXPECT_EQ(text, "arr[3]=TRUE  ");
+    EXPECT_TRUE(fill);
+}
+
+TEST_F(Sync, CollectionRegistersTheVisibleNetworksOfProgramsOnly)
+{
+    body({"A => Y", "B <ADD IN0=I1 IN1=AR[2] | OUT=I2> => Y"});
+    pou->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
+    pou->CalcElementSize();
+    pou->CalcElementPosition(5, 5);
+    const QRectF everything(0, 0, 1e6, 1e6);
+    const QRectF first(0, 0, 2000, pou->GetElement(pou->Root()->GetChildID(0))->GetRect().bottom());
+    CBaseDB* a = ownVar("A");
+    CBaseDB* b = ownVar("B");
+    auto monitored = [&] { return CAppGlobalFunc::GetOnlineMonitorList(); };
+    // A coil's array target (a logic text of a compiled body) becomes a
+    // monitor record once per collection.
+    find(LDOutput, "Y", 1)->SetText("AR[1]");
+    pou->CollectOnLineData(everything);
+    EXPECT_TRUE(monitored().contains(a));
+    EXPECT_TRUE(monitored().contains(b));
+    CArrayMonitorInfo* record = nullptr;
+    EXPECT_TRUE(pou->LookupArrayMonitorInfo("AR[1]", record) && record);
+    // Scrolled: the second network's variables are released; its elements
+    // keep their variable pointers.
+    pou->CollectOnLineData(first);
+    EXPECT_TRUE(monitored().contains(a));
+    EXPECT_FALSE(monitored().contains(b));
+    EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), b);
+    // Offline: nothing stays.
+    pou->RemoveDirectVar();
+    pou->RemoveAllOnlineData();
+    pou->ClearElementVar();
+    EXPECT_FALSE(monitored().contains(a));
+    EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), nullptr);
+
+    // A function registers nothing but still releases what it had.
+    auto* fn = qobject_cast<CLDPOU*>(project.builder().pouNamed("F"));
+    ASSERT_NE(fn, nullptr);
+    fn->CalcElementSize();
+    fn->CalcElementPosition(5, 5);
+    const int before = monitored().size();
+    fn->CollectOnLineData(everything);
+    EXPECT_EQ(monitored().size(), before);
+}
+
+// --- box updates ---
+
+TEST_F(Sync, BoxesFollowTheirInterface)
+{
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y", "B => MOV(<FbIO:FB1 IN1=A IN2=I3 X=I2 | ~ENO Q= X=> -> Y)"});
+    auto* fb = qobject_cast<CLDBox*>(find(LDBox, "FbIO"));
+    ASSERT_NE(fb, nullptr);
+    const int id = fb->GetID();
+    // The box was made when FbIO had no IN2 and an input OLD.
+    fb->InPins().at(2)->SetPinName("OLD");
+    fb->InPins().at(2)->SetText("I3");
+    pou->UpdateBox("fbio", QString(), QString(), 0);
+    fb = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(fb, nullptr);
+    QStringList pins;
+    for (const CLDInPin* pin : fb->InPins())
+        pins << pin->GetPinName() + "=" + pin->GetText();
+    EXPECT_EQ(pins.join(' ').toStdString(), "EN= IN1=A IN2=??? X=I2");
+    EXPECT_EQ(fb->GetInstanceName(), "FB1");
+    EXPECT_TRUE(pou->IsPOUChanged());
+
+    // The box under the assignment element keeps EN and ENO hidden.
+    CLDBox* nested = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == LDBox && e->GetID() != id && !e->IsDetached())
+            nested = qobject_cast<CLDBox*>(e);
+    ASSERT_NE(nested, nullptr);
+    const int nestedId = nested->GetID();
+    pou->UpdataOneBox(nested, "FbIO");
+    EXPECT_EQ(nested->GetID(), nestedId);
+    EXPECT_FALSE(nested->GetInPin(0)->m_bShown);
+    EXPECT_FALSE(nested->GetOutPin(0)->m_bShown);
+
+    // Another type typed: the operands go to the first shown inputs of TON.
+    CLDBox* box = fb;
+    pou->UpdataOneBox(box, "ton");
+    EXPECT_EQ(box->GetID(), id);
+    EXPECT_EQ(box->GetText(), "TON");
+    ASSERT_GE(box->InPins().size(), 3);
+    EXPECT_EQ(box->GetInPin(1)->GetPinName(), "IN");
+    EXPECT_EQ(box->GetInPin(1)->GetText(), "A");
+    EXPECT_EQ(box->GetInPin(2)->GetPinName(), "PT");
+    EXPECT_EQ(box->GetInstanceName(), "FB1");
+    pou->CalcRelation();
+    EXPECT_FALSE(box->IsDetached());
+
+    // The instance's pin layout: a box of the instance's type that shows no
+    // pin on a side shows EN and ENO again; an instance of another type
+    // (TOF1 on a TON box) leaves the box alone.
+    struct Layout {
+        const char* instance;
+        char mode;
+        const char* type;
+        bool shown;
+    };
+    for (const Layout& row : {Layout{"TON1", 1, "", true}, Layout{"TON1", 2, "ton", true},
+                              Layout{"TON1", 2, "TOF", false}, Layout{"TOF1", 0, "", false}}) {
+        SCOPED_TRACE(std::string(row.instance) + " mode " + std::to_string(int(row.mode)) + " " + row.type);
+        box->SetInstanceName(QLatin1String(row.instance));
+        for (CLDOutPin* pin : box->OutPins())
+            pin->m_bShown = false;
+        box->GetInPin(0)->m_bShown = false;
+        pou->UpdataBoxToFBVar(QStringLiteral("ton1"), QLatin1String(row.type), row.mode);
+        EXPECT_EQ(box->GetOutPin(0)->m_bShown, row.shown);
+        EXPECT_EQ(box->GetInPin(0)->m_bShown, row.shown);
+    }
+
+    // Renamed without an editor: nothing marked changed.
+    pou->SetPOUChanged(false);
+    pou->ChangeBoxName("TON", "TON2");
+    EXPECT_EQ(box->GetText(), "TON2");
+    EXPECT_FALSE(pou->IsPOUChanged());
+}
+
+// --- find and replace ---
+
+struct Replace : Sync {
+    bool run(const QString& find, const QString& with, char mode, bool whole = false, bool cs = false)
+    {
+        return pou->OnGlobalReplace(find, with, whole, cs, mode, true);
+    }
+    // "<part>@<position>" of the state after a find-next hit.
+    QString at() const
+    {
+        const tagSearchAndReplace& s = pou->SearchState();
+        return QStringLiteral("%1:%2@%3").arg(s.element).arg(int(s.part)).arg(s.position);
+    }
+};
+
+TEST_F(Replace, FindNextTakesTheCommentFirstAndStartsAgainAfterTheEnd)
+{
+    body({"A => Y", "abc => Y"});
+    pou->SetComment("ABC abc");
+    const int contact = find(LDContact, "abc")->GetID();
+    QStringList hits;
+    for (int i = 0; i < 4; ++i)
+        hits << (run("abc", QString(), 0) ? at() : QStringLiteral("end"));
+    EXPECT_EQ(hits.join(' ').toStdString(),
+              QStringLiteral("1:6@3 1:6@7 %1:5@3 end").arg(contact).toStdString());
+    EXPECT_TRUE(station->ReplaceRestart());
+    // The next call starts again at the comment.
+    ASSERT_TRUE(run("abc", QString(), 0));
+    EXPECT_EQ(at(), "1:6@3");
+    station->ReplaceRestart() = true;
+    // The whole comment with whole text: one hit at 0; a part of it none.
+    ASSERT_TRUE(run("ABC abc", QString(), 0, true));
+    EXPECT_EQ(at(), "1:6@7");
+    station->ReplaceRestart() = true;
+    EXPECT_FALSE(run("AB", QString(), 0, true));
+}
+
+// A comment hit that no longer stands where it was found (the comment
+// changed in between) is not spliced: the comment would be corrupted.
+TEST_F(Replace, AStaleCommentHitIsLeftAlone)
+{
+    body({"A => Y"});
+    pou->SetComment("abc abc");
+    ASSERT_TRUE(run("abc", QString(), 0));
+    EXPECT_EQ(at(), "1:6@3");
+    pou->SetComment("xyz abc");
+    ASSERT_TRUE(run("abc", "Q", 1));
+    EXPECT_EQ(pou->GetComment(), "xyz abc");
+    EXPECT_TRUE(pou->UndoList().isEmpty());
+    // The next hit is replaced as usual.
+    run("abc", "Q", 1);
+    EXPECT_EQ(pou->GetComment(), "xyz Q");
+}
+
+TEST_F(Replace, AnEmptyFindTextFindsAndChangesNothing)
+{
+    body({"A => Y"});
+    pou->SetComment("ABC abc");
+    const QByteArray before = ldtest::saveBytes(pou);
+    for (char mode : {0, 1, 2})
+        EXPECT_FALSE(run(QString(), "X", mode)) << int(mode);
+    char mode = 2;
+    EXPECT_FALSE(pou->OnReplace(QString(), "X", false, false, mode));
+    EXPECT_FALSE(pou->OnPreReplace(QString(), "X", false, false));
+    QString empty;
+    QString with = "X";
+    EXPECT_EQ(pou->CheckReplaceCondition(empty, with, 2), -1);
+    station->FindHitCount() = 0;
+    pou->OnSearch(QString(), false, false);
+    EXPECT_EQ(station->FindHitCount(), 0);
+    EXPECT_EQ(ldtest::saveBytes(pou), before);
+}
+
+TEST_F(Replace, ReplaceAllOfTypeNamesKeepsOrRebuildsBoxes)
+{
+    body({"A <ADD IN0=I1 IN1=I2 | OUT=I3> => Y"});
+    auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
+    ASSERT_NE(add, nullptr);
+    const int id = add->GetID();
+    ASSERT_FALSE(run("ADD", "MUL", 2));
+    auto* mul = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(mul, nullptr);
+    EXPECT_EQ(mul, add) << "renamed in place";
+    EXPECT_EQ(mul->InPins().size(), 3);
+    EXPECT_EQ(mul->GetText(), "MUL");
+    EXPECT_EQ(mul->GetInPin(1)->GetText(), "I1");
+    EXPECT_EQ(mul->GetInPin(2)->GetText(), "I2");
+    EXPECT_EQ(mul->GetOutPin(1)->GetText(), "I3");
+
+    // Undone: the ADD box as it was, under its ID.
+    const QByteArray renamed = ldtest::saveBytes(pou);
+    ASSERT_TRUE(pou->Undo());
+    EXPECT_EQ(pou->GetElement(id)->GetText(), "ADD");
+    ASSERT_TRUE(pou->Redo());
+    EXPECT_EQ(ldtest::saveBytes(pou), renamed);
+    ASSERT_TRUE(pou->Undo());
+
+    ASSERT_FALSE(run("ADD", "LIMIT", 2));
+    auto* limit = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(limit->GetText(), "LIMIT");
+    EXPECT_EQ(limit->InPins().size(), 4) << "rebuilt with LIMIT's inputs";
+    EXPECT_EQ(limit->GetInPin(1)->GetText(), "I1");
+    pou->CalcRelation();
+    EXPECT_FALSE(limit->IsDetached());
+
+    // Replace one: the new name is trimmed of white space (tabs too).
+    station->ReplaceRestart() = true;
+    ASSERT_TRUE(run("LIMIT", QString(), 0));
+    ASSERT_FALSE(run("LIMIT", "\tSEL ", 1));
+    EXPECT_EQ(pou->GetElement(id)->GetText(), "SEL");
+}
+
+TEST_F(Replace, ReplacementsAreUndoneStepByStep)
+{
+    body({"I1 => Y", "B <ADD IN0=I1 IN1=I2 | OUT=I1> => Y"});
+    pou->SetComment("uses I1");
+    const QByteArray before = ldtest::saveBytes(pou);
+    ASSERT_FALSE(run("I1", "I2", 2));
+    EXPECT_EQ(find(LDContact, "I1"), nullptr);
+    EXPECT_EQ(pou->GetComment(), "uses I2");
+    int undone = 0;
+    while (pou->Undo())
+        ++undone;
+    EXPECT_EQ(undone, 4) << "the comment, the contact and the box twice";
+    EXPECT_EQ(pou->GetComment(), "uses I1");
+    EXPECT_EQ(ldtest::saveBytes(pou), before);
+
+    // Only the letter case of the comment changes: no undo step.
+    const int steps = pou->UndoList().size();
+    station->ReplaceRestart() = true;
+    ASSERT_FALSE(run("uses", "USES", 2, false, true));
+    EXPECT_EQ(pou->GetComment(), "USES I1");
+    EXPECT_EQ(pou->UndoList().size(), steps);
+}
+
+TEST_F(Replace, ResultPositionsSelectAndOpenTheComment)
+{
+    body({"A => Y", "B => Y"});
+    pou->SetComment("ABC abc");
+    CLDView view(pou);
+    view.resize(900, 400);
+    CLDElement* b = find(LDContact, "B");
+    CElementPosition where;
+    where.SetLDNetworkIDAndElementID(short(b->GetNetworkID()), short(b->GetID()));
+    where.SetPartCode(5);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&where));
+    EXPECT_EQ(pou->CurrentElement(), b);
+    EXPECT_EQ(pou->ChosenPart(), 5);
+    EXPECT_EQ(pou->SelectionNetwork(), b->GetNetworkID());
+    CElementPosition* described = &where;
+    ASSERT_TRUE(pou->GetCurSelectElementPostion(described));
+    EXPECT_EQ(described->GetModuleName(), pou->GetPOUName());
+
+    // A check record's position selects the element it names.
+    find(LDOutput, "Y", 1)->SetText("NOSUCH");
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    ASSERT_FALSE(pou->GetErrorList().isEmpty());
+    CError* record = pou->GetErrorList().first();
+    ASSERT_TRUE(pou->FindErrorElementPosition(&record->GetElementPosition()));
+    ASSERT_NE(pou->CurrentElement(), nullptr);
+    EXPECT_EQ(pou->CurrentElement()->GetText(), "NOSUCH");
+    EXPECT_EQ(pou->ChosenPart(), 1);
+
+    // The comment's result opens its editor with the hit selected.
+    station->ReplaceRestart() = true;
+    ASSERT_TRUE(run("abc", QString(), 0));
+    ASSERT_TRUE(run("abc", QString(), 0));
+    CLabelEdit* edit = view.getScene()->GetLabelEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->textCursor().selectedText(), "abc");
+    EXPECT_EQ(edit->textCursor().selectionStart(), 4);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), "abc");
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_comment_found")).isEmpty());
+}
+
+}  // namespace
