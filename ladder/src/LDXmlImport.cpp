@@ -372,6 +372,15 @@ int CLDPOU::ImportElementFromXML(QDomElement* element, CLDElement* parent, CLDNe
                 if (r == 2)
                     return 2;
                 warned = warned || r == 1;
+            } else if (type == QLatin1String("assign")) {
+                // An assignment element on the output side of a rung: the
+                // writer puts it there, so the reader takes it back.
+                CLDBracket* bracket = nullptr;
+                bool negated = false;
+                if (CreateBracketFromXML(&c, parent, bracket, network, negated) == 2 || !bracket)
+                    return 2;
+                outputsSeen = true;
+                attach(pending ? newRow() : parent, bracket);
             } else {
                 return 2;
             }
