@@ -262,4 +262,266 @@ TEST_F(LdXml, HostileTextsSurviveTheRound)
     }
 }
 
+// A hand-written exchange file (GBK) around an <ld> body.
+QByteArray pouFile(const QString& ld, const QString& iface = QStringLiteral("PROGRAM XmlCopy"))
+{
+    return vp::local8::encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<pou>"
+                                             "<PouPaperSize>A4</PouPaperSize><interface><![CDATA[%1]]></interface>"
+                                             "<ld>%2</ld></pou>")
+                                  .arg(iface, ld));
+}
+
+QString rung(const QString& inner)
+{
+    return QStringLiteral("<network><id>1</id><label/><comment/><element type=\"ldassign\"><id>2</id>%1</element>"
+                          "</network>")
+        .arg(inner);
+}
+
+QString contact(const char* name, const char* negate = nullptr)
+{
+    return QStringLiteral("<element type=\"contact\">%1<name>%2</name></element>")
+        .arg(negate ? QStringLiteral("<negate>%1</negate>").arg(QLatin1String(negate)) : QString(), QLatin1String(name));
+}
+
+QString output(const char* flags, const char* name)
+{
+    return QStringLiteral("<output><flags>%1</flags><name>%2</name></output>").arg(QLatin1String(flags), QLatin1String(name));
+}
+
+// Every refused file gives its code, says what is wrong where it has a
+// message, and leaves the POU's saved bytes as they were.
+TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(copy, {QStringLiteral("A => Y"), QStringLiteral("B => Z")}, &error));
+    copy->SetComment(QStringLiteral("保留"));
+    const QByteArray before = ldtest::saveBytes(copy);
+    const quint8 type = copy->GetPOUType();
+    QString deep;
+    for (int i = 0; i < 3000; ++i)
+        deep += QStringLiteral("<element type=\"ldand\">") + contact("A");
+    for (int i = 0; i < 3000; ++i)
+        deep += QStringLiteral("</element>");
+    QString wide;
+    for (int i = 0; i < 40; ++i)
+        wide += contact("A");
+    QString seven;
+    for (int i = 0; i < 6; ++i)
+        seven += rung(contact("A") + output("0", "Y"));
+    seven += rung(QStringLiteral("<element type=\"ldand\">") + wide + QStringLiteral("</element>") + output("0", "Y"));
+    const struct {
+        const char* what;
+        QByteArray bytes;  // null: no file at that path
+        int result;
+        QString output;    // in the output window
+        QString log;       // in the operation log
+    } rows[] = {
+        {"missing file", QByteArray(), 1, {}, {}},
+        {"not well-formed", QByteArray("<pou><ld><network></ld></pou>"), 2, {}, {}},
+        {"not XML at all", QByteArray("\xff\xfe\x00garbage", 10), 2, {}, {}},
+        {"an empty root", QByteArray("<pou/>"), 3, {}, {}},
+        {"the wrong root", QByteArray("<poux><ld/></poux>"), 4, {}, {}},
+        {"an unsupported function return type",
+         pouFile(rung(contact("A") + output("0", "Y")), QStringLiteral("FUNCTION FX : MyS\r\nVAR_INPUT a : INT; END_VAR")),
+         4, QStringLiteral("不支持导入的函数POU返回值类型"), {}},
+        {"another tag in ld", pouFile(QStringLiteral("<networks/>")), 4, {}, {}},
+        {"another element type in a network",
+         pouFile(QStringLiteral("<network><element type=\"contact\"><name>A</name></element></network>")), 4, {}, {}},
+        {"another element type in a rung", pouFile(rung(QStringLiteral("<element type=\"coil\"><name>Y</name></element>"))),
+         4, {}, {}},
+        {"a series connection in a series connection",
+         pouFile(rung(QStringLiteral("<element type=\"ldand\"><element type=\"ldand\">%1</element></element>")
+                          .arg(contact("A")))),
+         4, {}, {}},
+        {"flags 12", pouFile(rung(contact("A") + output("12", "Y"))), 4, QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
+        {"an output with a name only",
+         pouFile(rung(contact("A") + QStringLiteral("<output><name>Y</name></output>"))), 4,
+         QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
+        {"an empty output", pouFile(rung(contact("A") + QStringLiteral("<output/>"))), 4,
+         QStringLiteral("未能导入输出类元件，可能导入文件没有包含输出类元件关键信息"), {}},
+        {"a box without name", pouFile(rung(QStringLiteral("<element type=\"box\"><enabled>true</enabled></element>"))), 4,
+         {}, {}},
+        {"a nested box without name",
+         pouFile(rung(QStringLiteral("<element type=\"box\"><name>ADD</name><element type=\"box\"><id>3</id></element>"
+                                     "</element>") +
+                      output("0", "Y"))),
+         4, {}, {}},
+        {"nesting deeper than a network holds", pouFile(rung(deep + output("0", "Y"))), 4, {}, {}},
+        {"33 cells across in network 7", pouFile(seven), 2, {},
+         QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0007'的横向(纵向)元件数目超过了32(16)个")},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        outputs.clear();
+        const QString path = dir.filePath(QStringLiteral("refused%1.xml").arg(++n));
+        if (!row.bytes.isNull())
+            writeAll(path, row.bytes);
+        EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, path, nullptr), row.result);
+        if (!row.output.isEmpty())
+            EXPECT_TRUE(outputs.contains(row.output)) << outputs.join('\n').toStdString();
+        if (!row.log.isEmpty())
+            EXPECT_TRUE(operationLog().contains(row.log)) << operationLog().toStdString();
+        EXPECT_EQ(ldtest::saveBytes(copy), before);
+        EXPECT_EQ(copy->GetPOUType(), type);
+        EXPECT_EQ(copy->GetComment(), QStringLiteral("保留"));
+        EXPECT_EQ(ldtest::describe(copy).toStdString(), "root{net<|>{assign{A coil(Y)}} net<|>{assign{B coil(Z)}}}");
+    }
+    EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, QString(), nullptr), 1);
+    EXPECT_EQ(CLDPOU::ImportXMLPOUContent(nullptr, dir.filePath(QStringLiteral("refused2.xml")), nullptr), 1);
+    EXPECT_EQ(ldtest::saveBytes(copy), before);
+}
+
+// 1,000 networks: the first 999 are imported, the log says so, result 5.
+TEST_F(LdXml, AThousandNetworksImportTheFirst999)
+{
+    QString ld;
+    for (int i = 0; i < 1000; ++i)
+        ld += rung(contact("A") + output("0", "Y"));
+    writeAll(dir.filePath(QStringLiteral("many.xml")), pouFile(ld));
+    EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("many.xml")), nullptr), 5);
+    EXPECT_EQ(copy->Root()->ChildCount(), 999);
+    EXPECT_TRUE(operationLog().contains(QStringLiteral("'XmlCopy(PRG)(0)':网络节点超过999个，将导入前999个网络节点!")));
+}
+
+// The rung forms that a file can hold and what each becomes.
+TEST_F(LdXml, RungFormsAndWhatTheyBecome)
+{
+    const QString boxForm = QStringLiteral("<element type=\"box\"><name>ADD</name><enabled>true</enabled>"
+                                           "<element type=\"operand\"><name>I1</name><PinName>IN0</PinName></element>"
+                                           "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element>"
+                                           "<output><flags>0</flags><name>I3</name><PinName>OUT</PinName></output>"
+                                           "</element>");
+    const struct {
+        const char* what;
+        QString ld;
+        int result;
+        const char* body;  // ldtest::describe without "???"
+    } rows[] = {
+        {"two coils under the assign node get a branch point", rung(contact("A") + output("0", "Y") + output("0", "Z")), 0,
+         "root{net<|>{assign{A branches{assign{coil(Y)} assign{coil(Z)}}}}}"},
+        {"an enlist with one branch still counts two",
+         rung(contact("A") + QStringLiteral("<enlist><id>9</id><element type=\"ldassign\">%1</element></enlist>")
+                                 .arg(output("0", "Y"))),
+         0, "root{net<|>{assign{A branches{assign{coil(Y)}}}}}"},
+        {"output branches of boxes only become a parallel connection in series",
+         rung(contact("A") + QStringLiteral("<enlist><id>9</id><element type=\"ldassign\">%1</element>"
+                                            "<element type=\"ldassign\">%1</element></enlist>")
+                                 .arg(boxForm)),
+         0,
+         "root{net<|>{assign{and{A or{<ADD/3 EN= IN0=I1 IN1=I2 | ENO= OUT=I3> <ADD/3 EN= IN0=I1 IN1=I2 | ENO= "
+         "OUT=I3>}}}}}"},
+        {"flags 6 a plain jump, 10 a plain return, 9 a negated return",
+         rung(contact("A") + output("6", "L1")) + rung(contact("B") + output("10", "x")) +
+             rung(contact("C") + output("9", "x")),
+         0, "root{net<|>{assign{A jmp(L1)}} net<|>{assign{B ret()}} net<|>{assign{C ret(/)}}}"},
+        {"negate TRUE negates a contact; flags 2 a set coil, 3 reset, 1 negated",
+         rung(contact("A", "TRUE") + output("2", "Y")) + rung(contact("B", "false") + output("3", "Y")) +
+             rung(contact("C") + output("1", "Y")),
+         0, "root{net<|>{assign{/A coil(S:Y)}} net<|>{assign{B coil(R:Y)}} net<|>{assign{C coil(/Y)}}}"},
+        {"a file without our coil children imports as before",
+         rung(contact("A") + QStringLiteral("<output><name>Y</name><flags>1</flags></output>")), 0,
+         "root{net<|>{assign{A coil(/Y)}}}"},
+        {"our children: a negated set coil and an immediate coil",
+         rung(contact("A") + QStringLiteral("<output><flags>1</flags><name>Y</name><setreset>1</setreset>"
+                                            "<immediate>true</immediate></output>")),
+         0, "root{net<|>{assign{A coil(/S:I:Y)}}}"},
+        {"labels, comments, the POU comment",
+         QStringLiteral("<comment>说明</comment><network><label>L1</label><comment><![CDATA[a<b]]></comment>"
+                        "<element type=\"ldassign\">%1</element></network>")
+             .arg(contact("A") + output("0", "Y")),
+         0, "root{net<L1|a<b>{assign{A coil(Y)}}}"},
+        {"an unknown box pin form is a warning", rung(QStringLiteral("<element type=\"box\"><name>ADD</name>"
+                                                                      "<element type=\"coil\"/></element>") +
+                                                      output("0", "Y")),
+         5, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        writeAll(dir.filePath(QStringLiteral("rung.xml")), pouFile(row.ld));
+        EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("rung.xml")), nullptr), row.result);
+        if (row.body)
+            EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(), row.body);
+    }
+    EXPECT_EQ(copy->GetComment(), QStringLiteral("说明"));
+    EXPECT_EQ(copy->GetPaperType(), QStringLiteral("A4"));
+    // The declaration decides the POU type: FUNCTION_BLOCK is no FUNCTION.
+    writeAll(dir.filePath(QStringLiteral("fb.xml")),
+             pouFile(rung(contact("A") + output("0", "Y")), QStringLiteral("  \tFUNCTION_BLOCK XmlCopy")));
+    EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("fb.xml")), nullptr), 0);
+    EXPECT_EQ(copy->GetPOUType(), vp::PouType::FunctionBlock);
+}
+
+// Element mode: the <ld> of an SFC action, entry or exit; other elements
+// and an element without <ld> are refused and change nothing.
+TEST_F(LdXml, ElementModeReadsTheLdOfAnAction)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(copy, {QStringLiteral("A => Y")}, &error));
+    const QByteArray before = ldtest::saveBytes(copy);
+    const struct {
+        const char* xml;
+        int result;
+        const char* body;
+    } rows[] = {
+        {"<step><ld/></step>", 4, nullptr},
+        {"<action><name>A1</name></action>", 4, nullptr},
+        {"<action><ld><network><element type=\"coil\"/></network></ld></action>", 4, nullptr},
+        {"<exit><PouPaperSize>A3</PouPaperSize><ld><network><element type=\"ldassign\"><element type=\"contact\">"
+         "<name>B</name></element><output><flags>0</flags><name>Z</name></output></element></network></ld>"
+         "<ld><network/></ld></exit>",
+         0, "root{net<|>{assign{B coil(Z)}}}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.xml);
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(QString::fromUtf8(row.xml)));
+        QDomElement e = doc.documentElement();
+        EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, QString(), &e), row.result);
+        if (row.body) {
+            EXPECT_EQ(ldtest::describe(copy).toStdString(), row.body);
+            EXPECT_EQ(copy->GetPaperType(), QStringLiteral("A3"));
+        } else {
+            EXPECT_EQ(ldtest::saveBytes(copy), before);
+        }
+    }
+}
+
+// Damaged copies of an exported file: every import ends with a code, a
+// refused one leaves the POU as it was, and none crashes.
+TEST_F(LdXml, DamagedFilesNeverCrashAndAlwaysGiveACode)
+{
+    buildEveryKind();
+    const QByteArray good = exported(pou, QStringLiteral("good"));
+    QList<QByteArray> damaged;
+    for (int cut = 0; cut < good.size(); cut += 211)
+        damaged << good.left(cut);
+    for (int at = 0; at < good.size(); at += 173) {
+        for (const char c : {'<', '>', '&', '\0', '\x81'}) {
+            QByteArray b = good;
+            b[at] = c;
+            damaged << b;
+        }
+    }
+    for (const char* tag : {"<flags>", "<name>", "<element type=\"ldassign\">", "<enlist>", "<network>", "<ld>"}) {
+        QByteArray b = good;
+        damaged << b.replace(tag, "<bogus>");
+    }
+    QByteArray swapped = good;
+    damaged << swapped.replace("<flags>0</flags>", "<flags>99</flags>");
+    QByteArray typeless = good;
+    damaged << typeless.replace("type=\"box\"", "type=\"\"");
+    int n = 0;
+    for (const QByteArray& b : damaged) {
+        const QString path = file(QStringLiteral("damaged%1.xml").arg(n++ % 7), b);
+        const QByteArray before = ldtest::saveBytes(copy);
+        const int r = CLDPOU::ImportXMLPOUContent(copy, path, nullptr);
+        EXPECT_GE(r, 0);
+        EXPECT_LE(r, 5);
+        if (r != 0 && r != 5)
+            EXPECT_EQ(ldtest::saveBytes(copy), before) << n;
+    }
+}
+
 }  // namespace
