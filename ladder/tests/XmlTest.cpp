@@ -524,4 +524,95 @@ TEST_F(LdXml, DamagedFilesNeverCrashAndAlwaysGiveACode)
     }
 }
 
+// Boxes brought in line with the interfaces after an import: a name that
+// has become a function block gets its pins, operands and flags and the
+// element linked into a pin stay with the pins of the same name, what lost
+// its pin goes, and the count difference is reported.
+TEST_F(LdXml, RefreshImportBoxFollowsTheCurrentInterfaces)
+{
+    // LATER names no POU yet: the box takes its pins from the file.
+    const QString later = QStringLiteral(
+        "<element type=\"box\"><name>LATER</name><enabled>true</enabled>"
+        "<element type=\"box\"><name>ADD</name><element type=\"operand\"><name>I1</name><PinName>IN0</PinName></element>"
+        "<element type=\"operand\"><name>1</name><PinName>IN1</PinName></element></element>"
+        "<element type=\"operand\"><negate>true</negate><name>I2</name><PinName>x</PinName></element>"
+        "<element type=\"operand\"><name>I3</name><PinName>W</PinName></element>"
+        "<output><flags>0</flags><name>Y</name><PinName>Q</PinName></output></element>");
+    const QString never = QStringLiteral(
+        "<element type=\"box\"><name>NEVER</name><enabled>true</enabled>"
+        "<element type=\"operand\"><name>I1</name><PinName>P</PinName></element>"
+        "<output><flags>0</flags><name>Y</name><PinName>Q</PinName></output></element>");
+    writeAll(dir.filePath(QStringLiteral("later.xml")),
+             pouFile(rung(later + output("0", "Z")) + rung(never + output("0", "Z"))));
+    ASSERT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("later.xml")), nullptr), 0);
+    auto* box = static_cast<CLDBox*>(first(copy, LDBox, QStringLiteral("LATER")));
+    ASSERT_NE(box, nullptr);
+    const int boxID = box->GetID();
+    // The pin a nested box is linked into gets a name as a user would give.
+    box->GetInPin(1)->SetPinName(QStringLiteral("P"));
+    ASSERT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
+              "root{net<|>{assign{<LATER/4 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !x=I2 W=I3 | ENO= Q=Y> "
+              "coil(Z)}} net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
+    const int elements = copy->Elements().size();
+    project->builder().pou(
+        QStringLiteral("FUNCTION_BLOCK LATER VAR_INPUT P : INT; X : INT; END_VAR VAR_OUTPUT Q : BOOL; END_VAR"),
+        QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok());
+    warnings.clear();
+    copy->RefreshImportBox();
+    // P keeps its linked box, x its operand and negation (names compare
+    // ignoring case); W has no pin any more.
+    EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
+              "root{net<|>{assign{<LATER:/1 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !X=I2 | ENO= Q=Y> coil(Z)}} "
+              "net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("导入的块元件'LATER'相比原工程输入引脚少")});
+    // Nothing was left behind in the store.
+    EXPECT_EQ(copy->Elements().size(), elements);
+    // The linked box hangs under the rebuilt box.
+    auto* rebuilt = static_cast<CLDBox*>(first(copy, LDBox, QStringLiteral("LATER")));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetID(), boxID);
+    CLDElement* linked = copy->GetElement(rebuilt->GetInPin(1)->GetLinkElementID());
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->GetParentID(), rebuilt->GetID());
+    EXPECT_FALSE(linked->IsDetached());
+}
+
+// The assignment element form: two outputs give two output pins, only the
+// first operand counts; an operator's operand at the EN position is never
+// negated.
+TEST_F(LdXml, AssignmentFormsAndOperatorOperands)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<element type=\"assign\"><element type=\"operand\"><negate>true</negate><name>I1</name></element>"
+        "<element type=\"operand\"><name>I9</name></element><output><flags>1</flags><name>I2</name></output>"
+        "<output><flags>0</flags><name>I3</name></output></element>")));
+    QDomElement form = doc.documentElement();
+    CLDBracket* bracket = nullptr;
+    bool negated = false;
+    EXPECT_EQ(copy->CreateBracketFromXML(&form, nullptr, bracket, nullptr, negated), 0);
+    ASSERT_NE(bracket, nullptr);
+    EXPECT_EQ(bracket->GetInPin()->GetText(), QStringLiteral("I1"));
+    EXPECT_TRUE(bracket->GetInPin()->m_bNegated);
+    ASSERT_EQ(bracket->OutPins().size(), 2);
+    EXPECT_TRUE(bracket->OutPins().at(0)->m_bNegated);
+    EXPECT_EQ(bracket->OutPins().at(1)->GetText(), QStringLiteral("I3"));
+
+    // EN takes part in the positions of a nested box whose enabled shows it.
+    ASSERT_TRUE(doc.setContent(QStringLiteral(
+        "<element type=\"box\"><name>ADD</name><enabled>true</enabled>"
+        "<element type=\"operand\"><negate>true</negate><name>A</name><PinName>EN</PinName></element>"
+        "<element type=\"operand\"><negate>true</negate><name>I1</name><PinName>IN0</PinName></element>"
+        "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element></element>")));
+    form = doc.documentElement();
+    CLDElement* holder = copy->CreateElement(LDBracket);
+    CLDBox* box = nullptr;
+    EXPECT_EQ(copy->CreateBoxFromXML(&form, holder, box, nullptr, false, negated), 1);  // no output given
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetInPin(0)->GetText(), QStringLiteral("A"));
+    EXPECT_FALSE(box->GetInPin(0)->m_bNegated);
+    EXPECT_TRUE(box->GetInPin(1)->m_bNegated);
+}
+
 }  // namespace
