@@ -102,7 +102,6 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
         QList<CLDElement*> jumps;
         QList<int> selection;
         CLDElement* current = nullptr;
-        CLDElement* rangeEnd = nullptr;
         quint8 chosenPart = 0;
         quint8 chosenPin = 0xFF;
         int selectionNetwork = -1;
@@ -118,8 +117,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
     saved.directElements.swap(pou->m_directElements);
     saved.jumps.swap(pou->m_jumps);
     saved.selection = pou->m_selection;
-    saved.current = pou->m_pCurrent;
-    saved.rangeEnd = pou->m_pRangeEnd;
+    saved.current = pou->CurrentElement();
     saved.chosenPart = pou->m_nChosenPart;
     saved.chosenPin = pou->m_nChosenPin;
     saved.selectionNetwork = pou->m_nSelectionNetwork;
@@ -130,8 +128,17 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
     saved.viewSize = pou->m_viewSize;
     saved.type = pou->GetPOUType();
     saved.returnType = pou->GetReturnTypeString();
-    // The body of a new POU: root, one empty network, its assign node.
-    pou->InitLDElement();
+    // The body of a new POU: root, one empty network, its assign node. (The
+    // selection stays as it is until the import has succeeded.)
+    CLDElement* root = pou->CreateElement(LDRoot);
+    root->SetParentID(0);
+    root->SetDepth(1);
+    CLDElement* firstNetwork = pou->CreateElement(LDNetwork);
+    root->AddChild(firstNetwork->GetID(), false);
+    CLDElement* firstAssign = pou->CreateElement(LDAssign);
+    firstAssign->SetParentID(firstNetwork->GetID());
+    firstNetwork->AddChild(firstAssign->GetID(), false);
+    pou->CalcRelation();
     pou->m_nImportDepth = 0;
 
     auto fail = [&](int code) {
@@ -140,8 +147,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
         pou->m_directElements.swap(saved.directElements);
         pou->m_jumps.swap(saved.jumps);
         pou->m_selection = saved.selection;
-        pou->m_pCurrent = saved.current;
-        pou->m_pRangeEnd = saved.rangeEnd;
+        pou->SetCurrentElement(saved.current);
         pou->m_nChosenPart = saved.chosenPart;
         pou->m_nChosenPin = saved.chosenPin;
         pou->m_nSelectionNetwork = saved.selectionNetwork;
@@ -208,11 +214,10 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
 
     pou->CalcRelation();
     pou->UpdateForSyncWithVar();
-    const CLDElement* root = pou->Root();
-    const QVector<int> networks = root ? root->Children() : QVector<int>();
+    const QVector<int> networks = pou->Root() ? pou->Root()->Children() : QVector<int>();
     for (int i = 0; i < networks.size(); ++i) {
         pou->m_selection.clear();
-        pou->m_pCurrent = pou->GetElement(networks.at(i));
+        pou->SetCurrentElement(pou->GetElement(networks.at(i)));
         if (pou->GetMaxHCount(networks.at(i)) > 32 || pou->GetMaxVCount(networks.at(i)) > 16) {
             CAppGlobalFunc::WriteOperationLog(QStringLiteral("'%1':网络节点'%2'的横向(纵向)元件数目超过了32(16)个")
                                                   .arg(pou->GetPOUShowInfoToWriteLog(),
@@ -222,8 +227,11 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
         }
     }
 
-    // The new body stands: the old one goes.
+    // The new body stands: the old one goes, with what was chosen in it.
+    CLDElement* lastChecked = pou->CurrentElement();
+    pou->ClearChosenData(false);
     qDeleteAll(saved.elements);
+    pou->SetCurrentElement(lastChecked);
     if (CLDElement* newRoot = pou->Root())
         pou->AddEleItemToScene(newRoot, true);
     return warned ? 5 : 0;
