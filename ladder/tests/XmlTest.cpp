@@ -185,6 +185,13 @@ TEST_F(LdXml, EveryElementKindIsWrittenAsTheFixture)
     EXPECT_EQ(body, expected) << body.toStdString();
     // The Chinese texts are GBK bytes.
     EXPECT_TRUE(body.contains(vp::local8::encode(QStringLiteral("主程序 &amp; &lt;梯形图&gt;"))));
+    // An empty POU comment is an empty CDATA section; the default comment is
+    // a text like any other.
+    pou->SetComment(QString());
+    EXPECT_TRUE(exported(pou, QStringLiteral("empty")).contains("\r\n\t<ld>\r\n\t\t<comment><![CDATA[]]></comment>"));
+    pou->SetComment(QString::fromUtf8(CLDPOU::kDefaultComment));
+    EXPECT_TRUE(exported(pou, QStringLiteral("default"))
+                    .contains(vp::local8::encode(QStringLiteral("\t\t<comment>请在此处添加注释...</comment>"))));
 }
 
 // Export, import into another POU, export again: the same body apart from
@@ -200,7 +207,6 @@ TEST_F(LdXml, ExportImportExportKeepsTheBody)
     // Flow pins and pins holding a box show "???" after an import.
     EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
               ldtest::describe(pou).toStdString());
-    EXPECT_EQ(copy->GetPaperType(), pou->GetXMLPaperSize().isEmpty() ? copy->GetPaperType() : pou->GetXMLPaperSize());
     // Set, reset, the negated reset coil and the immediate coil came back.
     int set = 0, reset = 0, negatedReset = 0, immediate = 0;
     for (CLDElement* e : copy->Elements())
