@@ -309,11 +309,11 @@ private:
     QMap<QString, tagXcgTreeNode*> m_labelNodes;
     tagXcgTreeNode* m_pBodyEnd = nullptr;
     tagXcgParameter* m_pParams = nullptr;
+    // The nesting level of the XML import under way.
+    int m_nImportDepth = 0;
     QString m_loadError;
     QStringList m_pasteTexts;
     QStringList m_pasteInstances;
-    // The nesting level of the XML import under way.
-    int m_nImportDepth = 0;
 };
 
 template <typename F>
