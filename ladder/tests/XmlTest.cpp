@@ -309,6 +309,16 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
         deep += QStringLiteral("<element type=\"ldand\">") + contact("A");
     for (int i = 0; i < 3000; ++i)
         deep += QStringLiteral("</element>");
+    QString deepBoxes;
+    for (int i = 0; i < 3000; ++i)
+        deepBoxes += QStringLiteral("<element type=\"box\"><name>ADD</name>");
+    for (int i = 0; i < 3000; ++i)
+        deepBoxes += QStringLiteral("</element>");
+    QString deepAssign;
+    for (int i = 0; i < 3000; ++i)
+        deepAssign += QStringLiteral("<element type=\"assign\">");
+    for (int i = 0; i < 3000; ++i)
+        deepAssign += QStringLiteral("</element>");
     QString wide;
     for (int i = 0; i < 40; ++i)
         wide += contact("A");
@@ -354,6 +364,8 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
                       output("0", "Y"))),
          4, {}, {}},
         {"nesting deeper than a network holds", pouFile(rung(deep + output("0", "Y"))), 4, {}, {}},
+        {"boxes nested deeper than a network holds", pouFile(rung(deepBoxes + output("0", "Y"))), 4, {}, {}},
+        {"assignment forms nested deeper than a network holds", pouFile(rung(contact("A") + deepAssign)), 4, {}, {}},
         {"33 cells across in network 7", pouFile(seven), 2, {},
          QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0007'的横向(纵向)元件数目超过了32(16)个")},
     };
