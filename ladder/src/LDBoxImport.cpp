@@ -106,7 +106,7 @@ int CLDPOU::CreateBracketFromXML(QDomElement* element, CLDElement*, CLDBracket*&
                                  bool& connectionNegated)
 {
     bracket = nullptr;
-    const ldimport::NestingLevel level(m_nImportDepth);
+    const ldimport::NestingLevel level(m_nImportDepth, m_bImportTooDeep);
     if (level.tooDeep())
         return 2;
     bracket = static_cast<CLDBracket*>(CreateElement(LDBracket));
@@ -168,7 +168,7 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
     box = nullptr;
     if (!element)
         return 2;
-    const ldimport::NestingLevel level(m_nImportDepth);
+    const ldimport::NestingLevel level(m_nImportDepth, m_bImportTooDeep);
     if (level.tooDeep())
         return 2;
     QDomElement nameForm = element->firstChildElement();

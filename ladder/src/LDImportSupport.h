@@ -13,10 +13,16 @@
 
 namespace ldimport {
 
-// Counts one nesting level while alive.
+// Counts one nesting level while alive; beyond the limit it marks the
+// import as stopped by nesting (tooDeep), and the caller returns at once.
 class NestingLevel {
 public:
-    explicit NestingLevel(int& depth) : m_depth(depth) { ++m_depth; }
+    NestingLevel(int& depth, bool& stopped) : m_depth(depth)
+    {
+        ++m_depth;
+        if (tooDeep())
+            stopped = true;
+    }
     ~NestingLevel() { --m_depth; }
     NestingLevel(const NestingLevel&) = delete;
     NestingLevel& operator=(const NestingLevel&) = delete;

@@ -49,6 +49,15 @@ QString firstValue(const QDomElement& e)
 const char* const kUnknownOutput = "导入的LD输出类元件标识不能识别";
 const char* const kNoOutput = "未能导入输出类元件，可能导入文件没有包含输出类元件关键信息";
 
+// A network (at position index) beyond 32 cells across or 16 down, in the
+// operation log.
+void logCellLimit(CLDPOU* pou, int index)
+{
+    CAppGlobalFunc::WriteOperationLog(QStringLiteral("'%1':网络节点'%2'的横向(纵向)元件数目超过了32(16)个")
+                                          .arg(pou->GetPOUShowInfoToWriteLog(), QStringLiteral("000%1").arg(index + 1).right(4)),
+                                      102, 1, 1);
+}
+
 void showOutputMessage(const char* text)
 {
     CAppGlobalFunc::OutputInformation(QString::fromUtf8(text), vp::OutputWindow::SyntaxCheck, true, false,
@@ -140,6 +149,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
     firstNetwork->AddChild(firstAssign->GetID(), false);
     pou->CalcRelation();
     pou->m_nImportDepth = 0;
+    pou->m_bImportTooDeep = false;
 
     auto fail = [&](int code) {
         qDeleteAll(pou->m_elements);
@@ -176,7 +186,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
                 bodyRead = true;
                 const int r = pou->ImportPOULogicContent(&c);
                 if (r == 2)
-                    return fail(4);
+                    return fail(pou->m_bImportTooDeep ? 2 : 4);
                 warned = warned || r == 1;
             }
         }
@@ -206,7 +216,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
             } else if (is(c, "ld")) {
                 const int r = pou->ImportPOULogicContent(&c);
                 if (r == 2)
-                    return fail(4);
+                    return fail(pou->m_bImportTooDeep ? 2 : 4);
                 warned = warned || r == 1;
             }
         }
@@ -219,10 +229,7 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
         pou->m_selection.clear();
         pou->SetCurrentElement(pou->GetElement(networks.at(i)));
         if (pou->GetMaxHCount(networks.at(i)) > 32 || pou->GetMaxVCount(networks.at(i)) > 16) {
-            CAppGlobalFunc::WriteOperationLog(QStringLiteral("'%1':网络节点'%2'的横向(纵向)元件数目超过了32(16)个")
-                                                  .arg(pou->GetPOUShowInfoToWriteLog(),
-                                                       QStringLiteral("000%1").arg(i + 1).right(4)),
-                                              102, 1, 1);
+            logCellLimit(pou, i);
             return fail(2);
         }
     }
@@ -273,8 +280,13 @@ int CLDPOU::ImportPOULogicContent(QDomElement* ld)
                 } else if (isForm(n, "ldassign")) {
                     bool outputsSeen = false;
                     const int r = ImportElementFromXML(&n, assign, network, outputsSeen);
-                    if (r == 2)
+                    if (r == 2) {
+                        // Nested beyond what a network can hold: said as the
+                        // layout check says it, before anything deeper is read.
+                        if (m_bImportTooDeep)
+                            logCellLimit(this, imported);
                         return 2;
+                    }
                     warned = warned || r == 1;
                 } else if (is(n, "element")) {
                     return 2;
@@ -334,7 +346,7 @@ int CLDPOU::ImportElementFromXML(QDomElement* element, CLDElement* parent, CLDNe
 {
     if (!element || !parent || !element->hasChildNodes())
         return 2;
-    const ldimport::NestingLevel level(m_nImportDepth);
+    const ldimport::NestingLevel level(m_nImportDepth, m_bImportTooDeep);
     if (level.tooDeep())
         return 2;
     const int n = GetOutputNumFromXML(element);

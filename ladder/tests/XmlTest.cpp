@@ -305,8 +305,9 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
     const QByteArray before = ldtest::saveBytes(copy);
     const quint8 type = copy->GetPOUType();
     QString deep;
+    // Series and parallel connections in turn, as a rung nests them.
     for (int i = 0; i < 3000; ++i)
-        deep += QStringLiteral("<element type=\"ldand\">") + contact("A");
+        deep += QStringLiteral("<element type=\"%1\">").arg(QLatin1String(i % 2 ? "ldor" : "ldand")) + contact("A");
     for (int i = 0; i < 3000; ++i)
         deep += QStringLiteral("</element>");
     QString deepBoxes;
@@ -363,9 +364,11 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
                                      "</element>") +
                       output("0", "Y"))),
          4, {}, {}},
-        {"nesting deeper than a network holds", pouFile(rung(deep + output("0", "Y"))), 4, {}, {}},
-        {"boxes nested deeper than a network holds", pouFile(rung(deepBoxes + output("0", "Y"))), 4, {}, {}},
-        {"assignment forms nested deeper than a network holds", pouFile(rung(contact("A") + deepAssign)), 4, {}, {}},
+        {"nesting deeper than a network holds", pouFile(rung(contact("B") + output("0", "Y")) + rung(deep + output("0", "Y"))),
+         2, {}, QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0002'的横向(纵向)元件数目超过了32(16)个")},
+        {"boxes nested deeper than a network holds", pouFile(rung(deepBoxes + output("0", "Y"))), 2, {},
+         QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0001'的横向(纵向)元件数目超过了32(16)个")},
+        {"assignment forms nested deeper than a network holds", pouFile(rung(contact("A") + deepAssign)), 2, {}, {}},
         {"33 cells across in network 7", pouFile(seven), 2, {},
          QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0007'的横向(纵向)元件数目超过了32(16)个")},
     };

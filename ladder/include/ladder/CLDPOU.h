@@ -309,8 +309,10 @@ private:
     QMap<QString, tagXcgTreeNode*> m_labelNodes;
     tagXcgTreeNode* m_pBodyEnd = nullptr;
     tagXcgParameter* m_pParams = nullptr;
-    // The nesting level of the XML import under way.
+    // The nesting level of the XML import under way, and whether a form
+    // nested beyond kMaxImportNesting stopped it.
     int m_nImportDepth = 0;
+    bool m_bImportTooDeep = false;
     QString m_loadError;
     QStringList m_pasteTexts;
     QStringList m_pasteInstances;
