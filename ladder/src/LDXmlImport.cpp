@@ -237,6 +237,9 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
     // The new body stands: the old one goes, with what was chosen in it.
     CLDElement* lastChecked = pou->CurrentElement();
     pou->ClearChosenData(false);
+    // The in-place edit and a find under way named elements of the old body.
+    pou->ClearCurrentEdit();
+    pou->SearchState() = tagSearchAndReplace();
     qDeleteAll(saved.elements);
     pou->SetCurrentElement(lastChecked);
     if (CLDElement* newRoot = pou->Root())
