@@ -369,6 +369,11 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
         {"boxes nested deeper than a network holds", pouFile(rung(deepBoxes + output("0", "Y"))), 2, {},
          QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0001'的横向(纵向)元件数目超过了32(16)个")},
         {"assignment forms nested deeper than a network holds", pouFile(rung(contact("A") + deepAssign)), 2, {}, {}},
+        {"a box from an output branch that would join a coil in series",
+         pouFile(rung(QStringLiteral("<element type=\"ldor\">%1<enlist><id>5</id><element type=\"ldassign\">"
+                                     "<element type=\"box\"><name>ADD</name></element></element></enlist></element>")
+                          .arg(output("0", "Y")))),
+         4, {}, {}},
         {"33 cells across in network 7", pouFile(seven), 2, {},
          QStringLiteral("'XmlCopy(PRG)(0)':网络节点'0007'的横向(纵向)元件数目超过了32(16)个")},
     };
@@ -441,6 +446,10 @@ TEST_F(LdXml, RungFormsAndWhatTheyBecome)
          rung(contact("A", "TRUE") + output("2", "Y")) + rung(contact("B", "false") + output("3", "Y")) +
              rung(contact("C") + output("1", "Y")),
          0, "root{net<|>{assign{/A coil(S:Y)}} net<|>{assign{B coil(R:Y)}} net<|>{assign{C coil(/Y)}}}"},
+        {"an output before the first box of an assign branch names nothing and is skipped",
+         rung(contact("A") + QStringLiteral("<enlist><id>9</id><element type=\"assign\">%1%2</element></enlist>")
+                                 .arg(output("0", "I9"), boxForm)),
+         0, "root{net<|>{assign{and{A or{<ADD/3 EN= IN0=I1 IN1=I2 | ENO= OUT=I3>}}}}}"},
         {"a file without our coil children imports as before",
          rung(contact("A") + QStringLiteral("<output><name>Y</name><flags>1</flags></output>")), 0,
          "root{net<|>{assign{A coil(/Y)}}}"},
