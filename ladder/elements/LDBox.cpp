@@ -422,11 +422,11 @@ bool CLDBox::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
             if (const CTextInfoVariable* v = m_textInfo.GetVariableInfo(); v && v->db)
                 comment = v->db->GetComment();
         if (!ldxml::line(file, inner,
-                         QStringLiteral("<instance>") + ldxml::text(m_strInstance, false) + QStringLiteral("</instance>")) ||
-            !ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment, true) + QStringLiteral("</comment>")))
+                         QStringLiteral("<instance>") + ldxml::text(m_strInstance) + QStringLiteral("</instance>")) ||
+            !ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment) + QStringLiteral("</comment>")))
             return false;
     }
-    if (!ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, false) + QStringLiteral("</name>")))
+    if (!ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")))
         return false;
     const CLDInPin* en = GetInPin(0);
     const CLDOutPin* eno = GetOutPin(0);
@@ -445,13 +445,13 @@ bool CLDBox::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     for (CLDInPin* pin : m_inPins) {
         if (pin->m_nPinIndex == 0 && !(nested && pin->m_bShown))
             continue;
-        if (!pin->WriteXML(file, pou, indent))
+        if (!pin->WriteXML(file, pou, in))
             return false;
     }
     for (CLDOutPin* pin : m_outPins) {
         if (pin->m_nPinIndex == 0 && !(nested && pin->m_bShown))
             continue;
-        if (!pin->WriteXML(file, pou, indent))
+        if (!pin->WriteXML(file, pou, in))
             return false;
     }
     return ldxml::line(file, in, QStringLiteral("</element>"));

@@ -47,8 +47,8 @@ bool CLDContact::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     const int tt = m_textInfo.GetTextType() == TextType::StringConst ? TextType::Const : m_textInfo.GetTextType();
     return ldxml::line(file, in, QStringLiteral("<element type=\"contact\">")) &&
            (!m_bNegated || ldxml::line(file, inner, QStringLiteral("<negate>true</negate>"))) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, false) + QStringLiteral("</name>")) &&
-           ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment, true) + QStringLiteral("</comment>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment) + QStringLiteral("</comment>")) &&
            ldxml::line(file, inner, QStringLiteral("<id>%1</id>").arg(m_nID)) &&
            ldxml::line(file, inner, QStringLiteral("<tt_id>%1</tt_id>").arg(tt)) &&
            ldxml::line(file, in, QStringLiteral("</element>"));

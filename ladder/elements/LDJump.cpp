@@ -108,7 +108,7 @@ bool CLDJump::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     const QString inner = in + QLatin1Char('\t');
     return ldxml::line(file, in, QStringLiteral("<output>")) &&
            ldxml::line(file, inner, QStringLiteral("<flags>%1</flags>").arg(m_bNegated ? 5 : 4)) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, true) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
            ldxml::line(file, inner, QStringLiteral("<id>%1</id>").arg(m_nID)) &&
            ldxml::line(file, in, QStringLiteral("</output>"));
 }
@@ -256,7 +256,7 @@ bool CLDReturn::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     const QString inner = in + QLatin1Char('\t');
     return ldxml::line(file, in, QStringLiteral("<output>")) &&
            ldxml::line(file, inner, QStringLiteral("<flags>%1</flags>").arg(m_bNegated ? 9 : 8)) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, false) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
            ldxml::line(file, inner, QStringLiteral("<id>%1</id>").arg(m_nID)) &&
            ldxml::line(file, in, QStringLiteral("</output>"));
 }

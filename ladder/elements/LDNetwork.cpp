@@ -68,8 +68,8 @@ bool CLDNetwork::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     const QString inner = in + QLatin1Char('\t');
     if (!line(file, in, QStringLiteral("<network>")) ||
         !line(file, inner, QStringLiteral("<id>%1</id>").arg(m_nID)) ||
-        !line(file, inner, QStringLiteral("<label>") + text(m_strLabel, true) + QStringLiteral("</label>")) ||
-        !line(file, inner, QStringLiteral("<comment>") + text(m_strComment, true) + QStringLiteral("</comment>")))
+        !line(file, inner, QStringLiteral("<label>") + text(m_strLabel) + QStringLiteral("</label>")) ||
+        !line(file, inner, QStringLiteral("<comment>") + text(m_strComment) + QStringLiteral("</comment>")))
         return false;
     bool ok = true;
     forEachChild(pou, [&](CLDElement* c) {

@@ -70,10 +70,16 @@ bool CLDOutput::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     const int tt = m_textInfo.GetTextType() == TextType::StringConst ? TextType::Const : m_textInfo.GetTextType();
     return ldxml::line(file, in, QStringLiteral("<output>")) &&
            ldxml::line(file, inner, QStringLiteral("<flags>") + flags + QStringLiteral("</flags>")) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, false) + QStringLiteral("</name>")) &&
-           ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment, true) + QStringLiteral("</comment>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<comment>") + ldxml::text(comment) + QStringLiteral("</comment>")) &&
            ldxml::line(file, inner, QStringLiteral("<id>%1</id>").arg(m_nID)) &&
            ldxml::line(file, inner, QStringLiteral("<tt_id>%1</tt_id>").arg(tt)) &&
+           // flags has one code for every negated coil, so the set or reset
+           // kind of a negated coil and the immediate write travel in
+           // children of their own (readers that do not know them skip them).
+           (!m_bNegated || (m_nCoilKind != 1 && m_nCoilKind != 2) ||
+            ldxml::line(file, inner, QStringLiteral("<setreset>%1</setreset>").arg(m_nCoilKind))) &&
+           (!m_bImmediate || ldxml::line(file, inner, QStringLiteral("<immediate>true</immediate>"))) &&
            ldxml::line(file, in, QStringLiteral("</output>"));
 }
 

@@ -81,10 +81,10 @@ void CLDPin::copyCommon(const CLDPin* other)
 bool CLDPin::writeXMLTail(QFile* file, const QString& inner) const
 {
     return ldxml::line(file, inner,
-                       QStringLiteral("<comment>") + ldxml::text(recognisedComment(m_textInfo), true) +
+                       QStringLiteral("<comment>") + ldxml::text(recognisedComment(m_textInfo)) +
                            QStringLiteral("</comment>")) &&
            ldxml::line(file, inner,
-                       QStringLiteral("<PinName>") + ldxml::text(m_strPinName, false) + QStringLiteral("</PinName>")) &&
+                       QStringLiteral("<PinName>") + ldxml::text(m_strPinName) + QStringLiteral("</PinName>")) &&
            ldxml::line(file, inner, QStringLiteral("<tt_id>%1</tt_id>").arg(xmlTextType(m_textInfo)));
 }
 
@@ -203,7 +203,7 @@ bool CLDInPin::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     return ldxml::line(file, in, QStringLiteral("<element type=\"operand\">")) &&
            (m_bShown || ldxml::line(file, inner, QStringLiteral("<hide>true</hide>"))) &&
            (!m_bNegated || ldxml::line(file, inner, QStringLiteral("<negate>true</negate>"))) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, true) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
            writeXMLTail(file, inner) && ldxml::line(file, in, QStringLiteral("</element>"));
 }
 
@@ -259,7 +259,7 @@ bool CLDOutPin::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
     return ldxml::line(file, in, QStringLiteral("<output>")) &&
            (m_bShown || ldxml::line(file, inner, QStringLiteral("<hide>true</hide>"))) &&
            ldxml::line(file, inner, QStringLiteral("<flags>%1</flags>").arg(m_bNegated ? 1 : 0)) &&
-           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText, false) + QStringLiteral("</name>")) &&
+           ldxml::line(file, inner, QStringLiteral("<name>") + ldxml::text(m_strText) + QStringLiteral("</name>")) &&
            writeXMLTail(file, inner) &&
            ldxml::line(file, in, QStringLiteral("</output>"));
 }

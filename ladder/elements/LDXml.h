@@ -16,12 +16,13 @@ inline bool line(QFile* file, const QString& indent, const QString& text)
     return CIECPOU::WriteXMLContent(file, QStringLiteral("\r\n") + indent + text);
 }
 
-// An empty text is an empty CDATA section.
-inline QString text(const QString& t, bool encode)
+// A text value: an empty text is an empty CDATA section, any other is
+// encoded, so operands like "a<b" or "x&y" keep the file well-formed.
+inline QString text(const QString& t)
 {
     if (t.isEmpty())
         return QStringLiteral("<![CDATA[]]>");
-    return encode ? CGlobalFunc::XMLEncodeString(t) : t;
+    return CGlobalFunc::XMLEncodeString(t);
 }
 
 // A structure node: its opening tag, its ID, its children one level

@@ -6,6 +6,8 @@
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
 
+#include "LDImportSupport.h"
+
 #include <iec/COperatorManager.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -103,6 +105,10 @@ bool is(const QDomElement& e, const char* tag)
 int CLDPOU::CreateBracketFromXML(QDomElement* element, CLDElement*, CLDBracket*& bracket, CLDNetwork* network,
                                  bool& connectionNegated)
 {
+    bracket = nullptr;
+    const ldimport::NestingLevel level(m_nImportDepth, m_bImportTooDeep);
+    if (level.tooDeep())
+        return 2;
     bracket = static_cast<CLDBracket*>(CreateElement(LDBracket));
     if (!bracket || !element)
         return 0;
@@ -113,7 +119,9 @@ int CLDPOU::CreateBracketFromXML(QDomElement* element, CLDElement*, CLDBracket*&
             if (type == QLatin1String("assign")) {
                 CLDBracket* inner = nullptr;
                 bool unused = false;
-                CreateBracketFromXML(&c, bracket, inner, network, unused);
+                // A nested form that cannot be built fails the whole form.
+                if (CreateBracketFromXML(&c, bracket, inner, network, unused) == 2)
+                    return 2;
                 if (inner) {
                     inner->SetParentID(bracket->GetID());
                     bracket->GetInPin()->SetLinkElementID(inner->GetID());
@@ -126,9 +134,9 @@ int CLDPOU::CreateBracketFromXML(QDomElement* element, CLDElement*, CLDBracket*&
                 bracket->GetInPin()->SetLinkElementID(forward->GetID());
                 CLDBox* inner = nullptr;
                 bool unused = false;
-                CreateBoxFromXML(&c, forward, inner, network, false, unused);
-                if (inner)
-                    forward->SetForwarding(inner->GetID());
+                if (CreateBoxFromXML(&c, forward, inner, network, false, unused) == 2)
+                    return 2;
+                forward->SetForwarding(inner->GetID());
             } else if (type == QLatin1String("operand") && !operandRead) {
                 operandRead = true;
                 const PinForm form = readPin(c, false);
@@ -160,7 +168,12 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
     box = nullptr;
     if (!element)
         return 2;
-    const QDomElement nameForm = element->firstChildElement(QStringLiteral("name"));
+    const ldimport::NestingLevel level(m_nImportDepth, m_bImportTooDeep);
+    if (level.tooDeep())
+        return 2;
+    QDomElement nameForm = element->firstChildElement();
+    while (!nameForm.isNull() && !is(nameForm, "name"))
+        nameForm = nameForm.nextSiblingElement();
     if (nameForm.isNull() || nameForm.text().isEmpty())
         return 2;
     box = MakeNewBox(nameForm.text(), nullptr, QString());
@@ -173,12 +186,7 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
     const int networkID = network ? network->GetID() : 0;
     bool warned = false;
     auto warn = [&](const QString& text) {
-        CError error;
-        error.SetErrorContent(text);
-        error.SetErrorPosition(vp::ModuleType::LDElement, GetPOUName(), QString(), qint16(box->GetID()),
-                               qint16(networkID), 0, -1);
-        error.SetWarning(true);
-        CAppGlobalFunc::OutputInformation(&error);
+        ldimport::warnAt(this, text, box->GetID(), networkID);
         warned = true;
     };
 
@@ -261,7 +269,8 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
         } else if (is(c, "element") && kind == QLatin1String("assign")) {
             CLDBracket* inner = nullptr;
             bool negated = false;
-            CreateBracketFromXML(&c, box, inner, network, negated);
+            if (CreateBracketFromXML(&c, box, inner, network, negated) == 2)
+                return 2;
             CLDInPin* pin = linkPin(inPosition());
             if (inner) {
                 inner->SetParentID(box->GetID());
@@ -278,9 +287,11 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
                 forward->SetParentID(box->GetID());
                 pin->SetLinkElementID(forward->GetID());
                 CLDBox* inner = nullptr;
-                CreateBoxFromXML(&c, forward, inner, network, false, negated);
-                if (inner)
-                    forward->SetForwarding(inner->GetID());
+                // A nested box that cannot be made fails this box too: its
+                // assignment element would stand for nothing.
+                if (CreateBoxFromXML(&c, forward, inner, network, false, negated) == 2)
+                    return 2;
+                forward->SetForwarding(inner->GetID());
             }
             if (negated)
                 pin->m_bNegated = !pin->m_bNegated;
@@ -326,4 +337,124 @@ int CLDPOU::CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& 
             warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚多").arg(name));
     }
     return warned ? 1 : 0;
+}
+
+namespace {
+
+// What a pin of a box being rebuilt carries over to the pin of the same
+// name: flags, operand and the element linked into it.
+struct KeptPin {
+    bool input = true;
+    QString name;
+    QString text;
+    bool negated = false;
+    bool shown = true;
+    int link = -1;
+};
+
+// Frees an element with its subtree and whatever is linked into it.
+void freeLinked(CLDPOU* pou, int id)
+{
+    CLDElement* e = pou->GetElement(id);
+    if (!e)
+        return;
+    const QVector<int> linked = CLDPOU::LinkedIDs(e);
+    for (int l : linked)
+        freeLinked(pou, l);
+    pou->DelElementClear(id);
+}
+
+}  // namespace
+
+void CLDPOU::RefreshImportBox()
+{
+    const QList<int> ids = m_elements.keys();
+    for (int id : ids) {
+        auto* old = qobject_cast<CLDBox*>(GetElement(id));
+        if (!old || old->IsDetached())
+            continue;
+        const QString typeName = old->GetText();
+        int inputs = 0, outputs = 0;
+        if (COperatorManager::GetOperatorInOutPinInfo(typeName, inputs, outputs, nullptr, nullptr)) {
+            old->SetBoxType(LDBoxOperator);
+            continue;
+        }
+        QList<KeptPin> kept;
+        for (int i = 1; i < old->InPins().size(); ++i) {
+            const CLDInPin* p = old->InPins().at(i);
+            kept.append({true, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, p->GetLinkElementID()});
+        }
+        for (int i = 1; i < old->OutPins().size(); ++i) {
+            const CLDOutPin* p = old->OutPins().at(i);
+            kept.append({false, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, -1});
+        }
+        CLDBox* made = MakeNewBox(typeName, nullptr, QString());
+        if (!made)
+            continue;
+        if (made->GetBoxType() == LDBoxUnknown) {
+            old->SetBoxType(LDBoxUnknown);
+            m_elements.remove(made->GetID());
+            delete made;
+            continue;
+        }
+        const int oldInputs = old->InPins().size(), oldOutputs = old->OutPins().size();
+        const bool enShown = old->GetInPin(0) && old->GetInPin(0)->m_bShown;
+        const bool enoShown = old->GetOutPin(0) && old->GetOutPin(0)->m_bShown;
+        const QString instance = old->GetInstanceName();
+        const int parentID = old->GetParentID();
+        const int networkID = old->GetNetworkID();
+        // The links move to the new box below: the old one must not take
+        // them along when it goes.
+        for (CLDInPin* p : old->InPins())
+            p->SetLinkElementID(-1);
+        DelElementClear(id);
+        m_elements.remove(made->GetID());
+        made->SetID(id);
+        made->SetParentID(parentID);
+        made->SetNetworkID(networkID);
+        m_elements.insert(id, made);
+        made->SetInstanceName(instance);
+        if (CLDInPin* en = made->GetInPin(0))
+            en->m_bShown = enShown;
+        if (CLDOutPin* eno = made->GetOutPin(0))
+            eno->m_bShown = enoShown;
+        quint8 in = 0, out = 0;
+        if (made->GetFlowPinIndices(in, out) != 3)
+            made->EnsureFlowPinsShown(this);
+        for (const KeptPin& k : qAsConst(kept)) {
+            CLDPin* target = nullptr;
+            if (k.input) {
+                for (int i = 1; i < made->InPins().size() && !target; ++i)
+                    if (made->InPins().at(i)->GetPinName().compare(k.name, Qt::CaseInsensitive) == 0)
+                        target = made->InPins().at(i);
+            } else {
+                for (int i = 1; i < made->OutPins().size() && !target; ++i)
+                    if (made->OutPins().at(i)->GetPinName().compare(k.name, Qt::CaseInsensitive) == 0)
+                        target = made->OutPins().at(i);
+            }
+            if (!target) {
+                // The interface lost the pin: what was linked into it goes.
+                if (k.link > 0)
+                    freeLinked(this, k.link);
+                continue;
+            }
+            target->m_bShown = k.shown;
+            target->SetText(k.text);
+            if (k.negated)
+                target->m_bNegated = !target->m_bNegated;
+            if (k.link > 0)
+                static_cast<CLDInPin*>(target)->SetLinkElementID(k.link);
+        }
+        AddEleItemToScene(made, false);
+        auto warn = [&](const QString& text) { ldimport::warnAt(this, text.arg(made->GetText()), id, networkID); };
+        if (made->InPins().size() < oldInputs)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输入引脚少"));
+        else if (made->InPins().size() > oldInputs)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输入引脚多"));
+        if (made->OutPins().size() < oldOutputs)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚少"));
+        else if (made->OutPins().size() > oldOutputs)
+            warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚多"));
+    }
+    CalcRelation();
 }

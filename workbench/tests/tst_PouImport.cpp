@@ -11,13 +11,16 @@
 
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
+#include <ladder/CLDPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <serialize/CDlgPassword.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <testsupport/StubPou.h>
 
 #include <QAction>
 #include <QDir>
@@ -270,11 +273,11 @@ TEST(PouImport, OverwriteKeepsTheOldPouUnderItsBackupNameOrChangesNothing)
 TEST(PouImport, AFailedOverwriteLeavesTheProjectAsBefore)
 {
     ImportBench t;
-    // An LD body cannot be read yet: the logic phase fails after FB2 took
-    // its backup name.
+    // An LD body the LD import refuses (an element kind no rung holds): the
+    // logic phase fails after FB2 took its backup name.
     const QString ld = t.file(QStringLiteral("FB2.xml"),
                               QStringLiteral("<pou><name>FB2</name><interface>FUNCTION_BLOCK FB2</interface>"
-                                             "<ld><network/></ld></pou>"));
+                                             "<ld><network><element type=\"coil\"/></network></ld></pou>"));
     const QString before = t.model();
     t.ui.expectMessage(QStringLiteral("FB2"), vp::ui::Ok);
     t.action->doImportSamplePro({ld});
@@ -292,7 +295,8 @@ TEST(PouImport, AFailedOverwriteLeavesTheProjectAsBefore)
     // The same for a program in a task: the backup goes, MAIN is back in T1.
     const QString prg = t.file(QStringLiteral("MAIN.xml"),
                                QStringLiteral("<pou><name>MAIN</name><interface>PROGRAM MAIN\nVAR n : INT; END_VAR"
-                                              "</interface><ld><network/></ld></pou>"));
+                                              "</interface><ld><network><element type=\"coil\"/></network></ld>"
+                                              "</pou>"));
     t.ui.expectMessage(QStringLiteral("MAIN"), vp::ui::Ok);
     t.action->doImportSamplePro({prg});
     EXPECT_EQ(t.ui.pending(), 0);
@@ -377,6 +381,41 @@ TEST(PouImport, PasswordsLimitsOrderAndIncompleteFiles)
     EXPECT_FALSE(lines.contains(QStringLiteral("103\t5\t0\tBFB.pou [%1] -> 导入完成。").arg(b)));
     EXPECT_TRUE(lines.contains(QStringLiteral("103\t5\t0\tAFB.pou [%1] -> 导入完成。").arg(a)));
     EXPECT_EQ(t.action->ImportFileList(), (QStringList{b, a}));
+}
+
+// An LD program's body is read by the LD POU's import: the program is
+// there with its rung, checks clean and exports the same rung again.
+TEST(PouImport, AnLdProgramIsImportedForReal)
+{
+    ImportBench t;
+    // The bench serves LD through stub POUs; this case takes the real class.
+    CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+    struct Restore {
+        ~Restore() { vp::test::registerStubPouClasses(true); }
+    } restore;
+    const QString p = t.file(
+        QStringLiteral("LDP7.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<pou>\r\n\t<name>LDP7</name>\r\n"
+                       "\t<interface>\r\n<![CDATA[PROGRAM LDP7\nVAR start7 : BOOL; lamp7 : BOOL; END_VAR]]>\r\n"
+                       "\t</interface>\r\n\t<ld><comment>灯控制</comment><network><label>L1</label>"
+                       "<element type=\"ldassign\"><element type=\"contact\"><negate>true</negate><name>start7</name>"
+                       "</element><output><flags>2</flags><name>lamp7</name></output></element></network></ld>\r\n"
+                       "</pou>\r\n"));
+    t.action->doImportSamplePro({p});
+    CPOU* ld = t.pou(QStringLiteral("LDP7"));
+    ASSERT_NE(ld, nullptr) << t.log().join('\n').toStdString();
+    EXPECT_EQ(ld->GetPOULanguage(), vp::PouLang::LD);
+    EXPECT_TRUE(t.log().contains(QStringLiteral("103\t5\t0\tLDP7.pou [%1] -> 导入完成。").arg(p)));
+    EXPECT_TRUE(ld->CheckPOUErrors());
+    const QString back = t.path(QStringLiteral("back/LDP7.xml"));
+    QDir().mkpath(QFileInfo(back).absolutePath());
+    ASSERT_TRUE(ld->ExportXMLPOUContent(back, 0));
+    QFile f(back);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = vp::local8::decode(f.readAll());
+    for (const char* part : {"<comment>灯控制</comment>", "<label>L1</label>", "<negate>true</negate>",
+                             "<name>start7</name>", "<flags>2</flags>", "<name>lamp7</name>"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 
 TEST(PouImport, AnImportedProgramIsCheckedAndFound)

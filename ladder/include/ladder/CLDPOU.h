@@ -112,13 +112,43 @@ public:
     // A box from its XML exchange form: made for its type name (pins from
     // the current interface), the file's operands placed by pin name or
     // position; parent (when given) gets it as last child; network positions
-    // the warnings. 0 done, 1 done with a warning, 2 no usable name or no box.
+    // the warnings. 0 done, 1 done with a warning, 2 no usable name, no box,
+    // a nested form that cannot be built or nesting beyond kMaxImportNesting.
     int CreateBoxFromXML(QDomElement* element, CLDElement* parent, CLDBox*& box, CLDNetwork* network,
                          bool fromAssignOutput, bool& connectionNegated);
     // An assignment element (mode 2) from its "assign" form, not attached to
-    // parent; connectionNegated when the form negates the pin it feeds. 0.
+    // parent; connectionNegated when the form negates the pin it feeds. 0;
+    // 2 when a nested form cannot be built or nests too deep.
     int CreateBracketFromXML(QDomElement* element, CLDElement* parent, CLDBracket*& bracket, CLDNetwork* network,
                              bool& connectionNegated);
+
+    // --- XML exchange file (LDXmlExport.cpp, LDXmlImport.cpp) ---
+    // The <ld> element of the exchange file: the POU comment and every
+    // network (CIECPOU::ExportXMLPOUContent writes the frame around it).
+    bool WriteXMLPOULogicContent(QFile* file) override;
+    using CIECPOU::WriteXMLPOULogicContent;
+    // Rebuilds the body from the exchange file at path (element null) or
+    // from the <ld> of an SFC "action", "entry" or "exit" element. The body
+    // is built aside and replaces the POU's body only on success: 0 done,
+    // 5 done with warnings; on 1 (no POU, no file), 2 (not well-formed, a
+    // network beyond the cell limits, nesting too deep), 3 (empty document)
+    // or 4 (wrong root, unsupported return type, a body that cannot be
+    // built) the POU is as before.
+    static int ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* element);
+    // The workbench's POU import calls the file mode by name.
+    Q_INVOKABLE int ImportXMLPOUContent(const QString& path) { return ImportXMLPOUContent(this, path, nullptr); }
+    // The networks of one <ld> element: 0, 1 with a warning, 2 failed.
+    int ImportPOULogicContent(QDomElement* ld);
+    // Builds below parent what the children of element describe: 0, 1, 2.
+    int ImportElementFromXML(QDomElement* element, CLDElement* parent, CLDNetwork* network, bool& outputsSeen);
+    // Children named output plus the child nodes of each child named enlist.
+    static int GetOutputNumFromXML(QDomElement* element);
+    // Rebuilds every attached box from the current interface of what it
+    // calls, keeping operands, flags and linked elements by pin name.
+    void RefreshImportBox();
+    // How deep rung and box forms may nest in an imported file: a rung has
+    // at most 32 cells across and 16 down, and each level needs one more.
+    static constexpr int kMaxImportNesting = 32 + 16;
     // After an operand or instance text changed: the display strings derived
     // from the declaration of the variable text names (a contact's or coil's
     // address, comment and KKS text; a box's instance comment and KKS text; a
@@ -417,6 +447,10 @@ private:
     QMap<QString, tagXcgTreeNode*> m_labelNodes;
     tagXcgTreeNode* m_pBodyEnd = nullptr;
     tagXcgParameter* m_pParams = nullptr;
+    // The nesting level of the XML import under way, and whether a form
+    // nested beyond kMaxImportNesting stopped it.
+    int m_nImportDepth = 0;
+    bool m_bImportTooDeep = false;
     QString m_loadError;
     QStringList m_pasteTexts;
     QStringList m_pasteInstances;
