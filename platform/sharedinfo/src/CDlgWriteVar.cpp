@@ -33,6 +33,18 @@ bool structured(const CBaseDB* var)
     return id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance;
 }
 
+// A force holds only where the compiled program guards the variable's
+// assignments with its force mark: variables marked forcible, and the
+// elements of an array marked so. Any other force would be taken by the
+// controller and overwritten by the next assignment.
+bool forcible(const CBaseDB* var)
+{
+    if (var->GetNeedForce())
+        return true;
+    const CBaseDB* parent = var->GetParentDB();
+    return parent && parent->inherits("CArrayDB") && parent->GetNeedForce();
+}
+
 // The variable's name as the user reads it: its members' path up to the
 // variable that holds them.
 QString pathOf(const CBaseDB* var)
@@ -151,8 +163,10 @@ void CDlgWriteVar::bind(CBaseDB* var, const QString& fullName)
     m_note->setVisible(!note.isEmpty());
     const bool writable = note.isEmpty();
     m_write->setEnabled(writable);
-    m_release->setEnabled(writable && CCFGInfo::GetSupportForce() == 1);
-    m_force->setEnabled(writable && CCFGInfo::GetSupportForce() == 1);
+    const bool canForce = writable && CCFGInfo::GetSupportForce() == 1 && forcible(var);
+    m_release->setEnabled(canForce);
+    m_force->setEnabled(canForce);
+    m_force->setToolTip(canForce || !writable ? QString() : QStringLiteral("变量没有设置为可强制"));
     m_input->setEnabled(writable);
     refreshValue();
     // Start from what the variable holds now.
@@ -201,6 +215,8 @@ QString CDlgWriteVar::refusal(bool force) const
         return QStringLiteral("变量“%1”只读，不能写入！").arg(m_fullName);
     if (force && CCFGInfo::GetSupportForce() != 1)
         return QStringLiteral("目标不支持强制变量！");
+    if (force && !forcible(m_var))
+        return QStringLiteral("变量“%1”没有设置为可强制！").arg(m_fullName);
     return QString();
 }
 

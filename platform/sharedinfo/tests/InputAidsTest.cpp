@@ -554,6 +554,7 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
     ASSERT_TRUE(x && y);
     x->SetOnlineValue(QStringLiteral("7"));
     y->SetOnlineValue(QStringLiteral("FALSE"));
+    y->SetNeedForce(true);  // x is not forcible
 
     struct Case {
         const char* what;
@@ -574,6 +575,7 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         {"read-only login", "Main.x", 1, 1, 0, "1", true, "权限不足！", {}},
         {"offline", "Main.x", 0, 6, 0, "1", true, "工程不在线", {}},
         {"bad value", "Main.x", 1, 6, 0, "abc", false, "不是INT类型的有效值", {"write x=abc"}},
+        {"force what the program would overwrite", "Main.x", 1, 6, 1, "1", true, "没有设置为可强制", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -595,7 +597,10 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
             if (*c.value)
                 w->setValue(QString::fromUtf8(c.value));
             QPushButton* buttons[] = {w->writeButton(), w->forceButton(), w->releaseButton()};
-            buttons[c.button]->click();
+            if (buttons[c.button]->isEnabled())
+                buttons[c.button]->click();
+            else
+                EXPECT_FALSE(w->Force());  // what a disabled button would not do either
             EXPECT_EQ(w->isVisible(), refused);
             return int(QDialog::Rejected);
         });
@@ -617,7 +622,15 @@ TEST_F(InputAids, WriteDialogWritesForcesReleasesOrRefuses)
         EXPECT_FALSE(dialog.writeButton()->isEnabled());
         EXPECT_FALSE(dialog.forceButton()->isEnabled());
     }
-    // Without forcing on the target only writing is offered.
+    // Forcing is offered only for forcible variables ...
+    {
+        CDlgWriteVar notForcible;
+        notForcible.setFullVarName(QStringLiteral("Main.x"));
+        EXPECT_TRUE(notForcible.writeButton()->isEnabled());
+        EXPECT_FALSE(notForcible.forceButton()->isEnabled());
+        EXPECT_FALSE(notForcible.releaseButton()->isEnabled());
+    }
+    // ... on a target that forces: without it only writing is offered.
     target.m_supportForce = 0;
     CDlgWriteVar writeOnly(y, true, nullptr);
     EXPECT_TRUE(writeOnly.writeButton()->isEnabled());

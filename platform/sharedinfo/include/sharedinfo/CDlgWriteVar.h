@@ -3,7 +3,9 @@
 // value in an editor or the watch list). It shows the variable's name,
 // type and online value and takes a new value (TRUE/FALSE for BOOL):
 //   "写入" writes the value once,
-//   "强制" forces it (only when the target supports forcing),
+//   "强制" forces it (only when the target supports forcing and the
+//          variable, or the array holding it, is marked forcible: the
+//          compiled program keeps a force only there),
 //   "释放" ends the force of this variable,
 // each through the station's online container, and then closes (accepted).
 // Refused, with a message and the dialog left open: a project that is not
