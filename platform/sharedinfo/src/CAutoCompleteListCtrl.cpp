@@ -3,6 +3,7 @@
 #include "InputNames.h"
 
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMouseEvent>
 
@@ -43,9 +44,14 @@ void CAutoCompleteListCtrl::Choose(const QString& name)
     if (name.isEmpty())
         return;
     hide();
+    // The editors connect the signal; the editor's slot takes the choice
+    // only when nobody listens, so a name is never applied twice.
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&CAutoCompleteListCtrl::SendMouseDoubleClick));
+    // Taking the choice may end the edit and delete this list with its editor.
+    const QPointer<QObject> editor = m_editor;
     emit SendMouseDoubleClick(name);
-    if (m_editor && m_editor->metaObject()->indexOfMethod("OnDealCompleteListCtrlRep(QString)") >= 0)
-        QMetaObject::invokeMethod(m_editor, "OnDealCompleteListCtrlRep", Qt::DirectConnection, Q_ARG(QString, name));
+    if (!heard && editor && editor->metaObject()->indexOfMethod("OnDealCompleteListCtrlRep(QString)") >= 0)
+        QMetaObject::invokeMethod(editor, "OnDealCompleteListCtrlRep", Qt::DirectConnection, Q_ARG(QString, name));
 }
 
 void CAutoCompleteListCtrl::keyPressEvent(QKeyEvent* event)

@@ -9,6 +9,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
+#include <projdata/VarContainers.h>
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -26,6 +27,13 @@
 struct CHelpManager::Category {
     QString title;
     QList<vp::input::Entry> entries;
+};
+
+// The viewer of a help page (its own class, so hosts and tests know it).
+class CHelpViewer : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
 };
 
 namespace {
@@ -113,7 +121,10 @@ CHelpManager::CHelpManager(QWidget* parent)
             accept();
         }
     });
-    connect(m_edit, &QLineEdit::textEdited, this, &CHelpManager::applyFilter);
+    connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        m_filter = typed.trimmed();
+        applyFilter();
+    });
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -126,6 +137,7 @@ CHelpManager::~CHelpManager()
 void CHelpManager::SetText(const QString& text)
 {
     m_text = text;
+    m_filter.clear();
     m_edit->setText(text.trimmed());
 }
 
@@ -137,9 +149,18 @@ void CHelpManager::fill(CPOU* pou, int mode)
         m_data->append({QStringLiteral("全局变量"), {}});
         // The POU's scope in two parts: what its own tables declare, and
         // what it sees from its program's group and the global groups.
+        // A program's VAR live in its own group: local to it as well.
+        CPOU* outer = pou;
+        while (outer && outer->GetFatherPOU())
+            outer = outer->GetFatherPOU();
+        CStation* station = CAppGlobalFunc::GetStation();
+        const CGlobalVarContainer* ownGroup =
+            station && outer && outer->GetPOUType() == vp::PouType::Program
+                ? station->GetDBContainer().LookupPRGVarContainer(outer->GetPOUName())
+                : nullptr;
         for (const vp::input::Entry& e : vp::input::scopeVariables(pou)) {
             CBaseDB* own = nullptr;
-            bool isLocal = false;
+            bool isLocal = ownGroup && ownGroup->FindVarByName(e.name);
             for (CPOU* p = pou; p && !isLocal; p = p->GetFatherPOU())
                 isLocal = p->LookupLocalVar(e.name, own);
             (*m_data)[isLocal ? 0 : 1].entries << e;
@@ -172,14 +193,23 @@ void CHelpManager::showCategory(int row)
     m_entries->clear();
     if (row < 0 || row >= m_data->size())
         return;
-    for (const vp::input::Entry& e : m_data->at(row).entries)
-        new QTreeWidgetItem(m_entries, {e.name, e.type, e.comment});
+    QTreeWidgetItem* current = nullptr;
+    for (const vp::input::Entry& e : m_data->at(row).entries) {
+        auto* item = new QTreeWidgetItem(m_entries, {e.name, e.type, e.comment});
+        if (!current && e.name.compare(m_edit->text().trimmed(), Qt::CaseInsensitive) == 0)
+            current = item;
+    }
     applyFilter();
+    if (current && !current->isHidden()) {
+        const QSignalBlocker block(m_edit);
+        m_entries->setCurrentItem(current);
+    }
 }
 
 void CHelpManager::applyFilter()
 {
-    const QString typed = m_edit->text().trimmed();
+    // Only what the user typed filters; the caller's text only selects.
+    const QString typed = m_filter;
     QTreeWidgetItem* first = nullptr;
     for (int i = 0; i < m_entries->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_entries->topLevelItem(i);
@@ -239,7 +269,7 @@ bool CHelpManager::ShowHelp(const QString& name, QWidget* parent)
         return false;
     }
     CAppGlobalFunc::SetHelpURL(path, 1);
-    QDialog viewer(parent);
+    CHelpViewer viewer(parent);
     viewer.setObjectName(QStringLiteral("CHelpViewer"));
     viewer.setWindowTitle(QStringLiteral("帮助 - %1").arg(name.trimmed()));
     auto* browser = new QTextBrowser(&viewer);
@@ -258,3 +288,5 @@ bool CHelpManager::ShowHelp(const QString& name, QWidget* parent)
     vp::ui::host().exec(&viewer);
     return true;
 }
+
+#include "CHelpManager.moc"

@@ -111,13 +111,20 @@ CInputAssistant::CInputAssistant() = default;
 
 CInputAssistant::~CInputAssistant()
 {
-    delete m_list.data();
+    // An editor may delete its assistant from a slot of the list's own
+    // signal: the list goes once its event has returned.
+    if (m_list) {
+        m_list->hide();
+        m_list->disconnect(this);
+        m_list->deleteLater();
+    }
 }
 
 CMemberListCtrl* CInputAssistant::list(QWidget* window)
 {
     if (m_list && m_list->parentWidget() != window) {
-        delete m_list.data();
+        m_list->hide();
+        m_list->deleteLater();
         m_list = nullptr;
     }
     if (!m_list) {

@@ -20,6 +20,7 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
+#include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
@@ -27,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextBrowser>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -426,8 +430,23 @@ TEST_F(InputAids, CompletionListFiltersAndHandsOnTheChoice)
     QApplication::sendEvent(&list, &enter);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), QStringLiteral("ACOS"));
-    EXPECT_EQ(editor.taken, QStringLiteral("ACOS"));
+    // The signal has a receiver (the spy): the editor's slot is not asked too.
+    EXPECT_EQ(editor.taken, QString());
     EXPECT_FALSE(list.isVisible());
+
+    // Without a receiver the editor's slot takes it; a receiver that
+    // deletes the list (the edit ends with the choice) is survived.
+    {
+        CAutoCompleteListCtrl alone(&window);
+        alone.SetEditor(&editor);
+        ASSERT_TRUE(alone.FillFor(QStringLiteral("sqr")));
+        QApplication::sendEvent(&alone, &enter);
+        EXPECT_EQ(editor.taken, QStringLiteral("SQRT"));
+    }
+    auto* doomed = new CAutoCompleteListCtrl(&window);
+    QObject::connect(doomed, &CAutoCompleteListCtrl::SendMouseDoubleClick, doomed, [doomed](QString) { delete doomed; });
+    ASSERT_TRUE(doomed->FillFor(QStringLiteral("sel")));
+    doomed->Choose(QStringLiteral("SEL"));
 }
 
 // The input help: variables by category (mode 1) or the callable names
@@ -444,13 +463,20 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
                 categories << help->categories()->item(i)->text();
             EXPECT_EQ(categories, (QStringList{QStringLiteral("局部变量"), QStringLiteral("全局变量"),
                                                QStringLiteral("程序变量")}));
-            // Main's table: the program's group holds its variables.
+            // It opens on Main's own variables with the text's entry current.
+            const auto shown = [help] {
+                QStringList names;
+                for (int i = 0; i < help->entries()->topLevelItemCount(); ++i)
+                    if (!help->entries()->topLevelItem(i)->isHidden())
+                        names << help->entries()->topLevelItem(i)->text(0);
+                return names;
+            };
+            EXPECT_EQ(help->categories()->currentRow(), 0);
+            EXPECT_EQ(shown(), (QStringList{QStringLiteral("arr"), QStringLiteral("fb1"), QStringLiteral("pt"),
+                                            QStringLiteral("x"), QStringLiteral("y")}));
+            EXPECT_EQ(help->entries()->currentItem()->text(0), QStringLiteral("x"));
             help->categories()->setCurrentRow(1);
-            QStringList names;
-            for (int i = 0; i < help->entries()->topLevelItemCount(); ++i)
-                names << help->entries()->topLevelItem(i)->text(0);
-            EXPECT_TRUE(names.contains(QStringLiteral("gCount")));
-            EXPECT_TRUE(names.contains(QStringLiteral("fb1")));
+            EXPECT_EQ(shown(), (QStringList{QStringLiteral("gCount"), QStringLiteral("gLimit")}));
             help->categories()->setCurrentRow(2);
             EXPECT_EQ(help->entries()->topLevelItem(0)->text(0), QStringLiteral("Other.a"));
             help->nameEdit()->setText(QStringLiteral("Other.b"));
@@ -496,6 +522,36 @@ TEST_F(InputAids, HelpWithoutAPageSaysSo)
     EXPECT_EQ(CAppGlobalFunc::GetHelpURL(), QString());
     for (const char* text : {"../secret", "/etc/passwd", "a/b", "", "TON.htm"})
         EXPECT_TRUE(CHelpManager::HelpFilePath(QString::fromUtf8(text)).isEmpty()) << text;
+}
+
+// F1 on a library block with a page shows the page of the installed help
+// folder, found ignoring case, and remembers it as the help URL.
+TEST_F(InputAids, HelpShowsTheInstalledPage)
+{
+    vp::test::InstallFixture install;
+    ASSERT_TRUE(install.isValid());
+    const QString folder = CAppGlobalFunc::GetLibRefPath() + QStringLiteral("/Help");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString page = folder + QStringLiteral("/TON.htm");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><h1>TON</h1><p>\xe6\x8e\xa5\xe9\x80\x9a\xe5\xbb\xb6\xe6\x97\xb6 (on delay)</p></body></html>");
+    }
+    EXPECT_EQ(CHelpManager::HelpFilePath(QStringLiteral("ton")), page);
+    ScriptedUiHost ui;
+    ui.expectDialog(QStringLiteral("CHelpViewer"), [](QDialog* d) {
+        auto* browser = d->findChild<QTextBrowser*>(QStringLiteral("page"));
+        EXPECT_NE(browser, nullptr);
+        if (browser) {
+            EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("on delay")));
+        }
+        EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("sharedinfo_CHelpViewer")).isEmpty());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(CHelpManager::ShowHelp(QStringLiteral("ton")));
+    EXPECT_EQ(CAppGlobalFunc::GetHelpURL(), page);
+    EXPECT_EQ(ui.pending(), 0);
 }
 
 // Variable properties: the declaration's fields and the members with their

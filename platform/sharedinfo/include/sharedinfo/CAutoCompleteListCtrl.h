@@ -4,9 +4,10 @@
 // and programs of the project and the loaded libraries), fills the list
 // with the names that begin with the typed text, shows it below its text
 // and passes it Return, Up, Down and the wheel. Choosing a name (Return or
-// a double click) emits SendMouseDoubleClick(name) and calls the editor's
-// slot OnDealCompleteListCtrlRep(QString) when it has one; Escape closes
-// the list; losing the focus emits SendFocusOut().
+// a double click) emits SendMouseDoubleClick(name); when nothing is
+// connected to it, the editor's slot OnDealCompleteListCtrlRep(QString)
+// takes the name instead. Escape closes the list; losing the focus emits
+// SendFocusOut().
 
 #include <QListWidget>
 #include <QPointer>
@@ -36,7 +37,8 @@ public:
     // the text is empty.
     bool FillFor(const QString& text);
 
-    // The chosen name handed on: the signal, then the editor's slot.
+    // The chosen name handed on: the signal, or the editor's slot when the
+    // signal has no receiver. The receiver may delete the list.
     void Choose(const QString& name);
 
 signals:

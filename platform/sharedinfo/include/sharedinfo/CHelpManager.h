@@ -1,7 +1,8 @@
 #pragma once
 // The input help of the editors (F2, "输入助手"): a dialog that lists what
 // can be written at the place of a text, by category, with type and
-// comment, filtered by what is typed into its name field. Modes: 1 the
+// comment, filtered by what the user types into its name field (the text
+// it starts with selects its entry but filters nothing). Modes: 1 the
 // variables the POU sees (its own, its program's, the globals, other
 // programs' as "PRG.x"), 2 the names a box can call, 0 both and the types.
 // It runs through the UI seam (vp::ui::host().exec).
@@ -57,6 +58,7 @@ private:
     struct Category;
     QList<Category>* m_data = nullptr;
     QString m_text;
+    QString m_filter;  // what the user typed into the name field
     QListWidget* m_categories = nullptr;
     QTreeWidget* m_entries = nullptr;
     QLineEdit* m_edit = nullptr;
