@@ -371,6 +371,7 @@ void CSTEditorWin::updateEditMenuByActionId(int id, QAction* action)
     case vp::EditAction::Delete: enabled = writable && selected; break;
     case vp::EditAction::Find: enabled = true; break;
     case vp::EditAction::Replace: enabled = writable; break;
+    case vp::EditAction::InputAssist: enabled = writable; break;
     default: return;
     }
     action->setEnabled(enabled);

@@ -12,6 +12,7 @@
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,7 +125,14 @@ TEST_F(TextEditTest, F2ReplacesTheNameAtTheCursorByTheChosenOne)
     QTest::keyClick(edit, Qt::Key_F2);
     EXPECT_EQ(edit->text(), QStringLiteral("x := Other.a + 1;"));
     EXPECT_EQ(ui.pending(), 0);
-    Q_UNUSED(w);
+
+    // The input-assist command (20900) follows the editor's writability.
+    QAction assist(nullptr);
+    for (const bool edited : {true, false}) {
+        w->setEdited(edited);
+        w->updateEditMenuByActionId(vp::EditAction::InputAssist, &assist);
+        EXPECT_EQ(assist.isEnabled(), edited);
+    }
 }
 
 // Online, a double click on a variable opens the write dialog; with a
