@@ -7,6 +7,7 @@
 #include <iectextedit/CSTTextEdit.h>
 
 #include <sharedinfo/CDlgWriteVar.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/CInputAssistant.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -139,7 +140,7 @@ TEST_F(TextEditTest, F2ReplacesTheNameAtTheCursorByTheChosenOne)
 // read-only login it says "权限不足！" and opens nothing.
 TEST_F(TextEditTest, OnlineDoubleClickOpensTheWriteDialogUnlessReadOnly)
 {
-    main->setSTCode(QStringLiteral("x := y + 1;\npt.x := x;"));
+    main->setSTCode(QStringLiteral("x := y + 1;\npt.x := x;\nfb1(IN := y);"));
     CSTEditorWin win(main);
     win.resize(700, 420);
     win.show();
@@ -170,5 +171,12 @@ TEST_F(TextEditTest, OnlineDoubleClickOpensTheWriteDialogUnlessReadOnly)
         QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, charPoint(edit, c.line, c.index));
         EXPECT_EQ(ui.pending(), 0);
     }
+    // A block instance opens its detail view (no dialog of the seam).
+    ScriptedUiHost ui;
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, charPoint(edit, 3, 1));
+    ASSERT_EQ(CDlgVarDetail::OpenDialogs().size(), 1);
+    EXPECT_EQ(CDlgVarDetail::OpenDialogs().first()->GetWndName(), QStringLiteral("Main.fb1"));
+    CDlgVarDetail::OpenDialogs().first()->close();
+    QApplication::processEvents();
     CAppGlobalFunc::setOnlineAccess(0);
 }

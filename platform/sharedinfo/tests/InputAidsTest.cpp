@@ -235,6 +235,32 @@ TEST_F(InputAids, AutoVarDeclareProposesDeclaresAndTakesTheNewName)
     EXPECT_EQ(programVar(QStringLiteral("C1"))->GetType(), QStringLiteral("Counter"));
 }
 
+// An action declares into its program and sees the program's variables.
+TEST_F(InputAids, ActionsDeclareIntoAndSeeTheirProgram)
+{
+    project->child(QStringLiteral("Main"), QStringLiteral("Act"), vp::PouType::Action, vp::PouLang::ST, QString());
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    CPOU* act = main->GetChildPOUMap().Lookup(QStringLiteral("Main.Act"));
+    ASSERT_NE(act, nullptr);
+    QWidget window;
+    window.show();
+    CInputAssistant assistant;
+    tagInputInfo info{QStringLiteral("pt."), 0, 0, &window};
+    ASSERT_TRUE(assistant.InputAssistant(act, &info));
+    EXPECT_EQ(assistant.offeredNames(), (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+
+    ScriptedUiHost ui;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog* d) {
+        static_cast<CDlgAutoVarDeclare*>(d)->okButton()->click();
+        return int(QDialog::Rejected);
+    });
+    QString name = QStringLiteral("Step");
+    CBaseDB* var = nullptr;
+    EXPECT_TRUE(CGlobalFunc::AutoVarDeclare(name, QStringLiteral("INT"), act, nullptr, var, QString(), QString(), false));
+    EXPECT_EQ(programVar(QStringLiteral("Step")), var);
+    EXPECT_TRUE(main->IsPOUChanged());
+}
+
 // Nothing is offered for a name that is declared, names a POU or a type, is
 // no identifier, or when the options switch the declaration off; a name in
 // use typed into the dialog is refused with a message and the dialog stays.
@@ -255,6 +281,10 @@ TEST_F(InputAids, AutoVarDeclareRefusesWhatCannotBeDeclared)
     COptionsInfo::SetVarAutoDec(false);
     EXPECT_FALSE(CGlobalFunc::AutoVarDeclare(name, QString(), main, nullptr, var, QString(), QString(), false));
     COptionsInfo::SetVarAutoDec(true);
+    // A read-only POU is never changed.
+    main->SetPOUReadOnlyOrRW(1);
+    EXPECT_FALSE(CGlobalFunc::AutoVarDeclare(name, QString(), main, nullptr, var, QString(), QString(), false));
+    main->SetPOUReadOnlyOrRW(0);
     EXPECT_TRUE(ui.records().isEmpty());
 
     ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
