@@ -153,6 +153,9 @@ bool CInputAssistant::InputAssistant(CPOU* pou, tagInputInfo* info)
     if (!info || !info->view)
         return false;
     const QString path = vp::input::trailingPath(info->text);
+    // A "." that does not follow a name path ("a].", "16#FF.") reaches nothing.
+    if (info->text.endsWith(QLatin1Char('.')) && !path.endsWith(QLatin1Char('.')))
+        return false;
     const int dot = path.lastIndexOf(QLatin1Char('.'));
     QList<vp::input::Entry> entries;
     QString prefix;

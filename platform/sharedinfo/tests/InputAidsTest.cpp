@@ -359,6 +359,36 @@ TEST_F(InputAids, MemberListOffersWhatTheTextBeforeTheCursorReaches)
     EXPECT_FALSE(assistant.InputAssistant(main, &noView));
 }
 
+// Texts an editor may hold never crash the assistant, the properties or
+// the write dialog's name lookup; they offer or find nothing they should not.
+TEST_F(InputAids, HostileTextsOfferNothingAndNeverCrash)
+{
+    QWidget window;
+    window.show();
+    const QString huge = QString(100000, QLatin1Char('a')) + QLatin1Char('.');
+    const QString deep = QString(5000, QLatin1Char('[')) + QStringLiteral("pt].");
+    const QString nul = QStringLiteral("pt") + QChar(0) + QStringLiteral("x.");
+    const QStringList texts{QStringLiteral("]]]."),       QStringLiteral("[[[."),        QStringLiteral("a[."),
+                            QStringLiteral("a]."),        QStringLiteral("...."),        QStringLiteral("pt..x."),
+                            QStringLiteral("pt.[."),      QStringLiteral("arr[0]."),     QStringLiteral("arr[4]."),
+                            QStringLiteral("arr[99999999999999]."), QStringLiteral("arr[-1]."), QStringLiteral("arr[1,2]."),
+                            QStringLiteral("变量."),       nul,                          QStringLiteral("MAIN..x."),
+                            QStringLiteral("fb1.IN."),    QStringLiteral("16#FF."),      QStringLiteral("%IX0.0."),
+                            huge,                         deep};
+    CInputAssistant assistant;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        tagInputInfo info{text, 0, 0, &window};
+        EXPECT_FALSE(assistant.InputAssistant(main, &info));
+        CDlgVarShow show;
+        EXPECT_FALSE(show.Fill(text, main));
+        CDlgWriteVar write;
+        write.setFullVarName(text);
+        EXPECT_EQ(write.variable(), nullptr);
+        EXPECT_FALSE(write.writeButton()->isEnabled());
+    }
+}
+
 // The keys of the list: Down and Return choose, a letter or Escape hands
 // the typing back, a focus loss reports.
 TEST_F(InputAids, MemberListKeysChooseOrHandBack)
