@@ -13,11 +13,14 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/DeclText.h>
 #include <projdata/Layout.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPrinter>
 
 #include <cmath>
@@ -450,6 +453,22 @@ int CGlobalFunc::GetEnumIntValue(const QString& type, const QString& text)
         !CAppGlobalFunc::IsEnumConst(type.trimmed() + QLatin1Char('#') + value, result, &found))
         return -1;
     return result;
+}
+
+// --- text measures ----------------------------------------------------------------
+
+int CGlobalFunc::GetStringWidth(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const tagFont& view = CAppGlobalFunc::GetViewFont();
+    QFont font;
+    if (!view.face.isEmpty())
+        font.setFamily(view.face);
+    if (view.size != 0)
+        font.setPointSize(qBound(1, std::abs(view.size), 400));
+    font.setBold(view.weight >= 600);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 // --- small helpers ----------------------------------------------------------------

@@ -133,6 +133,12 @@ public:
     // enumeration type; -1 when the type or value is unknown.
     static int GetEnumIntValue(const QString& type, const QString& text);
 
+    // --- text measures ---
+    // The width in pixels of a text in the view font of the open document
+    // (CAppGlobalFunc::GetViewFont: face, size in points, weight 600 and
+    // more bold); 0 for an empty text.
+    static int GetStringWidth(const QString& text);
+
     // --- small helpers ---
     // Splits text at sep, keeping empty parts; false (and no parts) for an
     // empty text.
