@@ -71,24 +71,18 @@ QList<CBaseDB*> childrenOf(CBaseDB* var)
     return out.mid(0, kRowsPerLevel);
 }
 
-void addChildren(QTreeWidgetItem* parent, CBaseDB* var, int level)
+// Rows and the variables they show; a variable the model replaced meanwhile
+// (a type change makes variables again) is no longer read.
+using RowList = QList<QPair<QTreeWidgetItem*, QPointer<CBaseDB>>>;
+
+void addChildren(QTreeWidgetItem* parent, CBaseDB* var, int level, RowList& rows)
 {
     if (level >= kLevels)
         return;
     for (CBaseDB* child : childrenOf(var)) {
         auto* item = new QTreeWidgetItem(parent, {child->GetName(), child->GetDisplayType(), child->GetOnlineValue()});
-        item->setData(0, Qt::UserRole, QVariant::fromValue<QObject*>(child));
-        addChildren(item, child, level + 1);
-    }
-}
-
-void refreshItems(QTreeWidgetItem* item)
-{
-    for (int i = 0; i < item->childCount(); ++i) {
-        QTreeWidgetItem* child = item->child(i);
-        if (auto* var = qobject_cast<CBaseDB*>(child->data(0, Qt::UserRole).value<QObject*>()))
-            child->setText(2, var->GetOnlineValue());
-        refreshItems(child);
+        rows.append({item, QPointer<CBaseDB>(child)});
+        addChildren(item, child, level + 1, rows);
     }
 }
 
@@ -140,6 +134,7 @@ bool CDlgVarShow::Fill(const QString& name, CPOU* pou)
 {
     CBaseDB* var = vp::input::resolve(pou, name.trimmed());
     m_var = var;
+    m_items.clear();
     m_members->clear();
     if (!var) {
         for (auto& row : m_rows)
@@ -151,8 +146,9 @@ bool CDlgVarShow::Fill(const QString& name, CPOU* pou)
     for (int i = 0; i < m_rows.size(); ++i)
         m_rows[i].second->setText(values.value(i));
     auto* top = new QTreeWidgetItem(m_members, {var->GetName(), var->GetDisplayType(), var->GetOnlineValue()});
-    top->setData(0, Qt::UserRole, QVariant::fromValue<QObject*>(var));
-    addChildren(top, var, 0);
+    m_items.clear();
+    m_items.append({top, QPointer<CBaseDB>(var)});
+    addChildren(top, var, 0, m_items);
     m_members->expandToDepth(0);
     m_members->setVisible(top->childCount() > 0);
     setWindowTitle(QStringLiteral("变量属性 - %1").arg(name.trimmed()));
@@ -173,8 +169,7 @@ void CDlgVarShow::refreshValue()
     if (!m_var)
         return;
     m_rows.last().second->setText(m_var->GetOnlineValue());
-    if (QTreeWidgetItem* top = m_members->topLevelItem(0)) {
-        top->setText(2, m_var->GetOnlineValue());
-        refreshItems(top);
-    }
+    for (const auto& row : qAsConst(m_items))
+        if (row.second)
+            row.first->setText(2, row.second->GetOnlineValue());
 }

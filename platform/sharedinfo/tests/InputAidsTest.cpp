@@ -631,6 +631,12 @@ TEST_F(InputAids, VariablePropertiesShowDeclarationAndMembers)
         EXPECT_EQ(top->childCount(), 4);  // IN, OUT, CV, cnt
         EXPECT_EQ(top->child(1)->text(0), QStringLiteral("OUT"));
         EXPECT_EQ(top->child(1)->text(2), QStringLiteral("TRUE"));
+        // Values follow the monitoring.
+        CBaseDB* shownOut = nullptr;
+        show->variable()->Lookup(QStringLiteral("OUT"), shownOut);
+        shownOut->SetOnlineValue(QStringLiteral("FALSE"));
+        show->refreshValue();
+        EXPECT_EQ(top->child(1)->text(2), QStringLiteral("FALSE"));
         EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("sharedinfo_CDlgVarShow")).isEmpty());
         return int(QDialog::Rejected);
     });

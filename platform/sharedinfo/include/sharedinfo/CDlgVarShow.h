@@ -14,6 +14,7 @@
 class CPOU;
 class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class CDlgVarShow : public QDialog {
     Q_OBJECT
@@ -40,4 +41,5 @@ private:
     QPointer<CBaseDB> m_var;
     QList<QPair<QString, QLabel*>> m_rows;
     QTreeWidget* m_members = nullptr;
+    QList<QPair<QTreeWidgetItem*, QPointer<CBaseDB>>> m_items;
 };
