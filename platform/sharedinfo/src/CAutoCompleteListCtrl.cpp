@@ -72,6 +72,11 @@ void CAutoCompleteListCtrl::keyPressEvent(QKeyEvent* event)
     }
 }
 
+void CAutoCompleteListCtrl::wheelEvent(QWheelEvent* event)
+{
+    QListWidget::wheelEvent(event);
+}
+
 void CAutoCompleteListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (QListWidgetItem* item = itemAt(event->pos()))

@@ -484,8 +484,9 @@ TEST_F(InputAids, CompletionListFiltersAndHandsOnTheChoice)
     list.resize(145, 150);
     list.show();
     EXPECT_FALSE(vp::test::saveScreenshot(&window, QStringLiteral("sharedinfo_CAutoCompleteListCtrl")).isEmpty());
+    // The editor hands the list its keys.
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(&list, &down);
+    list.keyPressEvent(&down);
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&list, &enter);
     ASSERT_EQ(chosen.count(), 1);

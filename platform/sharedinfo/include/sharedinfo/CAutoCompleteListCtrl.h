@@ -41,12 +41,15 @@ public:
     // signal has no receiver. The receiver may delete the list.
     void Choose(const QString& name);
 
+    // Public: the editor passes the list Return, Up, Down and the wheel.
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 signals:
     void SendMouseDoubleClick(QString name);
     void SendFocusOut();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

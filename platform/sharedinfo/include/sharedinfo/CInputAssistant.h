@@ -41,13 +41,15 @@ public:
     // Shows the list at a point of its parent and gives it the focus.
     void open(const QPoint& at);
 
+    // Public: an editor passes the list Return, Up and Down while it shows.
+    void keyPressEvent(QKeyEvent* event) override;
+
 signals:
     void SendMouseDoubleClick(QString name);
     void SendReleaseMemerList(QString text);
     void SendFocusOut();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
