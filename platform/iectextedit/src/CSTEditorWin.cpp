@@ -574,6 +574,10 @@ void CSTEditorWin::WriteVariable(const QString& name)
     CBaseDB* var = info ? info->db : nullptr;
     if (!var || !record.GetErrorStringList().isEmpty())
         return;
+    // A function's own variables live in the frame of one call: nothing
+    // there can be written from outside.
+    if (pou->GetPOUType() == vp::PouType::Function && info->isGlobal == 0)
+        return;
     const int id = var->GetTypeID();
     if (id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance) {
         const CPOU* owner = m_pou;

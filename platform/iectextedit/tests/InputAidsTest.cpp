@@ -178,5 +178,11 @@ TEST_F(TextEditTest, OnlineDoubleClickOpensTheWriteDialogUnlessReadOnly)
     EXPECT_EQ(CDlgVarDetail::OpenDialogs().first()->GetWndName(), QStringLiteral("Main.fb1"));
     CDlgVarDetail::OpenDialogs().first()->close();
     QApplication::processEvents();
+    // A function's own variable: nothing to write (no prompt at all).
+    fun->setSTCode(QStringLiteral("f := v + 1;"));
+    CSTEditorWin funWin(fun);
+    funWin.show();
+    funWin.WriteVariable(QStringLiteral("v"));
+    EXPECT_TRUE(ui.records().isEmpty());
     CAppGlobalFunc::setOnlineAccess(0);
 }

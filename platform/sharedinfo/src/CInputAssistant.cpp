@@ -150,6 +150,7 @@ void CInputAssistant::closeList()
 bool CInputAssistant::InputAssistant(CPOU* pou, tagInputInfo* info)
 {
     m_names.clear();
+    closeList();
     if (!info || !info->view)
         return false;
     const QString path = vp::input::trailingPath(info->text);

@@ -349,8 +349,11 @@ TEST_F(InputAids, MemberListOffersWhatTheTextBeforeTheCursorReaches)
             EXPECT_FALSE(vp::test::saveScreenshot(&window, QStringLiteral("sharedinfo_CInputAssistant")).isEmpty());
         }
     }
-    for (const char* text : {"x.", "nothing.", "zz", "y.", "pt.x."}) {
+    for (const char* text : {"x.", "nothing.", "zz", "y.", "pt.x.", "a]."}) {
         SCOPED_TRACE(text);
+        // A list left open by an earlier call closes as well.
+        tagInputInfo open{QStringLiteral("pt."), 0, 0, view};
+        ASSERT_TRUE(assistant.InputAssistant(main, &open));
         tagInputInfo info{QString::fromUtf8(text), 0, 0, view};
         EXPECT_FALSE(assistant.InputAssistant(main, &info));
         EXPECT_FALSE(assistant.isListVisible());
