@@ -574,6 +574,25 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
         help.SetText(QStringLiteral("SUB"));
         EXPECT_EQ(help.GetText(), QStringLiteral("SUB"));
     }
+    {
+        // Without a POU (the watch list): every category, the globals and
+        // the programs' variables among them.
+        ScriptedUiHost ui;
+        ui.expectDialog(QStringLiteral("CHelpManager"), [](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            QStringList categories;
+            for (int i = 0; i < help->categories()->count(); ++i)
+                categories << help->categories()->item(i)->text();
+            EXPECT_EQ(categories, (QStringList{QStringLiteral("局部变量"), QStringLiteral("全局变量"),
+                                               QStringLiteral("程序变量"), QStringLiteral("运算符与函数"),
+                                               QStringLiteral("POU"), QStringLiteral("数据类型")}));
+            EXPECT_EQ(help->categories()->currentRow(), 1);  // where "gCount" is
+            help->okButton()->click();
+            return int(QDialog::Rejected);
+        });
+        CHelpManager help;
+        EXPECT_EQ(help.InputHelper(QStringLiteral(" gCount "), nullptr), QStringLiteral("gCount"));
+    }
 }
 
 // F1 on a name without a page says so; a text that is no plain name never
