@@ -136,6 +136,14 @@ protected:
     CPOU* counter = nullptr;
 };
 
+QStringList categoriesOf(CHelpManager* help)
+{
+    QStringList out;
+    for (int i = 0; i < help->categories()->count(); ++i)
+        out << help->categories()->item(i)->text();
+    return out;
+}
+
 QStringList listNames(QListWidget* list)
 {
     QStringList out;
@@ -522,9 +530,7 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
         ScriptedUiHost ui;
         ui.expectDialog(QStringLiteral("CHelpManager"), [](QDialog* d) {
             auto* help = static_cast<CHelpManager*>(d);
-            QStringList categories;
-            for (int i = 0; i < help->categories()->count(); ++i)
-                categories << help->categories()->item(i)->text();
+            const QStringList categories = categoriesOf(help);
             EXPECT_EQ(categories, (QStringList{QStringLiteral("局部变量"), QStringLiteral("全局变量"),
                                                QStringLiteral("程序变量")}));
             // It opens on Main's own variables with the text's entry current.
@@ -580,9 +586,7 @@ TEST_F(InputAids, InputHelpChoosesOrKeepsTheText)
         ScriptedUiHost ui;
         ui.expectDialog(QStringLiteral("CHelpManager"), [](QDialog* d) {
             auto* help = static_cast<CHelpManager*>(d);
-            QStringList categories;
-            for (int i = 0; i < help->categories()->count(); ++i)
-                categories << help->categories()->item(i)->text();
+            const QStringList categories = categoriesOf(help);
             EXPECT_EQ(categories, (QStringList{QStringLiteral("局部变量"), QStringLiteral("全局变量"),
                                                QStringLiteral("程序变量"), QStringLiteral("运算符与函数"),
                                                QStringLiteral("POU"), QStringLiteral("数据类型")}));
