@@ -11,8 +11,14 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBreakPoint.h>
+#include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CInputAssistant.h>
+#include <common/UiHost.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
@@ -58,7 +64,35 @@ QStringList namesOfLine(const QString& line)
     return names;
 }
 
+bool pathChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('[') ||
+           c == QLatin1Char(']') || c == QLatin1Char(',');
+}
+
+// The range [from, to) of the name path around index, or an empty range.
+void pathRange(const QString& line, int index, int& from, int& to)
+{
+    from = to = qBound(0, index, line.size());
+    while (from > 0 && pathChar(line.at(from - 1)))
+        --from;
+    while (to < line.size() && pathChar(line.at(to)))
+        ++to;
+    // A path starts with a name and does not end in a separator.
+    while (from < to && !(line.at(from).isLetter() || line.at(from) == QLatin1Char('_')))
+        ++from;
+    while (to > from && (line.at(to - 1) == QLatin1Char('.') || line.at(to - 1) == QLatin1Char(',')))
+        --to;
+}
+
 }  // namespace
+
+QString CSTEditorWin::NamePathAt(const QString& line, int index)
+{
+    int from = 0, to = 0;
+    pathRange(line, index, from, to);
+    return line.mid(from, to - from);
+}
 
 CSTEditorWin::CSTEditorWin(CPOU* pou, QWidget* parent)
     : QWidget(parent)
@@ -102,11 +136,23 @@ CSTEditorWin::CSTEditorWin(CPOU* pou, QWidget* parent)
     }
     if (m_st)
         m_st->SetEditor(this);
+
+    m_assistant = new CInputAssistant;
+    m_assistant->setParent(this);
+    connect(m_assistant, &CInputAssistant::SendMouseDoubleClick, this, &CSTEditorWin::insertAtCursor);
+    connect(m_assistant, &CInputAssistant::SendReleaseMemerList, this, &CSTEditorWin::insertAtCursor);
+    connect(m_assistant, &CInputAssistant::SendFocusOut, this, [this] { m_edit->setFocus(); });
+    connect(m_edit, &QsciScintillaBase::SCN_CHARADDED, this, [this](int ch) {
+        if (ch == '.' && !m_edit->isReadOnly())
+            OpenMemberList();
+    });
     load();
 }
 
 CSTEditorWin::~CSTEditorWin()
 {
+    delete m_assistant;
+    m_assistant = nullptr;
     if (m_st && m_pou && m_st->Editor() == this)
         m_st->SetEditor(nullptr);
 }
@@ -325,6 +371,7 @@ void CSTEditorWin::updateEditMenuByActionId(int id, QAction* action)
     case vp::EditAction::Delete: enabled = writable && selected; break;
     case vp::EditAction::Find: enabled = true; break;
     case vp::EditAction::Replace: enabled = writable; break;
+    case vp::EditAction::InputAssist: enabled = writable; break;
     default: return;
     }
     action->setEnabled(enabled);
@@ -447,6 +494,108 @@ void CSTEditorWin::markErrors()
     m_edit->setErrorLines(lines);
 }
 
+QString CSTEditorWin::pathAtCursor(int& line, int& from, int& to) const
+{
+    int index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    QString text = m_edit->text(line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    pathRange(text, index, from, to);
+    return text.mid(from, to - from);
+}
+
+void CSTEditorWin::insertAtCursor(const QString& text)
+{
+    m_edit->setFocus();
+    if (text.isEmpty() || m_edit->isReadOnly())
+        return;
+    int line = 0, index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    m_edit->insert(text);
+    m_edit->setCursorPosition(line, index + text.size());
+}
+
+bool CSTEditorWin::OpenMemberList()
+{
+    if (!m_pou || m_edit->isReadOnly())
+        return false;
+    int line = 0, index = 0;
+    m_edit->getCursorPosition(&line, &index);
+    const long position = m_edit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const int x = int(m_edit->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
+    const int y = int(m_edit->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position)) +
+                  int(m_edit->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line));
+    const QPoint at = m_edit->viewport()->mapTo(m_edit->window(), QPoint(x, y + 1));
+    tagInputInfo info;
+    info.text = m_edit->text(line).left(index);
+    info.x = at.x();
+    info.y = at.y();
+    info.view = m_edit;
+    return m_assistant->InputAssistant(m_pou, &info);
+}
+
+void CSTEditorWin::F2Help()
+{
+    if (!m_pou || m_edit->isReadOnly())
+        return;
+    int line = 0, from = 0, to = 0;
+    const QString old = pathAtCursor(line, from, to);
+    CHelpManager help(this);
+    int result = 1;
+    const QString chosen = help.InputHelper(old, m_pou, CHelpManager::All, &result);
+    m_edit->setFocus();
+    if (result != 0 || chosen.isEmpty() || chosen == old || m_edit->isReadOnly())
+        return;
+    m_edit->setSelection(line, from, line, to);
+    m_edit->replaceSelectedText(chosen);
+    m_edit->setCursorPosition(line, from + chosen.size());
+}
+
+void CSTEditorWin::F1Help()
+{
+    int line = 0, from = 0, to = 0;
+    QString name = pathAtCursor(line, from, to);
+    // The page is that of the POU or operator: the last name of a path.
+    name = name.section(QLatin1Char('.'), -1);
+    if (!name.isEmpty())
+        CHelpManager::ShowHelp(name, this);
+}
+
+void CSTEditorWin::WriteVariable(const QString& name)
+{
+    auto* pou = dynamic_cast<CIECPOU*>(m_pou.data());
+    if (!pou || name.isEmpty())
+        return;
+    CElementTextInfo record;
+    CBaseDB* found = nullptr;
+    pou->RecognizeData(name, &record, found);
+    const CTextInfoVariable* info = record.GetVariableInfo();
+    CBaseDB* var = info ? info->db : nullptr;
+    if (!var || !record.GetErrorStringList().isEmpty())
+        return;
+    // A function's own variables live in the frame of one call: nothing
+    // there can be written from outside.
+    if (pou->GetPOUType() == vp::PouType::Function && info->isGlobal == 0)
+        return;
+    const int id = var->GetTypeID();
+    if (id == vp::TypeId::Array || id == vp::TypeId::Struct || id == vp::TypeId::FBInstance) {
+        const CPOU* owner = m_pou;
+        while (owner->GetFatherPOU())
+            owner = owner->GetFatherPOU();
+        CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), name);
+        return;
+    }
+    // A read-only login may look but not write.
+    if (CAppGlobalFunc::getOnlineAccess() == 1) {
+        vp::ui::information(this, QStringLiteral("提示"), QStringLiteral("权限不足！"));
+        return;
+    }
+    CDlgWriteVar dialog(var, this);
+    vp::ui::host().exec(&dialog);
+    refreshRTValue();
+}
+
 bool CSTEditorWin::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && event->type() == QEvent::KeyPress) {
@@ -459,6 +608,26 @@ bool CSTEditorWin::eventFilter(QObject* watched, QEvent* event)
             emit sendReplace();
             return true;
         }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F2) {
+            F2Help();
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F1) {
+            F1Help();
+            return true;
+        }
+    }
+    if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonDblClick && m_pou &&
+        CAppGlobalFunc::GetOnlineProjectFlag() != 0) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const long position = m_edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE,
+                                                    mouse->pos().x(), mouse->pos().y());
+        if (position >= 0) {
+            int line = 0, index = 0;
+            m_edit->lineIndexFromPosition(int(position), &line, &index);
+            WriteVariable(NamePathAt(m_edit->text(line), index));
+        }
+        return true;
     }
     if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonDblClick && m_pou &&
         CAppGlobalFunc::GetOnlineProjectFlag() == 0) {

@@ -343,6 +343,17 @@ QStringList CLibContainer::LibraryNames()
     return m_order;
 }
 
+QStringList CLibContainer::LibraryPOUNames()
+{
+    QStringList names;
+    for (const QString& lib : qAsConst(m_order))
+        if (const CLibRecord* record = m_loaded.value(lib))
+            for (const CPOU* pou : record->POUs())
+                if (pou)
+                    names << pou->GetPOUName();
+    return names;
+}
+
 CPOU* CLibContainer::FindPOUFromLib(const QString& name)
 {
     QString libFile;

@@ -28,6 +28,11 @@ QStringList CBaseLibContainer::LibraryNames()
     return {};
 }
 
+QStringList CBaseLibContainer::LibraryPOUNames()
+{
+    return {};
+}
+
 CBaseCplContainer::CBaseCplContainer(QObject* parent) : QObject(parent) {}
 CBaseCplContainer::~CBaseCplContainer() = default;
 void CBaseCplContainer::SetPOUCompileFlag(const QString&) {}
@@ -72,6 +77,36 @@ bool CBaseOnlineContainer::IsOnlineChangeBusy()
 
 void CBaseOnlineContainer::BreakPointCommand(int, int) {}
 void CBaseOnlineContainer::OnProjectClose() {}
+
+bool CBaseOnlineContainer::PrepareWriteValue(CBaseDB*, const QString&)
+{
+    return false;
+}
+
+bool CBaseOnlineContainer::PrepareForceValue(CBaseDB*, const QString&)
+{
+    return false;
+}
+
+bool CBaseOnlineContainer::WriteVars(bool, bool)
+{
+    return false;
+}
+
+bool CBaseOnlineContainer::ForceVars(bool)
+{
+    return false;
+}
+
+bool CBaseOnlineContainer::ReleaseVars(const QList<CBaseDB*>&)
+{
+    return false;
+}
+
+QStringList CBaseOnlineContainer::ForcedVarNames() const
+{
+    return {};
+}
 
 bool CBaseOnlineContainer::GetLogGroups(QList<tagLogGroup>& groups, int& total)
 {

@@ -1,15 +1,26 @@
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <sharedinfo/CDlgAutoVarDeclare.h>
 #include <sharedinfo/COptionsInfo.h>
+
+#include "InputNames.h"
+
+#include <common/UiHost.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CCheckIdentifierName.h>
+#include <projdata/CEditorMainWinBase.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/DeclText.h>
 #include <projdata/Layout.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QPrinter>
 
 #include <cmath>
@@ -307,6 +318,81 @@ QString CGlobalFunc::XMLEncodeString(const QString& text)
     return out;
 }
 
+// --- automatic declaration ------------------------------------------------------
+
+bool CGlobalFunc::AutoVarDeclare(QString& name, QString type, CPOU* pou, void* reserved, CBaseDB*& var,
+                                 QString comment, QString kks, bool instance)
+{
+    Q_UNUSED(reserved);
+    var = nullptr;
+    const QString typed = name.trimmed();
+    CPOU* owner = CDlgAutoVarDeclare::declaringPou(pou);
+    if (!owner || !COptionsInfo::IsVarAutoDec() || !CCheckIdentifierName::IsIdentifier(typed))
+        return false;
+    // Declared already, or the name of a POU or type: nothing to offer.
+    if (vp::input::resolve(pou, typed) || !CCheckIdentifierName().CheckForVar(typed))
+        return false;
+    // A read-only POU, or one that is not part of the open document (a
+    // library POU), is never changed.
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || owner->GetPOUReadOnlyOrRW() == 1 || station->POUs().Lookup(owner->GetPOUName()) != owner)
+        return false;
+
+    CDlgAutoVarDeclare dialog(typed, type, pou, instance, CAppGlobalFunc::GetMainWin());
+    dialog.setComment(comment);
+    dialog.setKks(kks);
+    if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
+        return false;
+
+    const CDlgAutoVarDeclare::Scope scope = dialog.scope();
+    vp::VarRecord record;
+    record.name = dialog.name();
+    record.typeText = dialog.type();
+    record.initValue = dialog.initValue();
+    record.comment = dialog.comment();
+    record.kks = dialog.kks();
+    record.kind = scope.kind;
+    int err = 0;
+    CBaseDB* made = vp::makeVariable(record, err);
+    if (!made)
+        return false;
+
+    bool added = false;
+    QString changedGroup;
+    if (scope.kind == vp::VarKind::Global) {
+        CGlobalVarContainer* group = CAppGlobalFunc::LookupGlobalVarContainer(scope.group);
+        added = group && group->AddCommonVar(made);
+        changedGroup = scope.group;
+    } else if (owner->GetPOUType() == vp::PouType::Program && scope.kind == vp::VarKind::Internal) {
+        // A program keeps its VAR in its own group, named like it.
+        CGlobalVarContainer* group = station->GetDBContainer().LookupPRGVarContainer(owner->GetPOUName());
+        if (!group)
+            group = CAppGlobalFunc::NewGlobalVarGroup(owner->GetPOUName().trimmed(), false);
+        added = group && group->GetGroupFlag() == vp::GroupFlag::Program && group->AddCommonVar(made);
+        changedGroup = group ? group->GetGroupName() : QString();
+    } else if (CLocalVarContainer* locals = owner->GetLocalVarContainer()) {
+        added = locals->AddVar(made, scope.kind);
+    }
+    if (!added) {
+        delete made;
+        return false;
+    }
+    owner->SetPOUChanged(true);
+    owner->SetPOUChangedForSave(true);
+    owner->SetPOUCompiled(false);
+    owner->UpdataPouVarTimeID();
+    if (!changedGroup.isEmpty())
+        CAppGlobalFunc::GlobalVarGroupChanged(QStringList{changedGroup});
+    // Instances and calls of a block or function follow its new interface.
+    if (owner->GetPOUType() == vp::PouType::FunctionBlock || owner->GetPOUType() == vp::PouType::Function)
+        CAppGlobalFunc::UpdateTypeChange(QStringList{owner->GetPOUName().trimmed().toUpper()});
+    CAppGlobalFunc::SetCompileProjectFlag(0);
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    name = made->GetName();
+    var = made;
+    return true;
+}
+
 // --- views ------------------------------------------------------------------------------
 
 void CGlobalFunc::UpdateTypeViewForLib()
@@ -367,6 +453,22 @@ int CGlobalFunc::GetEnumIntValue(const QString& type, const QString& text)
         !CAppGlobalFunc::IsEnumConst(type.trimmed() + QLatin1Char('#') + value, result, &found))
         return -1;
     return result;
+}
+
+// --- text measures ----------------------------------------------------------------
+
+int CGlobalFunc::GetStringWidth(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const tagFont& view = CAppGlobalFunc::GetViewFont();
+    QFont font;
+    if (!view.face.isEmpty())
+        font.setFamily(view.face);
+    if (view.size != 0)
+        font.setPointSize(qBound(1, std::abs(view.size), 400));
+    font.setBold(view.weight >= 600);
+    return QFontMetrics(font).horizontalAdvance(text);
 }
 
 // --- small helpers ----------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
@@ -350,4 +351,25 @@ TEST(UpdateTypeViewForLib, AnnouncesTheLibraryTypes)
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.at(0), QStringList{QStringLiteral("AXIS_REF")});
     b.station()->LibTypeMap().clear();
+}
+
+// Text widths in the view font: empty is 0, longer is wider, bold is not
+// narrower, a larger size is wider.
+TEST(GlobalFunc, StringWidthFollowsTheViewFont)
+{
+    const tagFont saved = CAppGlobalFunc::GetViewFont();
+    EXPECT_EQ(CGlobalFunc::GetStringWidth(QString()), 0);
+    const int one = CGlobalFunc::GetStringWidth(QStringLiteral("M"));
+    const int three = CGlobalFunc::GetStringWidth(QStringLiteral("MMM"));
+    EXPECT_GT(one, 0);
+    EXPECT_GT(three, one);
+    tagFont bold = saved;
+    bold.weight = 700;
+    CAppGlobalFunc::SetViewFont(bold);
+    EXPECT_GE(CGlobalFunc::GetStringWidth(QStringLiteral("MMM")), three);
+    tagFont large = saved;
+    large.size = saved.size * 2;
+    CAppGlobalFunc::SetViewFont(large);
+    EXPECT_GT(CGlobalFunc::GetStringWidth(QStringLiteral("MMM")), three);
+    CAppGlobalFunc::SetViewFont(saved);
 }

@@ -4,8 +4,12 @@
 // text is read-only while the project is online, while the POU is
 // protected without its password, and while the window is not edited.
 //
-// Lines are counted from 1. The member assistant, F2 help and the write
-// dialog of online values come with the input aids of the editors.
+// Lines are counted from 1. Typing "." after a structured variable opens
+// the member list (CInputAssistant) and a choice is written after the ".";
+// F2 opens the input help (CHelpManager) on the name at the cursor and the
+// chosen name replaces it; F1 the help page of that name. Online, a double
+// click on an elementary variable opens the write dialog (CDlgWriteVar), on
+// a structured one its detail view; a read-only login gets "权限不足！".
 
 #include <iec/CEditor.h>
 
@@ -15,6 +19,7 @@
 #include <QWidget>
 
 class CBaseDB;
+class CInputAssistant;
 class CGlobalVarView;
 class CLocaldbView;
 class CPOU;
@@ -50,8 +55,20 @@ public:
     void del();
     void undo();
     void redo();
-    // Help on the word at the cursor (with the help manager of the editors).
-    void F2Help() {}
+    // The input help on the name at the cursor; the chosen name replaces it.
+    void F2Help();
+    // F1: the help page of the name at the cursor.
+    void F1Help();
+    // The member list for the text left of the cursor (after a "."); true
+    // when it opened.
+    bool OpenMemberList();
+    CInputAssistant* inputAssistant() const { return m_assistant; }
+    // Online: the write dialog (or detail view) of the variable a text of
+    // the editor names; what a double click on it does.
+    void WriteVariable(const QString& name);
+    // The name path ("pt.x", "arr[2].y", "MAIN.fb1.Q") around a character
+    // of a line (0-based).
+    static QString NamePathAt(const QString& line, int index);
     // Registers the variables of the lines shown and shows their values.
     void refreshRTValue();
     void showRTValueField(bool show);
@@ -95,6 +112,10 @@ protected:
 private:
     void updateReadOnly();
     void takeText();
+    // The member list's choice or the typing it hands back.
+    void insertAtCursor(const QString& text);
+    // The name path at the cursor and its range on the cursor's line.
+    QString pathAtCursor(int& line, int& from, int& to) const;
 
     QPointer<CPOU> m_pou;
     CSTPOU* m_st = nullptr;
@@ -108,4 +129,5 @@ private:
     // The variables whose values the last refresh registered (compared only).
     QList<CBaseDB*> m_monitored;
     bool m_loading = false;
+    CInputAssistant* m_assistant = nullptr;
 };

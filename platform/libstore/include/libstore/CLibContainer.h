@@ -65,6 +65,7 @@ public:
     QMap<QString, CLibRecord*>& LoadedLibraries() override;
     // The keys of the loaded libraries, in load order.
     QStringList LibraryNames() override;
+    QStringList LibraryPOUNames() override;
     CPOU* FindPOUFromLib(const QString& name);
     CLibRecord* FindLibrary(const QString& fileName) const;
 

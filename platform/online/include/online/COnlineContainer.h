@@ -152,23 +152,23 @@ public:
     // --- values ---
     // Values to write with the next WriteVars and to force with the next
     // ForceVars; a value replaces an earlier one of the same variable.
-    bool PrepareWriteValue(CBaseDB* var, const QString& value);
-    bool PrepareForceValue(CBaseDB* var, const QString& value);
+    bool PrepareWriteValue(CBaseDB* var, const QString& value) override;
+    bool PrepareForceValue(CBaseDB* var, const QString& value) override;
     // Writes the prepared values once; keep: they stay prepared.
-    bool WriteVars(bool all, bool keep);
+    bool WriteVars(bool all, bool keep) override;
     // Sends the force list (every forced variable with its value).
-    bool ForceVars(bool all);
+    bool ForceVars(bool all) override;
     bool ReleaseAllVars(bool all);
     // Drops these variables from the force list and sends the rest, or
     // releases every force when none remain.
-    bool ReleaseVars(const QList<CBaseDB*>& vars);
+    bool ReleaseVars(const QList<CBaseDB*>& vars) override;
     // Defines a list of these variables and reads it once: one text per
     // variable, numbers in decimal ("" for one the target could not read).
     // The monitoring list is defined again afterwards.
     bool ReadVarValues(const QList<CBaseDB*>& vars, QStringList& values);
     // Reads the controller's force list and shows the forced variables.
     void ShowForceVarList();
-    QStringList ForcedVarNames() const;
+    QStringList ForcedVarNames() const override;
 
     // --- debugging ---
     // code: 5 run to the next breakpoint, 8 step out, 11 step over, 12 step in.

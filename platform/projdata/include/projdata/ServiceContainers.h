@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QDataStream;
+class CBaseDB;
 class CPOU;
 class CLibRecord;
 class CUnknown;
@@ -47,6 +48,9 @@ public:
     // Loaded libraries by upper-cased file name.
     virtual QMap<QString, CLibRecord*>& LoadedLibraries();
     virtual QStringList LibraryNames();
+    // The names of the POUs of the loaded libraries, as declared (the input
+    // aids offer them); empty by default.
+    virtual QStringList LibraryPOUNames();
 
 private:
     QMap<QString, CLibRecord*> m_none;
@@ -81,6 +85,18 @@ public:
     virtual void OnProjectClose();
     // The groups of the open project's operation log (see vp::OperationLog).
     virtual bool GetLogGroups(QList<tagLogGroup>& groups, int& total);
+
+    // Writing and forcing single variables online (the write dialog of the
+    // editors). A value prepared replaces an earlier one of the variable;
+    // WriteVars writes the prepared values once, ForceVars sends the force
+    // list, ReleaseVars drops variables from it. The defaults refuse.
+    virtual bool PrepareWriteValue(CBaseDB* var, const QString& value);
+    virtual bool PrepareForceValue(CBaseDB* var, const QString& value);
+    virtual bool WriteVars(bool all, bool keep);
+    virtual bool ForceVars(bool all);
+    virtual bool ReleaseVars(const QList<CBaseDB*>& vars);
+    // The names of the variables forced now (as the force list names them).
+    virtual QStringList ForcedVarNames() const;
 };
 
 class CBaseDPContainer : public QObject {

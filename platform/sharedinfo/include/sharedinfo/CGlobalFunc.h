@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QPrinter;
+class CBaseDB;
 class CError;
 class CFind;
 class CGlobalVarContainer;
@@ -97,6 +98,20 @@ public:
     static QString XMLCDataText(const QString& text);
     static QString XMLEncodeString(const QString& text);
 
+    // Offers the declaration of an undeclared name typed into an editor of
+    // the POU (for an action or transition, its parent declares): the
+    // declaration dialog (CDlgAutoVarDeclare) runs through the UI seam with
+    // the proposed type (BOOL when empty), comment and KKS. On "确定" the
+    // variable is made in the chosen section or global group, the POU and
+    // the project are marked changed and not compiled, name becomes the
+    // name the user kept or typed and var the new variable: true. False
+    // (nothing changed, var null) when the dialog was cancelled, when the
+    // name is no identifier or already names a variable, POU or type, when
+    // the automatic declaration is switched off in the options, or when the
+    // POU is read-only. The fourth argument is not used.
+    static bool AutoVarDeclare(QString& name, QString type, CPOU* pou, void* reserved, CBaseDB*& var,
+                               QString comment, QString kks, bool instance);
+
     // --- data layout (forwarded to vp::Layout) ---
     // Bytes of a type (-1 when it has no layout).
     static int GetTypeSize(const QString& type);
@@ -117,6 +132,12 @@ public:
     // The integer value of an enumeration value ("RED" or "COLOR#RED") of the
     // enumeration type; -1 when the type or value is unknown.
     static int GetEnumIntValue(const QString& type, const QString& text);
+
+    // --- text measures ---
+    // The width in pixels of a text in the view font of the open document
+    // (CAppGlobalFunc::GetViewFont: face, size in points, weight 600 and
+    // more bold); 0 for an empty text.
+    static int GetStringWidth(const QString& text);
 
     // --- small helpers ---
     // Splits text at sep, keeping empty parts; false (and no parts) for an
