@@ -273,6 +273,9 @@ public:
     // --- breakpoints and the stop (text POUs, their ST actions) ---
     bool DelBreakPointOfPou(QString pouName, int line);
     bool SwitchBreakPointOfPou(QString pouName, int line);
+    // The breakpoint window's switch: an existing breakpoint's enabled state
+    // flips; enabled tells the new state. False when there is none there.
+    bool SwitchBreakPointOfPou(QString pouName, int line, bool& enabled);
     bool EnableBreakPointOfPou(QString pouName, int line);
     bool DisableBreakPointOfPou(QString pouName, int line);
     // Every user breakpoint; online also the controller's (one command).

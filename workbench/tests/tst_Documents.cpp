@@ -9,7 +9,7 @@
 #include "QRecentMenu.h"
 #include "WorkbenchTestSupport.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeItem.h>
@@ -126,9 +126,9 @@ struct Docs : wbtest::Workbench {
     QStringList syntaxLines() const
     {
         QStringList lines;
-        QTreeWidget* tree = win->GetSyntaxCheckWin();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            lines << tree->topLevelItem(i)->text(0);
+        CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
+        for (int i = 0; i < syntax->RowCount(); ++i)
+            lines << syntax->RowText(i);
         return lines;
     }
 };

@@ -5,7 +5,7 @@
 #include "CEditorMainWin.h"
 #include "FakeWorkWins.h"
 #include "WorkbenchTestSupport.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <cfc/CCFCPOU.h>
 #include <common/CBaseDockWin.h>

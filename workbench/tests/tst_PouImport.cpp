@@ -7,7 +7,7 @@
 #include "TreeCommandsFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>

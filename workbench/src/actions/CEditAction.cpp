@@ -3,7 +3,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../views/OutputWindows.h"
+#include "../docks/DockWindows.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
 
