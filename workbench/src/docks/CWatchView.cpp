@@ -171,6 +171,11 @@ CWatchView::CWatchView(QWidget* parent) : CTreeView(parent)
 
 CWatchView::~CWatchView() = default;
 
+QStringList* CWatchView::GroupList() const
+{
+    return m_groupOwner ? m_group : nullptr;
+}
+
 void CWatchView::InitColumns()
 {
     m_model->insertColumns(0, 5);
@@ -283,9 +288,9 @@ void CWatchView::AddWatchVar(const QString& name, bool lookup, int row)
 
 void CWatchView::RefreshOrderNo(int startRow)
 {
-    if (!m_group)
+    if (!GroupList())
         return;
-    const int end = qMin(m_group->size(), m_model->rowCount());
+    const int end = qMin(GroupList()->size(), m_model->rowCount());
     for (int row = qMax(0, startRow); row < end; ++row)
         modifyDataValue(m_model->index(row, OrderColumn), OrderNumber(row + 1));
 }
@@ -319,9 +324,9 @@ void CWatchView::ReloadVars(bool lookup)
 {
     m_nameMap.clear();
     m_model->removeAll();
-    if (!m_group)
+    if (!GroupList())
         return;
-    for (const QString& name : qAsConst(*m_group))
+    for (const QString& name : qAsConst(*GroupList()))
         AddWatchVar(name, lookup, -1);
     if (lookup)
         UpdateOnlineVars();
@@ -339,6 +344,7 @@ void CWatchView::LoadWatchGroup()
     if (!list)
         list = new QStringList;
     m_group = list;
+    m_groupOwner = station;
     ReloadVars(false);
 }
 
@@ -346,6 +352,7 @@ void CWatchView::RemoveAllVars()
 {
     m_model->removeAll();
     m_group = nullptr;
+    m_groupOwner = nullptr;
     m_nameMap.clear();
     m_registered.clear();
 }
@@ -354,18 +361,18 @@ void CWatchView::RemoveAllVars()
 
 void CWatchView::OnAddPin()
 {
-    if (!m_group)
+    if (!GroupList())
         return;
-    m_group->append(QString());
+    GroupList()->append(QString());
     AddWatchVar(QString(), CAppGlobalFunc::GetOnlineProjectFlag(), -1);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
 }
 
 void CWatchView::AddVarList(QStringList* varList)
 {
-    if (!m_group || !varList)
+    if (!GroupList() || !varList)
         return;
-    *m_group += *varList;
+    *GroupList() += *varList;
     if (CAppGlobalFunc::GetOnlineProjectFlag()) {
         for (const QString& name : qAsConst(*varList))
             AddWatchVar(name, true, -1);
@@ -417,7 +424,7 @@ QList<int> CWatchView::GetSelectedTopRows() const
 
 void CWatchView::OnDelPin()
 {
-    if (!m_group)
+    if (!GroupList())
         return;
     QList<int> rows = GetSelectedTopRows();
     if (rows.isEmpty())
@@ -425,8 +432,8 @@ void CWatchView::OnDelPin()
     std::sort(rows.begin(), rows.end());
     for (int i = rows.size() - 1; i >= 0; --i) {
         const int row = rows.at(i);
-        if (row < m_group->size())
-            m_group->removeAt(row);
+        if (row < GroupList()->size())
+            GroupList()->removeAt(row);
         m_model->removeRows(row, 1);
     }
     RefreshOrderNo(rows.first());
@@ -460,8 +467,8 @@ void CWatchView::doDataChanged(QModelIndex index, QString oldName)
     m_editing = false;
     SetInputHelperStatus(false);
     // Only a top-level name cell stands for a group entry.
-    if (!m_group || !index.isValid() || index.parent().isValid() || index.column() != NameColumn ||
-        index.row() >= m_group->size())
+    if (!GroupList() || !index.isValid() || index.parent().isValid() || index.column() != NameColumn ||
+        index.row() >= GroupList()->size())
         return;
     const int row = index.row();
     QString name = m_model->index(row, NameColumn).data().toString();
@@ -471,7 +478,7 @@ void CWatchView::doDataChanged(QModelIndex index, QString oldName)
     CDirectVarInfo info;
     if (CAppGlobalFunc::IsAddrValid(name, info))
         name = name.toUpper();
-    (*m_group)[row] = name;
+    (*GroupList())[row] = name;
     m_model->removeRows(row, 1);
     AddWatchVar(name, CAppGlobalFunc::GetOnlineProjectFlag(), row);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
@@ -685,7 +692,7 @@ void CWatchView::CollectVisibleVars()
 
 void CWatchView::UpdateOnlineVars()
 {
-    if (!CAppGlobalFunc::GetOnlineProjectFlag() || !m_group)
+    if (!CAppGlobalFunc::GetOnlineProjectFlag() || !GroupList())
         return;
     CAppGlobalFunc::SetMonitorVarChange(1);
     std::set<CBaseDB*> old;

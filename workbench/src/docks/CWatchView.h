@@ -11,6 +11,7 @@
 
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@
 #include <set>
 
 class CBaseDB;
+class CStation;
 class CTreeItem;
 class CWatchView;
 class QMenu;
@@ -80,7 +82,9 @@ public:
     void RefreshRowValues(const QModelIndex& first, const QModelIndex& last);
 
     // --- state ---
-    QStringList* GroupList() const { return m_group; }
+    // The group's names; null without a project, also once the station that
+    // holds them is gone (the list is the station's).
+    QStringList* GroupList() const;
     CTreeModel* Model() const { return m_model; }
     const QMap<QString, CBaseDB*>& NameMap() const { return m_nameMap; }
     const std::set<CBaseDB*>& Registered() const { return m_registered; }
@@ -133,6 +137,7 @@ private:
     QModelIndex m_lastDoubleClicked;
     CWatchDelegate* m_delegate = nullptr;
     QStringList* m_group = nullptr;
+    QPointer<CStation> m_groupOwner;
     QMap<QString, CBaseDB*> m_nameMap;
     QModelIndex m_first;
     QModelIndex m_last;

@@ -1,0 +1,47 @@
+#include "DockFixture.h"
+
+#include "CEditorMainWin.h"
+
+#include <iectextedit/CSTPOU.h>
+#include <projdata/CStation.h>
+#include <serialize/ProjectFile.h>
+#include <projdata/VpCodes.h>
+#include <testsupport/ProjectBuilder.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace wbtest {
+
+QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStringList& types,
+                             const QList<QPair<QString, QString>>& pous)
+{
+    const QString folder = bench.path(name);
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".vpk");
+    {
+        vp::test::ProjectBuilder b;
+        b.project(name, vp::ProjectType::Project);
+        for (const QString& type : types)
+            b.type(type);
+        for (const auto& pou : pous) {
+            b.pou(pou.first, pou.second, vp::PouLang::ST);
+            const QString pouName = pou.first.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1, 1);
+            if (auto* st = dynamic_cast<CSTPOU*>(b.pouNamed(pouName)))
+                st->setSTCode(pou.second);
+            else
+                ADD_FAILURE() << "no ST POU " << pouName.toStdString();
+        }
+        if (!pous.isEmpty())
+            b.task(QStringLiteral("Task1"), 0, 10000,
+                   {pous.first().first.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\n'), 0, 0)});
+        EXPECT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+        const vp::ProjectFile::Result written = vp::ProjectFile::write(file, *b.station(), false);
+        EXPECT_TRUE(written.ok()) << written.message.toStdString();
+    }
+    EXPECT_TRUE(bench.win->OpenProjectFile(file));
+    return file;
+}
+
+}  // namespace wbtest

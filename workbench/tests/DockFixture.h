@@ -1,0 +1,17 @@
+#pragma once
+// A project for the watch-list suites: types, ST POUs (declaration, body)
+// and a task running the first POU, written and opened in the bench.
+
+#include "OnlineFixture.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace wbtest {
+
+QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStringList& types,
+                             const QList<QPair<QString, QString>>& pous);
+
+}  // namespace wbtest
