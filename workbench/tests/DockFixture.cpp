@@ -33,9 +33,13 @@ QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStr
             else
                 ADD_FAILURE() << "no ST POU " << pouName.toStdString();
         }
-        if (!pous.isEmpty())
-            b.task(QStringLiteral("Task1"), 0, 10000,
-                   {pous.first().first.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\n'), 0, 0)});
+        // The task runs the first program.
+        for (const auto& pou : pous)
+            if (pou.first.startsWith(QLatin1String("PROGRAM "))) {
+                b.task(QStringLiteral("Task1"), 0, 10000,
+                       {pou.first.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('\n'), 0, 0)});
+                break;
+            }
         EXPECT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
         const vp::ProjectFile::Result written = vp::ProjectFile::write(file, *b.station(), false);
         EXPECT_TRUE(written.ok()) << written.message.toStdString();

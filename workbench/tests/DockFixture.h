@@ -1,6 +1,6 @@
 #pragma once
 // A project for the watch-list suites: types, ST POUs (declaration, body)
-// and a task running the first POU, written and opened in the bench.
+// and a task running the first program, written and opened in the bench.
 
 #include "OnlineFixture.h"
 

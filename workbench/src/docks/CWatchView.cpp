@@ -224,7 +224,9 @@ void CWatchView::AddChildren(CTreeItem* item, CBaseDB* var, const QString& fullN
         const int limit = CAppGlobalFunc::GetArrayShowNum();
         const int dot = fullName.lastIndexOf(QLatin1Char('.'));
         const QString prefix = dot >= 0 ? fullName.left(dot + 1) : QString();
-        const QString arrayName = displayName.isEmpty() ? var->GetName() : displayName;
+        // An element's name is its array's own name and the subscript; an
+        // element that is an array again carries the whole path in its row.
+        const QString arrayName = displayName.endsWith(QLatin1Char(']')) ? displayName : var->GetName();
         for (int i = 0; i < count; ++i) {
             CBaseDB* element = array->GetChild(i);
             if (!element)
