@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -285,7 +286,15 @@ void CSyntaxCheckWin::AddInfoRow(CDisplayInfo& info)
     if (!FilterBox(kind)->isChecked())
         m_table->setRowHidden(row, true);
     m_table->scrollToBottom();
-    m_table->viewport()->repaint();
+    // A long check runs without the event loop: the table is painted at once
+    // so that its rows show up meanwhile, but at most every 40 ms, so that
+    // thousands of messages do not cost a paint each.
+    if (!m_lastPaint.isValid() || m_lastPaint.elapsed() >= 40) {
+        m_table->viewport()->repaint();
+        m_lastPaint.start();
+    } else {
+        m_table->viewport()->update();
+    }
 }
 
 void CSyntaxCheckWin::contextMenuEvent(QContextMenuEvent* event)

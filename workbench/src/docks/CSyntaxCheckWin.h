@@ -4,6 +4,7 @@
 // table filter errors, warnings and messages (rows already listed too) and
 // the label counts them. A double click jumps to the element of the row.
 
+#include <QElapsedTimer>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -105,4 +106,5 @@ private:
     CSyntaxTableWidget* m_table = nullptr;
     int m_counts[3] = {0, 0, 0};
     int m_rightRow = -1;
+    QElapsedTimer m_lastPaint;
 };
