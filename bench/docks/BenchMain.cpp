@@ -2,11 +2,14 @@
 // - the watch list of 10,000 names (every tenth an FB instance of 20
 //   members) rebuilt with the names resolved, and one value refresh of a
 //   full viewport while online;
-// - 5,000 messages into the syntax-check window, shown.
+// - 5,000 messages into the syntax-check window, shown;
+// - 10,000 find hits into the find-results window, shown.
 //
 //   docks_bench [--benchmark_repetitions=N] [--benchmark_min_time=S]
 
 #include "QtBenchMain.h"
+#include "CEditorMainWin.h"
+#include "docks/CFindInfoWin.h"
 #include "docks/CSyntaxCheckWin.h"
 #include "docks/CWatchView.h"
 
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 
 #include <cstdio>
@@ -113,9 +117,12 @@ void BM_WatchRefreshViewport(benchmark::State& state)
 
 void BM_SyntaxCheckMessages(benchmark::State& state)
 {
+    // In its dock, as the main window holds it.
     QMainWindow host;
-    auto* window = new CSyntaxCheckWin(&host);
-    host.setCentralWidget(window);
+    auto* dock = new QDockWidget(QStringLiteral("语法检查"), &host);
+    auto* window = new CSyntaxCheckWin(dock);
+    dock->setWidget(window);
+    host.addDockWidget(Qt::BottomDockWidgetArea, dock);
     host.resize(1200, 400);
     host.show();
     QApplication::processEvents();
@@ -141,11 +148,40 @@ void BM_SyntaxCheckMessages(benchmark::State& state)
         state.SkipWithError("messages lost");
 }
 
+// The find results append only while a main window exists.
+void BM_FindHits(benchmark::State& state)
+{
+    constexpr int kHits = 10000;
+    CEditorMainWin win;
+    CAppGlobalFunc::SetMainFrmHwnd(&win);
+    win.resize(1200, 800);
+    win.show();
+    QApplication::processEvents();
+    CFindInfoWin* window = win.GetFindInfoWin();
+    QList<CFind> hits;
+    for (int i = 0; i < kHits; ++i) {
+        CFind f;
+        f.SetDescription(QStringLiteral("P%1 行%2: N := N + 1;").arg(i % 50).arg(i % 100 + 1));
+        f.SetFindPosition(vp::ModuleType::STText, QStringLiteral("P%1").arg(i % 50), QString(), 0, 0, 0, 0);
+        f.SetFindContent(QStringLiteral("N"));
+        hits << f;
+    }
+    for (auto _ : state) {
+        CAppGlobalFunc::OutputClearAll(vp::OutputWindow::Find);
+        for (CFind& f : hits)
+            CAppGlobalFunc::OutputInformation(&f);
+    }
+    if (window->RowCount() != kHits)
+        state.SkipWithError("hits lost");
+    CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WatchRebuildWithLookup)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WatchRefreshViewport)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SyntaxCheckMessages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FindHits)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {

@@ -15,7 +15,7 @@
 namespace wbtest {
 
 QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStringList& types,
-                             const QList<QPair<QString, QString>>& pous)
+                             const QList<QPair<QString, QString>>& pous, const QList<QPair<QString, QString>>& groups)
 {
     const QString folder = bench.path(name);
     QDir().mkpath(folder);
@@ -25,6 +25,8 @@ QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStr
         b.project(name, vp::ProjectType::Project);
         for (const QString& type : types)
             b.type(type);
+        for (const auto& group : groups)
+            b.group(group.first, group.second);
         for (const auto& pou : pous) {
             b.pou(pou.first, pou.second, vp::PouLang::ST);
             const QString pouName = pou.first.section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(' '), 1, 1);

@@ -11,7 +11,9 @@
 
 namespace wbtest {
 
+// groups: (name, "VAR_GLOBAL ... END_VAR") of common global variable groups.
 QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStringList& types,
-                             const QList<QPair<QString, QString>>& pous);
+                             const QList<QPair<QString, QString>>& pous,
+                             const QList<QPair<QString, QString>>& groups = {});
 
 }  // namespace wbtest

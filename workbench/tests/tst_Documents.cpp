@@ -276,9 +276,9 @@ TEST(Documents, TheSampleProjectOpensAndRoundTrips)
         vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
 
         f.win->FindInProject(QStringLiteral("Counter"), false, false);
-        QTreeWidget* hits = f.win->GetFindInfoWin();
-        ASSERT_GT(hits->topLevelItemCount(), 2);
-        EXPECT_EQ(hits->topLevelItem(hits->topLevelItemCount() - 1)->text(0), QString::fromUtf8(c.hits));
+        CFindInfoWin* hits = f.win->GetFindInfoWin();
+        ASSERT_GT(hits->RowCount(), 2);
+        EXPECT_EQ(hits->RowText(hits->RowCount() - 1), QString::fromUtf8(c.hits));
 
         f.modify();
         f.action(10400)->trigger();
