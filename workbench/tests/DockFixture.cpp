@@ -3,7 +3,9 @@
 #include "CEditorMainWin.h"
 
 #include <iectextedit/CSTPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <testsupport/StubPou.h>
 #include <serialize/ProjectFile.h>
 #include <projdata/VpCodes.h>
 #include <testsupport/ProjectBuilder.h>
@@ -48,6 +50,29 @@ QString openProjectWithTypes(OnlineBench& bench, const QString& name, const QStr
     }
     EXPECT_TRUE(bench.win->OpenProjectFile(file));
     return file;
+}
+
+CPOU* addPou(quint8 language, const QString& name, quint8 pouType)
+{
+    vp::test::registerStubPouClasses();
+    CPOU* pou = CPOUFactory::Create(language);
+    pou->SetPOUName(name);
+    pou->SetPOUType(pouType);
+    OnlineBench::station()->POUs().Add(pou);
+    return pou;
+}
+
+CPOU* addAction(CPOU* sfc, quint8 language, const QString& name)
+{
+    CPOU* action = CPOUFactory::Create(language);
+    action->SetPOUName(name);
+    action->SetPOUType(vp::PouType::Action);
+    if (!sfc->AddChildPOU(action)) {
+        ADD_FAILURE() << "action not taken " << name.toStdString();
+        delete action;
+        return nullptr;
+    }
+    return action;
 }
 
 }  // namespace wbtest

@@ -115,22 +115,14 @@ TEST(FindInfoWin, JumpsByModuleType)
     OnlineBench b;
     wbtest::openProjectWithTypes(b, QStringLiteral("Jumps"), kTypes, kPous, kGroups);
     CStation* s = OnlineBench::station();
-    const auto addPou = [s](quint8 language, const QString& name, quint8 type) {
-        CPOU* pou = CPOUFactory::Create(language);
-        pou->SetPOUName(name);
-        pou->SetPOUType(type);
-        s->POUs().Add(pou);
-        return pou;
-    };
+    using wbtest::addPou;
     addPou(vp::PouLang::LD, QStringLiteral("LD1"), vp::PouType::Program);
     addPou(vp::PouLang::CFC, QStringLiteral("CFC1"), vp::PouType::Program);
     CPOU* sfc = addPou(vp::PouLang::SFC, QStringLiteral("SEQ"), vp::PouType::Program);
     sfc->SetPOUReadOnlyOrRW(1);
-    auto* action = dynamic_cast<CSTPOU*>(CPOUFactory::Create(vp::PouLang::ST));
-    action->SetPOUName(QStringLiteral("ACT1"));
-    action->SetPOUType(vp::PouType::Action);
+    auto* action = dynamic_cast<CSTPOU*>(wbtest::addAction(sfc, vp::PouLang::ST, QStringLiteral("ACT1")));
+    ASSERT_NE(action, nullptr);
     action->setSTCode(QStringLiteral("x := 1;\ny := 2;\n"));
-    ASSERT_TRUE(sfc->AddChildPOU(action));
     vp::test::FakeDpContainer hardware;
     CUnknown* nx = hardware.addNode(0, QStringLiteral("NX780C"));
     ASSERT_NE(nx, nullptr);

@@ -3,6 +3,7 @@
 // output's modes, raising and keys.
 
 #include "CEditorMainWin.h"
+#include "DockFixture.h"
 #include "OnlineFixture.h"
 #include "docks/DockWindows.h"
 
@@ -237,22 +238,13 @@ TEST(SyntaxCheckWin, JumpsByModuleType)
     vp::test::registerStubPouClasses();
     OnlineBench b;
     b.openStProject(QStringLiteral("Jump"), kMain);
-    CStation* s = OnlineBench::station();
-    const auto addPou = [s](quint8 language, const QString& name, quint8 type) {
-        CPOU* pou = CPOUFactory::Create(language);
-        pou->SetPOUName(name);
-        pou->SetPOUType(type);
-        s->POUs().Add(pou);
-        return pou;
-    };
+    using wbtest::addPou;
     addPou(vp::PouLang::LD, QStringLiteral("LD1"), vp::PouType::Program);
     addPou(vp::PouLang::CFC, QStringLiteral("CFC1"), vp::PouType::FunctionBlock);
     CPOU* sfc = addPou(vp::PouLang::SFC, QStringLiteral("SEQ"), vp::PouType::Program);
     sfc->SetPOUReadOnlyOrRW(1);
-    CPOU* action = CPOUFactory::Create(vp::PouLang::LD);
-    action->SetPOUName(QStringLiteral("ACT1"));
-    action->SetPOUType(vp::PouType::Action);
-    ASSERT_TRUE(sfc->AddChildPOU(action));
+    CPOU* action = wbtest::addAction(sfc, vp::PouLang::LD, QStringLiteral("ACT1"));
+    ASSERT_NE(action, nullptr);
     ASSERT_NE(CAppGlobalFunc::NewGlobalVarGroup(QStringLiteral("G1"), true), nullptr);
 
     QStringList opened;

@@ -17,7 +17,6 @@
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
-#include <varmodel/CVarBaseView.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -67,12 +66,6 @@ void fixElementPosition(CPOU* pou, const char* operation, CElementPosition* posi
                                    Q_ARG(CElementPosition*, position)) &&
         !QMetaObject::invokeMethod(pou, operation, Qt::DirectConnection, Q_ARG(CElementPosition*, position)))
         pou->FindErrorElementPosition(position);
-}
-
-bool locateRow(QWidget* view, CElementPosition* position)
-{
-    auto* table = dynamic_cast<CVarBaseView*>(view);
-    return table && table->LocateRow(position);
 }
 
 }  // namespace
@@ -316,12 +309,12 @@ void CFindInfoWin::doDoubleClickedRow(QModelIndex index)
             const int language = pou->GetPOULanguage() == vp::PouLang::IL ? vp::PouLang::ST : pou->GetPOULanguage();
             win->GetProMgrDockWin()->OpenItemByName(stored, kPouWinType, QVariant(language));
             if (CWorkWin* work = win->FindWorkWin(stored, kPouWinType))
-                locateRow(work->getVarView(), &position);
+                vp::dock::LocateVarRow(work->getVarView(), &position, false);
             return;
         }
         win->GetProMgrDockWin()->OpenItemByName(stored, kGroupWinType, QVariant());
         if (CWorkWin* work = win->FindWorkWin(stored, kGroupWinType))
-            locateRow(work->getGVarView(), &position);
+            vp::dock::LocateVarRow(work->getGVarView(), &position, false);
         return;
     }
     case vp::ModuleType::LocalVar: {
@@ -337,7 +330,7 @@ void CFindInfoWin::doDoubleClickedRow(QModelIndex index)
                               : int(vp::PouLang::ST);
         win->GetProMgrDockWin()->OpenItemByName(position.GetModuleName(), kPouWinType, QVariant(extra));
         if (CWorkWin* work = win->FindWorkWin(position.GetModuleName(), kPouWinType))
-            locateRow(work->getVarView(), &position);
+            vp::dock::LocateVarRow(work->getVarView(), &position, false);
         return;
     }
     case vp::ModuleType::EnumValue:

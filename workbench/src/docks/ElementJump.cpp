@@ -29,12 +29,6 @@ CPOU* lookupPou(CStation* station, const QString& upperName)
     return station ? station->POUs().Lookup(upperName) : nullptr;
 }
 
-bool locateRow(QWidget* view, CElementPosition* position)
-{
-    auto* table = dynamic_cast<CVarBaseView*>(view);
-    return table && table->LocateAllRow(position);
-}
-
 }  // namespace
 
 CPOU* ResolveModulePou(CStation* station, const QString& moduleName, CPOU** parent)
@@ -100,7 +94,7 @@ bool GoToLocalVar(CElementPosition* position)
         return false;
     win->GetProMgrDockWin()->OpenItemByName(pou->GetPOUName(), kPouWinType, QVariant(int(pou->GetPOULanguage())));
     CWorkWin* work = win->FindWorkWin(pou->GetPOUName(), kPouWinType);
-    return work && locateRow(work->getVarView(), position);
+    return work && LocateVarRow(work->getVarView(), position, true);
 }
 
 bool GoToGlobalVar(CElementPosition* position)
@@ -115,13 +109,19 @@ bool GoToGlobalVar(CElementPosition* position)
     if (!pou) {
         win->GetProMgrDockWin()->OpenItemByName(name, kGroupWinType, QVariant());
         CWorkWin* work = win->FindWorkWin(name, kGroupWinType);
-        return work && locateRow(work->getGVarView(), position);
+        return work && LocateVarRow(work->getGVarView(), position, true);
     }
     if (pou->GetPOULanguage() > vp::PouLang::IL)
         return false;
     win->GetProMgrDockWin()->OpenItemByName(pou->GetPOUName(), kPouWinType, QVariant(int(pou->GetPOULanguage())));
     CWorkWin* work = win->FindWorkWin(pou->GetPOUName(), kPouWinType);
-    return work && locateRow(work->getVarView(), position);
+    return work && LocateVarRow(work->getVarView(), position, true);
+}
+
+bool LocateVarRow(QWidget* view, CElementPosition* position, bool wholeRow)
+{
+    auto* table = dynamic_cast<CVarBaseView*>(view);
+    return table && (wholeRow ? table->LocateAllRow(position) : table->LocateRow(position));
 }
 
 bool ShowHardwarePage(QObject* mainWin, QObject* node, int page)

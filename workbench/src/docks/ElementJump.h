@@ -38,6 +38,10 @@ bool GoToGlobalVar(CElementPosition* position);
 // high 16 bits.
 bool GoToHardware(CElementPosition* position, const CError* error = nullptr);
 
+// The variable table's row of a position: the whole row, or the cell the
+// position names (sub name the variable, value 2 the column).
+bool LocateVarRow(QWidget* view, CElementPosition* position, bool wholeRow);
+
 // Where a hardware page is opened and an error is shown on it. The main
 // window's hardware work windows answer "doShowHWWin(CUnknown*,int)" and
 // "LocateError(CError*)"; while a window lacks them the jump ends there.
