@@ -221,6 +221,10 @@ public:
     // --- find ---
     void FindInCurrentView(const QString& text, bool option1, bool option2);
     void FindInProject(const QString& text, bool option1, bool option2);
+    // The text selected in the active view for the find and replace
+    // dialogs: the name being edited in the focused watch list, else the
+    // current work window's selection; empty when nothing applies.
+    QString GetSelectTextForFind() const;
     bool SyncPousWithVariables();
     void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1, bool option2);
 

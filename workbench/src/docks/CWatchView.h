@@ -62,7 +62,6 @@ public:
     void AddWatchVar(const QString& name, bool lookup, int row);
     void AddVarRow(CBaseDB* var, const QString& fullName, const QString& displayName, const QModelIndex& parent,
                    int row);
-    void ApplyInputAssistText();
     QString GetEditSelectText() const;
     QString GetFullVarName(const QModelIndex& index) const;
     bool IsEditing() const;
@@ -95,6 +94,8 @@ public:
     QList<int> GetSelectedTopRows() const;
 
 public slots:
+    // The input-assist command fills the name being edited (called by name).
+    void ApplyInputAssistText();
     void AddVarList(QStringList* varList);
     void OnAddPin();
     void OnAddBatchVar();
