@@ -13,6 +13,7 @@
 #include <common/CBaseDockWin.h>
 #include <common/CTreeModel.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 
 #include <gtest/gtest.h>
@@ -323,4 +324,24 @@ TEST(WatchList, ContextAndEditMenuStates)
     EXPECT_FALSE(vp::test::saveScreenshot(w.b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle),
                                           QStringLiteral("workbench_dock_WatchOfflineEditing"))
                      .isEmpty());
+}
+
+// A direct address the project does not declare gets one record of its own
+// among the station's online direct variables, shared by every row of it.
+TEST(WatchList, DirectAddressesResolveToOneRecordEach)
+{
+    WatchBench w("Direct");
+    w.add({QStringLiteral("%MW10"), QStringLiteral("%MX1.3"), QStringLiteral("%MW10"), QStringLiteral("%ZZ9")});
+    w.view->ReloadVars(true);
+    CStation* s = OnlineBench::station();
+    EXPECT_EQ(s->GetDirectVarMap().size(), 2);
+    const QStringList types = w.column(CWatchView::TypeColumn);
+    EXPECT_EQ(types, (QStringList{QStringLiteral("WORD"), QStringLiteral("BIT"), QStringLiteral("WORD"), QString()}));
+    CBaseDB* mw10 = s->LookupOnLineDirectVar(QStringLiteral("%MW10"));
+    ASSERT_NE(mw10, nullptr);
+    EXPECT_EQ(w.view->NameMap().value(QStringLiteral("%MW10")), mw10);
+    // A rebuild finds the same records again.
+    w.view->ReloadVars(true);
+    EXPECT_EQ(s->GetDirectVarMap().size(), 2);
+    EXPECT_EQ(w.view->NameMap().value(QStringLiteral("%MW10")), mw10);
 }

@@ -162,6 +162,9 @@ CBPDebugWin::CBPDebugWin(QWidget* /*mainWin*/) : QWidget(nullptr)
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &CBPDebugWin::doSelectChange);
     connect(m_table, &CBPTableWidget::doubleClickRow, this, &CBPDebugWin::doDoubleClickRow);
     UpdateActionState();
+    // Usable only once a project in debug mode is compiled; the main window
+    // enables it then.
+    SetDebugEnable(false);
 }
 
 void CBPDebugWin::RefreshBreakPointList()

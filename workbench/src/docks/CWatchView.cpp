@@ -267,9 +267,9 @@ void CWatchView::AddWatchVar(const QString& name, bool lookup, int row)
         if (name.contains(QLatin1Char('%'))) {
             if (!station->GetDirectVarMap().isEmpty())
                 var = station->LookupOnLineDirectVar(name);
-            if (!var && CAppGlobalFunc::LookupMonitorVar(name, var) && var)
-                station->AddDirectOnLineVar(var);
-            if (!var)
+            // The station frees its online direct variables: only records made
+            // here go there, never a declared variable the lookup finds.
+            if (!var && (!CAppGlobalFunc::LookupMonitorVar(name, var) || !var))
                 var = directVariable(station, name);
         } else {
             const QString upper = name.toUpper();
