@@ -6,6 +6,7 @@
 #include "DockFixture.h"
 #include "OnlineFixture.h"
 #include "docks/DockWindows.h"
+#include "docks/ElementJump.h"
 
 #include <common/CBaseDockWin.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -377,3 +378,40 @@ TEST(ComInfoWin, ModesRaiseAndKeys)
     sendOutput(vp::DisplayMode::Append, QStringLiteral("编译完成：Out - 0错误，0警告"));
     EXPECT_FALSE(vp::test::saveScreenshot(outDock, QStringLiteral("workbench_dock_Output")).isEmpty());
 }
+
+namespace {
+
+// Stands for the main window's and the hardware work window's slots that
+// the hardware jumps call by name.
+class HardwareSpy : public QWidget {
+    Q_OBJECT
+public:
+    QStringList calls;
+
+public slots:
+    void doShowHWWin(CUnknown* node, int page) { calls << QStringLiteral("show %1 %2").arg(node->DisplayName()).arg(page); }
+    void LocateError(CError* error) { calls << QStringLiteral("error %1").arg(error->GetErrorIndex()); }
+};
+
+}  // namespace
+
+TEST(ElementJump, HardwareSlotsAreCalledByName)
+{
+    HardwareSpy spy;
+    CUnknown node;
+    node.SetDisplayName(QStringLiteral("NX771C"));
+    EXPECT_TRUE(vp::dock::ShowHardwarePage(&spy, &node, 2));
+    CError e;
+    e.SetErrorIndex(77);
+    EXPECT_TRUE(vp::dock::LocateHardwareError(&spy, &e));
+    EXPECT_EQ(spy.calls, (QStringList{QStringLiteral("show NX771C 2"), QStringLiteral("error 77")}));
+    // A window without the slots, or nothing to show, is left alone.
+    QWidget plain;
+    EXPECT_FALSE(vp::dock::ShowHardwarePage(&plain, &node, 2));
+    EXPECT_FALSE(vp::dock::LocateHardwareError(&plain, &e));
+    EXPECT_FALSE(vp::dock::ShowHardwarePage(&spy, nullptr, 2));
+    EXPECT_FALSE(vp::dock::LocateHardwareError(nullptr, &e));
+    EXPECT_EQ(spy.calls.size(), 2);
+}
+
+#include "tst_ResultDocks.moc"
