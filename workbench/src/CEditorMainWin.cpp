@@ -10,7 +10,7 @@
 #include "CToolBar.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

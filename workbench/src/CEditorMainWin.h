@@ -221,6 +221,10 @@ public:
     // --- find ---
     void FindInCurrentView(const QString& text, bool option1, bool option2);
     void FindInProject(const QString& text, bool option1, bool option2);
+    // The text selected in the active view for the find and replace
+    // dialogs: the name being edited in the focused watch list, else the
+    // current work window's selection; empty when nothing applies.
+    QString GetSelectTextForFind() const;
     bool SyncPousWithVariables();
     void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1, bool option2);
 
@@ -273,6 +277,9 @@ public:
     // --- breakpoints and the stop (text POUs, their ST actions) ---
     bool DelBreakPointOfPou(QString pouName, int line);
     bool SwitchBreakPointOfPou(QString pouName, int line);
+    // The breakpoint window's switch: an existing breakpoint's enabled state
+    // flips; enabled tells the new state. False when there is none there.
+    bool SwitchBreakPointOfPou(QString pouName, int line, bool& enabled);
     bool EnableBreakPointOfPou(QString pouName, int line);
     bool DisableBreakPointOfPou(QString pouName, int line);
     // Every user breakpoint; online also the controller's (one command).

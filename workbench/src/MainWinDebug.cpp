@@ -7,7 +7,7 @@
 
 #include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
@@ -110,6 +110,26 @@ bool CEditorMainWin::SwitchBreakPointOfPou(QString pouName, int line)
     CSTPOU* target = breakPointTarget(CAppGlobalFunc::GetStation(), pouName.toUpper(), false);
     bool state = false;
     return target && target->SwitchBpState(line, state);
+}
+
+bool CEditorMainWin::SwitchBreakPointOfPou(QString pouName, int line, bool& enabled)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CSTPOU* target = breakPointTarget(station, pouName.toUpper(), false);
+    const _CBreakPointStruct* bp =
+        target ? station->UserBPs().Find(target->BreakpointOwnerName(), quint16(qBound(0, line, 0xFFFF))) : nullptr;
+    if (!bp)
+        return false;
+    const bool wanted = bp->enabled == 0;
+    // An open editor switches through its own window so that its margin
+    // shows the new state.
+    CSTEditorWin* editor = target->Editor();
+    const bool done = editor ? (wanted ? editor->doEditorEnableBP(line) : editor->doEditorDisableBP(line)) != 0
+                             : target->SetBPState(line, wanted);
+    if (!done)
+        return false;
+    enabled = wanted;
+    return true;
 }
 
 bool CEditorMainWin::EnableBreakPointOfPou(QString pouName, int line)

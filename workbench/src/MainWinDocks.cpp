@@ -5,13 +5,36 @@
 
 #include "CToolBar.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/CDockButton.h>
 #include <libstore/CLibTreeWidget.h>
 
+#include <iectextedit/CSTPOU.h>
+#include <online/COnlineContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CDlgNewBreakPoint.h>
+#include <sharedinfo/CDlgWriteVar.h>
+
 #include <QMenu>
+
+namespace {
+
+// What the shared dialogs of the debug docks need of the editor and online
+// libraries: the text of an ST POU (the lines a breakpoint may stand on) and
+// the write dialog reaches the online container itself.
+void InstallDockServices()
+{
+    CDlgNewBreakPoint::SetCodeTextSource([](CPOU* pou) {
+        auto* st = dynamic_cast<CSTPOU*>(pou);
+        return st ? st->getSTCode() : QString();
+    });
+}
+
+}  // namespace
 
 void CEditorMainWin::CreateLeftDocks()
 {
@@ -75,19 +98,20 @@ void CEditorMainWin::CreateBottomDocks()
 {
     setDockOptions(QMainWindow::AllowTabbedDocks);
 
-    m_syntaxWin = new CSyntaxCheckWin(this, this);
+    InstallDockServices();
+    m_syntaxWin = new CSyntaxCheckWin(this);
     m_syntaxDock = static_cast<CBaseDockWin*>(AddBottomDock(kSyntaxDockTitle, m_syntaxWin));
-    m_comInfoWin = new CComInfoWin(this, this);
+    m_comInfoWin = new CComInfoWin(this);
     m_outputDock = static_cast<CBaseDockWin*>(AddBottomDock(kOutputDockTitle, m_comInfoWin));
-    m_bpWin = new CBPDebugWin(this, this);
+    m_bpWin = new CBPDebugWin(this);
     QDockWidget* bpDock = AddBottomDock(kBreakPointDockTitle, m_bpWin);
     bpDock->hide();
-    m_callStackWin = new CCallStackWin(this, this);
+    m_callStackWin = new CCallStackWin(this);
     QDockWidget* stackDock = AddBottomDock(kCallStackDockTitle, m_callStackWin);
     stackDock->hide();
-    m_findWin = new CFindInfoWin(this, this);
+    m_findWin = new CFindInfoWin(this);
     m_findDock = static_cast<CBaseDockWin*>(AddBottomDock(kFindDockTitle, m_findWin));
-    m_watchWin = new CWatchWin(this, this);
+    m_watchWin = new CWatchWin(this);
     QDockWidget* watchDock = AddBottomDock(kWatchDockTitle, m_watchWin);
     watchDock->show();
 

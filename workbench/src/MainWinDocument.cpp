@@ -8,7 +8,7 @@
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/FileNoCase.h>
 #include <common/CBaseDockWin.h>

@@ -4,6 +4,8 @@
 
 #include "CEditorMainWin.h"
 
+#include "docks/CWatchView.h"
+#include "docks/CWatchWin.h"
 #include "views/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
@@ -144,4 +146,18 @@ void CEditorMainWin::FindInProject(const QString& text, bool option1, bool optio
         dp->HWModbusRTUFindStr(text, char(option1), char(option2), false);
     }
     report(station);
+}
+
+QString CEditorMainWin::GetSelectTextForFind() const
+{
+    if (m_watchWin && m_watchWin->HasFocus())
+        return m_watchWin->GetWatchView()->GetEditSelectText();
+    // The work windows answer their selected text through the slot
+    // "GetSelectString()"; a window without it offers none.
+    QString text;
+    if (m_curWorkWin &&
+        m_curWorkWin->metaObject()->indexOfMethod(QMetaObject::normalizedSignature("GetSelectString()").constData()) >= 0)
+        QMetaObject::invokeMethod(m_curWorkWin.data(), "GetSelectString", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, text));
+    return text;
 }

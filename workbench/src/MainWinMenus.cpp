@@ -8,7 +8,7 @@
 #include "actions/CBaseAction.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

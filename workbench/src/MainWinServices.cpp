@@ -8,7 +8,7 @@
 #include "WorkbenchStartup.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "views/CWorkWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/Crash.h>
 #include <base/FileNoCase.h>

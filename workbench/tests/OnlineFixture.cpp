@@ -7,7 +7,7 @@
 #include "WorkbenchStartup.h"
 #include "actions/CommandActions.h"
 #include "dialogs/CDlgNewProject.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/Paths.h>
 #include <common/UiHost.h>
@@ -205,8 +205,8 @@ QStringList OnlineBench::syntaxLines() const
 {
     QStringList texts;
     CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
-    for (int i = 0; syntax && i < syntax->topLevelItemCount(); ++i)
-        texts << syntax->topLevelItem(i)->text(0);
+    for (int i = 0; syntax && i < syntax->RowCount(); ++i)
+        texts << syntax->RowText(i);
     return texts;
 }
 

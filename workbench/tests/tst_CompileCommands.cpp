@@ -4,7 +4,7 @@
 
 #include "CEditorMainWin.h"
 #include "OnlineFixture.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <projdata/CAppGlobalFunc.h>

@@ -5,7 +5,7 @@
 #include "CEditorMainWin.h"
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/Bytes.h>
 #include <online/COnlineContainer.h>
@@ -138,15 +138,15 @@ TEST(DebugCommands, StopOpensThePouAndFillsTheCallStack)
     emit COnlineContainer::GetInstance()->SignalRefreshBP();
     EXPECT_EQ(windows, QStringList{QStringLiteral("20 MAIN")});
     CCallStackWin* stack = b.win->GetCallStackWin();
-    ASSERT_EQ(stack->rowCount(), 1);
-    EXPECT_EQ(stack->item(0, 0)->text(), QStringLiteral("MAIN"));
-    EXPECT_EQ(stack->item(0, 1)->text(), QStringLiteral("3"));
+    ASSERT_EQ(stack->Table()->rowCount(), 1);
+    EXPECT_EQ(stack->Table()->item(0, 1)->text(), QStringLiteral("MAIN"));
+    EXPECT_EQ(stack->Table()->item(0, 2)->text(), QStringLiteral("3"));
     EXPECT_EQ(b.win->GetBreakPointArrowPou(), QStringLiteral("MAIN"));
 
     // No stop any more: the stack goes.
     s->SetCurrentExeBP(nullptr);
     b.win->OnBreakPointRefresh();
-    EXPECT_EQ(stack->rowCount(), 0);
+    EXPECT_EQ(stack->Table()->rowCount(), 0);
     EXPECT_TRUE(s->CallStackList().isEmpty());
     EXPECT_EQ(b.win->GetBreakPointArrowPou(), QString());
 
@@ -157,7 +157,7 @@ TEST(DebugCommands, StopOpensThePouAndFillsTheCallStack)
         s->SetCurrentExeBP(new CBreakPoint(invalid, 3));
         b.win->OnBreakPointRefresh();
         EXPECT_TRUE(windows.isEmpty()) << invalid;
-        EXPECT_EQ(stack->rowCount(), 0) << invalid;
+        EXPECT_EQ(stack->Table()->rowCount(), 0) << invalid;
     }
     // Without debug mode nothing happens.
     s->SetIsDebugMode(false);
@@ -275,9 +275,9 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     EXPECT_EQ(s->GetCurrentExeBP()->GetPouName(), QStringLiteral("MAIN"));
     EXPECT_TRUE(windows.contains(QStringLiteral("20 MAIN"))) << windows.join(QLatin1Char('|')).toStdString();
     CCallStackWin* stack = b.win->GetCallStackWin();
-    ASSERT_GE(stack->rowCount(), 1);
-    EXPECT_EQ(stack->item(0, 0)->text(), QStringLiteral("MAIN"));
-    EXPECT_EQ(stack->item(0, 1)->text(), QStringLiteral("3"));
+    ASSERT_GE(stack->Table()->rowCount(), 1);
+    EXPECT_EQ(stack->Table()->item(0, 1)->text(), QStringLiteral("MAIN"));
+    EXPECT_EQ(stack->Table()->item(0, 2)->text(), QStringLiteral("3"));
     EXPECT_EQ(b.win->GetBreakPointArrowPou(), QStringLiteral("MAIN"));
     // Halted before line 3: lines 1 and 2 ran, 3 did not.
     const qint64 atHalt = OnlineBench::readValue(n);
@@ -287,7 +287,7 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     b.trigger(50600);
     ASSERT_TRUE(stoppedAt(4)) << b.outputLines().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(OnlineBench::readValue(n), atHalt + 3);
-    EXPECT_EQ(stack->item(0, 1)->text(), QStringLiteral("4"));
+    EXPECT_EQ(stack->Table()->item(0, 2)->text(), QStringLiteral("4"));
     // Run to the breakpoint: one more cycle, halted at line 3 again.
     b.trigger(51100);
     ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString();

@@ -9,7 +9,7 @@
 #include "QRecentMenu.h"
 #include "WorkbenchTestSupport.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeItem.h>
@@ -126,9 +126,9 @@ struct Docs : wbtest::Workbench {
     QStringList syntaxLines() const
     {
         QStringList lines;
-        QTreeWidget* tree = win->GetSyntaxCheckWin();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            lines << tree->topLevelItem(i)->text(0);
+        CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
+        for (int i = 0; i < syntax->RowCount(); ++i)
+            lines << syntax->RowText(i);
         return lines;
     }
 };
@@ -276,9 +276,9 @@ TEST(Documents, TheSampleProjectOpensAndRoundTrips)
         vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
 
         f.win->FindInProject(QStringLiteral("Counter"), false, false);
-        QTreeWidget* hits = f.win->GetFindInfoWin();
-        ASSERT_GT(hits->topLevelItemCount(), 2);
-        EXPECT_EQ(hits->topLevelItem(hits->topLevelItemCount() - 1)->text(0), QString::fromUtf8(c.hits));
+        CFindInfoWin* hits = f.win->GetFindInfoWin();
+        ASSERT_GT(hits->RowCount(), 2);
+        EXPECT_EQ(hits->RowText(hits->RowCount() - 1), QString::fromUtf8(c.hits));
 
         f.modify();
         f.action(10400)->trigger();

@@ -6,7 +6,7 @@
 #include "TreeCommandsFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrTreeView.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <sharedinfo/CGlobalFunc.h>

@@ -5,7 +5,7 @@
 #include "CEditorMainWin.h"
 #include "FakeWorkWins.h"
 #include "WorkbenchTestSupport.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <cfc/CCFCPOU.h>
 #include <common/CBaseDockWin.h>
@@ -169,9 +169,9 @@ struct FindFixture : wbtest::Workbench {
     QStringList findLines() const
     {
         QStringList lines;
-        QTreeWidget* tree = win->GetFindInfoWin();
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            lines << tree->topLevelItem(i)->text(0);
+        CFindInfoWin* results = win->GetFindInfoWin();
+        for (int i = 0; i < results->RowCount(); ++i)
+            lines << results->RowText(i);
         return lines;
     }
 };

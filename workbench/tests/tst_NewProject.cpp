@@ -5,7 +5,7 @@
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <common/CTreeItem.h>
 #include <projdata/CAppGlobalFunc.h>

@@ -8,7 +8,7 @@
 #include "QRecentMenu.h"
 #include "SimTestSupport.h"
 #include "actions/CommandActions.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
@@ -50,8 +50,8 @@ QStringList syntaxTexts(CEditorMainWin* win)
 {
     QStringList texts;
     CSyntaxCheckWin* syntax = win->GetSyntaxCheckWin();
-    for (int i = 0; i < syntax->topLevelItemCount(); ++i)
-        texts << syntax->topLevelItem(i)->text(0);
+    for (int i = 0; i < syntax->RowCount(); ++i)
+        texts << syntax->RowText(i);
     return texts;
 }
 

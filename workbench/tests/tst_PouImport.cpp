@@ -7,7 +7,7 @@
 #include "TreeCommandsFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/OutputWindows.h"
+#include "docks/DockWindows.h"
 
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
@@ -430,9 +430,9 @@ TEST(PouImport, AnImportedProgramIsCheckedAndFound)
     EXPECT_TRUE(st->CheckPOUErrors());
     t.win->FindInProject(QStringLiteral("count7"), false, false);
     QStringList lines;
-    QTreeWidget* results = t.win->GetFindInfoWin();
-    for (int i = 0; i < results->topLevelItemCount(); ++i)
-        lines << results->topLevelItem(i)->text(0);
+    CFindInfoWin* results = t.win->GetFindInfoWin();
+    for (int i = 0; i < results->RowCount(); ++i)
+        lines << results->RowText(i);
     // The declaration in the program's group and both uses in its text.
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), QStringLiteral("查找\"count7\"..."));

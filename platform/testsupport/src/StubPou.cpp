@@ -99,6 +99,15 @@ void CStubPOU::UpdateChildPOUShowName()
     Note(QStringLiteral("UpdateChildPOUShowName()"));
 }
 
+bool CStubPOU::IsActionPOUInProManagerTree(CPOU* child)
+{
+    if (GetPOULanguage() != vp::PouLang::SFC || !child || child->GetPOUType() != vp::PouType::Action)
+        return false;
+    const QString name = child->GetPOUName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot >= 1 && !name.mid(dot + 1).startsWith(QLatin1String("VP_"), Qt::CaseInsensitive);
+}
+
 void registerStubPouClasses(bool replace)
 {
     for (quint8 language = 0; language < vp::PouLang::Count; ++language)

@@ -123,8 +123,8 @@ bool CBaseAction::IsOffered(int id)
         // The memory-card, address and switch ids have no command.
         return id != 52200 && id != 52300 && id != 52500 && id != 52700 && id != 52800;
     case Kind::Edit:
-        // Find and Replace come with their dialogs.
-        return id != 20700 && id != 20800;
+        // Replace comes with its dialog.
+        return id != 20800;
     case Kind::Tool:
         // The maintenance tool and the user-file transfers; the other ids
         // of the range have no command.

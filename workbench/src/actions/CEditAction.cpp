@@ -3,7 +3,8 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../views/OutputWindows.h"
+#include "../docks/CDlgFind.h"
+#include "../docks/DockWindows.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
 
@@ -16,6 +17,7 @@
 #include <sharedinfo/CTransFileDlg.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -67,6 +69,7 @@ void CEditAction::onMenuSelect()
     case 20400: doCopy(); break;
     case 20500: doPaste(); break;
     case 20600: doDel(); break;
+    case 20700: doFind(); break;
     case 20900: doInputAssist(); break;
     case 21000: doScale(); break;
     default: break;
@@ -153,6 +156,54 @@ void CEditAction::doInputAssist()
             callWatch(view, "OnHelpManager");
         }
     }
+}
+
+namespace {
+
+QPointer<CDlgFind>& findDialog()
+{
+    static QPointer<CDlgFind> dialog;
+    return dialog;
+}
+
+}  // namespace
+
+QDialog* CEditAction::FindDialog()
+{
+    return findDialog().data();
+}
+
+void CEditAction::doFind()
+{
+    CEditorMainWin* win = mainWin();
+    if (!win)
+        return;
+    const QString selected = win->GetSelectTextForFind();
+    win->SendOnLingMsgToCurView();
+    QPointer<CDlgFind>& dialog = findDialog();
+    if (!dialog) {
+        dialog = new CDlgFind(nullptr);
+        CAppGlobalFunc::setDialogParent(dialog.data(), win, false);
+        connect(dialog.data(), &CDlgFind::dialogDestoyed, this, &CEditAction::onDialogDestoryed);
+        connect(win, &CEditorMainWin::doCloseFindReplaceDlg, this, &CEditAction::doCloseFindReplaceDlg,
+                Qt::UniqueConnection);
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->InitDialog();
+    dialog->show();
+    dialog->SetFindString(selected);
+}
+
+void CEditAction::onDialogDestoryed(int dlgIndex)
+{
+    if (dlgIndex == 0)
+        findDialog() = nullptr;
+}
+
+void CEditAction::doCloseFindReplaceDlg()
+{
+    if (CDlgFind* dialog = findDialog().data())
+        dialog->close();
 }
 
 void CEditAction::doScale()

@@ -7,7 +7,7 @@
 #include "dialogs/CDlgNewProject.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "../views/CWorkWin.h"
-#include "../views/OutputWindows.h"
+#include "../docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

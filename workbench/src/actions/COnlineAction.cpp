@@ -9,7 +9,7 @@
 #include "../CStatusBar.h"
 #include "../QRecentMenu.h"
 #include "../views/CWorkWin.h"
-#include "../views/OutputWindows.h"
+#include "../docks/DockWindows.h"
 #include "dialogs/DialogDebugTask.h"
 #include "projecttree/CProMgrDockWin.h"
 

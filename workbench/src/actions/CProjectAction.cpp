@@ -8,7 +8,7 @@
 #include "../CEditorMainWin.h"
 #include "dialogs/CDlgExportInfo.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "../views/OutputWindows.h"
+#include "../docks/DockWindows.h"
 #include "dialogs/DlgSetEncrypt.h"
 #include "dialogs/ExportVarDlg.h"
 

@@ -324,6 +324,13 @@ public slots:
     void doInputAssist();
     // 21000: the zoom pop-up with the item of the stored factor checked.
     void doScale();
+    // 20700: the find dialog (one at a time) with the active view's
+    // selected text.
+    void doFind();
+    void onDialogDestoryed(int dlgIndex);
+    void doCloseFindReplaceDlg();
+    // The open find dialog, null without one.
+    static QDialog* FindDialog();
 };
 
 // The zoom items 120100-120400 (20, 50, 100, 200 %). Only an LD window

@@ -34,6 +34,10 @@ public:
     void ReshapeAfterRename() override;
     void UpdatePOUAcionBlock(const QString& oldName, bool flag, const QString& newName) override;
     void UpdateChildPOUShowName() override;
+    // As an SFC POU (language 3) answers it: an action (type 4) whose name
+    // has a "." after its first character and whose part after the "."
+    // does not begin with "VP_"; false for any other language.
+    bool IsActionPOUInProManagerTree(CPOU* child) override;
 
 private:
     void Note(const QString& call);

@@ -1,0 +1,153 @@
+// The find dialog through the Edit menu's find command: OK only with a
+// text, the first line of a pasted text, the scope, the search handed to
+// the main window, the results dock in front, one dialog at a time.
+
+#include "CEditorMainWin.h"
+#include "DockFixture.h"
+#include "OnlineFixture.h"
+#include "actions/CommandActions.h"
+#include "docks/CDlgFind.h"
+#include "docks/DockWindows.h"
+
+#include <common/CBaseDockWin.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <testsupport/Screenshot.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using wbtest::OnlineBench;
+
+namespace {
+
+const QList<QPair<QString, QString>> kPous = {
+    {QStringLiteral("FUNCTION_BLOCK CNT\nVAR C : DINT; END_VAR"), QStringLiteral("C := C + 1;\n")},
+    {QStringLiteral("PROGRAM MAIN\nVAR N : DINT; CC : DINT; END_VAR"), QStringLiteral("N := N + 1;\nCC := 2;\n")}};
+const QList<QPair<QString, QString>> kGroups = {
+    {QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL C_MAX : INT; END_VAR")}};
+
+CDlgFind* openFind(OnlineBench& b)
+{
+    b.trigger(20700);
+    QApplication::processEvents();
+    return qobject_cast<CDlgFind*>(CEditAction::FindDialog());
+}
+
+}  // namespace
+
+TEST(FindDialog, OkNeedsATextAndPastedLinesKeepTheFirst)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Ok"), {}, kPous, kGroups);
+    b.win->show();
+    CDlgFind* dlg = openFind(b);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("查找"));
+    EXPECT_EQ(dlg->size(), QSize(489, 209));
+    EXPECT_TRUE(dlg->FindEdit()->text().isEmpty());
+    EXPECT_FALSE(dlg->OkButton()->isEnabled());
+    QTest::keyClick(dlg->FindEdit(), Qt::Key_N);
+    EXPECT_TRUE(dlg->OkButton()->isEnabled());
+    QTest::keyClick(dlg->FindEdit(), Qt::Key_Backspace);
+    EXPECT_FALSE(dlg->OkButton()->isEnabled());
+    for (QRadioButton* scope : {dlg->AllButton(), dlg->CurrentButton()}) {
+        QTest::mouseClick(scope, Qt::LeftButton);
+        EXPECT_FALSE(dlg->OkButton()->isEnabled());
+    }
+    struct Case {
+        const char* pasted;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"C\nsecond", "C"}, Case{"one\r\ntwo\nthree", "one\r"}, Case{"\nafter", ""}}) {
+        dlg->FindEdit()->clear();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        dlg->FindEdit()->paste();
+        dlg->FindEdit()->setText(QString::fromUtf8(c.pasted));  // as a drop or a setter would
+        EXPECT_EQ(dlg->FindEdit()->text(), QString::fromUtf8(c.kept)) << c.pasted;
+        EXPECT_EQ(dlg->FindText(), QString::fromUtf8(c.kept)) << c.pasted;
+        EXPECT_EQ(dlg->OkButton()->isEnabled(), *c.kept != 0) << c.pasted;
+    }
+    dlg->SetFindString(QStringLiteral("CC"));
+    EXPECT_EQ(dlg->FindEdit()->cursorPosition(), 2);
+    EXPECT_FALSE(dlg->FindEdit()->hasSelectedText());
+    EXPECT_TRUE(dlg->OkButton()->isEnabled());
+    EXPECT_FALSE(vp::test::saveScreenshot(dlg, QStringLiteral("workbench_dock_FindDialog")).isEmpty());
+
+    // The command again resets the open dialog: options off, current page.
+    QTest::mouseClick(dlg->WordBox(), Qt::LeftButton);
+    QTest::mouseClick(dlg->AllButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->WholeWord());
+    EXPECT_TRUE(dlg->AllProject());
+    EXPECT_EQ(openFind(b), dlg);
+    EXPECT_FALSE(dlg->WholeWord());
+    EXPECT_FALSE(dlg->AllProject());
+    EXPECT_TRUE(dlg->CurrentButton()->isChecked());
+    EXPECT_FALSE(dlg->WordBox()->isChecked());
+    // The main window's request closes it.
+    QPointer<CDlgFind> guard(dlg);
+    emit b.win->doCloseFindReplaceDlg();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(CEditAction::FindDialog(), nullptr);
+}
+
+TEST(FindDialog, ScopeDecidesTheSearchAndTheResultsComeToTheFront)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Scope"), {}, kPous, kGroups);
+    b.win->resize(1200, 800);
+    b.win->show();
+    CFindInfoWin* results = b.win->GetFindInfoWin();
+    CBaseDockWin* dock = b.win->GetBottomDock(CEditorMainWin::kFindDockTitle);
+    struct Case {
+        bool whole;
+        bool wordOnly;
+        int minHits;  // rows besides the first and the summary line
+    };
+    for (const Case& c : {Case{true, false, 4}, Case{true, true, 1}, Case{false, false, 0}}) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.whole).arg(c.wordOnly).toStdString());
+        b.win->GetBottomDock(CEditorMainWin::kOutputDockTitle)->raise();
+        CDlgFind* dlg = openFind(b);
+        ASSERT_NE(dlg, nullptr);
+        QPointer<CDlgFind> guard(dlg);
+        dlg->SetFindString(QStringLiteral("C"));
+        if (c.whole)
+            QTest::mouseClick(dlg->AllButton(), Qt::LeftButton);
+        if (c.wordOnly)
+            QTest::mouseClick(dlg->WordBox(), Qt::LeftButton);
+        QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(guard.isNull());
+        ASSERT_GE(results->RowCount(), 2);
+        EXPECT_EQ(results->RowText(0), QStringLiteral("查找\"C\"..."));
+        EXPECT_GE(results->RowCount() - 2, c.minHits);
+        if (!c.whole)
+            EXPECT_EQ(results->RowCount(), 2);  // no current page to search
+        EXPECT_TRUE(results->RowText(results->RowCount() - 1).startsWith(QStringLiteral("查找到")));
+        EXPECT_TRUE(dock->isVisible());
+        EXPECT_FALSE(results->visibleRegion().isEmpty());
+    }
+    // Without a project OK searches nothing and closes.
+    CDlgFind* dlg = openFind(b);
+    QPointer<CDlgFind> guard(dlg);
+    dlg->SetFindString(QStringLiteral("C"));
+    CStation* station = CAppGlobalFunc::GetStation();
+    CAppGlobalFunc::OutputClearAll(2);
+    CAppGlobalFunc::SetStation(nullptr);
+    dlg->OnOK();
+    CAppGlobalFunc::SetStation(station);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(results->RowCount(), 0);
+}
