@@ -57,7 +57,7 @@ void CCFCPOU::DeleteCFCElement()
 
 void CCFCPOU::DeleteLine(CCFCPin* pin)
 {
-    if (!pin || !pin->HasLine())
+    if (!CanEdit() || !pin || !pin->HasLine())
         return;
     auto* cmd = new CDeleteLineCmd;
     cmd->Clear();
@@ -72,7 +72,7 @@ void CCFCPOU::DeleteLine(CCFCPin* pin)
 
 void CCFCPOU::DeleteInputPin(CCFCPin* pin)
 {
-    if (!pin || pin->GetPinIndex() == 0 || pin->HasLine())
+    if (!CanEdit() || !pin || pin->GetPinIndex() == 0 || pin->HasLine())
         return;
     auto* box = qobject_cast<CCFCBox*>(GetCFCElementByID(pin->GetElementID()));
     if (!box || !box->CanDeleteInputPin())
@@ -87,7 +87,9 @@ void CCFCPOU::DeleteInputPin(CCFCPin* pin)
 
 void CCFCPOU::OnAddInputPin()
 {
-    auto* box = qobject_cast<CCFCBox*>(GetSingleSelectElement());
+    // Guarded like every other verb (its tool-bar action alone is not enough:
+    // the SFC editor's bodies call it directly).
+    auto* box = CanEdit() ? qobject_cast<CCFCBox*>(GetSingleSelectElement()) : nullptr;
     if (!box || !box->CanAddInput())
         return;
     if (box->GetInputPinCount() >= 65) {
@@ -186,7 +188,7 @@ void CCFCPOU::CollectChangedPinNode(CCFCBox* box, QList<PinNode*>* inputs, QList
 
 void CCFCPOU::DealWithSetPinVisibleCmd(CCFCBox* box)
 {
-    if (!box)
+    if (!CanEdit() || !box)
         return;
     CSetPinShowDlg dialog;
     box->ApplyPinVisibility(dialog.m_inputPins, dialog.m_outputPins);

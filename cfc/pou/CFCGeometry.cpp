@@ -283,6 +283,8 @@ void CCFCPOU::MoveElement(const QList<CCFCElement*>* list, const QPoint& from, c
 
 void CCFCPOU::AlignElement(char kind)
 {
+    if (!CanEdit())
+        return;
     auto* cmd = new CAlignElementCmd;
     cmd->Init(this, kind);
     if (!cmd->Redo(this)) {
