@@ -232,6 +232,11 @@ bool CDeleteElementCmd::Redo(CCFCPOU* pou)
     for (CCFCElement* e : qAsConst(m_elements))
         pou->RemoveElementFromMap(e);
     pou->ReSetExecuteOrderWhenDeleteElement(m_executed, m_shifted);
+    // The shift is kept here too: a later deletion writes the element's own
+    // field again, and undoing this one must give back this one's amount.
+    m_shifts.clear();
+    for (CCFCElement* e : qAsConst(m_shifted))
+        m_shifts.append(e->GetOrderBeforeDelete());
     pou->SetMaxOrder(pou->GetMaxOrder() - m_executed.size());
     pou->SetPOUChanged(true);
     return true;
@@ -241,6 +246,8 @@ bool CDeleteElementCmd::Undo(CCFCPOU* pou)
 {
     if (!pou)
         return false;
+    for (int i = 0; i < m_shifted.size() && i < m_shifts.size(); ++i)
+        m_shifted[i]->SetOrderBeforeDelete(m_shifts[i]);
     pou->ReSetExecuteOrderWhenUndoDeleteElement(&m_executed, &m_shifted);
     const int g = pou->GetGridWidth();
     for (const auto& entry : qAsConst(m_listIndexes)) {

@@ -240,6 +240,22 @@ TEST_F(Edit, DeletingCutsBoundaryLinesAndClosesTheOrders)
     EXPECT_TRUE(pou->GetRedoCmdList()->isEmpty());
 }
 
+TEST_F(Edit, DeletionsUndoneInTurnGiveBackEachTheirShift)
+{
+    QList<CCFCElement*> outs;
+    for (int i = 0; i < 6; ++i)
+        outs << addOutput(pou, QStringLiteral("M"), 400, 40 + 60 * i);
+    select({outs[0]});
+    pou->Delete();  // the last one moves up by 1
+    select({outs[1], outs[2]});
+    pou->Delete();  // and then by 2
+    EXPECT_EQ(orders({outs[3], outs[4], outs[5]}), (QList<int>{0, 1, 2}));
+    pou->Undo();
+    pou->Undo();
+    EXPECT_EQ(orders(outs), (QList<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(pou->GetMaxOrder(), 5);
+}
+
 TEST_F(Edit, PasteCommandNumbersAfterTheChartAndStepsByTheGrid)
 {
     addOutput(pou, QStringLiteral("M"), 400, 40);

@@ -122,6 +122,7 @@ private:
     QList<CCFCElement*> m_elements;
     QList<CCFCElement*> m_executed;
     QList<CCFCElement*> m_shifted;
+    QList<int> m_shifts;
     QList<CCFCLine*> m_boundaryLines;
     CCFCPOU* m_pPOU = nullptr;
     int m_nGridWidth = 0;
