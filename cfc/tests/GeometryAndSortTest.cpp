@@ -270,3 +270,43 @@ TEST_F(Sort, EveryChartEndsDenseAndInDataFlowOrder)
     pou->Undo();
     EXPECT_EQ(bytes(), before);
 }
+
+TEST_F(Sort, TheFourOrderVerbs)
+{
+    using Verb = std::function<void(CCFCPOU*)>;
+    const struct {
+        const char* name;
+        Verb verb;
+        int element;  // the order of the element acted on
+        QList<int> expected;  // orders of the six elements afterwards (by creation)
+    } cases[] = {
+        {"head of 3", [](CCFCPOU* p) { p->OnHeadOrder(); }, 3, {1, 2, 3, 0, 4, 5}},
+        {"head of 0", [](CCFCPOU* p) { p->OnHeadOrder(); }, 0, {0, 1, 2, 3, 4, 5}},
+        {"tail of 2", [](CCFCPOU* p) { p->OnTailOrder(); }, 2, {0, 1, 5, 2, 3, 4}},
+        {"tail of the last", [](CCFCPOU* p) { p->OnTailOrder(); }, 5, {0, 1, 2, 3, 4, 5}},
+        {"forward of 4", [](CCFCPOU* p) { p->OnForwardOrder(); }, 4, {0, 1, 2, 4, 3, 5}},
+        {"backward of 4", [](CCFCPOU* p) { p->OnBackwardOrder(); }, 4, {0, 1, 2, 3, 5, 4}},
+        {"backward of the last", [](CCFCPOU* p) { p->OnBackwardOrder(); }, 5, {0, 1, 2, 3, 4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        QList<CCFCElement*> outs;
+        for (int i = 0; i < 6; ++i)
+            outs << addOutput(pou, QStringLiteral("M"), 400, 40 + 60 * i);
+        const QByteArray before = bytes();
+        select({outs[c.element]});
+        c.verb(pou);
+        EXPECT_EQ(orders(outs), c.expected);
+        const QList<int> unchanged{0, 1, 2, 3, 4, 5};
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), c.expected == unchanged ? 0 : 1);
+        pou->Undo();
+        EXPECT_EQ(bytes(), before);
+        // Two elements or a pin selected: no verb but the sort acts.
+        select({outs[0], outs[3]});
+        c.verb(pou);
+        selectPin(outs[3]->GetInputPin(0));
+        c.verb(pou);
+        EXPECT_EQ(bytes(), before);
+    }
+}
