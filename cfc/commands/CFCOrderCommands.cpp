@@ -14,7 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <climits>
+#include <vector>
 
 using cfc::cmd::inputPinsOf;
 using cfc::cmd::isExecuted;
@@ -401,73 +401,82 @@ int CSortByDataFlowCmd::NumberList(int first, QList<CCFCElement*>& group, const 
 }
 
 // Reachability through boxes along output lines while the sort's cut lines
-// are off (the graph then has no cycle). Every element gets the length of
-// the longest line path that reaches it; a box can reach an element only
-// when its level is lower, so a walk never enters a level at or above the
-// target's, and each walk marks what it passed, so no shared path is
-// walked twice.
+// are off (the group's lines then form no cycle). Built once per group in
+// reverse topological order: what a box reaches is its targets and what its
+// target boxes reach, one bit per element of the group, so every answer is a
+// look-up and no shared path is walked twice. A box the order could not
+// place (a cycle left, which the cuts prevent) is answered by a walk.
 class CFCUpstreamIndex {
 public:
     CFCUpstreamIndex(CCFCPOU* pou, const QList<CCFCElement*>& group) : m_pou(pou)
     {
+        for (CCFCElement* e : group)
+            if (!m_index.contains(e))
+                m_index.insert(e, m_index.size());
+        m_words = (m_index.size() + 63) / 64;
         QHash<CCFCElement*, int> pending;
-        QList<CCFCElement*> ready;
-        const QSet<CCFCElement*> members(group.begin(), group.end());
-        for (CCFCElement* e : group) {
+        QList<CCFCElement*> order;
+        for (auto it = m_index.cbegin(); it != m_index.cend(); ++it) {
+            CCFCElement* e = it.key();
             int n = 0;
             for (CCFCInputPin* pin : inputPinsOf(e))
                 if (CCFCLine* line = pin->GetLine())
-                    if (members.contains(pou->GetCFCElementByID(line->GetOutputElementID())))
+                    if (m_index.contains(pou->GetCFCElementByID(line->GetOutputElementID())))
                         ++n;
             pending.insert(e, n);
             if (n == 0)
-                ready.append(e);
-            m_level.insert(e, 0);
+                order.append(e);
         }
-        for (int i = 0; i < ready.size(); ++i) {
-            CCFCElement* e = ready[i];
-            for (CCFCOutputPin* pin : outputPinsOf(e))
-                for (CCFCLine* line : pin->GetLines()) {
-                    CCFCElement* t = pou->GetCFCElementByID(line->GetInputElementID());
-                    if (!members.contains(t))
-                        continue;
-                    m_level[t] = qMax(m_level.value(t), m_level.value(e) + 1);
-                    if (--pending[t] == 0)
-                        ready.append(t);
-                }
+        for (int i = 0; i < order.size(); ++i)
+            for (CCFCElement* t : targetsOf(order[i]))
+                if (--pending[t] == 0)
+                    order.append(t);
+        for (int i = order.size() - 1; i >= 0; --i) {
+            auto* box = qobject_cast<CCFCBox*>(order[i]);
+            if (!box)
+                continue;
+            std::vector<quint64> reach(size_t(m_words), 0);
+            for (CCFCElement* t : targetsOf(box)) {
+                const int k = m_index.value(t);
+                reach[size_t(k / 64)] |= quint64(1) << (k % 64);
+                const auto below = m_reach.constFind(t);
+                if (below != m_reach.cend())
+                    for (int w = 0; w < m_words; ++w)
+                        reach[size_t(w)] |= below.value()[size_t(w)];
+            }
+            m_reach.insert(box, std::move(reach));
         }
     }
 
-    bool IsUpstreamOf(const CCFCBox* box, CCFCElement* target)
+    bool IsUpstreamOf(const CCFCBox* box, CCFCElement* target) const
     {
         if (!box || !target)
             return false;
-        const int limit = m_level.value(target, INT_MAX);
-        QSet<const CCFCBox*> passed;
-        QList<const CCFCBox*> stack{box};
-        passed.insert(box);
-        while (!stack.isEmpty()) {
-            const CCFCBox* b = stack.takeLast();
-            for (const CCFCOutputPin* pin : b->OutputPins())
-                for (const CCFCLine* line : pin->GetLines()) {
-                    CCFCElement* e = m_pou->GetCFCElementByID(line->GetInputElementID());
-                    if (!e)
-                        continue;
-                    if (e == target)
-                        return true;
-                    auto* next = qobject_cast<CCFCBox*>(e);
-                    if (next && !passed.contains(next) && m_level.value(next, -1) < limit) {
-                        passed.insert(next);
-                        stack.append(next);
-                    }
-                }
-        }
-        return false;
+        const auto it = m_reach.constFind(box);
+        const int k = m_index.value(target, -1);
+        if (it != m_reach.cend() && k >= 0)
+            return (it.value()[size_t(k / 64)] >> (k % 64)) & 1;
+        return box->IsUpstreamOf(m_pou, target);
     }
 
 private:
+    // The group's elements at the input ends of the element's output lines.
+    QList<CCFCElement*> targetsOf(CCFCElement* e) const
+    {
+        QList<CCFCElement*> targets;
+        for (CCFCOutputPin* pin : outputPinsOf(e))
+            for (CCFCLine* line : pin->GetLines()) {
+                CCFCElement* t = m_pou->GetCFCElementByID(line->GetInputElementID());
+                if (m_index.contains(t))
+                    targets.append(t);
+            }
+        return targets;
+    }
+
     CCFCPOU* m_pou;
-    QHash<CCFCElement*, int> m_level;
+    QHash<CCFCElement*, int> m_index;
+    QHash<const CCFCElement*, std::vector<quint64>> m_reach;
+    int m_words = 0;
 };
 
 CCFCElement* CSortByDataFlowCmd::PickUpstreamBox(CCFCPOU* pou, const QList<CCFCElement*>& boxes) const
