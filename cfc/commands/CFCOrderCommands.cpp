@@ -195,14 +195,20 @@ CCFCElement* CSortByDataFlowCmd::PickStartElement() const
     return best;
 }
 
-void CSortByDataFlowCmd::RemoveGroup(const QList<CCFCElement*>& group)
+int CSortByDataFlowCmd::RemoveGroup(const QList<CCFCElement*>& group)
 {
     const QSet<CCFCElement*> gone(group.begin(), group.end());
     QList<CCFCElement*> kept;
-    for (CCFCElement* e : qAsConst(m_remaining))
+    kept.reserve(m_remaining.size());
+    int executed = 0;
+    for (CCFCElement* e : qAsConst(m_remaining)) {
         if (!gone.contains(e))
             kept.append(e);
+        else if (isExecuted(e))
+            ++executed;
+    }
     m_remaining = kept;
+    return executed;
 }
 
 void CSortByDataFlowCmd::Reattach(CCFCPOU* pou, const QList<CCFCLine*>& lines)
@@ -232,14 +238,16 @@ bool CSortByDataFlowCmd::Redo(CCFCPOU* pou)
         for (CCFCOutputPin* pin : outputPinsOf(e))
             if (pin->HasLine())
                 order.Record(pou, e->GetID(), e->inherits("CCFCBox") ? static_cast<CCFCBox*>(e)->GetOutputPinPosition(pin) : 0);
+    // The executed elements still to sort, counted down group by group.
+    int executedLeft = CountExecuted(m_remaining);
     while (!m_remaining.isEmpty()) {
         CCFCElement* start = PickStartElement();
         QList<CCFCElement*> group{start};
         start->CollectDownstream(pou, &group);
         m_group = group;
         SortGroup(pou, group);
-        RemoveGroup(group);
-        m_nNextFirst = pou->GetMaxOrder() - CountExecuted(m_remaining) + 1;
+        executedLeft -= RemoveGroup(group);
+        m_nNextFirst = pou->GetMaxOrder() - executedLeft + 1;
     }
     m_group.clear();
     order.Restore(pou);

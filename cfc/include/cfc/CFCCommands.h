@@ -428,7 +428,8 @@ private:
     void OrderGroup(CCFCPOU* pou, QList<CCFCElement*>& group);
     int NumberList(int first, QList<CCFCElement*>& group, const QList<CCFCElement*>& list);
     CCFCElement* PickUpstreamBox(CCFCPOU* pou, const QList<CCFCElement*>& boxes) const;
-    void RemoveGroup(const QList<CCFCElement*>& group);
+    // The executed elements it took out.
+    int RemoveGroup(const QList<CCFCElement*>& group);
     static void Reattach(CCFCPOU* pou, const QList<CCFCLine*>& lines);
 
     QMap<int, int> m_ordersBefore;
