@@ -369,3 +369,20 @@ TEST_F(Edit, TextAliasAndCommentChanges)
         EXPECT_EQ(textOf(c.element, c.alias, c.comment), QString::fromUtf8(c.expected));
     }
 }
+
+TEST_F(Edit, ReroutingKeepsTheOrderOfFanOutLines)
+{
+    // Lines of one output pin not in the order of their targets' ids: saving
+    // (which routes every line again) and undo keep them as they are.
+    CCFCInput* in = addInput(pou, QStringLiteral("N"), 100, 100);
+    CCFCOutput* o1 = addOutput(pou, QStringLiteral("M"), 300, 60);
+    CCFCOutput* o2 = addOutput(pou, QStringLiteral("M"), 300, 160);
+    CCFCLine* to2 = link(pou, in->GetOutputPin(0), o2->GetInputPin(0));
+    CCFCLine* to1 = link(pou, in->GetOutputPin(0), o1->GetInputPin(0));
+    const QByteArray first = bytes();
+    EXPECT_EQ(bytes(), first);
+    EXPECT_EQ(in->GetOutputPin(0)->GetLines(), (QList<CCFCLine*>{to2, to1}));
+    pou->ResetAllElementLineShape();
+    EXPECT_EQ(in->GetOutputPin(0)->GetLines(), (QList<CCFCLine*>{to2, to1}));
+    EXPECT_EQ(bytes(), first);
+}
