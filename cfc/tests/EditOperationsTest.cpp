@@ -266,6 +266,23 @@ TEST_F(Ops, ThePinDialogHidesAFunctionBlockPin)
     EXPECT_EQ(a->GetOutputPin(0)->GetLines(), (QList<CCFCLine*>{toTon, toB}));
     EXPECT_EQ(ton->GetInputPin(1)->GetLine(), toTon);
     EXPECT_EQ(bytes(), shown);
+    // A line between two pins of one function block whose visibility both
+    // change is held once: undo attaches it once, the command frees it once.
+    CCFCBox* fb = addBox(pou, QStringLiteral("FbIo"), 200, 500, QStringLiteral("F1"));
+    CCFCLine* own = link(pou, fb->GetOutputPin(1), fb->GetInputPin(1));
+    pou->ClearRedoUndoList();
+    const QByteArray withLoop = bytes();
+    auto* both = new CSetFBPinHideCmd;
+    both->ClearLists();
+    both->SetPins({fb->GetInputPin(1), fb->GetOutputPin(1)});
+    EXPECT_EQ(both->Lines(), QList<CCFCLine*>{own});
+    ASSERT_TRUE(pou->ExecuteCommand(both));
+    EXPECT_FALSE(fb->GetInputPin(1)->HasLine() || fb->GetOutputPin(1)->HasLine());
+    pou->Undo();
+    EXPECT_EQ(fb->GetOutputPin(1)->GetLines(), QList<CCFCLine*>{own});
+    EXPECT_EQ(bytes(), withLoop);
+    pou->Redo();
+    pou->ClearRedoUndoList();  // frees the line once
     // A click on the box's type text opens no dialog (the host would fail).
     const QRectF text = ton->GetTextRect();
     pou->SetPinVisibleAttrib(text.center().toPoint(), ton->GetBoundingRect());
