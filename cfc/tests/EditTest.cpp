@@ -327,6 +327,19 @@ TEST_F(Edit, PasteCommandNumbersAfterTheChartAndStepsByTheGrid)
         pou->SetLastID(cursors[k]);
         EXPECT_EQ(bytes(), afters[k]) << k << "\n" << dump().toStdString() << "\nwas\n" << dumps[k].toStdString();
     }
+    // A copy that would start outside the view goes to the plain offset and
+    // the paste count starts again.
+    {
+        pou->SetPasteIndex(500);
+        auto* cmd = new CPasteCmd;
+        cmd->ResetCmd();
+        cmd->Init(0, 0, true, 500, clipboard(), pou);
+        ASSERT_TRUE(pou->ExecuteCommand(cmd));
+        EXPECT_EQ(cmd->PlacedElements()[1]->GetPosition(), QPoint(100, 200));
+        EXPECT_EQ(pou->GetPasteIndex(), 0);
+        pou->Undo();
+        pou->FlushRedoCmdList();
+    }
 }
 
 TEST_F(Edit, TextAliasAndCommentChanges)
