@@ -1,6 +1,7 @@
 #include <cfc/CCFCPOU.h>
 
 #include <cfc/CFCBox.h>
+#include <cfc/CFCCommands.h>
 #include <cfc/CFCElements.h>
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
@@ -74,6 +75,8 @@ CCFCPOU::~CCFCPOU()
 
 void CCFCPOU::ClearChart()
 {
+    // Commands refer to the elements of this chart; they go with it.
+    ClearRedoUndoList();
     m_drawList.clear();
     m_labelList.clear();
     m_selection.m_elements.clear();
@@ -544,8 +547,12 @@ void CCFCPOU::UpdateBox(const QString& name, const QString&, const QString&, int
                 box->UpdateBoxPins(this);
                 rebuilt = true;
             }
-    if (rebuilt)
+    if (rebuilt) {
+        // The rebuilt boxes have new pin objects; commands that name the old
+        // ones could no longer be undone or redone safely.
+        ClearRedoUndoList();
         SetPOUChanged(true);
+    }
     if (m_pScene)
         m_pScene->invalidate();
 }
