@@ -828,7 +828,8 @@ void CWatchView::mouseDoubleClickEvent(QMouseEvent* event)
     // resolved itself by its record.
     CBaseDB* named = nullptr;
     const bool byName = CAppGlobalFunc::LookupMonitorVar(full, named) && named;
-    auto dialog = byName ? std::make_unique<CDlgWriteVar>(nullptr) : std::make_unique<CDlgWriteVar>(var, nullptr);
+    auto dialog = byName ? std::make_unique<CDlgWriteVar>(static_cast<QWidget*>(nullptr))
+                          : std::make_unique<CDlgWriteVar>(var, static_cast<QWidget*>(nullptr));
     if (byName)
         dialog->setFullVarName(full);
     vp::ui::host().exec(dialog.get());
