@@ -138,6 +138,53 @@ inline void bitStore(uint8_t* p, uint32_t tag, uint64_t v)
     }
 }
 
+inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uint32_t a,
+                            uint32_t width, Access acc)
+{
+    uint32_t off = a - D;
+    if (off <= dsize - width)
+        return dataHost + off;
+    return mem.translate(a, width, acc);
+}
+
+// Bit access in indexed mode; scale 0 indexes bits, extent in bits.
+uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uintptr_t dataBias,
+                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, Access acc)
+{
+    const uint32_t w1 = ld32(pc + 4);
+    const int64_t scale = int32_t(ld32(pc + 8));
+    const int64_t bias = int32_t(ld32(pc + 12));
+    const uint32_t ext = ld32(pc + 16);
+    if (scale == 0) {
+        const int64_t rel = int64_t(idx - uint64_t(bias));
+        if (ext) {
+            if (rel < 0 || rel >= int64_t(ext))
+                return uint32_t(FaultArrayBounds);
+            const uint64_t pos = tagOf(w1) + uint64_t(rel);
+            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(pos >> 3));
+            bit = uint32_t(pos & 7);
+            return 0;
+        }
+        const int64_t pos = int64_t(tagOf(w1)) + rel;
+        const int64_t byte = int64_t(untag(w1)) + (pos >> 3);
+        if (byte < 0 || byte > int64_t(0xFFFFFFFF))
+            return uint32_t(FaultAccessViolation);
+        p = checkedData(mem, D, dataHost, dsize, uint32_t(byte), 1, acc);
+        bit = uint32_t(pos & 7);
+        return p ? 0u : uint32_t(FaultAccessViolation);
+    }
+    const int64_t rel = int64_t(idx * uint64_t(scale) - uint64_t(bias));
+    bit = tagOf(w1);
+    if (ext) {
+        if (rel < 0 || rel > int64_t(ext) - 1)
+            return uint32_t(FaultArrayBounds);
+        p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));
+        return 0;
+    }
+    p = checkedData(mem, D, dataHost, dsize, untag(w1) + uint32_t(rel), 1, acc);
+    return p ? 0u : uint32_t(FaultAccessViolation);
+}
+
 } // namespace
 
 int Interpreter::pollSlow(VmContext& ctx) { return ctx.pollSlow(); }
@@ -192,50 +239,10 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     ctx.depth_ = depth;
 
     // Checked access for addresses computed at run time: data area first,
-    // then the region table.
-    auto chk = [&](uint32_t a, uint32_t width, Access acc) -> uint8_t* {
-        uint32_t off = a - D;
-        if (off <= dsize - width)
-            return dataHost + off;
-        return mem.translate(a, width, acc);
-    };
-
-    // Bit access in indexed mode; scale 0 indexes bits, extent in bits.
-    auto xbit = [&](uint8_t*& p, uint32_t& bit, Access acc) -> uint32_t {
-        const uint32_t w1 = ld32(pc + 4);
-        const int64_t scale = int32_t(ld32(pc + 8));
-        const int64_t bias = int32_t(ld32(pc + 12));
-        const uint32_t ext = ld32(pc + 16);
-        const uint64_t idx = R[(w0 >> 16) & 0xFF];
-        if (scale == 0) {
-            const int64_t rel = int64_t(idx - uint64_t(bias));
-            if (ext) {
-                if (rel < 0 || rel >= int64_t(ext))
-                    return uint32_t(FaultArrayBounds);
-                const uint64_t pos = tagOf(w1) + uint64_t(rel);
-                p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(pos >> 3));
-                bit = uint32_t(pos & 7);
-                return 0;
-            }
-            const int64_t pos = int64_t(tagOf(w1)) + rel;
-            const int64_t byte = int64_t(untag(w1)) + (pos >> 3);
-            if (byte < 0 || byte > int64_t(0xFFFFFFFF))
-                return uint32_t(FaultAccessViolation);
-            p = chk(uint32_t(byte), 1, acc);
-            bit = uint32_t(pos & 7);
-            return p ? 0u : uint32_t(FaultAccessViolation);
-        }
-        const int64_t rel = int64_t(idx * uint64_t(scale) - uint64_t(bias));
-        bit = tagOf(w1);
-        if (ext) {
-            if (rel < 0 || rel > int64_t(ext) - 1)
-                return uint32_t(FaultArrayBounds);
-            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));
-            return 0;
-        }
-        p = chk(untag(w1) + uint32_t(rel), 1, acc);
-        return p ? 0u : uint32_t(FaultAccessViolation);
-    };
+    // then the region table. The helpers take the hot state by value, so it
+    // stays in host registers.
+#define chk(a, width, acc) checkedData(mem, D, dataHost, dsize, (a), (width), (acc))
+#define xbit(p, bit, acc) indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (acc))
 
 #define FA ((w0 >> 8) & 0xFF)
 #define FB ((w0 >> 16) & 0xFF)
@@ -481,10 +488,12 @@ CASE(L_INCL) { uint8_t* p = fpH + int32_t(OPW(0)); st32(p, ld32(p) + OPW(1)); pc
     BIN(L_MUL_F32, fromF32(asF32(b) * asF32(c)))
     BIN(L_MUL_F64, fromF64(asF64(b) * asF64(c)))
 CASE(L_DIV_I32) {
-    int64_t b = int32_t(R[FB]), c = int32_t(R[FC]);
+    // A 32-bit divide (much cheaper than a 64-bit one); the one quotient it
+    // cannot form, INT_MIN / -1, wraps to INT_MIN as negation does.
+    int32_t b = int32_t(R[FB]), c = int32_t(R[FC]);
     if (c == 0)
         FAULT(FaultDivisionByZero);
-    R[FA] = sext32(uint64_t(b / c)); // in 64 bits INT_MIN / -1 is 2^31, which wraps to INT_MIN
+    R[FA] = c == -1 ? sext32(0 - uint64_t(uint32_t(b))) : sext32(uint64_t(int64_t(b / c)));
     pc += 4;
     NEXT();
 }
@@ -514,7 +523,7 @@ CASE(L_DIV_U64) {
 }
     BIN(L_DIV_F32, fromF32(asF32(b) / asF32(c)))
     BIN(L_DIV_F64, fromF64(asF64(b) / asF64(c)))
-    BIN(L_MOD_I32, int32_t(c) == 0 ? 0 : sext32(uint64_t(int64_t(int32_t(b)) % int64_t(int32_t(c)))))
+    BIN(L_MOD_I32, (int32_t(c) == 0 || int32_t(c) == -1) ? 0 : sext32(uint64_t(int64_t(int32_t(b) % int32_t(c)))))
     BIN(L_MOD_U32, uint32_t(c) == 0 ? 0 : uint32_t(b) % uint32_t(c))
     BIN(L_MOD_I64, (c == 0 || int64_t(c) == -1) ? 0 : uint64_t(int64_t(b) % int64_t(c)))
     BIN(L_MOD_U64, c == 0 ? 0 : b % c)
@@ -797,5 +806,7 @@ aborted: {
     return res;
 }
 }
+#undef chk
+#undef xbit
 
 } // namespace plc::vm
