@@ -242,16 +242,36 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
     const Binding& b = natives_[row];
     const isa::NativeSignature& sig = *b.sig;
     NativeCall call(ctx, sig, b.user);
+    // The data area's place is read once per call; arguments, texts and
+    // instances in it (the common case) need no further lookup.
+    const uint32_t D = mem_->dataBase();
+    const uint32_t dsize = mem_->size(RegData);
+    uint8_t* const dataHost = mem_->dataHost();
     const uint32_t nbytes = b.argBytes;
-    const uint8_t* a = nbytes ? reach(ctx, argsVm, nbytes, AccRead) : nullptr;
-    if (nbytes && !a)
-        return fault(FaultAccessViolation);
+    const uint8_t* a = nullptr;
+    if (nbytes) {
+        // The interpreter's arguments lie in the caller's outgoing area.
+        const uint32_t top = mem_->stackTop(ctx.slot_);
+        if (argsVm >= mem_->stackLow(ctx.slot_) && argsVm <= top && nbytes <= top - argsVm)
+            a = mem_->host(RegStacks) + (argsVm - mem_->base(RegStacks));
+        else
+            a = reach(ctx, argsVm, nbytes, AccRead);
+        if (!a)
+            return fault(FaultAccessViolation);
+    }
+    // Only the row's own arguments are set: a native reads no more than its
+    // signature has. Checked builds fill the others with a pattern, so a
+    // native that reads past its row shows in the tests.
+#ifndef NDEBUG
+    std::memset(call.args + b.count, 0xA5, sizeof(NativeArg) * (isa::kMaxNativeArgs - b.count));
+#endif
     for (uint32_t i = 0; i < b.count; ++i) {
         const Binding::Arg& spec = b.args[i];
         NativeArg& arg = call.args[i];
-        uint64_t raw = 0;
-        std::memcpy(&raw, a + spec.offset, spec.slot);
-        const uint32_t w = static_cast<uint32_t>(raw);
+        uint32_t w;
+        std::memcpy(&w, a + spec.offset, 4);
+        arg.addr = 0;
+        arg.p = nullptr;
         switch (spec.kind) {
         case isa::ArgKind::U8: arg.v.u = w & 0xFF; break;
         case isa::ArgKind::I16: arg.v.i = static_cast<int16_t>(w); break;
@@ -259,21 +279,26 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
         case isa::ArgKind::I32: arg.v.i = static_cast<int32_t>(w); break;
         case isa::ArgKind::U32:
         case isa::ArgKind::Fidx: arg.v.u = w; break;
-        case isa::ArgKind::F32: std::memcpy(&arg.v.f32, &w, 4); break;
+        case isa::ArgKind::F32: arg.v.u = 0; std::memcpy(&arg.v.f32, &w, 4); break;
         case isa::ArgKind::F64:
         case isa::ArgKind::I64:
-        case isa::ArgKind::U64: arg.v.u = raw; break;
+        case isa::ArgKind::U64: {
+            uint32_t hi;
+            std::memcpy(&hi, a + spec.offset + 4, 4);
+            arg.v.u = uint64_t(w) | (uint64_t(hi) << 32);
+            break;
+        }
         case isa::ArgKind::Addr: arg.addr = w; arg.v.u = w; break;
         case isa::ArgKind::Text: {
             arg.addr = w;
+            arg.v.u = 0;
             if (w == 0)
                 break; // a missing text is the native's to report
             uint32_t avail;
             uint8_t* p;
-            const uint32_t dsize = mem_->size(RegData);
-            const uint32_t off = w - mem_->dataBase();
+            const uint32_t off = w - D;
             if (off < dsize) {
-                p = mem_->dataHost() + off;
+                p = dataHost + off;
                 avail = dsize - off;
             } else {
                 p = mem_->span(w, AccRead, avail);
@@ -286,9 +311,14 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
         case isa::ArgKind::Buf:
         case isa::ArgKind::Inst: {
             arg.addr = w;
+            arg.v.u = 0;
             if (w == 0)
                 break;
-            arg.p = reach(ctx, w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
+            const uint32_t off = w - D;
+            if (spec.size <= dsize && off <= dsize - spec.size)
+                arg.p = dataHost + off;
+            else
+                arg.p = reach(ctx, w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
             if (!arg.p)
                 return fault(FaultAccessViolation);
             break;

@@ -120,10 +120,12 @@ union NativeValue {
     float f32;
 };
 
+// One argument as the native receives it. The VM sets the arguments the
+// native's row has and no others (a call sets up only what the row needs).
 struct NativeArg {
-    NativeValue v{};
-    uint32_t addr = 0;  // the VM address of pointer kinds
-    uint8_t* p = nullptr; // host pointer of Text, Buf, Inst (nullptr for a null address)
+    NativeValue v;
+    uint32_t addr;  // the VM address of pointer kinds, else 0
+    uint8_t* p;     // host pointer of Text, Buf, Inst (nullptr for a null address or another kind)
 };
 
 class NativeCall {
