@@ -4,6 +4,8 @@
 // static was checked once by the verifier.
 #include "Interpreter.h"
 
+#include "Fusion.h"
+
 #include "plcvm/isa/Opcodes.h"
 
 #include <cmath>
@@ -674,9 +676,9 @@ dispatchEntry: {
         // A record keeps the caller's state and the code area of the callee.
         const CallRecord& cur = recs[depth - 1];
         st32(spH - 4, cur.codeVm + uint32_t(retPc - cur.codeHost));
-        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->host, dest};
+        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->exec, dest};
         SETFP(sp);
-        pc = img->host + (entryAddr - img->base);
+        pc = img->exec + (entryAddr - img->base);
         NEXT();
     }
     if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
@@ -787,6 +789,112 @@ CASE(L_SCPY) {
     pc += 4;
     NEXT();
 }
+
+    // ---- fused pairs (Fusion.h) ---------------------------------------------
+    // The first word is the first instruction's, with the internal opcode and
+    // the wiring in its spare fields; the second instruction follows as is.
+CASE(L_F_STLD) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    R[(ld32(pc + 8) >> 8) & 0xFF] = FB ? uint64_t(uint32_t(v)) : sext32(v);
+    pc += 16;
+    NEXT();
+}
+CASE(L_F_STJCCG) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    pc += 8; // the JCCG
+    if (cmpS(int(FC), int32_t(v), int32_t(OPW(1)))) {
+        TAKE(OPW(2));
+    }
+    pc += 16;
+    NEXT();
+}
+CASE(L_F_ADDJCCI) {
+    const uint64_t v = sext32(R[FB] + sext32(OPW(0)));
+    R[FA] = v;
+    const int cc = int(FC);
+    pc += 8; // the JCCI
+    if (cmpS(cc, int64_t(v), int32_t(OPW(0)))) {
+        TAKE(OPW(1));
+    }
+    pc += 12;
+    NEXT();
+}
+
+// A constant 2..4095 and the division or modulo by it, as a multiplication.
+#define FUSED_DIVK(label, result)                                                                \
+    CASE(label) {                                                                                \
+        const int32_t d = int32_t(FB | ((FC & 0xF) << 8));                                       \
+        const fused::DivMagic g{int32_t(OPW(0)), int(FC >> 4)};                                  \
+        R[FA] = uint64_t(d);                                                                     \
+        pc += 8;                                                                                 \
+        w0 = ld32(pc);                                                                           \
+        const int32_t n = int32_t(R[FB]);                                                        \
+        const int32_t q = fused::divByMagic(n, g);                                               \
+        R[FA] = sext32(uint64_t(int64_t(result)));                                               \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_DIVK(L_F_DIVK, q)
+    FUSED_DIVK(L_F_MODK, n - q * d)
+
+// The operation of a fused pair on b and c into r; DIV.I32 by zero faults
+// at the operation (pc is already there).
+#define FUSED_BINOP(k, b, c, r)                                                                  \
+    switch (k) {                                                                                 \
+    case fused::AddI32: r = sext32(b + c); break;                                                \
+    case fused::SubI32: r = sext32(b - c); break;                                                \
+    case fused::MulI32: r = sext32(uint32_t(b) * uint32_t(c)); break;                           \
+    case fused::DivI32: {                                                                        \
+        const int32_t x_ = int32_t(b), y_ = int32_t(c);                                          \
+        if (y_ == 0)                                                                             \
+            FAULT(FaultDivisionByZero);                                                          \
+        r = y_ == -1 ? sext32(0 - uint64_t(uint32_t(x_))) : sext32(uint64_t(int64_t(x_ / y_)));   \
+        break;                                                                                   \
+    }                                                                                            \
+    case fused::ModI32: {                                                                        \
+        const int32_t x_ = int32_t(b), y_ = int32_t(c);                                          \
+        r = (y_ == 0 || y_ == -1) ? 0 : sext32(uint64_t(int64_t(x_ % y_)));                      \
+        break;                                                                                   \
+    }                                                                                            \
+    case fused::AddF32: r = fromF32(asF32(b) + asF32(c)); break;                                 \
+    case fused::SubF32: r = fromF32(asF32(b) - asF32(c)); break;                                 \
+    case fused::MulF32: r = fromF32(asF32(b) * asF32(c)); break;                                 \
+    default: r = fromF32(asF32(b) / asF32(c)); break;                                            \
+    }
+
+// The loaded value v goes into its register and into the operation's B
+// and/or C operand without a trip through the register file.
+#define FUSED_FEED(k, v, len)                                                                    \
+    {                                                                                            \
+        const uint32_t f_ = FB;                                                                  \
+        R[FA] = v;                                                                               \
+        pc += (len);                                                                             \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t b_ = (f_ & fused::kIntoB) ? v : R[FB];                                    \
+        const uint64_t c_ = (f_ & fused::kIntoC) ? v : R[FC];                                    \
+        uint64_t r_;                                                                             \
+        FUSED_BINOP(k, b_, c_, r_)                                                               \
+        R[FA] = r_;                                                                              \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+#define FUSED_CONST(k)                                                                           \
+    CASE(L_F_CONST_##k) {                                                                        \
+        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));          \
+        FUSED_FEED(k, v, 8)                                                                      \
+    }
+#define FUSED_LOAD(k)                                                                            \
+    CASE(L_F_LOAD_##k) {                                                                         \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
+        FUSED_FEED(k, v, 8)                                                                      \
+    }
+    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2) FUSED_CONST(3) FUSED_CONST(4)
+    FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
+    FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
+    FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
 
 CASE(L_INVALID) FAULT(FaultInvalidOpcode);
 

@@ -1,5 +1,6 @@
 #include "plcvm/vm/Vm.h"
 
+#include "Fusion.h"
 #include "Interpreter.h"
 
 #include <chrono>
@@ -371,6 +372,12 @@ bool Vm::bindImage(const ImageBinding& b, std::string* error)
         img->starts[e.offset >> 8] |= uint64_t(1) << ((e.offset >> 2) & 63);
     }
     std::lock_guard<std::mutex> lk(imageMutex_);
+    // The copy covers the committed area, as the code the interpreter ran
+    // before did; only the image's functions get fused pairs.
+    std::vector<uint8_t>& copy = execCopy_[b.area == RegCodeA ? 0 : 1];
+    fused::fuseCode(img->host, b.imageSize, b.directory, copy);
+    copy.insert(copy.end(), img->host + b.imageSize, img->host + mem_->size(b.area));
+    img->exec = copy.data();
     active_.store(img.get(), std::memory_order_release);
     images_.push_back(std::move(img));
     return true;
@@ -433,7 +440,7 @@ CallResult Vm::call(VmContext& ctx, uint32_t address, const uint32_t* args, size
         return fault(FaultIllegalInstruction);
     uint32_t savedSp = ctx.nestSp_;
     uint64_t* savedRegs = ctx.nestRegs_;
-    res = Interpreter::run(*this, ctx, img->host + (address - img->base), img->base, img->host, fp, regBase);
+    res = Interpreter::run(*this, ctx, img->exec + (address - img->base), img->base, img->exec, fp, regBase);
     ctx.nestSp_ = savedSp;
     ctx.nestRegs_ = savedRegs;
     return res;

@@ -212,6 +212,9 @@ public:
     struct ActiveImage {
         uint32_t base = 0, size = 0;
         const uint8_t* host = nullptr;
+        // The interpreter's copy of the code area, laid out as the area, with
+        // fused instruction pairs marked (see the interpreter's notes).
+        const uint8_t* exec = nullptr;
         uint8_t* ftHost = nullptr;
         uint32_t count = 0;
         std::vector<uint64_t> starts; // bitmap of ENTER positions (word index)
@@ -253,6 +256,9 @@ private:
     std::vector<Binding> natives_;
     std::atomic<const ActiveImage*> active_{nullptr};
     std::vector<std::unique_ptr<ActiveImage>> images_; // kept alive while code may run in them
+    // The interpreter's code copy of each code area (A, B), made again when an
+    // image is bound in the area, as the area itself is written again then.
+    std::vector<uint8_t> execCopy_[2];
     std::mutex imageMutex_;
 };
 

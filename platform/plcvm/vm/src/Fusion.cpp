@@ -1,0 +1,166 @@
+#include "Fusion.h"
+
+#include "plcvm/isa/Encoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace plc::vm::fused {
+
+using namespace plc::isa;
+
+namespace {
+
+int binOpOf(uint8_t opcode)
+{
+    switch (opcode) {
+    case op::ADD_I32: return AddI32;
+    case op::SUB_I32: return SubI32;
+    case op::MUL_I32: return MulI32;
+    case op::DIV_I32: return DivI32;
+    case op::MOD_I32: return ModI32;
+    case op::ADD_F32: return AddF32;
+    case op::SUB_F32: return SubF32;
+    case op::MUL_F32: return MulF32;
+    case op::DIV_F32: return DivF32;
+    default: return -1;
+    }
+}
+
+bool isInternal(uint8_t opcode)
+{
+    if (opcode == StoreReload || opcode == StoreBranch || opcode == AddBranch || opcode == DivConst ||
+        opcode == ModConst)
+        return true;
+    for (int k = 0; k < BinOpCount; ++k)
+        if (opcode == kConstOp[k] || opcode == kLoadOp[k])
+            return true;
+    return false;
+}
+
+// The first word of a fused pair in the copy: the internal opcode, the first
+// instruction's A field and the wiring in B and C.
+void mark(uint8_t* at, uint8_t opcode, uint8_t b, uint8_t c)
+{
+    at[0] = opcode;
+    at[2] = b;
+    at[3] = c;
+}
+
+// Marks the pair (first, second) at `at` when it is one of the fused forms.
+bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
+{
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32), stg32 = stOp(ModeG, StX32);
+    if (first.op == stg32) {
+        if ((second.op == ldg32 || second.op == ldgU32) && second.w[0] == first.w[0]) {
+            mark(at, StoreReload, second.op == ldgU32 ? 1 : 0, 0);
+            return true;
+        }
+        if (second.op >= op::JCCG_I32 && second.op < op::JCCG_I32 + 6 && second.w[0] == first.w[0]) {
+            mark(at, StoreBranch, 0, uint8_t(second.op - op::JCCG_I32));
+            return true;
+        }
+        return false;
+    }
+    if (first.op == op::ADDI_I32 && second.op >= op::JCCI_S64 && second.op < op::JCCI_S64 + 6 &&
+        second.a == first.a) {
+        mark(at, AddBranch, first.b, uint8_t(second.op - op::JCCI_S64));
+        return true;
+    }
+    const bool isConst = first.op == op::LDI || first.op == op::LDIZ;
+    const int32_t d = int32_t(first.w[0]);
+    if (isConst && (second.op == op::DIV_I32 || second.op == op::MOD_I32) && second.c == first.a &&
+        second.b != first.a && d >= 2 && d <= kMaxDivConst) {
+        const DivMagic g = divMagic(d);
+        mark(at, second.op == op::DIV_I32 ? DivConst : ModConst, uint8_t(d & 0xFF),
+             uint8_t((d >> 8) | (g.shift << 4)));
+        std::memcpy(at + 4, &g.m, 4);
+        return true;
+    }
+    const bool isLoad = first.op == ldg32 || first.op == ldgU32;
+    if (!isConst && !isLoad)
+        return false;
+    const int k = binOpOf(second.op);
+    if (k < 0)
+        return false;
+    uint8_t flags = 0;
+    if (second.b == first.a)
+        flags |= kIntoB;
+    if (second.c == first.a)
+        flags |= kIntoC;
+    if (!flags)
+        return false;
+    if (first.op == op::LDIZ || first.op == ldgU32)
+        flags |= kZeroExt;
+    mark(at, isConst ? kConstOp[k] : kLoadOp[k], flags, 0);
+    return true;
+}
+
+} // namespace
+
+// Hacker's Delight, signed division by a constant (magic numbers).
+DivMagic divMagic(int32_t d)
+{
+    const uint32_t two31 = 0x80000000u;
+    const uint32_t ad = uint32_t(d);
+    const uint32_t t = two31;
+    const uint32_t anc = t - 1 - t % ad;
+    int p = 31;
+    uint32_t q1 = two31 / anc, r1 = two31 - q1 * anc;
+    uint32_t q2 = two31 / ad, r2 = two31 - q2 * ad;
+    uint32_t delta;
+    do {
+        ++p;
+        q1 *= 2;
+        r1 *= 2;
+        if (r1 >= anc) {
+            ++q1;
+            r1 -= anc;
+        }
+        q2 *= 2;
+        r2 *= 2;
+        if (r2 >= ad) {
+            ++q2;
+            r2 -= ad;
+        }
+        delta = ad - r2;
+    } while (q1 < delta || (q1 == delta && r1 == 0));
+    DivMagic g;
+    g.m = int32_t(q2 + 1);
+    g.shift = p - 32;
+    return g;
+}
+
+void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& directory, std::vector<uint8_t>& exec)
+{
+    exec.assign(code, code + size);
+    std::vector<uint32_t> starts;
+    for (const DirEntry& e : directory)
+        if (e.offset < size)
+            starts.push_back(e.offset);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (size_t f = 0; f < starts.size(); ++f) {
+        const uint32_t end = f + 1 < starts.size() ? starts[f + 1] : size;
+        size_t off = starts[f];
+        while (off < end) {
+            Insn first;
+            if (decode(code, end, off, first) != DecodeStatus::Ok) {
+                // Invalid here stays invalid in the copy (0xFF is no internal opcode).
+                if (isInternal(code[off]))
+                    exec[off] = 0xFF;
+                break;
+            }
+            const size_t next = off + first.length();
+            Insn second;
+            if (next < end && decode(code, end, next, second) == DecodeStatus::Ok &&
+                fusePair(first, second, exec.data() + off)) {
+                off = next + second.length();
+                continue;
+            }
+            off = next;
+        }
+    }
+}
+
+} // namespace plc::vm::fused
