@@ -134,15 +134,17 @@ DivMagic divMagic(int32_t d)
 void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& directory, std::vector<uint8_t>& exec)
 {
     exec.assign(code, code + size);
-    std::vector<uint32_t> starts;
+    // A function runs from its start over its size, and never into the next.
+    std::vector<std::pair<uint32_t, uint32_t>> funcs;
     for (const DirEntry& e : directory)
         if (e.offset < size)
-            starts.push_back(e.offset);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    for (size_t f = 0; f < starts.size(); ++f) {
-        const uint32_t end = f + 1 < starts.size() ? starts[f + 1] : size;
-        size_t off = starts[f];
+            funcs.emplace_back(e.offset, uint32_t(std::min<uint64_t>(uint64_t(e.offset) + e.size, size)));
+    std::sort(funcs.begin(), funcs.end());
+    for (size_t f = 0; f < funcs.size(); ++f) {
+        uint32_t end = funcs[f].second;
+        if (f + 1 < funcs.size())
+            end = std::min(end, funcs[f + 1].first);
+        size_t off = funcs[f].first;
         while (off < end) {
             Insn first;
             if (decode(code, end, off, first) != DecodeStatus::Ok) {
