@@ -29,9 +29,20 @@ int binOpOf(uint8_t opcode)
 
 bool isInternal(uint8_t opcode)
 {
-    if (opcode == StoreReload || opcode == StoreBranch || opcode == AddBranch || opcode == DivConst ||
-        opcode == ModConst)
+    switch (opcode) {
+    case StoreReload:
+    case StoreBranch:
+    case AddBranch:
+    case DivConst:
+    case ModConst:
+    case LoadAddI32:
+    case LoadAddU32:
+    case LoadAnd:
+    case AndCompare:
+    case ConstArg:
         return true;
+    default: break;
+    }
     for (int k = 0; k < BinOpCount; ++k)
         if (opcode == kConstOp[k] || opcode == kLoadOp[k])
             return true;
@@ -67,7 +78,22 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
         mark(at, AddBranch, first.b, uint8_t(second.op - op::JCCI_S64));
         return true;
     }
+    if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a) {
+        mark(at, AndCompare, first.b, uint8_t(second.op - op::CMPI_S64));
+        return true;
+    }
     const bool isConst = first.op == op::LDI || first.op == op::LDIZ;
+    const bool isLoad = first.op == ldg32 || first.op == ldgU32;
+    const uint8_t zext = (first.op == op::LDIZ || first.op == ldgU32) ? kZeroExt : 0;
+    if (isConst && second.op == op::STA_X32 && second.a == first.a) {
+        mark(at, ConstArg, zext, 0);
+        return true;
+    }
+    if (isLoad && second.b == first.a &&
+        (second.op == op::ADDI_I32 || second.op == op::ADDI_U32 || second.op == op::ANDI)) {
+        mark(at, second.op == op::ADDI_I32 ? LoadAddI32 : second.op == op::ADDI_U32 ? LoadAddU32 : LoadAnd, zext, 0);
+        return true;
+    }
     const int32_t d = int32_t(first.w[0]);
     if (isConst && (second.op == op::DIV_I32 || second.op == op::MOD_I32) && second.c == first.a &&
         second.b != first.a && d >= 2 && d <= kMaxDivConst) {
@@ -77,7 +103,6 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
         std::memcpy(at + 4, &g.m, 4);
         return true;
     }
-    const bool isLoad = first.op == ldg32 || first.op == ldgU32;
     if (!isConst && !isLoad)
         return false;
     const int k = binOpOf(second.op);
@@ -90,8 +115,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
         flags |= kIntoC;
     if (!flags)
         return false;
-    if (first.op == op::LDIZ || first.op == ldgU32)
-        flags |= kZeroExt;
+    flags |= zext;
     mark(at, isConst ? kConstOp[k] : kLoadOp[k], flags, 0);
     return true;
 }

@@ -37,6 +37,16 @@ enum : uint8_t {
     // itself is in the fields).
     DivConst = 0x0F,
     ModConst = 0xB3,
+    // LDG.I32|U32 rX, [g]; ADDI.I32|ADDI.U32|ANDI rA, rX, imm: B field kZeroExt
+    // for LDG.U32.
+    LoadAddI32 = 0xB4,
+    LoadAddU32 = 0xB5,
+    LoadAnd = 0xB6,
+    // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = cc.
+    AndCompare = 0xB7,
+    // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
+    // for LDIZ.
+    ConstArg = 0xD6,
 };
 
 // Multiplier and shift of a signed 32-bit division by d (2 <= d < 2^31):

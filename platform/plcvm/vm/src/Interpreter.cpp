@@ -686,7 +686,35 @@ dispatchEntry: {
         ctx.depth_ = depth;
         ctx.nestSp_ = sp;
         ctx.nestRegs_ = R + nregs;
-        CallResult nr = vm.invokeNative(ctx, entryAddr & 0xFFFF, sp);
+        const uint32_t row = entryAddr & 0xFFFF;
+        if (row < vm.natives_.size() && vm.natives_[row].oneInstance && vm.natives_[row].fn) {
+            // A standard block: its one argument, the instance, read from the
+            // outgoing area (inside the stack slot: sp + 4 <= fp - 4) and
+            // reached in the data area; anything else takes the general path.
+            const Vm::Binding& nb = vm.natives_[row];
+            const uint32_t inst = ld32(spH);
+            const uint32_t size = nb.args[0].size;
+            const uint32_t off = inst - D;
+            if (inst != 0 && size <= dsize && off <= dsize - size) {
+                NativeCall call(ctx, *nb.sig, nb.user);
+                call.args[0].v.u = 0;
+                call.args[0].addr = inst;
+                call.args[0].p = dataHost + off;
+                Vm::poisonUnusedArgs(call, 1);
+                const uint64_t r = nb.fn(call);
+                ctx.nestSp_ = 0;
+                ctx.nestRegs_ = nullptr;
+                recs = ctx.records_.data();
+                recCap = ctx.records_.size();
+                dsize = mem.size(RegData);
+                if (call.faultCode)
+                    FAULT(call.faultCode);
+                R[dest] = Vm::canonicalResult(nb.sig->result, r);
+                pc = retPc;
+                NEXT();
+            }
+        }
+        CallResult nr = vm.invokeNative(ctx, row, sp);
         ctx.nestSp_ = 0;
         ctx.nestRegs_ = nullptr;
         recs = ctx.records_.data();
@@ -819,6 +847,40 @@ CASE(L_F_ADDJCCI) {
         TAKE(OPW(1));
     }
     pc += 12;
+    NEXT();
+}
+
+// A global and an immediate operation on it.
+#define FUSED_LOADIMM(label, expr)                                                               \
+    CASE(label) {                                                                                \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t b = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
+        R[FA] = b;                                                                               \
+        pc += 8;                                                                                 \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t i = sext32(OPW(0));                                                       \
+        R[FA] = (expr);                                                                          \
+        pc += 8;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_LOADIMM(L_F_LDADDI, sext32(b + i))
+    FUSED_LOADIMM(L_F_LDADDU, uint32_t(b + i))
+    FUSED_LOADIMM(L_F_LDANDI, b & i)
+CASE(L_F_ANDCMPI) {
+    const uint64_t v = R[FB] & sext32(OPW(0));
+    R[FA] = v;
+    const int cc = int(FC);
+    pc += 8;
+    w0 = ld32(pc);
+    R[FA] = cmpS(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    pc += 8;
+    NEXT();
+}
+CASE(L_F_CONSTARG) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    R[FA] = v;
+    st32(spH + ld32(pc + 12), v);
+    pc += 16;
     NEXT();
 }
 

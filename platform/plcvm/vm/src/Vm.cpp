@@ -160,6 +160,7 @@ std::unique_ptr<Vm> Vm::create(const VmConfig& cfg, std::string* error)
             b.args[i].size = spec.size;
             b.argBytes += b.args[i].slot;
         }
+        b.oneInstance = b.count == 1 && b.args[0].kind == isa::ArgKind::Inst && b.args[0].size > 0;
     }
     vm->natives_[0].fn = nothing;
     return vm;
@@ -261,11 +262,8 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
             return fault(FaultAccessViolation);
     }
     // Only the row's own arguments are set: a native reads no more than its
-    // signature has. Checked builds fill the others with a pattern, so a
-    // native that reads past its row shows in the tests.
-#ifndef NDEBUG
-    std::memset(call.args + b.count, 0xA5, sizeof(NativeArg) * (isa::kMaxNativeArgs - b.count));
-#endif
+    // signature has.
+    poisonUnusedArgs(call, b.count);
     for (uint32_t i = 0; i < b.count; ++i) {
         const Binding::Arg& spec = b.args[i];
         NativeArg& arg = call.args[i];
@@ -326,21 +324,10 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
         }
         }
     }
-    uint64_t r = b.fn(call);
+    const uint64_t r = b.fn(call);
     if (call.faultCode)
         return fault(call.faultCode);
-    switch (sig.result) {
-    case isa::ResultKind::Void: r = 0; break;
-    case isa::ResultKind::U8: r &= 0xFF; break;
-    case isa::ResultKind::I16: r = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(r))); break;
-    case isa::ResultKind::U16: r &= 0xFFFF; break;
-    case isa::ResultKind::I32: r = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(r))); break;
-    case isa::ResultKind::U32:
-    case isa::ResultKind::F32:
-    case isa::ResultKind::Addr: r &= 0xFFFFFFFFu; break;
-    default: break;
-    }
-    res.rv = r;
+    res.rv = canonicalResult(sig.result, r);
     return res;
 }
 
