@@ -39,7 +39,7 @@ struct Case {
 std::string program(const std::string& body)
 {
     return ".var g DINT area=0 offset=0\n.var h DINT area=0 offset=4\n"
-           ".func f regs=8 args=16\n LDL.X64 r1, [fp+0]\n LDL.X64 r2, [fp+8]\n" +
+           ".func f regs=8 args=16 out=8\n LDL.X64 r1, [fp+0]\n LDL.X64 r2, [fp+8]\n" +
            body + "\n.endf\n";
 }
 
@@ -128,6 +128,23 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|DIV.I32 r4, r1, r3\nRET r4", 3, 0, 0, 258, 52},
         {"global REAL factor", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|MUL.F32 r4, r1, r3\nRET r4",
          f32bits(2.5f), f32bits(4.0f), f32bits(10.0f), 0},
+        // a global with an immediate operation
+        {"global plus immediate", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r4, r3, 5\nRET r4", 0,
+         0xFFFFFFFE, 3, 0},
+        {"global U32 plus immediate wraps", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r4, r3, 1\nRET r4",
+         0, 0xFFFFFFFF, 0, 0},
+        {"global masked, the global stays loaded",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ANDI r4, r3, 6\nADD.X64 r4, r4, r3\nRET r4", 0, 0x17, 0x17 + 6,
+         0},
+        // a mask and a compare of the masked value
+        {"masked compare true", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nRET r4", 0x2C, 0, 1, 0},
+        {"masked compare false", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nRET r4", 0x2B, 0, 0, 0},
+        {"masked value stays", "ANDI r3, r1, 12\n|CMPI.GT.S64 r4, r3, 5\nADD.X64 r4, r4, r3\nRET r4", 0x2C, 0, 13, 0},
+        // a constant stored as an outgoing argument
+        {"constant argument", "LDI r3, -2\n|STA.X32 r3, 4\nLEA.S r5, 4\nLDR.I32 r6, [r5+0]\nADD.X64 r6, r6, r3\nRET r6", 0,
+         0, uint64_t(-4), 0},
+        {"zero-extended constant argument", "LDIZ r3, 0xFFFFFFFF\n|STA.X32 r3, 0\nLEA.S r5, 0\nLDR.U32 r6, [r5+0]\nRET r6",
+         0, 0, 0xFFFFFFFF, 0},
         // division and modulo by a constant
         {"DIV by 7", "LDI r3, 7\n|DIV.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0, uint64_t(-14), 0},
         {"MOD by 13 keeps the dividend's sign", "LDI r3, 13\n|MOD.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0,

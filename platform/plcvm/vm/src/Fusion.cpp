@@ -40,11 +40,13 @@ bool isInternal(uint8_t opcode)
     case LoadAnd:
     case AndCompare:
     case ConstArg:
+    case StoreReloadStoreX:
+    case AndCompareStoreBit:
         return true;
     default: break;
     }
     for (int k = 0; k < BinOpCount; ++k)
-        if (opcode == kConstOp[k] || opcode == kLoadOp[k])
+        if (opcode == kConstOp[k] || opcode == kLoadOp[k] || (kLoadConstOp[k] && opcode == kLoadConstOp[k]))
             return true;
     return false;
 }
@@ -56,6 +58,44 @@ void mark(uint8_t* at, uint8_t opcode, uint8_t b, uint8_t c)
     at[0] = opcode;
     at[2] = b;
     at[3] = c;
+}
+
+// Marks a global load, a constant and an operation on both at `at`, or a
+// store, reload and indexed store, or a mask, compare and bit store.
+bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_t* at)
+{
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32);
+    if (first.op == stOp(ModeG, StX32) && (second.op == ldg32 || second.op == ldgU32) &&
+        second.w[0] == first.w[0] && third.op == stOp(ModeX, StX32)) {
+        mark(at, StoreReloadStoreX, second.op == ldgU32 ? 1 : 0, 0);
+        return true;
+    }
+    if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a &&
+        third.op == stOp(ModeG, StB1) && third.a == second.a) {
+        mark(at, AndCompareStoreBit, first.b, uint8_t(second.op - op::CMPI_S64));
+        return true;
+    }
+    if ((first.op != ldg32 && first.op != ldgU32) || (second.op != op::LDI && second.op != op::LDIZ) ||
+        first.a == second.a)
+        return false;
+    const int k = binOpOf(third.op);
+    if (k < 0 || !kLoadConstOp[k])
+        return false;
+    uint8_t flags = 0;
+    if (third.b == first.a)
+        flags |= kLoadIntoB;
+    else if (third.b != second.a)
+        return false;
+    if (third.c == first.a)
+        flags |= kLoadIntoC;
+    else if (third.c != second.a)
+        return false;
+    if (first.op == ldgU32)
+        flags |= kLoadZeroExt;
+    if (second.op == op::LDIZ)
+        flags |= kConstZeroExt;
+    mark(at, kLoadConstOp[k], flags, 0);
+    return true;
 }
 
 // Marks the pair (first, second) at `at` when it is one of the fused forms.
@@ -178,7 +218,15 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
                 break;
             }
             const size_t next = off + first.length();
-            Insn second;
+            Insn second, third;
+            if (next < end && decode(code, end, next, second) == DecodeStatus::Ok) {
+                const size_t after = next + second.length();
+                if (after < end && decode(code, end, after, third) == DecodeStatus::Ok &&
+                    fuseTriple(first, second, third, exec.data() + off)) {
+                    off = after + third.length();
+                    continue;
+                }
+            }
             if (next < end && decode(code, end, next, second) == DecodeStatus::Ok &&
                 fusePair(first, second, exec.data() + off)) {
                 off = next + second.length();

@@ -47,6 +47,12 @@ enum : uint8_t {
     // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
     // for LDIZ.
     ConstArg = 0xD6,
+    // Three instructions: StoreReload followed by STX.X32 of any register
+    // (B field as StoreReload's).
+    StoreReloadStoreX = 0xFD,
+    // Three instructions: AndCompare followed by STG.B1 of the comparison's
+    // register (C field = cc).
+    AndCompareStoreBit = 0xFE,
 };
 
 // Multiplier and shift of a signed 32-bit division by d (2 <= d < 2^31):
@@ -73,6 +79,15 @@ constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
+
+// Flags in the B field of a global load, a constant and an operation on both
+// (three instructions): where each goes and how each is extended.
+constexpr uint8_t kLoadIntoB = 1, kLoadIntoC = 4;
+constexpr uint8_t kLoadZeroExt = 16, kConstZeroExt = 32;
+
+// Internal opcodes of "global load, constant, operation on both" by BinOp
+// (0: not fused; a constant divisor is DivConst's).
+constexpr uint8_t kLoadConstOp[BinOpCount] = {0xD7, 0xED, 0xEE, 0, 0, 0xEF, 0xF7, 0xFB, 0xFC};
 
 // Internal opcodes of "constant then operation" and "global load then
 // operation", by BinOp.

@@ -828,6 +828,31 @@ CASE(L_F_STLD) {
     pc += 16;
     NEXT();
 }
+CASE(L_F_STLDSTX) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    R[(ld32(pc + 8) >> 8) & 0xFF] = FB ? uint64_t(uint32_t(v)) : sext32(v);
+    pc += 16; // the STX
+    w0 = ld32(pc);
+    XADDR(4, AccWrite)
+    st32(p, R[FA]);
+    pc += 20;
+    NEXT();
+}
+CASE(L_F_ANDCMPSTB) {
+    const uint64_t v = R[FB] & sext32(OPW(0));
+    R[FA] = v;
+    const int cc = int(FC);
+    pc += 8; // the CMPI
+    w0 = ld32(pc);
+    const uint64_t c = cmpS(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    R[FA] = c;
+    pc += 8; // the STG.B1
+    const uint32_t w = OPW(0);
+    bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), c);
+    pc += 8;
+    NEXT();
+}
 CASE(L_F_STJCCG) {
     const uint64_t v = R[FA];
     st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
@@ -953,6 +978,29 @@ CASE(L_F_CONSTARG) {
         const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
         FUSED_FEED(k, v, 8)                                                                      \
     }
+// A global, a constant and an operation on the two: both values go into
+// their registers and into the operation.
+#define FUSED_LOADCONST(k)                                                                       \
+    CASE(L_F_LDCONST_##k) {                                                                      \
+        const uint32_t f_ = FB;                                                                  \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t v = (f_ & fused::kLoadZeroExt) ? uint64_t(raw_) : sext32(raw_);           \
+        R[FA] = v;                                                                               \
+        const uint32_t kw_ = ld32(pc + 12);                                                      \
+        const uint64_t kc = (f_ & fused::kConstZeroExt) ? uint64_t(kw_) : sext32(kw_);           \
+        R[(ld32(pc + 8) >> 8) & 0xFF] = kc;                                                      \
+        pc += 16;                                                                                \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t b_ = (f_ & fused::kLoadIntoB) ? v : kc;                                   \
+        const uint64_t c_ = (f_ & fused::kLoadIntoC) ? v : kc;                                   \
+        uint64_t r_;                                                                             \
+        FUSED_BINOP(k, b_, c_, r_)                                                               \
+        R[FA] = r_;                                                                              \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_LOADCONST(0) FUSED_LOADCONST(1) FUSED_LOADCONST(2) FUSED_LOADCONST(5)
+    FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
     FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2) FUSED_CONST(3) FUSED_CONST(4)
     FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
