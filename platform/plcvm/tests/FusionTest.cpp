@@ -34,6 +34,7 @@ struct Case {
     uint32_t fault;
     uint32_t faultAt = 0;
     bool fuses = true; // the instructions around "|" are a fused pair
+    uint32_t apartShift = 4; // how far the NOP moves the fault (0: the NOP comes after it)
 };
 
 std::string program(const std::string& body)
@@ -76,7 +77,7 @@ void runCase(const Case& c)
         if (c.fault) {
             EXPECT_EQ(r.status, CallResult::Fault) << c.name << how;
             EXPECT_EQ(r.code, c.fault) << c.name << how;
-            EXPECT_EQ(r.pc, l->fn("f") + c.faultAt + (fused ? 0 : 4)) << c.name << how;
+            EXPECT_EQ(r.pc, l->fn("f") + c.faultAt + (fused ? 0 : c.apartShift)) << c.name << how;
         } else {
             ASSERT_EQ(r.status, CallResult::Ok) << c.name << how << " fault " << r.code;
             EXPECT_EQ(r.rv, c.expect) << c.name << how << std::hex << " got 0x" << r.rv << " want 0x" << c.expect;
@@ -116,10 +117,10 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         {"REAL sum, difference, quotient", "LDIZ r3, 0x40000000\n|ADD.F32 r4, r1, r3\n LDIZ r5, 0x3F800000\n"
                                            "|SUB.F32 r4, r4, r5\nLDIZ r5, 0x40000000\n|DIV.F32 r4, r4, r5\nRET r4",
          f32bits(5.0f), 0, f32bits(3.0f), 0},
-        {"division by constant zero faults at the division", "LDI r3, 0\n|DIV.I32 r4, r1, r3\nRET r4", 5, 0, 0, 258, 40},
-        {"INT_MIN / -1 wraps", "LDI r3, -1\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0, INT32MIN, 0},
-        {"modulo by -1 is 0", "LDI r3, -1\n|MOD.I32 r4, r1, r3\nRET r4", INT32MIN, 0, 0, 0},
-        {"modulo by constant zero is 0", "LDI r3, 0\n|MOD.I32 r4, r1, r3\nRET r4", 5, 0, 0, 0},
+        {"division by constant zero faults at the division", "LDI r3, 0\n|DIV.I32 r4, r1, r3\nRET r4", 5, 0, 0, 258, 40, false},
+        {"INT_MIN / -1 wraps", "LDI r3, -1\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0, INT32MIN, 0, 0, false},
+        {"modulo by -1 is 0", "LDI r3, -1\n|MOD.I32 r4, r1, r3\nRET r4", INT32MIN, 0, 0, 0, 0, false},
+        {"modulo by constant zero is 0", "LDI r3, 0\n|MOD.I32 r4, r1, r3\nRET r4", 5, 0, 0, 0, 0, false},
         // a global into an operation
         {"global as B", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADD.I32 r4, r3, r1\nRET r4", 5, 0xFFFFFFFF,
          4, 0},
@@ -154,8 +155,30 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         {"DIV.I32 of INT_MIN by 4095", "LDI r3, 4095\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
          uint64_t(int64_t(INT32_MIN / 4095)), 0},
         {"divisor above the fused range", "LDI r3, 4096\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
-         uint64_t(int64_t(INT32_MIN / 4096)), 0},
-        {"dividend is the constant", "LDI r3, 7\n|DIV.I32 r4, r3, r3\nRET r4", 0, 0, 1, 0},
+         uint64_t(int64_t(INT32_MIN / 4096)), 0, 0, false},
+        {"dividend is the constant", "LDI r3, 7\n|DIV.I32 r4, r3, r3\nRET r4", 0, 0, 1, 0, 0, false},
+        // an operation and the store of its result
+        {"sum stored", "ADD.F32 r3, r1, r2\n|STG.X32 r3, [g]\nMOV r5, r1\nLDG.U32 r4, [g]\nRET r4", f32bits(1.5f), f32bits(2.0f),
+         f32bits(3.5f), 0},
+        {"difference stored wraps", "SUB.I32 r3, r1, r2\n|STG.X32 r3, [g]\nMOV r5, r1\nLDG.I32 r4, [g]\nADD.X64 r4, r4, r3\nRET r4",
+         INT32MIN, 1, uint64_t(2 * int64_t(INT32_MAX)), 0},
+        {"division by zero before the store faults at the division",
+         "STG.X32 r1, [g]\nDIV.I32 r3, r1, r2\n|STG.X32 r3, [g]\nRET r3", 5, 0, 0, 258, 40, true, 0},
+        // three instructions
+        {"global, constant and operation", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|LDIZ r4, 0x40000000\n"
+                                           "|MUL.F32 r6, r3, r4\nADD.F32 r6, r6, r4\nADD.F32 r6, r6, r3\nRET r6",
+         0, f32bits(3.0f), f32bits(11.0f), 0},
+        {"constant first, global second", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|LDI r4, 10\n|SUB.I32 r6, r4, r3\nRET r6",
+         0, 4, 6, 0},
+        {"store, reload and indexed store",
+         "LDI r5, 1\nSTG.X32 r1, [g]\n|LDG.I32 r3, [g]\n|STX.X32 r3, [g + r5*4 - 0 ; 8]\nLDG.I32 r4, [h]\n"
+         "ADD.X64 r4, r4, r3\nRET r4",
+         7, 0, 14, 0},
+        {"indexed store past the extent faults there",
+         "LDI r5, 2\nSTG.X32 r1, [g]\n|LDG.I32 r3, [g]\nSTX.X32 r3, [g + r5*4 - 0 ; 8]\nRET r3", 7, 0, 0, 257, 56},
+        {"mask, compare and bit store", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nSTG.B1 r4, [g.3]\nLDG.U8 r5, [g]\n"
+                                        "ADD.X64 r5, r5, r4\nADD.X64 r5, r5, r3\nRET r5",
+         4, 0, 8 + 1 + 4, 0},
         // a branch to the second instruction of a pair runs it alone
         {"branch into a pair", "LDI r3, 4\nJMP mid\nLDI r3, 7\n|mid: DIV.I32 r4, r1, r3\nRET r4", 100, 0, 25, 0},
         {"branch into a store and reload", "STG.X32 r1, [g]\nJMP mid\nSTG.X32 r2, [g]\n|mid: LDG.I32 r3, [g]\nRET r3",

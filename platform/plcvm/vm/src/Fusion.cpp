@@ -42,11 +42,13 @@ bool isInternal(uint8_t opcode)
     case ConstArg:
     case StoreReloadStoreX:
     case AndCompareStoreBit:
+    case OpStore:
         return true;
     default: break;
     }
     for (int k = 0; k < BinOpCount; ++k)
-        if (opcode == kConstOp[k] || opcode == kLoadOp[k] || (kLoadConstOp[k] && opcode == kLoadConstOp[k]))
+        if ((kConstOp[k] && opcode == kConstOp[k]) || opcode == kLoadOp[k] ||
+            (kLoadConstOp[k] && opcode == kLoadConstOp[k]))
             return true;
     return false;
 }
@@ -118,6 +120,12 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
         mark(at, AddBranch, first.b, uint8_t(second.op - op::JCCI_S64));
         return true;
     }
+    const int opk = binOpOf(first.op);
+    if (opk >= 0 && second.op == stOp(ModeG, StX32) && second.a == first.a) {
+        at[0] = OpStore;
+        at[4 + 2] = uint8_t(opk); // the STG's B field
+        return true;
+    }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a) {
         mark(at, AndCompare, first.b, uint8_t(second.op - op::CMPI_S64));
         return true;
@@ -146,7 +154,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     if (!isConst && !isLoad)
         return false;
     const int k = binOpOf(second.op);
-    if (k < 0)
+    if (k < 0 || (isConst && !kConstOp[k]))
         return false;
     uint8_t flags = 0;
     if (second.b == first.a)

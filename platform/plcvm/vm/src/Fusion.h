@@ -53,6 +53,9 @@ enum : uint8_t {
     // Three instructions: AndCompare followed by STG.B1 of the comparison's
     // register (C field = cc).
     AndCompareStoreBit = 0xFE,
+    // A BinOp rA, rB, rC; STG.X32 rA, [g]: the operation's kind is in the
+    // STG's B field (which STG does not read, so it still runs alone).
+    OpStore = 0x5B,
 };
 
 // Multiplier and shift of a signed 32-bit division by d (2 <= d < 2^31):
@@ -91,7 +94,8 @@ constexpr uint8_t kLoadConstOp[BinOpCount] = {0xD7, 0xED, 0xEE, 0, 0, 0xEF, 0xF7
 
 // Internal opcodes of "constant then operation" and "global load then
 // operation", by BinOp.
-constexpr uint8_t kConstOp[BinOpCount] = {0x58, 0x59, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x0E};
+// (0: not fused; DivConst and ModConst take the constant divisors.)
+constexpr uint8_t kConstOp[BinOpCount] = {0x58, 0x59, 0x5A, 0, 0, 0x5D, 0x5E, 0x5F, 0x0E};
 constexpr uint8_t kLoadOp[BinOpCount] = {0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8F, 0xA7, 0xB2};
 
 // Copies `size` bytes of code into `exec` and marks the fused pairs inside

@@ -978,6 +978,19 @@ CASE(L_F_CONSTARG) {
         const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
         FUSED_FEED(k, v, 8)                                                                      \
     }
+// An operation and the store of its result; a division by zero faults at
+// the operation.
+CASE(L_F_OPSTORE) {
+    const uint64_t b = R[FB], c = R[FC];
+    const uint32_t sw = ld32(pc + 4);
+    uint64_t r;
+    FUSED_BINOP((sw >> 16) & 0xFF, b, c, r)
+    R[FA] = r;
+    st32(reinterpret_cast<uint8_t*>(dataBias + ld32(pc + 8)), r);
+    pc += 12;
+    NEXT();
+}
+
 // A global, a constant and an operation on the two: both values go into
 // their registers and into the operation.
 #define FUSED_LOADCONST(k)                                                                       \
@@ -1001,7 +1014,7 @@ CASE(L_F_CONSTARG) {
     }
     FUSED_LOADCONST(0) FUSED_LOADCONST(1) FUSED_LOADCONST(2) FUSED_LOADCONST(5)
     FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
-    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2) FUSED_CONST(3) FUSED_CONST(4)
+    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2)
     FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
     FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
