@@ -117,6 +117,15 @@ int main(int argc, char** argv)
     std::printf("period error |start-to-start - 1 ms|: median %.1f us, p99 %.1f us, max %.1f us "
                 "(longest period %.1f us)\n",
                 quantile(err, 0.5), quantile(err, 0.99), quantile(err, 1.0), longest);
+    // Where the periods lie, in steps of 100 us up to 3 ms.
+    std::vector<uint64_t> hist(31, 0);
+    for (size_t i = skip + 1; i < n; ++i)
+        ++hist[std::min<size_t>(30, size_t((g_starts[i] - g_starts[i - 1]) / 100000))];
+    std::printf("periods by 100 us:");
+    for (size_t b = 0; b < hist.size(); ++b)
+        if (hist[b])
+            std::printf(" %s%.1f ms: %llu", b == 30 ? ">=" : "", double(b) / 10, static_cast<unsigned long long>(hist[b]));
+    std::printf("\n");
     std::printf("late starts (period >= 1.5 ms): %llu; missed cycles (in periods >= 2 ms): %llu\n",
                 static_cast<unsigned long long>(late), static_cast<unsigned long long>(missed));
     if (smoke && double(n) < seconds * 1000 / 2)
