@@ -176,6 +176,13 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          7, 0, 14, 0},
         {"indexed store past the extent faults there",
          "LDI r5, 2\nSTG.X32 r1, [g]\n|LDG.I32 r3, [g]\nSTX.X32 r3, [g + r5*4 - 0 ; 8]\nRET r3", 7, 0, 0, 257, 56},
+        {"operation, store, reload and indexed store",
+         "LDI r5, 1\nADD.I32 r3, r1, r2\n|STG.X32 r3, [g]\n|LDG.U32 r4, [g]\n|STX.X32 r4, [g + r5*4 - 0 ; 8]\n"
+         "LDG.I32 r6, [h]\nADD.X64 r6, r6, r4\nRET r6",
+         0xFFFFFFFF, 0, 0xFFFFFFFE, 0},
+        {"operation, store, reload and indexed store past the extent",
+         "LDI r5, 5\nADD.I32 r3, r1, r2\n|STG.X32 r3, [g]\n|LDG.I32 r4, [g]\n|STX.X32 r4, [g + r5*4 - 0 ; 8]\nRET r4",
+         1, 2, 0, 257, 60, true, 12},
         {"mask, compare and bit store", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nSTG.B1 r4, [g.3]\nLDG.U8 r5, [g]\n"
                                         "ADD.X64 r5, r5, r4\nADD.X64 r5, r5, r3\nRET r5",
          4, 0, 8 + 1 + 4, 0},

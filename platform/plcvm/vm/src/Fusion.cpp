@@ -43,6 +43,7 @@ bool isInternal(uint8_t opcode)
     case StoreReloadStoreX:
     case AndCompareStoreBit:
     case OpStore:
+    case OpStoreReloadStoreX:
         return true;
     default: break;
     }
@@ -60,6 +61,21 @@ void mark(uint8_t* at, uint8_t opcode, uint8_t b, uint8_t c)
     at[0] = opcode;
     at[2] = b;
     at[3] = c;
+}
+
+// Marks an operation, the store of its result, its reload and an indexed
+// store at `at`.
+bool fuseQuad(const Insn& first, const Insn& second, const Insn& third, const Insn& fourth, uint8_t* at)
+{
+    const int opk = binOpOf(first.op);
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32);
+    if (opk < 0 || second.op != stOp(ModeG, StX32) || second.a != first.a ||
+        (third.op != ldg32 && third.op != ldgU32) || third.w[0] != second.w[0] || fourth.op != stOp(ModeX, StX32))
+        return false;
+    at[0] = OpStoreReloadStoreX;
+    at[4 + 2] = uint8_t(opk);               // the STG's B field
+    at[4 + 3] = third.op == ldgU32 ? 1 : 0; // the STG's C field
+    return true;
 }
 
 // Marks a global load, a constant and an operation on both at `at`, or a
@@ -229,10 +245,18 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
             Insn second, third;
             if (next < end && decode(code, end, next, second) == DecodeStatus::Ok) {
                 const size_t after = next + second.length();
-                if (after < end && decode(code, end, after, third) == DecodeStatus::Ok &&
-                    fuseTriple(first, second, third, exec.data() + off)) {
-                    off = after + third.length();
-                    continue;
+                if (after < end && decode(code, end, after, third) == DecodeStatus::Ok) {
+                    const size_t last = after + third.length();
+                    Insn fourth;
+                    if (last < end && decode(code, end, last, fourth) == DecodeStatus::Ok &&
+                        fuseQuad(first, second, third, fourth, exec.data() + off)) {
+                        off = last + fourth.length();
+                        continue;
+                    }
+                    if (fuseTriple(first, second, third, exec.data() + off)) {
+                        off = last;
+                        continue;
+                    }
                 }
             }
             if (next < end && decode(code, end, next, second) == DecodeStatus::Ok &&

@@ -56,6 +56,10 @@ enum : uint8_t {
     // A BinOp rA, rB, rC; STG.X32 rA, [g]: the operation's kind is in the
     // STG's B field (which STG does not read, so it still runs alone).
     OpStore = 0x5B,
+    // OpStore followed by LDG.I32|U32 of the stored variable and STX.X32 (an
+    // assignment whose variable the next statement stores into an array):
+    // the STG's C field 1 = the reload is U32.
+    OpStoreReloadStoreX = 0x5C,
 };
 
 // Multiplier and shift of a signed 32-bit division by d (2 <= d < 2^31):

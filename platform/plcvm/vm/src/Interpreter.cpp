@@ -991,6 +991,24 @@ CASE(L_F_OPSTORE) {
     NEXT();
 }
 
+// The same, then the reload of the stored variable and an indexed store; a
+// fault of the indexed store is reported there.
+CASE(L_F_OPSTLDSTX) {
+    const uint64_t b = R[FB], c = R[FC];
+    const uint32_t sw = ld32(pc + 4);
+    uint64_t r;
+    FUSED_BINOP((sw >> 16) & 0xFF, b, c, r)
+    R[FA] = r;
+    st32(reinterpret_cast<uint8_t*>(dataBias + ld32(pc + 8)), r);
+    R[(ld32(pc + 12) >> 8) & 0xFF] = (sw >> 24) ? uint64_t(uint32_t(r)) : sext32(r);
+    pc += 20; // the STX
+    w0 = ld32(pc);
+    XADDR(4, AccWrite)
+    st32(p, R[FA]);
+    pc += 20;
+    NEXT();
+}
+
 // A global, a constant and an operation on the two: both values go into
 // their registers and into the operation.
 #define FUSED_LOADCONST(k)                                                                       \
