@@ -211,3 +211,19 @@ TEST(Fusion, DivisionByConstantMatchesTheDivideForEveryDivisor)
             ASSERT_EQ(plc::vm::fused::divByMagic(v, g), v / d) << v << " / " << d;
     }
 }
+
+TEST(Fusion, ConditionMasksCompareAsTheConditions)
+{
+    const int64_t v[] = {std::numeric_limits<int64_t>::min(), INT32_MIN, -1, 0, 1, INT32_MAX,
+                         std::numeric_limits<int64_t>::max()};
+    for (int cc = 0; cc < 6; ++cc) {
+        for (int64_t a : v) {
+            for (int64_t b : v) {
+                const bool want = cc == 0 ? a == b : cc == 1 ? a != b : cc == 2 ? a < b : cc == 3 ? a <= b
+                                                                       : cc == 4 ? a > b : a >= b;
+                EXPECT_EQ(plc::vm::fused::maskCompare(plc::vm::fused::ccMask(cc), a, b), want)
+                    << "cc " << cc << ": " << a << ", " << b;
+            }
+        }
+    }
+}

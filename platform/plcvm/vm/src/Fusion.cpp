@@ -90,7 +90,7 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a &&
         third.op == stOp(ModeG, StB1) && third.a == second.a) {
-        mark(at, AndCompareStoreBit, first.b, uint8_t(second.op - op::CMPI_S64));
+        mark(at, AndCompareStoreBit, first.b, ccMask(second.op - op::CMPI_S64));
         return true;
     }
     if ((first.op != ldg32 && first.op != ldgU32) || (second.op != op::LDI && second.op != op::LDIZ) ||
@@ -126,14 +126,14 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
             return true;
         }
         if (second.op >= op::JCCG_I32 && second.op < op::JCCG_I32 + 6 && second.w[0] == first.w[0]) {
-            mark(at, StoreBranch, 0, uint8_t(second.op - op::JCCG_I32));
+            mark(at, StoreBranch, 0, ccMask(second.op - op::JCCG_I32));
             return true;
         }
         return false;
     }
     if (first.op == op::ADDI_I32 && second.op >= op::JCCI_S64 && second.op < op::JCCI_S64 + 6 &&
         second.a == first.a) {
-        mark(at, AddBranch, first.b, uint8_t(second.op - op::JCCI_S64));
+        mark(at, AddBranch, first.b, ccMask(second.op - op::JCCI_S64));
         return true;
     }
     const int opk = binOpOf(first.op);
@@ -143,7 +143,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
         return true;
     }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a) {
-        mark(at, AndCompare, first.b, uint8_t(second.op - op::CMPI_S64));
+        mark(at, AndCompare, first.b, ccMask(second.op - op::CMPI_S64));
         return true;
     }
     const bool isConst = first.op == op::LDI || first.op == op::LDIZ;

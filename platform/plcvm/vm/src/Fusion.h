@@ -27,9 +27,9 @@ enum BinOp : uint8_t { AddI32, SubI32, MulI32, DivI32, ModI32, AddF32, SubF32, M
 enum : uint8_t {
     // STG.X32 rA, [g]; LDG.I32|U32 rB, [g]: B field 1 = the reload is U32.
     StoreReload = 0x55,
-    // STG.X32 rA, [g]; JCCG.cc.I32 [g], imm, target: C field = cc.
+    // STG.X32 rA, [g]; JCCG.cc.I32 [g], imm, target: C field = ccMask(cc).
     StoreBranch = 0x56,
-    // ADDI.I32 rA, rB, imm; JCCI.cc.S64 rA, imm, target: C field = cc.
+    // ADDI.I32 rA, rB, imm; JCCI.cc.S64 rA, imm, target: C field = ccMask(cc).
     AddBranch = 0x57,
     // LDI rX, d; DIV.I32 resp. MOD.I32 rA, rB, rX with 2 <= d <= 4095: the
     // division by a constant as a multiplication. B field: d & 0xFF; C
@@ -42,7 +42,7 @@ enum : uint8_t {
     LoadAddI32 = 0xB4,
     LoadAddU32 = 0xB5,
     LoadAnd = 0xB6,
-    // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = cc.
+    // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = ccMask(cc).
     AndCompare = 0xB7,
     // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
     // for LDIZ.
@@ -51,7 +51,7 @@ enum : uint8_t {
     // (B field as StoreReload's).
     StoreReloadStoreX = 0xFD,
     // Three instructions: AndCompare followed by STG.B1 of the comparison's
-    // register (C field = cc).
+    // register (C field = ccMask(cc)).
     AndCompareStoreBit = 0xFE,
     // A BinOp rA, rB, rC; STG.X32 rA, [g]: the operation's kind is in the
     // STG's B field (which STG does not read, so it still runs alone).
@@ -77,6 +77,20 @@ inline int32_t divByMagic(int32_t n, DivMagic g)
         q += n;
     q >>= g.shift;
     return int32_t(q + (uint64_t(q) >> 63));
+}
+
+// The fused compares carry their condition as a mask in a C field: bit
+// (lt << 1 | eq) tells whether the condition holds, so the compare needs no
+// branch on the condition.
+constexpr uint8_t ccMask(int cc)
+{
+    // index 0: greater, 1: equal, 2: less
+    constexpr uint8_t masks[6] = {0b010, 0b101, 0b100, 0b110, 0b001, 0b011}; // EQ NE LT LE GT GE
+    return masks[cc];
+}
+inline bool maskCompare(uint32_t mask, int64_t a, int64_t b)
+{
+    return (mask >> ((uint32_t(a < b) << 1) | uint32_t(a == b))) & 1;
 }
 
 // Flags in the B field of a constant or load that feeds a binary operation.

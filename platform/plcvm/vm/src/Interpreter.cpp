@@ -842,10 +842,10 @@ CASE(L_F_STLDSTX) {
 CASE(L_F_ANDCMPSTB) {
     const uint64_t v = R[FB] & sext32(OPW(0));
     R[FA] = v;
-    const int cc = int(FC);
+    const uint32_t cc = FC;
     pc += 8; // the CMPI
     w0 = ld32(pc);
-    const uint64_t c = cmpS(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    const uint64_t c = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
     R[FA] = c;
     pc += 8; // the STG.B1
     const uint32_t w = OPW(0);
@@ -857,7 +857,7 @@ CASE(L_F_STJCCG) {
     const uint64_t v = R[FA];
     st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
     pc += 8; // the JCCG
-    if (cmpS(int(FC), int32_t(v), int32_t(OPW(1)))) {
+    if (fused::maskCompare(FC, int32_t(v), int32_t(OPW(1)))) {
         TAKE(OPW(2));
     }
     pc += 16;
@@ -866,9 +866,9 @@ CASE(L_F_STJCCG) {
 CASE(L_F_ADDJCCI) {
     const uint64_t v = sext32(R[FB] + sext32(OPW(0)));
     R[FA] = v;
-    const int cc = int(FC);
+    const uint32_t cc = FC;
     pc += 8; // the JCCI
-    if (cmpS(cc, int64_t(v), int32_t(OPW(0)))) {
+    if (fused::maskCompare(cc, int64_t(v), int32_t(OPW(0)))) {
         TAKE(OPW(1));
     }
     pc += 12;
@@ -894,10 +894,10 @@ CASE(L_F_ADDJCCI) {
 CASE(L_F_ANDCMPI) {
     const uint64_t v = R[FB] & sext32(OPW(0));
     R[FA] = v;
-    const int cc = int(FC);
+    const uint32_t cc = FC;
     pc += 8;
     w0 = ld32(pc);
-    R[FA] = cmpS(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    R[FA] = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
     pc += 8;
     NEXT();
 }
