@@ -1,7 +1,8 @@
 // plcvm_bench: the benchmark cycle on the VM, compiled from cycle.st (/St)
 // and hand-written in cycle.pasm (/Vm), and natively, whole and by part,
 // followed by the ratios VM / native. With --check-ratio=R it exits 1 when
-// the whole-cycle ratio of the compiled cycle is R or more.
+// the whole-cycle ratio of the compiled cycle is R or more; --list prints
+// the compiled cycle's listing instead.
 #include "CycleData.h"
 #include "CycleSt.h"
 #include "CycleVm.h"
@@ -24,7 +25,8 @@ namespace {
 
 const char* const kPartNames[] = {"A_IntLoop", "B_RealLoop", "C_TonCtu", "D_Concat", "Cycle"};
 
-std::unique_ptr<CycleRun> g_vm, g_st;
+std::unique_ptr<CycleRun> g_vm;
+std::unique_ptr<CycleSt> g_st;
 
 void runOn(benchmark::State& state, CycleRun* vm, Part part)
 {
@@ -97,6 +99,7 @@ public:
 int main(int argc, char** argv)
 {
     double limit = 0;
+    bool list = false;
     std::vector<char*> args;
     std::string path = PLCVM_BENCH_CYCLE;
     std::string stPath = PLCVM_BENCH_CYCLE_ST;
@@ -105,6 +108,8 @@ int main(int argc, char** argv)
             limit = std::atof(argv[i] + 14);
         else if (std::strncmp(argv[i], "--cycle=", 8) == 0)
             path = argv[i] + 8;
+        else if (std::strcmp(argv[i], "--list") == 0)
+            list = true;
         else if (std::strncmp(argv[i], "--cycle-st=", 11) == 0)
             stPath = argv[i] + 11;
         else
@@ -122,6 +127,10 @@ int main(int argc, char** argv)
     if (!g_vm || !g_st) {
         std::fprintf(stderr, "plcvm_bench: %s\n", error.c_str());
         return 2;
+    }
+    if (list) {
+        std::fputs(g_st->listing().c_str(), stdout);
+        return 0;
     }
     for (int p = 0; p < 5; ++p) {
         const Part part = static_cast<Part>(p);

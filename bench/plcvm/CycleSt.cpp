@@ -4,6 +4,7 @@
 #include "SourceUnits.h"
 #include "StProject.h"
 
+#include <plcvm/asm/Disassembler.h>
 #include <plcvm/isa/SymbolFile.h>
 
 #include <projdata/CPOU.h>
@@ -126,12 +127,21 @@ std::unique_ptr<CycleSt> CycleSt::load(const std::string& path, std::string* err
         }
         c->entry_[i] = run.vm->memory().base(plc::vm::RegCodeA) + it->second.offset;
     }
+    const QByteArray boot = project.cpl.LastBootFile();
+    c->bootFile_.assign(boot.constData(), size_t(boot.size()));
     c->block_ = reinterpret_cast<CycleData*>(run.vm->memory().dataHost() + base);
     initBlock(*c->block_);
     return c;
 }
 
 CycleSt::~CycleSt() = default;
+
+std::string CycleSt::listing() const
+{
+    std::string error;
+    std::string text = plc::pasm::disassemble(plc::isa::Bytes(bootFile_.begin(), bootFile_.end()), &error);
+    return text.empty() ? error : text;
+}
 
 bool CycleSt::run(Part part, uint32_t now)
 {

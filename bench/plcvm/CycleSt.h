@@ -27,12 +27,16 @@ public:
 
     CycleData* block() const override { return block_; }
     bool run(Part part, uint32_t now) override;
+    // The compiled program's listing (directory, functions), for reading
+    // what the code generator made of the cycle.
+    std::string listing() const;
 
 private:
     CycleSt() = default;
     std::unique_ptr<linktest::Runner> runner_;
     CycleData* block_ = nullptr;
     uint32_t entry_[5] = {};
+    std::string bootFile_;
 };
 
 } // namespace plcbench

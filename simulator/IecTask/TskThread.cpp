@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstring>
 
+#include <sys/prctl.h>
+
 namespace {
 
 constexpr uint32_t TSK_STACK_SIZE = 0x7FFF;
@@ -138,6 +140,9 @@ void taskBody(std::shared_ptr<TskThreadState> st)
 
 void taskEntry(void* pArg)
 {
+    // A task's sleeps end on time: the default timer slack of ordinary
+    // threads (50 us) would be added to every cycle's wait.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     {
         auto* holder = static_cast<std::shared_ptr<TskThreadState>*>(pArg);
         std::shared_ptr<TskThreadState> st = std::move(*holder);

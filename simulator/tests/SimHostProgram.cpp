@@ -101,6 +101,28 @@ void HostTest::startAndLogin(SimClient& c)
     ASSERT_EQ(c.login(4, 6).first, 1000);
 }
 
+std::string cycleBlockProgram(const std::string& interval, uint32_t identity)
+{
+    std::string text = R"(
+.areas M=0x1000 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.var    v       ARRAY[0..999] OF DINT area=0 offset=0
+.var    counter DINT area=0 offset=4000
+.func main regs=4
+        LDG.I32     r1, [counter]
+        ADDI.I32    r1, r1, 1
+        STG.X32     r1, [counter]
+        LDI         r2, 0
+loop:   STX.X32     r1, [v + r2*4 - 0 ; 4000]
+        ADDI.I32    r2, r2, 1
+        JCCI.LT.S64 r2, 1000, loop
+        RET0
+.endf
+)";
+    if (identity)
+        text += ".identity " + std::to_string(identity) + "\n";
+    return text + ".task T1 entry=main cyclic interval=" + interval + " prio=1\n";
+}
+
 Bytes le16(uint16_t v)
 {
     Bytes b;

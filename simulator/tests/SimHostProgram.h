@@ -32,6 +32,12 @@ struct Program {
 // fails the test).
 Program assemble(std::string text, const std::string& from = "", const std::string& to = "");
 
+// A program whose cycle writes its number into 1,000 DINTs, one after the
+// other (v at %M 0, the cycle number at %M 4000), in a cyclic task of the
+// given interval ("10ms"): a list reply over v is of one cycle when all its
+// values are equal.
+std::string cycleBlockProgram(const std::string& interval, uint32_t identity = 0);
+
 // The result word of a reply, -1 without one.
 int result(const std::optional<Bytes>& reply);
 int call(SimClient& c, uint16_t svc, const Bytes& args = {});

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -224,6 +225,59 @@ TEST_F(Online, VariableListLimitsIdentityAndReplyOverflow)
 
     EXPECT_EQ(defineList(c, {Bytes{1, 2, 3}}), 0);
     EXPECT_EQ(call(c, 0x0402), 40) << "a descriptor that cannot be parsed";
+}
+
+// Every cycle writes its number into 1,000 variables, one after the other,
+// every millisecond, while four clients read lists that span the block.
+TEST_F(Online, EveryListReplyHoldsTheValuesOfOneCycle)
+{
+    SimClient c;
+    startAndLogin(c);
+    runProgram(c, assemble(cycleBlockProgram("1ms")));
+    struct Count {
+        int replies = 0, failed = 0, mixed = 0;
+    };
+    std::vector<Count> counts(4);
+    std::vector<std::thread> readers;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (size_t k = 0; k < counts.size(); ++k) {
+        readers.emplace_back([&, k] {
+            SimClient r;
+            if (!r.connect(m_sim.port()) || r.login(4, 6).first != 1000) {
+                counts[k].failed = -1;
+                return;
+            }
+            std::vector<Bytes> descs;
+            for (uint32_t j = 0; j < 100; ++j)
+                descs.push_back(dataAreaDesc(0, 4 * ((uint32_t(k) + 10 * j) % 1000), 4));
+            if (defineList(r, descs) != 0) {
+                counts[k].failed = -1;
+                return;
+            }
+            const std::vector<uint32_t> sizes(100, 4);
+            while (std::chrono::steady_clock::now() < until) {
+                VarRead v = readList(r, sizes);
+                if (v.result != 0 || v.values.size() != 100) {
+                    ++counts[k].failed;
+                    continue;
+                }
+                ++counts[k].replies;
+                for (size_t i = 1; i < 100; ++i) {
+                    if (readValue(v, i) != readValue(v, 0)) {
+                        ++counts[k].mixed;
+                        break;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& t : readers)
+        t.join();
+    for (size_t k = 0; k < counts.size(); ++k) {
+        EXPECT_EQ(counts[k].failed, 0) << "client " << k;
+        EXPECT_GT(counts[k].replies, 0) << "client " << k;
+        EXPECT_EQ(counts[k].mixed, 0) << "client " << k << ": replies with values of two cycles";
+    }
 }
 
 TEST_F(Online, ForceHoldsValuesAcrossCyclesUntilReleased)

@@ -239,6 +239,13 @@ TEST(Natives, ThunkTranslatesAndChecksPointers)
     CALLT r2, TON
     RET r2
 .endf
+.func fblocal regs=4 locals=24 out=4
+    LEA.L r1, [fp-32]
+    STA.X32 r1, 0
+    CALLT r2, TON
+    LDL.U8 r3, [fp-16]
+    RET r3
+.endf
 )",
                   LoadOptions{true, false, false});
     ASSERT_TRUE(l->error.empty()) << l->error;
@@ -286,6 +293,10 @@ TEST(Natives, ThunkTranslatesAndChecksPointers)
     ASSERT_TRUE(r.ok()) << r.code;
     EXPECT_EQ(l->host("ton")[16], 1);
     EXPECT_EQ(l->call("fb", {mem.dataBase() + dsize - 10}).code, 81u) << "TON needs its 24 instance bytes";
+    EXPECT_EQ(l->call("fb", {mem.base(vm::RegCodeA) + 64}).code, 81u) << "instances are never in code";
+    r = l->call("fblocal");
+    ASSERT_TRUE(r.ok()) << r.code;
+    EXPECT_EQ(r.rv, 1u) << "an instance in the caller's frame is reached on the stack";
 }
 
 TEST(Natives, SignatureTableIsConsistent)

@@ -7,6 +7,7 @@
 #include "RtsCst.h"
 #include "RtsCtrl.h"
 #include "RtsLoader.h"
+#include "RtsModules.h"
 #include "RtsLog.h"
 #include "RtsSrv.h"
 #include "SysOs.h"
@@ -26,6 +27,8 @@ constexpr uint32_t PH_FORCE_LIST = 91;
 constexpr uint32_t FORCE_PAIRS_CLEARED_MAX = 1740;
 constexpr int DESCRIPTOR_DEPTH_MAX = 8;
 constexpr uint32_t VAR_LIST_HEADER = 14;
+// How long a list read waits for the task cycle that runs code to end.
+constexpr uint32_t VAR_READ_GATE_MS = 20;
 
 constexpr uint16_t DESC_ABSOLUTE = 0xFFFF;
 constexpr uint16_t DESC_IMMEDIATE = 0xFFFE;
@@ -578,6 +581,23 @@ void SrvReadVarList(CommChannel* pChannel, CltAppl* pAppl)
         SrvSetResult(pChannel, SRV_TOO_LONG);
         return;
     }
+    // The values of one reply come from between task cycles: the read holds
+    // the code gate, which every task cycle holds (shared) while its code
+    // runs, so no cycle writes while the list is copied. A task halted at a
+    // breakpoint keeps its cycle open and its values stand still; then, and
+    // when a cycle outlasts the wait, the list is read without the gate.
+    bool anyHalted = false;
+    for (uint32_t task = 0; task < BP_DEBUG_MAX_TASK_NUM && !anyHalted; ++task)
+        anyHalted = BpIsHalted(task);
+    const bool gated = !anyHalted && TskLockCode(VAR_READ_GATE_MS);
+    struct GateRelease {
+        bool held;
+        ~GateRelease()
+        {
+            if (held)
+                TskUnlockCode();
+        }
+    } release{gated};
     uint32_t at = VAR_LIST_HEADER;
     for (const VarTarget& t : targets) {
         uint32_t vb = t.bResolved ? t.valueBytes() : 0;

@@ -19,6 +19,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -1194,6 +1195,9 @@ namespace {
 void* timerThread(void* p)
 {
     Timer* t = static_cast<Timer*>(p);
+    // The tick wakes on time: without this the default timer slack of
+    // ordinary threads (50 us) delays every tick.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     if (os().haveAffinity)
         pthread_setaffinity_np(pthread_self(), sizeof(cpu_set_t), &os().processAffinity);
     struct timespec next;

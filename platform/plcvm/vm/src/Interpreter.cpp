@@ -4,6 +4,8 @@
 // static was checked once by the verifier.
 #include "Interpreter.h"
 
+#include "Fusion.h"
+
 #include "plcvm/isa/Opcodes.h"
 
 #include <cmath>
@@ -138,6 +140,53 @@ inline void bitStore(uint8_t* p, uint32_t tag, uint64_t v)
     }
 }
 
+inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uint32_t a,
+                            uint32_t width, Access acc)
+{
+    uint32_t off = a - D;
+    if (off <= dsize - width)
+        return dataHost + off;
+    return mem.translate(a, width, acc);
+}
+
+// Bit access in indexed mode; scale 0 indexes bits, extent in bits.
+uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uintptr_t dataBias,
+                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, Access acc)
+{
+    const uint32_t w1 = ld32(pc + 4);
+    const int64_t scale = int32_t(ld32(pc + 8));
+    const int64_t bias = int32_t(ld32(pc + 12));
+    const uint32_t ext = ld32(pc + 16);
+    if (scale == 0) {
+        const int64_t rel = int64_t(idx - uint64_t(bias));
+        if (ext) {
+            if (rel < 0 || rel >= int64_t(ext))
+                return uint32_t(FaultArrayBounds);
+            const uint64_t pos = tagOf(w1) + uint64_t(rel);
+            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(pos >> 3));
+            bit = uint32_t(pos & 7);
+            return 0;
+        }
+        const int64_t pos = int64_t(tagOf(w1)) + rel;
+        const int64_t byte = int64_t(untag(w1)) + (pos >> 3);
+        if (byte < 0 || byte > int64_t(0xFFFFFFFF))
+            return uint32_t(FaultAccessViolation);
+        p = checkedData(mem, D, dataHost, dsize, uint32_t(byte), 1, acc);
+        bit = uint32_t(pos & 7);
+        return p ? 0u : uint32_t(FaultAccessViolation);
+    }
+    const int64_t rel = int64_t(idx * uint64_t(scale) - uint64_t(bias));
+    bit = tagOf(w1);
+    if (ext) {
+        if (rel < 0 || rel > int64_t(ext) - 1)
+            return uint32_t(FaultArrayBounds);
+        p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));
+        return 0;
+    }
+    p = checkedData(mem, D, dataHost, dsize, untag(w1) + uint32_t(rel), 1, acc);
+    return p ? 0u : uint32_t(FaultAccessViolation);
+}
+
 } // namespace
 
 int Interpreter::pollSlow(VmContext& ctx) { return ctx.pollSlow(); }
@@ -192,50 +241,10 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     ctx.depth_ = depth;
 
     // Checked access for addresses computed at run time: data area first,
-    // then the region table.
-    auto chk = [&](uint32_t a, uint32_t width, Access acc) -> uint8_t* {
-        uint32_t off = a - D;
-        if (off <= dsize - width)
-            return dataHost + off;
-        return mem.translate(a, width, acc);
-    };
-
-    // Bit access in indexed mode; scale 0 indexes bits, extent in bits.
-    auto xbit = [&](uint8_t*& p, uint32_t& bit, Access acc) -> uint32_t {
-        const uint32_t w1 = ld32(pc + 4);
-        const int64_t scale = int32_t(ld32(pc + 8));
-        const int64_t bias = int32_t(ld32(pc + 12));
-        const uint32_t ext = ld32(pc + 16);
-        const uint64_t idx = R[(w0 >> 16) & 0xFF];
-        if (scale == 0) {
-            const int64_t rel = int64_t(idx - uint64_t(bias));
-            if (ext) {
-                if (rel < 0 || rel >= int64_t(ext))
-                    return uint32_t(FaultArrayBounds);
-                const uint64_t pos = tagOf(w1) + uint64_t(rel);
-                p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(pos >> 3));
-                bit = uint32_t(pos & 7);
-                return 0;
-            }
-            const int64_t pos = int64_t(tagOf(w1)) + rel;
-            const int64_t byte = int64_t(untag(w1)) + (pos >> 3);
-            if (byte < 0 || byte > int64_t(0xFFFFFFFF))
-                return uint32_t(FaultAccessViolation);
-            p = chk(uint32_t(byte), 1, acc);
-            bit = uint32_t(pos & 7);
-            return p ? 0u : uint32_t(FaultAccessViolation);
-        }
-        const int64_t rel = int64_t(idx * uint64_t(scale) - uint64_t(bias));
-        bit = tagOf(w1);
-        if (ext) {
-            if (rel < 0 || rel > int64_t(ext) - 1)
-                return uint32_t(FaultArrayBounds);
-            p = reinterpret_cast<uint8_t*>(dataBias + untag(w1) + uint32_t(rel));
-            return 0;
-        }
-        p = chk(untag(w1) + uint32_t(rel), 1, acc);
-        return p ? 0u : uint32_t(FaultAccessViolation);
-    };
+    // then the region table. The helpers take the hot state by value, so it
+    // stays in host registers.
+#define chk(a, width, acc) checkedData(mem, D, dataHost, dsize, (a), (width), (acc))
+#define xbit(p, bit, acc) indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (acc))
 
 #define FA ((w0 >> 8) & 0xFF)
 #define FB ((w0 >> 16) & 0xFF)
@@ -481,10 +490,12 @@ CASE(L_INCL) { uint8_t* p = fpH + int32_t(OPW(0)); st32(p, ld32(p) + OPW(1)); pc
     BIN(L_MUL_F32, fromF32(asF32(b) * asF32(c)))
     BIN(L_MUL_F64, fromF64(asF64(b) * asF64(c)))
 CASE(L_DIV_I32) {
-    int64_t b = int32_t(R[FB]), c = int32_t(R[FC]);
+    // A 32-bit divide (much cheaper than a 64-bit one); the one quotient it
+    // cannot form, INT_MIN / -1, wraps to INT_MIN as negation does.
+    int32_t b = int32_t(R[FB]), c = int32_t(R[FC]);
     if (c == 0)
         FAULT(FaultDivisionByZero);
-    R[FA] = sext32(uint64_t(b / c)); // in 64 bits INT_MIN / -1 is 2^31, which wraps to INT_MIN
+    R[FA] = c == -1 ? sext32(0 - uint64_t(uint32_t(b))) : sext32(uint64_t(int64_t(b / c)));
     pc += 4;
     NEXT();
 }
@@ -514,7 +525,7 @@ CASE(L_DIV_U64) {
 }
     BIN(L_DIV_F32, fromF32(asF32(b) / asF32(c)))
     BIN(L_DIV_F64, fromF64(asF64(b) / asF64(c)))
-    BIN(L_MOD_I32, int32_t(c) == 0 ? 0 : sext32(uint64_t(int64_t(int32_t(b)) % int64_t(int32_t(c)))))
+    BIN(L_MOD_I32, (int32_t(c) == 0 || int32_t(c) == -1) ? 0 : sext32(uint64_t(int64_t(int32_t(b) % int32_t(c)))))
     BIN(L_MOD_U32, uint32_t(c) == 0 ? 0 : uint32_t(b) % uint32_t(c))
     BIN(L_MOD_I64, (c == 0 || int64_t(c) == -1) ? 0 : uint64_t(int64_t(b) % int64_t(c)))
     BIN(L_MOD_U64, c == 0 ? 0 : b % c)
@@ -665,9 +676,9 @@ dispatchEntry: {
         // A record keeps the caller's state and the code area of the callee.
         const CallRecord& cur = recs[depth - 1];
         st32(spH - 4, cur.codeVm + uint32_t(retPc - cur.codeHost));
-        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->host, dest};
+        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->exec, dest};
         SETFP(sp);
-        pc = img->host + (entryAddr - img->base);
+        pc = img->exec + (entryAddr - img->base);
         NEXT();
     }
     if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
@@ -675,7 +686,35 @@ dispatchEntry: {
         ctx.depth_ = depth;
         ctx.nestSp_ = sp;
         ctx.nestRegs_ = R + nregs;
-        CallResult nr = vm.invokeNative(ctx, entryAddr & 0xFFFF, sp);
+        const uint32_t row = entryAddr & 0xFFFF;
+        if (row < vm.natives_.size() && vm.natives_[row].oneInstance && vm.natives_[row].fn) {
+            // A standard block: its one argument, the instance, read from the
+            // outgoing area (inside the stack slot: sp + 4 <= fp - 4) and
+            // reached in the data area; anything else takes the general path.
+            const Vm::Binding& nb = vm.natives_[row];
+            const uint32_t inst = ld32(spH);
+            const uint32_t size = nb.args[0].size;
+            const uint32_t off = inst - D;
+            if (inst != 0 && size <= dsize && off <= dsize - size) {
+                NativeCall call(ctx, *nb.sig, nb.user);
+                call.args[0].v.u = 0;
+                call.args[0].addr = inst;
+                call.args[0].p = dataHost + off;
+                Vm::poisonUnusedArgs(call, 1);
+                const uint64_t r = nb.fn(call);
+                ctx.nestSp_ = 0;
+                ctx.nestRegs_ = nullptr;
+                recs = ctx.records_.data();
+                recCap = ctx.records_.size();
+                dsize = mem.size(RegData);
+                if (call.faultCode)
+                    FAULT(call.faultCode);
+                R[dest] = Vm::canonicalResult(nb.sig->result, r);
+                pc = retPc;
+                NEXT();
+            }
+        }
+        CallResult nr = vm.invokeNative(ctx, row, sp);
         ctx.nestSp_ = 0;
         ctx.nestRegs_ = nullptr;
         recs = ctx.records_.data();
@@ -779,6 +818,225 @@ CASE(L_SCPY) {
     NEXT();
 }
 
+    // ---- fused pairs (Fusion.h) ---------------------------------------------
+    // The first word is the first instruction's, with the internal opcode and
+    // the wiring in its spare fields; the second instruction follows as is.
+CASE(L_F_STLD) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    R[(ld32(pc + 8) >> 8) & 0xFF] = FB ? uint64_t(uint32_t(v)) : sext32(v);
+    pc += 16;
+    NEXT();
+}
+CASE(L_F_STLDSTX) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    R[(ld32(pc + 8) >> 8) & 0xFF] = FB ? uint64_t(uint32_t(v)) : sext32(v);
+    pc += 16; // the STX
+    w0 = ld32(pc);
+    XADDR(4, AccWrite)
+    st32(p, R[FA]);
+    pc += 20;
+    NEXT();
+}
+CASE(L_F_ANDCMPSTB) {
+    const uint64_t v = R[FB] & sext32(OPW(0));
+    R[FA] = v;
+    const uint32_t cc = FC;
+    pc += 8; // the CMPI
+    w0 = ld32(pc);
+    const uint64_t c = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    R[FA] = c;
+    pc += 8; // the STG.B1
+    const uint32_t w = OPW(0);
+    bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), c);
+    pc += 8;
+    NEXT();
+}
+CASE(L_F_STJCCG) {
+    const uint64_t v = R[FA];
+    st32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)), v);
+    pc += 8; // the JCCG
+    if (fused::maskCompare(FC, int32_t(v), int32_t(OPW(1)))) {
+        TAKE(OPW(2));
+    }
+    pc += 16;
+    NEXT();
+}
+CASE(L_F_ADDJCCI) {
+    const uint64_t v = sext32(R[FB] + sext32(OPW(0)));
+    R[FA] = v;
+    const uint32_t cc = FC;
+    pc += 8; // the JCCI
+    if (fused::maskCompare(cc, int64_t(v), int32_t(OPW(0)))) {
+        TAKE(OPW(1));
+    }
+    pc += 12;
+    NEXT();
+}
+
+// A global and an immediate operation on it.
+#define FUSED_LOADIMM(label, expr)                                                               \
+    CASE(label) {                                                                                \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t b = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
+        R[FA] = b;                                                                               \
+        pc += 8;                                                                                 \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t i = sext32(OPW(0));                                                       \
+        R[FA] = (expr);                                                                          \
+        pc += 8;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_LOADIMM(L_F_LDADDI, sext32(b + i))
+    FUSED_LOADIMM(L_F_LDADDU, uint32_t(b + i))
+    FUSED_LOADIMM(L_F_LDANDI, b & i)
+CASE(L_F_ANDCMPI) {
+    const uint64_t v = R[FB] & sext32(OPW(0));
+    R[FA] = v;
+    const uint32_t cc = FC;
+    pc += 8;
+    w0 = ld32(pc);
+    R[FA] = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
+    pc += 8;
+    NEXT();
+}
+CASE(L_F_CONSTARG) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    R[FA] = v;
+    st32(spH + ld32(pc + 12), v);
+    pc += 16;
+    NEXT();
+}
+
+// A constant 2..4095 and the division or modulo by it, as a multiplication.
+#define FUSED_DIVK(label, result)                                                                \
+    CASE(label) {                                                                                \
+        const int32_t d = int32_t(FB | ((FC & 0xF) << 8));                                       \
+        const fused::DivMagic g{int32_t(OPW(0)), int(FC >> 4)};                                  \
+        R[FA] = uint64_t(d);                                                                     \
+        pc += 8;                                                                                 \
+        w0 = ld32(pc);                                                                           \
+        const int32_t n = int32_t(R[FB]);                                                        \
+        const int32_t q = fused::divByMagic(n, g);                                               \
+        R[FA] = sext32(uint64_t(int64_t(result)));                                               \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_DIVK(L_F_DIVK, q)
+    FUSED_DIVK(L_F_MODK, n - q * d)
+
+// The operation of a fused pair on b and c into r; DIV.I32 by zero faults
+// at the operation (pc is already there).
+#define FUSED_BINOP(k, b, c, r)                                                                  \
+    switch (k) {                                                                                 \
+    case fused::AddI32: r = sext32(b + c); break;                                                \
+    case fused::SubI32: r = sext32(b - c); break;                                                \
+    case fused::MulI32: r = sext32(uint32_t(b) * uint32_t(c)); break;                           \
+    case fused::DivI32: {                                                                        \
+        const int32_t x_ = int32_t(b), y_ = int32_t(c);                                          \
+        if (y_ == 0)                                                                             \
+            FAULT(FaultDivisionByZero);                                                          \
+        r = y_ == -1 ? sext32(0 - uint64_t(uint32_t(x_))) : sext32(uint64_t(int64_t(x_ / y_)));   \
+        break;                                                                                   \
+    }                                                                                            \
+    case fused::ModI32: {                                                                        \
+        const int32_t x_ = int32_t(b), y_ = int32_t(c);                                          \
+        r = (y_ == 0 || y_ == -1) ? 0 : sext32(uint64_t(int64_t(x_ % y_)));                      \
+        break;                                                                                   \
+    }                                                                                            \
+    case fused::AddF32: r = fromF32(asF32(b) + asF32(c)); break;                                 \
+    case fused::SubF32: r = fromF32(asF32(b) - asF32(c)); break;                                 \
+    case fused::MulF32: r = fromF32(asF32(b) * asF32(c)); break;                                 \
+    default: r = fromF32(asF32(b) / asF32(c)); break;                                            \
+    }
+
+// The loaded value v goes into its register and into the operation's B
+// and/or C operand without a trip through the register file.
+#define FUSED_FEED(k, v, len)                                                                    \
+    {                                                                                            \
+        const uint32_t f_ = FB;                                                                  \
+        R[FA] = v;                                                                               \
+        pc += (len);                                                                             \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t b_ = (f_ & fused::kIntoB) ? v : R[FB];                                    \
+        const uint64_t c_ = (f_ & fused::kIntoC) ? v : R[FC];                                    \
+        uint64_t r_;                                                                             \
+        FUSED_BINOP(k, b_, c_, r_)                                                               \
+        R[FA] = r_;                                                                              \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+#define FUSED_CONST(k)                                                                           \
+    CASE(L_F_CONST_##k) {                                                                        \
+        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));          \
+        FUSED_FEED(k, v, 8)                                                                      \
+    }
+#define FUSED_LOAD(k)                                                                            \
+    CASE(L_F_LOAD_##k) {                                                                         \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
+        FUSED_FEED(k, v, 8)                                                                      \
+    }
+// An operation and the store of its result; a division by zero faults at
+// the operation.
+CASE(L_F_OPSTORE) {
+    const uint64_t b = R[FB], c = R[FC];
+    const uint32_t sw = ld32(pc + 4);
+    uint64_t r;
+    FUSED_BINOP((sw >> 16) & 0xFF, b, c, r)
+    R[FA] = r;
+    st32(reinterpret_cast<uint8_t*>(dataBias + ld32(pc + 8)), r);
+    pc += 12;
+    NEXT();
+}
+
+// The same, then the reload of the stored variable and an indexed store; a
+// fault of the indexed store is reported there.
+CASE(L_F_OPSTLDSTX) {
+    const uint64_t b = R[FB], c = R[FC];
+    const uint32_t sw = ld32(pc + 4);
+    uint64_t r;
+    FUSED_BINOP((sw >> 16) & 0xFF, b, c, r)
+    R[FA] = r;
+    st32(reinterpret_cast<uint8_t*>(dataBias + ld32(pc + 8)), r);
+    R[(ld32(pc + 12) >> 8) & 0xFF] = (sw >> 24) ? uint64_t(uint32_t(r)) : sext32(r);
+    pc += 20; // the STX
+    w0 = ld32(pc);
+    XADDR(4, AccWrite)
+    st32(p, R[FA]);
+    pc += 20;
+    NEXT();
+}
+
+// A global, a constant and an operation on the two: both values go into
+// their registers and into the operation.
+#define FUSED_LOADCONST(k)                                                                       \
+    CASE(L_F_LDCONST_##k) {                                                                      \
+        const uint32_t f_ = FB;                                                                  \
+        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
+        const uint64_t v = (f_ & fused::kLoadZeroExt) ? uint64_t(raw_) : sext32(raw_);           \
+        R[FA] = v;                                                                               \
+        const uint32_t kw_ = ld32(pc + 12);                                                      \
+        const uint64_t kc = (f_ & fused::kConstZeroExt) ? uint64_t(kw_) : sext32(kw_);           \
+        R[(ld32(pc + 8) >> 8) & 0xFF] = kc;                                                      \
+        pc += 16;                                                                                \
+        w0 = ld32(pc);                                                                           \
+        const uint64_t b_ = (f_ & fused::kLoadIntoB) ? v : kc;                                   \
+        const uint64_t c_ = (f_ & fused::kLoadIntoC) ? v : kc;                                   \
+        uint64_t r_;                                                                             \
+        FUSED_BINOP(k, b_, c_, r_)                                                               \
+        R[FA] = r_;                                                                              \
+        pc += 4;                                                                                 \
+        NEXT();                                                                                  \
+    }
+    FUSED_LOADCONST(0) FUSED_LOADCONST(1) FUSED_LOADCONST(2) FUSED_LOADCONST(5)
+    FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
+    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2)
+    FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
+    FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
+    FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
+
 CASE(L_INVALID) FAULT(FaultInvalidOpcode);
 
 fault: {
@@ -797,5 +1055,7 @@ aborted: {
     return res;
 }
 }
+#undef chk
+#undef xbit
 
 } // namespace plc::vm

@@ -1,5 +1,6 @@
 #include "plcvm/vm/Vm.h"
 
+#include "Fusion.h"
 #include "Interpreter.h"
 
 #include <chrono>
@@ -159,6 +160,7 @@ std::unique_ptr<Vm> Vm::create(const VmConfig& cfg, std::string* error)
             b.args[i].size = spec.size;
             b.argBytes += b.args[i].slot;
         }
+        b.oneInstance = b.count == 1 && b.args[0].kind == isa::ArgKind::Inst && b.args[0].size > 0;
     }
     vm->natives_[0].fn = nothing;
     return vm;
@@ -242,16 +244,33 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
     const Binding& b = natives_[row];
     const isa::NativeSignature& sig = *b.sig;
     NativeCall call(ctx, sig, b.user);
+    // The data area's place is read once per call; arguments, texts and
+    // instances in it (the common case) need no further lookup.
+    const uint32_t D = mem_->dataBase();
+    const uint32_t dsize = mem_->size(RegData);
+    uint8_t* const dataHost = mem_->dataHost();
     const uint32_t nbytes = b.argBytes;
-    const uint8_t* a = nbytes ? reach(ctx, argsVm, nbytes, AccRead) : nullptr;
-    if (nbytes && !a)
-        return fault(FaultAccessViolation);
+    const uint8_t* a = nullptr;
+    if (nbytes) {
+        // The interpreter's arguments lie in the caller's outgoing area.
+        const uint32_t top = mem_->stackTop(ctx.slot_);
+        if (argsVm >= mem_->stackLow(ctx.slot_) && argsVm <= top && nbytes <= top - argsVm)
+            a = mem_->host(RegStacks) + (argsVm - mem_->base(RegStacks));
+        else
+            a = reach(ctx, argsVm, nbytes, AccRead);
+        if (!a)
+            return fault(FaultAccessViolation);
+    }
+    // Only the row's own arguments are set: a native reads no more than its
+    // signature has.
+    poisonUnusedArgs(call, b.count);
     for (uint32_t i = 0; i < b.count; ++i) {
         const Binding::Arg& spec = b.args[i];
         NativeArg& arg = call.args[i];
-        uint64_t raw = 0;
-        std::memcpy(&raw, a + spec.offset, spec.slot);
-        const uint32_t w = static_cast<uint32_t>(raw);
+        uint32_t w;
+        std::memcpy(&w, a + spec.offset, 4);
+        arg.addr = 0;
+        arg.p = nullptr;
         switch (spec.kind) {
         case isa::ArgKind::U8: arg.v.u = w & 0xFF; break;
         case isa::ArgKind::I16: arg.v.i = static_cast<int16_t>(w); break;
@@ -259,21 +278,26 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
         case isa::ArgKind::I32: arg.v.i = static_cast<int32_t>(w); break;
         case isa::ArgKind::U32:
         case isa::ArgKind::Fidx: arg.v.u = w; break;
-        case isa::ArgKind::F32: std::memcpy(&arg.v.f32, &w, 4); break;
+        case isa::ArgKind::F32: arg.v.u = 0; std::memcpy(&arg.v.f32, &w, 4); break;
         case isa::ArgKind::F64:
         case isa::ArgKind::I64:
-        case isa::ArgKind::U64: arg.v.u = raw; break;
+        case isa::ArgKind::U64: {
+            uint32_t hi;
+            std::memcpy(&hi, a + spec.offset + 4, 4);
+            arg.v.u = uint64_t(w) | (uint64_t(hi) << 32);
+            break;
+        }
         case isa::ArgKind::Addr: arg.addr = w; arg.v.u = w; break;
         case isa::ArgKind::Text: {
             arg.addr = w;
+            arg.v.u = 0;
             if (w == 0)
                 break; // a missing text is the native's to report
             uint32_t avail;
             uint8_t* p;
-            const uint32_t dsize = mem_->size(RegData);
-            const uint32_t off = w - mem_->dataBase();
+            const uint32_t off = w - D;
             if (off < dsize) {
-                p = mem_->dataHost() + off;
+                p = dataHost + off;
                 avail = dsize - off;
             } else {
                 p = mem_->span(w, AccRead, avail);
@@ -286,30 +310,24 @@ CallResult Vm::invokeNative(VmContext& ctx, uint32_t row, uint32_t argsVm)
         case isa::ArgKind::Buf:
         case isa::ArgKind::Inst: {
             arg.addr = w;
+            arg.v.u = 0;
             if (w == 0)
                 break;
-            arg.p = reach(ctx, w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
+            const uint32_t off = w - D;
+            if (spec.size <= dsize && off <= dsize - spec.size)
+                arg.p = dataHost + off;
+            else
+                arg.p = reach(ctx, w, spec.size, spec.kind == isa::ArgKind::Buf ? AccWrite : AccReadWrite);
             if (!arg.p)
                 return fault(FaultAccessViolation);
             break;
         }
         }
     }
-    uint64_t r = b.fn(call);
+    const uint64_t r = b.fn(call);
     if (call.faultCode)
         return fault(call.faultCode);
-    switch (sig.result) {
-    case isa::ResultKind::Void: r = 0; break;
-    case isa::ResultKind::U8: r &= 0xFF; break;
-    case isa::ResultKind::I16: r = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(r))); break;
-    case isa::ResultKind::U16: r &= 0xFFFF; break;
-    case isa::ResultKind::I32: r = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(r))); break;
-    case isa::ResultKind::U32:
-    case isa::ResultKind::F32:
-    case isa::ResultKind::Addr: r &= 0xFFFFFFFFu; break;
-    default: break;
-    }
-    res.rv = r;
+    res.rv = canonicalResult(sig.result, r);
     return res;
 }
 
@@ -341,6 +359,12 @@ bool Vm::bindImage(const ImageBinding& b, std::string* error)
         img->starts[e.offset >> 8] |= uint64_t(1) << ((e.offset >> 2) & 63);
     }
     std::lock_guard<std::mutex> lk(imageMutex_);
+    // The copy covers the committed area, as the code the interpreter ran
+    // before did; only the image's functions get fused pairs.
+    std::vector<uint8_t>& copy = execCopy_[b.area == RegCodeA ? 0 : 1];
+    fused::fuseCode(img->host, b.imageSize, b.directory, copy);
+    copy.insert(copy.end(), img->host + b.imageSize, img->host + mem_->size(b.area));
+    img->exec = copy.data();
     active_.store(img.get(), std::memory_order_release);
     images_.push_back(std::move(img));
     return true;
@@ -403,7 +427,7 @@ CallResult Vm::call(VmContext& ctx, uint32_t address, const uint32_t* args, size
         return fault(FaultIllegalInstruction);
     uint32_t savedSp = ctx.nestSp_;
     uint64_t* savedRegs = ctx.nestRegs_;
-    res = Interpreter::run(*this, ctx, img->host + (address - img->base), img->base, img->host, fp, regBase);
+    res = Interpreter::run(*this, ctx, img->exec + (address - img->base), img->base, img->exec, fp, regBase);
     ctx.nestSp_ = savedSp;
     ctx.nestRegs_ = savedRegs;
     return res;

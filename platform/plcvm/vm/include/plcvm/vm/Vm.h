@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -120,10 +121,12 @@ union NativeValue {
     float f32;
 };
 
+// One argument as the native receives it. The VM sets the arguments the
+// native's row has and no others (a call sets up only what the row needs).
 struct NativeArg {
-    NativeValue v{};
-    uint32_t addr = 0;  // the VM address of pointer kinds
-    uint8_t* p = nullptr; // host pointer of Text, Buf, Inst (nullptr for a null address)
+    NativeValue v;
+    uint32_t addr;  // the VM address of pointer kinds, else 0
+    uint8_t* p;     // host pointer of Text, Buf, Inst (nullptr for a null address or another kind)
 };
 
 class NativeCall {
@@ -210,6 +213,9 @@ public:
     struct ActiveImage {
         uint32_t base = 0, size = 0;
         const uint8_t* host = nullptr;
+        // The interpreter's copy of the code area, laid out as the area, with
+        // fused instruction pairs marked (see the interpreter's notes).
+        const uint8_t* exec = nullptr;
         uint8_t* ftHost = nullptr;
         uint32_t count = 0;
         std::vector<uint64_t> starts; // bitmap of ENTER positions (word index)
@@ -233,6 +239,9 @@ private:
         const isa::NativeSignature* sig = nullptr;
         uint32_t argBytes = 0;
         uint32_t count = 0;
+        // One instance argument and nothing else (the standard blocks): the
+        // interpreter calls these without the general argument decoding.
+        bool oneInstance = false;
         struct Arg {
             isa::ArgKind kind = isa::ArgKind::U32;
             uint32_t offset = 0; // in the argument block
@@ -244,6 +253,32 @@ private:
     // area and the calling context's stack directly, anything else through
     // the region table; nullptr when not accessible.
     uint8_t* reach(const VmContext& ctx, uint32_t addr, uint32_t len, Access access) const;
+    // A native's result in the canonical form of its result kind.
+    static uint64_t canonicalResult(isa::ResultKind kind, uint64_t r)
+    {
+        switch (kind) {
+        case isa::ResultKind::Void: return 0;
+        case isa::ResultKind::U8: return r & 0xFF;
+        case isa::ResultKind::I16: return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int16_t>(r)));
+        case isa::ResultKind::U16: return r & 0xFFFF;
+        case isa::ResultKind::I32: return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(r)));
+        case isa::ResultKind::U32:
+        case isa::ResultKind::F32:
+        case isa::ResultKind::Addr: return r & 0xFFFFFFFFu;
+        default: return r;
+        }
+    }
+    // Checked builds fill the arguments past the row's count with a pattern,
+    // so a native that reads past its row shows in the tests.
+    static void poisonUnusedArgs(NativeCall& call, uint32_t count)
+    {
+#ifndef NDEBUG
+        std::memset(call.args + count, 0xA5, sizeof(NativeArg) * (isa::kMaxNativeArgs - count));
+#else
+        (void)call;
+        (void)count;
+#endif
+    }
 
     std::unique_ptr<VmMemory> mem_;
     VmContext contexts_[kContextSlots];
@@ -251,6 +286,9 @@ private:
     std::vector<Binding> natives_;
     std::atomic<const ActiveImage*> active_{nullptr};
     std::vector<std::unique_ptr<ActiveImage>> images_; // kept alive while code may run in them
+    // The interpreter's code copy of each code area (A, B), made again when an
+    // image is bound in the area, as the area itself is written again then.
+    std::vector<uint8_t> execCopy_[2];
     std::mutex imageMutex_;
 };
 

@@ -1,0 +1,126 @@
+// Fused instruction pairs of the interpreter's copy of an image's code.
+//
+// The interpreter runs a copy of the code area made when the image is bound.
+// The copy has the same layout, word for word: branch targets, return
+// addresses, fault addresses and instruction starts are those of the image.
+// Where two neighbouring instructions form a frequent pair, the copy's first
+// word of the pair carries an internal opcode (one the instruction set leaves
+// invalid, so verified code never has it) and the first instruction's spare
+// byte fields say how the pair is wired. The handler of such an opcode does
+// both instructions with one dispatch and keeps the value passed between them
+// in a host register. The second instruction stays as it is, so a branch to
+// it runs it alone. Every check of the two instructions stays: a fault in the
+// second one reports the second one's address.
+#pragma once
+
+#include "plcvm/isa/Image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plc::vm::fused {
+
+// Binary operations that follow a constant (LDI, LDIZ) or a global load
+// (LDG.I32, LDG.U32) into one of their operands.
+enum BinOp : uint8_t { AddI32, SubI32, MulI32, DivI32, ModI32, AddF32, SubF32, MulF32, DivF32, BinOpCount };
+
+enum : uint8_t {
+    // STG.X32 rA, [g]; LDG.I32|U32 rB, [g]: B field 1 = the reload is U32.
+    StoreReload = 0x55,
+    // STG.X32 rA, [g]; JCCG.cc.I32 [g], imm, target: C field = ccMask(cc).
+    StoreBranch = 0x56,
+    // ADDI.I32 rA, rB, imm; JCCI.cc.S64 rA, imm, target: C field = ccMask(cc).
+    AddBranch = 0x57,
+    // LDI rX, d; DIV.I32 resp. MOD.I32 rA, rB, rX with 2 <= d <= 4095: the
+    // division by a constant as a multiplication. B field: d & 0xFF; C
+    // field: d >> 8 and the shift << 4; W1: the multiplier (the constant
+    // itself is in the fields).
+    DivConst = 0x0F,
+    ModConst = 0xB3,
+    // LDG.I32|U32 rX, [g]; ADDI.I32|ADDI.U32|ANDI rA, rX, imm: B field kZeroExt
+    // for LDG.U32.
+    LoadAddI32 = 0xB4,
+    LoadAddU32 = 0xB5,
+    LoadAnd = 0xB6,
+    // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = ccMask(cc).
+    AndCompare = 0xB7,
+    // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
+    // for LDIZ.
+    ConstArg = 0xD6,
+    // Three instructions: StoreReload followed by STX.X32 of any register
+    // (B field as StoreReload's).
+    StoreReloadStoreX = 0xFD,
+    // Three instructions: AndCompare followed by STG.B1 of the comparison's
+    // register (C field = ccMask(cc)).
+    AndCompareStoreBit = 0xFE,
+    // A BinOp rA, rB, rC; STG.X32 rA, [g]: the operation's kind is in the
+    // STG's B field (which STG does not read, so it still runs alone).
+    OpStore = 0x5B,
+    // OpStore followed by LDG.I32|U32 of the stored variable and STX.X32 (an
+    // assignment whose variable the next statement stores into an array):
+    // the STG's C field 1 = the reload is U32.
+    OpStoreReloadStoreX = 0x5C,
+};
+
+// Multiplier and shift of a signed 32-bit division by d (2 <= d < 2^31):
+// q = ((m * n) >> 32, plus n when m < 0) >> shift, plus 1 when negative.
+struct DivMagic {
+    int32_t m;
+    int shift;
+};
+DivMagic divMagic(int32_t d);
+
+inline int32_t divByMagic(int32_t n, DivMagic g)
+{
+    int64_t q = (int64_t(g.m) * n) >> 32;
+    if (g.m < 0)
+        q += n;
+    q >>= g.shift;
+    return int32_t(q + (uint64_t(q) >> 63));
+}
+
+// The fused compares carry their condition as a mask in a C field: bit
+// (lt << 1 | eq) tells whether the condition holds, so the compare needs no
+// branch on the condition.
+constexpr uint8_t ccMask(int cc)
+{
+    // index 0: greater, 1: equal, 2: less
+    constexpr uint8_t masks[6] = {0b010, 0b101, 0b100, 0b110, 0b001, 0b011}; // EQ NE LT LE GT GE
+    return masks[cc];
+}
+inline bool maskCompare(uint32_t mask, int64_t a, int64_t b)
+{
+    return (mask >> ((uint32_t(a < b) << 1) | uint32_t(a == b))) & 1;
+}
+
+// Flags in the B field of a constant or load that feeds a binary operation.
+constexpr uint8_t kIntoB = 1;    // the loaded register is the operation's B operand
+constexpr uint8_t kIntoC = 2;    // ... its C operand
+constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
+
+// The largest constant divisor that DivConst and ModConst carry.
+constexpr int32_t kMaxDivConst = 4095;
+
+// Flags in the B field of a global load, a constant and an operation on both
+// (three instructions): where each goes and how each is extended.
+constexpr uint8_t kLoadIntoB = 1, kLoadIntoC = 4;
+constexpr uint8_t kLoadZeroExt = 16, kConstZeroExt = 32;
+
+// Internal opcodes of "global load, constant, operation on both" by BinOp
+// (0: not fused; a constant divisor is DivConst's).
+constexpr uint8_t kLoadConstOp[BinOpCount] = {0xD7, 0xED, 0xEE, 0, 0, 0xEF, 0xF7, 0xFB, 0xFC};
+
+// Internal opcodes of "constant then operation" and "global load then
+// operation", by BinOp.
+// (0: not fused; DivConst and ModConst take the constant divisors.)
+constexpr uint8_t kConstOp[BinOpCount] = {0x58, 0x59, 0x5A, 0, 0, 0x5D, 0x5E, 0x5F, 0x0E};
+constexpr uint8_t kLoadOp[BinOpCount] = {0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8F, 0xA7, 0xB2};
+
+// Copies `size` bytes of code into `exec` and marks the fused pairs inside
+// the directory's functions. An instruction start with an invalid opcode
+// (only in an image that was not verified) keeps an invalid opcode in the
+// copy and ends the marking of its function.
+void fuseCode(const uint8_t* code, uint32_t size, const std::vector<isa::DirEntry>& directory,
+              std::vector<uint8_t>& exec);
+
+} // namespace plc::vm::fused
