@@ -251,11 +251,15 @@ TEST_F(Insert, ElementCommands)
     ASSERT_EQ(got.size(), 2);
     EXPECT_TRUE(got.first().startsWith(QLatin1String("(A | <AND"))) << got.first().toStdString();
     EXPECT_EQ(ldtest::normalFormError(pou), QString());
-    // A box refused by the rules is freed: no box is left in the store.
-    select(pou, QStringLiteral("Y>"));
+    // An element made by a command and refused by the rules is freed.
+    select(pou, QStringLiteral("=1"));
     const int before = pou->Elements().size();
-    EXPECT_FALSE(pou->AddLDBox(QPoint(0, 0), QStringLiteral("AND"), nullptr) && false);
-    Q_UNUSED(before);
+    const QByteArray bytes = ldtest::saveBytes(pou);
+    EXPECT_FALSE(pou->AddLDContact());
+    EXPECT_FALSE(pou->AddLDBox(QPoint(0, 0), QStringLiteral("AND"), nullptr));
+    EXPECT_EQ(pou->Elements().size(), before);
+    EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), bytes), "");
+    EXPECT_TRUE(pou->PasteList().isEmpty());
 }
 
 TEST_F(Insert, NetworksBeforeAfterAndWithoutRoot)
