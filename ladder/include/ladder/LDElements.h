@@ -356,6 +356,8 @@ class CLDJump : public CLDFlowElement {
     Q_OBJECT
 public:
     CLDJump();
+    QString GetComment() const { return m_strComment; }
+    void SetComment(const QString& text) { m_strComment = text; }
 
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
@@ -590,6 +592,8 @@ public:
     QString DefaultOutputPinName(int position) const;
     // The input pin whose linked element is id; null when none.
     CLDInPin* InPinLinking(int id) const;
+    // Frees the input pin at that position; the pins behind it move up.
+    bool RemoveInPin(int index);
 
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
@@ -704,6 +708,8 @@ public:
         return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
     }
     CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
+    // Frees the further output pin at that position.
+    bool RemoveOutPin(int index);
     // Mode 1: the box it stands for (null when the POU lacks it).
     CLDBox* LinkedBox(CLDPOU* pou) const;
     bool CalcSize(CLDPOU* pou) override;
