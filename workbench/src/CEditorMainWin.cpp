@@ -9,7 +9,7 @@
 #include "CStatusBar.h"
 #include "CToolBar.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 #include "views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>

@@ -7,7 +7,7 @@
 #include "QRecentMenu.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 #include "views/OutputWindows.h"
 
 #include <base/FileNoCase.h>

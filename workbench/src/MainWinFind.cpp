@@ -4,7 +4,7 @@
 
 #include "CEditorMainWin.h"
 
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>

@@ -6,7 +6,7 @@
 
 #include "FrameHelpers.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 #include "views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>
@@ -17,6 +17,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
 #include <QMdiArea>

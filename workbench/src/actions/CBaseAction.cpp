@@ -3,7 +3,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../views/CWorkWin.h"
+#include "../workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 

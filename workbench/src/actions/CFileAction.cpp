@@ -6,7 +6,7 @@
 #include "../CEditorMainWin.h"
 #include "dialogs/CDlgNewProject.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "../views/CWorkWin.h"
+#include "../workwin/CWorkWin.h"
 #include "../views/OutputWindows.h"
 
 #include <common/CBaseDockWin.h>

@@ -8,7 +8,7 @@
 #include "../CEditorMainWin.h"
 #include "../CStatusBar.h"
 #include "../QRecentMenu.h"
-#include "../views/CWorkWin.h"
+#include "../workwin/CWorkWin.h"
 #include "../views/OutputWindows.h"
 #include "dialogs/DialogDebugTask.h"
 #include "projecttree/CProMgrDockWin.h"
