@@ -58,7 +58,9 @@ QString retainText(quint8 retain)
     }
 }
 
-QString typeError(int err, const QString& type)
+}  // namespace
+
+QString CVarBaseView::TypeErrorText(int err, const QString& type)
 {
     switch (err) {
     case vp::MakeVarError::UnknownType:
@@ -75,6 +77,8 @@ QString typeError(int err, const QString& type)
         return QStringLiteral("类型%1不合法！").arg(type);
     }
 }
+
+namespace {
 
 bool validName(const QString& name)
 {
@@ -364,7 +368,7 @@ bool CVarBaseView::ReplaceVarAt(int row, const vp::VarRecord& record, bool stric
     int err = vp::MakeVarError::Ok;
     CBaseDB* fresh = strictType ? vp::makeVariable(record, err, false) : vp::makeDeclaration(record);
     if (!fresh) {
-        Refuse(typeError(err, record.typeText));
+        Refuse(TypeErrorText(err, record.typeText));
         return false;
     }
     PushUndo();
@@ -390,7 +394,7 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
 {
     m_lastError.clear();
     CBaseDB* var = varAt(row);
-    if (!var || !isEditable())
+    if (!var || !isEditable() || !IsEditColumn(column))
         return false;
     vp::VarRecord record = var->ToRecord();
     bool strictType = false;
@@ -408,11 +412,11 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
             if (text == record.name)
                 return true;
             if (!validName(text)) {
-                Refuse(QStringLiteral("变量名%1不合法！").arg(text));
+                Refuse(QStringLiteral("%1%2不合法！").arg(NameWord(), text));
                 return false;
             }
             if (NameInUse(text, var)) {
-                Refuse(QStringLiteral("变量名%1已存在！").arg(text));
+                Refuse(QStringLiteral("%1%2已存在！").arg(NameWord(), text));
                 return false;
             }
             record.name = text;
@@ -423,7 +427,7 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
             int err = vp::MakeVarError::Ok;
             std::unique_ptr<CBaseDB> probe(CAppGlobalFunc::MakeVars(record.name, text, err));
             if (!probe) {
-                Refuse(typeError(err, text));
+                Refuse(TypeErrorText(err, text));
                 return false;
             }
             record.typeText = text;
@@ -484,7 +488,29 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
             return false;
         }
     }
+    if (!CheckEdit(row, column, record))
+        return false;
     return ReplaceVarAt(row, record, strictType);
+}
+
+QString CVarBaseView::NameWord() const
+{
+    return QStringLiteral("变量名");
+}
+
+QString CVarBaseView::NewRowPrefix() const
+{
+    return QStringLiteral("Var");
+}
+
+bool CVarBaseView::IsEditColumn(int column) const
+{
+    return column >= Name && column < Online;
+}
+
+bool CVarBaseView::IsSearchColumn(int column) const
+{
+    return column >= Name && column <= Comment;
 }
 
 QString CVarBaseView::UniqueName(const QString& base) const
@@ -504,7 +530,7 @@ bool CVarBaseView::AddNewVar(int row)
         return false;
     QString name;
     for (int i = 1;; ++i) {
-        name = QStringLiteral("Var%1").arg(i);
+        name = NewRowPrefix() + QString::number(i);
         if (!NameInUse(name, nullptr))
             break;
     }
@@ -522,14 +548,15 @@ void CVarBaseView::OnInsertVar()
         LocateCell(row, Name);
 }
 
-bool CVarBaseView::PasteRecords(const QList<vp::VarRecord>& records, int pos)
+bool CVarBaseView::PasteRecords(const QList<vp::VarRecord>& given, int pos)
 {
-    if (records.isEmpty())
+    QList<vp::VarRecord> records = given;
+    int at = qBound(0, pos, rowCount());
+    if (records.isEmpty() || !PrepareRecords(records, at))
         return false;
     PushUndo();
     QStringList names;
-    int at = qBound(0, pos, rowCount());
-    for (const vp::VarRecord& r : records) {
+    for (const vp::VarRecord& r : qAsConst(records)) {
         vp::VarRecord record = r;
         record.name = UniqueName(r.name.trimmed());
         record.kind = VarKindOfList();
@@ -617,7 +644,9 @@ bool CVarBaseView::LocateRow(CElementPosition* position)
     const int row = rowOfVar(position->GetSubName());
     if (row < 0)
         return false;
-    const int column = qBound(0, int(position->GetValue2()), int(Comment));
+    int column = qBound(0, int(position->GetValue2()), int(Comment));
+    if (isColumnHidden(column))
+        column = Name;
     return LocateCell(row, column);
 }
 
@@ -643,7 +672,7 @@ bool CVarBaseView::FindNext(const QString& find, bool wholeWord, bool matchCase,
             break;  // the end of the table; the caller goes on elsewhere
         const int r = n / (Comment + 1);
         const int c = n % (Comment + 1);
-        if (cellMatches(cellText(r, c), find, wholeWord, matchCase)) {
+        if (IsSearchColumn(c) && cellMatches(cellText(r, c), find, wholeWord, matchCase)) {
             row = r;
             column = c;
             return true;
@@ -663,6 +692,8 @@ bool CVarBaseView::OnReplace(const QString& find, const QString& replace, bool w
         int hits = 0;
         for (int row = 0; row < rowCount(); ++row)
             for (int column = Name; column <= Comment; ++column) {
+                if (!IsSearchColumn(column))
+                    continue;
                 const QString cell = cellText(row, column);
                 if (cellMatches(cell, find, wholeWord, matchCase) &&
                     ApplyCellEdit(row, column, replaced(cell, find, replace, wholeWord, matchCase), Qt::EditRole))
@@ -674,7 +705,7 @@ bool CVarBaseView::OnReplace(const QString& find, const QString& replace, bool w
     }
     if (mode == 1 && isEditable()) {
         const QModelIndex current = currentIndex();
-        if (current.isValid() && current.column() <= Comment) {
+        if (current.isValid() && current.column() <= Comment && IsSearchColumn(current.column())) {
             const QString cell = cellText(current.row(), current.column());
             if (cellMatches(cell, find, wholeWord, matchCase))
                 ApplyCellEdit(current.row(), current.column(), replaced(cell, find, replace, wholeWord, matchCase),

@@ -18,7 +18,7 @@ Qt::ItemFlags VarTableModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_view->isEditable())
+    if (!m_view->isEditable() || !m_view->IsEditColumn(index.column()))
         return f;
     if (index.column() == vp::varcol::ReadOnly)
         return f | Qt::ItemIsUserCheckable;

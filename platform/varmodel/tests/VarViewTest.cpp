@@ -13,6 +13,8 @@
 #include <projdata/ProjectStream.h>
 #include <projdata/VarContainers.h>
 
+#include "VarPayload.h"
+
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -291,13 +293,7 @@ TEST_F(VarViewTest, AMalformedClipboardPayloadPastesNothing)
     badName.name = QStringLiteral("no good");
 
     auto payload = [](qint32 count, const QList<vp::VarRecord>& records, const QByteArray& tail = QByteArray()) {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        vp::prepareStream(s);
-        s << count;
-        for (const vp::VarRecord& r : records)
-            r.save(s);
-        return bytes + tail;
+        return vp::test::varPayload(count, records, tail);
     };
     const QByteArray cases[] = {
         payload(3, {good}),                      // fewer records than counted

@@ -80,6 +80,9 @@ public:
     bool AddNewVar(int row = -1);
     // Whether the user may change the table now.
     bool isEditable() const;
+    // Whether cells of a column take edits at all (the online value column
+    // never does).
+    virtual bool IsEditColumn(int column) const;
     // The text of the last refused edit or paste.
     QString lastError() const { return m_lastError; }
 
@@ -124,6 +127,29 @@ protected:
     }
     // Protection beyond the table's own flag (POU password, library).
     virtual bool IsLockedByModel() const { return false; }
+    // The word the name messages use ("变量名": "变量名%1已存在！").
+    virtual QString NameWord() const;
+    // The first part of the names new rows get ("Var": Var1, Var2, ...).
+    virtual QString NewRowPrefix() const;
+    // A further check of an edit the table's own checks passed: record is
+    // the row's declaration with the edit applied. False refuses the edit
+    // (with Refuse for a message).
+    virtual bool CheckEdit(int row, int column, vp::VarRecord& record)
+    {
+        Q_UNUSED(row) Q_UNUSED(column) Q_UNUSED(record)
+        return true;
+    }
+    // Records about to be inserted at pos (pasted rows, a new row): may be
+    // adjusted; false refuses all of them (with Refuse for a message).
+    virtual bool PrepareRecords(QList<vp::VarRecord>& records, int pos)
+    {
+        Q_UNUSED(records) Q_UNUSED(pos)
+        return true;
+    }
+    // Whether find and replace look at a column.
+    virtual bool IsSearchColumn(int column) const;
+    // The warning of a type text MakeVars refused with err (vp::MakeVarError).
+    static QString TypeErrorText(int err, const QString& type);
 
     void Refuse(const QString& text);
     // Snapshot of the list for undo, taken before a change.
