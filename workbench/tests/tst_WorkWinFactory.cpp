@@ -4,6 +4,7 @@
 
 #include "CEditorMainWin.h"
 #include "WorkbenchTestSupport.h"
+#include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
@@ -18,6 +19,8 @@
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
+#include <varmodel/CDTView.h>
+#include <varmodel/CDtWidget.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
@@ -53,7 +56,9 @@ struct Project : wbtest::Workbench {
     Project()
     {
         vp::test::registerStubSfcPouClass();
-        b.group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL Lamp : BOOL; Speed : INT; END_VAR"))
+        b.type(QStringLiteral("TYPE Point : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Color : (Red, Green := 5, Blue); END_TYPE"))
+            .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL Lamp : BOOL; Speed : INT; END_VAR"))
             .pou(QStringLiteral("PROGRAM Main VAR n : INT; m : INT; END_VAR"), QStringLiteral("n := n + 1;"))
             .pou(QStringLiteral("FUNCTION Calc : INT VAR_INPUT a : INT; END_VAR"), QStringLiteral("LD a"),
                  vp::PouLang::IL)
@@ -312,4 +317,66 @@ TEST(GVarWorkWin, MenuRulesOfTheFocusedGroup)
                 EXPECT_FALSE(it.value()->isEnabled()) << it.key();
         }
     }
+}
+
+TEST(DtWorkWin, StructuresAndEnumerationsWithTheirMenuRules)
+{
+    Project p;
+    struct Case {
+        const char* name;
+        const char* firstCell;
+        const char* cls;
+    };
+    for (const Case c : {Case{"Point", "x", "CStructView"}, Case{"Color", "Red", "CEnumView"}}) {
+        p.win->doNewWorkWin(QString::fromUtf8(c.name), 2);
+        auto* w = qobject_cast<CDtWorkWin*>(p.win->FindRegisteredWorkWin(QString::fromUtf8(c.name)));
+        ASSERT_NE(w, nullptr) << c.name;
+        CDtWidget* widget = w->getDtWidget();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NE(widget->m_pDTView, nullptr) << c.name;
+        EXPECT_TRUE(widget->m_pDTView->inherits(c.cls)) << c.name;
+        vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_datatype_%1").arg(QLatin1String(c.name)));
+
+        // The find dialogs start with the table's current cell.
+        CDTView* view = widget->m_pDTView;
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        EXPECT_EQ(w->GetSelectString(), QString::fromUtf8(c.firstCell)) << c.name;
+
+        // Locked (online): every action off but find.
+        for (const bool locked : {true, false}) {
+            w->setProjected(locked);
+            view = widget->m_pDTView;
+            view->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(widget->getDtViewIsfocus()) << c.name;
+            for (QAction* a : p.win->GetActionMap())
+                a->setEnabled(true);
+            w->refreshMenuState();
+            const QMap<int, QAction*> actions = p.win->GetActionMap();
+            for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+                if (locked)
+                    EXPECT_EQ(it.value()->isEnabled(), it.key() == vp::EditAction::Find) << c.name << it.key();
+                else if (it.key() == vp::EditAction::Undo)
+                    EXPECT_FALSE(it.value()->isEnabled()) << c.name;
+            }
+        }
+        // Copy reaches the focused table.
+        view->selectionModel()->select(view->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        w->copy();
+        EXPECT_NE(QApplication::clipboard()->mimeData(), nullptr) << c.name;
+        bool undo = true;
+        bool redo = true;
+        w->getUndoRedoFlag(undo, redo);
+        EXPECT_FALSE(undo);
+        EXPECT_FALSE(redo);
+    }
+    // Without the table's focus the window leaves the caller's flags.
+    p.win->setFocus();
+    CWorkWin* point = p.win->FindRegisteredWorkWin(QStringLiteral("Point"));
+    bool undo = true;
+    bool redo = true;
+    point->getUndoRedoFlag(undo, redo);
+    EXPECT_TRUE(undo && redo);
 }
