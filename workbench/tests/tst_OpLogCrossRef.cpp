@@ -261,6 +261,21 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     EXPECT_TRUE(places.contains(QStringLiteral("0003"))) << places.join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(p.column(w, 0).first(), QStringLiteral("0001"));
 
+    // The main window's refresh after a compile runs the search again on
+    // the records of the new compile.
+    p.win->doNewWorkWin(QStringLiteral("查看交叉引用表"), 29);
+    auto* framed = qobject_cast<CCrossReferenceWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("查看交叉引用表")));
+    ASSERT_NE(framed, nullptr);
+    p.search(*framed, QStringLiteral("%QX0.1"), true);
+    const int lampHits = framed->hitCount();
+    EXPECT_EQ(lampHits, w.hitCount());
+    auto* extra = new CCrossRecord;
+    extra->SetVarName(QStringLiteral("Lamp"));
+    extra->GetPosition()->SetPOUPosition(vp::ModuleType::STText, QStringLiteral("Aux"), 0, 2);
+    p.b.station()->GetCrossTable().AddRecord(QStringLiteral("Aux"), extra);
+    p.win->RefreshCrossReference();
+    EXPECT_EQ(framed->hitCount(), lampHits + 1);
+
     // The POU filter.
     p.search(w, QStringLiteral("speed"), true, QStringLiteral("AUX"));
     EXPECT_EQ(p.column(w, 4).toSet(), QSet<QString>{QStringLiteral("Aux(PRG).st")});

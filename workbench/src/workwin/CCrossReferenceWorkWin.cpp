@@ -276,6 +276,11 @@ void CCrossReferenceWorkWin::RefreshAndFind()
     doFindButtonPush(true);
 }
 
+void CCrossReferenceWorkWin::OnUpdate()
+{
+    RefreshAndFind();
+}
+
 void CCrossReferenceWorkWin::UpdatePageInfo()
 {
     Form& f = *m_ui;

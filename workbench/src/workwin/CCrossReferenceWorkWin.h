@@ -78,6 +78,8 @@ public:
     int pageCount() const { return m_pageCount; }
 
 public slots:
+    // The main window's refresh after a compile: RefreshAndFind.
+    void OnUpdate() override;
     void doSearchCheckBoxChanged(int state);
     void doFindButtonPush(bool bIsClickedButt);
     void doFindButtonPush();
