@@ -241,6 +241,11 @@ TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)
         fun->copy();
         EXPECT_EQ(hasVars(), c.copies) << c.table;
     }
+    // The main window finds a variable through the window's local view.
+    EXPECT_EQ(fun->getVarView(), locals);
+    p.win->LocateVar(QStringLiteral("Twice"), QStringLiteral("o"), 1);
+    EXPECT_EQ(locals->tabWidget()->currentIndex(), 1);
+    EXPECT_EQ(locals->table(1)->currentIndex().data().toString(), QStringLiteral("o"));
 }
 
 TEST(PouWorkWin, ClosingByTabOrByTheMainWindowForgetsAndDeletes)

@@ -54,6 +54,10 @@ CStWorkWin::~CStWorkWin()
 
 QWidget* CStWorkWin::getVarView()
 {
+    // The local view itself (its tables sit in the editor's pane), so that
+    // callers reach its operations; a program's group view as it is.
+    if (CLocaldbView* locals = localView())
+        return locals;
     return m_stEditor ? m_stEditor->getVarView() : nullptr;
 }
 
