@@ -296,6 +296,14 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     w.resize(1100, 500);
     w.show();
     vp::test::saveScreenshot(&w, QStringLiteral("workbench_workwin_crossref"));
+
+    // With the result table focused every action goes off.
+    QApplication::setActiveWindow(&w);
+    w.form().m_ResultTableView->setFocus();
+    ASSERT_TRUE(w.form().m_ResultTableView->hasFocus());
+    w.refreshMenuState();
+    for (QAction* a : p.win->GetActionMap())
+        EXPECT_FALSE(a->isEnabled());
 }
 
 TEST(CrossReference, PagesOfAThousandAndRowsThatOutliveTheirRecords)

@@ -219,6 +219,13 @@ TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)
     QApplication::clipboard()->clear();
     st->copy();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("n := n + 1;"));
+    EXPECT_EQ(st->GetSelectString(), QStringLiteral("n := n + 1;"));
+    // The editor's find and replace requests without such commands in the
+    // menu: nothing happens.
+    if (!p.action(vp::EditAction::Find) && !p.action(vp::EditAction::Replace)) {
+        st->doSearch();
+        st->doReplace();
+    }
 
     // A function's output table counts for function blocks only.
     p.win->doNewWorkWin(QStringLiteral("Twice"), 20, vp::PouLang::ST);
