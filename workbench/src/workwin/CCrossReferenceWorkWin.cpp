@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
@@ -28,12 +27,6 @@ namespace {
 
 const QString kAll = QStringLiteral("全部");
 const QString kNotCompiled = QStringLiteral("[交叉引用表] 当前工程未编译，请先进行编译！");
-
-QString resourceText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 QStandardItem* cell(const QString& text)
 {
@@ -165,7 +158,7 @@ void CCrossReferenceWorkWin::InitResultTable()
                               qMakePair(5, 100)})
         table->setColumnWidth(width.first, width.second);
     table->setMouseTracking(true);
-    table->setStyleSheet(resourceText(QStringLiteral(":/frame/frame/ViewBase.css")) +
+    table->setStyleSheet(ResourceText(QStringLiteral(":/frame/frame/ViewBase.css")) +
                          QStringLiteral("QTableView::item{padding: 2px; margin: 0px; border: 0px solid #c1c1c1; "
                                         "border - left - width: 0px; border - top - width: 0px}") +
                          QStringLiteral("QTableView::item{background-color: rgb(234, 234, 234);}"));

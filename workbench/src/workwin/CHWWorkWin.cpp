@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,19 +23,6 @@ namespace {
 
 constexpr QAbstractItemView::EditTriggers kEditTriggers =
     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
-
-// The style sheet of the pages, taken up to its first zero byte.
-QString gridStyleSheet()
-{
-    QFile file(QStringLiteral(":/frame/frame/GridWithLine.css"));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray text = file.readAll();
-    const int zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    return QString::fromUtf8(text);
-}
 
 // Low 16 bits: the node id; high 16 bits: the page index (both signed).
 void splitElementId(qint32 id, int& node, int& page)
@@ -54,7 +40,7 @@ CHWWorkWin::CHWWorkWin(QWidget* parent, const QString& name) : CWorkWin(parent, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    m_tabs->setStyleSheet(gridStyleSheet());
+    m_tabs->setStyleSheet(ResourceText(QStringLiteral(":/frame/frame/GridWithLine.css")));
 }
 
 CHWWorkWin::~CHWWorkWin()

@@ -15,7 +15,6 @@
 
 #include <functional>
 
-class CBaseDB;
 class CDtWidget;
 class CEditor;
 class CEditorMainWin;
@@ -115,6 +114,8 @@ protected:
     // The main window's action map while this window holds the focus
     // (empty without a main window).
     static QMap<int, QAction*> ActionMap();
+    // The text of a resource (a style sheet), up to its first zero byte.
+    static QString ResourceText(const QString& path);
     void setNameMember(const QString& name) { m_name = name; }
 
 private:

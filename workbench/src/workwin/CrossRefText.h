@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+class CBaseDB;
 class CCrossRecord;
 class CDBContainer;
 class CElementPosition;
