@@ -1,5 +1,7 @@
 #include "CCrossReferenceWorkWin.h"
 
+#include "../FrameHelpers.h"
+
 #include "../CEditorMainWin.h"
 #include "CrossRefText.h"
 #include "projecttree/CProMgrDockWin.h"
@@ -158,7 +160,7 @@ void CCrossReferenceWorkWin::InitResultTable()
                               qMakePair(5, 100)})
         table->setColumnWidth(width.first, width.second);
     table->setMouseTracking(true);
-    table->setStyleSheet(ResourceText(QStringLiteral(":/frame/frame/ViewBase.css")) +
+    table->setStyleSheet(ResourceStyleSheet(QStringLiteral(":/frame/frame/ViewBase.css")) +
                          QStringLiteral("QTableView::item{padding: 2px; margin: 0px; border: 0px solid #c1c1c1; "
                                         "border - left - width: 0px; border - top - width: 0px}") +
                          QStringLiteral("QTableView::item{background-color: rgb(234, 234, 234);}"));

@@ -1,5 +1,7 @@
 #include "CHWWorkWin.h"
 
+#include "../FrameHelpers.h"
+
 #include <common/CTreeView.h>
 #include <core/CUnknown.h>
 #include <projdata/Messages.h>
@@ -40,7 +42,7 @@ CHWWorkWin::CHWWorkWin(QWidget* parent, const QString& name) : CWorkWin(parent, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
-    m_tabs->setStyleSheet(ResourceText(QStringLiteral(":/frame/frame/GridWithLine.css")));
+    m_tabs->setStyleSheet(ResourceStyleSheet(QStringLiteral(":/frame/frame/GridWithLine.css")));
 }
 
 CHWWorkWin::~CHWWorkWin()

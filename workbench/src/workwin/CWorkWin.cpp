@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFile>
 #include <QMap>
 
 #include <optional>
@@ -54,18 +53,6 @@ QMap<int, QAction*> CWorkWin::ActionMap()
 {
     CEditorMainWin* mainWin = nullptr;
     return GetEditorMainWin(mainWin) ? mainWin->GetActionMap() : QMap<int, QAction*>();
-}
-
-QString CWorkWin::ResourceText(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray text = file.readAll();
-    const int zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    return QString::fromUtf8(text);
 }
 
 // --- POU windows -------------------------------------------------------------------------------

@@ -114,8 +114,6 @@ protected:
     // The main window's action map while this window holds the focus
     // (empty without a main window).
     static QMap<int, QAction*> ActionMap();
-    // The text of a resource (a style sheet), up to its first zero byte.
-    static QString ResourceText(const QString& path);
     void setNameMember(const QString& name) { m_name = name; }
 
 private:
