@@ -78,6 +78,7 @@ struct Project : wbtest::Workbench {
             main->setSTCode(QStringLiteral("n := n + 1;"));
         b.station()->SetBaseDpContainer(&dp);
         dp.addNode(0, QStringLiteral("NX771C"));
+        win->resize(1280, 800);
         QApplication::setActiveWindow(win.get());
     }
     ~Project()
