@@ -120,6 +120,17 @@ TEST(OpLogWorkWin, DaysGroupsAndEntriesFromTheLogFile)
     w.show();
     vp::test::saveScreenshot(&w, QStringLiteral("workbench_workwin_oplog"));
 
+    // The Project menu's command opens it as a work window.
+    QAction* command = p.action(31000);
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    command->trigger();
+    CWorkWin* opened = p.win->FindRegisteredWorkWin(QStringLiteral("操作日志"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->getWinType(), 28);
+    EXPECT_EQ(p.tree(*qobject_cast<COpLogWorkWin*>(opened)), p.tree(w));
+    p.win->CloseAllWorkWins();
+
     // With the tree focused every action goes off.
     QApplication::setActiveWindow(&w);
     w.treeView()->setFocus();
@@ -263,7 +274,11 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
 
     // The main window's refresh after a compile runs the search again on
     // the records of the new compile.
-    p.win->doNewWorkWin(QStringLiteral("查看交叉引用表"), 29);
+    // The Project menu's command opens the window.
+    QAction* command = p.action(31100);
+    ASSERT_NE(command, nullptr);
+    command->setEnabled(true);
+    command->trigger();
     auto* framed = qobject_cast<CCrossReferenceWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("查看交叉引用表")));
     ASSERT_NE(framed, nullptr);
     p.search(*framed, QStringLiteral("%QX0.1"), true);
