@@ -7,7 +7,7 @@
 
 #include "MenuRules.h"
 #include "WorkbenchConfig.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>

@@ -6,7 +6,7 @@
 
 #include "docks/CWatchView.h"
 #include "docks/CWatchWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>

@@ -6,8 +6,8 @@
 
 #include "FrameHelpers.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <libstore/CLibContainer.h>
@@ -17,6 +17,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
 #include <QMdiArea>
