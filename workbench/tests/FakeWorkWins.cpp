@@ -47,11 +47,12 @@ FakeWorkWinFactory::FakeWorkWinFactory()
         case 27: {
             CStation* station = CAppGlobalFunc::GetStation();
             CPOU* pou = station ? station->POUs().Lookup(name) : nullptr;
-            // An action's window: "SEQ.Act1" names the child of SEQ.
+            // An action's window, as the real factory finds it under any of
+            // the three codes: "SEQ.Act1" names the child of SEQ.
             const int dot = name.indexOf(QLatin1Char('.'));
-            if (!pou && station && type == 27 && dot > 0)
-                if (CPOU* parentPou = station->POUs().Lookup(name.left(dot)))
-                    pou = parentPou->GetChildPOUMap().Lookup(name);
+            if (!pou && station && dot > 0)
+                if (CPOU* parentPou = station->POUs().Lookup(name.left(dot).toUpper()))
+                    pou = parentPou->GetChildPOUMap().Lookup(name.toUpper());
             if (!pou)
                 return nullptr;
             win = pouWindow(pou, parent, name);
