@@ -106,7 +106,7 @@ void CDtWorkWin::getUndoRedoFlag(bool& undo, bool& redo)
         view->getUndoRedoFlag(undo, redo);
 }
 
-QString CDtWorkWin::GetSelectString() const
+QString CDtWorkWin::GetSelectString()
 {
     if (!m_widget || !m_widget->m_pDataType)
         return QString();

@@ -27,9 +27,8 @@ public:
     bool load() override;
     void getUndoRedoFlag(bool& undo, bool& redo) override;
     void refreshMenuState() override;
-    // The text the find and replace dialogs start with: the table's
-    // selection, by the class of the type.
-    QString GetSelectString() const;
+    // The table's selection, by the class of the type.
+    QString GetSelectString() override;
 
 public slots:
     void OnUpdate() override;

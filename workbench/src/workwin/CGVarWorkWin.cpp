@@ -165,6 +165,11 @@ void CGVarWorkWin::setActived(bool isActived)
         m_view->setActived(isActived);
 }
 
+QString CGVarWorkWin::GetSelectString()
+{
+    return m_view ? m_view->getSelectText() : QString();
+}
+
 void CGVarWorkWin::refreshMenuState()
 {
     if (!focused())

@@ -30,6 +30,8 @@ public:
     void showRTValueField(bool show) override;
     void getUndoRedoFlag(bool& undo, bool& redo) override;
     void refreshMenuState() override;
+    // The current cell of the group's table.
+    QString GetSelectString() override;
 
     // The group's name: the window name cut before "[", upper-cased.
     static QString GroupNameOf(const QString& windowName);

@@ -34,10 +34,15 @@ public:
     QTabWidget* tabWidget() const { return m_tabs; }
     bool ShowObjectPages(int pageIndex);
     bool UpdateParmEnabled();
-    QString GetSelectString();
+    QString GetSelectString() override;
     bool HasFocus() const;
+
+public slots:
+    // The find results and the syntax check reach these by name.
     void LocateFindResult(CFind* find);
     void LocateError(CError* error);
+
+public:
 
     // Buttons, spin and combo boxes, check boxes and line edits follow the
     // flag; tree and table views edit on double click and the edit key only

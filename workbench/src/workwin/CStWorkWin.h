@@ -42,8 +42,7 @@ public:
     int doEditorDisableBP(int line);
     void InitBP();
     bool Replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode);
-    // The text the find and replace dialogs start with.
-    QString GetSelectString();
+    QString GetSelectString() override;
 
 public slots:
     void OnUpdate() override;

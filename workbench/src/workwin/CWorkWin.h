@@ -75,6 +75,9 @@ public:
     virtual CEditor* getEditor() { return nullptr; }
     virtual bool hasFocusInEditor() const { return false; }
     virtual bool hasFocusInVarView() const { return false; }
+    // The text the find and replace dialogs start with: the selection of
+    // the window's editor or table; empty where a window has none.
+    virtual QString GetSelectString() { return QString(); }
     // The hardware window searches its node; the others find nothing.
     virtual void find(const QString& text, char matchCase, char wholeWord, bool all)
     {
