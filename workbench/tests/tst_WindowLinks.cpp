@@ -11,6 +11,7 @@
 #include "docks/CDlgFind.h"
 #include "docks/DockWindows.h"
 #include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CHWWorkWin.h"
@@ -244,6 +245,16 @@ TEST(WindowLinks, HardwareWindowsOfTheMainWindowAndTheTree)
         c.open();
         EXPECT_EQ(l.hardwareWinCount(), QLatin1String(c.how) == QLatin1String("double click") ? 1 : 0);
     }
+
+    // The node's own "打开" on its item of the hardware branch.
+    l.b.win->CloseAllWorkWins();
+    tree->InitTreeModel(true);
+    const QModelIndex item = tree->FindItemByName(QModelIndex(), QStringLiteral("NX771C"));
+    ASSERT_TRUE(item.isValid());
+    tree->GetTreeView()->setCurrentIndex(item);
+    emit tree->GetTreeView()->openObject();
+    EXPECT_EQ(l.hardwareWinCount(), 1);
+    EXPECT_EQ(l.b.win->GetCurWorkWin(), l.hardwareWin());
 
     // Opened while editing is off (online): the value fields show and the
     // pages take no edit.
