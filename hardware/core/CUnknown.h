@@ -12,6 +12,8 @@
 #include <QStringList>
 
 class QMenu;
+class QTabWidget;
+class QWidget;
 
 class CUnknown : public QObject {
     Q_OBJECT
@@ -58,7 +60,33 @@ public:
     // sendModifyTaskList: 1 added, 2 deleted, 3 renamed).
     void setFrameContainer(QObject* dock);
 
+    // --- the node's pages in the hardware work window; the node classes
+    // override what they show (the base node has no pages) ---
+    // Marks the node's pages editable or read-only.
+    virtual void setEdited(bool edited);
+    // Shows or hides the online value column of the node's diagnosis view.
+    virtual void showOrHidePVField(bool show);
+    // Online values of the node's dialog variables; registering and
+    // releasing the diagnosis variables for online monitoring.
+    virtual void RefreshOnlineValue();
+    virtual void collectVarsForOnline();
+    virtual void removeVarsFromOnlie();
+    // Enables or disables the node's parameter widgets on one page.
+    virtual void UpdateParmEnabledSpecific(QWidget* page);
+    // Searches the node and its children; hits go to the find results.
+    virtual void find(const QString& text, char wholeWord, char caseSensitive, bool all);
+    // The text selected in the node's current page (find and replace
+    // start from it).
+    virtual QString getCurrentSelectText();
+    // The module model name (the catalogue's).
+    virtual QString GetStrModuleName() const { return getModuleName(); }
+
 public slots:
+    // Builds the node's property pages in the tab widget and shows the
+    // page of that index (-1 the default page); false when there are none.
+    virtual bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex);
+    // The tab widget's current page changed.
+    virtual void onTabSheetChange(int index);
     virtual void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
                                          QString destTaskName);
     virtual void onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,

@@ -101,6 +101,7 @@ CProMgrDockWin::CProMgrDockWin(const QString& title, QWidget* parent) : CBaseDoc
     connect(m_view, &CProMgrTreeView::delDataType, this, &CProMgrDockWin::dodelDataType);
     connect(m_view, &CProMgrTreeView::DataTypeCopy, this, &CProMgrDockWin::doDataTypeCopy);
     connect(m_view, &CProMgrTreeView::DataTypePaste, this, &CProMgrDockWin::doDataTypePaste);
+    connect(m_view, &CProMgrTreeView::openObject, this, &CProMgrDockWin::doOpenModule);
     connect(m_view, &CProMgrTreeView::addModule, this, &CProMgrDockWin::doAddModule);
     connect(m_view, &CProMgrTreeView::deleteModule, this, &CProMgrDockWin::doDeleteModule);
     connect(m_view, &CProMgrTreeView::closeDevView, this, &CProMgrDockWin::doCloseDevView);
@@ -601,9 +602,15 @@ void CProMgrDockWin::doDoubleClickItem(QString text, int nodeType, QVariant data
     }
     case NT::HwModule:
     case NT::HwPort:
-    case NT::HwProtocol:
-        // The hardware windows open with the hardware items of the tree.
-        return;
+    case NT::HwProtocol: {
+        // The item's data is the node's object id.
+        CStation* station = CAppGlobalFunc::GetStation();
+        CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
+        if (!m_model || !m_view || !dp)
+            return;
+        emit sendShowHWWin(dp->getObjectByID(data.toUInt()), -1);
+        break;
+    }
     case NT::SfcAction: {
         // The SFC POU's window first: the action's window lives inside it.
         const QString parentName = RemoveTypeSuffix(index.parent().data(Qt::DisplayRole).toString());

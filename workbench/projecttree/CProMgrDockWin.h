@@ -234,6 +234,8 @@ public slots:
     // Hardware items.
     void doAddModule();
     void doDeleteModule();
+    // The node's own "打开": the hardware window of the current item.
+    void doOpenModule();
     void doCloseDevView(uint id);
     void doExportSelectedOPCUAPoint();
     // The read-only window of the project's target figures.

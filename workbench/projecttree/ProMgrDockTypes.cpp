@@ -327,6 +327,16 @@ void CProMgrDockWin::doAddModule()
     emit sendPublicModified();
 }
 
+void CProMgrDockWin::doOpenModule()
+{
+    CBaseDPContainer* dp = hardwareContainer();
+    const QModelIndex current = CommandIndex();
+    if (!dp || !m_model || !m_view || !current.isValid())
+        return;
+    emit sendShowHWWin(dp->getObjectByID(uint(current.data(vp::tree::DataRole).toULongLong())), -1);
+    ShowDockForTypeCode(NT::HwModule);
+}
+
 void CProMgrDockWin::doDeleteModule()
 {
     CBaseDPContainer* dp = hardwareContainer();

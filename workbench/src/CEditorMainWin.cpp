@@ -9,8 +9,8 @@
 #include "CStatusBar.h"
 #include "CToolBar.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

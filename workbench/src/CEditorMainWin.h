@@ -7,7 +7,7 @@
 
 #include "MenuRules.h"
 #include "WorkbenchConfig.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
@@ -28,6 +28,7 @@ class QAction;
 class QCloseEvent;
 class QDockWidget;
 class QDropEvent;
+class QIcon;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -186,6 +187,8 @@ public:
     bool IsClosingAllWorkWins() const { return g_isCloseAllWorkWin; }
     // Registers a work window in its sub-window of the tabbed area.
     void RegisterWorkWin(const QString& name, CWorkWin* win, QMdiSubWindow* sub);
+    // A new window in a sub-window of its own (hidden until shown), registered.
+    void AddWorkWinSubWindow(const QString& name, CWorkWin* win, const QIcon& icon);
     QTimer& AutoSaveTimer() { return m_autoSaveTimer; }
 
     // --- work windows in the tabbed area ---
@@ -332,6 +335,12 @@ public slots:
     void doNewWorkWin(QString name, int type, int language);
     void doNewWorkWin(QString name, int type);
     void doShowWorkWin(QString name, int type);
+    // The hardware window of a node (named by its display name): made with
+    // the node's pages at the page index, or brought to the front when
+    // open (the index then is not used). A node whose pages cannot be made
+    // gets no window.
+    void doShowHWWin(CUnknown* node, int subTabIndex);
+    void doShowHWWin(CUnknown* node);
     void doOpenLibWorkWin(QString name, CPOU* pou);
     void doSubWindowActivated(QMdiSubWindow* sub);
     void doRTValueRefresh();

@@ -1,7 +1,7 @@
 #include "CToolBar.h"
 
 #include "CEditorMainWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CPOU.h>
 

@@ -80,7 +80,12 @@ QIcon GetProTreeIcon(int type, int subtype, bool locked, bool used)
 
 QString TreeStyleSheet()
 {
-    QFile file(QStringLiteral(":/frame/frame/TreeWithLine.css"));
+    return ResourceStyleSheet(QStringLiteral(":/frame/frame/TreeWithLine.css"));
+}
+
+QString ResourceStyleSheet(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QByteArray text = file.readAll();

@@ -18,8 +18,11 @@ QIcon GetProTreeIcon(int type, int subtype, bool locked, bool used);
 // The resource path GetProTreeIcon reads.
 QString ProTreeIconPath(int type, int subtype, bool locked, bool used);
 
-// The style sheet of the workbench's trees (":/frame/frame/TreeWithLine.css",
-// its text up to the first NUL byte): branch lines, hover and selection.
+// A style-sheet resource's text up to its first NUL byte (empty when the
+// resource is missing).
+QString ResourceStyleSheet(const QString& path);
+// The style sheet of the workbench's trees (":/frame/frame/TreeWithLine.css"):
+// branch lines, hover and selection.
 QString TreeStyleSheet();
 
 // <PLC path>/project and <PLC path>/Library in native separators.

@@ -6,8 +6,8 @@
 #include "CEditorMainWin.h"
 
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>

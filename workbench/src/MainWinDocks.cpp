@@ -58,6 +58,7 @@ void CEditorMainWin::CreateLeftDocks()
     connect(dock, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
     connect(dock, SIGNAL(sendInitUndoRedo(bool, bool)), this, SLOT(doInitUndoRedo(bool, bool)));
     connect(dock, SIGNAL(sendAvaliableDevice(bool)), this, SLOT(doDeviceActionStatus(bool)));
+    connect(dock, SIGNAL(sendShowHWWin(CUnknown*, int)), this, SLOT(doShowHWWin(CUnknown*, int)));
     connect(dock, SIGNAL(sendTaskModify(int, QString)), this, SLOT(doTaskModify(int, QString)));
     connect(dock, SIGNAL(sendModifyCFCPageName(QString, QString, QString)), this,
             SLOT(doModifyCFCPageName(QString, QString, QString)));

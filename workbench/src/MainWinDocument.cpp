@@ -7,8 +7,8 @@
 #include "QRecentMenu.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <base/FileNoCase.h>
 #include <common/CBaseDockWin.h>

@@ -6,7 +6,7 @@
 
 #include "docks/CWatchView.h"
 #include "docks/CWatchWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
@@ -152,12 +152,5 @@ QString CEditorMainWin::GetSelectTextForFind() const
 {
     if (m_watchWin && m_watchWin->HasFocus())
         return m_watchWin->GetWatchView()->GetEditSelectText();
-    // The work windows answer their selected text through the slot
-    // "GetSelectString()"; a window without it offers none.
-    QString text;
-    if (m_curWorkWin &&
-        m_curWorkWin->metaObject()->indexOfMethod(QMetaObject::normalizedSignature("GetSelectString()").constData()) >= 0)
-        QMetaObject::invokeMethod(m_curWorkWin.data(), "GetSelectString", Qt::DirectConnection,
-                                  Q_RETURN_ARG(QString, text));
-    return text;
+    return m_curWorkWin ? m_curWorkWin->GetSelectString() : QString();
 }

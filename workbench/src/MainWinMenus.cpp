@@ -7,8 +7,8 @@
 #include "QRecentMenu.h"
 #include "actions/CBaseAction.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

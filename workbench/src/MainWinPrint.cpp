@@ -14,6 +14,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
 #include <projdata/VarContainers.h>
+#include <varmodel/CGlobalVarView.h>
 
 #include <QAbstractItemView>
 #include <QDebug>

@@ -7,8 +7,8 @@
 #include "CToolBar.h"
 #include "WorkbenchStartup.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CWorkWin.h"
 
 #include <base/Crash.h>
 #include <base/FileNoCase.h>
@@ -379,7 +379,7 @@ void CEditorMainWin::OnResetVarCollect()
 void CEditorMainWin::SendOnLingMsgToCurView()
 {
     if (m_curWorkWin)
-        m_curWorkWin->stopEditState();
+        m_curWorkWin->OnStopEdit();
 }
 
 void CEditorMainWin::OnOpenPOUView(CPOU* pou)

@@ -5,7 +5,7 @@
 #include "CEditorMainWin.h"
 
 #include "actions/CBaseAction.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

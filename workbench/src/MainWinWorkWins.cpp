@@ -6,8 +6,11 @@
 
 #include "FrameHelpers.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CHWWorkWin.h"
+#include "workwin/CWorkWin.h"
+
+#include <core/CUnknown.h>
 
 #include <common/CBaseDockWin.h>
 #include <libstore/CLibContainer.h>
@@ -17,6 +20,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
 #include <QMdiArea>
@@ -92,15 +96,7 @@ void CEditorMainWin::doNewWorkWin(QString name, int type, int language)
             win->setEdited(m_editAllowed);
             win->setShow(m_onlineView);
             win->load();
-
-            auto* sub = new QMdiSubWindow(nullptr, Qt::WindowFlags());
-            sub->setWindowIcon(GetProTreeIcon(type, language, false, true));
-            sub->setWidget(win);
-            sub->setAttribute(Qt::WA_DeleteOnClose, false);
-            win->hide();
-            RegisterWorkWin(name, win, sub);
-            if (auto* bar = m_mdiArea->findChild<QTabBar*>())
-                bar->setExpanding(false);
+            AddWorkWinSubWindow(name, win, GetProTreeIcon(type, language, false, true));
             connectWorkWin(this, win, true);
 
             // A library's own groups are shown, not edited.
@@ -116,6 +112,56 @@ void CEditorMainWin::doNewWorkWin(QString name, int type, int language)
     doShowWorkWin(name, type);
     AddWinMenuEntry(name);
     m_opening = false;
+}
+
+void CEditorMainWin::AddWorkWinSubWindow(const QString& name, CWorkWin* win, const QIcon& icon)
+{
+    auto* sub = new QMdiSubWindow(nullptr, Qt::WindowFlags());
+    sub->setWindowIcon(icon);
+    sub->setWidget(win);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    win->hide();
+    RegisterWorkWin(name, win, sub);
+    if (auto* bar = m_mdiArea->findChild<QTabBar*>())
+        bar->setExpanding(false);
+}
+
+void CEditorMainWin::doShowHWWin(CUnknown* node)
+{
+    doShowHWWin(node, -1);
+}
+
+void CEditorMainWin::doShowHWWin(CUnknown* node, int subTabIndex)
+{
+    if (!node || !m_mdiArea)
+        return;
+    constexpr int kHardwareType = 22;
+    const QString name = node->DisplayName();
+    if (!m_workWinMap.contains(name)) {
+        CWorkWin* made = CreateWorkWin(kHardwareType, nullptr, name, true);
+        auto* win = qobject_cast<CHWWorkWin*>(made);
+        if (made && !win) {
+            delete made;
+            return;
+        }
+        if (win) {
+            win->SetHWObject(node);
+            if (!win->ShowObjectPages(subTabIndex)) {
+                delete win;
+                return;
+            }
+            // As every window the frame opens: a window opened online takes
+            // no edit.
+            win->setEdited(m_editAllowed);
+            win->setShow(m_onlineView);
+            AddWorkWinSubWindow(name, win, GetProTreeIcon(kHardwareType, -1, false, true));
+            if (!m_editAllowed)
+                win->showRTValueField(true);
+            connectWorkWin(this, win, false);
+        }
+    }
+    doShowWorkWin(name, kHardwareType);
+    AddWinMenuEntry(name);
 }
 
 void CEditorMainWin::doShowWorkWin(QString name, int type)
@@ -157,8 +203,8 @@ void CEditorMainWin::doSubWindowActivated(QMdiSubWindow* sub)
             } else if (win->inherits("CLibWorkWin")) {
                 if (QWidget* lib = win->getLibWidget())
                     lib->setFocus(Qt::OtherFocusReason);
-            } else if (win->inherits("CHWWorkWin")) {
-                QObject* object = win->getPou();
+            } else if (auto* hardware = qobject_cast<CHWWorkWin*>(win)) {
+                QObject* object = hardware->GetHWObject();
                 if (object && object->inherits("COPCUA_Server"))
                     emit updateOPCUASymbol(1);
             }

@@ -21,13 +21,13 @@ void note(const CWorkWin* win, const QString& call)
 
 namespace {
 
-CWorkWin* pouWindow(CPOU* pou, QWidget* parent)
+CWorkWin* pouWindow(CPOU* pou, QWidget* parent, const QString& name)
 {
     switch (pou->GetPOULanguage()) {
-    case vp::PouLang::LD: return new CLdWorkWin(pou, parent);
-    case vp::PouLang::CFC: return new CCfcWorkWin(pou, parent);
-    case vp::PouLang::SFC: return new CSfcWorkWin(pou, parent);
-    default: return new CStWorkWin(pou, parent);
+    case vp::PouLang::LD: return new CLdWorkWin(pou, parent, name);
+    case vp::PouLang::CFC: return new CCfcWorkWin(pou, parent, name);
+    case vp::PouLang::SFC: return new CSfcWorkWin(pou, parent, name);
+    default: return new FakeStWorkWin(pou, parent, name);
     }
 }
 
@@ -47,22 +47,23 @@ FakeWorkWinFactory::FakeWorkWinFactory()
         case 27: {
             CStation* station = CAppGlobalFunc::GetStation();
             CPOU* pou = station ? station->POUs().Lookup(name) : nullptr;
-            // An action's window: "SEQ.Act1" names the child of SEQ.
+            // An action's window, as the real factory finds it under any of
+            // the three codes: "SEQ.Act1" names the child of SEQ.
             const int dot = name.indexOf(QLatin1Char('.'));
-            if (!pou && station && type == 27 && dot > 0)
-                if (CPOU* parentPou = station->POUs().Lookup(name.left(dot)))
-                    pou = parentPou->GetChildPOUMap().Lookup(name);
+            if (!pou && station && dot > 0)
+                if (CPOU* parentPou = station->POUs().Lookup(name.left(dot).toUpper()))
+                    pou = parentPou->GetChildPOUMap().Lookup(name.toUpper());
             if (!pou)
                 return nullptr;
-            win = pouWindow(pou, parent);
+            win = pouWindow(pou, parent, name);
             break;
         }
-        case 2: win = new CDtWorkWin(parent); break;
-        case 5: win = new CGVarWorkWin(parent); break;
+        case 2: win = new FakeDtWorkWin(parent, name); break;
+        case 5: win = new FakeGVarWorkWin(parent, name); break;
         case 22:
         case 23:
-        case 24: win = new CHWWorkWin(parent); break;
-        case 26: win = new CLibWorkWin(parent); break;
+        case 24: win = new FakeHWWorkWin(parent, name); break;
+        case 26: win = new FakeLibWorkWin(parent, name); break;
         case 28:
         case 29: win = new CViewWorkWin(type, parent); break;
         default: return nullptr;
@@ -74,16 +75,17 @@ FakeWorkWinFactory::FakeWorkWinFactory()
 
 FakeWorkWinFactory::~FakeWorkWinFactory()
 {
-    SetWorkWinFactory({});
+    ResetWorkWinFactory();
 }
 
 }  // namespace wbtest
-
-CGVarWorkWin::CGVarWorkWin(QWidget* parent) : CWorkWin(parent), m_view(new QTableView(this)) {}
 
 void CFakeLibWidget::OpenLibPOU(CPOU* pou, QString name)
 {
     opened << name + (pou ? QStringLiteral("+pou") : QString());
 }
 
-CLibWorkWin::CLibWorkWin(QWidget* parent) : CWorkWin(parent), m_lib(new CFakeLibWidget(this)) {}
+FakeLibWorkWin::FakeLibWorkWin(QWidget* parent, const QString& name)
+    : CLibWorkWin(parent, name), m_lib(new CFakeLibWidget(this))
+{
+}

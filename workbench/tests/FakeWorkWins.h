@@ -1,10 +1,16 @@
 #pragma once
-// Work windows of every kind the frame tells apart, as the work-window
-// library makes them (same class names, since the frame asks inherits()),
-// each noting what the frame asks of it in one journal. The factory they
-// come from is installed while a FakeWorkWinFactory lives.
+// Work windows of every kind the frame tells apart, each noting what the
+// frame asks of it in one journal. Where a real window exists the fake
+// derives from it (the frame asks inherits()); the LD, CFC and SFC windows,
+// whose editors come later, are stand-ins of the same class names. The
+// factory they come from is installed while a FakeWorkWinFactory lives.
 
-#include "views/CWorkWin.h"
+#include "workwin/CDtWorkWin.h"
+#include "workwin/CGVarWorkWin.h"
+#include "workwin/CHWWorkWin.h"
+#include "workwin/CLibWorkWin.h"
+#include "workwin/CStWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,7 +38,11 @@ public:
 }  // namespace wbtest
 
 #define WBTEST_NOTING_WORKWIN                                                                                    \
-    void load() override { wbtest::note(this, QStringLiteral("load")); }                                        \
+    bool load() override                                                                                        \
+    {                                                                                                           \
+        wbtest::note(this, QStringLiteral("load"));                                                             \
+        return true;                                                                                            \
+    }                                                                                                           \
     bool save() override                                                                                        \
     {                                                                                                           \
         wbtest::note(this, QStringLiteral("save"));                                                             \
@@ -75,62 +85,56 @@ public:                                                                         
     bool undoFlag = false;                                                                                      \
     bool redoFlag = false;
 
-class CStWorkWin : public CPouWorkWin {
+class FakeStWorkWin : public CStWorkWin {
     Q_OBJECT
 public:
-    using CPouWorkWin::CPouWorkWin;
+    FakeStWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CStWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
 class CLdWorkWin : public CPouWorkWin {
     Q_OBJECT
 public:
-    using CPouWorkWin::CPouWorkWin;
+    CLdWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
 class CCfcWorkWin : public CPouWorkWin {
     Q_OBJECT
 public:
-    using CPouWorkWin::CPouWorkWin;
+    CCfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
 class CSfcWorkWin : public CPouWorkWin {
     Q_OBJECT
 public:
-    using CPouWorkWin::CPouWorkWin;
+    CSfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
-class CGVarWorkWin : public CWorkWin {
+class FakeGVarWorkWin : public CGVarWorkWin {
     Q_OBJECT
 public:
-    explicit CGVarWorkWin(QWidget* parent);
-    int getWinType() const override { return 5; }
-    QWidget* getGVarView() override { return m_view; }
+    FakeGVarWorkWin(QWidget* parent, const QString& name) : CGVarWorkWin(parent, name) {}
     WBTEST_NOTING_WORKWIN
-private:
-    QWidget* m_view;
 };
 
-class CDtWorkWin : public CWorkWin {
+class FakeDtWorkWin : public CDtWorkWin {
     Q_OBJECT
 public:
-    using CWorkWin::CWorkWin;
-    int getWinType() const override { return 2; }
+    FakeDtWorkWin(QWidget* parent, const QString& name) : CDtWorkWin(parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
-class CHWWorkWin : public CWorkWin {
+class FakeHWWorkWin : public CHWWorkWin {
     Q_OBJECT
 public:
-    using CWorkWin::CWorkWin;
-    int getWinType() const override { return 22; }
+    FakeHWWorkWin(QWidget* parent, const QString& name) : CHWWorkWin(parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
-// The library manager's browser: the frame calls it by name.
+// Records what the frame asks of the library manager's browser by name.
 class CFakeLibWidget : public QWidget {
     Q_OBJECT
 public:
@@ -141,11 +145,10 @@ public:
     Q_INVOKABLE int GetSubWindowCount() { return opened.size(); }
 };
 
-class CLibWorkWin : public CWorkWin {
+class FakeLibWorkWin : public CLibWorkWin {
     Q_OBJECT
 public:
-    explicit CLibWorkWin(QWidget* parent);
-    int getWinType() const override { return 26; }
+    FakeLibWorkWin(QWidget* parent, const QString& name);
     QWidget* getLibWidget() override { return m_lib; }
     CFakeLibWidget* lib() const { return m_lib; }
     WBTEST_NOTING_WORKWIN

@@ -8,6 +8,7 @@
 #include "actions/CommandActions.h"
 #include "dialogs/CDlgNewProject.h"
 #include "docks/DockWindows.h"
+#include "workwin/CStWorkWin.h"
 
 #include <base/Paths.h>
 #include <common/UiHost.h>
@@ -193,6 +194,14 @@ void OnlineBench::installSimulatorScript(const QByteArray& script)
     const QString to = vp::paths::simulatorProgram();
     ASSERT_TRUE(writeFile(to, script));
     QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner | QFileDevice::ReadOwner);
+}
+
+CSTEditorWin* OnlineBench::stEditorOf(CPOU* pou) const
+{
+    for (CWorkWin* w : win->GetWorkWinList())
+        if (auto* st = qobject_cast<CStWorkWin*>(w); st && pou && st->getPou() == pou)
+            return st->editor();
+    return nullptr;
 }
 
 QStringList OnlineBench::outputLines() const

@@ -20,6 +20,8 @@
 
 class CBaseDB;
 class CEditorMainWin;
+class CPOU;
+class CSTEditorWin;
 class CStation;
 class QAction;
 
@@ -56,6 +58,10 @@ struct OnlineBench {
     // script) where the installation's simulation command starts it.
     void installSimulator();
     void installSimulatorScript(const QByteArray& script);
+
+    // The ST editor of the open work window that shows the POU (where the
+    // jumps of the docks land), or null while none does.
+    CSTEditorWin* stEditorOf(CPOU* pou) const;
 
     // The general output window's text, line by line.
     QStringList outputLines() const;

@@ -249,11 +249,6 @@ TEST(BPDebugWin, GoesToStLinesAndListedStActions)
     CSTPOU* act = addSfcWithActions(s);
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
     ASSERT_NE(main, nullptr);
-    // The ST editors show where the jumps land.
-    CSTEditorWin mainEditor(main);
-    CSTEditorWin actionEditor(act);
-    mainEditor.load();
-    actionEditor.load();
     QStringList opened;
     b.factory.hook = [&opened](int type, const QString& name) { opened << QStringLiteral("%1 %2").arg(type).arg(name); };
     ASSERT_TRUE(b.win->AddNewBreakPoint(QStringLiteral("MAIN"), 4));
@@ -267,13 +262,10 @@ TEST(BPDebugWin, GoesToStLinesAndListedStActions)
     struct Case {
         int row;
         const char* opens;  // the first window asked for
-        CSTEditorWin* editor;
+        CSTPOU* pou;        // whose window's editor shows the line
         int line;
     };
-    const Case cases[] = {{0, "20 MAIN", &mainEditor, 4},
-                          {1, "20 SEQ.ACT1", &actionEditor, 3},
-                          {2, "", nullptr, 0},
-                          {3, "", nullptr, 0}};
+    const Case cases[] = {{0, "20 MAIN", main, 4}, {1, "20 SEQ.ACT1", act, 3}, {2, "", nullptr, 0}, {3, "", nullptr, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         opened.clear();
@@ -281,10 +273,12 @@ TEST(BPDebugWin, GoesToStLinesAndListedStActions)
         w->Action(CBPDebugWin::GoTo)->trigger();
         EXPECT_EQ(opened.value(0).section(QLatin1Char('('), 0, 0), QString::fromUtf8(c.opens))
             << opened.join(QLatin1Char('|')).toStdString();
-        if (c.editor) {
+        if (c.pou) {
+            CSTEditorWin* editor = b.stEditorOf(c.pou);
+            ASSERT_NE(editor, nullptr);
             int line = 0;
             int column = 0;
-            c.editor->cursorPosition(line, column);
+            editor->cursorPosition(line, column);
             EXPECT_EQ(line, c.line);
         }
     }
@@ -351,10 +345,6 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
     // Jumps: an ST POU at its line, a listed ST action of an SFC POU, and
     // nothing for others.
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
-    CSTEditorWin mainEditor(main);
-    CSTEditorWin actionEditor(act);
-    mainEditor.load();
-    actionEditor.load();
     QStringList opened;
     b.factory.hook = [&opened](int type, const QString& name) { opened << QStringLiteral("%1 %2").arg(type).arg(name); };
     struct Jump {
@@ -362,10 +352,10 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
         int line;
         bool opens;
         const char* first;
-        CSTEditorWin* editor;
+        CSTPOU* pou;  // whose window's editor shows the line
     };
-    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", &mainEditor},
-                          {"SEQ.ACT1", 3, true, "20 SEQ", &actionEditor},
+    const Jump jumps[] = {{"MAIN", 5, true, "20 MAIN", main},
+                          {"SEQ.ACT1", 3, true, "20 SEQ", act},
                           {"SEQ.VP_HIDDEN", 1, false, "", nullptr},
                           {"NOPE", 1, false, "", nullptr}};
     for (const Jump& j : jumps) {
@@ -373,10 +363,12 @@ TEST(CallStackWin, RowsLabelJumpsAndTips)
         opened.clear();
         EXPECT_EQ(w->Table()->GoToCallPosition(QString::fromUtf8(j.name), j.line), j.opens);
         EXPECT_EQ(opened.value(0), QString::fromUtf8(j.first)) << opened.join(QLatin1Char('|')).toStdString();
-        if (j.editor) {
+        if (j.pou) {
+            CSTEditorWin* editor = b.stEditorOf(j.pou);
+            ASSERT_NE(editor, nullptr);
             int line = 0;
             int column = 0;
-            j.editor->cursorPosition(line, column);
+            editor->cursorPosition(line, column);
             EXPECT_EQ(line, j.line);
         }
     }

@@ -5,6 +5,7 @@
 #include "DockFixture.h"
 #include "OnlineFixture.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeModel.h>
@@ -242,8 +243,6 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
     ASSERT_TRUE(s->GetIsDebugMode());
     auto* cnt = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("CNT")));
     ASSERT_NE(cnt, nullptr);
-    CSTEditorWin cntEditor(cnt);
-    cntEditor.load();
     CBaseDB* n = b.watch(QStringLiteral("MAIN"), QStringLiteral("N"));
     ASSERT_TRUE(startSimulation(b));
     const qint64 running = OnlineBench::readValue(n);
@@ -304,17 +303,23 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
     QApplication::processEvents();
     EXPECT_FALSE(vp::test::saveScreenshot(stackDock, QStringLiteral("workbench_dock_CallStackAtHalt")).isEmpty());
 
-    // A double click on the executing row marks the current line.
-    cntEditor.getSTWin()->setExecutionLine(0);
+    // A double click on the executing row marks the current line in CNT's
+    // window, moved elsewhere before.
+    ASSERT_TRUE(b.win->GetProMgrDockWin()->OpenPou(cnt));
+    CSTEditorWin* cntEditor = b.stEditorOf(cnt);
+    ASSERT_NE(cntEditor, nullptr);
+    cntEditor->getSTWin()->setExecutionLine(0);
+    cntEditor->GoToLine(1);
     const int cntRow = rows.indexOf(QRegularExpression(QStringLiteral("\\d CNT .*")));
     ASSERT_GE(cntRow, 0);
     stack->Table()->setCurrentCell(cntRow, 1);
     const QRect cell = stack->Table()->visualItemRect(stack->Table()->item(cntRow, 1));
     mouseAt(stack->Table()->viewport(), QEvent::MouseButtonDblClick, cell.center());
-    EXPECT_EQ(cntEditor.getSTWin()->executionLine(), 2);
+    ASSERT_EQ(b.stEditorOf(cnt), cntEditor);
+    EXPECT_EQ(cntEditor->getSTWin()->executionLine(), 2);
     int line = 0;
     int column = 0;
-    cntEditor.cursorPosition(line, column);
+    cntEditor->cursorPosition(line, column);
     EXPECT_EQ(line, 2);
 
     // Continue: one more cycle, halted at the breakpoint again.

@@ -128,8 +128,7 @@ TEST(FindInfoWin, JumpsByModuleType)
     ASSERT_NE(nx, nullptr);
     s->SetBaseDpContainer(&hardware);
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
-    CSTEditorWin mainEditor(main);
-    mainEditor.load();
+    int mainLine = 0;  // where the ST hit put the cursor in MAIN's window
 
     QStringList opened;
     b.factory.hook = [&opened](int type, const QString& name) { opened << QStringLiteral("%1 %2").arg(type).arg(name); };
@@ -177,13 +176,16 @@ TEST(FindInfoWin, JumpsByModuleType)
         ASSERT_EQ(w->RowCount(), 1);
         w->doDoubleClickedRow(w->Model()->index(0, 0));
         EXPECT_EQ(opened.join(QLatin1Char('|')), QString::fromUtf8(c.opens));
+        if (c.type == vp::ModuleType::STText && QLatin1String(c.module) == QLatin1String("main")) {
+            CSTEditorWin* editor = b.stEditorOf(main);
+            ASSERT_NE(editor, nullptr);
+            int column = 0;
+            editor->cursorPosition(mainLine, column);
+        }
     }
     EXPECT_EQ(action->GetPOUReadOnlyOrRW(), 1);  // follows its SFC program
     // The ST hit put the cursor on its line.
-    int line = 0;
-    int column = 0;
-    mainEditor.cursorPosition(line, column);
-    EXPECT_EQ(line, 3);
+    EXPECT_EQ(mainLine, 3);
     // A hardware hit whose channel label the container does not map leads
     // nowhere.
     CUnknown* io = hardware.addNode(nx->ObjectID(), QStringLiteral("NX410"));

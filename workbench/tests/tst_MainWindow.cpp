@@ -9,7 +9,7 @@
 #include "FrameHelpers.h"
 #include "WorkbenchTestSupport.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

@@ -108,7 +108,7 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     std::sort(offered.begin(), offered.end());
     EXPECT_EQ(mapped, offered);
     QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10600, 10900, 30000, 30100, 30200, 30300, 30400, 30410,
-                           30500, 30700, 30810, 30820, 31300, 31400, 120100, 120200, 120300, 120400};
+                           30500, 30700, 30810, 30820, 31000, 31100, 31300, 31400, 120100, 120200, 120300, 120400};
     // The edit commands but Replace, the tools that have commands.
     for (const int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20900, 21000, 40700, 40900, 41100})
         if (ids.contains(id))
@@ -160,7 +160,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
       <item strname="坏的" id="abc"/>
       <item strname="无编号"/>
       <item strname="未知" id="99999"/>
-      <item strname="日志" id="31000"/>
+      <item strname="日志" id="31200"/>
       <item strname="最近的工程" id="10800"/>
       <item strname="(第一)" id="60800"/>
       <item strname="第二" id="60800" icon=":/cmd/cmd/statusbar.png"/>
@@ -244,7 +244,8 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {53000, "COnlineAction", false}, {52900, "COnlineAction", false}, {20100, "CEditAction", false},
         {21000, "CEditAction", false},   {20700, "CEditAction", false},   {40900, "CToolAction", true},    {40700, "CToolAction", false},
         {41100, "CToolAction", false},   {120300, "CScaleAction", true},  {30400, "CProjectAction", false},
-        {30700, "CProjectAction", false}, {10600, "CFileAction", true},
+        {30700, "CProjectAction", false}, {10600, "CFileAction", true},    {31000, "CProjectAction", false},
+        {31100, "CProjectAction", false},
     };
     for (const auto& c : offered) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
@@ -255,7 +256,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10700, 10800, 20800, 31000, 31100, 31200, 40100, 52200, 52800, 0, -1,
+    for (const int id : {10700, 10800, 20800, 31200, 40100, 52200, 52800, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

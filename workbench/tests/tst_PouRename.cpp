@@ -180,7 +180,10 @@ TEST(RenamePou, AProgramCarriesItsNameEverywhere)
     EXPECT_TRUE(t.win->HasWorkWin(QStringLiteral("P2")));
     EXPECT_FALSE(t.win->HasWorkWin(QStringLiteral("MAIN")));
     ASSERT_NE(t.win->GetWinMenuEntryMap().value(QStringLiteral("P2")), nullptr);
-    EXPECT_EQ(WinMenuEntryTitle(t.win->GetWinMenuEntryMap().value(QStringLiteral("P2"))->text()), QStringLiteral("P2"));
+    // The entry shows the window's title, which the ST window composes.
+    EXPECT_EQ(WinMenuEntryTitle(t.win->GetWinMenuEntryMap().value(QStringLiteral("P2"))->text()),
+              QStringLiteral("P2(PRG).st"));
+    EXPECT_EQ(t.win->FindRegisteredWorkWin(QStringLiteral("P2"))->windowTitle(), QStringLiteral("P2(PRG).st"));
     EXPECT_EQ(groups.takeLast().at(0).value<QList<QString>>(), (QList<QString>{QStringLiteral("MAIN"), QStringLiteral("P2")}));
     EXPECT_EQ(modified.size(), 1);
     EXPECT_TRUE(t.cpl.compileFlags.contains(QStringLiteral("MAIN")));

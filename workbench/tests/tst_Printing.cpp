@@ -12,6 +12,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CGlobalVarView.h>
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -15,6 +15,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <sharedinfo/CHelpManager.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 using wbtest::OnlineBench;
@@ -240,6 +242,71 @@ TEST(WatchList, DamagedClipboardPayloadsPasteNothing)
         EXPECT_EQ(w.group().mid(before.size()), c.added);
         EXPECT_EQ(w.column(CWatchView::NameColumn), w.group());
     }
+}
+
+// "输入助手" while a name is edited: the assistant starts with the name as
+// it was and its choice becomes the entry; a cancel leaves the entry, and
+// outside an edit the command opens nothing.
+TEST(WatchList, InputAssistantChoosesTheEditedName)
+{
+    WatchBench w("Assist");
+    w.add({QStringLiteral(" n "), QStringLiteral("B")});
+    struct Case {
+        int row;
+        const char* choice;  // typed into the assistant's name field; null: Cancel
+        const char* offered;  // the assistant's starting text
+        const char* stored;
+        bool modifies;
+    };
+    const Case cases[] = {
+        {0, "MAIN.N", "n", "MAIN.N", true},
+        {1, nullptr, "B", "B", false},
+        {1, "B", "B", "B", false},  // the same name changes nothing
+        {1, "%mw4", "B", "%MW4", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice ? c.choice : "cancel");
+        CAppGlobalFunc::SetModifiedProjectFlag(0);
+        const QModelIndex cell = w.view->Model()->index(c.row, CWatchView::NameColumn);
+        w.view->setCurrentIndex(cell);
+        w.view->edit(cell);
+        auto* editor = qobject_cast<QLineEdit*>(w.view->indexWidget(cell));
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->setText(QStringLiteral("typed"));  // what the assistant replaces
+        QString offered;
+        w.b.ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            offered = help->GetText();
+            if (!c.choice) {
+                help->cancelButton()->click();
+                return d->result();
+            }
+            help->nameEdit()->setText(QString::fromLatin1(c.choice));
+            if (c.row == 0)
+                EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("workbench_dock_WatchInputAssistant")).isEmpty());
+            help->okButton()->click();
+            return d->result();
+        });
+        ASSERT_TRUE(w.b.action(20900)->isEnabled());
+        w.b.trigger(20900);
+        QApplication::processEvents();
+        EXPECT_EQ(w.b.ui.pending(), 0);
+        EXPECT_EQ(offered, QString::fromLatin1(c.offered));
+        // An editor still open ends with what the assistant left in it.
+        if (auto* open = qobject_cast<QLineEdit*>(w.view->indexWidget(w.view->Model()->index(c.row, CWatchView::NameColumn))))
+            QTest::keyClick(open, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(w.group().value(c.row), QString::fromLatin1(c.stored));
+        EXPECT_EQ(w.column(CWatchView::NameColumn).value(c.row), QString::fromLatin1(c.stored));
+        EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag() != 0, c.modifies);
+        EXPECT_EQ(w.group().size(), 2);
+    }
+    // Not editing: no assistant.
+    w.view->setFocus();
+    w.view->OnHelpManager();
+    EXPECT_EQ(w.b.ui.pending(), 0);
+    EXPECT_EQ(w.group(), (QStringList{QStringLiteral("MAIN.N"), QStringLiteral("%MW4")}));
 }
 
 // A member or type cell stands for no group entry: F2 there opens no

@@ -14,6 +14,7 @@
 #include <projdata/CStation.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
+#include <varmodel/CGlobalVarView.h>
 
 #include <gtest/gtest.h>
 
@@ -301,7 +302,7 @@ TEST(WorkWindows, WalksSurviveAWindowThatClosesAnother)
 {
     Windows f;
     f.open(1, 3);
-    auto* first = static_cast<CGVarWorkWin*>(f.win->FindRegisteredWorkWin(QStringLiteral("G1")));
+    auto* first = static_cast<FakeGVarWorkWin*>(f.win->FindRegisteredWorkWin(QStringLiteral("G1")));
     first->onUpdate = [&f] {
         f.win->CloseWorkWinByName(QStringLiteral("G2"));
         f.win->CloseWorkWinByName(QStringLiteral("G3"));
@@ -386,8 +387,10 @@ TEST(WorkWindows, TitlesOfPousAndTheirChildren)
 
     // Only windows of actions and transitions take a title from the editor.
     f.win->doNewWorkWin(QStringLiteral("Seq"), 20, vp::PouLang::SFC);
+    const QString before = f.win->FindRegisteredWorkWin(QStringLiteral("Seq"))->windowTitle();
+    EXPECT_EQ(before, QStringLiteral("Seq(PRG).sfc"));
     f.win->doUpdateWorkWinTitle(QStringLiteral("Seq"), QStringLiteral("Seq[inst]"));
-    EXPECT_EQ(f.win->FindRegisteredWorkWin(QStringLiteral("Seq"))->windowTitle(), QStringLiteral("Seq"));
+    EXPECT_EQ(f.win->FindRegisteredWorkWin(QStringLiteral("Seq"))->windowTitle(), before);
     f.win->CloseAllWorkWins();
 }
 
@@ -418,7 +421,7 @@ TEST(WorkWindows, LibraryManagerIsOneWindowOutsideTheRegistry)
     EXPECT_EQ(f.factory.calls, 1);
     QMdiSubWindow* sub = f.win->FindSubWindow(QStringLiteral("库管理器"), 26);
     ASSERT_NE(sub, nullptr);
-    auto* libWin = qobject_cast<CLibWorkWin*>(sub->widget());
+    auto* libWin = qobject_cast<FakeLibWorkWin*>(sub->widget());
     ASSERT_NE(libWin, nullptr);
     EXPECT_EQ(libWin->lib()->opened, QStringList({QStringLiteral("LIMIT"), QStringLiteral("SEL")}));
     EXPECT_TRUE(f.win->RegisteredWorkWinNames().isEmpty());

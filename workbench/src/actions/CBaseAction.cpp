@@ -3,7 +3,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../views/CWorkWin.h"
+#include "../workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -114,10 +114,9 @@ bool CBaseAction::IsOffered(int id)
         // submenu, not a command.
         return id != 10700 && id != 10800;
     case Kind::Project:
-        // 31000 and 31100 come with the operation-log and cross-reference
-        // windows.
         return id == 30000 || id == 30100 || id == 30200 || id == 30300 || id == 30400 || id == 30410 ||
-               id == 30500 || id == 30700 || id == 30810 || id == 30820 || id == 31300 || id == 31400;
+               id == 30500 || id == 30700 || id == 30810 || id == 30820 || id == 31000 || id == 31100 ||
+               id == 31300 || id == 31400;
     case Kind::Online:
         // Every id with a handler; pause (53000) exists for its state only.
         // The memory-card, address and switch ids have no command.

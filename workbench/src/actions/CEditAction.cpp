@@ -143,11 +143,12 @@ void CEditAction::doDel()
 void CEditAction::doInputAssist()
 {
     CEditorMainWin* win = mainWin();
-    if (!win || !win->GetCurWorkWin())
+    if (!win)
         return;
+    // The watch list's name edit needs no open work window.
     CWorkWin* cur = win->GetCurWorkWin();
     QWidget* focus = win->focusWidget();
-    if (focus && (focus == cur->focusWidget() || focus->inherits("CMemberListCtrl")))
+    if (cur && focus && (focus == cur->focusWidget() || focus->inherits("CMemberListCtrl")))
         cur->F2Help();
     if (QObject* view = CAppGlobalFunc::GetWatchView()) {
         auto* watchWidget = qobject_cast<QWidget*>(view);

@@ -6,8 +6,8 @@
 #include "../CEditorMainWin.h"
 #include "dialogs/CDlgNewProject.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "../views/CWorkWin.h"
 #include "../docks/DockWindows.h"
+#include "../workwin/CWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>

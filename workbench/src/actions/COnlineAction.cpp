@@ -8,8 +8,8 @@
 #include "../CEditorMainWin.h"
 #include "../CStatusBar.h"
 #include "../QRecentMenu.h"
-#include "../views/CWorkWin.h"
 #include "../docks/DockWindows.h"
+#include "../workwin/CWorkWin.h"
 #include "dialogs/DialogDebugTask.h"
 #include "projecttree/CProMgrDockWin.h"
 

@@ -17,6 +17,9 @@
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <varmodel/CDTView.h>
+#include <varmodel/CDtWidget.h>
+#include <varmodel/CGlobalVarView.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -350,11 +353,9 @@ void CFindInfoWin::doDoubleClickedRow(QModelIndex index)
         if (!known || (kind != vp::TypeId::Enum && kind != vp::TypeId::Struct))
             return;
         win->GetProMgrDockWin()->OpenItemByName(position.GetModuleName(), kTypeWinType, QVariant(kind));
-        // The type windows' views locate the row (their slot "LocateRow").
         if (CWorkWin* work = win->FindWorkWin(position.GetModuleName(), kTypeWinType))
-            if (QWidget* widget = work->getDtWidget())
-                QMetaObject::invokeMethod(widget, "LocateRow", Qt::DirectConnection,
-                                          Q_ARG(CElementPosition*, &position));
+            if (CDtWidget* widget = work->getDtWidget(); widget && widget->m_pDTView)
+                widget->m_pDTView->LocateRow(&position);
         return;
     }
     default: return;

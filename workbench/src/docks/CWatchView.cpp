@@ -11,6 +11,7 @@
 #include <projdata/CStation.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/CHelpManager.h>
 
 #include <memory>
 #include <sharedinfo/CGlobalFunc.h>
@@ -516,8 +517,20 @@ void CWatchView::ApplyInputAssistText()
 
 void CWatchView::OnHelpManager()
 {
-    // The input assistant of the shared dialogs comes with its library; the
-    // name being edited stays as typed until then.
+    if (!m_editing || !m_editedCell.isValid())
+        return;
+    const QPersistentModelIndex cell = m_editedCell;
+    // The cell holds the name as it was before the edit began.
+    const QString before = cell.data().toString();
+    CHelpManager help;
+    const QString chosen = help.InputHelper(before.trimmed(), nullptr, CHelpManager::All);
+    if (!cell.isValid())
+        return;
+    // The open line editor would write its own text back when it closes.
+    if (auto* line = qobject_cast<QLineEdit*>(indexWidget(cell)))
+        line->setText(chosen);
+    modifyDataValue(cell, chosen);
+    doDataChanged(cell, before);
 }
 
 QString CWatchView::GetEditSelectText() const

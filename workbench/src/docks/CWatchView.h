@@ -145,6 +145,6 @@ private:
     std::set<CBaseDB*> m_registered;
     bool m_editing = false;
     QString m_preEditName;
-    QModelIndex m_editedCell;
+    QPersistentModelIndex m_editedCell;
     bool m_needText = false;
 };

@@ -2,11 +2,12 @@
 
 #include "CEditorMainWin.h"
 #include "projecttree/CProMgrDockWin.h"
-#include "views/CWorkWin.h"
+#include "workwin/CWorkWin.h"
 
 #include <core/CUnknown.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
+#include <varmodel/CGlobalVarView.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>

@@ -1,0 +1,160 @@
+// The hardware work window over a stub node of the fake hardware tree:
+// editable state, online refresh, and the jumps of find results and errors
+// to a page, a row and a cell.
+
+#include "workwin/CHWWorkWin.h"
+
+#include <projdata/Messages.h>
+#include <testsupport/FakeContainers.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/StubHwNode.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTreeView>
+
+namespace {
+
+constexpr int kBothTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
+
+struct HwWindow {
+    vp::test::FakeDpContainer dp;
+    vp::test::StubHwNode* node = nullptr;
+    CHWWorkWin win{nullptr, QStringLiteral("NX771C")};
+
+    HwWindow()
+    {
+        node = static_cast<vp::test::StubHwNode*>(dp.adoptNode(0, new vp::test::StubHwNode));
+        node->SetDisplayName(QStringLiteral("NX771C"));
+        node->setModuleName(QStringLiteral("NX771C"));
+        win.SetHWObject(node);
+        win.resize(640, 480);
+        win.show();
+        QApplication::setActiveWindow(&win);
+    }
+    QWidget* page(int i) const { return win.tabWidget()->widget(i); }
+    QTableView* table() const { return page(0)->findChild<QTableView*>(); }
+    QTreeView* tree() const { return qobject_cast<QTreeView*>(page(1)); }
+    CFind findAt(int page, int row, int column, const QString& module = QStringLiteral("nx771c")) const
+    {
+        CFind find;
+        find.SetAncillaryInfo(module);
+        find.GetElementPosition().SetHWElementID(qint32((quint32(quint16(page)) << 16) | node->ObjectID()));
+        find.GetElementPosition().SetSTRowNOAndColumnNO(short(row), short(column));
+        return find;
+    }
+};
+
+}  // namespace
+
+TEST(HWWorkWin, LoadBuildsTheNodesPagesAndFollowsItsTabs)
+{
+    HwWindow h;
+    EXPECT_EQ(h.win.getWinType(), 22);
+    EXPECT_TRUE(h.win.load());
+    EXPECT_EQ(h.node->calls.first(), QStringLiteral("onOpenModule  -1"));
+    ASSERT_EQ(h.win.tabWidget()->count(), 2);
+    EXPECT_TRUE(h.win.tabWidget()->styleSheet().contains(QLatin1String("rgb(69, 187, 217)")));
+    h.win.tabWidget()->setCurrentIndex(1);
+    EXPECT_EQ(h.node->count(QStringLiteral("onTabSheetChange 1")), 1);
+    EXPECT_TRUE(h.win.UpdateParmEnabled());
+    EXPECT_EQ(h.node->calls.filter(QStringLiteral("UpdateParmEnabledSpecific")).size(), 2);
+    EXPECT_EQ(h.win.GetSelectString(), QStringLiteral("Stub.Sel"));
+    h.win.find(QStringLiteral("AI"), 1, 0, true);
+    EXPECT_EQ(h.node->calls.last(), QStringLiteral("find AI 1 0 1"));
+    vp::test::saveScreenshot(&h.win, QStringLiteral("workbench_workwin_hardware"));
+
+    // Without a node nothing is built.
+    CHWWorkWin bare(nullptr, QStringLiteral("X"));
+    EXPECT_FALSE(bare.load());
+    EXPECT_FALSE(bare.UpdateParmEnabled());
+    EXPECT_TRUE(bare.GetSelectString().isEmpty());
+}
+
+TEST(HWWorkWin, SetEditedSwitchesEveryInputAndCellWidget)
+{
+    HwWindow h;
+    ASSERT_TRUE(h.win.load());
+    QWidget* p0 = h.page(0);
+    auto* grid = p0->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    QWidget* cell = grid->cellWidget(0, 1);
+    ASSERT_NE(cell, nullptr);
+    const QList<QWidget*> inputs{p0->findChild<QPushButton*>(), p0->findChild<QSpinBox*>(),
+                                 p0->findChild<QCheckBox*>(),   p0->findChild<QLineEdit*>(),
+                                 cell};
+    for (const bool editable : {false, true}) {
+        h.win.setEdited(editable);
+        EXPECT_EQ(h.node->calls.last(), editable ? QStringLiteral("setEdited true") : QStringLiteral("setEdited false"));
+        for (QWidget* w : inputs)
+            EXPECT_EQ(w->isEnabled(), editable) << w->metaObject()->className() << editable;
+        const int triggers = editable ? kBothTriggers : 0;
+        EXPECT_EQ(int(h.table()->editTriggers()), triggers);
+        EXPECT_EQ(int(h.tree()->editTriggers()), triggers);
+        EXPECT_EQ(int(grid->editTriggers()), triggers);
+    }
+}
+
+TEST(HWWorkWin, OnlineRefreshWaitsForTheShowFlag)
+{
+    HwWindow h;
+    h.win.refreshRTValue();
+    EXPECT_EQ(h.node->count(QStringLiteral("RefreshOnlineValue")), 0);
+    h.win.setShow(true);
+    h.win.refreshRTValue();
+    EXPECT_EQ(h.node->count(QStringLiteral("RefreshOnlineValue")), 1);
+    h.win.showRTValueField(true);
+    h.win.collectVarsForOnline();
+    h.win.removeVarsFromOnlie();
+    EXPECT_EQ(h.node->calls.mid(h.node->calls.size() - 4),
+              QStringList({QStringLiteral("showOrHidePVField true"), QStringLiteral("RefreshOnlineValue"),
+                           QStringLiteral("collectVarsForOnline"), QStringLiteral("removeVarsFromOnlie")}));
+}
+
+TEST(HWWorkWin, FindResultsAndErrorsSelectPageRowAndCell)
+{
+    HwWindow h;
+    ASSERT_TRUE(h.win.load());
+    h.win.tabWidget()->setCurrentIndex(0);
+    // Pages outside, another node, another module: nothing changes.
+    for (CFind find : {h.findAt(-1, 2, 1), h.findAt(2, 2, 1), h.findAt(1, 2, 1, QStringLiteral("NX700"))}) {
+        h.win.LocateFindResult(&find);
+        EXPECT_EQ(h.win.tabWidget()->currentIndex(), 0);
+        EXPECT_FALSE(h.table()->currentIndex().isValid());
+    }
+    // The tree page: the item numbered by the row, found at any depth.
+    CFind inTree = h.findAt(1, 4, 2);
+    h.win.LocateFindResult(&inTree);
+    EXPECT_EQ(h.win.tabWidget()->currentIndex(), 1);
+    const QModelIndex current = h.tree()->currentIndex();
+    EXPECT_EQ(current.data().toString(), QStringLiteral("值4"));
+    EXPECT_EQ(current.parent().data().toString(), QStringLiteral("2"));
+    // The table page: row and column as given.
+    CFind inTable = h.findAt(0, 3, 2);
+    h.win.LocateFindResult(&inTable);
+    EXPECT_EQ(h.win.tabWidget()->currentIndex(), 0);
+    EXPECT_EQ(h.table()->currentIndex().data().toString(), QStringLiteral("3,2"));
+    vp::test::saveScreenshot(&h.win, QStringLiteral("workbench_workwin_hardware_located"));
+
+    // An error of the node selects column 1 of its row; of another node,
+    // nothing.
+    for (const bool ours : {false, true}) {
+        CError error;
+        error.SetAuxiliaryInfo(ours ? QStringLiteral("nx771c") : QStringLiteral("NX700"));
+        error.GetElementPosition().SetHWElementID(qint32(h.node->ObjectID()));
+        error.GetElementPosition().SetSTRowNOAndColumnNO(4, 0);
+        h.win.LocateError(&error);
+        EXPECT_EQ(h.table()->currentIndex().data().toString(),
+                  ours ? QStringLiteral("4,1") : QStringLiteral("3,2"));
+    }
+}

@@ -1,0 +1,395 @@
+// The work-window factory over a project of real and stub POUs, the POU
+// window titles, the edit routing of the ST window, closing, and the
+// group windows' protection and menu rules.
+
+#include "CEditorMainWin.h"
+#include "WorkbenchTestSupport.h"
+#include "workwin/CDtWorkWin.h"
+#include "workwin/CGVarWorkWin.h"
+#include "workwin/CStWorkWin.h"
+#include "workwin/CWorkWin.h"
+
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTPOU.h>
+#include <iectextedit/CSTTextEdit.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
+#include <projdata/CStation.h>
+#include <testsupport/FakeContainers.h>
+#include <testsupport/ProjectBuilder.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/StubPou.h>
+#include <varmodel/CDTView.h>
+#include <varmodel/CDtWidget.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPointer>
+
+namespace {
+
+const QString kVarFormat = QStringLiteral("GenerVarCopyData_v4.1");
+
+bool hasVars()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(kVarFormat);
+}
+
+// A project with a program, an IL function, an ST function block, LD and
+// CFC blocks, a chart program with an ST action, a group and the tasks'
+// diagnosis group, over the main window.
+struct Project : wbtest::Workbench {
+    vp::test::ProjectBuilder b;
+    vp::test::FakeDpContainer dp;
+
+    Project()
+    {
+        vp::test::registerStubSfcPouClass();
+        b.type(QStringLiteral("TYPE Point : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Color : (Red, Green := 5, Blue); END_TYPE"))
+            .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL Lamp : BOOL; Speed : INT; END_VAR"))
+            .pou(QStringLiteral("PROGRAM Main VAR n : INT; m : INT; END_VAR"), QStringLiteral("n := n + 1;"))
+            .pou(QStringLiteral("FUNCTION Calc : INT VAR_INPUT a : INT; END_VAR"), QStringLiteral("LD a"),
+                 vp::PouLang::IL)
+            .pou(QStringLiteral("FUNCTION Twice : INT VAR_INPUT a : INT; END_VAR VAR_OUTPUT o : INT; END_VAR"),
+                 QStringLiteral("Twice := a * 2;"))
+            .pou(QStringLiteral("FUNCTION_BLOCK Motor VAR_INPUT run : BOOL; END_VAR"), QStringLiteral("run := run;"))
+            .pou(QStringLiteral("FUNCTION_BLOCK Ladder VAR_INPUT x : BOOL; END_VAR"), QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("FUNCTION_BLOCK Chart VAR_INPUT x : BOOL; END_VAR"), QString(), vp::PouLang::CFC)
+            .pou(QStringLiteral("PROGRAM Seq"), QString(), vp::PouLang::SFC)
+            .child(QStringLiteral("Seq"), QStringLiteral("Act1"), vp::PouType::Action, vp::PouLang::ST,
+                   QStringLiteral("n := 1;"))
+            .pou(QStringLiteral("PROGRAM Secret"), QStringLiteral(";"))
+            .protect(QStringLiteral("Secret"), QStringLiteral("pw"))
+            .task(QStringLiteral("T1"), 0, 10000, {QStringLiteral("Main")});
+        // The builder gives bodies to its stub POUs only.
+        if (auto* main = dynamic_cast<CSTPOU*>(b.pouNamed(QStringLiteral("Main"))))
+            main->setSTCode(QStringLiteral("n := n + 1;"));
+        b.station()->SetBaseDpContainer(&dp);
+        dp.addNode(0, QStringLiteral("NX771C"));
+        win->resize(1280, 800);
+        QApplication::setActiveWindow(win.get());
+    }
+    ~Project()
+    {
+        win->CloseAllWorkWins();
+        b.station()->SetBaseDpContainer(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(WorkWinFactory, CodesGiveTheirWindowsAndOthersNothing)
+{
+    Project p;
+    ASSERT_TRUE(p.b.ok()) << p.b.errors().join(QLatin1Char('\n')).toStdString();
+    struct Case {
+        int code;
+        const char* name;
+        int type;  // 0: no window
+        const char* cls;
+    };
+    const Case cases[] = {
+        {2, "Point", 2, "CDtWorkWin"},
+        {5, "G1", 5, "CGVarWorkWin"},
+        {17, "main", 20, "CStWorkWin"},
+        {20, "Calc", 20, "CStWorkWin"},
+        {22, "NX771C", 22, "CHWWorkWin"},
+        {23, "Port", 22, "CHWWorkWin"},
+        {26, "库管理器", 26, "CLibWorkWin"},
+        {27, "seq.act1", 20, "CStWorkWin"},
+        {28, "操作日志", 28, "COpLogWorkWin"},
+        {29, "查看交叉引用表", 29, "CCrossReferenceWorkWin"},
+        {21, "Main", 0, ""},
+        {25, "Main", 0, ""},
+        {30, "Main", 0, ""},
+        {20, "Nope", 0, ""},
+        {27, "Nope.Act1", 0, ""},
+        {27, "Seq.Act2", 0, ""},
+        // A chart opens through its steps' windows only, the LD and CFC
+        // editors plug in later.
+        {20, "Seq", 0, ""},
+        {20, "Ladder", 0, ""},
+        {20, "Chart", 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CWorkWin> w(CreateWorkWin(c.code, nullptr, QString::fromUtf8(c.name), true));
+        if (!c.type) {
+            EXPECT_EQ(w, nullptr) << c.code << c.name;
+            continue;
+        }
+        ASSERT_NE(w, nullptr) << c.code << c.name;
+        EXPECT_EQ(w->getWinType(), c.type) << c.name;
+        EXPECT_TRUE(w->inherits(c.cls)) << c.name;
+        EXPECT_EQ(w->GetWorkWinName(), QString::fromUtf8(c.name)) << "the name stays as passed";
+    }
+}
+
+TEST(WorkWinFactory, TheGraphicalEditorsPlugInThroughTheirSeam)
+{
+    Project p;
+    QStringList made;
+    SetPouWorkWinMaker(vp::PouLang::LD, [&made](CPOU* pou, QWidget* parent, const QString& name, bool) {
+        made << pou->GetPOUName();
+        return new CPouWorkWin(pou, parent, name);
+    });
+    std::unique_ptr<CWorkWin> w(CreateWorkWin(20, nullptr, QStringLiteral("ladder"), true));
+    SetPouWorkWinMaker(vp::PouLang::LD, {});
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(made, QStringList{QStringLiteral("Ladder")});
+    EXPECT_EQ(w->getWinType(), 20);
+    EXPECT_EQ(CreateWorkWin(20, nullptr, QStringLiteral("Ladder"), true), nullptr);
+}
+
+TEST(WorkWinFactory, ARefusedPasswordOpensAndRegistersNothing)
+{
+    Project p;
+    p.ui.expectDialog(QStringLiteral("CDlgPassword"), [](QDialog*) { return int(QDialog::Rejected); });
+    p.win->doNewWorkWin(QStringLiteral("Secret"), 20, vp::PouLang::ST);
+    EXPECT_TRUE(p.win->RegisteredWorkWinNames().isEmpty());
+    EXPECT_TRUE(p.win->GetWorkArea()->subWindowList().isEmpty());
+    EXPECT_EQ(p.ui.pending(), 0);
+}
+
+TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
+{
+    Project p;
+    CPOU* motor = p.b.pouNamed(QStringLiteral("Motor"));
+    motor->SetFBInstanceName(QStringLiteral("M1"));
+    struct Case {
+        const char* name;
+        const char* created;
+        const char* renamed;  // after setWinName(name)
+        int idle;
+    };
+    const Case cases[] = {
+        {"Main", "Main(PRG).st", "Main(PRG).st", 1},
+        {"Calc", "Calc(FUN).il", "Calc(FUN)", 1},
+        {"Motor", "Motor(FB).st", "Motor(M1)(FB).st", 0},
+        {"Motor", "Motor(FB).st", "Motor(FB).st", 1},
+        {"Seq.Act1", "Seq.Act1(ACTION).st", "Seq.Act1(ACTION).st", 1},
+    };
+    for (const Case& c : cases) {
+        CAppGlobalFunc::SetOnLineIdleFlag(quint8(c.idle));
+        std::unique_ptr<CWorkWin> w(CreateWorkWin(20, nullptr, QString::fromUtf8(c.name), true));
+        ASSERT_NE(w, nullptr) << c.name;
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.created)) << c.name;
+        w->setWinName(QString::fromUtf8(c.name));
+        EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.renamed)) << c.name << c.idle;
+    }
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    motor->SetFBInstanceName(QString());
+}
+
+TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)
+{
+    Project p;
+    p.win->doNewWorkWin(QStringLiteral("Main"), 20, vp::PouLang::ST);
+    auto* st = qobject_cast<CStWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Main")));
+    ASSERT_NE(st, nullptr);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_st_main"));
+
+    // The program's table with the focus but no current row: copy still
+    // reaches the table, which copies the selected rows.
+    auto* group = qobject_cast<CGlobalVarView*>(st->getVarView());
+    ASSERT_NE(group, nullptr);
+    group->setFocus(Qt::OtherFocusReason);
+    group->setCurrentIndex(QModelIndex());
+    group->selectionModel()->select(group->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(group->hasFocus());
+    QApplication::clipboard()->clear();
+    st->copy();
+    EXPECT_TRUE(hasVars());
+
+    // The text with the focus: copy copies the selected text.
+    st->setFocusInEditor();
+    ASSERT_TRUE(st->hasFocusInEditor());
+    st->editor()->getSTWin()->selectAll();
+    QApplication::clipboard()->clear();
+    st->copy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("n := n + 1;"));
+    EXPECT_EQ(st->GetSelectString(), QStringLiteral("n := n + 1;"));
+    // The editor's find and replace requests without such commands in the
+    // menu: nothing happens.
+    if (!p.action(vp::EditAction::Find) && !p.action(vp::EditAction::Replace)) {
+        st->doSearch();
+        st->doReplace();
+    }
+
+    // A function's output table counts for function blocks only.
+    p.win->doNewWorkWin(QStringLiteral("Twice"), 20, vp::PouLang::ST);
+    auto* fun = qobject_cast<CStWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Twice")));
+    ASSERT_NE(fun, nullptr);
+    CLocaldbView* locals = fun->editor()->findChild<CLocaldbView*>();
+    ASSERT_NE(locals, nullptr);
+    struct Case {
+        int table;
+        bool copies;
+    };
+    for (const Case c : {Case{1, false}, Case{0, true}}) {
+        locals->tabWidget()->setCurrentIndex(c.table);
+        CVarBaseView* table = locals->table(c.table);
+        table->setFocus(Qt::OtherFocusReason);
+        table->selectionModel()->select(table->model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_TRUE(locals->getCurvarViewIsFocus(c.table)) << c.table;
+        QApplication::clipboard()->clear();
+        fun->copy();
+        EXPECT_EQ(hasVars(), c.copies) << c.table;
+    }
+    // The main window finds a variable through the window's local view.
+    EXPECT_EQ(fun->getVarView(), locals);
+    p.win->LocateVar(QStringLiteral("Twice"), QStringLiteral("o"), 1);
+    EXPECT_EQ(locals->tabWidget()->currentIndex(), 1);
+    EXPECT_EQ(locals->table(1)->currentIndex().data().toString(), QStringLiteral("o"));
+}
+
+TEST(PouWorkWin, ClosingByTabOrByTheMainWindowForgetsAndDeletes)
+{
+    Project p;
+    for (const bool byTab : {true, false}) {
+        p.win->doNewWorkWin(QStringLiteral("Main"), 20, vp::PouLang::ST);
+        QPointer<QMdiSubWindow> sub = p.win->FindSubWindowByName(QStringLiteral("Main"));
+        QPointer<CWorkWin> w = p.win->FindRegisteredWorkWin(QStringLiteral("Main"));
+        ASSERT_TRUE(sub && w);
+        if (byTab)
+            sub->close();
+        else
+            p.win->CloseWorkWinByName(QStringLiteral("Main"));
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(p.win->RegisteredWorkWinNames().contains(QStringLiteral("Main"))) << byTab;
+        EXPECT_TRUE(sub.isNull()) << byTab;
+        EXPECT_TRUE(w.isNull()) << byTab;
+    }
+}
+
+TEST(GVarWorkWin, TaskAndLibraryGroupsAreProtected)
+{
+    Project p;
+    struct Case {
+        const char* name;
+        const char* group;
+        bool protectedView;
+    };
+    for (const Case c : {Case{"taskdiaggroup", "TASKDIAGGROUP", true}, Case{"G1[x]", "G1", true},
+                         Case{"G1", "G1", false}}) {
+        CGVarWorkWin w(nullptr, QString::fromUtf8(c.name));
+        EXPECT_EQ(CGVarWorkWin::GroupNameOf(QString::fromUtf8(c.name)), QString::fromUtf8(c.group));
+        EXPECT_EQ(w.getGVarView()->isProtected(), c.protectedView) << c.name;
+        // The task diagnosis group cannot be unprotected.
+        w.setProjected(false);
+        EXPECT_EQ(w.getGVarView()->isProtected(), CGVarWorkWin::IsTaskDiagGroup(QString::fromUtf8(c.name))) << c.name;
+    }
+    // A library's own group in a library document: shown, not edited.
+    CAppGlobalFunc::SetProjectType(vp::ProjectType::Library);
+    p.win->doNewWorkWin(QStringLiteral("Base.vlk"), 5);
+    CWorkWin* lib = p.win->FindRegisteredWorkWin(QStringLiteral("Base.vlk"));
+    ASSERT_NE(lib, nullptr);
+    EXPECT_FALSE(lib->isEdited());
+    EXPECT_TRUE(lib->isProjected());
+    EXPECT_EQ(lib->getGVarView()->contextMenuPolicy(), Qt::NoContextMenu);
+    CAppGlobalFunc::SetProjectType(vp::ProjectType::Project);
+}
+
+TEST(GVarWorkWin, MenuRulesOfTheFocusedGroup)
+{
+    Project p;
+    for (const char* name : {"TaskDiagGroup", "G1"}) {
+        p.win->doNewWorkWin(QString::fromUtf8(name), 5);
+        CWorkWin* w = p.win->FindRegisteredWorkWin(QString::fromUtf8(name));
+        ASSERT_NE(w, nullptr);
+        vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_group_%1").arg(QLatin1String(name)));
+        w->getGVarView()->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(w->getGVarView()->hasFocus());
+        for (QAction* a : p.win->GetActionMap())
+            a->setEnabled(true);
+        w->refreshMenuState();
+        const bool task = QLatin1String(name) == QLatin1String("TaskDiagGroup");
+        // The task group: every action off but find (the find command,
+        // when the menu has it); the other group by its table's rule:
+        // nothing selected, nothing to delete, nothing to undo (the rule of
+        // the table decides the rest).
+        const QMap<int, QAction*> actions = p.win->GetActionMap();
+        for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+            if (task)
+                EXPECT_EQ(it.value()->isEnabled(), it.key() == vp::EditAction::Find) << it.key();
+            else if (it.key() == vp::EditAction::Delete || it.key() == vp::EditAction::Undo)
+                EXPECT_FALSE(it.value()->isEnabled()) << it.key();
+        }
+    }
+}
+
+TEST(DtWorkWin, StructuresAndEnumerationsWithTheirMenuRules)
+{
+    Project p;
+    struct Case {
+        const char* name;
+        const char* firstCell;
+        const char* cls;
+    };
+    for (const Case c : {Case{"Point", "x", "CStructView"}, Case{"Color", "Red", "CEnumView"}}) {
+        p.win->doNewWorkWin(QString::fromUtf8(c.name), 2);
+        auto* w = qobject_cast<CDtWorkWin*>(p.win->FindRegisteredWorkWin(QString::fromUtf8(c.name)));
+        ASSERT_NE(w, nullptr) << c.name;
+        CDtWidget* widget = w->getDtWidget();
+        ASSERT_NE(widget, nullptr);
+        ASSERT_NE(widget->m_pDTView, nullptr) << c.name;
+        EXPECT_TRUE(widget->m_pDTView->inherits(c.cls)) << c.name;
+        vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_datatype_%1").arg(QLatin1String(c.name)));
+
+        // The find dialogs start with the table's current cell.
+        CDTView* view = widget->m_pDTView;
+        view->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(view->model()->index(0, 0));
+        EXPECT_EQ(w->GetSelectString(), QString::fromUtf8(c.firstCell)) << c.name;
+
+        // Locked (online): every action off but find.
+        for (const bool locked : {true, false}) {
+            w->setProjected(locked);
+            view = widget->m_pDTView;
+            view->setFocus(Qt::OtherFocusReason);
+            ASSERT_TRUE(widget->getDtViewIsfocus()) << c.name;
+            for (QAction* a : p.win->GetActionMap())
+                a->setEnabled(true);
+            w->refreshMenuState();
+            const QMap<int, QAction*> actions = p.win->GetActionMap();
+            for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
+                if (locked)
+                    EXPECT_EQ(it.value()->isEnabled(), it.key() == vp::EditAction::Find) << c.name << it.key();
+                else if (it.key() == vp::EditAction::Undo)
+                    EXPECT_FALSE(it.value()->isEnabled()) << c.name;
+            }
+        }
+        // Copy reaches the focused table.
+        view->selectionModel()->select(view->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        w->copy();
+        EXPECT_NE(QApplication::clipboard()->mimeData(), nullptr) << c.name;
+        bool undo = true;
+        bool redo = true;
+        w->getUndoRedoFlag(undo, redo);
+        EXPECT_FALSE(undo);
+        EXPECT_FALSE(redo);
+    }
+    // Without the table's focus the window leaves the caller's flags.
+    p.win->setFocus();
+    CWorkWin* point = p.win->FindRegisteredWorkWin(QStringLiteral("Point"));
+    bool undo = true;
+    bool redo = true;
+    point->getUndoRedoFlag(undo, redo);
+    EXPECT_TRUE(undo && redo);
+}
