@@ -17,12 +17,27 @@ CLDView::CLDView(CLDPOU* pou, QWidget* parent) : QGraphicsView(parent)
     // the scroll bars): the in-place editors are placed by that mapping.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetPOU(pou);
+    initContextMenu();
+    setAttribute(Qt::WA_MouseTracking);
+    setMouseTracking(true);
+    m_tipTimer.setSingleShot(true);
+    connect(&m_tipTimer, &QTimer::timeout, this, &CLDView::doTimerEvent);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CLDView::OnVScroll);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CLDView::OnHScroll);
 }
 
 CLDView::~CLDView()
 {
-    if (m_pPOU && m_pPOU->GetView() == this)
+    m_tipTimer.stop();
+    DeleteChildMenu();
+    if (m_pPOU && m_pPOU->GetView() == this) {
+        if (m_pPOU->GetPOUType() != 3 && m_pPOU->GetPOUType() != 4) {
+            m_pPOU->SetFBOnlineFather(nullptr);
+            m_pPOU->SetFBInstanceName(QString());
+        }
+        m_pPOU->ClearElementVar();
         m_pPOU->SetView(nullptr);
+    }
 }
 
 void CLDView::SetPOU(CLDPOU* pou)
