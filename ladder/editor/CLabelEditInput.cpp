@@ -29,12 +29,15 @@ bool CLabelEdit::inputAllowed() const
     return pou && scene && scene->CanModify();
 }
 
+// Presses inside the editor stay in it: passed on, they would reach the
+// scene, which commits the edit and opens another.
 void CLabelEdit::mousePressEvent(QMouseEvent* event)
 {
-    if (!inputAllowed())
-        return;
-    m_bMouse = true;
-    QTextEdit::mousePressEvent(event);
+    if (inputAllowed()) {
+        m_bMouse = true;
+        QTextEdit::mousePressEvent(event);
+    }
+    event->accept();
 }
 
 void CLabelEdit::mouseReleaseEvent(QMouseEvent* event)
@@ -42,6 +45,7 @@ void CLabelEdit::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::RightButton)
         m_bMouse = false;
     QTextEdit::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CLabelEdit::mouseDoubleClickEvent(QMouseEvent* event)

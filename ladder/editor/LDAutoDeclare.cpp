@@ -233,8 +233,8 @@ bool CLDScene::AutoVarDeclare(QString& name, CPOU*, const QString& type, CBaseDB
     variable = nullptr;
     if (!m_pPOU)
         return false;
-    if (CStation* station = CAppGlobalFunc::GetStation())
-        station->GetVarView(m_pPOU->GetPOUName(), nullptr);
+    // No variable view is asked for on the way: the station would make a
+    // new one that nobody owns; the declaration service updates the tables.
     const int pouType = m_pPOU->GetPOUType();
     if (pouType < 0 || pouType > 4)
         return false;

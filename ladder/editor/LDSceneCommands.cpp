@@ -547,8 +547,6 @@ void CLDScene::OnVarProperty()
     static const QList<int> served{1, 2, 3, 5, 7, 8, 10, 13, 14};
     if (!served.contains(part))
         return;
-    if (CStation* station = CAppGlobalFunc::GetStation())
-        station->GetVarView(m_pPOU->GetPOUName(), nullptr);
     CLDElement* e = m_pPOU->CurrentElement();
     const int pin = m_pPOU->ChosenPin();
     if (part >= 5) {

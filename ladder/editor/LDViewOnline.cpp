@@ -95,7 +95,8 @@ void CLDView::wheelEvent(QWheelEvent* event)
         return;
     }
     m_pPOU->UpdateEditAndDestroy(false);
-    const Qt::KeyboardModifiers mods = QApplication::keyboardModifiers();
+    // The wheel event carries the modifiers held while it turned.
+    const Qt::KeyboardModifiers mods = event->modifiers();
     const int delta = event->angleDelta().y();
     if (mods == Qt::ShiftModifier) {
         QScrollBar* bar = horizontalScrollBar();
