@@ -4,6 +4,11 @@
 #include "LdBenchBody.h"
 #include "QtBenchMain.h"
 
+#include <ladder/LDElements.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <testsupport/ScriptedUiHost.h>
+
 namespace {
 
 CLDPOU* g_pou = nullptr;
@@ -34,6 +39,48 @@ void BM_LDLayout999NetworksWithBoxes(benchmark::State& state)
     layOut(state, g_boxed);
 }
 BENCHMARK(BM_LDLayout999NetworksWithBoxes)->Unit(benchmark::kMillisecond);
+
+// One contact inserted to the right of the first contact of the last
+// network, with the relation pass and the size test of the insertion, then
+// both layout passes: what the editor runs for one insert command. The
+// last network is full, so the tail network is refused at the 999 limit
+// (its warning answered); the contact is deleted again outside the timing.
+void BM_LDInsertIntoLastNetwork(benchmark::State& state)
+{
+    CLDPOU* pou = g_pou;
+    if (!pou) {
+        state.SkipWithError("the body could not be built");
+        return;
+    }
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysMessage(QString::fromUtf8("网络节点不能超过999个!"), vp::ui::Ok);
+    const int cap = CAppGlobalFunc::GetMaxRedoUndoNum();
+    CAppGlobalFunc::SetMaxRedoUndoNum(10);
+    const CLDElement* last = pou->GetElement(pou->Root()->GetChildID(pou->Root()->ChildCount() - 1));
+    const CLDElement* assign = pou->GetElement(last->GetChildID(0));
+    const CLDElement* series = pou->GetElement(assign->GetChildID(0));
+    const int first = series->GetChildID(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pou->ClearChosenData(false);
+        pou->Selection() = {first};
+        pou->SetCurrentElement(pou->GetElement(first));
+        pou->SetChosenPart(1);
+        pou->PasteList() = {pou->CreateElement(LDContact)->GetID()};
+        state.ResumeTiming();
+        const bool ok = pou->AddTotal(1);
+        pou->CalcElementSize();
+        pou->CalcElementPosition(5, 5);
+        benchmark::DoNotOptimize(ok);
+        state.PauseTiming();
+        if (!ok)
+            state.SkipWithError("the insertion was refused");
+        pou->DeleteElement(false);
+        state.ResumeTiming();
+    }
+    CAppGlobalFunc::SetMaxRedoUndoNum(cap);
+}
+BENCHMARK(BM_LDInsertIntoLastNetwork)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

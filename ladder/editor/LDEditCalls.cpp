@@ -2,33 +2,38 @@
 
 #include <ladder/CLDPOU.h>
 
-// The editing operations are not offered by the document yet: every call
-// refuses, so the commands wired to them change nothing.
+// The document's editing operations, one door for the editor's commands.
 namespace ldedit {
 
-bool Available() { return false; }
-bool AddTotal(CLDPOU*, char) { return false; }
-bool AddLDContact(CLDPOU*) { return false; }
-bool AddParalletContact(CLDPOU*, bool) { return false; }
-bool AddOutput(CLDPOU*, char) { return false; }
-bool AddLDJump(CLDPOU*) { return false; }
-bool AddLDReturn(CLDPOU*) { return false; }
-bool AddAssign(CLDPOU*) { return false; }
-bool AddLDBox(CLDPOU*, const QPoint&, const QString&, QGraphicsView*) { return false; }
-bool AddLDParallelBox(CLDPOU*, const QString&, QGraphicsView*) { return false; }
-bool AddAfterNetWork(CLDPOU*) { return false; }
-bool AddBeforeNetWork(CLDPOU*) { return false; }
-bool DeleteElement(CLDPOU*, bool) { return false; }
-bool CopyElement(CLDPOU*, QDataStream&) { return false; }
-bool CutElement(CLDPOU*, QDataStream&) { return false; }
-bool ReadClipBoard(CLDPOU*, QDataStream&) { return false; }
-QList<int>* PasteList(CLDPOU*) { return nullptr; }
-bool WriteText(CLDPOU*, QString&, const QString&, int, uchar&, int, bool& operandFlag, QString&, QString&)
+bool AddTotal(CLDPOU* pou, char direction) { return pou && pou->AddTotal(direction); }
+bool AddLDContact(CLDPOU* pou) { return pou && pou->AddLDContact(); }
+bool AddParalletContact(CLDPOU* pou, bool negated) { return pou && pou->AddParalletContact(negated); }
+bool AddOutput(CLDPOU* pou, char coilKind) { return pou && pou->AddOutput(coilKind); }
+bool AddLDJump(CLDPOU* pou) { return pou && pou->AddLDJump(); }
+bool AddLDReturn(CLDPOU* pou) { return pou && pou->AddLDReturn(); }
+bool AddAssign(CLDPOU* pou) { return pou && pou->AddAssign(); }
+bool AddLDBox(CLDPOU* pou, const QPoint& at, const QString& typeName, QGraphicsView* view)
+{
+    return pou && pou->AddLDBox(at, typeName, view);
+}
+bool AddLDParallelBox(CLDPOU* pou, const QString& typeName, QGraphicsView* view)
+{
+    return pou && pou->AddLDParallelBox(typeName, view);
+}
+bool AddAfterNetWork(CLDPOU* pou) { return pou && pou->AddAfterNetWork(); }
+bool AddBeforeNetWork(CLDPOU* pou) { return pou && pou->AddBeforeNetWork(); }
+bool DeleteElement(CLDPOU* pou, bool move) { return pou && pou->DeleteElement(move); }
+bool CopyElement(CLDPOU* pou, QDataStream& s) { return pou && pou->CopyElement(s); }
+bool CutElement(CLDPOU* pou, QDataStream& s) { return pou && pou->CutElement(s); }
+bool ReadClipBoard(CLDPOU* pou, QDataStream& s) { return pou && pou->ReadClipBoard(s); }
+QList<int>* PasteList(CLDPOU* pou) { return pou ? &pou->PasteList() : nullptr; }
+bool WriteText(CLDPOU* pou, QString& oldText, const QString& text, int elementId, uchar& part, int pin,
+               bool& operandFlag, QString& oldKKS, QString& oldComment)
 {
     operandFlag = false;
-    return false;
+    return pou && pou->WriteText(oldText, text, elementId, part, pin, operandFlag, oldKKS, oldComment);
 }
-bool IsAbleToAddOutputElement(CLDPOU*) { return false; }
-bool IsAbleToBreakOr(CLDPOU*, QList<int>&) { return false; }
+bool IsAbleToAddOutputElement(CLDPOU* pou) { return pou && pou->IsAbleToAddOutputElement(); }
+bool IsAbleToBreakOr(CLDPOU* pou, QList<int>& list) { return pou && pou->IsAbleToBreakOr(list); }
 
 }  // namespace ldedit

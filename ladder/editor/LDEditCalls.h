@@ -1,8 +1,7 @@
 #pragma once
 // The document's editing operations (insertion, deletion, clipboard, text
-// entry, networks) as the editor calls them. Each returns false while the
-// document does not offer the operation, so a command connected here
-// changes nothing until it does.
+// entry, networks) as the editor's commands call them; each refuses (false)
+// without a POU.
 
 #include <QList>
 #include <QPoint>
@@ -38,7 +37,5 @@ bool WriteText(CLDPOU* pou, QString& oldText, const QString& text, int elementId
 // The output placement tests of the selection.
 bool IsAbleToAddOutputElement(CLDPOU* pou);
 bool IsAbleToBreakOr(CLDPOU* pou, QList<int>& list);
-// Whether the document offers the editing operations (false until they land).
-bool Available();
 
 }  // namespace ldedit

@@ -334,13 +334,17 @@ void CLDScene::Enter(const QPoint&, bool noDeclare)
             t = old;
         }
     } else if (e) {
+        // A box whose type name changes is replaced under its ID: only the
+        // ID is kept across the write.
+        const int id = e->GetID();
+        e = nullptr;
         uchar p = part;
         QString oldKKS, oldComment;
         if (writable)
-            ldedit::WriteText(m_pPOU, old, t, e->GetID(), p, m_pPOU->ChosenPin(), operand, oldKKS, oldComment);
+            ldedit::WriteText(m_pPOU, old, t, id, p, m_pPOU->ChosenPin(), operand, oldKKS, oldComment);
         else
             old = t;
-        CLDElement* now = m_pPOU->GetElement(e->GetID());
+        CLDElement* now = m_pPOU->GetElement(id);
         auto* box = qobject_cast<CLDBox*>(now);
         if (part == 7 || part == 8 || (box && box->GetBoxType() == 1 && part == 5))
             declareElement = now;

@@ -364,6 +364,10 @@ void CLDBox::ReadCopy(QDataStream& s, CLDPOU* pou)
     CLDElement::ReadCopy(s, pou);
     qint8 type = -1;
     s >> type >> m_strInstComment >> m_strInstKKS >> m_strInstance;
+    if (type < LDBoxProgram || type > LDBoxUnknown)
+        s.setStatus(QDataStream::ReadCorruptData);
+    if (s.status() != QDataStream::Ok)
+        return;
     m_nBoxType = type;
     if (type == LDBoxFB && pou)
         pou->PasteInstances().append(m_strInstance);

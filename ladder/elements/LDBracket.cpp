@@ -129,6 +129,10 @@ void CLDBracket::ReadCopy(QDataStream& s, CLDPOU* pou)
     CLDElement::ReadCopy(s, pou);
     qint8 mode = 2;
     s >> mode;
+    if (mode != 1 && mode != 2) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
     m_nMode = quint8(mode);
     m_pJunction->ReadCopy(s, pou);
     qDeleteAll(m_outPins);
@@ -147,15 +151,13 @@ void CLDBracket::ReadCopy(QDataStream& s, CLDPOU* pou)
     delete m_pInPin;
     m_pInPin = nullptr;
     m_nLinkedID = -1;
-    qint8 kind = 0;
-    s >> kind;
-    CLDElement* e = s.status() == QDataStream::Ok && pou ? pou->CreateElement(kind) : nullptr;
+    // Mode 1 stands for its box: the record must carry one.
+    CLDElement* e = s.status() == QDataStream::Ok && pou ? pou->ReadCopyChild(s, LDBox) : nullptr;
     if (!e) {
         s.setStatus(QDataStream::ReadCorruptData);
         return;
     }
     m_nLinkedID = e->GetID();
-    e->ReadCopy(s, pou);
 }
 
 bool CLDBracket::CopyFrom(const CLDElement* other)

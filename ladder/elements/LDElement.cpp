@@ -6,6 +6,7 @@
 
 #include "LDXml.h"
 
+#include <projdata/ProjectStream.h>
 #include <projdata/VpCodes.h>
 
 #include <QDataStream>
@@ -263,21 +264,17 @@ void CLDElement::WriteCopy(QDataStream& s, CLDPOU* pou)
 
 void CLDElement::ReadCopy(QDataStream& s, CLDPOU* pou)
 {
+    s >> m_strText;
     qint32 n = 0;
-    s >> m_strText >> n;
-    if (!pou || n <= 0)
+    // A child record is at least a kind, a text and a count.
+    if (!vp::readCount(s, n, 1 + 4 + 4) || !pou)
         return;
     for (qint32 i = 0; i < n && s.status() == QDataStream::Ok; ++i) {
-        qint8 kind = 0;
-        s >> kind;
-        CLDElement* child = pou->CreateElement(kind);
-        if (!child) {
-            // Records carry no length: an unknown kind ends the reading.
-            s.setStatus(QDataStream::ReadCorruptData);
+        // Records carry no length: an unknown kind ends the reading.
+        CLDElement* child = pou->ReadCopyChild(s);
+        if (!child)
             return;
-        }
         m_children.append(child->GetID());
-        child->ReadCopy(s, pou);
     }
 }
 

@@ -170,17 +170,13 @@ void CLDInPin::ReadCopy(QDataStream& s, CLDPOU* pou)
     qint8 has = 0;
     s >> has;
     m_nLinkID = -1;
+    if (has != 0 && has != 1)
+        s.setStatus(QDataStream::ReadCorruptData);
     if (has != 1 || !pou || s.status() != QDataStream::Ok)
         return;
-    qint8 kind = 0;
-    s >> kind;
-    CLDElement* e = s.status() == QDataStream::Ok ? pou->CreateElement(kind) : nullptr;
-    if (!e) {
-        s.setStatus(QDataStream::ReadCorruptData);
-        return;
-    }
-    m_nLinkID = e->GetID();
-    e->ReadCopy(s, pou);
+    // Only an assignment element stands in a pin.
+    if (CLDElement* e = pou->ReadCopyChild(s, LDBracket))
+        m_nLinkID = e->GetID();
 }
 
 bool CLDInPin::CopyFrom(const CLDInPin* other)

@@ -88,3 +88,13 @@ QPoint CLDView::ScrollPosition() const
 {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
+
+bool CLDView::IsAbleToAddOutputElement()
+{
+    return m_pPOU && m_pPOU->IsAbleToAddOutputElement();
+}
+
+bool CLDView::IsAbleToBreakOr(QList<int>& list)
+{
+    return m_pPOU && m_pPOU->IsAbleToBreakOr(list);
+}

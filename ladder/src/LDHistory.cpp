@@ -48,7 +48,10 @@ bool CLDPOU::UpDateHistory(int id)
     if (!snapshot)
         return false;
     CLDScene* scene = GetLDScene();
-    snapshot->SetHistoryGrouped(scene && scene->IsMoveOk());
+    // Within one editing action every snapshot after the first joins its step.
+    snapshot->SetHistoryGrouped((scene && scene->IsMoveOk()) || (m_nEditActionDepth > 0 && m_bActionSnapped));
+    if (m_nEditActionDepth > 0)
+        m_bActionSnapped = true;
     appendSnapshot(snapshot, cap);
     return true;
 }

@@ -16,22 +16,7 @@
 
 namespace {
 
-// "" when equal, else where the saved bytes part and what follows there.
-std::string bytesDiff(const QByteArray& got, const QByteArray& want)
-{
-    if (got == want)
-        return std::string();
-    int at = 0;
-    while (at < got.size() && at < want.size() && got[at] == want[at])
-        ++at;
-    return QStringLiteral("sizes %1/%2, first difference at %3: %4 / %5")
-        .arg(got.size())
-        .arg(want.size())
-        .arg(at)
-        .arg(QString::fromLatin1(got.mid(qMax(0, at - 8), 40).toHex(' ')))
-        .arg(QString::fromLatin1(want.mid(qMax(0, at - 8), 40).toHex(' ')))
-        .toStdString();
-}
+using ldtest::bytesDiff;
 
 struct Fixture : ::testing::Test {
     QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");

@@ -427,6 +427,125 @@ void describeElement(CLDPOU* pou, const CLDElement* e, QString& out)
     out += QLatin1Char('}');
 }
 
+QString compactTerm(CLDPOU* pou, const CLDElement* e);
+QString compactRung(CLDPOU* pou, const CLDElement* assign);
+
+QString compactTerm(CLDPOU* pou, const CLDElement* e)
+{
+    if (!e)
+        return QStringLiteral("?");
+    QStringList parts;
+    switch (e->GetKind()) {
+    case LDContact:
+        return (static_cast<const CLDContact*>(e)->IsNegated() ? QStringLiteral("/") : QString()) + e->GetText();
+    case LDAnd:
+        for (int id : e->Children())
+            parts << compactTerm(pou, pou->GetElement(id));
+        return parts.join(QLatin1Char(' '));
+    case LDOr:
+        for (int id : e->Children())
+            parts << compactTerm(pou, pou->GetElement(id));
+        return QLatin1Char('(') + parts.join(QStringLiteral(" | ")) + QLatin1Char(')');
+    case LDOutput: {
+        auto* c = static_cast<const CLDOutput*>(e);
+        return QString(c->IsNegated() ? QStringLiteral("/") : QString()) +
+               (c->GetCoilKind() == 1 ? QStringLiteral("S:") : c->GetCoilKind() == 2 ? QStringLiteral("R:") : QString()) +
+               (c->IsImmediate() ? QStringLiteral("I:") : QString()) + e->GetText();
+    }
+    case LDReturn:
+        return QString(static_cast<const CLDReturn*>(e)->IsNegated() ? QStringLiteral("/") : QString()) +
+               QStringLiteral("RET");
+    case LDJump:
+        return QString(static_cast<const CLDJump*>(e)->IsNegated() ? QStringLiteral("/") : QString()) +
+               QStringLiteral("JMP:") + e->GetText();
+    case LDBranches:
+        for (int id : e->Children())
+            parts << compactRung(pou, pou->GetElement(id));
+        return QLatin1Char('[') + parts.join(QStringLiteral(" ; ")) + QLatin1Char(']');
+    case LDBox: {
+        auto* b = static_cast<const CLDBox*>(e);
+        QString out = QLatin1Char('<') + b->GetText();
+        if (b->GetBoxType() == LDBoxFB && !b->GetInstanceName().isEmpty())
+            out += QLatin1Char(':') + b->GetInstanceName();
+        auto pinText = [&](auto* pin, const CLDElement* linked) {
+            if (pin->GetText().isEmpty() && !linked && pin->m_bShown && !pin->m_bNegated)
+                return;
+            out += QLatin1Char(' ') + QString(pin->m_bShown ? QString() : QStringLiteral("~")) +
+                   QString(pin->m_bNegated ? QStringLiteral("!") : QString()) + pin->GetPinName() + QLatin1Char('=') +
+                   (linked ? compactTerm(pou, linked) : pin->GetText());
+        };
+        for (const CLDInPin* pin : b->InPins())
+            pinText(pin, pou->GetElement(pin->GetLinkElementID()));
+        QString outs;
+        std::swap(out, outs);
+        for (const CLDOutPin* pin : b->OutPins())
+            pinText(pin, nullptr);
+        std::swap(out, outs);
+        if (!outs.isEmpty())
+            out += QStringLiteral(" |") + outs;
+        return out + QLatin1Char('>');
+    }
+    case LDBracket: {
+        auto* b = static_cast<const CLDBracket*>(e);
+        if (b->GetMode() == 1)
+            return compactTerm(pou, pou->GetElement(b->GetLinkedID()));
+        QString out = QStringLiteral("MOV(");
+        if (const CLDInPin* in = b->GetInPin()) {
+            if (in->m_bNegated)
+                out += QLatin1Char('!');
+            const CLDElement* l = pou->GetElement(in->GetLinkElementID());
+            out += l ? compactTerm(pou, l) : in->GetText();
+        }
+        out += QStringLiteral(" ->");
+        for (const CLDOutPin* pin : b->OutPins())
+            out += QLatin1Char(' ') + QString(pin->m_bNegated ? QStringLiteral("!") : QString()) + pin->GetText();
+        return out + QLatin1Char(')');
+    }
+    default: return QStringLiteral("?%1").arg(e->GetKind());
+    }
+}
+
+QString compactRung(CLDPOU* pou, const CLDElement* assign)
+{
+    if (!assign || assign->ChildCount() == 0)
+        return QString();
+    QStringList outputs;
+    QString condition;
+    for (int i = 0; i < assign->ChildCount(); ++i) {
+        const CLDElement* c = pou->GetElement(assign->GetChildID(i));
+        const int k = c ? c->GetKind() : -1;
+        if (i == 0 && (k == LDOr || k == LDAnd || k == LDBox || k == LDContact))
+            condition = compactTerm(pou, c) + QLatin1Char(' ');
+        else
+            outputs << compactTerm(pou, c);
+    }
+    return condition + QStringLiteral("=>") + (outputs.isEmpty() ? QString() : QLatin1Char(' ') + outputs.join(QStringLiteral(", ")));
+}
+
+void normalForm(CLDPOU* pou, const CLDElement* e, QString& why)
+{
+    if (!why.isEmpty() || !e)
+        return;
+    const int k = e->GetKind();
+    const CLDElement* parent = pou->GetElement(e->GetParentID());
+    if ((k == LDAnd || k == LDOr) && parent && parent->GetKind() == k)
+        why = QStringLiteral("node %1 of kind %2 directly in one of its kind").arg(e->GetID()).arg(k);
+    else if ((k == LDAnd || k == LDOr) && e->ChildCount() < 2)
+        why = QStringLiteral("node %1 with %2 children").arg(e->GetID()).arg(e->ChildCount());
+    else if (k == LDNetwork && (e->ChildCount() != 1 || pou->GetElement(e->GetChildID(0))->GetKind() != LDAssign))
+        why = QStringLiteral("network %1 without its one assign node").arg(e->GetID());
+    else if (k == LDBranches && e->ChildCount() < 2)
+        why = QStringLiteral("branch point %1 with %2 rows").arg(e->GetID()).arg(e->ChildCount());
+    if (k == LDAssign)
+        for (int i = 1; i < e->ChildCount(); ++i) {
+            const int ck = pou->GetElement(e->GetChildID(i))->GetKind();
+            if (ck == LDOr || ck == LDAnd || ck == LDContact || ck == LDBox)
+                why = QStringLiteral("assign node %1 has a condition at %2").arg(e->GetID()).arg(i);
+        }
+    for (int id : e->Children())
+        normalForm(pou, pou->GetElement(id), why);
+}
+
 }  // namespace
 
 bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error)
@@ -516,6 +635,50 @@ CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project)
     project.reset();
     project = buildProject();
     return ldPou(*project, QStringLiteral("Main"));
+}
+
+
+QStringList compact(CLDPOU* pou)
+{
+    QStringList lines;
+    const CLDElement* root = pou->Root();
+    if (!root)
+        return lines;
+    for (int id : root->Children()) {
+        const auto* network = qobject_cast<const CLDNetwork*>(pou->GetElement(id));
+        if (!network) {
+            lines << QStringLiteral("?");
+            continue;
+        }
+        QString line = compactRung(pou, pou->GetElement(network->GetChildID(0)));
+        if (!network->GetLabel().isEmpty())
+            line = network->GetLabel() + QStringLiteral(": ") + line;
+        lines << line;
+    }
+    return lines;
+}
+
+QString normalFormError(CLDPOU* pou)
+{
+    QString why;
+    normalForm(pou, pou->Root(), why);
+    return why;
+}
+
+std::string bytesDiff(const QByteArray& got, const QByteArray& want)
+{
+    if (got == want)
+        return std::string();
+    int at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at])
+        ++at;
+    return QStringLiteral("sizes %1/%2, first difference at %3: %4 / %5")
+        .arg(got.size())
+        .arg(want.size())
+        .arg(at)
+        .arg(QString::fromLatin1(got.mid(qMax(0, at - 8), 40).toHex(' ')))
+        .arg(QString::fromLatin1(want.mid(qMax(0, at - 8), 40).toHex(' ')))
+        .toStdString();
 }
 
 }  // namespace ldtest

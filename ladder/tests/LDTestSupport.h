@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 namespace ldtest {
 
@@ -38,12 +39,22 @@ CLDElement* findElement(const CLDPOU* pou, int kind, const QString& text, int nt
 // The body as text again (networks, labels, the rung structure): what a
 // round trip must keep.
 QString describe(CLDPOU* pou);
+// The attached body again in the builder's own text, one line per network
+// (an empty network is an empty line): what buildBody would take back.
+QStringList compact(CLDPOU* pou);
+// Empty when the attached body is in its normal form (one assign node per
+// network, its condition first, no series node directly in a series node,
+// no parallel node in a parallel node, no node with fewer than two
+// children); otherwise what breaks it.
+QString normalFormError(CLDPOU* pou);
 // A project "Demo" with the LD POUs the tests use (see the .cpp).
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);
 // Frees the project first (the station is process-wide, one project at a
 // time), builds a new one and gives its program "Main".
 CLDPOU* renewProject(std::unique_ptr<vp::test::ProjectBuilder>& project);
+// "" when the bytes are equal, else where they part and what follows there.
+std::string bytesDiff(const QByteArray& got, const QByteArray& want);
 // The POU's record (base part and body).
 using vp::test::saveBytes;
 

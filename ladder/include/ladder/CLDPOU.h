@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -409,6 +410,87 @@ public:
     const QList<CLDElement*>& UndoList() const { return m_undo; }
     const QList<CLDElement*>& RedoList() const { return m_redo; }
 
+    // --- editing: deletion (src/LDDelete.cpp) ---
+    // The deletion code of the selection (1, 2, 4, 5, 7-11; 255 nothing may
+    // be deleted); takes the undo snapshot of what the removal changes.
+    quint8 IsAbleToDelete(bool move);
+    // Removes the selection and repairs the rung; true when something went.
+    bool DeleteElement(bool move);
+    void MergeConditionElement(int condition, int added, int assign);
+    void MergeMulConditionElement(int assign, int branchPoint);
+
+    // --- editing: clipboard (src/LDClipboard.cpp) ---
+    static constexpr const char* kClipboardFormat = "LD_Clipboard_V4";
+    // Nesting of records the reader follows (a rung never comes near it).
+    static constexpr int kMaxClipboardDepth = 256;
+    bool CopyElement(QDataStream& s);
+    bool CutElement(QDataStream& s);
+    // Reads one record tree into new elements and fills the paste list.
+    // Damaged or hostile bytes paste nothing: every element made is freed
+    // and the store is as before.
+    bool ReadClipBoard(QDataStream& s);
+    // For the element readers: the kind of a nested record, its element
+    // made and read; null (stream marked corrupt) for a kind outside 0-11,
+    // another kind than requiredKind (when >= 0) or nesting past the limit.
+    CLDElement* ReadCopyChild(QDataStream& s, int requiredKind = -1);
+    void ClearPasteElement();
+    QList<int>& PasteList() { return m_paste; }
+
+    // --- editing: structure and insertion (src/LDInsert.cpp) ---
+    bool AddElement(quint8 code, int target, char direction);
+    bool NewHeadInsteadChildren(int kind, QList<int>& ids);
+    bool ReleaseChildrenInsHead(QList<int>& ids);
+    void NewBranches(int target, QList<int>& ids, char direction);
+    void NewAssign(int branchPoint, QList<int>& ids);
+    void NewAssignInBranches(int branchPoint, QList<int>& ids, int position);
+    void AndOrNewBack(int assign, QList<int>& ids);
+    void NewBandAssign(int target, QList<int>& ids);
+    void NewBranchesAndAssign(QList<int>& selection, QList<int>& ids);
+    int GetChildPositionOFOrElement(QList<int>& selection);
+    void UpdataTailLogic(CLDElement* node);
+    // Inserts the paste list at the selection: 0 left, 1 right, 3 below.
+    bool AddTotal(char direction);
+    quint8 IsAblePaste(char direction, int& target);
+    quint8 IsAbleMIO(char direction, int& target);
+    quint8 IsAbleMIA(char direction, int& target);
+    quint8 IsAbleSIO(char direction, int& target);
+    quint8 IsAbleSIA(char direction, int& target);
+    quint8 IsAbleEO(char direction, int& target);
+    quint8 IsAbleEA(char direction, int& target);
+    quint8 IsAbleEC(char direction, int& target);
+    quint8 IsAbleEB(char direction, int& target) { return IsAbleEC(direction, target); }
+    quint8 IsAbleEAssign(char direction, int& target);
+    quint8 IsAbleEOutput(char direction, int& target);
+    quint8 IsAbleER(char direction, int& target);
+    quint8 IsAbleEJ(char direction, int& target) { return IsAbleER(direction, target); }
+    quint8 IsAbleIIB(char direction, int& target);
+    quint8 IsAbleIIBox(char direction, int& target);
+    quint8 IsAbleEN(char direction, int& target);
+    quint8 IsAbleMN(char direction, int& target);
+    quint8 IsAbleBB(char, int&) { return 255; }
+    // The output placement tests (the view's forward here).
+    bool IsAbleToAddOutputElement();
+    bool IsAbleToBreakOr(QList<int>& list);
+
+    // --- editing: networks and element commands (src/LDNetworks.cpp) ---
+    bool AddAfterNetWork();
+    bool AddBeforeNetWork();
+    void AddAssistTailNetwork(int networkID);
+    bool IsAllowToAddNetwork(int firstPastedID, int count);
+    bool AddLDContact();
+    bool AddParalletContact(bool negated);
+    bool AddOutput(char coilKind);
+    bool AddLDJump();
+    bool AddLDReturn();
+    bool AddLDBox(const QPoint& at, const QString& typeName, QGraphicsView* view);
+    bool AddLDParallelBox(const QString& typeName, QGraphicsView* view);
+    bool AddAssign();
+
+    // --- editing: text entry (src/LDWriteText.cpp) ---
+    bool WriteText(QString& oldText, QString text, int elementId, uchar& part, int pinIndex, bool& operandFlag,
+                   QString& oldKKS, QString& oldComment);
+    static void ChangeTextForShow(QString& text);
+
     // Display switches shared by all LD POUs.
     static bool m_bShowAddress;
     static bool m_bDirToVar;
@@ -425,6 +507,17 @@ private:
     void appendSnapshot(CLDElement* snapshot, int cap);
     void replaceCurrent(tagSearchAndReplace& state, bool trimTypeName);
     void replaceTypeName(CLDBox* box, tagSearchAndReplace& state, bool trim);
+    // One user action's snapshots form one undo step; an insertion is
+    // undone as a whole when it breaks the size limits (src/LDInsert.cpp).
+    struct EditBackup;
+    void beginEditAction();
+    void endEditAction();
+    void takeBackup(EditBackup& backup, int networkId);
+    void restoreBackup(EditBackup& backup);
+    quint8 pasteRuleForOutput(int selected, int& target);
+    int m_nEditActionDepth = 0;
+    bool m_bActionSnapped = false;
+    int m_nClipboardDepth = 0;
 
     CLDView* m_pView = nullptr;
     tagSearchAndReplace m_search;

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMenu;
+#include <QList>
 
 class CLDPOU;
 class CLDScene;
@@ -34,6 +35,11 @@ public:
     void OnUpdateViewZoom();
     // Widens the scene rectangle to the body when it reaches past the page.
     void BreakPageLimit();
+    // Whether an output element may follow the POU's selection (it ends a
+    // rung), and whether the listed selection sits in at most one parallel
+    // level so that breaking it up can give it an output.
+    bool IsAbleToAddOutputElement();
+    bool IsAbleToBreakOr(QList<int>& list);
     // The scroll position that maps scene to viewport coordinates.
     QPoint ScrollPosition() const;
 

@@ -358,6 +358,8 @@ class CLDJump : public CLDFlowElement {
     Q_OBJECT
 public:
     CLDJump();
+    QString GetComment() const { return m_strComment; }
+    void SetComment(const QString& text) { m_strComment = text; }
 
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
@@ -595,6 +597,8 @@ public:
     QString DefaultOutputPinName(int position) const;
     // The input pin whose linked element is id; null when none.
     CLDInPin* InPinLinking(int id) const;
+    // Frees the input pin at that position; the pins behind it move up.
+    bool RemoveInPin(int index);
 
     void save(QDataStream& s) const override;
     void load(QDataStream& s) override;
@@ -711,6 +715,8 @@ public:
     CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
     // Inserts a further output pin at index (appends when out of range).
     CLDOutPin* InsertOutPin(int index, const QString& text = QStringLiteral("???"));
+    // Frees the further output pin at that position.
+    bool RemoveOutPin(int index);
     // Mode 1: the box it stands for (null when the POU lacks it).
     CLDBox* LinkedBox(CLDPOU* pou) const;
     bool CalcSize(CLDPOU* pou) override;

@@ -1,0 +1,435 @@
+// Editing an LD body: insertion and paste at a selection on each side,
+// deletion with the rung repaired, and the size limits of a network and of
+// a body. Rows give a body in the compact text of LDTestSupport.h, a
+// selection, what is inserted and the side, and the body expected in the
+// same text; every row's result is checked to be in the normal form.
+
+#include "LDTestSupport.h"
+
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <QBuffer>
+#include <QDataStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ldtest::bytesDiff;
+
+struct EditFixture : ::testing::Test {
+    int savedCap = CAppGlobalFunc::GetMaxRedoUndoNum();
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CLDPOU* pou = nullptr;
+
+    void SetUp() override
+    {
+        CAppGlobalFunc::SetMaxRedoUndoNum(20);
+        pou = ldtest::renewProject(project);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        ASSERT_NE(pou, nullptr);
+    }
+    void TearDown() override
+    {
+        CAppGlobalFunc::SetMaxRedoUndoNum(savedCap);
+        project.reset();
+    }
+    void body(CLDPOU* p, const QStringList& lines)
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(p, lines, &error)) << error.toStdString();
+    }
+    // "A" contact A, "Y>" coil Y, "RET>" a return, "A^" the parent of A,
+    // "#2" network 2, "=2" the assign node of network 2; "A+B" several.
+    QList<int> ids(CLDPOU* p, const QString& selector)
+    {
+        QList<int> out;
+        for (const QString& one : selector.split(QLatin1Char('+'))) {
+            QString s = one;
+            int up = 0;
+            while (s.endsWith(QLatin1Char('^'))) {
+                s.chop(1);
+                ++up;
+            }
+            CLDElement* e = nullptr;
+            if (s.startsWith(QLatin1Char('#')) || s.startsWith(QLatin1Char('='))) {
+                e = p->GetElement(p->Root()->GetChildID(s.mid(1).toInt() - 1));
+                if (s.startsWith(QLatin1Char('=')))
+                    e = p->GetElement(e->GetChildID(0));
+            } else if (s == QLatin1String("RET>")) {
+                e = ldtest::findElement(p, LDReturn, QStringLiteral("Return"));
+            } else if (s.endsWith(QLatin1Char('>'))) {
+                s.chop(1);
+                e = ldtest::findElement(p, LDOutput, s);
+            } else {
+                e = ldtest::findElement(p, LDContact, s);
+                if (!e)
+                    e = ldtest::findElement(p, LDBox, s);
+            }
+            for (int i = 0; e && i < up; ++i)
+                e = p->GetElement(e->GetParentID());
+            EXPECT_NE(e, nullptr) << selector.toStdString();
+            if (e)
+                out << e->GetID();
+        }
+        return out;
+    }
+    void select(CLDPOU* p, const QString& selector, quint8 part = 1, quint8 pin = 0xFF)
+    {
+        p->ClearChosenData(false);
+        const QList<int> list = ids(p, selector);
+        p->Selection() = list;
+        p->SetCurrentElement(p->GetElement(list.value(0, -1)));
+        if (list.size() > 1)
+            p->SetRangeEndElement(p->GetElement(list.last()));
+        p->SetChosenPart(part);
+        p->SetChosenPin(pin);
+    }
+    // The clipboard bytes of the source's selection.
+    QByteArray copyBytes(CLDPOU* source)
+    {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        EXPECT_TRUE(source->CopyElement(s));
+        return bytes;
+    }
+    // Fills the POU's paste list from what the compact text describes:
+    // "X" a contact, "(X | Z)" a parallel node, "X Z" a series node,
+    // "=> W" a coil, "##2" two networks, "" nothing.
+    void pasteList(const QString& what)
+    {
+        pou->PasteList().clear();
+        if (what.isEmpty())
+            return;
+        CLDPOU* source = ldtest::ldPou(*project, QStringLiteral("Fn"));
+        source->InitLDElement();
+        if (what == QLatin1String("##2")) {
+            body(source, {QStringLiteral("X => W"), QStringLiteral("Z => V")});
+            select(source, QStringLiteral("#1+#2"));
+        } else if (what.startsWith(QLatin1String("=>"))) {
+            body(source, {what});
+            source->ClearChosenData(false);
+            CLDElement* a = source->GetElement(source->GetElement(source->Root()->GetChildID(0))->GetChildID(0));
+            source->Selection() = {a->GetChildID(0)};
+            source->SetCurrentElement(source->GetElement(a->GetChildID(0)));
+            source->SetChosenPart(1);
+        } else {
+            body(source, {what + QStringLiteral(" => QQ")});
+            source->ClearChosenData(false);
+            CLDElement* a = source->GetElement(source->GetElement(source->Root()->GetChildID(0))->GetChildID(0));
+            source->Selection() = {a->GetChildID(0)};
+            source->SetCurrentElement(source->GetElement(a->GetChildID(0)));
+            source->SetChosenPart(1);
+        }
+        QByteArray bytes = copyBytes(source);
+        QDataStream in(bytes);
+        ASSERT_TRUE(pou->ReadClipBoard(in));
+    }
+};
+
+using Insert = EditFixture;
+using Delete = EditFixture;
+using Limits = EditFixture;
+
+struct InsertRow {
+    const char* name;
+    QStringList body;
+    const char* selection;
+    const char* paste;
+    char direction;
+    bool ok;
+    QStringList expected;  // empty: the body stays as it was
+};
+
+TEST_F(Insert, PasteRowsKeepTheNormalForm)
+{
+    const QList<InsertRow> rows = {
+        {"contact right of a contact in a series node joins that node", {"A B => Y"}, "A", "X", 1, true,
+         {"A X B => Y", ""}},
+        {"contact right of a whole rung condition makes a series node", {"A => Y"}, "A", "X", 1, true, {"A X => Y", ""}},
+        {"contact left of a whole rung condition", {"A => Y"}, "A", "X", 0, true, {"X A => Y", ""}},
+        {"contact right of a middle element keeps the order", {"A B C => Y"}, "B", "X", 1, true,
+         {"A B X C => Y", ""}},
+        {"parallel node below a contact in a parallel node merges its branches", {"(A | B) => Y"}, "A", "(X | Z)", 3,
+         true, {"(A | X | Z | B) => Y", ""}},
+        {"series node pasted below a contact of a series node", {"A B => Y"}, "B", "X Z", 3, true,
+         {"A (B | X Z) => Y", ""}},
+        {"series node left of a whole-rung parallel node is refused", {"(A | B) => Y"}, "A+B", "X Z", 0, false, {}},
+        {"contact left of a whole-rung parallel node", {"(A | B) => Y"}, "A+B", "X", 0, true, {"X (A | B) => Y", ""}},
+        {"two of a series node with a contact below are grouped", {"A B C => Y"}, "A+B", "X", 3, true,
+         {"(A B | X) C => Y", ""}},
+        {"coil breaks a parallel branch when it may", {"(A | B | C) => Y"}, "B", "=> W", 1, true,
+         {"=> [(A | C) => Y ; B => W]", ""}},
+        {"coil into a second parallel level is refused", {"(A (B | D) | C) => Y"}, "B", "=> W", 1, false, {}},
+        {"coil right of the last contact adds an output branch", {"A B => Y"}, "B", "=> W", 1, true,
+         {"A B => [=> Y ; => W]", ""}},
+        {"coil left of a coil opens a branch above", {"A => Y"}, "Y>", "=> W", 0, true, {"A => [=> W ; => Y]", ""}},
+        {"coil right of a coil opens a branch below", {"A => Y"}, "Y>", "=> W", 1, true, {"A => [=> Y ; => W]", ""}},
+        {"series node at a coil joins the series condition", {"A B => Y"}, "Y>", "X Z", 1, true,
+         {"A B X Z => Y", ""}},
+        {"series node at a coil behind a contact condition", {"A => Y"}, "Y>", "X Z", 1, true, {"A X Z => Y", ""}},
+        {"contact at a coil without condition becomes the condition", {"=> Y"}, "Y>", "X", 1, true, {"X => Y", ""}},
+        {"contact below a network's parallel condition", {"(A | B) => Y"}, "#1", "X", 3, true,
+         {"(A | B | X) => Y", ""}},
+        {"contact below a network's contact condition", {"A => Y"}, "#1", "X", 3, true, {"(A | X) => Y", ""}},
+        {"contact right on a network ends its series condition", {"A B => Y"}, "#1", "X", 1, true,
+         {"A B X => Y", ""}},
+        {"coil on a network opens a branch at its first output", {"A => Y"}, "#1", "=> W", 1, true,
+         {"A => [=> Y ; => W]", ""}},
+        {"two networks right of a network are refused", {"A => Y"}, "#1", "##2", 1, false, {}},
+        {"two networks left of a network land before it", {"A => Y"}, "#1", "##2", 0, true,
+         {"X => W", "Z => V", "A => Y", ""}},
+        {"two networks below the first of two", {"A => Y", "B => Z"}, "#1", "##2", 3, true,
+         {"A => Y", "X => W", "Z => V", "B => Z"}},
+        {"into a network that is not the last no tail is added", {"A => Y", "B => Z"}, "A", "X", 1, true,
+         {"A X => Y", "B => Z"}},
+        {"an empty paste list is refused", {"A => Y"}, "A", "", 1, false, {}},
+        {"direction 2 is refused", {"A => Y"}, "A", "X", 2, false, {}},
+    };
+    for (const InsertRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        pou = ldtest::renewProject(project);
+        body(pou, row.body);
+        pasteList(QString::fromLatin1(row.paste));
+        const QByteArray before = ldtest::saveBytes(pou);
+        const int undo = pou->UndoList().size();
+        select(pou, QString::fromLatin1(row.selection));
+        EXPECT_EQ(pou->AddTotal(row.direction), row.ok);
+        if (row.ok) {
+            EXPECT_EQ(ldtest::compact(pou), row.expected);
+            // One undo step per insertion, and the pasted elements selected.
+            EXPECT_EQ(pou->UndoList().size() > undo, true);
+            EXPECT_FALSE(pou->Selection().isEmpty());
+            ASSERT_TRUE(pou->Undo());
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "") << "one undo gives the body back";
+        } else {
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+            EXPECT_EQ(pou->UndoList().size(), undo) << "a refusal leaves no undo step";
+            EXPECT_TRUE(pou->PasteList().isEmpty());
+        }
+        EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    }
+}
+
+TEST_F(Insert, ElementCommands)
+{
+    // AddOutput beside a series condition adds a second output branch.
+    body(pou, {"A B => Y"});
+    select(pou, QStringLiteral("B"));
+    ASSERT_TRUE(pou->AddOutput(-1));
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A B => [=> Y ; => ???]", ""}));
+    // The selection is the new coil; the tail network did not move it.
+    ASSERT_EQ(pou->Selection().size(), 1);
+    EXPECT_EQ(pou->CurrentElement()->GetKind(), LDOutput);
+
+    pou = ldtest::renewProject(project);
+    body(pou, {"A => Y"});
+    select(pou, QStringLiteral("A"));
+    ASSERT_TRUE(pou->AddLDContact());
+    ASSERT_TRUE(pou->AddParalletContact(true));
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"(??? | /???) A => Y", ""}));
+    select(pou, QStringLiteral("Y>"));
+    ASSERT_TRUE(pou->AddOutput(2));
+    select(pou, QStringLiteral("A"));
+    ASSERT_TRUE(pou->AddLDReturn());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"(??? | /???) A => [=> Y ; => R:??? ; => RET]", ""}));
+    EXPECT_EQ(ldtest::normalFormError(pou), QString());
+
+    // AddLDBox with the click point below the clicked element: in parallel.
+    pou = ldtest::renewProject(project);
+    body(pou, {"A => Y"});
+    pou->CalcElementSize();
+    pou->CalcElementPosition(5, 5);
+    select(pou, QStringLiteral("A"));
+    const QRect r = pou->CurrentElement()->GetRect().toRect();
+    ASSERT_TRUE(pou->AddLDBox(QPoint(r.center().x(), r.bottom() + 20), QStringLiteral("AND"), nullptr));
+    const QStringList got = ldtest::compact(pou);
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_TRUE(got.first().startsWith(QLatin1String("(A | <AND"))) << got.first().toStdString();
+    EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    // An element made by a command and refused by the rules is freed.
+    select(pou, QStringLiteral("=1"));
+    const int before = pou->Elements().size();
+    const QByteArray bytes = ldtest::saveBytes(pou);
+    EXPECT_FALSE(pou->AddLDContact());
+    EXPECT_FALSE(pou->AddLDBox(QPoint(0, 0), QStringLiteral("AND"), nullptr));
+    EXPECT_EQ(pou->Elements().size(), before);
+    EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), bytes), "");
+    EXPECT_TRUE(pou->PasteList().isEmpty());
+}
+
+TEST_F(Insert, NetworksBeforeAfterAndWithoutRoot)
+{
+    body(pou, {"A => Y"});
+    pou->ClearChosenData(false);
+    ASSERT_TRUE(pou->AddAfterNetWork());
+    pou->ClearChosenData(false);
+    ASSERT_TRUE(pou->AddBeforeNetWork());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"", "A => Y", ""}));
+    // A clicked element that is not a network refuses a network command.
+    select(pou, QStringLiteral("A"));
+    EXPECT_FALSE(pou->AddAfterNetWork());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"", "A => Y", ""}));
+    // Without a root nothing is added, and that is no success.
+    pou->DelElementClear(1);
+    EXPECT_FALSE(pou->AddAfterNetWork());
+    EXPECT_FALSE(pou->AddBeforeNetWork());
+}
+
+TEST_F(Limits, ACellTooManyAcrossOrDownIsRefusedWithTheHistoryOnAndOff)
+{
+    QStringList across;
+    for (int i = 0; i < 31; ++i)
+        across << QStringLiteral("A");
+    const QString wide = across.join(QLatin1Char(' ')) + QStringLiteral(" => Y");
+    QStringList down;
+    for (int i = 0; i < 16; ++i)
+        down << QStringLiteral("B");
+    const QString tall = QLatin1Char('(') + down.join(QStringLiteral(" | ")) + QStringLiteral(") => Z");
+    for (int cap : {20, 0}) {
+        for (int dir : {1, 3}) {
+            SCOPED_TRACE(QStringLiteral("cap %1 direction %2").arg(cap).arg(dir).toStdString());
+            CAppGlobalFunc::SetMaxRedoUndoNum(cap);
+            pou = ldtest::renewProject(project);
+            body(pou, {dir == 1 ? wide : tall, "C => W"});
+            EXPECT_EQ(pou->GetMaxHCount(pou->Root()->GetChildID(0)), dir == 1 ? 32 : 2);
+            // An earlier step that must stay undoable.
+            select(pou, QStringLiteral("C"));
+            ASSERT_TRUE(pou->AddLDContact());
+            const QByteArray before = ldtest::saveBytes(pou);
+            const int undo = pou->UndoList().size();
+            const int elements = pou->Elements().size();
+            select(pou, QString::fromLatin1(dir == 1 ? "A" : "B"));
+            pasteList(QStringLiteral("X"));
+            EXPECT_FALSE(pou->AddTotal(char(dir)));
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+            EXPECT_EQ(pou->Elements().size(), elements) << "nothing made by the insertion is left";
+            EXPECT_EQ(pou->UndoList().size(), undo);
+            EXPECT_TRUE(pou->RedoList().isEmpty());
+            EXPECT_EQ(pou->Undo(), cap > 0);
+        }
+    }
+}
+
+TEST_F(Limits, NinetyNineHundredNinetyNineNetworks)
+{
+    QStringList lines;
+    for (int i = 0; i < 997; ++i)
+        lines << QStringLiteral("A => Y");
+    body(pou, lines);
+    // 997 + 3 pasted networks pass the limit; 2 do not.
+    select(pou, QStringLiteral("#1"));
+    {
+        vp::test::ScriptedUiHost ui;
+        ui.expectMessage(QString::fromUtf8("网络节点不能超过999个!"), vp::ui::Ok);
+        CLDPOU* source = ldtest::ldPou(*project, QStringLiteral("Fn"));
+        source->InitLDElement();
+        body(source, {"X => W", "Z => V", "D => U"});
+        select(source, QStringLiteral("#1+#2+#3"));
+        QByteArray bytes = copyBytes(source);
+        QDataStream in(bytes);
+        ASSERT_TRUE(pou->ReadClipBoard(in));
+        ASSERT_EQ(pou->PasteList().size(), 3);
+        select(pou, QStringLiteral("#1"));
+        EXPECT_FALSE(pou->AddTotal(0));
+        EXPECT_EQ(pou->Root()->ChildCount(), 997);
+    }
+    pasteList(QStringLiteral("##2"));
+    select(pou, QStringLiteral("#1"));
+    ASSERT_TRUE(pou->AddTotal(0));
+    EXPECT_EQ(pou->Root()->ChildCount(), 999);
+    pou->Undo();
+    pou->Undo();
+    // 998 + 1 accepted, 999 + 1 refused with the box.
+    pou->ClearChosenData(false);
+    ASSERT_EQ(pou->Root()->ChildCount(), 997);
+    ASSERT_TRUE(pou->AddAfterNetWork());
+    ASSERT_TRUE(pou->AddAfterNetWork());
+    EXPECT_EQ(pou->Root()->ChildCount(), 999);
+    vp::test::ScriptedUiHost ui;
+    ui.expectMessage(QString::fromUtf8("网络节点不能超过999个!"), vp::ui::Ok);
+    EXPECT_FALSE(pou->AddAfterNetWork());
+    EXPECT_EQ(pou->Root()->ChildCount(), 999);
+}
+
+struct DeleteRow {
+    const char* name;
+    QStringList body;
+    const char* selection;
+    quint8 part;
+    quint8 pin;
+    bool ok;
+    QStringList expected;
+};
+
+TEST_F(Delete, RowsRepairTheRung)
+{
+    const QList<DeleteRow> rows = {
+        {"one of two contacts of a parallel node dissolves it", {"(A | B) C => Y"}, "A", 1, 0xFF, true,
+         {"B C => Y"}},
+        {"a series branch goes into the enclosing series node", {"(A B | C D) E => Y"}, "C^", 1, 0xFF, true,
+         {"A B E => Y"}},
+        {"all children of a parallel node remove it and its parent", {"(A | B) C => Y"}, "A+B", 1, 0xFF, true,
+         {"C => Y"}},
+        {"one of three branches", {"(A | B | C) => Y"}, "B", 1, 0xFF, true, {"(A | C) => Y"}},
+        {"a contact of a series node", {"A B C => Y"}, "B", 1, 0xFF, true, {"A C => Y"}},
+        {"the whole condition", {"A => Y"}, "A", 1, 0xFF, true, {"=> Y"}},
+        {"one of two outputs", {"A => Y, Z"}, "Y>", 1, 0xFF, true, {"A => Z"}},
+        {"the output of a branch without condition merges the other back", {"A => [=> Y ; C => Z]"}, "Y>", 1, 0xFF,
+         true, {"A C => Z"}},
+        {"an output of a branch whose neighbours keep outputs", {"A => [B => Y ; C => Z ; D => W]"}, "Y>", 1, 0xFF,
+         true, {"A => [B => ; C => Z ; D => W]"}},
+        {"a branch's condition lifts a nested branch point", {"A => [B => [C => Y ; D => Z] ; E => W]"}, "B", 1, 0xFF,
+         true, {"A => [C => Y ; D => Z ; E => W]"}},
+        {"a network with its subtree", {"A => Y", "B => Z"}, "#1", 1, 0xFF, true, {"B => Z"}},
+        {"an assign node cannot be deleted", {"A => Y"}, "=1", 1, 0xFF, false, {"A => Y"}},
+        {"the last input of a three-input ADD", {"<ADD IN0=A IN1=B IN2=C | OUT=N> => Y"}, "ADD", 2, 3, true,
+         {"<ADD IN0=A IN1=B | OUT=N> => Y"}},
+        {"the last input of MUX with three inputs is kept", {"<MUX K=A IN0=B IN1=C | OUT=N> => Y"}, "MUX", 2, 3,
+         false, {"<MUX K=A IN0=B IN1=C | OUT=N> => Y"}},
+        {"EN is never removed", {"<ADD IN0=A IN1=B IN2=C | OUT=N> => Y"}, "ADD", 2, 0, false,
+         {"<ADD IN0=A IN1=B IN2=C | OUT=N> => Y"}},
+        {"the flow input of an ADD in a rung is never removed", {"<ADD ~EN IN0=A IN1=B IN2=C | OUT=N> => Y"}, "ADD",
+         2, 1, false, {"<ADD ~EN= IN0=A IN1=B IN2=C | OUT=N> => Y"}},
+        {"the element linked into a pin leaves ???", {"<ADD IN0=<SUB IN0=P IN1=Q> IN1=R | OUT=N> => Y"}, "ADD", 2, 1,
+         true, {"<ADD IN0=??? IN1=R | OUT=N> => Y"}},
+        {"a nested box gives its flow input's text to the host pin", {"<ADD IN0=<SUB IN0=P IN1=Q> IN1=R | OUT=N> => Y"},
+         "SUB", 1, 0xFF, true, {"<ADD IN0=P IN1=R | OUT=N> => Y"}},
+    };
+    for (const DeleteRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        pou = ldtest::renewProject(project);
+        body(pou, row.body);
+        const QByteArray before = ldtest::saveBytes(pou);
+        select(pou, QString::fromLatin1(row.selection), row.part, row.pin);
+        EXPECT_EQ(pou->DeleteElement(false), row.ok);
+        EXPECT_EQ(ldtest::compact(pou), row.expected);
+        EXPECT_EQ(ldtest::normalFormError(pou), QString()) << ldtest::compact(pou).join('/').toStdString();
+        if (row.ok) {
+            ASSERT_TRUE(pou->Undo());
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "") << "one undo gives the body back";
+        }
+    }
+}
+
+TEST_F(Delete, TheLastOutputOfABranchPointMergesTheConditions)
+{
+    body(pou, {"A => [B => Y ; C => Z]"});
+    const QByteArray before = ldtest::saveBytes(pou);
+    select(pou, QStringLiteral("Z>"));
+    ASSERT_TRUE(pou->DeleteElement(false));
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A => [B => Y ; C =>]"}));
+    select(pou, QStringLiteral("Y>"));
+    ASSERT_TRUE(pou->DeleteElement(false));
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A (B | C) =>"}));
+    EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    ASSERT_TRUE(pou->Undo());
+    ASSERT_TRUE(pou->Undo());
+    EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+}
+
+}  // namespace
