@@ -19,6 +19,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
+#include <sharedinfo/CDlgAutoVarDeclare.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -343,6 +344,98 @@ TEST_F(Editor, TypingABoxNameOpensTheCompletionListAndReturnGoesToIt)
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(editor(), nullptr);
+}
+
+// --- drawing with keys and the in-place editor -------------------------------------
+
+TEST_F(Editor, DrawingARungWithKeysAndTheEditor)
+{
+    open(pou);
+    const QByteArray empty = bytes();
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(first, nullptr);
+    // A press on network 1, F3: a contact "???" and an empty network behind.
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    ASSERT_FALSE(pou->Selection().isEmpty());
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F3);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("???")));
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(pou->Root()->ChildCount(), 2);
+    const QByteArray oneContact = bytes();
+
+    // Its text: "NEWA", Return: the operand, and the declaration offered as BOOL.
+    scene()->Shape();
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QString proposed;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+        proposed = d->property("proposedType").toString();
+        if (auto* dlg = qobject_cast<CDlgAutoVarDeclare*>(d))
+            proposed = dlg->type();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClicks(editor(), QStringLiteral("NEWA"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("NEWA"));
+    EXPECT_EQ(proposed, QStringLiteral("BOOL"));
+    EXPECT_EQ(ui.pending(), 0);
+
+    // F6 after the contact: a coil; Ctrl+R a set coil.
+    contact = qobject_cast<CLDContact*>(pou->GetElement(contact->GetID()));
+    press(contact->GetSymbolRect().center());
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F6);
+    EXPECT_NE(find(6, QStringLiteral("???")), nullptr);
+    const QByteArray withCoil = bytes();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_drawn")).isEmpty());
+
+    // Undo step by step gives every saved state back exactly, redo again.
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(bytes(), withCoil);
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(bytes(), withCoil);
+    for (int i = 0; i < 10 && !pou->UndoList().isEmpty(); ++i) {
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes(), empty);
+    while (!pou->RedoList().isEmpty()) {
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes(), withCoil);
+    (void)oneContact;
+}
+
+TEST_F(Editor, ABoxNameTypedAndChosenInTheListReplacesTheBox)
+{
+    open(pou);
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F9, Qt::ControlModifier);
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("AND")));
+    ASSERT_NE(box, nullptr);
+    const int boxID = box->GetID();
+    scene()->Shape();
+    press(box->GetTypeNameRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor(), QStringLiteral("TON"));
+    ASSERT_NE(editor()->completionList(), nullptr);
+    EXPECT_TRUE(editor()->completionList()->isVisible());
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* ton = qobject_cast<CLDBox*>(pou->GetElement(boxID));
+    ASSERT_NE(ton, nullptr);
+    EXPECT_EQ(ton->GetText(), QStringLiteral("TON"));
+    EXPECT_EQ(ton->GetBoxType(), 1);
 }
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------
