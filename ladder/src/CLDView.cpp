@@ -36,8 +36,22 @@ CLDView::~CLDView()
             m_pPOU->SetFBInstanceName(QString());
         }
         m_pPOU->ClearElementVar();
+        releaseHeader();
         m_pPOU->SetView(nullptr);
     }
+}
+
+void CLDView::releaseHeader()
+{
+    // The header item this view registered goes with the view: a reopened
+    // editor registers its own, and the store would otherwise keep one per
+    // editor ever opened.
+    QList<int> headers;
+    for (CLDElement* e : m_pPOU->Elements())
+        if (e->inherits("CLDPOUCommentItem") && e->scene() == m_pScene)
+            headers << e->GetID();
+    for (int id : headers)
+        m_pPOU->DelElementClear(id);
 }
 
 void CLDView::SetPOU(CLDPOU* pou)
@@ -45,6 +59,7 @@ void CLDView::SetPOU(CLDPOU* pou)
     if (m_pPOU == pou)
         return;
     if (m_pPOU && m_pPOU->GetView() == this) {
+        releaseHeader();
         for (CLDElement* e : m_pPOU->Elements())
             if (e->scene() == m_pScene)
                 m_pScene->removeItem(e);

@@ -201,6 +201,24 @@ TEST_F(Editor, WindowPlacesTheTableAboveTheDiagramOrTheDiagramAlone)
     }
 }
 
+TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
+{
+    program();
+    open(pou);
+    win.reset();
+    // The first opening lays the body out and derives its display texts;
+    // opening again changes nothing.
+    const QByteArray saved = bytes();
+    const int elements = pou->Elements().size();
+    for (int i = 0; i < 3; ++i) {
+        open(pou);
+        win.reset();
+    }
+    EXPECT_EQ(pou->Elements().size(), elements);
+    EXPECT_EQ(bytes(), saved);
+    EXPECT_EQ(pou->GetView(), nullptr);
+}
+
 TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
 {
     project->builder().pou(QStringLiteral("FUNCTION_BLOCK Blk VAR_INPUT I : BOOL; END_VAR VAR_OUTPUT O : BOOL; END_VAR"),

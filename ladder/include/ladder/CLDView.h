@@ -98,6 +98,8 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
 
 private:
+    void releaseHeader();
+
     CLDPOU* m_pPOU = nullptr;
     CLDScene* m_pScene = nullptr;
     bool m_bEdited = true;
