@@ -560,8 +560,9 @@ void CLDScene::OnVarProperty()
     if (e) {
         const QString text = clickedText(m_pPOU, e, part, pin, false);
         CDlgVarShow dialog(CAppGlobalFunc::GetMainWin());
-        if (!text.isEmpty() && dialog.ShowVarInfo(text, m_pPOU, nullptr))
-            CAppGlobalFunc::setDialogParent(&dialog, CAppGlobalFunc::GetMainWin(), true);
+        CAppGlobalFunc::setDialogParent(&dialog, CAppGlobalFunc::GetMainWin(), true);
+        if (!text.isEmpty())
+            dialog.ShowVarInfo(text, m_pPOU, nullptr);
     }
     m_pPOU->UpdateForSyncWithVar();
 }
@@ -649,6 +650,7 @@ void CLDScene::OnF2Help()
     if (!e)
         return;
     CHelpManager help(CAppGlobalFunc::GetMainWin());
+    CAppGlobalFunc::setDialogParent(&help, CAppGlobalFunc::GetMainWin(), true);
     bool written = false;
     const int pin = m_pPOU->ChosenPin();
     if (part == 1) {

@@ -21,6 +21,8 @@
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <sharedinfo/CDlgAutoVarDeclare.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CInputAssistant.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
@@ -31,6 +33,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
@@ -454,6 +457,92 @@ TEST_F(Editor, ABoxNameTypedAndChosenInTheListReplacesTheBox)
     ASSERT_NE(ton, nullptr);
     EXPECT_EQ(ton->GetText(), QStringLiteral("TON"));
     EXPECT_EQ(ton->GetBoxType(), 1);
+}
+
+// --- input aids ------------------------------------------------------------------
+
+TEST_F(Editor, AMemberChosenAfterAPointIsWrittenBehindIt)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("MS1"));
+    QTest::keyClick(editor(), Qt::Key_Period);
+    CInputAssistant* assistant = editor()->memberAssistant();
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_TRUE(assistant->isListVisible());
+    EXPECT_EQ(assistant->offeredNames(), QStringList({QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_member_list")).isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    assistant->GetMemberList()->keyPressEvent(&down);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    assistant->GetMemberList()->keyPressEvent(&ret);
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("MS1.y"));
+    EXPECT_EQ(editor()->textCursor().position(), 5);
+}
+
+TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetSymbolRect().center());
+    const int undoSteps = pou->UndoList().size();
+    struct Case {
+        const char* typed;
+        const char* stored;
+        int snapshots;
+    };
+    for (const Case& c : {Case{"a", "A", 0}, Case{"B", "B", 1}}) {
+        ui.expectDialog(QStringLiteral("CHelpManager"), [&c](QDialog* d) {
+            static_cast<CHelpManager*>(d)->nameEdit()->setText(QLatin1String(c.typed));
+            return int(QDialog::Accepted);
+        });
+        scene()->OnF2Help();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QLatin1String(c.stored)) << c.typed;
+        EXPECT_EQ(pou->UndoList().size(), undoSteps + c.snapshots) << c.typed;
+        EXPECT_FALSE(scene()->m_bDeclareSuspended);
+    }
+    // A jump's body: no dialog at all.
+    CLDElement* jump = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == 8 && !e->IsDetached())
+            jump = e;
+    ASSERT_NE(jump, nullptr);
+    pou->ClearChosenData(false);
+    pou->SetCurrentElement(jump);
+    pou->SetChosenPart(1);
+    pou->Selection() = {jump->GetID()};
+    scene()->OnF2Help();
+    EXPECT_TRUE(ui.records().size() == 2);
+    EXPECT_FALSE(scene()->m_bDeclareSuspended);
+}
+
+TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    fb->SetFBInstanceName(QStringLiteral("OLD.FB"));
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("FbIO")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(pou->IsPOUCalled());
+    pou->SetCurrentElement(box);
+    pou->SetChosenPart(1);
+    pou->Selection() = {box->GetID()};
+    scene()->OnShowFBBox();
+    EXPECT_EQ(fb->GetFBInstanceName(), QString());
+    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
 }
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------
