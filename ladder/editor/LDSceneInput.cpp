@@ -8,6 +8,7 @@
 
 #include <ladder/CLDPOU.h>
 #include <ladder/CLDView.h>
+#include <ladder/LDElemMimeData.h>
 #include <ladder/LDElements.h>
 #include <ladder/LDHelpers.h>
 
@@ -18,6 +19,9 @@
 #include <sharedinfo/CDlgWriteVar.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDataStream>
+#include <QDrag>
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
@@ -489,6 +493,8 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     char part = 0;
     int id = -1;
     char pin = char(0xFF);
+    m_bDragArmed = false;
+    auto editor = [this]() { return m_pLabelEdit && m_pLabelEdit->isVisible(); };
     const bool online = CAppGlobalFunc::GetOnlineProjectFlag() != 0;
     if (m_pPOU->LMouseClick(p, false, part, id, pin)) {
         m_nLastClickedID = id;
@@ -540,6 +546,11 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
             }
             m_pPOU->SetChosenPart(chosen);
             m_pPOU->SetSelectionNetwork(e->GetNetworkID());
+            // A press on the body of a movable element may start a drag.
+            m_bDragArmed = chosen == 1 && !editor() && event->button() == Qt::LeftButton &&
+                           (e->inherits("CLDBox") || e->inherits("CLDContact") || e->inherits("CLDOutput") ||
+                            e->inherits("CLDJump") || e->inherits("CLDReturn"));
+            m_dragStart = event->scenePos();
         }
     } else if (CanModify()) {
         if (m_pPOU->MouseClick(p, part, id, pin))
@@ -547,6 +558,116 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     }
     invalidate(sceneRect(), QGraphicsScene::AllLayers);
     QGraphicsScene::mousePressEvent(event);
+}
+
+void CLDScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (m_bDragArmed && (event->buttons() & Qt::LeftButton) && CanModify() &&
+        (event->scenePos() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+        m_bDragArmed = false;
+        const QList<int> ids = m_pPOU->Selection();
+        if (!ids.isEmpty()) {
+            auto* drag = new QDrag(event->widget());
+            drag->setMimeData(new LDElemMimeData(m_pPOU, ids));
+            drag->exec(Qt::MoveAction);
+        }
+        return;
+    }
+    QGraphicsScene::mouseMoveEvent(event);
+}
+
+bool CLDScene::MoveElementsTo(const QList<int>& ids, const QPoint& point)
+{
+    if (!CanModify() || ids.isEmpty())
+        return false;
+    char part = 0;
+    int target = -1;
+    char pin = char(0xFF);
+    // The target first, before anything moves.
+    m_pPOU->ClearChosenData(false);
+    if (!m_pPOU->LMouseClick(point, false, part, target, pin))
+        return false;
+    CLDElement* t = m_pPOU->GetElement(target);
+    if (!t || ids.contains(target) || t->GetKind() == 10 || t->GetKind() == 1 || t->GetKind() == 2)
+        return false;
+    for (int id : ids) {
+        // Not into what is being moved.
+        for (const CLDElement* up = t; up; up = m_pPOU->GetElement(up->GetParentID()))
+            if (up->GetID() == id)
+                return false;
+    }
+    // The moved elements as a clipboard record.
+    m_pPOU->ClearChosenData(false);
+    m_pPOU->Selection() = ids;
+    m_pPOU->SetCurrentElement(m_pPOU->GetElement(ids.first()));
+    m_pPOU->SetChosenPart(1);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        if (!ldedit::CopyElement(m_pPOU, out))
+            return false;
+    }
+    // Pasted at the target, then the originals removed: one undo step.
+    QDataStream in(&bytes, QIODevice::ReadOnly);
+    m_pPOU->ClearChosenData(false);
+    m_pPOU->Selection() = {target};
+    m_pPOU->SetCurrentElement(t);
+    m_pPOU->SetChosenPart(1);
+    m_pPOU->SetSelectionNetwork(t->GetNetworkID());
+    const char direction = (t->GetKind() == 6 || t->GetKind() == 7 || t->GetKind() == 8) ? 0 : 1;
+    const int undoSteps = m_pPOU->UndoList().size();
+    if (!ldedit::ReadClipBoard(m_pPOU, in) || !ldedit::AddTotal(m_pPOU, direction)) {
+        m_pPOU->ClearChosenData(false);
+        return false;
+    }
+    m_pPOU->CalcRelation();
+    m_pPOU->ClearChosenData(false);
+    m_pPOU->Selection() = ids;
+    m_pPOU->SetCurrentElement(m_pPOU->GetElement(ids.first()));
+    m_pPOU->SetChosenPart(1);
+    SetMoveOkState(m_pPOU->UndoList().size() > undoSteps);
+    const bool removed = ldedit::DeleteElement(m_pPOU, true);
+    SetMoveOkState(false);
+    if (!removed) {
+        // The copy goes again with its step: nothing moved.
+        m_pPOU->Undo();
+        m_pPOU->ClearChosenData(false);
+        refresh();
+        return false;
+    }
+    m_pPOU->ClearChosenData(false);
+    m_pPOU->CalcRelation();
+    m_pPOU->UpdateAdressString(0);
+    m_pPOU->UpdateForSyncWithVar();
+    refresh();
+    markChanged();
+    return true;
+}
+
+bool CLDScene::DropBoxAt(const QString& name, const QPoint& point)
+{
+    if (!CanModify() || name.trimmed().isEmpty())
+        return false;
+    char part = 0;
+    int id = -1;
+    char pin = char(0xFF);
+    m_pPOU->ClearChosenData(false);
+    if (!m_pPOU->LMouseClick(point, false, part, id, pin))
+        return false;
+    CLDElement* e = m_pPOU->GetElement(id);
+    if (!e)
+        return false;
+    m_pPOU->SetCurrentElement(e);
+    m_pPOU->SetChosenPart(1);
+    m_pPOU->Selection() = {e->GetKind() == 10 ? e->GetID() : id};
+    m_pPOU->SetSelectionNetwork(e->GetNetworkID());
+    CLDView* view = m_pPOU->GetView();
+    if (!view)
+        return false;
+    const int before = m_pPOU->Elements().size();
+    view->libMgrDoubleClicked(name.trimmed());
+    refresh();
+    return m_pPOU->Elements().size() > before;
 }
 
 void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
@@ -665,12 +786,27 @@ void CLDScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 
 void CLDScene::dropEvent(QGraphicsSceneDragDropEvent* event)
 {
-    // A drop changes the POU only where it may be written; the items under
-    // the pointer do the insertion.
-    if (!acceptedDrag(event->mimeData()) || !CanModify()) {
+    // A drop changes the POU only where it may be written.
+    const QMimeData* data = event->mimeData();
+    if (!acceptedDrag(data) || !CanModify()) {
         event->ignore();
         return;
     }
-    QGraphicsScene::dropEvent(event);
-    event->acceptProposedAction();
+    const QPoint p = event->scenePos().toPoint();
+    bool done = false;
+    if (const auto* elements = qobject_cast<const LDElemMimeData*>(data)) {
+        // Elements move within their own POU only.
+        if (elements->pou() == m_pPOU)
+            done = MoveElementsTo(elements->ids(), p);
+    } else {
+        const QString format = data->hasFormat(QStringLiteral("application/x-FBOrFUNName"))
+                                   ? QStringLiteral("application/x-FBOrFUNName")
+                                   : QStringLiteral("prgmgrdragdrop/fb_fun_pou_name");
+        done = DropBoxAt(QString::fromUtf8(data->data(format)), p);
+    }
+    if (done) {
+        event->acceptProposedAction();
+        event->accept();
+    } else
+        event->ignore();
 }

@@ -12,6 +12,7 @@
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
 #include <ladder/CLabelEdit.h>
+#include <ladder/LDElemMimeData.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -34,6 +35,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
@@ -499,6 +502,77 @@ TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
     scene()->OnShowFBBox();
     EXPECT_EQ(fb->GetFBInstanceName(), QString());
     EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+}
+
+// --- drops ---------------------------------------------------------------------------
+
+namespace {
+
+bool drop(CLDScene* scene, QMimeData* data, const QPointF& at)
+{
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setScenePos(at);
+    event.setMimeData(data);
+    event.setPossibleActions(Qt::MoveAction | Qt::CopyAction);
+    event.setProposedAction(Qt::MoveAction);
+    event.setAccepted(false);
+    scene->dropEvent(&event);
+    return event.isAccepted();
+}
+
+}  // namespace
+
+TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A B => Y"), QStringLiteral("I1 => Y")}, &error))
+        << error.toStdString();
+    open(pou);
+    const QByteArray before = bytes();
+    const QString bodyBefore = ldtest::describe(pou);
+    auto* b = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    auto* target = qobject_cast<CLDContact*>(find(5, QStringLiteral("I1")));
+    ASSERT_TRUE(b && target);
+    LDElemMimeData data(pou, {b->GetID()});
+    ASSERT_TRUE(drop(scene(), &data, target->GetSymbolRect().center()));
+    const QString moved = ldtest::describe(pou);
+    EXPECT_NE(moved, bodyBefore);
+    EXPECT_EQ(moved.count(QLatin1Char('B')), bodyBefore.count(QLatin1Char('B')));
+    EXPECT_TRUE(moved.contains(QStringLiteral("I1 B"))) << moved.toStdString();
+    const QByteArray after = bytes();
+    // One undo takes the whole move back, one redo does it again.
+    scene()->OnUnDo();
+    EXPECT_EQ(bytes(), before);
+    scene()->OnReDo();
+    EXPECT_EQ(bytes(), after);
+
+    // Onto itself, or while the POU is read-only: nothing.
+    b = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    LDElemMimeData self(pou, {b->GetID()});
+    EXPECT_FALSE(drop(scene(), &self, b->GetSymbolRect().center()));
+    pou->SetPOUReadOnlyOrRW(1);
+    auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    EXPECT_FALSE(drop(scene(), &self, a->GetSymbolRect().center()));
+    EXPECT_EQ(bytes(), after);
+    pou->SetPOUReadOnlyOrRW(0);
+}
+
+TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("TON"));
+    // Refused where the POU may not be written.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    EXPECT_FALSE(drop(scene(), &data, a->GetSymbolRect().center()));
+    EXPECT_EQ(find(3, QStringLiteral("TON")), nullptr);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_TRUE(drop(scene(), &data, a->GetSymbolRect().center()));
+    EXPECT_NE(find(3, QStringLiteral("TON")), nullptr);
 }
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------

@@ -72,6 +72,14 @@ public:
     void LocateElement(int id);
     // The POU comment editor of a press on the comment.
     void EditPOUComment();
+    // Moves the selection ids next to the element at the scene point (to
+    // its right; to its left when it is a coil, jump or return): one undo
+    // step. False, nothing changed, when no element is there, the target is
+    // one of the moved elements, or the rung cannot take them there.
+    bool MoveElementsTo(const QList<int>& ids, const QPoint& point);
+    // A box of the named POU or function inserted at the element under the
+    // scene point (a library or project block dropped there).
+    bool DropBoxAt(const QString& name, const QPoint& point);
 
     // --- automatic declaration ---
     void IsUpdateForSyncWithVar(const tagAutoDeclearInfo& info, CLDElement* element, CLDPOU* pou);
@@ -159,6 +167,7 @@ public slots:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -178,6 +187,9 @@ private:
     bool m_bTypeNameHit = false;
     bool m_bEdited = true;
     bool m_bMoveOk = false;
+    // Where a press on a movable element started a possible drag.
+    QPointF m_dragStart;
+    bool m_bDragArmed = false;
     QPointer<CLabelEdit> m_pLabelEdit;
     QPointer<CLabelEdit> m_pValueEdit;
 };
