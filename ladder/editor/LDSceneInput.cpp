@@ -576,18 +576,22 @@ void CLDScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mouseMoveEvent(event);
 }
 
+CLDElement* CLDScene::elementAt(const QPoint& point)
+{
+    char part = 0;
+    int id = -1;
+    char pin = char(0xFF);
+    m_pPOU->ClearChosenData(false);
+    return m_pPOU->LMouseClick(point, false, part, id, pin) ? m_pPOU->GetElement(id) : nullptr;
+}
+
 bool CLDScene::MoveElementsTo(const QList<int>& ids, const QPoint& point)
 {
     if (!CanModify() || ids.isEmpty())
         return false;
-    char part = 0;
-    int target = -1;
-    char pin = char(0xFF);
     // The target first, before anything moves.
-    m_pPOU->ClearChosenData(false);
-    if (!m_pPOU->LMouseClick(point, false, part, target, pin))
-        return false;
-    CLDElement* t = m_pPOU->GetElement(target);
+    CLDElement* t = elementAt(point);
+    const int target = t ? t->GetID() : -1;
     if (!t || ids.contains(target) || t->GetKind() == 10 || t->GetKind() == 1 || t->GetKind() == 2)
         return false;
     for (int id : ids) {
@@ -648,18 +652,12 @@ bool CLDScene::DropBoxAt(const QString& name, const QPoint& point)
 {
     if (!CanModify() || name.trimmed().isEmpty())
         return false;
-    char part = 0;
-    int id = -1;
-    char pin = char(0xFF);
-    m_pPOU->ClearChosenData(false);
-    if (!m_pPOU->LMouseClick(point, false, part, id, pin))
-        return false;
-    CLDElement* e = m_pPOU->GetElement(id);
+    CLDElement* e = elementAt(point);
     if (!e)
         return false;
     m_pPOU->SetCurrentElement(e);
     m_pPOU->SetChosenPart(1);
-    m_pPOU->Selection() = {e->GetKind() == 10 ? e->GetID() : id};
+    m_pPOU->Selection() = {e->GetID()};
     m_pPOU->SetSelectionNetwork(e->GetNetworkID());
     CLDView* view = m_pPOU->GetView();
     if (!view)

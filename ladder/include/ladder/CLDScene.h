@@ -181,6 +181,8 @@ private:
     CLabelEdit* newEditor();
     QRectF mapForPlacement(const QRectF& r) const;
     CLabelEdit* visibleEditor() const;
+    // The element a press at the point hits (the selection cleared first).
+    CLDElement* elementAt(const QPoint& point);
 
     CLDPOU* m_pPOU = nullptr;
     int m_nCurrentID = -1;
