@@ -262,6 +262,57 @@ TEST_F(Insert, ElementCommands)
     EXPECT_TRUE(pou->PasteList().isEmpty());
 }
 
+TEST_F(Insert, BoxesIntoConditionsAndPins)
+{
+    // A box showing inputs only is refused in a condition and in a pin.
+    const QString inputsOnly = QStringLiteral("<ADD IN0=X IN1=Z | ~ENO ~OUT>");
+    for (quint8 part : {quint8(1), quint8(2)}) {
+        pou = ldtest::renewProject(project);
+        body(pou, {"A <ADD IN0=B IN1=C | OUT=N> => Y"});
+        pasteList(inputsOnly);
+        const QByteArray before = ldtest::saveBytes(pou);
+        select(pou, QString::fromLatin1(part == 1 ? "A" : "ADD"), part, 2);
+        EXPECT_FALSE(pou->AddTotal(1));
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+    }
+    // A box pasted into a pin stands in it through an assignment element,
+    // its EN and ENO hidden; the pin's operand becomes its first input's.
+    pou = ldtest::renewProject(project);
+    body(pou, {"A <ADD IN0=B IN1=C | OUT=N> => Y"});
+    pasteList(QStringLiteral("<SUB IN0=P IN1=Q | OUT=>"));
+    select(pou, QStringLiteral("ADD"), 2, 2);
+    ASSERT_TRUE(pou->AddTotal(0));
+    EXPECT_EQ(ldtest::compact(pou),
+              (QStringList{"A <ADD IN0=B IN1=<SUB ~EN= IN0=C IN1=Q | ~ENO=> | OUT=N> => Y", ""}))
+        << ldtest::compact(pou).join('/').toStdString();
+    // The flow input of a box in a rung takes nothing.
+    pasteList(QStringLiteral("<SUB IN0=P IN1=Q | OUT=>"));
+    select(pou, QStringLiteral("ADD"), 2, 0);
+    EXPECT_FALSE(pou->AddTotal(0));
+    EXPECT_EQ(ldtest::normalFormError(pou), QString());
+}
+
+TEST_F(Insert, OutputPlacementTests)
+{
+    body(pou, {"A => [B D => Y ; C => Z]"});
+    select(pou, QStringLiteral("Z>"));
+    ASSERT_TRUE(pou->DeleteElement(false));
+    ASSERT_EQ(ldtest::compact(pou), (QStringList{"A => [B D => Y ; C =>]"}));
+    // A single contact ending its branch may take an output; one that does
+    // not end it may not.
+    select(pou, QStringLiteral("C"));
+    EXPECT_TRUE(pou->IsAbleToAddOutputElement());
+    select(pou, QStringLiteral("D"));
+    EXPECT_FALSE(pou->IsAbleToAddOutputElement());
+    select(pou, QStringLiteral("A"));
+    EXPECT_FALSE(pou->IsAbleToAddOutputElement());
+    // A coil pasted right of C ends that branch.
+    pasteList(QStringLiteral("=> W"));
+    select(pou, QStringLiteral("C"));
+    ASSERT_TRUE(pou->AddTotal(1));
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A => [B D => Y ; C => W]", ""}));
+}
+
 TEST_F(Insert, NetworksBeforeAfterAndWithoutRoot)
 {
     body(pou, {"A => Y"});
