@@ -5,6 +5,7 @@
 #include <ladder/CLDPOU.h>
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
@@ -214,4 +215,25 @@ void CLabelEdit::OnDealCompleteListCtrlRep(QString name)
         scene->OnBoxNameAutoComplete(name);
     if (m_pComplete)
         m_pComplete->close();
+}
+
+void CLabelEdit::textAreaChanged()
+{
+    CLDView* view = ldView();
+    CLDPOU* pou = view ? view->GetPOU() : nullptr;
+    CLDScene* scene = ldScene();
+    if (!pou || !scene || scene->GetLabelEdit() != this || !CAppGlobalFunc::GetOnLineIdleFlag() ||
+        pou->ChosenPart() != 6)
+        return;
+    CLDElement* e = pou->CurrentElement();
+    auto* network = qobject_cast<CLDNetwork*>(e);
+    if (e && !network)
+        return;
+    const QRectF before = network ? network->GetCommentRect() : pou->GetCommentRect();
+    view->OnChangeLine();
+    const QRectF after = network ? network->GetCommentRect() : pou->GetCommentRect();
+    if (after.height() != before.height()) {
+        const QRectF r = CAppGlobalFunc::AdjustRectSize(after, view->ScrollPosition(), true);
+        resize(width(), int(r.height() + 4));
+    }
 }

@@ -29,6 +29,7 @@ CLabelEdit::CLabelEdit(QWidget* parent) : QTextEdit(parent)
     connect(this, &QTextEdit::undoAvailable, this, &CLabelEdit::setUndoAvailable);
     connect(this, &QTextEdit::redoAvailable, this, &CLabelEdit::setRedoAvailable);
     connect(this, &QTextEdit::textChanged, this, &CLabelEdit::OnTextChang);
+    connect(document(), &QTextDocument::contentsChanged, this, &CLabelEdit::textAreaChanged);
     m_pAssistant = new CInputAssistant;
     if (CLDScene* scene = ldScene()) {
         connect(m_pAssistant, &CInputAssistant::SendMouseDoubleClick, scene, &CLDScene::OnGetStructMember);

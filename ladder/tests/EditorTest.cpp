@@ -257,6 +257,18 @@ TEST_F(Editor, APressOnACommentSelectsOnlyAndANetworkCommentOpens)
     press(network->GetCommentRect().center());
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->toPlainText(), QStringLiteral("自保持"));
+    // Typing lines makes the comment and its editor grow, and the network
+    // below moves down with it.
+    auto* second = pou->GetElement(pou->Root()->GetChildID(1));
+    const qreal secondTop = second->GetRect().top();
+    const int editorHeight = editor()->height();
+    editor()->moveCursor(QTextCursor::End);
+    editor()->insertPlainText(QStringLiteral("\n第二行"));
+    EXPECT_GT(second->GetRect().top(), secondTop);
+    EXPECT_GT(editor()->height(), editorHeight);
+    // A click elsewhere commits with the line break kept.
+    press(QPointF(2, 2));
+    EXPECT_EQ(network->GetComment(), QStringLiteral("自保持\n第二行"));
 }
 
 TEST_F(Editor, RightDoubleClickDoesNothingAndOnlinePinPressesOpenNothing)

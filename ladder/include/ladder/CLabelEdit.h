@@ -30,6 +30,9 @@ public:
     CLDScene* ldScene() const;
 
 public slots:
+    // A network comment or the POU comment being typed: the diagram lays the
+    // edited text out live and the editor takes the comment's new size.
+    void textAreaChanged();
     void setUndoAvailable(bool available) { m_bUndo = available; }
     void setRedoAvailable(bool available) { m_bRedo = available; }
     void OnTextChang();
