@@ -11,6 +11,7 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 
 #include <QApplication>
@@ -189,6 +190,72 @@ void CLDView::OnChangeLine()
         if (m_pPOU->ChosenPart() == 6)
             network->SetEditComment(text);
     m_pScene->Shape();
+}
+
+void CLDView::CsrollandFindElementPosition(CElementPosition* position)
+{
+    if (!m_pPOU || !position)
+        return;
+    const int v = verticalScrollBar()->value();
+    const int h = horizontalScrollBar()->value();
+    const QRect viewportRect = viewport()->rect();
+    m_pScene->Shape();
+    short networkId = 0, elementId = 0;
+    position->GetLDNetworkIDAndElementID(networkId, elementId);
+    CLDElement* e = m_pPOU->GetElement(elementId);
+    if (m_pPOU->Selection().isEmpty() || !e || e->IsDetached())
+        return;
+    qint8 side = 0;
+    qint32 pin = -1;
+    position->GetBoxPinInfo(side, pin);
+    const int code = position->GetPartCode();
+    QRectF t = e->GetRect();
+    if (auto* box = qobject_cast<CLDBox*>(e)) {
+        if (side == 1)
+            t = box->GetInPin(pin) ? box->GetInPin(pin)->m_rcOperand : QRectF();
+        else if (side == 2)
+            t = box->GetOutPin(pin) ? box->GetOutPin(pin)->m_rcOperand : QRectF();
+        else if (code == 5)
+            t = box->GetTextRect();
+        else if (code == 1)
+            t = box->GetTypeNameRect();
+    } else if (auto* bracket = qobject_cast<CLDBracket*>(e)) {
+        t = QRectF();
+        if (side == 1 && bracket->GetInPin())
+            t = bracket->GetInPin()->m_rcOperand;
+        else if (side == 2 && bracket->GetOutPin(pin))
+            t = bracket->GetOutPin(pin)->m_rcOperand;
+    } else if (auto* network = qobject_cast<CLDNetwork*>(e)) {
+        if (code == 9)
+            t = network->GetLabelRect();
+        else if (code == 6)
+            t = network->GetCommentRect();
+    }
+    const int x1 = int(t.left()), y1 = int(t.top()), x2 = int(t.right()), y2 = int(t.bottom());
+    const QRectF a = CAppGlobalFunc::AdjustRectSize(viewportRect, QPoint(h, v), false);
+    auto inside = [&a](int x, int y) { return x >= a.left() && x <= a.right() && y >= a.top() && y <= a.bottom(); };
+    if (!(inside(x1, y1) && inside(x2, y2))) {
+        const int cx = x1 + (x2 - x1) / 2;
+        const int cy = y1 + (y2 - y1) / 2;
+        const int hw = int(viewportRect.width() / 2.0);
+        const int hh = int(viewportRect.height() / 2.0);
+        const int right = int(a.right());
+        const int bottom = int(a.bottom());
+        const QSize page = m_pPOU->GetViewSize();
+        int c = right - hw;
+        const int newH = cx < c ? qMax(0, h - (c - cx)) : h + qMin(page.width() - right, cx - c);
+        c = bottom - hh;
+        const int newV = cy < c ? qMax(0, v - (c - cy)) : v + qMin(page.height() - bottom, cy - c);
+        horizontalScrollBar()->setValue(newH);
+        verticalScrollBar()->setValue(newV);
+        if (m_pPOU->IsOnLine() && m_pPOU->CanBeOnLine()) {
+            m_pScene->Shape();
+            registerVisible(m_pPOU, visibleRect());
+        }
+    }
+    e->LocateTextRange(position, this);
+    invalidateScene(QRectF(), QGraphicsScene::AllLayers);
+    m_pScene->invalidate(m_pScene->sceneRect(), QGraphicsScene::AllLayers);
 }
 
 void CLDView::GetMaxRect(QRectF& rect) const

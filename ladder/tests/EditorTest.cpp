@@ -20,6 +20,7 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <sharedinfo/CDlgAutoVarDeclare.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -960,6 +961,44 @@ TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
     EXPECT_EQ(bar->value(), 0);
     wheel(-120, Qt::ShiftModifier);
     EXPECT_EQ(bar->value(), 80);
+}
+
+TEST_F(Editor, LocatingScrollsOnlyWhatIsNotInView)
+{
+    QStringList rungs;
+    for (int i = 0; i < 30; ++i)
+        rungs << QStringLiteral("A B => Y");
+    rungs << QStringLiteral("I1 => Y");
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+    open(pou);
+    view()->resize(600, 300);
+    QApplication::processEvents();
+    auto locate = [this](CLDElement* e) {
+        CElementPosition position;
+        position.SetLDNetworkIDAndElementID(short(e->GetNetworkID()), short(e->GetID()));
+        position.SetPartCode(1);
+        pou->Selection() = {e->GetID()};
+        pou->SetCurrentElement(e);
+        view()->CsrollandFindElementPosition(&position);
+    };
+    // Wholly visible: no scrolling.
+    CLDElement* first = find(5, QStringLiteral("A"));
+    locate(first);
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+    // Below the view: scrolled so that it stands in the middle.
+    CLDElement* middle = find(5, QStringLiteral("A"), 15);
+    ASSERT_NE(middle, nullptr);
+    locate(middle);
+    int v = view()->verticalScrollBar()->value();
+    EXPECT_GT(v, 0);
+    EXPECT_NEAR(middle->GetRect().center().y() - v, view()->viewport()->height() / 2.0, 2);
+    // At the end of the page: shown, the scrolling kept to the page.
+    CLDElement* last = find(5, QStringLiteral("I1"));
+    locate(last);
+    v = view()->verticalScrollBar()->value();
+    EXPECT_TRUE(view()->visibleRect().contains(last->GetRect())) << v;
+    EXPECT_LE(v, pou->GetViewSize().height());
 }
 
 TEST_F(Editor, TooltipTextsAndTheWatchList)

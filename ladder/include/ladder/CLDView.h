@@ -78,6 +78,9 @@ public:
     // A wrapping comment being edited changed its height.
     void OnChangeLine();
     void GetMaxRect(QRectF& rect) const;
+    // Scrolls the element (or its pin or text) of a check or find result
+    // into view, centred, unless it is wholly visible, and marks it.
+    void CsrollandFindElementPosition(CElementPosition* position);
     // The variable text under a scene point (tooltips).
     QString GetClickStringForTip(const QPoint& scenePoint) const;
     void ShowContentForTip();
