@@ -15,8 +15,11 @@
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CDlgVarDetail.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -668,6 +671,50 @@ bool CLDScene::DropBoxAt(const QString& name, const QPoint& point)
     return m_pPOU->Elements().size() > before;
 }
 
+namespace {
+
+bool structured(const CBaseDB* var)
+{
+    return var && (var->inherits("CArrayDB") || var->inherits("CStructDB") || var->inherits("CFunctionBlockDB"));
+}
+
+// The detail view of a structured variable (members with their values).
+void openDetail(CLDPOU* pou, const QString& text, CBaseDB* var)
+{
+    const CPOU* owner = pou;
+    while (owner->GetFatherPOU())
+        owner = owner->GetFatherPOU();
+    CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), text);
+}
+
+}  // namespace
+
+void CLDScene::openInstance(CLDBox* box)
+{
+    CBaseDB* instance = box->GetInstanceVar();
+    bool library = false;
+    CPOU* fb = CGlobalFunc::GetPOU(box->GetText(), library);
+    if (!fb || !instance)
+        return;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (library || (station && station->GetIsDebugMode())) {
+        openDetail(m_pPOU, box->GetInstanceName(), instance);
+        return;
+    }
+    const int type = m_pPOU->GetPOUType();
+    CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
+    const QString name = box->GetInstanceName();
+    if (context->GetPOUType() == 0) {
+        fb->SetFBOnlineFather(instance);
+        fb->SetFBInstanceName(context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + name : name);
+    } else if (context->GetPOUType() == 1) {
+        fb->SetFBOnlineFather(instance);
+        fb->SetFBInstanceName(context->GetFBInstanceName() + QLatin1Char('.') + name);
+    }
+    m_pPOU->SetChosenPart(1);
+    OnShowFBBox();
+}
+
 void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
     if (event->button() == Qt::RightButton)
@@ -693,19 +740,24 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
                 CBaseDB* variable = nullptr;
                 auto* operand = qobject_cast<CLDOperandElement*>(e);
                 const quint8 up = quint8(part);
+                auto* box = qobject_cast<CLDBox*>(e);
                 if (operand) {
                     variable = operand->GetOnlineVar();
                     m_pPOU->SetChosenPart(1);
-                } else if (qobject_cast<CLDBox*>(e) || qobject_cast<CLDBracket*>(e)) {
+                } else if (box && box->GetBoxType() == 1 && box->GetInstanceVar() &&
+                           (up == 1 || up == 5 || up == 6 || up == 10)) {
+                    openInstance(box);
+                } else if (box || qobject_cast<CLDBracket*>(e)) {
                     const bool input = up == 2 || up == 7 || up == 11 || up == 13;
                     const bool output = up == 3 || up == 8 || up == 12 || up == 14;
                     if (input || output) {
                         m_pPOU->SetChosenPart(input ? 2 : 3);
                         CLDPin* pinObj = pinOf(e, input, quint8(pin));
                         variable = pinObj ? pinObj->GetOnlineVar() : nullptr;
-                        if (variable && (variable->inherits("CArrayDB") || variable->inherits("CStructDB") ||
-                                         variable->inherits("CFunctionBlockDB")))
+                        if (structured(variable)) {
+                            openDetail(m_pPOU, pinObj->GetText(), variable);
                             variable = nullptr;
+                        }
                     }
                 }
                 if (variable) {
@@ -723,12 +775,25 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
         if (m_pPOU->LMouseClick(p, false, part, id, pin)) {
             if (CLDElement* e = m_pPOU->GetElement(id)) {
                 quint8 up = quint8(part);
-                if (e->GetKind() == 5 || e->GetKind() == 6)
+                auto* box = qobject_cast<CLDBox*>(e);
+                if (e->GetKind() == 5 || e->GetKind() == 6) {
                     up = up == 6 ? 1 : up;
-                else if (e->GetKind() == 3)
+                } else if (box) {
+                    if (up == 1 && box->GetBoxType() == 1) {
+                        // The instance's members and their declared values.
+                        CElementTextInfo info;
+                        CBaseDB* found = nullptr;
+                        m_pPOU->RecognizeData(box->GetInstanceName(), &info, found);
+                        const CTextInfoVariable* v = info.GetVariableInfo();
+                        if (v && structured(v->db))
+                            openDetail(m_pPOU, box->GetInstanceName(), v->db);
+                    }
+                    if (up == 6 && box->GetBoxType() == 1)
+                        up = 1;
                     up = up == 11 ? 2 : up == 12 ? 3 : up;
-                else if (e->GetKind() != 4)
+                } else if (e->GetKind() != 4) {
                     up = 1;
+                }
                 m_pPOU->SetChosenPart(up);
                 m_pPOU->SetChosenPin(quint8(pin));
                 m_pPOU->SetCurrentElement(e);

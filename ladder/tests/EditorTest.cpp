@@ -517,6 +517,29 @@ TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
     EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
 }
 
+TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
+{
+    program();
+    open(pou);
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(ton, nullptr);
+    auto details = [] {
+        QList<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CDlgVarDetail") && w->isVisible())
+                shown << w;
+        return shown;
+    };
+    ASSERT_TRUE(details().isEmpty());
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at(ton->GetTypeNameRect().center()));
+    QApplication::processEvents();
+    const QList<QWidget*> shown = details();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(vp::test::saveScreenshot(shown.first(), QStringLiteral("ld_editor_instance_detail")).isEmpty());
+    shown.first()->close();
+    QApplication::processEvents();
+}
+
 // --- drops ---------------------------------------------------------------------------
 
 namespace {

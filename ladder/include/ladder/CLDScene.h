@@ -181,6 +181,9 @@ private:
     CLabelEdit* newEditor();
     QRectF mapForPlacement(const QRectF& r) const;
     CLabelEdit* visibleEditor() const;
+    // Online double click on a function block box: the block's editor shows
+    // this instance (or its detail view for a library block).
+    void openInstance(CLDBox* box);
     // The element a press at the point hits (the selection cleared first).
     CLDElement* elementAt(const QPoint& point);
 
