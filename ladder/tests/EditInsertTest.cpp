@@ -313,6 +313,31 @@ TEST_F(Insert, OutputPlacementTests)
     EXPECT_EQ(ldtest::compact(pou), (QStringList{"A => [B D => Y ; C => W]", ""}));
 }
 
+TEST_F(Insert, TheTailNetworkFollowsOnlyTheFilledLastNetwork)
+{
+    body(pou, {"A => Y"});
+    pou->ClearChosenData(false);
+    ASSERT_TRUE(pou->AddAfterNetWork());
+    ASSERT_EQ(ldtest::compact(pou), (QStringList{"A => Y", ""}));
+    // Into a network that is not the last: no new network.
+    select(pou, QStringLiteral("A"));
+    ASSERT_TRUE(pou->AddLDContact());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"??? A => Y", ""}));
+    // Filling the empty last network adds the next one; the selection is
+    // the inserted contact, not the new network.
+    select(pou, QStringLiteral("#2"));
+    const int undo = pou->UndoList().size();
+    ASSERT_TRUE(pou->AddLDContact());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"??? A => Y", "??? =>", ""}));
+    ASSERT_NE(pou->CurrentElement(), nullptr);
+    EXPECT_EQ(pou->CurrentElement()->GetKind(), LDContact);
+    EXPECT_EQ(pou->Selection(), QList<int>{pou->CurrentElement()->GetID()});
+    EXPECT_EQ(pou->ChosenPart(), 1);
+    EXPECT_EQ(pou->UndoList().size() - undo, 2) << "the tail's snapshot joins the insertion's step";
+    ASSERT_TRUE(pou->Undo());
+    EXPECT_EQ(ldtest::compact(pou), (QStringList{"??? A => Y", ""}));
+}
+
 TEST_F(Insert, NetworksBeforeAfterAndWithoutRoot)
 {
     body(pou, {"A => Y"});
