@@ -585,8 +585,10 @@ void CLDScene::OnAddToWatchList()
         } else {
             prefix = m_pPOU->GetPOUName() + QLatin1Char('.');
         }
+        // A text already qualified by the program keeps its one prefix.
+        const bool qualified = !prefix.isEmpty() && text.startsWith(prefix, Qt::CaseInsensitive);
         if (!text.isEmpty())
-            list << (VarInLocal(text) ? prefix + text : text);
+            list << (VarInLocal(text) && !qualified ? prefix + text : text);
     }
     emit sendVarListToWatchView(&list);
 }
@@ -621,11 +623,20 @@ bool CLDScene::VarInGlobal(const QString& text)
 
 bool CLDScene::VarInChannel(const QString&)
 {
+    // The hardware container keeps no channel-name map in this system.
     return false;
 }
 
-bool CLDScene::VarInDiagnoseGroup(const QString&)
+bool CLDScene::VarInDiagnoseGroup(const QString& text)
 {
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || text.isEmpty())
+        return false;
+    for (CGlobalVarContainer* group : station->GetDBContainer().GroupMap()) {
+        CBaseDB* var = nullptr;
+        if (group && group->GetGroupFlag() == 4 && group->LookUp(text.toUpper(), var))
+            return true;
+    }
     return false;
 }
 

@@ -986,6 +986,25 @@ TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
     EXPECT_EQ(bar->value(), 80);
 }
 
+TEST_F(Editor, ScopeQueriesOfTheWatchList)
+{
+    open(pou);
+    struct Case {
+        const char* text;
+        bool local;
+        bool programLocal;
+        bool diagnose;
+    };
+    for (const Case& c : {Case{"A", true, false, false}, Case{"TON1", true, false, false},
+                          Case{"NOPE", false, false, false}, Case{"", false, false, false},
+                          Case{"Main.A", true, true, false}, Case{"Nobody.A", false, false, false}}) {
+        const QString t = QLatin1String(c.text);
+        EXPECT_EQ(scene()->VarInLocal(t), c.local) << c.text;
+        EXPECT_EQ(scene()->VarInPRGLocal(t), c.programLocal) << c.text;
+        EXPECT_EQ(scene()->VarInDiagnoseGroup(t), c.diagnose) << c.text;
+    }
+}
+
 TEST_F(Editor, LocatingScrollsOnlyWhatIsNotInView)
 {
     QStringList rungs;
@@ -1040,6 +1059,11 @@ TEST_F(Editor, TooltipTextsAndTheWatchList)
     press(contact->GetSymbolRect().center());
     scene()->OnAddToWatchList();
     EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
+    // A text qualified by the program keeps its one prefix.
+    contact->SetText(QStringLiteral("Main.A"));
+    scene()->OnAddToWatchList();
+    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
+    contact->SetText(QStringLiteral("A"));
     // Two elements: an empty list.
     pou->Selection() << find(5, QStringLiteral("B"))->GetID();
     scene()->OnAddToWatchList();
