@@ -672,6 +672,33 @@ TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
     EXPECT_EQ(qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()))->GetCoilKind(), 1);
 }
 
+TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    struct State {
+        const char* name;
+        quint8 access;
+        quint8 idle;
+    };
+    for (const State& s : {State{"read-only", 1, 1}, State{"protected", 2, 1}, State{"online busy", 0, 0}}) {
+        SCOPED_TRACE(s.name);
+        press(contact->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), QStringLiteral("ZZ"));
+        const QByteArray before = bytes();
+        pou->SetPOUReadOnlyOrRW(s.access);
+        CAppGlobalFunc::SetOnLineIdleFlag(s.idle);
+        scene()->Enter(QPoint(), false);
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("A"));
+        EXPECT_EQ(bytes(), before);
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
+}
+
 TEST_F(Editor, ElementCommandsTakeOneUndoStepEach)
 {
     program();
