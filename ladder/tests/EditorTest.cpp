@@ -613,18 +613,21 @@ TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------
 
+// The states in which nothing may change the POU: access state and online idle flag.
+struct LockedState {
+    const char* name;
+    quint8 access;
+    quint8 idle;
+};
+const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
+
 TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
 {
     program();
     open(pou);
     auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 0));
     ASSERT_NE(coil, nullptr);
-    struct State {
-        const char* name;
-        quint8 access;
-        quint8 idle;
-    };
-    for (const State& s : {State{"read-only", 1, 1}, State{"protected", 2, 1}, State{"online busy", 0, 0}}) {
+    for (const LockedState& s : kLockedStates) {
         SCOPED_TRACE(s.name);
         press(coil->GetSymbolRect().center());
         pou->SetPOUReadOnlyOrRW(s.access);
@@ -677,12 +680,7 @@ TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)
     program();
     open(pou);
     auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
-    struct State {
-        const char* name;
-        quint8 access;
-        quint8 idle;
-    };
-    for (const State& s : {State{"read-only", 1, 1}, State{"protected", 2, 1}, State{"online busy", 0, 0}}) {
+    for (const LockedState& s : kLockedStates) {
         SCOPED_TRACE(s.name);
         press(contact->GetTextRect().center());
         ASSERT_NE(editor(), nullptr);
