@@ -45,6 +45,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace {
@@ -1009,6 +1010,50 @@ TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
     EXPECT_EQ(bar->value(), 0);
     wheel(-120, Qt::ShiftModifier);
     EXPECT_EQ(bar->value(), 80);
+}
+
+TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    const QPoint local = at(contact->GetTextRect().center());
+    QMouseEvent move(QEvent::MouseMove, local, view()->viewport()->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &move);
+    view()->doTimerEvent();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("A"))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("BOOL"))) << QToolTip::text().toStdString();
+    const QPoint elsewhere = local + QPoint(0, 200);
+    QMouseEvent away(QEvent::MouseMove, elsewhere, view()->viewport()->mapToGlobal(elsewhere), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &away);
+    QTest::qWait(600);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(Editor, ThePageGrowsWithTheDiagram)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    pou->SetPagesize(QStringLiteral("A4"));
+    scene()->Shape();
+    pou->GetPageSize();
+    const QSize page = pou->GetViewSize();
+    EXPECT_GE(scene()->sceneRect().height(), page.height());
+    EXPECT_LE(scene()->sceneRect().height(), page.height() + 5);
+    QStringList rungs;
+    while (pou->Root()->GetRect().bottom() <= page.height()) {
+        rungs.clear();
+        for (int i = 0; i < 50; ++i)
+            rungs << QStringLiteral("A B => Y");
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+        scene()->Shape();
+    }
+    EXPECT_GT(pou->Root()->GetRect().bottom(), page.height());
+    EXPECT_GE(scene()->sceneRect().bottom(), pou->Root()->GetRect().bottom());
 }
 
 TEST_F(Editor, ScopeQueriesOfTheWatchList)
