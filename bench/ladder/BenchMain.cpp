@@ -1,12 +1,19 @@
 // The LD layout passes of a body of 999 networks (the editor's limit):
 // CalcElementSize + CalcElementPosition, what every repaint of the editor
-// runs after a change. The body is built once, outside the timing.
+// runs after a change; an insertion; opening the editor window on it. The
+// body is built once, outside the timing.
 #include "LdBenchBody.h"
 #include "QtBenchMain.h"
 
+#include <ladder/CLDEditorWin.h>
+#include <ladder/CLDView.h>
 #include <ladder/LDElements.h>
 
 #include <projdata/CAppGlobalFunc.h>
+
+#include <QPixmap>
+
+#include <memory>
 #include <testsupport/ScriptedUiHost.h>
 
 namespace {
@@ -81,6 +88,27 @@ void BM_LDInsertIntoLastNetwork(benchmark::State& state)
     CAppGlobalFunc::SetMaxRedoUndoNum(cap);
 }
 BENCHMARK(BM_LDInsertIntoLastNetwork)->Unit(benchmark::kMillisecond);
+
+// Opening the LD editor window on the 999-network body and closing it:
+// the variable table, the view and its scene with every element's item,
+// the first layout, the first paint of the diagram, then the window freed.
+void BM_LDEditorWinOpen999Networks(benchmark::State& state)
+{
+    CLDPOU* pou = g_pou;
+    if (!pou) {
+        state.SkipWithError("the body could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        auto win = std::make_unique<CLDEditorWin>(pou, nullptr);
+        win->resize(1000, 720);
+        win->show();
+        QPixmap painted = win->getLdView()->grab();
+        benchmark::DoNotOptimize(painted);
+        win.reset();
+    }
+}
+BENCHMARK(BM_LDEditorWinOpen999Networks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

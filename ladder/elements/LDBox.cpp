@@ -56,6 +56,17 @@ CLDInPin* CLDBox::AppendInPin(const QString& name, const QString& text)
     return pin;
 }
 
+CLDInPin* CLDBox::InsertInPin(int index, const QString& name, const QString& text)
+{
+    CLDInPin* pin = AppendInPin(name, text);
+    if (index < 0 || index >= m_inPins.size() - 1)
+        return pin;
+    m_inPins.move(m_inPins.size() - 1, index);
+    for (int i = 0; i < m_inPins.size(); ++i)
+        m_inPins.at(i)->m_nPinIndex = i;
+    return pin;
+}
+
 CLDOutPin* CLDBox::AppendOutPin(const QString& name, const QString& text)
 {
     auto* pin = new CLDOutPin;

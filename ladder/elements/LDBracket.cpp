@@ -49,6 +49,17 @@ CLDOutPin* CLDBracket::AppendOutPin(const QString& text)
     return pin;
 }
 
+CLDOutPin* CLDBracket::InsertOutPin(int index, const QString& text)
+{
+    CLDOutPin* pin = AppendOutPin(text);
+    if (index < 0 || index >= m_outPins.size() - 1)
+        return pin;
+    m_outPins.move(m_outPins.size() - 1, index);
+    for (int i = 0; i < m_outPins.size(); ++i)
+        m_outPins.at(i)->m_nPinIndex = i;
+    return pin;
+}
+
 CLDBox* CLDBracket::LinkedBox(CLDPOU* pou) const
 {
     return m_nMode == 1 && pou ? qobject_cast<CLDBox*>(pou->GetElement(m_nLinkedID)) : nullptr;

@@ -3,7 +3,11 @@
 #include <ladder/CLDPOU.h>
 #include <ladder/CLabelEdit.h>
 
-CLDScene::CLDScene(CLDPOU* pou, QObject* parent) : QGraphicsScene(parent), m_pPOU(pou) {}
+CLDScene::CLDScene(CLDPOU* pou, QObject* parent) : QGraphicsScene(parent), m_pPOU(pou)
+{
+    setSceneRect(0, 0, 1000, 300);
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+}
 
 CLDScene::~CLDScene()
 {
@@ -17,13 +21,9 @@ void CLDScene::SetLabelEdit(CLabelEdit* edit)
     m_pLabelEdit = edit;
 }
 
-void CLDScene::Enter(int, int, bool)
+void CLDScene::Enter(int x, int y, bool noDeclare)
 {
-    if (m_pLabelEdit) {
-        m_pLabelEdit->hide();
-        m_pLabelEdit->deleteLater();
-        m_pLabelEdit = nullptr;
-    }
+    Enter(QPoint(x, y), noDeclare);
 }
 
 void CLDScene::Shape()

@@ -17,12 +17,41 @@ CLDView::CLDView(CLDPOU* pou, QWidget* parent) : QGraphicsView(parent)
     // the scroll bars): the in-place editors are placed by that mapping.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetPOU(pou);
+    initContextMenu();
+    setAttribute(Qt::WA_MouseTracking);
+    setMouseTracking(true);
+    m_tipTimer.setSingleShot(true);
+    connect(&m_tipTimer, &QTimer::timeout, this, &CLDView::doTimerEvent);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CLDView::OnVScroll);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &CLDView::OnHScroll);
 }
 
 CLDView::~CLDView()
 {
-    if (m_pPOU && m_pPOU->GetView() == this)
+    m_tipTimer.stop();
+    DeleteChildMenu();
+    if (m_pPOU && m_pPOU->GetView() == this) {
+        if (m_pPOU->GetPOUType() != 3 && m_pPOU->GetPOUType() != 4) {
+            m_pPOU->SetFBOnlineFather(nullptr);
+            m_pPOU->SetFBInstanceName(QString());
+        }
+        m_pPOU->ClearElementVar();
+        releaseHeader();
         m_pPOU->SetView(nullptr);
+    }
+}
+
+void CLDView::releaseHeader()
+{
+    // The header item this view registered goes with the view: a reopened
+    // editor registers its own, and the store would otherwise keep one per
+    // editor ever opened.
+    QList<int> headers;
+    for (CLDElement* e : m_pPOU->Elements())
+        if (e->inherits("CLDPOUCommentItem") && e->scene() == m_pScene)
+            headers << e->GetID();
+    for (int id : headers)
+        m_pPOU->DelElementClear(id);
 }
 
 void CLDView::SetPOU(CLDPOU* pou)
@@ -30,6 +59,7 @@ void CLDView::SetPOU(CLDPOU* pou)
     if (m_pPOU == pou)
         return;
     if (m_pPOU && m_pPOU->GetView() == this) {
+        releaseHeader();
         for (CLDElement* e : m_pPOU->Elements())
             if (e->scene() == m_pScene)
                 m_pScene->removeItem(e);

@@ -200,6 +200,12 @@ public:
     QString GetPOUCode() const { return QString(); }
     QString GetComment() const { return m_strComment; }
     void SetComment(const QString& comment) { m_strComment = comment; }
+    // The POU comment being typed in the in-place editor (laid out live).
+    void SetEditedComment(const QString& text)
+    {
+        m_bCommentEdit = true;
+        m_strEditComment = text;
+    }
 
     // --- the body stream ---
     void save(QDataStream& s) const override;
@@ -228,6 +234,12 @@ public:
     QString GetPaperType() const { return m_strPaper; }
     void SetLDOptionInfo() override;
     static void ApplyLDOptions();
+    // The workbench's zoom command: the font follows the zoom ratio of the
+    // options and the view lays the body out again.
+    Q_INVOKABLE void LDViewZoom();
+    void LDViewZoom(float ratio);
+    // After a rename the title changes: the body is laid out again.
+    void ReshapeAfterRename() override;
     int GetMaxHCount(int networkId) const;
     int GetMaxVCount(int networkId) const;
     int GetMaxHofOR(const CLDElement* node) const;

@@ -201,7 +201,9 @@ public:
     QString GetKKSText() const { return m_strKKS; }
     void SetKKSText(const QString& text) { m_strKKS = text; }
     QRectF GetSymbolRect() const { return m_rcSymbol; }
-
+    // Where the comment and the KKS text are drawn (the in-place editor opens there).
+    QRectF GetCommentRect() const { return m_rcComment; }
+    QRectF GetKKSRect() const { return m_rcKKS; }
     void ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou) override;
     bool FindNext(tagSearchAndReplace* state, CLDPOU* pou) override;
     bool LocateTextRange(CElementPosition* position, CLDView* view) override;
@@ -569,6 +571,9 @@ public:
     // Takes ownership; the pin gets its list position and this box as owner.
     CLDInPin* AppendInPin(const QString& name, const QString& text = QStringLiteral("???"));
     CLDOutPin* AppendOutPin(const QString& name, const QString& text = QStringLiteral("???"));
+    // Inserts an input pin at index (appends when index is out of range);
+    // the pins behind it move one position on.
+    CLDInPin* InsertInPin(int index, const QString& name, const QString& text = QStringLiteral("???"));
     // Frees the input pins from position `from` on.
     void TruncateInPins(int from);
 
@@ -708,6 +713,8 @@ public:
         return index >= 0 && index < m_outPins.size() ? m_outPins.at(index) : nullptr;
     }
     CLDOutPin* AppendOutPin(const QString& text = QStringLiteral("???"));
+    // Inserts a further output pin at index (appends when out of range).
+    CLDOutPin* InsertOutPin(int index, const QString& text = QStringLiteral("???"));
     // Frees the further output pin at that position.
     bool RemoveOutPin(int index);
     // Mode 1: the box it stands for (null when the POU lacks it).

@@ -1,0 +1,276 @@
+// The LD editor window online against the real SoftPlcHost on 127.0.0.1:
+// the diagram registers the variables it shows, shows their values and the
+// power flow, refuses writes to a read-only login and releases everything
+// when the values are switched off.
+
+#include "StOnlineFixture.h"
+
+#include "EditorTestSupport.h"
+#include "LDTestSupport.h"
+
+#include <ladder/CLDEditorWin.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDHelpers.h>
+
+#include <ladder/CLabelEdit.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <serialize/ProjectFile.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <testsupport/Screenshot.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class LdEditorOnline : public sttest::StOnline {};
+
+TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
+{
+    builder.group(QStringLiteral("GV_Group"),
+                  QStringLiteral("VAR_GLOBAL A : BOOL; B : BOOL; C : BOOL; Y : BOOL; Z : BOOL; END_VAR"));
+    builder.pou(QStringLiteral("PROGRAM MAIN"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    ASSERT_NE(main, nullptr);
+    QString why;
+    ASSERT_TRUE(ldtest::buildBody(main, {QStringLiteral("A (B | C) => Y"), QStringLiteral("C => Z")}, &why))
+        << why.toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
+    main->SetPOUChanged(false);
+    ASSERT_TRUE(main->CanBeOnLine());
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+
+    vp::test::ScriptedUiHost ui;
+    auto win = std::make_unique<CLDEditorWin>(main, nullptr);
+    win->resize(900, 600);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    win->setActived(true);
+    win->showRTValueField(true);
+    // The periodic refresh registers what the diagram shows.
+    win->refreshRtValue();
+    c->RebuildReadList();
+    const QList<CBaseDB*> monitored = CAppGlobalFunc::GetOnlineMonitorList();
+    for (const char* name : {"A", "B", "C", "Y", "Z"})
+        EXPECT_TRUE(monitored.contains(var(QLatin1String(name)))) << name;
+
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("B")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    win->refreshRtValue();
+    main->CalcOnlineState(win->getLdView()->visibleRect());
+    QApplication::processEvents();
+
+    CLDElement* y = nullptr;
+    CLDElement* a = nullptr;
+    for (CLDElement* e : main->Elements()) {
+        if (e->GetKind() == LDOutput && e->GetText() == QLatin1String("Y"))
+            y = e;
+        if (e->GetKind() == LDContact && e->GetText() == QLatin1String("A"))
+            a = e;
+    }
+    ASSERT_TRUE(y && a);
+    bool fill = false;
+    QString text = y->GetText();
+    main->GetTextAndColor(text, fill, y->TextInfo(), false, static_cast<CLDOperandElement*>(y)->GetOnlineVar());
+    EXPECT_EQ(text, QStringLiteral("Y=TRUE  "));
+    EXPECT_TRUE(fill);
+    EXPECT_TRUE(y->IsPowerIn());
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_softplc")).isEmpty());
+    const QImage shot = win->grab().toImage();
+    int powered = 0;
+    for (int yy = 0; yy < shot.height(); ++yy)
+        for (int xx = 0; xx < shot.width(); ++xx)
+            powered += (shot.pixel(xx, yy) & 0xFFFFFF) == (GetLDColor(12).rgb() & 0xFFFFFF);
+    EXPECT_GT(powered, 0) << "power flow drawn";
+
+    // A read-only login: a double click on a contact writes nothing.
+    CAppGlobalFunc::setOnlineAccess(1);
+    ui.expectMessage(QStringLiteral("权限不足！"), vp::ui::Ok);
+    CLDView* view = win->getLdView();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       view->mapFromScene(static_cast<CLDOperandElement*>(a)->GetSymbolRect().center()));
+    EXPECT_EQ(ui.pending(), 0);
+    CAppGlobalFunc::setOnlineAccess(0);
+
+    // Offline, values off: nothing of the diagram stays registered.
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    win->showRTValueField(false);
+    for (const char* name : {"A", "B", "C", "Y", "Z"})
+        EXPECT_EQ(var(QLatin1String(name))->GetOnlineRefNum(), 0) << name;
+    EXPECT_EQ(static_cast<CLDOperandElement*>(y)->GetOnlineVar(), nullptr);
+    win.reset();
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+// The whole road: a rung drawn with input events in the editor (contact,
+// parallel contact, TON box with its instance and PT, coil), saved through
+// the project file and read back into a fresh station, compiled,
+// downloaded to SoftPlcHost and shown online until the timer has elapsed.
+TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
+{
+    builder.group(QStringLiteral("GV_Group"), QStringLiteral("VAR_GLOBAL A : BOOL; B : BOOL; Y : BOOL; E : TIME; END_VAR"));
+    builder.pou(QStringLiteral("PROGRAM MAIN VAR T1 : TON; END_VAR"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    ASSERT_NE(main, nullptr);
+
+    ldtest::TestMainWin mainWin;
+    vp::test::ScriptedUiHost ui;
+    auto win = std::make_unique<CLDEditorWin>(main, nullptr);
+    win->resize(1000, 600);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    CLDView* view = win->getLdView();
+    CLDScene* scene = view->getScene();
+    auto press = [&](const QPointF& p) {
+        scene->Shape();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(p));
+        QApplication::processEvents();
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        mainWin.enableAll();
+        QTest::keyClick(view, k, mods);
+        QApplication::processEvents();
+    };
+    auto type = [&](const QString& text) {
+        CLabelEdit* edit = scene->GetLabelEdit();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (CLabelEdit* still = scene->GetLabelEdit())
+            QTest::keyClick(still, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto element = [&](int kind, const QString& text) -> CLDElement* {
+        for (CLDElement* e : main->Elements())
+            if (!e->IsDetached() && e->GetKind() == kind && e->GetText() == text)
+                return e;
+        return nullptr;
+    };
+
+    auto* network = qobject_cast<CLDNetwork*>(main->GetElement(main->Root()->GetChildID(0)));
+    press(network->GetRect().topLeft() + QPointF(network->GetNumberRect().width() / 2, network->GetRect().height() / 2));
+    key(Qt::Key_F3);
+    auto* a = qobject_cast<CLDContact*>(element(5, QStringLiteral("???")));
+    ASSERT_NE(a, nullptr);
+    press(a->GetTextRect().center());
+    type(QStringLiteral("A"));
+    ASSERT_EQ(main->GetElement(a->GetID())->GetText(), QStringLiteral("A"));
+
+    press(a->GetSymbolRect().center());
+    key(Qt::Key_F9, Qt::ControlModifier);
+    auto* box = qobject_cast<CLDBox*>(element(3, QStringLiteral("AND")));
+    ASSERT_NE(box, nullptr);
+    const int boxID = box->GetID();
+    press(box->GetTypeNameRect().center());
+    type(QStringLiteral("TON"));
+    box = qobject_cast<CLDBox*>(main->GetElement(boxID));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetText(), QStringLiteral("TON"));
+    // EN and ENO off: IN and Q carry the power.
+    press(box->GetFrameRect().center());
+    key(Qt::Key_E, Qt::ControlModifier);
+    box = qobject_cast<CLDBox*>(main->GetElement(boxID));
+    ASSERT_FALSE(box->GetInPin(0)->m_bShown);
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    press(box->GetTextRect().center());
+    type(QStringLiteral("T1"));
+    box = qobject_cast<CLDBox*>(main->GetElement(boxID));
+    ASSERT_EQ(box->GetInstanceName(), QStringLiteral("T1"));
+    for (const char* pinName : {"PT", "ET"}) {
+        box = qobject_cast<CLDBox*>(main->GetElement(boxID));
+        CLDPin* pin = nullptr;
+        for (CLDInPin* p : box->InPins())
+            if (p->GetPinName() == QLatin1String(pinName))
+                pin = p;
+        for (CLDOutPin* p : box->OutPins())
+            if (p->GetPinName() == QLatin1String(pinName))
+                pin = p;
+        ASSERT_NE(pin, nullptr) << pinName;
+        press(pin->m_rcOperand.center());
+        type(QLatin1String(pinName) == QLatin1String("PT") ? QStringLiteral("T#100ms") : QStringLiteral("E"));
+    }
+
+    box = qobject_cast<CLDBox*>(main->GetElement(boxID));
+    press(box->GetFrameRect().center());
+    key(Qt::Key_F6);
+    auto* y = qobject_cast<CLDOutput*>(element(6, QStringLiteral("???")));
+    ASSERT_NE(y, nullptr);
+    press(y->GetTextRect().center());
+    type(QStringLiteral("Y"));
+
+    a = qobject_cast<CLDContact*>(element(5, QStringLiteral("A")));
+    press(a->GetSymbolRect().center());
+    key(Qt::Key_F10);
+    auto* b = qobject_cast<CLDContact*>(element(5, QStringLiteral("???")));
+    ASSERT_NE(b, nullptr);
+    press(b->GetTextRect().center());
+    type(QStringLiteral("B"));
+    EXPECT_EQ(ldtest::describe(main).count(QStringLiteral("TON")), 1) << ldtest::describe(main).toStdString();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_road_drawn")).isEmpty());
+
+    // Saved and read back into a fresh station: the same POU, byte for
+    // byte, and the same body. (A station read without its libraries knows
+    // no TON, so the model dumps would differ in T1's line.)
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("road.vpk"));
+    const QByteArray drawn = ldtest::saveBytes(main);
+    const QString body = ldtest::describe(main);
+    ASSERT_TRUE(vp::ProjectFile::write(path, *st()).ok());
+    {
+        CStation fresh;
+        const vp::ProjectFile::Result read = vp::ProjectFile::read(path, fresh);
+        ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+        auto* loaded = qobject_cast<CLDPOU*>(fresh.POUs().Lookup(QStringLiteral("MAIN")));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(ldtest::saveBytes(loaded), drawn);
+        EXPECT_EQ(ldtest::describe(loaded), body);
+    }
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    main->SetPOUChanged(false);
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    win->setActived(true);
+    win->showRTValueField(true);
+    win->refreshRtValue();
+    c->RebuildReadList();
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(5), 5) << sim.process.log();
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    EXPECT_EQ(var(QStringLiteral("Y"))->GetOnlineValue(), QStringLiteral("FALSE")) << "50 ms: the timer runs";
+    ASSERT_EQ(stepCycles(10), 10) << sim.process.log();
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    win->refreshRtValue();
+    main->CalcOnlineState(view->visibleRect());
+    QApplication::processEvents();
+    y = qobject_cast<CLDOutput*>(element(6, QStringLiteral("Y")));
+    ASSERT_NE(y, nullptr);
+    bool fill = false;
+    QString text = y->GetText();
+    main->GetTextAndColor(text, fill, y->TextInfo(), false, y->GetOnlineVar());
+    EXPECT_EQ(text, QStringLiteral("Y=TRUE  "));
+    EXPECT_TRUE(y->IsPowerIn());
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_road_online")).isEmpty());
+
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    win->showRTValueField(false);
+    win.reset();
+}
+
+}  // namespace

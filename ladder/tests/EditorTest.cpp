@@ -1,0 +1,1188 @@
+// The LD editor: the window on programs, function blocks, functions and
+// actions; presses, keys and the in-place editor driven by real input
+// events; the context menus, the edit menu and the LD tool bar; the type
+// the automatic declaration proposes; zoom, tooltips and the watch list;
+// online values in the diagram. A protected or read-only POU, and any POU
+// while online operation is busy, changes through no command at all.
+
+#include "EditorTestSupport.h"
+#include "LDBoxTestSupport.h"
+
+#include <ladder/CLDEditorWin.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/CLabelEdit.h>
+#include <ladder/LDElemMimeData.h>
+#include <ladder/LDHelpers.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CAutoCompleteListCtrl.h>
+#include <sharedinfo/CDlgAutoVarDeclare.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CInputAssistant.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <testsupport/Screenshot.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace {
+
+struct Editor : ::testing::Test {
+    ldtest::PinnedScreenScale scale;
+    std::unique_ptr<ldtest::BoxProject> project;
+    CLDPOU* pou = nullptr;
+    ldtest::TestMainWin mainWin;
+    std::unique_ptr<CLDEditorWin> win;
+    vp::test::ScriptedUiHost ui;
+
+    void SetUp() override
+    {
+        project = std::make_unique<ldtest::BoxProject>();
+        ASSERT_TRUE(project->ok()) << project->errors().toStdString();
+        pou = project->main();
+        ASSERT_NE(pou, nullptr);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        auto* options = new COptionsInfo;
+        options->InitOptionsValue();
+        CGlobalFunc::SetOptionsInfo(options);
+        CGlobalFunc::SetZoomRatio(1.0f);
+    }
+    void TearDown() override
+    {
+        win.reset();
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        CGlobalFunc::SetOptionsInfo(nullptr);
+        CLDPOU::ApplyLDOptions();
+        project.reset();
+    }
+    // The program of the screenshots: a parallel branch, a TON box, set and
+    // reset coils, a jump and its label, network and POU comments.
+    void program()
+    {
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou,
+                                            {QStringLiteral("A (B | Y) => Y"),
+                                             QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => B"),
+                                             QStringLiteral("B => S:Y, R:A"), QStringLiteral("A => JMP:L1"),
+                                             QStringLiteral("L1: B => Y")},
+                                            &error))
+            << error.toStdString();
+        pou->SetComment(QStringLiteral("主程序：启动与定时"));
+        auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+        ASSERT_NE(first, nullptr);
+        first->SetComment(QStringLiteral("自保持"));
+    }
+    void open(CPOU* p)
+    {
+        win = std::make_unique<CLDEditorWin>(p, nullptr);
+        win->resize(1000, 720);
+        win->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        win->getLdView()->getScene()->Shape();
+    }
+    CLDView* view() const { return win->getLdView(); }
+    CLDScene* scene() const { return view()->getScene(); }
+    CLDElement* find(int kind, const QString& text, int nth = 0) const { return ldtest::findElement(pou, kind, text, nth); }
+    QPoint at(const QPointF& scenePoint) const { return view()->mapFromScene(scenePoint); }
+    void press(const QPointF& scenePoint, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, mods, at(scenePoint));
+        QApplication::processEvents();
+    }
+    CLabelEdit* editor() const
+    {
+        CLabelEdit* edit = scene()->GetLabelEdit();
+        return edit && edit->isVisible() ? edit : nullptr;
+    }
+    QStringList enabledEntries(int menu) const
+    {
+        QStringList texts;
+        QMenu* m = view()->contextMenuOf(menu);
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator())
+                continue;
+            if (a->menu()) {
+                texts << a->text();
+                continue;
+            }
+            if (a->isEnabled())
+                texts << a->text();
+        }
+        return texts;
+    }
+    QByteArray bytes() const { return ldtest::saveBytes(pou); }
+};
+
+// --- the window ---------------------------------------------------------------------
+
+TEST_F(Editor, WindowPlacesTheTableAboveTheDiagramOrTheDiagramAlone)
+{
+    program();
+    open(pou);
+    EXPECT_EQ(win->splitter()->count(), 2);
+    EXPECT_NE(qobject_cast<CGlobalVarView*>(win->splitter()->widget(0)), nullptr);
+    EXPECT_EQ(win->splitter()->widget(1), view());
+    EXPECT_EQ(win->getVarWin(), win->splitter()->widget(0));
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_offline")).isEmpty());
+
+    struct Case {
+        const char* pou;
+        int tableCount;
+        bool local;
+    };
+    for (const Case& c : {Case{"FbIO", 2, true}, Case{"F", 2, true}}) {
+        CPOU* other = project->builder().pouNamed(QLatin1String(c.pou));
+        if (!qobject_cast<CLDPOU*>(other))
+            continue;  // written in another language in the box project
+        open(other);
+        EXPECT_EQ(win->splitter()->count(), c.tableCount) << c.pou;
+        EXPECT_NE(qobject_cast<CLocaldbView*>(win->getVarWin()), nullptr) << c.pou;
+    }
+}
+
+TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
+{
+    program();
+    open(pou);
+    win.reset();
+    // The first opening lays the body out and derives its display texts;
+    // opening again changes nothing.
+    const QByteArray saved = bytes();
+    const int elements = pou->Elements().size();
+    for (int i = 0; i < 3; ++i) {
+        open(pou);
+        win.reset();
+    }
+    EXPECT_EQ(pou->Elements().size(), elements);
+    EXPECT_EQ(bytes(), saved);
+    EXPECT_EQ(pou->GetView(), nullptr);
+}
+
+TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
+{
+    project->builder().pou(QStringLiteral("FUNCTION_BLOCK Blk VAR_INPUT I : BOOL; END_VAR VAR_OUTPUT O : BOOL; END_VAR"),
+                           QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok());
+    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Blk")));
+    ASSERT_NE(block, nullptr);
+    CLDPOU action;
+    action.SetPOUName(QStringLiteral("Blk.Act"));
+    action.SetPOUType(4);
+    action.SetFatherPOU(block);
+    action.InitLDElement();
+    open(&action);
+    EXPECT_EQ(win->splitter()->count(), 1);
+    EXPECT_EQ(win->splitter()->widget(0), view());
+    auto* table = qobject_cast<CLocaldbView*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->pou(), block);
+    win.reset();
+}
+
+// --- presses and the in-place editor ----------------------------------------------
+
+TEST_F(Editor, APressSelectsAndOpensTheEditorOnTexts)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+
+    // The symbol selects the contact, no editor.
+    press(contact->GetSymbolRect().center());
+    EXPECT_EQ(pou->Selection(), QList<int>{contact->GetID()});
+    EXPECT_EQ(pou->ChosenPart(), 1);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_selection")).isEmpty());
+
+    // The operand text opens the editor with the text selected.
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("A"));
+    EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("A"));
+    EXPECT_TRUE(scene()->m_bTextPress);
+
+    // Tab neither types nor moves the focus.
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("A"));
+    EXPECT_TRUE(editor()->hasFocus());
+
+    // Return commits: the editor closes.
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(contact->GetText(), QStringLiteral("A"));
+
+    // Shift extends the selection from the clicked element, no editor.
+    press(contact->GetSymbolRect().center());
+    auto* second = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    ASSERT_NE(second, nullptr);
+    press(second->GetTextRect().center(), Qt::ShiftModifier);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_GE(pou->Selection().size(), 1);
+}
+
+TEST_F(Editor, APressOnACommentSelectsOnlyAndANetworkCommentOpens)
+{
+    program();
+    CLDPOU::m_bNetWorkComment = true;
+    open(pou);
+    auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(network, nullptr);
+    ASSERT_FALSE(network->GetCommentRect().isEmpty());
+    press(network->GetCommentRect().center());
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("自保持"));
+    // Typing lines makes the comment and its editor grow, and the network
+    // below moves down with it.
+    auto* second = pou->GetElement(pou->Root()->GetChildID(1));
+    const qreal secondTop = second->GetRect().top();
+    const int editorHeight = editor()->height();
+    editor()->moveCursor(QTextCursor::End);
+    editor()->insertPlainText(QStringLiteral("\n第二行"));
+    EXPECT_GT(second->GetRect().top(), secondTop);
+    EXPECT_GT(editor()->height(), editorHeight);
+    // A click elsewhere commits with the line break kept.
+    press(QPointF(2, 2));
+    EXPECT_EQ(network->GetComment(), QStringLiteral("自保持\n第二行"));
+}
+
+TEST_F(Editor, RightDoubleClickDoesNothingAndOnlinePinPressesOpenNothing)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    QTest::mouseDClick(view()->viewport(), Qt::RightButton, Qt::NoModifier, at(contact->GetSymbolRect().center()));
+    EXPECT_TRUE(pou->Selection().isEmpty());
+
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(ton, nullptr);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    CLDInPin* pt = ton->GetInPin(2);
+    ASSERT_NE(pt, nullptr);
+    press(pt->m_rcOperand.center());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(pou->ChosenPart(), 2);
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+}
+
+TEST_F(Editor, AFocusLossAfterARightClickInTheEditorCommitsNothing)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetTextRect().center());
+    CLabelEdit* edit = editor();
+    ASSERT_NE(edit, nullptr);
+    QTest::mouseClick(edit->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
+    ASSERT_EQ(editor(), edit);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(edit, &out);
+    // The editor stays open: the right press marked the focus change as its own.
+    EXPECT_EQ(editor(), edit);
+}
+
+TEST_F(Editor, TypingABoxNameOpensTheCompletionListAndReturnGoesToIt)
+{
+    program();
+    open(pou);
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(ton, nullptr);
+    press(ton->GetTypeNameRect().center());
+    CLabelEdit* edit = editor();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("TON"));
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QStringLiteral("TO"));
+    CAutoCompleteListCtrl* list = edit->completionList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("TON"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("TOF"))) << names.join(' ').toStdString();
+    for (const QString& n : names)
+        EXPECT_TRUE(n.startsWith(QStringLiteral("TO"), Qt::CaseInsensitive)) << n.toStdString();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_completion")).isEmpty());
+    // Return goes to the list, which hands the name to the scene: the
+    // editor closes without a further Return.
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+}
+
+// --- drawing with keys and the in-place editor -------------------------------------
+
+TEST_F(Editor, DrawingARungWithKeysAndTheEditor)
+{
+    open(pou);
+    const QByteArray empty = bytes();
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(first, nullptr);
+    // A press on network 1, F3: a contact "???" and an empty network behind.
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    ASSERT_FALSE(pou->Selection().isEmpty());
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F3);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("???")));
+    ASSERT_NE(contact, nullptr);
+    EXPECT_EQ(pou->Root()->ChildCount(), 2);
+    const QByteArray oneContact = bytes();
+
+    // Its text: "NEWA", Return: the operand, and the declaration offered as BOOL.
+    scene()->Shape();
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QString proposed;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+        proposed = d->property("proposedType").toString();
+        if (auto* dlg = qobject_cast<CDlgAutoVarDeclare*>(d))
+            proposed = dlg->type();
+        return int(QDialog::Rejected);
+    });
+    QTest::keyClicks(editor(), QStringLiteral("NEWA"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("NEWA"));
+    EXPECT_EQ(proposed, QStringLiteral("BOOL"));
+    EXPECT_EQ(ui.pending(), 0);
+
+    // F6 after the contact: a coil; Ctrl+R a set coil.
+    contact = qobject_cast<CLDContact*>(pou->GetElement(contact->GetID()));
+    press(contact->GetSymbolRect().center());
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F6);
+    EXPECT_NE(find(6, QStringLiteral("???")), nullptr);
+    const QByteArray withCoil = bytes();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_drawn")).isEmpty());
+
+    // Undo step by step gives every saved state back exactly, redo again.
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(bytes(), withCoil);
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(bytes(), withCoil);
+    for (int i = 0; i < 10 && !pou->UndoList().isEmpty(); ++i) {
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes(), empty);
+    while (!pou->RedoList().isEmpty()) {
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    }
+    EXPECT_EQ(bytes(), withCoil);
+    (void)oneContact;
+}
+
+TEST_F(Editor, ABoxNameTypedAndChosenInTheListReplacesTheBox)
+{
+    open(pou);
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F9, Qt::ControlModifier);
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("AND")));
+    ASSERT_NE(box, nullptr);
+    const int boxID = box->GetID();
+    scene()->Shape();
+    press(box->GetTypeNameRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor(), QStringLiteral("TON"));
+    ASSERT_NE(editor()->completionList(), nullptr);
+    EXPECT_TRUE(editor()->completionList()->isVisible());
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* ton = qobject_cast<CLDBox*>(pou->GetElement(boxID));
+    ASSERT_NE(ton, nullptr);
+    EXPECT_EQ(ton->GetText(), QStringLiteral("TON"));
+    EXPECT_EQ(ton->GetBoxType(), 1);
+}
+
+// --- input aids ------------------------------------------------------------------
+
+TEST_F(Editor, AMemberChosenAfterAPointIsWrittenBehindIt)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("MS1"));
+    QTest::keyClick(editor(), Qt::Key_Period);
+    CInputAssistant* assistant = editor()->memberAssistant();
+    ASSERT_NE(assistant, nullptr);
+    ASSERT_TRUE(assistant->isListVisible());
+    EXPECT_EQ(assistant->offeredNames(), QStringList({QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_member_list")).isEmpty());
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    assistant->GetMemberList()->keyPressEvent(&down);
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    assistant->GetMemberList()->keyPressEvent(&ret);
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("MS1.y"));
+    EXPECT_EQ(editor()->textCursor().position(), 5);
+}
+
+TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetSymbolRect().center());
+    const int undoSteps = pou->UndoList().size();
+    struct Case {
+        const char* typed;
+        const char* stored;
+        int snapshots;
+    };
+    for (const Case& c : {Case{"a", "A", 0}, Case{"B", "B", 1}}) {
+        ui.expectDialog(QStringLiteral("CHelpManager"), [&c](QDialog* d) {
+            static_cast<CHelpManager*>(d)->nameEdit()->setText(QLatin1String(c.typed));
+            return int(QDialog::Accepted);
+        });
+        scene()->OnF2Help();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QLatin1String(c.stored)) << c.typed;
+        EXPECT_EQ(pou->UndoList().size(), undoSteps + c.snapshots) << c.typed;
+        EXPECT_FALSE(scene()->m_bDeclareSuspended);
+    }
+    // A jump's body: no dialog at all.
+    CLDElement* jump = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == 8 && !e->IsDetached())
+            jump = e;
+    ASSERT_NE(jump, nullptr);
+    pou->ClearChosenData(false);
+    pou->SetCurrentElement(jump);
+    pou->SetChosenPart(1);
+    pou->Selection() = {jump->GetID()};
+    scene()->OnF2Help();
+    EXPECT_TRUE(ui.records().size() == 2);
+    EXPECT_FALSE(scene()->m_bDeclareSuspended);
+}
+
+TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    fb->SetFBInstanceName(QStringLiteral("OLD.FB"));
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("FbIO")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(pou->IsPOUCalled());
+    pou->SetCurrentElement(box);
+    pou->SetChosenPart(1);
+    pou->Selection() = {box->GetID()};
+    scene()->OnShowFBBox();
+    EXPECT_EQ(fb->GetFBInstanceName(), QString());
+    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+}
+
+TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
+{
+    program();
+    open(pou);
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(ton, nullptr);
+    auto details = [] {
+        QList<QWidget*> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("CDlgVarDetail") && w->isVisible())
+                shown << w;
+        return shown;
+    };
+    ASSERT_TRUE(details().isEmpty());
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at(ton->GetTypeNameRect().center()));
+    QApplication::processEvents();
+    const QList<QWidget*> shown = details();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(vp::test::saveScreenshot(shown.first(), QStringLiteral("ld_editor_instance_detail")).isEmpty());
+    shown.first()->close();
+    QApplication::processEvents();
+}
+
+// --- drops ---------------------------------------------------------------------------
+
+namespace {
+
+bool drop(CLDScene* scene, QMimeData* data, const QPointF& at)
+{
+    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    event.setScenePos(at);
+    event.setMimeData(data);
+    event.setPossibleActions(Qt::MoveAction | Qt::CopyAction);
+    event.setProposedAction(Qt::MoveAction);
+    event.setAccepted(false);
+    scene->dropEvent(&event);
+    return event.isAccepted();
+}
+
+}  // namespace
+
+TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A B => Y"), QStringLiteral("I1 => Y")}, &error))
+        << error.toStdString();
+    open(pou);
+    const QByteArray before = bytes();
+    const QString bodyBefore = ldtest::describe(pou);
+    auto* b = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    auto* target = qobject_cast<CLDContact*>(find(5, QStringLiteral("I1")));
+    ASSERT_TRUE(b && target);
+    LDElemMimeData data(pou, {b->GetID()});
+    ASSERT_TRUE(drop(scene(), &data, target->GetSymbolRect().center()));
+    const QString moved = ldtest::describe(pou);
+    EXPECT_NE(moved, bodyBefore);
+    EXPECT_EQ(moved.count(QLatin1Char('B')), bodyBefore.count(QLatin1Char('B')));
+    EXPECT_TRUE(moved.contains(QStringLiteral("I1 B"))) << moved.toStdString();
+    const QByteArray after = bytes();
+    // One undo takes the whole move back, one redo does it again.
+    scene()->OnUnDo();
+    EXPECT_EQ(bytes(), before);
+    scene()->OnReDo();
+    EXPECT_EQ(bytes(), after);
+
+    // Onto itself, or while the POU is read-only: nothing.
+    b = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    LDElemMimeData self(pou, {b->GetID()});
+    EXPECT_FALSE(drop(scene(), &self, b->GetSymbolRect().center()));
+    pou->SetPOUReadOnlyOrRW(1);
+    auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    EXPECT_FALSE(drop(scene(), &self, a->GetSymbolRect().center()));
+    EXPECT_EQ(bytes(), after);
+    pou->SetPOUReadOnlyOrRW(0);
+}
+
+TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("TON"));
+    // Refused where the POU may not be written.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    EXPECT_FALSE(drop(scene(), &data, a->GetSymbolRect().center()));
+    EXPECT_EQ(find(3, QStringLiteral("TON")), nullptr);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_TRUE(drop(scene(), &data, a->GetSymbolRect().center()));
+    EXPECT_NE(find(3, QStringLiteral("TON")), nullptr);
+}
+
+// --- the decided fault: nothing changes a protected or busy POU --------------------
+
+// The states in which nothing may change the POU: access state and online idle flag.
+struct LockedState {
+    const char* name;
+    quint8 access;
+    quint8 idle;
+};
+const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
+
+TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
+{
+    program();
+    open(pou);
+    auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 0));
+    ASSERT_NE(coil, nullptr);
+    for (const LockedState& s : kLockedStates) {
+        SCOPED_TRACE(s.name);
+        press(coil->GetSymbolRect().center());
+        pou->SetPOUReadOnlyOrRW(s.access);
+        CAppGlobalFunc::SetOnLineIdleFlag(s.idle);
+        const QByteArray before = bytes();
+        for (auto slot : {&CLDScene::OnNegate, &CLDScene::OnSetReset, &CLDScene::OnSwitchEN, &CLDScene::OnAddInPin,
+                          &CLDScene::OnRightPaste, &CLDScene::OnBelowPaste, &CLDScene::OnAddLDContact,
+                          &CLDScene::OnAddLDCoil, &CLDScene::OnUnDo, &CLDScene::OnEditLabel})
+            (scene()->*slot)();
+        for (int key : {int(Qt::Key_G), int(Qt::Key_T), int(Qt::Key_E)})
+            QTest::keyClick(view(), Qt::Key(key), Qt::ControlModifier);
+        QTest::keyClick(view(), Qt::Key_F3);
+        EXPECT_EQ(bytes(), before);
+        // Every modifying entry is disabled, in every menu.
+        const int menu = view()->PrepareContextMenu();
+        ASSERT_EQ(menu, 3);
+        EXPECT_EQ(enabledEntries(menu), QStringList({QStringLiteral("复制(&C)"), QStringLiteral("添加监视")}));
+        for (int key : {0, 1, 2, 3, 17, 18, 20, 21, 26, 27, 30, 32, 33})
+            EXPECT_FALSE(view()->childAction(key)->isEnabled()) << key;
+        // The tool bar and the edit menu likewise.
+        mainWin.enableAll();
+        view()->setFocus();
+        QApplication::processEvents();
+        win->refreshMenuState();
+        EXPECT_TRUE(mainWin.enabledTools().isEmpty()) << mainWin.enabledTools().join(' ').toStdString();
+        EXPECT_TRUE(mainWin.m_edit.value(20700)->isEnabled());
+        EXPECT_TRUE(mainWin.m_edit.value(20400)->isEnabled());
+        for (int id : {20100, 20200, 20300, 20500, 20600, 20800, 20900})
+            EXPECT_FALSE(mainWin.m_edit.value(id)->isEnabled()) << id;
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
+    // Writable and idle: the same command changes the coil, and undo gives
+    // the saved bytes back exactly.
+    press(coil->GetSymbolRect().center());
+    const QByteArray before = bytes();
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(coil->GetCoilKind(), 1);
+    EXPECT_NE(bytes(), before);
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(bytes(), before);
+    QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()))->GetCoilKind(), 1);
+}
+
+TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    for (const LockedState& s : kLockedStates) {
+        SCOPED_TRACE(s.name);
+        press(contact->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr);
+        QTest::keyClicks(editor(), QStringLiteral("ZZ"));
+        const QByteArray before = bytes();
+        pou->SetPOUReadOnlyOrRW(s.access);
+        CAppGlobalFunc::SetOnLineIdleFlag(s.idle);
+        scene()->Enter(QPoint(), false);
+        EXPECT_EQ(editor(), nullptr);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("A"));
+        EXPECT_EQ(bytes(), before);
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
+}
+
+TEST_F(Editor, ElementCommandsTakeOneUndoStepEach)
+{
+    program();
+    open(pou);
+    struct Case {
+        int kind;
+        const char* text;
+        int nth;
+        void (CLDScene::*slot)();
+    };
+    for (const Case& c : {Case{6, "Y", 1, &CLDScene::OnSetReset}, Case{5, "A", 0, &CLDScene::OnNegate},
+                          Case{6, "Y", 0, &CLDScene::OnNegate}}) {
+        CLDElement* e = find(c.kind, QLatin1String(c.text), c.nth);
+        ASSERT_NE(e, nullptr) << c.text;
+        press(qobject_cast<CLDOperandElement*>(e)->GetSymbolRect().center());
+        const QByteArray before = bytes();
+        (scene()->*c.slot)();
+        EXPECT_NE(bytes(), before) << c.text;
+        scene()->OnUnDo();
+        EXPECT_EQ(bytes(), before) << c.text;
+    }
+    // A set coil becomes reset, then plain, then set; a negated coil a plain set coil.
+    auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 0));
+    press(coil->GetSymbolRect().center());
+    coil->SetNegated(true);
+    QList<int> kinds;
+    for (int i = 0; i < 4; ++i) {
+        scene()->OnSetReset();
+        coil = qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()));
+        kinds << coil->GetCoilKind();
+        EXPECT_FALSE(coil->IsNegated());
+    }
+    EXPECT_EQ(kinds, (QList<int>{1, 2, 0, 1}));
+}
+
+TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => Y"),
+                                              QStringLiteral("<MUX K=K1 IN0=I1 IN1=I2 | OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    for (const char* type : {"ADD", "MUX"}) {
+        auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(type)));
+        ASSERT_NE(box, nullptr);
+        press(box->GetTypeNameRect().center());
+        scene()->Enter(QPoint(), true);
+        pou->SetCurrentElement(box);
+        pou->SetChosenPart(1);
+        pou->Selection() = {box->GetID()};
+        scene()->OnAddInPin();
+        box = qobject_cast<CLDBox*>(pou->GetElement(box->GetID()));
+        EXPECT_EQ(box->InPins().last()->GetPinName(), QStringLiteral("IN2")) << type;
+    }
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    while (add->InPins().size() < 65)
+        add->AppendInPin(QStringLiteral("INX"));
+    pou->SetCurrentElement(add);
+    pou->SetChosenPart(1);
+    ui.expectMessage(QStringLiteral("输入引脚个数已达上限64个"), vp::ui::Ok);
+    const QByteArray before = bytes();
+    scene()->OnAddInPin();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+// --- menus and the tool bar ------------------------------------------------------
+
+TEST_F(Editor, ContactMenusFollowTheStateAndTheVariable)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetSymbolRect().center());
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_TRUE(view()->childAction(31)->isEnabled());
+    EXPECT_TRUE(view()->childAction(39)->isEnabled());
+    EXPECT_TRUE(view()->childAction(17)->isEnabled());
+    // Online: copy and watch only.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_EQ(enabledEntries(0), QStringList({QStringLiteral("复制(&C)"), QStringLiteral("添加监视")}));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    // The text "???": neither property nor watch.
+    contact->SetText(QStringLiteral("???"));
+    QString error;
+    contact->RecognizeText(pou, error);
+    press(contact->GetSymbolRect().center());
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_FALSE(view()->childAction(31)->isEnabled());
+    EXPECT_FALSE(view()->childAction(39)->isEnabled());
+}
+
+TEST_F(Editor, BoxMenusOfferViewOnlyForCalledPous)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    struct Case {
+        const char* type;
+        bool view;
+    };
+    for (const Case& c : {Case{"TON", true}, Case{"ADD", false}}) {
+        auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(c.type)));
+        ASSERT_NE(box, nullptr);
+        pou->ClearChosenData(false);
+        pou->SetCurrentElement(box);
+        pou->SetChosenPart(1);
+        pou->Selection() = {box->GetID()};
+        ASSERT_EQ(view()->PrepareContextMenu(), 2) << c.type;
+        EXPECT_EQ(view()->childAction(22)->isEnabled(), c.view) << c.type;
+    }
+}
+
+TEST_F(Editor, ToolBarAndEditMenuFollowTheSelection)
+{
+    program();
+    open(pou);
+    view()->setFocus();
+    // Nothing selected: no insert action, cut/copy/paste/delete disabled.
+    pou->ClearChosenData(false);
+    mainWin.enableAll();
+    win->refreshMenuState();
+    EXPECT_TRUE(mainWin.enabledTools().isEmpty()) << mainWin.enabledTools().join(' ').toStdString();
+    for (int id : {20300, 20400, 20500, 20600})
+        EXPECT_FALSE(mainWin.m_edit.value(id)->isEnabled()) << id;
+    EXPECT_TRUE(mainWin.m_all.value(21000)->isEnabled());
+
+    // A coil: set/reset on, the parallel contacts off.
+    auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 1));
+    press(coil->GetSymbolRect().center());
+    view()->setFocus();
+    mainWin.enableAll();
+    win->refreshMenuState();
+    const QStringList tools = mainWin.enabledTools();
+    EXPECT_TRUE(tools.contains(QStringLiteral("81200")));
+    EXPECT_FALSE(tools.contains(QStringLiteral("80100")));
+    EXPECT_FALSE(tools.contains(QStringLiteral("80500")));
+    for (const char* id : {"80200", "81100", "81000", "80300", "80000", "80400", "80600", "80700", "80800"})
+        EXPECT_TRUE(tools.contains(QLatin1String(id))) << id;
+    for (int id : {20300, 20400, 20600})
+        EXPECT_TRUE(mainWin.m_edit.value(id)->isEnabled()) << id;
+
+    // The editor open with "abc": cut, copy and delete off, replace on.
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("abc"));
+    editor()->moveCursor(QTextCursor::End);
+    for (int id : {20300, 20400, 20600, 20800}) {
+        QAction* a = mainWin.m_edit.value(id);
+        view()->OnUpdateMenuEdit(id, a);
+        EXPECT_EQ(a->isEnabled(), id == 20800) << id;
+    }
+    scene()->Enter(QPoint(), true);
+
+    // The focus in the table: the LD tool bar and the zoom action off.
+    auto* table = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    table->setFocus();
+    QApplication::processEvents();
+    mainWin.enableAll();
+    win->refreshMenuState();
+    EXPECT_TRUE(mainWin.enabledTools().isEmpty());
+    EXPECT_FALSE(mainWin.m_all.value(21000)->isEnabled());
+}
+
+TEST_F(Editor, EditCommandsReachTheDiagramOnlyWithItsFocus)
+{
+    program();
+    open(pou);
+    auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 1));
+    press(coil->GetSymbolRect().center());
+    scene()->OnSetReset();
+    const QByteArray edited = bytes();
+    qobject_cast<QWidget*>(win->getVarWin())->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(bytes(), edited);
+    view()->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_NE(bytes(), edited);
+}
+
+// --- automatic declaration proposals ----------------------------------------------
+
+TEST_F(Editor, TheDeclarationProposesTheTypeOfThePlace)
+{
+    struct Case {
+        const char* box;
+        int part;  // 2 input, 3 output, 1 element
+        int pin;
+        const char* type;
+        bool lreal;
+    };
+    const Case cases[] = {
+        {"ADD", 2, 2, "INT", true},      {"ADD", 2, 0, "BOOL", true},     {"SQRT", 3, 1, "LREAL", true},
+        {"SQRT", 3, 1, "REAL", false},   {"ABS", 3, 1, "INT", true},      {"INT_TO_REAL", 3, 1, "REAL", true},
+        {"INT_TO_REAL", 2, 1, "INT", true}, {"TRUNC", 3, 1, "DINT", true}, {"TRUNC", 2, 1, "REAL", true},
+        {"SEL", 2, 1, "BOOL", true},     {"SEL", 2, 2, "INT", true},      {"GT", 3, 1, "BOOL", true},
+        {"GT", 2, 1, "INT", true},       {"AND", 2, 1, "BOOL", true},     {"AND", 3, 1, "BOOL", true},
+        {"MOVE", 3, 1, "INT", true},     {"SHL", 2, 1, "INT", true},
+    };
+    for (const Case& c : cases) {
+        CTrgCfgInfo trg;
+        trg.m_supportLReal = c.lreal;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&trg);
+        CLDBox* box = pou->MakeNewBox(QLatin1String(c.box), nullptr, QString());
+        ASSERT_NE(box, nullptr) << c.box;
+        tagAutoDeclearInfo info;
+        info.part = char(c.part);
+        info.pin = char(c.pin);
+        bool instance = true;
+        EXPECT_EQ(CLDScene::ProposedType(info, box, pou, instance), QLatin1String(c.type))
+            << c.box << " part " << c.part << " pin " << c.pin;
+        EXPECT_FALSE(instance);
+        pou->DelElementClear(box->GetID());
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+    }
+    // A function block instance name: its type, as an instance.
+    CLDBox* ton = pou->MakeNewBox(QStringLiteral("TON"), nullptr, QStringLiteral("T9"));
+    ASSERT_NE(ton, nullptr);
+    tagAutoDeclearInfo info;
+    info.part = 1;
+    info.pin = -1;
+    bool instance = false;
+    EXPECT_EQ(CLDScene::ProposedType(info, ton, pou, instance), QStringLiteral("TON"));
+    EXPECT_TRUE(instance);
+    // A TON input pin: the declared type of the block's input.
+    info.part = 3;
+    info.pin = 2;
+    EXPECT_EQ(CLDScene::ProposedType(info, ton, pou, instance), QStringLiteral("TIME"));
+    pou->DelElementClear(ton->GetID());
+    // A contact or coil: BOOL.
+    info.part = 1;
+    CLDElement* contact = pou->CreateElement(5);
+    EXPECT_EQ(CLDScene::ProposedType(info, contact, pou, instance), QStringLiteral("BOOL"));
+    pou->DelElementClear(contact->GetID());
+}
+
+TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplaceAll)
+{
+    program();
+    open(pou);
+    tagAutoDeclearInfo info;
+    info.part = 1;
+    info.name = QStringLiteral("NEWVAR");
+    info.comment = QStringLiteral("注释");
+    info.kks = QStringLiteral("KKS01");
+    auto* contact = find(5, QStringLiteral("A"));
+    // A project-wide replace declares nothing.
+    project->builder().station()->ReplaceAll() = true;
+    scene()->IsUpdateForSyncWithVar(info, contact, pou);
+    EXPECT_TRUE(ui.records().isEmpty());
+    project->builder().station()->ReplaceAll() = false;
+    QString shown;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&shown](QDialog* d) {
+        shown = vp::test::saveScreenshot(d, QStringLiteral("ld_editor_declaration"));
+        return int(QDialog::Rejected);
+    });
+    scene()->IsUpdateForSyncWithVar(info, contact, pou);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_FALSE(shown.isEmpty());
+}
+
+// --- the view --------------------------------------------------------------------
+
+TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
+{
+    program();
+    open(pou);
+    auto wheel = [this](int delta, Qt::KeyboardModifiers mods) {
+        const QPoint p(50, 50);
+        QWheelEvent event(p, view()->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view()->viewport(), &event);
+    };
+    struct Case {
+        float from;
+        int delta;
+        float want;
+    };
+    for (const Case& c : {Case{2.95f, 120, 3.0f}, Case{3.0f, 120, 3.0f}, Case{0.25f, -120, 0.2f},
+                          Case{0.2f, -120, 0.2f}, Case{1.0f, 120, 1.1f}}) {
+        CGlobalFunc::SetZoomRatio(c.from);
+        wheel(c.delta, Qt::ControlModifier);
+        EXPECT_NEAR(CGlobalFunc::GetZoomRatio(), c.want, 1e-5) << c.from;
+    }
+    CGlobalFunc::SetZoomRatio(1.0f);
+    pou->LDViewZoom();
+    // Ctrl+Shift neither zooms nor scrolls sideways.
+    wheel(120, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NEAR(CGlobalFunc::GetZoomRatio(), 1.0f, 1e-5);
+
+    view()->resize(300, 200);
+    QApplication::processEvents();
+    QScrollBar* bar = view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+    bar->setValue(160);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_EQ(bar->value(), 80);
+    bar->setValue(0);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_EQ(bar->value(), 0);
+    wheel(-120, Qt::ShiftModifier);
+    EXPECT_EQ(bar->value(), 80);
+}
+
+TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    const QPoint local = at(contact->GetTextRect().center());
+    QMouseEvent move(QEvent::MouseMove, local, view()->viewport()->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &move);
+    view()->doTimerEvent();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("A"))) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("BOOL"))) << QToolTip::text().toStdString();
+    const QPoint elsewhere = local + QPoint(0, 200);
+    QMouseEvent away(QEvent::MouseMove, elsewhere, view()->viewport()->mapToGlobal(elsewhere), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view()->viewport(), &away);
+    QTest::qWait(600);
+    EXPECT_FALSE(QToolTip::isVisible());
+}
+
+TEST_F(Editor, ThePageGrowsWithTheDiagram)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    pou->SetPagesize(QStringLiteral("A4"));
+    scene()->Shape();
+    pou->GetPageSize();
+    const QSize page = pou->GetViewSize();
+    EXPECT_GE(scene()->sceneRect().height(), page.height());
+    EXPECT_LE(scene()->sceneRect().height(), page.height() + 5);
+    QStringList rungs;
+    while (pou->Root()->GetRect().bottom() <= page.height()) {
+        rungs.clear();
+        for (int i = 0; i < 50; ++i)
+            rungs << QStringLiteral("A B => Y");
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+        scene()->Shape();
+    }
+    EXPECT_GT(pou->Root()->GetRect().bottom(), page.height());
+    EXPECT_GE(scene()->sceneRect().bottom(), pou->Root()->GetRect().bottom());
+}
+
+TEST_F(Editor, ScopeQueriesOfTheWatchList)
+{
+    open(pou);
+    struct Case {
+        const char* text;
+        bool local;
+        bool programLocal;
+        bool diagnose;
+    };
+    for (const Case& c : {Case{"A", true, false, false}, Case{"TON1", true, false, false},
+                          Case{"NOPE", false, false, false}, Case{"", false, false, false},
+                          Case{"Main.A", true, true, false}, Case{"Nobody.A", false, false, false}}) {
+        const QString t = QLatin1String(c.text);
+        EXPECT_EQ(scene()->VarInLocal(t), c.local) << c.text;
+        EXPECT_EQ(scene()->VarInPRGLocal(t), c.programLocal) << c.text;
+        EXPECT_EQ(scene()->VarInDiagnoseGroup(t), c.diagnose) << c.text;
+    }
+}
+
+TEST_F(Editor, LocatingScrollsOnlyWhatIsNotInView)
+{
+    QStringList rungs;
+    for (int i = 0; i < 30; ++i)
+        rungs << QStringLiteral("A B => Y");
+    rungs << QStringLiteral("I1 => Y");
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+    open(pou);
+    view()->resize(600, 300);
+    QApplication::processEvents();
+    auto locate = [this](CLDElement* e) {
+        CElementPosition position;
+        position.SetLDNetworkIDAndElementID(short(e->GetNetworkID()), short(e->GetID()));
+        position.SetPartCode(1);
+        pou->Selection() = {e->GetID()};
+        pou->SetCurrentElement(e);
+        view()->CsrollandFindElementPosition(&position);
+    };
+    // Wholly visible: no scrolling.
+    CLDElement* first = find(5, QStringLiteral("A"));
+    locate(first);
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+    // Below the view: scrolled so that it stands in the middle.
+    CLDElement* middle = find(5, QStringLiteral("A"), 15);
+    ASSERT_NE(middle, nullptr);
+    locate(middle);
+    int v = view()->verticalScrollBar()->value();
+    EXPECT_GT(v, 0);
+    EXPECT_NEAR(middle->GetRect().center().y() - v, view()->viewport()->height() / 2.0, 2);
+    // At the end of the page: shown, the scrolling kept to the page.
+    CLDElement* last = find(5, QStringLiteral("I1"));
+    locate(last);
+    v = view()->verticalScrollBar()->value();
+    EXPECT_TRUE(view()->visibleRect().contains(last->GetRect())) << v;
+    EXPECT_LE(v, pou->GetViewSize().height());
+}
+
+TEST_F(Editor, TooltipTextsAndTheWatchList)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    EXPECT_EQ(view()->GetClickStringForTip(contact->GetTextRect().center().toPoint()), QStringLiteral("A"));
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    EXPECT_EQ(view()->GetClickStringForTip(ton->GetInPin(2)->m_rcOperand.center().toPoint()),
+              QStringLiteral("T#100ms"));
+    EXPECT_EQ(view()->GetClickStringForTip(QPoint(-50, -50)), QString());
+
+    QStringList emitted;
+    QObject::connect(scene(), &CLDScene::sendVarListToWatchView, [&emitted](QStringList* list) { emitted = *list; });
+    press(contact->GetSymbolRect().center());
+    scene()->OnAddToWatchList();
+    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
+    // A text qualified by the program keeps its one prefix.
+    contact->SetText(QStringLiteral("Main.A"));
+    scene()->OnAddToWatchList();
+    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
+    contact->SetText(QStringLiteral("A"));
+    // Two elements: an empty list.
+    pou->Selection() << find(5, QStringLiteral("B"))->GetID();
+    scene()->OnAddToWatchList();
+    EXPECT_TRUE(emitted.isEmpty());
+}
+
+// --- online ------------------------------------------------------------------------
+
+TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
+{
+    program();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("ZZ"));
+    // Off the diagram without a commit: the typed text is dropped.
+    win->showRTValueField(false);
+    QApplication::processEvents();
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(contact->GetText(), QStringLiteral("A"));
+
+    const QRectF everything(0, 0, 1e6, 1e6);
+    pou->CollectOnLineData(everything);
+    for (const char* name : {"A", "B", "Y"}) {
+        CElementTextInfo info;
+        CBaseDB* db = nullptr;
+        pou->RecognizeData(QLatin1String(name), &info, db);
+        ASSERT_NE(db, nullptr) << name;
+        db->SetOnlineValue(QStringLiteral("TRUE"));
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    pou->SetPOUChanged(false);
+    pou->CalcOnlineState(everything);
+    win->setActived(true);
+    view()->setShow(true);
+    scene()->update();
+    QApplication::processEvents();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_values")).isEmpty());
+    // A double click online on a contact with a read-only login refuses.
+    CAppGlobalFunc::setOnlineAccess(1);
+    ui.expectMessage(QStringLiteral("权限不足！"), vp::ui::Ok);
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at(contact->GetSymbolRect().center()));
+    EXPECT_EQ(ui.pending(), 0);
+    CAppGlobalFunc::setOnlineAccess(0);
+    win->showRTValueField(false);
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+}  // namespace
