@@ -9,7 +9,11 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <xcg/XcgApi.h>
 
+#include <cfc/CFCCommands.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(CfcBenchSmoke, EveryLineOfTheChartRoutesAroundTheBoxes)
 {
@@ -61,4 +65,50 @@ TEST(CfcBenchSmoke, TheCompileChartChecksAndCompilesWithoutFindings)
     chart.pou->ClearXcgSymbolMaps();
     vp::xcg::Arena::reset();
     CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+TEST(CfcBenchSmoke, TheOrderChartsSortDenseAndInDataFlowOrder)
+{
+    const struct {
+        const char* name;
+        cfcbench::OrderShape shape;
+        int backwards;  // lines whose target runs before their source afterwards
+    } shapes[] = {
+        {"chains", cfcbench::OrderShape::Chains, 0},
+        {"feedback loops", cfcbench::OrderShape::FeedbackLoops, 500},
+        {"lattice", cfcbench::OrderShape::Lattice, 0},
+    };
+    for (const auto& s : shapes) {
+        SCOPED_TRACE(s.name);
+        cfcbench::OrderChart chart = cfcbench::buildOrderChart(s.shape);
+        ASSERT_NE(chart.pou, nullptr);
+        EXPECT_EQ(chart.pou->Elements().size(), cfcbench::kOrderElements);
+        CSortByDataFlowCmd cmd;
+        cmd.ResetCmd();
+        cmd.RecordOrders(chart.pou);
+        ASSERT_TRUE(cmd.Redo(chart.pou));
+        QList<int> orders;
+        int backwards = 0, lines = 0;
+        for (CCFCElement* e : chart.pou->Elements()) {
+            if (!e->inherits("CCFCInput"))
+                orders << e->GetExecuteOrder();
+            auto* box = qobject_cast<CCFCBox*>(e);
+            if (!box)
+                continue;
+            for (CCFCOutputPin* pin : box->OutputPins())
+                for (CCFCLine* line : pin->GetLines()) {
+                    ++lines;
+                    CCFCElement* target = chart.pou->GetCFCElementByID(line->GetInputElementID());
+                    if (target && target->GetExecuteOrder() < box->GetExecuteOrder())
+                        ++backwards;
+                }
+        }
+        std::sort(orders.begin(), orders.end());
+        QList<int> dense;
+        for (int i = 0; i < orders.size(); ++i)
+            dense << i;
+        EXPECT_EQ(orders, dense);
+        EXPECT_EQ(chart.pou->GetMaxOrder(), orders.size() - 1);
+        EXPECT_EQ(backwards, s.backwards) << lines;
+    }
 }

@@ -141,4 +141,88 @@ bool checkAndCompile(CCFCPOU* pou)
     return pou->CheckPOUErrors() && pou->CompilePOU();
 }
 
+OrderChart buildOrderChart(OrderShape shape)
+{
+    OrderChart chart;
+    chart.project = cfctest::buildProject();
+    CCFCPOU* pou = cfctest::cfcPou(*chart.project, QStringLiteral("Main"));
+    if (!pou)
+        return chart;
+    auto box = [&](int x, int y) {
+        CCFCBox* b = cfctest::addBox(pou, QStringLiteral("ADD"), x, y);
+        chart.boxes += b ? 1 : 0;
+        return b;
+    };
+    auto wire = [&](CCFCPin* from, CCFCPin* to) {
+        if (!cfctest::link(pou, from, to))
+            return false;
+        ++chart.lines;
+        return true;
+    };
+    if (shape == OrderShape::Chains || shape == OrderShape::FeedbackLoops) {
+        const bool loops = shape == OrderShape::FeedbackLoops;
+        const int size = loops ? 4 : 5;
+        for (int k = 0; k < kOrderElements / size; ++k) {
+            const int x = 100 + (k % 20) * (loops ? 800 : 1000), y = 100 + (k / 20) * 160;
+            CCFCInput* in = cfctest::addInput(pou, QStringLiteral("N"), x, y + 20);
+            CCFCBox* first = box(x + 100, y);
+            if (!in || !first || !wire(in->GetOutputPin(0), first->GetInputPin(1)))
+                return chart;
+            CCFCBox* last = first;
+            for (int b = 1; b < size - 2; ++b) {
+                CCFCBox* next = box(x + 100 + 200 * b, y);
+                if (!next || !wire(last->GetOutputPin(1), next->GetInputPin(1)))
+                    return chart;
+                last = next;
+            }
+            if (loops && !wire(last->GetOutputPin(1), first->GetInputPin(2)))
+                return chart;
+            CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("M"), x + 100 + 200 * (size - 2), y + 20);
+            if (!out || !wire(last->GetOutputPin(1), out->GetInputPin(0)))
+                return chart;
+        }
+    } else {
+        const int columns = 40, rows = 49;
+        CCFCInput* in = cfctest::addInput(pou, QStringLiteral("N"), 100, 100);
+        if (!in)
+            return chart;
+        QList<CCFCBox*> previous;
+        for (int r = 0; r < rows; ++r) {
+            QList<CCFCBox*> row;
+            for (int c = 0; c < columns; ++c) {
+                CCFCBox* b = box(200 + 200 * r, 100 + 120 * c);
+                if (!b)
+                    return chart;
+                row << b;
+            }
+            for (int c = 0; c < columns; ++c) {
+                const bool ok = r == 0 ? wire(in->GetOutputPin(0), row[c]->GetInputPin(1))
+                                       : wire(previous[c]->GetOutputPin(1), row[c]->GetInputPin(1))
+                                             && wire(previous[c]->GetOutputPin(1), row[(c + 1) % columns]->GetInputPin(2));
+                if (!ok)
+                    return chart;
+            }
+            previous = row;
+        }
+        for (int c = 0; c + 1 < columns; ++c) {
+            CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("M"), 200 + 200 * rows, 100 + 120 * c);
+            if (!out || !wire(previous[c]->GetOutputPin(1), out->GetInputPin(0)))
+                return chart;
+        }
+    }
+    if (pou->Elements().size() != kOrderElements)
+        return chart;
+    scrambleOrders(pou);
+    chart.pou = pou;
+    return chart;
+}
+
+void scrambleOrders(CCFCPOU* pou)
+{
+    int order = pou->GetMaxOrder();
+    for (CCFCElement* e : pou->Elements())
+        if (!e->inherits("CCFCInput") && !e->inherits("CCFCComment"))
+            e->SetExecuteOrder(order--);
+}
+
 }  // namespace cfcbench

@@ -45,6 +45,28 @@ struct CompileChart {
 // pou is null when the project or an element could not be made.
 CompileChart buildCompileChart(int chains = kChains);
 
+// The charts the execution-order benchmark sorts, 2,000 elements each, in
+// the test project's program "Main": chains (400 of input -> three ADD
+// boxes -> output), feedback loops (500 of input -> A -> B -> A with an
+// output after B) and a lattice (one input feeding the first of 49 rows of
+// 40 boxes, every box feeding two boxes of the next row, 39 outputs after
+// the last row). Orders are numbered in reverse creation order first, so
+// the sort has everything to do.
+enum class OrderShape { Chains, FeedbackLoops, Lattice };
+constexpr int kOrderElements = 2000;
+
+struct OrderChart {
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CCFCPOU* pou = nullptr;
+    int boxes = 0;
+    int lines = 0;
+};
+
+// pou is null when an element could not be placed.
+OrderChart buildOrderChart(OrderShape shape);
+// Every executed element's order back to the reverse creation order.
+void scrambleOrders(CCFCPOU* pou);
+
 // One check and compile of the chart from scratch, as after an edit: the
 // code generator's arena and symbols of the last compile dropped, the POU
 // marked not compiled, its findings cleared. True when both pass.

@@ -310,16 +310,16 @@ void CCFCBox::CollectSuccessors(CCFCPOU* pou, QList<CCFCElement*>* outputs, QLis
 
 bool CCFCBox::IsUpstreamOf(CCFCPOU* pou, CCFCElement* element) const
 {
-    QList<const CCFCBox*> visited;
+    QSet<const CCFCBox*> visited;
     return IsUpstreamOf(pou, element, visited);
 }
 
-bool CCFCBox::IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QList<const CCFCBox*>& visited) const
+bool CCFCBox::IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QSet<const CCFCBox*>& visited) const
 {
     if (!pou || !element)
         return false;
     // A walk remembers the boxes it passed, so that a cycle ends it.
-    visited.append(this);
+    visited.insert(this);
     for (const CCFCOutputPin* pin : m_outputPins)
         for (const CCFCLine* line : pin->GetLines()) {
             CCFCElement* e = pou->GetCFCElementByID(line->GetInputElementID());

@@ -301,6 +301,16 @@ void CCFCOutputPin::AddLine(CCFCLine* line)
                 scene->addItem(line);
 }
 
+void CCFCOutputPin::SetLinesInOrder(const QList<CCFCLine*>& lines)
+{
+    if (lines.size() != m_lines.size())
+        return;
+    for (CCFCLine* line : lines)
+        if (!m_lines.contains(line))
+            return;
+    m_lines = lines;
+}
+
 void CCFCOutputPin::RemoveLine(CCFCLine* line)
 {
     if (!line)

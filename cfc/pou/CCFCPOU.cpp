@@ -1,6 +1,7 @@
 #include <cfc/CCFCPOU.h>
 
 #include <cfc/CFCBox.h>
+#include <cfc/CFCCommands.h>
 #include <cfc/CFCElements.h>
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
@@ -74,6 +75,8 @@ CCFCPOU::~CCFCPOU()
 
 void CCFCPOU::ClearChart()
 {
+    // Commands refer to the elements of this chart; they go with it.
+    ClearRedoUndoList();
     m_drawList.clear();
     m_labelList.clear();
     m_selection.m_elements.clear();

@@ -115,9 +115,13 @@ void CCFCPOU::ReSetInputPinLineShape(CCFCInputPin* pin)
         pin->SetLine(nullptr);
         return;
     }
+    // The line keeps its place among the source's lines: re-routing (also
+    // the one every save does) must not reorder a fan-out.
+    const QList<CCFCLine*> order = source->GetLines();
     pin->SetLine(nullptr);
     source->RemoveLine(line);
     line->LinkPins(this, pin, source);
+    source->SetLinesInOrder(order);
 }
 
 void CCFCPOU::ReSetOutputPinLineShape(CCFCOutputPin* pin)
@@ -140,6 +144,7 @@ void CCFCPOU::ReSetOutputPinLineShape(CCFCOutputPin* pin)
     }
     for (const auto& entry : qAsConst(collected))
         entry.first->LinkPins(this, pin, entry.second);
+    pin->SetLinesInOrder(lines);
 }
 
 void CCFCPOU::RerouteElementLines(CCFCElement* element)

@@ -32,12 +32,16 @@ class CCFCInputPin;
 class CCFCLine;
 class CCFCOutputPin;
 class CCFCPin;
+class PinNode;
 class CElementTextInfo;
 class CCrossRecord;
 class CError;
 class CElementPosition;
 class CPOUDetail;
+class CRedoUndoCmd;
+class QAction;
 class QGraphicsScene;
+class QPainter;
 
 // One (element id, execution order) pair of the sorted order list.
 class CCFCElementIDAndExecuteOrder {
@@ -153,8 +157,6 @@ public:
     CCFCPOUMultiSelected* GetCFCPOUMultiSelecte() { return &m_selection; }
     QList<CCFCElement*>& GetCFCLabelList() { return m_labelList; }
     CCFCElement* GetCFCElementPrepareToInsert() const { return m_pPrepared; }
-    // Without a view every place is accepted (the collision test needs the view).
-    bool CanPlaceElement(CCFCElement* element) const { return true; }
     QGraphicsScene* GetCFCScene() const { return m_pScene; }
     // The scene additions and removals go to (the editor's scene; a test's).
     void SetCFCScene(QGraphicsScene* scene) { m_pScene = scene; }
@@ -164,8 +166,111 @@ public:
     void AddSelectElement(QObject* object);
     void RemoveAllSelect();
     void RemoveCFCElementFromSelectMap(CCFCElement* element);
+    void SetAllElementSelected();
     CCFCElement* GetSingleSelectElement() const;
+    bool IsSingleElementSelected() const { return m_selection.m_nKind == CCFCPOUMultiSelected::Elements; }
     int GetSelectState() const;
+
+    // --- picking and geometry ---
+    CCFCElement* GetTopMostShowOrderofElement(CCFCElement* element, const QPoint& pt);
+    CCFCElement* GetNeighborUponElement(CCFCElement* element, const QPoint& pt);
+    CCFCElement* GetNeighborUnderElement(CCFCElement* element, const QPoint& pt);
+    // A pin of another element near enough to connect to; without a view
+    // every element counts as visible.
+    CCFCPin* FindNearByPin(CCFCPin* pin);
+    static bool CanLinkLineBetweenTwoPins(CCFCPin* a, CCFCPin* b);
+    static bool IsElementInRect(CCFCElement* element, QRectF r);
+    bool CheckCFCElementCrossWithRect(const QRectF& r) const;
+    bool CheckNullCFCElementInRect(const QRectF& r) const { return !CheckCFCElementCrossWithRect(r); }
+    static CCFCElement* GetTopLeftElementInList(const QList<CCFCElement*>* list);
+    static CCFCElement* GetBottomRightElementInList(const QList<CCFCElement*>* list);
+    static QPoint GetTopLeftPointofElementsRect(const QList<CCFCElement*>* list);
+    QRectF GetMaxSizeRectWithCFCElement() const;
+    static void DrawDragBox(QPainter& painter, const QRectF& r, bool unused);
+    // The drawing area: the sheet, from the origin.
+    QRectF GetSceneRect() const { return QRectF(0, 0, m_nViewWidth, m_nViewHeight); }
+    // May an element not yet in the chart stand where it is.
+    bool CanPlaceElement(CCFCElement* element) const;
+    bool CanMoveSingleElement(CCFCElement* element);
+    bool CanMoveElement();
+    bool GetOutOfSceneFlag() const { return m_bOutOfScene; }
+    void SetOutOfSceneFlag(bool out) { m_bOutOfScene = out; }
+    // The live drag: the selection by to - from, lines routed again.
+    void MoveElement(const QPoint& from, const QPoint& to);
+    // The listed elements by to - from, each snapped to the grid; lines stay.
+    void MoveElement(const QList<CCFCElement*>* list, const QPoint& from, const QPoint& to);
+    // 0 left edges, 1 right edges, 2 stacked below the topmost.
+    void AlignElement(char kind);
+    // Back into the chart at its former stacking number (the elements from
+    // it on move up one), so that an undo gives back the chart as it was.
+    bool RestoreElementToMap(CCFCElement* element, int listIndex);
+    // Routes the lines an element is responsible for (input: its output
+    // pin; box: all; any other: its input pin 0).
+    void RerouteLinesOf(CCFCElement* element) { RerouteElementLines(element); }
+    void InvalidateScene();
+
+    // --- undo and redo ---
+    // Every change is one command on the undo list, capped by
+    // CAppGlobalFunc::GetMaxRedoUndoNum; snap links and their delete-line
+    // commands lie below the move or insert that caused them and go with it.
+    void Undo();
+    void Redo();
+    // Performs a new command (Redo) and pushes it; a command whose Redo
+    // fails is deleted. False then.
+    bool ExecuteCommand(CRedoUndoCmd* cmd);
+    // Appends a performed command, drops the oldest beyond the cap and
+    // empties the redo list.
+    void PushCommand(CRedoUndoCmd* cmd);
+    void FlushRedoCmdList();
+    void ClearRedoUndoList();
+    QList<CRedoUndoCmd*>* GetUndoCmdList() { return &m_undoList; }
+    QList<CRedoUndoCmd*>* GetRedoCmdList() { return &m_redoList; }
+    void ResetCmdLineWhenLibChange(CCFCLine* newLine, CCFCLine* oldLine);
+    void DealWithDeleteLineCmdInRedoList(CRedoUndoCmd* cmd);
+    void ExcuteSorbCmds(CRedoUndoCmd*& cmd, int direction);
+    void ExcuteLinkAndDeleteCmds(CRedoUndoCmd*& cmd);
+    CRedoUndoCmd* GetTheCmdAfterSorbRedoList() const;
+    // Connects the two snap pins with a new line (a delete-line command
+    // first for an input pin that had one).
+    void SetSorbPins(QObject* a, QObject* b)
+    {
+        m_pSorbA = a;
+        m_pSorbB = b;
+    }
+    void DealWithSorb();
+
+    // --- text editing state (the in-place editor comes with the view) ---
+    bool GetEditState() const { return m_bElementEdit || m_bDetailEdit; }
+    bool GetAliasEditState() const { return m_bAliasEdit; }
+    void SetAliasEditState(bool on) { m_bAliasEdit = on; }
+    bool GetCommentEditState() const { return m_bCommentEdit; }
+    void SetCommentEditState(bool on) { m_bCommentEdit = on; }
+
+    // --- edit operations ---
+    void Delete();
+    void DeleteCFCElement();
+    void DeleteLine(CCFCPin* pin);
+    void DeleteInputPin(CCFCPin* pin);
+    void OnAddInputPin();
+    void OnSetPinNot();
+    void OnSetOutput();
+    void OnSetEno();
+    void OnSetPinAttrib();
+    void SetPinVisibleAttrib(const QPoint& p, const QRectF& r);
+    void DealWithSetPinVisibleCmd(CCFCBox* box);
+    void CollectChangedPinNode(CCFCBox* box, QList<PinNode*>* inputs, QList<PinNode*>* outputs,
+                               QList<CCFCPin*>* result);
+    // The box takes the type typed for it (letter case alone changes nothing).
+    void DealWithModifyBoxType(CCFCBox* box, const QString& newType);
+    // Enables or disables one action of the edit menu or the CFC tool bar.
+    void OnUpdateCFCMenuEdit(int id, QAction* action);
+
+    // --- order verbs (edit guard on every one) ---
+    void OnHeadOrder();
+    void OnTailOrder();
+    void OnForwardOrder();
+    void OnBackwardOrder();
+    void OnDataflowOrder();
 
     // --- line routing of the chart ---
     bool IsGridInCFCElementMap(const QRectF& r) const;
@@ -333,8 +438,21 @@ private:
     // The value of a box's output pin read through its temporary or instance.
     tagXcgTreeNode* BoxOutputValue(CCFCBox* box, int pinIndex);
 
+    // The single element the order verbs act on: exactly one selected
+    // entry that is executed.
+    CCFCElement* OrderVerbElement() const;
+
     QMap<int, CCFCElement*> m_elements;
     CCFCPOUMultiSelected m_selection;
+    QList<CRedoUndoCmd*> m_undoList;
+    QList<CRedoUndoCmd*> m_redoList;
+    QObject* m_pSorbA = nullptr;
+    QObject* m_pSorbB = nullptr;
+    bool m_bOutOfScene = false;
+    bool m_bElementEdit = false;
+    bool m_bDetailEdit = false;
+    bool m_bAliasEdit = false;
+    bool m_bCommentEdit = false;
     int m_nInsertMode = 0;
     QList<CCFCElement*> m_labelList;
     CCFCElement* m_pPrepared = nullptr;

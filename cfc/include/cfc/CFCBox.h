@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 
 #include <functional>
 
@@ -212,7 +213,7 @@ private:
     void DetachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
     void AttachOutside(CCFCPOU* pou, const std::function<bool(int)>& outside);
     void AppendInterfacePins(CCFCPOU* pou, int pouType, CLocalVarContainer* vars);
-    bool IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QList<const CCFCBox*>& visited) const;
+    bool IsUpstreamOf(CCFCPOU* pou, CCFCElement* element, QSet<const CCFCBox*>& visited) const;
     // Program context 0, instance context 1, anything else -1.
     static int PinContext(CCFCPOU* pou);
     CBaseDB* OnlineVarOfPin(CCFCPin* pin, CCFCPOU* pou, const QString& special);

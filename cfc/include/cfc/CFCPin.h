@@ -134,6 +134,8 @@ public:
 
     const QList<CCFCLine*>& GetLines() const { return m_lines; }
     void AddLine(CCFCLine* line);
+    // The same lines in another order (anything else is refused).
+    void SetLinesInOrder(const QList<CCFCLine*>& lines);
     void RemoveLine(CCFCLine* line);
     void CollectLines(QList<CCFCLine*>& list) const { list.append(m_lines); }
     bool IsTargetSelected(CCFCPOU* pou) const;

@@ -1,0 +1,202 @@
+#pragma once
+// The editing tests' fixture: a fresh chart per case, the chart's saved
+// bytes with the selection cleared, selection helpers and the insertion
+// gesture (insert, then snap every pin that finds a partner).
+
+#include "CFCTestSupport.h"
+
+#include <cfc/CFCCommands.h>
+
+#include <projdata/CAppGlobalFunc.h>
+
+#include <functional>
+
+namespace cfctest {
+
+class EditTest : public ChartTest {
+public:
+    void SetUp() override
+    {
+        ChartTest::SetUp();
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        CAppGlobalFunc::SetMaxRedoUndoNum(20);
+    }
+    void TearDown() override
+    {
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        CAppGlobalFunc::SetMaxRedoUndoNum(20);
+        ChartTest::TearDown();
+    }
+    // A new project and chart (the station is process-wide: one at a time).
+    void fresh()
+    {
+        project.reset();
+        project = buildProject();
+        pou = cfcPou(*project, QStringLiteral("Main"));
+    }
+    // The chart as saved, the selection cleared first (its flags are saved).
+    QByteArray bytes()
+    {
+        pou->RemoveAllSelect();
+        return saveBytes(pou);
+    }
+    void select(std::initializer_list<CCFCElement*> elements)
+    {
+        pou->RemoveAllSelect();
+        for (CCFCElement* e : elements) {
+            pou->AddSelectElement(e);
+            e->SetSelected(true);
+        }
+    }
+    void selectPin(CCFCPin* pin)
+    {
+        pin->SetSelected(true);
+        pou->AddSelectElement(pin);
+    }
+    // Every pin of the element that finds a partner snaps onto it; the
+    // number of partners found.
+    int snapPinsOf(CCFCElement* e)
+    {
+        QList<CCFCPin*> pins;
+        if (auto* box = qobject_cast<CCFCBox*>(e)) {
+            for (CCFCPin* p : box->InputPins())
+                pins << p;
+            for (CCFCPin* p : box->OutputPins())
+                pins << p;
+        } else if (e->inherits("CCFCInput")) {
+            pins << e->GetOutputPin(0);
+        } else if (e->inherits("CCFCSingleInputElement")) {
+            pins << e->GetInputPin(0);
+        }
+        int snaps = 0;
+        for (CCFCPin* p : pins)
+            if (CCFCPin* partner = p ? pou->FindNearByPin(p) : nullptr) {
+                ++snaps;
+                pou->SetSorbPins(p, partner);
+                pou->DealWithSorb();
+            }
+        return snaps;
+    }
+    // The insertion gesture: the element goes in, every pin of it that
+    // finds a partner snaps, then the insertion is pushed on top.
+    CInsertElementCmd* insertWithSnaps(CCFCElement* e)
+    {
+        auto* cmd = new CInsertElementCmd;
+        cmd->SetPOU(pou);
+        cmd->AddElement(e);
+        if (!cmd->Redo(pou)) {
+            delete cmd;
+            return nullptr;
+        }
+        const int snaps = snapPinsOf(e);
+        cmd->SetSnapCount(snaps);
+        pou->PushCommand(cmd);
+        return cmd;
+    }
+    // The drag's end: the elements are back at the start point, the move is
+    // performed, every pin that finds a partner snaps, the move on top.
+    CMoveElementCmd* moveWithSnaps(const QList<CCFCElement*>& elements, QPoint from, QPoint to)
+    {
+        auto* cmd = new CMoveElementCmd(from.x(), from.y(), to.x(), to.y());
+        cmd->ClearElements();
+        for (CCFCElement* e : elements)
+            cmd->AddElement(e);
+        cmd->Redo(pou);
+        int snaps = 0;
+        for (CCFCElement* e : elements)
+            snaps += snapPinsOf(e);
+        cmd->SetSnapCount(snaps);
+        pou->PushCommand(cmd);
+        return cmd;
+    }
+    // A line drawn by the user: onto an occupied input pin its old line is
+    // removed by a command of its own below the link.
+    void drawLine(CCFCOutputPin* from, CCFCInputPin* to)
+    {
+        auto* line = new CCFCLine(pou, from, to);
+        auto* cmd = new CLinkLineCmd(line);
+        if (to->HasLine()) {
+            cmd->SetReplacesLine(true);
+            auto* del = new CDeleteLineCmd;
+            del->Clear();
+            del->SetPin(to);
+            del->AddLine(to->GetLine());
+            ASSERT_TRUE(pou->ExecuteCommand(del));
+        }
+        ASSERT_TRUE(pou->ExecuteCommand(cmd));
+    }
+    // What the bytes hold, readable: elements by id with class, position,
+    // order, stacking number, text and pins; lines by their ends.
+    QString dump()
+    {
+        QStringList out;
+        out << QStringLiteral("max %1 last %2").arg(pou->GetMaxOrder()).arg(pou->GetLastID());
+        for (CCFCElement* e : pou->Elements()) {
+            QString line = QStringLiteral("%1 %2 (%3,%4) o%5 L%6 '%7' a'%8' c'%9'")
+                               .arg(e->GetID())
+                               .arg(QString::fromLatin1(e->metaObject()->className()))
+                               .arg(e->GetPosition().x())
+                               .arg(e->GetPosition().y())
+                               .arg(e->GetExecuteOrder())
+                               .arg(e->GetListIndex())
+                               .arg(e->GetElementText(), e->GetAlias(), e->GetComment());
+            QList<CCFCInputPin*> ins;
+            QList<CCFCOutputPin*> outs;
+            if (auto* box = qobject_cast<CCFCBox*>(e)) {
+                ins = box->InputPins();
+                outs = box->OutputPins();
+            } else {
+                if (e->inherits("CCFCSingleInputElement"))
+                    ins << e->GetInputPin(0);
+                if (e->inherits("CCFCInput"))
+                    outs << e->GetOutputPin(0);
+            }
+            for (CCFCInputPin* p : ins)
+                if (p)
+                    line += QStringLiteral(" >%1%2%3%4").arg(p->GetPinName()).arg(p->GetPinIndex())
+                                .arg(p->IsVisible() ? "" : "~").arg(p->IsNegate() ? "!" : "");
+            for (CCFCOutputPin* p : outs)
+                if (p) {
+                    line += QStringLiteral(" <%1%2%3[").arg(p->GetPinName()).arg(p->GetPinIndex()).arg(p->IsVisible() ? "" : "~");
+                    for (CCFCLine* l : p->GetLines())
+                        line += QStringLiteral("%1.%2->%3.%4 ").arg(l->GetOutputElementID()).arg(l->GetOutputPinIndex())
+                                    .arg(l->GetInputElementID()).arg(l->GetInputPinIndex());
+                    line += QStringLiteral("]");
+                }
+            out << line;
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+    // Where two byte strings part, for the failure messages.
+    static std::string firstDifference(const QByteArray& a, const QByteArray& b)
+    {
+        int i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        if (i == a.size() && i == b.size())
+            return "same";
+        return QStringLiteral("sizes %1/%2, first difference at %3: %4 | %5")
+            .arg(a.size())
+            .arg(b.size())
+            .arg(i)
+            .arg(QString::fromLatin1(a.mid(qMax(0, i - 24), 48).toHex(' ')),
+                 QString::fromLatin1(b.mid(qMax(0, i - 24), 48).toHex(' ')))
+            .toStdString();
+    }
+    QStringList classes(const QList<CRedoUndoCmd*>& list)
+    {
+        QStringList out;
+        for (const CRedoUndoCmd* c : list)
+            out << QString::fromLatin1(c->metaObject()->className());
+        return out;
+    }
+    QList<int> orders(const QList<CCFCElement*>& elements)
+    {
+        QList<int> out;
+        for (const CCFCElement* e : elements)
+            out << e->GetExecuteOrder();
+        return out;
+    }
+};
+
+}  // namespace cfctest
