@@ -41,6 +41,10 @@ class CPOUDetail;
 class CRedoUndoCmd;
 class QAction;
 class QGraphicsScene;
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class CCFCScene;
+class CCFCView;
 class QPainter;
 
 // One (element id, execution order) pair of the sorted order list.
@@ -143,7 +147,8 @@ public:
     void SetCFCViewCurrentRatio(float ratio) { m_fCurrentRatio = ratio; }
     int GetInsertModel() const { return m_nInsertMode; }
     void SetInsertModel(int mode) { m_nInsertMode = mode; }
-    void CancelInsertMode() { m_nInsertMode = 0; }
+    // Insert mode 0; the element that followed the mouse is dropped.
+    void CancelInsertMode();
     bool GetElementMoveState() const { return m_bElementMoving; }
     void SetElementMoveState(bool moving) { m_bElementMoving = moving; }
     bool GetSycWithVarFlag() const { return m_bSyncWithVar; }
@@ -208,6 +213,58 @@ public:
     // pin; box: all; any other: its input pin 0).
     void RerouteLinesOf(CCFCElement* element) { RerouteElementLines(element); }
     void InvalidateScene();
+
+    // --- the editor: view, mouse gestures, insertion, zoom ---
+    CCFCView* GetView() const { return m_pView; }
+    void SetView(CCFCView* view) { m_pView = view; }
+    // The editor's scene (null while no editor shows the chart).
+    CCFCScene* GetEditorScene() const;
+    // End any text edit and follow the mouse with an element of that kind.
+    void OnInsertInput();
+    void OnInsertOutput();
+    void OnInsertBox();
+    void OnInsertLabel();
+    void OnInsertJump();
+    void OnInsertReturn();
+    void OnInsertComment();
+    void PrepareElementGraphToInsert(const QPoint& p);
+    // False when an insertion was made or refused; true when the insert mode
+    // asks for none.
+    bool DealWithInsertingElement(const QPoint& s);
+    void SelectCFCElement(const QPoint& p);
+    void OnLButtonDown(const QPoint& p);
+    void OnMouseMove(const QPoint& p);
+    void OnLButtonUp(const QPoint& p);
+    void OnLButtonDblClk(const QPoint& p);
+    void OnRButtonDown(const QPoint& p);
+    bool DealWithDrawLineInOnLButtonDown(const QPoint& p);
+    void DealWithDrawLineInOnLButtonUp(const QPoint& p);
+    bool DealWithMoveElementInOnLButtonDown(const QPoint& p);
+    void DealWithMoveElementInOnMouseMove(const QPoint& p);
+    void DealWithMoveElementInOnLButtonUp(const QPoint& p);
+    // One scroll step toward an edge the point is near; false when none.
+    bool ScrollCFCView(const QPoint& p, const QRectF& visible);
+    void InvalidateRect(const QRectF& r);
+    QGraphicsLineItem* GetRubberLine() const { return m_pRubberLine; }
+    QGraphicsRectItem* GetRubberBand() const { return m_pRubberBand; }
+    // Commits an open text edit; true when one was open.
+    bool DoStopCFCEditState();
+    // A new zoom ratio: positions, stored commands and sheet follow the new
+    // grid. Ratios that are not finite or lie outside [0.1, 10] are refused.
+    void CFCViewZoom(float ratio);
+    void CFCViewZoom() override;
+    static constexpr float kMinZoom = 0.1f;
+    static constexpr float kMaxZoom = 10.0f;
+    void ResetCFCViewSize();
+    void ResetView_ChangePaper();
+    void ResetView(bool& converted);
+    void ResetFront();
+    void ResetCFCElementShape();
+    void SetOffLineShape();
+    // The first showing in a view.
+    void OnInitialUpdate();
+    // The visible part of the sheet; the whole sheet without a view.
+    QRectF VisibleRect() const;
 
     // --- undo and redo ---
     // Every change is one command on the undo list, capped by
@@ -482,4 +539,13 @@ private:
     QList<int> m_codeGaps;
     static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
     bool m_errorsShown = false;
+    CCFCView* m_pView = nullptr;
+    QPoint m_ptLineStart, m_ptLineEnd;
+    QGraphicsLineItem* m_pRubberLine = nullptr;
+    bool m_bMoved = false;
+    QPoint m_ptDragStart, m_ptDragLast, m_ptDragCurrent, m_ptPress;
+    bool m_bRubberBand = false;
+    QRectF m_rcRubberBand;
+    QGraphicsRectItem* m_pRubberBand = nullptr;
+    bool m_bCommitPending = false;
 };

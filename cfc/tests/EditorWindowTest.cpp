@@ -1,0 +1,394 @@
+// The CFC editor window on a main-window double offscreen: the splitter,
+// the sheet and zoom, the context menus and keys, the menu-state refresh,
+// and the mouse gestures sent as real events to the viewport.
+
+#include "EditTestSupport.h"
+
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCScene.h>
+#include <cfc/CCFCView.h>
+
+#include <common/UiHost.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsLineItem>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+
+#include <cmath>
+#include <limits>
+
+using namespace cfctest;
+
+namespace {
+
+// The workbench's main window as the editor reads it: the edit menu ids,
+// the input assistant 20900, the entries 27 and 32826 and the CFC tool bar.
+class MainWinDouble : public CEditorMainWinBase {
+public:
+    MainWinDouble()
+    {
+        for (int id : {27, 20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900, 32826})
+            menu.insert(id, new QAction(QString::number(id), this));
+        for (int id = 90100; id <= 91100; id += 100)
+            tools.insert(id, new QAction(QString::number(id), this));
+    }
+    QMap<int, QAction*> GetActionMap() const override { return menu; }
+    QMap<int, QAction*> GetEditActionMap() const override { return menu; }
+    QMap<int, QAction*> GetToolBarActionMap(int language) const override
+    {
+        return language == 1 ? tools : QMap<int, QAction*>();
+    }
+    QObject* GetProMgrDock() const override { return nullptr; }
+    QMdiArea* GetWorkArea() const override { return nullptr; }
+    bool IsEditAllowed() const override { return true; }
+
+    QMap<int, QAction*> menu;
+    QMap<int, QAction*> tools;
+};
+
+class EditorWindowTest : public EditTest {
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        CCFCView::SetContextMenuShown(false);
+        ui.alwaysMessage(QString(), vp::ui::Ok);
+        main = std::make_unique<MainWinDouble>();
+        CAppGlobalFunc::SetMainFrmHwnd(main.get());
+    }
+    void TearDown() override
+    {
+        win.reset();
+        CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+        main.reset();
+        CCFCView::SetContextMenuShown(true);
+        EditTest::TearDown();
+    }
+    CCFCEditorWin* open(CPOU* p = nullptr)
+    {
+        win = std::make_unique<CCFCEditorWin>(p ? p : pou);
+        win->resize(900, 700);
+        win->show();
+        win->setInactiveView(true);
+        view()->setFocus();
+        QApplication::processEvents();
+        return win.get();
+    }
+    CCFCView* view() const { return win->getCFCView(); }
+    QWidget* viewport() const { return view()->viewport(); }
+    QPoint at(QPoint scene) const { return view()->mapFromScene(scene); }
+    void mouse(QEvent::Type type, QPoint scene, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        const QPoint local = at(scene);
+        QMouseEvent event(type, local, viewport()->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, p, b, b); }
+    void moveTo(QPoint p, Qt::MouseButtons held = Qt::LeftButton) { mouse(QEvent::MouseMove, p, Qt::NoButton, held); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonRelease, p, b, Qt::NoButton); }
+    void click(QPoint p)
+    {
+        press(p);
+        release(p);
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(view(), &event);
+    }
+    void pointCursorAt(QPoint scene) { vp::ui::setCursorPos(viewport()->mapToGlobal(at(scene))); }
+    QMenu* contextMenu()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(view(), &event);
+        return view()->LastContextMenu();
+    }
+    void shot(const QString& name) { vp::test::saveScreenshot(win.get(), name); }
+
+    vp::test::ScriptedUiHost ui;
+    std::unique_ptr<MainWinDouble> main;
+    std::unique_ptr<CCFCEditorWin> win;
+};
+
+TEST_F(EditorWindowTest, SplitterHoldsThePaneAboveTheChartByPouType)
+{
+    struct Case {
+        const char* pou;
+        bool global;
+    } cases[] = {{"Main", true}, {"FbIo", false}, {"FnAdd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pou);
+        CPOU* p = project->pouNamed(QString::fromLatin1(c.pou));
+        ASSERT_NE(p, nullptr);
+        open(p);
+        QSplitter* s = win->splitter();
+        ASSERT_EQ(s->count(), 2);
+        EXPECT_EQ(s->orientation(), Qt::Vertical);
+        EXPECT_EQ(s->widget(1), view());
+        if (c.global) {
+            EXPECT_TRUE(qobject_cast<CGlobalVarView*>(win->getVarWin()));
+            EXPECT_EQ(s->widget(0), win->getVarWin());
+        } else {
+            auto* local = qobject_cast<CLocaldbView*>(win->getVarWin());
+            ASSERT_TRUE(local);
+            EXPECT_EQ(s->widget(0), local->paneWidget());
+        }
+        EXPECT_FALSE(win->save());
+        shot(QStringLiteral("cfc_editor_window_%1").arg(QString::fromLatin1(c.pou)));
+        win.reset();
+    }
+}
+
+TEST_F(EditorWindowTest, SheetOfA4FitsWholeGridSteps)
+{
+    pou->SetPagesize(QStringLiteral("a4"));
+    EXPECT_EQ(pou->GetViewWidth(), 1122);
+    EXPECT_EQ(pou->GetViewHeight(), 793);
+    open();
+    ASSERT_EQ(pou->GetGridWidth(), 20);
+    EXPECT_EQ(pou->GetViewWidth(), 57 * 20);
+    EXPECT_EQ(pou->GetViewHeight(), 40 * 20);
+    EXPECT_EQ(view()->getScene()->sceneRect(), QRectF(0, 0, 1140, 800));
+}
+
+TEST_F(EditorWindowTest, ZoomMovesElementsAndStoredCommandsToTheNewGrid)
+{
+    CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 100, 40);
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 300, 200);
+    open();
+    b->SetPosition(QPoint(110, 240));  // off the grid: integer division
+    auto* move = new CMoveElementCmd(100, 40, 200, 80);
+    move->AddElement(a);
+    pou->PushCommand(move);
+    pou->CFCViewZoom(1.5f);
+    EXPECT_EQ(pou->GetGridWidth(), 30);
+    EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    EXPECT_EQ(b->GetPosition(), QPoint(150, 360));
+    EXPECT_EQ(move->StartPoint(), QPoint(150, 60));
+    EXPECT_EQ(move->EndPoint(), QPoint(300, 120));
+    shot(QStringLiteral("cfc_editor_zoom_150"));
+
+    // Refused ratios leave zoom, grid and positions as they are.
+    const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 0.0f, 0.05f, 0.0999f, -1.0f, 10.01f, 1e30f};
+    for (float r : refused) {
+        SCOPED_TRACE(r);
+        pou->CFCViewZoom(r);
+        EXPECT_FLOAT_EQ(pou->GetCFCViewCurrentRatio(), 1.5f);
+        EXPECT_EQ(pou->GetGridWidth(), 30);
+        EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    }
+    pou->CFCViewZoom(1.50005f);  // the same ratio within 0.0001
+    EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    pou->CFCViewZoom(1.0f);
+    EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+}
+
+TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCBox* box = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    open();
+    EXPECT_EQ(contextMenu(), view()->BlankMenu());
+    select({out});
+    EXPECT_EQ(contextMenu(), view()->ElementMenu());
+    EXPECT_TRUE(view()->Action(18)->isEnabled());   // set/reset on an output
+    EXPECT_FALSE(view()->Action(19)->isEnabled());  // EN/ENO only on boxes
+    select({box});
+    contextMenu();
+    EXPECT_FALSE(view()->Action(18)->isEnabled());
+    EXPECT_FALSE(view()->Action(26)->isEnabled());  // an operator has nothing to view
+    select({out, box});
+    EXPECT_EQ(contextMenu(), view()->SelectionMenu());
+    pou->RemoveAllSelect();
+    selectPin(box->GetInputPin(1));
+    EXPECT_EQ(contextMenu(), view()->PinMenu());
+
+    // A read-only chart: the blank menu offers 0-10 disabled, 16 enabled.
+    pou->RemoveAllSelect();
+    pou->SetPOUReadOnlyOrRW(1);
+    EXPECT_EQ(contextMenu(), view()->BlankMenu());
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        EXPECT_FALSE(view()->Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(view()->Action(16)->isEnabled());
+    view()->BlankMenu()->popup(QPoint(0, 0));
+    vp::test::saveScreenshot(view()->BlankMenu(), QStringLiteral("cfc_editor_blank_menu_readonly"));
+    view()->BlankMenu()->hide();
+    pou->SetPOUReadOnlyOrRW(0);
+
+    // A right click in insert mode ends it and shows no menu.
+    key(Qt::Key_O);  // no row: nothing
+    key(Qt::Key_I);
+    ASSERT_EQ(pou->GetInsertModel(), 1);
+    EXPECT_EQ(contextMenu(), nullptr);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+}
+
+TEST_F(EditorWindowTest, KeysActOnlyWhileOnlineIdleAndEscapeEndsTheInsertMode)
+{
+    open();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    key(Qt::Key_I);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(1);
+    key(Qt::Key_B);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    pou->SetPOUReadOnlyOrRW(0);
+    key(Qt::Key_B);
+    EXPECT_EQ(pou->GetInsertModel(), 3);
+    key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    key(Qt::Key_K);
+    EXPECT_EQ(pou->GetInsertModel(), 7);
+}
+
+TEST_F(EditorWindowTest, MenuStateRefreshCoversTheToolBar)
+{
+    open();
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->IsFocusInView());
+    for (QAction* a : main->tools)
+        a->setEnabled(false);
+    win->refreshMenuState();
+    for (int id : {90100, 90200, 90300, 90400, 90500, 90600, 90700})
+        EXPECT_TRUE(main->tools.value(id)->isEnabled()) << id;
+    EXPECT_FALSE(main->tools.value(91000)->isEnabled());  // no output selected
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    win->refreshMenuState();
+    for (QAction* a : main->tools)
+        EXPECT_FALSE(a->isEnabled()) << main->tools.key(a);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // The pane has the focus: every tool bar action is off.
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    if (!view()->IsFocusInView()) {
+        for (QAction* a : main->tools)
+            a->setEnabled(true);
+        win->refreshMenuState();
+        for (QAction* a : main->tools)
+            EXPECT_FALSE(a->isEnabled()) << main->tools.key(a);
+    }
+}
+
+TEST_F(EditorWindowTest, CtrlIAndAClickInsertAnInputThreeGridStepsRight)
+{
+    open();
+    const QPoint p(205, 107);  // grid point (200, 100)
+    pointCursorAt(p);
+    key(Qt::Key_I);
+    ASSERT_NE(pou->GetCFCElementPrepareToInsert(), nullptr);
+    moveTo(p, Qt::NoButton);
+    shot(QStringLiteral("cfc_editor_insert_preview"));
+    click(p);
+    ASSERT_EQ(pou->Elements().size(), 1);
+    CCFCElement* e = pou->Elements().first();
+    EXPECT_TRUE(e->inherits("CCFCInput"));
+    EXPECT_EQ(e->GetPosition(), QPoint(200 + 3 * 20, 100));
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    shot(QStringLiteral("cfc_editor_inserted_input"));
+    key(Qt::Key_Z);
+    EXPECT_TRUE(pou->Elements().isEmpty());
+
+    // Where the preview is forbidden (on an element) nothing is inserted and
+    // the insert mode ends.
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 400, 200);
+    const QByteArray before = bytes();
+    const QPoint onIt = out->GetBodyRect().center().toPoint();
+    pointCursorAt(onIt);
+    key(Qt::Key_U);
+    moveTo(onIt, Qt::NoButton);
+    click(onIt);
+    EXPECT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(EditorWindowTest, DragMovesTheSelectionAsOneCommand)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    const QPoint grab = out->GetBodyRect().center().toPoint();
+    // A press and release without movement makes no command.
+    click(grab);
+    EXPECT_TRUE(out->IsSelected());
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    press(grab);
+    moveTo(grab + QPoint(20, 0));
+    moveTo(grab + QPoint(60, 40));
+    release(grab + QPoint(60, 40));
+    EXPECT_EQ(out->GetPosition(), QPoint(260, 140));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
+    pou->Undo();
+    EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+}
+
+TEST_F(EditorWindowTest, RubberBandSelectsTheElementsInside)
+{
+    CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 200, 200);
+    CCFCOutput* c = addOutput(pou, QStringLiteral("N"), 600, 400);
+    open();
+    press(QPoint(150, 60));
+    ASSERT_NE(pou->GetRubberBand(), nullptr);
+    moveTo(QPoint(500, 300));
+    shot(QStringLiteral("cfc_editor_rubber_band"));
+    release(QPoint(500, 300));
+    EXPECT_EQ(pou->GetRubberBand(), nullptr);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
+}
+
+TEST_F(EditorWindowTest, LinesAreDrawnPinToPinAndReplaceAnOccupiedInput)
+{
+    CCFCInput* x = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* y = addInput(pou, QStringLiteral("B"), 100, 300);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("N"), 500, 200);
+    open();
+    auto drag = [this](CCFCPin* from, CCFCPin* to) {
+        press(from->GetLinkPoint());
+        moveTo(to->GetLinkPoint());
+        release(to->GetLinkPoint());
+    };
+    drag(x->GetOutputPin(0), out->GetInputPin(0));
+    ASSERT_TRUE(out->GetInputPin(0)->HasLine());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(pou->GetRubberLine(), nullptr);
+    shot(QStringLiteral("cfc_editor_line_drawn"));
+    drag(y->GetOutputPin(0), out->GetInputPin(0));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 3);  // delete-line below the link
+    EXPECT_TRUE(pou->GetUndoCmdList()->at(1)->inherits("CDeleteLineCmd"));
+    EXPECT_TRUE(y->GetOutputPin(0)->HasLine());
+    EXPECT_FALSE(x->GetOutputPin(0)->HasLine());
+
+    // A right press while drawing ends the line and takes its rubber line away.
+    press(x->GetOutputPin(0)->GetLinkPoint());
+    moveTo(QPoint(300, 120));
+    ASSERT_NE(pou->GetRubberLine(), nullptr);
+    QGraphicsScene* scene = view()->getScene();
+    const int items = scene->items().size();
+    press(QPoint(300, 120), Qt::RightButton);
+    EXPECT_EQ(pou->GetRubberLine(), nullptr);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(scene->items().size(), items - 1);
+    release(QPoint(300, 120));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 3);
+}
+
+}  // namespace
