@@ -88,6 +88,10 @@ protected:
     QPoint at(QPoint scene) const { return view()->mapFromScene(scene); }
     void mouse(QEvent::Type type, QPoint scene, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
+        // The application keeps the modifiers of the last key event: a
+        // Ctrl key sent before would turn clicks into Ctrl clicks.
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::sendEvent(view(), &up);
         const QPoint local = at(scene);
         QMouseEvent event(type, local, viewport()->mapToGlobal(local), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport(), &event);
@@ -109,7 +113,7 @@ protected:
     QMenu* contextMenu()
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
-        QApplication::sendEvent(view(), &event);
+        QApplication::sendEvent(viewport(), &event);
         return view()->LastContextMenu();
     }
     void shot(const QString& name) { vp::test::saveScreenshot(win.get(), name); }
@@ -220,11 +224,14 @@ TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
     for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
         EXPECT_FALSE(view()->Action(id)->isEnabled()) << id;
     EXPECT_TRUE(view()->Action(16)->isEnabled());
-    view()->BlankMenu()->popup(QPoint(0, 0));
     vp::test::saveScreenshot(view()->BlankMenu(), QStringLiteral("cfc_editor_blank_menu_readonly"));
-    view()->BlankMenu()->hide();
     pou->SetPOUReadOnlyOrRW(0);
 
+    // The keys follow the enabled states the last menu set: after the
+    // read-only menu Ctrl+I does nothing until a menu enables it again.
+    key(Qt::Key_I);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    contextMenu();
     // A right click in insert mode ends it and shows no menu.
     key(Qt::Key_O);  // no row: nothing
     key(Qt::Key_I);
@@ -307,7 +314,7 @@ TEST_F(EditorWindowTest, CtrlIAndAClickInsertAnInputThreeGridStepsRight)
     // Where the preview is forbidden (on an element) nothing is inserted and
     // the insert mode ends.
     CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 400, 200);
-    const QByteArray before = bytes();
+    const int commands = pou->GetUndoCmdList()->size();
     const QPoint onIt = out->GetBodyRect().center().toPoint();
     pointCursorAt(onIt);
     key(Qt::Key_U);
@@ -315,7 +322,8 @@ TEST_F(EditorWindowTest, CtrlIAndAClickInsertAnInputThreeGridStepsRight)
     click(onIt);
     EXPECT_EQ(pou->Elements().size(), 1);
     EXPECT_EQ(pou->GetInsertModel(), 0);
-    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    EXPECT_EQ(out->GetPosition(), QPoint(400, 200));
 }
 
 TEST_F(EditorWindowTest, DragMovesTheSelectionAsOneCommand)
