@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QGraphicsLineItem>
 #include <QKeyEvent>
 #include <QMenu>
@@ -90,7 +91,8 @@ protected:
     {
         // The application keeps the modifiers of the last key event: a
         // Ctrl key sent before would turn clicks into Ctrl clicks.
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        // (the application takes them from key presses; no key acts on O).
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier);
         QApplication::sendEvent(view(), &up);
         const QPoint local = at(scene);
         QMouseEvent event(type, local, viewport()->mapToGlobal(local), button, buttons, Qt::NoModifier);
