@@ -494,10 +494,9 @@ CCFCElement* CSortByDataFlowCmd::PickUpstreamBox(CCFCPOU* pou, const QList<CCFCE
     CCFCElement* candidate = boxes.first();
     for (int i = 1; i < boxes.size(); ++i) {
         auto* box = qobject_cast<CCFCBox*>(boxes[i]);
-        if (box && m_pIndex->IsUpstreamOf(box, candidate))
+        if (box && (m_pIndex ? m_pIndex->IsUpstreamOf(box, candidate) : box->IsUpstreamOf(pou, candidate)))
             candidate = boxes[i];
     }
-    (void)pou;
     return candidate;
 }
 

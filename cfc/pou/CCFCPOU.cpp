@@ -547,8 +547,12 @@ void CCFCPOU::UpdateBox(const QString& name, const QString&, const QString&, int
                 box->UpdateBoxPins(this);
                 rebuilt = true;
             }
-    if (rebuilt)
+    if (rebuilt) {
+        // The rebuilt boxes have new pin objects; commands that name the old
+        // ones could no longer be undone or redone safely.
+        ClearRedoUndoList();
         SetPOUChanged(true);
+    }
     if (m_pScene)
         m_pScene->invalidate();
 }

@@ -391,3 +391,19 @@ TEST_F(Ops, WhatTheEditMenuAndToolBarOffer)
     }
     QApplication::clipboard()->clear();
 }
+
+TEST_F(Ops, ABoxRebuiltForItsChangedTypeEndsTheHistory)
+{
+    CCFCBox* fb = addBox(pou, QStringLiteral("FbIo"), 200, 80, QStringLiteral("F1"));
+    selectPin(fb->GetInputPin(1));
+    pou->OnSetPinNot();
+    pou->OnSetPinNot();
+    pou->Undo();
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    // The commands name pins the rebuild replaces: both lists go.
+    pou->UpdateBox(QStringLiteral("FbIo"), QString(), QString(), 0);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    EXPECT_TRUE(pou->GetRedoCmdList()->isEmpty());
+    pou->Undo();
+    pou->Redo();
+}

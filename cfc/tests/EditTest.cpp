@@ -171,12 +171,14 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
         const QByteArray before = bytes();
         const QString dumpBefore = dump();
         const QList<CCFCElement*> elementsBefore = pou->Elements().values();
+        const QList<const QObject*> wiringBefore = wiring();
         c.act(this, pou, chart);
         const QByteArray b0 = pou->GetUndoCmdList()->isEmpty() ? QByteArray() : before;
         ASSERT_FALSE(pou->GetUndoCmdList()->isEmpty());
         const QByteArray after = bytes();
         const QString dumpAfter = dump();
         const QList<CCFCElement*> elementsAfter = pou->Elements().values();
+        const QList<const QObject*> wiringAfter = wiring();
         ASSERT_NE(after, before);
         // Two rounds: a redone command is undone again just as well.
         for (int round = 0; round < 2; ++round) {
@@ -190,6 +192,7 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
             } else {
                 EXPECT_EQ(bytes(), before) << round << "\n" << dump().toStdString() << "\nwas\n" << dumpBefore.toStdString();
                 EXPECT_EQ(pou->Elements().values(), elementsBefore);
+                EXPECT_TRUE(wiring() == wiringBefore) << round;
             }
             const int redos = pou->GetRedoCmdList()->size();
             for (int i = 0; i < redos; ++i)
@@ -197,6 +200,7 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
             const QByteArray redone = bytes();
             EXPECT_EQ(redone, after) << round << firstDifference(redone, after) << "\n" << dump().toStdString() << "\nwas\n" << dumpAfter.toStdString();
             EXPECT_EQ(pou->Elements().values(), elementsAfter);
+            EXPECT_TRUE(wiring() == wiringAfter) << round;
         }
         (void)b0;
     }
@@ -322,6 +326,19 @@ TEST_F(Edit, PasteCommandNumbersAfterTheChartAndStepsByTheGrid)
         pou->Redo();
         pou->SetLastID(cursors[k]);
         EXPECT_EQ(bytes(), afters[k]) << k << "\n" << dump().toStdString() << "\nwas\n" << dumps[k].toStdString();
+    }
+    // A copy that would start outside the view goes to the plain offset and
+    // the paste count starts again.
+    {
+        pou->SetPasteIndex(500);
+        auto* cmd = new CPasteCmd;
+        cmd->ResetCmd();
+        cmd->Init(0, 0, true, 500, clipboard(), pou);
+        ASSERT_TRUE(pou->ExecuteCommand(cmd));
+        EXPECT_EQ(cmd->PlacedElements()[1]->GetPosition(), QPoint(100, 200));
+        EXPECT_EQ(pou->GetPasteIndex(), 0);
+        pou->Undo();
+        pou->FlushRedoCmdList();
     }
 }
 

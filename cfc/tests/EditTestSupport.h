@@ -167,6 +167,35 @@ public:
         }
         return out.join(QLatin1Char('\n'));
     }
+    // Every pin and line object of the chart, element by element in id
+    // order, lines in their pins' order: undo must bring back these very
+    // objects, not equal copies.
+    QList<const QObject*> wiring()
+    {
+        QList<const QObject*> out;
+        for (CCFCElement* e : pou->Elements()) {
+            out << e;
+            QList<CCFCInputPin*> ins;
+            QList<CCFCOutputPin*> outs;
+            if (auto* box = qobject_cast<CCFCBox*>(e)) {
+                ins = box->InputPins();
+                outs = box->OutputPins();
+            } else {
+                if (e->inherits("CCFCSingleInputElement"))
+                    ins << e->GetInputPin(0);
+                if (e->inherits("CCFCInput"))
+                    outs << e->GetOutputPin(0);
+            }
+            for (CCFCInputPin* p : ins)
+                out << p << p->GetLine();
+            for (CCFCOutputPin* p : outs) {
+                out << p;
+                for (CCFCLine* l : p->GetLines())
+                    out << l;
+            }
+        }
+        return out;
+    }
     // Where two byte strings part, for the failure messages.
     static std::string firstDifference(const QByteArray& a, const QByteArray& b)
     {

@@ -198,7 +198,6 @@ public:
     bool Undo(CCFCPOU* pou) override;
 
 private:
-    void SetEdited(const QString& text);
     void ExchangeCompanions();
     void Relayout(CCFCPOU* pou, bool redo);
 
