@@ -6,6 +6,7 @@
 #include <cfc/CCFCView.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElement.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <common/UiHost.h>
 #include <iec/CIECGlobal.h>
@@ -16,6 +17,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QMimeData>
+#include <QTextCursor>
 
 const char* const CCFCScene::kLibraryFormat = "application/x-FBOrFUNName";
 const char* const CCFCScene::kProjectFormat = "prgmgrdragdrop/fb_fun_pou_name";
@@ -101,7 +103,7 @@ void CCFCScene::OnEditUndo()
 {
     if (!m_pPOU)
         return;
-    // An open text edit keeps its own undo (the editor's).
+    // An open text edit keeps its own undo: the editor records none.
     if (!m_pPOU->GetEditState())
         m_pPOU->Undo();
 }
@@ -243,17 +245,48 @@ void CCFCScene::OnSelectAll()
     invalidateAll();
 }
 
-int CCFCScene::OnSelItemOnInputAssist(QString)
+namespace {
+
+void finishAssist(CModifyTextEdit* edit)
 {
+    QTextCursor cursor = edit->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    edit->setTextCursor(cursor);
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
+int CCFCScene::OnSelItemOnInputAssist(QString strMember)
+{
+    CModifyTextEdit* edit = m_pPOU ? m_pPOU->GetEditCtrl() : nullptr;
+    if (!edit)
+        return 0;
+    const QString t = edit->toPlainText();
+    const int k = qBound(0, m_pPOU->GetInputAssistPos(), t.size());
+    edit->setPlainText(t.left(k) + strMember + t.right(t.size() - k));
+    finishAssist(edit);
     return 0;
 }
 
-int CCFCScene::OnCharOfInputAssist(QString)
+int CCFCScene::OnCharOfInputAssist(QString strChar)
 {
+    CModifyTextEdit* edit = m_pPOU ? m_pPOU->GetEditCtrl() : nullptr;
+    if (!edit)
+        return 0;
+    edit->setPlainText(edit->toPlainText() + strChar);
+    finishAssist(edit);
     return 0;
 }
 
-void CCFCScene::OnBoxNameAutoComplete(QString) {}
+void CCFCScene::OnBoxNameAutoComplete(QString strContent)
+{
+    CModifyTextEdit* edit = m_pPOU ? m_pPOU->GetEditCtrl() : nullptr;
+    if (!edit)
+        return;
+    edit->setText(strContent);
+    finishAssist(edit);
+}
 
 void CCFCScene::OnStopCFCEditState()
 {

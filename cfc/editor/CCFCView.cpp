@@ -7,6 +7,7 @@
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
 #include <cfc/CFCPin.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -103,6 +104,8 @@ CCFCView::CCFCView(CCFCPOU* pou, QWidget* parent)
 CCFCView::~CCFCView()
 {
     if (m_pPOU) {
+        delete m_pPOU->GetEditCtrl();
+        m_pPOU->ForgetEditCtrl();
         m_pPOU->SetView(nullptr);
         m_pPOU->SetCFCScene(nullptr);
         const int type = m_pPOU->GetPOUType();
@@ -448,6 +451,12 @@ void CCFCView::onScroll()
         collectVisible();
     else
         m_pPOU->ResetFront();
+    CModifyTextEdit* edit = m_pPOU->GetEditCtrl();
+    if (edit && edit->isVisible()) {
+        // The editor stays on its element.
+        edit->move(mapFromScene(edit->GetScenePos()));
+        return;
+    }
     m_pPOU->SetPasteIndex(0);
     invalidateScene(QRectF(), QGraphicsScene::AllLayers);
 }

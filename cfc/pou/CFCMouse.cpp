@@ -13,6 +13,8 @@
 
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
@@ -107,14 +109,6 @@ CFC_INSERT_VERB(OnInsertJump, 5)
 CFC_INSERT_VERB(OnInsertReturn, 6)
 CFC_INSERT_VERB(OnInsertComment, 7)
 #undef CFC_INSERT_VERB
-
-bool CCFCPOU::DoStopCFCEditState()
-{
-    // The in-place text editor is not part of this editor yet: no edit is
-    // ever open, so there is nothing to commit.
-    m_bCommitPending = false;
-    return false;
-}
 
 void CCFCPOU::InvalidateRect(const QRectF& r)
 {
@@ -605,10 +599,41 @@ void CCFCPOU::OnRButtonDown(const QPoint& p)
 
 void CCFCPOU::OnLButtonDblClk(const QPoint& p)
 {
+    const QRectF v = VisibleRect();
     RemoveAllSelect();
     SelectCFCElement(p);
-    if (offlineEditing(this))
-        CancelInsertMode();
-    // Text editing in place and the online opening of instances come with
-    // the in-place editor and the monitoring of the chart.
+    if (!offlineEditing(this))
+        return;  // the online double click comes with the chart's monitoring
+    CancelInsertMode();
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    for (CCFCElement* e : qAsConst(m_drawList)) {
+        if (!e->GetBoundingRect().intersects(v))
+            continue;
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (box && box->GetBoxKind() == 1 && box->GetInstanceNameRect().contains(p)) {
+            m_bElementEdit = true;
+            m_bFBNameEdit = true;
+            ModifyCFCElementText(e);
+            return;
+        }
+        if (e->GetTextRect().contains(p)) {
+            if (e->inherits("CCFCReturn"))
+                return;
+            if (e->IsSelected()) {
+                m_bElementEdit = true;
+                ModifyCFCElementText(e);
+                return;
+            }
+            continue;
+        }
+        const bool aliasShown = ((e->inherits("CCFCInput") || e->inherits("CCFCOutput")) &&
+                                 GetShowInputOutputAliasFlag(e)) ||
+                                (box && options && options->GetIECFBShowByName());
+        if (aliasShown && e->GetAliasRect().contains(p)) {
+            m_bElementEdit = true;
+            m_bAliasEdit = true;
+            ModifyCFCElementText(e);
+            return;
+        }
+    }
 }

@@ -10,6 +10,7 @@
 // refused as a whole: load answers false, frees what it read and the POU
 // keeps its old chart.
 
+#include <cfc/CModifyTextEdit.h>
 #include <iec/CIECPOU.h>
 
 #include <QColor>
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -247,8 +249,30 @@ public:
     void InvalidateRect(const QRectF& r);
     QGraphicsLineItem* GetRubberLine() const { return m_pRubberLine; }
     QGraphicsRectItem* GetRubberBand() const { return m_pRubberBand; }
+    // --- text editing in place ---
+    // Opens the editor over the text the edit flags choose (set by the
+    // caller: element edit, and FB-name, alias or comment edit).
+    void ModifyCFCElementText(CCFCElement* element);
     // Commits an open text edit; true when one was open.
     bool DoStopCFCEditState();
+    void DealWithModifyText();
+    bool CFCElementTextNoChange(CCFCElement* element, const QString& text);
+    bool CFCAliasTextNoChange(CCFCElement* element, const QString& text) const;
+    bool CFCCommentTextNoChange(CCFCElement* element, const QString& text) const;
+    void DealWithAutoVarDeclare(const QString& name, char unused = 0);
+    void DestroyEditState();
+    CModifyTextEdit* GetEditCtrl() const { return m_pEditCtrl; }
+    void ForgetEditCtrl() { m_pEditCtrl = nullptr; }
+    CCFCElement* GetEditedElement() const { return m_pEditedElement; }
+    bool GetFBNameEditState() const { return m_bFBNameEdit; }
+    void SetFBNameEditState(bool on) { m_bFBNameEdit = on; }
+    void SetElementEditState(bool on) { m_bElementEdit = on; }
+    bool GetPOUDetailEditState() const { return m_bDetailEdit; }
+    static int GetCFCElementEditState(const CCFCElement* element);
+    int GetInputAssistPos() const { return m_nAssistPos; }
+    void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
+    void SetFindPositioned(bool on) { m_bFindPositioned = on; }
+    bool GetCommitFlag() const { return m_bCommitPending; }
     // A new zoom ratio: positions, stored commands and sheet follow the new
     // grid. Ratios that are not finite or lie outside [0.1, 10] are refused.
     void CFCViewZoom(float ratio);
@@ -548,4 +572,9 @@ private:
     QRectF m_rcRubberBand;
     QGraphicsRectItem* m_pRubberBand = nullptr;
     bool m_bCommitPending = false;
+    QPointer<CModifyTextEdit> m_pEditCtrl;
+    CCFCElement* m_pEditedElement = nullptr;
+    bool m_bFBNameEdit = false;
+    int m_nAssistPos = 0;
+    bool m_bFindPositioned = false;
 };

@@ -1,0 +1,48 @@
+#pragma once
+// The one-line editor the chart places over a text while the user edits it
+// in place: an element text, an instance name, an alias or a comment row.
+// Enter or a lost focus asks the scene to commit (queued, so the commit runs
+// after the event); the commit itself is the POU's.
+
+#include <QPoint>
+#include <QTextEdit>
+
+class CCFCElement;
+class CCFCPOU;
+
+class CModifyTextEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit CModifyTextEdit(QWidget* parent = nullptr);
+    ~CModifyTextEdit() override;
+
+    void InitEdit(CCFCPOU* pou, double x, double y, double width, double height);
+    void SetBoxNameEdit(bool on) { m_bBoxName = on; }
+    bool IsBoxNameEdit() const { return m_bBoxName; }
+    void SelectRange(int start, int end);
+    bool HasSelectedText() const;
+    void ReleaseHelpers();
+    void SetScenePos(const QPoint& p) { m_scenePos = p; }
+    QPoint GetScenePos() const { return m_scenePos; }
+
+signals:
+    void SendCFCEditState();
+    void SendSetFocus();
+
+protected:
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    bool editable() const;
+
+    QPoint m_scenePos;
+    CCFCPOU* m_pPOU = nullptr;
+    bool m_bBoxName = false;
+    CCFCElement* m_pElement = nullptr;
+    bool m_bReleased = false;
+};
