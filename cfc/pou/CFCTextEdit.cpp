@@ -254,8 +254,10 @@ void CCFCPOU::DealWithAutoVarDeclare(const QString& given, char)
     const int type = GetPOUType();
     if (!skip) {
         if (type <= 2) {
+            // The view is asked for so that the declarations are current;
+            // made without parent it is ours, and nothing keeps it.
             if (CStation* station = CAppGlobalFunc::GetStation())
-                station->GetVarView(GetPOUName(), nullptr);
+                delete station->GetVarView(GetPOUName(), nullptr);
         } else if (type != 3 && type != 4) {
             skip = true;
         }

@@ -14,9 +14,12 @@
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
+#include <cfc/CModifyTextEdit.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QGraphicsLineItem>
 #include <QKeyEvent>
@@ -101,6 +104,24 @@ protected:
     void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, p, b, b); }
     void moveTo(QPoint p, Qt::MouseButtons held = Qt::LeftButton) { mouse(QEvent::MouseMove, p, Qt::NoButton, held); }
     void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonRelease, p, b, Qt::NoButton); }
+    void doubleClick(QPoint p)
+    {
+        press(p);
+        release(p);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        release(p);
+    }
+    // Types the text over the selection and presses Enter; the commit runs
+    // through the queued signal.
+    void typeAndEnter(const QString& text)
+    {
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->insertPlainText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+    }
     void click(QPoint p)
     {
         press(p);
@@ -399,6 +420,110 @@ TEST_F(EditorWindowTest, LinesAreDrawnPinToPinAndReplaceAnOccupiedInput)
     EXPECT_EQ(scene->items().size(), items - 1);
     release(QPoint(300, 120));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 3);
+}
+
+TEST_F(EditorWindowTest, DoubleClickEditsTheTextAndEnterCommitsOneCommand)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* hex = addInput(pou, QStringLiteral("16#FF"), 100, 200);
+    CCFCReturn* ret = addReturn(pou, 400, 300);
+    open();
+    doubleClick(in->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(pou->GetEditState());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("A"));
+    EXPECT_TRUE(edit->HasSelectedText());
+    shot(QStringLiteral("cfc_editor_text_edit_open"));
+    typeAndEnter(QStringLiteral("B"));
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("B"));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CModifyTextCmd"));
+    EXPECT_EQ(CCFCPOU::GetCFCElementEditState(in), 4);
+    EXPECT_EQ(CCFCPOU::GetCFCElementEditState(nullptr), 4);
+    key(Qt::Key_Z);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
+
+    // Texts that count as unchanged make no command.
+    const int commands = pou->GetUndoCmdList()->size();
+    struct Case {
+        CCFCElement* element;
+        const char* typed;
+    } same[] = {{hex, "16#ff"}, {in, "A\n"}, {in, "  A  "}};
+    for (const Case& c : same) {
+        SCOPED_TRACE(c.typed);
+        doubleClick(c.element->GetTextRect().center().toPoint());
+        ASSERT_NE(pou->GetEditCtrl(), nullptr);
+        pou->GetEditCtrl()->setPlainText(QString::fromUtf8(c.typed));
+        typeAndEnter(QString());
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    }
+    EXPECT_EQ(hex->GetElementText(), QStringLiteral("16#FF"));
+
+    // Inner line breaks become blanks.
+    doubleClick(in->GetTextRect().center().toPoint());
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("N\r\nM\nB"));
+    typeAndEnter(QString());
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N M B"));
+
+    // A double click on a return's text opens nothing.
+    doubleClick(ret->GetTextRect().center().toPoint());
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetEditState());
+}
+
+TEST_F(EditorWindowTest, AnUndeclaredNameOffersTheDeclarationOnce)
+{
+    const bool wasOn = COptionsInfo::IsVarAutoDec();
+    COptionsInfo::SetVarAutoDec(true);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 300, 100);
+    open();
+    int offered = 0;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
+        ++offered;
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_auto_declare"));
+        return int(QDialog::Rejected);
+    });
+    doubleClick(out->GetTextRect().center().toPoint());
+    typeAndEnter(QStringLiteral("FRESH_NAME"));
+    QApplication::processEvents();
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("FRESH_NAME"));
+    COptionsInfo::SetVarAutoDec(wasOn);
+}
+
+TEST_F(EditorWindowTest, HostileTextsAreStoredSavedAndDrawnUnharmed)
+{
+    const QString texts[] = {
+        QString(10000, QLatin1Char('x')),
+        QStringLiteral("%1 %2 %n"),
+        QStringLiteral("\"quoted\" 'single'"),
+        QStringLiteral("中文变量名称"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 emoji"),
+    };
+    CCFCComment* note = addComment(pou, QStringLiteral("x"), 100, 100);
+    open();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        doubleClick(note->GetTextRect().center().toPoint());
+        ASSERT_NE(pou->GetEditCtrl(), nullptr);
+        pou->GetEditCtrl()->setPlainText(text);
+        typeAndEnter(QString());
+        EXPECT_EQ(note->GetElementText(), text);
+        const QByteArray saved = bytes();
+        ASSERT_TRUE(loadBytes(pou, saved));
+        EXPECT_EQ(bytes(), saved);
+        ASSERT_EQ(pou->Elements().size(), 1);
+        note = qobject_cast<CCFCComment*>(pou->Elements().first());
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetElementText(), text);
+        view()->getScene()->update();
+        QApplication::processEvents();
+        win->grab();
+    }
+    shot(QStringLiteral("cfc_editor_hostile_text"));
 }
 
 }  // namespace
