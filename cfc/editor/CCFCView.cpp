@@ -473,8 +473,11 @@ void CCFCView::OnVScroll()
 
 void CCFCView::collectVisible()
 {
-    // Online collection of the visible variables comes with the chart's
-    // monitoring; until then a monitored chart keeps its last collection.
+    if (!m_pPOU)
+        return;
+    m_pPOU->SetMonitorVarChange(1);
+    m_pPOU->CollectVisiblePODVars();
+    m_pPOU->SetMonitorVarChange(2);
 }
 
 void CCFCView::resizeEvent(QResizeEvent* event)
@@ -509,7 +512,15 @@ void CCFCView::refreshCFCRtValue()
         m_bOnlineItems = false;
         return;
     }
-    m_bOnlineItems = true;
+    if (!m_bOnlineItems) {
+        m_bOnlineItems = true;
+        m_pPOU->AddOnLineTempVarItem();
+    }
+    m_pPOU->ResetEditPosWhenOnLine();
+    if (m_pPOU->IsRecollectOnlineVars() && !CAppGlobalFunc::ActiveViewIsMax())
+        collectVisible();
+    // The elements take the values just read.
+    m_pPOU->SetOnLineShape();
     if (m_pScene) {
         m_pScene->update();
         m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
@@ -520,18 +531,26 @@ void CCFCView::SetOffLine(bool keepItems)
 {
     if (!m_pPOU)
         return;
+    if (m_pPOU->CanBeOnLine())
+        m_pPOU->ResetInputOutputElementOffLineShape();
     if (m_pPOU->GetPOUType() != 0) {
-        if (m_pScene)
+        if (m_pScene) {
             m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+            m_pScene->update();
+        }
         if (m_pPOU->GetFBOnlineFather())
             m_pPOU->SetFBOnlineFather(nullptr);
         m_pPOU->SetFBInstanceName(QString());
     }
-    m_pPOU->SetOffLineShape();
+    m_pPOU->RemoveAllOnLineVarOfList();
+    m_pPOU->DestroyInvisibleList();
     if (m_pScene) {
         m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
         m_pScene->update();
     }
-    if (!keepItems)
+    m_pPOU->ResetOnlineRefVar();
+    if (!keepItems) {
+        m_pPOU->RemoveOnLineTempVarItem();
         m_bOnlineItems = false;
+    }
 }

@@ -71,9 +71,13 @@ void CCFCPOU::CFCViewZoom(float ratio)
         if (cmd->inherits("CPasteCmd") || cmd->inherits("CMoveElementCmd") || cmd->inherits("CAlignElementCmd"))
             cmd->FollowGrid(g1, g);
     }
-    if (m_pPrepared)
-        m_pPrepared->LayoutOffLine(this);
-    SetOffLineShape();
+    if (IsOnLine()) {
+        SetOnLineShape();
+    } else {
+        if (m_pPrepared)
+            m_pPrepared->LayoutOffLine(this);
+        SetOffLineShape();
+    }
     ResetAllElementLineShape();
     m_nViewWidth = m_nViewWidth / g1 * g;
     m_nViewHeight = m_nViewHeight / g1 * g;
@@ -193,6 +197,11 @@ void CCFCPOU::OnInitialUpdate()
     ResetView(converted);
     if (!converted)
         ResetFront();
+    if (IsOnLine() && CanBeOnLine() && m_pView) {
+        SetMonitorVarChange(1);
+        CollectVisiblePODVars();
+        SetMonitorVarChange(2);
+    }
     if (!CAppGlobalFunc::GetOnLineIdleFlag() && !CanBeOnLine())
         SetOffLineShape();
     UpdateForSyncWithVar();

@@ -287,6 +287,18 @@ public:
     void SetOffLineShape();
     // The first showing in a view.
     void OnInitialUpdate();
+    // --- online monitoring of the visible part ---
+    void SetOnLineShape();
+    void ResetInputOutputElementOffLineShape();
+    // Registers the variables of the elements in view (the previous
+    // registrations are released).
+    void CollectVisiblePODVars();
+    void AddOnLineTempVarItem();
+    void RemoveOnLineTempVarItem();
+    void ResetEditPosWhenOnLine();
+    QString GetElementTextToGetTipContent(qreal x, qreal y) const;
+    // Registered variables of the last collection, for tests.
+    QList<CBaseDB*> CollectedVars() const { return m_collected; }
     // The visible part of the sheet; the whole sheet without a view.
     QRectF VisibleRect() const;
 
@@ -577,4 +589,5 @@ private:
     bool m_bFBNameEdit = false;
     int m_nAssistPos = 0;
     bool m_bFindPositioned = false;
+    QList<CBaseDB*> m_collected;
 };

@@ -1,0 +1,117 @@
+// The editor window of a CFC program running in the real SoftPlcHost on
+// 127.0.0.1: values stand beside the inputs and outputs in view, only what
+// the view shows is monitored, and switching the display off drops every
+// registration.
+#include "StOnlineFixture.h"
+
+#include "CFCTestSupport.h"
+
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCView.h>
+
+#include <testsupport/Screenshot.h>
+
+#include <QApplication>
+#include <QScrollBar>
+
+namespace {
+
+class CfcEditorOnline : public sttest::StOnline {
+protected:
+    CCFCPOU* chart(const char* declaration)
+    {
+        builder.pou(sttest::text(declaration), QString(), vp::PouLang::CFC);
+        EXPECT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+        return qobject_cast<CCFCPOU*>(st()->POUs().InOrder().last());
+    }
+    // One read of the monitored variables, then the chart's refresh.
+    void readAndRefresh(CCFCEditorWin* win)
+    {
+        c->RebuildReadList();
+        ASSERT_TRUE(c->RefreshOnlineValues());
+        win->refreshRtValue();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
+{
+    CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; N : INT; FAR_AWAY : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("TRUE"), 100, 100)->GetOutputPin(0),
+                  cfctest::addOutput(main, QStringLiteral("A"), 400, 100)->GetInputPin(0));
+    CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 100, 200);
+    CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 100, 260);
+    CCFCInput* undeclared = cfctest::addInput(main, QStringLiteral("NOPE"), 100, 320);
+    CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(2), 2) << sim.process.log();
+
+    CCFCEditorWin win(main);
+    win.resize(700, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(main->IsOnLine());
+    win.refreshRtValue();
+    const QList<CBaseDB*> seen = main->CollectedVars();
+    CBaseDB* varA = var(QStringLiteral("MAIN.A"));
+    CBaseDB* varFar = var(QStringLiteral("MAIN.FAR_AWAY"));
+    EXPECT_TRUE(seen.contains(varA));
+    EXPECT_FALSE(seen.contains(varFar));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
+    EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
+    EXPECT_EQ(undeclared->GetShowText(), QStringLiteral("NOPE=???"));
+    vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online"));
+
+    // Scrolling the far input into view monitors it and drops what left.
+    CCFCView* view = win.getCFCView();
+    view->ensureVisible(far->GetBoundingRect(), 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->CollectedVars().contains(varFar));
+    EXPECT_FALSE(main->CollectedVars().contains(varA));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    EXPECT_EQ(far->GetShowText(), QStringLiteral("FAR_AWAY=0"));
+
+    // The display switched off: offline texts again.
+    win.showRTValueField(false);
+    EXPECT_EQ(a->GetShowText(), QStringLiteral("A"));
+    c->GoOffline();
+}
+
+TEST_F(CfcEditorOnline, AFunctionsChartRegistersNoInputsOrOutputs)
+{
+    CCFCPOU* fn = chart("FUNCTION FnTwice : INT VAR_INPUT X : INT; END_VAR");
+    ASSERT_NE(fn, nullptr);
+    CCFCBox* add = cfctest::addBox(fn, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(fn, cfctest::addInput(fn, QStringLiteral("X"), 100, 100)->GetOutputPin(0), add->GetInputPin(1));
+    cfctest::link(fn, cfctest::addInput(fn, QStringLiteral("X"), 100, 160)->GetOutputPin(0), add->GetInputPin(2));
+    cfctest::link(fn, add->GetOutputPin(1), cfctest::addOutput(fn, QStringLiteral("FnTwice"), 600, 100)->GetInputPin(0));
+    CCFCPOU* main = chart("PROGRAM MAIN VAR R : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    CCFCBox* call = cfctest::addBox(main, QStringLiteral("FnTwice"), 300, 100);
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("3"), 100, 100)->GetOutputPin(0), call->GetInputPin(1));
+    cfctest::link(main, call->GetOutputPin(1), cfctest::addOutput(main, QStringLiteral("R"), 600, 100)->GetInputPin(0));
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    CCFCEditorWin win(fn);
+    win.resize(700, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    win.getCFCView()->refreshCFCRtValue();
+    EXPECT_TRUE(fn->CollectedVars().isEmpty());
+    vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online_function"));
+    c->GoOffline();
+}
+
+}  // namespace
