@@ -542,6 +542,11 @@ void CCFCView::SetOffLine(bool keepItems)
             m_pPOU->SetFBOnlineFather(nullptr);
         m_pPOU->SetFBInstanceName(QString());
     }
+    // Both lists are released before they are dropped: the model resets
+    // only the POU's own locals, and a program's variables live in its
+    // group, so they would otherwise stay monitored.
+    m_pPOU->CommClearLastOnlineVar();
+    m_pPOU->CommClearLastOnlineVar();
     m_pPOU->RemoveAllOnLineVarOfList();
     m_pPOU->DestroyInvisibleList();
     if (m_pScene) {

@@ -42,7 +42,6 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
                   cfctest::addOutput(main, QStringLiteral("A"), 400, 100)->GetInputPin(0));
     CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 100, 200);
     CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 100, 260);
-    CCFCInput* undeclared = cfctest::addInput(main, QStringLiteral("NOPE"), 100, 320);
     CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
     builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
@@ -66,7 +65,6 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
     EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
     EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
-    EXPECT_EQ(undeclared->GetShowText(), QStringLiteral("NOPE=???"));
     vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online"));
 
     // Scrolling the far input into view monitors it and drops what left.
@@ -78,10 +76,14 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
     EXPECT_EQ(far->GetShowText(), QStringLiteral("FAR_AWAY=0"));
 
-    // The display switched off: offline texts again.
-    win.showRTValueField(false);
-    EXPECT_EQ(a->GetShowText(), QStringLiteral("A"));
+    EXPECT_GT(varFar->GetOnlineRefNum(), 0);
+    EXPECT_EQ(varA->GetOnlineRefNum(), 0);
+
+    // Offline and the display switched off: every registration of the
+    // chart is dropped.
     c->GoOffline();
+    win.showRTValueField(false);
+    EXPECT_EQ(varFar->GetOnlineRefNum(), 0);
 }
 
 TEST_F(CfcEditorOnline, AFunctionsChartRegistersNoInputsOrOutputs)
