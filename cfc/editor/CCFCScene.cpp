@@ -16,6 +16,8 @@
 
 #include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -104,7 +106,9 @@ void CCFCScene::OnEditUndo()
     if (!m_pPOU)
         return;
     // An open text edit keeps its own undo: the editor records none.
-    if (!m_pPOU->GetEditState())
+    if (m_pPOU->GetEditState())
+        m_pPOU->OnlyEditUndo();
+    else
         m_pPOU->Undo();
 }
 
@@ -116,7 +120,11 @@ void CCFCScene::OnEditRedo()
 
 void CCFCScene::OnEditDel()
 {
-    if (m_pPOU && !m_pPOU->GetEditState())
+    if (!m_pPOU)
+        return;
+    if (m_pPOU->GetEditState())
+        m_pPOU->OnlyEditDel();
+    else
         m_pPOU->Delete();
 }
 
@@ -160,11 +168,40 @@ void CCFCScene::OnDataflowOrder()
         m_pPOU->OnDataflowOrder();
 }
 
-// The clipboard verbs of the chart belong to the clipboard part of the POU,
-// which this editor does not offer yet; they leave the chart as it is.
-void CCFCScene::OnEditCut() {}
-void CCFCScene::OnEditCopy() {}
-void CCFCScene::OnEditPaste() {}
+void CCFCScene::OnEditCut()
+{
+    if (!m_pPOU)
+        return;
+    if (m_pPOU->GetEditState())
+        m_pPOU->OnlyEditCut();
+    else
+        m_pPOU->OnEditCut();
+}
+
+void CCFCScene::OnEditCopy()
+{
+    if (!m_pPOU)
+        return;
+    if (m_pPOU->GetEditState())
+        m_pPOU->OnlyEditCopy();
+    else
+        m_pPOU->OnEditCopy();
+}
+
+void CCFCScene::OnEditPaste()
+{
+    if (!m_pPOU)
+        return;
+    if (!m_pPOU->GetEditState()) {
+        m_pPOU->OnEditPaste();
+        return;
+    }
+    // Copied elements never go into a text.
+    const QMimeData* data = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (data && data->hasFormat(m_pPOU->GetCFCClipBoard()))
+        return;
+    m_pPOU->OnlyEditPaste();
+}
 
 void CCFCScene::OnShowGrid()
 {
@@ -240,7 +277,9 @@ void CCFCScene::OnSelectAll()
 {
     if (!m_pPOU || !CAppGlobalFunc::GetOnLineIdleFlag())
         return;
-    if (!m_pPOU->GetEditState())
+    if (m_pPOU->GetEditState())
+        m_pPOU->OnlyEditAllSelected();
+    else
         m_pPOU->SetAllElementSelected();
     invalidateAll();
 }
@@ -313,8 +352,9 @@ void CCFCScene::doTimerEvent()
 
 void CCFCScene::OnInsertDragPou(const QString& name)
 {
-    Q_UNUSED(name);
     setFocus(Qt::OtherFocusReason);
+    if (m_pPOU)
+        m_pPOU->InsertDragPou(name);
 }
 
 void CCFCScene::ResetCFCSceneSize()
@@ -447,5 +487,5 @@ void CCFCScene::dropEvent(QGraphicsSceneDragDropEvent* event)
                                  ? data->data(QLatin1String(kProjectFormat))
                                  : data->data(QLatin1String(kLibraryFormat));
     if (m_pPOU)
-        OnInsertDragPou(QString::fromUtf8(bytes));
+        OnInsertDragPou(QString::fromUtf8(bytes).trimmed());
 }

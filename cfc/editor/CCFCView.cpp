@@ -99,6 +99,8 @@ CCFCView::CCFCView(CCFCPOU* pou, QWidget* parent)
     initView();
     initContextMenu();
     setAcceptDrops(true);
+    // Drops arrive at the viewport, which was made before.
+    viewport()->setAcceptDrops(true);
 }
 
 CCFCView::~CCFCView()

@@ -19,6 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QGraphicsLineItem>
@@ -524,6 +528,181 @@ TEST_F(EditorWindowTest, HostileTextsAreStoredSavedAndDrawnUnharmed)
         win->grab();
     }
     shot(QStringLiteral("cfc_editor_hostile_text"));
+}
+
+QByteArray clipboardBytes()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data ? data->data(QStringLiteral("CFC_Clipboard_V4")) : QByteArray();
+}
+
+void putOnClipboard(const QByteArray& bytes)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("CFC_Clipboard_V4"), bytes);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+TEST_F(EditorWindowTest, CopiedElementsPasteOneGridStepFurtherEachTime)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    out->SetAlias(QStringLiteral("KKS1"));
+    out->SetComment(QStringLiteral("备注"));
+    select({out});
+    key(Qt::Key_C);
+    const QByteArray copied = clipboardBytes();
+    ASSERT_FALSE(copied.isEmpty());
+    QDataStream s(copied);
+    qint32 g = 0, n = 0, code = -1;
+    s >> g >> n >> code;
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(code, 1);  // an output
+    QByteArray record;
+    {
+        QDataStream w(&record, QIODevice::WriteOnly);
+        out->Save(w);
+        w << QStringLiteral("KKS1") << QStringLiteral("备注");
+    }
+    EXPECT_EQ(copied.mid(8), record);
+
+    pou->RemoveAllSelect();
+    key(Qt::Key_V);
+    ASSERT_EQ(pou->Elements().size(), 2);
+    CCFCElement* first = pou->Elements().last();
+    key(Qt::Key_V);
+    ASSERT_EQ(pou->Elements().size(), 3);
+    CCFCElement* second = pou->Elements().last();
+    EXPECT_EQ(second->GetPosition() - first->GetPosition(), QPoint(20, 20));
+    shot(QStringLiteral("cfc_editor_pasted_twice"));
+    key(Qt::Key_Z);
+    EXPECT_EQ(pou->Elements().size(), 2);
+}
+
+TEST_F(EditorWindowTest, HostileClipboardDataPastesNothing)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCBox* box = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    open();
+    select({out, box});
+    key(Qt::Key_C);
+    const QByteArray good = clipboardBytes();
+    ASSERT_GT(good.size(), 16);
+    auto header = [](qint32 g, qint32 n) {
+        QByteArray b;
+        QDataStream w(&b, QIODevice::WriteOnly);
+        w << g << n;
+        return b;
+    };
+    QByteArray twice = good;  // the box record's id made the output's
+    {
+        QDataStream r(good);
+        qint32 g, n, code;
+        r >> g >> n >> code;
+        CCFCOutput probe;
+        probe.Load(r);
+        QString alias, comment;
+        r >> alias >> comment;
+        const int boxAt = int(r.device()->pos());
+        QByteArray id;
+        QDataStream w(&id, QIODevice::WriteOnly);
+        w << qint16(out->GetID());
+        twice.replace(boxAt + 4, 2, id);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"grid width only", header(20, 1).left(4)},
+        {"grid width 0", header(0, 1) + good.mid(8)},
+        {"grid width -20", header(-20, 1) + good.mid(8)},
+        {"no elements", header(20, 0)},
+        {"negative count", header(20, -1) + good.mid(8)},
+        {"count 2001", header(20, 2001) + good.mid(8)},
+        {"count beyond the bytes", header(20, 3) + good.mid(8)},
+        {"huge count", header(20, 0x7fffffff)},
+        {"kind 7", header(20, 1) + QByteArray::fromHex("00000007") + good.mid(12)},
+        {"kind -1", header(20, 1) + QByteArray::fromHex("ffffffff") + good.mid(12)},
+        {"cut record", good.left(good.size() - 9)},
+        {"id twice", twice},
+        {"garbage", QByteArray(64, '\xff')},
+    };
+    const QByteArray before = bytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnClipboard(c.bytes);
+        pou->OnEditPaste();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+        EXPECT_FALSE(pou->LastPasteRefusal().isEmpty());
+    }
+    // The good copy still pastes.
+    putOnClipboard(good);
+    pou->OnEditPaste();
+    EXPECT_EQ(pou->Elements().size(), 4);
+    EXPECT_TRUE(pou->LastPasteRefusal().isEmpty());
+}
+
+TEST_F(EditorWindowTest, APasteBeyondTheElementLimitIsRefused)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* other = addOutput(pou, QStringLiteral("B"), 200, 200);
+    open();
+    select({out, other});
+    key(Qt::Key_C);
+    const QByteArray two = clipboardBytes();
+    while (pou->Elements().size() < 1999) {
+        auto* c = new CCFCComment;
+        c->InitNew(pou);
+        c->SetPosition(QPoint(0, 0));
+        ASSERT_TRUE(pou->AddElementToMap(c, -1));
+    }
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    putOnClipboard(two);
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    EXPECT_EQ(pou->Elements().size(), 1999);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+}
+
+TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
+{
+    const bool wasOn = COptionsInfo::IsVarAutoDec();
+    COptionsInfo::SetVarAutoDec(true);
+    open();
+    int declared = 0;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
+        ++declared;
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_drop_declare"));
+        return int(QDialog::Accepted);
+    });
+    const QPoint where(300, 200);
+    pointCursorAt(where);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("OTHER"));
+    data->setData(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"), QByteArray("TON"));
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &drop);
+    delete data;
+    ASSERT_EQ(pou->Elements().size(), 1);
+    auto* box = qobject_cast<CCFCBox*>(pou->Elements().first());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetElementText(), QStringLiteral("TON"));
+    EXPECT_EQ(box->GetPosition(), QPoint(300, 200));
+    EXPECT_FALSE(box->GetInstanceName().isEmpty());
+    EXPECT_NE(box->GetInstanceName(), QStringLiteral("???"));
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    shot(QStringLiteral("cfc_editor_library_drop"));
+    key(Qt::Key_Z);
+    EXPECT_TRUE(pou->Elements().isEmpty());
+    COptionsInfo::SetVarAutoDec(wasOn);
 }
 
 }  // namespace

@@ -287,6 +287,27 @@ public:
     void SetOffLineShape();
     // The first showing in a view.
     void OnInitialUpdate();
+    // --- clipboard and library drop ---
+    void OnEditCopy();
+    void OnEditCut();
+    // Pastes what another chart copied. Data that is not a whole copy (a
+    // grid width below 1, a count outside 1-2000 or beyond what the bytes
+    // hold, an unknown kind, a cut record, an id twice) pastes nothing:
+    // what was read is freed and the chart stays as it was.
+    void OnEditPaste();
+    QString GetCFCClipBoard() const { return m_strClipboardFormat; }
+    // A box for a dragged POU name at the mouse; a function block gets a
+    // unique, declared instance.
+    bool InsertDragPou(const QString& name);
+    void OnlyEditUndo();
+    void OnlyEditCopy();
+    void OnlyEditCut();
+    void OnlyEditPaste();
+    void OnlyEditAllSelected();
+    void OnlyEditDel();
+    // Why the last paste pasted nothing (empty after a paste).
+    QString LastPasteRefusal() const { return m_pasteRefusal; }
+
     // --- online monitoring of the visible part ---
     void SetOnLineShape();
     void ResetInputOutputElementOffLineShape();
@@ -590,4 +611,5 @@ private:
     int m_nAssistPos = 0;
     bool m_bFindPositioned = false;
     QList<CBaseDB*> m_collected;
+    QString m_pasteRefusal;
 };
