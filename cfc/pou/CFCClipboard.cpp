@@ -227,20 +227,12 @@ bool CCFCPOU::InsertDragPou(const QString& name)
     }
     ResetAllElementLineShape();
     cmd->SetCmdState(-1);
-    int snaps = 0;
     QList<CCFCPin*> pins;
     for (int i = 0; i < box->GetInputPinCount(); ++i)
         pins << box->GetInputPin(i);
     for (int i = 0; i < box->GetOutputPinCount(); ++i)
         pins << box->GetOutputPin(i);
-    for (CCFCPin* pin : pins) {
-        CCFCPin* partner = pin ? FindNearByPin(pin) : nullptr;
-        if (!partner)
-            continue;
-        cmd->SetSnapCount(++snaps);
-        SetSorbPins(pin, partner);
-        DealWithSorb();
-    }
+    cmd->SetSnapCount(SnapOfferedPins(pins));
     if (box->GetBoxKind() == 1) {
         if (box->GetInstanceName().compare(QLatin1String("???"), Qt::CaseInsensitive) == 0 ||
             box->GetInstanceName().isEmpty()) {

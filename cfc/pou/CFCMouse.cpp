@@ -227,15 +227,7 @@ bool CCFCPOU::DealWithInsertingElement(const QPoint& s)
     } else {
         offered << e->GetInputPin(0);
     }
-    int snaps = 0;
-    for (CCFCPin* pin : offered) {
-        CCFCPin* partner = pin ? FindNearByPin(pin) : nullptr;
-        if (!partner)
-            continue;
-        cmd->SetSnapCount(++snaps);
-        SetSorbPins(pin, partner);
-        DealWithSorb();
-    }
+    cmd->SetSnapCount(SnapOfferedPins(offered));
     PushCommand(cmd);
     InvalidateScene();
     return false;
@@ -283,6 +275,20 @@ void CCFCPOU::SelectCFCElement(const QPoint& p)
     }
     if (m_pScene)
         m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+}
+
+int CCFCPOU::SnapOfferedPins(const QList<CCFCPin*>& pins)
+{
+    int snaps = 0;
+    for (CCFCPin* pin : pins) {
+        CCFCPin* partner = pin ? FindNearByPin(pin) : nullptr;
+        if (!partner)
+            continue;
+        ++snaps;
+        SetSorbPins(pin, partner);
+        DealWithSorb();
+    }
+    return snaps;
 }
 
 void CCFCPOU::OnLButtonDown(const QPoint& p)
@@ -554,14 +560,8 @@ void CCFCPOU::DealWithMoveElementInOnLButtonUp(const QPoint&)
         } else {
             offered << e->GetInputPin(0);
         }
-        for (CCFCPin* pin : offered) {
-            CCFCPin* partner = pin ? FindNearByPin(pin) : nullptr;
-            if (!partner)
-                continue;
-            cmd->SetSnapCount(++snaps);
-            SetSorbPins(pin, partner);
-            DealWithSorb();
-        }
+        snaps += SnapOfferedPins(offered);
+        cmd->SetSnapCount(snaps);
     }
     if (!done) {
         delete cmd;

@@ -305,6 +305,9 @@ public:
     void OnlyEditPaste();
     void OnlyEditAllSelected();
     void OnlyEditDel();
+    // Each offered pin that finds a partner snaps onto it (DealWithSorb);
+    // the number of partners found.
+    int SnapOfferedPins(const QList<CCFCPin*>& pins);
     // Why the last paste pasted nothing (empty after a paste).
     QString LastPasteRefusal() const { return m_pasteRefusal; }
 
