@@ -231,9 +231,10 @@ void CCFCView::setEdited(bool edited)
         m_pScene->setEdited(edited);
 }
 
-bool CCFCView::OnReplace(const QString&, const QString&, bool, bool, quint8&)
+bool CCFCView::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                         quint8& result)
 {
-    return false;
+    return m_pPOU ? m_pPOU->OnReplace(find, replace, wholeWord, matchCase, result) : false;
 }
 
 bool CCFCView::actionEnabled(int id) const

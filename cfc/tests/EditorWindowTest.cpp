@@ -10,6 +10,7 @@
 
 #include <common/UiHost.h>
 #include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -703,6 +704,76 @@ TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
     key(Qt::Key_Z);
     EXPECT_TRUE(pou->Elements().isEmpty());
     COptionsInfo::SetVarAutoDec(wasOn);
+}
+
+TEST_F(EditorWindowTest, SearchAllAndWholeWordCountHitsPerText)
+{
+    addInput(pou, QStringLiteral("A_A"), 100, 100);
+    addLabel(pou, QStringLiteral("A"), 100, 200);
+    addReturn(pou, 400, 300);
+    open();
+    struct Case {
+        const char* text;
+        bool wholeWord;
+        bool matchCase;
+        int hits;
+    } cases[] = {{"A", false, true, 3}, {"a", false, true, 0}, {"a", false, false, 3}, {"A", true, true, 1},
+                 {"A_A", true, false, 1}, {"_", false, false, 1}, {"RETURN", false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pou->OnSearch(QString::fromLatin1(c.text), c.matchCase, c.wholeWord), c.hits);
+    }
+    pou->OnSearch(QStringLiteral("A"), true, false);
+    ASSERT_EQ(pou->FindResults().size(), 3);
+    EXPECT_EQ(pou->FindResults().at(0).index, 0);
+    EXPECT_EQ(pou->FindResults().at(1).index, 2);
+}
+
+TEST_F(EditorWindowTest, FindNextShowsTheHitAndReplaceIsUndoable)
+{
+    addReturn(pou, 100, 50);
+    CCFCInput* in = addInput(pou, QStringLiteral("A_A"), 100, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    open();
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QString(), false, true, mode));
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetEditedElement(), in);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
+    shot(QStringLiteral("cfc_editor_find_next"));
+    mode = 1;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("N"), false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N_A"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    pou->DoStopCFCEditState();
+    pou->Undo();
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A_A"));
+    mode = 0;
+    pou->InitFindIndex();
+    EXPECT_FALSE(pou->OnReplace(QStringLiteral("NOTHING"), QString(), false, true, mode));
+    EXPECT_TRUE(pou->IsFindNotFound());
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("B"));
+}
+
+TEST_F(EditorWindowTest, ReplaceAllCountsAndStopsOnAnUnchangedReplacement)
+{
+    CCFCComment* note = addComment(pou, QStringLiteral("a b c"), 100, 100);
+    CCFCInput* in = addInput(pou, QStringLiteral("A_A"), 100, 300);
+    open();
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    station->FindHitCount() = 0;
+    quint8 mode = 2;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("M"), false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("M_M"));
+    EXPECT_EQ(station->FindHitCount(), 2);
+    // " " by " " changes nothing: the run ends instead of finding the same
+    // blank for ever.
+    const int commands = pou->GetUndoCmdList()->size();
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral(" "), QStringLiteral(" "), false, true, mode));
+    EXPECT_EQ(note->GetElementText(), QStringLiteral("a b c"));
+    EXPECT_LE(pou->ReplacedCount(), 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
 }
 
 }  // namespace

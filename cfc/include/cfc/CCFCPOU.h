@@ -311,6 +311,31 @@ public:
     // Why the last paste pasted nothing (empty after a paste).
     QString LastPasteRefusal() const { return m_pasteRefusal; }
 
+    // --- find and replace ---
+    // One hit: element id, position in the draw list, which text (0 box
+    // type, 1 element text or instance name, 2 alias, 3 comment), where.
+    struct tagFindInfo {
+        int id = -1;
+        int listIndex = -1;
+        int kind = 0xFF;
+        int index = -1;
+        int length = 0;
+        int increment = -1;
+    };
+    // Every hit of the chart to the output window; the number of hits.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override;
+    const QList<tagFindInfo>& FindResults() const { return m_findResults; }
+    // mode 0 find next, 1 replace, 2 replace all.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool unused = false);
+    bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                             quint8& mode, bool inProject) override;
+    QString GetSelectStringWhenFindReplace() override;
+    void InitFindIndex() { m_find = tagFindInfo(); }
+    const tagFindInfo& FindIndex() const { return m_find; }
+    bool IsFindNotFound() const { return m_bNotFound; }
+    int ReplacedCount() const { return m_nReplaced; }
+
     // --- online monitoring of the visible part ---
     void SetOnLineShape();
     void ResetInputOutputElementOffLineShape();
@@ -615,4 +640,13 @@ private:
     bool m_bFindPositioned = false;
     QList<CBaseDB*> m_collected;
     QString m_pasteRefusal;
+    tagFindInfo m_find;
+    QList<tagFindInfo> m_findResults;
+    bool m_bNotFound = false;
+    int m_nReplaced = 0;
+    // The texts of an element searched by find next, in order.
+    QList<QPair<int, QString>> SearchedTexts(CCFCElement* element, bool searchAll) const;
+    CCFCElement* FindNextHit(const QString& text, bool wholeWord, bool matchCase);
+    void ShowFindHit(CCFCElement* element);
+    bool ReplaceCurrentHit(const QString& find, const QString& replace);
 };
