@@ -237,10 +237,23 @@ void CCFCScene::OnSetPinAttrib()
     m_pPOU->SetOffLineShape();
 }
 
-void CCFCScene::OnF2() {}
-void CCFCScene::OnSHIFTF2() {}
+void CCFCScene::OnF2()
+{
+    if (m_pPOU)
+        m_pPOU->OnF2();
+}
+
+void CCFCScene::OnSHIFTF2()
+{
+    if (m_pPOU)
+        m_pPOU->OnSHIFTF2();
+}
 void CCFCScene::OnBoxView() {}
-void CCFCScene::VarProperty() {}
+void CCFCScene::VarProperty()
+{
+    if (m_pPOU)
+        m_pPOU->OnSHIFTF2();
+}
 
 void CCFCScene::OnVarJump()
 {

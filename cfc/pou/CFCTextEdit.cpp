@@ -13,7 +13,9 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <sharedinfo/CDlgVarShow.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/COptionsInfo.h>
 
 #include <QGraphicsScene>
@@ -311,4 +313,88 @@ void CCFCPOU::DealWithAutoVarDeclare(const QString& given, char)
         in->RecognizeElementText(this);
     else if (auto* out = qobject_cast<CCFCOutput*>(element))
         out->RecognizeElementText(this);
+}
+
+void CCFCPOU::OnF2()
+{
+    if (!writable(this))
+        return;
+    CHelpManager help(m_pView);
+    // Every push goes through PushCommand, so the undo cap holds for these
+    // answers too.
+    auto run = [this](CRedoUndoCmd* cmd) {
+        if (!cmd->Redo(this)) {
+            delete cmd;
+            return false;
+        }
+        PushCommand(cmd);
+        InvalidateScene();
+        return true;
+    };
+    bool refresh = false;
+    if (CCFCElement* single = GetSingleSelectElement()) {
+        DoStopCFCEditState();
+        if (auto* box = qobject_cast<CCFCBox*>(single)) {
+            const QString answer = help.InputHelper(box->GetElementText(), this, CHelpManager::BoxTypes, nullptr);
+            if (answer.compare(box->GetElementText(), Qt::CaseInsensitive) != 0) {
+                auto* cmd = new CModifyBoxTypeCmd;
+                cmd->ResetCmd();
+                cmd->Init(answer, box, this);
+                run(cmd);
+            }
+            refresh = true;
+        } else if (single->inherits("CCFCInput") || single->inherits("CCFCOutput")) {
+            const QString answer = help.InputHelper(single->GetElementText(), this, CHelpManager::Variables, nullptr);
+            if (answer.compare(single->GetElementText(), Qt::CaseInsensitive) != 0) {
+                auto* cmd = new CModifyTextCmd;
+                cmd->ResetCmd();
+                cmd->Init(this, answer, single, false);
+                refresh = run(cmd);
+            }
+        }
+    } else if (m_bElementEdit && m_pEditedElement) {
+        CCFCElement* e = m_pEditedElement;
+        RemoveAllSelect();
+        auto* box = qobject_cast<CCFCBox*>(e);
+        DoStopCFCEditState();
+        const QString current = box ? box->GetInstanceName() : e->GetElementText();
+        const QString answer = help.InputHelper(current, this, CHelpManager::Variables, nullptr);
+        if (answer.compare(current, Qt::CaseInsensitive) != 0 &&
+            (box || e->inherits("CCFCInput") || e->inherits("CCFCOutput"))) {
+            auto* cmd = new CModifyTextCmd;
+            cmd->ResetCmd();
+            cmd->Init(this, answer, e, true);
+            run(cmd);
+        }
+        refresh = true;
+    }
+    if (refresh) {
+        if (m_pView)
+            m_pView->setFocus(Qt::OtherFocusReason);
+        UpdateForSyncWithVar();
+        InvalidateScene();
+    }
+}
+
+void CCFCPOU::OnSHIFTF2()
+{
+    if (!writable(this))
+        return;
+    CCFCElement* e = GetSingleSelectElement();
+    if (e) {
+        DoStopCFCEditState();
+    } else if (m_bElementEdit && m_pEditedElement) {
+        e = m_pEditedElement;
+        RemoveAllSelect();
+    } else {
+        return;
+    }
+    auto* box = qobject_cast<CCFCBox*>(e);
+    const bool shown = e->inherits("CCFCInput") || e->inherits("CCFCOutput") || (box && box->GetBoxKind() == 1);
+    if (shown) {
+        CDlgVarShow dialog;
+        dialog.ShowVarInfo(box ? box->GetInstanceName() : e->GetElementText(), this, nullptr);
+    }
+    UpdateForSyncWithVar();
+    InvalidateScene();
 }

@@ -17,6 +17,9 @@
 #include <varmodel/CLocaldbView.h>
 #include <cfc/CModifyTextEdit.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <sharedinfo/CHelpManager.h>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QAction>
 #include <QApplication>
@@ -774,6 +777,36 @@ TEST_F(EditorWindowTest, ReplaceAllCountsAndStopsOnAnUnchangedReplacement)
     EXPECT_EQ(note->GetElementText(), QStringLiteral("a b c"));
     EXPECT_LE(pou->ReplacedCount(), 1);
     EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+}
+
+TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
+{
+    CAppGlobalFunc::SetMaxRedoUndoNum(2);
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    main->menu.value(20900)->setEnabled(true);
+    const QString answers[] = {QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("M")};
+    bool shotTaken = false;
+    for (const QString& answer : answers) {
+        ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            if (!shotTaken)
+                shotTaken = !vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_input_help")).isEmpty();
+            help->nameEdit()->setText(answer);
+            help->okButton()->click();
+            return int(QDialog::Accepted);
+        });
+        select({in});
+        key(Qt::Key_F2, Qt::NoModifier);
+        EXPECT_EQ(in->GetElementText(), answer);
+    }
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 2);
+    // F2 asks the workbench's input assistant action first.
+    main->menu.value(20900)->setEnabled(false);
+    select({in});
+    key(Qt::Key_F2, Qt::NoModifier);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("M"));
 }
 
 }  // namespace

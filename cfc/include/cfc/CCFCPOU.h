@@ -269,6 +269,11 @@ public:
     void SetElementEditState(bool on) { m_bElementEdit = on; }
     bool GetPOUDetailEditState() const { return m_bDetailEdit; }
     static int GetCFCElementEditState(const CCFCElement* element);
+    // F2: the input help for the selected or edited element's text; its
+    // answer becomes one command, pushed under the undo cap like any other.
+    void OnF2();
+    // Shift+F2: the variable's properties.
+    void OnSHIFTF2();
     int GetInputAssistPos() const { return m_nAssistPos; }
     void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
     void SetFindPositioned(bool on) { m_bFindPositioned = on; }
