@@ -248,7 +248,11 @@ void CCFCScene::OnSHIFTF2()
     if (m_pPOU)
         m_pPOU->OnSHIFTF2();
 }
-void CCFCScene::OnBoxView() {}
+void CCFCScene::OnBoxView()
+{
+    if (m_pPOU)
+        m_pPOU->OnBoxView();
+}
 void CCFCScene::VarProperty()
 {
     if (m_pPOU)

@@ -12,7 +12,10 @@
 #include <cfc/CFCPin.h>
 
 #include <common/UiHost.h>
+#include <iec/ElementTextInfo.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 
@@ -602,8 +605,10 @@ void CCFCPOU::OnLButtonDblClk(const QPoint& p)
     const QRectF v = VisibleRect();
     RemoveAllSelect();
     SelectCFCElement(p);
-    if (!offlineEditing(this))
-        return;  // the online double click comes with the chart's monitoring
+    if (!offlineEditing(this)) {
+        OnLButtonDblClkOnline(p, v);
+        return;
+    }
     CancelInsertMode();
     COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
     for (CCFCElement* e : qAsConst(m_drawList)) {
@@ -635,5 +640,71 @@ void CCFCPOU::OnLButtonDblClk(const QPoint& p)
             ModifyCFCElementText(e);
             return;
         }
+    }
+}
+
+void CCFCPOU::OnLButtonDblClkOnline(const QPoint& p, const QRectF& v)
+{
+    if (!IsOnLine()) {
+        ShowBoxDetail();
+        return;
+    }
+    for (CCFCElement* e : qAsConst(m_drawList)) {
+        if (!e->IsSelected() || !e->GetBoundingRect().intersects(v))
+            continue;
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (!box) {
+            if (e->GetBoundingRect().contains(p))
+                ShowBoxDetail();
+            continue;
+        }
+        if (box->GetBoxKind() != 1 || !box->GetBoundingRect().contains(p))
+            continue;
+        const QString T = box->GetElementText().toUpper();
+        CStation* station = CAppGlobalFunc::GetStation();
+        CPOU* Q = nullptr;
+        if (!station || station->GetIsDebugMode() || !station->POUs().Lookup(T, Q) || !Q) {
+            ShowBoxDetail();
+            continue;
+        }
+        const int type = GetPOUType();
+        CPOU* father = GetFatherPOU();
+        const int context = (type == 3 || type == 4) ? (father ? father->GetPOUType() : -1) : type;
+        if (context == 0) {
+            if (!IsPOUCalled())
+                return;
+            if (!box->GetBoxVar())
+                box->RecognizeInstanceText(this);
+            CBaseDB* var = box->GetBoxVar();
+            if (!var)
+                return;
+            const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
+            if (detail && detail->isGlobal == 1)
+                // An instance text whose parts never decide the path opens
+                // the block without binding (empty instance name).
+                Q->SetFBInstanceName(InstancePathOf(box));
+            Q->SetFBOnlineFather(var);
+        } else if (context == 1) {
+            if (!box->GetBoxVar())
+                box->RecognizeInstanceText(this);
+            CBaseDB* M = GetFBOnlineFather();
+            if (!M) {
+                ShowBoxDetail();
+                continue;
+            }
+            const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
+            const QString I = box->GetInstanceName();
+            Q->SetFBInstanceName(detail && detail->isGlobal == 1 ? I : GetFBInstanceName() + QLatin1Char('.') + I);
+            if (M->inherits("CFunctionBlockDB")) {
+                CBaseDB* member = nullptr;
+                Q->SetFBOnlineFather(M->Lookup(I, member) && member ? member : box->GetBoxVar());
+            } else {
+                ShowBoxDetail();
+            }
+        }
+        if (context == 0 || GetFBOnlineFather())
+            GotoTypeDefinition(T);
+        else
+            ShowBoxDetail();
     }
 }

@@ -9,7 +9,14 @@
 #include <cfc/CCFCEditorWin.h>
 #include <cfc/CCFCView.h>
 
+#include <cfc/CCFCScene.h>
+#include <sharedinfo/CDlgWriteVar.h>
 #include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -113,6 +120,85 @@ TEST_F(CfcEditorOnline, AFunctionsChartRegistersNoInputsOrOutputs)
     win.getCFCView()->refreshCFCRtValue();
     EXPECT_TRUE(fn->CollectedVars().isEmpty());
     vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online_function"));
+    c->GoOffline();
+}
+
+void doubleClickAt(CCFCView* view, QPoint scene)
+{
+    QWidget* vp = view->viewport();
+    const QPoint local = view->mapFromScene(scene);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, vp->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &event);
+    }
+}
+
+TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
+{
+    CCFCPOU* fb = chart("FUNCTION_BLOCK FbCnt VAR_INPUT STEP : INT; END_VAR VAR_OUTPUT CNT : INT; END_VAR");
+    ASSERT_NE(fb, nullptr);
+    CCFCBox* sum = cfctest::addBox(fb, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("CNT"), 100, 100)->GetOutputPin(0), sum->GetInputPin(1));
+    cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("STEP"), 100, 160)->GetOutputPin(0), sum->GetInputPin(2));
+    cfctest::link(fb, sum->GetOutputPin(1), cfctest::addOutput(fb, QStringLiteral("CNT"), 600, 100)->GetInputPin(0));
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; R : INT; F1 : FbCnt; END_VAR");
+    ASSERT_NE(main, nullptr);
+    CCFCInput* n = cfctest::addInput(main, QStringLiteral("N"), 100, 100);
+    CCFCBox* call = cfctest::addBox(main, QStringLiteral("FbCnt"), 300, 100, QStringLiteral("F1"));
+    cfctest::link(main, n->GetOutputPin(0), call->GetInputPin(1));
+    CCFCOutput* r = cfctest::addOutput(main, QStringLiteral("R"), 600, 100);
+    cfctest::link(main, call->GetOutputPin(1), r->GetInputPin(0));
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    vp::test::ScriptedUiHost ui;
+    CCFCEditorWin win(main);
+    win.resize(900, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    win.refreshRtValue();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ui.expectDialog(QStringLiteral("CDlgWriteVar"), [](QDialog* d) {
+        auto* dialog = static_cast<CDlgWriteVar*>(d);
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_online_write"));
+        dialog->setValue(QStringLiteral("7"));
+        dialog->writeButton()->click();
+        return int(QDialog::Accepted);
+    });
+    doubleClickAt(win.getCFCView(), n->GetTextRect().center().toPoint());
+    EXPECT_EQ(ui.pending(), 0);
+    watch({QStringLiteral("MAIN.N")});
+    EXPECT_EQ(number(QStringLiteral("MAIN.N")), 7);
+
+    // A read-only program refuses to debug its outputs.
+    main->SetPOUReadOnlyOrRW(1);
+    ui.expectMessage(QStringLiteral("POU:MAIN只读,禁止调试变量"), vp::ui::Ok);
+    doubleClickAt(win.getCFCView(), r->GetTextRect().center().toPoint());
+    EXPECT_EQ(ui.pending(), 0);
+    main->SetPOUReadOnlyOrRW(0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // "查看" binds the opened block to the instance the box shows (the
+    // project tree marks a program that a task calls); a program no task
+    // calls clears the binding.
+    main->RemoveAllSelect();
+    main->AddSelectElement(call);
+    call->SetSelected(true);
+    main->SetPOUCalled(0);
+    fb->SetFBInstanceName(QStringLiteral("OLD"));
+    win.getCFCView()->getScene()->OnBoxView();
+    EXPECT_EQ(fb->GetFBInstanceName(), QString());
+    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+    main->SetPOUCalled(1);
+    win.getCFCView()->getScene()->OnBoxView();
+    EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("MAIN.F1"));
+    EXPECT_EQ(fb->GetFBOnlineFather(), call->GetBoxVar());
     c->GoOffline();
 }
 

@@ -239,6 +239,9 @@ public:
     void OnLButtonUp(const QPoint& p);
     void OnLButtonDblClk(const QPoint& p);
     void OnRButtonDown(const QPoint& p);
+    // The double click while editing is not possible: write, inspect or
+    // open an instance.
+    void OnLButtonDblClkOnline(const QPoint& p, const QRectF& visible);
     bool DealWithDrawLineInOnLButtonDown(const QPoint& p);
     void DealWithDrawLineInOnLButtonUp(const QPoint& p);
     bool DealWithMoveElementInOnLButtonDown(const QPoint& p);
@@ -315,6 +318,17 @@ public:
     int SnapOfferedPins(const QList<CCFCPin*>& pins);
     // Why the last paste pasted nothing (empty after a paste).
     QString LastPasteRefusal() const { return m_pasteRefusal; }
+
+    // --- box detail ---
+    // "查看": opens the selected box's type; while monitored a function
+    // block is bound to the instance the box shows.
+    void OnBoxView();
+    // The online double click: writes an elementary variable (the write
+    // dialog) or shows a structured one.
+    void ShowBoxDetail();
+    // The instance path a program gives the opened block of this box; empty
+    // when the instance text never decides it.
+    QString InstancePathOf(CCFCBox* box) const;
 
     // --- find and replace ---
     // One hit: element id, position in the draw list, which text (0 box
