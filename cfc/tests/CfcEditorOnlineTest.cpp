@@ -19,6 +19,11 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QAction>
+#include <common/UiHost.h>
+#include <cfc/CModifyTextEdit.h>
+#include <cfc/CFCCommands.h>
 #include <QScrollBar>
 
 namespace {
@@ -199,6 +204,147 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     win.getCFCView()->getScene()->OnBoxView();
     EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("MAIN.F1"));
     EXPECT_EQ(fb->GetFBOnlineFather(), call->GetBoxVar());
+    c->GoOffline();
+}
+
+// The user's road, by events only: a counter drawn with the keys and the
+// mouse, its texts typed in place, sorted by data flow, saved and read back
+// byte for byte, compiled, run in the simulator and its value read on screen.
+class Road {
+public:
+    explicit Road(CCFCView* view) : m_view(view) {}
+    void mouse(QEvent::Type type, QPoint scene, Qt::MouseButtons held)
+    {
+        QKeyEvent plain(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier);  // no stale Ctrl
+        QApplication::sendEvent(m_view, &plain);
+        QWidget* vp = m_view->viewport();
+        const QPoint local = m_view->mapFromScene(scene);
+        QMouseEvent event(type, local, vp->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &event);
+    }
+    void click(QPoint p)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void insert(int key, QPoint p)
+    {
+        vp::ui::setCursorPos(m_view->viewport()->mapToGlobal(m_view->mapFromScene(p)));
+        QKeyEvent k(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(m_view, &k);
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        click(p);
+    }
+    void type(CCFCPOU* pou, QPoint p, const QString& text)
+    {
+        click(p);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        edit->insertPlainText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+    }
+
+private:
+    CCFCView* m_view;
+};
+
+template <class T>
+T* only(CCFCPOU* pou)
+{
+    T* found = nullptr;
+    for (CCFCElement* e : pou->Elements())
+        if (auto* t = qobject_cast<T*>(e))
+            found = t;
+    return found;
+}
+
+TEST_F(CfcEditorOnline, TheUsersCounterIsDrawnSavedCompiledAndRunByEvents)
+{
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok());
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    auto win = std::make_unique<CCFCEditorWin>(main);
+    win->resize(1000, 600);
+    win->show();
+    win->setInactiveView(true);
+    CCFCView* view = win->getCFCView();
+    view->setFocus();
+    Road road(view);
+
+    road.insert(Qt::Key_I, QPoint(100, 100));  // an input at (160, 100)
+    CCFCInput* n = only<CCFCInput>(main);
+    ASSERT_NE(n, nullptr);
+    road.type(main, n->GetTextRect().center().toPoint(), QStringLiteral("N"));
+    road.insert(Qt::Key_I, QPoint(100, 200));
+    CCFCInput* one = nullptr;
+    for (CCFCElement* e : main->Elements())
+        if (e != n && e->inherits("CCFCInput"))
+            one = qobject_cast<CCFCInput*>(e);
+    ASSERT_NE(one, nullptr);
+    road.type(main, one->GetTextRect().center().toPoint(), QStringLiteral("1"));
+    road.insert(Qt::Key_B, QPoint(400, 80));
+    ASSERT_NE(only<CCFCBox>(main), nullptr);
+    road.type(main, only<CCFCBox>(main)->GetTextRect().center().toPoint(), QStringLiteral("ADD"));
+    CCFCBox* add = only<CCFCBox>(main);
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    road.insert(Qt::Key_U, QPoint(700, 100));
+    CCFCOutput* out = only<CCFCOutput>(main);
+    ASSERT_NE(out, nullptr);
+    road.type(main, out->GetTextRect().center().toPoint(), QStringLiteral("N"));
+
+    road.click(QPoint(900, 500));  // the press after a commit only ends it
+    road.drag(n->GetOutputPin(0)->GetLinkPoint(), add->GetInputPin(1)->GetLinkPoint());
+    road.drag(one->GetOutputPin(0)->GetLinkPoint(), add->GetInputPin(2)->GetLinkPoint());
+    road.drag(add->GetOutputPin(1)->GetLinkPoint(), out->GetInputPin(0)->GetLinkPoint());
+    ASSERT_TRUE(add->GetInputPin(1)->HasLine());
+    ASSERT_TRUE(add->GetInputPin(2)->HasLine());
+    ASSERT_TRUE(out->GetInputPin(0)->HasLine());
+
+    // Sorted by data flow through the blank menu's action.
+    main->RemoveAllSelect();
+    view->Action(10)->trigger();
+    EXPECT_LT(add->GetExecuteOrder(), out->GetExecuteOrder());
+
+    main->RemoveAllSelect();
+    const QByteArray saved = cfctest::saveBytes(main);
+    win.reset();
+    ASSERT_TRUE(cfctest::loadBytes(main, saved));
+    EXPECT_EQ(cfctest::saveBytes(main), saved);
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(3), 3) << sim.process.log();
+    win = std::make_unique<CCFCEditorWin>(main);
+    win->resize(1000, 600);
+    win->show();
+    win->setInactiveView(true);
+    win->showRTValueField(true);
+    win->refreshRtValue();
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(win.get()));
+    CCFCInput* shown = nullptr;
+    for (CCFCElement* e : main->Elements())
+        if (e->inherits("CCFCInput") && e->GetElementText() == QStringLiteral("N"))
+            shown = qobject_cast<CCFCInput*>(e);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetShowText(), QStringLiteral("N=3"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("cfc_editor_road_online"));
     c->GoOffline();
 }
 
