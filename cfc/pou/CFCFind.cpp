@@ -6,6 +6,7 @@
 #include <cfc/CCFCView.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
+#include <cfc/CFCPin.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
@@ -269,4 +270,37 @@ bool CCFCPOU::OnReplaceAllProject(const QString& find, const QString& replace, b
                                   quint8& mode, bool inProject)
 {
     return OnReplace(find, replace, wholeWord, matchCase, mode, inProject);
+}
+
+void CCFCPOU::FixElementPositionWhenCFCFind(CElementPosition* position)
+{
+    RemoveAllSelect();
+    if (!position)
+        return;
+    CCFCElement* e = m_elements.value(position->GetCFCElementID(), nullptr);
+    if (!e)
+        return;
+    CCFCPin* pin = nullptr;
+    if (position->GetPinKind() == 1)
+        pin = e->GetInputPin(position->GetPinIndex());
+    else if (position->GetPinKind() == 2)
+        pin = e->GetOutputPin(position->GetPinIndex());
+    if (pin) {
+        pin->SetSelected(true);
+        AddSelectElement(pin);
+    }
+    if (m_pView)
+        m_pView->ensureVisible(e->GetBoundingRect());
+    if (IsOnLine() && CanBeOnLine())
+        e->LayoutOnLine(this);
+    const int kind = position->GetPartCode();
+    if (kind >= 0 && kind <= 3 && position->GetTextLength() > 0) {
+        m_find.id = e->GetID();
+        m_find.listIndex = m_drawList.indexOf(e);
+        m_find.kind = kind;
+        m_find.index = position->GetTextOffset();
+        m_find.length = position->GetTextLength();
+        ShowFindHit(e);
+    }
+    InvalidateScene();
 }

@@ -11,6 +11,7 @@
 #include <common/UiHost.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -807,6 +808,41 @@ TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
     select({in});
     key(Qt::Key_F2, Qt::NoModifier);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("M"));
+}
+
+TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)
+{
+    addInput(pou, QStringLiteral("X_A"), 100, 100);
+    open();
+    ASSERT_EQ(pou->OnSearch(QStringLiteral("A"), true, false), 1);
+    const auto hit = pou->FindResults().first();
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(hit.id), 0, 0);
+    position.SetPartCode(hit.kind);
+    position.SetTextOffset(hit.index);
+    position.SetTextLength(hit.length);
+    CCFCPOU::FixElementPositionWhenCFCFind(pou, &position);
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
+}
+
+TEST_F(EditorWindowTest, CopyReachesTheChartOnlyWhileItHasTheFocus)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    select({out});
+    QApplication::clipboard()->setText(QStringLiteral("plain"));
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    if (!view()->IsFocusInView()) {
+        win->copy();
+        EXPECT_TRUE(clipboardBytes().isEmpty());
+    }
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->IsFocusInView());
+    win->copy();
+    EXPECT_FALSE(clipboardBytes().isEmpty());
 }
 
 }  // namespace

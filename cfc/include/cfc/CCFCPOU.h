@@ -351,6 +351,14 @@ public:
                              quint8& mode, bool inProject) override;
     QString GetSelectStringWhenFindReplace() override;
     void InitFindIndex() { m_find = tagFindInfo(); }
+    // The output window's double click on a hit or reference: selects the
+    // element (and the pin it names), scrolls to it and shows the hit.
+    void FixElementPositionWhenCFCFind(CElementPosition* position);
+    static void FixElementPositionWhenCFCFind(CCFCPOU* pou, CElementPosition* position)
+    {
+        if (pou)
+            pou->FixElementPositionWhenCFCFind(position);
+    }
     const tagFindInfo& FindIndex() const { return m_find; }
     bool IsFindNotFound() const { return m_bNotFound; }
     int ReplacedCount() const { return m_nReplaced; }
