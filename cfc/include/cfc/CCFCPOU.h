@@ -667,6 +667,10 @@ private:
     bool m_bFindPositioned = false;
     QList<CBaseDB*> m_collected;
     QString m_pasteRefusal;
+    // While the whole chart is routed the elements stand still: their
+    // rectangles are looked up by cell instead of walking the map.
+    struct ObstacleGrid;
+    const ObstacleGrid* m_pObstacles = nullptr;
     tagFindInfo m_find;
     QList<tagFindInfo> m_findResults;
     bool m_bNotFound = false;
