@@ -12,6 +12,7 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <iec/ElementTextInfo.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -843,6 +844,45 @@ TEST_F(EditorWindowTest, CopyReachesTheChartOnlyWhileItHasTheFocus)
     ASSERT_TRUE(view()->IsFocusInView());
     win->copy();
     EXPECT_FALSE(clipboardBytes().isEmpty());
+}
+
+TEST_F(EditorWindowTest, TheInstancePathFollowsTheMemberChainOrStaysEmpty)
+{
+    CCFCBox* box = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(box, nullptr);
+    CElementTextInfo* info = box->GetTextInfo();
+    struct Case {
+        const char* what;
+        std::vector<int> chain;  // access kinds from the box's own part outward
+        const char* path;
+    } cases[] = {
+        {"declared here", {0}, "Main.T1"},
+        {"member of a program variable", {2, 0}, "Main.T1"},
+        {"member of a qualified member", {2, 2, 3}, "T1"},
+        {"members only: never decided", {2, 2}, ""},
+        {"member of an array element", {2, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->InitElementTextInfo();
+        CTextInfoVariable* outer = nullptr;
+        for (auto it = c.chain.rbegin(); it != c.chain.rend(); ++it) {
+            auto* link = new CTextInfoVariable;
+            link->accessKind = *it;
+            link->parent = outer;
+            outer = link;
+        }
+        info->NewVariableInfo();
+        info->ReleaseDetail();
+        CTextInfoVariable* root = outer;
+        // Hand the chain over: the record owns its detail.
+        CTextInfoVariable* detail = info->NewVariableInfo();
+        detail->accessKind = root->accessKind;
+        detail->parent = root->parent;
+        root->parent = nullptr;
+        delete root;
+        EXPECT_EQ(pou->InstancePathOf(box), QString::fromLatin1(c.path));
+    }
 }
 
 }  // namespace
