@@ -35,6 +35,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSplitter>
 
 #include <cmath>
@@ -671,6 +672,47 @@ TEST_F(EditorWindowTest, APasteBeyondTheElementLimitIsRefused)
     pou->OnEditPaste();
     EXPECT_EQ(pou->Elements().size(), 1999);
     EXPECT_EQ(pou->GetInsertModel(), 0);
+
+    // The 2,001st element inserted by the mouse is refused and freed; the
+    // chart keeps its stacking numbers.
+    auto* last = new CCFCComment;
+    last->InitNew(pou);
+    ASSERT_TRUE(pou->AddElementToMap(last, -1));
+    auto stacking = [this] {
+        QList<int> indexes;
+        for (CCFCElement* e : pou->DrawList())
+            indexes << e->GetListIndex();
+        return indexes;
+    };
+    const QList<int> before = stacking();
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    pointCursorAt(QPoint(600, 400));
+    key(Qt::Key_U);
+    moveTo(QPoint(600, 400), Qt::NoButton);
+    click(QPoint(600, 400));
+    EXPECT_EQ(pou->Elements().size(), 2000);
+    EXPECT_EQ(stacking(), before);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+}
+
+TEST_F(EditorWindowTest, ThePasteRoomTestTakesTheWholeGroup)
+{
+    pou->SetPagesize(QStringLiteral("A4"));
+    // The lowest element is narrow, the group's right edge is another's.
+    CCFCOutput* wide = addOutput(pou, QStringLiteral("A"), 1000, 100);
+    CCFCOutput* low = addOutput(pou, QStringLiteral("B"), 100, 300);
+    open();
+    select({wide, low});
+    key(Qt::Key_C);
+    view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GT(view()->horizontalScrollBar()->value(), 0);
+    const QByteArray before = bytes();
+    ui.expectMessage(QStringLiteral("元件粘贴到视图之外！请重新调整位置。"), vp::ui::Ok);
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(bytes(), before);
 }
 
 TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
