@@ -341,6 +341,7 @@ void CCFCScene::OnBoxNameAutoComplete(QString strContent)
     if (!edit)
         return;
     edit->setText(strContent);
+    edit->HideCompletion();
     finishAssist(edit);
 }
 

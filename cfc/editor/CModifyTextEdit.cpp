@@ -6,6 +6,8 @@
 #include <cfc/CCFCView.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CAutoCompleteListCtrl.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 #include <QKeyEvent>
 #include <QTextBlockFormat>
@@ -60,6 +62,41 @@ void CModifyTextEdit::InitEdit(CCFCPOU* pou, double x, double y, double width, d
             connect(this, &CModifyTextEdit::SendSetFocus, scene, &CCFCScene::OnViewSetFocus, Qt::QueuedConnection);
         }
     }
+    connect(this, &QTextEdit::textChanged, this, &CModifyTextEdit::OnTextChang);
+}
+
+void CModifyTextEdit::HideCompletion()
+{
+    if (m_pList)
+        m_pList->hide();
+}
+
+void CModifyTextEdit::OnTextChang()
+{
+    if (!m_bKeyTyped || !m_bBoxName || !m_pPOU || m_pPOU->GetFBNameEditState() || !m_pPOU->GetView())
+        return;
+    CCFCView* view = m_pPOU->GetView();
+    if (!m_pList) {
+        m_pList = new CAutoCompleteListCtrl(view);
+        m_pList->SetEditor(this);
+        if (CCFCScene* scene = m_pPOU->GetEditorScene())
+            connect(m_pList.data(), &CAutoCompleteListCtrl::SendMouseDoubleClick, scene,
+                    &CCFCScene::OnBoxNameAutoComplete);
+    }
+    const float zoom = CGlobalFunc::GetZoomRatio();
+    m_pList->resize(int(zoom * 145), int(zoom * 150));
+    m_pList->move(mapTo(view, QPoint(0, 0)) + QPoint(width() / 2, height() + 1));
+    if (m_pList->FillFor(toPlainText()))
+        m_pList->show();
+    else
+        m_pList->hide();
+}
+
+void CModifyTextEdit::OnDealCompleteListCtrlRep(QString BoxName)
+{
+    if (m_pPOU && m_pPOU->GetEditorScene())
+        m_pPOU->GetEditorScene()->OnBoxNameAutoComplete(BoxName);
+    HideCompletion();
 }
 
 void CModifyTextEdit::SelectRange(int start, int end)
@@ -80,6 +117,8 @@ void CModifyTextEdit::ReleaseHelpers()
     if (m_bReleased)
         return;
     m_bReleased = true;
+    delete m_pList.data();
+    m_pList = nullptr;
     emit SendSetFocus();
 }
 
@@ -120,8 +159,15 @@ void CModifyTextEdit::mouseMoveEvent(QMouseEvent* e)
 
 void CModifyTextEdit::keyPressEvent(QKeyEvent* e)
 {
+    m_bKeyTyped = true;
     if (!editable())
         return;
+    const int key = e->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) && m_pList &&
+        m_pList->isVisible()) {
+        m_pList->keyPressEvent(e);
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_pPOU && m_pPOU->GetEditState()) {
         ReleaseHelpers();
         emit SendCFCEditState();
@@ -137,6 +183,8 @@ void CModifyTextEdit::focusOutEvent(QFocusEvent* e)
     // A popup of the view (its context menu) or the Edit menu keeps the
     // edit open.
     if (e->reason() == Qt::PopupFocusReason)
+        return;
+    if (m_pList && m_pList->isVisible() && m_pList->hasFocus())
         return;
     if (!m_pPOU) {
         QTextEdit::focusOutEvent(e);

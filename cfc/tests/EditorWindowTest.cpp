@@ -20,6 +20,7 @@
 #include <cfc/CModifyTextEdit.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -925,6 +926,39 @@ TEST_F(EditorWindowTest, TheInstancePathFollowsTheMemberChainOrStaysEmpty)
         delete root;
         EXPECT_EQ(pou->InstancePathOf(box), QString::fromLatin1(c.path));
     }
+}
+
+TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
+{
+    CCFCBox* box = addBox(pou, QStringLiteral("SUB"), 300, 100);
+    open();
+    select({box});
+    doubleClick(box->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    for (int k : {Qt::Key_A, Qt::Key_D}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(QChar(k).toLower()));
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("ad"));
+    CAutoCompleteListCtrl* list = edit->CompletionList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->currentItem()->text().toUpper(), QStringLiteral("ADD"));
+    shot(QStringLiteral("cfc_editor_box_completion"));
+    // Return goes to the list: the name is taken and the edit stays open.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(edit->toPlainText().toUpper(), QStringLiteral("ADD"));
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->Elements().first()->GetElementText(), QStringLiteral("ADD"));
 }
 
 }  // namespace

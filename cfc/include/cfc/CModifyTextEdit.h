@@ -5,10 +5,12 @@
 // after the event); the commit itself is the POU's.
 
 #include <QPoint>
+#include <QPointer>
 #include <QTextEdit>
 
 class CCFCElement;
 class CCFCPOU;
+#include <sharedinfo/CAutoCompleteListCtrl.h>
 
 class CModifyTextEdit : public QTextEdit {
     Q_OBJECT
@@ -24,10 +26,17 @@ public:
     void ReleaseHelpers();
     void SetScenePos(const QPoint& p) { m_scenePos = p; }
     QPoint GetScenePos() const { return m_scenePos; }
+    // The box-name completion list (null until a box name was typed).
+    CAutoCompleteListCtrl* CompletionList() const { return m_pList; }
+    void HideCompletion();
 
 signals:
     void SendCFCEditState();
     void SendSetFocus();
+
+public slots:
+    void OnTextChang();
+    void OnDealCompleteListCtrlRep(QString BoxName);
 
 protected:
     bool event(QEvent* e) override;
@@ -45,4 +54,6 @@ private:
     bool m_bBoxName = false;
     CCFCElement* m_pElement = nullptr;
     bool m_bReleased = false;
+    bool m_bKeyTyped = false;
+    QPointer<CAutoCompleteListCtrl> m_pList;
 };
