@@ -9,7 +9,9 @@
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <common/UiHost.h>
 #include <QKeyEvent>
+#include <projdata/CStation.h>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -19,6 +21,7 @@ CModifyTextEdit::CModifyTextEdit(QWidget* parent)
 {
     setAttribute(Qt::WA_Disabled, false);
     setObjectName(QStringLiteral("CModifyTextEdit"));
+    m_pAssistant = new CInputAssistant;
 }
 
 CModifyTextEdit::~CModifyTextEdit()
@@ -63,6 +66,47 @@ void CModifyTextEdit::InitEdit(CCFCPOU* pou, double x, double y, double width, d
         }
     }
     connect(this, &QTextEdit::textChanged, this, &CModifyTextEdit::OnTextChang);
+    if (m_pAssistant && pou) {
+        if (CCFCScene* scene = pou->GetEditorScene()) {
+            connect(m_pAssistant.data(), &CInputAssistant::SendMouseDoubleClick, scene,
+                    &CCFCScene::OnSelItemOnInputAssist);
+            connect(m_pAssistant.data(), &CInputAssistant::SendReleaseMemerList, scene,
+                    &CCFCScene::OnCharOfInputAssist);
+        }
+        connect(m_pAssistant.data(), &CInputAssistant::SendFocusOut, this, &CModifyTextEdit::OnModifyListFocusOut,
+                Qt::QueuedConnection);
+    }
+}
+
+void CModifyTextEdit::openAssistant(int position, const QString& before)
+{
+    if (!m_pAssistant || !m_pPOU || !m_pPOU->GetView())
+        return;
+    m_pPOU->SetInputAssistPos(position);
+    m_bIgnoreFocusOut = true;
+    const QRect r = cursorRect();
+    const QPoint at = viewport()->mapTo(window(), r.bottomRight() + QPoint(0, 1));
+    tagInputInfo info;
+    info.text = before;
+    info.x = at.x();
+    info.y = at.y();
+    info.view = m_pPOU->GetView();
+    if (!m_pAssistant->InputAssistant(m_pPOU, &info))
+        m_bIgnoreFocusOut = false;
+}
+
+void CModifyTextEdit::OnModifyListFocusOut()
+{
+    if (!m_pPOU || !m_pPOU->GetView() || hasFocus())
+        return;
+    const QPoint cursor = m_pPOU->GetView()->viewport()->mapFromGlobal(vp::ui::cursorPos());
+    if (m_pPOU->GetView()->viewport()->rect().contains(cursor))
+        return;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->ReplaceDialog())
+        return;
+    ReleaseHelpers();
+    emit SendCFCEditState();
 }
 
 void CModifyTextEdit::HideCompletion()
@@ -119,6 +163,8 @@ void CModifyTextEdit::ReleaseHelpers()
     m_bReleased = true;
     delete m_pList.data();
     m_pList = nullptr;
+    delete m_pAssistant.data();
+    m_pAssistant = nullptr;
     emit SendSetFocus();
 }
 
@@ -168,12 +214,30 @@ void CModifyTextEdit::keyPressEvent(QKeyEvent* e)
         m_pList->keyPressEvent(e);
         return;
     }
+    if (m_pAssistant && m_pAssistant->isListVisible() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        if (CMemberListCtrl* list = m_pAssistant->GetMemberList())
+            list->keyPressEvent(e);
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_pPOU && m_pPOU->GetEditState()) {
         ReleaseHelpers();
         emit SendCFCEditState();
         return;
     }
+    if (e->text() == QLatin1String(".")) {
+        QTextEdit::keyPressEvent(e);
+        HideCompletion();
+        if (m_pPOU && !m_pPOU->GetAliasEditState() && !m_pPOU->GetCommentEditState() &&
+            !m_pPOU->GetPOUDetailEditState()) {
+            const int position = textCursor().position();
+            openAssistant(position, toPlainText().left(position));
+        }
+        return;
+    }
     QTextEdit::keyPressEvent(e);
+    if (m_pAssistant && m_pAssistant->isListVisible())
+        m_pAssistant->closeList();
     if (m_pPOU)
         m_pPOU->SetInputAssistPos(0);
 }
@@ -184,7 +248,14 @@ void CModifyTextEdit::focusOutEvent(QFocusEvent* e)
     // edit open.
     if (e->reason() == Qt::PopupFocusReason)
         return;
+    if (m_bIgnoreFocusOut) {
+        m_bIgnoreFocusOut = false;
+        return;
+    }
     if (m_pList && m_pList->isVisible() && m_pList->hasFocus())
+        return;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->ReplaceDialog())
         return;
     if (!m_pPOU) {
         QTextEdit::focusOutEvent(e);

@@ -961,4 +961,31 @@ TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
     EXPECT_EQ(pou->Elements().first()->GetElementText(), QStringLiteral("ADD"));
 }
 
+TEST_F(EditorWindowTest, APointOpensTheMemberListOfTheInstance)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    select({in});
+    doubleClick(in->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    for (const char* ch : {"T", "1", "."}) {
+        QKeyEvent press(QEvent::KeyPress, QChar::fromLatin1(*ch).toUpper().unicode(), Qt::NoModifier,
+                        QString::fromLatin1(ch));
+        QApplication::sendEvent(edit, &press);
+    }
+    ASSERT_NE(edit->Assistant(), nullptr);
+    ASSERT_TRUE(edit->Assistant()->isListVisible());
+    EXPECT_TRUE(edit->Assistant()->offeredNames().contains(QStringLiteral("Q"), Qt::CaseInsensitive));
+    shot(QStringLiteral("cfc_editor_member_list"));
+    pointCursorAt(QPoint(300, 300));  // the mouse rests over the chart
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    ASSERT_EQ(pou->GetEditCtrl(), edit);
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("T1.")));
+    EXPECT_GT(edit->toPlainText().size(), 3);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 class CCFCElement;
 class CCFCPOU;
 #include <sharedinfo/CAutoCompleteListCtrl.h>
+#include <sharedinfo/CInputAssistant.h>
 
 class CModifyTextEdit : public QTextEdit {
     Q_OBJECT
@@ -29,12 +30,15 @@ public:
     // The box-name completion list (null until a box name was typed).
     CAutoCompleteListCtrl* CompletionList() const { return m_pList; }
     void HideCompletion();
+    // The member list opened after "." (null before the first one).
+    CInputAssistant* Assistant() const { return m_pAssistant; }
 
 signals:
     void SendCFCEditState();
     void SendSetFocus();
 
 public slots:
+    void OnModifyListFocusOut();
     void OnTextChang();
     void OnDealCompleteListCtrlRep(QString BoxName);
 
@@ -56,4 +60,7 @@ private:
     bool m_bReleased = false;
     bool m_bKeyTyped = false;
     QPointer<CAutoCompleteListCtrl> m_pList;
+    QPointer<CInputAssistant> m_pAssistant;
+    bool m_bIgnoreFocusOut = false;
+    void openAssistant(int position, const QString& before);
 };
