@@ -123,6 +123,23 @@ protected:
         mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
         release(p);
     }
+    // Opens the in-place editor on the element's text, empty, and types the
+    // characters as key presses (so that the typing aids run).
+    CModifyTextEdit* typeInto(CCFCElement* e, const char* typed)
+    {
+        select({e});
+        doubleClick(e->GetTextRect().center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        if (!edit)
+            return nullptr;
+        edit->clear();
+        for (const char* c = typed; *c; ++c) {
+            QKeyEvent press(QEvent::KeyPress, QChar::fromLatin1(*c).toUpper().unicode(), Qt::NoModifier,
+                            QString(QChar::fromLatin1(*c)));
+            QApplication::sendEvent(edit, &press);
+        }
+        return edit;
+    }
     // Types the text over the selection and presses Enter; the commit runs
     // through the queued signal.
     void typeAndEnter(const QString& text)
@@ -932,15 +949,8 @@ TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
 {
     CCFCBox* box = addBox(pou, QStringLiteral("SUB"), 300, 100);
     open();
-    select({box});
-    doubleClick(box->GetTextRect().center().toPoint());
-    CModifyTextEdit* edit = pou->GetEditCtrl();
+    CModifyTextEdit* edit = typeInto(box, "ad");
     ASSERT_NE(edit, nullptr);
-    edit->clear();
-    for (int k : {Qt::Key_A, Qt::Key_D}) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, QString(QChar(k).toLower()));
-        QApplication::sendEvent(edit, &press);
-    }
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("ad"));
     CAutoCompleteListCtrl* list = edit->CompletionList();
     ASSERT_NE(list, nullptr);
@@ -965,16 +975,8 @@ TEST_F(EditorWindowTest, APointOpensTheMemberListOfTheInstance)
 {
     CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
     open();
-    select({in});
-    doubleClick(in->GetTextRect().center().toPoint());
-    CModifyTextEdit* edit = pou->GetEditCtrl();
+    CModifyTextEdit* edit = typeInto(in, "T1.");
     ASSERT_NE(edit, nullptr);
-    edit->clear();
-    for (const char* ch : {"T", "1", "."}) {
-        QKeyEvent press(QEvent::KeyPress, QChar::fromLatin1(*ch).toUpper().unicode(), Qt::NoModifier,
-                        QString::fromLatin1(ch));
-        QApplication::sendEvent(edit, &press);
-    }
     ASSERT_NE(edit->Assistant(), nullptr);
     ASSERT_TRUE(edit->Assistant()->isListVisible());
     EXPECT_TRUE(edit->Assistant()->offeredNames().contains(QStringLiteral("Q"), Qt::CaseInsensitive));
