@@ -35,8 +35,8 @@ bool isInternal(uint8_t opcode)
     case AddBranch:
     case DivConst:
     case ModConst:
-    case LoadAddI32:
-    case LoadAddU32:
+    case LoadAdd:
+    case LoadXLoadOp:
     case LoadAnd:
     case AndCompare:
     case ConstArg:
@@ -78,6 +78,22 @@ bool fuseQuad(const Insn& first, const Insn& second, const Insn& third, const In
     return true;
 }
 
+// The wiring of an operation on two loaded registers: intoB resp. intoC
+// when its B resp. C operand is `from`; false when an operand is neither
+// `from` nor `other`.
+bool wire(const Insn& op, uint8_t from, uint8_t other, uint8_t intoB, uint8_t intoC, uint8_t& flags)
+{
+    if (op.b == from)
+        flags |= intoB;
+    else if (op.b != other)
+        return false;
+    if (op.c == from)
+        flags |= intoC;
+    else if (op.c != other)
+        return false;
+    return true;
+}
+
 // Marks a global load, a constant and an operation on both at `at`, or a
 // store, reload and indexed store, or a mask, compare and bit store.
 bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_t* at)
@@ -86,6 +102,24 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     if (first.op == stOp(ModeG, StX32) && (second.op == ldg32 || second.op == ldgU32) &&
         second.w[0] == first.w[0] && third.op == stOp(ModeX, StX32)) {
         mark(at, StoreReloadStoreX, second.op == ldgU32 ? 1 : 0, 0);
+        return true;
+    }
+    if ((first.op == ldOp(ModeX, LdI32) || first.op == ldOp(ModeX, LdU32)) &&
+        (second.op == ldg32 || second.op == ldgU32) && second.a != first.a) {
+        const int k = binOpOf(third.op);
+        if (k < 0)
+            return false;
+        uint8_t flags = 0;
+        if (!wire(third, first.a, second.a, kXIntoB, kXIntoC, flags))
+            return false;
+        if (first.op == ldOp(ModeX, LdU32))
+            flags |= kXZeroExt;
+        if (second.op == ldgU32)
+            flags |= kGZeroExt;
+        at[0] = LoadXLoadOp;
+        uint8_t* const ldg = at + first.length(); // the LDG's first word
+        ldg[2] = uint8_t(k);
+        ldg[3] = flags;
         return true;
     }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a &&
@@ -100,13 +134,7 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     if (k < 0 || !kLoadConstOp[k])
         return false;
     uint8_t flags = 0;
-    if (third.b == first.a)
-        flags |= kLoadIntoB;
-    else if (third.b != second.a)
-        return false;
-    if (third.c == first.a)
-        flags |= kLoadIntoC;
-    else if (third.c != second.a)
+    if (!wire(third, first.a, second.a, kLoadIntoB, kLoadIntoC, flags))
         return false;
     if (first.op == ldgU32)
         flags |= kLoadZeroExt;
@@ -155,7 +183,8 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     }
     if (isLoad && second.b == first.a &&
         (second.op == op::ADDI_I32 || second.op == op::ADDI_U32 || second.op == op::ANDI)) {
-        mark(at, second.op == op::ADDI_I32 ? LoadAddI32 : second.op == op::ADDI_U32 ? LoadAddU32 : LoadAnd, zext, 0);
+        mark(at, second.op == op::ANDI ? LoadAnd : LoadAdd,
+             uint8_t(zext | (second.op == op::ADDI_U32 ? kAddU32 : 0)), 0);
         return true;
     }
     const int32_t d = int32_t(first.w[0]);
