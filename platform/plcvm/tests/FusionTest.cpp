@@ -146,6 +146,10 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          0, uint64_t(-4), 0},
         {"zero-extended constant argument", "LDIZ r3, 0xFFFFFFFF\n|STA.X32 r3, 0\nLEA.S r5, 0\nLDR.U32 r6, [r5+0]\nRET r6",
          0, 0, 0xFFFFFFFF, 0},
+        {"constant argument and a call through the table",
+         "LDI r3, 41\n|STA.X32 r3, 0\n|CALLT r4, g1\nADD.X64 r4, r4, r3\nRET r4\n.endf\n"
+         ".func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1",
+         0, 0, 83, 0},
         // division and modulo by a constant
         {"DIV by 7", "LDI r3, 7\n|DIV.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0, uint64_t(-14), 0},
         {"MOD by 13 keeps the dividend's sign", "LDI r3, 13\n|MOD.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0,
@@ -186,29 +190,6 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         {"mask, compare and bit store", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nSTG.B1 r4, [g.3]\nLDG.U8 r5, [g]\n"
                                         "ADD.X64 r5, r5, r4\nADD.X64 r5, r5, r3\nRET r5",
          4, 0, 8 + 1 + 4, 0},
-        // an array element and a global into an operation (g and h form the array)
-        {"element times a global", "LDI r5, 1\nSTG.X32 r1, [g]\nSTG.X32 r2, [h]\nLDX.U32 r3, [g + r5*4 - 0 ; 8]\n"
-                                   "|LDG.U32 r4, [g]\n|MUL.F32 r6, r3, r4\nRET r6",
-         f32bits(2.5f), f32bits(4.0f), f32bits(10.0f), 0},
-        {"global minus element, both sign-extended", "LDI r5, 0\nSTG.X32 r1, [g]\nSTG.X32 r2, [h]\n"
-                                                     "LDX.I32 r3, [g + r5*4 - 0 ; 8]\n|LDG.I32 r4, [h]\n"
-                                                     "|SUB.I32 r6, r4, r3\nRET r6",
-         0xFFFFFFFF, 0xFFFFFFFE, M1, 0},
-        {"element and global stay in their registers", "LDI r5, 1\nSTG.X32 r1, [g]\nSTG.X32 r2, [h]\n"
-                                                       "LDX.U32 r3, [g + r5*4 - 0 ; 8]\n|LDG.I32 r4, [g]\n"
-                                                       "|ADD.I32 r6, r4, r4\nADD.X64 r6, r6, r3\nADD.X64 r6, r6, r4\nRET r6",
-         0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFull + uint64_t(-3), 0},
-        {"element past the extent faults at the LDX", "LDI r5, 2\nSTG.X32 r1, [g]\nSTG.X32 r2, [h]\n"
-                                                      "LDX.U32 r3, [g + r5*4 - 0 ; 8]\n|LDG.U32 r4, [g]\n"
-                                                      "|MUL.F32 r6, r3, r4\nRET r6",
-         1, 2, 0, 257, 56, true, 0},
-        {"division by a zero global faults at the division", "LDI r5, 0\nSTG.X32 r1, [g]\nSTG.X32 r2, [h]\n"
-                                                             "LDX.I32 r3, [g + r5*4 - 0 ; 8]\n|LDG.I32 r4, [h]\n"
-                                                             "|DIV.I32 r6, r3, r4\nRET r6",
-         9, 0, 0, 258, 84, true, 8},
-        {"element and a third register", "LDI r5, 0\nSTG.X32 r1, [g]\nLDX.I32 r3, [g + r5*4 - 0 ; 8]\n"
-                                         "|LDG.I32 r4, [g]\n|ADD.I32 r6, r3, r2\nRET r6",
-         5, 6, 11, 0, 0, false},
         // a branch to the second instruction of a pair runs it alone
         {"branch into a pair", "LDI r3, 4\nJMP mid\nLDI r3, 7\n|mid: DIV.I32 r4, r1, r3\nRET r4", 100, 0, 25, 0},
         {"branch into a store and reload", "STG.X32 r1, [g]\nJMP mid\nSTG.X32 r2, [g]\n|mid: LDG.I32 r3, [g]\nRET r3",

@@ -36,8 +36,7 @@ bool isInternal(uint8_t opcode)
     case DivConst:
     case ModConst:
     case LoadAdd:
-    case LoadXLoadOp:
-    case LoadAnd:
+    case ConstArgCall:
     case AndCompare:
     case ConstArg:
     case StoreReloadStoreX:
@@ -104,22 +103,9 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
         mark(at, StoreReloadStoreX, second.op == ldgU32 ? 1 : 0, 0);
         return true;
     }
-    if ((first.op == ldOp(ModeX, LdI32) || first.op == ldOp(ModeX, LdU32)) &&
-        (second.op == ldg32 || second.op == ldgU32) && second.a != first.a) {
-        const int k = binOpOf(third.op);
-        if (k < 0)
-            return false;
-        uint8_t flags = 0;
-        if (!wire(third, first.a, second.a, kXIntoB, kXIntoC, flags))
-            return false;
-        if (first.op == ldOp(ModeX, LdU32))
-            flags |= kXZeroExt;
-        if (second.op == ldgU32)
-            flags |= kGZeroExt;
-        at[0] = LoadXLoadOp;
-        uint8_t* const ldg = at + first.length(); // the LDG's first word
-        ldg[2] = uint8_t(k);
-        ldg[3] = flags;
+    if ((first.op == op::LDI || first.op == op::LDIZ) && second.op == op::STA_X32 && second.a == first.a &&
+        third.op == op::CALLT) {
+        mark(at, ConstArgCall, first.op == op::LDIZ ? kZeroExt : 0, 0);
         return true;
     }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a &&
@@ -183,8 +169,8 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     }
     if (isLoad && second.b == first.a &&
         (second.op == op::ADDI_I32 || second.op == op::ADDI_U32 || second.op == op::ANDI)) {
-        mark(at, second.op == op::ANDI ? LoadAnd : LoadAdd,
-             uint8_t(zext | (second.op == op::ADDI_U32 ? kAddU32 : 0)), 0);
+        mark(at, LoadAdd,
+             uint8_t(zext | (second.op == op::ADDI_U32 ? kAddU32 : second.op == op::ANDI ? kAnd : 0)), 0);
         return true;
     }
     const int32_t d = int32_t(first.w[0]);

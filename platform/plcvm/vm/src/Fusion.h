@@ -38,15 +38,12 @@ enum : uint8_t {
     DivConst = 0x0F,
     ModConst = 0xB3,
     // LDG.I32|U32 rX, [g]; ADDI.I32|ADDI.U32|ANDI rA, rX, imm: B field kZeroExt
-    // for LDG.U32, plus kAddU32 for ADDI.U32 (both adds share the opcode).
+    // for LDG.U32, plus kAddU32 for ADDI.U32 or kAnd for ANDI (the three
+    // share the opcode).
     LoadAdd = 0xB4,
-    LoadAnd = 0xB6,
-    // Three instructions: LDX.I32|U32 rX, [x]; LDG.I32|U32 rY, [g] (rY != rX);
-    // a BinOp whose B and C operands are each rX or rY (an array element
-    // times a global). The operation's kind is in the LDG's B field, the
-    // wiring (kXIntoB, kXIntoC, kXZeroExt, kGZeroExt) in its C field; LDG
-    // reads neither, so it still runs alone.
-    LoadXLoadOp = 0xB5,
+    // Three instructions: ConstArg followed by CALLT (a block called with
+    // its instance's address): B field as ConstArg's.
+    ConstArgCall = 0xB6,
     // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = ccMask(cc).
     AndCompare = 0xB7,
     // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
@@ -103,12 +100,8 @@ constexpr uint8_t kIntoB = 1;    // the loaded register is the operation's B ope
 constexpr uint8_t kIntoC = 2;    // ... its C operand
 constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 
-// ADDI.U32 behind a global load (LoadAdd's B field).
-constexpr uint8_t kAddU32 = 8;
-// The wiring of LoadXLoadOp (the LDG's C field): the element goes into the
-// operation's B resp. C operand (else the global does), and how each load
-// extends.
-constexpr uint8_t kXIntoB = 1, kXIntoC = 2, kXZeroExt = 4, kGZeroExt = 8;
+// ADDI.U32 resp. ANDI behind a global load (LoadAdd's B field).
+constexpr uint8_t kAddU32 = 8, kAnd = 16;
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
 

@@ -871,20 +871,7 @@ CASE(L_F_ADDJCCI) {
     NEXT();
 }
 
-// A global and an immediate operation on it.
-#define FUSED_LOADIMM(label, expr)                                                               \
-    CASE(label) {                                                                                \
-        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
-        const uint64_t b = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
-        R[FA] = b;                                                                               \
-        pc += 8;                                                                                 \
-        w0 = ld32(pc);                                                                           \
-        const uint64_t i = sext32(OPW(0));                                                       \
-        R[FA] = (expr);                                                                          \
-        pc += 8;                                                                                 \
-        NEXT();                                                                                  \
-    }
-    FUSED_LOADIMM(L_F_LDANDI, b & i)
+// A global and an immediate add or mask on it.
 CASE(L_F_LDADD) {
     const uint32_t f_ = FB;
     const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
@@ -892,8 +879,10 @@ CASE(L_F_LDADD) {
     R[FA] = b;
     pc += 8;
     w0 = ld32(pc);
-    const uint64_t s_ = b + sext32(OPW(0));
-    R[FA] = (f_ & fused::kAddU32) ? uint64_t(uint32_t(s_)) : sext32(s_);
+    const uint64_t i = sext32(OPW(0));
+    const uint64_t s_ = b + i;
+    const uint64_t sum = (f_ & fused::kAddU32) ? uint64_t(uint32_t(s_)) : sext32(s_);
+    R[FA] = (f_ & fused::kAnd) ? (b & i) : sum;
     pc += 8;
     NEXT();
 }
@@ -906,6 +895,15 @@ CASE(L_F_ANDCMPI) {
     R[FA] = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
     pc += 8;
     NEXT();
+}
+// A constant argument and the call: the call's dispatch is a direct jump.
+CASE(L_F_CONSTARGCALL) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    R[FA] = v;
+    st32(spH + ld32(pc + 12), v);
+    pc += 16; // the CALLT
+    w0 = ld32(pc);
+    goto L_CALLT;
 }
 CASE(L_F_CONSTARG) {
     const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
@@ -1012,30 +1010,6 @@ CASE(L_F_OPSTLDSTX) {
     XADDR(4, AccWrite)
     st32(p, R[FA]);
     pc += 20;
-    NEXT();
-}
-
-// An array element, a global and an operation on the two (an element times
-// a factor): the element's extent check stays and faults at the LDX, a
-// division by zero at the operation.
-CASE(L_F_LDXLDGOP) {
-    XADDR(4, AccRead)
-    const uint32_t lw = ld32(pc + 20); // the LDG's first word
-    const uint32_t f_ = lw >> 24;
-    const uint32_t rx_ = ld32(p);
-    const uint64_t x = (f_ & fused::kXZeroExt) ? uint64_t(rx_) : sext32(rx_);
-    R[FA] = x;
-    const uint32_t rg_ = ld32(reinterpret_cast<uint8_t*>(dataBias + ld32(pc + 24)));
-    const uint64_t g = (f_ & fused::kGZeroExt) ? uint64_t(rg_) : sext32(rg_);
-    R[(lw >> 8) & 0xFF] = g;
-    pc += 28; // the operation
-    w0 = ld32(pc);
-    const uint64_t b_ = (f_ & fused::kXIntoB) ? x : g;
-    const uint64_t c_ = (f_ & fused::kXIntoC) ? x : g;
-    uint64_t r_;
-    FUSED_BINOP((lw >> 16) & 0xFF, b_, c_, r_)
-    R[FA] = r_;
-    pc += 4;
     NEXT();
 }
 
