@@ -158,6 +158,17 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          120, 0},
         {"DIV.I32 of INT_MIN by 4095", "LDI r3, 4095\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
          uint64_t(int64_t(INT32_MIN / 4095)), 0},
+        {"global divided by a constant", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|LDI r4, 7\n"
+                                         "|DIV.I32 r6, r3, r4\nADD.X64 r6, r6, r4\nADD.X64 r6, r6, r3\nRET r6",
+         0, uint64_t(-100), uint64_t(-14 + 7 - 100), 0},
+        {"global modulo a constant", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|LDI r4, 13\n"
+                                     "|MOD.I32 r3, r3, r4\nRET r3",
+         0, uint64_t(-100), uint64_t(-9), 0},
+        {"branch to the constant of a global division",
+         "STG.X32 r2, [g]\nMOV r3, r1\nJMP mid\nLDG.I32 r3, [g]\n|mid: LDI r4, 10\n|DIV.I32 r6, r3, r4\nRET r6",
+         55, 999, 5, 0},
+        {"global divided by its own register is no group",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|LDI r4, 7\n|DIV.I32 r6, r4, r3\nRET r6", 0, 2, 3, 0, 0, false},
         {"divisor above the fused range", "LDI r3, 4096\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
          uint64_t(int64_t(INT32_MIN / 4096)), 0, 0, false},
         {"dividend is the constant", "LDI r3, 7\n|DIV.I32 r4, r3, r3\nRET r4", 0, 0, 1, 0, 0, false},

@@ -36,6 +36,7 @@ bool isInternal(uint8_t opcode)
     case DivConst:
     case ModConst:
     case LoadAdd:
+    case LoadDivConst:
     case ConstArgCall:
     case AndCompare:
     case ConstArg:
@@ -77,6 +78,8 @@ bool fuseQuad(const Insn& first, const Insn& second, const Insn& third, const In
     return true;
 }
 
+bool fusePair(const Insn& first, const Insn& second, uint8_t* at);
+
 // The wiring of an operation on two loaded registers: intoB resp. intoC
 // when its B resp. C operand is `from`; false when an operand is neither
 // `from` nor `other`.
@@ -101,6 +104,14 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     if (first.op == stOp(ModeG, StX32) && (second.op == ldg32 || second.op == ldgU32) &&
         second.w[0] == first.w[0] && third.op == stOp(ModeX, StX32)) {
         mark(at, StoreReloadStoreX, second.op == ldgU32 ? 1 : 0, 0);
+        return true;
+    }
+    if ((first.op == ldg32 || first.op == ldgU32) && second.op == op::LDI && second.a != first.a &&
+        (third.op == op::DIV_I32 || third.op == op::MOD_I32) && third.b == first.a && third.c == second.a) {
+        uint8_t* const pair = at + first.length();
+        if (!fusePair(second, third, pair) || (pair[0] != DivConst && pair[0] != ModConst))
+            return false;
+        mark(at, LoadDivConst, first.op == ldgU32 ? kZeroExt : 0, 0);
         return true;
     }
     if ((first.op == op::LDI || first.op == op::LDIZ) && second.op == op::STA_X32 && second.a == first.a &&

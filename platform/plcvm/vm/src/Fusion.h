@@ -41,6 +41,11 @@ enum : uint8_t {
     // for LDG.U32, plus kAddU32 for ADDI.U32 or kAnd for ANDI (the three
     // share the opcode).
     LoadAdd = 0xB4,
+    // Three instructions: LDG.I32|U32 rX, [g] followed by a DivConst or
+    // ModConst pair whose dividend is rX (x / 10, x MOD 60): the pair keeps
+    // its own marking, so a branch to its LDI still runs it fused. B field
+    // kZeroExt for LDG.U32.
+    LoadDivConst = 0xB5,
     // Three instructions: ConstArg followed by CALLT (a block called with
     // its instance's address): B field as ConstArg's.
     ConstArgCall = 0xB6,

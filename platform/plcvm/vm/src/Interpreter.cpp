@@ -929,6 +929,26 @@ CASE(L_F_CONSTARG) {
     }
     FUSED_DIVK(L_F_DIVK, q)
     FUSED_DIVK(L_F_MODK, n - q * d)
+// A global, then the division or modulo by a constant of it: the global's
+// value reaches the multiplication in a host register.
+CASE(L_F_LDDIVK) {
+    const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);
+    R[FA] = v;
+    pc += 8; // the LDI, marked DivConst or ModConst
+    w0 = ld32(pc);
+    const int32_t d = int32_t(FB | ((FC & 0xF) << 8));
+    const fused::DivMagic g{int32_t(OPW(0)), int(FC >> 4)};
+    const bool mod = (w0 & 0xFF) == fused::ModConst;
+    R[FA] = uint64_t(d);
+    pc += 8; // the DIV or MOD
+    w0 = ld32(pc);
+    const int32_t n = int32_t(v);
+    const int32_t q = fused::divByMagic(n, g);
+    R[FA] = sext32(uint64_t(int64_t(mod ? n - q * d : q)));
+    pc += 4;
+    NEXT();
+}
 
 // The operation of a fused pair on b and c into r; DIV.I32 by zero faults
 // at the operation (pc is already there).
