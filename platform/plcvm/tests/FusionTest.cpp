@@ -146,6 +146,10 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          0, uint64_t(-4), 0},
         {"zero-extended constant argument", "LDIZ r3, 0xFFFFFFFF\n|STA.X32 r3, 0\nLEA.S r5, 0\nLDR.U32 r6, [r5+0]\nRET r6",
          0, 0, 0xFFFFFFFF, 0},
+        {"constant argument and a call through the table",
+         "LDI r3, 41\n|STA.X32 r3, 0\n|CALLT r4, g1\nADD.X64 r4, r4, r3\nRET r4\n.endf\n"
+         ".func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1",
+         0, 0, 83, 0},
         // division and modulo by a constant
         {"DIV by 7", "LDI r3, 7\n|DIV.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0, uint64_t(-14), 0},
         {"MOD by 13 keeps the dividend's sign", "LDI r3, 13\n|MOD.I32 r4, r1, r3\nRET r4", uint64_t(-100), 0,
@@ -154,6 +158,17 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          120, 0},
         {"DIV.I32 of INT_MIN by 4095", "LDI r3, 4095\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
          uint64_t(int64_t(INT32_MIN / 4095)), 0},
+        {"global divided by a constant", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|LDI r4, 7\n"
+                                         "|DIV.I32 r6, r3, r4\nADD.X64 r6, r6, r4\nADD.X64 r6, r6, r3\nRET r6",
+         0, uint64_t(-100), uint64_t(-14 + 7 - 100), 0},
+        {"global modulo a constant", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|LDI r4, 13\n"
+                                     "|MOD.I32 r3, r3, r4\nRET r3",
+         0, uint64_t(-100), uint64_t(-9), 0},
+        {"branch to the constant of a global division",
+         "STG.X32 r2, [g]\nMOV r3, r1\nJMP mid\nLDG.I32 r3, [g]\n|mid: LDI r4, 10\n|DIV.I32 r6, r3, r4\nRET r6",
+         55, 999, 5, 0},
+        {"global divided by its own register is no group",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|LDI r4, 7\n|DIV.I32 r6, r4, r3\nRET r6", 0, 2, 3, 0, 0, false},
         {"divisor above the fused range", "LDI r3, 4096\n|DIV.I32 r4, r1, r3\nRET r4", INT32MIN, 0,
          uint64_t(int64_t(INT32_MIN / 4096)), 0, 0, false},
         {"dividend is the constant", "LDI r3, 7\n|DIV.I32 r4, r3, r3\nRET r4", 0, 0, 1, 0, 0, false},

@@ -35,9 +35,9 @@ bool isInternal(uint8_t opcode)
     case AddBranch:
     case DivConst:
     case ModConst:
-    case LoadAddI32:
-    case LoadAddU32:
-    case LoadAnd:
+    case LoadAdd:
+    case LoadDivConst:
+    case ConstArgCall:
     case AndCompare:
     case ConstArg:
     case StoreReloadStoreX:
@@ -78,6 +78,24 @@ bool fuseQuad(const Insn& first, const Insn& second, const Insn& third, const In
     return true;
 }
 
+bool fusePair(const Insn& first, const Insn& second, uint8_t* at);
+
+// The wiring of an operation on two loaded registers: intoB resp. intoC
+// when its B resp. C operand is `from`; false when an operand is neither
+// `from` nor `other`.
+bool wire(const Insn& op, uint8_t from, uint8_t other, uint8_t intoB, uint8_t intoC, uint8_t& flags)
+{
+    if (op.b == from)
+        flags |= intoB;
+    else if (op.b != other)
+        return false;
+    if (op.c == from)
+        flags |= intoC;
+    else if (op.c != other)
+        return false;
+    return true;
+}
+
 // Marks a global load, a constant and an operation on both at `at`, or a
 // store, reload and indexed store, or a mask, compare and bit store.
 bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_t* at)
@@ -86,6 +104,19 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     if (first.op == stOp(ModeG, StX32) && (second.op == ldg32 || second.op == ldgU32) &&
         second.w[0] == first.w[0] && third.op == stOp(ModeX, StX32)) {
         mark(at, StoreReloadStoreX, second.op == ldgU32 ? 1 : 0, 0);
+        return true;
+    }
+    if ((first.op == ldg32 || first.op == ldgU32) && second.op == op::LDI && second.a != first.a &&
+        (third.op == op::DIV_I32 || third.op == op::MOD_I32) && third.b == first.a && third.c == second.a) {
+        uint8_t* const pair = at + first.length();
+        if (!fusePair(second, third, pair) || (pair[0] != DivConst && pair[0] != ModConst))
+            return false;
+        mark(at, LoadDivConst, first.op == ldgU32 ? kZeroExt : 0, 0);
+        return true;
+    }
+    if ((first.op == op::LDI || first.op == op::LDIZ) && second.op == op::STA_X32 && second.a == first.a &&
+        third.op == op::CALLT) {
+        mark(at, ConstArgCall, first.op == op::LDIZ ? kZeroExt : 0, 0);
         return true;
     }
     if (first.op == op::ANDI && second.op >= op::CMPI_S64 && second.op < op::CMPI_S64 + 6 && second.b == first.a &&
@@ -100,13 +131,7 @@ bool fuseTriple(const Insn& first, const Insn& second, const Insn& third, uint8_
     if (k < 0 || !kLoadConstOp[k])
         return false;
     uint8_t flags = 0;
-    if (third.b == first.a)
-        flags |= kLoadIntoB;
-    else if (third.b != second.a)
-        return false;
-    if (third.c == first.a)
-        flags |= kLoadIntoC;
-    else if (third.c != second.a)
+    if (!wire(third, first.a, second.a, kLoadIntoB, kLoadIntoC, flags))
         return false;
     if (first.op == ldgU32)
         flags |= kLoadZeroExt;
@@ -155,7 +180,8 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     }
     if (isLoad && second.b == first.a &&
         (second.op == op::ADDI_I32 || second.op == op::ADDI_U32 || second.op == op::ANDI)) {
-        mark(at, second.op == op::ADDI_I32 ? LoadAddI32 : second.op == op::ADDI_U32 ? LoadAddU32 : LoadAnd, zext, 0);
+        mark(at, LoadAdd,
+             uint8_t(zext | (second.op == op::ADDI_U32 ? kAddU32 : second.op == op::ANDI ? kAnd : 0)), 0);
         return true;
     }
     const int32_t d = int32_t(first.w[0]);

@@ -38,10 +38,17 @@ enum : uint8_t {
     DivConst = 0x0F,
     ModConst = 0xB3,
     // LDG.I32|U32 rX, [g]; ADDI.I32|ADDI.U32|ANDI rA, rX, imm: B field kZeroExt
-    // for LDG.U32.
-    LoadAddI32 = 0xB4,
-    LoadAddU32 = 0xB5,
-    LoadAnd = 0xB6,
+    // for LDG.U32, plus kAddU32 for ADDI.U32 or kAnd for ANDI (the three
+    // share the opcode).
+    LoadAdd = 0xB4,
+    // Three instructions: LDG.I32|U32 rX, [g] followed by a DivConst or
+    // ModConst pair whose dividend is rX (x / 10, x MOD 60): the pair keeps
+    // its own marking, so a branch to its LDI still runs it fused. B field
+    // kZeroExt for LDG.U32.
+    LoadDivConst = 0xB5,
+    // Three instructions: ConstArg followed by CALLT (a block called with
+    // its instance's address): B field as ConstArg's.
+    ConstArgCall = 0xB6,
     // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = ccMask(cc).
     AndCompare = 0xB7,
     // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
@@ -98,6 +105,8 @@ constexpr uint8_t kIntoB = 1;    // the loaded register is the operation's B ope
 constexpr uint8_t kIntoC = 2;    // ... its C operand
 constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 
+// ADDI.U32 resp. ANDI behind a global load (LoadAdd's B field).
+constexpr uint8_t kAddU32 = 8, kAnd = 16;
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
 

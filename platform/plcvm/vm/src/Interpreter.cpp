@@ -230,6 +230,7 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     const uint8_t* target = nullptr;
     const uint8_t* retPc = nullptr;
     uint32_t entryAddr = 0;
+    const Vm::ActiveImage* calleeImg = nullptr; // the callee's code area when it is not the caller's
 
     // The host is the caller of the outermost frame.
     if (depth == recCap) {
@@ -665,35 +666,22 @@ CASE(L_CALLR) {
     goto dispatchEntry;
 }
 dispatchEntry: {
-    if (img && img->isStart(entryAddr - img->base)) {
-        if (depth == recCap) {
-            ctx.records_.resize(recCap * 2);
-            recs = ctx.records_.data();
-            recCap = ctx.records_.size();
-        }
-        if (sp < stackLo + 8)
-            FAULT(FaultStackOverflow);
-        // A record keeps the caller's state and the code area of the callee.
-        const CallRecord& cur = recs[depth - 1];
-        st32(spH - 4, cur.codeVm + uint32_t(retPc - cur.codeHost));
-        recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, img->base, img->exec, dest};
-        SETFP(sp);
-        pc = img->exec + (entryAddr - img->base);
-        NEXT();
-    }
+    // A native id never lies in a code area (every region lies below
+    // 0x2000_0000), so it is tested first: the standard blocks' calls take
+    // one compare here instead of the function-start bitmap first.
     if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
         // Natives see fp = sp: their arguments start at sp + 0.
         ctx.depth_ = depth;
         ctx.nestSp_ = sp;
         ctx.nestRegs_ = R + nregs;
         const uint32_t row = entryAddr & 0xFFFF;
-        if (row < vm.natives_.size() && vm.natives_[row].oneInstance && vm.natives_[row].fn) {
+        if (row < vm.blocks_.size() && vm.blocks_[row].fn) {
             // A standard block: its one argument, the instance, read from the
             // outgoing area (inside the stack slot: sp + 4 <= fp - 4) and
             // reached in the data area; anything else takes the general path.
-            const Vm::Binding& nb = vm.natives_[row];
+            const Vm::BlockRow& nb = vm.blocks_[row];
             const uint32_t inst = ld32(spH);
-            const uint32_t size = nb.args[0].size;
+            const uint32_t size = nb.size;
             const uint32_t off = inst - D;
             if (inst != 0 && size <= dsize && off <= dsize - size) {
                 NativeCall call(ctx, *nb.sig, nb.user);
@@ -709,7 +697,7 @@ dispatchEntry: {
                 dsize = mem.size(RegData);
                 if (call.faultCode)
                     FAULT(call.faultCode);
-                R[dest] = Vm::canonicalResult(nb.sig->result, r);
+                R[dest] = nb.result == isa::ResultKind::Void ? 0 : Vm::canonicalResult(nb.result, r);
                 pc = retPc;
                 NEXT();
             }
@@ -728,9 +716,16 @@ dispatchEntry: {
         pc = retPc;
         NEXT();
     }
+    if (img && img->isStart(entryAddr - img->base)) {
+        calleeImg = img;
+        target = img->exec + (entryAddr - img->base);
+        goto pushCall;
+    }
     FAULT(FaultIllegalInstruction);
 }
-doCall: {
+doCall:
+    calleeImg = nullptr; // a CALL stays in the caller's code area
+pushCall: {
     if (depth == recCap) {
         ctx.records_.resize(recCap * 2);
         recs = ctx.records_.data();
@@ -738,11 +733,12 @@ doCall: {
     }
     if (sp < stackLo + 8)
         FAULT(FaultStackOverflow);
+    // A record keeps the caller's state and the code area of the callee.
     const CallRecord& cur = recs[depth - 1];
-    uint32_t cv = cur.codeVm;
-    const uint8_t* ch = cur.codeHost;
+    const uint32_t cv = calleeImg ? calleeImg->base : cur.codeVm;
+    const uint8_t* const ch = calleeImg ? calleeImg->exec : cur.codeHost;
+    st32(spH - 4, cur.codeVm + uint32_t(retPc - cur.codeHost));
     recs[depth++] = CallRecord{retPc, R, nregs, fp, sp, instVm, instSize, instH, cv, ch, dest};
-    st32(spH - 4, cv + uint32_t(retPc - ch));
     SETFP(sp);
     pc = target;
     NEXT();
@@ -875,22 +871,21 @@ CASE(L_F_ADDJCCI) {
     NEXT();
 }
 
-// A global and an immediate operation on it.
-#define FUSED_LOADIMM(label, expr)                                                               \
-    CASE(label) {                                                                                \
-        const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
-        const uint64_t b = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);               \
-        R[FA] = b;                                                                               \
-        pc += 8;                                                                                 \
-        w0 = ld32(pc);                                                                           \
-        const uint64_t i = sext32(OPW(0));                                                       \
-        R[FA] = (expr);                                                                          \
-        pc += 8;                                                                                 \
-        NEXT();                                                                                  \
-    }
-    FUSED_LOADIMM(L_F_LDADDI, sext32(b + i))
-    FUSED_LOADIMM(L_F_LDADDU, uint32_t(b + i))
-    FUSED_LOADIMM(L_F_LDANDI, b & i)
+// A global and an immediate add or mask on it.
+CASE(L_F_LDADD) {
+    const uint32_t f_ = FB;
+    const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
+    const uint64_t b = (f_ & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);
+    R[FA] = b;
+    pc += 8;
+    w0 = ld32(pc);
+    const uint64_t i = sext32(OPW(0));
+    const uint64_t s_ = b + i;
+    const uint64_t sum = (f_ & fused::kAddU32) ? uint64_t(uint32_t(s_)) : sext32(s_);
+    R[FA] = (f_ & fused::kAnd) ? (b & i) : sum;
+    pc += 8;
+    NEXT();
+}
 CASE(L_F_ANDCMPI) {
     const uint64_t v = R[FB] & sext32(OPW(0));
     R[FA] = v;
@@ -900,6 +895,15 @@ CASE(L_F_ANDCMPI) {
     R[FA] = fused::maskCompare(cc, int64_t(v), int64_t(sext32(OPW(0))));
     pc += 8;
     NEXT();
+}
+// A constant argument and the call: the call's dispatch is a direct jump.
+CASE(L_F_CONSTARGCALL) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    R[FA] = v;
+    st32(spH + ld32(pc + 12), v);
+    pc += 16; // the CALLT
+    w0 = ld32(pc);
+    goto L_CALLT;
 }
 CASE(L_F_CONSTARG) {
     const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
@@ -925,6 +929,26 @@ CASE(L_F_CONSTARG) {
     }
     FUSED_DIVK(L_F_DIVK, q)
     FUSED_DIVK(L_F_MODK, n - q * d)
+// A global, then the division or modulo by a constant of it: the global's
+// value reaches the multiplication in a host register.
+CASE(L_F_LDDIVK) {
+    const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);
+    R[FA] = v;
+    pc += 8; // the LDI, marked DivConst or ModConst
+    w0 = ld32(pc);
+    const int32_t d = int32_t(FB | ((FC & 0xF) << 8));
+    const fused::DivMagic g{int32_t(OPW(0)), int(FC >> 4)};
+    const bool mod = (w0 & 0xFF) == fused::ModConst;
+    R[FA] = uint64_t(d);
+    pc += 8; // the DIV or MOD
+    w0 = ld32(pc);
+    const int32_t n = int32_t(v);
+    const int32_t q = fused::divByMagic(n, g);
+    R[FA] = sext32(uint64_t(int64_t(mod ? n - q * d : q)));
+    pc += 4;
+    NEXT();
+}
 
 // The operation of a fused pair on b and c into r; DIV.I32 by zero faults
 // at the operation (pc is already there).

@@ -163,6 +163,7 @@ std::unique_ptr<Vm> Vm::create(const VmConfig& cfg, std::string* error)
         b.oneInstance = b.count == 1 && b.args[0].kind == isa::ArgKind::Inst && b.args[0].size > 0;
     }
     vm->natives_[0].fn = nothing;
+    vm->blocks_.resize(rows.size());
     return vm;
 }
 
@@ -201,8 +202,11 @@ bool Vm::bindNative(int row, NativeFn fn, void* user)
 {
     if (row <= 0 || row >= int(natives_.size()) || !fn)
         return false;
-    natives_[row].fn = fn;
-    natives_[row].user = user;
+    Binding& b = natives_[row];
+    b.fn = fn;
+    b.user = user;
+    if (b.oneInstance)
+        blocks_[row] = BlockRow{fn, user, b.sig, b.args[0].size, b.sig->result};
     return true;
 }
 

@@ -249,6 +249,17 @@ private:
             uint32_t size = 0;   // Buf and Inst: bytes
         } args[isa::kMaxNativeArgs];
     };
+    // The standard blocks' rows (one instance argument) as the interpreter
+    // calls them, one 32-byte row per native id: fn is null for any other
+    // row and for rows not bound yet, so one load decides the fast path.
+    struct BlockRow {
+        NativeFn fn = nullptr;
+        void* user = nullptr;
+        const isa::NativeSignature* sig = nullptr;
+        uint32_t size = 0;                              // the instance's bytes
+        isa::ResultKind result = isa::ResultKind::Void;
+    };
+    static_assert(sizeof(BlockRow) == 32, "a row index becomes an offset by a shift");
     // Host pointer of [addr, addr + len) for a native's argument: the data
     // area and the calling context's stack directly, anything else through
     // the region table; nullptr when not accessible.
@@ -284,6 +295,7 @@ private:
     VmContext contexts_[kContextSlots];
     std::mutex contextMutex_;
     std::vector<Binding> natives_;
+    std::vector<BlockRow> blocks_; // as many rows as natives_
     std::atomic<const ActiveImage*> active_{nullptr};
     std::vector<std::unique_ptr<ActiveImage>> images_; // kept alive while code may run in them
     // The interpreter's code copy of each code area (A, B), made again when an
