@@ -13,6 +13,7 @@
 #include <cfc/CFCBox.h>
 #include <cfc/CFCLine.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -226,6 +227,10 @@ TEST_F(CfcEditorOnline, BoxPinsLinesAndForcedVariablesShowTheirState)
     EXPECT_TRUE(hasColour(image, view, firstSegment(fromA), energy));
     EXPECT_FALSE(hasColour(image, view, firstSegment(fromB), energy));
     EXPECT_TRUE(hasColour(image, view, firstSegment(toQ), energy));
+    // The input's TRUE body carries white text; the output's body stays
+    // white, so its text keeps the name colour to be read.
+    EXPECT_TRUE(hasColour(image, view, a->GetTextRect(), main->GetCFCColor(13)));
+    EXPECT_TRUE(hasColour(image, view, q->GetTextRect().adjusted(2, 2, -2, -2), COptionsInfo::GetClrVarNameFont()));
     EXPECT_TRUE(either->GetOutputPin(1)->IsOnlineTrue());
     EXPECT_TRUE(q->GetInputPin(0)->IsOnlineTrue());
     EXPECT_FALSE(either->GetInputPin(2)->IsOnlineTrue());
