@@ -106,6 +106,10 @@ CCFCView::CCFCView(CCFCPOU* pou, QWidget* parent)
 CCFCView::~CCFCView()
 {
     if (m_pPOU) {
+        // The value items go with the view whether or not the project is
+        // still online: left behind they would wait for a scene that is gone.
+        if (m_bOnlineItems)
+            m_pPOU->RemoveOnLineTempVarItem();
         delete m_pPOU->GetEditCtrl();
         m_pPOU->ForgetEditCtrl();
         m_pPOU->SetView(nullptr);

@@ -21,6 +21,7 @@ CCFCBox::CCFCBox()
 
 CCFCBox::~CCFCBox()
 {
+    RemoveOnLineTempVarItems(nullptr);
     DeletePins();
 }
 
@@ -227,22 +228,24 @@ void CCFCBox::LayoutOffLine(CCFCPOU* pou)
     SetBoundingRect(px - g, py - rows * g, W + 2 * g, H + 1 + (fb ? g * rows : 0));
 }
 
-void CCFCBox::DrawOffLine(QPainter* painter, CCFCPOU* pou)
+void CCFCBox::DrawFrame(QPainter* painter, CCFCPOU* pou, bool online)
 {
-    if (!painter || !pou)
-        return;
     const QPen oldPen = painter->pen();
     const QBrush oldBrush = painter->brush();
     painter->setFont(pou->GetFont());
     const int g = pou->GetGridWidth();
     if (m_nBoxKind == FunctionBlock) {
         painter->fillRect(m_rcInstanceName, COptionsInfo::GetClrElementBground());
-        RecognizeInstanceText(pou);
+        if (!online || !m_pBoxVar)
+            RecognizeInstanceText(pou);
         QColor pen = COptionsInfo::GetClrVarNameFont();
         switch (m_textInfo.GetTextType()) {
         case TextType::ReservedWord: pen = pou->GetCFCColor(4); break;
-        case TextType::Const:
-        case TextType::StringConst: pen = COptionsInfo::GetClrConst(); break;
+        case TextType::Const: pen = COptionsInfo::GetClrConst(); break;
+        case TextType::StringConst:
+            if (!online)
+                pen = COptionsInfo::GetClrConst();
+            break;
         case TextType::Undefined:
             if (!pou->IsFunPOUName(m_strInstanceName))
                 pen = COptionsInfo::GetClrUnDeclareVar();
@@ -252,6 +255,8 @@ void CCFCBox::DrawOffLine(QPainter* painter, CCFCPOU* pou)
         }
         if (pou->GetPOUType() == 3 && m_strInstanceName.compare(QLatin1String("TRANS"), Qt::CaseInsensitive) == 0)
             pen = pou->GetCFCColor(4);
+        if (online && pou->IsVariableForced(MonitoredInstance(pou)))
+            pen = pou->GetCFCColor(10);
         painter->setPen(pen);
         painter->drawText(m_rcInstanceName, Qt::AlignCenter, m_strInstanceName);
         if (pou->GetShowFBAliasFlag(this)) {
@@ -277,6 +282,15 @@ void CCFCBox::DrawOffLine(QPainter* painter, CCFCPOU* pou)
     painter->setPen(pou->GetCFCColor(4));
     painter->drawText(m_rcText, Qt::AlignCenter, m_strText);
     painter->setPen(oldPen);
+}
+
+void CCFCBox::DrawOffLine(QPainter* painter, CCFCPOU* pou)
+{
+    if (!painter || !pou)
+        return;
+    const QPen oldPen = painter->pen();
+    const QBrush oldBrush = painter->brush();
+    DrawFrame(painter, pou, false);
     for (CCFCInputPin* pin : qAsConst(m_inputPins))
         if (pin->IsVisible())
             pin->DrawOffLine(painter, pou);
@@ -288,31 +302,14 @@ void CCFCBox::DrawOffLine(QPainter* painter, CCFCPOU* pou)
     painter->setBrush(oldBrush);
 }
 
-void CCFCBox::DrawOnLine(QPainter* painter, CCFCPOU* pou)
-{
-    if (!painter || !pou)
-        return;
-    // The online values of the pins come with the monitoring; the frame is the offline one.
-    const QPen oldPen = painter->pen();
-    painter->setPen(QPen(Qt::black, 1));
-    painter->setBrush(pou->GetCFCColor(m_bSelected ? 6 : 5));
-    painter->drawRect(m_rcBody);
-    painter->setPen(pou->GetCFCColor(4));
-    painter->setFont(pou->GetFont());
-    painter->drawText(m_rcText, Qt::AlignCenter, m_strText);
-    painter->setPen(oldPen);
-    for (CCFCInputPin* pin : qAsConst(m_inputPins))
-        if (pin->IsVisible())
-            pin->DrawOnLine(painter, pou, this);
-    for (CCFCOutputPin* pin : qAsConst(m_outputPins))
-        if (pin->IsVisible())
-            pin->DrawOnLine(painter, pou, this);
-    DrawExecuteOrder(painter, pou);
-}
-
 void CCFCBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     PaintByRule(painter, true);
+    // The value items follow the box whenever it is painted in view.
+    CCFCPOU* pou = m_pPOU;
+    if (pou && pou->IsOnLine() && pou->CanBeOnLine() && pou->GetView()
+        && m_rcBounding.intersects(pou->VisibleRect()))
+        RefreshOnLineTempVarItems(pou);
 }
 
 void CCFCBox::Save(QDataStream& s) const

@@ -317,8 +317,12 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
     }
     if (pou->GetPOUType() == 3 && element->GetElementText().compare(QLatin1String("TRANS"), Qt::CaseInsensitive) == 0)
         textColour = pou->GetCFCColor(4);
-    if (online && valueTrue)
+    // An input's TRUE body is filled in the energy colour, so its text turns
+    // white; an output keeps its body, and white text there could not be read.
+    if (online && valueTrue && element->inherits("CCFCInput"))
         textColour = pou->GetCFCColor(13);
+    if (online && pou->IsVariableForced(var))
+        textColour = pou->GetCFCColor(10);
     painter->setPen(textColour);
     painter->setFont(pou->GetFont());
     const QString text = online ? element->GetShowText() : element->GetElementText();

@@ -68,7 +68,30 @@ bool CCFCPin::Load(QDataStream& s)
     return s.status() == QDataStream::Ok;
 }
 
-void CCFCPin::DrawStroke(QPainter* painter, CCFCPOU* pou, const QColor& colour, bool input) const
+void CCFCPin::SetVar(CBaseDB* var)
+{
+    m_pVar = var;
+}
+
+CBaseDB* CCFCPin::GetVar() const
+{
+    return m_pVar.data();
+}
+
+QColor CCFCPin::OnlineNameColour(CCFCPOU* pou) const
+{
+    if (!pou || !m_pVar)
+        return QColor(0, 0, 0);
+    int type = pou->GetPOUType();
+    if ((type == 3 || type == 4) && pou->GetFatherPOU())
+        type = pou->GetFatherPOU()->GetPOUType();
+    if (type != 0 && type != 1)
+        return QColor(0, 0, 0);
+    return pou->IsVariableForced(m_pVar) ? pou->GetCFCColor(10) : QColor(0, 0, 0);
+}
+
+void CCFCPin::DrawStroke(QPainter* painter, CCFCPOU* pou, const QColor& colour, bool input,
+                         const QColor* nameColour) const
 {
     const QPen old = painter->pen();
     painter->setPen(pinPen(colour));
@@ -92,6 +115,8 @@ void CCFCPin::DrawStroke(QPainter* painter, CCFCPOU* pou, const QColor& colour, 
     if (!m_strName.isEmpty()) {
         if (pou)
             painter->setFont(pou->GetFont());
+        if (nameColour)
+            painter->setPen(*nameColour);
         painter->drawText(GetNameRect(), (input ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, m_strName);
     }
     painter->setPen(old);
@@ -223,7 +248,8 @@ void CCFCInputPin::DrawOnLine(QPainter* painter, CCFCPOU* pou, CCFCElement*)
 
 void CCFCInputPin::DrawStrokeAndName(QPainter* painter, CCFCPOU* pou)
 {
-    DrawStroke(painter, pou, m_bOnlineTrue ? COptionsInfo::GetClrEnergyStream() : QColor(0, 0, 0), true);
+    const QColor name = OnlineNameColour(pou);
+    DrawStroke(painter, pou, m_bOnlineTrue ? COptionsInfo::GetClrEnergyStream() : QColor(0, 0, 0), true, &name);
 }
 
 // --- CCFCOutputPin ----------------------------------------------------------------------
@@ -429,7 +455,8 @@ void CCFCOutputPin::DrawOffLine(QPainter* painter, CCFCPOU* pou)
 
 void CCFCOutputPin::DrawOnLine(QPainter* painter, CCFCPOU* pou, CCFCElement*)
 {
-    DrawStroke(painter, pou, m_bOnlineTrue ? COptionsInfo::GetClrEnergyStream() : QColor(0, 0, 0), false);
+    const QColor name = OnlineNameColour(pou);
+    DrawStroke(painter, pou, m_bOnlineTrue ? COptionsInfo::GetClrEnergyStream() : QColor(0, 0, 0), false, &name);
     for (CCFCLine* line : qAsConst(m_lines))
         line->DrawOnLine(painter, pou);
     DrawJunctions(painter, pou);

@@ -49,14 +49,15 @@ void CCFCPOU::CollectVisiblePODVars()
     else if ((type == 3 || type == 4) && father && father->GetPOUType() != 0 && GetFBOnlineFather())
         instance = father->GetFBOnlineFather();
     m_collected.clear();
-    auto add = [this](CBaseDB* var) {
-        AddOnLineVarToList(var);
-        if (var && !compound(var))
-            m_collected << var;
-    };
+    auto add = [this](CBaseDB* var) { RegisterVisibleVar(var); };
     for (CCFCElement* e : qAsConst(m_drawList)) {
         if (!e->GetBoundingRect().intersects(v))
             continue;
+        // A box registers its pins in every context, a function's too.
+        if (auto* box = qobject_cast<CCFCBox*>(e)) {
+            box->CollectVisiblePODVars(this);
+            continue;
+        }
         auto* in = qobject_cast<CCFCInput*>(e);
         auto* out = qobject_cast<CCFCOutput*>(e);
         if (!in && !out)
@@ -87,9 +88,26 @@ void CCFCPOU::CollectVisiblePODVars()
     ClearInvisibleOnlineVar();
 }
 
-void CCFCPOU::AddOnLineTempVarItem() {}
+void CCFCPOU::RegisterVisibleVar(CBaseDB* var)
+{
+    AddOnLineVarToList(var);
+    if (var && !compound(var) && !m_collected.contains(var))
+        m_collected << var;
+}
 
-void CCFCPOU::RemoveOnLineTempVarItem() {}
+void CCFCPOU::AddOnLineTempVarItem()
+{
+    for (CCFCElement* e : qAsConst(m_elements))
+        if (auto* box = qobject_cast<CCFCBox*>(e))
+            box->AddOnLineTempVarItems(this);
+}
+
+void CCFCPOU::RemoveOnLineTempVarItem()
+{
+    for (CCFCElement* e : qAsConst(m_elements))
+        if (auto* box = qobject_cast<CCFCBox*>(e))
+            box->RemoveOnLineTempVarItems(this);
+}
 
 void CCFCPOU::ResetEditPosWhenOnLine()
 {

@@ -10,7 +10,10 @@
 #include <cfc/CCFCView.h>
 
 #include <cfc/CCFCScene.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCLine.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -36,6 +39,25 @@ protected:
         EXPECT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
         return qobject_cast<CCFCPOU*>(st()->POUs().InOrder().last());
     }
+    // MAIN in a cyclic task, compiled, downloaded to the simulator and run
+    // for that many cycles.
+    void runMain(int cycles)
+    {
+        builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+        ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+        ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+        ASSERT_EQ(stepCycles(quint16(cycles)), cycles) << sim.process.log();
+    }
+    // The window shown, active, with the values on.
+    static void showOnline(CCFCEditorWin* win, int width, int height)
+    {
+        win->resize(width, height);
+        win->show();
+        win->setInactiveView(true);
+        win->showRTValueField(true);
+        QApplication::processEvents();
+    }
     // One read of the monitored variables, then the chart's refresh.
     void readAndRefresh(CCFCEditorWin* win)
     {
@@ -55,18 +77,10 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 100, 200);
     CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 100, 260);
     CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
-    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
-    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
-    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    ASSERT_EQ(stepCycles(2), 2) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(runMain(2));
 
     CCFCEditorWin win(main);
-    win.resize(700, 500);
-    win.show();
-    win.setInactiveView(true);
-    win.showRTValueField(true);
-    QApplication::processEvents();
+    showOnline(&win, 700, 500);
     ASSERT_TRUE(main->IsOnLine());
     win.refreshRtValue();
     const QList<CBaseDB*> seen = main->CollectedVars();
@@ -111,21 +125,137 @@ TEST_F(CfcEditorOnline, AFunctionsChartRegistersNoInputsOrOutputs)
     CCFCBox* call = cfctest::addBox(main, QStringLiteral("FnTwice"), 300, 100);
     cfctest::link(main, cfctest::addInput(main, QStringLiteral("3"), 100, 100)->GetOutputPin(0), call->GetInputPin(1));
     cfctest::link(main, call->GetOutputPin(1), cfctest::addOutput(main, QStringLiteral("R"), 600, 100)->GetInputPin(0));
-    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
-    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
-    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(runMain(1));
 
     CCFCEditorWin win(fn);
-    win.resize(700, 500);
-    win.show();
-    win.setInactiveView(true);
-    win.showRTValueField(true);
+    showOnline(&win, 700, 500);
     win.getCFCView()->refreshCFCRtValue();
     EXPECT_TRUE(fn->CollectedVars().isEmpty());
     vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online_function"));
     c->GoOffline();
+}
+
+// The chart as the viewport shows it.
+QImage shown(CCFCView* view)
+{
+    return view->viewport()->grab().toImage();
+}
+
+// Whether some pixel of the scene rectangle has the colour.
+bool hasColour(const QImage& image, CCFCView* view, const QRectF& scene, const QColor& colour)
+{
+    const QRect r = QRect(view->mapFromScene(scene.topLeft()), view->mapFromScene(scene.bottomRight()))
+                        .normalized()
+                        .intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+// The rectangle around a line's first segment, one pixel to each side.
+QRectF firstSegment(const CCFCLine* line)
+{
+    const QVector<QPoint>& p = line->Polyline();
+    return p.size() < 2 ? QRectF() : QRectF(p[0], p[1]).normalized().adjusted(-1, -1, 1, 1);
+}
+
+TEST_F(CfcEditorOnline, BoxPinsLinesAndForcedVariablesShowTheirState)
+{
+    CCFCPOU* main =
+        chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; Q : BOOL; N : INT; R : INT; ARR : ARRAY[1..3] OF INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("TRUE"), 200, 100)->GetOutputPin(0),
+                  cfctest::addOutput(main, QStringLiteral("A"), 500, 100)->GetInputPin(0));
+    CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 200, 200);
+    CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 200, 260);
+    CCFCBox* either = cfctest::addBox(main, QStringLiteral("OR"), 400, 200);
+    CCFCLine* fromA = cfctest::link(main, a->GetOutputPin(0), either->GetInputPin(1));
+    CCFCLine* fromB = cfctest::link(main, b->GetOutputPin(0), either->GetInputPin(2));
+    CCFCOutput* q = cfctest::addOutput(main, QStringLiteral("Q"), 700, 200);
+    CCFCLine* toQ = cfctest::link(main, either->GetOutputPin(1), q->GetInputPin(0));
+    CCFCInput* n = cfctest::addInput(main, QStringLiteral("N"), 200, 360);
+    CCFCBox* add = cfctest::addBox(main, QStringLiteral("ADD"), 400, 360);
+    cfctest::link(main, n->GetOutputPin(0), add->GetInputPin(1));
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("5"), 200, 420)->GetOutputPin(0), add->GetInputPin(2));
+    cfctest::link(main, add->GetOutputPin(1), cfctest::addOutput(main, QStringLiteral("R"), 700, 360)->GetInputPin(0));
+    // Far below the view: nothing monitors it, so it has no value.
+    CCFCInput* element = cfctest::addInput(main, QStringLiteral("ARR[N]"), 200, 2400);
+    ASSERT_NO_FATAL_FAILURE(runMain(2));
+
+    CCFCEditorWin win(main);
+    showOnline(&win, 1000, 760);
+    CCFCView* view = win.getCFCView();
+    win.refreshRtValue();
+
+    // The operators' results are monitored with the inputs in view, and
+    // each result has its value item in the scene.
+    CBaseDB* sum = add->GetBoxVar();
+    ASSERT_NE(sum, nullptr);
+    ASSERT_NE(either->GetBoxVar(), nullptr);
+    EXPECT_TRUE(main->CollectedVars().contains(sum));
+    EXPECT_TRUE(main->CollectedVars().contains(either->GetBoxVar()));
+    CCFCOnLineTempVar* sumItem = add->OnLineTempVarItem(QStringLiteral("OUT"));
+    ASSERT_NE(sumItem, nullptr);
+    EXPECT_EQ(sumItem->scene(), view->scene());
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    shown(view);  // the boxes paint and place their items
+    EXPECT_EQ(sumItem->GetText(), QStringLiteral("5"));
+    EXPECT_EQ(either->OnLineTempVarItem(QStringLiteral("OUT"))->GetText(), QStringLiteral("TRUE"));
+    const QRectF pin = add->GetOutputPin(1)->GetPinRect();
+    EXPECT_EQ(sumItem->rect().topLeft(), QPointF(pin.x() + 2, pin.y() + pin.height() / 4));
+
+    // The texts: a blank after TRUE only, "???" where no value is known.
+    const struct {
+        CCFCElement* element;
+        QString text;
+    } texts[] = {{a, QStringLiteral("A=TRUE ")},
+                 {b, QStringLiteral("B=FALSE")},
+                 {q, QStringLiteral("Q=TRUE ")},
+                 {n, QStringLiteral("N=0")},
+                 {element, QStringLiteral("ARR[N]=???")}};
+    for (const auto& row : texts)
+        EXPECT_EQ(row.element->GetShowText(), row.text);
+
+    // TRUE lights the input's body and the BOOL lines in the energy colour;
+    // FALSE leaves them black.
+    const QColor energy = main->GetCFCColor(12);
+    QImage image = shown(view);
+    EXPECT_TRUE(hasColour(image, view, a->GetBodyRect().adjusted(2, 2, -2, -2), energy));
+    EXPECT_FALSE(hasColour(image, view, b->GetBodyRect().adjusted(2, 2, -2, -2), energy));
+    EXPECT_TRUE(hasColour(image, view, firstSegment(fromA), energy));
+    EXPECT_FALSE(hasColour(image, view, firstSegment(fromB), energy));
+    EXPECT_TRUE(hasColour(image, view, firstSegment(toQ), energy));
+    // The input's TRUE body carries white text; the output's body stays
+    // white, so its text keeps the name colour to be read.
+    EXPECT_TRUE(hasColour(image, view, a->GetTextRect(), main->GetCFCColor(13)));
+    EXPECT_TRUE(hasColour(image, view, q->GetTextRect().adjusted(2, 2, -2, -2), COptionsInfo::GetClrVarNameFont()));
+    EXPECT_TRUE(either->GetOutputPin(1)->IsOnlineTrue());
+    EXPECT_TRUE(q->GetInputPin(0)->IsOnlineTrue());
+    EXPECT_FALSE(either->GetInputPin(2)->IsOnlineTrue());
+
+    // A forced variable is drawn in the forced colour, and the box's result
+    // follows the forced value.
+    const QColor forced = main->GetCFCColor(10);
+    EXPECT_FALSE(hasColour(image, view, n->GetTextRect(), forced));
+    ASSERT_TRUE(c->PrepareForceValue(var(QStringLiteral("MAIN.N")), QStringLiteral("7")));
+    ASSERT_TRUE(c->ForceVars(true));
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    shown(view);
+    image = shown(view);
+    EXPECT_EQ(n->GetShowText(), QStringLiteral("N=7"));
+    EXPECT_EQ(sumItem->GetText(), QStringLiteral("12"));
+    EXPECT_TRUE(hasColour(image, view, n->GetTextRect(), forced));
+    EXPECT_FALSE(hasColour(image, view, b->GetTextRect(), forced));
+    vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online_boxes"));
+    ASSERT_TRUE(c->ReleaseAllVars(true));
+
+    // Off: the value items leave the scene and are freed.
+    c->GoOffline();
+    win.showRTValueField(false);
+    EXPECT_EQ(add->OnLineTempVarItem(QStringLiteral("OUT")), nullptr);
 }
 
 void doubleClickAt(CCFCView* view, QPoint scene)
@@ -155,18 +285,11 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     cfctest::link(main, n->GetOutputPin(0), call->GetInputPin(1));
     CCFCOutput* r = cfctest::addOutput(main, QStringLiteral("R"), 600, 100);
     cfctest::link(main, call->GetOutputPin(1), r->GetInputPin(0));
-    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
-    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
-    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(runMain(1));
 
     vp::test::ScriptedUiHost ui;
     CCFCEditorWin win(main);
-    win.resize(900, 500);
-    win.show();
-    win.setInactiveView(true);
-    win.showRTValueField(true);
+    showOnline(&win, 900, 500);
     win.refreshRtValue();
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     ui.expectDialog(QStringLiteral("CDlgWriteVar"), [](QDialog* d) {

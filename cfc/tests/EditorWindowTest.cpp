@@ -12,6 +12,9 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <cfc/CFCLine.h>
 #include <iec/ElementTextInfo.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -169,6 +172,22 @@ protected:
         return view()->LastContextMenu();
     }
     void shot(const QString& name) { vp::test::saveScreenshot(win.get(), name); }
+    // A POU name dragged from the library (or the project tree, the other
+    // format) and dropped on the chart at the scene point.
+    void dropName(const QByteArray& name, QPoint where)
+    {
+        pointCursorAt(where);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("OTHER"));
+        data->setData(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"), name);
+        // A drop reaches the widget that accepted the drag's entry.
+        QDragEnterEvent enter(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &drop);
+        delete data;
+    }
 
     vp::test::ScriptedUiHost ui;
     std::unique_ptr<MainWinDouble> main;
@@ -744,18 +763,7 @@ TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
         vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_drop_declare"));
         return int(QDialog::Accepted);
     });
-    const QPoint where(300, 200);
-    pointCursorAt(where);
-    auto* data = new QMimeData;
-    data->setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("OTHER"));
-    data->setData(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"), QByteArray("TON"));
-    // A drop reaches the widget that accepted the drag's entry.
-    QDragEnterEvent enter(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport(), &drop);
-    delete data;
+    ASSERT_NO_FATAL_FAILURE(dropName("TON", QPoint(300, 200)));
     ASSERT_EQ(pou->Elements().size(), 1);
     auto* box = qobject_cast<CCFCBox*>(pou->Elements().first());
     ASSERT_NE(box, nullptr);
@@ -769,6 +777,137 @@ TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
     key(Qt::Key_Z);
     EXPECT_TRUE(pou->Elements().isEmpty());
     COptionsInfo::SetVarAutoDec(wasOn);
+}
+
+TEST_F(EditorWindowTest, ALibraryDropSnapsOntoATouchingFreePin)
+{
+    open();
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    // Where the dropped block's IN pin lies.
+    const QPoint where(300, 200);
+    ASSERT_NO_FATAL_FAILURE(dropName("TON", where));
+    ASSERT_EQ(pou->Elements().size(), 1);
+    const QRectF in = qobject_cast<CCFCBox*>(pou->Elements().first())->GetInputPinByName(QStringLiteral("IN"))->GetPinRect();
+    key(Qt::Key_Z);
+    ASSERT_TRUE(pou->Elements().isEmpty());
+
+    // A free output pin that ends where IN begins takes the line.
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), int(in.x()), int(in.y()) - 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->GetOutputPin(0)->GetLinkPoint(), in.topLeft().toPoint() + QPoint(0, int(in.height() / 2)));
+    const int history = pou->GetUndoCmdList()->size();
+    ASSERT_NO_FATAL_FAILURE(dropName("TON", where));
+    ASSERT_EQ(pou->Elements().size(), 2);
+    CCFCBox* box = qobject_cast<CCFCBox*>(pou->Elements().last());
+    ASSERT_NE(box, nullptr);
+    CCFCInputPin* pin = box->GetInputPinByName(QStringLiteral("IN"));
+    ASSERT_TRUE(pin->HasLine());
+    EXPECT_EQ(pin->GetLine()->GetOutputElementID(), a->GetID());
+    EXPECT_EQ(a->GetOutputPin(0)->GetLines().size(), 1);
+    EXPECT_FALSE(box->GetInputPinByName(QStringLiteral("PT"))->HasLine());
+    shot(QStringLiteral("cfc_editor_library_drop_snapped"));
+
+    // One undo takes box and link.
+    key(Qt::Key_Z);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), history);
+    EXPECT_EQ(pou->Elements().size(), 1);
+    EXPECT_TRUE(a->GetOutputPin(0)->GetLines().isEmpty());
+}
+
+TEST_F(EditorWindowTest, APasteFromGrid20OntoGrid30ScalesThePositions)
+{
+    // (100, 60) apart on the grid of 20.
+    CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 100, 60);
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 200, 120);
+    open();
+    select({a, b});
+    key(Qt::Key_C);
+    pou->CFCViewZoom(1.5f);
+    ASSERT_EQ(pou->GetGridWidth(), 30);
+    pou->RemoveAllSelect();
+    key(Qt::Key_V);
+    ASSERT_EQ(pou->Elements().size(), 4) << pou->LastPasteRefusal().toStdString();
+    CCFCElement* pastedA = nullptr;
+    CCFCElement* pastedB = nullptr;
+    for (CCFCElement* e : pou->Elements()) {
+        if (e == a || e == b)
+            continue;
+        (e->GetElementText() == QStringLiteral("A") ? pastedA : pastedB) = e;
+    }
+    ASSERT_NE(pastedA, nullptr);
+    ASSERT_NE(pastedB, nullptr);
+    EXPECT_EQ(pastedB->GetPosition() - pastedA->GetPosition(), QPoint(150, 90));
+    for (CCFCElement* e : {pastedA, pastedB}) {
+        EXPECT_EQ(e->GetPosition().x() % 30, 0);
+        EXPECT_EQ(e->GetPosition().y() % 30, 0);
+    }
+    shot(QStringLiteral("cfc_editor_paste_rescaled"));
+}
+
+TEST_F(EditorWindowTest, AKksCodeTypedAsAliasNamesItsVariable)
+{
+    project->pou(QStringLiteral("PROGRAM Other VAR V : INT; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    CGlobalVarContainer* other = station->GetDBContainer().LookupPRGVarContainer(QStringLiteral("Other"));
+    CGlobalVarContainer* own = station->GetDBContainer().LookupPRGVarContainer(QStringLiteral("Main"));
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(own, nullptr);
+    other->FindVarByName(QStringLiteral("V"))->SetRefName(QStringLiteral("10LAB20CP001"));
+    own->FindVarByName(QStringLiteral("M"))->SetRefName(QStringLiteral("10LAB20CP002"));
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    CCFCInput* in = addInput(pou, QStringLiteral("N"), 200, 100);
+    open();
+    const struct {
+        const char* alias;
+        const char* text;
+    } cases[] = {{"10LAB20CP001", "Other.V"}, {"10LAB20CP002", "M"}, {"10LAB99XX999", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        select({in});
+        doubleClick(in->GetAliasRect().center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        typeAndEnter(QString::fromLatin1(c.alias));
+        EXPECT_EQ(in->GetAlias(), QString::fromLatin1(c.alias));
+        EXPECT_EQ(in->GetElementText().toUpper(), QString::fromLatin1(c.text).toUpper());
+        if (c.text[0] == 'O')
+            shot(QStringLiteral("cfc_editor_alias_other_pou"));
+    }
+}
+
+TEST_F(EditorWindowTest, WholeWordSearchCoversTextAndAlias)
+{
+    CCFCInput* n = addInput(pou, QStringLiteral("N"), 100, 100);
+    addInput(pou, QStringLiteral("P1"), 100, 200);
+    CCFCInput* m = addInput(pou, QStringLiteral("M"), 100, 300);
+    open();
+    n->SetAlias(QStringLiteral("P1"));
+    m->SetAlias(QStringLiteral("P1_2"));
+    const struct {
+        const char* text;
+        bool aliasShown;
+        bool wholeWord;
+        bool matchCase;
+        int hits;
+    } cases[] = {{"P1", true, true, true, 2},  {"P1", true, false, true, 3}, {"p1", true, true, false, 2},
+                 {"p1", true, true, true, 0},  {"P1", false, true, true, 1}, {"P1_2", true, true, true, 1},
+                 {"1_", true, true, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.aliasShown ? " alias" : "") + (c.wholeWord ? " whole" : ""));
+        CGlobalFunc::GetOptionsInfo()->SetIECShowByName(c.aliasShown);
+        EXPECT_EQ(pou->OnSearch(QString::fromLatin1(c.text), c.matchCase, c.wholeWord), c.hits);
+    }
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    pou->OnSearch(QStringLiteral("P1"), true, true);
+    ASSERT_EQ(pou->FindResults().size(), 2);
+    QList<QPair<int, int>> found;  // (element id, kind: 1 text, 2 alias)
+    for (const auto& hit : pou->FindResults())
+        found << qMakePair(hit.id, hit.kind);
+    EXPECT_TRUE(found.contains(qMakePair(n->GetID(), 2)));
+    EXPECT_FALSE(found.contains(qMakePair(m->GetID(), 2)));
 }
 
 TEST_F(EditorWindowTest, SearchAllAndWholeWordCountHitsPerText)

@@ -184,6 +184,18 @@ TEST_F(Element, PinsLinesAndTheirIndexes)
     EXPECT_FALSE(fb->GetInputPin(2)->HasLine());
 }
 
+TEST_F(Element, APinForgetsAFreedVariable)
+{
+    // Online drawing leaves a box's temporaries on its pins; a compile may
+    // free them before the next paint.
+    CCFCOutputPin pin;
+    auto* temporary = new CBaseDB;
+    pin.SetVar(temporary);
+    EXPECT_EQ(pin.GetVar(), temporary);
+    delete temporary;
+    EXPECT_EQ(pin.GetVar(), nullptr);
+}
+
 TEST_F(Element, DrawingPinsLinesAndArrowHeads)
 {
     CCFCInput* a = cfctest::addInput(pou, QStringLiteral("A"), 100, 100);

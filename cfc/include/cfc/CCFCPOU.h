@@ -369,6 +369,9 @@ public:
     // Registers the variables of the elements in view (the previous
     // registrations are released).
     void CollectVisiblePODVars();
+    // One registration of the running collection (null and compound
+    // variables are ignored).
+    void RegisterVisibleVar(CBaseDB* var);
     void AddOnLineTempVarItem();
     void RemoveOnLineTempVarItem();
     void ResetEditPosWhenOnLine();

@@ -6,6 +6,8 @@
 
 #include <cfc/CFCElement.h>
 
+#include <QFont>
+#include <QGraphicsRectItem>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -16,6 +18,21 @@ class CBaseDB;
 class CPOUInfo;
 class CLocalVarContainer;
 class PinNode;
+
+// The small value box beside an output pin while online: the current value
+// of the variable behind the pin (an operator's result, an instance's
+// output). It lies above the chart; the box owns it.
+class CCFCOnLineTempVar : public QGraphicsRectItem {
+public:
+    CCFCOnLineTempVar(const QRectF& rect, const QString& text, const QFont& font);
+    QString GetText() const { return m_strText; }
+    void SetText(const QString& text);
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    QString m_strText;
+    QFont m_font;
+};
 
 class CCFCBox : public CCFCElement {
     Q_OBJECT
@@ -110,6 +127,19 @@ public:
     bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
     void SplitConversionTypes(QString& source, QString& target) const;
 
+    // --- online ---
+    // The variables behind the output pins (compound ones excepted) are
+    // registered with the POU for monitoring.
+    void CollectVisiblePODVars(CCFCPOU* pou);
+    // One value item per visible output pin with an online variable, put
+    // into the POU's scene; Remove takes them out and frees them.
+    void AddOnLineTempVarItems(CCFCPOU* pou);
+    void RemoveOnLineTempVarItems(CCFCPOU* pou);
+    // Places the items on their pins and fills in the current values.
+    void RefreshOnLineTempVarItems(CCFCPOU* pou);
+    // The value item of the output pin of that name; null without one.
+    CCFCOnLineTempVar* OnLineTempVarItem(const QString& pinName) const { return m_onlineItems.value(pinName); }
+
     // --- check ---
     // The called type exists and fits, an instance box names a writable
     // instance of its type (2513, 2520 end the check), an operator belongs
@@ -198,6 +228,13 @@ public:
 
 private:
     void DeletePins();
+    // Instance row, alias and comment rows, body, header and type name;
+    // online a forced instance takes the forced colour.
+    void DrawFrame(QPainter* painter, CCFCPOU* pou, bool online);
+    // The instance as the controller sees it: the box variable in a
+    // program, the monitored instance's member in a function block; null
+    // elsewhere.
+    CBaseDB* MonitoredInstance(CCFCPOU* pou);
     // The type at an operand pin for the messages ("POINTER TO ...", ZO as
     // BOOL when asked); false after reporting a missing or invalid value.
     bool OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool);
@@ -232,4 +269,5 @@ private:
     bool m_bTempVarChanged = false;
     int m_nPinNameWidth = 0;
     int m_nListIndex = 0;
+    QMap<QString, CCFCOnLineTempVar*> m_onlineItems;
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -57,12 +58,18 @@ public:
     bool IsNegate() const { return m_bNegate; }
     void SetSelected(bool selected) { m_bSelected = selected; }
     bool IsSelected() const { return m_bSelected; }
-    void SetVar(CBaseDB* var) { m_pVar = var; }
-    CBaseDB* GetVar() const { return m_pVar; }
+    void SetVar(CBaseDB* var);
+    CBaseDB* GetVar() const;
 
 protected:
-    // Stroke (or negation circle) and name, in the given colour.
-    void DrawStroke(QPainter* painter, CCFCPOU* pou, const QColor& colour, bool input) const;
+    // Stroke (or negation circle) and name, in the given colour; the name
+    // in its own colour when one is given.
+    void DrawStroke(QPainter* painter, CCFCPOU* pou, const QColor& colour, bool input,
+                    const QColor* nameColour = nullptr) const;
+    // Online the name is black, or in the forced colour while the variable
+    // behind the pin is forced (never in a function, which has no instance
+    // the controller could force).
+    QColor OnlineNameColour(CCFCPOU* pou) const;
 
     int m_nElementID = 0;
     int m_nPinIndex = 0;
@@ -74,7 +81,9 @@ protected:
     bool m_bVisible = true;
     bool m_bNegate = false;
     bool m_bSelected = false;
-    CBaseDB* m_pVar = nullptr;
+    // Guarded: a compile may free the temporaries that online drawing
+    // left here.
+    QPointer<CBaseDB> m_pVar;
 };
 
 class CCFCInputPin : public CCFCPin {
