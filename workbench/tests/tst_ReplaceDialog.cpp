@@ -177,6 +177,14 @@ TEST(ReplaceDialog, ProgramWindowSearchesTheTableBeforeTheBody)
     b.ui.expectMessage(kEnd.arg(QStringLiteral("CNT_A")), vp::ui::Ok);
     click(dlg->FindNextButton());
     EXPECT_EQ(b.ui.pending(), 0);
+    // Replace all on the page: the name in the table and both places in the body.
+    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_A"));
+    b.ui.reset();
+    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+    click(dlg->ReplaceAllButton());
+    EXPECT_EQ(b.ui.messageTexts(), QStringList{QStringLiteral("共替换了3处     ")});
+    EXPECT_EQ(qobject_cast<CSTPOU*>(st->getPou())->getSTCode(), QStringLiteral("NUM_A := NUM_A + 1;\n"));
+    EXPECT_EQ(table->rowOfVar(QStringLiteral("NUM_A")), 1);
     dlg->close();
 }
 
