@@ -268,6 +268,18 @@ TEST(ReplaceDialog, RefusalsAndEqualTexts)
         EXPECT_EQ(b.ui.messageTexts(), QStringList{c.message});
     }
     main->SetPOUReadOnlyOrRW(0);
+    // Equal texts release only the lock replace all took, never another one.
+    CAppGlobalFunc::UILock();
+    dlg->ReplaceEdit()->setText(QStringLiteral("CNT_A"));
+    for (void (CDlgReplace::*slot)() : {&CDlgReplace::OnReplace, &CDlgReplace::OnReplaceALL}) {
+        b.ui.reset();
+        b.ui.expectMessage(kSame, vp::ui::Ok);
+        (dlg->*slot)();
+        EXPECT_EQ(b.ui.messageTexts(), QStringList{kSame});
+        EXPECT_TRUE(CAppGlobalFunc::IsUILocked());
+    }
+    CAppGlobalFunc::UIUnLock();
+    EXPECT_FALSE(CAppGlobalFunc::IsUILocked());
     // Nothing was replaced anywhere.
     EXPECT_EQ(namesOf(group(QStringLiteral("MAIN"))->GetVarList()), QStringList{QStringLiteral("CNT_A")});
     EXPECT_EQ(qobject_cast<CSTPOU*>(main)->getSTCode(), QStringLiteral("CNT_A := CNT_A + 1;\n"));

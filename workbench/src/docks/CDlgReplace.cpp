@@ -315,11 +315,21 @@ void CDlgReplace::Step(quint8 mode)
     m_bPassDone = false;
 }
 
+void CDlgReplace::UnlockUi()
+{
+    // Only the lock replace all took: another holder's lock stays.
+    if (!m_uiLocked)
+        return;
+    m_uiLocked = false;
+    CAppGlobalFunc::UIUnLock();
+}
+
 void CDlgReplace::OnReplaceALL()
 {
     if (RefusedOnline())
         return;
     CAppGlobalFunc::UILock();
+    m_uiLocked = true;
     m_nMode = 2;
     CStation* station = CAppGlobalFunc::GetStation();
     if (station)
@@ -328,7 +338,7 @@ void CDlgReplace::OnReplaceALL()
     m_lstSfcDone.clear();
     CGlobalFunc::OutputClearAll(vp::OutputWindow::Find);
     DoReplaceStep();
-    CAppGlobalFunc::UIUnLock();
+    UnlockUi();
     if (m_bShowSummary) {
         m_bVarDone = m_bPassDone = m_bListsReady = false;
         const int hits = station ? station->FindHitCount() : 0;
@@ -343,7 +353,7 @@ bool CDlgReplace::DoReplaceStep()
         return false;
     if (m_nMode != 0 && m_strFind == m_strReplace) {
         m_bShowSummary = false;
-        CAppGlobalFunc::UIUnLock();
+        UnlockUi();
         tell(QStringLiteral("目标内容与源数据一致，无需进行替换！"));
         return false;
     }

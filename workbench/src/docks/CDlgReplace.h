@@ -79,6 +79,7 @@ private:
     void SetActionButtons(bool enabled);
     // True (with the message) while the workbench is online.
     bool RefusedOnline();
+    void UnlockUi();
 
     bool m_bVarDone = false;
     QString m_strFind;
@@ -93,6 +94,7 @@ private:
     bool m_bShowSummary = true;
     quint8 m_nMode = 0;
     QStringList m_lstSfcDone;
+    bool m_uiLocked = false;
 
     QLineEdit* m_findEdit = nullptr;
     QLineEdit* m_replaceEdit = nullptr;
