@@ -216,6 +216,19 @@ TEST(ReplaceDialog, ProjectPassVisitsEachObjectOnceThenStartsAgain)
         }
     }
     b.factory.hook = nullptr;
+
+    // With hits: one click per hit, object after object (MAIN's table, its
+    // body twice, G1, the enumeration's two values, the structure's member),
+    // every table from its first cell, then the end.
+    dlg->SetFindString(QStringLiteral("CNT_"));
+    b.ui.reset();
+    for (int hit = 0; hit < 7; ++hit) {
+        click(dlg->FindNextButton());
+        EXPECT_TRUE(b.ui.messageTexts().isEmpty()) << "hit " << hit;
+    }
+    b.ui.expectMessage(kEnd.arg(QStringLiteral("CNT_")), vp::ui::Ok);
+    click(dlg->FindNextButton());
+    EXPECT_EQ(b.ui.pending(), 0);
     dlg->close();
 }
 

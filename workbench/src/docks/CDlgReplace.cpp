@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -74,6 +75,22 @@ bool invokeBodyReplace(CPOU* pou, const QString& find, const QString& replace, b
                               Q_ARG(QString, find), Q_ARG(QString, replace), Q_ARG(bool, wholeWord),
                               Q_ARG(bool, matchCase), QGenericArgument("quint8&", &mode), Q_ARG(bool, false));
     return found;
+}
+
+// Puts a variable table before its first cell, so that a search from the
+// current cell on begins with the first one (a fresh table's current cell
+// is its first, which the search would pass over).
+void rewindTable(QWidget* view)
+{
+    if (auto* locals = qobject_cast<CLocaldbView*>(view)) {
+        if (locals->tabWidget())
+            locals->tabWidget()->setCurrentIndex(0);
+        for (int i = 0; i < CLocaldbView::TableCount; ++i)
+            rewindTable(locals->table(i));
+    } else if (auto* table = qobject_cast<CVarBaseView*>(view)) {
+        table->clearSelection();
+        table->setCurrentIndex(QModelIndex());
+    }
 }
 
 }  // namespace
@@ -175,8 +192,7 @@ void CDlgReplace::InitDialog()
     m_nMode = 0;
     m_bCurPage = true;
     m_bAllProject = false;
-    m_lstDone.clear();
-    m_lstSfcDone.clear();
+    ClearDoneLists();
     m_current->setChecked(true);
     m_word->setChecked(m_bWholeWord);
     m_case->setChecked(m_bCase);
@@ -252,8 +268,7 @@ void CDlgReplace::OnAllProject()
     m_bCurPage = false;
     m_bAllProject = true;
     m_bPassDone = false;
-    m_lstDone.clear();
-    m_lstSfcDone.clear();
+    ClearDoneLists();
     if (!m_strFind.isEmpty())
         SetActionButtons(true);
 }
@@ -300,17 +315,16 @@ void CDlgReplace::Step(quint8 mode)
         return;
     m_nMode = mode;
     if (!m_bListsReady) {
-        m_lstDone.clear();
-        m_lstSfcDone.clear();
+        ClearDoneLists();
         m_bListsReady = true;
     }
     if (!DoReplaceStep())
         return;
     tell(endText(m_strFind));
     m_bVarDone = false;
+    m_startedTables.clear();
     if (m_bPassDone) {
-        m_lstDone.clear();
-        m_lstSfcDone.clear();
+        ClearDoneLists();
     }
     m_bPassDone = false;
 }
@@ -334,8 +348,7 @@ void CDlgReplace::OnReplaceALL()
     CStation* station = CAppGlobalFunc::GetStation();
     if (station)
         station->FindHitCount() = 0;
-    m_lstDone.clear();
-    m_lstSfcDone.clear();
+    ClearDoneLists();
     CGlobalFunc::OutputClearAll(vp::OutputWindow::Find);
     DoReplaceStep();
     UnlockUi();
@@ -403,6 +416,7 @@ bool CDlgReplace::ReplaceInCurrentPage(const QString& find, const QString& repla
         if (!m_bVarDone && (type == 0 || type == 1 || type == 2)) {
             bool found = false;
             QWidget* view = cur->getVarView();
+            StartTable(cur, view);
             if (type == 0) {
                 if (auto* group = qobject_cast<CGlobalVarView*>(view)) {
                     group->PreReplace();
@@ -445,6 +459,7 @@ bool CDlgReplace::ReplaceInCurrentPage(const QString& find, const QString& repla
             return true;
         if (!CheckPOUWritable(cur, mode))
             return false;
+        StartTable(cur, view);
         view->PreReplace();
         return !view->OnReplace(find, replace, wholeWord, matchCase, mode);
     }
@@ -453,6 +468,7 @@ bool CDlgReplace::ReplaceInCurrentPage(const QString& find, const QString& repla
         if (!widget || !widget->m_pDataType || !widget->m_pDTView)
             return true;
         const QByteArray kind = widget->m_pDataType->metaObject()->className();
+        StartTable(cur, widget->m_pDTView);
         if (kind == "CStructType" || kind == "CEnumType")
             return !widget->m_pDTView->OnReplace(find, replace, wholeWord, matchCase, mode);
         return true;
@@ -582,6 +598,21 @@ bool CDlgReplace::ReplaceInProject(const QString& find, const QString& replace, 
     }
     m_bPassDone = true;
     return true;
+}
+
+void CDlgReplace::StartTable(CWorkWin* window, QWidget* view)
+{
+    if (m_startedTables.contains(window))
+        return;
+    m_startedTables << window;
+    rewindTable(view);
+}
+
+void CDlgReplace::ClearDoneLists()
+{
+    m_lstDone.clear();
+    m_lstSfcDone.clear();
+    m_startedTables.clear();
 }
 
 void CDlgReplace::OnCancel()

@@ -8,6 +8,8 @@
 // the count. The finished lists carry the position of a pass between clicks.
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -80,6 +82,10 @@ private:
     // True (with the message) while the workbench is online.
     bool RefusedOnline();
     void UnlockUi();
+    // The first search of a pass in a window's table starts at its top.
+    void StartTable(CWorkWin* window, QWidget* view);
+    // Both finished lists and the tables started in the pass.
+    void ClearDoneLists();
 
     bool m_bVarDone = false;
     QString m_strFind;
@@ -95,6 +101,7 @@ private:
     quint8 m_nMode = 0;
     QStringList m_lstSfcDone;
     bool m_uiLocked = false;
+    QList<QPointer<CWorkWin>> m_startedTables;
 
     QLineEdit* m_findEdit = nullptr;
     QLineEdit* m_replaceEdit = nullptr;
