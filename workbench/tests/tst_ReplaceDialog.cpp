@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +126,20 @@ TEST(ReplaceDialog, ButtonsFollowTextScopeAndWindow)
     dlg->SetFindString(QStringLiteral("CNT_A"));
     EXPECT_EQ(dlg->FindEdit()->cursorPosition(), 5);
     EXPECT_FALSE(vp::test::saveScreenshot(dlg, QStringLiteral("workbench_dock_ReplaceDialog")).isEmpty());
+    // The dialog follows the work area: no active window, no page to replace in.
+    QMdiArea* area = b.win->GetWorkArea();
+    ASSERT_NE(area, nullptr);
+    QMdiSubWindow* active = area->activeSubWindow();
+    ASSERT_NE(active, nullptr);
+    emit area->subWindowActivated(nullptr);
+    EXPECT_EQ(states(), off);
+    emit area->subWindowActivated(active);
+    EXPECT_EQ(states(), on);
+    // In scope "整个工程" the work area does not matter.
+    click(dlg->AllButton());
+    emit area->subWindowActivated(nullptr);
+    EXPECT_EQ(states(), on);
+    click(dlg->CurrentButton());
 
     // The command again resets the open dialog; the main window's request closes it.
     click(dlg->AllButton());
