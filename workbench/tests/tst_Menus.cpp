@@ -109,8 +109,8 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     EXPECT_EQ(mapped, offered);
     QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10600, 10900, 30000, 30100, 30200, 30300, 30400, 30410,
                            30500, 30700, 30810, 30820, 31000, 31100, 31300, 31400, 120100, 120200, 120300, 120400};
-    // The edit commands but Replace, the tools that have commands.
-    for (const int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20900, 21000, 40700, 40900, 41100})
+    // The edit commands, the tools that have commands.
+    for (const int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900, 21000, 40700, 40900, 41100})
         if (ids.contains(id))
             expected << id;
     for (const int id : ids)
@@ -242,7 +242,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         {61700, "CViewAction", true},    {30000, "CProjectAction", false}, {30100, "CProjectAction", false},
         {50000, "COnlineAction", false}, {50400, "COnlineAction", false}, {51900, "COnlineAction", false},
         {53000, "COnlineAction", false}, {52900, "COnlineAction", false}, {20100, "CEditAction", false},
-        {21000, "CEditAction", false},   {20700, "CEditAction", false},   {40900, "CToolAction", true},    {40700, "CToolAction", false},
+        {21000, "CEditAction", false},   {20700, "CEditAction", false},   {20800, "CEditAction", false},   {40900, "CToolAction", true},    {40700, "CToolAction", false},
         {41100, "CToolAction", false},   {120300, "CScaleAction", true},  {30400, "CProjectAction", false},
         {30700, "CProjectAction", false}, {10600, "CFileAction", true},    {31000, "CProjectAction", false},
         {31100, "CProjectAction", false},
@@ -256,7 +256,7 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
     // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10700, 10800, 20800, 31200, 40100, 52200, 52800, 0, -1,
+    for (const int id : {10700, 10800, 31200, 40100, 52200, 52800, 0, -1,
                          12345, 60450}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;

@@ -442,10 +442,31 @@ void CSTEditorWin::setPOUtoLex()
 
 bool CSTEditorWin::replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode)
 {
-    mode = 0;
-    if (m_edit->isReadOnly() || !m_st)
+    if (!m_st || find.isEmpty())
         return false;
-    return m_st->OnReplace(find, replace, wholeWord, matchCase, mode, true);
+    if (mode == 2) {
+        if (m_edit->isReadOnly())
+            return false;
+        return m_st->OnReplace(find, replace, wholeWord, matchCase, mode, true);
+    }
+    // A new replace dialog searches the text from its start.
+    bool fromStart = false;
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        if (station->ReplaceRestart()) {
+            station->ReplaceRestart() = false;
+            fromStart = true;
+        }
+    // Replace changes only the match the last step selected, then goes on
+    // to the next one; find next changes nothing.
+    if (mode == 1 && !m_edit->isReadOnly() && m_edit->hasSelectedText() &&
+        m_edit->selectedText().compare(find, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0) {
+        m_edit->replaceSelectedText(replace);
+        if (CStation* station = CAppGlobalFunc::GetStation())
+            ++station->FindHitCount();
+    }
+    if (fromStart)
+        return m_edit->findFirst(find, false, matchCase, wholeWord, false, true, 0, 0);
+    return m_edit->findFirst(find, false, matchCase, wholeWord, false, true);
 }
 
 bool CSTEditorWin::GoToLine(int line)

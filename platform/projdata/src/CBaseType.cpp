@@ -1,7 +1,11 @@
 #include <projdata/CBaseType.h>
 
 #include <projdata/CBaseDB.h>
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDataTypeInfo.h>
+#include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
+#include <projdata/TypeText.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/VpCodes.h>
 #include <projdata/NameKey.h>
@@ -359,4 +363,102 @@ void CUserTypeContainer::swap(CUserTypeContainer& other)
     m_list.swap(other.m_list);
     m_map.swap(other.m_map);
     m_second.swap(other.m_second);
+}
+
+// --- replace all without a table ---------------------------------------------------
+
+namespace {
+
+// The station when replace all may change a type: a type of the project
+// (never a library's), a text to find, mode 2.
+CStation* replaceAllStation(CBaseType* type, const QString& find, quint8 mode)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (mode != 2 || find.isEmpty() || !station || !station->ProjectTypeList().contains(type))
+        return nullptr;
+    return station;
+}
+
+}  // namespace
+
+bool CStructType::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                            quint8& mode, bool inProject, const QString& owner)
+{
+    Q_UNUSED(inProject) Q_UNUSED(owner)
+    CStation* station = replaceAllStation(this, find, mode);
+    if (!station)
+        return false;
+    using namespace vp::decledit;
+    // What the structure's table adds to the common checks.
+    const auto memberChecks = [this](int field, const vp::VarRecord& r) {
+        if (field == Type)
+            return !makesRecursion(GetName(), r.typeText);
+        if (field == Init && !r.initValue.isEmpty() &&
+            CAppGlobalFunc::GetTypeClass(r.typeText) == vp::TypeClass::Enum)
+            return CAppGlobalFunc::CheckEnumInitValue(r.typeText, r.initValue);
+        return true;
+    };
+    int hits = 0;
+    for (int i = 0; i < m_members.size(); ++i) {
+        CBaseDB* old = m_members.at(i);
+        vp::VarRecord record = old->ToRecord();
+        const int n = replaceInRecord(
+            record, {Name, Type, Init, Comment}, find, replace, wholeWord, matchCase, false,
+            [this, old](const QString& name) {
+                CBaseDB* member = nullptr;
+                return LookupMember(name, member) && member != old;
+            },
+            memberChecks);
+        if (n == 0)
+            continue;
+        hits += n;
+        CBaseDB* fresh = vp::makeDeclaration(record);
+        fresh->setParent(this);
+        m_members[i] = fresh;
+        delete old;
+    }
+    if (hits == 0)
+        return false;
+    station->FindHitCount() += hits;
+    announceTypeChange(this);
+    markProjectChanged();
+    return true;
+}
+
+bool CEnumType::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                          quint8& mode, bool inProject, const QString& owner)
+{
+    Q_UNUSED(inProject) Q_UNUSED(owner)
+    CStation* station = replaceAllStation(this, find, mode);
+    if (!station)
+        return false;
+    using namespace vp::decledit;
+    int hits = 0;
+    QStringList changed;
+    for (CBaseDB* v : qAsConst(m_values)) {
+        vp::VarRecord record = v->ToRecord();
+        const int n = replaceInRecord(record, {Name, Comment}, find, replace, wholeWord, matchCase, false,
+                                      [this, v, station](const QString& name) {
+                                          for (const CBaseDB* other : qAsConst(m_values))
+                                              if (other != v && key(other->GetName()) == key(name))
+                                                  return true;
+                                          return enumValueInOtherType(*station, this, name);
+                                      });
+        if (n == 0)
+            continue;
+        hits += n;
+        changed << v->GetName();
+        if (key(record.name) != key(v->GetName()))
+            changed << record.name;
+        v->SetName(record.name);
+        v->SetComment(record.comment);
+    }
+    if (hits == 0)
+        return false;
+    station->FindHitCount() += hits;
+    announceTypeChange(this);
+    for (const QString& name : qAsConst(changed))
+        station->GetCrossTable().SetPOUFlag(name);
+    markProjectChanged();
+    return true;
 }

@@ -4,6 +4,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/TypeText.h>
@@ -533,4 +534,112 @@ void CDBContainer::swap(CDBContainer& other)
     m_groups.swap(other.m_groups);
     m_groupMap.swap(other.m_groupMap);
     m_addrMap.swap(other.m_addrMap);
+}
+
+// --- replace all without a table ------------------------------------------------
+
+namespace {
+
+const QList<int> kVarFields = {vp::decledit::Name, vp::decledit::Type, vp::decledit::Init, vp::decledit::Address,
+                               vp::decledit::Comment};
+
+// Replaces in the declarations of one list; a changed declaration is made
+// again and takes the old one's place in list and map. The names of the
+// changed declarations (old and new).
+QStringList replaceInList(QList<CBaseDB*>& list, QMap<QString, CBaseDB*>& map, const QString& find,
+                          const QString& replace, bool wholeWord, bool matchCase, bool allowsAddress,
+                          const std::function<bool(const QString&, const CBaseDB*)>& nameTaken, int& hits)
+{
+    QStringList changed;
+    for (int i = 0; i < list.size(); ++i) {
+        CBaseDB* old = list.at(i);
+        vp::VarRecord record = old->ToRecord();
+        const int n = vp::decledit::replaceInRecord(record, kVarFields, find, replace, wholeWord, matchCase,
+                                                    allowsAddress,
+                                                    [&](const QString& name) { return nameTaken(name, old); });
+        if (n == 0)
+            continue;
+        hits += n;
+        CBaseDB* fresh = vp::makeDeclaration(record);
+        fresh->SetRefID(old->GetRefID());
+        fresh->SetOffset(old->GetOffset());
+        map.remove(key(old->GetName()));
+        list[i] = fresh;
+        map.insert(key(fresh->GetName()), fresh);
+        changed << old->GetName();
+        if (key(old->GetName()) != key(fresh->GetName()))
+            changed << fresh->GetName();
+        delete old;
+    }
+    return changed;
+}
+
+void countHits(int hits)
+{
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->FindHitCount() += hits;
+}
+
+}  // namespace
+
+bool CLocalVarContainer::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                                   quint8& mode, bool inProject, const QString& owner)
+{
+    Q_UNUSED(inProject) Q_UNUSED(owner)
+    if (mode != 2 || find.isEmpty())
+        return false;
+    if (m_owner) {
+        CPOU* top = m_owner;
+        while (top->GetFatherPOU())
+            top = top->GetFatherPOU();
+        if (top->GetPOUReadOnlyOrRW() == 1 || !CAppGlobalFunc::IsPOUEditAuthority(top))
+            return false;
+    }
+    const bool allowsAddress = m_owner && m_owner->GetPOUType() == vp::PouType::Program;
+    const auto taken = [this](const QString& name, const CBaseDB* self) {
+        CBaseDB* var = nullptr;
+        return Lookup(name, var) && var != self;
+    };
+    int hits = 0;
+    QStringList changed;
+    for (int kind : {vp::VarKind::Input, vp::VarKind::Output, vp::VarKind::InOut, vp::VarKind::Internal})
+        changed << replaceInList(*ListOf(kind), *MapOf(kind), find, replace, wholeWord, matchCase, allowsAddress,
+                                 taken, hits);
+    if (hits == 0)
+        return false;
+    countHits(hits);
+    vp::decledit::announceLocalChange(m_owner);
+    vp::decledit::markProjectChanged();
+    return true;
+}
+
+bool CGlobalVarContainer::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                                    quint8& mode, bool inProject, const QString& owner)
+{
+    Q_UNUSED(inProject) Q_UNUSED(owner)
+    if (mode != 2 || find.isEmpty() || m_flag == vp::GroupFlag::Library)
+        return false;
+    CStation* station = CAppGlobalFunc::GetStation();
+    CPOU* program = nullptr;
+    if (m_flag == vp::GroupFlag::Program && station) {
+        station->POUs().Lookup(key(m_name), program);
+        if (program && !CAppGlobalFunc::IsPOUEditAuthority(program))
+            return false;
+    }
+    const bool shared = m_flag != vp::GroupFlag::Program;
+    const auto taken = [this, station, shared](const QString& name, const CBaseDB* self) {
+        CBaseDB* var = nullptr;
+        if (LookUp(name, var) && var != self)
+            return true;
+        return shared && station && vp::decledit::usedInOtherGlobalGroup(*station, this, name, self);
+    };
+    int hits = 0;
+    const QStringList changed =
+        replaceInList(m_vars, m_map, find, replace, wholeWord, matchCase, true, taken, hits);
+    if (hits == 0)
+        return false;
+    countHits(hits);
+    vp::decledit::announceGroupChange(this, m_name, program, changed);
+    vp::decledit::markProjectChanged();
+    return true;
 }

@@ -5,6 +5,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/NameKey.h>
 
 #include <QApplication>
@@ -118,13 +119,9 @@ void CDTView::AnnounceChange(const QStringList& names)
     m_retypedName.clear();
     m_retypedType.clear();
     CBaseType* type = dataType();
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (!type || !station)
+    if (!type || !CAppGlobalFunc::GetStation())
         return;
-    const QString key = vp::nameKey(type->GetName());
-    type->SetVersion(CAppGlobalFunc::GetCurTimeID());
-    station->TypeVersionMap()[key] = type->GetVersion();
-    CAppGlobalFunc::UpdateTypeChange(QStringList{key});
+    vp::decledit::announceTypeChange(type);
     if (!retyped.isEmpty() && IsElementUsed(retyped))
         emit sendHandelIlledalReferToDtWin(m_typeName, newType, retyped, vp::dtrefer::TypeChanged, typeKind());
 }

@@ -6,6 +6,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/NameKey.h>
 
 #include <QHash>
@@ -64,15 +65,7 @@ bool CEnumView::NameInUse(const QString& name, const CBaseDB* except) const
             if (v != except && vp::nameKey(v->GetName()) == wanted)
                 return true;
     CStation* station = CAppGlobalFunc::GetStation();
-    if (!station)
-        return false;
-    int value = 0;
-    for (const QList<CBaseType*>* types : {&station->ProjectTypeList(), &station->LibTypeList()})
-        for (const CBaseType* t : *types)
-            if (const auto* e = qobject_cast<const CEnumType*>(t))
-                if (e != own && e->LookupValue(name, value))
-                    return true;
-    return false;
+    return station && vp::decledit::enumValueInOtherType(*station, own, name);
 }
 
 QString CEnumView::NameWord() const

@@ -1,6 +1,6 @@
 #include <varmodel/CGlobalVarView.h>
 
-#include "GlobalNames.h"
+#include <projdata/DeclEdit.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
@@ -126,7 +126,7 @@ bool CGlobalVarView::NameInUse(const QString& name, const CBaseDB* except) const
         return false;
     // Common and library variables share one name space.
     CStation* station = CAppGlobalFunc::GetStation();
-    return station && vp::varmodel::usedInOtherGlobalGroup(*station, g, name, except);
+    return station && vp::decledit::usedInOtherGlobalGroup(*station, g, name, except);
 }
 
 int CGlobalVarView::VarKindOfList() const
@@ -144,19 +144,7 @@ bool CGlobalVarView::IsLockedByModel() const
 
 void CGlobalVarView::AnnounceChange(const QStringList& names)
 {
-    const CGlobalVarContainer* g = group();
-    if (CStation* station = CAppGlobalFunc::GetStation()) {
-        for (const QString& name : names)
-            station->GetCrossTable().SetPOUFlag(
-                g && g->GetGroupFlag() == vp::GroupFlag::Program ? m_groupName + QLatin1Char('.') + name : name);
-        station->GetDBContainer().UpdateAddrMap();
-    }
-    if (m_program) {
-        m_program->SetPOUChanged(true);
-        m_program->SetPOUChangedForSave(true);
-        m_program->UpdataPouVarTimeID();
-    }
-    CAppGlobalFunc::GlobalVarGroupChanged(QStringList{m_groupName});
+    vp::decledit::announceGroupChange(group(), m_groupName, m_program, names);
 }
 
 void CGlobalVarView::NotifyDeleted(const QStringList& names)

@@ -5,6 +5,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/NameKey.h>
 #include <projdata/TypeText.h>
 
@@ -54,16 +55,7 @@ QString CStructView::NewRowPrefix() const
 bool CStructView::CheckNotRecursive(const QString& typeText)
 {
     const CStructType* s = structType();
-    vp::TypeSpec spec;
-    if (!s || vp::parseTypeText(typeText, spec) != vp::MakeVarError::Ok)
-        return true;
-    // A pointer to the structure is no part of it.
-    const vp::TypeSpec* inner = &spec;
-    while (inner->form == vp::TypeSpec::Array && inner->inner)
-        inner = inner->inner.get();
-    if (inner->form != vp::TypeSpec::Named)
-        return true;
-    if (!CAppGlobalFunc::IsTtoTRecursion(s->GetName(), inner->name))
+    if (!s || !vp::decledit::makesRecursion(s->GetName(), typeText))
         return true;
     Refuse(TypeErrorText(vp::MakeVarError::Recursive, typeText));
     return false;

@@ -6,6 +6,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/TypeText.h>
@@ -82,7 +83,7 @@ namespace {
 
 bool validName(const QString& name)
 {
-    return !name.isEmpty() && CoreFunc::IsValidSymbol(vp::local8::encode(name).constData());
+    return vp::decledit::isValidName(name);
 }
 
 QByteArray encodeRecords(const QList<vp::VarRecord>& records)
@@ -120,20 +121,11 @@ bool decodeRecords(const QByteArray& bytes, QList<vp::VarRecord>& records)
     return true;
 }
 
+using vp::decledit::replaced;
+
 bool cellMatches(const QString& cell, const QString& find, bool wholeWord, bool matchCase)
 {
-    return !find.isEmpty() && CAppGlobalFunc::DoInSearch(cell, find, wholeWord, matchCase);
-}
-
-QString replaced(const QString& cell, const QString& find, const QString& replace, bool wholeWord, bool matchCase)
-{
-    QString pattern = QRegularExpression::escape(find);
-    if (wholeWord)
-        pattern = QStringLiteral("\\b") + pattern + QStringLiteral("\\b");
-    QRegularExpression re(pattern, matchCase ? QRegularExpression::NoPatternOption
-                                             : QRegularExpression::CaseInsensitiveOption);
-    QString out = cell;
-    return out.replace(re, replace);
+    return vp::decledit::matches(cell, find, wholeWord, matchCase);
 }
 
 }  // namespace
@@ -355,8 +347,7 @@ void CVarBaseView::getUndoRedoFlag(bool& canUndo, bool& canRedo)
 void CVarBaseView::Commit(const QStringList& names)
 {
     AnnounceChange(names);
-    CAppGlobalFunc::SetCompileProjectFlag(0);
-    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    vp::decledit::markProjectChanged();
     emit varsChanged();
 }
 
@@ -409,60 +400,37 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
         const QString text = value.toString().trimmed();
         switch (column) {
         case Name:
-            if (text == record.name)
+        case Type:
+        case Init:
+        case Address:
+        case Comment: {
+            const vp::decledit::Outcome out = vp::decledit::applyField(
+                column, value.toString(), record, AllowsAddress(),
+                [this, var](const QString& name) { return NameInUse(name, var); });
+            switch (out.result) {
+            case vp::decledit::Result::Same:
                 return true;
-            if (!validName(text)) {
+            case vp::decledit::Result::BadName:
                 Refuse(QStringLiteral("%1%2不合法！").arg(NameWord(), text));
                 return false;
-            }
-            if (NameInUse(text, var)) {
+            case vp::decledit::Result::NameTaken:
                 Refuse(QStringLiteral("%1%2已存在！").arg(NameWord(), text));
                 return false;
-            }
-            record.name = text;
-            break;
-        case Type: {
-            if (text.compare(var->GetDisplayType(), Qt::CaseInsensitive) == 0)
-                return true;
-            int err = vp::MakeVarError::Ok;
-            std::unique_ptr<CBaseDB> probe(CAppGlobalFunc::MakeVars(record.name, text, err));
-            if (!probe) {
-                Refuse(TypeErrorText(err, text));
+            case vp::decledit::Result::BadType:
+                Refuse(TypeErrorText(out.typeError, text));
                 return false;
+            case vp::decledit::Result::AddressNotAllowed:
+                Refuse(QStringLiteral("此处的变量不能分配地址！"));
+                return false;
+            case vp::decledit::Result::BadAddress:
+                Refuse(QStringLiteral("地址%1不合法：%2").arg(text, out.addressError));
+                return false;
+            case vp::decledit::Result::Changed:
+                break;
             }
-            record.typeText = text;
-            // The old initial value belongs to the old type.
-            record.initValue.clear();
-            strictType = true;
+            strictType = out.retyped;
             break;
         }
-        case Init:
-            if (text == record.initValue)
-                return true;
-            record.initValue = text;
-            break;
-        case Address: {
-            if (text.compare(record.address, Qt::CaseInsensitive) == 0)
-                return true;
-            if (!text.isEmpty()) {
-                CDirectVarInfo info;
-                if (!AllowsAddress()) {
-                    Refuse(QStringLiteral("此处的变量不能分配地址！"));
-                    return false;
-                }
-                if (!CAppGlobalFunc::IsAddrValid(text, info)) {
-                    Refuse(QStringLiteral("地址%1不合法：%2").arg(text, info.error));
-                    return false;
-                }
-            }
-            record.address = text.toUpper();
-            break;
-        }
-        case Comment:
-            if (value.toString() == record.comment)
-                return true;
-            record.comment = value.toString();
-            break;
         case KKS:
             if (text == record.kks)
                 return true;

@@ -4,6 +4,7 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/VarContainers.h>
 
 namespace {
@@ -88,27 +89,5 @@ bool CLocalVarTable::IsLockedByModel() const
 void CLocalVarTable::AnnounceChange(const QStringList& names)
 {
     Q_UNUSED(names)
-    if (!m_pou)
-        return;
-    m_pou->SetPOUChanged(true);
-    m_pou->SetPOUChangedForSave(true);
-    m_pou->UpdataPouVarTimeID();
-    const quint8 type = m_pou->GetPOUType();
-    if (type != vp::PouType::FunctionBlock && type != vp::PouType::Function)
-        return;
-    // The interface of a function block or function changed: its version
-    // moves on, and instances and callers follow.
-    const QString k = key(m_pou->GetPOUName());
-    const quint32 stamp = CAppGlobalFunc::GetCurTimeID();
-    m_pou->SetPOUTypeVersion(stamp);
-    if (CStation* station = CAppGlobalFunc::GetStation()) {
-        if (type == vp::PouType::FunctionBlock) {
-            station->TypeVersionMap()[k] = stamp;
-            if (CBaseType* registered = station->FBTypeMap().value(k))
-                registered->SetVersion(stamp);
-        } else {
-            station->FunVersionMap()[k] = stamp;
-        }
-    }
-    CAppGlobalFunc::UpdateTypeChange({k});
+    vp::decledit::announceLocalChange(m_pou);
 }

@@ -1,6 +1,6 @@
 #include <varmodel/VarXml.h>
 
-#include "GlobalNames.h"
+#include <projdata/DeclEdit.h>
 
 #include <common/UiHost.h>
 
@@ -193,7 +193,7 @@ int VarXmlImport::ReadContent(const QString& path)
                 continue;
             }
             if (group->GetGroupFlag() != vp::GroupFlag::Program &&
-                vp::varmodel::usedInOtherGlobalGroup(*station, group, r.name)) {
+                vp::decledit::usedInOtherGlobalGroup(*station, group, r.name)) {
                 skip(QStringLiteral("与其他变量组的变量重名"));
                 continue;
             }

@@ -122,8 +122,7 @@ bool CBaseAction::IsOffered(int id)
         // The memory-card, address and switch ids have no command.
         return id != 52200 && id != 52300 && id != 52500 && id != 52700 && id != 52800;
     case Kind::Edit:
-        // Replace comes with its dialog.
-        return id != 20800;
+        return true;
     case Kind::Tool:
         // The maintenance tool and the user-file transfers; the other ids
         // of the range have no command.

@@ -4,6 +4,7 @@
 
 #include "../CEditorMainWin.h"
 #include "../docks/CDlgFind.h"
+#include "../docks/CDlgReplace.h"
 #include "../docks/DockWindows.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
@@ -17,6 +18,7 @@
 #include <sharedinfo/CTransFileDlg.h>
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QPointer>
 #include <QFileInfo>
 #include <QProcess>
@@ -70,6 +72,7 @@ void CEditAction::onMenuSelect()
     case 20500: doPaste(); break;
     case 20600: doDel(); break;
     case 20700: doFind(); break;
+    case 20800: doReplace(); break;
     case 20900: doInputAssist(); break;
     case 21000: doScale(); break;
     default: break;
@@ -167,6 +170,12 @@ QPointer<CDlgFind>& findDialog()
     return dialog;
 }
 
+QPointer<CDlgReplace>& replaceDialog()
+{
+    static QPointer<CDlgReplace> dialog;
+    return dialog;
+}
+
 }  // namespace
 
 QDialog* CEditAction::FindDialog()
@@ -174,18 +183,26 @@ QDialog* CEditAction::FindDialog()
     return findDialog().data();
 }
 
-void CEditAction::doFind()
+QDialog* CEditAction::ReplaceDialog()
+{
+    return replaceDialog().data();
+}
+
+// Opens the dialog of a pointer (made once, with the main window as parent,
+// reset and shown again on every call) with the active view's selected text.
+template <class Dialog>
+Dialog* CEditAction::OpenFindReplace(QPointer<Dialog>& dialog)
 {
     CEditorMainWin* win = mainWin();
     if (!win)
-        return;
+        return nullptr;
     const QString selected = win->GetSelectTextForFind();
     win->SendOnLingMsgToCurView();
-    QPointer<CDlgFind>& dialog = findDialog();
-    if (!dialog) {
-        dialog = new CDlgFind(nullptr);
+    const bool made = !dialog;
+    if (made) {
+        dialog = new Dialog(nullptr);
         CAppGlobalFunc::setDialogParent(dialog.data(), win, false);
-        connect(dialog.data(), &CDlgFind::dialogDestoyed, this, &CEditAction::onDialogDestoryed);
+        connect(dialog.data(), &Dialog::dialogDestoyed, this, &CEditAction::onDialogDestoryed);
         connect(win, &CEditorMainWin::doCloseFindReplaceDlg, this, &CEditAction::doCloseFindReplaceDlg,
                 Qt::UniqueConnection);
     }
@@ -193,17 +210,35 @@ void CEditAction::doFind()
     dialog->InitDialog();
     dialog->show();
     dialog->SetFindString(selected);
+    return made ? dialog.data() : nullptr;
+}
+
+void CEditAction::doFind()
+{
+    OpenFindReplace(findDialog());
+}
+
+void CEditAction::doReplace()
+{
+    CDlgReplace* made = OpenFindReplace(replaceDialog());
+    CEditorMainWin* win = mainWin();
+    if (made && win && win->GetWorkArea())
+        connect(win->GetWorkArea(), &QMdiArea::subWindowActivated, made, &CDlgReplace::OnSubWindowActivated);
 }
 
 void CEditAction::onDialogDestoryed(int dlgIndex)
 {
     if (dlgIndex == 0)
         findDialog() = nullptr;
+    else if (dlgIndex == 1)
+        replaceDialog() = nullptr;
 }
 
 void CEditAction::doCloseFindReplaceDlg()
 {
     if (CDlgFind* dialog = findDialog().data())
+        dialog->close();
+    if (CDlgReplace* dialog = replaceDialog().data())
         dialog->close();
 }
 

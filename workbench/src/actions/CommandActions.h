@@ -9,6 +9,7 @@
 #include <projdata/CBreakPoint.h>
 
 #include <QMap>
+#include <QPointer>
 #include <QProcess>
 #include <QSet>
 
@@ -306,8 +307,7 @@ public slots:
 
 // The Edit menu: every command goes to the part of the window that has the
 // keyboard focus (the project tree, the watch list, else the current work
-// window). Find and Replace open their dialogs, which the work-window
-// library brings; until then their ids make no command.
+// window). Find and Replace open their dialogs.
 class CEditAction : public CBaseAction {
     Q_OBJECT
 public:
@@ -327,10 +327,19 @@ public slots:
     // 20700: the find dialog (one at a time) with the active view's
     // selected text.
     void doFind();
+    // 20800: the replace dialog (one at a time) likewise; it follows the
+    // work area's window activation.
+    void doReplace();
     void onDialogDestoryed(int dlgIndex);
     void doCloseFindReplaceDlg();
     // The open find dialog, null without one.
     static QDialog* FindDialog();
+    // The open replace dialog, null without one.
+    static QDialog* ReplaceDialog();
+
+private:
+    template <class Dialog>
+    Dialog* OpenFindReplace(QPointer<Dialog>& dialog);
 };
 
 // The zoom items 120100-120400 (20, 50, 100, 200 %). Only an LD window

@@ -88,8 +88,11 @@ public:
     void doStepOver();
     // The colours again.
     void setPOUtoLex();
-    // Replaces every occurrence in the text; mode receives 1 when
-    // something was replaced.
+    // One step of the replace dialog from the cursor on: mode 0 selects the
+    // next match, 1 first replaces the selected match, 2 replaces every
+    // occurrence (mode receives 1 when something was replaced). True while
+    // a match was found (selected, or replaced for 2); the text is never
+    // changed in mode 0.
     bool replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode);
 
     // --- positions ---

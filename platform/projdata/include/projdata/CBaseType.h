@@ -61,6 +61,12 @@ public:
     void ClearMembers();
     // Searches the members (as declarations); hits go to the find output and
     // the station's hit counter. Returns the number of hits.
+    // Replace all over the members' names, types, initial values and
+    // comments, checked as the structure's table checks an edit (also: no
+    // member type that makes the structure contain itself); see
+    // CLocalVarContainer::OnReplace.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool inProject, const QString& owner);
     int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
 
     void save(QDataStream& s) const override;
@@ -95,6 +101,12 @@ public:
     void ClearValues();
     // Searches the values (name, explicit value, comment) like OnSearch of
     // a structure.
+    // Replace all over the values' names and comments, a name checked as
+    // the enumeration's table checks it (valid, no value of any enumeration
+    // has it); see CLocalVarContainer::OnReplace. Explicit values are not
+    // replaced here.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool inProject, const QString& owner);
     int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
 
     void save(QDataStream& s) const override;

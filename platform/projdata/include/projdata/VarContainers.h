@@ -44,6 +44,16 @@ public:
     int OnSearch(const QString& text, bool matchCase, bool wholeWord) const;
     // Makes again the variables whose type is one of the (upper-cased) type
     // names; all variables for an empty list.
+    // Replace all over the declarations without a table open: find becomes
+    // replace in each name, type, initial value, address and comment, every
+    // field checked as the variable tables check an edit (a valid name no
+    // other declaration of the name space has, a type MakeVars can make, an
+    // allowed, valid address); a field that fails keeps its text. Replaced
+    // fields are counted in the station's hit counter; true when one was.
+    // Only mode 2 replaces (the interactive modes need a table); inProject
+    // and owner name the walk that asks.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool inProject, const QString& owner);
     void UpdateLocalVar(const QStringList& typeNames);
 
     void save(QDataStream& s) const;
@@ -97,6 +107,17 @@ public:
     CBaseDB* RemoveVar(const QString& name, bool destroy);
     // True when text names a variable of this group.
     bool JudgeLocalVar(const QString& text) const;
+    // As CLocalVarContainer::OnReplace; a library group is never changed.
+    // Replace all over the declarations without a table open: find becomes
+    // replace in each name, type, initial value, address and comment, every
+    // field checked as the variable tables check an edit (a valid name no
+    // other declaration of the name space has, a type MakeVars can make, an
+    // allowed, valid address); a field that fails keeps its text. Replaced
+    // fields are counted in the station's hit counter; true when one was.
+    // Only mode 2 replaces (the interactive modes need a table); inProject
+    // and owner name the walk that asks.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool inProject, const QString& owner);
     void UpdateGlobalVar(const QStringList& typeNames);
     // Releases the variables of a deleted group.
     void DoClearAfterDel();
