@@ -5,6 +5,7 @@
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
+#include <cfc/CCFCPOU.h>
 #include <common/UiHost.h>
 #include <ladder/CLDPOU.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -62,11 +63,13 @@ bool isReservedGroup(const QString& name)
 }
 
 // The body replace of a POU class that brings one as an invokable
-// "OnReplace(QString,QString,bool,bool,quint8&,bool)"; the CFC and SFC
-// editors answer through it. False (nothing found) without one.
+// "OnReplace(QString,QString,bool,bool,quint8&,bool)" (the SFC editor's
+// way in); the CFC POU directly. False (nothing found) without one.
 bool invokeBodyReplace(CPOU* pou, const QString& find, const QString& replace, bool wholeWord, bool matchCase,
                        quint8& mode)
 {
+    if (auto* cfc = qobject_cast<CCFCPOU*>(pou))
+        return cfc->OnReplace(find, replace, wholeWord, matchCase, mode, false);
     const QMetaObject* meta = pou->metaObject();
     if (meta->indexOfMethod("OnReplace(QString,QString,bool,bool,quint8&,bool)") < 0)
         return false;
