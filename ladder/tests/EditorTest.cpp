@@ -573,7 +573,7 @@ bool dragMove(CLDScene* scene, QMimeData* data, const QPointF& at)
 }
 
 // Where on the element the pointer is.
-enum class Spot { Left, Right, Centre };
+enum class Spot { Left, Right, Centre, Blank };
 
 QPointF spotOf(CLDElement* e, Spot spot)
 {
@@ -586,6 +586,7 @@ QPointF spotOf(CLDElement* e, Spot spot)
     case Spot::Left: return QPointF(r.left() + 1, r.center().y());
     case Spot::Right: return QPointF(r.right() - 1, r.center().y());
     case Spot::Centre: break;
+    case Spot::Blank: return QPointF(r.center().x(), r.bottom() - 4);  // inside the frame, below the rung
     }
     return r.center();
 }
@@ -619,6 +620,9 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
          {"<TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> A B => Y", "I1 => Z"}},
         {"block to the right of a contact", "block:TON", "5:I1", Spot::Right, 8, 1,
          {"A B => Y", "I1 <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Z", ""}},
+        {"block into a network", "block:TON", "10:", Spot::Blank, 1, 1,
+         {"A B <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Y", "I1 => Z"}},
+        {"contact into another network", "5:B", "10:#1", Spot::Blank, 5, 0, {"A => Y", "I1 B => Z", ""}},
         {"block before a coil", "block:TON", "6:Z", Spot::Centre, 5, 0,
          {"A B => Y", "I1 <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Z", ""}},
     };
@@ -636,7 +640,8 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
         const QStringList bodyBefore = ldtest::compact(pou);
         const QStringList dragged = QString::fromLatin1(c.dragged).split(QLatin1Char(':'));
         const QStringList under = QString::fromLatin1(c.under).split(QLatin1Char(':'));
-        CLDElement* target = find(under[0].toInt(), under[1]);
+        const QStringList textAndNth = under[1].split(QLatin1Char('#'));
+        CLDElement* target = find(under[0].toInt(), textAndNth[0], textAndNth.value(1).toInt());
         ASSERT_NE(target, nullptr);
         std::unique_ptr<QMimeData> data;
         if (dragged[0] == QLatin1String("block")) {
@@ -666,7 +671,7 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
             EXPECT_EQ(ldtest::bytesDiff(bytes(), before), "");
             continue;
         }
-        EXPECT_EQ(ldtest::compact(pou), c.body);
+        EXPECT_EQ(ldtest::compact(pou), c.body) << ldtest::compact(pou).join(QStringLiteral(" / ")).toStdString();
         // One undo takes the drop back to the saved bytes.
         scene()->OnUnDo();
         EXPECT_EQ(ldtest::bytesDiff(bytes(), before), "");
@@ -681,6 +686,16 @@ TEST_F(Editor, ADragOverTheDiagramShowsItsDropMark)
     auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
     auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
     ASSERT_TRUE(ton && a);
+    // An edit taken back: a drag over the diagram leaves its redo in place.
+    press(a->GetSymbolRect().center());
+    scene()->OnNegate();
+    const QByteArray negated = bytes();
+    scene()->OnUnDo();
+    ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_TRUE(ton && a);
+    const int redoSteps = pou->RedoList().size();
+    ASSERT_GT(redoSteps, 0);
     LDElemMimeData data(pou, {ton->GetID()});
     const int aId = a->GetID();
     ASSERT_TRUE(dragMove(scene(), &data, spotOf(a, Spot::Right)));
@@ -694,6 +709,9 @@ TEST_F(Editor, ADragOverTheDiagramShowsItsDropMark)
     leave.setMimeData(&data);
     QApplication::sendEvent(scene(), &leave);
     EXPECT_EQ(scene()->GetDropMark().target, -1);
+    EXPECT_EQ(pou->RedoList().size(), redoSteps);
+    scene()->OnReDo();
+    EXPECT_EQ(ldtest::bytesDiff(bytes(), negated), "");
 }
 
 TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
