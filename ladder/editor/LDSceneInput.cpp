@@ -904,6 +904,15 @@ CLDScene::DropMark CLDScene::CalcDropMark(const QList<int>& ids, const QPoint& p
         const int toRight = PointDistance(point.x(), point.y(), int(right.center().x()), int(right.center().y()));
         mark.side = toRight < toLeft ? 1 : 0;
     }
+    // The drag shows this very mark already: the rules are not asked again
+    // (asking lays the whole body out anew).
+    if (m_drop.state != 0 && m_drop.target == mark.target && m_drop.side == mark.side && m_dropIds == ids &&
+        m_dropBlock == blockName) {
+        mark.state = m_drop.state;
+        return mark;
+    }
+    m_dropIds = ids;
+    m_dropBlock = blockName;
     // Asking the rules puts copies in place of the rung's elements: t is not used after.
     const bool intoNetwork = t->GetKind() == LDNetwork;
     const quint8 rule = m_pPOU->PasteRuleAt(mark.target, char(mark.side), ids, blockName);

@@ -223,6 +223,9 @@ private:
     QPointF m_dragStart;
     bool m_bDragArmed = false;
     DropMark m_drop;
+    // What the shown mark was asked for.
+    QList<int> m_dropIds;
+    QString m_dropBlock;
     QPointer<CLabelEdit> m_pLabelEdit;
     QPointer<CLabelEdit> m_pValueEdit;
 };
