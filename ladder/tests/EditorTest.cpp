@@ -541,6 +541,14 @@ TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
     QApplication::processEvents();
 }
 
+// The states in which nothing may change the POU: access state and online idle flag.
+struct LockedState {
+    const char* name;
+    quint8 access;
+    quint8 idle;
+};
+const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
+
 // --- drops ---------------------------------------------------------------------------
 
 namespace {
@@ -712,6 +720,17 @@ TEST_F(Editor, ADragOverTheDiagramShowsItsDropMark)
     EXPECT_EQ(pou->RedoList().size(), redoSteps);
     scene()->OnReDo();
     EXPECT_EQ(ldtest::bytesDiff(bytes(), negated), "");
+    // Where nothing may be changed no position takes a drag and no mark shows.
+    for (const LockedState& st : kLockedStates) {
+        SCOPED_TRACE(st.name);
+        pou->SetPOUReadOnlyOrRW(st.access);
+        CAppGlobalFunc::SetOnLineIdleFlag(st.idle);
+        a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        EXPECT_FALSE(dragMove(scene(), &data, spotOf(a, Spot::Right)));
+        EXPECT_EQ(scene()->GetDropMark().target, -1);
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
 }
 
 TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
@@ -769,13 +788,6 @@ TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------
 
-// The states in which nothing may change the POU: access state and online idle flag.
-struct LockedState {
-    const char* name;
-    quint8 access;
-    quint8 idle;
-};
-const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
 
 TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
 {
