@@ -847,7 +847,9 @@ CLDElement* CLDScene::elementUnder(const QPoint& point)
     const quint8 part = m_pPOU->ChosenPart();
     const quint8 pin = m_pPOU->ChosenPin();
     const int network = m_pPOU->SelectionNetwork();
+    const bool typeNameHit = m_bTypeNameHit;
     CLDElement* e = elementAt(point);
+    m_bTypeNameHit = typeNameHit;
     m_pPOU->ClearChosenData(false);
     m_pPOU->Selection() = selection;
     m_pPOU->SetCurrentElement(current);
