@@ -29,6 +29,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -552,7 +553,10 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
             // A press on the body of a movable element may start a drag.
             m_bDragArmed = chosen == 1 && !editor() && event->button() == Qt::LeftButton &&
                            (e->inherits("CLDBox") || e->inherits("CLDContact") || e->inherits("CLDOutput") ||
-                            e->inherits("CLDJump") || e->inherits("CLDReturn"));
+                            e->inherits("CLDJump") || e->inherits("CLDReturn")) &&
+                           // A box nested under an assignment element moves with it.
+                           !(e->inherits("CLDBox") && m_pPOU->GetElement(e->GetParentID()) &&
+                             m_pPOU->GetElement(e->GetParentID())->GetKind() == LDBracket);
             m_dragStart = event->scenePos();
         }
     } else if (CanModify()) {
@@ -592,17 +596,12 @@ bool CLDScene::MoveElementsTo(const QList<int>& ids, const QPoint& point)
 {
     if (!CanModify() || ids.isEmpty())
         return false;
-    // The target first, before anything moves.
-    CLDElement* t = elementAt(point);
-    const int target = t ? t->GetID() : -1;
-    if (!t || ids.contains(target) || t->GetKind() == 10 || t->GetKind() == 1 || t->GetKind() == 2)
+    // The target and side as the drag showed them, before anything moves.
+    const DropMark mark = CalcDropMark(ids, point);
+    CLDElement* t = m_pPOU->GetElement(mark.target);
+    if (!t || mark.state == 4 || mark.state == 0)
         return false;
-    for (int id : ids) {
-        // Not into what is being moved.
-        for (const CLDElement* up = t; up; up = m_pPOU->GetElement(up->GetParentID()))
-            if (up->GetID() == id)
-                return false;
-    }
+    const int target = t->GetID();
     // The moved elements as a clipboard record.
     m_pPOU->ClearChosenData(false);
     m_pPOU->Selection() = ids;
@@ -621,7 +620,7 @@ bool CLDScene::MoveElementsTo(const QList<int>& ids, const QPoint& point)
     m_pPOU->SetCurrentElement(t);
     m_pPOU->SetChosenPart(1);
     m_pPOU->SetSelectionNetwork(t->GetNetworkID());
-    const char direction = (t->GetKind() == 6 || t->GetKind() == 7 || t->GetKind() == 8) ? 0 : 1;
+    const char direction = char(mark.side);
     const int undoSteps = m_pPOU->UndoList().size();
     if (!ldedit::ReadClipBoard(m_pPOU, in) || !ldedit::AddTotal(m_pPOU, direction)) {
         m_pPOU->ClearChosenData(false);
@@ -655,20 +654,19 @@ bool CLDScene::DropBoxAt(const QString& name, const QPoint& point)
 {
     if (!CanModify() || name.trimmed().isEmpty())
         return false;
-    CLDElement* e = elementAt(point);
-    if (!e)
+    const DropMark mark = CalcDropMark({}, point, name.trimmed());
+    CLDElement* e = m_pPOU->GetElement(mark.target);
+    CLDView* view = m_pPOU->GetView();
+    if (!e || !view || mark.state == 4 || mark.state == 0)
         return false;
+    m_pPOU->ClearChosenData(false);
     m_pPOU->SetCurrentElement(e);
     m_pPOU->SetChosenPart(1);
     m_pPOU->Selection() = {e->GetID()};
-    m_pPOU->SetSelectionNetwork(e->GetNetworkID());
-    CLDView* view = m_pPOU->GetView();
-    if (!view)
-        return false;
-    const int before = m_pPOU->Elements().size();
-    view->libMgrDoubleClicked(name.trimmed());
+    m_pPOU->SetSelectionNetwork(e->GetKind() == LDNetwork ? e->GetID() : e->GetNetworkID());
+    const bool inserted = view->InsertLibraryBox(name.trimmed(), mark.side);
     refresh();
-    return m_pPOU->Elements().size() > before;
+    return inserted;
 }
 
 namespace {
@@ -825,7 +823,164 @@ bool acceptedDrag(const QMimeData* data)
                     data->inherits("LDElemMimeData"));
 }
 
+// The block name a library or project tree drag carries.
+QString blockNameOf(const QMimeData* data)
+{
+    const QString format = data->hasFormat(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"))
+                               ? QStringLiteral("prgmgrdragdrop/fb_fun_pou_name")
+                               : QStringLiteral("application/x-FBOrFUNName");
+    return QString::fromUtf8(data->data(format)).trimmed();
+}
+
+// Coils, returns and jumps: what ends a rung line.
+bool isOutputKind(const CLDElement* e)
+{
+    return e && (e->GetKind() == LDOutput || e->GetKind() == LDReturn || e->GetKind() == LDJump);
+}
+
 }  // namespace
+
+CLDElement* CLDScene::elementUnder(const QPoint& point)
+{
+    const QList<int> selection = m_pPOU->Selection();
+    CLDElement* current = m_pPOU->CurrentElement();
+    const quint8 part = m_pPOU->ChosenPart();
+    const quint8 pin = m_pPOU->ChosenPin();
+    const int network = m_pPOU->SelectionNetwork();
+    const bool typeNameHit = m_bTypeNameHit;
+    CLDElement* e = elementAt(point);
+    m_bTypeNameHit = typeNameHit;
+    m_pPOU->ClearChosenData(false);
+    m_pPOU->Selection() = selection;
+    m_pPOU->SetCurrentElement(current);
+    m_pPOU->SetChosenPart(part);
+    m_pPOU->SetChosenPin(pin);
+    m_pPOU->SetSelectionNetwork(network);
+    return e;
+}
+
+CLDScene::DropMark CLDScene::CalcDropMark(const QList<int>& ids, const QPoint& point, const QString& blockName)
+{
+    DropMark mark;
+    if (!m_pPOU)
+        return mark;
+    CLDElement* t = elementUnder(point);
+    // The rung's own connections take a drop as their network does.
+    if (t && (t->GetKind() == LDAssign || t->GetKind() == LDAnd || t->GetKind() == LDBranches))
+        t = m_pPOU->GetElement(t->GetNetworkID());
+    if (!t || t->GetKind() == LDRoot)
+        return mark;
+    mark.target = t->GetID();
+    const bool block = ids.isEmpty();
+    for (int id : ids) {
+        if (!m_pPOU->GetElement(id)) {
+            mark.state = 4;
+            return mark;
+        }
+        // Never onto or into what is being moved.
+        for (const CLDElement* up = t; up; up = m_pPOU->GetElement(up->GetParentID()))
+            if (up->GetID() == id) {
+                mark.state = 4;
+                return mark;
+            }
+    }
+    const bool draggedOutput = !block && isOutputKind(m_pPOU->GetElement(ids.first()));
+    const bool targetOutput = isOutputKind(t);
+    if (t->GetKind() == LDNetwork) {
+        // A block name goes behind the rung's inputs, a moved element to its start.
+        mark.side = block ? 1 : 0;
+    } else if (targetOutput) {
+        mark.side = draggedOutput ? 3 : 0;
+    } else if (draggedOutput) {
+        mark.side = 1;
+    } else {
+        // The nearer of the two drop points; the output side only when strictly nearer.
+        QRectF left = t->GetLeftDropRect();
+        QRectF right = t->GetRightDropRect();
+        const QRectF r = t->GetRect();
+        if (left.isEmpty() || right.isEmpty()) {
+            left = QRectF(r.left(), r.center().y(), 0, 0);
+            right = QRectF(r.right(), r.center().y(), 0, 0);
+        }
+        const int toLeft = PointDistance(point.x(), point.y(), int(left.center().x()), int(left.center().y()));
+        const int toRight = PointDistance(point.x(), point.y(), int(right.center().x()), int(right.center().y()));
+        mark.side = toRight < toLeft ? 1 : 0;
+    }
+    // The drag shows this very mark already: the rules are not asked again
+    // (asking lays the whole body out anew).
+    if (m_drop.state != 0 && m_drop.target == mark.target && m_drop.side == mark.side && m_dropIds == ids &&
+        m_dropBlock == blockName) {
+        mark.state = m_drop.state;
+        return mark;
+    }
+    m_dropIds = ids;
+    m_dropBlock = blockName;
+    // Asking the rules puts copies in place of the rung's elements: t is not used after.
+    const bool intoNetwork = t->GetKind() == LDNetwork;
+    const quint8 rule = m_pPOU->PasteRuleAt(mark.target, char(mark.side), ids, blockName);
+    if (rule >= 128)
+        mark.state = 4;
+    else if (intoNetwork)
+        mark.state = block ? 1 : draggedOutput ? 6 : 5;
+    else if (draggedOutput)
+        mark.state = targetOutput ? 8 : 6;
+    else
+        mark.state = targetOutput ? 5 : 8;
+    return mark;
+}
+
+void CLDScene::ClearDropMark()
+{
+    showDropMark(DropMark());
+}
+
+void CLDScene::showDropMark(const DropMark& mark)
+{
+    if (mark.target == m_drop.target && mark.side == m_drop.side && mark.state == m_drop.state)
+        return;
+    m_drop = mark;
+    invalidate(sceneRect(), QGraphicsScene::ForegroundLayer);
+}
+
+void CLDScene::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsScene::drawForeground(painter, rect);
+    CLDElement* t = m_pPOU ? m_pPOU->GetElement(m_drop.target) : nullptr;
+    if (!t || m_drop.state == 0 || m_drop.state == 4)
+        return;
+    // A square of half a unit where the dragged element would go.
+    const int u = qMax(2, m_pPOU->LDLayoutUnit());
+    const QRectF r = t->GetRect();
+    QPointF at;
+    if (t->GetKind() == LDNetwork)
+        at = QPointF(r.left() + u, r.top() + u);
+    else if (m_drop.side == 3)
+        at = QPointF(r.center().x(), r.bottom());
+    else if (m_drop.side == 1)
+        at = t->GetRightDropRect().isEmpty() ? QPointF(r.right(), r.center().y()) : t->GetRightDropRect().center();
+    else
+        at = t->GetLeftDropRect().isEmpty() ? QPointF(r.left(), r.center().y()) : t->GetLeftDropRect().center();
+    painter->save();
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(255, 0, 0));
+    painter->drawRect(QRectF(at.x() - u / 4, at.y() - u / 4, u / 2, u / 2));
+    painter->restore();
+}
+
+CLDScene::DropMark CLDScene::dropMarkOf(const QGraphicsSceneDragDropEvent* event)
+{
+    const QPoint p = event->scenePos().toPoint();
+    if (const auto* elements = qobject_cast<const LDElemMimeData*>(event->mimeData())) {
+        // Elements move within their own POU only.
+        if (elements->pou() != m_pPOU || elements->ids().isEmpty()) {
+            DropMark refused;
+            refused.state = 4;
+            return refused;
+        }
+        return CalcDropMark(elements->ids(), p);
+    }
+    return CalcDropMark({}, p, blockNameOf(event->mimeData()));
+}
 
 void CLDScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
 {
@@ -833,22 +988,37 @@ void CLDScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
         event->ignore();
         return;
     }
-    QGraphicsScene::dragEnterEvent(event);
+    // Accepted over the whole scene; each position asks its own mark.
     event->acceptProposedAction();
+    event->accept();
+    showDropMark(CanModify() ? dropMarkOf(event) : DropMark());
 }
 
 void CLDScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
-    if (!acceptedDrag(event->mimeData())) {
+    if (!acceptedDrag(event->mimeData()) || !CanModify()) {
         event->ignore();
         return;
     }
-    QGraphicsScene::dragMoveEvent(event);
+    const DropMark mark = dropMarkOf(event);
+    showDropMark(mark);
+    if (mark.target == -1 || mark.state == 4) {
+        event->ignore();
+    } else {
+        event->acceptProposedAction();
+        event->accept();
+    }
+}
+
+void CLDScene::dragLeaveEvent(QGraphicsSceneDragDropEvent* event)
+{
+    ClearDropMark();
     event->accept();
 }
 
 void CLDScene::dropEvent(QGraphicsSceneDragDropEvent* event)
 {
+    ClearDropMark();
     // A drop changes the POU only where it may be written.
     const QMimeData* data = event->mimeData();
     if (!acceptedDrag(data) || !CanModify()) {
@@ -862,10 +1032,7 @@ void CLDScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         if (elements->pou() == m_pPOU)
             done = MoveElementsTo(elements->ids(), p);
     } else {
-        const QString format = data->hasFormat(QStringLiteral("application/x-FBOrFUNName"))
-                                   ? QStringLiteral("application/x-FBOrFUNName")
-                                   : QStringLiteral("prgmgrdragdrop/fb_fun_pou_name");
-        done = DropBoxAt(QString::fromUtf8(data->data(format)), p);
+        done = DropBoxAt(blockNameOf(data), p);
     }
     if (done) {
         event->acceptProposedAction();

@@ -155,10 +155,17 @@ void CLDView::SetOffLine(bool online)
 
 void CLDView::libMgrDoubleClicked(const QString& name)
 {
+    InsertLibraryBox(name, -1);
+}
+
+bool CLDView::InsertLibraryBox(const QString& name, int direction)
+{
     if (!m_pPOU || !m_pScene->CanModify() || !m_pPOU->CurrentElement())
-        return;
-    if (!ldedit::AddLDBox(m_pPOU, QPoint(0, 0), name, this))
-        return;
+        return false;
+    const bool inserted = direction < 0 ? ldedit::AddLDBox(m_pPOU, QPoint(0, 0), name, this)
+                                        : m_pPOU->InsertNewBox(char(direction), name, this);
+    if (!inserted)
+        return false;
     if (!m_pPOU->Selection().isEmpty())
         m_pScene->LocateElement(m_pPOU->Selection().first());
     if (auto* box = qobject_cast<CLDBox*>(m_pPOU->CurrentElement())) {
@@ -175,6 +182,7 @@ void CLDView::libMgrDoubleClicked(const QString& name)
     SetProjectChangeFlags(true, true);
     m_pPOU->SetPOUChanged(true);
     m_pPOU->SetPOUCompiled(false);
+    return true;
 }
 
 void CLDView::OnChangeLine()
@@ -266,6 +274,8 @@ void CLDView::GetMaxRect(QRectF& rect) const
 
 void CLDView::dragLeaveEvent(QDragLeaveEvent*)
 {
+    if (m_pScene)
+        m_pScene->ClearDropMark();
     if (!m_pPOU || !m_pPOU->Root())
         return;
     for (int id : m_pPOU->Root()->Children())

@@ -1217,6 +1217,68 @@ quint8 CLDPOU::IsAbleMN(char direction, int& target)
     return 255;
 }
 
+quint8 CLDPOU::PasteRuleAt(int targetId, char direction, const QList<int>& elements, const QString& boxType)
+{
+    CLDElement* t = GetElement(targetId);
+    if (!t)
+        return 255;
+    const int network = t->GetKind() == LDNetwork ? t->GetID() : t->GetNetworkID();
+    // Some rules already place the element while they answer: everything
+    // they may touch is copied first and put back after.
+    const QList<int> paste = m_paste;
+    const QStringList pasteTexts = m_pasteTexts;
+    const QStringList pasteInstances = m_pasteInstances;
+    m_paste.clear();
+    // The history stays out of it: the rules' snapshots would end the redo
+    // chain and could push the oldest steps out.
+    QList<CLDElement*> undo;
+    QList<CLDElement*> redo;
+    undo.swap(m_undo);
+    redo.swap(m_redo);
+    beginEditAction();
+    EditBackup backup;
+    takeBackup(backup, network);
+    if (elements.isEmpty()) {
+        if (CLDBox* box = MakeNewBox(boxType, GetView(), QString())) {
+            AddEleItemToScene(box, true);
+            m_paste = {box->GetID()};
+        }
+    } else {
+        // Detached copies, as a move pastes them.
+        m_selection = elements;
+        m_nCurrentID = elements.first();
+        m_nChosenPart = 1;
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        if (CopyElement(out)) {
+            QDataStream in(&bytes, QIODevice::ReadOnly);
+            if (!ReadClipBoard(in))
+                m_paste.clear();
+        }
+    }
+    m_selection = {targetId};
+    m_nCurrentID = targetId;
+    m_nChosenPart = 1;
+    m_nSelectionNetwork = network;
+    int target = -1;
+    const quint8 code = m_paste.isEmpty()                                   ? 255
+                        : IsAllowToAddNetwork(m_paste.first(), m_paste.size()) ? IsAblePaste(direction, target)
+                                                                               : 255;
+    restoreBackup(backup);
+    endEditAction();
+    qDeleteAll(m_undo);
+    qDeleteAll(m_redo);
+    m_undo.swap(undo);
+    m_redo.swap(redo);
+    m_paste = paste;
+    m_pasteTexts = pasteTexts;
+    m_pasteInstances = pasteInstances;
+    // The copies put back have not been laid out yet.
+    if (GetLDScene())
+        GetLDScene()->Shape();
+    return code;
+}
+
 // ---------------------------------------------------------------------------
 // The insertion
 // ---------------------------------------------------------------------------

@@ -174,11 +174,6 @@ bool CLDPOU::AddAssign()
 
 bool CLDPOU::AddLDBox(const QPoint& at, const QString& typeName, QGraphicsView* view)
 {
-    m_paste.clear();
-    CLDBox* box = MakeNewBox(typeName, view, QString());
-    if (!box)
-        return false;
-    AddEleItemToScene(box, true);
     char direction = 1;
     if (CLDElement* clicked = CurrentElement()) {
         if (clicked->GetKind() == LDNetwork)
@@ -191,6 +186,16 @@ bool CLDPOU::AddLDBox(const QPoint& at, const QString& typeName, QGraphicsView* 
                 direction = 1;
         }
     }
+    return InsertNewBox(direction, typeName, view);
+}
+
+bool CLDPOU::InsertNewBox(char direction, const QString& typeName, QGraphicsView* view)
+{
+    m_paste.clear();
+    CLDBox* box = MakeNewBox(typeName, view, QString());
+    if (!box)
+        return false;
+    AddEleItemToScene(box, true);
     const bool ok = insertNew(this, box, direction);
     if (ok && !m_selection.isEmpty())
         m_nChosenPart = 1;

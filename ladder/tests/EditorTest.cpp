@@ -541,23 +541,197 @@ TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
     QApplication::processEvents();
 }
 
+// The states in which nothing may change the POU: access state and online idle flag.
+struct LockedState {
+    const char* name;
+    quint8 access;
+    quint8 idle;
+};
+const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
+
 // --- drops ---------------------------------------------------------------------------
 
 namespace {
 
-bool drop(CLDScene* scene, QMimeData* data, const QPointF& at)
+// A drag event of the type at the scene point; whether the scene accepted
+// it (a move: the position takes the drop; a drop: it changed the POU).
+bool sendDrag(CLDScene* scene, QEvent::Type type, QMimeData* data, const QPointF& at)
 {
-    QGraphicsSceneDragDropEvent event(QEvent::GraphicsSceneDrop);
+    QGraphicsSceneDragDropEvent event(type);
     event.setScenePos(at);
     event.setMimeData(data);
     event.setPossibleActions(Qt::MoveAction | Qt::CopyAction);
     event.setProposedAction(Qt::MoveAction);
     event.setAccepted(false);
-    scene->dropEvent(&event);
+    if (type == QEvent::GraphicsSceneDrop)
+        scene->dropEvent(&event);
+    else
+        scene->dragMoveEvent(&event);
     return event.isAccepted();
 }
 
+bool drop(CLDScene* scene, QMimeData* data, const QPointF& at)
+{
+    return sendDrag(scene, QEvent::GraphicsSceneDrop, data, at);
+}
+
+bool dragMove(CLDScene* scene, QMimeData* data, const QPointF& at)
+{
+    return sendDrag(scene, QEvent::GraphicsSceneDragMove, data, at);
+}
+
+// Where on the element the pointer is.
+enum class Spot { Left, Right, Centre, Blank };
+
+QPointF spotOf(CLDElement* e, Spot spot)
+{
+    QRectF r = e->GetRect();
+    if (auto* c = qobject_cast<CLDContact*>(e))
+        r = c->GetSymbolRect();
+    else if (auto* o = qobject_cast<CLDOutput*>(e))
+        r = o->GetSymbolRect();
+    switch (spot) {
+    case Spot::Left: return QPointF(r.left() + 1, r.center().y());
+    case Spot::Right: return QPointF(r.right() - 1, r.center().y());
+    case Spot::Centre: break;
+    case Spot::Blank: return QPointF(r.center().x(), r.bottom() - 4);  // inside the frame, below the rung
+    }
+    return r.center();
+}
+
 }  // namespace
+
+// What a drag shows over the element under the pointer, and where the drop
+// then puts the dragged element or library block: the side shown, refused
+// where the insertion rules refuse it, one undo step per drop.
+TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
+{
+    struct Case {
+        const char* name;
+        const char* dragged;  // "kind:text" of an element, or "block:NAME"
+        const char* under;    // "kind:text[#nth]" of the element under the pointer
+        Spot spot;
+        int state;  // drop state shown (4 refused)
+        int side;
+        QStringList body;  // after the drop (the saved body unchanged when refused)
+    };
+    const QStringList start{QStringLiteral("A B => Y"), QStringLiteral("I1 => Z")};
+    const Case cases[] = {
+        {"contact to the right of a contact", "5:B", "5:I1", Spot::Right, 8, 1, {"A => Y", "I1 B => Z", ""}},
+        {"contact to the left of a contact", "5:B", "5:I1", Spot::Left, 8, 0, {"A => Y", "B I1 => Z", ""}},
+        {"contact before a coil", "5:B", "6:Z", Spot::Centre, 5, 0, {"A => Y", "I1 B => Z", ""}},
+        {"coil below a coil", "6:Y", "6:Z", Spot::Centre, 8, 3, {"A B =>", "I1 => [=> Z ; => Y]", ""}},
+        {"coil after a contact", "6:Y", "5:I1", Spot::Centre, 6, 1, {"A B =>", "I1 => [=> Z ; => Y]", ""}},
+        {"coil into the middle of a series", "6:Z", "5:A", Spot::Centre, 4, 1, {}},
+        {"contact onto itself", "5:B", "5:B", Spot::Right, 4, -1, {}},
+        {"block to the left of a contact", "block:TON", "5:A", Spot::Left, 8, 0,
+         {"<TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> A B => Y", "I1 => Z"}},
+        {"block to the right of a contact", "block:TON", "5:I1", Spot::Right, 8, 1,
+         {"A B => Y", "I1 <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Z", ""}},
+        {"block into a network", "block:TON", "10:", Spot::Blank, 1, 1,
+         {"A B <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Y", "I1 => Z"}},
+        {"contact into another network", "5:B", "10:#1", Spot::Blank, 5, 0, {"A => Y", "I1 B => Z", ""}},
+        {"block before a coil", "block:TON", "6:Z", Spot::Centre, 5, 0,
+         {"A B => Y", "I1 <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Z", ""}},
+    };
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        win.reset();
+        project.reset();
+        project = std::make_unique<ldtest::BoxProject>();
+        pou = project->main();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, start, &error)) << error.toStdString();
+        open(pou);
+        const QByteArray before = bytes();
+        const QStringList bodyBefore = ldtest::compact(pou);
+        const QStringList dragged = QString::fromLatin1(c.dragged).split(QLatin1Char(':'));
+        const QStringList under = QString::fromLatin1(c.under).split(QLatin1Char(':'));
+        const QStringList textAndNth = under[1].split(QLatin1Char('#'));
+        CLDElement* target = find(under[0].toInt(), textAndNth[0], textAndNth.value(1).toInt());
+        ASSERT_NE(target, nullptr);
+        std::unique_ptr<QMimeData> data;
+        if (dragged[0] == QLatin1String("block")) {
+            data = std::make_unique<QMimeData>();
+            data->setData(QStringLiteral("application/x-FBOrFUNName"), dragged[1].toUtf8());
+        } else {
+            CLDElement* moved = find(dragged[0].toInt(), dragged[1]);
+            ASSERT_NE(moved, nullptr);
+            data = std::make_unique<LDElemMimeData>(pou, QList<int>{moved->GetID()});
+        }
+        const QPointF point = spotOf(target, c.spot);
+        // Asking the rules may put copies in place of the rung's elements: IDs only from here.
+        const int targetId = target->GetID();
+        const bool takes = dragMove(scene(), data.get(), point);
+        const CLDScene::DropMark mark = scene()->GetDropMark();
+        // Asking the rules changed nothing.
+        EXPECT_EQ(ldtest::bytesDiff(bytes(), before), "");
+        EXPECT_EQ(mark.target, targetId);
+        EXPECT_EQ(mark.state, c.state);
+        if (c.state != 4)
+            EXPECT_EQ(mark.side, c.side);
+        EXPECT_EQ(takes, c.state != 4);
+        const bool dropped = drop(scene(), data.get(), point);
+        EXPECT_EQ(dropped, c.state != 4);
+        EXPECT_EQ(scene()->GetDropMark().state, 0);
+        if (!dropped) {
+            EXPECT_EQ(ldtest::bytesDiff(bytes(), before), "");
+            continue;
+        }
+        EXPECT_EQ(ldtest::compact(pou), c.body) << ldtest::compact(pou).join(QStringLiteral(" / ")).toStdString();
+        // One undo takes the drop back to the saved bytes.
+        scene()->OnUnDo();
+        EXPECT_EQ(ldtest::bytesDiff(bytes(), before), "");
+        EXPECT_EQ(ldtest::compact(pou), bodyBefore);
+    }
+}
+
+TEST_F(Editor, ADragOverTheDiagramShowsItsDropMark)
+{
+    program();
+    open(pou);
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_TRUE(ton && a);
+    // An edit taken back: a drag over the diagram leaves its redo in place.
+    press(a->GetSymbolRect().center());
+    scene()->OnNegate();
+    const QByteArray negated = bytes();
+    scene()->OnUnDo();
+    ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_TRUE(ton && a);
+    const int redoSteps = pou->RedoList().size();
+    ASSERT_GT(redoSteps, 0);
+    LDElemMimeData data(pou, {ton->GetID()});
+    const int aId = a->GetID();
+    ASSERT_TRUE(dragMove(scene(), &data, spotOf(a, Spot::Right)));
+    EXPECT_EQ(scene()->GetDropMark().target, aId);
+    EXPECT_EQ(scene()->GetDropMark().side, 1);
+    view()->viewport()->update();
+    QApplication::processEvents();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_drop_mark")).isEmpty());
+    // Leaving the view takes the mark away.
+    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+    leave.setMimeData(&data);
+    QApplication::sendEvent(scene(), &leave);
+    EXPECT_EQ(scene()->GetDropMark().target, -1);
+    EXPECT_EQ(pou->RedoList().size(), redoSteps);
+    scene()->OnReDo();
+    EXPECT_EQ(ldtest::bytesDiff(bytes(), negated), "");
+    // Where nothing may be changed no position takes a drag and no mark shows.
+    for (const LockedState& st : kLockedStates) {
+        SCOPED_TRACE(st.name);
+        pou->SetPOUReadOnlyOrRW(st.access);
+        CAppGlobalFunc::SetOnLineIdleFlag(st.idle);
+        a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        EXPECT_FALSE(dragMove(scene(), &data, spotOf(a, Spot::Right)));
+        EXPECT_EQ(scene()->GetDropMark().target, -1);
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+    }
+}
 
 TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
 {
@@ -571,7 +745,7 @@ TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
     auto* target = qobject_cast<CLDContact*>(find(5, QStringLiteral("I1")));
     ASSERT_TRUE(b && target);
     LDElemMimeData data(pou, {b->GetID()});
-    ASSERT_TRUE(drop(scene(), &data, target->GetSymbolRect().center()));
+    ASSERT_TRUE(drop(scene(), &data, spotOf(target, Spot::Right)));
     const QString moved = ldtest::describe(pou);
     EXPECT_NE(moved, bodyBefore);
     EXPECT_EQ(moved.count(QLatin1Char('B')), bodyBefore.count(QLatin1Char('B')));
@@ -614,13 +788,6 @@ TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
 
 // --- the decided fault: nothing changes a protected or busy POU --------------------
 
-// The states in which nothing may change the POU: access state and online idle flag.
-struct LockedState {
-    const char* name;
-    quint8 access;
-    quint8 idle;
-};
-const LockedState kLockedStates[] = {{"read-only", 1, 1}, {"protected", 2, 1}, {"online busy", 0, 0}};
 
 TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
 {

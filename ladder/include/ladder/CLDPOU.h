@@ -451,6 +451,11 @@ public:
     // Inserts the paste list at the selection: 0 left, 1 right, 3 below.
     bool AddTotal(char direction);
     quint8 IsAblePaste(char direction, int& target);
+    // The insertion rule for the elements at the target in that direction,
+    // asked without changing anything (the tree, the history and the
+    // selection stay as they were); an empty list asks for a new box of
+    // boxType. Below 128 the insertion would be made.
+    quint8 PasteRuleAt(int targetId, char direction, const QList<int>& elements, const QString& boxType);
     quint8 IsAbleMIO(char direction, int& target);
     quint8 IsAbleMIA(char direction, int& target);
     quint8 IsAbleSIO(char direction, int& target);
@@ -484,6 +489,9 @@ public:
     bool AddLDReturn();
     bool AddLDBox(const QPoint& at, const QString& typeName, QGraphicsView* view);
     bool AddLDParallelBox(const QString& typeName, QGraphicsView* view);
+    // A new box of the type inserted at the current element in that
+    // direction (0 before, 1 after, 3 below).
+    bool InsertNewBox(char direction, const QString& typeName, QGraphicsView* view);
     bool AddAssign();
 
     // --- editing: text entry (src/LDWriteText.cpp) ---

@@ -78,8 +78,27 @@ public:
     // one of the moved elements, or the rung cannot take them there.
     bool MoveElementsTo(const QList<int>& ids, const QPoint& point);
     // A box of the named POU or function inserted at the element under the
-    // scene point (a library or project block dropped there).
+    // scene point (a library or project block dropped there), on the side
+    // its drop mark shows; false, nothing changed, where the mark refuses.
     bool DropBoxAt(const QString& name, const QPoint& point);
+
+    // --- drop marks ---
+    // Where a drag over the diagram would go: the element under the pointer
+    // (-1 none), the side (0 before it, 1 after it, 3 below it) and the drop
+    // state: 1 a block name into a network, 4 refused, 5 a contact or box
+    // into a network or before an output, 6 a coil, jump or return, 8 a
+    // contact or box beside a contact, box or parallel node, or an output
+    // below an output. The insertion rules decide, asked without a change.
+    struct DropMark {
+        int target = -1;
+        int side = -1;
+        int state = 0;
+    };
+    // The mark for the dragged elements (ids) or, with an empty list, for the
+    // named block, at the scene point.
+    DropMark CalcDropMark(const QList<int>& ids, const QPoint& point, const QString& blockName = QString());
+    const DropMark& GetDropMark() const { return m_drop; }
+    void ClearDropMark();
 
     // --- automatic declaration ---
     void IsUpdateForSyncWithVar(const tagAutoDeclearInfo& info, CLDElement* element, CLDPOU* pou);
@@ -170,6 +189,8 @@ protected:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragLeaveEvent(QGraphicsSceneDragDropEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     void refresh();
@@ -186,6 +207,12 @@ private:
     void openInstance(CLDBox* box);
     // The element a press at the point hits (the selection cleared first).
     CLDElement* elementAt(const QPoint& point);
+    // The element under the point, the selection left as it was.
+    CLDElement* elementUnder(const QPoint& point);
+    // The mark of a drag event (its data and position); refused for data
+    // of another POU.
+    DropMark dropMarkOf(const QGraphicsSceneDragDropEvent* event);
+    void showDropMark(const DropMark& mark);
 
     CLDPOU* m_pPOU = nullptr;
     int m_nCurrentID = -1;
@@ -195,6 +222,10 @@ private:
     // Where a press on a movable element started a possible drag.
     QPointF m_dragStart;
     bool m_bDragArmed = false;
+    DropMark m_drop;
+    // What the shown mark was asked for.
+    QList<int> m_dropIds;
+    QString m_dropBlock;
     QPointer<CLabelEdit> m_pLabelEdit;
     QPointer<CLabelEdit> m_pValueEdit;
 };

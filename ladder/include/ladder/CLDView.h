@@ -75,6 +75,9 @@ public:
     void SetOffLine(bool online);
     // A library or project item double-clicked: a box of that name at the selection.
     void libMgrDoubleClicked(const QString& name);
+    // The library box inserted at the current element: direction -1 as a
+    // double click places it, else 0 before, 1 after, 3 below.
+    bool InsertLibraryBox(const QString& name, int direction);
     // A wrapping comment being edited changed its height.
     void OnChangeLine();
     void GetMaxRect(QRectF& rect) const;
