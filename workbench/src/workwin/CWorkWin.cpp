@@ -6,6 +6,7 @@
 #include "CDtWorkWin.h"
 #include "CGVarWorkWin.h"
 #include "CHWWorkWin.h"
+#include "CLdWorkWin.h"
 #include "CLibWorkWin.h"
 #include "COpLogWorkWin.h"
 #include "CStWorkWin.h"
@@ -14,6 +15,8 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <serialize/CDlgPassword.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -113,6 +116,32 @@ void CPouWorkWin::doFindVarRefInfo(QString strSelectTxt, QString strPouName)
     dialog.ShowVarReferences(strSelectTxt, strPouName);
 }
 
+CVarBaseView* CPouWorkWin::FocusedLocalTable(CLocaldbView* view, int pouType)
+{
+    if (!view || (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function))
+        return nullptr;
+    for (int table = 0; table < CLocaldbView::TableCount; ++table) {
+        if (table == CLocaldbView::Outputs && pouType != vp::PouType::FunctionBlock)
+            continue;
+        if (view->getCurvarViewIsFocus(table))
+            return view->table(table);
+    }
+    return nullptr;
+}
+
+QString CPouWorkWin::VarViewSelectText(QWidget* view, int pouType)
+{
+    if (pouType == vp::PouType::Program) {
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        return group ? group->getSelectText() : QString();
+    }
+    if (pouType == vp::PouType::FunctionBlock || pouType == vp::PouType::Function) {
+        auto* locals = qobject_cast<CLocaldbView*>(view);
+        return locals ? locals->getSelectText() : QString();
+    }
+    return QString();
+}
+
 void CPouWorkWin::closeEvent(QCloseEvent* event)
 {
     CWorkWin::closeEvent(event);
@@ -169,8 +198,13 @@ CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool
     case vp::PouLang::LD:
     case vp::PouLang::CFC:
     case vp::PouLang::SFC: {
-        const PouWorkWinMaker maker = pouMakers().value(pou->GetPOULanguage());
-        return maker ? maker(pou, parent, name, forward) : nullptr;
+        // A maker set for the language answers first (tests put their own
+        // windows there); without one, the editors linked in here answer.
+        if (const PouWorkWinMaker maker = pouMakers().value(pou->GetPOULanguage()))
+            return maker(pou, parent, name, forward);
+        if (pou->GetPOULanguage() == vp::PouLang::LD)
+            return new CLdWorkWin(pou, parent, name, forward);
+        return nullptr;
     }
     default: return nullptr;
     }
