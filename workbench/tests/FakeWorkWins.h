@@ -1,13 +1,14 @@
 #pragma once
 // Work windows of every kind the frame tells apart, each noting what the
 // frame asks of it in one journal. Where a real window exists the fake
-// derives from it (the frame asks inherits()); the LD, CFC and SFC windows,
+// derives from it (the frame asks inherits()); the CFC and SFC windows,
 // whose editors come later, are stand-ins of the same class names. The
 // factory they come from is installed while a FakeWorkWinFactory lives.
 
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CHWWorkWin.h"
+#include "workwin/CLdWorkWin.h"
 #include "workwin/CLibWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
@@ -92,10 +93,10 @@ public:
     WBTEST_NOTING_WORKWIN
 };
 
-class CLdWorkWin : public CPouWorkWin {
+class FakeLdWorkWin : public CLdWorkWin {
     Q_OBJECT
 public:
-    CLdWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
+    FakeLdWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CLdWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
