@@ -65,6 +65,7 @@ CCFCPOU::CCFCPOU()
 
 CCFCPOU::~CCFCPOU()
 {
+    delete m_pEditCtrl.data();
     delete m_pPrepared;
     m_pPrepared = nullptr;
     m_selection.m_elements.clear();

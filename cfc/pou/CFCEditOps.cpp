@@ -1,6 +1,7 @@
 // The editing verbs of a chart: each checks its preconditions, builds one
 // command, performs it and pushes it on the undo list.
 #include <cfc/CCFCPOU.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <cfc/CFCBox.h>
 #include <cfc/CFCCommands.h>
@@ -290,9 +291,8 @@ void CCFCPOU::OnUpdateCFCMenuEdit(int id, QAction* action)
     const bool editing = GetEditState();
     CCFCElement* single = GetSingleSelectElement();
     const int state = GetSelectState();
-    // The in-place editor comes with the view; until then there is none.
-    const bool editControlVisible = false;
-    const bool editControlHasSelection = false;
+    const bool editControlVisible = m_pEditCtrl && m_pEditCtrl->isVisible();
+    const bool editControlHasSelection = m_pEditCtrl && m_pEditCtrl->HasSelectedText();
     auto set = [action](bool on) { action->setEnabled(on); };
     switch (id) {
     case 20100: set(!m_undoList.isEmpty() && offline && !editing); return;

@@ -40,6 +40,10 @@ void CCFCPOU::AdjustCFCViewToPage(const QString& paper)
         return;
     // The view finishes the fit when it first shows the POU.
     m_bPageFitPending = true;
+    if (m_pView) {
+        ResetView_ChangePaper();
+        m_bPageFitPending = false;
+    }
     if (m_pScene)
         m_pScene->invalidate();
 }

@@ -1,6 +1,11 @@
 // The selection holder and the routing of the chart's lines.
 #include <cfc/CCFCPOU.h>
 
+#include <QHash>
+#include <QVector>
+
+#include <cmath>
+
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
 #include <cfc/CFCLine.h>
@@ -93,14 +98,53 @@ bool CCFCPOU::IsRectCross(const QRectF& a, const QRectF& b)
     return a.left() < b.right() && b.left() < a.right() && a.top() < b.bottom() && b.top() < a.bottom();
 }
 
+// The element rectangles by square cells of the sheet; a rectangle is filed
+// in every cell it touches.
+struct CCFCPOU::ObstacleGrid {
+    static constexpr double kCell = 160.0;
+    QHash<quint64, QVector<QRectF>> cells;
+    static qint64 cellOf(double v) { return qint64(std::floor(v / kCell)); }
+    static quint64 key(qint64 x, qint64 y) { return (quint64(quint32(qint32(x))) << 32) | quint32(qint32(y)); }
+    void add(const QRectF& b)
+    {
+        for (qint64 x = cellOf(b.left()); x <= cellOf(b.right()); ++x)
+            for (qint64 y = cellOf(b.top()); y <= cellOf(b.bottom()); ++y)
+                cells[key(x, y)].append(b);
+    }
+};
+
+namespace {
+
+// Strict overlap on both axes: a segment along an element's edge is free.
+bool strictOverlap(const QRectF& b, const QRectF& r)
+{
+    return b.left() < r.right() && r.left() < b.right() && b.top() < r.bottom() && r.top() < b.bottom();
+}
+
+}  // namespace
+
 bool CCFCPOU::IsGridInCFCElementMap(const QRectF& r) const
 {
-    // Strict overlap on both axes: a segment along an element's edge is free.
-    for (const CCFCElement* e : m_elements) {
-        const QRectF b = e->GetBoundingRect();
-        if (b.left() < r.right() && r.left() < b.right() && b.top() < r.bottom() && r.top() < b.bottom())
-            return true;
+    if (m_pObstacles) {
+        const qint64 x0 = ObstacleGrid::cellOf(r.left()), x1 = ObstacleGrid::cellOf(r.right());
+        const qint64 y0 = ObstacleGrid::cellOf(r.top()), y1 = ObstacleGrid::cellOf(r.bottom());
+        // A huge probe is cheaper against the map itself.
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 64) {
+            for (qint64 x = x0; x <= x1; ++x)
+                for (qint64 y = y0; y <= y1; ++y) {
+                    const auto it = m_pObstacles->cells.constFind(ObstacleGrid::key(x, y));
+                    if (it == m_pObstacles->cells.cend())
+                        continue;
+                    for (const QRectF& b : it.value())
+                        if (strictOverlap(b, r))
+                            return true;
+                }
+            return false;
+        }
     }
+    for (const CCFCElement* e : m_elements)
+        if (strictOverlap(e->GetBoundingRect(), r))
+            return true;
     return false;
 }
 
@@ -164,8 +208,17 @@ void CCFCPOU::RerouteElementLines(CCFCElement* element)
 void CCFCPOU::ResetAllElementLineShape()
 {
     const QList<CCFCElement*> elements = m_elements.values();
+    ObstacleGrid grid;
+    for (CCFCElement* e : elements)
+        grid.add(e->GetBoundingRect());
+    // Nested calls keep the outer grid; the elements do not move meanwhile.
+    const bool outer = m_pObstacles == nullptr;
+    if (outer)
+        m_pObstacles = &grid;
     for (CCFCElement* e : elements)
         RerouteElementLines(e);
+    if (outer)
+        m_pObstacles = nullptr;
 }
 
 void CCFCPOU::ResetCFCElementShapeforCopy()

@@ -10,6 +10,7 @@
 // refused as a whole: load answers false, frees what it read and the POU
 // keeps its old chart.
 
+#include <cfc/CModifyTextEdit.h>
 #include <iec/CIECPOU.h>
 
 #include <QColor>
@@ -18,6 +19,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -41,6 +43,10 @@ class CPOUDetail;
 class CRedoUndoCmd;
 class QAction;
 class QGraphicsScene;
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class CCFCScene;
+class CCFCView;
 class QPainter;
 
 // One (element id, execution order) pair of the sorted order list.
@@ -143,7 +149,8 @@ public:
     void SetCFCViewCurrentRatio(float ratio) { m_fCurrentRatio = ratio; }
     int GetInsertModel() const { return m_nInsertMode; }
     void SetInsertModel(int mode) { m_nInsertMode = mode; }
-    void CancelInsertMode() { m_nInsertMode = 0; }
+    // Insert mode 0; the element that followed the mouse is dropped.
+    void CancelInsertMode();
     bool GetElementMoveState() const { return m_bElementMoving; }
     void SetElementMoveState(bool moving) { m_bElementMoving = moving; }
     bool GetSycWithVarFlag() const { return m_bSyncWithVar; }
@@ -208,6 +215,168 @@ public:
     // pin; box: all; any other: its input pin 0).
     void RerouteLinesOf(CCFCElement* element) { RerouteElementLines(element); }
     void InvalidateScene();
+
+    // --- the editor: view, mouse gestures, insertion, zoom ---
+    CCFCView* GetView() const { return m_pView; }
+    void SetView(CCFCView* view) { m_pView = view; }
+    // The editor's scene (null while no editor shows the chart).
+    CCFCScene* GetEditorScene() const;
+    // End any text edit and follow the mouse with an element of that kind.
+    void OnInsertInput();
+    void OnInsertOutput();
+    void OnInsertBox();
+    void OnInsertLabel();
+    void OnInsertJump();
+    void OnInsertReturn();
+    void OnInsertComment();
+    void PrepareElementGraphToInsert(const QPoint& p);
+    // False when an insertion was made or refused; true when the insert mode
+    // asks for none.
+    bool DealWithInsertingElement(const QPoint& s);
+    void SelectCFCElement(const QPoint& p);
+    void OnLButtonDown(const QPoint& p);
+    void OnMouseMove(const QPoint& p);
+    void OnLButtonUp(const QPoint& p);
+    void OnLButtonDblClk(const QPoint& p);
+    void OnRButtonDown(const QPoint& p);
+    // The double click while editing is not possible: write, inspect or
+    // open an instance.
+    void OnLButtonDblClkOnline(const QPoint& p, const QRectF& visible);
+    bool DealWithDrawLineInOnLButtonDown(const QPoint& p);
+    void DealWithDrawLineInOnLButtonUp(const QPoint& p);
+    bool DealWithMoveElementInOnLButtonDown(const QPoint& p);
+    void DealWithMoveElementInOnMouseMove(const QPoint& p);
+    void DealWithMoveElementInOnLButtonUp(const QPoint& p);
+    // One scroll step toward an edge the point is near; false when none.
+    bool ScrollCFCView(const QPoint& p, const QRectF& visible);
+    void InvalidateRect(const QRectF& r);
+    QGraphicsLineItem* GetRubberLine() const { return m_pRubberLine; }
+    QGraphicsRectItem* GetRubberBand() const { return m_pRubberBand; }
+    // --- text editing in place ---
+    // Opens the editor over the text the edit flags choose (set by the
+    // caller: element edit, and FB-name, alias or comment edit).
+    void ModifyCFCElementText(CCFCElement* element);
+    // Commits an open text edit; true when one was open.
+    bool DoStopCFCEditState();
+    void DealWithModifyText();
+    bool CFCElementTextNoChange(CCFCElement* element, const QString& text);
+    bool CFCAliasTextNoChange(CCFCElement* element, const QString& text) const;
+    bool CFCCommentTextNoChange(CCFCElement* element, const QString& text) const;
+    void DealWithAutoVarDeclare(const QString& name, char unused = 0);
+    void DestroyEditState();
+    CModifyTextEdit* GetEditCtrl() const { return m_pEditCtrl; }
+    void ForgetEditCtrl() { m_pEditCtrl = nullptr; }
+    CCFCElement* GetEditedElement() const { return m_pEditedElement; }
+    bool GetFBNameEditState() const { return m_bFBNameEdit; }
+    void SetFBNameEditState(bool on) { m_bFBNameEdit = on; }
+    void SetElementEditState(bool on) { m_bElementEdit = on; }
+    bool GetPOUDetailEditState() const { return m_bDetailEdit; }
+    static int GetCFCElementEditState(const CCFCElement* element);
+    // F2: the input help for the selected or edited element's text; its
+    // answer becomes one command, pushed under the undo cap like any other.
+    void OnF2();
+    // Shift+F2: the variable's properties.
+    void OnSHIFTF2();
+    int GetInputAssistPos() const { return m_nAssistPos; }
+    void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
+    void SetFindPositioned(bool on) { m_bFindPositioned = on; }
+    bool GetCommitFlag() const { return m_bCommitPending; }
+    // A new zoom ratio: positions, stored commands and sheet follow the new
+    // grid. Ratios that are not finite or lie outside [0.1, 10] are refused.
+    void CFCViewZoom(float ratio);
+    void CFCViewZoom() override;
+    static constexpr float kMinZoom = 0.1f;
+    static constexpr float kMaxZoom = 10.0f;
+    void ResetCFCViewSize();
+    void ResetView_ChangePaper();
+    void ResetView(bool& converted);
+    void ResetFront();
+    void ResetCFCElementShape();
+    void SetOffLineShape();
+    // The first showing in a view.
+    void OnInitialUpdate();
+    // --- clipboard and library drop ---
+    void OnEditCopy();
+    void OnEditCut();
+    // Pastes what another chart copied. Data that is not a whole copy (a
+    // grid width below 1, a count outside 1-2000 or beyond what the bytes
+    // hold, an unknown kind, a cut record, an id twice) pastes nothing:
+    // what was read is freed and the chart stays as it was.
+    void OnEditPaste();
+    QString GetCFCClipBoard() const { return m_strClipboardFormat; }
+    // A box for a dragged POU name at the mouse; a function block gets a
+    // unique, declared instance.
+    bool InsertDragPou(const QString& name);
+    void OnlyEditUndo();
+    void OnlyEditCopy();
+    void OnlyEditCut();
+    void OnlyEditPaste();
+    void OnlyEditAllSelected();
+    void OnlyEditDel();
+    // Each offered pin that finds a partner snaps onto it (DealWithSorb);
+    // the number of partners found.
+    int SnapOfferedPins(const QList<CCFCPin*>& pins);
+    // Why the last paste pasted nothing (empty after a paste).
+    QString LastPasteRefusal() const { return m_pasteRefusal; }
+
+    // --- box detail ---
+    // "查看": opens the selected box's type; while monitored a function
+    // block is bound to the instance the box shows.
+    void OnBoxView();
+    // The online double click: writes an elementary variable (the write
+    // dialog) or shows a structured one.
+    void ShowBoxDetail();
+    // The instance path a program gives the opened block of this box; empty
+    // when the instance text never decides it.
+    QString InstancePathOf(CCFCBox* box) const;
+
+    // --- find and replace ---
+    // One hit: element id, position in the draw list, which text (0 box
+    // type, 1 element text or instance name, 2 alias, 3 comment), where.
+    struct tagFindInfo {
+        int id = -1;
+        int listIndex = -1;
+        int kind = 0xFF;
+        int index = -1;
+        int length = 0;
+        int increment = -1;
+    };
+    // Every hit of the chart to the output window; the number of hits.
+    int OnSearch(const QString& text, bool matchCase, bool wholeWord) override;
+    const QList<tagFindInfo>& FindResults() const { return m_findResults; }
+    // mode 0 find next, 1 replace, 2 replace all.
+    bool OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                   bool unused = false);
+    bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                             quint8& mode, bool inProject) override;
+    QString GetSelectStringWhenFindReplace() override;
+    void InitFindIndex() { m_find = tagFindInfo(); }
+    // The output window's double click on a hit or reference: selects the
+    // element (and the pin it names), scrolls to it and shows the hit.
+    void FixElementPositionWhenCFCFind(CElementPosition* position);
+    static void FixElementPositionWhenCFCFind(CCFCPOU* pou, CElementPosition* position)
+    {
+        if (pou)
+            pou->FixElementPositionWhenCFCFind(position);
+    }
+    const tagFindInfo& FindIndex() const { return m_find; }
+    bool IsFindNotFound() const { return m_bNotFound; }
+    int ReplacedCount() const { return m_nReplaced; }
+
+    // --- online monitoring of the visible part ---
+    void SetOnLineShape();
+    void ResetInputOutputElementOffLineShape();
+    // Registers the variables of the elements in view (the previous
+    // registrations are released).
+    void CollectVisiblePODVars();
+    void AddOnLineTempVarItem();
+    void RemoveOnLineTempVarItem();
+    void ResetEditPosWhenOnLine();
+    QString GetElementTextToGetTipContent(qreal x, qreal y) const;
+    // Registered variables of the last collection, for tests.
+    QList<CBaseDB*> CollectedVars() const { return m_collected; }
+    // The visible part of the sheet; the whole sheet without a view.
+    QRectF VisibleRect() const;
 
     // --- undo and redo ---
     // Every change is one command on the undo list, capped by
@@ -482,4 +651,33 @@ private:
     QList<int> m_codeGaps;
     static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
     bool m_errorsShown = false;
+    CCFCView* m_pView = nullptr;
+    QPoint m_ptLineStart, m_ptLineEnd;
+    QGraphicsLineItem* m_pRubberLine = nullptr;
+    bool m_bMoved = false;
+    QPoint m_ptDragStart, m_ptDragLast, m_ptDragCurrent, m_ptPress;
+    bool m_bRubberBand = false;
+    QRectF m_rcRubberBand;
+    QGraphicsRectItem* m_pRubberBand = nullptr;
+    bool m_bCommitPending = false;
+    QPointer<CModifyTextEdit> m_pEditCtrl;
+    CCFCElement* m_pEditedElement = nullptr;
+    bool m_bFBNameEdit = false;
+    int m_nAssistPos = 0;
+    bool m_bFindPositioned = false;
+    QList<CBaseDB*> m_collected;
+    QString m_pasteRefusal;
+    // While the whole chart is routed the elements stand still: their
+    // rectangles are looked up by cell instead of walking the map.
+    struct ObstacleGrid;
+    const ObstacleGrid* m_pObstacles = nullptr;
+    tagFindInfo m_find;
+    QList<tagFindInfo> m_findResults;
+    bool m_bNotFound = false;
+    int m_nReplaced = 0;
+    // The texts of an element searched by find next, in order.
+    QList<QPair<int, QString>> SearchedTexts(CCFCElement* element, bool searchAll) const;
+    CCFCElement* FindNextHit(const QString& text, bool wholeWord, bool matchCase);
+    void ShowFindHit(CCFCElement* element);
+    bool ReplaceCurrentHit(const QString& find, const QString& replace);
 };

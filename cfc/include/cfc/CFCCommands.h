@@ -40,6 +40,13 @@ public:
     virtual void ResetCmd() {}
     virtual bool Redo(CCFCPOU* pou) = 0;
     virtual bool Undo(CCFCPOU* pou) = 0;
+    // The grid step went from `from` to `to` (a zoom): stored positions and
+    // grid widths follow it. Commands that keep none ignore it.
+    virtual void FollowGrid(int from, int to)
+    {
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+    }
 
 protected:
     int m_nState = 0;
@@ -99,6 +106,15 @@ public:
     int GetSnapCount() const { return m_nSnapCount; }
     bool Redo(CCFCPOU* pou) override;
     bool Undo(CCFCPOU* pou) override;
+    void FollowGrid(int from, int to) override
+    {
+        if (from <= 0)
+            return;
+        for (int* v : {&m_nStartX, &m_nStartY, &m_nEndX, &m_nEndY})
+            *v = *v / from * to;
+    }
+    QPoint StartPoint() const { return QPoint(m_nStartX, m_nStartY); }
+    QPoint EndPoint() const { return QPoint(m_nEndX, m_nEndY); }
 
 private:
     int m_nStartX, m_nStartY, m_nEndX, m_nEndY;
@@ -117,6 +133,7 @@ public:
     const QList<CCFCLine*>& BoundaryLines() const { return m_boundaryLines; }
     bool Redo(CCFCPOU* pou) override;
     bool Undo(CCFCPOU* pou) override;
+    void FollowGrid(int, int to) override { m_nGridWidth = to; }
 
 private:
     QList<CCFCElement*> m_elements;
@@ -204,6 +221,7 @@ public:
     void ResetCmd() override;
     bool Redo(CCFCPOU* pou) override;
     bool Undo(CCFCPOU* pou) override;
+    void FollowGrid(int, int to) override { m_nGridWidth = to; }
     void CopyInputLines(CCFCBox* oldBox, CCFCBox* newBox);
     void CopyOutputLines(CCFCBox* oldBox, CCFCBox* newBox);
 
@@ -228,6 +246,7 @@ public:
     void ResetCmd() override;
     bool Redo(CCFCPOU* pou) override;
     bool Undo(CCFCPOU* pou) override;
+    void FollowGrid(int, int to) override { m_nGridWidth = to; }
 
 private:
     void RelinkElements();
@@ -253,6 +272,16 @@ public:
     void Init(CCFCPOU* pou, char mode);
     bool Redo(CCFCPOU* pou) override;
     bool Undo(CCFCPOU* pou) override;
+    void FollowGrid(int from, int to) override
+    {
+        const int own = m_nGridWidth > 0 ? m_nGridWidth : from;
+        if (own <= 0)
+            return;
+        for (QPoint& p : m_positions)
+            p = QPoint(p.x() / own * to, p.y() / own * to);
+        m_nGridWidth = to;
+    }
+    const QList<QPoint>& Positions() const { return m_positions; }
     static bool CheckPosition(CCFCPOU* pou, CCFCElement* element);
 
 private:

@@ -1,0 +1,186 @@
+// Looking behind a box or a variable of the chart: "查看" opens the type's
+// chart bound to the instance, the online double click writes a value or
+// shows a structure.
+#include <cfc/CCFCPOU.h>
+
+#include <cfc/CCFCView.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElements.h>
+
+#include <common/UiHost.h>
+#include <iec/ElementTextInfo.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <sharedinfo/CDlgWriteVar.h>
+#include <varmodel/CDlgVarDetail.h>
+
+namespace {
+
+bool compound(const CBaseDB* v)
+{
+    const int t = v->GetTypeID();
+    return t == 9 || t == 11 || t == 24;
+}
+
+CPOU* pouNamed(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CPOU* pou = nullptr;
+    return station && station->POUs().Lookup(name, pou) ? pou : nullptr;
+}
+
+}  // namespace
+
+QString CCFCPOU::InstancePathOf(CCFCBox* box) const
+{
+    const QString I = box->GetInstanceName();
+    const int type = GetPOUType();
+    const bool child = type == 3 || type == 4;
+    CPOU* father = GetFatherPOU();
+    const QString owner = child && father ? father->GetPOUName() : GetPOUName();
+    const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
+    if (detail && detail->accessKind == 2) {
+        // Along the member path: the first part that is no member decides.
+        const CTextInfoVariable* part = detail;
+        while (part && part->accessKind == 2)
+            part = part->parent;
+        if (part && part->accessKind == 0)
+            return owner + QLatin1Char('.') + I;
+        if (part && part->accessKind == 3)
+            return I;
+        return QString();  // never decided: no binding
+    }
+    if (IsDefinedInPRGPOU(I))
+        return owner + QLatin1Char('.') + I;
+    if (child && father && father->GetPOUType() == 0)
+        return father->IsDefinedInPRGPOU(I) ? father->GetPOUName() + QLatin1Char('.') + I : QString();
+    return I;
+}
+
+void CCFCPOU::OnBoxView()
+{
+    auto* box = qobject_cast<CCFCBox*>(GetSingleSelectElement());
+    if (!box)
+        return;
+    const QString T = box->GetElementText().toUpper();
+    const QString I = box->GetInstanceName();
+    CPOU* Q = pouNamed(T);
+    CStation* station = CAppGlobalFunc::GetStation();
+    const int type = GetPOUType();
+    CPOU* father = GetFatherPOU();
+    const int context = (type == 3 || type == 4) ? (father ? father->GetPOUType() : -1) : type;
+    auto ensureVar = [this, box]() {
+        if (!box->GetBoxVar())
+            box->RecognizeInstanceText(this);
+        return box->GetBoxVar();
+    };
+    if (station && station->GetIsDebugMode()) {
+        // The debug call stack decides; nothing to bind here.
+    } else if (context == 1) {
+        if (Q && box->GetBoxKind() == 1) {
+            CBaseDB* var = ensureVar();
+            if (!var)
+                return;
+            if (CBaseDB* M = GetFBOnlineFather()) {
+                const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
+                const bool global = detail && detail->isGlobal == 1;
+                Q->SetFBInstanceName(global ? I : GetFBInstanceName() + QLatin1Char('.') + I);
+                if (M->inherits("CFunctionBlockDB")) {
+                    CBaseDB* member = nullptr;
+                    Q->SetFBOnlineFather(M->Lookup(I, member) && member ? member : var);
+                }
+            }
+        }
+    } else if (context == 0) {
+        if (!IsPOUCalled() && Q) {
+            Q->SetFBOnlineFather(nullptr);
+            Q->SetFBInstanceName(QString());
+        } else if (Q && box->GetBoxKind() == 1) {
+            CBaseDB* var = ensureVar();
+            if (!var)
+                return;
+            const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
+            if (detail && detail->isGlobal == 1) {
+                const QString path = InstancePathOf(box);
+                if (!path.isEmpty() || detail->accessKind == 2)
+                    Q->SetFBInstanceName(path);
+            }
+            Q->SetFBOnlineFather(var);
+        }
+    }
+    GotoTypeDefinition(T);
+}
+
+void CCFCPOU::ShowBoxDetail()
+{
+    if (!m_pView)
+        return;
+    const QRectF v = m_pView->visibleRect();
+    const int type = GetPOUType();
+    CPOU* father = GetFatherPOU();
+    const bool child = type == 3 || type == 4;
+    const int context = child ? (father ? father->GetPOUType() : -1) : type;
+    const QString pouName = child && father ? father->GetPOUName() : GetPOUName();
+    CEditorMainWinBase* main = nullptr;
+    CAppGlobalFunc::GetMainWin(main);
+    auto write = [this, type](CBaseDB* var, bool output) {
+        if (!IsOnLine() || !CanBeOnLine())
+            return true;
+        if (output && type == 0 && GetPOUReadOnlyOrRW() == 1) {
+            vp::ui::information(nullptr, QStringLiteral("提示"),
+                                QStringLiteral("POU:%1只读,禁止调试变量").arg(GetPOUName()));
+            return false;
+        }
+        CDlgWriteVar dialog(var, true, nullptr);
+        vp::ui::host().exec(&dialog);
+        return true;
+    };
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        if (!e->GetBoundingRect().intersects(v) || !e->IsSelected())
+            continue;
+        auto* in = qobject_cast<CCFCInput*>(e);
+        auto* out = qobject_cast<CCFCOutput*>(e);
+        if (in || out) {
+            if (CAppGlobalFunc::GetOnLineIdleFlag())
+                continue;
+            CBaseDB* m = in ? in->GetOnLineVar(this) : out->GetOnLineVar(this);
+            const int kind = e->GetTextInfo()->GetTextType();
+            if (!m) {
+                if (kind == 4)
+                    return;
+                continue;
+            }
+            if (kind == 11)
+                continue;
+            CBaseDB* var = nullptr;
+            if (context == 0) {
+                var = m;
+            } else if (CBaseDB* M = child ? (father ? father->GetFBOnlineFather() : nullptr) : GetFBOnlineFather()) {
+                CBaseDB* member = nullptr;
+                if (M->inherits("CFunctionBlockDB") && M->Lookup(e->GetElementText(), member) && member)
+                    var = member;
+                else if (kind == 4 || kind == 6 || kind == 7)
+                    var = m;
+            }
+            if (!var)
+                continue;
+            if (compound(var)) {
+                CDlgVarDetail::LookupDetail(var, main, pouName, e->GetElementText());
+            } else if (!write(var, out != nullptr)) {
+                return;
+            }
+        } else if (auto* box = qobject_cast<CCFCBox*>(e)) {
+            CBaseDB* var = box->GetBoxVar();
+            if (box->GetBoxKind() != 1 || !var)
+                continue;
+            if (compound(var)) {
+                if (CAppGlobalFunc::GetOnLineIdleFlag() || type != 2)
+                    CDlgVarDetail::LookupDetail(var, main, GetPOUName(), box->GetInstanceName());
+            } else if (type != 2 && !write(var, true)) {
+                return;
+            }
+        }
+    }
+}

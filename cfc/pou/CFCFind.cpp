@@ -1,0 +1,306 @@
+// Find and replace in a chart: search all to the output window, find next
+// showing the hit in the in-place editor, replace through the text commit
+// (one command each), replace all until no hit is left.
+#include <cfc/CCFCPOU.h>
+
+#include <cfc/CCFCView.h>
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElements.h>
+#include <cfc/CFCPin.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QScrollBar>
+
+namespace {
+
+// Where the search text occurs in the text from `from` on; whole word means
+// the whole text.
+int matchAt(const QString& text, const QString& search, bool wholeWord, bool matchCase, int from)
+{
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (wholeWord)
+        return text.compare(search, cs) == 0 ? 0 : -1;
+    return text.indexOf(search, qMax(0, from), cs);
+}
+
+QString describe(const CCFCElement* e)
+{
+    const QString order = QString::number(e->GetExecuteOrder());
+    if (e->inherits("CCFCInput"))
+        return QStringLiteral("输入元件 ");
+    if (e->inherits("CCFCComment"))
+        return QStringLiteral("注释元件 ");
+    if (e->inherits("CCFCOutput"))
+        return QStringLiteral("输出元件#%1").arg(order);
+    if (e->inherits("CCFCBox"))
+        return QStringLiteral("块元件#%1").arg(order);
+    if (e->inherits("CCFCJump"))
+        return QStringLiteral("跳转元件#%1").arg(order);
+    if (e->inherits("CCFCLabel"))
+        return QStringLiteral("标签元件#%1").arg(order);
+    return QStringLiteral("返回元件#%1").arg(order);
+}
+
+}  // namespace
+
+QList<QPair<int, QString>> CCFCPOU::SearchedTexts(CCFCElement* e, bool searchAll) const
+{
+    QList<QPair<int, QString>> texts;
+    COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
+    if (auto* box = qobject_cast<CCFCBox*>(e)) {
+        texts.append({0, box->GetElementText()});
+        if (box->GetBoxKind() == 1)
+            texts.append({1, box->GetInstanceName()});
+        if ((searchAll || box->GetBoxKind() == 1) && o && o->GetIECFBShowByName())
+            texts.append({2, box->GetAlias()});
+    } else if (e->inherits("CCFCInput") || e->inherits("CCFCOutput")) {
+        texts.append({1, e->GetElementText()});
+        if (o && o->GetIECShowByName())
+            texts.append({2, e->GetAlias()});
+    } else if (!(searchAll && e->inherits("CCFCReturn"))) {
+        texts.append({1, e->GetElementText()});
+    }
+    return texts;
+}
+
+int CCFCPOU::OnSearch(const QString& text, bool matchCase, bool wholeWord)
+{
+    m_findResults.clear();
+    if (m_elements.isEmpty() || text.isEmpty())
+        return 0;
+    for (CCFCElement* e : qAsConst(m_drawList)) {
+        for (const auto& t : SearchedTexts(e, true)) {
+            int from = 0;
+            for (;;) {
+                const int at = matchAt(t.second, text, wholeWord, matchCase, from);
+                if (at < 0)
+                    break;
+                tagFindInfo hit;
+                hit.id = e->GetID();
+                hit.kind = t.first;
+                hit.index = at;
+                hit.length = text.size();
+                m_findResults.append(hit);
+                if (wholeWord)
+                    break;
+                from = at + text.size();
+            }
+        }
+    }
+    CStation* station = CAppGlobalFunc::GetStation();
+    for (const tagFindInfo& hit : qAsConst(m_findResults)) {
+        CCFCElement* e = m_elements.value(hit.id);
+        QString description, content;
+        if (e) {
+            auto* box = qobject_cast<CCFCBox*>(e);
+            switch (hit.kind) {
+            case 0: content = QStringLiteral("TYPE__") + e->GetElementText(); break;
+            case 1: content = box ? QStringLiteral("FB VAR__") + box->GetInstanceName() : e->GetElementText(); break;
+            case 2: content = QStringLiteral("ALIAS__") + e->GetAlias(); break;
+            default: content = QStringLiteral("COMMENT__") + e->GetComment(); break;
+            }
+            description = describe(e) + QStringLiteral("  ") + content;
+        }
+        // The output window keeps a copy of the record.
+        CFind find;
+        find.SetDescription(description);
+        find.SetFindContent(content);
+        find.SetFindPosition(4, GetPOUName(), QString(), qint16(hit.id), 0, 0, -1);
+        find.SetTextFindInfo(hit.kind, hit.index, hit.length);
+        CGlobalFunc::OutputInformation(&find);
+        if (station)
+            ++station->FindHitCount();
+    }
+    return m_findResults.size();
+}
+
+CCFCElement* CCFCPOU::FindNextHit(const QString& text, bool wholeWord, bool matchCase)
+{
+    DoStopCFCEditState();
+    int list = qMax(0, m_find.listIndex);
+    // A hit whose element is gone starts the walk again at the top.
+    if (m_find.id != -1 && !m_elements.contains(m_find.id)) {
+        list = 0;
+        m_find = tagFindInfo();
+    }
+    for (; list < m_drawList.size(); ++list) {
+        CCFCElement* e = m_drawList.at(list);
+        const bool same = e->GetID() == m_find.id && m_find.listIndex == list;
+        if (e->inherits("CCFCReturn"))
+            continue;
+        for (const auto& t : SearchedTexts(e, false)) {
+            int from = 0;
+            if (same) {
+                if (t.first < m_find.kind)
+                    continue;
+                if (t.first == m_find.kind) {
+                    if (wholeWord)
+                        continue;  // one whole-word hit per text
+                    from = m_find.increment == 0 ? m_find.index : m_find.index + m_find.length;
+                }
+            }
+            const int at = matchAt(t.second, text, wholeWord, matchCase, from);
+            if (at < 0)
+                continue;
+            m_find.id = e->GetID();
+            m_find.listIndex = list;
+            m_find.kind = t.first;
+            m_find.index = at;
+            m_find.length = text.size();
+            m_find.increment = 1;
+            return e;
+        }
+    }
+    m_find = tagFindInfo();
+    return nullptr;
+}
+
+void CCFCPOU::ShowFindHit(CCFCElement* e)
+{
+    if (!m_pView || !e)
+        return;
+    DoStopCFCEditState();
+    m_pView->ensureVisible(e->GetBoundingRect());
+    auto* box = qobject_cast<CCFCBox*>(e);
+    m_bFBNameEdit = box && m_find.kind == 1;
+    m_bAliasEdit = m_find.kind == 2;
+    m_bCommentEdit = m_find.kind == 3;
+    m_pEditedElement = e;
+    m_bElementEdit = true;
+    e->SetEditState(m_find.kind);
+    QRectF r = m_bFBNameEdit ? box->GetInstanceNameRect()
+               : m_bAliasEdit ? e->GetAliasRect()
+               : m_bCommentEdit ? e->GetCommentRect()
+                                : e->GetTextRect();
+    if (m_pView->horizontalScrollBar() && m_pView->verticalScrollBar())
+        r = CAppGlobalFunc::AdjustRectSize(
+            r, QPoint(m_pView->horizontalScrollBar()->value(), m_pView->verticalScrollBar()->value()), true);
+    auto* edit = new CModifyTextEdit(m_pView);
+    m_pEditCtrl = edit;
+    edit->InitEdit(this, r.x(), r.y(), r.width(), r.height());
+    edit->show();
+    edit->SetScenePos(m_pView->mapToScene(edit->pos()).toPoint());
+    edit->setReadOnly(!CAppGlobalFunc::GetOnLineIdleFlag());
+    e->SetFindTextStart(m_find.index);
+    e->SetFindTextPos(m_find.index + m_find.length);
+    QString text;
+    if (box)
+        text = m_bFBNameEdit ? box->GetInstanceName() : m_bAliasEdit ? box->GetAlias() : box->GetElementText();
+    else
+        text = m_bAliasEdit ? e->GetAlias() : m_bCommentEdit ? e->GetComment() : e->GetElementText();
+    edit->setPlainText(text);
+    edit->SelectRange(m_find.index, m_find.index + m_find.length);
+    m_bFindPositioned = true;
+}
+
+QString CCFCPOU::GetSelectStringWhenFindReplace()
+{
+    return m_pEditCtrl ? m_pEditCtrl->textCursor().selectedText() : QString();
+}
+
+bool CCFCPOU::ReplaceCurrentHit(const QString& find, const QString& replace)
+{
+    CCFCElement* e = m_elements.value(m_find.id);
+    if (!e || e->inherits("CCFCReturn"))
+        return false;
+    ShowFindHit(e);
+    if (GetSelectStringWhenFindReplace().compare(find, Qt::CaseInsensitive) != 0 || !m_pEditCtrl)
+        return false;
+    QTextCursor cursor = m_pEditCtrl->textCursor();
+    cursor.insertText(replace);
+    m_pEditCtrl->setTextCursor(cursor);
+    const QString before = m_bAliasEdit ? e->GetAlias() : m_bFBNameEdit ? qobject_cast<CCFCBox*>(e)->GetInstanceName()
+                                                                          : e->GetElementText();
+    const QString after = m_pEditCtrl->toPlainText();
+    if (replace.compare(QLatin1String(" "), Qt::CaseInsensitive) != 0)
+        m_find.index += replace.size();
+    m_find.increment = 0;
+    DoStopCFCEditState();
+    ++m_nReplaced;
+    // Whether the replacement changed the text at all: the caller stops a
+    // replace-all that would otherwise find the same hit for ever.
+    return after.trimmed() != before;
+}
+
+bool CCFCPOU::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                        bool)
+{
+    if (m_elements.isEmpty() || !CAppGlobalFunc::GetOnLineIdleFlag() || find.isEmpty() ||
+        !CAppGlobalFunc::IsPOUEditAuthority(this))
+        return false;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->ReplaceDialog()) {
+        m_find = tagFindInfo();
+        station->ReplaceDialog() = false;
+    }
+    if (mode == 0 || mode == 1) {
+        m_bNotFound = false;
+        if (mode == 1 && m_find.id != -1)
+            ReplaceCurrentHit(find, replace);
+        CCFCElement* hit = FindNextHit(find, wholeWord, matchCase);
+        if (!hit) {
+            m_bNotFound = true;
+            m_bFindPositioned = false;
+            return false;
+        }
+        ShowFindHit(hit);
+        return true;
+    }
+    // Replace all.
+    m_nReplaced = 0;
+    m_find = tagFindInfo();
+    while (FindNextHit(find, wholeWord, matchCase)) {
+        // A replacement that leaves the text as it was (" " by " ") would
+        // find the same hit again and again: the run ends there.
+        if (!ReplaceCurrentHit(find, replace))
+            break;
+    }
+    if (station)
+        station->FindHitCount() += m_nReplaced;
+    m_find = tagFindInfo();
+    return true;
+}
+
+bool CCFCPOU::OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                                  quint8& mode, bool inProject)
+{
+    return OnReplace(find, replace, wholeWord, matchCase, mode, inProject);
+}
+
+void CCFCPOU::FixElementPositionWhenCFCFind(CElementPosition* position)
+{
+    RemoveAllSelect();
+    if (!position)
+        return;
+    CCFCElement* e = m_elements.value(position->GetCFCElementID(), nullptr);
+    if (!e)
+        return;
+    CCFCPin* pin = nullptr;
+    if (position->GetPinKind() == 1)
+        pin = e->GetInputPin(position->GetPinIndex());
+    else if (position->GetPinKind() == 2)
+        pin = e->GetOutputPin(position->GetPinIndex());
+    if (pin) {
+        pin->SetSelected(true);
+        AddSelectElement(pin);
+    }
+    if (m_pView)
+        m_pView->ensureVisible(e->GetBoundingRect());
+    if (IsOnLine() && CanBeOnLine())
+        e->LayoutOnLine(this);
+    const int kind = position->GetPartCode();
+    if (kind >= 0 && kind <= 3 && position->GetTextLength() > 0) {
+        m_find.id = e->GetID();
+        m_find.listIndex = m_drawList.indexOf(e);
+        m_find.kind = kind;
+        m_find.index = position->GetTextOffset();
+        m_find.length = position->GetTextLength();
+        ShowFindHit(e);
+    }
+    InvalidateScene();
+}

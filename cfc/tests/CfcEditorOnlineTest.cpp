@@ -1,0 +1,351 @@
+// The editor window of a CFC program running in the real SoftPlcHost on
+// 127.0.0.1: values stand beside the inputs and outputs in view, only what
+// the view shows is monitored, and switching the display off drops every
+// registration.
+#include "StOnlineFixture.h"
+
+#include "CFCTestSupport.h"
+
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCView.h>
+
+#include <cfc/CCFCScene.h>
+#include <sharedinfo/CDlgWriteVar.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QAction>
+#include <common/UiHost.h>
+#include <cfc/CModifyTextEdit.h>
+#include <cfc/CFCCommands.h>
+#include <QScrollBar>
+
+namespace {
+
+class CfcEditorOnline : public sttest::StOnline {
+protected:
+    CCFCPOU* chart(const char* declaration)
+    {
+        builder.pou(sttest::text(declaration), QString(), vp::PouLang::CFC);
+        EXPECT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+        return qobject_cast<CCFCPOU*>(st()->POUs().InOrder().last());
+    }
+    // One read of the monitored variables, then the chart's refresh.
+    void readAndRefresh(CCFCEditorWin* win)
+    {
+        c->RebuildReadList();
+        ASSERT_TRUE(c->RefreshOnlineValues());
+        win->refreshRtValue();
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
+{
+    CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; N : INT; FAR_AWAY : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("TRUE"), 100, 100)->GetOutputPin(0),
+                  cfctest::addOutput(main, QStringLiteral("A"), 400, 100)->GetInputPin(0));
+    CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 100, 200);
+    CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 100, 260);
+    CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(2), 2) << sim.process.log();
+
+    CCFCEditorWin win(main);
+    win.resize(700, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    QApplication::processEvents();
+    ASSERT_TRUE(main->IsOnLine());
+    win.refreshRtValue();
+    const QList<CBaseDB*> seen = main->CollectedVars();
+    CBaseDB* varA = var(QStringLiteral("MAIN.A"));
+    CBaseDB* varFar = var(QStringLiteral("MAIN.FAR_AWAY"));
+    EXPECT_TRUE(seen.contains(varA));
+    EXPECT_FALSE(seen.contains(varFar));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
+    EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
+    vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online"));
+
+    // Scrolling the far input into view monitors it and drops what left.
+    CCFCView* view = win.getCFCView();
+    view->ensureVisible(far->GetBoundingRect(), 0, 0);
+    QApplication::processEvents();
+    EXPECT_TRUE(main->CollectedVars().contains(varFar));
+    EXPECT_FALSE(main->CollectedVars().contains(varA));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
+    EXPECT_EQ(far->GetShowText(), QStringLiteral("FAR_AWAY=0"));
+
+    EXPECT_GT(varFar->GetOnlineRefNum(), 0);
+    EXPECT_EQ(varA->GetOnlineRefNum(), 0);
+
+    // Offline and the display switched off: every registration of the
+    // chart is dropped.
+    c->GoOffline();
+    win.showRTValueField(false);
+    EXPECT_EQ(varFar->GetOnlineRefNum(), 0);
+}
+
+TEST_F(CfcEditorOnline, AFunctionsChartRegistersNoInputsOrOutputs)
+{
+    CCFCPOU* fn = chart("FUNCTION FnTwice : INT VAR_INPUT X : INT; END_VAR");
+    ASSERT_NE(fn, nullptr);
+    CCFCBox* add = cfctest::addBox(fn, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(fn, cfctest::addInput(fn, QStringLiteral("X"), 100, 100)->GetOutputPin(0), add->GetInputPin(1));
+    cfctest::link(fn, cfctest::addInput(fn, QStringLiteral("X"), 100, 160)->GetOutputPin(0), add->GetInputPin(2));
+    cfctest::link(fn, add->GetOutputPin(1), cfctest::addOutput(fn, QStringLiteral("FnTwice"), 600, 100)->GetInputPin(0));
+    CCFCPOU* main = chart("PROGRAM MAIN VAR R : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    CCFCBox* call = cfctest::addBox(main, QStringLiteral("FnTwice"), 300, 100);
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("3"), 100, 100)->GetOutputPin(0), call->GetInputPin(1));
+    cfctest::link(main, call->GetOutputPin(1), cfctest::addOutput(main, QStringLiteral("R"), 600, 100)->GetInputPin(0));
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    CCFCEditorWin win(fn);
+    win.resize(700, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    win.getCFCView()->refreshCFCRtValue();
+    EXPECT_TRUE(fn->CollectedVars().isEmpty());
+    vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online_function"));
+    c->GoOffline();
+}
+
+void doubleClickAt(CCFCView* view, QPoint scene)
+{
+    QWidget* vp = view->viewport();
+    const QPoint local = view->mapFromScene(scene);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, vp->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &event);
+    }
+}
+
+TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
+{
+    CCFCPOU* fb = chart("FUNCTION_BLOCK FbCnt VAR_INPUT STEP : INT; END_VAR VAR_OUTPUT CNT : INT; END_VAR");
+    ASSERT_NE(fb, nullptr);
+    CCFCBox* sum = cfctest::addBox(fb, QStringLiteral("ADD"), 300, 100);
+    cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("CNT"), 100, 100)->GetOutputPin(0), sum->GetInputPin(1));
+    cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("STEP"), 100, 160)->GetOutputPin(0), sum->GetInputPin(2));
+    cfctest::link(fb, sum->GetOutputPin(1), cfctest::addOutput(fb, QStringLiteral("CNT"), 600, 100)->GetInputPin(0));
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; R : INT; F1 : FbCnt; END_VAR");
+    ASSERT_NE(main, nullptr);
+    CCFCInput* n = cfctest::addInput(main, QStringLiteral("N"), 100, 100);
+    CCFCBox* call = cfctest::addBox(main, QStringLiteral("FbCnt"), 300, 100, QStringLiteral("F1"));
+    cfctest::link(main, n->GetOutputPin(0), call->GetInputPin(1));
+    CCFCOutput* r = cfctest::addOutput(main, QStringLiteral("R"), 600, 100);
+    cfctest::link(main, call->GetOutputPin(1), r->GetInputPin(0));
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    vp::test::ScriptedUiHost ui;
+    CCFCEditorWin win(main);
+    win.resize(900, 500);
+    win.show();
+    win.setInactiveView(true);
+    win.showRTValueField(true);
+    win.refreshRtValue();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ui.expectDialog(QStringLiteral("CDlgWriteVar"), [](QDialog* d) {
+        auto* dialog = static_cast<CDlgWriteVar*>(d);
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_online_write"));
+        dialog->setValue(QStringLiteral("7"));
+        dialog->writeButton()->click();
+        return int(QDialog::Accepted);
+    });
+    doubleClickAt(win.getCFCView(), n->GetTextRect().center().toPoint());
+    EXPECT_EQ(ui.pending(), 0);
+    watch({QStringLiteral("MAIN.N")});
+    EXPECT_EQ(number(QStringLiteral("MAIN.N")), 7);
+
+    // A read-only program refuses to debug its outputs.
+    main->SetPOUReadOnlyOrRW(1);
+    ui.expectMessage(QStringLiteral("POU:MAIN只读,禁止调试变量"), vp::ui::Ok);
+    doubleClickAt(win.getCFCView(), r->GetTextRect().center().toPoint());
+    EXPECT_EQ(ui.pending(), 0);
+    main->SetPOUReadOnlyOrRW(0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // "查看" binds the opened block to the instance the box shows (the
+    // project tree marks a program that a task calls); a program no task
+    // calls clears the binding.
+    main->RemoveAllSelect();
+    main->AddSelectElement(call);
+    call->SetSelected(true);
+    main->SetPOUCalled(0);
+    fb->SetFBInstanceName(QStringLiteral("OLD"));
+    win.getCFCView()->getScene()->OnBoxView();
+    EXPECT_EQ(fb->GetFBInstanceName(), QString());
+    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+    main->SetPOUCalled(1);
+    win.getCFCView()->getScene()->OnBoxView();
+    EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("MAIN.F1"));
+    EXPECT_EQ(fb->GetFBOnlineFather(), call->GetBoxVar());
+    c->GoOffline();
+}
+
+// The user's road, by events only: a counter drawn with the keys and the
+// mouse, its texts typed in place, sorted by data flow, saved and read back
+// byte for byte, compiled, run in the simulator and its value read on screen.
+class Road {
+public:
+    explicit Road(CCFCView* view) : m_view(view) {}
+    void mouse(QEvent::Type type, QPoint scene, Qt::MouseButtons held)
+    {
+        QKeyEvent plain(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier);  // no stale Ctrl
+        QApplication::sendEvent(m_view, &plain);
+        QWidget* vp = m_view->viewport();
+        const QPoint local = m_view->mapFromScene(scene);
+        QMouseEvent event(type, local, vp->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &event);
+    }
+    void click(QPoint p)
+    {
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+    void insert(int key, QPoint p)
+    {
+        vp::ui::setCursorPos(m_view->viewport()->mapToGlobal(m_view->mapFromScene(p)));
+        QKeyEvent k(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(m_view, &k);
+        mouse(QEvent::MouseMove, p, Qt::NoButton);
+        click(p);
+    }
+    void type(CCFCPOU* pou, QPoint p, const QString& text)
+    {
+        click(p);
+        mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        edit->insertPlainText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+    }
+
+private:
+    CCFCView* m_view;
+};
+
+template <class T>
+T* only(CCFCPOU* pou)
+{
+    T* found = nullptr;
+    for (CCFCElement* e : pou->Elements())
+        if (auto* t = qobject_cast<T*>(e))
+            found = t;
+    return found;
+}
+
+TEST_F(CfcEditorOnline, TheUsersCounterIsDrawnSavedCompiledAndRunByEvents)
+{
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok());
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    auto win = std::make_unique<CCFCEditorWin>(main);
+    win->resize(1000, 600);
+    win->show();
+    win->setInactiveView(true);
+    CCFCView* view = win->getCFCView();
+    view->setFocus();
+    Road road(view);
+
+    road.insert(Qt::Key_I, QPoint(100, 100));  // an input at (160, 100)
+    CCFCInput* n = only<CCFCInput>(main);
+    ASSERT_NE(n, nullptr);
+    road.type(main, n->GetTextRect().center().toPoint(), QStringLiteral("N"));
+    road.insert(Qt::Key_I, QPoint(100, 200));
+    CCFCInput* one = nullptr;
+    for (CCFCElement* e : main->Elements())
+        if (e != n && e->inherits("CCFCInput"))
+            one = qobject_cast<CCFCInput*>(e);
+    ASSERT_NE(one, nullptr);
+    road.type(main, one->GetTextRect().center().toPoint(), QStringLiteral("1"));
+    road.insert(Qt::Key_B, QPoint(400, 80));
+    ASSERT_NE(only<CCFCBox>(main), nullptr);
+    road.type(main, only<CCFCBox>(main)->GetTextRect().center().toPoint(), QStringLiteral("ADD"));
+    CCFCBox* add = only<CCFCBox>(main);
+    ASSERT_NE(add, nullptr);
+    ASSERT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    road.insert(Qt::Key_U, QPoint(700, 100));
+    CCFCOutput* out = only<CCFCOutput>(main);
+    ASSERT_NE(out, nullptr);
+    road.type(main, out->GetTextRect().center().toPoint(), QStringLiteral("N"));
+
+    road.click(QPoint(900, 500));  // the press after a commit only ends it
+    road.drag(n->GetOutputPin(0)->GetLinkPoint(), add->GetInputPin(1)->GetLinkPoint());
+    road.drag(one->GetOutputPin(0)->GetLinkPoint(), add->GetInputPin(2)->GetLinkPoint());
+    road.drag(add->GetOutputPin(1)->GetLinkPoint(), out->GetInputPin(0)->GetLinkPoint());
+    ASSERT_TRUE(add->GetInputPin(1)->HasLine());
+    ASSERT_TRUE(add->GetInputPin(2)->HasLine());
+    ASSERT_TRUE(out->GetInputPin(0)->HasLine());
+
+    // Sorted by data flow through the blank menu's action.
+    main->RemoveAllSelect();
+    view->Action(10)->trigger();
+    EXPECT_LT(add->GetExecuteOrder(), out->GetExecuteOrder());
+
+    main->RemoveAllSelect();
+    const QByteArray saved = cfctest::saveBytes(main);
+    win.reset();
+    ASSERT_TRUE(cfctest::loadBytes(main, saved));
+    EXPECT_EQ(cfctest::saveBytes(main), saved);
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(3), 3) << sim.process.log();
+    win = std::make_unique<CCFCEditorWin>(main);
+    win->resize(1000, 600);
+    win->show();
+    win->setInactiveView(true);
+    win->showRTValueField(true);
+    win->refreshRtValue();
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh(win.get()));
+    CCFCInput* shown = nullptr;
+    for (CCFCElement* e : main->Elements())
+        if (e->inherits("CCFCInput") && e->GetElementText() == QStringLiteral("N"))
+            shown = qobject_cast<CCFCInput*>(e);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetShowText(), QStringLiteral("N=3"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("cfc_editor_road_online"));
+    c->GoOffline();
+}
+
+}  // namespace

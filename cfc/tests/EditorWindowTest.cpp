@@ -1,0 +1,993 @@
+// The CFC editor window on a main-window double offscreen: the splitter,
+// the sheet and zoom, the context menus and keys, the menu-state refresh,
+// and the mouse gestures sent as real events to the viewport.
+
+#include "EditTestSupport.h"
+
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCScene.h>
+#include <cfc/CCFCView.h>
+
+#include <common/UiHost.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <iec/ElementTextInfo.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+#include <cfc/CModifyTextEdit.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CAutoCompleteListCtrl.h>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QGraphicsLineItem>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QSplitter>
+
+#include <cmath>
+#include <limits>
+
+using namespace cfctest;
+
+namespace {
+
+// The workbench's main window as the editor reads it: the edit menu ids,
+// the input assistant 20900, the entries 27 and 32826 and the CFC tool bar.
+class MainWinDouble : public CEditorMainWinBase {
+public:
+    MainWinDouble()
+    {
+        for (int id : {27, 20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900, 32826})
+            menu.insert(id, new QAction(QString::number(id), this));
+        for (int id = 90100; id <= 91100; id += 100)
+            tools.insert(id, new QAction(QString::number(id), this));
+    }
+    QMap<int, QAction*> GetActionMap() const override { return menu; }
+    QMap<int, QAction*> GetEditActionMap() const override { return menu; }
+    QMap<int, QAction*> GetToolBarActionMap(int language) const override
+    {
+        return language == 1 ? tools : QMap<int, QAction*>();
+    }
+    QObject* GetProMgrDock() const override { return nullptr; }
+    QMdiArea* GetWorkArea() const override { return nullptr; }
+    bool IsEditAllowed() const override { return true; }
+
+    QMap<int, QAction*> menu;
+    QMap<int, QAction*> tools;
+};
+
+class EditorWindowTest : public EditTest {
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        CCFCView::SetContextMenuShown(false);
+        ui.alwaysMessage(QString(), vp::ui::Ok);
+        main = std::make_unique<MainWinDouble>();
+        CAppGlobalFunc::SetMainFrmHwnd(main.get());
+    }
+    void TearDown() override
+    {
+        win.reset();
+        CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+        main.reset();
+        CCFCView::SetContextMenuShown(true);
+        EditTest::TearDown();
+    }
+    CCFCEditorWin* open(CPOU* p = nullptr)
+    {
+        win = std::make_unique<CCFCEditorWin>(p ? p : pou);
+        win->resize(900, 700);
+        win->show();
+        win->setInactiveView(true);
+        view()->setFocus();
+        QApplication::processEvents();
+        return win.get();
+    }
+    CCFCView* view() const { return win->getCFCView(); }
+    QWidget* viewport() const { return view()->viewport(); }
+    QPoint at(QPoint scene) const { return view()->mapFromScene(scene); }
+    void mouse(QEvent::Type type, QPoint scene, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        // The application keeps the modifiers of the last key event: a
+        // Ctrl key sent before would turn clicks into Ctrl clicks.
+        // (the application takes them from key presses; no key acts on O).
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier);
+        QApplication::sendEvent(view(), &up);
+        const QPoint local = at(scene);
+        QMouseEvent event(type, local, viewport()->mapToGlobal(local), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, p, b, b); }
+    void moveTo(QPoint p, Qt::MouseButtons held = Qt::LeftButton) { mouse(QEvent::MouseMove, p, Qt::NoButton, held); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { mouse(QEvent::MouseButtonRelease, p, b, Qt::NoButton); }
+    void doubleClick(QPoint p)
+    {
+        press(p);
+        release(p);
+        mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
+        release(p);
+    }
+    // Opens the in-place editor on the element's text, empty, and types the
+    // characters as key presses (so that the typing aids run).
+    CModifyTextEdit* typeInto(CCFCElement* e, const char* typed)
+    {
+        select({e});
+        doubleClick(e->GetTextRect().center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        if (!edit)
+            return nullptr;
+        edit->clear();
+        for (const char* c = typed; *c; ++c) {
+            QKeyEvent press(QEvent::KeyPress, QChar::fromLatin1(*c).toUpper().unicode(), Qt::NoModifier,
+                            QString(QChar::fromLatin1(*c)));
+            QApplication::sendEvent(edit, &press);
+        }
+        return edit;
+    }
+    // Types the text over the selection and presses Enter; the commit runs
+    // through the queued signal.
+    void typeAndEnter(const QString& text)
+    {
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->insertPlainText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QApplication::processEvents();
+    }
+    void click(QPoint p)
+    {
+        press(p);
+        release(p);
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::ControlModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(view(), &event);
+    }
+    void pointCursorAt(QPoint scene) { vp::ui::setCursorPos(viewport()->mapToGlobal(at(scene))); }
+    QMenu* contextMenu()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+        QApplication::sendEvent(viewport(), &event);
+        return view()->LastContextMenu();
+    }
+    void shot(const QString& name) { vp::test::saveScreenshot(win.get(), name); }
+
+    vp::test::ScriptedUiHost ui;
+    std::unique_ptr<MainWinDouble> main;
+    std::unique_ptr<CCFCEditorWin> win;
+};
+
+TEST_F(EditorWindowTest, SplitterHoldsThePaneAboveTheChartByPouType)
+{
+    struct Case {
+        const char* pou;
+        bool global;
+    } cases[] = {{"Main", true}, {"FbIo", false}, {"FnAdd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pou);
+        CPOU* p = project->pouNamed(QString::fromLatin1(c.pou));
+        ASSERT_NE(p, nullptr);
+        open(p);
+        QSplitter* s = win->splitter();
+        ASSERT_EQ(s->count(), 2);
+        EXPECT_EQ(s->orientation(), Qt::Vertical);
+        EXPECT_EQ(s->widget(1), view());
+        if (c.global) {
+            EXPECT_TRUE(qobject_cast<CGlobalVarView*>(win->getVarWin()));
+            EXPECT_EQ(s->widget(0), win->getVarWin());
+        } else {
+            auto* local = qobject_cast<CLocaldbView*>(win->getVarWin());
+            ASSERT_TRUE(local);
+            EXPECT_EQ(s->widget(0), local->paneWidget());
+        }
+        EXPECT_FALSE(win->save());
+        shot(QStringLiteral("cfc_editor_window_%1").arg(QString::fromLatin1(c.pou)));
+        win.reset();
+    }
+}
+
+TEST_F(EditorWindowTest, SheetOfA4FitsWholeGridSteps)
+{
+    pou->SetPagesize(QStringLiteral("a4"));
+    EXPECT_EQ(pou->GetViewWidth(), 1122);
+    EXPECT_EQ(pou->GetViewHeight(), 793);
+    open();
+    ASSERT_EQ(pou->GetGridWidth(), 20);
+    EXPECT_EQ(pou->GetViewWidth(), 57 * 20);
+    EXPECT_EQ(pou->GetViewHeight(), 40 * 20);
+    EXPECT_EQ(view()->getScene()->sceneRect(), QRectF(0, 0, 1140, 800));
+}
+
+TEST_F(EditorWindowTest, ZoomMovesElementsAndStoredCommandsToTheNewGrid)
+{
+    CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 100, 40);
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 300, 200);
+    open();
+    b->SetPosition(QPoint(110, 240));  // off the grid: integer division
+    auto* move = new CMoveElementCmd(100, 40, 200, 80);
+    move->AddElement(a);
+    pou->PushCommand(move);
+    pou->CFCViewZoom(1.5f);
+    EXPECT_EQ(pou->GetGridWidth(), 30);
+    EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    EXPECT_EQ(b->GetPosition(), QPoint(150, 360));
+    EXPECT_EQ(move->StartPoint(), QPoint(150, 60));
+    EXPECT_EQ(move->EndPoint(), QPoint(300, 120));
+    shot(QStringLiteral("cfc_editor_zoom_150"));
+
+    // Refused ratios leave zoom, grid and positions as they are.
+    const float refused[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 0.0f, 0.05f, 0.0999f, -1.0f, 10.01f, 1e30f};
+    for (float r : refused) {
+        SCOPED_TRACE(r);
+        pou->CFCViewZoom(r);
+        EXPECT_FLOAT_EQ(pou->GetCFCViewCurrentRatio(), 1.5f);
+        EXPECT_EQ(pou->GetGridWidth(), 30);
+        EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    }
+    pou->CFCViewZoom(1.50005f);  // the same ratio within 0.0001
+    EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
+    pou->CFCViewZoom(1.0f);
+    EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+}
+
+TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCBox* box = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    open();
+    EXPECT_EQ(contextMenu(), view()->BlankMenu());
+    select({out});
+    EXPECT_EQ(contextMenu(), view()->ElementMenu());
+    EXPECT_TRUE(view()->Action(18)->isEnabled());   // set/reset on an output
+    EXPECT_FALSE(view()->Action(19)->isEnabled());  // EN/ENO only on boxes
+    select({box});
+    contextMenu();
+    EXPECT_FALSE(view()->Action(18)->isEnabled());
+    EXPECT_FALSE(view()->Action(26)->isEnabled());  // an operator has nothing to view
+    select({out, box});
+    EXPECT_EQ(contextMenu(), view()->SelectionMenu());
+    pou->RemoveAllSelect();
+    selectPin(box->GetInputPin(1));
+    EXPECT_EQ(contextMenu(), view()->PinMenu());
+
+    // A read-only chart: the blank menu offers 0-10 disabled, 16 enabled.
+    pou->RemoveAllSelect();
+    pou->SetPOUReadOnlyOrRW(1);
+    EXPECT_EQ(contextMenu(), view()->BlankMenu());
+    for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        EXPECT_FALSE(view()->Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(view()->Action(16)->isEnabled());
+    vp::test::saveScreenshot(view()->BlankMenu(), QStringLiteral("cfc_editor_blank_menu_readonly"));
+    pou->SetPOUReadOnlyOrRW(0);
+
+    // The keys follow the enabled states the last menu set: after the
+    // read-only menu Ctrl+I does nothing until a menu enables it again.
+    key(Qt::Key_I);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    contextMenu();
+    // A right click in insert mode ends it and shows no menu.
+    key(Qt::Key_O);  // no row: nothing
+    key(Qt::Key_I);
+    ASSERT_EQ(pou->GetInsertModel(), 1);
+    EXPECT_EQ(contextMenu(), nullptr);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+}
+
+TEST_F(EditorWindowTest, KeysActOnlyWhileOnlineIdleAndEscapeEndsTheInsertMode)
+{
+    open();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    key(Qt::Key_I);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(1);
+    key(Qt::Key_B);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    pou->SetPOUReadOnlyOrRW(0);
+    key(Qt::Key_B);
+    EXPECT_EQ(pou->GetInsertModel(), 3);
+    key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    key(Qt::Key_K);
+    EXPECT_EQ(pou->GetInsertModel(), 7);
+}
+
+TEST_F(EditorWindowTest, MenuStateRefreshCoversTheToolBar)
+{
+    open();
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->IsFocusInView());
+    for (QAction* a : main->tools)
+        a->setEnabled(false);
+    win->refreshMenuState();
+    for (int id : {90100, 90200, 90300, 90400, 90500, 90600, 90700})
+        EXPECT_TRUE(main->tools.value(id)->isEnabled()) << id;
+    EXPECT_FALSE(main->tools.value(91000)->isEnabled());  // no output selected
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    win->refreshMenuState();
+    for (QAction* a : main->tools)
+        EXPECT_FALSE(a->isEnabled()) << main->tools.key(a);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // The pane has the focus: every tool bar action is off.
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    if (!view()->IsFocusInView()) {
+        for (QAction* a : main->tools)
+            a->setEnabled(true);
+        win->refreshMenuState();
+        for (QAction* a : main->tools)
+            EXPECT_FALSE(a->isEnabled()) << main->tools.key(a);
+    }
+}
+
+TEST_F(EditorWindowTest, CtrlIAndAClickInsertAnInputThreeGridStepsRight)
+{
+    open();
+    const QPoint p(205, 107);  // grid point (200, 100)
+    pointCursorAt(p);
+    key(Qt::Key_I);
+    ASSERT_NE(pou->GetCFCElementPrepareToInsert(), nullptr);
+    moveTo(p, Qt::NoButton);
+    shot(QStringLiteral("cfc_editor_insert_preview"));
+    click(p);
+    ASSERT_EQ(pou->Elements().size(), 1);
+    CCFCElement* e = pou->Elements().first();
+    EXPECT_TRUE(e->inherits("CCFCInput"));
+    EXPECT_EQ(e->GetPosition(), QPoint(200 + 3 * 20, 100));
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    shot(QStringLiteral("cfc_editor_inserted_input"));
+    key(Qt::Key_Z);
+    EXPECT_TRUE(pou->Elements().isEmpty());
+
+    // Where the preview is forbidden (on an element) nothing is inserted and
+    // the insert mode ends.
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 400, 200);
+    const int commands = pou->GetUndoCmdList()->size();
+    const QPoint onIt = out->GetBodyRect().center().toPoint();
+    pointCursorAt(onIt);
+    key(Qt::Key_U);
+    moveTo(onIt, Qt::NoButton);
+    click(onIt);
+    EXPECT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    EXPECT_EQ(out->GetPosition(), QPoint(400, 200));
+}
+
+TEST_F(EditorWindowTest, DragMovesTheSelectionAsOneCommand)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    const QPoint grab = out->GetBodyRect().center().toPoint();
+    // A press and release without movement makes no command.
+    click(grab);
+    EXPECT_TRUE(out->IsSelected());
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    press(grab);
+    moveTo(grab + QPoint(20, 0));
+    moveTo(grab + QPoint(60, 40));
+    release(grab + QPoint(60, 40));
+    EXPECT_EQ(out->GetPosition(), QPoint(260, 140));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
+    pou->Undo();
+    EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+}
+
+TEST_F(EditorWindowTest, RubberBandSelectsTheElementsInside)
+{
+    CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 200, 200);
+    CCFCOutput* c = addOutput(pou, QStringLiteral("N"), 600, 400);
+    open();
+    press(QPoint(150, 60));
+    ASSERT_NE(pou->GetRubberBand(), nullptr);
+    moveTo(QPoint(500, 300));
+    shot(QStringLiteral("cfc_editor_rubber_band"));
+    release(QPoint(500, 300));
+    EXPECT_EQ(pou->GetRubberBand(), nullptr);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
+}
+
+TEST_F(EditorWindowTest, LinesAreDrawnPinToPinAndReplaceAnOccupiedInput)
+{
+    CCFCInput* x = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* y = addInput(pou, QStringLiteral("B"), 100, 300);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("N"), 500, 200);
+    open();
+    auto drag = [this](CCFCPin* from, CCFCPin* to) {
+        press(from->GetLinkPoint());
+        moveTo(to->GetLinkPoint());
+        release(to->GetLinkPoint());
+    };
+    drag(x->GetOutputPin(0), out->GetInputPin(0));
+    ASSERT_TRUE(out->GetInputPin(0)->HasLine());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(pou->GetRubberLine(), nullptr);
+    shot(QStringLiteral("cfc_editor_line_drawn"));
+    drag(y->GetOutputPin(0), out->GetInputPin(0));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 3);  // delete-line below the link
+    EXPECT_TRUE(pou->GetUndoCmdList()->at(1)->inherits("CDeleteLineCmd"));
+    EXPECT_TRUE(y->GetOutputPin(0)->HasLine());
+    EXPECT_FALSE(x->GetOutputPin(0)->HasLine());
+
+    // A right press while drawing ends the line and takes its rubber line away.
+    press(x->GetOutputPin(0)->GetLinkPoint());
+    moveTo(QPoint(300, 120));
+    ASSERT_NE(pou->GetRubberLine(), nullptr);
+    QGraphicsScene* scene = view()->getScene();
+    const int items = scene->items().size();
+    press(QPoint(300, 120), Qt::RightButton);
+    EXPECT_EQ(pou->GetRubberLine(), nullptr);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(scene->items().size(), items - 1);
+    release(QPoint(300, 120));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 3);
+}
+
+TEST_F(EditorWindowTest, DoubleClickEditsTheTextAndEnterCommitsOneCommand)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* hex = addInput(pou, QStringLiteral("16#FF"), 100, 200);
+    CCFCReturn* ret = addReturn(pou, 400, 300);
+    open();
+    doubleClick(in->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(pou->GetEditState());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("A"));
+    EXPECT_TRUE(edit->HasSelectedText());
+    shot(QStringLiteral("cfc_editor_text_edit_open"));
+    typeAndEnter(QStringLiteral("B"));
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("B"));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CModifyTextCmd"));
+    EXPECT_EQ(CCFCPOU::GetCFCElementEditState(in), 4);
+    EXPECT_EQ(CCFCPOU::GetCFCElementEditState(nullptr), 4);
+    key(Qt::Key_Z);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
+
+    // Texts that count as unchanged make no command.
+    const int commands = pou->GetUndoCmdList()->size();
+    struct Case {
+        CCFCElement* element;
+        const char* typed;
+    } same[] = {{hex, "16#ff"}, {in, "A\n"}, {in, "  A  "}};
+    for (const Case& c : same) {
+        SCOPED_TRACE(c.typed);
+        doubleClick(c.element->GetTextRect().center().toPoint());
+        ASSERT_NE(pou->GetEditCtrl(), nullptr);
+        pou->GetEditCtrl()->setPlainText(QString::fromUtf8(c.typed));
+        typeAndEnter(QString());
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    }
+    EXPECT_EQ(hex->GetElementText(), QStringLiteral("16#FF"));
+
+    // Inner line breaks become blanks.
+    doubleClick(in->GetTextRect().center().toPoint());
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("N\r\nM\nB"));
+    typeAndEnter(QString());
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N M B"));
+
+    // A double click on a return's text opens nothing.
+    doubleClick(ret->GetTextRect().center().toPoint());
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetEditState());
+}
+
+TEST_F(EditorWindowTest, AnUndeclaredNameOffersTheDeclarationOnce)
+{
+    const bool wasOn = COptionsInfo::IsVarAutoDec();
+    COptionsInfo::SetVarAutoDec(true);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 300, 100);
+    open();
+    int offered = 0;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
+        ++offered;
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_auto_declare"));
+        return int(QDialog::Rejected);
+    });
+    doubleClick(out->GetTextRect().center().toPoint());
+    typeAndEnter(QStringLiteral("FRESH_NAME"));
+    QApplication::processEvents();
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("FRESH_NAME"));
+    COptionsInfo::SetVarAutoDec(wasOn);
+}
+
+TEST_F(EditorWindowTest, HostileTextsAreStoredSavedAndDrawnUnharmed)
+{
+    const QString texts[] = {
+        QString(10000, QLatin1Char('x')),
+        QStringLiteral("%1 %2 %n"),
+        QStringLiteral("\"quoted\" 'single'"),
+        QStringLiteral("中文变量名称"),
+        QString::fromUtf8("\xF0\x9F\x98\x80 emoji"),
+    };
+    CCFCComment* note = addComment(pou, QStringLiteral("x"), 100, 100);
+    open();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        doubleClick(note->GetTextRect().center().toPoint());
+        ASSERT_NE(pou->GetEditCtrl(), nullptr);
+        pou->GetEditCtrl()->setPlainText(text);
+        typeAndEnter(QString());
+        EXPECT_EQ(note->GetElementText(), text);
+        const QByteArray saved = bytes();
+        ASSERT_TRUE(loadBytes(pou, saved));
+        EXPECT_EQ(bytes(), saved);
+        ASSERT_EQ(pou->Elements().size(), 1);
+        note = qobject_cast<CCFCComment*>(pou->Elements().first());
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->GetElementText(), text);
+        view()->getScene()->update();
+        QApplication::processEvents();
+        win->grab();
+    }
+    shot(QStringLiteral("cfc_editor_hostile_text"));
+}
+
+QByteArray clipboardBytes()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data ? data->data(QStringLiteral("CFC_Clipboard_V4")) : QByteArray();
+}
+
+void putOnClipboard(const QByteArray& bytes)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("CFC_Clipboard_V4"), bytes);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+TEST_F(EditorWindowTest, CopiedElementsPasteOneGridStepFurtherEachTime)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    out->SetAlias(QStringLiteral("KKS1"));
+    out->SetComment(QStringLiteral("备注"));
+    select({out});
+    key(Qt::Key_C);
+    const QByteArray copied = clipboardBytes();
+    ASSERT_FALSE(copied.isEmpty());
+    QDataStream s(copied);
+    qint32 g = 0, n = 0, code = -1;
+    s >> g >> n >> code;
+    EXPECT_EQ(g, 20);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(code, 1);  // an output
+    QByteArray record;
+    {
+        QDataStream w(&record, QIODevice::WriteOnly);
+        out->Save(w);
+        w << QStringLiteral("KKS1") << QStringLiteral("备注");
+    }
+    EXPECT_EQ(copied.mid(8), record);
+
+    pou->RemoveAllSelect();
+    key(Qt::Key_V);
+    ASSERT_EQ(pou->Elements().size(), 2);
+    CCFCElement* first = pou->Elements().last();
+    key(Qt::Key_V);
+    ASSERT_EQ(pou->Elements().size(), 3);
+    CCFCElement* second = pou->Elements().last();
+    EXPECT_EQ(second->GetPosition() - first->GetPosition(), QPoint(20, 20));
+    shot(QStringLiteral("cfc_editor_pasted_twice"));
+    key(Qt::Key_Z);
+    EXPECT_EQ(pou->Elements().size(), 2);
+}
+
+TEST_F(EditorWindowTest, HostileClipboardDataPastesNothing)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCBox* box = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    open();
+    select({out, box});
+    key(Qt::Key_C);
+    const QByteArray good = clipboardBytes();
+    ASSERT_GT(good.size(), 16);
+    auto header = [](qint32 g, qint32 n) {
+        QByteArray b;
+        QDataStream w(&b, QIODevice::WriteOnly);
+        w << g << n;
+        return b;
+    };
+    QByteArray twice = good;  // the box record's id made the output's
+    {
+        QDataStream r(good);
+        qint32 g, n, code;
+        r >> g >> n >> code;
+        CCFCOutput probe;
+        probe.Load(r);
+        QString alias, comment;
+        r >> alias >> comment;
+        const int boxAt = int(r.device()->pos());
+        QByteArray id;
+        QDataStream w(&id, QIODevice::WriteOnly);
+        w << qint16(out->GetID());
+        twice.replace(boxAt + 4, 2, id);
+    }
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"grid width only", header(20, 1).left(4)},
+        {"grid width 0", header(0, 1) + good.mid(8)},
+        {"grid width -20", header(-20, 1) + good.mid(8)},
+        {"no elements", header(20, 0)},
+        {"negative count", header(20, -1) + good.mid(8)},
+        {"count 2001", header(20, 2001) + good.mid(8)},
+        {"count beyond the bytes", header(20, 3) + good.mid(8)},
+        {"huge count", header(20, 0x7fffffff)},
+        {"kind 7", header(20, 1) + QByteArray::fromHex("00000007") + good.mid(12)},
+        {"kind -1", header(20, 1) + QByteArray::fromHex("ffffffff") + good.mid(12)},
+        {"cut record", good.left(good.size() - 9)},
+        {"id twice", twice},
+        {"garbage", QByteArray(64, '\xff')},
+    };
+    const QByteArray before = bytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putOnClipboard(c.bytes);
+        pou->OnEditPaste();
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+        EXPECT_FALSE(pou->LastPasteRefusal().isEmpty());
+    }
+    // The good copy still pastes.
+    putOnClipboard(good);
+    pou->OnEditPaste();
+    EXPECT_EQ(pou->Elements().size(), 4);
+    EXPECT_TRUE(pou->LastPasteRefusal().isEmpty());
+}
+
+TEST_F(EditorWindowTest, APasteBeyondTheElementLimitIsRefused)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* other = addOutput(pou, QStringLiteral("B"), 200, 200);
+    open();
+    select({out, other});
+    key(Qt::Key_C);
+    const QByteArray two = clipboardBytes();
+    while (pou->Elements().size() < 1999) {
+        auto* c = new CCFCComment;
+        c->InitNew(pou);
+        c->SetPosition(QPoint(0, 0));
+        ASSERT_TRUE(pou->AddElementToMap(c, -1));
+    }
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    putOnClipboard(two);
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    EXPECT_EQ(pou->Elements().size(), 1999);
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+
+    // The 2,001st element inserted by the mouse is refused and freed; the
+    // chart keeps its stacking numbers.
+    auto* last = new CCFCComment;
+    last->InitNew(pou);
+    ASSERT_TRUE(pou->AddElementToMap(last, -1));
+    auto stacking = [this] {
+        QList<int> indexes;
+        for (CCFCElement* e : pou->DrawList())
+            indexes << e->GetListIndex();
+        return indexes;
+    };
+    const QList<int> before = stacking();
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    pointCursorAt(QPoint(600, 400));
+    key(Qt::Key_U);
+    moveTo(QPoint(600, 400), Qt::NoButton);
+    click(QPoint(600, 400));
+    EXPECT_EQ(pou->Elements().size(), 2000);
+    EXPECT_EQ(stacking(), before);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+}
+
+TEST_F(EditorWindowTest, ThePasteRoomTestTakesTheWholeGroup)
+{
+    pou->SetPagesize(QStringLiteral("A4"));
+    // The lowest element is narrow, the group's right edge is another's.
+    CCFCOutput* wide = addOutput(pou, QStringLiteral("A"), 1000, 100);
+    CCFCOutput* low = addOutput(pou, QStringLiteral("B"), 100, 300);
+    open();
+    select({wide, low});
+    key(Qt::Key_C);
+    view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GT(view()->horizontalScrollBar()->value(), 0);
+    const QByteArray before = bytes();
+    ui.expectMessage(QStringLiteral("元件粘贴到视图之外！请重新调整位置。"), vp::ui::Ok);
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)
+{
+    const bool wasOn = COptionsInfo::IsVarAutoDec();
+    COptionsInfo::SetVarAutoDec(true);
+    open();
+    int declared = 0;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
+        ++declared;
+        vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_drop_declare"));
+        return int(QDialog::Accepted);
+    });
+    const QPoint where(300, 200);
+    pointCursorAt(where);
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray("OTHER"));
+    data->setData(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"), QByteArray("TON"));
+    // A drop reaches the widget that accepted the drag's entry.
+    QDragEnterEvent enter(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport(), &drop);
+    delete data;
+    ASSERT_EQ(pou->Elements().size(), 1);
+    auto* box = qobject_cast<CCFCBox*>(pou->Elements().first());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetElementText(), QStringLiteral("TON"));
+    EXPECT_EQ(box->GetPosition(), QPoint(300, 200));
+    EXPECT_FALSE(box->GetInstanceName().isEmpty());
+    EXPECT_NE(box->GetInstanceName(), QStringLiteral("???"));
+    EXPECT_EQ(declared, 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    shot(QStringLiteral("cfc_editor_library_drop"));
+    key(Qt::Key_Z);
+    EXPECT_TRUE(pou->Elements().isEmpty());
+    COptionsInfo::SetVarAutoDec(wasOn);
+}
+
+TEST_F(EditorWindowTest, SearchAllAndWholeWordCountHitsPerText)
+{
+    addInput(pou, QStringLiteral("A_A"), 100, 100);
+    addLabel(pou, QStringLiteral("A"), 100, 200);
+    addReturn(pou, 400, 300);
+    open();
+    struct Case {
+        const char* text;
+        bool wholeWord;
+        bool matchCase;
+        int hits;
+    } cases[] = {{"A", false, true, 3}, {"a", false, true, 0}, {"a", false, false, 3}, {"A", true, true, 1},
+                 {"A_A", true, false, 1}, {"_", false, false, 1}, {"RETURN", false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(pou->OnSearch(QString::fromLatin1(c.text), c.matchCase, c.wholeWord), c.hits);
+    }
+    pou->OnSearch(QStringLiteral("A"), true, false);
+    ASSERT_EQ(pou->FindResults().size(), 3);
+    EXPECT_EQ(pou->FindResults().at(0).index, 0);
+    EXPECT_EQ(pou->FindResults().at(1).index, 2);
+}
+
+TEST_F(EditorWindowTest, FindNextShowsTheHitAndReplaceIsUndoable)
+{
+    addReturn(pou, 100, 50);
+    CCFCInput* in = addInput(pou, QStringLiteral("A_A"), 100, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    open();
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QString(), false, true, mode));
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetEditedElement(), in);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
+    shot(QStringLiteral("cfc_editor_find_next"));
+    mode = 1;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("N"), false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N_A"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    pou->DoStopCFCEditState();
+    pou->Undo();
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A_A"));
+    mode = 0;
+    pou->InitFindIndex();
+    EXPECT_FALSE(pou->OnReplace(QStringLiteral("NOTHING"), QString(), false, true, mode));
+    EXPECT_TRUE(pou->IsFindNotFound());
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("B"));
+}
+
+TEST_F(EditorWindowTest, ReplaceAllCountsAndStopsOnAnUnchangedReplacement)
+{
+    CCFCComment* note = addComment(pou, QStringLiteral("a b c"), 100, 100);
+    CCFCInput* in = addInput(pou, QStringLiteral("A_A"), 100, 300);
+    open();
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    station->FindHitCount() = 0;
+    quint8 mode = 2;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("M"), false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("M_M"));
+    EXPECT_EQ(station->FindHitCount(), 2);
+    // " " by " " changes nothing: the run ends instead of finding the same
+    // blank for ever.
+    const int commands = pou->GetUndoCmdList()->size();
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral(" "), QStringLiteral(" "), false, true, mode));
+    EXPECT_EQ(note->GetElementText(), QStringLiteral("a b c"));
+    EXPECT_LE(pou->ReplacedCount(), 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+}
+
+TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
+{
+    CAppGlobalFunc::SetMaxRedoUndoNum(2);
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    main->menu.value(20900)->setEnabled(true);
+    const QString answers[] = {QStringLiteral("B"), QStringLiteral("N"), QStringLiteral("M")};
+    bool shotTaken = false;
+    for (const QString& answer : answers) {
+        ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            if (!shotTaken)
+                shotTaken = !vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_input_help")).isEmpty();
+            help->nameEdit()->setText(answer);
+            help->okButton()->click();
+            return int(QDialog::Accepted);
+        });
+        select({in});
+        key(Qt::Key_F2, Qt::NoModifier);
+        EXPECT_EQ(in->GetElementText(), answer);
+    }
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 2);
+    // F2 asks the workbench's input assistant action first.
+    main->menu.value(20900)->setEnabled(false);
+    select({in});
+    key(Qt::Key_F2, Qt::NoModifier);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("M"));
+}
+
+TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)
+{
+    addInput(pou, QStringLiteral("X_A"), 100, 100);
+    open();
+    ASSERT_EQ(pou->OnSearch(QStringLiteral("A"), true, false), 1);
+    const auto hit = pou->FindResults().first();
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(hit.id), 0, 0);
+    position.SetPartCode(hit.kind);
+    position.SetTextOffset(hit.index);
+    position.SetTextLength(hit.length);
+    CCFCPOU::FixElementPositionWhenCFCFind(pou, &position);
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
+}
+
+TEST_F(EditorWindowTest, CopyReachesTheChartOnlyWhileItHasTheFocus)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    select({out});
+    QApplication::clipboard()->setText(QStringLiteral("plain"));
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    if (!view()->IsFocusInView()) {
+        win->copy();
+        EXPECT_TRUE(clipboardBytes().isEmpty());
+    }
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->IsFocusInView());
+    win->copy();
+    EXPECT_FALSE(clipboardBytes().isEmpty());
+}
+
+TEST_F(EditorWindowTest, TheInstancePathFollowsTheMemberChainOrStaysEmpty)
+{
+    CCFCBox* box = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(box, nullptr);
+    CElementTextInfo* info = box->GetTextInfo();
+    struct Case {
+        const char* what;
+        std::vector<int> chain;  // access kinds from the box's own part outward
+        const char* path;
+    } cases[] = {
+        {"declared here", {0}, "Main.T1"},
+        {"member of a program variable", {2, 0}, "Main.T1"},
+        {"member of a qualified member", {2, 2, 3}, "T1"},
+        {"members only: never decided", {2, 2}, ""},
+        {"member of an array element", {2, 1}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        info->InitElementTextInfo();
+        CTextInfoVariable* outer = nullptr;
+        for (auto it = c.chain.rbegin(); it != c.chain.rend(); ++it) {
+            auto* link = new CTextInfoVariable;
+            link->accessKind = *it;
+            link->parent = outer;
+            outer = link;
+        }
+        info->NewVariableInfo();
+        info->ReleaseDetail();
+        CTextInfoVariable* root = outer;
+        // Hand the chain over: the record owns its detail.
+        CTextInfoVariable* detail = info->NewVariableInfo();
+        detail->accessKind = root->accessKind;
+        detail->parent = root->parent;
+        root->parent = nullptr;
+        delete root;
+        EXPECT_EQ(pou->InstancePathOf(box), QString::fromLatin1(c.path));
+    }
+}
+
+TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
+{
+    CCFCBox* box = addBox(pou, QStringLiteral("SUB"), 300, 100);
+    open();
+    CModifyTextEdit* edit = typeInto(box, "ad");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("ad"));
+    CAutoCompleteListCtrl* list = edit->CompletionList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    ASSERT_GT(list->count(), 0);
+    EXPECT_EQ(list->currentItem()->text().toUpper(), QStringLiteral("ADD"));
+    shot(QStringLiteral("cfc_editor_box_completion"));
+    // Return goes to the list: the name is taken and the edit stays open.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(edit->toPlainText().toUpper(), QStringLiteral("ADD"));
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->Elements().first()->GetElementText(), QStringLiteral("ADD"));
+}
+
+TEST_F(EditorWindowTest, APointOpensTheMemberListOfTheInstance)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    CModifyTextEdit* edit = typeInto(in, "T1.");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->Assistant(), nullptr);
+    ASSERT_TRUE(edit->Assistant()->isListVisible());
+    EXPECT_TRUE(edit->Assistant()->offeredNames().contains(QStringLiteral("Q"), Qt::CaseInsensitive));
+    shot(QStringLiteral("cfc_editor_member_list"));
+    pointCursorAt(QPoint(300, 300));  // the mouse rests over the chart
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QApplication::processEvents();
+    ASSERT_EQ(pou->GetEditCtrl(), edit);
+    EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("T1.")));
+    EXPECT_GT(edit->toPlainText().size(), 3);
+}
+
+}  // namespace
