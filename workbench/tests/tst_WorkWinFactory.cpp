@@ -5,12 +5,15 @@
 #include "CEditorMainWin.h"
 #include "LDTestSupport.h"
 #include "WorkbenchTestSupport.h"
+#include "workwin/CCfcWorkWin.h"
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CLdWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCView.h>
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <iectextedit/CSTTextEdit.h>
@@ -134,11 +137,10 @@ TEST(WorkWinFactory, CodesGiveTheirWindowsAndOthersNothing)
         {20, "Nope", 0, ""},
         {27, "Nope.Act1", 0, ""},
         {27, "Seq.Act2", 0, ""},
+        {20, "Chart", 20, "CCfcWorkWin"},
         {27, "Ladder.Nope", 0, ""},
-        // A chart opens through its steps' windows only, and the CFC
-        // editor is not linked in.
+        // A chart opens through its steps' windows only.
         {20, "Seq", 0, ""},
-        {20, "Chart", 0, ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CWorkWin> w(CreateWorkWin(c.code, nullptr, QString::fromUtf8(c.name), true));
@@ -206,6 +208,7 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
         {"Ladder", "Ladder(FB).ld", "Ladder(L1)(FB).ld", 0},
         {"Ladder", "Ladder(FB).ld", "Ladder(FB).ld", 1},
         {"Ladder.Step", "Ladder.Step(ACTION).ld", "Ladder.Step(ACTION).ld", 1},
+        {"Chart", "Chart(FB).cfc", "Chart(FB).cfc", 1},
     };
     for (const Case& c : cases) {
         CAppGlobalFunc::SetOnLineIdleFlag(quint8(c.idle));
@@ -383,6 +386,57 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
     }
 }
 
+TEST(CfcWorkWin, UndoOnATablePageGoesToTheTableAndInTheChartToTheChart)
+{
+    Project p;
+    p.win->doNewWorkWin(QStringLiteral("Chart"), 20, vp::PouLang::CFC);
+    auto* cfc = qobject_cast<CCfcWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Chart")));
+    ASSERT_NE(cfc, nullptr);
+    EXPECT_EQ(cfc->windowTitle(), QStringLiteral("Chart(FB).cfc"));
+    auto* locals = qobject_cast<CLocaldbView*>(cfc->getVarView());
+    ASSERT_NE(locals, nullptr);
+    QApplication::processEvents();
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_cfc_chart"));
+
+    // The input "x" deleted from its page: the window's undo on the page
+    // brings it back; with the chart focused the table's history stays.
+    CVarBaseView* inputs = locals->table(CLocaldbView::Inputs);
+    locals->tabWidget()->setCurrentIndex(CLocaldbView::Inputs);
+    const int rows = inputs->model()->rowCount();
+    ASSERT_GE(rows, 1);
+    struct Case {
+        bool chart;
+        int rowsAfterUndo;
+    };
+    for (const Case c : {Case{true, rows - 1}, Case{false, rows}}) {
+        inputs->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(cfc->hasFocusInEditor());
+        inputs->setCurrentIndex(inputs->model()->index(0, 0));
+        inputs->selectionModel()->select(inputs->model()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        cfc->copy();
+        EXPECT_TRUE(hasVars()) << c.chart;
+        cfc->del();
+        ASSERT_EQ(inputs->model()->rowCount(), rows - 1) << c.chart;
+        if (c.chart) {
+            cfc->setFocusInEditor();
+            QApplication::processEvents();
+            ASSERT_TRUE(cfc->hasFocusInEditor());
+        }
+        cfc->undo();
+        EXPECT_EQ(inputs->model()->rowCount(), c.rowsAfterUndo) << c.chart;
+        if (c.chart) {
+            // Back on the page: the deletion is still the table's to undo.
+            inputs->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            cfc->undo();
+            ASSERT_EQ(inputs->model()->rowCount(), rows);
+        }
+    }
+}
+
 TEST(PouWorkWin, ClosingByTabOrByTheMainWindowForgetsAndDeletes)
 {
     Project p;
@@ -390,7 +444,7 @@ TEST(PouWorkWin, ClosingByTabOrByTheMainWindowForgetsAndDeletes)
         const char* name;
         int language;
     };
-    for (const Case c : {Case{"Main", vp::PouLang::ST}, Case{"Rung", vp::PouLang::LD}}) {
+    for (const Case c : {Case{"Main", vp::PouLang::ST}, Case{"Rung", vp::PouLang::LD}, Case{"Chart", vp::PouLang::CFC}}) {
         const QString name = QLatin1String(c.name);
         for (const bool byTab : {true, false}) {
             p.win->doNewWorkWin(name, 20, c.language);

@@ -66,15 +66,7 @@ CVarBaseView* CLdWorkWin::focusedTable() const
 {
     if (!m_pou || !m_ldEditor)
         return nullptr;
-    QWidget* vars = m_ldEditor->getVarWin();
-    const int type = m_pou->GetPOUType();
-    if (type == vp::PouType::Program) {
-        // Unlike the text window, the program's table must hold the focus:
-        // the diagram shares the window with it.
-        auto* group = qobject_cast<CGlobalVarView*>(vars);
-        return group && group->getIsFocusGVarWidget() ? group : nullptr;
-    }
-    return FocusedLocalTable(qobject_cast<CLocaldbView*>(vars), type);
+    return FocusedVarTable(m_ldEditor->getVarWin(), m_pou->GetPOUType(), false);
 }
 
 void CLdWorkWin::routeEdit(void (CVarBaseView::*tableOp)(), void (CLDEditorWin::*editorOp)())
@@ -114,20 +106,10 @@ void CLdWorkWin::routeHistory(bool undo)
     QWidget* vars = m_ldEditor->getVarWin();
     if (!vars)
         return;
-    if (focusInView()) {
+    if (focusInView())
         undo ? m_ldEditor->undo() : m_ldEditor->redo();
-        return;
-    }
-    const int type = m_pou->GetPOUType();
-    if (type == vp::PouType::Program) {
-        auto* group = qobject_cast<CGlobalVarView*>(vars);
-        if (group && group->getIsFocusGVarWidget())
-            undo ? group->undo() : group->redo();
-    } else if (type == vp::PouType::FunctionBlock || type == vp::PouType::Function) {
-        auto* locals = qobject_cast<CLocaldbView*>(vars);
-        if (locals && locals->getCurvarViewIsFocus())
-            undo ? locals->undo() : locals->redo();
-    }
+    else
+        VarViewHistory(vars, m_pou->GetPOUType(), undo, false);
 }
 
 void CLdWorkWin::undo()

@@ -1,6 +1,7 @@
 #include "CWorkWin.h"
 
 #include "../CEditorMainWin.h"
+#include "CCfcWorkWin.h"
 #include "CCrossReferenceWorkWin.h"
 #include "CDlgFindVarRefInfo.h"
 #include "CDtWorkWin.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMap>
+#include <QTabWidget>
 
 #include <optional>
 
@@ -116,17 +118,50 @@ void CPouWorkWin::doFindVarRefInfo(QString strSelectTxt, QString strPouName)
     dialog.ShowVarReferences(strSelectTxt, strPouName);
 }
 
-CVarBaseView* CPouWorkWin::FocusedLocalTable(CLocaldbView* view, int pouType)
+CVarBaseView* CPouWorkWin::FocusedLocalTable(CLocaldbView* view, int pouType, bool byTableFocus)
 {
     if (!view || (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function))
         return nullptr;
     for (int table = 0; table < CLocaldbView::TableCount; ++table) {
         if (table == CLocaldbView::Outputs && pouType != vp::PouType::FunctionBlock)
             continue;
-        if (view->getCurvarViewIsFocus(table))
-            return view->table(table);
+        CVarBaseView* t = view->table(table);
+        if (byTableFocus ? (t && t->hasFocus()) : view->getCurvarViewIsFocus(table))
+            return t;
     }
     return nullptr;
+}
+
+CVarBaseView* CPouWorkWin::FocusedVarTable(QWidget* view, int pouType, bool byTableFocus)
+{
+    if (pouType == vp::PouType::Program) {
+        // The diagram shares the window with the group view, so the group
+        // view must hold the focus itself.
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        return group && group->getIsFocusGVarWidget() ? group : nullptr;
+    }
+    return FocusedLocalTable(qobject_cast<CLocaldbView*>(view), pouType, byTableFocus);
+}
+
+bool CPouWorkWin::VarViewHistory(QWidget* view, int pouType, bool undo, bool byPageFocus)
+{
+    if (pouType == vp::PouType::Program) {
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        if (!group || !group->getIsFocusGVarWidget())
+            return false;
+        undo ? group->undo() : group->redo();
+        return true;
+    }
+    if (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function)
+        return false;
+    auto* locals = qobject_cast<CLocaldbView*>(view);
+    if (!locals)
+        return false;
+    QWidget* page = locals->tabWidget() ? locals->tabWidget()->currentWidget() : nullptr;
+    if (!(byPageFocus ? page && page->hasFocus() : locals->getCurvarViewIsFocus()))
+        return false;
+    undo ? locals->undo() : locals->redo();
+    return true;
 }
 
 QString CPouWorkWin::VarViewSelectText(QWidget* view, int pouType)
@@ -204,6 +239,8 @@ CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool
             return maker(pou, parent, name, forward);
         if (pou->GetPOULanguage() == vp::PouLang::LD)
             return new CLdWorkWin(pou, parent, name, forward);
+        if (pou->GetPOULanguage() == vp::PouLang::CFC)
+            return new CCfcWorkWin(pou, parent, name, forward, false);
         return nullptr;
     }
     default: return nullptr;
