@@ -354,6 +354,25 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
     }
     EXPECT_EQ(ld->GetSelectString(), pou->GetSelectStringWhenFindReplace());
 
+    // A library item's text: the name before its parameter list becomes a
+    // box at the selection; a text that starts with "(" goes whole, so no
+    // box of the function comes of it.
+    struct LibCase {
+        const char* text;
+        bool inserted;
+    };
+    for (const LibCase c : {LibCase{"(Twice)", false}, LibCase{"Twice(a : INT)", true}}) {
+        ld->setFocusInEditor();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(coil->GetSymbolRect().center()));
+        QApplication::processEvents();
+        ASSERT_NE(pou->CurrentElement(), nullptr);
+        ld->OnLibItemDoubleClicked(QString::fromUtf8(c.text));
+        EXPECT_EQ(ldtest::compact(pou).join(QLatin1Char('\n')).contains(QStringLiteral("<TWICE"), Qt::CaseInsensitive),
+                  c.inserted)
+            << c.text << ldtest::compact(pou).join(QLatin1Char('\n')).toStdString();
+    }
+
     // A block's table: the output table counts (a function block), and an
     // action shows the diagram alone with its block's table kept aside.
     p.win->doNewWorkWin(QStringLiteral("Ladder"), 20, vp::PouLang::LD);
