@@ -504,7 +504,7 @@ void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* elemen
         r->SetVarType(type);
         r->m_position.SetModuleType(vp::ModuleType::LDElement);
         r->m_position.SetModuleName(pou->GetPOUName());
-        r->m_position.SetValues(qint16(element->GetNetworkID()), qint16(element->GetID()), 0, 0);
+        r->m_position.SetLDNetworkIDAndElementID(qint16(element->GetNetworkID()), qint16(element->GetID()));
         if (subKind != 0) {
             r->SetSubKind(subKind);
             r->SetPinIndex(pinIndex);

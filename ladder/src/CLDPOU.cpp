@@ -286,7 +286,12 @@ QString CLDPOU::GetNetWorkNumber(int id)
 {
     CalcRelation();
     const CLDElement* e = GetElement(id);
-    return e ? QStringLiteral("000%1").arg(e->GetIndex() + 1).right(4) : QString();
+    if (!e)
+        return QString();
+    // The number of the network holding the element, not the element's own
+    // place among its siblings.
+    const CLDElement* network = GetElement(e->GetNetworkID());
+    return QStringLiteral("000%1").arg((network ? network : e)->GetIndex() + 1).right(4);
 }
 
 int CLDPOU::GetOutputNumber(int id) const

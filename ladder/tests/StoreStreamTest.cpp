@@ -60,6 +60,7 @@ TEST_F(Store, NewPouHasRootNetworkAndAssignNode)
     EXPECT_EQ(assign->GetParentID(), 2);
     EXPECT_EQ(assign->GetNetworkID(), 2);
     EXPECT_EQ(fresh.GetNetWorkNumber(2), QStringLiteral("0001"));
+    EXPECT_EQ(fresh.GetNetWorkNumber(3), QStringLiteral("0001")) << "an element gives its network's number";
     int last = 0;
     EXPECT_FALSE(fresh.GetLastNonEmptyNetworkID(last));
     EXPECT_EQ(last, 2);

@@ -24,8 +24,8 @@ namespace {
 CWorkWin* pouWindow(CPOU* pou, QWidget* parent, const QString& name)
 {
     switch (pou->GetPOULanguage()) {
-    case vp::PouLang::LD: return new CLdWorkWin(pou, parent, name);
-    case vp::PouLang::CFC: return new CCfcWorkWin(pou, parent, name);
+    case vp::PouLang::LD: return new FakeLdWorkWin(pou, parent, name);
+    case vp::PouLang::CFC: return new FakeCfcWorkWin(pou, parent, name);
     case vp::PouLang::SFC: return new CSfcWorkWin(pou, parent, name);
     default: return new FakeStWorkWin(pou, parent, name);
     }

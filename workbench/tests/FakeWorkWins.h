@@ -1,13 +1,15 @@
 #pragma once
 // Work windows of every kind the frame tells apart, each noting what the
 // frame asks of it in one journal. Where a real window exists the fake
-// derives from it (the frame asks inherits()); the LD, CFC and SFC windows,
-// whose editors come later, are stand-ins of the same class names. The
+// derives from it (the frame asks inherits()); the SFC window, whose
+// editor comes later, is a stand-in of the same class name. The
 // factory they come from is installed while a FakeWorkWinFactory lives.
 
+#include "workwin/CCfcWorkWin.h"
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CHWWorkWin.h"
+#include "workwin/CLdWorkWin.h"
 #include "workwin/CLibWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
@@ -92,17 +94,17 @@ public:
     WBTEST_NOTING_WORKWIN
 };
 
-class CLdWorkWin : public CPouWorkWin {
+class FakeLdWorkWin : public CLdWorkWin {
     Q_OBJECT
 public:
-    CLdWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
+    FakeLdWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CLdWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 
-class CCfcWorkWin : public CPouWorkWin {
+class FakeCfcWorkWin : public CCfcWorkWin {
     Q_OBJECT
 public:
-    CCfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
+    FakeCfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CCfcWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 

@@ -256,10 +256,11 @@ TEST(Find, CurrentViewSearchesTheWindowByItsClass)
     };
     for (const auto& c : cases) {
         f.CloseWindows();
-        spyJournal().clear();
         wbtest::journal().clear();
         if (c.window)
             f.win->doNewWorkWin(QString::fromUtf8(c.window), c.type);
+        // Opening a chart syncs it with its variables; the find alone counts.
+        spyJournal().clear();
         f.win->FindInCurrentView(QStringLiteral("speed"), false, false);
         QStringList journal = spyJournal();
         for (const QString& entry : wbtest::journal())

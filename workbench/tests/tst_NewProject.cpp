@@ -6,6 +6,8 @@
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrTreeView.h"
+#include "workwin/CWorkWin.h"
 
 #include <common/CTreeItem.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -26,6 +28,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using vp::test::ModelDump;
 using wbtest::OnlineBench;
@@ -95,6 +98,28 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     EXPECT_FALSE(b.action(50000)->isEnabled());
     EXPECT_TRUE(b.action(50400)->isEnabled());
     EXPECT_FALSE(b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->isHidden());
+}
+
+TEST(NewProject, TheLadderMainOpensFromTheTreeInItsEditor)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    CProMgrDockWin* dock = b.win->GetProMgrDockWin();
+    CProMgrTreeView* view = dock->GetTreeView();
+    ASSERT_NE(view, nullptr);
+    view->expandAll();
+    const QModelIndex main = dock->FindItemByName(QModelIndex(), QStringLiteral("Main"));
+    ASSERT_TRUE(main.isValid());
+    view->scrollTo(main);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(main).center());
+    CWorkWin* w = b.win->GetCurWorkWin();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->inherits("CLdWorkWin"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Main(PRG).ld"));
+    ASSERT_NE(w->getEditor(), nullptr);
+    EXPECT_TRUE(w->getPou()->inherits("CLDPOU"));
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_newproject_ld_main"));
 }
 
 TEST(NewProject, WithoutALadderClassNoMainAndTheOutputSaysSo)

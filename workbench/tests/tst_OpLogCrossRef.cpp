@@ -6,6 +6,7 @@
 #include "WorkbenchTestSupport.h"
 #include "workwin/CCrossReferenceWorkWin.h"
 #include "workwin/CDlgFindVarRefInfo.h"
+#include "workwin/CLdWorkWin.h"
 #include "workwin/COpLogWorkWin.h"
 #include "workwin/CStWorkWin.h"
 
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -458,4 +460,41 @@ TEST(RefViewer, TheEditorsSelectionIsPreselected)
     const int row = dialog.table()->currentRow();
     ASSERT_GE(row, 0);
     EXPECT_EQ(dialog.table()->item(row, 2)->text(), QStringLiteral("0007"));
+}
+
+TEST(RefViewer, AnLdReferenceOpensItsPouAtTheElement)
+{
+    CrossProject p;
+    CDlgFindVarRefInfo first(p.win.get());
+    first.PrepareReferences(QStringLiteral("Lamp"), QStringLiteral("Main"));
+    QList<int> ldRows;
+    for (int row = 0; row < first.referenceCount(); ++row)
+        if (first.table()->item(row, 1)->text() == QStringLiteral("Rungs(PRG).ld"))
+            ldRows << row;
+    // The three coils and the contact of the second network.
+    ASSERT_EQ(ldRows.size(), 4);
+    for (const int row : ldRows) {
+        first.table()->selectRow(row);
+        auto* ld = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Rungs")));
+        ASSERT_NE(ld, nullptr) << row;
+        EXPECT_EQ(p.win->GetWorkArea()->activeSubWindow(), p.win->FindSubWindowByName(QStringLiteral("Rungs")));
+        // The editor stands on the element: the network of its selection
+        // is the row's, and the viewer opened from there picks the row.
+        auto* pou = qobject_cast<CLDPOU*>(ld->getPou());
+        CElementPosition at;
+        CElementPosition* position = &at;
+        ASSERT_TRUE(pou->GetCurSelectElementPostion(position)) << row;
+        short network = 0;
+        short element = 0;
+        at.GetLDNetworkIDAndElementID(network, element);
+        const CLDElement* target = pou->GetElement(element);
+        ASSERT_NE(target, nullptr) << row;
+        EXPECT_TRUE(target->GetKind() == 5 || target->GetKind() == 6) << "a contact or a coil, not its network";
+        EXPECT_EQ(target->GetNetworkID(), network) << row;
+        EXPECT_EQ(pou->GetNetWorkNumber(element), first.table()->item(row, 2)->text()) << row;
+        CDlgFindVarRefInfo again(p.win.get());
+        again.PrepareReferences(QStringLiteral("Lamp"), QStringLiteral("Rungs"));
+        EXPECT_EQ(again.table()->currentRow(), row);
+    }
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_refviewer_ld"));
 }

@@ -224,6 +224,9 @@ struct Dock : wbtest::Workbench {
         b.station()->SetBaseDpContainer(nullptr);
         b.station()->SetBaseLibContainer(nullptr);
         b.station()->SetBaseOnlineContainer(nullptr);
+        // The windows go before the project they show, as in the workbench
+        // (after the tests' containers, which may be gone already).
+        win->CloseAllWorkWins();
     }
 
     // The item of a text: a POU or folder below the blocks first, else the

@@ -1,17 +1,26 @@
 // The work-window factory over a project of real and stub POUs, the POU
-// window titles, the edit routing of the ST window, closing, and the
-// group windows' protection and menu rules.
+// window titles, the edit routing of the ST and LD windows, closing, and
+// the group windows' protection and menu rules.
 
 #include "CEditorMainWin.h"
+#include "LDTestSupport.h"
 #include "WorkbenchTestSupport.h"
+#include "workwin/CCfcWorkWin.h"
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
+#include "workwin/CLdWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCView.h>
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <iectextedit/CSTTextEdit.h>
+#include <ladder/CLDEditorWin.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -35,6 +44,8 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPointer>
+#include <QSplitter>
+#include <QTest>
 
 namespace {
 
@@ -46,9 +57,10 @@ bool hasVars()
     return data && data->hasFormat(kVarFormat);
 }
 
-// A project with a program, an IL function, an ST function block, LD and
-// CFC blocks, a chart program with an ST action, a group and the tasks'
-// diagnosis group, over the main window.
+// A project with a program, an IL function, an ST function block, an LD
+// program, an LD block with an LD action, a CFC block, a chart program
+// with an ST action, a group and the tasks' diagnosis group, over the main
+// window.
 struct Project : wbtest::Workbench {
     vp::test::ProjectBuilder b;
     vp::test::FakeDpContainer dp;
@@ -66,6 +78,9 @@ struct Project : wbtest::Workbench {
                  QStringLiteral("Twice := a * 2;"))
             .pou(QStringLiteral("FUNCTION_BLOCK Motor VAR_INPUT run : BOOL; END_VAR"), QStringLiteral("run := run;"))
             .pou(QStringLiteral("FUNCTION_BLOCK Ladder VAR_INPUT x : BOOL; END_VAR"), QString(), vp::PouLang::LD)
+            .child(QStringLiteral("Ladder"), QStringLiteral("Step"), vp::PouType::Action, vp::PouLang::LD,
+                   QString())
+            .pou(QStringLiteral("PROGRAM Rung VAR a : BOOL; y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION_BLOCK Chart VAR_INPUT x : BOOL; END_VAR"), QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("PROGRAM Seq"), QString(), vp::PouLang::SFC)
             .child(QStringLiteral("Seq"), QStringLiteral("Act1"), vp::PouType::Action, vp::PouLang::ST,
@@ -76,6 +91,8 @@ struct Project : wbtest::Workbench {
         // The builder gives bodies to its stub POUs only.
         if (auto* main = dynamic_cast<CSTPOU*>(b.pouNamed(QStringLiteral("Main"))))
             main->setSTCode(QStringLiteral("n := n + 1;"));
+        if (auto* rung = qobject_cast<CLDPOU*>(b.pouNamed(QStringLiteral("Rung"))))
+            ldtest::buildSyncedBody(rung, {QStringLiteral("a => y"), QStringLiteral("y => a")});
         b.station()->SetBaseDpContainer(&dp);
         dp.addNode(0, QStringLiteral("NX771C"));
         win->resize(1280, 800);
@@ -109,6 +126,9 @@ TEST(WorkWinFactory, CodesGiveTheirWindowsAndOthersNothing)
         {23, "Port", 22, "CHWWorkWin"},
         {26, "库管理器", 26, "CLibWorkWin"},
         {27, "seq.act1", 20, "CStWorkWin"},
+        {17, "rung", 20, "CLdWorkWin"},
+        {20, "Ladder", 20, "CLdWorkWin"},
+        {27, "ladder.step", 20, "CLdWorkWin"},
         {28, "操作日志", 28, "COpLogWorkWin"},
         {29, "查看交叉引用表", 29, "CCrossReferenceWorkWin"},
         {21, "Main", 0, ""},
@@ -117,11 +137,10 @@ TEST(WorkWinFactory, CodesGiveTheirWindowsAndOthersNothing)
         {20, "Nope", 0, ""},
         {27, "Nope.Act1", 0, ""},
         {27, "Seq.Act2", 0, ""},
-        // A chart opens through its steps' windows only, the LD and CFC
-        // editors plug in later.
+        {20, "Chart", 20, "CCfcWorkWin"},
+        {27, "Ladder.Nope", 0, ""},
+        // A chart opens through its steps' windows only.
         {20, "Seq", 0, ""},
-        {20, "Ladder", 0, ""},
-        {20, "Chart", 0, ""},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CWorkWin> w(CreateWorkWin(c.code, nullptr, QString::fromUtf8(c.name), true));
@@ -149,7 +168,11 @@ TEST(WorkWinFactory, TheGraphicalEditorsPlugInThroughTheirSeam)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(made, QStringList{QStringLiteral("Ladder")});
     EXPECT_EQ(w->getWinType(), 20);
-    EXPECT_EQ(CreateWorkWin(20, nullptr, QStringLiteral("Ladder"), true), nullptr);
+    EXPECT_FALSE(w->inherits("CLdWorkWin"));
+    // Without the maker the linked-in LD window answers again.
+    std::unique_ptr<CWorkWin> own(CreateWorkWin(20, nullptr, QStringLiteral("Ladder"), true));
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->inherits("CLdWorkWin"));
 }
 
 TEST(WorkWinFactory, ARefusedPasswordOpensAndRegistersNothing)
@@ -167,6 +190,8 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
     Project p;
     CPOU* motor = p.b.pouNamed(QStringLiteral("Motor"));
     motor->SetFBInstanceName(QStringLiteral("M1"));
+    CPOU* ladder = p.b.pouNamed(QStringLiteral("Ladder"));
+    ladder->SetFBInstanceName(QStringLiteral("L1"));
     struct Case {
         const char* name;
         const char* created;
@@ -179,6 +204,11 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
         {"Motor", "Motor(FB).st", "Motor(M1)(FB).st", 0},
         {"Motor", "Motor(FB).st", "Motor(FB).st", 1},
         {"Seq.Act1", "Seq.Act1(ACTION).st", "Seq.Act1(ACTION).st", 1},
+        {"Rung", "Rung(PRG).ld", "Rung(PRG).ld", 1},
+        {"Ladder", "Ladder(FB).ld", "Ladder(L1)(FB).ld", 0},
+        {"Ladder", "Ladder(FB).ld", "Ladder(FB).ld", 1},
+        {"Ladder.Step", "Ladder.Step(ACTION).ld", "Ladder.Step(ACTION).ld", 1},
+        {"Chart", "Chart(FB).cfc", "Chart(FB).cfc", 1},
     };
     for (const Case& c : cases) {
         CAppGlobalFunc::SetOnLineIdleFlag(quint8(c.idle));
@@ -190,6 +220,7 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
     }
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     motor->SetFBInstanceName(QString());
+    ladder->SetFBInstanceName(QString());
 }
 
 TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)
@@ -256,23 +287,202 @@ TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)
     EXPECT_EQ(locals->table(1)->currentIndex().data().toString(), QStringLiteral("o"));
 }
 
+TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
+{
+    Project p;
+    p.win->doNewWorkWin(QStringLiteral("Rung"), 20, vp::PouLang::LD);
+    auto* ld = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Rung")));
+    ASSERT_NE(ld, nullptr);
+    EXPECT_EQ(ld->windowTitle(), QStringLiteral("Rung(PRG).ld"));
+    auto* pou = qobject_cast<CLDPOU*>(ld->getPou());
+    ASSERT_NE(pou, nullptr);
+    CLDView* view = ld->editor()->getLdView();
+    auto* group = qobject_cast<CGlobalVarView*>(ld->getVarView());
+    ASSERT_NE(group, nullptr);
+    QApplication::processEvents();
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_ld_main"));
+
+    // An edit in the diagram: a coil turned into a set coil.
+    view->getScene()->Shape();
+    auto* coil = qobject_cast<CLDOutput*>(ldtest::findElement(pou, 6, QStringLiteral("y")));
+    ASSERT_NE(coil, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(coil->GetSymbolRect().center()));
+    QApplication::processEvents();
+    view->getScene()->OnSetReset();
+    const QByteArray edited = ldtest::saveBytes(pou);
+    group->selectionModel()->select(group->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    // Each command by the part holding the focus: the table copies its rows
+    // and keeps the diagram as it is; the diagram undoes its edit.
+    struct Case {
+        bool diagram;
+        bool tableCopies;
+        bool diagramUndone;
+        bool toolsAndZoom;
+    };
+    for (const Case c : {Case{false, true, false, false}, Case{true, false, true, true}}) {
+        if (c.diagram)
+            ld->setFocusInEditor();
+        else
+            group->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(ld->hasFocusInEditor(), c.diagram);
+        EXPECT_FALSE(ld->hasFocusInVarView()) << "the graphical windows never claim the table";
+        QApplication::clipboard()->clear();
+        ld->copy();
+        EXPECT_EQ(hasVars(), c.tableCopies) << c.diagram;
+        ld->undo();
+        EXPECT_EQ(ldtest::saveBytes(pou) != edited, c.diagramUndone) << c.diagram;
+        ld->redo();
+        EXPECT_EQ(ldtest::saveBytes(pou), edited) << c.diagram;
+
+        // The menu refresh: the LD tool bar and the zoom follow the diagram.
+        const QMap<int, QAction*> tools = p.win->GetToolBarActionMap(vp::PouLang::LD);
+        QAction* zoom = p.action(21000);
+        ASSERT_FALSE(tools.isEmpty());
+        ASSERT_NE(zoom, nullptr);
+        for (QAction* a : tools)
+            a->setEnabled(true);
+        zoom->setEnabled(!c.toolsAndZoom);
+        ld->refreshMenuState();
+        EXPECT_EQ(zoom->isEnabled(), c.toolsAndZoom) << c.diagram;
+        if (!c.toolsAndZoom)
+            for (QAction* a : tools)
+                EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    }
+    EXPECT_EQ(ld->GetSelectString(), pou->GetSelectStringWhenFindReplace());
+
+    // A library item's text: the name before its parameter list becomes a
+    // box at the selection; a text that starts with "(" goes whole, so no
+    // box of the function comes of it.
+    struct LibCase {
+        const char* text;
+        bool inserted;
+    };
+    for (const LibCase c : {LibCase{"(Twice)", false}, LibCase{"Twice(a : INT)", true}}) {
+        ld->setFocusInEditor();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(coil->GetSymbolRect().center()));
+        QApplication::processEvents();
+        ASSERT_NE(pou->CurrentElement(), nullptr);
+        ld->OnLibItemDoubleClicked(QString::fromUtf8(c.text));
+        EXPECT_EQ(ldtest::compact(pou).join(QLatin1Char('\n')).contains(QStringLiteral("<TWICE"), Qt::CaseInsensitive),
+                  c.inserted)
+            << c.text << ldtest::compact(pou).join(QLatin1Char('\n')).toStdString();
+    }
+
+    // A block's table: the output table counts (a function block), and an
+    // action shows the diagram alone with its block's table kept aside.
+    p.win->doNewWorkWin(QStringLiteral("Ladder"), 20, vp::PouLang::LD);
+    auto* block = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Ladder")));
+    ASSERT_NE(block, nullptr);
+    auto* locals = qobject_cast<CLocaldbView*>(block->getVarView());
+    ASSERT_NE(locals, nullptr);
+    p.win->doNewWorkWin(QStringLiteral("Ladder.Step"), 27, vp::PouLang::LD);
+    auto* action = qobject_cast<CLdWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Ladder.Step")));
+    ASSERT_NE(action, nullptr);
+    auto* actionLocals = qobject_cast<CLocaldbView*>(action->getVarView());
+    ASSERT_NE(actionLocals, nullptr);
+    EXPECT_EQ(action->editor()->splitter()->count(), 1);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_ld_action"));
+    struct TableCase {
+        CLdWorkWin* win;
+        CLocaldbView* view;
+        bool copies;
+    };
+    for (const TableCase c : {TableCase{block, locals, true}, TableCase{action, actionLocals, false}}) {
+        p.win->GetWorkArea()->setActiveSubWindow(p.win->FindSubWindowByName(c.win->GetWorkWinName()));
+        c.view->tabWidget()->setCurrentIndex(0);
+        CVarBaseView* table = c.view->table(0);
+        table->setFocus(Qt::OtherFocusReason);
+        table->selectionModel()->select(table->model()->index(0, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        c.win->copy();
+        EXPECT_EQ(hasVars(), c.copies) << c.win->GetWorkWinName().toStdString();
+    }
+}
+
+TEST(CfcWorkWin, UndoOnATablePageGoesToTheTableAndInTheChartToTheChart)
+{
+    Project p;
+    p.win->doNewWorkWin(QStringLiteral("Chart"), 20, vp::PouLang::CFC);
+    auto* cfc = qobject_cast<CCfcWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Chart")));
+    ASSERT_NE(cfc, nullptr);
+    EXPECT_EQ(cfc->windowTitle(), QStringLiteral("Chart(FB).cfc"));
+    auto* locals = qobject_cast<CLocaldbView*>(cfc->getVarView());
+    ASSERT_NE(locals, nullptr);
+    QApplication::processEvents();
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_cfc_chart"));
+
+    // The input "x" deleted from its page: the window's undo on the page
+    // brings it back; with the chart focused the table's history stays.
+    CVarBaseView* inputs = locals->table(CLocaldbView::Inputs);
+    locals->tabWidget()->setCurrentIndex(CLocaldbView::Inputs);
+    const int rows = inputs->model()->rowCount();
+    ASSERT_GE(rows, 1);
+    struct Case {
+        bool chart;
+        int rowsAfterUndo;
+    };
+    for (const Case c : {Case{true, rows - 1}, Case{false, rows}}) {
+        inputs->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_FALSE(cfc->hasFocusInEditor());
+        inputs->setCurrentIndex(inputs->model()->index(0, 0));
+        inputs->selectionModel()->select(inputs->model()->index(0, 0),
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::clipboard()->clear();
+        cfc->copy();
+        EXPECT_TRUE(hasVars()) << c.chart;
+        cfc->del();
+        ASSERT_EQ(inputs->model()->rowCount(), rows - 1) << c.chart;
+        if (c.chart) {
+            cfc->setFocusInEditor();
+            QApplication::processEvents();
+            ASSERT_TRUE(cfc->hasFocusInEditor());
+        }
+        cfc->undo();
+        EXPECT_EQ(inputs->model()->rowCount(), c.rowsAfterUndo) << c.chart;
+        if (c.chart) {
+            // Back on the page: the deletion is still the table's to undo.
+            inputs->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            cfc->undo();
+            ASSERT_EQ(inputs->model()->rowCount(), rows);
+        }
+    }
+}
+
 TEST(PouWorkWin, ClosingByTabOrByTheMainWindowForgetsAndDeletes)
 {
     Project p;
-    for (const bool byTab : {true, false}) {
-        p.win->doNewWorkWin(QStringLiteral("Main"), 20, vp::PouLang::ST);
-        QPointer<QMdiSubWindow> sub = p.win->FindSubWindowByName(QStringLiteral("Main"));
-        QPointer<CWorkWin> w = p.win->FindRegisteredWorkWin(QStringLiteral("Main"));
-        ASSERT_TRUE(sub && w);
-        if (byTab)
-            sub->close();
-        else
-            p.win->CloseWorkWinByName(QStringLiteral("Main"));
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_FALSE(p.win->RegisteredWorkWinNames().contains(QStringLiteral("Main"))) << byTab;
-        EXPECT_TRUE(sub.isNull()) << byTab;
-        EXPECT_TRUE(w.isNull()) << byTab;
+    struct Case {
+        const char* name;
+        int language;
+    };
+    for (const Case c : {Case{"Main", vp::PouLang::ST}, Case{"Rung", vp::PouLang::LD}, Case{"Chart", vp::PouLang::CFC}}) {
+        const QString name = QLatin1String(c.name);
+        for (const bool byTab : {true, false}) {
+            p.win->doNewWorkWin(name, 20, c.language);
+            QPointer<QMdiSubWindow> sub = p.win->FindSubWindowByName(name);
+            QPointer<CWorkWin> w = p.win->FindRegisteredWorkWin(name);
+            ASSERT_TRUE(sub && w) << c.name;
+            QPointer<QWidget> editor = qobject_cast<QWidget*>(dynamic_cast<QObject*>(w->getEditor()));
+            ASSERT_TRUE(editor) << c.name;
+            if (byTab)
+                sub->close();
+            else
+                p.win->CloseWorkWinByName(name);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(p.win->RegisteredWorkWinNames().contains(name)) << c.name << byTab;
+            EXPECT_TRUE(sub.isNull()) << c.name << byTab;
+            EXPECT_TRUE(w.isNull()) << c.name << byTab;
+            EXPECT_TRUE(editor.isNull()) << c.name << byTab;
+        }
     }
 }
 

@@ -111,19 +111,7 @@ CVarBaseView* CStWorkWin::focusedTable() const
     const int type = m_pou->GetPOUType();
     if (type == vp::PouType::Program)
         return m_stEditor ? qobject_cast<CGlobalVarView*>(m_stEditor->getVarView()) : nullptr;
-    if (type != vp::PouType::FunctionBlock && type != vp::PouType::Function)
-        return nullptr;
-    CLocaldbView* view = localView();
-    if (!view)
-        return nullptr;
-    for (int table = 0; table < CLocaldbView::TableCount; ++table) {
-        // The output table counts only for a function block.
-        if (table == CLocaldbView::Outputs && type != vp::PouType::FunctionBlock)
-            continue;
-        if (view->getCurvarViewIsFocus(table))
-            return view->table(table);
-    }
-    return nullptr;
+    return FocusedLocalTable(localView(), type);
 }
 
 void CStWorkWin::routeEdit(void (CVarBaseView::*tableOp)(), void (CSTEditorWin::*editorOp)())
@@ -307,16 +295,7 @@ QString CStWorkWin::GetSelectString()
     }
     if (!m_pou)
         return QString();
-    const int type = m_pou->GetPOUType();
-    if (type == vp::PouType::Program) {
-        auto* view = qobject_cast<CGlobalVarView*>(m_stEditor->getVarView());
-        return view ? view->getSelectText() : QString();
-    }
-    if (type == vp::PouType::FunctionBlock || type == vp::PouType::Function) {
-        CLocaldbView* view = localView();
-        return view ? view->getSelectText() : QString();
-    }
-    return QString();
+    return VarViewSelectText(getVarView(), m_pou->GetPOUType());
 }
 
 void CStWorkWin::triggerAction(int id)

@@ -1,11 +1,13 @@
 #include "CWorkWin.h"
 
 #include "../CEditorMainWin.h"
+#include "CCfcWorkWin.h"
 #include "CCrossReferenceWorkWin.h"
 #include "CDlgFindVarRefInfo.h"
 #include "CDtWorkWin.h"
 #include "CGVarWorkWin.h"
 #include "CHWWorkWin.h"
+#include "CLdWorkWin.h"
 #include "CLibWorkWin.h"
 #include "COpLogWorkWin.h"
 #include "CStWorkWin.h"
@@ -14,10 +16,13 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <serialize/CDlgPassword.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QMap>
+#include <QTabWidget>
 
 #include <optional>
 
@@ -113,6 +118,65 @@ void CPouWorkWin::doFindVarRefInfo(QString strSelectTxt, QString strPouName)
     dialog.ShowVarReferences(strSelectTxt, strPouName);
 }
 
+CVarBaseView* CPouWorkWin::FocusedLocalTable(CLocaldbView* view, int pouType, bool byTableFocus)
+{
+    if (!view || (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function))
+        return nullptr;
+    for (int table = 0; table < CLocaldbView::TableCount; ++table) {
+        if (table == CLocaldbView::Outputs && pouType != vp::PouType::FunctionBlock)
+            continue;
+        CVarBaseView* t = view->table(table);
+        if (byTableFocus ? (t && t->hasFocus()) : view->getCurvarViewIsFocus(table))
+            return t;
+    }
+    return nullptr;
+}
+
+CVarBaseView* CPouWorkWin::FocusedVarTable(QWidget* view, int pouType, bool byTableFocus)
+{
+    if (pouType == vp::PouType::Program) {
+        // The diagram shares the window with the group view, so the group
+        // view must hold the focus itself.
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        return group && group->getIsFocusGVarWidget() ? group : nullptr;
+    }
+    return FocusedLocalTable(qobject_cast<CLocaldbView*>(view), pouType, byTableFocus);
+}
+
+bool CPouWorkWin::VarViewHistory(QWidget* view, int pouType, bool undo, bool byPageFocus)
+{
+    if (pouType == vp::PouType::Program) {
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        if (!group || !group->getIsFocusGVarWidget())
+            return false;
+        undo ? group->undo() : group->redo();
+        return true;
+    }
+    if (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function)
+        return false;
+    auto* locals = qobject_cast<CLocaldbView*>(view);
+    if (!locals)
+        return false;
+    QWidget* page = locals->tabWidget() ? locals->tabWidget()->currentWidget() : nullptr;
+    if (!(byPageFocus ? page && page->hasFocus() : locals->getCurvarViewIsFocus()))
+        return false;
+    undo ? locals->undo() : locals->redo();
+    return true;
+}
+
+QString CPouWorkWin::VarViewSelectText(QWidget* view, int pouType)
+{
+    if (pouType == vp::PouType::Program) {
+        auto* group = qobject_cast<CGlobalVarView*>(view);
+        return group ? group->getSelectText() : QString();
+    }
+    if (pouType == vp::PouType::FunctionBlock || pouType == vp::PouType::Function) {
+        auto* locals = qobject_cast<CLocaldbView*>(view);
+        return locals ? locals->getSelectText() : QString();
+    }
+    return QString();
+}
+
 void CPouWorkWin::closeEvent(QCloseEvent* event)
 {
     CWorkWin::closeEvent(event);
@@ -169,8 +233,15 @@ CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool
     case vp::PouLang::LD:
     case vp::PouLang::CFC:
     case vp::PouLang::SFC: {
-        const PouWorkWinMaker maker = pouMakers().value(pou->GetPOULanguage());
-        return maker ? maker(pou, parent, name, forward) : nullptr;
+        // A maker set for the language answers first (tests put their own
+        // windows there); without one, the editors linked in here answer.
+        if (const PouWorkWinMaker maker = pouMakers().value(pou->GetPOULanguage()))
+            return maker(pou, parent, name, forward);
+        if (pou->GetPOULanguage() == vp::PouLang::LD)
+            return new CLdWorkWin(pou, parent, name, forward);
+        if (pou->GetPOULanguage() == vp::PouLang::CFC)
+            return new CCfcWorkWin(pou, parent, name, forward, false);
+        return nullptr;
     }
     default: return nullptr;
     }

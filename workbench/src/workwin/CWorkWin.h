@@ -19,7 +19,9 @@ class CDtWidget;
 class CEditor;
 class CEditorMainWin;
 class CGlobalVarView;
+class CLocaldbView;
 class CPOU;
+class CVarBaseView;
 class CVar;
 
 class CWorkWin : public QWidget {
@@ -148,6 +150,22 @@ public slots:
     void doFindVarRefInfo(QString strSelectTxt, QString strPouName);
 
 protected:
+    // The table of a function block's or function's local view that has the
+    // focus, tested in table order (by the local view, or by each table's
+    // own focus); the output table counts only for a function block. Null
+    // for other POU types or without a focused table.
+    static CVarBaseView* FocusedLocalTable(CLocaldbView* view, int pouType, bool byTableFocus = false);
+    // The graphical windows' variable part with the focus: a program's group
+    // view while it holds the focus, else the focused local table.
+    static CVarBaseView* FocusedVarTable(QWidget* view, int pouType, bool byTableFocus);
+    // Undo or redo in the graphical windows' variable part when it has the
+    // focus: the group view, or the local view (judged by its tables, or by
+    // its current page). False when it has no focus.
+    static bool VarViewHistory(QWidget* view, int pouType, bool undo, bool byPageFocus);
+    // The find text a POU's variable view offers: a program's group view or
+    // a block's or function's local view; empty for other POU types.
+    static QString VarViewSelectText(QWidget* view, int pouType);
+
     // The POU windows' part of closing: the close protocol, then the POU's
     // lists of invisible online variables go while the project is online.
     void closeEvent(QCloseEvent* event) override;
@@ -166,8 +184,9 @@ CWorkWin* CreateWorkWin(int type, QWidget* parent, const QString& name, bool for
 CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool forward);
 
 // The seam where the editors of the graphical languages plug their POU
-// windows in (language 0 LD, 1 CFC, 3 SFC): until a maker is set, a POU of
-// that language opens no window.
+// windows in (language 0 LD, 1 CFC, 3 SFC). A set maker answers for its
+// language; without one an LD POU opens in CLdWorkWin, a CFC POU in
+// CCfcWorkWin, and an SFC POU (its editor is not linked in) in no window.
 using PouWorkWinMaker = std::function<CWorkWin*(CPOU* pou, QWidget* parent, const QString& name, bool forward)>;
 void SetPouWorkWinMaker(int language, PouWorkWinMaker maker);
 
