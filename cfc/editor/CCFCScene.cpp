@@ -237,6 +237,12 @@ void CCFCScene::OnSetPinAttrib()
     m_pPOU->SetOffLineShape();
 }
 
+void CCFCScene::OnF1()
+{
+    if (m_pPOU)
+        m_pPOU->OnF1();
+}
+
 void CCFCScene::OnF2()
 {
     if (m_pPOU)

@@ -306,6 +306,11 @@ void CCFCView::keyPressEvent(QKeyEvent* event)
 {
     if (!event || !m_pScene || !m_pPOU)
         return;
+    // Help changes nothing, so it answers online and in a read-only chart too.
+    if (event->key() == Qt::Key_F1) {
+        m_pScene->OnF1();
+        return;
+    }
     if (!CAppGlobalFunc::GetOnLineIdleFlag() || m_pPOU->GetPOUReadOnlyOrRW())
         return;
     const int key = event->key();

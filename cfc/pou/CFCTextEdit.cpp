@@ -315,6 +315,24 @@ void CCFCPOU::DealWithAutoVarDeclare(const QString& given, char)
         out->RecognizeElementText(this);
 }
 
+void CCFCPOU::OnF1()
+{
+    QString text;
+    if (CCFCElement* single = GetSingleSelectElement()) {
+        text = single->GetElementText();
+    } else if (m_bElementEdit && m_pEditedElement) {
+        RemoveAllSelect();
+        text = m_pEditedElement->GetElementText();
+    } else {
+        return;
+    }
+    text = text.trimmed();
+    if (CAppGlobalFunc::IsLibContentSupportHelp(text))
+        CAppGlobalFunc::SetHelpURL(text, 1);
+    else
+        CAppGlobalFunc::SetHelpURL(QString(), 255);
+}
+
 void CCFCPOU::OnF2()
 {
     if (!writable(this))

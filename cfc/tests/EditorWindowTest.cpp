@@ -18,6 +18,7 @@
 #include <iec/ElementTextInfo.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
+#include <base/Paths.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 #include <cfc/CModifyTextEdit.h>
@@ -28,6 +29,9 @@
 #include <QPushButton>
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
@@ -1008,6 +1012,38 @@ TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
     select({in});
     key(Qt::Key_F2, Qt::NoModifier);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("M"));
+}
+
+// F1 points the workbench's help at the page of the selected box type, or at
+// none; with nothing selected it leaves the help alone.
+TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
+{
+    QTemporaryDir root;
+    const QString savedRoot = vp::paths::installRoot();
+    vp::paths::setInstallRoot(root.path());
+    ASSERT_TRUE(QDir().mkpath(CAppGlobalFunc::GetLibRefPath() + QStringLiteral("/Help")));
+    QFile page(CAppGlobalFunc::GetLibRefPath() + QStringLiteral("/Help/ADD.htm"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 100, 100);
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 300, 300);
+    open();
+    struct Case {
+        CCFCElement* selected;
+        const char* url;
+    };
+    const Case cases[] = {{add, "ADD"}, {in, ""}, {nullptr, "ADD"}};
+    CAppGlobalFunc::SetHelpURL(QStringLiteral("ADD"), 1);
+    for (const Case& c : cases) {
+        if (c.selected)
+            select({c.selected});
+        else
+            pou->RemoveAllSelect();
+        key(Qt::Key_F1, Qt::NoModifier);
+        EXPECT_EQ(CAppGlobalFunc::GetHelpURL(), QString::fromUtf8(c.url));
+        CAppGlobalFunc::SetHelpURL(QStringLiteral("ADD"), 1);
+    }
+    vp::paths::setInstallRoot(savedRoot);
 }
 
 TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)

@@ -277,6 +277,9 @@ public:
     void OnF2();
     // Shift+F2: the variable's properties.
     void OnSHIFTF2();
+    // F1: points the workbench's help at the page of the selected or edited
+    // element's text (a library block or operator), or at none.
+    void OnF1();
     int GetInputAssistPos() const { return m_nAssistPos; }
     void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
     void SetFindPositioned(bool on) { m_bFindPositioned = on; }

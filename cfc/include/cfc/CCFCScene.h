@@ -66,6 +66,7 @@ public slots:
     void OnSetEnoDefault();
     void OnSetHitCheck();
     void OnSetPinAttrib();
+    void OnF1();
     void OnF2();
     void OnSHIFTF2();
     void OnBoxView();
