@@ -171,6 +171,7 @@ void computeShowText(CCFCElement* element, CCFCPOU* pou, CBaseDB*& var)
         element->SetDebugText(debug);
     else
         element->SetDebugText(QString());
+    element->SetDebugShown(hasDebug);
 }
 
 void beginValueLayout(CCFCElement* element, CCFCPOU* pou, bool online, CBaseDB*& var)
@@ -193,7 +194,9 @@ Cells measureCells(CCFCElement* element, CCFCPOU* pou, bool online, int marker)
     c.aliasShown = pou->GetShowInputOutputAliasFlag(element);
     c.commentShown = pou->GetShowInputOutputCommentFlag(element);
     c.direction = pou->GetInputOutputCommentShowDirection();
-    const QString measured = online ? element->GetShowText() : element->GetElementText();
+    QString measured = online ? element->GetShowText() : element->GetElementText();
+    if (online && element->IsDebugShown())
+        measured += element->GetDebugText();
     c.text = qMax(2 * t, pou->GetStringWidth(measured) + 4);
     if (c.aliasShown) {
         c.alias = qMax(2 * t - 1, pou->GetStringWidth(element->GetAlias()) + 4);
@@ -326,8 +329,17 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
     painter->setPen(textColour);
     painter->setFont(pou->GetFont());
     const QString text = online ? element->GetShowText() : element->GetElementText();
-    if (!(online && element->GetEditState() == 1))
-        painter->drawText(element->GetTextRect(), Qt::AlignCenter, text);
+    if (!(online && element->GetEditState() == 1)) {
+        if (online && element->IsDebugShown()) {
+            // The value on the left, the debug value on the right, both at
+            // the top of the text cell.
+            painter->drawText(element->GetTextRect(), Qt::AlignLeft | Qt::AlignTop, text);
+            painter->setPen(pou->GetCFCColor(15));
+            painter->drawText(element->GetTextRect(), Qt::AlignRight | Qt::AlignTop, element->GetDebugText());
+        } else {
+            painter->drawText(element->GetTextRect(), Qt::AlignCenter, text);
+        }
+    }
     if (aliasShown) {
         if (element->GetAlias().isEmpty()) {
             painter->setPen(COptionsInfo::GetClrInValid());

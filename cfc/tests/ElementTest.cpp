@@ -338,6 +338,20 @@ TEST_F(Element, OnlineShowTexts)
     n->GetOnLineVar(pou)->SetOnlineValue(QStringLiteral("12"));
     n->LayoutOnLine(pou);
     EXPECT_EQ(n->GetShowText(), QStringLiteral("N=12"));
+    EXPECT_FALSE(n->IsDebugShown());
+    // A debug variable's debug value stands beside the value: the text cell
+    // is measured on both.
+    const qreal plainWidth = n->GetTextRect().width();
+    n->GetOnLineVar(pou)->SetDebugVar(true);
+    n->GetOnLineVar(pou)->SetDebugValue(QStringLiteral("345"));
+    n->LayoutOnLine(pou);
+    EXPECT_TRUE(n->IsDebugShown());
+    EXPECT_EQ(n->GetDebugText(), QStringLiteral(" < 345 >"));
+    EXPECT_GT(n->GetTextRect().width(), plainWidth);
+    render({n});
+    n->GetOnLineVar(pou)->SetDebugVar(false);
+    n->LayoutOnLine(pou);
+    EXPECT_FALSE(n->IsDebugShown());
     // Inside a monitored instance the value is the instance's member.
     CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
     CCFCInput* q = cfctest::addInput(outer, QStringLiteral("T1.Q"), 200, 100);

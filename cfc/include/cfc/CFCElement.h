@@ -104,6 +104,10 @@ public:
     // Stored as " < value >".
     void SetDebugText(const QString& value) { m_strDebugText = QStringLiteral(" < ") + value + QStringLiteral(" >"); }
     QString GetDebugText() const { return m_strDebugText; }
+    // Whether the monitored variable carries a debug value (the debug text
+    // then stands beside the show text).
+    void SetDebugShown(bool on) { m_bDebugShown = on; }
+    bool IsDebugShown() const { return m_bDebugShown; }
     void SetBodyRect(qreal x, qreal y, qreal w, qreal h) { m_rcBody = QRectF(x, y, w, h); }
     void SetBodyRect(const QRectF& r) { m_rcBody = r; }
     QRectF GetBodyRect() const { return m_rcBody; }
@@ -173,6 +177,7 @@ protected:
     static void DrawCentredText(QPainter* painter, CCFCPOU* pou, const QRectF& r, const QString& text);
     QString m_strShowText;
     QString m_strDebugText;
+    bool m_bDebugShown = false;
     int m_nFindStart = -1;
     int m_nFindEnd = -1;
     CCFCPOU* m_pPOU = nullptr;
