@@ -866,6 +866,26 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
                 .isEmpty());
         pou->ClearCurrentEdit();
     }
+    // Online, a hit in the box's type name keeps its editor over the name.
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    auto typeRect = [&]() {
+        const QRectF r = qobject_cast<CLDBox*>(pou->GetElement(addId))->GetTypeNameRect();
+        const QRectF v = CAppGlobalFunc::AdjustRectSize(r, view()->ScrollPosition(), true);
+        return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
+    };
+    CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+    ASSERT_NE(edit, nullptr);
+    pou->CurrentEdit() = {addId, -1, -1, 1, 1, 3};
+    pou->SetComment(pou->GetComment() + QStringLiteral("\n再一行"));
+    scene()->Shape();
+    view()->viewport()->repaint();
+    QApplication::processEvents();
+    ASSERT_EQ(scene()->GetLabelEdit(), edit);
+    EXPECT_EQ(edit->geometry(), typeRect());
+    EXPECT_EQ(edit->toPlainText(), QLatin1String("ADD"));
+    EXPECT_EQ(edit->textCursor().selectionStart(), 1);
+    EXPECT_EQ(edit->textCursor().selectionEnd(), 3);
+    EXPECT_EQ(int(edit->alignment()), 0x84);
 }
 
 TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
