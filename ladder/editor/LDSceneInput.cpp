@@ -938,15 +938,32 @@ void CLDScene::showDropMark(const DropMark& mark)
 {
     if (mark.target == m_drop.target && mark.side == m_drop.side && mark.state == m_drop.state)
         return;
+    // A box draws the mark itself from its drop state and side: the one it
+    // showed is taken back, the one it now shows handed over.
+    auto hand = [&](int target, int state, int side) {
+        if (CLDElement* e = drawsOwnDropMark(target)) {
+            e->SetDropState(state);
+            e->SetDropSide(side);
+            e->update();
+        }
+    };
+    hand(m_drop.target, 0, 255);
     m_drop = mark;
+    hand(mark.target, mark.state, mark.side);
     invalidate(sceneRect(), QGraphicsScene::ForegroundLayer);
+}
+
+CLDElement* CLDScene::drawsOwnDropMark(int target) const
+{
+    CLDElement* e = m_pPOU ? m_pPOU->GetElement(target) : nullptr;
+    return e && e->GetKind() == LDBox ? e : nullptr;
 }
 
 void CLDScene::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsScene::drawForeground(painter, rect);
     CLDElement* t = m_pPOU ? m_pPOU->GetElement(m_drop.target) : nullptr;
-    if (!t || m_drop.state == 0 || m_drop.state == 4)
+    if (!t || m_drop.state == 0 || m_drop.state == 4 || drawsOwnDropMark(m_drop.target))
         return;
     // A square of half a unit where the dragged element would go.
     const int u = qMax(2, m_pPOU->LDLayoutUnit());

@@ -54,6 +54,13 @@ void drawOperand(QPainter* painter, CLDPin* pin, CLDPOU* pou, int u, bool centre
     DrawElementText(painter, text, pin->m_rcOperand, centre ? kAlignCentre : kAlignLeft, colour, pou);
 }
 
+// The editor of a text found in the pin's operand stays over the operand.
+void keepEditorOverPin(CLDPOU* pou, int box, int inPin, int outPin, CLDPin* pin)
+{
+    if (EditRecordNames(pou, box, inPin, outPin))
+        KeepEditorOver(pou, pin->m_rcOperand.translated(2, 2), pin->GetText(), Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
 }  // namespace
 
 void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -122,6 +129,12 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     if (!m_textRect.isEmpty())
         DrawElementText(painter, instance, m_textRect, kAlignCentre, instanceColour, pou);
     DrawElementText(painter, m_strText, m_rectTypeName, kAlignCentre, GetLDColor(8), pou);
+    // A text found while online keeps its editor over the field it lies in.
+    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && EditRecordNames(pou, m_nID, -1, -1)) {
+        const bool onInstance = pou->CurrentEdit().part == 5;  // the instance name's part
+        KeepEditorOver(pou, onInstance ? m_textRect : m_rectTypeName, onInstance ? m_strInstance : m_strText,
+                       Qt::AlignHCenter | Qt::AlignVCenter);
+    }
     DrawFrameRect(painter, m_rectFrame, 0, Qt::black);
     auto nameColour = [&](const QString& pinName) -> QColor {
         if (m_nBoxType == LDBoxFB && pou->IsOnLine())
@@ -141,6 +154,7 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
             continue;
         }
         drawOperand(painter, pin, pou, u, false);
+        keepEditorOverPin(pou, m_nID, n, -1, pin);
         drawPinDisplays(painter, pin, pou);
     }
     for (int n = 0; n < m_outPins.size(); ++n) {
@@ -151,6 +165,7 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
             continue;
         drawOperand(painter, pin, pou, u, true);
         DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignRight, nameColour(pin->GetPinName()), pou);
+        keepEditorOverPin(pou, m_nID, -1, n, pin);
         drawPinDisplays(painter, pin, pou);
     }
     // Drop marks of a drag in progress.
@@ -324,7 +339,7 @@ void CLDBracket::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
                 DrawEllipse(painter, QRectF(l.x2, l.y2 - h, 2 * h, 2 * h), 0, Qt::black);
     }
     m_pJunction->m_nOwnerID = m_nID;
-    auto operand = [&](CLDPin* pin, qint8 alignment) {
+    auto operand = [&](CLDPin* pin, qint8 alignment, int inPin, int outPin) {
         QString text = pin->GetText();
         bool fill = false;
         QColor colour = pou->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar(), nullptr);
@@ -333,14 +348,16 @@ void CLDBracket::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         if (fill)
             FillRect(painter, pin->m_rcOperand, 0, GetLDColor(12));
         DrawElementText(painter, text, pin->m_rcOperand, alignment, colour, pou);
+        if (EditRecordNames(pou, m_nID, inPin, outPin))
+            KeepEditorOver(pou, pin->m_rcOperand, text, Qt::AlignHCenter | Qt::AlignVCenter);
     };
     if (m_nMode == 2 && m_pInPin && !m_pInPin->LinkedElement(pou)) {
         m_pInPin->m_nOwnerID = m_nID;
-        operand(m_pInPin, u >= int(m_pInPin->m_rcOperand.height()) - 1 ? kAlignRight : kAlignLeft);
+        operand(m_pInPin, u >= int(m_pInPin->m_rcOperand.height()) - 1 ? kAlignRight : kAlignLeft, 0, -1);
     }
     for (CLDOutPin* pin : m_outPins)
         if (pin->m_bShown)
-            operand(pin, kAlignLeft);
+            operand(pin, kAlignLeft, -1, pin->m_nPinIndex);
 }
 
 QRectF CLDBracket::boundingRect() const

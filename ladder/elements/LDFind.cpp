@@ -222,6 +222,24 @@ bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim, CLD
     return true;
 }
 
+namespace {
+
+// Over the scene rectangle mapped into the viewport. The text is set only
+// when it differs: setting it anew would drop what the editor holds besides.
+void placeEditor(CLabelEdit* edit, CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
+                 int alignment)
+{
+    const QRectF r = CAppGlobalFunc::AdjustRectSize(sceneRect, view->ScrollPosition(), true);
+    edit->move(int(r.left()), int(r.top()));
+    if (edit->toPlainText() != text)
+        edit->setPlainText(text);
+    edit->SelectTextRange(start, length);
+    edit->setAlignment(Qt::Alignment(alignment));
+    edit->resize(int(r.width()), int(r.height()));
+}
+
+}  // namespace
+
 CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
                                 int alignment, bool wrap)
 {
@@ -235,16 +253,30 @@ CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QS
     edit->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     if (wrap)
         edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    const QRectF r = CAppGlobalFunc::AdjustRectSize(sceneRect, view->ScrollPosition(), true);
-    edit->move(int(r.left()), int(r.top()));
     edit->setFont(CLDView::m_Font);
-    edit->setPlainText(text);
-    edit->SelectTextRange(start, length);
-    edit->setAlignment(Qt::Alignment(alignment));
+    placeEditor(edit, view, sceneRect, text, start, length, alignment);
     edit->setFocus();
-    edit->resize(int(r.width()), int(r.height()));
     edit->show();
     return edit;
+}
+
+bool EditRecordNames(CLDPOU* pou, int element, int inPin, int outPin)
+{
+    if (!pou || !pou->GetLDScene() || !pou->GetLDScene()->GetLabelEdit())
+        return false;
+    const CLDPOU::EditRecord& edit = pou->CurrentEdit();
+    return edit.element == element && edit.inPin == inPin && edit.outPin == outPin;
+}
+
+void KeepEditorOver(CLDPOU* pou, const QRectF& sceneRect, const QString& text, int alignment)
+{
+    CLDScene* scene = pou ? pou->GetLDScene() : nullptr;
+    CLabelEdit* edit = scene ? scene->GetLabelEdit() : nullptr;
+    CLDView* view = edit ? pou->GetView() : nullptr;
+    if (!view)
+        return;
+    const CLDPOU::EditRecord& record = pou->CurrentEdit();
+    placeEditor(edit, view, sceneRect, text, record.start, record.end - record.start, alignment);
 }
 
 void MarkReplaced(CLDPOU* pou)

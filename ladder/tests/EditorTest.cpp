@@ -768,6 +768,126 @@ TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
     pou->SetPOUReadOnlyOrRW(0);
 }
 
+// A box draws the drop mark the scene decides for it; leaving takes it back.
+TEST_F(Editor, ABoxUnderADragDrawsTheSceneMarkItself)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(
+        pou, {QStringLiteral("A => Y"), QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")}, &error))
+        << error.toStdString();
+    open(pou);
+    const int addId = find(3, QStringLiteral("ADD"))->GetID();
+    LDElemMimeData data(pou, {find(5, QStringLiteral("A"))->GetID()});
+    ASSERT_TRUE(dragMove(scene(), &data, spotOf(pou->GetElement(addId), Spot::Right)));
+    const CLDScene::DropMark mark = scene()->GetDropMark();
+    ASSERT_EQ(mark.target, addId);
+    EXPECT_EQ(mark.state, 8);
+    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 8);
+    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), mark.side);
+    view()->viewport()->repaint();
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_drop_mark")).isEmpty());
+    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+    leave.setMimeData(&data);
+    QApplication::sendEvent(scene(), &leave);
+    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 0);
+    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), 255);
+}
+
+// The editor left open over a found operand stays over it when a longer
+// POU comment moves the rungs down: box pins and the assignment element's
+// operands alike.
+TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou,
+                                        {QStringLiteral("A => MOV(I1 -> I2 I3)"),
+                                         QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    // Tall enough to show both rungs after they moved: only what is in sight is painted.
+    win->resize(1000, 1200);
+    QApplication::processEvents();
+    const int addId = find(3, QStringLiteral("ADD"))->GetID();
+    int movId = -1;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == LDBracket && !e->IsDetached())
+            movId = e->GetID();
+    ASSERT_GE(movId, 0);
+    struct Case {
+        const char* name;
+        bool box;
+        int inPin, outPin;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"ADD IN1", true, 2, -1, "I2"},
+        {"ADD OUT", true, -1, 1, "I3"},
+        {"MOV input", false, 0, -1, "I1"},
+        {"MOV second output", false, -1, 1, "I3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pinOf = [&]() -> CLDPin* {
+            CLDElement* e = pou->GetElement(c.box ? addId : movId);
+            if (auto* b = qobject_cast<CLDBox*>(e))
+                return c.inPin >= 0 ? static_cast<CLDPin*>(b->GetInPin(c.inPin)) : b->GetOutPin(c.outPin);
+            if (auto* m = qobject_cast<CLDBracket*>(e))
+                return c.inPin >= 0 ? static_cast<CLDPin*>(m->GetInPin()) : m->GetOutPin(c.outPin);
+            return nullptr;
+        };
+        // A box keeps its editor two units into the operand.
+        auto editorRect = [&]() {
+            const QRectF r = c.box ? pinOf()->m_rcOperand.translated(2, 2) : pinOf()->m_rcOperand;
+            const QRectF v = CAppGlobalFunc::AdjustRectSize(r, view()->ScrollPosition(), true);
+            return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
+        };
+        ASSERT_NE(pinOf(), nullptr);
+        CLabelEdit* edit = OpenFoundTextEditor(view(), pinOf()->m_rcOperand, QStringLiteral("I"), 1, 1,
+                                               Qt::AlignLeft, false);
+        ASSERT_NE(edit, nullptr);
+        CLDPOU::EditRecord& record = pou->CurrentEdit();
+        record = {c.box ? addId : movId, c.inPin, c.outPin, 5, 0, 1};
+        const QRectF before = pinOf()->m_rcOperand;
+        pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
+        scene()->Shape();
+        view()->viewport()->repaint();
+        QApplication::processEvents();
+        ASSERT_EQ(scene()->GetLabelEdit(), edit);
+        EXPECT_GT(pinOf()->m_rcOperand.top(), before.top());
+        EXPECT_EQ(edit->geometry(), editorRect());
+        EXPECT_EQ(edit->toPlainText(), QLatin1String(c.text));
+        EXPECT_EQ(edit->textCursor().selectionStart(), 0);
+        EXPECT_EQ(edit->textCursor().selectionEnd(), 1);
+        EXPECT_EQ(int(edit->alignment()), 0x84);
+        EXPECT_FALSE(
+            vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_follows_%1").arg(c.inPin >= 0 ? "in" : "out") +
+                                                    (c.box ? "_box" : "_assign"))
+                .isEmpty());
+        pou->ClearCurrentEdit();
+    }
+    // Online, a hit in the box's type name keeps its editor over the name.
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    auto typeRect = [&]() {
+        const QRectF r = qobject_cast<CLDBox*>(pou->GetElement(addId))->GetTypeNameRect();
+        const QRectF v = CAppGlobalFunc::AdjustRectSize(r, view()->ScrollPosition(), true);
+        return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
+    };
+    CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+    ASSERT_NE(edit, nullptr);
+    pou->CurrentEdit() = {addId, -1, -1, 1, 1, 3};
+    pou->SetComment(pou->GetComment() + QStringLiteral("\n再一行"));
+    scene()->Shape();
+    view()->viewport()->repaint();
+    QApplication::processEvents();
+    ASSERT_EQ(scene()->GetLabelEdit(), edit);
+    EXPECT_EQ(edit->geometry(), typeRect());
+    EXPECT_EQ(edit->toPlainText(), QLatin1String("ADD"));
+    EXPECT_EQ(edit->textCursor().selectionStart(), 1);
+    EXPECT_EQ(edit->textCursor().selectionEnd(), 3);
+    EXPECT_EQ(int(edit->alignment()), 0x84);
+}
+
 TEST_F(Editor, ALibraryBlockDroppedOnAContactInsertsItsBox)
 {
     QString error;

@@ -213,6 +213,8 @@ private:
     // of another POU.
     DropMark dropMarkOf(const QGraphicsSceneDragDropEvent* event);
     void showDropMark(const DropMark& mark);
+    // The target when it draws its drop marks itself (a box), else null.
+    CLDElement* drawsOwnDropMark(int target) const;
 
     CLDPOU* m_pPOU = nullptr;
     int m_nCurrentID = -1;

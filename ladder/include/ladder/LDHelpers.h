@@ -128,6 +128,13 @@ bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim, CLD
 // with the text and the range [start, start + length) selected.
 CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
                                 int alignment, bool wrap);
+// The in-place editor left open over a found text follows the text when the
+// diagram is laid out anew: true when the POU's edit record names this
+// element and pin (inPin/outPin -1 for the element's own texts) and the
+// scene has an editor open; then KeepEditorOver places it over the scene
+// rectangle with the text and the recorded selection.
+bool EditRecordNames(CLDPOU* pou, int element, int inPin, int outPin);
+void KeepEditorOver(CLDPOU* pou, const QRectF& sceneRect, const QString& text, int alignment);
 // What every replacement marks: the scene repainted, the project modified
 // and to be compiled, the POU changed and not compiled.
 void MarkReplaced(CLDPOU* pou);
