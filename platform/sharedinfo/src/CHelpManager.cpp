@@ -3,6 +3,7 @@
 #include "InputNames.h"
 
 #include <base/FileNoCase.h>
+#include <base/Local8.h>
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CCheckIdentifierName.h>
@@ -21,6 +22,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextCodec>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -259,6 +261,26 @@ QString CHelpManager::HelpFilePath(const QString& name)
     return QFileInfo::exists(path) ? path : QString();
 }
 
+namespace {
+
+// A help page's text: the charset its head declares, else UTF-8 when the
+// bytes are valid UTF-8, else the system's local code page (GBK). A browser
+// left to itself reads an undeclared page as Latin-1.
+QString helpPageText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = file.readAll();
+    if (QTextCodec* declared = QTextCodec::codecForHtml(bytes, nullptr))
+        return declared->toUnicode(bytes);
+    QTextCodec::ConverterState state;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 ? utf8 : vp::local8::decode(bytes);
+}
+
+}  // namespace
+
 bool CHelpManager::ShowHelp(const QString& name, QWidget* parent)
 {
     const QString path = HelpFilePath(name);
@@ -277,7 +299,7 @@ bool CHelpManager::ShowHelp(const QString& name, QWidget* parent)
     // Local pages only: links never leave the help folder's files.
     browser->setOpenExternalLinks(false);
     browser->setSearchPaths({QFileInfo(path).absolutePath()});
-    browser->setSource(QUrl::fromLocalFile(path));
+    browser->setHtml(helpPageText(path));
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &viewer);
     close->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
     QObject::connect(close, &QDialogButtonBox::rejected, &viewer, &QDialog::reject);

@@ -631,7 +631,7 @@ TEST_F(InputAids, HelpShowsTheInstalledPage)
         auto* browser = d->findChild<QTextBrowser*>(QStringLiteral("page"));
         EXPECT_NE(browser, nullptr);
         if (browser) {
-            EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("on delay")));
+            EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("接通延时 (on delay)")));
         }
         EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("sharedinfo_CHelpViewer")).isEmpty());
         return int(QDialog::Rejected);
