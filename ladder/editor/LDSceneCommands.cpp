@@ -398,8 +398,7 @@ void CLDScene::OnCut()
         return;
     markChanged();
     m_pPOU->ClearChosenData(false);
-    Shape();
-    invalidate(sceneRect(), QGraphicsScene::AllLayers);
+    refresh();
     update();
     auto* data = new QMimeData;
     data->setData(QLatin1String(kClipboard), bytes);
@@ -446,34 +445,22 @@ void CLDScene::OnPaste() { paste(-1, true); }
 void CLDScene::OnRightPaste() { paste(1, false); }
 void CLDScene::OnBelowPaste() { paste(3, false); }
 
-void CLDScene::OnUnDo()
-{
-    if (!CanModify())
-        return;
-    if (CLabelEdit* edit = visibleEditor()) {
-        edit->undo();
-        return;
-    }
-    if (m_pPOU->Undo()) {
-        markChanged();
-        Shape();
-        invalidate(sceneRect(), QGraphicsScene::AllLayers);
-        update();
-    }
-}
+// Undo and redo act on an open in-place edit's text first, else on the
+// POU's history.
+void CLDScene::OnUnDo() { stepHistory(false); }
+void CLDScene::OnReDo() { stepHistory(true); }
 
-void CLDScene::OnReDo()
+void CLDScene::stepHistory(bool redo)
 {
     if (!CanModify())
         return;
     if (CLabelEdit* edit = visibleEditor()) {
-        edit->redo();
+        redo ? edit->redo() : edit->undo();
         return;
     }
-    if (m_pPOU->Redo()) {
+    if (redo ? m_pPOU->Redo() : m_pPOU->Undo()) {
         markChanged();
-        Shape();
-        invalidate(sceneRect(), QGraphicsScene::AllLayers);
+        refresh();
         update();
     }
 }

@@ -194,6 +194,7 @@ protected:
 
 private:
     void refresh();
+    void stepHistory(bool redo);
     void markChanged();
     void locateSelection();
     void insertByOutput(char kind);
