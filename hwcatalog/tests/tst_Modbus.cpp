@@ -57,14 +57,15 @@ TEST(ModbusInfo, SlaveDeviceWithParametersAndOrders)
                   // "section=" counts but fills nothing; parameter keys ignore case
                   QStringLiteral("Y:0,,c0,r0,0..0/0;4,PSTR,c2,r0,'ABCD'/4"),
               }));
-    // Every key beginning with "Symbol" counts a symbol ("symbol_note" too);
-    // an empty or missing symbol stays zero-filled and the others are read.
     // Orders 1 and 3 make two orders: the second is read from "Order.2", which
     // does not exist.
     ASSERT_EQ(d->Slave.OrderCount, 2);
     const tagMODBUS_ORDER_PARAM& first = d->Slave.Orders[0];
     EXPECT_EQ(fieldText(first.Name, 66), QString::fromUtf8("读保持寄存器"));
     EXPECT_EQ(first.FuncNO, 16);  // "10" is hexadecimal
+    // "symbolic" in lower case is Symbolic here. Every key beginning with
+    // "Symbol" counts a symbol ("symbol_note" too); an empty or missing symbol
+    // stays zero-filled and the others are read.
     EXPECT_EQ(describeParams(first.Params, first.ParamCount),
               (QStringList{QString::fromUtf8("P:3,UNSIGNED8,c1,r0,[关=0 =0 Three=-1 =0]/1")}));
     EXPECT_EQ(QByteArray(first.Params[0].Sections[0].Symbolic.Symbols[1].Text), QByteArray());

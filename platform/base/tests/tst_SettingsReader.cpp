@@ -35,8 +35,12 @@ TEST(SettingsReader, ValuesReadAsTheSettingsClassReadsThem)
         "99999999999", "-2147483648", "2147483648", " 1 2 ", "a\\\"b", "\\",
     };
     QTemporaryDir dir;
+    int n = 0;
     for (const char* raw : raws) {
-        const QString path = writeFile(dir, QByteArray("[S]\nk=") + raw + "\n");
+        // A file of its own each: the settings class caches what it read of a
+        // path for as long as the file's time stamp looks the same.
+        const QByteArray name = "s" + QByteArray::number(n++) + ".ini";
+        const QString path = writeFile(dir, QByteArray("[S]\nk=") + raw + "\n", name.constData());
         QSettings qs(path, QSettings::IniFormat);
         SettingsReader ours;
         ASSERT_TRUE(ours.load(path));
@@ -55,10 +59,10 @@ TEST(SettingsReader, EscapedTextReadsBackAndMatchesTheSettingsClass)
         QString(), QString::fromUtf8("第三方DP设备"),
     };
     QTemporaryDir dir;
+    int n = 0;
     for (const QString& text : texts) {
         EXPECT_EQ(settings::toText(settings::escape(text)), text) << qPrintable(text);
-        const QString path = dir.filePath(QStringLiteral("w.ini"));
-        QFile::remove(path);
+        const QString path = dir.filePath(QStringLiteral("w%1.ini").arg(n++));
         {
             QSettings qs(path, QSettings::IniFormat);
             qs.setValue(QStringLiteral("A/k"), text);
