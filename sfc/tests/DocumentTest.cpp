@@ -17,7 +17,10 @@
 
 #include <QGraphicsScene>
 
+#include <QDialog>
 #include <QSignalSpy>
+
+#include <testsupport/ScriptedUiHost.h>
 
 namespace {
 
@@ -447,6 +450,27 @@ TEST_F(Document, DirectAddressesOfConditionsAndChildrenAreCollected)
     trans->SetTransPOU(true);
     pou->CollectDirectVar();
     EXPECT_EQ(station->DirectAddressInfos().size(), before + 1);
+}
+
+TEST_F(Document, UndeclaredNamesOfEditedConditionsAreOffered)
+{
+    vp::test::ScriptedUiHost ui;
+    QStringList offered;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog*) {
+        offered << QStringLiteral("dialog");
+        return int(QDialog::Rejected);
+    });
+    pou->AutoVarDeclear(QStringLiteral("Speed"));
+    EXPECT_EQ(offered.size(), 1);
+    // Declared already: nothing to offer.
+    pou->AutoVarDeclear(QStringLiteral("Start"));
+    EXPECT_EQ(offered.size(), 1);
+    // An SFC-coded action or transition declares nothing itself.
+    CSFCPOU nested;
+    nested.SetPOUName(QStringLiteral("Main.Sub"));
+    nested.SetPOUType(vp::PouType::Action);
+    nested.AutoVarDeclear(QStringLiteral("Speed"));
+    EXPECT_EQ(offered.size(), 1);
 }
 
 #include "DocumentTest.moc"

@@ -6,6 +6,7 @@
 #include <testsupport/PouBytes.h>
 
 #include <QDataStream>
+#include <QPointer>
 
 #include <memory>
 
@@ -110,6 +111,21 @@ TEST(SfcElement, BaseRecordKeepsRectTextAndId)
     QDataStream cut(bytes.left(20));
     vp::prepareStream(cut);
     EXPECT_FALSE(back.load(cut));
+}
+
+TEST_F(Tree, AStepDeletesTheRowsItStillHolds)
+{
+    auto* step = new CSFCStep(QStringLiteral("S"), QRectF(), QRectF());
+    Chart c(tank);
+    QPointer<CSFCActionBlock> held = c.action(step, QStringLiteral("N"), QStringLiteral("A"));
+    QPointer<CSFCActionBlock> taken = c.action(step, QStringLiteral("S"), QStringLiteral("B"));
+    // A command that takes a row out owns it from then on.
+    step->GetActionBlockList()->removeOne(taken.data());
+    delete step;
+    EXPECT_TRUE(held.isNull());
+    ASSERT_FALSE(taken.isNull());
+    EXPECT_EQ(taken->GetActionName(), QStringLiteral("B"));
+    delete taken.data();
 }
 
 TEST_F(Tree, ErrorsPointAtTheElement)
