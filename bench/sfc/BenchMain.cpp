@@ -1,7 +1,8 @@
 // The chart of 500 steps with two action rows each and 140 divergences:
 // the layout walk the root flow runs on every paint (CSFCFlow::Layout
-// through CSFCPOU::UpdatePOU), a whole paint of the chart as the scene
-// paints it, its save and its load. The chart is built once, outside the
+// through CSFCPOU::UpdatePOU), one paint of the scene for a view over the
+// chart's top (the root flow lays out and draws the whole chart, clipped to
+// the view), its save and its load. The chart is built once, outside the
 // timing.
 #include "SfcBenchChart.h"
 #include "QtBenchMain.h"
@@ -47,7 +48,7 @@ void BM_SfcPaint500Steps(benchmark::State& state)
         return;
     QImage image;
     for (auto _ : state) {
-        sfcbench::paintChart(g_chart->pou, image);
+        sfcbench::paintChart(g_chart->pou, image, sfcbench::viewArea());
         benchmark::ClobberMemory();
     }
     counters(state);

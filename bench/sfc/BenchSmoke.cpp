@@ -31,9 +31,17 @@ TEST(SfcBenchSmoke, TheChartLaysOutPaintsAndReadsBack)
     EXPECT_GT(whole.height(), 500 * 100);
 
     QImage image;
-    sfcbench::paintChart(pou, image);
-    EXPECT_EQ(image.size(), whole.size().toSize());
-    EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 100000);
+    sfcbench::paintChart(pou, image, sfcbench::viewArea());
+    EXPECT_EQ(image.size(), sfcbench::viewArea().size());
+    EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 2000);
+    // The chart's end, far below.
+    const QRect end(0, int(whole.bottom()) - 900, 1200, 900);
+    sfcbench::paintChart(pou, image, end);
+    EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 2000);
+    // Painting changed nothing of the chart.
+    const QByteArray before = sfctest::saveBytes(pou);
+    sfcbench::paintChart(pou, image, sfcbench::viewArea());
+    EXPECT_EQ(sfctest::saveBytes(pou), before);
 
     const QByteArray bytes = sfctest::saveBytes(pou);
     CSFCPOU copy;

@@ -53,18 +53,17 @@ BenchChart buildBenchChart(int steps)
     return chart;
 }
 
-void paintChart(CSFCPOU* pou, QImage& image)
+void paintChart(CSFCPOU* pou, QImage& image, const QRect& area)
 {
     QGraphicsScene scene;
     pou->SetSFCScene(&scene);
     pou->AddSFCFlowToScene();
-    const QRectF area = pou->GetSFCFlow()->GetRect();
-    if (image.size() != area.size().toSize())
-        image = QImage(area.size().toSize(), QImage::Format_RGB32);
+    if (image.size() != area.size())
+        image = QImage(area.size(), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+        scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(area.size())), QRectF(area));
     }
     scene.removeItem(pou->GetSFCFlow());
     pou->SetSFCScene(nullptr);

@@ -12,6 +12,7 @@
 #include <testsupport/ProjectBuilder.h>
 
 #include <QImage>
+#include <QRect>
 
 #include <memory>
 
@@ -32,8 +33,15 @@ struct BenchChart {
 // pou is null when the project could not be made.
 BenchChart buildBenchChart(int steps = kSteps);
 
-// The whole chart painted once, as the editor's scene paints its one item,
-// into image (sized to the chart).
-void paintChart(CSFCPOU* pou, QImage& image);
+// The chart painted once as the editor's scene paints its one item for a
+// view showing area (scene coordinates): the root flow lays out and draws
+// the whole chart, clipped to the image of area's size.
+void paintChart(CSFCPOU* pou, QImage& image, const QRect& area);
+
+// The window of a view over the chart's top: 1200 x 900.
+inline QRect viewArea()
+{
+    return QRect(0, 0, 1200, 900);
+}
 
 }  // namespace sfcbench
