@@ -2,7 +2,7 @@
 // constant and three references), what the hardware configuration asks for
 // when a modular slave of another maker is added. Three passes over the
 // file and the event-loop call per line and statement are included. The
-// file is written once into a temporary installation, outside the timing;
+// file is written once into a temporary catalog root, outside the timing;
 // each iteration reads it with a fresh catalog container.
 #include "GsdBenchFile.h"
 #include "QtBenchMain.h"
@@ -11,7 +11,8 @@
 #include <hwcatalog/QHWCatalogContainer.h>
 
 #include <projdata/CAppGlobalFunc.h>
-#include <testsupport/InstallFixture.h>
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -46,9 +47,10 @@ BENCHMARK(BM_ParseGsd1000Modules)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return vp::bench::runQtBenchmarks(argc, argv, [] {
-        auto install = std::make_shared<vp::test::InstallFixture>();
-        CAppGlobalFunc::SetHWFileDir(QString());
+        // A catalog root of its own holding only the benchmark's file.
+        auto root = std::make_shared<QTemporaryDir>();
+        CAppGlobalFunc::SetHWFileDir(root->path());
         gsdbench::writeGsdFile(kFile, gsdbench::buildGsdText());
-        return std::static_pointer_cast<void>(install);
+        return std::static_pointer_cast<void>(root);
     });
 }
