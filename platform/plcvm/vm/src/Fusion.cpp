@@ -44,11 +44,12 @@ bool isInternal(uint8_t opcode)
     case AndCompareStoreBit:
     case OpStore:
     case OpStoreReloadStoreX:
+    case kConstOp:
         return true;
     default: break;
     }
     for (int k = 0; k < BinOpCount; ++k)
-        if ((kConstOp[k] && opcode == kConstOp[k]) || opcode == kLoadOp[k] ||
+        if (opcode == kLoadOp[k] ||
             (kLoadConstOp[k] && opcode == kLoadConstOp[k]))
             return true;
     return false;
@@ -196,7 +197,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     if (!isConst && !isLoad)
         return false;
     const int k = binOpOf(second.op);
-    if (k < 0 || (isConst && !kConstOp[k]))
+    if (k < 0 || (isConst && !kConstFused[k]))
         return false;
     uint8_t flags = 0;
     if (second.b == first.a)
@@ -206,7 +207,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     if (!flags)
         return false;
     flags |= zext;
-    mark(at, isConst ? kConstOp[k] : kLoadOp[k], flags, 0);
+    mark(at, isConst ? kConstOp : kLoadOp[k], flags, isConst ? uint8_t(k) : 0);
     return true;
 }
 

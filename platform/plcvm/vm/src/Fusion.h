@@ -26,7 +26,7 @@ enum BinOp : uint8_t { AddI32, SubI32, MulI32, DivI32, ModI32, AddF32, SubF32, M
 
 enum : uint8_t {
     // STG.X32 rA, [g]; LDG.I32|U32 rB, [g]: B field 1 = the reload is U32.
-    StoreReload = 0x55,
+    StoreReload = 0x59,
     // STG.X32 rA, [g]; JCCG.cc.I32 [g], imm, target: C field = ccMask(cc).
     StoreBranch = 0x56,
     // ADDI.I32 rA, rB, imm; JCCI.cc.S64 rA, imm, target: C field = ccMask(cc).
@@ -119,10 +119,12 @@ constexpr uint8_t kLoadZeroExt = 16, kConstZeroExt = 32;
 // (0: not fused; a constant divisor is DivConst's).
 constexpr uint8_t kLoadConstOp[BinOpCount] = {0xD7, 0xED, 0xEE, 0, 0, 0xEF, 0xF7, 0xFB, 0xFC};
 
-// Internal opcodes of "constant then operation" and "global load then
-// operation", by BinOp.
-// (0: not fused; DivConst and ModConst take the constant divisors.)
-constexpr uint8_t kConstOp[BinOpCount] = {0x58, 0x59, 0x5A, 0, 0, 0x5D, 0x5E, 0x5F, 0x0E};
+// "Constant then operation": one internal opcode, the BinOp in the C field
+// (the constant's C field, which LDI and LDIZ do not read). Whether a BinOp
+// is fused so (DivConst and ModConst take the constant divisors).
+constexpr uint8_t kConstOp = 0x58;
+constexpr bool kConstFused[BinOpCount] = {true, true, true, false, false, true, true, true, true};
+// Internal opcodes of "global load then operation", by BinOp.
 constexpr uint8_t kLoadOp[BinOpCount] = {0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8F, 0xA7, 0xB2};
 
 // Copies `size` bytes of code into `exec` and marks the fused pairs inside

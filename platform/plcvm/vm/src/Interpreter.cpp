@@ -127,17 +127,24 @@ inline bool cmpF(int cc, F a, F b)
 
 inline uint64_t bitLoad(const uint8_t* p, uint32_t tag) { return tag ? (*p >> tag) & 1 : (*p != 0); }
 
+// One bit of a byte, changed with one atomic operation on the byte, so that
+// a task storing a neighbouring bit at the same moment loses nothing.
+inline void bitSet(uint8_t* p, uint32_t bit, uint64_t v)
+{
+    const uint8_t m = static_cast<uint8_t>(1u << bit);
+    if (v)
+        __atomic_fetch_or(p, m, __ATOMIC_RELAXED);
+    else
+        __atomic_fetch_and(p, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
+}
+
+// B1 store: a tagged address names one bit, an untagged one a whole byte.
 inline void bitStore(uint8_t* p, uint32_t tag, uint64_t v)
 {
-    if (tag) {
-        uint8_t m = static_cast<uint8_t>(1u << tag);
-        if (v)
-            __atomic_fetch_or(p, m, __ATOMIC_RELAXED);
-        else
-            __atomic_fetch_and(p, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
-    } else {
+    if (tag)
+        bitSet(p, tag, v);
+    else
         *p = v != 0;
-    }
 }
 
 inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uint32_t a,
@@ -149,14 +156,18 @@ inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32
     return mem.translate(a, width, acc);
 }
 
-// Bit access in indexed mode; scale 0 indexes bits, extent in bits.
+// Bit access in indexed mode; scale 0 indexes bits, extent in bits. `one`
+// tells that the access names one bit whatever its number (bit indexing,
+// where bit 0 of a byte is an element like the others); otherwise the bit
+// comes from the address's tag, and no tag means the whole byte.
 uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uintptr_t dataBias,
-                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, Access acc)
+                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, bool& one, Access acc)
 {
     const uint32_t w1 = ld32(pc + 4);
     const int64_t scale = int32_t(ld32(pc + 8));
     const int64_t bias = int32_t(ld32(pc + 12));
     const uint32_t ext = ld32(pc + 16);
+    one = scale == 0;
     if (scale == 0) {
         const int64_t rel = int64_t(idx - uint64_t(bias));
         if (ext) {
@@ -245,7 +256,8 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     // then the region table. The helpers take the hot state by value, so it
     // stays in host registers.
 #define chk(a, width, acc) checkedData(mem, D, dataHost, dsize, (a), (width), (acc))
-#define xbit(p, bit, acc) indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (acc))
+#define xbit(p, bit, one, acc)                                                                       \
+    indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (one), (acc))
 
 #define FA ((w0 >> 8) & 0xFF)
 #define FB ((w0 >> 16) & 0xFF)
@@ -424,9 +436,10 @@ CASE(L_LDM_B1) { uint32_t w = OPW(0); R[FA] = bitLoad(instH + untag(w), tagOf(w)
 CASE(L_LDX_B1) {
     uint8_t* p;
     uint32_t bit;
-    if ((faultCode = xbit(p, bit, AccRead)) != 0)
+    bool one;
+    if ((faultCode = xbit(p, bit, one, AccRead)) != 0)
         goto fault;
-    R[FA] = bitLoad(p, bit);
+    R[FA] = one ? uint64_t((*p >> bit) & 1) : bitLoad(p, bit);
     pc += 20;
     NEXT();
 }
@@ -439,13 +452,20 @@ CASE(L_STM_B1) { uint32_t w = OPW(0); bitStore(instH + untag(w), tagOf(w), R[FA]
 CASE(L_STX_B1) {
     uint8_t* p;
     uint32_t bit;
-    if ((faultCode = xbit(p, bit, AccWrite)) != 0)
+    bool one;
+    if ((faultCode = xbit(p, bit, one, AccWrite)) != 0)
         goto fault;
-    bitStore(p, bit, R[FA]);
+    if (one)
+        bitSet(p, bit, R[FA]);
+    else
+        bitStore(p, bit, R[FA]);
     pc += 20;
     NEXT();
 }
 
+// The atomic bit store: the bit the address names, bit 0 when untagged.
+CASE(L_STR_BIT) { uint32_t a = uint32_t(R[FB]) + OPW(0); uint8_t* p = chk(untag(a), 1, AccWrite);
+    if (!p) { FAULT(FaultAccessViolation); } bitSet(p, tagOf(a), R[FA]); pc += 8; NEXT(); }
 CASE(L_STA_X32) st32(spH + OPW(0), R[FA]); pc += 8; NEXT();
 CASE(L_STA_X64) st64(spH + OPW(0), R[FA]); pc += 8; NEXT();
 CASE(L_INCG) { uint8_t* p = reinterpret_cast<uint8_t*>(dataBias + OPW(0)); st32(p, ld32(p) + OPW(1)); pc += 12; NEXT(); }
@@ -991,11 +1011,12 @@ CASE(L_F_LDDIVK) {
         pc += 4;                                                                                 \
         NEXT();                                                                                  \
     }
-#define FUSED_CONST(k)                                                                           \
-    CASE(L_F_CONST_##k) {                                                                        \
-        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));          \
-        FUSED_FEED(k, v, 8)                                                                      \
-    }
+// A constant into an operation (its kind in the constant's C field).
+CASE(L_F_CONST) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    const uint32_t k_ = FC;
+    FUSED_FEED(k_, v, 8)
+}
 #define FUSED_LOAD(k)                                                                            \
     CASE(L_F_LOAD_##k) {                                                                         \
         const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
@@ -1056,8 +1077,6 @@ CASE(L_F_OPSTLDSTX) {
     }
     FUSED_LOADCONST(0) FUSED_LOADCONST(1) FUSED_LOADCONST(2) FUSED_LOADCONST(5)
     FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
-    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2)
-    FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
     FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
 
