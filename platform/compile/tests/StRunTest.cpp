@@ -856,6 +856,12 @@ protected:
     {
         StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        bootCompiled(project, names, client);
+    }
+
+    // The same for a project compiled already.
+    void bootCompiled(StCaseProject& project, const std::vector<std::string>& names, simtest::SimClient& client)
+    {
         const QByteArray bootFile = project.cpl.LastBootFile();
         plc::isa::SymbolFile sdb;
         std::string why;
@@ -934,28 +940,8 @@ TEST_F(CompiledBoot, NeighbouringBitsOfTwoTasksLoseNoStore)
     ASSERT_EQ(b0.bit, 0);
     ASSERT_EQ(b1.bit, 1);
 
-    const QByteArray bootFile = project.cpl.LastBootFile();
-    plc::isa::SymbolFile sdb;
-    std::string why;
-    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(project.cpl.LastSymbolFile()), sdb, &why)) << why;
-    std::vector<plc::isa::Bytes> descriptors;
-    for (const char* name : {"NA", "NB", "LOSTA", "LOSTB", "TOTAL"}) {
-        const plc::isa::SdbVariable* found = nullptr;
-        for (const plc::isa::SdbVariable& v : sdb.variables)
-            if (v.name == name)
-                found = &v;
-        ASSERT_NE(found, nullptr) << name;
-        descriptors.push_back(simtest::dataAreaDesc(found->area, found->offset, 4));
-    }
-    std::filesystem::create_directories(m_sim.flashRoot() + "/custom");
-    {
-        std::ofstream out(m_sim.flashRoot() + "/custom/DEFAULT.PRG", std::ios::binary);
-        out.write(bootFile.constData(), bootFile.size());
-    }
     simtest::SimClient client;
-    startAndLogin(client);
-    ASSERT_TRUE(m_sim.waitForLog("...Boot project loaded\n")) << m_sim.log();
-    ASSERT_EQ(simtest::defineList(client, descriptors, simtest::le32(sdb.identity)), 0);
+    ASSERT_NO_FATAL_FAILURE(bootCompiled(project, {"NA", "NB", "LOSTA", "LOSTB", "TOTAL"}, client));
     std::vector<int64_t> v(5, -1);
     const bool done = simtest::waitUntil(
         [&] {
