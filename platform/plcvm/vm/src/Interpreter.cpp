@@ -220,6 +220,10 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     std::atomic<uint32_t>* const flags = &ctx.flags_;
     uint64_t* const regEnd = ctx.regs_.get() + VmContext::kRegisterCells;
     const Vm::ActiveImage* img = vm.activeImage();
+    // The standard blocks' rows: as many as the VM has natives, made with the
+    // VM (a binding changes a row's contents, never where the rows are).
+    const Vm::BlockRow* const blocks = vm.blocks_.data();
+    const size_t blockCount = vm.blocks_.size();
 
     const size_t baseDepth = ctx.depth_;
     CallRecord* recs = ctx.records_.data();
@@ -695,11 +699,11 @@ dispatchEntry: {
         ctx.nestSp_ = sp;
         ctx.nestRegs_ = R + nregs;
         const uint32_t row = entryAddr & 0xFFFF;
-        if (row < vm.blocks_.size() && vm.blocks_[row].fn) {
+        if (row < blockCount && blocks[row].fn) {
             // A standard block: its one argument, the instance, read from the
             // outgoing area (inside the stack slot: sp + 4 <= fp - 4) and
             // reached in the data area; anything else takes the general path.
-            const Vm::BlockRow& nb = vm.blocks_[row];
+            const Vm::BlockRow& nb = blocks[row];
             const uint32_t inst = ld32(spH);
             const uint32_t size = nb.size;
             const uint32_t off = inst - D;
@@ -906,6 +910,37 @@ CASE(L_F_LDADD) {
     pc += 8;
     NEXT();
 }
+// A global, an immediate add or mask of it, a mask of that, the compare of
+// the mask and (kWithStore) its bit store: a bit test of a global as a
+// block's input.
+CASE(L_F_LDADDMASKCMP) {
+    const uint32_t f_ = FB;
+    const uint32_t cc = FC;
+    const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
+    const uint64_t b = (f_ & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);
+    R[FA] = b;
+    pc += 8; // the add or mask
+    w0 = ld32(pc);
+    const uint64_t i = sext32(OPW(0));
+    const uint64_t s_ = b + i;
+    const uint64_t v = (f_ & fused::kAnd) ? (b & i) : (f_ & fused::kAddU32) ? uint64_t(uint32_t(s_)) : sext32(s_);
+    R[FA] = v;
+    pc += 8; // the mask
+    w0 = ld32(pc);
+    const uint64_t m = v & sext32(OPW(0));
+    R[FA] = m;
+    pc += 8; // the compare
+    w0 = ld32(pc);
+    const uint64_t c = fused::maskCompare(cc, int64_t(m), int64_t(sext32(OPW(0))));
+    R[FA] = c;
+    pc += 8;
+    if (f_ & fused::kWithStore) {
+        const uint32_t w = ld32(pc + 4);
+        bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), c);
+        pc += 8;
+    }
+    NEXT();
+}
 CASE(L_F_ANDCMPI) {
     const uint64_t v = R[FB] & sext32(OPW(0));
     R[FA] = v;
@@ -1079,6 +1114,23 @@ CASE(L_F_OPSTLDSTX) {
     FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
     FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
+
+// A loop group (Fusion.h): the whole loop in one dispatch; it goes on after
+// the loop's branch, or reports the fault of the instruction that faulted.
+CASE(L_F_LOOP) {
+    const CallRecord& cur = recs[depth - 1];
+    const std::vector<fused::LoopGroup>& loops = vm.loops_[cur.codeHost == vm.execCopy_[0].data() ? 0 : 1];
+    const fused::LoopGroup& g = loops[FB | (FC << 8)];
+    uint32_t at = 0;
+    const int r = runLoop(g, ctx, R, dataBias, at);
+    dsize = mem.size(RegData);
+    if (r < 0)
+        goto aborted;
+    pc = cur.codeHost + (r == 0 ? g.exit : at);
+    if (r != 0)
+        FAULT(uint32_t(r));
+    NEXT();
+}
 
 CASE(L_INVALID) FAULT(FaultInvalidOpcode);
 
