@@ -41,7 +41,8 @@ const char* const kProgram = R"(
 .task T1 entry=main cyclic interval=1ms prio=1
 )";
 
-std::vector<int64_t> g_starts; // ns of the steady clock
+std::vector<int64_t> g_starts;   // ns of the steady clock
+std::vector<uint32_t> g_missed;  // the task's missed due times at each start
 std::atomic<size_t> g_count{0};
 
 uint64_t recordStart(plc::vm::NativeCall&)
@@ -52,6 +53,8 @@ uint64_t recordStart(plc::vm::NativeCall&)
     const size_t i = g_count.load(std::memory_order_relaxed);
     if (i < g_starts.size()) {
         g_starts[i] = now;
+        const TskLstNode* n = TskGetCurrentNode();
+        g_missed[i] = n ? n->ulMissedCycles.load() : 0;
         g_count.store(i + 1, std::memory_order_release);
     }
     return uint64_t(now / 1000);
@@ -99,6 +102,7 @@ int main(int argc, char** argv)
             smoke = true;
     }
     g_starts.assign(size_t(seconds * 1000 * 1.2) + 1000, 0);
+    g_missed.assign(g_starts.size(), 0);
     ClockRun run;
     if (!run.run(seconds)) {
         std::fprintf(stderr, "softplc_clock_bench: the kernel did not start\n");
@@ -121,9 +125,14 @@ int main(int argc, char** argv)
     }
     std::printf("cycles run %zu in %.1f s (expected about %.0f); periods measured %zu\n", n, seconds,
                 seconds * 1000, err.size());
-    if (n > skip + 1)
-        std::printf("mean period %.4f us (first to last start over %zu periods)\n",
-                    double(g_starts[n - 1] - g_starts[skip]) / 1000.0 / double(n - 1 - skip), n - 1 - skip);
+    if (n > skip + 1) {
+        const double span = double(g_starts[n - 1] - g_starts[skip]) / 1000.0;
+        const size_t periods = n - 1 - skip;
+        const uint32_t missedIn = g_missed[n - 1] - g_missed[skip];
+        std::printf("mean period %.4f us (first to last start over the %zu periods run); over the due times "
+                    "(%u missed ones included) %.4f us\n",
+                    span / double(periods), periods, missedIn, span / double(periods + missedIn));
+    }
     std::printf("period error |start-to-start - 1 ms|: median %.1f us, p99 %.1f us, max %.1f us "
                 "(longest period %.1f us)\n",
                 quantile(err, 0.5), quantile(err, 0.99), quantile(err, 1.0), longest);

@@ -122,6 +122,7 @@ struct CycleStarts {
     struct Start {
         int64_t ns;
         uint32_t late, missed;
+        uint64_t due; // the due time the cycle runs for (0: the first cycle)
     };
     static constexpr size_t kMax = 20000;
     Start starts[kMax];
@@ -139,7 +140,7 @@ struct CycleStarts {
         TskLstNode* n = TskGetCurrentNode();
         const size_t i = self ? self->count.load(std::memory_order_relaxed) : kMax;
         if (i < kMax && n) {
-            self->starts[i] = Start{now, n->ulLateCycles.load(), n->ulMissedCycles.load()};
+            self->starts[i] = Start{now, n->ulLateCycles.load(), n->ulMissedCycles.load(), n->ullDeadlineNs};
             self->count.store(i + 1, std::memory_order_release);
         }
         return uint64_t(now / 1000);
@@ -243,29 +244,31 @@ TEST_F(TaskTest, AnOverrunCountsEachMissedDueTimeAndRunsNoCatchUp)
     ASSERT_TRUE(waitFor([&] { return rec->count.load() >= after + 5; }, 3000));
     TskStopAllTasks();
     const size_t n = rec->count.load();
-    // The long cycle is the one followed by the longest gap.
+    // The long cycle is the one followed by the longest gap of due times.
     size_t s = 4;
     for (size_t i = 4; i + 1 < n; ++i) {
-        if (rec->starts[i + 1].ns - rec->starts[i].ns > rec->starts[s + 1].ns - rec->starts[s].ns)
+        if (rec->starts[i + 1].due - rec->starts[i].due > rec->starts[s + 1].due - rec->starts[s].due)
             s = i;
     }
     ASSERT_LE(s + 4, n);
-    // Which due time each start belongs to: starts are never early, so the
-    // least late of the first cycles marks the grid, and a start belongs to
-    // the last grid point at or before it (wake-ups later than 45 ms aside).
+    // The due times the cycles ran for lie on one grid of the interval from
+    // the first cycle's start on.
     const int64_t interval = 50000000;
-    int64_t phase = rec->starts[1].ns - interval;
-    for (size_t i = 1; i < 4; ++i)
-        phase = std::min(phase, rec->starts[i].ns - int64_t(i) * interval);
-    auto due = [&](size_t i) { return (rec->starts[i].ns - phase + 5000000) / interval; };
+    const uint64_t origin = rec->starts[1].due;
+    for (size_t i = 1; i < n; ++i) {
+        ASSERT_GE(rec->starts[i].due, origin);
+        EXPECT_EQ((rec->starts[i].due - origin) % uint64_t(interval), 0u) << "cycle " << i;
+        EXPECT_GE(uint64_t(rec->starts[i].ns), rec->starts[i].due) << "cycle " << i << " started before it was due";
+    }
+    auto due = [&](size_t i) { return int64_t((rec->starts[i].due - origin) / uint64_t(interval)); };
     // 175 ms of delay in a 50 ms grid: three due times passed (four when the
     // cycle began late or ran long), each counted once, the overrun once.
     const int64_t passed = due(s + 1) - due(s) - 1;
     EXPECT_GE(passed, 3);
     EXPECT_EQ(int64_t(rec->starts[s + 1].missed - rec->starts[s].missed), passed);
     EXPECT_EQ(rec->starts[s + 1].late - rec->starts[s].late, 1u);
-    // No catch-up: the cycles after it start at later due times (a burst
-    // would start them back to back, at the same one).
+    // No catch-up: each cycle after it runs for a due time of its own, no
+    // earlier than that (a burst would run them back to back, before).
     EXPECT_GT(due(s + 2), due(s + 1));
     EXPECT_GT(due(s + 3), due(s + 2));
     EXPECT_EQ(int64_t(rec->starts[s + 3].missed - rec->starts[s + 1].missed), due(s + 3) - due(s + 1) - 2);
