@@ -372,6 +372,13 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      " RET r2\n.endf\n")
              ,
          {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // the stored (negative) DINT goes on in a register into a REAL
+        // operation: the register keeps its sign extension
+        {"the value stored before, as a register and in a REAL operation",
+         dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, -5000\n STG.X32 r2, [s]\n MOV r5, r2\n"
+                    " LDIZ r3, 0x3f800000\n ADD.F32 r4, r5, r3\n STX.X32 r4, [b + r1*4 - 0 ; 32]\n"
+                    " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r5, r5, r4\n RET r5\n.endf\n",
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
         // counting down: b[i] := b[i] * b[i] + t; t := i
         {"counting down, squares",
          (std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") +

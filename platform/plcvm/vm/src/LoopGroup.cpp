@@ -237,6 +237,8 @@ __attribute__((always_inline)) inline uint32_t statement(const RunStmt& x, Kept&
                 reg = widen(uint32_t(reg), x.leaves[w].zext);
             else if (w < 4 && x.leaves[w].special == 1)
                 reg = widen(k.acc, x.leaves[w].zext);
+            else if (w < 4 && x.leaves[w].special == 3)
+                reg = k.prevR; // the register as the statement before left it
             R[st.outReg[o]] = reg;
         }
     }
