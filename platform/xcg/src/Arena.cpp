@@ -1,5 +1,6 @@
-#include <xcg/XcgApi.h>
+#include "Internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -7,7 +8,7 @@
 
 namespace {
 
-constexpr quint64 kAlign = 16;
+constexpr quint64 kAlign = vp::xcg::detail::kArenaAlign;
 constexpr quint64 kChunkBytes = quint64(1) << 20;
 
 struct Chunk {
@@ -59,6 +60,24 @@ quint64 Arena::bytesInUse()
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_inUse;
 }
+
+namespace detail {
+
+std::vector<ArenaSpan> arenaSpans()
+{
+    std::vector<ArenaSpan> spans;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        spans.reserve(g_chunks.size());
+        for (const Chunk& chunk : g_chunks)
+            if (chunk.used > 0)
+                spans.push_back(ArenaSpan{reinterpret_cast<quintptr>(chunk.memory), chunk.used});
+    }
+    std::sort(spans.begin(), spans.end(), [](const ArenaSpan& a, const ArenaSpan& b) { return a.base < b.base; });
+    return spans;
+}
+
+}  // namespace detail
 
 }  // namespace vp::xcg
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vp::xcg::detail {
@@ -31,6 +32,40 @@ QString symbolText(const tagXcgSymbol* symbol);
 std::string symbolBytes(const tagXcgSymbol* symbol);
 
 bool isBlockType(const tagXcgType* type);
+
+// ---- Arena ----
+
+// Every record XcgApplyMemory hands out starts on this boundary.
+constexpr quint64 kArenaAlign = 16;
+
+// The memory the arena has handed out so far, one span per chunk.
+struct ArenaSpan {
+    quintptr base = 0;
+    quint64 used = 0;
+};
+// The spans at this moment, in ascending address order.
+std::vector<ArenaSpan> arenaSpans();
+
+// A set of records (tree nodes) as a flat bitmap over the arena: one bit per
+// 16-byte granule of a chunk, made the first time a record of that chunk is
+// marked. A record outside the arena (a test's own memory) goes into a hash
+// set instead. The records themselves are never written.
+class VisitMarks {
+public:
+    VisitMarks();
+    // Marks the record; false when it was marked already.
+    bool mark(const void* record);
+    bool marked(const void* record) const;
+
+private:
+    // Index of the span that holds p, -1 when none does.
+    int spanOf(quintptr p) const;
+
+    std::vector<ArenaSpan> m_spans;
+    std::vector<std::vector<quint64>> m_bits;  // per span, empty until first used
+    mutable int m_last = -1;
+    std::unordered_set<const void*> m_outside;
+};
 
 // ---- Frame ----
 
