@@ -438,6 +438,16 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
             ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
             return;
         }
+        if (CIECPOU::IsFBInOutMember(member)) {
+            // A block's in-out is passed by reference like a function's: it
+            // needs a variable that can be written.
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(pin, &feeding);
+            if (!CIECPOU::CanElementDataBeWritten(&feeding)) {
+                ReportAt(pou, 2502, QStringLiteral("函数'in_out'参数不能为只读数据"), 1, i);
+                continue;
+            }
+        }
         if (!ConstantFits(pou, pin, member, i))
             continue;
         const QString shown = showType(member);
