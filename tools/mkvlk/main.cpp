@@ -195,15 +195,21 @@ public:
     }
 
 private:
+    // The source line of a line of a unit's declaration (0: the unit's first).
+    static int lineOf(const mkvlk::SourceUnit& u, int declarationLine)
+    {
+        return declarationLine > 0 ? u.line + declarationLine - 1 : u.line;
+    }
+
     void addUnit(const QString& path, const mkvlk::SourceUnit& u)
     {
         QString why;
         switch (u.kind) {
         case mkvlk::SourceUnit::Type: {
-            int status = 0;
-            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why);
+            int status = 0, line = 0;
+            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why, &line);
             if (!type) {
-                error(path, u.line, why);
+                error(path, lineOf(u, line), why);
                 return;
             }
             type->SetVersion(CAppGlobalFunc::GetCurTimeID());
@@ -222,14 +228,14 @@ private:
             vp::DeclResult parsed;
             if (!m_group || vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok ||
                 vp::DeclText::applyGlobal(parsed, *m_group, &why) != vp::DeclStatus::Ok)
-                error(path, u.line, why);
+                error(path, lineOf(u, parsed.errorLine), why);
             return;
         }
         case mkvlk::SourceUnit::Pou: break;
         }
         vp::DeclResult parsed;
         if (vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
-            error(path, u.line, why.isEmpty() ? QStringLiteral("no POU header") : why);
+            error(path, lineOf(u, parsed.errorLine), why.isEmpty() ? QStringLiteral("no POU header") : why);
             return;
         }
         auto* pou = new CSTPOU;

@@ -721,6 +721,31 @@ TEST(StRun, ForcedBitMemberLeavesItsNeighbourFree)
     }
 }
 
+// Declared values written with underscores between digits, based or not,
+// are the values the program starts with, and equal the same literals of a
+// body.
+TEST(StRun, UnderscoredDeclaredValuesAreTheStartValues)
+{
+    const Case c{"underscores",
+                 "VAR_GLOBAL MX : DWORD := 16#FFFF_FFFF; B8 : BYTE := 2#1000_0001; O8 : BYTE := 8#7_7;"
+                 " K : DINT := -1_000; R : REAL := 1_000.25; OK : BOOL; END_VAR",
+                 {{"PROGRAM MAIN",
+                   "OK := MX = 16#FFFF_FFFF AND B8 = 2#1000_0001 AND O8 = 8#7_7 AND K = -1_000;"}},
+                 1, {}};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    CStation* station = project.builder.station();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    EXPECT_EQ(run.at<quint32>(offsetOf(station, "MX")), 0xFFFFFFFFu);
+    EXPECT_EQ(run.at<quint8>(offsetOf(station, "B8")), 0x81);
+    EXPECT_EQ(run.at<quint8>(offsetOf(station, "O8")), 077);
+    EXPECT_EQ(run.at<qint32>(offsetOf(station, "K")), -1000);
+    EXPECT_FLOAT_EQ(run.at<float>(offsetOf(station, "R")), 1000.25f);
+    EXPECT_EQ(valueOf(run, station, "OK"), 1);
+}
+
 // A function block's in-outs are passed by reference: what the block does
 // to one it does to the caller's variable, for every kind of type, each
 // call (also passed on to another block's in-out), and the variables

@@ -9,10 +9,12 @@
 #include <libstore/CLibRecord.h>
 #include <plcvm/isa/Natives.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ProjectBuilder.h>
 #include <xcg/XcgApi.h>
@@ -278,8 +280,13 @@ TEST(MkvlkProgram, ProjectsKeepBodiesThatDoNotCheckAndStopOnStructure)
         const char* says;  // after the source's path, or the whole text for --task
     };
     const Case structure[] = {
-        {"a declaration that does not parse",
-         "PROGRAM MAIN\nVAR N : ; END_VAR\nN := UNKNOWN_NAME;\nEND_PROGRAM\n", "T1:10:MAIN", ":1:"},
+        {"a declaration that does not parse, at its own line",
+         "PROGRAM MAIN\nVAR N : ; END_VAR\nN := UNKNOWN_NAME;\nEND_PROGRAM\n", "T1:10:MAIN", ":2:"},
+        {"a broken declaration on line 3",
+         "VAR_GLOBAL\n  A : INT;\n  B : DWORD := 16#_FF;\nEND_VAR\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN",
+         ":3:"},
+        {"a broken type on line 4",
+         "PROGRAM MAIN\nEND_PROGRAM\nTYPE P :\nSTRUCT x : INT END_STRUCT\nEND_TYPE\n", "T1:10:MAIN", ":4:"},
         {"a POU without its end", "PROGRAM MAIN\nN := UNKNOWN_NAME;\n", "T1:10:MAIN", ":1:"},
         {"text between units", "PROGRAM MAIN\nEND_PROGRAM\nstray;\n", "T1:10:MAIN", ":3:"},
         {"a POU declared twice", "PROGRAM MAIN\nEND_PROGRAM\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN", ":3:"},
