@@ -9,6 +9,7 @@
 // references "Standard.vlk"; a library references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked.
+// A declaration whose comment holds "@forcible" is marked forcible.
 // A problem of the text's structure (units, declarations, POU framing,
 // tasks) is printed as "file:line: message", the exit code is 1 and nothing
 // is written. A project keeps a POU body that does not check as written
@@ -22,6 +23,7 @@
 #include <iectextedit/CSTPOU.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
@@ -41,6 +43,18 @@ namespace {
 
 constexpr const char* kGroup = "GV_Group";
 constexpr const char* kStandardLibrary = "Standard.vlk";
+// A declaration whose comment holds this word is marked forcible: the
+// compile guards every assignment to it with its force mark.
+constexpr const char* kForcible = "@forcible";
+
+// Marks the variables of a declaration whose comment holds the attribute.
+template <typename Vars>
+void markForcible(const Vars& vars)
+{
+    for (CBaseDB* v : vars)
+        if (v && v->GetComment().contains(QLatin1String(kForcible), Qt::CaseInsensitive))
+            v->SetNeedForce(true);
+}
 
 struct Origin {
     QString file;
@@ -229,6 +243,8 @@ private:
             if (!m_group || vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok ||
                 vp::DeclText::applyGlobal(parsed, *m_group, &why) != vp::DeclStatus::Ok)
                 error(path, lineOf(u, parsed.errorLine), why);
+            else
+                markForcible(m_group->GetVarList());
             return;
         }
         case mkvlk::SourceUnit::Pou: break;
@@ -256,8 +272,13 @@ private:
         CGlobalVarContainer* group = nullptr;
         if (parsed.pouType == vp::PouType::Program)
             group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
-        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok)
+        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok) {
             error(path, u.line, why);
+        } else {
+            markForcible(pou->GetLocalVarContainer()->AllVars());
+            if (group)
+                markForcible(group->GetVarList());
+        }
         m_station->AddPouTreeNode(pou->GetPOUName(), rootOf(m_station, parsed.pouType));
     }
 
