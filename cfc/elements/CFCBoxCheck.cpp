@@ -430,15 +430,7 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
             if (!CIECDataTypeInfo::CanBeSetNot(member->GetTypeID()))
                 ReportAt(pou, 2502, notNegatable, 1, i);
         }
-        int id = -1;
-        QString name;
-        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))
-            continue;
-        if (!known) {
-            ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
-            return;
-        }
-        if (CIECPOU::IsFBInOutMember(member)) {
+        if (known && pin->IsLinked() && CIECPOU::IsFBInOutMember(member)) {
             // A block's in-out is passed by reference like a function's: it
             // needs a variable that can be written.
             CElementTextInfo feeding;
@@ -447,6 +439,14 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
                 ReportAt(pou, 2502, QStringLiteral("函数'in_out'参数不能为只读数据"), 1, i);
                 continue;
             }
+        }
+        int id = -1;
+        QString name;
+        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))
+            continue;
+        if (!known) {
+            ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
+            return;
         }
         if (!ConstantFits(pou, pin, member, i))
             continue;
