@@ -1194,3 +1194,46 @@ TEST_F(Compile, AProgramThatGainedAnInput)
     box->CheckElement(prg);
     EXPECT_EQ(records(prg).toStdString(), refused);
 }
+
+TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
+{
+    // A function block's in-out is passed by reference: the call stores the
+    // address of the variable that feeds the pin in the instance's slot; a
+    // constant has no address and is refused.
+    project->pou(QStringLiteral("FUNCTION_BLOCK IoBlk VAR_IN_OUT Z : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR B1 : IoBlk; N : INT; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    CCFCBox* box = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B1"));
+    CCFCInput* n = cfctest::addInput(host, QStringLiteral("N"), 100, 100);
+    n->RecognizeElementText(host);
+    cfctest::link(host, n->GetOutputPin(0), box->GetInputPin(1));
+    const QString dump = body(host);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Assign/7(AddrAdd/7(GlobalAddr/7 @HOST.B1 Const/3 0) GlobalAddr/7 @HOST.N)")))
+        << dump.toStdString();
+
+    CCFCBox* second = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 300, QStringLiteral("B1"));
+    CCFCInput* five = cfctest::addInput(host, QStringLiteral("5"), 100, 300);
+    five->RecognizeElementText(host);
+    cfctest::link(host, five->GetOutputPin(0), second->GetInputPin(1));
+    clearErrors(host);
+    host->FindVar();
+    host->CreateCFCTempInfo();
+    second->CheckElement(host);
+    const QString seen = records(host);
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("2502 块元件'IoBlk'#")) && !seen.contains(QLatin1Char('\n')) &&
+                seen.endsWith(QStringLiteral(" Z 类型错误：函数'in_out'参数不能为只读数据")))
+        << seen.toStdString();
+
+    // The POU's check says so as well.
+    project->pou(QStringLiteral("PROGRAM Host2 VAR B2 : IoBlk; END_VAR"), QString(), vp::PouLang::CFC);
+    CCFCPOU* other = pou("Host2");
+    ASSERT_NE(other, nullptr);
+    CCFCBox* third = cfctest::addBox(other, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B2"));
+    CCFCInput* seven = cfctest::addInput(other, QStringLiteral("7"), 100, 100);
+    seven->RecognizeElementText(other);
+    cfctest::link(other, seven->GetOutputPin(0), third->GetInputPin(1));
+    EXPECT_FALSE(other->CheckPOUErrors());
+    EXPECT_TRUE(records(other).contains(QStringLiteral("函数'in_out'参数不能为只读数据"))) << records(other).toStdString();
+}

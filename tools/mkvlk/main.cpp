@@ -10,6 +10,7 @@
 // references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked.
+// A declaration whose comment holds "@forcible" is marked forcible.
 // A problem of the text's structure (units, declarations, POU framing,
 // tasks) is printed as "file:line: message", the exit code is 1 and nothing
 // is written. A project keeps a POU body that does not check as written
@@ -23,6 +24,7 @@
 #include <iectextedit/CSTPOU.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
@@ -42,6 +44,18 @@ namespace {
 
 constexpr const char* kGroup = "GV_Group";
 constexpr const char* kStandardLibrary = "Standard.vlk";
+// A declaration whose comment holds this word is marked forcible: the
+// compile guards every assignment to it with its force mark.
+constexpr const char* kForcible = "@forcible";
+
+// Marks the variables of a declaration whose comment holds the attribute.
+template <typename Vars>
+void markForcible(const Vars& vars)
+{
+    for (CBaseDB* v : vars)
+        if (v && v->GetComment().contains(QLatin1String(kForcible), Qt::CaseInsensitive))
+            v->SetNeedForce(true);
+}
 
 struct Origin {
     QString file;
@@ -196,15 +210,21 @@ public:
     }
 
 private:
+    // The source line of a line of a unit's declaration (0: the unit's first).
+    static int lineOf(const mkvlk::SourceUnit& u, int declarationLine)
+    {
+        return declarationLine > 0 ? u.line + declarationLine - 1 : u.line;
+    }
+
     void addUnit(const QString& path, const mkvlk::SourceUnit& u)
     {
         QString why;
         switch (u.kind) {
         case mkvlk::SourceUnit::Type: {
-            int status = 0;
-            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why);
+            int status = 0, line = 0;
+            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why, &line);
             if (!type) {
-                error(path, u.line, why);
+                error(path, lineOf(u, line), why);
                 return;
             }
             type->SetVersion(CAppGlobalFunc::GetCurTimeID());
@@ -223,14 +243,16 @@ private:
             vp::DeclResult parsed;
             if (!m_group || vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok ||
                 vp::DeclText::applyGlobal(parsed, *m_group, &why) != vp::DeclStatus::Ok)
-                error(path, u.line, why);
+                error(path, lineOf(u, parsed.errorLine), why);
+            else
+                markForcible(m_group->GetVarList());
             return;
         }
         case mkvlk::SourceUnit::Pou: break;
         }
         vp::DeclResult parsed;
         if (vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
-            error(path, u.line, why.isEmpty() ? QStringLiteral("no POU header") : why);
+            error(path, lineOf(u, parsed.errorLine), why.isEmpty() ? QStringLiteral("no POU header") : why);
             return;
         }
         auto* pou = new CSTPOU;
@@ -251,8 +273,13 @@ private:
         CGlobalVarContainer* group = nullptr;
         if (parsed.pouType == vp::PouType::Program)
             group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
-        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok)
+        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok) {
             error(path, u.line, why);
+        } else {
+            markForcible(pou->GetLocalVarContainer()->AllVars());
+            if (group)
+                markForcible(group->GetVarList());
+        }
         m_station->AddPouTreeNode(pou->GetPOUName(), rootOf(m_station, parsed.pouType));
     }
 

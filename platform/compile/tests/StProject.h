@@ -50,6 +50,7 @@ public:
     CLibContainer libs;
     QStringList errors;
     QList<int> errorIndexes;  // of the errors, in turn
+    QList<int> errorRows;     // their lines of an ST body (0: none)
 
 private:
     QMetaObject::Connection m_connection;

@@ -194,6 +194,15 @@ public:
     bool IsFunPOUTempVar(const QString& name);
     bool IsFBPOUTempVar(const QString& name) const;
     bool IsFunPOUInOutVar(const QString& name) const;
+    // A VAR_IN_OUT of this function block: its instance holds the address
+    // the caller passed, and every access goes through it.
+    bool IsFBPOUInOutVar(const QString& name) const;
+    // A member of a function-block instance that is one of its in-outs.
+    static bool IsFBInOutMember(const CBaseDB* member);
+    // The place in an instance that holds the address of its in-out `pin`
+    // (what a call stores the actual's address into); null when the instance
+    // or the pin is unknown.
+    tagXcgTreeNode* GetFBInOutSlot(const QString& instanceText, const QString& pin);
     bool IsSFCTempVar(const QString& name);
     bool VarIsLib(const QString& name) const;
     bool VarIsSystemVar(const QString& name) const;
