@@ -222,6 +222,7 @@ public:
     // errors of itself and its children.
     // Completes the content (auxiliary text, a blank, the type text of the
     // index, the content) and appends the error, which the POU then owns.
+    bool CheckPOUErrors() override;
     void AddSFCError(CError* error);
     // A step whose name a step before it has (ignoring case): 2501.
     void CheckStepNameDuplicate();

@@ -86,6 +86,7 @@ public:
     // qualifiers, and the two times (blanks around them removed and kept
     // so): each must be TIME, a literal or a variable. Auxiliary text "步 "
     // and the name. True when this check added no error.
+    bool CheckErrors(CSFCPOU* pou) override;
     // Hits in the times of the action blocks (part "qualifier", the block's
     // index), then in the name (search); the name first, then the times
     // (replace). Action names are not searched.
