@@ -239,6 +239,9 @@ bool CSFCPOU::CheckForStepName(const QString& name)
     const QByteArray bytes = vp::local8::encode(name);
     if (!CoreFunc::IsValidSymbol(bytes.constData()))
         return false;
+    // "VP_" begins the names the check generates.
+    if (name.toUpper().startsWith(QLatin1String("VP_")))
+        return false;
     CStation* station = CAppGlobalFunc::GetStation();
     if (CBaseLibContainer* libraries = station ? station->GetBaseLibContainer() : nullptr)
         if (libraries->IsLibPOU(name.toUpper()))

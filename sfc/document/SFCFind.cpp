@@ -7,6 +7,7 @@
 #include <sfc/SFCTransition.h>
 
 #include <iec/ElementTextInfo.h>
+#include <iec/SyntaxTree.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
