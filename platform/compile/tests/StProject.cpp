@@ -41,6 +41,7 @@ StProject::StProject()
                                         if (e && !e->IsWarning()) {
                                             errors << e->GetErrorContent();
                                             errorIndexes << e->GetErrorIndex();
+                                            errorPositions << e->GetElementPosition();
                                         }
                                     });
 }
