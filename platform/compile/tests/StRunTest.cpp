@@ -901,17 +901,17 @@ TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
 TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
 {
     const Case c{"customer blocks",
-                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; BIT : DINT;"
+                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; OBIT : DINT;"
                  " SRC AT %MD0 : DINT; DST AT %MD2 : DINT; END_VAR",
                  {{"PROGRAM MAIN VAR R1 : RAND; V1 : GetCpuVern; M1 : MOVE_BLOCK; END_VAR",
                    "R1(Enable := TRUE, Seed := 1, Period := 100000);\nR := WORD_TO_DINT(R1.State);\n"
                    "V1(Execute := TRUE);\nVERN := V1.RtsVern;\nVERR := BOOL_TO_DINT(V1.Error);\n"
                    "SRC := 4711;\nM1(Src := 0, Count := 1, Dst := 8, Unit := 2);\nMOVED := DST;\nMERR := BYTE_TO_DINT(M1.Error);\n"
-                   "BIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
+                   "OBIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
                  0,
                  {}};
     simtest::SimClient client;
-    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "BIT"}, client));
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "OBIT"}, client));
     const std::vector<int64_t> expected = {15902, 0x010009, 1, 4711, 0, 1};
     std::vector<int64_t> seen;
     EXPECT_TRUE(simtest::waitUntil([&] {
