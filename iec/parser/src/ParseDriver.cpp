@@ -8,6 +8,7 @@
 
 #include <iec/CIEC2STPOU.h>
 #include <iec/ElementTextInfo.h>
+#include <iec/SyntaxArena.h>
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
@@ -341,7 +342,11 @@ st::StateNote st::noteOf(int state)
 bool CIECParse::yyparse(char* text)
 {
     BeginParse(text);
-    while (ParseStep()) {
+    {
+        // The elements of this parse are cut from the parse's blocks.
+        vp::iec::SyntaxArena::Scope scope(*m_arena);
+        while (ParseStep()) {
+        }
     }
     EndParse();
     return !m_bHasError;
@@ -354,6 +359,7 @@ void CIECParse::BeginParse(char* text)
         InitCompileInfo();
     EndParse();
     m_memo = std::make_unique<vp::iec::semantic::ParseMemo>();
+    m_arena = std::make_unique<vp::iec::SyntaxArena>();
     m_repeatLine = 0;
     m_caseLine = 0;
     // A rejected character stays in the list as a token of its own (269),
@@ -384,6 +390,7 @@ void CIECParse::EndParse()
             m_pPOU->AddCrossRecords(records);
     }
     m_memo.reset();
+    m_arena.reset();  // closed: its blocks go with the last of its elements
 }
 
 bool CIECParse::ParseStep()

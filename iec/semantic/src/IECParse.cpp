@@ -3,6 +3,7 @@
 #include <iec/CIECParse.h>
 
 #include <iec/ElementTextInfo.h>
+#include <iec/SyntaxArena.h>
 #include <iec/SyntaxTree.h>
 
 #include <iec/CIEC2STPOU.h>

@@ -23,9 +23,9 @@
 
 namespace {
 
-bool classIs(const QObject* object, const char* name)
+bool classIs(const CSyntaxElement* element, const char* name)
 {
-    return object && std::strcmp(object->metaObject()->className(), name) == 0;
+    return element && std::strcmp(element->metaObject()->className(), name) == 0;
 }
 
 // The position every record of an ST text carries.

@@ -2,6 +2,7 @@
 // Small helpers the analyser's sources share.
 
 #include <iec/IECDataTypeInfo.h>
+#include <iec/SyntaxTree.h>
 
 #include <base/Local8.h>
 #include <projdata/CBaseDB.h>
@@ -17,6 +18,12 @@ constexpr int kDivisionNestingLimit = 8;
 inline bool isClass(const QObject* object, const char* className)
 {
     return object && qstrcmp(object->metaObject()->className(), className) == 0;
+}
+
+// Syntax elements too, by the name their class reports.
+inline bool isClass(const CSyntaxElement* element, const char* className)
+{
+    return element && qstrcmp(element->metaObject()->className(), className) == 0;
 }
 
 inline bool isStructOrInstance(const QObject* object)

@@ -6,8 +6,12 @@
 
 #include <iec/CIECPOU.h>
 #include <iec/IECDataTypeInfo.h>
+#include <iec/SyntaxArena.h>
+
+#include <QCoreApplication>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -61,17 +65,96 @@ void deleteAll(List& list)
 
 }  // namespace
 
+// --- classes ------------------------------------------------------------------
+
+namespace {
+
+// Indexed by SyntaxClass.
+const CSyntaxClassInfo kClassInfo[] = {
+    {"CSyntaxElement", nullptr},
+    {"CExpression", &kClassInfo[0]},
+    {"CExpressionConst", &kClassInfo[1]},
+    {"CExpressionEnumConst", &kClassInfo[1]},
+    {"CExpressionInnerData", &kClassInfo[1]},
+    {"CExpressionDirectAddress", &kClassInfo[1]},
+    {"CExpressionVariable", &kClassInfo[1]},
+    {"CExpressionCALL", &kClassInfo[1]},
+    {"CExpressionBasic", &kClassInfo[1]},
+    {"CArraySubscriptList", &kClassInfo[1]},
+    {"CSyntaxElement", nullptr},  // CParameterList: its base's name
+    {"CSyntaxMark", &kClassInfo[0]},
+    {"CStatement", &kClassInfo[0]},
+    {"CStatementNOP", &kClassInfo[12]},
+    {"CStatementREPEAT", &kClassInfo[12]},
+    {"CStatementWHILE", &kClassInfo[12]},
+    {"CStatementCALL", &kClassInfo[12]},
+    {"CStatementRETURN", &kClassInfo[12]},
+    {"CStatementASGN", &kClassInfo[12]},
+    {"CStatementParamASGN", &kClassInfo[12]},
+    {"CStatementCASE", &kClassInfo[12]},
+    {"CStatementIF", &kClassInfo[12]},
+    {"CStatementEXIT", &kClassInfo[12]},
+    {"CStatementFOR", &kClassInfo[12]},
+    {"CStatementList", &kClassInfo[12]},
+    {"CIForElseIFItem", &kClassInfo[12]},
+    {"CElseIForElseItem", &kClassInfo[12]},
+    {"CIForElseIFItemList", &kClassInfo[12]},
+    {"CCaseList", &kClassInfo[12]},
+    {"CCaseElement", &kClassInfo[12]},
+    {"CCaseElementList", &kClassInfo[12]},
+    {"CFORList", &kClassInfo[12]},
+};
+static_assert(sizeof(kClassInfo) / sizeof(*kClassInfo) == size_t(SyntaxClass::FORList) + 1);
+
+}  // namespace
+
+const CSyntaxClassInfo* CSyntaxClassInfo::of(SyntaxClass c)
+{
+    return size_t(c) < sizeof(kClassInfo) / sizeof(*kClassInfo) ? &kClassInfo[size_t(c)] : &kClassInfo[0];
+}
+
 // --- CSyntaxElement -----------------------------------------------------------
 
 CSyntaxElement::CSyntaxElement() = default;
 CSyntaxElement::~CSyntaxElement() = default;
+
+void* CSyntaxElement::operator new(std::size_t size)
+{
+    return vp::iec::SyntaxArena::allocate(size);
+}
+
+void CSyntaxElement::operator delete(void* p, std::size_t size)
+{
+    vp::iec::SyntaxArena::release(p, size);
+}
+
+bool CSyntaxElement::inherits(const char* className) const
+{
+    for (const CSyntaxClassInfo* c = metaObject(); c; c = c->superClass())
+        if (std::strcmp(c->className(), className) == 0)
+            return true;
+    return false;
+}
+
+QString CSyntaxElement::tr(const char* text, const char* disambiguation, int n)
+{
+    return QCoreApplication::translate("CSyntaxElement", text, disambiguation, n);
+}
+
+QString CSyntaxElement::trUtf8(const char* text, const char* disambiguation, int n)
+{
+    return tr(text, disambiguation, n);
+}
 
 tagXcgTreeNode* CSyntaxElement::CompileSyntaxElement(CIEC2STPOU* /*pou*/)
 {
     return nullptr;
 }
 
-CSyntaxMark::CSyntaxMark() = default;
+CSyntaxMark::CSyntaxMark()
+{
+    m_elementClass = kClass;
+}
 
 CSyntaxMark::~CSyntaxMark()
 {
@@ -82,6 +165,7 @@ CSyntaxMark::~CSyntaxMark()
 
 CExpression::CExpression()
 {
+    m_elementClass = kClass;
     m_category = ElementCategory::Expression;
 }
 
@@ -112,17 +196,20 @@ QString CExpression::GetTypeString() const
 
 CExpressionConst::CExpressionConst()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Const;
     m_value.u64 = 0;
 }
 
 CExpressionEnumConst::CExpressionEnumConst()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::EnumConst;
 }
 
 CExpressionInnerData::CExpressionInnerData()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::InnerData;
 }
 
@@ -133,11 +220,13 @@ tagXcgTreeNode* CExpressionInnerData::CreateDataNode(CIECPOU* /*pou*/)
 
 CExpressionDirectAddress::CExpressionDirectAddress()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::DirectAddress;
 }
 
 CExpressionVariable::CExpressionVariable()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Variable;
 }
 
@@ -148,6 +237,7 @@ CExpressionVariable::~CExpressionVariable()
 
 CExpressionCALL::CExpressionCALL()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Call;
 }
 
@@ -156,21 +246,30 @@ CExpressionCALL::~CExpressionCALL()
     dispose({m_pInstance, m_pParams});
 }
 
-CExpressionBasic::CExpressionBasic() = default;
+CExpressionBasic::CExpressionBasic()
+{
+    m_elementClass = kClass;
+}
 
 CExpressionBasic::~CExpressionBasic()
 {
     dispose({m_pLeft, m_pRight});
 }
 
-CArraySubscriptList::CArraySubscriptList() = default;
+CArraySubscriptList::CArraySubscriptList()
+{
+    m_elementClass = kClass;
+}
 
 CArraySubscriptList::~CArraySubscriptList()
 {
     deleteAll(m_subscripts);
 }
 
-CParameterList::CParameterList() : m_pItems(new QList<CSyntaxElement*>) {}
+CParameterList::CParameterList() : m_pItems(new QList<CSyntaxElement*>)
+{
+    m_elementClass = kClass;
+}
 
 CParameterList::~CParameterList()
 {
@@ -182,26 +281,31 @@ CParameterList::~CParameterList()
 
 CStatement::CStatement()
 {
+    m_elementClass = kClass;
     m_category = ElementCategory::Statement;
 }
 
 CStatementNOP::CStatementNOP()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Nop;
 }
 
 CStatementRETURN::CStatementRETURN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Return;
 }
 
 CStatementEXIT::CStatementEXIT()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Exit;
 }
 
 CStatementREPEAT::CStatementREPEAT()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Repeat;
 }
 
@@ -212,6 +316,7 @@ CStatementREPEAT::~CStatementREPEAT()
 
 CStatementWHILE::CStatementWHILE()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::While;
 }
 
@@ -222,6 +327,7 @@ CStatementWHILE::~CStatementWHILE()
 
 CStatementCALL::CStatementCALL()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Call;
 }
 
@@ -232,6 +338,7 @@ CStatementCALL::~CStatementCALL()
 
 CStatementASGN::CStatementASGN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Asgn;
 }
 
@@ -242,6 +349,7 @@ CStatementASGN::~CStatementASGN()
 
 CStatementParamASGN::CStatementParamASGN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::ParamAsgn;
 }
 
@@ -253,6 +361,7 @@ CStatementParamASGN::~CStatementParamASGN()
 
 CStatementIF::CStatementIF()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::If;
 }
 
@@ -261,14 +370,20 @@ CStatementIF::~CStatementIF()
     dispose({m_pFirstItem, m_pElsePart});
 }
 
-CIForElseIFItem::CIForElseIFItem() = default;
+CIForElseIFItem::CIForElseIFItem()
+{
+    m_elementClass = kClass;
+}
 
 CIForElseIFItem::~CIForElseIFItem()
 {
     dispose({m_pCondition, m_pStatements});
 }
 
-CElseIForElseItem::CElseIForElseItem() = default;
+CElseIForElseItem::CElseIForElseItem()
+{
+    m_elementClass = kClass;
+}
 
 CElseIForElseItem::~CElseIForElseItem()
 {
@@ -277,6 +392,7 @@ CElseIForElseItem::~CElseIForElseItem()
 
 CStatementCASE::CStatementCASE()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Case;
 }
 
@@ -285,7 +401,10 @@ CStatementCASE::~CStatementCASE()
     dispose({m_pSelector, m_pCaseList, m_pElseStatements});
 }
 
-CCaseElement::CCaseElement() = default;
+CCaseElement::CCaseElement()
+{
+    m_elementClass = kClass;
+}
 
 CCaseElement::~CCaseElement()
 {
@@ -294,6 +413,7 @@ CCaseElement::~CCaseElement()
 
 CStatementFOR::CStatementFOR()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::For;
 }
 
@@ -302,7 +422,10 @@ CStatementFOR::~CStatementFOR()
     dispose({m_pControlVar, m_pForList, m_pBody});
 }
 
-CFORList::CFORList() = default;
+CFORList::CFORList()
+{
+    m_elementClass = kClass;
+}
 
 CFORList::~CFORList()
 {
@@ -311,6 +434,7 @@ CFORList::~CFORList()
 
 CStatementList::CStatementList()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::List;
 }
 
@@ -319,21 +443,30 @@ CStatementList::~CStatementList()
     deleteAll(m_items);
 }
 
-CCaseList::CCaseList() = default;
+CCaseList::CCaseList()
+{
+    m_elementClass = kClass;
+}
 
 CCaseList::~CCaseList()
 {
     deleteAll(m_items);
 }
 
-CCaseElementList::CCaseElementList() = default;
+CCaseElementList::CCaseElementList()
+{
+    m_elementClass = kClass;
+}
 
 CCaseElementList::~CCaseElementList()
 {
     deleteAll(m_items);
 }
 
-CIForElseIFItemList::CIForElseIFItemList() = default;
+CIForElseIFItemList::CIForElseIFItemList()
+{
+    m_elementClass = kClass;
+}
 
 CIForElseIFItemList::~CIForElseIFItemList()
 {

@@ -40,6 +40,10 @@ class CPointerDB;
 class CSyntaxElement;
 class CSyntaxMark;
 
+namespace vp::iec {
+class SyntaxArena;
+}
+
 namespace vp::iec::semantic {
 class ParseMemo;
 }
@@ -544,4 +548,6 @@ private:
     int m_settledErrors = 0;  // records in the POU's error list when errors were last dealt with
     // What was recognised during the running yyparse; null outside it.
     std::unique_ptr<vp::iec::semantic::ParseMemo> m_memo;
+    // The blocks the elements of the running yyparse are cut from; null outside it.
+    std::unique_ptr<vp::iec::SyntaxArena> m_arena;
 };
