@@ -420,28 +420,48 @@ bool CIECParse::ParseStep()
             while (m_caseLabels.size() > mark)
                 m_caseLabels.removeLast();
         }
+        GotoAfterReduction();
         return true;
     }
     RunState(state);
+    // A step that reduced takes its goto at once.
+    GotoAfterReduction();
     return true;
+}
+
+void CIECParse::GotoAfterReduction()
+{
+    // What the next step would do first: the goto of the symbol a
+    // reduction left, unless the step's own checks come first.
+    if (m_bAccepted || m_stateStack.isEmpty() || m_symbolStack.size() <= m_stateStack.size())
+        return;
+    const int state = m_stateStack.constLast();
+    if (state < 0 || state >= st::kStateCount || state == st::kAcceptState || state == S::BodyEndSeen)
+        return;
+    Goto(state);
+}
+
+void CIECParse::Goto(int state)
+{
+    const int symbol = m_symbolStack.constLast();
+    const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
+    if (target >= 0) {
+        m_stateStack.append(target);
+    } else {
+        // A reduction left a symbol this state cannot take; dropping it
+        // keeps the stacks in step.
+        SymbolRemoveTop(1);
+        SemanticRemoveTop(1);
+    }
 }
 
 void CIECParse::RunState(int state)
 {
     const st::State& s = st::kStates[state];
 
-    // Goto after a reduction.
+    // Goto after a reduction whose step did not take it.
     if (m_symbolStack.size() > m_stateStack.size()) {
-        const int symbol = m_symbolStack.constLast();
-        const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
-        if (target >= 0) {
-            m_stateStack.append(target);
-        } else {
-            // A reduction left a symbol this state cannot take; dropping it
-            // keeps the stacks in step.
-            SymbolRemoveTop(1);
-            SemanticRemoveTop(1);
-        }
+        Goto(state);
         return;
     }
 
@@ -487,7 +507,7 @@ void CIECParse::RunState(int state)
     }
     if (target >= 0) {
         const bool used = code == TokenCode::DirectAddress || note.lookup;
-        ShiftLookahead(state, target, sign, wantsRecord && used ? NewRecord() : nullptr, note.lookup);
+        ShiftLookahead(state, target, sign, wantsRecord && used, note.lookup);
         return;
     }
     int rule = edges().reduce(state, code);
@@ -535,8 +555,9 @@ bool CIECParse::ErrorRecordedSince(int count) const
     return false;
 }
 
-void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup)
+void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord, bool lookup)
 {
+    CElementTextInfo* record = nullptr;
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
@@ -553,15 +574,15 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
             // (after IF, after WHILE).
             const bool called = m_pTokenNode && m_pTokenNode->next && m_pTokenNode->next->token.code == '(';
             m_bCallName = called;
-            ok = GetIdentifierType(m_curToken, item, record, true);
+            ok = withRecord ? LookUpIdentifier(m_curToken, item, true, record)
+                            : GetIdentifierType(m_curToken, item, nullptr, true);
             m_bCallName = false;
             item.lookupInfo = record;
         }
         break;
     case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
     case TokenCode::DirectAddress:
-        if (!record)
-            record = NewRecord();
+        record = NewRecord();
         ok = GetDirectVarType(m_curToken, item, record);
         break;
     default: item.typeCode = unsigned(code); break;

@@ -126,8 +126,7 @@ void CIECParse::BeginRule(int length)
         stack->resize(top);
     StateRemoveTop(f.length);
     SymbolRemoveTop(f.length);
-    while (m_semanticStack.size() > first)
-        m_semanticStack.removeLast();
+    m_semanticStack.removeTop(f.length);
 }
 
 void CIECParse::EndRule()

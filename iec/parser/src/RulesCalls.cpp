@@ -145,18 +145,18 @@ void CIECParse::ReduceByRule14()
     tagSemanticItem item = Item(0);
     const QString name = item.text;
     OpenCall(name);
-    CElementTextInfo* record = NewRecord();
+    CElementTextInfo* record = nullptr;
     ScopedToken token(vp::lex::Identifier, name, item.line);
 
     enum Callee { Program, Function, Instance, NotFound } callee = NotFound;
     QString returnType;
     quint8 type = GetPOUType(name, returnType);
     m_bCallName = true;
-    if (type == vp::PouType::Function && GetIdentifierType(token.token, item, record, true)) {
+    if (type == vp::PouType::Function && LookUpIdentifier(token.token, item, true, record)) {
         type = GetPOUType(name, returnType);
         callee = type == vp::PouType::Function ? Function : type == vp::PouType::Program ? Program : NotFound;
     } else {
-        const bool found = GetIdentifierType(token.token, item, record, true);
+        const bool found = LookUpIdentifier(token.token, item, true, record);
         if (!found)
             m_bHasError = true;
         if (found && type == vp::PouType::Program) {

@@ -56,10 +56,10 @@ void CIECParse::ReduceByRule45()
 {
     // control_variable : IDENTIFIER
     tagSemanticItem variable = Item(0);
-    CElementTextInfo* record = NewRecord();
+    CElementTextInfo* record = nullptr;
     ScopedToken token(vp::lex::Identifier, variable.text, variable.line);
     m_bCallName = true;
-    const bool found = GetIdentifierType(token.token, variable, record, true);
+    const bool found = LookUpIdentifier(token.token, variable, true, record);
     m_bCallName = false;
     if (!found) {
         m_bHasError = true;

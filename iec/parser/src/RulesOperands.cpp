@@ -301,8 +301,8 @@ void CIECParse::ReduceByRule88()
     switch (GetPOUType(name, returnType)) {
     case vp::PouType::FunctionBlock: {
         m_pPOU->GetInvokeArray().append(name);
-        CElementTextInfo* record = NewRecord();
-        if (!GetIdentifierType(token.token, item, record, true)) {
+        CElementTextInfo* record = nullptr;
+        if (!LookUpIdentifier(token.token, item, true, record)) {
             m_bHasError = true;
             break;
         }
@@ -325,9 +325,9 @@ void CIECParse::ReduceByRule88()
         PushNode(NewFunctionCall(name, returnType));
         break;
     default: {
-        CElementTextInfo* record = NewRecord();
+        CElementTextInfo* record = nullptr;
         m_bCallName = true;
-        const bool known = CoreFunc::IsConvertFunKeyWord(name) || GetIdentifierType(token.token, item, record, true);
+        const bool known = CoreFunc::IsConvertFunKeyWord(name) || LookUpIdentifier(token.token, item, true, record);
         m_bCallName = false;
         if (!known) {
             m_bNoError = false;
@@ -406,9 +406,8 @@ void CIECParse::ReduceByRule89()
     // Otherwise the lookup's record serves this reduction only.
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
     std::optional<CElementTextInfo> local;
-    if (!record)
-        record = m_memo ? &m_memo->scratchRecord() : &local.emplace();
-    if (record == item.lookupInfo || GetIdentifierType(token, item, record, true)) {
+    CElementTextInfo* own = m_memo ? &m_memo->scratchRecord() : &local.emplace();
+    if (record || LookUpIdentifier(token, item, true, record, own)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;

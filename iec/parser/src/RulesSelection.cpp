@@ -311,12 +311,12 @@ void CIECParse::ReduceByRule38()
 {
     // case_list_element : IDENTIFIER
     tagSemanticItem label = Item(0);
-    CElementTextInfo* record = NewRecord();
     bool found = true;
     if (label.typeCode != BT_ENUM) {
         ScopedToken token(vp::lex::Identifier, label.text, label.line);
+        CElementTextInfo* record = nullptr;
         m_bCallName = true;
-        found = GetIdentifierType(token.token, label, record, true);
+        found = LookUpIdentifier(token.token, label, true, record);
         if (!found)
             m_bHasError = true;
     }

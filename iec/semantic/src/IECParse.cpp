@@ -160,17 +160,17 @@ void CIECParse::FreeMemorySpace()
 
 void CIECParse::StateRemoveTop(int n)
 {
-    popTop(m_stateStack, n);
+    m_stateStack.removeTop(n);
 }
 
 void CIECParse::SymbolRemoveTop(int n)
 {
-    popTop(m_symbolStack, n);
+    m_symbolStack.removeTop(n);
 }
 
 void CIECParse::SemanticRemoveTop(int n)
 {
-    popTop(m_semanticStack, n);
+    m_semanticStack.removeTop(n);
 }
 
 tagSemanticItem CIECParse::GetSemanticTopAndDel()

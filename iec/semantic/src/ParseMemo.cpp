@@ -140,21 +140,42 @@ const QByteArray& ParseMemo::bytes(const QString& text)
     return it.value();
 }
 
-const RecordImage* ParseMemo::token(int code, int kind, const char* text)
+ParseMemo::TokenEntry* ParseMemo::tokenEntry(int code, int kind, const char* text)
 {
     if (!text)
         return nullptr;
     const std::unique_ptr<TokenEntry>* entry = m_tokens.find(text);
     if (!entry || !*entry || (*entry)->code != code || (*entry)->kind != kind)
         return nullptr;
-    return &(*entry)->image;
+    return entry->get();
+}
+
+const RecordImage* ParseMemo::token(int code, int kind, const char* text)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    return entry ? &entry->image : nullptr;
+}
+
+CElementTextInfo* ParseMemo::sharedRecord(int code, int kind, const char* text)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    return entry ? entry->shared : nullptr;
+}
+
+bool ParseMemo::setSharedRecord(int code, int kind, const char* text, CElementTextInfo* record)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    if (!entry)
+        return false;
+    entry->shared = record;
+    return true;
 }
 
 void ParseMemo::addToken(int code, int kind, const char* text, const RecordImage& image)
 {
     if (text)
         m_tokens.get(text, [] { return std::unique_ptr<TokenEntry>(); }) =
-            std::make_unique<TokenEntry>(TokenEntry{code, kind, image});
+            std::make_unique<TokenEntry>(TokenEntry{code, kind, image, nullptr});
 }
 
 CElementTextInfo* ParseMemo::literal(int literalClass, const QString& text) const

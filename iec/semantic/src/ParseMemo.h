@@ -38,6 +38,7 @@ public:
     bool capture(const CElementTextInfo& record);
     // The record becomes what the captured one was.
     void restore(CElementTextInfo& record) const;
+    int textType() const { return m_textType; }
 
 private:
     enum class Detail { None, Variable, EnumConst, PrgPOUName, ReservedWord, Const, DirectAddress, InnerData };
@@ -206,6 +207,12 @@ public:
     // and bytes; null when none was kept.
     const RecordImage* token(int code, int kind, const char* text);
     void addToken(int code, int kind, const char* text, const RecordImage& image);
+    // The record that every use of a one-token text shares, once the text's
+    // recognition is kept (owned by the analyser; the uses only read it);
+    // null when none was set.
+    CElementTextInfo* sharedRecord(int code, int kind, const char* text);
+    // False, and nothing set, when the text's recognition is not kept.
+    bool setSharedRecord(int code, int kind, const char* text, CElementTextInfo* record);
 
     // An accepted literal's record by literal class and text. The record
     // (owned by the analyser) is shared by every use of the literal: the
@@ -255,7 +262,9 @@ private:
         int code;
         int kind;
         RecordImage image;
+        CElementTextInfo* shared = nullptr;
     };
+    TokenEntry* tokenEntry(int code, int kind, const char* text);
     static constexpr int kLiteralClasses = 16;
 
     TextTable<QString> m_texts;

@@ -175,15 +175,22 @@ struct LexedToken {
 
 }  // namespace semtest
 
+// The analyser's stacks print as their entries.
+template <typename T>
+void PrintTo(const CParseStack<T>& stack, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::vector<T>(stack.begin(), stack.end()));
+}
+
 // The analyser's private members, for the suites.
 class CIECParseTestAccess {
 public:
     explicit CIECParseTestAccess(CIECParse& parse) : p(parse) {}
 
     // state
-    QVector<int>& states() { return p.m_stateStack; }
-    QVector<int>& symbols() { return p.m_symbolStack; }
-    QVector<tagSemanticItem>& items() { return p.m_semanticStack; }
+    CParseStack<int>& states() { return p.m_stateStack; }
+    CParseStack<int>& symbols() { return p.m_symbolStack; }
+    CParseStack<tagSemanticItem>& items() { return p.m_semanticStack; }
     QVector<tagRecoveryEntry>& recovery() { return p.m_recoveryStack; }
     QVector<tagSemanticItem>& params() { return p.m_paramStack; }
     QVector<tagSemanticItem>& subscriptItems() { return p.m_subscriptItems; }

@@ -14,6 +14,7 @@
 // at once, since both use the POU's syntax element stack and error list.
 
 #include <iec/IECDataTypeInfo.h>
+#include <iec/ParseStack.h>
 #include <iec/SemanticItem.h>
 
 #include <lexer/VPFlexLexer.h>
@@ -140,12 +141,16 @@ private:
     // --- the automaton (parser/) ---
     // yyparse in three parts, so that one step at a time can be watched.
     void BeginParse(char* text);
-    bool ParseStep();  // false once the body is accepted
+    bool ParseStep();  // false once the body is accepted; a reduction and its goto are one step
     void EndParse();
+    // The goto of the symbol a reduction left, when the state below takes it now.
+    void GotoAfterReduction();
+    void Goto(int state);
     // One step of a state that reads a look-ahead: goto, shift, reduce or error.
     void RunState(int state);
     void ReadLookahead();
-    void ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup);
+    // record: the look-ahead is typed with a recognition record (one is made).
+    void ShiftLookahead(int state, int target, bool sign, bool record, bool lookup);
     // An operand check refused the look-ahead (it reported why, or not).
     void OperandRefused(int state, int errorsBefore);
     void ReportSyntaxError(int state, const tagLexicalToken& token);
@@ -438,6 +443,14 @@ private:
     // the parse's memo when the text was recognised before).
     void RecognizeToken(const tagLexicalToken& token, CElementTextInfo* record);
     bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
+    // GetIdentifierType with a record of the analyser (record): the one the
+    // uses of the token's text share, when the typing cannot change it
+    // (whoever gets a shared record only reads it); else own, when given, or
+    // a new one.
+    bool LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& item, bool bPin, CElementTextInfo*& record,
+                          CElementTextInfo* own = nullptr);
+    // GetIdentifierType after the recognition: the item from the record.
+    bool TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
     // --- assignment and operator checks ---
@@ -515,9 +528,9 @@ private:
     bool m_bAccepted = false;
     bool m_bNoError = true;
     QVector<tagCaseValueSet*> m_caseValueSets;  // owned
-    QVector<tagSemanticItem> m_semanticStack;
-    QVector<int> m_stateStack;
-    QVector<int> m_symbolStack;
+    CParseStack<tagSemanticItem> m_semanticStack;
+    CParseStack<int> m_stateStack;
+    CParseStack<int> m_symbolStack;
     QVector<tagRecoveryEntry> m_recoveryStack;
     QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning
     QList<CElementTextInfo*> m_ownedTextInfos;    // every record made during the parse; owning
