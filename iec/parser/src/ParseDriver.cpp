@@ -50,6 +50,54 @@ constexpr int BodyEnd = 171;
 constexpr int BodyEndSeen = 172;
 }  // namespace S
 
+// States that do more than their table entries say (the driver's special
+// cases): a step there always goes the whole way.
+bool isSpecialState(int state)
+{
+    switch (state) {
+    case S::Start:
+    case S::PrimaryIdentifier:
+    case S::CaseSelector:
+    case S::CaseLabelsFirst:
+    case S::ParamName:
+    case S::CaseLabels:
+    case S::RangeUpper:
+    case S::CaseStatements:
+    case S::WhileEnd:
+    case S::RepeatEnd:
+    case S::CaseElseEnd:
+    case S::ForEnd:
+    case S::BodyEnd:
+    case S::BodyEndSeen: return true;
+    default: return false;
+    }
+}
+
+// The chain rules whose methods only rename the symbol on top (ReduceUnit,
+// or ReduceChain without a code).
+bool plainChain(int rule)
+{
+    switch (rule) {
+    case 10:
+    case 52:
+    case 54:
+    case 57:
+    case 60:
+    case 62:
+    case 68:
+    case 72:
+    case 76:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 91:
+    case 92:
+    case 99: return true;
+    default: return false;
+    }
+}
+
 constexpr int kVariableName = 541;
 constexpr int kExpressionStartsAtVariableName = 27;  // variable_name . (rule 86 alone)
 
@@ -260,10 +308,44 @@ public:
                     m_goto[size_t(state) * kNonterminals + size_t(symbol - ParseSymbol::Body)] = s.gotos[i].target;
             }
         }
+        // A plain chain reduction: the rule the state takes when it shifts
+        // neither the token nor, for '+' and '-', the sign.
+        auto chainOf = [](int rule) { return short(rule > 0 && plainChain(rule) ? st::kRules[rule].lhs : 0); };
+        m_chain.assign(size_t(st::kStateCount) * size_t(m_columns), 0);
+        m_chainOther.assign(size_t(st::kStateCount), 0);
+        m_chainAlone.assign(size_t(st::kStateCount), 0);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            if (isSpecialState(state))
+                continue;
+            const st::State& s = st::kStates[state];
+            if (m_reducesAlone[size_t(state)]) {
+                m_chainAlone[size_t(state)] = chainOf(s.defaultRule);
+                continue;
+            }
+            m_chainOther[size_t(state)] = chainOf(s.defaultRule);
+            for (int code = 0; code < kCodes; ++code) {
+                const int column = m_column[size_t(code)];
+                if (column < 0 || shift(state, code) >= 0)
+                    continue;
+                if ((code == '+' || code == '-') && shift(state, st::kSignTerminal) >= 0)
+                    continue;
+                const int rule = reduce(state, code);
+                m_chain[size_t(state) * size_t(m_columns) + size_t(column)] = chainOf(rule >= 0 ? rule : s.defaultRule);
+            }
+        }
     }
 
     // state: a valid state number.
     int shift(int state, int code) const { return at(m_shift, state, code); }
+    // The left side of the plain chain rule the state reduces by now (on
+    // the token with that code; without reading one where the state reduces
+    // alone); 0 when it does anything else or is a special state.
+    int chainAlone(int state) const { return m_chainAlone[size_t(state)]; }
+    int chainOn(int state, int code) const
+    {
+        const int column = code >= 0 && code < kCodes ? m_column[size_t(code)] : -1;
+        return column < 0 ? m_chainOther[size_t(state)] : m_chain[size_t(state) * size_t(m_columns) + size_t(column)];
+    }
     // Whose one action is a reduction: it does not read the look-ahead.
     bool reducesAlone(int state) const { return m_reducesAlone[size_t(state)]; }
     int reduce(int state, int code) const { return at(m_reduce, state, code); }
@@ -300,6 +382,9 @@ private:
     std::vector<short> m_reduce;
     std::vector<short> m_goto;
     std::vector<unsigned char> m_reducesAlone;
+    std::vector<short> m_chain;       // by state and column
+    std::vector<short> m_chainOther;  // by state: a token no state names
+    std::vector<short> m_chainAlone;  // by state: the states that reduce alone
 };
 
 // Made when the library is loaded, from the generated tables, which are
@@ -410,6 +495,8 @@ bool CIECParse::ParseStep()
         m_stateStack.last() = st::kAcceptState;
         return true;
     }
+    if (m_symbolStack.size() == m_stateStack.size() && StepPlainChain(state))
+        return true;
     if (edges().reducesAlone(state) && m_symbolStack.size() == m_stateStack.size()) {
         const st::State& s = st::kStates[state];
         if (state == S::WhileEnd || state == S::RepeatEnd || state == S::ForEnd)
@@ -427,6 +514,31 @@ bool CIECParse::ParseStep()
     // A step that reduced takes its goto at once.
     GotoAfterReduction();
     return true;
+}
+
+bool CIECParse::StepPlainChain(int state)
+{
+    // Most reductions only rename the operand on top (expression : term and
+    // the like, a dozen for every operand): they and their goto take this
+    // short way.
+    int symbol = edges().chainAlone(state);
+    if (!symbol && !edges().reducesAlone(state)) {
+        if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
+            ReadLookahead();
+        symbol = edges().chainOn(state, m_curToken.code);
+    }
+    if (!symbol)
+        return false;
+    // What the rule's method does (ReduceUnit), and the goto.
+    m_stateStack.removeLast();
+    m_symbolStack.last() = symbol;
+    GotoAfterReduction();
+    return true;
+}
+
+bool CIECParse::IsPlainChainRule(int rule)
+{
+    return plainChain(rule);
 }
 
 void CIECParse::GotoAfterReduction()

@@ -260,9 +260,8 @@ bool CIECParse::TypeSignedLiteral(const QString& text, tagSemanticItem& item, bo
 CExpressionConst* CIECParse::NewConstNode(const tagSemanticItem& item)
 {
     auto* node = new CExpressionConst;
-    tagLexicalToken token{nullptr, vp::lex::Constant, 0, item.line};
-    vp::iec::semantic::setTokenText(m_memo.get(), token, item.text);
-    node->m_token = token;  // the node owns the text
+    vp::iec::rules::ScopedToken token(m_memo.get(), vp::lex::Constant, item.text, item.line);
+    node->SetToken(&token.token);
     AsgnConstValue(node, GetElemTextInfoAndDel(item));
     return node;
 }

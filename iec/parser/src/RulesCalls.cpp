@@ -146,7 +146,7 @@ void CIECParse::ReduceByRule14()
     const QString name = item.text;
     OpenCall(name);
     CElementTextInfo* record = nullptr;
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, name, item.line);
 
     enum Callee { Program, Function, Instance, NotFound } callee = NotFound;
     QString returnType;
@@ -353,7 +353,7 @@ void CIECParse::ReduceParameterAssignment(bool output)
     tagSemanticItem value = Item(2);
     CExpression* valueNode = TakeExpression(2);
     CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::Identifier, pinName.text, pinName.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, pinName.text, pinName.line);
 
     // A name that was read as a variable of the caller may still be a pin.
     tagSemanticItem pin = pinName;

@@ -57,7 +57,7 @@ void CIECParse::ReduceByRule45()
     // control_variable : IDENTIFIER
     tagSemanticItem variable = Item(0);
     CElementTextInfo* record = nullptr;
-    ScopedToken token(vp::lex::Identifier, variable.text, variable.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, variable.text, variable.line);
     m_bCallName = true;
     const bool found = LookUpIdentifier(token.token, variable, true, record);
     m_bCallName = false;

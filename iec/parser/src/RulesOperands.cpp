@@ -124,11 +124,9 @@ void CIECParse::ReduceByRule78()
             if (TypeSignedLiteral(operand.text, typed, false)) {
                 operand.typeCode = typed.typeCode;
                 AsgnConstValue(constant, GetElemTextInfoAndDel(typed));
-                tagLexicalToken token = constant->m_token;
-                token.text = nullptr;
-                CIEC2STPOU::SetTokenContent(token, operand.text);
-                std::free(constant->m_token.text);
-                constant->m_token = token;
+                ScopedToken token(m_memo.get(), constant->m_token.code, operand.text, constant->m_token.line);
+                token.token.kind = constant->m_token.kind;
+                constant->SetToken(&token.token);
                 result = constant;
             }
         }
@@ -158,12 +156,11 @@ void CIECParse::ReduceByRule79()
         return;
     }
     CElementTextInfo* record = GetElemTextInfoAndDel(literal);
-    tagLexicalToken token{nullptr, vp::lex::Constant, 0, literal.line};
-    vp::iec::semantic::setTokenText(m_memo.get(), token, literal.text);
+    ScopedToken token(m_memo.get(), vp::lex::Constant, literal.text, literal.line);
     if (literal.typeCode == BT_STRING) {
         auto* data = new CExpressionInnerData;
-        token.kind = vp::lex::String;
-        data->m_token = token;  // the node owns the text
+        token.token.kind = vp::lex::String;
+        data->SetToken(&token.token);
         if (const CTextInfoInnerData* detail = record ? record->GetInnerDataInfo() : nullptr) {
             data->SetDataText(detail->GetData());
             data->SetIECType(detail->GetDataType());
@@ -172,7 +169,7 @@ void CIECParse::ReduceByRule79()
         PushNode(data);
     } else {
         auto* constant = new CExpressionConst;
-        constant->m_token = token;
+        constant->SetToken(&token.token);
         AsgnConstValue(constant, record);
         PushNode(constant);
     }
@@ -296,7 +293,7 @@ void CIECParse::ReduceByRule88()
         PushItem(540, std::move(item));
         return;
     }
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, name, item.line);
     QString returnType;
     switch (GetPOUType(name, returnType)) {
     case vp::PouType::FunctionBlock: {
@@ -429,7 +426,7 @@ void CIECParse::ReduceByRule90()
     // direct_variable : DIRECT_ADDRESS
     tagSemanticItem item = Item(0);
     CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::DirectAddress, item.text, item.line);
+    ScopedToken token(m_memo.get(), vp::lex::DirectAddress, item.text, item.line);
     if (GetDirectVarType(token.token, item, record)) {
         auto* address = new CExpressionDirectAddress;
         if (const CTextInfoDirectAddress* detail = record->GetDirectAddressInfo()) {
@@ -668,9 +665,8 @@ void CIECParse::ReduceByRule100()
     // field_selector : IDENTIFIER
     tagSemanticItem item = Item(0);
     auto* mark = new CSyntaxMark;
-    vp::iec::semantic::setTokenText(m_memo.get(), mark->m_token, item.text);
-    mark->m_token.code = vp::lex::Identifier;
-    mark->m_token.line = item.line;
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, item.text, item.line);
+    mark->SetToken(&token.token);
     PushNode(mark);
     item.typeCode = 550;
     PushItem(550, std::move(item));

@@ -313,7 +313,7 @@ void CIECParse::ReduceByRule38()
     tagSemanticItem label = Item(0);
     bool found = true;
     if (label.typeCode != BT_ENUM) {
-        ScopedToken token(vp::lex::Identifier, label.text, label.line);
+        ScopedToken token(m_memo.get(), vp::lex::Identifier, label.text, label.line);
         CElementTextInfo* record = nullptr;
         m_bCallName = true;
         found = LookUpIdentifier(token.token, label, true, record);
@@ -334,7 +334,7 @@ void CIECParse::ReduceByRule38()
         return;
     }
     auto* constant = new CExpressionEnumConst;
-    ScopedToken token(vp::lex::Identifier, label.text, label.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, label.text, label.line);
     constant->SetToken(&token.token);
     constant->m_enumTypeName = m_enumTypeName;
     constant->m_enumValue = m_enumValue;

@@ -246,19 +246,6 @@ bool constFits(ParseMemo* memo, const QString& text, int typeId)
     return memo ? memo->constFits(text, typeId) : CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
 }
 
-void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text)
-{
-    if (!memo) {
-        CIEC2STPOU::SetTokenContent(token, text);
-        return;
-    }
-    const QByteArray& bytes = memo->bytes(text);
-    std::free(token.text);
-    token.text = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
-    if (token.text)
-        std::memcpy(token.text, bytes.constData(), size_t(bytes.size()) + 1);
-}
-
 const ParseMemo::ConstValue* ParseMemo::constValue(const QString& text, bool integerExpected) const
 {
     const auto it = m_constValues.constFind(qMakePair(integerExpected, text));

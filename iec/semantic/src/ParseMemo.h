@@ -283,7 +283,5 @@ private:
 // constFits through the memo, or without one.
 bool constFits(ParseMemo* memo, const QString& text, int typeId);
 
-// CIEC2STPOU::SetTokenContent, with the text's bytes from the memo.
-void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text);
 
 }  // namespace vp::iec::semantic

@@ -5,6 +5,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace vp::iec {
@@ -123,6 +124,22 @@ void* SyntaxArena::allocate(std::size_t size)
     ASAN_UNPOISON_MEMORY_REGION(raw, need);
     *reinterpret_cast<Pool**>(raw) = pool;
     return raw + kHeader;
+}
+
+char* SyntaxArena::copyText(const char* text)
+{
+    Pool* pool = t_current;
+    if (!pool || !text)
+        return nullptr;
+    const std::size_t size = std::strlen(text) + 1;
+    const std::size_t need = roundUp(size);
+    if (std::size_t(pool->end - pool->next) < need)
+        pool->grow(need);
+    char* copy = pool->next;
+    pool->next += need;
+    ASAN_UNPOISON_MEMORY_REGION(copy, need);
+    std::memcpy(copy, text, size);
+    return copy;
 }
 
 void SyntaxArena::release(void* p, std::size_t size) noexcept

@@ -17,38 +17,57 @@
 
 namespace {
 
-void freeTokenText(tagLexicalToken& token)
+void freeTokenText(tagLexicalToken& token, bool& inBlocks)
 {
-    std::free(token.text);
+    if (!inBlocks)
+        std::free(token.text);
     token.text = nullptr;
+    inBlocks = false;
+}
+
+// token with a text of its own: from the blocks of the running parse, else
+// from the heap. The old text goes first (after the copy: the token may be
+// the holder's own).
+void copyToken(tagLexicalToken& holder, bool& inBlocks, const tagLexicalToken* token)
+{
+    if (!token)
+        return;
+    tagLexicalToken copy = *token;
+    copy.text = vp::iec::SyntaxArena::copyText(token->text);
+    const bool copyInBlocks = copy.text != nullptr;
+    if (!copyInBlocks) {
+        copy.text = nullptr;
+        CVPFlexLexer().CopyToken(&copy, token);
+    }
+    freeTokenText(holder, inBlocks);
+    holder = copy;
+    inBlocks = copyInBlocks;
 }
 
 // While disposeAll's loop deletes a tree, the children that the deleted
 // elements hand over wait here for their turn: the tree is torn down by the
 // loop, not by destructors calling one another, so no depth of nesting can
 // exhaust the stack. One list per thread; trees are not shared by threads.
-thread_local std::vector<CSyntaxElement*>* t_waiting = nullptr;
+// The list keeps its room from tree to tree: a large block given back after
+// every tree would make the allocator sort all its small free blocks anew.
+thread_local std::vector<CSyntaxElement*> t_waiting;
+thread_local bool t_disposing = false;
 
 template <typename Range>
 void disposeAll(const Range& elements)
 {
-    if (t_waiting) {
-        for (CSyntaxElement* e : elements)
-            if (e)
-                t_waiting->push_back(e);
-        return;
-    }
-    std::vector<CSyntaxElement*> waiting;
     for (CSyntaxElement* e : elements)
         if (e)
-            waiting.push_back(e);
-    t_waiting = &waiting;
-    while (!waiting.empty()) {
-        CSyntaxElement* e = waiting.back();
-        waiting.pop_back();
+            t_waiting.push_back(e);
+    if (t_disposing)
+        return;
+    t_disposing = true;
+    while (!t_waiting.empty()) {
+        CSyntaxElement* e = t_waiting.back();
+        t_waiting.pop_back();
         delete e;  // its destructor hands its children to the loop
     }
-    t_waiting = nullptr;
+    t_disposing = false;
 }
 
 void dispose(std::initializer_list<CSyntaxElement*> elements)
@@ -158,7 +177,12 @@ CSyntaxMark::CSyntaxMark()
 
 CSyntaxMark::~CSyntaxMark()
 {
-    freeTokenText(m_token);
+    freeTokenText(m_token, m_tokenInBlocks);
+}
+
+void CSyntaxMark::SetToken(const tagLexicalToken* token)
+{
+    copyToken(m_token, m_tokenInBlocks, token);
 }
 
 // --- expressions ----------------------------------------------------------------
@@ -171,18 +195,12 @@ CExpression::CExpression()
 
 CExpression::~CExpression()
 {
-    freeTokenText(m_token);
+    freeTokenText(m_token, m_tokenInBlocks);
 }
 
 void CExpression::SetToken(const tagLexicalToken* token)
 {
-    if (!token)
-        return;
-    // Copy first: the token may be this node's own.
-    tagLexicalToken copy{nullptr, 0, 0, 0};
-    CVPFlexLexer().CopyToken(&copy, token);
-    freeTokenText(m_token);
-    m_token = copy;
+    copyToken(m_token, m_tokenInBlocks, token);
 }
 
 QString CExpression::GetTypeString() const

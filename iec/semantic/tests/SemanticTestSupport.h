@@ -230,6 +230,8 @@ public:
     void reduceByRule68() { p.ReduceByRule68(); }
     void reduceByRule72() { p.ReduceByRule72(); }
     void state046() { p.state046(); }
+    void reduce(int rule) { p.Reduce(rule); }
+    static bool plainChainRule(int rule) { return CIECParse::IsPlainChainRule(rule); }
     tagLexicalToken nextToken() { return p.GetNextToken(); }
     tagLexicalToken constToken() { return p.GetConstToken(); }
     void shiftToken() { p.ShiftToken(); }

@@ -290,6 +290,37 @@ TEST(SyntaxTree, SetTokenGivesTheNodeItsOwnText)
     EXPECT_STREQ(node.m_token.text, "Pump");
 }
 
+TEST(SyntaxTree, TokenTextsOfAParseGoWithItsBlocks)
+{
+    Token source(vp::lex::Identifier, QStringLiteral("Motor"), 7);
+    auto arena = std::make_unique<vp::iec::SyntaxArena>();
+    CExpressionVariable* node = nullptr;
+    CSyntaxMark* mark = nullptr;
+    {
+        vp::iec::SyntaxArena::Scope scope(*arena);
+        node = new CExpressionVariable;
+        node->SetToken(&source.token);
+        mark = new CSyntaxMark;
+        mark->SetToken(&source.token);
+    }
+    EXPECT_TRUE(node->m_tokenInBlocks);
+    EXPECT_TRUE(mark->m_tokenInBlocks);
+    EXPECT_NE(node->m_token.text, source.token.text);
+    EXPECT_STREQ(node->m_token.text, "Motor");
+    EXPECT_STREQ(mark->m_token.text, "Motor");
+    EXPECT_EQ(node->m_token.line, 7);
+    arena.reset();  // the elements keep the blocks, their texts included
+    EXPECT_STREQ(node->m_token.text, "Motor");
+    // Outside a parse the text is a heap block again; the one of the blocks
+    // is not given to free (the sanitizer would report it).
+    Token other(vp::lex::Identifier, QStringLiteral("Pump"), 9);
+    node->SetToken(&other.token);
+    EXPECT_FALSE(node->m_tokenInBlocks);
+    EXPECT_STREQ(node->m_token.text, "Pump");
+    delete node;
+    delete mark;
+}
+
 // A body with every kind of statement and expression, tokens everywhere:
 // destroying the root frees each element and each token text exactly once.
 TEST(SyntaxTree, RootListFreesEveryElementOnce)

@@ -143,6 +143,11 @@ private:
     void BeginParse(char* text);
     bool ParseStep();  // false once the body is accepted; a reduction and its goto are one step
     void EndParse();
+    // A step whose action is a reduction by a plain chain rule, which only
+    // renames the symbol on top, and its goto; false (nothing done but the
+    // look-ahead read) when the state does anything else.
+    bool StepPlainChain(int state);
+    static bool IsPlainChainRule(int rule);
     // The goto of the symbol a reduction left, when the state below takes it now.
     void GotoAfterReduction();
     void Goto(int state);

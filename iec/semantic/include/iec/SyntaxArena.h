@@ -48,6 +48,9 @@ public:
     static void* allocate(std::size_t size);
     // Gives back what allocate gave for size bytes.
     static void release(void* p, std::size_t size) noexcept;
+    // A copy of a NUL-terminated text cut from the current arena; null when
+    // no arena is current (or text is null). It goes with the arena's blocks.
+    static char* copyText(const char* text);
 
     struct Pool;
 

@@ -218,8 +218,14 @@ public:
     CSyntaxMark();
     ~CSyntaxMark() override;
 
+    // m_token becomes a copy of token with a text of its own; the old text is freed.
+    void SetToken(const tagLexicalToken* token);
+
     qint32 m_markCode = 0;  // operator character, or 16 ">=", 17 "<=", 22 MOD
     tagLexicalToken m_token{nullptr, 0, 0, 0};  // text owned
+    // The text was cut from the parse's blocks (SetToken during a parse): it
+    // goes with them, not with free.
+    bool m_tokenInBlocks = false;
 };
 
 class CExpression : public CSyntaxElement {
@@ -228,13 +234,17 @@ public:
     CExpression();
     ~CExpression() override;
 
-    // m_token becomes a copy of token with a text of its own; the old text is freed.
+    // m_token becomes a copy of token with a text of its own (during a
+    // parse cut from the parse's blocks); the old text is freed.
     void SetToken(const tagLexicalToken* token);
     // "STRING(n)" for an expression of IEC type STRING, n the characters of
     // its data text; empty for every other type.
     QString GetTypeString() const;
 
     bool m_isPointer = false;     // m_iecType then names the pointed-to type (variables)
+    // The token's text was cut from the parse's blocks (SetToken during a
+    // parse): it goes with them, not with free.
+    bool m_tokenInBlocks = false;
     qint32 m_kind = -1;           // ExprKind
     qint32 m_iecType = 37;        // emDataType; 37 none
     qint32 m_targetIecType = 37;  // pointer elements: the pointed-to type
