@@ -519,21 +519,38 @@ bool CIECParse::ParseStep()
 bool CIECParse::StepPlainChain(int state)
 {
     // Most reductions only rename the operand on top (expression : term and
-    // the like, a dozen for every operand): they and their goto take this
-    // short way.
-    int symbol = edges().chainAlone(state);
-    if (!symbol && !edges().reducesAlone(state)) {
-        if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
-            ReadLookahead();
-        symbol = edges().chainOn(state, m_curToken.code);
+    // the like, a dozen for every operand): a run of them and their gotos
+    // is one step. The look-ahead does not change meanwhile.
+    bool reduced = false;
+    for (;;) {
+        int symbol = edges().chainAlone(state);
+        if (!symbol && !edges().reducesAlone(state)) {
+            if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
+                ReadLookahead();
+            symbol = edges().chainOn(state, m_curToken.code);
+        }
+        if (!symbol)
+            return reduced;
+        reduced = true;
+        // What the rule's method does (ReduceUnit).
+        m_stateStack.removeLast();
+        m_symbolStack.last() = symbol;
+        // Its goto, unless the next step has its own checks first.
+        if (m_stateStack.isEmpty())
+            return true;
+        const int below = m_stateStack.constLast();
+        if (below < 0 || below >= st::kStateCount || below == st::kAcceptState || below == S::BodyEndSeen)
+            return true;
+        const int target = gotoTarget(below, symbol);
+        if (target < 0) {
+            // A symbol this state cannot take is dropped, as Goto does.
+            SymbolRemoveTop(1);
+            SemanticRemoveTop(1);
+            return true;
+        }
+        m_stateStack.append(target);
+        state = target;
     }
-    if (!symbol)
-        return false;
-    // What the rule's method does (ReduceUnit), and the goto.
-    m_stateStack.removeLast();
-    m_symbolStack.last() = symbol;
-    GotoAfterReduction();
-    return true;
 }
 
 bool CIECParse::IsPlainChainRule(int rule)

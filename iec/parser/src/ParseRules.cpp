@@ -105,11 +105,11 @@ void CIECParse::BeginRule(int length)
     f.length = qBound(0, length, qMin(int(kMaxRuleLength), m_semanticStack.size()));
     auto* stack = m_pPOU->m_pSyntaxElemStack;
     const int first = m_semanticStack.size() - f.length;
-    int top = SyntaxHeight();
+    f.first = first;
+    int top = stack ? stack->size() : 0;
     const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
-        f.items[k] = std::move(m_semanticStack[first + k]);
-        const int from = qBound(0, f.items[k].syntaxHeight, top);
+        const int from = qBound(0, m_semanticStack[first + k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
         f.nodes[k] = nullptr;
@@ -124,19 +124,46 @@ void CIECParse::BeginRule(int length)
     f.base = top;
     if (stack && top < height)
         stack->resize(top);
-    StateRemoveTop(f.length);
-    SymbolRemoveTop(f.length);
-    m_semanticStack.removeTop(f.length);
+    m_stateStack.removeTop(f.length);
+    m_symbolStack.removeTop(f.length);
+    // The action's item goes above the right side's: the items the action
+    // holds by reference do not move meanwhile.
+    m_semanticStack.reserveAbove(4);
 }
 
 void CIECParse::EndRule()
 {
-    // The items stay until the next rule overwrites them.
+    RuleFrame& f = m_frame;
+    if (f.first >= 0) {
+        // The action's item takes the right side's place.
+        const int first = f.first;
+        f.first = -1;
+        const int pushed = m_semanticStack.size() - (first + f.length);
+        for (int k = 0; k < pushed; ++k)
+            m_semanticStack[first + k] = std::move(m_semanticStack[first + f.length + k]);
+        m_semanticStack.removeTop(f.length);
+    }
     for (int k = 0; k < m_frame.length; ++k) {
         delete m_frame.nodes[k];
         m_frame.nodes[k] = nullptr;
     }
     m_frame.length = 0;
+}
+
+void CIECParse::SettleFrame()
+{
+    RuleFrame& f = m_frame;
+    if (f.first < 0)
+        return;
+    const int first = f.first;
+    f.first = -1;
+    for (int k = 0; k < f.length; ++k)
+        f.items[k] = std::move(m_semanticStack[first + k]);
+    // What the action pushed so far takes the right side's place.
+    const int pushed = m_semanticStack.size() - (first + f.length);
+    for (int k = 0; k < pushed; ++k)
+        m_semanticStack[first + k] = std::move(m_semanticStack[first + f.length + k]);
+    m_semanticStack.removeTop(f.length);
 }
 
 CSyntaxElement* CIECParse::TakeNode(int symbol)

@@ -170,6 +170,7 @@ void CIECParse::SymbolRemoveTop(int n)
 
 void CIECParse::SemanticRemoveTop(int n)
 {
+    SettleFrame();
     m_semanticStack.removeTop(n);
 }
 

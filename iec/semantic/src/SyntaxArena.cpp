@@ -90,7 +90,7 @@ SyntaxArena::~SyntaxArena()
         Pool::destroy(m_pool);
 }
 
-int SyntaxArena::liveElements() const
+int SyntaxArena::livePieces() const
 {
     return m_pool->live;
 }
@@ -128,18 +128,18 @@ void* SyntaxArena::allocate(std::size_t size)
 
 char* SyntaxArena::copyText(const char* text)
 {
-    Pool* pool = t_current;
-    if (!pool || !text)
+    if (!t_current || !text)
         return nullptr;
     const std::size_t size = std::strlen(text) + 1;
-    const std::size_t need = roundUp(size);
-    if (std::size_t(pool->end - pool->next) < need)
-        pool->grow(need);
-    char* copy = pool->next;
-    pool->next += need;
-    ASAN_UNPOISON_MEMORY_REGION(copy, need);
+    auto* copy = static_cast<char*>(allocate(size));
     std::memcpy(copy, text, size);
     return copy;
+}
+
+void SyntaxArena::releaseText(char* text) noexcept
+{
+    if (text)
+        release(text, std::strlen(text) + 1);
 }
 
 void SyntaxArena::release(void* p, std::size_t size) noexcept

@@ -19,15 +19,17 @@ namespace {
 
 void freeTokenText(tagLexicalToken& token, bool& inBlocks)
 {
-    if (!inBlocks)
+    if (inBlocks)
+        vp::iec::SyntaxArena::releaseText(token.text);
+    else
         std::free(token.text);
     token.text = nullptr;
     inBlocks = false;
 }
 
 // token with a text of its own: from the blocks of the running parse, else
-// from the heap. The old text goes first (after the copy: the token may be
-// the holder's own).
+// from the heap. The old text goes after the copy (the token may be the
+// holder's own).
 void copyToken(tagLexicalToken& holder, bool& inBlocks, const tagLexicalToken* token)
 {
     if (!token)

@@ -29,7 +29,7 @@ public:
     // Every tracked element was destroyed exactly once.
     void expectEachDestroyedOnce() const
     {
-        EXPECT_EQ(arena.liveElements(), 0) << "elements left";
+        EXPECT_EQ(arena.livePieces(), 0) << "elements left";
         if (!__asan_address_is_poisoned)
             return;
         for (const CSyntaxElement* e : live)
@@ -170,11 +170,11 @@ TEST(SyntaxTree, ElementsOfAnArenaOutliveIt)
         }
         kept = static_cast<CExpressionVariable*>(static_cast<CStatementASGN*>(root->m_items.first())->m_pLeft);
         static_cast<CStatementASGN*>(root->m_items.first())->m_pLeft = nullptr;
-        EXPECT_EQ(arena->liveElements(), 1 + 2000 * 5);
+        EXPECT_EQ(arena->livePieces(), 1 + 2000 * 5);
     }
     // Outside the scope elements come from the heap.
     std::unique_ptr<CSyntaxElement> heap(new CStatementNOP);
-    EXPECT_EQ(arena->liveElements(), 1 + 2000 * 5);
+    EXPECT_EQ(arena->livePieces(), 1 + 2000 * 5);
     arena.reset();
     EXPECT_EQ(root->m_items.size(), 2000);
     EXPECT_EQ(static_cast<CStatementASGN*>(root->m_items.last())->m_pLeft->m_typeText, QStringLiteral("INT"));
@@ -193,15 +193,15 @@ TEST(SyntaxTree, TheInnermostScopeServes)
     {
         vp::iec::SyntaxArena::Scope innerScope(inner);
         std::unique_ptr<CSyntaxElement> b(new CExpressionConst);
-        EXPECT_EQ(outer.liveElements(), 1);
-        EXPECT_EQ(inner.liveElements(), 1);
+        EXPECT_EQ(outer.livePieces(), 1);
+        EXPECT_EQ(inner.livePieces(), 1);
     }
-    EXPECT_EQ(inner.liveElements(), 0);
+    EXPECT_EQ(inner.livePieces(), 0);
     std::unique_ptr<CSyntaxElement> c(new CExpressionConst);
-    EXPECT_EQ(outer.liveElements(), 2);
+    EXPECT_EQ(outer.livePieces(), 2);
     a.reset();
     c.reset();
-    EXPECT_EQ(outer.liveElements(), 0);
+    EXPECT_EQ(outer.livePieces(), 0);
 }
 
 TEST(SyntaxTree, KindsAndDefaults)
@@ -309,6 +309,7 @@ TEST(SyntaxTree, TokenTextsOfAParseGoWithItsBlocks)
     EXPECT_STREQ(node->m_token.text, "Motor");
     EXPECT_STREQ(mark->m_token.text, "Motor");
     EXPECT_EQ(node->m_token.line, 7);
+    EXPECT_EQ(arena->livePieces(), 4);  // two elements, two texts
     arena.reset();  // the elements keep the blocks, their texts included
     EXPECT_STREQ(node->m_token.text, "Motor");
     // Outside a parse the text is a heap block again; the one of the blocks
@@ -319,6 +320,18 @@ TEST(SyntaxTree, TokenTextsOfAParseGoWithItsBlocks)
     EXPECT_STREQ(node->m_token.text, "Pump");
     delete node;
     delete mark;
+
+    // A text cut during a parse keeps its blocks like an element does, even
+    // for an element from the heap.
+    auto heapNode = std::make_unique<CExpressionConst>();
+    {
+        vp::iec::SyntaxArena later;
+        vp::iec::SyntaxArena::Scope scope(later);
+        heapNode->SetToken(&source.token);
+        EXPECT_EQ(later.livePieces(), 1);
+    }
+    EXPECT_TRUE(heapNode->m_tokenInBlocks);
+    EXPECT_STREQ(heapNode->m_token.text, "Motor");
 }
 
 // A body with every kind of statement and expression, tokens everywhere:
@@ -432,7 +445,7 @@ TEST(SyntaxTree, RootListFreesEveryElementOnce)
     loop->m_pBody->m_items << inner;
     root->m_items << loop;
 
-    ASSERT_EQ(log.arena.liveElements(), log.live.size());
+    ASSERT_EQ(log.arena.livePieces(), log.live.size());
     delete root;
     log.expectEachDestroyedOnce();
 }

@@ -144,8 +144,9 @@ private:
     bool ParseStep();  // false once the body is accepted; a reduction and its goto are one step
     void EndParse();
     // A step whose action is a reduction by a plain chain rule, which only
-    // renames the symbol on top, and its goto; false (nothing done but the
-    // look-ahead read) when the state does anything else.
+    // renames the symbol on top, with its goto, and the ones that follow in
+    // the states reached; false (nothing done but the look-ahead read) when
+    // the state does anything else.
     bool StepPlainChain(int state);
     static bool IsPlainChainRule(int rule);
     // The goto of the symbol a reduction left, when the state below takes it now.
@@ -182,16 +183,26 @@ private:
     // element the symbol left (null when it has none). The action takes the
     // elements it uses; the frame deletes the rest when the action is over.
     // The action pushes its nonterminal's item and at most one element.
+    // The right side's items stay where they are on the item stack (the
+    // action's item is pushed above them and takes their place when the
+    // action is over); only a recovery, which pops the stacks, moves them
+    // into the frame first (SettleFrame).
     static constexpr int kMaxRuleLength = 7;
     struct RuleFrame {
         int length = 0;
-        int base = 0;  // syntax stack height below the right side
-        tagSemanticItem items[kMaxRuleLength];
+        int base = 0;    // syntax stack height below the right side
+        int first = -1;  // the right side's first item on the item stack; -1 once they left it
+        tagSemanticItem items[kMaxRuleLength];  // the right side's items once they left the stack
         CSyntaxElement* nodes[kMaxRuleLength] = {};
     };
     void BeginRule(int length);
     void EndRule();
-    tagSemanticItem& Item(int symbol) { return m_frame.items[symbol]; }
+    // The right side's items leave the item stack for the frame.
+    void SettleFrame();
+    tagSemanticItem& Item(int symbol)
+    {
+        return m_frame.first >= 0 ? m_semanticStack[m_frame.first + symbol] : m_frame.items[symbol];
+    }
     CSyntaxElement* TakeNode(int symbol);
     CExpression* TakeExpression(int symbol);
     template <typename T>

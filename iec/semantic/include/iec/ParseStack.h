@@ -25,6 +25,12 @@ public:
     int size() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
     void reserve(int n) { m_items.reserve(size_t(n)); }
+    // Room for n more entries without moving the ones there.
+    void reserveAbove(int n)
+    {
+        if (m_items.capacity() - m_items.size() < size_t(n))
+            m_items.reserve(2 * m_items.size() + size_t(n));
+    }
     void clear() { m_items.clear(); }
     void resize(int n) { m_items.resize(size_t(n < 0 ? 0 : n)); }
 

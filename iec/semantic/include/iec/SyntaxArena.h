@@ -27,8 +27,8 @@ public:
     SyntaxArena(const SyntaxArena&) = delete;
     SyntaxArena& operator=(const SyntaxArena&) = delete;
 
-    // Elements cut from this arena and not deleted yet.
-    int liveElements() const;
+    // Elements and texts cut from this arena and not given back yet.
+    int livePieces() const;
 
     // Makes the arena the one the elements made on this thread are cut from,
     // until the scope ends (the arena that was current before is current again).
@@ -48,9 +48,11 @@ public:
     static void* allocate(std::size_t size);
     // Gives back what allocate gave for size bytes.
     static void release(void* p, std::size_t size) noexcept;
-    // A copy of a NUL-terminated text cut from the current arena; null when
-    // no arena is current (or text is null). It goes with the arena's blocks.
+    // A copy of a NUL-terminated text cut from the current arena, which it
+    // keeps like an element until releaseText; null when no arena is
+    // current (or text is null).
     static char* copyText(const char* text);
+    static void releaseText(char* text) noexcept;
 
     struct Pool;
 
