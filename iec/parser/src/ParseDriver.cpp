@@ -690,7 +690,14 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
-    item.text = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
+    if (m_memo && m_curToken.text) {
+        // A keyword or operator reads as its uniform spelling, kept by code.
+        const char* uniform = vp::iec::semantic::uniformSpelling(code);
+        item.text = uniform && uniform == m_curToken.text ? m_memo->uniformText(code, uniform)
+                                                         : m_memo->text(m_curToken.text);
+    } else {
+        item.text = tokenText(m_curToken.text);
+    }
     item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;
@@ -709,7 +716,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
             item.lookupInfo = record;
         }
         break;
-    case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
+    case TokenCode::Constant: ok = TypeLiteralToken(m_curToken, item); break;
     case TokenCode::DirectAddress:
         record = NewRecord();
         ok = GetDirectVarType(m_curToken, item, record);

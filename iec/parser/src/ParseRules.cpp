@@ -255,9 +255,9 @@ void CIECParse::AddOperandReference(CExpression* node, const tagSemanticItem& it
 {
     if (m_bHasError || !node)
         return;
-    if (isClass(node, "CExpressionVariable"))
+    if (syntax_cast<const CExpressionVariable*>(node))
         AddToCrossTable(node, item, vp::ReferRead);
-    else if (isClass(node, "CExpressionEnumConst"))
+    else if (syntax_cast<const CExpressionEnumConst*>(node))
         AddToCrossTable(node, item, vp::ReferEnumConst);
 }
 

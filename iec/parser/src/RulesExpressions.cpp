@@ -278,7 +278,7 @@ void CIECParse::ReduceByRule71()
     } else {
         ReportCheckError(err::mulOperands(), err::MulOperands, right.line);
     }
-    if (!isMul && isClass(rightNode, "CExpressionConst") && IsZeroOfDivisor(rightNode))
+    if (!isMul && syntax_cast<const CExpressionConst*>(rightNode) && IsZeroOfDivisor(rightNode))
         ReportCheckError(err::divisorZero(), err::DivisorZero, right.line);
 
     auto* node = new CExpressionBasic;

@@ -168,7 +168,7 @@ void CIECParse::ReduceByRule29()
     auto* statement = new CStatementCASE;
     statement->m_pCaseList = TakeNodeAs<CCaseList>(3);
     statement->m_pSelector = TakeExpression(1);
-    if (!m_bHasError && isClass(statement->m_pSelector, "CExpressionVariable"))
+    if (!m_bHasError && syntax_cast<const CExpressionVariable*>(statement->m_pSelector))
         AddToCrossTable(statement->m_pSelector, selector, vp::ReferRead);
     m_caseLine = quint16(Item(0).line);
     PushResult(statement, 513, Item(4));
@@ -191,7 +191,7 @@ void CIECParse::ReduceByRule30()
     statement->m_pCaseList = TakeNodeAs<CCaseList>(3);
     statement->m_pSelector = TakeExpression(1);
     statement->m_line = Item(0).line;
-    if (!m_bHasError && isClass(statement->m_pSelector, "CExpressionVariable"))
+    if (!m_bHasError && syntax_cast<const CExpressionVariable*>(statement->m_pSelector))
         AddToCrossTable(statement->m_pSelector, selector, vp::ReferRead);
     m_caseLine = quint16(Item(0).line);
     PushResult(statement, 513, Item(6));

@@ -111,14 +111,14 @@ void CIECParse::ReduceByRule09()
     statement->m_line = target.line;
     if (!m_bHasError) {
         CExpression* left = statement->m_pLeft;
-        if (isClass(left, "CExpressionVariable") || isClass(left, "CExpressionDirectAddress"))
+        if (syntax_cast<const CExpressionVariable*>(left) || syntax_cast<const CExpressionDirectAddress*>(left))
             AddToCrossTable(left, target, vp::ReferWrite);
-        if (isClass(valueNode, "CExpressionVariable")) {
+        if (syntax_cast<const CExpressionVariable*>(valueNode)) {
             if (!value.isConst)
                 AddToCrossTable(valueNode, value, vp::ReferRead);
-        } else if (isClass(valueNode, "CExpressionEnumConst")) {
+        } else if (syntax_cast<const CExpressionEnumConst*>(valueNode)) {
             AddToCrossTable(valueNode, value, vp::ReferEnumConst);
-        } else if (isClass(valueNode, "CExpressionDirectAddress")) {
+        } else if (syntax_cast<const CExpressionDirectAddress*>(valueNode)) {
             AddToCrossTable(valueNode, value, vp::ReferRead);
         }
     }

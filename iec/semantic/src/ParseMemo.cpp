@@ -132,6 +132,29 @@ const QString& ParseMemo::text(const char* bytes)
     return m_texts.get(bytes, [bytes] { return vp::local8::decode(bytes); });
 }
 
+const QString& ParseMemo::uniformText(int code, const char* spelling)
+{
+    if (code < 0 || code >= kUniformCodes)
+        return text(spelling);
+    QString& kept = m_uniform[code];
+    if (kept.isNull())
+        kept = text(spelling);
+    return kept;
+}
+
+const ParseMemo::LiteralTyping* ParseMemo::literalTyping(int kind, const char* bytes)
+{
+    const std::unique_ptr<LiteralEntry>* entry = bytes ? m_literalTypings.find(bytes) : nullptr;
+    return entry && *entry && (*entry)->kind == kind ? &(*entry)->typing : nullptr;
+}
+
+void ParseMemo::addLiteralTyping(int kind, const char* bytes, const LiteralTyping& typing)
+{
+    if (bytes)
+        m_literalTypings.get(bytes, [] { return std::unique_ptr<LiteralEntry>(); }) =
+            std::make_unique<LiteralEntry>(LiteralEntry{kind, typing});
+}
+
 const QByteArray& ParseMemo::bytes(const QString& text)
 {
     auto it = m_bytes.find(text);
@@ -262,6 +285,9 @@ void ParseMemo::clear()
     m_constFits.clear();
     m_constValues.clear();
     m_texts.clear();
+    for (QString& uniform : m_uniform)
+        uniform = QString();
+    m_literalTypings.clear();
     m_bytes.clear();
     m_scratch.InitElementTextInfo();
     m_crossNames.clear();

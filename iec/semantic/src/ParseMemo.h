@@ -7,6 +7,7 @@
 // model) always recognise afresh.
 
 #include <iec/ElementTextInfo.h>
+#include <iec/SemanticItem.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -196,6 +197,8 @@ public:
     // A token text as a QString (local 8-bit code page), made once per text:
     // a body repeats its names and literals many times. bytes: not null.
     const QString& text(const char* bytes);
+    // text of the uniform spelling of a keyword or operator token (code below 300).
+    const QString& uniformText(int code, const char* spelling);
     // The other way: a name's text in the local code page, NUL-terminated.
     const QByteArray& bytes(const QString& text);
 
@@ -251,6 +254,16 @@ public:
     const ConstValue* constValue(const QString& text, bool integerExpected) const;
     void addConstValue(const QString& text, bool integerExpected, const ConstValue& value);
 
+    // What the typing of a literal token gave a fresh item (the token's
+    // line and syntax height aside), kept when the literal was accepted:
+    // a literal text is typed alike at every use.
+    struct LiteralTyping {
+        tagSemanticItem item;
+        CElementTextInfo* record;  // the item's constInfo (owned by the analyser)
+    };
+    const LiteralTyping* literalTyping(int kind, const char* bytes);
+    void addLiteralTyping(int kind, const char* bytes, const LiteralTyping& typing);
+
     void clear();
 
 private:
@@ -268,6 +281,13 @@ private:
     static constexpr int kLiteralClasses = 16;
 
     TextTable<QString> m_texts;
+    static constexpr int kUniformCodes = 300;
+    QString m_uniform[kUniformCodes];
+    struct LiteralEntry {
+        int kind;
+        LiteralTyping typing;
+    };
+    TextTable<std::unique_ptr<LiteralEntry>> m_literalTypings;
     QHash<QString, QByteArray> m_bytes;
     CElementTextInfo m_scratch;
     TextTable<std::unique_ptr<TokenEntry>> m_tokens;

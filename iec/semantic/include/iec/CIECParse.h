@@ -411,6 +411,9 @@ private:
 
     // --- literal and direct-address typing ---
     bool GetConstantType(tagLexicalToken token, tagSemanticItem& item);
+    // GetConstantType of the look-ahead's literal into a fresh item (its
+    // line, text and syntax height set), through the parse's memo.
+    bool TypeLiteralToken(const tagLexicalToken& token, tagSemanticItem& item);
     bool GetIntegerType(const QString& text, tagSemanticItem& item, int line);
     bool GetRealType(const QString& text, tagSemanticItem& item, int line);
     bool GetBitType(const QString& text, tagSemanticItem& item, int line);
