@@ -333,6 +333,13 @@ public:
                 m_chain[size_t(state) * size_t(m_columns) + size_t(column)] = chainOf(rule >= 0 ? rule : s.defaultRule);
             }
         }
+        m_mayChain.assign(size_t(st::kStateCount), 0);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            bool any = m_chainAlone[size_t(state)] || m_chainOther[size_t(state)];
+            for (int column = 0; column < m_columns && !any; ++column)
+                any = m_chain[size_t(state) * size_t(m_columns) + size_t(column)] != 0;
+            m_mayChain[size_t(state)] = any;
+        }
     }
 
     // state: a valid state number.
@@ -341,6 +348,8 @@ public:
     // the token with that code; without reading one where the state reduces
     // alone); 0 when it does anything else or is a special state.
     int chainAlone(int state) const { return m_chainAlone[size_t(state)]; }
+    // Whether the state reduces by a plain chain rule on some token.
+    bool mayChain(int state) const { return m_mayChain[size_t(state)]; }
     int chainOn(int state, int code) const
     {
         const int column = code >= 0 && code < kCodes ? m_column[size_t(code)] : -1;
@@ -385,6 +394,7 @@ private:
     std::vector<short> m_chain;       // by state and column
     std::vector<short> m_chainOther;  // by state: a token no state names
     std::vector<short> m_chainAlone;  // by state: the states that reduce alone
+    std::vector<unsigned char> m_mayChain;
 };
 
 // Made when the library is loaded, from the generated tables, which are
@@ -495,7 +505,7 @@ bool CIECParse::ParseStep()
         m_stateStack.last() = st::kAcceptState;
         return true;
     }
-    if (m_symbolStack.size() == m_stateStack.size() && StepPlainChain(state))
+    if (edges().mayChain(state) && m_symbolStack.size() == m_stateStack.size() && StepPlainChain(state))
         return true;
     if (edges().reducesAlone(state) && m_symbolStack.size() == m_stateStack.size()) {
         const st::State& s = st::kStates[state];
@@ -710,7 +720,7 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
             // (after IF, after WHILE).
             const bool called = m_pTokenNode && m_pTokenNode->next && m_pTokenNode->next->token.code == '(';
             m_bCallName = called;
-            ok = withRecord ? LookUpIdentifier(m_curToken, item, true, record)
+            ok = withRecord ? LookUpIdentifier(m_curToken, item, true, record, nullptr, &item.text)
                             : GetIdentifierType(m_curToken, item, nullptr, true);
             m_bCallName = false;
             item.lookupInfo = record;

@@ -404,7 +404,7 @@ void CIECParse::ReduceByRule89()
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
     std::optional<CElementTextInfo> local;
     CElementTextInfo* own = m_memo ? &m_memo->scratchRecord() : &local.emplace();
-    if (record || LookUpIdentifier(token, item, true, record, own)) {
+    if (record || LookUpIdentifier(token, item, true, record, own, &name)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;

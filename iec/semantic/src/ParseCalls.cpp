@@ -15,6 +15,8 @@
 #include <corefunc/CoreFunc.h>
 #include <projdata/CAppGlobalFunc.h>
 
+#include <cstring>
+
 namespace err = vp::iec::err;
 
 namespace {
@@ -68,16 +70,15 @@ Family familyOf(const QString& name)
     const int size = name.size();
     if (size < 2 || size > kLongest)
         return Family::Other;
-    char upper[kLongest + 1];
+    char upper[kLongest];
     for (int i = 0; i < size; ++i) {
         const ushort c = name.at(i).unicode();
         if (c >= 0x80)
             return Family::Other;
         upper[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
     }
-    upper[size] = '\0';
     for (const Entry& e : kEntries)
-        if (qstrcmp(e.name, upper) == 0)
+        if (e.name[0] == upper[0] && std::strlen(e.name) == size_t(size) && std::memcmp(e.name, upper, size_t(size)) == 0)
             return e.family;
     return Family::Other;
 }

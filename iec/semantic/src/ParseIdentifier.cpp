@@ -134,7 +134,7 @@ bool CIECParse::GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, 
 }
 
 bool CIECParse::LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& item, bool bPin,
-                                 CElementTextInfo*& record, CElementTextInfo* own)
+                                 CElementTextInfo*& record, CElementTextInfo* own, const QString* name)
 {
     // The recognition of a text is the same at every use: one record serves
     // them all. Not so the record of an undefined name, which the typing may
@@ -142,23 +142,25 @@ bool CIECParse::LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& 
     if (m_memo && token.text) {
         record = m_memo->sharedRecord(token.code, token.kind, token.text);
         if (record)
-            return TypeIdentifier(token, item, record, bPin);
+            return TypeIdentifier(token, item, record, bPin, name);
         const vp::iec::semantic::RecordImage* kept = m_memo->token(token.code, token.kind, token.text);
         if (!kept || kept->textType() != TextType::Undefined) {
             record = NewRecord();
             RecognizeToken(token, record);
             if (record->GetTextType() != TextType::Undefined)
                 m_memo->setSharedRecord(token.code, token.kind, token.text, record);
-            return TypeIdentifier(token, item, record, bPin);
+            return TypeIdentifier(token, item, record, bPin, name);
         }
     }
     record = own ? own : NewRecord();
     return GetIdentifierType(token, item, record, bPin);
 }
 
-bool CIECParse::TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin)
+bool CIECParse::TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin,
+                               const QString* given)
 {
-    const QString name = m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
+    const QString name =
+        given ? *given : m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
     m_pVarDB = nullptr;
     item.text = name;
     item.typeName.clear();

@@ -466,10 +466,12 @@ private:
     // uses of the token's text share, when the typing cannot change it
     // (whoever gets a shared record only reads it); else own, when given, or
     // a new one.
+    // name: the token's text as a QString, when the caller has it.
     bool LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& item, bool bPin, CElementTextInfo*& record,
-                          CElementTextInfo* own = nullptr);
+                          CElementTextInfo* own = nullptr, const QString* name = nullptr);
     // GetIdentifierType after the recognition: the item from the record.
-    bool TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
+    bool TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin,
+                        const QString* name = nullptr);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
     // --- assignment and operator checks ---
