@@ -142,7 +142,7 @@ CExpressionCALL* CIECParse::NewFunctionCall(const QString& name, const QString& 
 void CIECParse::ReduceByRule14()
 {
     // fb_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     const QString name = item.text;
     OpenCall(name);
     CElementTextInfo* record = nullptr;
@@ -211,7 +211,7 @@ void CIECParse::ReduceByRule14()
 void CIECParse::ReduceByRule15()
 {
     // param_assignment_list : param_assignment_list ',' param_assignment
-    tagSemanticItem item = Item(2);
+    tagSemanticItem item = std::move(Item(2));
     CParameterList* list = TakeParameterList(0);
     if (list) {
         if (CSyntaxElement* parameter = TakeNode(2))
@@ -227,7 +227,7 @@ void CIECParse::ReduceByRule15()
 void CIECParse::ReduceByRule16()
 {
     // param_assignment_list : param_assignment
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     auto* list = new CParameterList;
     if (CSyntaxElement* parameter = TakeNode(0))
         list->m_pItems->append(parameter);
@@ -349,8 +349,8 @@ void CIECParse::CheckOutputParameter(const tagSemanticItem& pin, const tagSemant
 void CIECParse::ReduceParameterAssignment(bool output)
 {
     // variable_name ':=' expression or variable_name '=>' expression
-    const tagSemanticItem pinName = Item(0);
-    tagSemanticItem value = Item(2);
+    const tagSemanticItem pinName = std::move(Item(0));
+    tagSemanticItem value = std::move(Item(2));
     CExpression* valueNode = TakeExpression(2);
     CElementTextInfo* record = NewRecord();
     ScopedToken token(m_memo.get(), vp::lex::Identifier, pinName.text, pinName.line);
@@ -403,7 +403,7 @@ void CIECParse::ReduceByRule18()
 void CIECParse::ReduceByRule19()
 {
     // param_assignment : expression
-    tagSemanticItem parameter = Item(0);
+    tagSemanticItem parameter = std::move(Item(0));
     CBaseDB* instance = m_pCalleeDB;
     // Only the block's own parameters: a function called in one of its
     // values takes its arguments by position.

@@ -51,7 +51,7 @@ void CIECParse::ReduceByRule76()
 void CIECParse::ReduceByRule77()
 {
     // unary_expression : NOT primary_expression
-    tagSemanticItem operand = Item(1);
+    tagSemanticItem operand = std::move(Item(1));
     if (OperandReported(operand)) {
         // Reported when it was read.
     } else if (wholeArray(operand)) {
@@ -91,7 +91,7 @@ void CIECParse::ReduceByRule77()
 void CIECParse::ReduceByRule78()
 {
     // unary_expression : ('+' | '-') primary_expression
-    tagSemanticItem operand = Item(1);
+    tagSemanticItem operand = std::move(Item(1));
     const bool minus = Item(0).text != QLatin1String("+");
     if (OperandReported(operand)) {
         // Reported when it was read.
@@ -150,7 +150,7 @@ void CIECParse::ReduceByRule78()
 void CIECParse::ReduceByRule79()
 {
     // primary_expression : CONSTANT
-    tagSemanticItem literal = Item(0);
+    tagSemanticItem literal = std::move(Item(0));
     if (RecoveryPending()) {
         HandleError();
         return;
@@ -180,7 +180,7 @@ void CIECParse::ReduceByRule79()
 void CIECParse::ReduceByRule80()
 {
     // primary_expression : variable
-    tagSemanticItem variable = Item(0);
+    tagSemanticItem variable = std::move(Item(0));
     if (m_firstOperandState == 0) {
         // The CASE selector's first variable: its labels are judged by its type.
         m_firstOperand = tagSemanticItem();
@@ -195,7 +195,7 @@ void CIECParse::ReduceByRule80()
 void CIECParse::ReduceByRule81()
 {
     // primary_expression : '(' expression ')'
-    tagSemanticItem inner = Item(1);
+    tagSemanticItem inner = std::move(Item(1));
     inner.dimCount = 0;
     inner.isElement = false;
     PushNode(TakeNode(1));
@@ -286,7 +286,7 @@ void CIECParse::ReduceByRule86()
 void CIECParse::ReduceByRule88()
 {
     // function_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     const QString name = item.text;
     OpenCall(name);
     if (RecoveryPending()) {
@@ -379,7 +379,7 @@ CExpressionVariable* CIECParse::NewNamedVariable(CElementTextInfo* record, const
 void CIECParse::ReduceByRule89()
 {
     // variable_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     QString name = item.text;
     // The result of a transition is the variable named after it: VP_ and
     // the transition's name with its first '.' as '_'.
@@ -424,7 +424,7 @@ void CIECParse::ReduceByRule89()
 void CIECParse::ReduceByRule90()
 {
     // direct_variable : DIRECT_ADDRESS
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     CElementTextInfo* record = NewRecord();
     ScopedToken token(m_memo.get(), vp::lex::DirectAddress, item.text, item.line);
     if (GetDirectVarType(token.token, item, record)) {
@@ -452,7 +452,7 @@ void CIECParse::ReduceByRule91()
 void CIECParse::ReduceByRule93()
 {
     // array_variable : subscripted_variable '[' subscript_list ']'
-    tagSemanticItem array = Item(0);
+    tagSemanticItem array = std::move(Item(0));
     const tagSemanticItem& list = Item(2);
     auto* element = new CExpressionVariable;
     element->m_pSubscripts = TakeNodeAs<CArraySubscriptList>(2);
@@ -548,7 +548,7 @@ void CIECParse::ReduceByRule94()
 void CIECParse::ReduceByRule95()
 {
     // subscript_list : subscript_list ',' subscript
-    tagSemanticItem subscript = Item(2);
+    tagSemanticItem subscript = std::move(Item(2));
     auto* list = TakeNodeAs<CArraySubscriptList>(0);
     if (!list)
         list = new CArraySubscriptList;
@@ -564,7 +564,7 @@ void CIECParse::ReduceByRule95()
 void CIECParse::ReduceByRule96()
 {
     // subscript_list : subscript
-    tagSemanticItem subscript = Item(0);
+    tagSemanticItem subscript = std::move(Item(0));
     auto* list = new CArraySubscriptList;
     CExpression* node = TakeExpression(0);
     list->m_subscripts.append(node);
@@ -577,7 +577,7 @@ void CIECParse::ReduceByRule96()
 void CIECParse::ReduceByRule97()
 {
     // subscript : expression
-    tagSemanticItem subscript = Item(0);
+    tagSemanticItem subscript = std::move(Item(0));
     if (OperandReported(subscript)) {
         // Reported when it was read.
     } else if (wholeArray(subscript)) {
@@ -596,7 +596,7 @@ void CIECParse::ReduceByRule97()
 void CIECParse::ReduceByRule98()
 {
     // structured_variable : record_variable '.' field_selector
-    tagSemanticItem owner = Item(0);
+    tagSemanticItem owner = std::move(Item(0));
     const tagSemanticItem& member = Item(2);
     const QString ownerText = owner.text;
     const CPOU* pou = CGlobalFunc::GetPOU(ownerText);
@@ -663,7 +663,7 @@ void CIECParse::ReduceByRule99()
 void CIECParse::ReduceByRule100()
 {
     // field_selector : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     auto* mark = new CSyntaxMark;
     ScopedToken token(m_memo.get(), vp::lex::Identifier, item.text, item.line);
     mark->SetToken(&token.token);

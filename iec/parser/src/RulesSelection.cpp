@@ -255,7 +255,7 @@ void CIECParse::CheckCaseLabelRepeat(const tagSemanticItem& label)
 void CIECParse::ReduceByRule34()
 {
     // case_list : case_list ',' case_list_element
-    tagSemanticItem label = Item(2);
+    tagSemanticItem label = std::move(Item(2));
     CheckCaseLabelRepeat(label);
     auto* list = TakeNodeAs<CCaseElementList>(0);
     if (!list)
@@ -270,7 +270,7 @@ void CIECParse::ReduceByRule34()
 void CIECParse::ReduceByRule35()
 {
     // case_list : case_list_element
-    tagSemanticItem label = Item(0);
+    tagSemanticItem label = std::move(Item(0));
     CheckCaseLabelRepeat(label);
     auto* list = new CCaseElementList;
     if (CExpression* value = TakeExpression(0))
@@ -289,7 +289,7 @@ void CIECParse::ReduceByRule36()
 void CIECParse::ReduceByRule37()
 {
     // case_list_element : CONSTANT
-    tagSemanticItem label = Item(0);
+    tagSemanticItem label = std::move(Item(0));
     bool reported = true;
     if (!integerCode(label.typeCode) || label.dimCount != 0)
         ReportCheckError(err::caseLabel(), err::CaseLabel, label.line);
@@ -310,7 +310,7 @@ void CIECParse::ReduceByRule37()
 void CIECParse::ReduceByRule38()
 {
     // case_list_element : IDENTIFIER
-    tagSemanticItem label = Item(0);
+    tagSemanticItem label = std::move(Item(0));
     bool found = true;
     if (label.typeCode != BT_ENUM) {
         ScopedToken token(m_memo.get(), vp::lex::Identifier, label.text, label.line);
@@ -350,7 +350,7 @@ void CIECParse::ReduceByRule39()
 {
     // subrange : CONSTANT '..' CONSTANT
     const tagSemanticItem& lower = Item(0);
-    tagSemanticItem upper = Item(2);
+    tagSemanticItem upper = std::move(Item(2));
     bool integers = true;
     const tagSemanticItem* const bounds[] = {&upper, &lower};
     for (const tagSemanticItem* bound : bounds) {
