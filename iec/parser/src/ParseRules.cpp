@@ -106,6 +106,7 @@ void CIECParse::BeginRule(int length)
     auto* stack = m_pPOU->m_pSyntaxElemStack;
     const int first = m_semanticStack.size() - f.length;
     f.first = first;
+    f.pushed = false;
     int top = stack ? stack->size() : 0;
     const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
@@ -135,14 +136,18 @@ void CIECParse::EndRule()
 {
     RuleFrame& f = m_frame;
     if (f.first >= 0) {
-        // The action's item takes the right side's place.
+        // The rest of the right side goes; an item pushed above it moves down.
         const int first = f.first;
         f.first = -1;
-        const int pushed = m_semanticStack.size() - (first + f.length);
-        for (int k = 0; k < pushed; ++k)
-            m_semanticStack[first + k] = std::move(m_semanticStack[first + f.length + k]);
-        m_semanticStack.removeTop(f.length);
+        const int kept = f.pushed ? 1 : 0;
+        const int above = m_semanticStack.size() - (first + f.length);
+        if (f.length > kept) {
+            for (int k = 0; k < above; ++k)
+                m_semanticStack[first + kept + k] = std::move(m_semanticStack[first + f.length + k]);
+            m_semanticStack.removeTop(f.length - kept);
+        }
     }
+    f.pushed = false;
     for (int k = 0; k < m_frame.length; ++k) {
         delete m_frame.nodes[k];
         m_frame.nodes[k] = nullptr;
@@ -157,13 +162,19 @@ void CIECParse::SettleFrame()
         return;
     const int first = f.first;
     f.first = -1;
-    for (int k = 0; k < f.length; ++k)
+    // An item the action pushed already holds the first place.
+    const int kept = f.pushed ? 1 : 0;
+    f.pushed = false;
+    if (kept)
+        f.items[0] = tagSemanticItem();
+    for (int k = kept; k < f.length; ++k)
         f.items[k] = std::move(m_semanticStack[first + k]);
-    // What the action pushed so far takes the right side's place.
-    const int pushed = m_semanticStack.size() - (first + f.length);
-    for (int k = 0; k < pushed; ++k)
-        m_semanticStack[first + k] = std::move(m_semanticStack[first + f.length + k]);
-    m_semanticStack.removeTop(f.length);
+    if (f.length > kept) {
+        const int above = m_semanticStack.size() - (first + f.length);
+        for (int k = 0; k < above; ++k)
+            m_semanticStack[first + kept + k] = std::move(m_semanticStack[first + f.length + k]);
+        m_semanticStack.removeTop(f.length - kept);
+    }
 }
 
 CSyntaxElement* CIECParse::TakeNode(int symbol)
@@ -205,6 +216,13 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
+    RuleFrame& f = m_frame;
+    if (f.first >= 0 && !f.pushed && f.length > 0) {
+        // An action pushes last: its item takes the right side's first place now.
+        m_semanticStack[f.first] = std::move(item);
+        f.pushed = true;
+        return;
+    }
     m_semanticStack.append(std::move(item));
 }
 

@@ -183,15 +183,16 @@ private:
     // element the symbol left (null when it has none). The action takes the
     // elements it uses; the frame deletes the rest when the action is over.
     // The action pushes its nonterminal's item and at most one element.
-    // The right side's items stay where they are on the item stack (the
-    // action's item is pushed above them and takes their place when the
-    // action is over); only a recovery, which pops the stacks, moves them
-    // into the frame first (SettleFrame).
+    // The right side's items stay where they are on the item stack while
+    // the action runs; the action's item, which an action pushes last, takes
+    // the first one's place. Only a recovery, which pops the stacks, moves
+    // them into the frame first (SettleFrame).
     static constexpr int kMaxRuleLength = 7;
     struct RuleFrame {
         int length = 0;
         int base = 0;    // syntax stack height below the right side
         int first = -1;  // the right side's first item on the item stack; -1 once they left it
+        bool pushed = false;  // the action's item has taken the right side's first place
         tagSemanticItem items[kMaxRuleLength];  // the right side's items once they left the stack
         CSyntaxElement* nodes[kMaxRuleLength] = {};
     };
