@@ -7,6 +7,8 @@
 // it through the whole project); the other three carry out their rename when
 // OK is pressed.
 
+#include <projdata/CPOU.h>
+
 #include <QDialog>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -16,7 +18,6 @@ class QAbstractItemModel;
 class QDialogButtonBox;
 class QLineEdit;
 class QPushButton;
-class CPOU;
 
 class CBaseReName : public QDialog {
     Q_OBJECT

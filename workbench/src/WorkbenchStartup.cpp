@@ -2,7 +2,6 @@
 
 #include "CEditorApplication.h"
 #include "CEditorMainWin.h"
-#include "CTextPOU.h"
 
 #include <base/Crash.h>
 #include <base/Paths.h>
@@ -142,8 +141,6 @@ int RunWorkbench(int argc, char** argv)
         return -1;
     }
 
-    // Text POUs open even without the ST editor library.
-    RegisterTextPouClasses();
     InstallOnlineServices();
 
     int result = 0;

@@ -4,7 +4,6 @@
 
 #include "CEditorMainWin.h"
 #include "CFCTestSupport.h"
-#include "CTextPOU.h"
 #include "FakeWorkWins.h"
 #include "QRecentMenu.h"
 #include "WorkbenchTestSupport.h"
@@ -234,62 +233,44 @@ TEST(Documents, LibraryOpenSaveSaveAsCloseAndOpenAgain)
 
 TEST(Documents, TheSampleProjectOpensAndRoundTrips)
 {
-    // The ST POU's own class and the frame's interim text class read the
-    // same layout; a search hit is a line for the one, an occurrence for
-    // the other.
-    struct Case {
-        const char* name;
-        void (*registerClass)();
-        QString (*body)(CPOU*);
-        const char* hits;
-    };
-    const Case cases[] = {
-        {"CSTPOU",
-         [] { CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; }); },
-         [](CPOU* pou) { auto* st = qobject_cast<CSTPOU*>(pou); return st ? st->getSTCode() : QString(); },
-         "查找到 5 项."},
-        {"CTextPOU", [] { vp::frame::RegisterTextPouClasses(true); },
-         [](CPOU* pou) { auto* text = qobject_cast<CTextPOU*>(pou); return text ? text->Body() : QString(); },
-         "查找到 4 项."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Docs f;
-        c.registerClass();
-        const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
-        ASSERT_TRUE(QFile::exists(built)) << "the build writes the sample project";
-        const QString sample = f.path(QStringLiteral("Sample/Sample.vpk"));
-        QDir().mkpath(f.path(QStringLiteral("Sample")));
-        ASSERT_TRUE(QFile::copy(built, sample));
+    Docs f;
+    CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
+    const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
+    ASSERT_TRUE(QFile::exists(built)) << "the build writes the sample project";
+    const QString sample = f.path(QStringLiteral("Sample/Sample.vpk"));
+    QDir().mkpath(f.path(QStringLiteral("Sample")));
+    ASSERT_TRUE(QFile::copy(built, sample));
 
-        ASSERT_TRUE(f.win->OpenProjectFile(sample));
-        EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Sample.vpk"));
-        CPOU* main = f.station()->POUs().Lookup(QStringLiteral("Main"));
-        ASSERT_NE(main, nullptr);
-        EXPECT_TRUE(c.body(main).contains(QStringLiteral("Counter := Counter + 1;")));
-        EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::ST);
-        CTask* task = f.station()->Tasks().GetCurrentTask(QStringLiteral("Task1"));
-        ASSERT_NE(task, nullptr);
-        EXPECT_TRUE(task->GetPouList().contains(QStringLiteral("Main")));
-        f.win->doNewWorkWin(QStringLiteral("Main"), 20);
-        QApplication::processEvents();
-        vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
+    ASSERT_TRUE(f.win->OpenProjectFile(sample));
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Sample.vpk"));
+    CPOU* main = f.station()->POUs().Lookup(QStringLiteral("Main"));
+    ASSERT_NE(main, nullptr);
+    auto* st = qobject_cast<CSTPOU*>(main);
+    ASSERT_NE(st, nullptr);
+    EXPECT_TRUE(st->getSTCode().contains(QStringLiteral("Counter := Counter + 1;")));
+    EXPECT_EQ(main->GetPOULanguage(), vp::PouLang::ST);
+    CTask* task = f.station()->Tasks().GetCurrentTask(QStringLiteral("Task1"));
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(task->GetPouList().contains(QStringLiteral("Main")));
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    QApplication::processEvents();
+    vp::test::saveScreenshot(f.win.get(), QStringLiteral("workbench_MainWindowSample"));
 
-        f.win->FindInProject(QStringLiteral("Counter"), false, false);
-        CFindInfoWin* hits = f.win->GetFindInfoWin();
-        ASSERT_GT(hits->RowCount(), 2);
-        EXPECT_EQ(hits->RowText(hits->RowCount() - 1), QString::fromUtf8(c.hits));
+    // One hit per occurrence of the name in the ST body.
+    f.win->FindInProject(QStringLiteral("Counter"), false, false);
+    CFindInfoWin* hits = f.win->GetFindInfoWin();
+    ASSERT_GT(hits->RowCount(), 2);
+    EXPECT_EQ(hits->RowText(hits->RowCount() - 1), QStringLiteral("查找到 5 项."));
 
-        f.modify();
-        f.action(10400)->trigger();
-        f.ui.expectFile(QStringLiteral("另存为"), {f.path(QStringLiteral("Sample2.vpk"))});
-        f.action(10500)->trigger();
-        const QString beforeClose = f.dump();
-        f.action(10300)->trigger();
-        ASSERT_TRUE(f.win->OpenProjectFile(f.path(QStringLiteral("Sample2/Sample2.vpk"))));
-        EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
-        f.action(10300)->trigger();
-    }
+    f.modify();
+    f.action(10400)->trigger();
+    f.ui.expectFile(QStringLiteral("另存为"), {f.path(QStringLiteral("Sample2.vpk"))});
+    f.action(10500)->trigger();
+    const QString beforeClose = f.dump();
+    f.action(10300)->trigger();
+    ASSERT_TRUE(f.win->OpenProjectFile(f.path(QStringLiteral("Sample2/Sample2.vpk"))));
+    EXPECT_EQ(ModelDump::firstDifference(beforeClose, f.dump()), QString());
+    f.action(10300)->trigger();
     vp::test::registerStubPouClasses(true);
 }
 

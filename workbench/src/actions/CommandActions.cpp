@@ -5,7 +5,7 @@
 #include "../CToolBar.h"
 #include "../FrameHelpers.h"
 #include "../about.h"
-#include "../dialogs/DlgViewMenuWork.h"
+#include "dialogs/DlgViewMenuWork.h"
 #include "projecttree/CProMgrDockWin.h"
 
 #include <common/CBaseDockWin.h>

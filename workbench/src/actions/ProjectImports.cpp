@@ -4,7 +4,7 @@
 #include "CommandActions.h"
 
 #include "../CEditorMainWin.h"
-#include "../dialogs/dlgOptionsCfg.h"
+#include "dialogs/dlgOptionsCfg.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
 

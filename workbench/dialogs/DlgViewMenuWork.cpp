@@ -1,7 +1,7 @@
 #include "DlgViewMenuWork.h"
 
-#include "../CEditorMainWin.h"
-#include "../actions/CBaseAction.h"
+#include "CEditorMainWin.h"
+#include "actions/CBaseAction.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
