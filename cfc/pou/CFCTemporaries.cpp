@@ -139,17 +139,21 @@ void CCFCPOU::GetInputIecTypeByInputPin(CCFCInputPin* pin, int& typeId, QString&
 
 void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QString& typeName) const
 {
-    int best = -1;
+    QVector<int> ids;
+    QStringList names;
     for (int i = first; box && i < box->GetInputPinCount(); ++i) {
         int id = -1;
         QString name;
         GetInputIecTypeByInputPin(box->GetInputPin(i), id, name);
-        const int priority = id == 13 ? 14 : CIECDataTypeInfo::GetDataTypePriority(id);
-        if (priority > best) {
-            best = priority;
-            typeId = id;
-            typeName = name;
-        }
+        ids << id;
+        names << name;
+    }
+    // The earlier pin keeps its place on equal priority; without a typed
+    // pin the out-arguments stay as they are.
+    const int at = CIECDataTypeInfo::WidestOperand(ids, CIECDataTypeInfo::OperandTie::Earlier);
+    if (at >= 0) {
+        typeId = ids.at(at);
+        typeName = names.at(at);
     }
 }
 

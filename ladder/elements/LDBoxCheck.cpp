@@ -865,20 +865,21 @@ QString CLDBox::GetOperatorResultType(CLDPOU*, int& priority) const
         return pin ? CIECDataTypeInfo::GetIECType(pin->m_textInfo.GetIECType()) : QString();
     }
     const bool selector = same(m_strText, QStringLiteral("SEL")) || same(m_strText, QStringLiteral("MUX"));
-    QString best;
-    int max = -1;
+    QVector<int> ids;
+    QStringList names;
     for (int i = selector ? 2 : 1; i < m_inPins.size(); ++i) {
         int id = -1;
         QString name;
         dataType(m_inPins.at(i)->m_textInfo, id, name);
-        const int p = CIECDataTypeInfo::GetDataTypePriority(id);
-        if (p >= max && (p == -1 || p > max)) {
-            max = p;
-            best = id == DT_POINTER ? QStringLiteral("POINTER") : name;
-        }
+        ids << id;
+        names << name;
     }
-    priority = max;
-    return best;
+    // The first pin of the highest priority wins; pins without one replace
+    // one another until a typed pin is met.
+    const int at = CIECDataTypeInfo::WidestOperand(ids, CIECDataTypeInfo::OperandTie::LaterUntyped, &priority);
+    if (at < 0)
+        return QString();
+    return ids.at(at) == DT_POINTER ? QStringLiteral("POINTER") : names.at(at);
 }
 
 bool CLDBox::ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou)

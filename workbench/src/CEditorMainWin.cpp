@@ -305,7 +305,7 @@ void CEditorMainWin::keyReleaseEvent(QKeyEvent* event)
 
 void CEditorMainWin::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData() && event->mimeData()->hasFormat(QStringLiteral("LDElemMimeData"))) {
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(vp::MimeFormat::LdElement))) {
         event->ignore();
         return;
     }
