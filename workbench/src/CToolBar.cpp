@@ -82,8 +82,14 @@ QGraphicsScene* CLanguageToolBar::TargetScene() const
 
 CPOU* CLanguageToolBar::TargetPou() const
 {
-    CGraphicPouWorkWin* win = TargetWindow();
-    return win && win->editorScene(m_language) ? win->graphicEditor()->getPou() : nullptr;
+    auto* mainWin = qobject_cast<CEditorMainWin*>(parent());
+    if (!mainWin)
+        return nullptr;
+    CWorkWin* win = mainWin->GetCurWorkWin();
+    if (!win || win->getWinType() != 20 || !win->inherits("CPouWorkWin") || !win->isEdited())
+        return nullptr;
+    CPOU* pou = win->getPou();
+    return pou && pou->GetPOULanguage() == m_language ? pou : nullptr;
 }
 
 template <class Scene>

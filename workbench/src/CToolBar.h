@@ -57,10 +57,13 @@ public:
     CLanguageToolBar(const QString& title, QWidget* parent, int language);
     // 0 LD, 1 CFC, 2 ST, 3 SFC.
     int Language() const { return m_language; }
-    // The POU a button acts on, and its editor's scene; null when the bar
-    // does not belong to the main window or its current work window is no
-    // such window.
+    // The POU of the main window's current work window when that is a
+    // writable POU window of the bar's language; null otherwise.
     CPOU* TargetPou() const;
+    // The scene a button acts on: the editor's of the current work window
+    // when that is a graphical POU window whose editor is of the bar's
+    // language, edited and showing a POU of the language's class; null
+    // otherwise (also where the bar does not belong to the main window).
     QGraphicsScene* TargetScene() const;
     virtual const QList<ToolButtonSpec>& Buttons() const = 0;
     void CreateButtons() override;

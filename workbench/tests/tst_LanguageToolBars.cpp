@@ -21,6 +21,7 @@
 #include <ladder/CLDView.h>
 #include <ladder/LDElemMimeData.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUFactory.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 
@@ -44,6 +45,9 @@ struct Project : wbtest::Workbench {
 
     Project()
     {
+        // The editors' own POU classes, whatever a suite registered before.
+        CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+        CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
         b.pou(QStringLiteral("PROGRAM Rung VAR a : BOOL; b : BOOL; y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION_BLOCK Chart VAR_INPUT x : BOOL; END_VAR VAR_OUTPUT q : INT; END_VAR"),
                  QString(), vp::PouLang::CFC)

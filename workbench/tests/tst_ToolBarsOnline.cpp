@@ -18,6 +18,7 @@
 #include <ladder/CLDView.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUFactory.h>
 #include <serialize/ProjectFile.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/ProjectBuilder.h>
@@ -48,6 +49,9 @@ CPOU* pouNamed(const QString& name)
 // CFC program Chart, written and opened.
 void openProject(OnlineBench& b)
 {
+    // The editors' own POU classes, whatever a suite registered before.
+    CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
     const QString folder = b.path(QStringLiteral("Bars"));
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/Bars.vpk");
