@@ -159,18 +159,6 @@ void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QS
 
 namespace {
 
-// The kind of a user type of the station by name (a function block of
-// the project or a library counting as kind DT_FB); -1 when there is none.
-int userTypeKind(const QString& name)
-{
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
-        return type->GetKind();
-    bool fromLibrary = false;
-    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
-    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
-}
-
 // The type a POINTER result of the box points to: the target of the
 // pointer at input 1, else the type of what feeds it (ADR).
 QString pointedType(const CCFCPOU* pou, CCFCBox* box)
@@ -235,7 +223,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(box->GetInputPin(1), first, text);
         if (text.isEmpty())
             return;
-        if (CIECDataTypeInfo::IsSimpleType(text) || userTypeKind(text) == DT_ENUM)
+        if (CIECDataTypeInfo::IsSimpleType(text) || GetUserTypeKind(text, true) == DT_ENUM)
             CreateTempVarForOperator(text, box);
         else
             drop();
@@ -335,7 +323,7 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
         } else {
             var = new CBaseDB(name, type, qint8(CIECDataTypeInfo::GetIECType(type)));
         }
-    } else if (const int kind = userTypeKind(type); kind >= 0) {
+    } else if (const int kind = GetUserTypeKind(type, true); kind >= 0) {
         // A structure or an instance with the members of its type.
         auto filled = [&](auto* made) {
             made->FillMemByType(type);
