@@ -332,7 +332,7 @@ bool CCFCBox::Load(QDataStream& s)
         >> m_rcInstanceName;
     m_nListIndex = index;
     m_nBoxKind = kind;
-    if (s.status() != QDataStream::Ok)
+    if (s.status() != QDataStream::Ok || !cfc::requireOnSheet(s, {}, {m_rcSquare, m_rcInstanceName}))
         return false;
     DeletePins();
     qint32 n = 0, m = 0;
