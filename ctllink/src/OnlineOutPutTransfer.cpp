@@ -56,7 +56,11 @@ int OnlineOutPutContainer::WriteFile(const QByteArray& local, const QByteArray& 
         return QervErr_LocalFileRead;
     m_fileSize = file.size();
     m_image.clear();
-    m_image = file.readAll();
+    const long long cap = transferCap();
+    if (m_fileSize > cap)
+        return QervErr_LocalFileRead;
+    // Never more than the cap, whatever the size said (a device says 0).
+    m_image = file.read(cap + 1);
     file.close();
     if (m_image.size() != m_fileSize) {
         m_image.clear();
@@ -156,6 +160,15 @@ int OnlineOutPutContainer::ParseFileRead(const QByteArray& reply)
     if (!r.holds(8, length))
         return QervErr_BadReply;
     m_moreData = r.u16(2) == 1;
+    // A controller sends "more" only behind a full block: more without data
+    // would never end the read.
+    if (m_moreData && length == 0)
+        return QervErr_BadReply;
+    if (m_readBuffer.size() + qint64(length) > transferCap()) {
+        qWarning("file read beyond %lld bytes refused", transferCap());
+        m_readBuffer.clear();
+        return QervErr_Failed;
+    }
     try {
         m_readBuffer.append(reply.constData() + 8, static_cast<int>(length));
     } catch (const std::bad_alloc&) {
