@@ -14,9 +14,10 @@ namespace vp {
 // and the ST and LD bodies in them.
 constexpr qint64 kMaxImportFileBytes = qint64(64) << 20;
 
-// The deepest element nesting an imported XML file may have (an LD body of
-// the largest rung the editor takes is far shallower).
-constexpr int kMaxXmlDepth = 512;
+// The deepest element nesting an imported XML file may have: an LD body of
+// the largest rung the editor takes is far shallower, and a DOM tree this
+// deep is built and freed well within a thread's stack.
+constexpr int kMaxXmlDepth = 4096;
 
 enum class BoundedReadStatus { Ok, CannotOpen, TooLarge };
 
