@@ -1,5 +1,7 @@
 #include "CFCCounts.h"
 
+#include <cfc/CFCPin.h>
+
 #include <projdata/ProjectStream.h>
 
 #include <QIODevice>
@@ -39,6 +41,14 @@ bool onSheet(const QRectF& r)
         if (!std::isfinite(v) || v < -kSheetLimit || v > kSheetLimit)
             return false;
     return true;
+}
+
+bool requirePinIndex(QDataStream& s, const CCFCPin* pin, int place)
+{
+    if (pin && pin->GetPinIndex() == place)
+        return true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return false;
 }
 
 bool requireOnSheet(QDataStream& s, std::initializer_list<QPoint> points, std::initializer_list<QRectF> rects)

@@ -10,6 +10,8 @@
 
 #include <initializer_list>
 
+class CCFCPin;
+
 namespace cfc {
 
 // False (stream marked corrupt) when a non-negative count exceeds cap or
@@ -31,6 +33,11 @@ bool onSheet(const QRectF& r);
 // Reads nothing: marks the stream corrupt and gives false unless every
 // point and rectangle given lies within the limit.
 bool requireOnSheet(QDataStream& s, std::initializer_list<QPoint> points, std::initializer_list<QRectF> rects);
+
+// Reads nothing: marks the stream corrupt and gives false unless the pin
+// read carries the number of its place (a single pin 0, a box's pins 0 ...
+// n - 1 in order).
+bool requirePinIndex(QDataStream& s, const CCFCPin* pin, int place);
 
 // The smallest sizes of the records, for the count checks.
 constexpr int kMinPointBytes = 8;

@@ -196,3 +196,35 @@ TEST(CraftedRouter, CandidatesAndBoundsOfAnyTwoPointsDoNotOverflow)
         EXPECT_DOUBLE_EQ(line.boundingRect().height(), double(row.y1) - row.y0);
     }
 }
+
+// A box's pins are numbered by their place, a single pin 0: the layout takes
+// a pin's row from its number, so a record whose pin carries another number
+// is refused (the fuzzer's record held INT_MIN).
+TEST_F(Crafted, PinsNumberedOtherwiseThanByTheirPlaceAreRefused)
+{
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 300, 100);
+    CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("M"), 600, 100);
+    const QByteArray good = cfctest::saveBytes(pou);
+    const struct {
+        const char* what;
+        CCFCPin* pin;
+        int index;
+    } rows[] = {
+        {"the box's second input as 0", add->GetInputPin(1), 0},
+        {"the box's first input as 7", add->GetInputPin(0), 7},
+        {"the box's output as -1", add->GetOutputPin(0), -1},
+        {"the output's pin as 1", out->GetInputPin(0), 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int kept = row.pin->GetPinIndex();
+        row.pin->SetPinIndex(row.index);
+        const QByteArray bytes = cfctest::saveBytes(pou);
+        row.pin->SetPinIndex(kept);
+        CCFCPOU copy;
+        EXPECT_FALSE(cfctest::loadBytes(&copy, bytes));
+        EXPECT_FALSE(copy.LastLoadError().isEmpty());
+    }
+    CCFCPOU copy;
+    EXPECT_TRUE(cfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+}
