@@ -56,11 +56,11 @@ int OnlineOutPutContainer::WriteFile(const QByteArray& local, const QByteArray& 
         return QervErr_LocalFileRead;
     m_fileSize = file.size();
     m_image.clear();
-    const long long cap = transferCap();
-    if (m_fileSize > cap)
+    if (m_fileSize > transferCap())
         return QervErr_LocalFileRead;
-    // Never more than the cap, whatever the size said (a device says 0).
-    m_image = file.read(cap + 1);
+    // The size it reported and one byte more: a file that holds anything
+    // else (a device reports 0 and never ends) is refused below.
+    m_image = file.read(m_fileSize + 1);
     file.close();
     if (m_image.size() != m_fileSize) {
         m_image.clear();

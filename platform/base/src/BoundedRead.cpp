@@ -11,12 +11,22 @@ BoundedReadStatus readFileBounded(const QString& path, qint64 cap, QByteArray& b
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return BoundedReadStatus::CannotOpen;
-    if (file.size() > cap)
+    const qint64 size = file.size();
+    if (size > cap)
         return BoundedReadStatus::TooLarge;
-    bytes = file.read(cap + 1);
-    if (bytes.size() > cap) {
-        bytes.clear();
-        return BoundedReadStatus::TooLarge;
+    // In pieces: QIODevice::read(n) would take n bytes of memory at once,
+    // and the size a device reports (0) says nothing about its end.
+    bytes.reserve(int(qMin<qint64>(size, kMaxImportFileBytes)));
+    char piece[64 * 1024];
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n <= 0)
+            break;
+        if (bytes.size() + n > cap) {
+            bytes.clear();
+            return BoundedReadStatus::TooLarge;
+        }
+        bytes.append(piece, int(n));
     }
     return BoundedReadStatus::Ok;
 }
