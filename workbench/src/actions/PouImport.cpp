@@ -572,7 +572,12 @@ int CProjectAction::CreateImportedAction(PouImportRecord& record, const QString&
     action->SetPOUDesc(record.m_strDescription);
     action->SetPOUByName(record.m_strSecondName);
     action->SetPOUChanged(true);
-    owner->GetChildPOUMap().Add(action);
+    // The owner could already hold an action of the name under another
+    // spelling: the new one is dropped rather than left unowned.
+    if (!owner->GetChildPOUMap().Add(action)) {
+        delete action;
+        return 1;
+    }
     dock->AddPouItem(nullptr, record.m_strName, vp::PouType::Action, record.m_cLanguage, action->IsPOUForbidden(),
                      action->IsPOUCalled());
     station->AddPouTreeNode(fullName, fatherNode);
