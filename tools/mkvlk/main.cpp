@@ -5,8 +5,9 @@
 //   mkvlk --project [--debug] [--task NAME:MS:PRG[,PRG...]]... <src.st>... -o <out.vpk>
 //
 // Global variables go into the group "GV_Group", POUs become ST POUs, and a
-// project is made for the deployed controller (XC-200, software V4.0) and
-// references "Standard.vlk"; a library references the libraries
+// project is made for the default controller of the shipped hardware
+// catalog (NX776C, software V4.0) and references "Standard.vlk"; a library
+// references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked.
 // A problem of the text's structure (units, declarations, POU framing,
@@ -276,11 +277,11 @@ int main(int argc, char** argv)
     info.projectName = QFileInfo(output).completeBaseName();
     info.projectType = options.project ? vp::ProjectType::Project : vp::ProjectType::Library;
     if (options.project) {
-        // Projects are made for the deployed controller.
+        // Projects are made for the default controller of the shipped catalog.
         info.appVersion = 4;
         info.platform = 257;
         info.cpuType = 257;
-        info.mainControlName = QStringLiteral("XC-200");
+        info.mainControlName = QStringLiteral("NX776C");
         info.softwareVersion = QStringLiteral("V4.0");
     }
     CAppGlobalFunc::SetDocumentInfo(info);

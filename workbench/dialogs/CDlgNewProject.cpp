@@ -7,6 +7,7 @@
 #include <base/IniFile.h>
 #include <base/Paths.h>
 #include <common/UiHost.h>
+#include <hwcatalog/CStringTableSys.h>
 #include <projdata/CAppGlobalFunc.h>
 
 #include <QDebug>
@@ -50,15 +51,6 @@ QString upToBracket(const QString& text)
 {
     const int bracket = text.indexOf(QLatin1Char('('));
     return bracket >= 0 ? text.left(bracket) : text;
-}
-
-// A text between at signs names an entry of the hardware catalog's string
-// table; until that table exists the key itself is shown.
-QString stringTableValue(const QString& text)
-{
-    if (text.size() >= 2 && text.startsWith(QLatin1Char('@')) && text.endsWith(QLatin1Char('@')))
-        return text.mid(1, text.size() - 2);
-    return text;
 }
 
 void showBox(vp::ui::Icon icon, const QString& title, const QString& text)
@@ -241,7 +233,8 @@ void CDlgNewProject::ReadSeriesLevel(const QDomElement& element, QTreeWidgetItem
     for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
         const QString tag = child.tagName();
         if (tag == QLatin1String("Name")) {
-            name = stringTableValue(child.text());
+            // A text between at signs names an entry of the catalog's string table.
+            name = CStringTableSys::getInstance()->GetStringTableValue(child.text());
             if (created)
                 created->setText(0, name);
         } else if (tag == QLatin1String("IsMainControl")) {

@@ -284,7 +284,12 @@ bool CProMgrDockWin::DeleteSfcChildPou(const QString& pouName, const QString& ac
         m_view->setCurrentIndex(start.parent());
     }
     markCompile(station, actionName);
-    // The chart lost one of its actions.
+    // The chart lost one of its actions: the rows that name it are emptied
+    // (the action's own name, without the POU's in front).
+    const QString prefix = pouName + QLatin1Char('.');
+    const QString ownName =
+        actionName.startsWith(prefix, Qt::CaseInsensitive) ? actionName.mid(prefix.size()) : actionName;
+    sfc->UpdatePOUAcionBlock(ownName, true, QString());
     sfc->SetPOUChanged(true);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     CAppGlobalFunc::SetCompileProjectFlag(0);

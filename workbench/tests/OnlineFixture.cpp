@@ -12,6 +12,7 @@
 
 #include <base/Paths.h>
 #include <common/UiHost.h>
+#include <hwcatalog/CStringTableSys.h>
 #include <iectextedit/CSTPOU.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CBaseDB.h>
@@ -58,9 +59,10 @@ void copyShipped(const vp::test::InstallFixture& install, const QString& relativ
 
 OnlineBench::OnlineBench(const std::function<void(vp::test::InstallFixture&)>& prepare) : install(makeInstall())
 {
-    for (const char* file : {"bin/VP_PLC_CombineLib.ini", "Target/Config/V3.1.6B1/XC-200.ini",
-                             "Target/HardWare/NXLibTree.xml"})
-        copyShipped(*install, QLatin1String(file));
+    // The shipped configuration and the shipped hardware catalog, whose
+    // controllers File/New offers.
+    copyShipped(*install, QStringLiteral("bin/VP_PLC_CombineLib.ini"));
+    EXPECT_TRUE(install->addSampleCatalog());
     if (prepare)
         prepare(*install);
     CAppGlobalFunc::ResetDocumentFlags();
@@ -87,6 +89,8 @@ OnlineBench::~OnlineBench()
             online->GoOffline();
     win.reset();
     COnlineContainer::ReleaseInstance();
+    // The catalog read the installation of this bench.
+    CStringTableSys::ReleaseInstance();
     // The compiler's trees of the last compile live until the next one.
     vp::xcg::Arena::reset();
     COnlineContainer::SetLinkFactory({});
@@ -130,8 +134,8 @@ void OnlineBench::newDocument(const QString& name, bool library)
             dlg->ToolBox()->setCurrentIndex(1);
         } else {
             QTreeWidget* tree = dlg->PlatformTree();
-            const QList<QTreeWidgetItem*> hits = tree->findItems(QStringLiteral("XC-200"),
-                                                                 Qt::MatchExactly | Qt::MatchRecursive);
+            const QList<QTreeWidgetItem*> hits =
+                tree->findItems(kController + QLatin1Char('('), Qt::MatchStartsWith | Qt::MatchRecursive);
             EXPECT_FALSE(hits.isEmpty());
             if (hits.isEmpty())
                 return int(QDialog::Rejected);

@@ -28,6 +28,10 @@ class QAction;
 namespace wbtest {
 
 struct OnlineBench {
+    // The controller newDocument picks: the default one of the shipped
+    // configuration.
+    static inline const QString kController = QStringLiteral("NX776C");
+
     std::unique_ptr<vp::test::InstallFixture> install;
     vp::test::ScriptedUiHost ui;
     QTemporaryDir work;

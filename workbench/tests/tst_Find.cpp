@@ -11,6 +11,7 @@
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <sfc/CSFCPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
@@ -24,19 +25,6 @@
 
 #include <QApplication>
 #include <QTreeWidget>
-
-// POU classes under the names the project search tells apart. Their search
-// reports one hit per body line holding the text.
-#define WBTEST_SPY_POU(Class)                                                                           \
-    class Class : public vp::test::CStubPOU {                                                           \
-        Q_OBJECT                                                                                        \
-    public:                                                                                             \
-        int OnSearch(const QString& text, bool matchCase, bool wholeWord) override                      \
-        {                                                                                               \
-            return spySearch(this, Body(), text, matchCase, wholeWord);                                 \
-        }                                                                                               \
-        void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); } \
-    };
 
 namespace {
 
@@ -63,8 +51,6 @@ int spySearch(CPOU* pou, const QString& body, const QString& text, bool matchCas
 
 }  // namespace
 
-WBTEST_SPY_POU(CSFCPOU)
-
 // The text languages' spy is the ST POU class itself, which keeps its text
 // (the builder fills only stub bodies).
 class CSTSpyPOU : public CSTPOU {
@@ -77,7 +63,7 @@ public:
     void UpdateForSyncWithVar() override { spyJournal() << GetPOUName() + QStringLiteral(":sync"); }
 };
 
-// The LD and CFC spies are the languages' POU classes themselves (the
+// The LD, CFC and SFC spies are the languages' POU classes themselves (the
 // search tells those POUs apart by class); their search reads the spy body
 // the fixture gives them.
 #define WBTEST_BODY_SPY_POU(Class, Base)                                                                \
@@ -94,6 +80,7 @@ public:
 
 WBTEST_BODY_SPY_POU(CLDSpyPOU, CLDPOU)
 WBTEST_BODY_SPY_POU(CCFCSpyPOU, CCFCPOU)
+WBTEST_BODY_SPY_POU(CSFCSpyPOU, CSFCPOU)
 
 namespace {
 
@@ -107,7 +94,7 @@ struct FindFixture : wbtest::Workbench {
     {
         CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDSpyPOU; });
         CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCSpyPOU; });
-        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCSpyPOU; });
         CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTSpyPOU; });
         CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTSpyPOU; });
         builder = std::make_unique<vp::test::ProjectBuilder>();
@@ -132,6 +119,10 @@ struct FindFixture : wbtest::Workbench {
         CPOUContainer& pous = builder->station()->POUs();
         setText(pous.Lookup(QStringLiteral("StFun")), QStringLiteral("StFun := speed;\nspeed := 0;"));
         setText(pous.Lookup(QStringLiteral("IlPrg")), QStringLiteral("LD a"));
+        if (auto* sfc = qobject_cast<CSFCSpyPOU*>(pous.Lookup(QStringLiteral("SeqPrg"))))
+            sfc->spyBody = QStringLiteral("step speed");
+        else
+            ADD_FAILURE() << "SeqPrg is not an SFC POU";
         if (CPOU* seq = pous.Lookup(QStringLiteral("SeqPrg"))) {
             setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.ACT_ST")), QStringLiteral("x := speed;"));
             setText(seq->GetChildPOUMap().Lookup(QStringLiteral("SeqPrg.T1")), QStringLiteral("LD speed"));

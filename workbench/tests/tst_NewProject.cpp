@@ -10,6 +10,7 @@
 #include "workwin/CWorkWin.h"
 
 #include <common/CTreeItem.h>
+#include <hwcatalog/CStringTableSys.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
@@ -57,9 +58,16 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     EXPECT_EQ(CAppGlobalFunc::GetProjectName(), QStringLiteral("P"));
     EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), b.path(QStringLiteral("P/P.vpk")));
     EXPECT_EQ(CAppGlobalFunc::GetSoftWareVersionDescribe(), QStringLiteral("V3.1.6B1"));
-    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("XC-200"));
+    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("NX776C"));
+    EXPECT_EQ(CAppGlobalFunc::GetCpuMode(), QString::fromUtf8("大型PLC系列"));
     EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
     EXPECT_EQ(CAppGlobalFunc::GetPlatForm(), 257);
+    // The hardware catalog keeps the installation root as its root: after
+    // File/New its files are found as before.
+    EXPECT_EQ(CAppGlobalFunc::GetHWFileDir(), b.install->root() + QLatin1Char('/'));
+    CStringTableSys::ReleaseInstance();
+    EXPECT_EQ(CStringTableSys::getInstance()->GetStringTableValue(QStringLiteral("@GRP_CPU@")),
+              QString::fromUtf8("控制器"));
     EXPECT_TRUE(CAppGlobalFunc::GetIsNewProject());
     EXPECT_EQ(CAppGlobalFunc::GetNewProjectFlag(), 1);
     EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
@@ -73,7 +81,8 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->GetCycle(), 500000);
     EXPECT_EQ(task->GetType(), 0);
-    EXPECT_TRUE(task->IsWatchDogEnable());
+    // A controller whose name holds "NX776" starts its task without the watchdog.
+    EXPECT_FALSE(task->IsWatchDogEnable());
     EXPECT_FALSE(task->GetDiagVarList().isEmpty());
     EXPECT_EQ(s->CommDefaults().port, 1200);
     EXPECT_EQ(s->CommDefaults().address, 0xC0A80001u);
@@ -190,7 +199,7 @@ TEST(NewProject, LibraryHasNoMainNoGroupsAndNoCompileCommands)
     EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
     EXPECT_EQ(b.win->GetLibKind(), 3);
     // The controller of the first industry record.
-    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("XC-200"));
+    EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("NX776C"));
     EXPECT_EQ(s->POUs().Count(), 0);
     EXPECT_TRUE(groupNames().isEmpty()) << groupNames().join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(s->Tasks().GetTaskList().isEmpty());
@@ -220,7 +229,7 @@ TEST(NewProject, AtThePouLimitNoMain)
 {
     vp::test::registerStubPouClasses();
     OnlineBench b([](vp::test::InstallFixture& install) {
-        const QString target = install.filePath(QStringLiteral("Target/Config/V3.1.6B1/XC-200.ini"));
+        const QString target = install.filePath(QStringLiteral("Target/Config/V3.1.6B1/NX776C.ini"));
         QByteArray text = wbtest::readFile(target);
         text.replace("MaxPOUs=1024", "MaxPOUs=0");
         wbtest::writeFile(target, text);

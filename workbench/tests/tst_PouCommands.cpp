@@ -18,9 +18,14 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <serialize/CDlgPassword.h>
+#include <sfc/CSFCPOU.h>
+#include <sfc/SFCActionBlock.h>
+#include <sfc/SFCJump.h>
+#include <sfc/SFCStep.h>
 #include <testsupport/PouBytes.h>
 #include <testsupport/StubPou.h>
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -165,6 +170,104 @@ TEST(NewPou, ACfcPouIsAChartOfTheChartLibrary)
     CCFCPOU copy;
     EXPECT_TRUE(vp::test::loadBytes(&copy, bytes)) << copy.LastLoadError().toStdString();
     EXPECT_EQ(vp::test::saveBytes(&copy), bytes);
+    vp::test::registerStubPouClasses(true);
+}
+
+// The chart library's SFC POU class is registered as the workbench loads.
+const bool kSfcClassAtLoad = CPOUFactory::IsRegistered(vp::PouLang::SFC);
+
+TEST(NewPou, AnSfcPouHoldsTheInitialChartAndItsRowsFollowTheTree)
+{
+    EXPECT_TRUE(kSfcClassAtLoad);
+    Bench t;
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    CStation* s = t.b.station();
+    ASSERT_TRUE(t.select(QStringLiteral("程序块")));
+    t.ui.expectDialog(QStringLiteral("CNewPouDlg"), newPou(QStringLiteral("Chart"), "sfcRBtn", "prgRBtn"));
+    t.dock->doNewPou();
+    auto* chart = qobject_cast<CSFCPOU*>(t.pou(QStringLiteral("Chart")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetPOULanguage(), vp::PouLang::SFC);
+    EXPECT_EQ(chart->GetElementMap().keys(), (QList<int>{1, 2, 3}));
+    auto* init = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->GetStepName(), QStringLiteral("InitStep"));
+    EXPECT_EQ(qobject_cast<CSFCJump*>(chart->GetElementMap().value(3))->GetTarget(), QStringLiteral("InitStep"));
+    EXPECT_TRUE(t.win->HasWorkWin(QStringLiteral("Chart")));
+
+    // Two actions, the step's own action body, and rows naming the actions
+    // and something else.
+    ASSERT_TRUE(chart->AddPOU(vp::PouType::Action, QStringLiteral("Chart.Fill"), vp::PouLang::ST));
+    ASSERT_TRUE(chart->AddPOU(vp::PouType::Action, QStringLiteral("Chart.Drain"), vp::PouLang::ST));
+    ASSERT_TRUE(chart->AddPOU(vp::PouType::Action, init->GetStepActionPOUName(chart), vp::PouLang::ST));
+    init->SetStepAction(true);
+    chart->UpdateChildPOUShowName();
+    // As the action command makes them: shown under their own name, with a
+    // node below the POU's.
+    for (const char* action : {"Chart.Fill", "Chart.Drain"}) {
+        CPOU* made = nullptr;
+        ASSERT_TRUE(chart->GetActionPOU(QLatin1String(action), made));
+        made->SetPOUShowName(QLatin1String(action));
+        s->AddPouTreeNode(QLatin1String(action), s->FindPouTreeNode(QStringLiteral("Chart")));
+    }
+    QStringList names = {QStringLiteral("Fill"), QStringLiteral("Drain"), QStringLiteral("Motor")};
+    for (const QString& name : names) {
+        auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("N"), 0);
+        row->SetActionName(name);
+        row->SetParentStep(init);
+        init->GetActionBlockList()->append(row);
+    }
+    init->SetActionCount(3);
+    t.rebuild();
+    auto rowNames = [init]() {
+        QStringList out;
+        for (const CSFCActionBlock* row : *init->GetActionBlockList())
+            out << row->GetActionName();
+        return out;
+    };
+    auto rename = [](const QString& name) {
+        return [=](QDialog* d) {
+            pttest::typeInto(child<QLineEdit>(d, "LENew"), name);
+            child<QDialogButtonBox>(d, "buttonBox")->button(QDialogButtonBox::Ok)->click();
+            return int(QDialog::Accepted);
+        };
+    };
+
+    // A renamed action: the rows naming it follow.
+    ASSERT_TRUE(t.select(QStringLiteral("Chart/Fill")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Filling")));
+    t.dock->doReName();
+    EXPECT_EQ(rowNames(), (QStringList{"FILLING", "Drain", "Motor"}));
+
+    // A renamed POU: its children follow, the rows still name them.
+    ASSERT_TRUE(t.select(QStringLiteral("Chart")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Plant")));
+    t.dock->doReName();
+    ASSERT_EQ(t.pou(QStringLiteral("Plant")), chart);
+    CPOU* found = nullptr;
+    EXPECT_TRUE(chart->GetActionPOU(QStringLiteral("Plant.FILLING"), found));
+    EXPECT_TRUE(chart->GetActionPOU(QStringLiteral("Plant.VP_1"), found));
+    EXPECT_EQ(found->GetPOUShowName(), QStringLiteral("Plant.InitStep"));
+    EXPECT_EQ(rowNames(), (QStringList{"FILLING", "Drain", "Motor"}));
+
+    // A deleted action: only the rows naming it are emptied.
+    ASSERT_TRUE(t.select(QStringLiteral("Plant/Drain")));
+    t.ui.expectMessage(kConfirm, vp::ui::Yes);
+    t.dock->doDelPou();
+    EXPECT_FALSE(chart->GetActionPOU(QStringLiteral("Plant.Drain"), found));
+    EXPECT_EQ(rowNames(), (QStringList{"FILLING", QString(), "Motor"}));
+    EXPECT_TRUE(chart->IsPOUChanged());
+
+    // The chart with its children and rows reads back from its record.
+    CSFCPOU copy;
+    ASSERT_TRUE(vp::test::loadBytes(&copy, vp::test::saveBytes(chart))) << copy.LastLoadError().toStdString();
+    auto* copied = qobject_cast<CSFCStep*>(copy.GetElementMap().value(1));
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->GetActionBlockList()->size(), 3);
+    EXPECT_EQ(copied->GetActionBlockList()->at(0)->GetActionName(), QStringLiteral("FILLING"));
+    EXPECT_TRUE(copied->GetActionBlockList()->at(1)->GetActionName().isEmpty());
+    EXPECT_EQ(copied->GetActionBlockList()->at(2)->GetActionName(), QStringLiteral("Motor"));
+    EXPECT_TRUE(copy.GetActionPOU(QStringLiteral("Plant.Filling"), found));
     vp::test::registerStubPouClasses(true);
 }
 

@@ -17,6 +17,7 @@
 #include "projecttree/CReturnTypeDlg.h"
 
 #include <base/Paths.h>
+#include <hwcatalog/CStringTableSys.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDlgSetString.h>
 #include <projdata/CPOU.h>
@@ -26,6 +27,8 @@
 #include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QApplication>
 #include <QClipboard>
@@ -442,21 +445,28 @@ struct NewProject {
     QTemporaryDir work;
     std::unique_ptr<CDlgNewProject> dlg;
 
-    explicit NewProject(bool systemLibraries = false)
+    // The installation with the shipped hardware catalog; prepare runs on it
+    // before the dialog reads the series files.
+    explicit NewProject(bool systemLibraries = false, const std::function<void(NewProject&)>& prepare = {})
     {
         CAppGlobalFunc::SetInstancePrjPath(install.programDir() + QLatin1Char('/'));
-        QDir().mkpath(vp::paths::hardwareDir());
-        for (const char* file : {"NXLibTree.xml", "NVLibTree.xml", "NRLibTree.xml"})
-            QFile::copy(QStringLiteral(VP_TEST_SOURCE_DIR "/fixtures/hardware/") + QLatin1String(file),
-                        QDir(vp::paths::hardwareDir()).filePath(QLatin1String(file)));
+        EXPECT_TRUE(install.addSampleCatalog());
+        CStringTableSys::ReleaseInstance();
         if (systemLibraries) {
             QFile ini(install.filePath(QStringLiteral("bin/VP_PLC_CombineLib.ini")));
             ini.open(QIODevice::Append);
             ini.write("\n[Setting]\nIsShowSysLib=1\n");
         }
+        if (prepare)
+            prepare(*this);
         dlg = std::make_unique<CDlgNewProject>();
     }
-    ~NewProject() { CAppGlobalFunc::SetInstancePrjPath(QString()); }
+    ~NewProject()
+    {
+        dlg.reset();
+        CStringTableSys::ReleaseInstance();
+        CAppGlobalFunc::SetInstancePrjPath(QString());
+    }
     QTreeWidgetItem* controller(const char* series, const char* name) const
     {
         for (QTreeWidgetItem* s : dlg->PlatformTree()->findItems(QString::fromUtf8(series), Qt::MatchExactly))
@@ -475,10 +485,9 @@ struct NewProject {
 
 }  // namespace
 
-TEST(NewProjectDialog, ControllersFromTheSeriesFiles)
+QStringList seriesShown(const CDlgNewProject* dlg)
 {
-    NewProject n;
-    QTreeWidget* tree = n.dlg->PlatformTree();
+    QTreeWidget* tree = dlg->PlatformTree();
     QStringList shown;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* s = tree->topLevelItem(i);
@@ -489,22 +498,60 @@ TEST(NewProjectDialog, ControllersFromTheSeriesFiles)
         }
         shown << s->text(0) + QLatin1Char(':') + children.join(QLatin1Char(','));
     }
-    // The damaged medium series keeps its item without controllers.
-    EXPECT_EQ(shown, QStringList({QStringLiteral("大型PLC系列:NX-700(双核),NX_710,NX-720"), QStringLiteral("中型PLC系列:"),
-                                  QStringLiteral("小型PLC系列:XC-200")}));
+    return shown;
+}
+
+TEST(NewProjectDialog, ControllersFromTheSeriesFiles)
+{
+    // The shipped series with their Chinese captions from the catalog's
+    // string table; nested controllers become children of their series.
+    NewProject n;
+    EXPECT_EQ(seriesShown(n.dlg.get()),
+              (QStringList{QString::fromUtf8("大型PLC系列:NX776C(标准型控制器),NX776(四串口控制器),NX767(三串口控制器),"
+                                             "NX771C(紧凑型控制器)"),
+                           QString::fromUtf8("中型PLC系列:NX765(中型标准控制器),NX750(中型经济型控制器),"
+                                             "NX752(中型增强型控制器)"),
+                           QString::fromUtf8("小型PLC系列:BQ-656(PC型控制器),BW-656(PC型总线控制器)")}));
     EXPECT_EQ(n.dlg->windowTitle(), QStringLiteral("新建"));
     EXPECT_EQ(n.dlg->size(), QSize(614, 430));
     EXPECT_EQ(n.dlg->NameEdit()->text(), QStringLiteral("Untitled"));
     EXPECT_EQ(n.dlg->LocationEdit()->text(), QDir::toNativeSeparators(CAppGlobalFunc::getPlcPath() + QStringLiteral("/project")));
     EXPECT_EQ(n.dlg->ToolBox()->count(), 2);
     EXPECT_FALSE(n.dlg->OkButton()->isEnabled());
-    n.click(n.controller("大型PLC系列", "NX-700(双核)"));
+    n.click(n.controller("大型PLC系列", "NX776C(标准型控制器)"));
     shoot(n.dlg.get(), "workbench_NewProjectDialog");
 
     NewProject all(true);
     EXPECT_EQ(all.dlg->ToolBox()->count(), 4);
     EXPECT_EQ(all.dlg->ToolBox()->itemText(2), QStringLiteral("内部库"));
     EXPECT_EQ(all.dlg->ToolBox()->itemText(3), QStringLiteral("外部库"));
+}
+
+TEST(NewProjectDialog, DamagedSeriesAndUnknownCaptions)
+{
+    // A key the string table lacks shows the key; a damaged series file keeps
+    // its series without controllers; a missing one drops its series.
+    NewProject n(false, [](NewProject& p) {
+        const QString table = p.install.filePath(QStringLiteral("config/String_Table_SYS_zh.ini"));
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        const int at = bytes.indexOf("CPU_NX771C=");
+        ASSERT_GE(at, 0);
+        bytes.remove(at, bytes.indexOf('\n', at) - at + 1);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const QString medium = p.install.filePath(QStringLiteral("Target/HardWare/NVLibTree.xml"));
+        QFile::remove(medium);
+        QFile::copy(QStringLiteral(VP_TEST_SOURCE_DIR "/fixtures/hardware/NVLibTree.xml"), medium);
+        QFile::remove(p.install.filePath(QStringLiteral("Target/HardWare/NRLibTree.xml")));
+    });
+    EXPECT_EQ(seriesShown(n.dlg.get()),
+              (QStringList{QString::fromUtf8("大型PLC系列:NX776C(标准型控制器),NX776(四串口控制器),NX767(三串口控制器),"
+                                             "CPU_NX771C"),
+                           QString::fromUtf8("中型PLC系列:")}));
 }
 
 TEST(NewProjectDialog, OkRuleAndPageChanges)
@@ -532,7 +579,7 @@ TEST(NewProjectDialog, OkRuleAndPageChanges)
         n.dlg->ToolBox()->setCurrentIndex(c.page);
         if (c.item)
             n.click(QLatin1String(c.item) == QLatin1String("series") ? n.dlg->PlatformTree()->topLevelItem(0)
-                                                                      : n.controller("大型PLC系列", "NX-720"));
+                                                                      : n.controller("大型PLC系列", "NX776C(标准型控制器)"));
         else
             n.dlg->PlatformTree()->setCurrentItem(nullptr);
         n.dlg->LocationEdit()->setText(c.location ? n.work.path() : QString());
@@ -579,11 +626,11 @@ TEST(NewProjectDialog, Results)
     n.dlg->LocationEdit()->setText(n.work.path());
     EXPECT_EQ(n.dlg->getPlatformType(), 0xFF);
     EXPECT_TRUE(n.dlg->GetPlatformName().isEmpty());
-    n.click(n.controller("大型PLC系列", "NX-700(双核)"));
+    n.click(n.controller("大型PLC系列", "NX776C(标准型控制器)"));
     EXPECT_EQ(n.dlg->GetProjectKind(), 1);
     EXPECT_EQ(n.dlg->GetLibKind(), 4);
     EXPECT_EQ(n.dlg->getPlatformType(), 4);
-    EXPECT_EQ(n.dlg->GetPlatformName(), QStringLiteral("NX-700"));
+    EXPECT_EQ(n.dlg->GetPlatformName(), QStringLiteral("NX776C"));
     EXPECT_EQ(n.dlg->GetPlatformGroupName(), QStringLiteral("大型PLC系列"));
     EXPECT_EQ(n.dlg->GetFileName(), QStringLiteral("Plant.vpk"));
     EXPECT_EQ(n.dlg->GetEntryName(), QStringLiteral("Plant"));
@@ -620,7 +667,7 @@ TEST(NewProjectDialog, ReplacingAProjectRemovesOnlyItsOwnFolder)
     ASSERT_TRUE(touch(QDir(outside.path()).filePath(QStringLiteral("L.vpk"))));
     ASSERT_TRUE(QFile::link(outside.path(), n.at(QStringLiteral("L"))));
     const QStringList outsideBefore = listing(outside.path());
-    n.click(n.controller("小型PLC系列", "XC-200"));
+    n.click(n.controller("小型PLC系列", "BQ-656(PC型控制器)"));
     n.dlg->LocationEdit()->setText(n.work.path());
 
     auto tryName = [&n](const QString& name) {

@@ -29,16 +29,26 @@ int toScene(int mm, double scale)
 
 } // namespace
 
-void getSceneSize(const QString& pageSize, int orientation, int& w, int& h)
+bool getPaperMillimetres(const QString& pageSize, int& widthMm, int& heightMm)
 {
     for (const Paper& paper : kPapers) {
         if (pageSize.compare(QLatin1String(paper.name), Qt::CaseInsensitive) != 0)
             continue;
-        const double scale = vp::ui::screenScale();
-        w = toScene(paper.widthMm, scale);
-        h = toScene(paper.heightMm, scale);
-        if (orientation == 1)
-            std::swap(w, h);
-        return;
+        widthMm = paper.widthMm;
+        heightMm = paper.heightMm;
+        return true;
     }
+    return false;
+}
+
+void getSceneSize(const QString& pageSize, int orientation, int& w, int& h)
+{
+    int widthMm = 0, heightMm = 0;
+    if (!getPaperMillimetres(pageSize, widthMm, heightMm))
+        return;
+    const double scale = vp::ui::screenScale();
+    w = toScene(widthMm, scale);
+    h = toScene(heightMm, scale);
+    if (orientation == 1)
+        std::swap(w, h);
 }

@@ -59,3 +59,23 @@ INSTANTIATE_TEST_SUITE_P(
             name += "_scaled";
         return name;
     });
+
+TEST(PaperMillimetres, TheTableInMillimetres)
+{
+    const struct {
+        const char* paper;
+        bool known;
+        int w;
+        int h;
+    } cases[] = {
+        {"A0", true, 841, 1189}, {"a3", true, 297, 420}, {"A4", true, 210, 297},
+        {"b5", true, 182, 257},  {"aX", true, 1682, 2378}, {"Letter", false, -1, -1},
+        {"", false, -1, -1},     {" A4", false, -1, -1},
+    };
+    for (const auto& c : cases) {
+        int w = -1, h = -1;
+        EXPECT_EQ(getPaperMillimetres(QString::fromLatin1(c.paper), w, h), c.known) << c.paper;
+        EXPECT_EQ(w, c.w) << c.paper;
+        EXPECT_EQ(h, c.h) << c.paper;
+    }
+}

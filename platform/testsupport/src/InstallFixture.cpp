@@ -10,7 +10,7 @@
 namespace vp::test {
 namespace {
 
-bool copyTree(const QString& from, const QString& to)
+bool copyTree(const QString& from, const QString& to, bool replace = false)
 {
     const QDir source(from);
     if (!source.exists() || !QDir().mkpath(to))
@@ -22,7 +22,9 @@ bool copyTree(const QString& from, const QString& to)
         if (it.fileInfo().isDir()) {
             if (!QDir().mkpath(target))
                 return false;
-        } else if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(path, target)) {
+        } else if (!QDir().mkpath(QFileInfo(target).absolutePath()) || (replace && QFile::exists(target) &&
+                                                                         !QFile::remove(target)) ||
+                   !QFile::copy(path, target)) {
             return false;
         } else {
             QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
@@ -50,6 +52,13 @@ InstallFixture::~InstallFixture()
 {
     vp::paths::setInstallRoot(QString());
     vp::paths::setProgramDir(QString());
+}
+
+bool InstallFixture::addSampleCatalog() const
+{
+    return copyTree(QStringLiteral(VP_SAMPLE_CATALOG), root(), true) &&
+           QDir().mkpath(filePath(QStringLiteral("Target/HardWare/VP_Import/Other_GSDfiles"))) &&
+           QDir().mkpath(filePath(QStringLiteral("Target/HardWare/VP_Import/CANOpenSlave")));
 }
 
 QString InstallFixture::root() const

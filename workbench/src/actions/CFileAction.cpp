@@ -292,7 +292,9 @@ void CFileAction::doNew()
     }
     if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
         options->SetDirLib(CAppGlobalFunc::GetLibRefPath());
-    CAppGlobalFunc::SetHWFileDir(CAppGlobalFunc::GetHardWareRefPath());
+    // The hardware catalog keeps the installation root as its root folder
+    // (it appends "Target/HardWare" itself); the version's hardware folder
+    // is GetHardWareRefPath.
     w->ReadCfgFile();
     CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
     if (lib) {

@@ -9,3 +9,7 @@
 // long side across), any other value portrait. An unknown paper leaves w and
 // h as they are.
 void getSceneSize(const QString& pageSize, int orientation, int& w, int& h);
+
+// The paper's sides in millimetres (portrait: the short side first), from the
+// same table; false, and w and h untouched, for an unknown paper.
+bool getPaperMillimetres(const QString& pageSize, int& widthMm, int& heightMm);

@@ -21,6 +21,12 @@ public:
     InstallFixture(const InstallFixture&) = delete;
     InstallFixture& operator=(const InstallFixture&) = delete;
 
+    // Adds the hardware catalog that ships with the program (the sample
+    // catalog of hwcatalog/deploy: Target/HardWare, the string table in
+    // config, the target files of its controllers) with its empty import
+    // folders; files of the same name are replaced.
+    bool addSampleCatalog() const;
+
     bool isValid() const { return m_valid; }
     QString root() const;
     QString programDir() const;

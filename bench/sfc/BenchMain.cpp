@@ -1,0 +1,99 @@
+// The chart of 500 steps with two action rows each and 140 divergences:
+// the layout walk the root flow runs on every paint (CSFCFlow::Layout
+// through CSFCPOU::UpdatePOU), one paint of the scene for a view over the
+// chart's top (the root flow lays out and draws the whole chart, clipped to
+// the view), its save and its load. The chart is built once, outside the
+// timing.
+#include "SfcBenchChart.h"
+#include "QtBenchMain.h"
+
+#include "SFCTestSupport.h"
+
+#include <QDataStream>
+
+namespace {
+
+const sfcbench::BenchChart* g_chart = nullptr;
+
+bool ready(benchmark::State& state)
+{
+    if (g_chart && g_chart->pou)
+        return true;
+    state.SkipWithError("the chart could not be built");
+    return false;
+}
+
+void counters(benchmark::State& state)
+{
+    state.counters["steps"] = g_chart->steps;
+    state.counters["transitions"] = g_chart->transitions;
+    state.counters["rows"] = g_chart->rows;
+}
+
+void BM_SfcLayout500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        g_chart->pou->UpdatePOU();
+        benchmark::ClobberMemory();
+    }
+    counters(state);
+}
+BENCHMARK(BM_SfcLayout500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcPaint500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    QImage image;
+    for (auto _ : state) {
+        sfcbench::paintChart(g_chart->pou, image, sfcbench::viewArea());
+        benchmark::ClobberMemory();
+    }
+    counters(state);
+}
+BENCHMARK(BM_SfcPaint500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcSave500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    QByteArray bytes;
+    for (auto _ : state) {
+        bytes = sfctest::saveBytes(g_chart->pou);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    counters(state);
+    state.counters["bytes"] = bytes.size();
+}
+BENCHMARK(BM_SfcSave500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcLoad500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    const QByteArray bytes = sfctest::saveBytes(g_chart->pou);
+    for (auto _ : state) {
+        CSFCPOU copy;
+        if (!sfctest::loadBytes(&copy, bytes)) {
+            state.SkipWithError("the chart does not read back");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+    counters(state);
+    state.counters["bytes"] = bytes.size();
+}
+BENCHMARK(BM_SfcLoad500Steps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return vp::bench::runQtBenchmarks(argc, argv, [] {
+        auto chart = std::make_shared<sfcbench::BenchChart>(sfcbench::buildBenchChart());
+        g_chart = chart.get();
+        return std::shared_ptr<void>(chart);
+    });
+}

@@ -1,0 +1,52 @@
+// The benchmark's chart: 500 steps with two rows each, laid out without
+// overlaps along its sequences, painted, and read back from its record to
+// the same bytes. CI runs this once.
+#include "SfcBenchChart.h"
+
+#include "SFCTestSupport.h"
+
+#include <testsupport/ChartImage.h>
+
+#include <gtest/gtest.h>
+
+TEST(SfcBenchSmoke, TheChartLaysOutPaintsAndReadsBack)
+{
+    sfcbench::BenchChart chart = sfcbench::buildBenchChart();
+    ASSERT_NE(chart.pou, nullptr);
+    CSFCPOU* pou = chart.pou;
+    EXPECT_EQ(chart.steps, sfcbench::kSteps);
+    EXPECT_EQ(chart.rows, 2 * sfcbench::kSteps);
+    EXPECT_GE(chart.branchBlocks, 140);
+    EXPECT_EQ(pou->GetElementMap().size(), chart.steps + chart.transitions + 1);
+
+    ASSERT_TRUE(pou->UpdatePOU());
+    // Along the root sequence every item stands below the one before it,
+    // on the same centre line.
+    const QList<CSFCLogicBlock*>& blocks = *pou->GetSFCFlow()->GetBlockList();
+    for (int i = 1; i < blocks.size(); ++i) {
+        EXPECT_GE(blocks.at(i)->GetRect().top(), blocks.at(i - 1)->GetRect().bottom() + 20) << i;
+        EXPECT_EQ(blocks.at(i)->GetTopPoint().x(), 70) << i;
+    }
+    const QRectF whole = pou->GetSFCFlow()->GetRect();
+    EXPECT_GT(whole.height(), 500 * 100);
+
+    QImage image;
+    sfcbench::paintChart(pou, image, sfcbench::viewArea());
+    EXPECT_EQ(image.size(), sfcbench::viewArea().size());
+    EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 2000);
+    // The chart's end, far below.
+    const QRect end(0, int(whole.bottom()) - 900, 1200, 900);
+    sfcbench::paintChart(pou, image, end);
+    EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 2000);
+    // Painting changed nothing of the chart.
+    const QByteArray before = sfctest::saveBytes(pou);
+    sfcbench::paintChart(pou, image, sfcbench::viewArea());
+    EXPECT_EQ(sfctest::saveBytes(pou), before);
+
+    const QByteArray bytes = sfctest::saveBytes(pou);
+    CSFCPOU copy;
+    ASSERT_TRUE(sfctest::loadBytes(&copy, bytes)) << copy.LastLoadError().toStdString();
+    EXPECT_EQ(sfctest::saveBytes(&copy), bytes);
+    chart.project.reset();
+    sfctest::releaseEnvironment();
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Text helpers shared by the catalog's readers.
+
+#include <QString>
+
+namespace hwcat {
+
+// Copies a text into a fixed char field of `width` bytes: local 8-bit,
+// cut to width - 1 bytes between characters, the rest zeroed, so the last
+// byte always stays zero.
+void CopyTextToField(const QString& text, char* field, unsigned width);
+
+// A new zero-terminated local 8-bit copy of a text (length bytes + 1), or
+// null for an empty text; length receives the byte count.
+char* NewLocal8Text(const QString& text, quint32& length);
+
+// The text through the system string table ("@key@" placeholders).
+QString TableText(const QString& text);
+
+// The catalog file below the catalog root: GetHWFileDir() + relative, found
+// ignoring case.
+QString CatalogFile(const QString& relative);
+
+// Reads a number as the C library's "%d" does: blanks, an optional sign,
+// at least one digit; ok is false when there is no number.
+int ScanDecimal(const QString& text, bool* ok);
+
+}  // namespace hwcat

@@ -1,0 +1,122 @@
+// The page, the font and the scene of the chart.
+#include <sfc/CSFCPOU.h>
+
+#include <sfc/SFCElement.h>
+#include <sfc/SFCLogic.h>
+
+#include <common/SceneSize.h>
+#include <iec/CPOUDetail.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <sharedinfo/CGlobalFunc.h>
+
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QPrinter>
+
+#include <cstdlib>
+
+void CSFCPOU::SetPagesize(const QString& paper)
+{
+    if (paper.isEmpty())
+        return;
+    m_strPaper = paper;
+    SetXMLPaperSize(paper);
+    AdjustSFCViewToPage(paper);
+}
+
+void CSFCPOU::AdjustSFCViewToPage(const QString& paper)
+{
+    int widthMm = 0, heightMm = 0;
+    if (!getPaperMillimetres(paper, widthMm, heightMm))
+        return;
+    SetViewSizeAccordToPaperSize(widthMm, heightMm);
+    if (m_pScene)
+        UpdatePOU();
+    m_pPOUDetail->Initial(QPoint(m_nPageWidth, m_nPageHeight), m_fScale);
+}
+
+void CSFCPOU::SetViewSizeAccordToPaperSize(int widthMm, int heightMm)
+{
+    QPrinter* printer = CGlobalFunc::GetPrinterInstance();
+    if (!printer)
+        return;
+    m_nPageWidth = int(widthMm / 25.4 * int(printer->logicalDpiX() * m_fScale));
+    m_nPageHeight = int(heightMm / 25.4 * int(printer->logicalDpiY() * m_fScale));
+}
+
+bool CSFCPOU::UpdatePOU()
+{
+    m_pFlow->Layout(this);
+    if (!m_pScene)
+        return true;
+    const QRectF chart = m_pFlow->GetRect();
+    const int width = m_nPageWidth > chart.width() ? m_nPageWidth : int(chart.width());
+    const int height = m_nPageHeight > chart.height() ? m_nPageHeight : int(chart.height());
+    m_pScene->setSceneRect(0, 0, width, height);
+    m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+    return true;
+}
+
+void CSFCPOU::ResetSFCViewSize()
+{
+    if (m_pScene)
+        UpdatePOU();
+}
+
+void CSFCPOU::OnInitialUpdate()
+{
+    tagFont& view = CAppGlobalFunc::GetViewFont();
+    view.size = int(std::abs(view.size) * m_fScale);
+    m_font = QFont(view.face);
+    if (view.size > 0)
+        m_font.setPointSize(view.size);
+    int height = int(QFontMetrics(m_font).height() * m_fScale);
+    if (height % 2 != 0)
+        --height;
+    m_nFontHeight = height;
+    SetPagesize(m_strPaper);
+    if (m_pScene)
+        m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+}
+
+void CSFCPOU::InitPOUDetail()
+{
+    m_pPOUDetail->Initial(QPoint(m_nPageWidth, m_nPageHeight), m_fScale);
+}
+
+void CSFCPOU::DealWithPOUDetailModify(const QString&)
+{
+    // The in-place editor that holds the edited text belongs to the editor
+    // window; without it there is no text to take.
+    m_pPOUDetail->SetCurrentNode(nullptr);
+    m_bPOUDetailEditing = false;
+}
+
+void CSFCPOU::AddSFCFlowToScene()
+{
+    if (!m_pScene || !m_pFlow)
+        return;
+    m_pFlow->Layout(this);
+    m_pFlow->SetPOU(this);
+    if (m_pFlow->scene() != m_pScene)
+        m_pScene->addItem(m_pFlow);
+}
+
+void CSFCPOU::AddSFCEleItemToScene()
+{
+    if (!m_pScene)
+        return;
+    for (CSFCElement* element : qAsConst(m_elementMap)) {
+        element->SetPOU(this);
+        if (element->scene() != m_pScene)
+            m_pScene->addItem(element);
+    }
+}
+
+void CSFCPOU::RemoveSFCElementFromScene()
+{
+    for (CSFCElement* element : qAsConst(m_elementMap))
+        if (QGraphicsScene* scene = element->scene())
+            scene->removeItem(element);
+}

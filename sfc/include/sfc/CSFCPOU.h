@@ -1,0 +1,273 @@
+#pragma once
+// The document of one Sequential Function Chart POU. It owns the chart (the
+// root flow, whose blocks hold the steps, transitions and jumps), an index of
+// the chart's elements by id, and the child POUs that hold the bodies of the
+// chart's actions and transition conditions written in ST, LD or CFC (in the
+// base's child container, names "<POU>.<name>", keys upper-cased). It keeps
+// the chart's display options, the paper and the print title block.
+//
+// Child names: a step's own action body "<POU>.VP_<id>", its entry and exit
+// actions "<POU>.VP_<id>_Entry" / "_Exit", a transition's condition body
+// "<POU>.VP_<id>"; shown as "<POU>.<step>" (with "_Entry" / "_Exit") and
+// "<POU>.<transition text>" and marked internal. Actions that action blocks
+// name are "<POU>.<action>" and stand in the project tree.
+//
+// Stream (after CIECPOU's record): step count, transition count, step
+// length, step height, step text width (qint32 each), three display flags
+// (one legacy bool below serialize version 30), paper, the chart, the child
+// count and one record per child (name, qint8 type, qint8 language, the
+// child's own record), the constant-action count and texts. A damaged
+// record is refused as a whole: load answers false (LastLoadError says why),
+// frees what it read and the POU keeps what it had.
+//
+// GUI thread only. The class registers itself for language 3 when the
+// library loads.
+
+#include <iec/CIEC2STPOU.h>
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QMap>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class CBaseDB;
+class CFind;
+class CPOUDetail;
+class CSFCElement;
+class CSFCFlow;
+class CSFCLogicBlock;
+class CSFCStep;
+class CSFCView;
+class CSyntaxElement;
+class QGraphicsScene;
+
+class CSFCPOU : public CIEC2STPOU {
+    Q_OBJECT
+public:
+    CSFCPOU();
+    ~CSFCPOU() override;
+
+    // The layout sizes the options allow.
+    static constexpr int kMinStepLength = 8;
+    static constexpr int kMaxStepLength = 16;
+    static constexpr int kMinStepHeight = 4;
+    static constexpr int kMaxStepHeight = 16;
+    static constexpr int kMinStepTextWidth = 4;
+    static constexpr int kMaxStepTextWidth = 20;
+    // SFC children nested in SFC children, deeper than any project goes.
+    static constexpr int kMaxNestedCharts = 16;
+
+    // --- the chart of a new POU: initial step "InitStep", transition
+    // "Trans1" and a jump to "InitStep", ids 1, 2 and 3 ---
+    void InitializePOU() override;
+
+    // --- child POUs ---
+    // A new child of type 3 or 4 in language 0 (LD), 1 (CFC) or 2 (ST): named,
+    // fathered, on paper "A0" (LD, CFC), entered under its upper-cased name
+    // and opened (sendOpenSubView). False, nothing made, for another type or
+    // language.
+    bool AddPOU(quint8 type, const QString& name, quint8 language);
+    // Enters an existing child (type 3 or 4, not null); no signal.
+    bool AddPOU(quint8 type, CPOU* pou);
+    // Enters a child again after an undo.
+    bool RecoverPOU(CPOU* pou);
+    // A copy of source (LD, CFC, ST or SFC) under name, appended to created;
+    // not entered into the container.
+    void CreatePOU(quint8 type, const QString& name, const QString& showName, QList<CPOU*>& created,
+                   CPOU* source);
+    // target takes source's content through source's record (LD, CFC, ST
+    // and SFC sources).
+    void CopyPOU(CPOU* target, CPOU* source);
+    // Takes the child out of the container (it is not deleted: commands keep
+    // it and enter it again on undo). False when it is not there.
+    bool DelPOU(const QString& name);
+    bool DelPOU(CPOU* pou);
+    // The child of that name, ignoring case.
+    bool GetActionPOU(const QString& name, CPOU*& pou) override;
+    // A user-named action: type 4, a "." after the first character, the part
+    // after it not beginning with "VP_" (any case).
+    bool IsActionPOUInProManagerTree(CPOU* pou) override;
+    void OpenPOUView(CPOU* pou);
+    void ClosePouView(CPOU* pou);
+    // Every step's and transition's children get their shown names and the
+    // internal mark.
+    void UpdateChildPOUShowName() override;
+    // The same for one element's children, whose open windows are re-titled.
+    void UpdateChildPOUShowNameAndDocTitle(CSFCElement* element);
+    // The action blocks follow a renamed or removed child action (names
+    // without the POU's prefix); see CSFCActionBlock::UpdateActionName.
+    void UpdatePOUAcionBlock(const QString& oldName, bool removed, const QString& newName) override;
+
+    // --- element index ---
+    int GetNewID() const;
+    void SetElement(CSFCElement* element);
+    bool RemoveElement(int id);
+    void SetElementMap();
+    const QMap<int, CSFCElement*>& GetElementMap() const { return m_elementMap; }
+    // The first step (ascending id) of that name, ignoring case; null when none.
+    CSFCStep* GetStepElement(const QString& name) const;
+    void AddLogicBlock(CSFCLogicBlock* block);
+    void RemoveLogicBlock(CSFCLogicBlock* block);
+    const QList<CSFCLogicBlock*>& GetLogicBlockList() const { return m_labelBlocks; }
+    void GetAllStepName(QStringList* names) const;
+    void GetParallelLabelArray(QStringList* labels) const;
+    // The labelled parallel block a (normalised) jump target names; null when none.
+    CSFCLogicBlock* FindJumpTargetBlock(const QString& target) const;
+    // Whether a jump that is a branch of its own targets the parallel block
+    // that encloses it.
+    bool IsJumpToSelfLogicBlock(CSFCElement* jump, const QString& target) const;
+    // "Step<n>" / "Trans<n>": the first n from 1 whose name no step (no
+    // transition) has, ignoring case. With every number up to the configured
+    // limit taken, the first free number above it.
+    QString GetNewStepName() const;
+    QString GetNewTransName() const;
+    CSFCFlow* GetSFCFlow() const { return m_pFlow; }
+    QStringList* GetConstActionArray() { return &m_constActions; }
+
+    // --- counts and sizes ---
+    int GetStepCount() const { return m_nStepCount; }
+    void SetStepCount(int count) { m_nStepCount = count; }
+    int GetTransCount() const { return m_nTransCount; }
+    void SetTransCount(int count) { m_nTransCount = count; }
+    int GetStepLength() const { return m_nStepLength; }
+    void SetStepLength(int length) { m_nStepLength = length; }
+    int GetStepHeight() const { return m_nStepHeight; }
+    void SetStepHeight(int height) { m_nStepHeight = height; }
+    int GetStepTextWidth() const { return m_nStepTextWidth; }
+    void SetStepTextWidth(int width) { m_nStepTextWidth = width; }
+    float GetScaleFactor() const { return m_fScale; }
+
+    // --- display flags ---
+    bool GetShowStepTime() const { return m_bShowStepTime; }
+    void SetShowStepTime(bool show) { m_bShowStepTime = show; }
+    bool GetShowStepComment() const { return m_bShowStepComment; }
+    void SetShowStepComment(bool show) { m_bShowStepComment = show; }
+    bool GetInvisibleShow() const { return m_bHideStepText; }
+    void SetInvisibleShow(bool hide) { m_bHideStepText = hide; }
+    bool GetLoadlibFlag() const { return m_bLibLoaded; }
+    void SetLoadlibFlag(bool loaded) { m_bLibLoaded = loaded; }
+    // A chart part is selected (set by the editor's selection).
+    bool GetSelectedFlag() const { return m_bSelected; }
+    // Whether the chart is drawn in its online form: the project is online
+    // and the POU can be.
+    bool IsShownOnline() const;
+
+    // --- view, scene, paper and font ---
+    CSFCView* GetView() const { return m_pView; }
+    void SetView(CSFCView* view) { m_pView = view; }
+    // The scene the chart is shown in (the editor's); null without one.
+    QGraphicsScene* GetSFCScene() const { return m_pScene; }
+    void SetSFCScene(QGraphicsScene* scene) { m_pScene = scene; }
+    // Lays the chart out and makes the root flow the scene's item.
+    void AddSFCFlowToScene();
+    void AddSFCEleItemToScene();
+    void RemoveSFCElementFromScene();
+    QString GetPaperType() const { return m_strPaper; }
+    // Stores the paper (also as the base's paper text) and fits the page.
+    void SetPagesize(const QString& paper) override;
+    // "Ax", "A0", "A3", "A4", "B5" (any case); other names change nothing.
+    void AdjustSFCViewToPage(const QString& paper);
+    void SetViewSizeAccordToPaperSize(int widthMm, int heightMm);
+    int GetPageWidth() const { return m_nPageWidth; }
+    int GetPageHeight() const { return m_nPageHeight; }
+    // Lays the chart out; with a scene, sizes it to the page or the chart
+    // (the larger) and repaints it.
+    bool UpdatePOU();
+    void ResetSFCViewSize();
+    // The chart font from the workbench view font, the font height, the page.
+    void OnInitialUpdate();
+    QFont GetFont() const { return m_font; }
+    int GetFontHeight() const { return m_nFontHeight; }
+    CPOUDetail* GetPOUDetail() const { return m_pPOUDetail; }
+    void InitPOUDetail();
+    void DealWithPOUDetailModify(const QString& text);
+    // Chart colours from the options: 1 variable-name background, 2 element
+    // background, 4 keyword, 5 constant, 6 invalid, 7 undeclared variable, 8
+    // variable-name font, 9 highlight, 10 energy flow, 12 manual variable,
+    // 13 online debug colour, 14 address name; anything else opaque black.
+    QColor GetSFCColor(char item) const;
+
+    // --- function blocks used inside the children ---
+    void ChangeBoxName(const QString& oldName, const QString& newName) override;
+    void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
+    void UpdataBoxToFBVar(const QString& name) override;
+    virtual void UpdataBoxType(const QString& name, const QString& type);
+
+    // --- variables ---
+    // Offers the declaration of an identifier of an edited transition text.
+    void AutoVarDeclear(const QString& name);
+    // The member of an instance variable of that name, ignoring case.
+    bool GetFBInstanceCplVar(CBaseDB* instance, const QString& member, CBaseDB*& found) const;
+    // The direct addresses of the inline transition conditions, then every
+    // child's.
+    void CollectDirectVar() override;
+
+    // --- stream ---
+    void save(QDataStream& s) const override;
+    bool load(QDataStream& s) override;
+    // The child count and one record per child written.
+    void SerializeToFile(QDataStream& s) const;
+    bool SerializeFromFile(QDataStream& s);
+    QString LastLoadError() const { return m_strLoadError; }
+
+signals:
+    void sendOpenSubView(CPOU* pPOU);
+    void sendCloseSubWorkWin(QString name);
+    void sendUpdateWorkWinTitle(QString name, QString title);
+
+private:
+    // The children an element owns, in the order step body, entry, exit (or
+    // the condition body), each with its internal and shown name.
+    struct ChildName {
+        QString internal;
+        QString shown;
+    };
+    QList<ChildName> ChildNamesOf(CSFCElement* element);
+    // The child of that internal name takes its shown name and the internal
+    // mark; null when there is none.
+    CPOU* ShowChildUnderName(const ChildName& name);
+    // Children read from a stream; false (with the reason) on a damaged one.
+    bool ReadChildren(QDataStream& s, CPOUContainer& into, QString& why);
+    // A new object of a child language (0-3); null for another.
+    static CPOU* NewChildOfLanguage(quint8 language);
+    void MarkProjectChanged();
+
+    int m_nReplaceCount = 0;
+    int m_nNextReplaceHit = 0;
+    bool m_bReplaceHitsExhausted = false;
+    QList<CFind*>* m_pReplaceHits;
+    bool m_bReplaceEditing = false;
+    bool m_bReplacePending = false;
+    bool m_bLegacyShow = false;
+    bool m_bShowStepTime = true;
+    bool m_bShowStepComment = true;
+    bool m_bHideStepText = false;
+    int m_nStepTextWidth = 20;
+    int m_nStepHeight = 4;
+    int m_nStepLength = 10;
+    float m_fScale = 1.0f;
+    int m_nStepCount = 1;
+    int m_nTransCount = 1;
+    QFont m_font;
+    bool m_bLibLoaded = false;
+    bool m_bActionBlockSelected = false;
+    QStringList m_constActions;
+    QMap<int, CSFCElement*> m_elementMap;
+    CSFCView* m_pView = nullptr;
+    QGraphicsScene* m_pScene = nullptr;
+    CSFCFlow* m_pFlow;
+    bool m_bSelected = false;
+    QString m_strPaper = QStringLiteral("A0");
+    QList<CSFCLogicBlock*> m_labelBlocks;
+    bool m_bPOUDetailEditing = false;
+    int m_nPageWidth = -1;
+    int m_nPageHeight = -1;
+    CPOUDetail* m_pPOUDetail;
+    QVector<CSyntaxElement*> m_syntaxElements;
+    int m_nFontHeight = 0;
+    QString m_strLoadError;
+};

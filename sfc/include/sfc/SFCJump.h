@@ -1,0 +1,38 @@
+#pragma once
+// A jump: ends a sequence and continues the chart at a named target, a step
+// or the label of a parallel block. Drawn as a short line with a filled
+// arrow head and the target's name beside it.
+//
+// Record (after the element's base part): target, target rectangle. The
+// holding node writes the type code 3 in front.
+
+#include <sfc/SFCElement.h>
+
+#include <QRectF>
+#include <QString>
+
+class CSFCJump : public CSFCElement {
+    Q_OBJECT
+public:
+    CSFCJump() = default;
+    CSFCJump(const QRectF& rect, const QString& target);
+    ~CSFCJump() override = default;
+
+    QString GetTarget() const { return m_strTarget; }
+    void SetTarget(const QString& target) { m_strTarget = target; }
+    QRectF GetTargetRect() const { return m_targetRect; }
+    // The target upper-cased and trimmed (sfc::TrimBlanks): the form step
+    // names and labels are compared in.
+    QString GetNormalizedTarget() const;
+
+    void save(QDataStream& s) const override;
+    bool load(QDataStream& s) override;
+    void CalcRect(CSFCPOU* pou, bool online) override;
+    void Draw(QPainter* painter, CSFCPOU* pou) override;
+    // The same as Draw.
+    void DrawOnLine(QPainter* painter, CSFCPOU* pou) override;
+
+private:
+    QString m_strTarget;
+    QRectF m_targetRect;
+};
