@@ -101,6 +101,24 @@ bool CCFCPOU::ReadBody(QDataStream& s, QMap<int, CCFCElement*>& read, QString& p
             delete e;
             return false;
         }
+        // A line is kept by the output pin it starts from; one that names
+        // another start would be taken up by that pin as well and end up
+        // with two owners.
+        const bool box = e->inherits("CCFCBox");
+        for (int j = 0;; ++j) {
+            const CCFCOutputPin* pin = e->GetOutputPin(j);
+            if (!pin)
+                break;
+            for (const CCFCLine* line : pin->GetLines()) {
+                if (line->GetOutputElementID() != e->GetID() || line->GetOutputPinIndex() != j) {
+                    why = QStringLiteral("record %1: a line that starts elsewhere").arg(i);
+                    delete e;
+                    return false;
+                }
+            }
+            if (!box)
+                break;
+        }
         if (e->inherits("CCFCInput") || e->inherits("CCFCComment"))
             e->SetExecuteOrder(-1);
         read.insert(e->GetID(), e);
