@@ -4,16 +4,19 @@
 // first calls TIMEGETUS. For the run that native is bound to a recorder of
 // the host's steady clock (the simulator's own TIMEGETUS counts in whole
 // milliseconds), so every cycle's start is known to the microsecond. After
-// the run (60 s unless --seconds says otherwise) it reports the period error
-// (start-to-start time minus 1 ms) as median, 99th percentile and maximum of
-// its magnitude, the cycles that started late (a period of 1.5 ms or more)
-// and the cycles missed (a period of 2 ms or more holds the cycles that fell
-// into it). With --smoke it exits 1 only when fewer than half of the
+// the run (60 s unless --seconds says otherwise) it reports the mean period
+// (first to last start over the cycles between, the first second left out),
+// the period error (start-to-start time minus 1 ms) as median, 99th
+// percentile and maximum of its magnitude, the periods of 1.5 ms or more and
+// the cycles they left out (a period of 2 ms or more holds the cycles that
+// fell into it), and the scheduler's own counts of late cycles and missed
+// due times. With --smoke it exits 1 only when fewer than half of the
 // expected cycles ran; the figures never fail it.
 #include "SimProgram.h"
 
 #include "plcvm/vm/Vm.h"
 #include "RtsCm.h"
+#include "TskMain.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +41,8 @@ const char* const kProgram = R"(
 .task T1 entry=main cyclic interval=1ms prio=1
 )";
 
-std::vector<int64_t> g_starts; // ns of the steady clock
+std::vector<int64_t> g_starts;   // ns of the steady clock
+std::vector<uint32_t> g_missed;  // the task's missed due times at each start
 std::atomic<size_t> g_count{0};
 
 uint64_t recordStart(plc::vm::NativeCall&)
@@ -49,6 +53,8 @@ uint64_t recordStart(plc::vm::NativeCall&)
     const size_t i = g_count.load(std::memory_order_relaxed);
     if (i < g_starts.size()) {
         g_starts[i] = now;
+        const TskLstNode* n = TskGetCurrentNode();
+        g_missed[i] = n ? n->ulMissedCycles.load() : 0;
         g_count.store(i + 1, std::memory_order_release);
     }
     return uint64_t(now / 1000);
@@ -66,6 +72,7 @@ double quantile(std::vector<double> v, double q)
 // The kernel around one run, as the in-process task tests set it up.
 class ClockRun : public simtest::KernelFixture {
 public:
+    uint32_t late = 0, missed = 0; // the scheduler's counts
     void TestBody() override {}
     bool run(double seconds)
     {
@@ -74,6 +81,9 @@ public:
             return false;
         start(kProgram);
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(seconds * 1e6)));
+        TskLstNode& t = task();
+        late = t.ulLateCycles.load();
+        missed = t.ulMissedCycles.load();
         TearDown();
         return true;
     }
@@ -92,6 +102,7 @@ int main(int argc, char** argv)
             smoke = true;
     }
     g_starts.assign(size_t(seconds * 1000 * 1.2) + 1000, 0);
+    g_missed.assign(g_starts.size(), 0);
     ClockRun run;
     if (!run.run(seconds)) {
         std::fprintf(stderr, "softplc_clock_bench: the kernel did not start\n");
@@ -114,6 +125,14 @@ int main(int argc, char** argv)
     }
     std::printf("cycles run %zu in %.1f s (expected about %.0f); periods measured %zu\n", n, seconds,
                 seconds * 1000, err.size());
+    if (n > skip + 1) {
+        const double span = double(g_starts[n - 1] - g_starts[skip]) / 1000.0;
+        const size_t periods = n - 1 - skip;
+        const uint32_t missedIn = g_missed[n - 1] - g_missed[skip];
+        std::printf("mean period %.4f us (first to last start over the %zu periods run); over the due times "
+                    "(%u missed ones included) %.4f us\n",
+                    span / double(periods), periods, missedIn, span / double(periods + missedIn));
+    }
     std::printf("period error |start-to-start - 1 ms|: median %.1f us, p99 %.1f us, max %.1f us "
                 "(longest period %.1f us)\n",
                 quantile(err, 0.5), quantile(err, 0.99), quantile(err, 1.0), longest);
@@ -126,8 +145,10 @@ int main(int argc, char** argv)
         if (hist[b])
             std::printf(" %s%.1f ms: %llu", b == 30 ? ">=" : "", double(b) / 10, static_cast<unsigned long long>(hist[b]));
     std::printf("\n");
-    std::printf("late starts (period >= 1.5 ms): %llu; missed cycles (in periods >= 2 ms): %llu\n",
+    std::printf("periods >= 1.5 ms: %llu; cycles left out (in periods >= 2 ms): %llu\n",
                 static_cast<unsigned long long>(late), static_cast<unsigned long long>(missed));
+    std::printf("scheduler: %u cycles late (ended after the next due time), %u due times missed\n", run.late,
+                run.missed);
     if (smoke && double(n) < seconds * 1000 / 2)
         return 1;
     return 0;

@@ -821,6 +821,32 @@ void tick()
     }
 }
 
+// The clock of a cyclic task that times itself: cycle n is due at the first
+// cycle's start + n x interval (at least 1 ms) on the monotonic clock, so
+// neither the cycle's own time nor a late wake-up moves the later cycles.
+// Returns when the next cycle is due: the first due time still ahead of now.
+// Due times that passed meanwhile are not run afterwards (no burst of
+// catch-up cycles): each counts as missed, and the cycle that let them pass
+// counts as late.
+uint64_t nextDueTime(TskLstNode& n, uint64_t now)
+{
+    const uint64_t period = uint64_t(std::max<uint32_t>(n.tDesc.ulInterval, 1000)) * 1000u;
+    if (n.ullDeadlineNs == 0 || n.ullPeriodNs != period) {
+        // The first cycle, or an online change gave a new interval.
+        n.ullDeadlineNs = n.ullCycleStartNs;
+        n.ullPeriodNs = period;
+    }
+    uint64_t due = n.ullDeadlineNs + period;
+    if (now >= due) {
+        const uint64_t passed = (now - due) / period + 1;
+        ++n.ulLateCycles;
+        n.ulMissedCycles += static_cast<uint32_t>(std::min<uint64_t>(passed, UINT32_MAX));
+        due += passed * period;
+    }
+    n.ullDeadlineNs = due;
+    return due;
+}
+
 void endOfCycle(TskLstNode& n)
 {
     TskSchedState& s = tsk();
@@ -837,8 +863,10 @@ void endOfCycle(TskLstNode& n)
     if (n.bDelete.load())
         return;
     if (s.stepMode.load()) {
-        // Cycle stepping releases the next cycle, not time or events.
+        // Cycle stepping releases the next cycle, not time or events; the
+        // clock starts again with the first cycle after it.
         n.bActive = 0;
+        n.ullDeadlineNs = 0;
         return;
     }
     uint32_t flags = n.tDesc.ulFlags;
@@ -853,23 +881,24 @@ void endOfCycle(TskLstNode& n)
         n.bActive = 0;
         clearOverruns();
         if (waitEvent) {
+            n.ullDeadlineNs = 0;
             SysEventWait(n.ulEvent, SYS_WAIT_FOREVER);
         } else {
-            uint32_t period = std::max<uint32_t>(n.tDesc.ulInterval / 1000, 1);
-            uint32_t elapsed = SysTimeGetMs() - n.ulCycleStart.load();
-            uint32_t wait = elapsed < period ? period - elapsed : period - elapsed % period;
-            if (wait == 0)
-                wait = 1;
+            uint64_t now = SysTimeGetNs();
+            const uint64_t due = nextDueTime(n, now);
             if (tskAskHook(PH_TASK_CODE_ALLOWED, id) != 0) {
-                n.ulLastSleep = wait;
+                n.ulLastSleep = static_cast<uint32_t>((due - now + 999999u) / 1000000u);
                 ++n.ulSleeps;
-                SysTaskSleep(wait);
+                SysTaskSleepUntil(due);
             } else {
-                for (uint32_t i = 0; i < wait && !SysTaskAbortRequested(); ++i) {
-                    SysTaskSleep(1);
+                // In steps of at most 1 ms towards the due time, leaving early
+                // when the customer layer lets the task go on.
+                while (now < due && !SysTaskAbortRequested()) {
+                    SysTaskSleepUntil(std::min<uint64_t>(due, now + 1000000u));
                     if ((n.tDesc.ulMode == 1 && tskAskHook(PH_MODE1_RELEASE, id) != 0) ||
                         tskAskHook(PH_TASK_CODE_ALLOWED, id) != 0)
                         break;
+                    now = SysTimeGetNs();
                 }
             }
             n.ulCountdown = static_cast<uint32_t>(n.lReload.load());
@@ -928,7 +957,8 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
     // A cycle granted by cycle stepping runs as if the program ran.
     const bool stepped = n.bStepCycle.load() != 0;
     auto state = [&] { return stepped ? RTS_PLC_RUNNING : plcState(); };
-    uint32_t start = SysTimeGetMs();
+    n.ullCycleStartNs = SysTimeGetNs();
+    uint32_t start = static_cast<uint32_t>(n.ullCycleStartNs / 1000000u);
     n.ulCycleStart = start;
     tskAskHook(PH_CYCLE_START, id);
     ++n.ulCycleEntries;

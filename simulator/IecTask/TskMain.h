@@ -174,6 +174,19 @@ struct TskLstNode {
     TskU32 ulLevelHookValue{0};
     TskU32 ulSem{0xFFFFFFFFu};
 
+    // The clock of a cyclic task that times itself: cycle n is due at the
+    // first cycle's start + n x interval on the monotonic clock. The task's
+    // thread alone uses these three (its record is reset before the thread
+    // starts); a deadline of 0 starts the clock again at the next cycle.
+    uint64_t ullCycleStartNs = 0;
+    uint64_t ullDeadlineNs = 0; // when the running cycle was due
+    uint64_t ullPeriodNs = 0;
+    // Overruns of that clock: cycles that ended after the next cycle was due
+    // (late), and the due times that passed without a cycle (missed; the next
+    // cycle waits for the first due time still ahead).
+    TskU32 ulLateCycles{0};
+    TskU32 ulMissedCycles{0};
+
     // Cycle stepping.
     TskU32 bStepGrant{0};
     TskU32 bStepCycle{0};

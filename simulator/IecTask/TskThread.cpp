@@ -132,10 +132,12 @@ void taskBody(std::shared_ptr<TskThreadState> st)
             vm->releaseTaskContext(st->ctx);
         st->ctx = nullptr;
         st->node.reset(); // the record no longer waits for this thread
+        // Counted off before the end is announced, so that whoever waited for
+        // the end finds the count without this thread.
+        --s.liveThreads;
         st->ended = true;
         st->cv.notify_all();
     }
-    --s.liveThreads;
 }
 
 void taskEntry(void* pArg)
@@ -224,8 +226,11 @@ void tskResetRecord(TskLstNode& n)
                       &n.ulSleeps, &n.ulEventLatch, &n.bDelete, &n.bWdArmed, &n.bVisu, &n.bSchedSuspended,
                       &n.bReleasePending, &n.bReleased, &n.ulAgedPriority, &n.ulCycleStart, &n.ulWdConsecutive,
                       &n.bReadyReached, &n.bCheckIecCycle, &n.bStopMarked, &n.ulTicksSinceRelease,
-                      &n.ulLevelHookValue})
+                      &n.ulLevelHookValue, &n.ulLateCycles, &n.ulMissedCycles})
         *f = 0;
+    n.ullCycleStartNs = 0;
+    n.ullDeadlineNs = 0;
+    n.ullPeriodNs = 0;
     n.bActive = 0;
     n.bCreated = 0;
     n.lWdTotal = 0;

@@ -163,6 +163,52 @@ TEST_F(SysOsTest, DestroyEndsASleepingOrWaitingTaskAtOnce)
     EXPECT_TRUE(log.has("[Err]SysTaskDestroyForce Err 120!\n"));
 }
 
+// An absolute sleep wakes at its due time on the monotonic clock, never
+// before it, in a task and outside one; a due time already passed returns at
+// once; a task asked to end leaves a long one at once.
+TEST_F(SysOsTest, SleepUntilWakesAtItsDueTimeAndEndsOnDestroy)
+{
+    const uint64_t ms = 1000000;
+    uint64_t due = SysTimeGetNs() + 20 * ms;
+    SysTaskSleepUntil(due);
+    EXPECT_GE(SysTimeGetNs(), due);
+    const uint64_t before = SysTimeGetNs();
+    SysTaskSleepUntil(before - 5 * ms);
+    EXPECT_LT(SysTimeGetNs() - before, 5 * ms);
+    const uint32_t msBefore = SysTimeGetMs();
+    const uint64_t nsNow = SysTimeGetNs();
+    EXPECT_LE(uint32_t(nsNow / ms) - msBefore, 1u) << "one monotonic clock in ns and in ms";
+
+    static std::atomic<uint64_t> s_woke{0};
+    static std::atomic<uint64_t> s_due{0};
+    s_due = SysTimeGetNs() + 30 * ms;
+    uint32_t timed = SysTaskCreate("due", 66, 0, 16384, 0,
+                                   [](void*) {
+                                       SysTaskSleepUntil(s_due);
+                                       s_woke = SysTimeGetNs();
+                                   },
+                                   nullptr);
+    ASSERT_NE(timed, SYS_INVALID_HANDLE);
+    ASSERT_TRUE(waitFor([] { return s_woke.load() != 0; }, 3000));
+    EXPECT_GE(s_woke.load(), s_due.load());
+
+    static std::atomic<int> s_ended{0};
+    uint32_t sleeper = SysTaskCreate("longsleep", 66, 0, 16384, 0,
+                                     [](void*) {
+                                         ++g_alive;
+                                         SysTaskSleepUntil(SysTimeGetNs() + 60000 * 1000000ull);
+                                         s_ended = SysTaskAbortRequested() ? 1 : 2;
+                                         --g_alive;
+                                     },
+                                     nullptr);
+    ASSERT_TRUE(waitFor([] { return g_alive.load() == 1; }));
+    const auto start = Clock::now();
+    EXPECT_EQ(SysTaskDestroy(sleeper), 1);
+    EXPECT_TRUE(waitFor([] { return s_ended.load() != 0; }, 2000));
+    EXPECT_EQ(s_ended.load(), 1);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+}
+
 TEST_F(SysOsTest, EventsAreSharedByNameIgnoringCase)
 {
     uint32_t a = SysEventCreate("Cycle");

@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -110,6 +113,165 @@ TEST_F(TaskTest, CyclicTaskKeepsItsPeriodWhenItsBodyTakesTime)
     EXPECT_EQ(status, TSK_STATUS_RUNNING);
     EXPECT_GT(executed, 50u);
     EXPECT_GE(shortest, 3u);
+}
+
+// Start times of a task's cycles, taken by its code through TIMEGETUS (bound
+// to this recorder): the host's monotonic clock and the task's late and
+// missed counts at that moment.
+struct CycleStarts {
+    struct Start {
+        int64_t ns;
+        uint32_t late, missed;
+        uint64_t due; // the due time the cycle runs for (0: the first cycle)
+    };
+    static constexpr size_t kMax = 20000;
+    Start starts[kMax];
+    std::atomic<size_t> count{0};
+
+    static CycleStarts*& current()
+    {
+        static CycleStarts* s = nullptr;
+        return s;
+    }
+    static uint64_t record(plc::vm::NativeCall&)
+    {
+        const int64_t now = static_cast<int64_t>(SysTimeGetNs());
+        CycleStarts* self = current();
+        TskLstNode* n = TskGetCurrentNode();
+        const size_t i = self ? self->count.load(std::memory_order_relaxed) : kMax;
+        if (i < kMax && n) {
+            self->starts[i] = Start{now, n->ulLateCycles.load(), n->ulMissedCycles.load(), n->ullDeadlineNs};
+            self->count.store(i + 1, std::memory_order_release);
+        }
+        return uint64_t(now / 1000);
+    }
+    // Binds the recorder and gives the program text that calls it first.
+    std::string bind(std::string text)
+    {
+        current() = this;
+        EXPECT_TRUE(CmGetVm()->bindNative("TIMEGETUS", record));
+        text.insert(text.find(".func"), ".extern TIMEGETUS\n");
+        const size_t body = text.find('\n', text.find(".func main")) + 1;
+        text.insert(body, " CALLT r1, TIMEGETUS\n");
+        return text;
+    }
+    ~CycleStarts() { current() = nullptr; }
+};
+
+// Mean period of the cycles from..to-1, taken on counts, not single periods:
+// with the residual r(i) = start(i) - k(i) x interval, where k(i) counts the
+// cycles (or, with withMissed, the due times, missed ones included) since
+// the first start, the drift per count is the difference of r's median over
+// the last quarter and over the first quarter divided by the counts between
+// them. A start that came late (a busy machine) moves one residual and not
+// the medians. Returns the mean period divided by the interval.
+double meanPeriodRatio(const CycleStarts& rec, size_t from, size_t to, double intervalNs, bool withMissed)
+{
+    auto k = [&](size_t i) {
+        return double(i - from) + (withMissed ? double(rec.starts[i].missed - rec.starts[from].missed) : 0.0);
+    };
+    auto medians = [&](size_t a, size_t b, double& r, double& kk) {
+        std::vector<double> rs, ks;
+        for (size_t i = a; i < b; ++i) {
+            rs.push_back(double(rec.starts[i].ns - rec.starts[from].ns) - k(i) * intervalNs);
+            ks.push_back(k(i));
+        }
+        std::nth_element(rs.begin(), rs.begin() + rs.size() / 2, rs.end());
+        std::nth_element(ks.begin(), ks.begin() + ks.size() / 2, ks.end());
+        r = rs[rs.size() / 2];
+        kk = ks[ks.size() / 2];
+    };
+    const size_t quarter = (to - from) / 4;
+    double r1, k1, r2, k2;
+    medians(from, from + quarter, r1, k1);
+    medians(to - quarter, to, r2, k2);
+    return 1.0 + (r2 - r1) / ((k2 - k1) * intervalNs);
+}
+
+// Cycle n of a cyclic task starts at the first start + n x interval: neither
+// the sleep's own lateness nor the cycle's time adds up. Checked on counts:
+// the cycles run plus the due times the scheduler counted as missed (a
+// loaded machine can wake a task later than its next due time; that cycle is
+// not run late but counted) against the time that passed, mean period within
+// 1 % of the interval. Before the scheduler slept "period minus elapsed" in
+// whole milliseconds: 1 ms ran as 1.08 to 1.15 ms, 10 ms as 10.1 to 10.2 ms.
+TEST_F(TaskTest, CyclicTaskKeepsItsIntervalOnTheMonotonicClock)
+{
+    struct Case {
+        uint32_t intervalMs;
+        int runMs;
+    } cases[] = {{1, 1500}, {2, 1500}, {10, 2000}, {100, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.intervalMs);
+        auto rec = std::make_unique<CycleStarts>();
+        m_prog = SimProgram();
+        start(rec->bind(program(" INCG.I32 [count], 1\n", "cyclic interval=" + std::to_string(c.intervalMs) + "ms")));
+        // The first cycles are the start-up.
+        const size_t from = 3;
+        ASSERT_TRUE(waitFor([&] { return rec->count.load() > from; }, 3000));
+        sleepMs(c.runMs);
+        TskStopAllTasks();
+        CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+        const size_t to = rec->count.load();
+        const double interval = double(c.intervalMs) * 1e6;
+        ASSERT_GE(to - from, size_t(c.runMs / c.intervalMs) / 2) << "too few cycles ran";
+        const double due = meanPeriodRatio(*rec, from, to, interval, true);
+        const double ran = meanPeriodRatio(*rec, from, to, interval, false);
+        const uint32_t missed = rec->starts[to - 1].missed - rec->starts[from].missed;
+        EXPECT_NEAR(due, 1.0, 0.01) << "cycles run " << to - from << ", missed " << missed;
+        // Never more cycles than due times.
+        EXPECT_GE(ran, 0.99);
+        std::printf("interval %u ms: mean period %.4f x the interval over the due times, %.4f over the %zu cycles "
+                    "run (%u due times missed)\n",
+                    c.intervalMs, due, ran, to - from, missed);
+    }
+}
+
+// A cycle that runs over several due times counts each one as missed and
+// the overrun once as late; the next cycle waits for the first due time
+// still ahead, with no burst of cycles to catch up.
+TEST_F(TaskTest, AnOverrunCountsEachMissedDueTimeAndRunsNoCatchUp)
+{
+    auto rec = std::make_unique<CycleStarts>();
+    // a != 0 makes one cycle take a ms longer.
+    const std::string body = " INCG.I32 [count], 1\n LDG.I32 r2, [a]\n JZ r2, done\n LDI r3, 0\n STG.X32 r3, [a]\n"
+                             " STA.X32 r2, 0\n CALLT r0, TIMEDELAYMS\ndone:\n";
+    start(rec->bind(program(body, "cyclic interval=50ms")));
+    ASSERT_TRUE(waitFor([&] { return rec->count.load() >= 5; }, 3000));
+    m_prog.setI32("a", 175);
+    ASSERT_TRUE(waitFor([&] { return m_prog.i32("a") == 0; }, 3000));
+    const size_t after = rec->count.load();
+    ASSERT_TRUE(waitFor([&] { return rec->count.load() >= after + 5; }, 3000));
+    TskStopAllTasks();
+    const size_t n = rec->count.load();
+    // The long cycle is the one followed by the longest gap of due times.
+    size_t s = 4;
+    for (size_t i = 4; i + 1 < n; ++i) {
+        if (rec->starts[i + 1].due - rec->starts[i].due > rec->starts[s + 1].due - rec->starts[s].due)
+            s = i;
+    }
+    ASSERT_LE(s + 4, n);
+    // The due times the cycles ran for lie on one grid of the interval from
+    // the first cycle's start on.
+    const int64_t interval = 50000000;
+    const uint64_t origin = rec->starts[1].due;
+    for (size_t i = 1; i < n; ++i) {
+        ASSERT_GE(rec->starts[i].due, origin);
+        EXPECT_EQ((rec->starts[i].due - origin) % uint64_t(interval), 0u) << "cycle " << i;
+        EXPECT_GE(uint64_t(rec->starts[i].ns), rec->starts[i].due) << "cycle " << i << " started before it was due";
+    }
+    auto due = [&](size_t i) { return int64_t((rec->starts[i].due - origin) / uint64_t(interval)); };
+    // 175 ms of delay in a 50 ms grid: three due times passed (four when the
+    // cycle began late or ran long), each counted once, the overrun once.
+    const int64_t passed = due(s + 1) - due(s) - 1;
+    EXPECT_GE(passed, 3);
+    EXPECT_EQ(int64_t(rec->starts[s + 1].missed - rec->starts[s].missed), passed);
+    EXPECT_EQ(rec->starts[s + 1].late - rec->starts[s].late, 1u);
+    // No catch-up: each cycle after it runs for a due time of its own, no
+    // earlier than that (a burst would run them back to back, before).
+    EXPECT_GT(due(s + 2), due(s + 1));
+    EXPECT_GT(due(s + 3), due(s + 2));
+    EXPECT_EQ(int64_t(rec->starts[s + 3].missed - rec->starts[s + 1].missed), due(s + 3) - due(s + 1) - 2);
 }
 
 TEST_F(TaskTest, IntervalBelowOneTickRunsEveryMillisecond)

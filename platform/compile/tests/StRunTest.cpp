@@ -856,6 +856,12 @@ protected:
     {
         StCaseProject project;
         ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        bootCompiled(project, names, client);
+    }
+
+    // The same for a project compiled already.
+    void bootCompiled(StCaseProject& project, const std::vector<std::string>& names, simtest::SimClient& client)
+    {
         const QByteArray bootFile = project.cpl.LastBootFile();
         plc::isa::SymbolFile sdb;
         std::string why;
@@ -891,6 +897,65 @@ TEST_F(CompiledBoot, SoftPlcHostBootsACompiledBootFile)
     EXPECT_TRUE(simtest::waitUntil(
         [&] { return simtest::readValue(simtest::readList(client, {4}), 0) >= first + 10; }))
         << m_sim.log();
+}
+
+// Two cyclic tasks toggle their own BIT of one shared byte (bit 0, which
+// has no bit tag, and bit 1) 100,000 times each, each counting the times it
+// found its bit not as it had left it; a third task counts the toggles of
+// both. A BIT store used to read, change and write the whole byte, so a
+// store of bit 0 could put back the old bit 1 the other task had just
+// changed (three runs of four lost 1 to 1,179 toggles of bit 1). Now every
+// BIT store is one atomic operation on the byte, and no toggle is lost.
+TEST_F(CompiledBoot, NeighbouringBitsOfTwoTasksLoseNoStore)
+{
+    const char* types = "TYPE FLAGS : STRUCT B0 : BIT; B1 : BIT; B2 : BIT; END_STRUCT END_TYPE";
+    const char* globals = "VAR_GLOBAL F : FLAGS; MA : BIT; MB : BIT; NA : DINT; NB : DINT; LOSTA : DINT; LOSTB : DINT;"
+                          " TOTAL : DINT; END_VAR";
+    auto toggler = [](const char* bit, const char* mine, const char* n, const char* lost) {
+        return QStringLiteral("IF %3 < 100000 THEN\n"
+                              "  FOR K := 1 TO 10000 DO\n"
+                              "    IF F.%1 <> %2 THEN %4 := %4 + 1; END_IF;\n"
+                              "    %2 := NOT %2;\n"
+                              "    F.%1 := %2;\n"
+                              "  END_FOR;\n"
+                              "  %3 := %3 + 10000;\n"
+                              "END_IF;")
+            .arg(QString::fromUtf8(bit), QString::fromUtf8(mine), QString::fromUtf8(n), QString::fromUtf8(lost));
+    };
+    StCaseProject project;
+    ASSERT_TRUE(project.addLibrary(QStringLiteral("Standard.vlk"))) << project.errors.join('\n').toStdString();
+    project.addTypes(QString::fromUtf8(types));
+    project.addGlobals(QString::fromUtf8(globals));
+    ASSERT_TRUE(project.addPou(QStringLiteral("PROGRAM PA VAR K : DINT; END_VAR"), toggler("B0", "MA", "NA", "LOSTA")));
+    ASSERT_TRUE(project.addPou(QStringLiteral("PROGRAM PB VAR K : DINT; END_VAR"), toggler("B1", "MB", "NB", "LOSTB")));
+    ASSERT_TRUE(project.addPou(QStringLiteral("PROGRAM PC"), QStringLiteral("TOTAL := NA + NB;")));
+    project.addTask(QStringLiteral("TA"), 2000, {QStringLiteral("PA")});
+    project.addTask(QStringLiteral("TB"), 2000, {QStringLiteral("PB")});
+    project.addTask(QStringLiteral("TC"), 10000, {QStringLiteral("PC")});
+    ASSERT_TRUE(project.compile()) << project.errors.join('\n').toStdString();
+    vp::Layout::Location b0, b1;
+    ASSERT_TRUE(project.station()->DataLayout().locate(QStringLiteral("F.B0"), b0));
+    ASSERT_TRUE(project.station()->DataLayout().locate(QStringLiteral("F.B1"), b1));
+    ASSERT_EQ(b0.dataOffset, b1.dataOffset) << "one byte";
+    ASSERT_EQ(b0.bit, 0);
+    ASSERT_EQ(b1.bit, 1);
+
+    simtest::SimClient client;
+    ASSERT_NO_FATAL_FAILURE(bootCompiled(project, {"NA", "NB", "LOSTA", "LOSTB", "TOTAL"}, client));
+    std::vector<int64_t> v(5, -1);
+    const bool done = simtest::waitUntil(
+        [&] {
+            const auto r = simtest::readList(client, {4, 4, 4, 4, 4});
+            for (size_t i = 0; i < v.size(); ++i)
+                v[i] = simtest::readValue(r, i);
+            return v[4] >= 200000;
+        },
+        60000);
+    ASSERT_TRUE(done) << ::testing::PrintToString(v) << m_sim.log();
+    EXPECT_EQ(v[0], 100000);
+    EXPECT_EQ(v[1], 100000);
+    EXPECT_EQ(v[2], 0) << "toggles of bit 0 lost";
+    EXPECT_EQ(v[3], 0) << "toggles of bit 1 lost";
 }
 
 // The controller's own blocks of the standard library run on the runtime's

@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace plctest;
@@ -201,6 +204,21 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         {"mask, compare and bit store", "ANDI r3, r1, 4\n|CMPI.NE.S64 r4, r3, 0\nSTG.B1 r4, [g.3]\nLDG.U8 r5, [g]\n"
                                         "ADD.X64 r5, r5, r4\nADD.X64 r5, r5, r3\nRET r5",
          4, 0, 8 + 1 + 4, 0},
+        // a bit test of a global: the global plus an immediate (or masked),
+        // masked, compared, and the comparison stored as a bit
+        {"bit test of a global plus immediate, stored",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+         "|STG.B1 r4, [h.2]\nLDG.U8 r6, [h]\nADD.X64 r6, r6, r4\nADD.X64 r6, r6, r3\nRET r6",
+         0, 3, 4 + 1 + 4, 0},
+        {"bit test not stored, false", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r3, r3, 1\n|ANDI r3, r3, 4\n"
+                                       "|CMPI.NE.S64 r4, r3, 0\nADD.X64 r4, r4, r3\nRET r4",
+         0, 2, 0, 0},
+        {"bit test of a masked global", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ANDI r3, r3, 12\n|ANDI r6, r3, 8\n"
+                                        "|CMPI.EQ.S64 r4, r6, 8\n|STG.B1 r4, [h]\nLDG.U8 r7, [h]\nADD.X64 r7, r7, r3\nRET r7",
+         0, 0xFF, 1 + 12, 0},
+        {"bit test wraps like its add", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r3, r3, 1\n|ANDI r3, r3, -1\n"
+                                        "|CMPI.LT.S64 r4, r3, 0\nRET r4",
+         0, 0x7FFFFFFF, 1, 0},
         // a branch to the second instruction of a pair runs it alone
         {"branch into a pair", "LDI r3, 4\nJMP mid\nLDI r3, 7\n|mid: DIV.I32 r4, r1, r3\nRET r4", 100, 0, 25, 0},
         {"branch into a store and reload", "STG.X32 r1, [g]\nJMP mid\nSTG.X32 r2, [g]\n|mid: LDG.I32 r3, [g]\nRET r3",
@@ -239,6 +257,242 @@ TEST(Fusion, ConditionMasksCompareAsTheConditions)
                 EXPECT_EQ(plc::vm::fused::maskCompare(plc::vm::fused::ccMask(cc), a, b), want)
                     << "cc " << cc << ": " << a << ", " << b;
             }
+        }
+    }
+}
+
+// ---- Loop groups ---------------------------------------------------------------
+
+namespace {
+
+struct LoopCase {
+    const char* name;
+    std::string text;        // "|" marks where the NOP goes in the run apart
+    std::vector<std::pair<const char*, uint32_t>> vars; // compared after the run: name, bytes
+    std::function<void(plctest::Loaded&)> setup;
+    bool grouped;            // the fused run runs the loop as one group
+    uint32_t fault = 0;
+    uint32_t faultAt = 0;    // bytes from the function's start, in the fused run
+    uint64_t expect = 0;     // the return value (checked when no fault)
+};
+
+// The loop variable r1 counts from its start to its limit; the function
+// returns what the case wants to see. The loop's first instruction is at
+// byte 32 (ENTER 16, LDI 8, JMP 8).
+const char* const kLoopHead = ".func f regs=8\n LDI r1, 0\n JMP test\n";
+
+struct Snapshot {
+    CallResult r;
+    std::vector<std::vector<uint8_t>> bytes;
+    bool grouped = false;
+};
+
+Snapshot runLoopCase(const LoopCase& c, bool fused, std::function<void(plctest::Loaded&)> during = {})
+{
+    Snapshot s;
+    auto l = load(variant(c.text, fused));
+    EXPECT_TRUE(l->error.empty()) << c.name << ": " << l->error;
+    if (!l->error.empty())
+        return s;
+    if (c.setup)
+        c.setup(*l);
+    const uint32_t top = l->fn("f") - l->vm->activeImageBase() + 32;
+    s.grouped = l->vm->activeImage()->exec[top] == plc::vm::fused::Loop;
+    if (during)
+        during(*l);
+    else
+        s.r = l->call("f");
+    for (const auto& [name, size] : c.vars)
+        s.bytes.emplace_back(l->host(name), l->host(name) + size);
+    if (s.r.status == CallResult::Fault)
+        s.r.pc -= l->fn("f");
+    return s;
+}
+
+void fillReal(plctest::Loaded& l, const char* name, int n, float first, float step)
+{
+    for (int i = 0; i < n; ++i) {
+        const float v = first + step * float(i);
+        std::memcpy(l.host(name) + 4 * i, &v, 4);
+    }
+}
+
+void fillDint(plctest::Loaded& l, const char* name, int n, int32_t first, int32_t step)
+{
+    for (int i = 0; i < n; ++i) {
+        const int32_t v = first + step * i;
+        std::memcpy(l.host(name) + 4 * i, &v, 4);
+    }
+}
+
+} // namespace
+
+// A call-free counting loop runs as one group: each case runs as written
+// (grouped, or not where the body has what a group does not take) and with a
+// NOP at the top of the body (never grouped), and both runs must leave the
+// same memory and return the same value or fault at the same instruction.
+TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
+{
+    const std::string realLoop = std::string(".var y REAL\n.var k REAL\n.var a ARRAY[0..9] OF REAL\n") + kLoopHead +
+                                 "top: |LDG.U32 r2, [y]\n LDIZ r3, 0x3f7fbe77\n MUL.F32 r2, r2, r3\n"
+                                 " LDX.U32 r3, [a + r1*4 - 0 ; 40]\n LDG.U32 r4, [k]\n MUL.F32 r3, r3, r4\n"
+                                 " ADD.F32 r2, r2, r3\n STG.X32 r2, [y]\n LDG.U32 r2, [y]\n"
+                                 " STX.X32 r2, [a + r1*4 - 0 ; 40]\n ADDI.I32 r1, r1, 1\n"
+                                 "test: JCCI.LE.S64 r1, 9, top\n";
+    auto realSetup = [](plctest::Loaded& l) {
+        const float y = 0.5f, k = 0.25f;
+        std::memcpy(l.host("y"), &y, 4);
+        std::memcpy(l.host("k"), &k, 4);
+        fillReal(l, "a", 10, 0.1f, 0.37f);
+    };
+    const std::string dintLoop = std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") + kLoopHead;
+    auto dintSetup = [](plctest::Loaded& l) {
+        const int32_t s = 1000;
+        std::memcpy(l.host("s"), &s, 4);
+        fillDint(l, "b", 8, -7, 123457);
+    };
+    const LoopCase cases[] = {
+        // y := y * 0.999 + a[i] * k; a[i] := y (the REAL loop of the benchmark)
+        {"REAL recurrence over an array", (realLoop + " LDG.U32 r5, [y]\n ADD.X64 r5, r5, r2\n RET r5\n.endf\n"),
+         {{"y", 4}, {"a", 40}}, realSetup, true},
+        // the temporaries the body leaves: r3 = a[9] * k, r4 = k
+        {"registers left by the body", (realLoop + " ADD.X64 r3, r3, r4\n ADD.X64 r3, r3, r1\n RET r3\n.endf\n"),
+         {{"y", 4}, {"a", 40}}, realSetup, true},
+        // s := s + b[i] * 3 + i (wraps), the accumulator as DINT
+        {"DINT sum with the index",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n LDX.I32 r3, [b + r1*4 - 0 ; 32]\n MULI.I32 r3, r3, 3\n ADD.I32 r2, r2, r3\n"
+                     " ADD.I32 r2, r2, r1\n STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n"
+                     " LDG.I32 r5, [s]\n RET r5\n.endf\n")
+             ,
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // s := s * 7 - i; b[i] := s (the stored value goes on without a reload)
+        {"the value the statement before stored",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r2, r2, 7\n SUB.I32 r2, r2, r1\n STG.X32 r2, [s]\n"
+                     " STX.X32 r2, [b + r1*4 - 0 ; 32]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n"
+                     " RET r2\n.endf\n")
+             ,
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // the stored (negative) DINT goes on in a register into a REAL
+        // operation: the register keeps its sign extension
+        {"the value stored before, as a register and in a REAL operation",
+         dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, -5000\n STG.X32 r2, [s]\n MOV r5, r2\n"
+                    " LDIZ r3, 0x3f800000\n ADD.F32 r4, r5, r3\n STX.X32 r4, [b + r1*4 - 0 ; 32]\n"
+                    " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r5, r5, r4\n RET r5\n.endf\n",
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // counting down: b[i] := b[i] * b[i] + t; t := i
+        {"counting down, squares",
+         (std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") +
+          ".func f regs=8\n LDI r1, 7\n JMP test\ntop: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n MUL.I32 r2, r2, r2\n"
+          " LDG.I32 r3, [t]\n ADD.I32 r2, r2, r3\n STX.X32 r2, [b + r1*4 - 0 ; 32]\n MOV r4, r1\n STG.X32 r4, [t]\n"
+          " ADDI.I32 r1, r1, -1\ntest: JCCI.GE.S64 r1, 0, top\n LDG.I32 r5, [t]\n RET r5\n.endf\n")
+             ,
+         {{"s", 4}, {"b", 32}, {"t", 4}}, dintSetup, true},
+        // the limit lies past the array: the load of b[8] faults after the
+        // store of s in the same iteration
+        {"an element past the extent faults at its load",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 1\n STG.X32 r2, [s]\n"
+                     " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n ADDI.I32 r3, r3, 1\n STX.X32 r3, [b + r1*4 - 0 ; 32]\n"
+                     " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 8, top\n RET r3\n.endf\n")
+             ,
+         {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 24},
+        // the store of b[8] faults after its operands were read and s stored
+        {"a store past the extent faults at the store",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADD.I32 r2, r2, r1\n STG.X32 r2, [s]\n"
+                     " STX.X32 r2, [b + r1*4 - 0 ; 32]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 8, top\n"
+                     " RET r2\n.endf\n")
+             ,
+         {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 20},
+        // b[i] is read, then written, then what was read is stored:
+        // it has to be the value from before, so this is no group
+        {"a load before a store that may change it",
+         (dintLoop + "top: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n LDI r3, 99\n STX.X32 r3, [b + r1*4 - 0 ; 32]\n"
+                     " STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 4, top\n LDG.I32 r5, [s]\n RET r5\n"
+                     ".endf\n")
+             ,
+         {{"s", 4}, {"b", 32}}, dintSetup, false},
+        // a branch inside the body: no group
+        {"a body with a branch",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n JCCI.GT.S64 r2, 5000, skip\n ADDI.I32 r2, r2, 1000\n STG.X32 r2, [s]\n"
+                     "skip: ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n LDG.I32 r5, [s]\n RET r5\n.endf\n")
+             ,
+         {{"s", 4}}, dintSetup, false},
+        // a value from before the loop: no group
+        {"a register from before the loop",
+         (std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") +
+          ".func f regs=8\n LDI r6, 11\n LDI r1, 0\n JMP test\ntop: |LDG.I32 r2, [s]\n ADD.I32 r2, r2, r6\n"
+          " STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n LDG.I32 r5, [s]\n RET r5\n.endf\n")
+             ,
+         {{"s", 4}}, dintSetup, false},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot fused = runLoopCase(c, true);
+        const Snapshot apart = runLoopCase(c, false);
+        EXPECT_EQ(fused.grouped, c.grouped);
+        EXPECT_FALSE(apart.grouped);
+        EXPECT_EQ(fused.r.status, apart.r.status);
+        EXPECT_EQ(fused.bytes, apart.bytes) << "memory after the loop";
+        if (c.fault) {
+            EXPECT_EQ(fused.r.status, CallResult::Fault);
+            EXPECT_EQ(fused.r.code, c.fault);
+            EXPECT_EQ(apart.r.code, c.fault);
+            EXPECT_EQ(fused.r.pc, c.faultAt);
+            EXPECT_EQ(apart.r.pc, c.faultAt + 4);
+        } else {
+            ASSERT_EQ(fused.r.status, CallResult::Ok) << fused.r.code;
+            EXPECT_EQ(fused.r.rv, apart.r.rv);
+        }
+    }
+}
+
+// A grouped loop stays a poll point: abort ends it at its backward branch,
+// a suspension holds it there with its memory as far as it got, and it goes
+// on to the same end after the resumption.
+TEST(Fusion, LoopGroupStopsAndWaitsAtItsBackwardBranch)
+{
+    const std::string text = std::string(".var s DINT\n.var n DINT\n") + kLoopHead +
+                             "top: LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 3\n STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\n"
+                             "test: JCCI.LT.S64 r1, 2000000000, top\n RET r1\n.endf\n";
+    for (bool abort : {true, false}) {
+        SCOPED_TRACE(abort ? "abort" : "suspend");
+        auto l = load(text);
+        ASSERT_TRUE(l->error.empty()) << l->error;
+        const uint32_t top = l->fn("f") - l->vm->activeImageBase() + 32;
+        ASSERT_EQ(l->vm->activeImage()->exec[top], plc::vm::fused::Loop);
+        plc::vm::VmContext& ctx = l->vm->context(0);
+        CallResult r;
+        std::thread runner([&] { r = l->call("f"); });
+        auto s = [&] {
+            int32_t v;
+            std::memcpy(&v, l->host("s"), 4);
+            return v;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s() < 3000 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (s() < 3000) {
+            ctx.requestAbort();
+            runner.join();
+            FAIL() << "the loop did not run: status " << int(r.status) << " code " << r.code;
+        }
+        if (abort) {
+            ctx.requestAbort();
+            runner.join();
+            EXPECT_EQ(r.status, CallResult::Aborted);
+            EXPECT_EQ(s() % 3, 0);
+            ctx.clearAbort();
+        } else {
+            ctx.requestSuspend();
+            ASSERT_TRUE(ctx.waitSuspended(3000));
+            const int32_t held = s();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(s(), held) << "nothing runs while suspended";
+            EXPECT_EQ(held % 3, 0) << "every iteration's store is in memory";
+            ctx.requestAbort();
+            ctx.resume();
+            runner.join();
+            EXPECT_EQ(r.status, CallResult::Aborted);
+            ctx.clearAbort();
         }
     }
 }

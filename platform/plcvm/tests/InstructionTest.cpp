@@ -330,6 +330,17 @@ TEST(Instructions, BitAddresses)
     LDX.B1 r3, [bits + r1*0 - 0 ; 16]
     RET r3
 .endf
+.func xbitread regs=4 args=4
+    LDL.U32 r1, [fp+0]
+    LDX.B1 r3, [bits + r1*0 - 0 ; 16]
+    RET r3
+.endf
+.func strbit regs=6 args=8
+    LDL.U32 r1, [fp+0]       ; the address
+    LDL.U32 r2, [fp+4]       ; the value
+    STR.BIT r2, [r1+0]
+    RET0
+.endf
 )");
     ASSERT_TRUE(l->error.empty()) << l->error;
     auto r = l->call("bitaddr");
@@ -346,6 +357,39 @@ TEST(Instructions, BitAddresses)
     EXPECT_EQ(l->host("bits")[1], 0x08) << "bit 11 is bit 3 of the second byte";
     EXPECT_EQ(l->call("xbits", {16}).code, 257u);
     EXPECT_EQ(plc::isa::bitAddr(0x100 | (7u << 29), 1), 0x101u);
+
+    // Bit indexing names a bit also at a multiple of 8: bit 8 is bit 0 of the
+    // second byte, not that byte as a whole.
+    l->host("bits")[1] = 0x08;
+    r = l->call("xbits", {8});
+    ASSERT_TRUE(r.ok()) << r.code;
+    EXPECT_EQ(l->host("bits")[1], 0x09) << "the store left bit 3 alone";
+    l->host("bits")[1] = 0x08;
+    EXPECT_EQ(l->call("xbitread", {8}).rv, 0u) << "bit 8 is clear though bit 11 is set";
+    EXPECT_EQ(l->call("xbitread", {11}).rv, 1u);
+
+    // STR.BIT changes exactly the bit the address names, bit 0 when it has
+    // no tag, and leaves the rest of the byte as it is.
+    struct BitCase {
+        uint32_t tag;
+        uint32_t value;
+        uint8_t before, after;
+    } bitCases[] = {
+        {0, 1, 0xF0, 0xF1}, {0, 0, 0xFF, 0xFE}, {0, 5, 0x00, 0x01}, {5, 1, 0x01, 0x21},
+        {5, 0, 0xFF, 0xDF}, {7, 1, 0x00, 0x80},
+    };
+    const uint32_t flagsAddr = l->data("flags");
+    for (const BitCase& c : bitCases) {
+        l->host("flags")[0] = c.before;
+        r = l->call("strbit", {flagsAddr | (c.tag << 29), c.value});
+        ASSERT_TRUE(r.ok()) << r.code;
+        EXPECT_EQ(l->host("flags")[0], c.after) << "bit " << c.tag << " := " << c.value;
+        EXPECT_EQ(l->host("more")[0], 0x20) << "the next byte stays";
+    }
+    // Addresses are checked as every register-based store's.
+    EXPECT_EQ(l->call("strbit", {0, 1}).code, 81u) << "null";
+    EXPECT_EQ(l->call("strbit", {16 | (3u << 29), 1}).code, 81u) << "null page with a tag";
+    EXPECT_EQ(l->call("strbit", {l->fn("strbit"), 1}).code, 81u) << "code is read-only";
 }
 
 TEST(Instructions, CallsFramesAndInstances)

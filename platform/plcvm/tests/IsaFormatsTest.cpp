@@ -43,13 +43,13 @@ TEST(Encoding, EveryOpcodeRoundTrips)
         }
         EXPECT_EQ(opByName(opInfo(static_cast<uint8_t>(op)).name), op);
     }
-    EXPECT_EQ(valid, 218);
+    EXPECT_EQ(valid, 219);
 }
 
 TEST(Encoding, UnlistedOpcodesAreInvalid)
 {
     std::set<int> invalid = {0x0E, 0x0F, 0x8F, 0xA7, 0xD6, 0xD7, 0xF7};
-    for (int i = 0x55; i <= 0x5F; ++i)
+    for (int i = 0x56; i <= 0x5F; ++i) // 0x55 is STR.BIT (ISA 1.1)
         invalid.insert(i);
     for (int i = 0x82; i <= 0x87; ++i)
         invalid.insert(i);
@@ -131,8 +131,9 @@ TEST(ImageFormat, ExternalListAndHeader)
     ASSERT_TRUE(readImageHeader(raw, 48, back2));
     EXPECT_EQ(back2.persistentOffset, 0x480u);
     EXPECT_FALSE(readImageHeader(raw, 47, back2));
-    EXPECT_TRUE(isaSupported(0x00010000));
-    EXPECT_FALSE(isaSupported(0x00010001)) << "a newer minor";
+    EXPECT_TRUE(isaSupported(0x00010000)) << "images of ISA 1.0 still load";
+    EXPECT_TRUE(isaSupported(0x00010001));
+    EXPECT_FALSE(isaSupported(0x00010002)) << "a newer minor";
     EXPECT_FALSE(isaSupported(0x00020000));
 }
 

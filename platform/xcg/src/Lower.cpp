@@ -2203,13 +2203,25 @@ void Lowerer::memory(bool load, int kind, int width, bool bit, int reg, const Ad
     access(load, kind, reg, a);
 }
 
-// The bit of a BIT value in its byte: at a fixed place (bit 0) through byte
-// accesses, at a computed place through the tag the address carries. A
-// store reads, changes and writes its byte.
+// The bit of a BIT value in its byte: a load through a byte access, at a
+// computed place through the tag the address carries. A store is the one
+// atomic STR.BIT on the byte (bit 0 when the address has no tag), so that a
+// task storing a neighbouring BIT at the same moment loses nothing.
 void Lowerer::bitInByte(bool load, int reg, const Addr& given)
 {
     const int top = m_top;
     Addr a = given;
+    if (!load) {
+        int base = a.reg;
+        quint32 disp = quint32(a.disp);
+        if (a.mode != Addr::R) {
+            base = materialize(a, top);
+            disp = 0;
+        }
+        emit(op::STR_BIT, reg, base, 0, {disp});
+        freeTo(top);
+        return;
+    }
     int shift = -1;
     if (a.mode == Addr::R || a.mode == Addr::X) {
         const int address = materialize(a, top);
@@ -2221,26 +2233,10 @@ void Lowerer::bitInByte(bool load, int reg, const Addr& given)
         a.mode = Addr::R;
         a.reg = address;
     }
-    if (load) {
-        access(true, isa::LdU8, reg, a);
-        if (shift >= 0)
-            emit(op::SHR_W8, reg, reg, shift);
-        emit(op::ANDI, reg, reg, 0, {1});
-    } else {
-        const int byte = alloc();
-        const int mask = alloc();
-        access(true, isa::LdU8, byte, a);
-        loadConst(mask, 1);
-        if (shift >= 0)
-            emit(op::SHL_W8, mask, mask, shift);
-        emit(op::NOT, mask, mask);
-        emit(op::AND, byte, byte, mask);
-        emit(op::ANDI, mask, reg, 0, {1});
-        if (shift >= 0)
-            emit(op::SHL_W8, mask, mask, shift);
-        emit(op::OR, byte, byte, mask);
-        access(false, isa::StX8, byte, a);
-    }
+    access(true, isa::LdU8, reg, a);
+    if (shift >= 0)
+        emit(op::SHR_W8, reg, reg, shift);
+    emit(op::ANDI, reg, reg, 0, {1});
     freeTo(top);
 }
 

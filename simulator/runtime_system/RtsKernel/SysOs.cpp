@@ -584,6 +584,28 @@ void SysTaskSleep(uint32_t ulMs)
     t_ctl->cv.wait(lock, [] { return !t_ctl->suspend.load() || t_ctl->abort.load(); });
 }
 
+void SysTaskSleepUntil(uint64_t ullDeadlineNs)
+{
+    if (!t_ctl) {
+        struct timespec ts;
+        ts.tv_sec = static_cast<time_t>(ullDeadlineNs / 1000000000u);
+        ts.tv_nsec = static_cast<long>(ullDeadlineNs % 1000000000u);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
+        return;
+    }
+    // A task waits on its control block so that an end request wakes it. The
+    // wait's deadline is absolute on the monotonic clock (the steady clock is
+    // CLOCK_MONOTONIC, and the condition waits on it with
+    // pthread_cond_clockwait): the same wake-up as clock_nanosleep with
+    // TIMER_ABSTIME.
+    const Clock::time_point deadline{std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(static_cast<int64_t>(ullDeadlineNs)))};
+    std::unique_lock<std::mutex> lock(t_ctl->m);
+    t_ctl->cv.wait_until(lock, deadline, [] { return t_ctl->abort.load(); });
+    t_ctl->cv.wait(lock, [] { return !t_ctl->suspend.load() || t_ctl->abort.load(); });
+}
+
 uint32_t SysGetCurrentThreadId()
 {
     return currentTid();
@@ -1284,6 +1306,13 @@ uint32_t SysTimeGetMs()
     clock_gettime(CLOCK_MONOTONIC, &ts);
     uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
+}
+
+uint64_t SysTimeGetNs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
 void SysTimeMarkStart()

@@ -85,6 +85,11 @@ int SysTaskSuspend(uint32_t ulIndex);
 int SysTaskResume(uint32_t ulIndex);
 int SysTaskIsSuspended(uint32_t ulIndex);
 void SysTaskSleep(uint32_t ulMs);
+// Sleeps until the monotonic clock (SysTimeGetNs) reaches ullDeadlineNs: an
+// absolute deadline, so the wake-up does not move by the time the caller
+// spent before the call. A task's sleep ends early when the task is asked to
+// end, and a suspension takes effect when it is over, as with SysTaskSleep.
+void SysTaskSleepUntil(uint64_t ullDeadlineNs);
 uint32_t SysTaskGetCurrent();
 const char* SysTaskGetCurrentName(); // null outside a task; valid while the slot lives
 uint32_t SysTaskGetThreadId(uint32_t ulIndex);
@@ -139,6 +144,8 @@ int SysTimerStop(uint32_t ulTimerId);
 // Clocks and calendar.
 void SysTimeMarkStart();
 uint32_t SysTimeGetMs();
+// The monotonic clock in nanoseconds (the clock SysTimeGetMs counts in ms).
+uint64_t SysTimeGetNs();
 uint32_t SysTimeGetUs();
 int SysTimeGetUs64(SysUs64* pValue);
 uint32_t SysTimeGetTickCount();

@@ -64,6 +64,15 @@ struct Table {
                 o.bit = k == StB1;
             }
         }
+        set(op::STR_BIT, "STR.BIT", Fmt::Mem, modeWords(ModeR));
+        {
+            OpInfo& o = ops[op::STR_BIT];
+            o.isStore = true;
+            o.mode = ModeR;
+            o.kind = StB1;
+            o.width = 1;
+            o.bit = true;
+        }
         set(op::STA_X32, "STA.X32", Fmt::AOut, 1);
         ops[op::STA_X32].width = 4;
         set(op::STA_X64, "STA.X64", Fmt::AOut, 1);

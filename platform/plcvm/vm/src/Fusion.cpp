@@ -3,7 +3,9 @@
 #include "plcvm/isa/Encoding.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
 
 namespace plc::vm::fused {
 
@@ -36,6 +38,7 @@ bool isInternal(uint8_t opcode)
     case DivConst:
     case ModConst:
     case LoadAdd:
+    case LoadAddMaskCompare:
     case LoadDivConst:
     case ConstArgCall:
     case AndCompare:
@@ -44,11 +47,13 @@ bool isInternal(uint8_t opcode)
     case AndCompareStoreBit:
     case OpStore:
     case OpStoreReloadStoreX:
+    case kConstOp:
+    case Loop:
         return true;
     default: break;
     }
     for (int k = 0; k < BinOpCount; ++k)
-        if ((kConstOp[k] && opcode == kConstOp[k]) || opcode == kLoadOp[k] ||
+        if (opcode == kLoadOp[k] ||
             (kLoadConstOp[k] && opcode == kLoadConstOp[k]))
             return true;
     return false;
@@ -79,6 +84,25 @@ bool fuseQuad(const Insn& first, const Insn& second, const Insn& third, const In
 }
 
 bool fusePair(const Insn& first, const Insn& second, uint8_t* at);
+
+// Marks a global, an immediate add or mask of it, a mask of that and a
+// compare of the mask (and the bit store of the comparison) at `at`: the
+// number of instructions taken, 0 when they are not that.
+size_t fuseMaskTest(const Insn* in, size_t n, uint8_t* at)
+{
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32);
+    if (n < 4 || (in[0].op != ldg32 && in[0].op != ldgU32) ||
+        (in[1].op != op::ADDI_I32 && in[1].op != op::ADDI_U32 && in[1].op != op::ANDI) || in[1].b != in[0].a ||
+        in[2].op != op::ANDI || in[2].b != in[1].a || in[3].op < op::CMPI_S64 || in[3].op >= op::CMPI_S64 + 6 ||
+        in[3].b != in[2].a)
+        return 0;
+    const bool store = n >= 5 && in[4].op == stOp(ModeG, StB1) && in[4].a == in[3].a;
+    uint8_t flags = uint8_t((in[0].op == ldgU32 ? kZeroExt : 0) |
+                            (in[1].op == op::ADDI_U32 ? kAddU32 : in[1].op == op::ANDI ? kAnd : 0) |
+                            (store ? kWithStore : 0));
+    mark(at, LoadAddMaskCompare, flags, ccMask(in[3].op - op::CMPI_S64));
+    return store ? 5 : 4;
+}
 
 // The wiring of an operation on two loaded registers: intoB resp. intoC
 // when its B resp. C operand is `from`; false when an operand is neither
@@ -196,7 +220,7 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     if (!isConst && !isLoad)
         return false;
     const int k = binOpOf(second.op);
-    if (k < 0 || (isConst && !kConstOp[k]))
+    if (k < 0 || (isConst && !kConstFused[k]))
         return false;
     uint8_t flags = 0;
     if (second.b == first.a)
@@ -206,8 +230,437 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
     if (!flags)
         return false;
     flags |= zext;
-    mark(at, isConst ? kConstOp[k] : kLoadOp[k], flags, 0);
+    mark(at, isConst ? kConstOp : kLoadOp[k], flags, isConst ? uint8_t(k) : 0);
     return true;
+}
+
+// ---- Loop groups ---------------------------------------------------------------
+
+// The body of a loop read as statements (see LoopGroup): every register
+// holds a node of an expression graph; a store makes a statement of the
+// tree its value register holds.
+class LoopReader {
+public:
+    LoopReader(LoopGroup& g) : m_g(g) { m_reg.fill(-1); }
+
+    bool read(const std::vector<std::pair<uint32_t, Insn>>& body);
+
+private:
+    struct Node {
+        bool leaf = true;
+        LoopLeaf lf;
+        uint8_t op = 0;
+        int l = -1, r = -1;
+        size_t def = 0;     // instruction index of its definition
+        bool stale = false; // a store since then may have changed a leaf's memory
+    };
+    struct Range {
+        uint32_t from, to; // [from, to) in VM addresses
+    };
+
+    int leaf(const LoopLeaf& lf, size_t def)
+    {
+        Node n;
+        n.lf = lf;
+        n.def = def;
+        m_nodes.push_back(n);
+        return int(m_nodes.size() - 1);
+    }
+    int operand(uint8_t r, size_t def);
+    bool store(int node, const LoopStmt& target, Range written, size_t at);
+    Range rangeOf(const LoopLeaf& lf) const
+    {
+        if (lf.kind == LoopLeaf::Elem)
+            return {untag(lf.addr), untag(lf.addr) + lf.extent};
+        return {lf.addr, lf.addr + 4};
+    }
+    bool hasStaleLeaf(int n) const;
+    void markStale(Range w);
+    // Lays the tree of a node out as a statement; false when it does not fit.
+    bool shape(int node, LoopStmt& st, std::vector<std::pair<int, uint8_t>>& slots) const;
+    bool finish();
+
+    LoopGroup& m_g;
+    std::vector<Node> m_nodes;
+    std::array<int, 256> m_reg;
+    std::array<size_t, 256> m_regDef{};
+    // Each statement with its position (the instruction index of its store)
+    // and the node each of its values was made from.
+    struct Emitted {
+        LoopStmt st;
+        size_t at;
+        int root;
+        std::vector<std::pair<int, uint8_t>> slots; // node, value index
+    };
+    std::vector<Emitted> m_stmts;
+};
+
+int LoopReader::operand(uint8_t r, size_t def)
+{
+    if (r == m_g.index) {
+        LoopLeaf lf;
+        lf.kind = LoopLeaf::Index;
+        return leaf(lf, def);
+    }
+    const int n = m_reg[r];
+    if (n < 0)
+        return -1; // a value from before the body or the previous iteration
+    if (hasStaleLeaf(n)) {
+        // The value the statement before stored, kept in a host register.
+        if (!m_stmts.empty() && m_stmts.back().root == n) {
+            LoopLeaf lf;
+            lf.kind = LoopLeaf::Prev;
+            const int p = leaf(lf, def);
+            m_nodes[size_t(p)].l = n; // which statement's value
+            return p;
+        }
+        return -1;
+    }
+    return n;
+}
+
+bool LoopReader::hasStaleLeaf(int n) const
+{
+    const Node& x = m_nodes[size_t(n)];
+    if (x.leaf)
+        return x.stale;
+    return hasStaleLeaf(x.l) || hasStaleLeaf(x.r);
+}
+
+void LoopReader::markStale(Range w)
+{
+    for (Node& n : m_nodes) {
+        if (!n.leaf || (n.lf.kind != LoopLeaf::Global && n.lf.kind != LoopLeaf::Cached && n.lf.kind != LoopLeaf::Elem))
+            continue;
+        const Range r = rangeOf(n.lf);
+        if (r.from < w.to && w.from < r.to)
+            n.stale = true;
+    }
+}
+
+bool LoopReader::shape(int node, LoopStmt& st, std::vector<std::pair<int, uint8_t>>& slots) const
+{
+    // The tree's leaves in tree order and its operations.
+    std::vector<int> leaves;
+    std::function<int(int)> count = [&](int n) -> int {
+        const Node& x = m_nodes[size_t(n)];
+        if (x.leaf) {
+            leaves.push_back(n);
+            return 0;
+        }
+        return 1 + count(x.l) + count(x.r);
+    };
+    const int ops = count(node);
+    if (ops > 3 || leaves.size() > 4)
+        return false;
+    // Loads that can fault run in tree order: it has to be their order.
+    size_t lastFaulting = 0;
+    bool any = false;
+    for (int l : leaves) {
+        const Node& x = m_nodes[size_t(l)];
+        if (x.lf.kind != LoopLeaf::Elem)
+            continue;
+        if (any && x.def < lastFaulting)
+            return false;
+        lastFaulting = x.def;
+        any = true;
+    }
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        st.leaves[i] = m_nodes[size_t(leaves[i])].lf;
+        slots.emplace_back(leaves[i], uint8_t(i));
+    }
+    auto leafAt = [&](int n) { return n >= 0 && m_nodes[size_t(n)].leaf; };
+    auto opAt = [&](int n, int t) {
+        st.ops[t] = m_nodes[size_t(n)].op;
+        slots.emplace_back(n, uint8_t(4 + t));
+    };
+    const Node& root = m_nodes[size_t(node)];
+    if (ops == 0) {
+        st.shape = ShLeaf;
+        return true;
+    }
+    const int L = root.l, R = root.r;
+    if (ops == 1) {
+        st.shape = ShOp;
+        opAt(node, 0);
+        return true;
+    }
+    if (ops == 2) {
+        if (!leafAt(L)) { // (a o b) o c
+            st.shape = ShL2;
+            opAt(L, 0);
+        } else { // a o (b o c)
+            st.shape = ShR2;
+            opAt(R, 0);
+        }
+        opAt(node, 1);
+        return true;
+    }
+    const Node& l = m_nodes[size_t(L)];
+    const Node& r = m_nodes[size_t(R)];
+    if (!l.leaf && !r.leaf) { // (a o b) o (c o d)
+        st.shape = ShB3;
+        opAt(L, 0);
+        opAt(R, 1);
+    } else if (!l.leaf) {
+        if (!leafAt(l.l)) { // ((a o b) o c) o d
+            st.shape = ShL3;
+            opAt(l.l, 0);
+        } else { // (a o (b o c)) o d
+            st.shape = ShLR3;
+            opAt(l.r, 0);
+        }
+        opAt(L, 1);
+    } else {
+        if (!leafAt(r.l)) { // a o ((b o c) o d)
+            st.shape = ShRL3;
+            opAt(r.l, 0);
+        } else { // a o (b o (c o d))
+            st.shape = ShR3;
+            opAt(r.r, 0);
+        }
+        opAt(R, 1);
+    }
+    opAt(node, 2);
+    return true;
+}
+
+bool LoopReader::store(int node, const LoopStmt& target, Range written, size_t at)
+{
+    if (node < 0)
+        return false;
+    Emitted e;
+    e.st = target;
+    e.at = at;
+    e.root = node;
+    if (!shape(node, e.st, e.slots))
+        return false;
+    m_stmts.push_back(std::move(e));
+    markStale(written);
+    return true;
+}
+
+bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
+{
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32);
+    const uint8_t ldx32 = ldOp(ModeX, LdI32), ldxU32 = ldOp(ModeX, LdU32);
+    // An element at rI with a checked extent, counted in bytes.
+    auto element = [&](const Insn& in) {
+        return in.b == m_g.index && in.w[3] != 0 && in.w[1] != 0 && tagOf(in.w[0]) == 0;
+    };
+    for (size_t k = 0; k < body.size(); ++k) {
+        const Insn& in = body[k].second;
+        const uint32_t at = body[k].first;
+        int value = -1;
+        bool defines = true;
+        if (in.op == op::LDI || in.op == op::LDIZ) {
+            LoopLeaf lf;
+            lf.k = in.op == op::LDI ? uint64_t(int64_t(int32_t(in.w[0]))) : uint64_t(in.w[0]);
+            lf.zext = in.op == op::LDIZ;
+            value = leaf(lf, k);
+        } else if ((in.op == ldg32 || in.op == ldgU32) && tagOf(in.w[0]) == 0) {
+            LoopLeaf lf;
+            lf.kind = m_g.cached && in.w[0] == m_g.cacheAddr ? LoopLeaf::Cached : LoopLeaf::Global;
+            lf.addr = in.w[0];
+            lf.zext = in.op == ldgU32;
+            value = leaf(lf, k);
+        } else if ((in.op == ldx32 || in.op == ldxU32) && element(in)) {
+            LoopLeaf lf;
+            lf.kind = LoopLeaf::Elem;
+            lf.addr = in.w[0];
+            lf.zext = in.op == ldxU32;
+            lf.at = at;
+            lf.scale = int32_t(in.w[1]);
+            lf.bias = int32_t(in.w[2]);
+            lf.extent = in.w[3];
+            value = leaf(lf, k);
+        } else if (in.op == op::MOV) {
+            value = operand(in.b, k);
+            if (value < 0)
+                return false;
+        } else if (in.op == op::ADDI_I32 || in.op == op::MULI_I32) {
+            const int b = operand(in.b, k);
+            if (b < 0)
+                return false;
+            LoopLeaf lf;
+            lf.k = uint64_t(int64_t(int32_t(in.w[0])));
+            Node n;
+            n.leaf = false;
+            n.op = in.op == op::ADDI_I32 ? AddI32 : MulI32;
+            n.l = b;
+            n.r = leaf(lf, k);
+            n.def = k;
+            m_nodes.push_back(n);
+            value = int(m_nodes.size() - 1);
+        } else if (binOpOf(in.op) >= 0 && in.op != op::DIV_I32 && in.op != op::MOD_I32) {
+            const int b = operand(in.b, k);
+            const int c = operand(in.c, k);
+            if (b < 0 || c < 0)
+                return false;
+            Node n;
+            n.leaf = false;
+            n.op = uint8_t(binOpOf(in.op));
+            n.l = b;
+            n.r = c;
+            n.def = k;
+            m_nodes.push_back(n);
+            value = int(m_nodes.size() - 1);
+        } else if (in.op == stOp(ModeG, StX32) && tagOf(in.w[0]) == 0) {
+            LoopStmt t;
+            t.target = m_g.cached && in.w[0] == m_g.cacheAddr ? LoopStmt::Cached : LoopStmt::Global;
+            t.addr = in.w[0];
+            if (!store(operand(in.a, k), t, {in.w[0], in.w[0] + 4}, k))
+                return false;
+            defines = false;
+        } else if (in.op == stOp(ModeX, StX32) && element(in)) {
+            LoopStmt t;
+            t.target = LoopStmt::Elem;
+            t.addr = in.w[0];
+            t.at = at;
+            t.scale = int32_t(in.w[1]);
+            t.bias = int32_t(in.w[2]);
+            t.extent = in.w[3];
+            if (!store(operand(in.a, k), t, {in.w[0], in.w[0] + in.w[3]}, k))
+                return false;
+            defines = false;
+        } else {
+            return false;
+        }
+        if (defines) {
+            if (in.a == m_g.index)
+                return false;
+            m_reg[in.a] = value;
+            m_regDef[in.a] = k;
+        }
+    }
+    return finish();
+}
+
+// Which value of which statement each register the body defines is left
+// with; a value no statement computes gets a statement of its own at its
+// definition (before any store could change what it read).
+bool LoopReader::finish()
+{
+    for (int r = 0; r < 256; ++r) {
+        const int n = m_reg[size_t(r)];
+        if (n < 0)
+            continue;
+        Emitted* holder = nullptr;
+        uint8_t value = 0;
+        for (Emitted& e : m_stmts) {
+            if (e.at < m_regDef[size_t(r)])
+                continue;
+            for (const auto& [node, v] : e.slots)
+                if (node == n && !holder) {
+                    holder = &e;
+                    value = v;
+                }
+            if (holder)
+                break;
+        }
+        if (!holder) {
+            Emitted e;
+            e.at = m_regDef[size_t(r)];
+            e.root = n;
+            if (!shape(n, e.st, e.slots))
+                return false;
+            // At its definition, where what it read was as it read it.
+            auto pos = std::find_if(m_stmts.begin(), m_stmts.end(), [&](const Emitted& x) { return x.at > e.at; });
+            holder = &*m_stmts.insert(pos, std::move(e));
+            for (const auto& [node, v] : holder->slots)
+                if (node == n)
+                    value = v;
+        }
+        LoopStmt& st = holder->st;
+        if (st.outCount == sizeof st.outReg)
+            return false;
+        st.outValue[st.outCount] = value;
+        st.outReg[st.outCount] = uint8_t(r);
+        ++st.outCount;
+    }
+    // A value taken from the statement before: that statement has to come
+    // right before it, also with the statements of their own in between.
+    for (size_t i = 0; i < m_stmts.size(); ++i)
+        for (const auto& [node, v] : m_stmts[i].slots) {
+            (void)v;
+            const Node& x = m_nodes[size_t(node)];
+            if (x.leaf && x.lf.kind == LoopLeaf::Prev && (i == 0 || m_stmts[i - 1].root != x.l))
+                return false;
+        }
+    for (Emitted& e : m_stmts)
+        m_g.stmts.push_back(e.st);
+    return !m_g.stmts.empty();
+}
+
+// The global the body stores and also loads (32 bits at one address, no
+// other store overlapping it): kept in a host register by the group.
+void chooseCache(const std::vector<std::pair<uint32_t, Insn>>& body, LoopGroup& g)
+{
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32), stg32 = stOp(ModeG, StX32);
+    for (const auto& [at, st] : body) {
+        (void)at;
+        if (st.op != stg32 || tagOf(st.w[0]))
+            continue;
+        const uint32_t a = st.w[0];
+        bool loaded = false, clash = false;
+        for (const auto& [at2, in] : body) {
+            (void)at2;
+            if ((in.op == ldg32 || in.op == ldgU32) && in.w[0] == a)
+                loaded = true;
+            const OpInfo& info = opInfo(in.op);
+            if (!info.isStore)
+                continue;
+            uint32_t from = untag(in.w[0]), to = from + info.width;
+            if (info.mode == ModeX)
+                to = from + in.w[3];
+            if (info.mode == ModeX || (info.mode == ModeG && from != a))
+                clash = clash || (from < a + 4 && a < to);
+        }
+        if (loaded && !clash) {
+            g.cached = true;
+            g.cacheAddr = a;
+            return;
+        }
+    }
+}
+
+// Finds the counting loops of one function (its instructions in order) and
+// marks the first instruction of each body that is not a later member of a
+// fused group.
+void findLoops(const std::vector<std::pair<uint32_t, Insn>>& insns, const std::vector<bool>& member, uint32_t start,
+               std::vector<uint8_t>& exec, std::vector<LoopGroup>& loops)
+{
+    for (size_t j = 1; j < insns.size(); ++j) {
+        const Insn& branch = insns[j].second;
+        const Insn& step = insns[j - 1].second;
+        if (branch.op < op::JCCI_S64 || branch.op >= op::JCCI_S64 + 6 || step.op != op::ADDI_I32 ||
+            step.a != branch.a || step.b != branch.a)
+            continue;
+        const uint32_t top = insns[j].first + int32_t(branch.w[1]);
+        if (top >= insns[j - 1].first || top < start || member[(top - start) / 4])
+            continue;
+        size_t t = j - 1;
+        while (t > 0 && insns[t - 1].first >= top)
+            --t;
+        if (insns[t].first != top || j - 1 - t > kLoopBodyMax || loops.size() >= 0xFFFF)
+            continue;
+        const std::vector<std::pair<uint32_t, Insn>> body(insns.begin() + long(t), insns.begin() + long(j - 1));
+        LoopGroup g;
+        g.top = top;
+        g.exit = insns[j].first + uint32_t(branch.length());
+        g.index = branch.a;
+        g.step = int32_t(step.w[0]);
+        g.limit = int32_t(branch.w[0]);
+        g.cc = uint8_t(branch.op - op::JCCI_S64);
+        chooseCache(body, g);
+        if (!LoopReader(g).read(body))
+            continue;
+        const uint16_t number = uint16_t(loops.size());
+        exec[top] = Loop;
+        exec[top + 2] = uint8_t(number);
+        exec[top + 3] = uint8_t(number >> 8);
+        loops.push_back(std::move(g));
+    }
 }
 
 } // namespace
@@ -245,9 +698,11 @@ DivMagic divMagic(int32_t d)
     return g;
 }
 
-void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& directory, std::vector<uint8_t>& exec)
+void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& directory, std::vector<uint8_t>& exec,
+              std::vector<LoopGroup>& loops)
 {
     exec.assign(code, code + size);
+    loops.clear();
     // A function runs from its start over its size, and never into the next.
     std::vector<std::pair<uint32_t, uint32_t>> funcs;
     for (const DirEntry& e : directory)
@@ -258,40 +713,64 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
         uint32_t end = funcs[f].second;
         if (f + 1 < funcs.size())
             end = std::min(end, funcs[f + 1].first);
-        size_t off = funcs[f].first;
+        const uint32_t start = funcs[f].first;
+        // Instructions that a group's handler reads as its later members:
+        // a loop group may not start at one of them.
+        std::vector<bool> member((end - start + 3) / 4, false);
+        auto covered = [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; at += 4)
+                member[(at - start) / 4] = true;
+        };
+        std::vector<std::pair<uint32_t, Insn>> insns;
+        bool whole = true;
+        size_t off = start;
         while (off < end) {
             Insn first;
             if (decode(code, end, off, first) != DecodeStatus::Ok) {
                 // Invalid here stays invalid in the copy (0xFF is no internal opcode).
                 if (isInternal(code[off]))
                     exec[off] = 0xFF;
+                whole = false;
                 break;
             }
             const size_t next = off + first.length();
-            Insn second, third;
-            if (next < end && decode(code, end, next, second) == DecodeStatus::Ok) {
+            // Up to five instructions from here.
+            Insn ahead[5];
+            size_t aheadCount = 1, aheadEnd = next;
+            ahead[0] = first;
+            while (aheadCount < 5 && aheadEnd < end && decode(code, end, aheadEnd, ahead[aheadCount]) == DecodeStatus::Ok)
+                aheadEnd += ahead[aheadCount++].length();
+            size_t groupEnd = next;
+            if (const size_t taken = fuseMaskTest(ahead, aheadCount, exec.data() + off)) {
+                groupEnd = off;
+                for (size_t k = 0; k < taken; ++k)
+                    groupEnd += ahead[k].length();
+            } else if (aheadCount >= 2) {
+                const Insn& second = ahead[1];
+                const Insn& third = ahead[2];
                 const size_t after = next + second.length();
-                if (after < end && decode(code, end, after, third) == DecodeStatus::Ok) {
+                if (aheadCount >= 3) {
                     const size_t last = after + third.length();
-                    Insn fourth;
-                    if (last < end && decode(code, end, last, fourth) == DecodeStatus::Ok &&
-                        fuseQuad(first, second, third, fourth, exec.data() + off)) {
-                        off = last + fourth.length();
-                        continue;
-                    }
-                    if (fuseTriple(first, second, third, exec.data() + off)) {
-                        off = last;
-                        continue;
-                    }
+                    if (aheadCount >= 4 && fuseQuad(first, second, third, ahead[3], exec.data() + off))
+                        groupEnd = last + ahead[3].length();
+                    else if (fuseTriple(first, second, third, exec.data() + off))
+                        groupEnd = last;
                 }
+                if (groupEnd == next && fusePair(first, second, exec.data() + off))
+                    groupEnd = after;
             }
-            if (next < end && decode(code, end, next, second) == DecodeStatus::Ok &&
-                fusePair(first, second, exec.data() + off)) {
-                off = next + second.length();
-                continue;
+            covered(next, groupEnd);
+            // Every instruction of the function, in order, for the loops.
+            for (size_t at = off; at < groupEnd;) {
+                Insn in;
+                decode(code, end, at, in);
+                insns.emplace_back(uint32_t(at), in);
+                at += in.length();
             }
-            off = next;
+            off = groupEnd;
         }
+        if (whole)
+            findLoops(insns, member, start, exec, loops);
     }
 }
 

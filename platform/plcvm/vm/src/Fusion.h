@@ -26,7 +26,7 @@ enum BinOp : uint8_t { AddI32, SubI32, MulI32, DivI32, ModI32, AddF32, SubF32, M
 
 enum : uint8_t {
     // STG.X32 rA, [g]; LDG.I32|U32 rB, [g]: B field 1 = the reload is U32.
-    StoreReload = 0x55,
+    StoreReload = 0x59,
     // STG.X32 rA, [g]; JCCG.cc.I32 [g], imm, target: C field = ccMask(cc).
     StoreBranch = 0x56,
     // ADDI.I32 rA, rB, imm; JCCI.cc.S64 rA, imm, target: C field = ccMask(cc).
@@ -51,6 +51,12 @@ enum : uint8_t {
     ConstArgCall = 0xB6,
     // ANDI rX, rB, imm; CMPI.cc.S64 rA, rX, imm: C field = ccMask(cc).
     AndCompare = 0xB7,
+    // Four or five instructions: LoadAdd's pair (LDG.I32|U32, then ADDI.I32|
+    // ADDI.U32|ANDI of the loaded register), ANDI of that, CMPI.cc of the
+    // mask, and with kWithStore an STG.B1 of the comparison (a bit test of a
+    // global and a value, `(x + k AND m) <> 0`, as a block input): B field
+    // LoadAdd's flags plus kWithStore, C field ccMask(cc).
+    LoadAddMaskCompare = 0x5D,
     // LDI|LDIZ rX, imm; STA.X32 rX, offset (an argument): B field kZeroExt
     // for LDIZ.
     ConstArg = 0xD6,
@@ -107,6 +113,8 @@ constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 
 // ADDI.U32 resp. ANDI behind a global load (LoadAdd's B field).
 constexpr uint8_t kAddU32 = 8, kAnd = 16;
+// LoadAddMaskCompare ends with the STG.B1 of the comparison.
+constexpr uint8_t kWithStore = 32;
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
 
@@ -119,17 +127,103 @@ constexpr uint8_t kLoadZeroExt = 16, kConstZeroExt = 32;
 // (0: not fused; a constant divisor is DivConst's).
 constexpr uint8_t kLoadConstOp[BinOpCount] = {0xD7, 0xED, 0xEE, 0, 0, 0xEF, 0xF7, 0xFB, 0xFC};
 
-// Internal opcodes of "constant then operation" and "global load then
-// operation", by BinOp.
-// (0: not fused; DivConst and ModConst take the constant divisors.)
-constexpr uint8_t kConstOp[BinOpCount] = {0x58, 0x59, 0x5A, 0, 0, 0x5D, 0x5E, 0x5F, 0x0E};
+// "Constant then operation": one internal opcode, the BinOp in the C field
+// (the constant's C field, which LDI and LDIZ do not read). Whether a BinOp
+// is fused so (DivConst and ModConst take the constant divisors).
+constexpr uint8_t kConstOp = 0x58;
+constexpr bool kConstFused[BinOpCount] = {true, true, true, false, false, true, true, true, true};
+// Internal opcodes of "global load then operation", by BinOp.
 constexpr uint8_t kLoadOp[BinOpCount] = {0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8F, 0xA7, 0xB2};
 
+// ---- Loop groups -------------------------------------------------------------
+//
+// A call-free counting loop as the code generator lays out a FOR loop whose
+// variable it keeps in a register rI:
+//
+//     top:  <body: one block of assignments, no branch, no call>
+//           ADDI.I32 rI, rI, step
+//           JCCI.cc.S64 rI, limit, top
+//
+// runs as one group: the loop's first instruction carries the internal
+// opcode Loop and the group's number (B and C fields), and one dispatch runs
+// every iteration until the loop ends (runLoopGroup). The body is read as
+// assignments (statements): each store (STG.X32 of a global, STX.X32 of an
+// element at rI with a checked extent) and the expression tree its value
+// register holds, of at most three operations (ADD/SUB/MUL.I32, ADDI.I32,
+// MULI.I32, ADD/SUB/MUL/DIV.F32) over at most four leaves: constants,
+// globals (LDG.I32/U32), elements at rI (LDX.I32/U32 with an extent), rI
+// itself and the value the statement before stored. Values go from leaf to
+// operation to store in host registers, and a global that the body both
+// stores and loads (the accumulator) stays in a host register from one
+// statement and iteration to the next. Memory is written at every store as
+// the instructions write it, so what other tasks, the online services and a
+// fault see is exact; the registers the body leaves behind are written as
+// well. A fault (an index outside its extent, 257) is reported at the load
+// or store that faults, after the stores before it. The backward branch
+// stays a poll point.
+struct LoopLeaf {
+    enum Kind : uint8_t { Const, Index, Global, Cached, Elem, Prev };
+    uint8_t kind = Const;
+    bool zext = false;  // the 32-bit value zero-extended (LDG.U32, LDX.U32), else sign-extended
+    uint32_t addr = 0;  // Global, Cached, Elem: the VM address of the variable
+    uint32_t at = 0;    // Elem: image offset of the load (where a bound fault is reported)
+    int64_t scale = 0, bias = 0;
+    uint32_t extent = 0;
+    uint64_t k = 0;     // Const: the register value
+};
+
+// How a statement's value is computed from its leaves a, b, c, d (in tree
+// order) into t0, t1, t2 (the operations in the order listed).
+enum LoopShape : uint8_t {
+    ShLeaf, // a
+    ShOp,   // t0 = a o b
+    ShL2,   // t0 = a o b; t1 = t0 o c
+    ShR2,   // t0 = b o c; t1 = a o t0
+    ShL3,   // t0 = a o b; t1 = t0 o c; t2 = t1 o d
+    ShB3,   // t0 = a o b; t1 = c o d; t2 = t0 o t1
+    ShLR3,  // t0 = b o c; t1 = a o t0; t2 = t1 o d
+    ShRL3,  // t0 = b o c; t1 = t0 o d; t2 = a o t1
+    ShR3,   // t0 = c o d; t1 = b o t0; t2 = a o t1
+};
+
+struct LoopStmt {
+    enum Target : uint8_t { None, Global, Cached, Elem };
+    uint8_t shape = ShLeaf;
+    uint8_t ops[3] = {};   // BinOp of t0, t1, t2
+    LoopLeaf leaves[4];
+    uint8_t target = None; // None: evaluated only for the registers it leaves
+    uint32_t addr = 0;     // Global, Cached, Elem: the stored variable
+    uint32_t at = 0;       // Elem: image offset of the store
+    int64_t scale = 0, bias = 0;
+    uint32_t extent = 0;
+    // Registers the body leaves with a value of this statement: value 0..3
+    // the leaves a..d, 4..6 the operations t0..t2.
+    uint8_t outCount = 0;
+    uint8_t outValue[8] = {};
+    uint8_t outReg[8] = {};
+};
+
+struct LoopGroup {
+    uint32_t top = 0;  // image offset of the body's first instruction
+    uint32_t exit = 0; // image offset after the JCCI
+    uint8_t index = 0; // rI
+    int32_t step = 0, limit = 0;
+    uint8_t cc = 0;    // the JCCI's condition
+    bool cached = false;
+    uint32_t cacheAddr = 0;
+    std::vector<LoopStmt> stmts;
+};
+
+constexpr uint8_t Loop = 0x5A;
+// The longest body a group takes, in instructions.
+constexpr size_t kLoopBodyMax = 48;
+
 // Copies `size` bytes of code into `exec` and marks the fused pairs inside
-// the directory's functions. An instruction start with an invalid opcode
+// the directory's functions, and the loop groups (their descriptions into
+// `loops`, numbered as marked). An instruction start with an invalid opcode
 // (only in an image that was not verified) keeps an invalid opcode in the
 // copy and ends the marking of its function.
 void fuseCode(const uint8_t* code, uint32_t size, const std::vector<isa::DirEntry>& directory,
-              std::vector<uint8_t>& exec);
+              std::vector<uint8_t>& exec, std::vector<LoopGroup>& loops);
 
 } // namespace plc::vm::fused

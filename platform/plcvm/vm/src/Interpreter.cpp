@@ -127,17 +127,24 @@ inline bool cmpF(int cc, F a, F b)
 
 inline uint64_t bitLoad(const uint8_t* p, uint32_t tag) { return tag ? (*p >> tag) & 1 : (*p != 0); }
 
+// One bit of a byte, changed with one atomic operation on the byte, so that
+// a task storing a neighbouring bit at the same moment loses nothing.
+inline void bitSet(uint8_t* p, uint32_t bit, uint64_t v)
+{
+    const uint8_t m = static_cast<uint8_t>(1u << bit);
+    if (v)
+        __atomic_fetch_or(p, m, __ATOMIC_RELAXED);
+    else
+        __atomic_fetch_and(p, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
+}
+
+// B1 store: a tagged address names one bit, an untagged one a whole byte.
 inline void bitStore(uint8_t* p, uint32_t tag, uint64_t v)
 {
-    if (tag) {
-        uint8_t m = static_cast<uint8_t>(1u << tag);
-        if (v)
-            __atomic_fetch_or(p, m, __ATOMIC_RELAXED);
-        else
-            __atomic_fetch_and(p, static_cast<uint8_t>(~m), __ATOMIC_RELAXED);
-    } else {
+    if (tag)
+        bitSet(p, tag, v);
+    else
         *p = v != 0;
-    }
 }
 
 inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uint32_t a,
@@ -149,14 +156,18 @@ inline uint8_t* checkedData(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32
     return mem.translate(a, width, acc);
 }
 
-// Bit access in indexed mode; scale 0 indexes bits, extent in bits.
+// Bit access in indexed mode; scale 0 indexes bits, extent in bits. `one`
+// tells that the access names one bit whatever its number (bit indexing,
+// where bit 0 of a byte is an element like the others); otherwise the bit
+// comes from the address's tag, and no tag means the whole byte.
 uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize, uintptr_t dataBias,
-                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, Access acc)
+                    const uint8_t* pc, uint64_t idx, uint8_t*& p, uint32_t& bit, bool& one, Access acc)
 {
     const uint32_t w1 = ld32(pc + 4);
     const int64_t scale = int32_t(ld32(pc + 8));
     const int64_t bias = int32_t(ld32(pc + 12));
     const uint32_t ext = ld32(pc + 16);
+    one = scale == 0;
     if (scale == 0) {
         const int64_t rel = int64_t(idx - uint64_t(bias));
         if (ext) {
@@ -209,6 +220,10 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     std::atomic<uint32_t>* const flags = &ctx.flags_;
     uint64_t* const regEnd = ctx.regs_.get() + VmContext::kRegisterCells;
     const Vm::ActiveImage* img = vm.activeImage();
+    // The standard blocks' rows: as many as the VM has natives, made with the
+    // VM (a binding changes a row's contents, never where the rows are).
+    const Vm::BlockRow* const blocks = vm.blocks_.data();
+    const size_t blockCount = vm.blocks_.size();
 
     const size_t baseDepth = ctx.depth_;
     CallRecord* recs = ctx.records_.data();
@@ -245,7 +260,8 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     // then the region table. The helpers take the hot state by value, so it
     // stays in host registers.
 #define chk(a, width, acc) checkedData(mem, D, dataHost, dsize, (a), (width), (acc))
-#define xbit(p, bit, acc) indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (acc))
+#define xbit(p, bit, one, acc)                                                                       \
+    indexedBit(mem, D, dataHost, dsize, dataBias, pc, R[(w0 >> 16) & 0xFF], (p), (bit), (one), (acc))
 
 #define FA ((w0 >> 8) & 0xFF)
 #define FB ((w0 >> 16) & 0xFF)
@@ -424,9 +440,10 @@ CASE(L_LDM_B1) { uint32_t w = OPW(0); R[FA] = bitLoad(instH + untag(w), tagOf(w)
 CASE(L_LDX_B1) {
     uint8_t* p;
     uint32_t bit;
-    if ((faultCode = xbit(p, bit, AccRead)) != 0)
+    bool one;
+    if ((faultCode = xbit(p, bit, one, AccRead)) != 0)
         goto fault;
-    R[FA] = bitLoad(p, bit);
+    R[FA] = one ? uint64_t((*p >> bit) & 1) : bitLoad(p, bit);
     pc += 20;
     NEXT();
 }
@@ -439,13 +456,20 @@ CASE(L_STM_B1) { uint32_t w = OPW(0); bitStore(instH + untag(w), tagOf(w), R[FA]
 CASE(L_STX_B1) {
     uint8_t* p;
     uint32_t bit;
-    if ((faultCode = xbit(p, bit, AccWrite)) != 0)
+    bool one;
+    if ((faultCode = xbit(p, bit, one, AccWrite)) != 0)
         goto fault;
-    bitStore(p, bit, R[FA]);
+    if (one)
+        bitSet(p, bit, R[FA]);
+    else
+        bitStore(p, bit, R[FA]);
     pc += 20;
     NEXT();
 }
 
+// The atomic bit store: the bit the address names, bit 0 when untagged.
+CASE(L_STR_BIT) { uint32_t a = uint32_t(R[FB]) + OPW(0); uint8_t* p = chk(untag(a), 1, AccWrite);
+    if (!p) { FAULT(FaultAccessViolation); } bitSet(p, tagOf(a), R[FA]); pc += 8; NEXT(); }
 CASE(L_STA_X32) st32(spH + OPW(0), R[FA]); pc += 8; NEXT();
 CASE(L_STA_X64) st64(spH + OPW(0), R[FA]); pc += 8; NEXT();
 CASE(L_INCG) { uint8_t* p = reinterpret_cast<uint8_t*>(dataBias + OPW(0)); st32(p, ld32(p) + OPW(1)); pc += 12; NEXT(); }
@@ -675,11 +699,11 @@ dispatchEntry: {
         ctx.nestSp_ = sp;
         ctx.nestRegs_ = R + nregs;
         const uint32_t row = entryAddr & 0xFFFF;
-        if (row < vm.blocks_.size() && vm.blocks_[row].fn) {
+        if (row < blockCount && blocks[row].fn) {
             // A standard block: its one argument, the instance, read from the
             // outgoing area (inside the stack slot: sp + 4 <= fp - 4) and
             // reached in the data area; anything else takes the general path.
-            const Vm::BlockRow& nb = vm.blocks_[row];
+            const Vm::BlockRow& nb = blocks[row];
             const uint32_t inst = ld32(spH);
             const uint32_t size = nb.size;
             const uint32_t off = inst - D;
@@ -886,6 +910,37 @@ CASE(L_F_LDADD) {
     pc += 8;
     NEXT();
 }
+// A global, an immediate add or mask of it, a mask of that, the compare of
+// the mask and (kWithStore) its bit store: a bit test of a global as a
+// block's input.
+CASE(L_F_LDADDMASKCMP) {
+    const uint32_t f_ = FB;
+    const uint32_t cc = FC;
+    const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));
+    const uint64_t b = (f_ & fused::kZeroExt) ? uint64_t(raw_) : sext32(raw_);
+    R[FA] = b;
+    pc += 8; // the add or mask
+    w0 = ld32(pc);
+    const uint64_t i = sext32(OPW(0));
+    const uint64_t s_ = b + i;
+    const uint64_t v = (f_ & fused::kAnd) ? (b & i) : (f_ & fused::kAddU32) ? uint64_t(uint32_t(s_)) : sext32(s_);
+    R[FA] = v;
+    pc += 8; // the mask
+    w0 = ld32(pc);
+    const uint64_t m = v & sext32(OPW(0));
+    R[FA] = m;
+    pc += 8; // the compare
+    w0 = ld32(pc);
+    const uint64_t c = fused::maskCompare(cc, int64_t(m), int64_t(sext32(OPW(0))));
+    R[FA] = c;
+    pc += 8;
+    if (f_ & fused::kWithStore) {
+        const uint32_t w = ld32(pc + 4);
+        bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), c);
+        pc += 8;
+    }
+    NEXT();
+}
 CASE(L_F_ANDCMPI) {
     const uint64_t v = R[FB] & sext32(OPW(0));
     R[FA] = v;
@@ -991,11 +1046,12 @@ CASE(L_F_LDDIVK) {
         pc += 4;                                                                                 \
         NEXT();                                                                                  \
     }
-#define FUSED_CONST(k)                                                                           \
-    CASE(L_F_CONST_##k) {                                                                        \
-        const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));          \
-        FUSED_FEED(k, v, 8)                                                                      \
-    }
+// A constant into an operation (its kind in the constant's C field).
+CASE(L_F_CONST) {
+    const uint64_t v = (FB & fused::kZeroExt) ? uint64_t(OPW(0)) : sext32(OPW(0));
+    const uint32_t k_ = FC;
+    FUSED_FEED(k_, v, 8)
+}
 #define FUSED_LOAD(k)                                                                            \
     CASE(L_F_LOAD_##k) {                                                                         \
         const uint32_t raw_ = ld32(reinterpret_cast<uint8_t*>(dataBias + OPW(0)));              \
@@ -1056,10 +1112,25 @@ CASE(L_F_OPSTLDSTX) {
     }
     FUSED_LOADCONST(0) FUSED_LOADCONST(1) FUSED_LOADCONST(2) FUSED_LOADCONST(5)
     FUSED_LOADCONST(6) FUSED_LOADCONST(7) FUSED_LOADCONST(8)
-    FUSED_CONST(0) FUSED_CONST(1) FUSED_CONST(2)
-    FUSED_CONST(5) FUSED_CONST(6) FUSED_CONST(7) FUSED_CONST(8)
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
     FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
+
+// A loop group (Fusion.h): the whole loop in one dispatch; it goes on after
+// the loop's branch, or reports the fault of the instruction that faulted.
+CASE(L_F_LOOP) {
+    const CallRecord& cur = recs[depth - 1];
+    const std::vector<fused::LoopGroup>& loops = vm.loops_[cur.codeHost == vm.execCopy_[0].data() ? 0 : 1];
+    const fused::LoopGroup& g = loops[FB | (FC << 8)];
+    uint32_t at = 0;
+    const int r = runLoop(g, ctx, R, dataBias, at);
+    dsize = mem.size(RegData);
+    if (r < 0)
+        goto aborted;
+    pc = cur.codeHost + (r == 0 ? g.exit : at);
+    if (r != 0)
+        FAULT(uint32_t(r));
+    NEXT();
+}
 
 CASE(L_INVALID) FAULT(FaultInvalidOpcode);
 

@@ -365,8 +365,9 @@ bool Vm::bindImage(const ImageBinding& b, std::string* error)
     std::lock_guard<std::mutex> lk(imageMutex_);
     // The copy covers the committed area, as the code the interpreter ran
     // before did; only the image's functions get fused pairs.
-    std::vector<uint8_t>& copy = execCopy_[b.area == RegCodeA ? 0 : 1];
-    fused::fuseCode(img->host, b.imageSize, b.directory, copy);
+    const int which = b.area == RegCodeA ? 0 : 1;
+    std::vector<uint8_t>& copy = execCopy_[which];
+    fused::fuseCode(img->host, b.imageSize, b.directory, copy, loops_[which]);
     copy.insert(copy.end(), img->host + b.imageSize, img->host + mem_->size(b.area));
     img->exec = copy.data();
     active_.store(img.get(), std::memory_order_release);

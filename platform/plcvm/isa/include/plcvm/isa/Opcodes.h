@@ -6,7 +6,9 @@
 
 namespace plc::isa {
 
-constexpr uint32_t kIsaVersion = 0x00010000; // major 1, minor 0
+// Minor 1 added STR.BIT; a loader takes images of its major and any minor up
+// to its own.
+constexpr uint32_t kIsaVersion = 0x00010001; // major 1, minor 1
 
 // Operand shapes. A, B, C are the byte fields of the first word; W1..W4 the
 // operand words that follow it.
@@ -51,6 +53,9 @@ enum : uint8_t {
     LD_BASE = 0x10,  // + 8 * mode + load kind
     ST_BASE = 0x38,  // + 5 * mode + store kind
     STA_X32 = 0x51, STA_X64 = 0x52, INCG_I32 = 0x53, INCL_I32 = 0x54,
+    // Atomic store of one bit: rA's truth into bit tag(x) of the byte at
+    // untag(x), x = rB + W1; an untagged x names bit 0 (never the whole byte).
+    STR_BIT = 0x55,
     ADD_I32 = 0x60, ADD_U32, ADD_X64, ADD_F32, ADD_F64,
     SUB_I32 = 0x65, SUB_U32, SUB_X64, SUB_F32, SUB_F64,
     MUL_I32 = 0x6A, MUL_U32, MUL_X64, MUL_F32, MUL_F64,

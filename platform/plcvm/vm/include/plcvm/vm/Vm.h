@@ -20,6 +20,9 @@ namespace plc::vm {
 
 class Vm;
 class VmContext;
+namespace fused {
+struct LoopGroup;
+}
 
 // Fault codes the VM raises itself.
 enum FaultCode : uint32_t {
@@ -301,6 +304,8 @@ private:
     // The interpreter's code copy of each code area (A, B), made again when an
     // image is bound in the area, as the area itself is written again then.
     std::vector<uint8_t> execCopy_[2];
+    // The loop groups marked in each copy, by the number the mark carries.
+    std::vector<fused::LoopGroup> loops_[2];
     std::mutex imageMutex_;
 };
 
