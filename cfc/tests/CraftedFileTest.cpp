@@ -11,6 +11,7 @@
 #include <serialize/CVPSerialize.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ModelDump.h>
+#include <testsupport/PouBytes.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QDataStream>
@@ -227,4 +228,65 @@ TEST_F(Crafted, PinsNumberedOtherwiseThanByTheirPlaceAreRefused)
     }
     CCFCPOU copy;
     EXPECT_TRUE(cfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+}
+
+// A pin names the element it belongs to and re-routing gives a line the ends
+// its pins name. A record whose pin names another element would hand that
+// pin's lines to the other element's pin on the first routing, both pins
+// listing them, and the next load freed them twice (found by fuzzing): such
+// a record is refused, the chart it was read into unchanged.
+TEST_F(Crafted, PinsNamingAnotherElementAreRefused)
+{
+    CCFCInput* n = cfctest::addInput(pou, QStringLiteral("N"), 100, 100);
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 300, 100);
+    CCFCOutput* m = cfctest::addOutput(pou, QStringLiteral("M"), 600, 100);
+    cfctest::link(pou, n->GetOutputPin(0), add->GetInputPin(1));
+    cfctest::link(pou, add->GetOutputPin(0), m->GetInputPin(0));
+    const QByteArray good = cfctest::saveBytes(pou);
+    const struct {
+        const char* what;
+        CCFCPin* pin;
+        int element;
+    } rows[] = {
+        {"the box's output naming the input element", add->GetOutputPin(0), n->GetID()},
+        {"the box's input naming the output element", add->GetInputPin(1), m->GetID()},
+        {"the input's pin naming the box", n->GetOutputPin(0), add->GetID()},
+        {"the output's pin naming an element not in the chart", m->GetInputPin(0), 999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        // The records written as they are (saving the chart would route it
+        // and so run into the very fault), in the place of the sound ones.
+        const auto records = [this] {
+            return vp::test::streamBytes([this](QDataStream& s) {
+                for (const CCFCElement* e : pou->Elements())
+                    e->Save(s);
+            });
+        };
+        const QByteArray sound = records();
+        const int at = good.indexOf(sound);
+        ASSERT_GE(at, 0);
+        const int kept = row.pin->GetElementID();
+        row.pin->SetElementID(row.element);
+        const QByteArray forged = records();
+        row.pin->SetElementID(kept);
+        ASSERT_EQ(forged.size(), sound.size());
+        QByteArray bytes = good;
+        bytes.replace(at, forged.size(), forged);
+        CCFCPOU copy;
+        ASSERT_TRUE(cfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+        EXPECT_FALSE(cfctest::loadBytes(&copy, bytes));
+        EXPECT_TRUE(copy.LastLoadError().contains(QStringLiteral("a pin of another element")))
+            << copy.LastLoadError().toStdString();
+        // The chart read before stays whole: routed, saved and read again
+        // (the load frees what the routing handled).
+        copy.ResetAllElementLineShape();
+        EXPECT_EQ(cfctest::saveBytes(&copy).size(), good.size());
+        EXPECT_TRUE(cfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+    }
+    // The sound chart survives the same round: read, routed, read again.
+    CCFCPOU copy;
+    ASSERT_TRUE(cfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+    copy.ResetAllElementLineShape();
+    EXPECT_TRUE(cfctest::loadBytes(&copy, cfctest::saveBytes(&copy)));
 }
