@@ -274,7 +274,7 @@ QStringList CModCFG::FillSectionList(const QString& file) const
 
 QStringList CModCFG::SearchFiles(const QString& folder) const
 {
-    return QDir(folder).entryList(QDir::Files | QDir::Readable, QDir::Name);
+    return hwcat::ReadableFiles(folder);
 }
 
 void CModCFG::SearchDirectory(const QString& folder) const

@@ -6,7 +6,10 @@
 #include <base/FileNoCase.h>
 #include <base/Local8.h>
 
+#include <QDir>
+
 #include <cstring>
+#include <limits>
 
 namespace hwcat {
 
@@ -32,12 +35,21 @@ QString TableText(const QString& text)
     return CStringTableSys::getInstance()->GetStringTableValue(text);
 }
 
+QStringList ReadableFiles(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Readable, QDir::Name);
+}
+
 QString CatalogFile(const QString& relative)
 {
     return vp::resolvePathNoCase(GetHWFileDir() + relative);
 }
 
-int ScanDecimal(const QString& text, bool* ok)
+namespace {
+
+// The C library's conversion of "%d" and "%x": a 64-bit value that
+// saturates, negated for a '-' sign.
+quint64 scanNumber(const QString& text, int base, bool* ok)
 {
     int i = 0;
     const int n = text.size();
@@ -46,18 +58,51 @@ int ScanDecimal(const QString& text, bool* ok)
     bool negative = false;
     if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         negative = text.at(i++) == QLatin1Char('-');
-    const int start = i;
-    qint64 value = 0;
-    while (i < n && text.at(i).unicode() >= '0' && text.at(i).unicode() <= '9') {
-        if (value < 0x100000000LL)
-            value = value * 10 + (text.at(i).unicode() - '0');
-        ++i;
+    bool digits = false;
+    if (base == 16 && i + 1 < n && text.at(i) == QLatin1Char('0') &&
+        (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+        i += 2;
+        digits = true;  // the '0' of the prefix is a digit of its own
+    }
+    const quint64 limit = base == 16 ? ~quint64(0) : quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
+    quint64 value = 0;
+    bool saturated = false;
+    for (; i < n; ++i) {
+        const ushort c = text.at(i).unicode();
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0)
+            break;
+        digits = true;
+        if (!saturated && (value > (limit - quint64(d)) / quint64(base)))
+            saturated = true;
+        if (!saturated)
+            value = value * quint64(base) + quint64(d);
     }
     if (ok)
-        *ok = i > start;
-    if (i == start)
+        *ok = digits;
+    if (!digits)
         return 0;
-    return int(negative ? -value : value);
+    if (saturated)  // strtoul answers its maximum whatever the sign, strtol its bound of the sign
+        return base == 16 || !negative ? limit : quint64(0) - limit;
+    return negative ? quint64(0) - value : value;
+}
+
+}  // namespace
+
+int ScanDecimal(const QString& text, bool* ok)
+{
+    return int(quint32(scanNumber(text, 10, ok)));
+}
+
+unsigned ScanHex(const QString& text, bool* ok)
+{
+    return unsigned(quint32(scanNumber(text, 16, ok)));
 }
 
 }  // namespace hwcat

@@ -2,6 +2,7 @@
 // Text helpers shared by the catalog's readers.
 
 #include <QString>
+#include <QStringList>
 
 namespace hwcat {
 
@@ -21,8 +22,15 @@ QString TableText(const QString& text);
 // ignoring case.
 QString CatalogFile(const QString& relative);
 
+// The names of a folder's readable files, sorted by name.
+QStringList ReadableFiles(const QString& folder);
+
 // Reads a number as the C library's "%d" does: blanks, an optional sign,
-// at least one digit; ok is false when there is no number.
+// at least one digit, the value kept in 64 bits (saturating) and cut to the
+// low 32; ok is false when there is no number.
 int ScanDecimal(const QString& text, bool* ok);
+// The same for "%x": blanks, an optional sign, an optional "0x" or "0X",
+// hexadecimal digits ("0x" alone reads as 0).
+unsigned ScanHex(const QString& text, bool* ok);
 
 }  // namespace hwcat

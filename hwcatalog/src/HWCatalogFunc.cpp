@@ -233,6 +233,24 @@ void ModifyParamValue(const QString& typeText, int value, void* data)
     }
 }
 
+int GetParamValueWidth(const QString& typeText)
+{
+    switch (writeWidth(typeText.toUpper())) {
+    case Width::Bits8:
+    case Width::BitArea:
+    case Width::Bit:
+        return 1;
+    case Width::Unsigned16:
+    case Width::Signed16:
+        return 2;
+    case Width::Bits32:
+        return 4;
+    case Width::None:
+        break;
+    }
+    return 0;
+}
+
 bool IsValidValue(const QString& rangeText, int value)
 {
     const int blank = rangeText.lastIndexOf(QLatin1Char(' '));

@@ -14,9 +14,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+// The GSD reader serves the event loop while it reads and needs an
+// application object; a plain core application is enough.
+class CoreApplication : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "hwcatalog_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            m_app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QCoreApplication> m_app;
+};
+
+const testing::Environment* const g_app = testing::AddGlobalTestEnvironment(new CoreApplication);
+
+}  // namespace
 
 QString fixturePath(const QString& name)
 {

@@ -161,7 +161,10 @@ bool CLDInPin::IsFunctionInOutPin(CLDElement* owner) const
 bool CLDInPin::CheckInOutParam(int& errors, int&, CLDPOU* pou)
 {
     CLDElement* owner = pou->GetElement(m_nOwnerID);
-    if (!IsFunctionInOutPin(owner))
+    auto* box = qobject_cast<CLDBox*>(owner);
+    // A block's in-out is passed by reference like a function's.
+    const bool blockInOut = box && box->GetBoxType() == LDBoxFB && IsInOutPin(box->GetText());
+    if (!IsFunctionInOutPin(owner) && !blockInOut)
         return true;
     const int type = m_textInfo.GetTextType();
     if (type == TextType::Variable) {
@@ -239,7 +242,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
             }
         if (IsUnboundVarText(m_strText, pou))
             pou->SetPOUHasArr(true);
-        if (box && box->GetBoxType() == LDBoxFunction && !CheckInOutParam(errors, warnings, pou))
+        if (box && (box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
+            !CheckInOutParam(errors, warnings, pou))
             return false;
         const int refer = box && CIECPOU::IsPinInOutOfFunPOU(m_strPinName, box->GetText()) ? 2 : 0;
         AddCrossRecordsOfText(&m_textInfo, pou, owner, m_nPinIndex, 1, refer);
@@ -263,7 +267,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
             QString error;
             RecognizeElementText(QStringLiteral("false"), pou, &m_textInfo, error);
         }
-        if (ok && linked && box->GetBoxType() == LDBoxFunction && !CheckInOutParam(errors, warnings, pou))
+        if (ok && linked && (box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
+            !CheckInOutParam(errors, warnings, pou))
             return false;
     } else if (owner && owner->GetKind() == LDBracket) {
         if (linked) {

@@ -16,6 +16,7 @@
 #include <common/CTreeItem.h>
 #include <common/UiHost.h>
 #include <core/CUnknown.h>
+#include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
@@ -239,8 +240,9 @@ void CProMgrDockWin::AddHardwareItems(CTreeItem* root, bool fromProject)
             AddDeviceItems(root, device, device->DisplayName(), device->ObjectID());
         return;
     }
-    // The catalogue's Modbus descriptions are read again here once the
-    // hardware catalogue exists.
+    // A new project's Modbus slaves are described by the files as they are
+    // now: an instruction added to them since the last project is offered.
+    QHWCatalogContainer::getInstance()->m_ModbusInfo.FillModbusInfoToMap();
     QString model;
     const uint id = dp->addObject(model, 0);
     CUnknown* device = id ? dp->getObjectByID(id) : nullptr;

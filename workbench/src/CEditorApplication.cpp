@@ -41,8 +41,53 @@ bool CEditorApplication::HandleGlobalKey(QEvent* event, CEditorMainWin* mainWin,
     return true;
 }
 
+bool CEditorApplication::IsUserInputEvent(const QEvent* event)
+{
+    if (!event)
+        return false;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CEditorApplication::DropsEvent(const QEvent* event)
+{
+    return CAppGlobalFunc::IsUiBusy() && IsUserInputEvent(event);
+}
+
 bool CEditorApplication::notify(QObject* receiver, QEvent* event)
 {
+    // A device description being read serves the event loop line by line;
+    // a click or key press would start another command in the middle of it.
+    if (DropsEvent(event))
+        return true;
     bool result = false;
     if (HandleGlobalKey(event, m_mainWin, &result))
         return result;

@@ -2,7 +2,9 @@
 // The workbench's application object. It holds the main window and gives
 // the program three global keys: F1 (released) opens the user manual, F7
 // triggers Force and Ctrl+F7 Write wherever the keyboard focus is. Lock-key
-// indicators are refreshed whenever the application becomes active.
+// indicators are refreshed whenever the application becomes active. While
+// the busy flag is set (CAppGlobalFunc::SetUiBusy, CFrameLocker) user input
+// is dropped before it reaches any widget.
 
 #include <QApplication>
 
@@ -24,6 +26,13 @@ public:
     // (it then does not reach the receiver), with *result the value notify
     // returns.
     static bool HandleGlobalKey(QEvent* event, CEditorMainWin* mainWin, bool* result);
+
+    // Keyboard, mouse, wheel, touch, tablet, context-menu, shortcut and
+    // drag-and-drop events: what a user does, as opposed to timers, paints
+    // and window-system housekeeping.
+    static bool IsUserInputEvent(const QEvent* event);
+    // Whether notify drops the event: user input while the busy flag is set.
+    static bool DropsEvent(const QEvent* event);
 
 public slots:
     void onApplicationStateChanged(Qt::ApplicationState state);

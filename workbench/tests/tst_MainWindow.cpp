@@ -18,6 +18,7 @@
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
+#include <projdata/CFrameLocker.h>
 #include <projdata/CStation.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -28,6 +29,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QTimerEvent>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -483,4 +488,34 @@ TEST(MainWindow, StationIsWiredOnDemandWithItsServiceContainers)
     CAppGlobalFunc::SetIsNewProject(0);
     CAppGlobalFunc::SetModifiedProjectFlag(0);
     // The window releases the station it wired when it goes.
+}
+
+TEST(MainWindow, UserInputIsDroppedWhileBusy)
+{
+    Frame f;
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QWheelEvent wheel(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QPaintEvent paint(QRect(0, 0, 1, 1));
+    QTimerEvent timer(1);
+    QEvent close(QEvent::Close);
+    struct Case {
+        QEvent* event;
+        bool input;
+    };
+    const Case cases[] = {{&key, true}, {&press, true}, {&wheel, true}, {&paint, false}, {&timer, false},
+                          {&close, false}, {nullptr, false}};
+    ASSERT_FALSE(CAppGlobalFunc::IsUiBusy());
+    for (const Case& c : cases) {
+        EXPECT_EQ(CEditorApplication::IsUserInputEvent(c.event), c.input);
+        EXPECT_FALSE(CEditorApplication::DropsEvent(c.event));
+    }
+    {
+        CFrameLocker locker(f.win.get());
+        EXPECT_TRUE(CAppGlobalFunc::IsUiBusy());
+        for (const Case& c : cases)
+            EXPECT_EQ(CEditorApplication::DropsEvent(c.event), c.input);
+    }
+    EXPECT_FALSE(CAppGlobalFunc::IsUiBusy());
 }

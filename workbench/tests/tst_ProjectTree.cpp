@@ -12,9 +12,12 @@
 #include "projecttree/ProTreeItems.h"
 
 #include <common/CTreeItem.h>
+#include <hwcatalog/QHWCatalogContainer.h>
+#include <hwcatalog/QModbusInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <testsupport/InstallFixture.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +25,9 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
@@ -389,4 +395,47 @@ TEST(ProjectTree, DelegateTellsTheOldTextOfAnEdit)
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("Motors"));
     EXPECT_EQ(folder.data(Qt::DisplayRole).toString(), QStringLiteral("Drives"));
+}
+
+TEST(ProjectTree, NewProjectReadsTheModbusFilesAgain)
+{
+    vp::test::InstallFixture install;
+    ASSERT_TRUE(install.isValid());
+    CAppGlobalFunc::SetHWFileDir(QString());
+    QHWCatalogContainer::ReleaseInstance();
+    const QString file = install.filePath(QStringLiteral("Target/HardWare/ModbusTCP/ModbusSlave_TCP.ini"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    const auto writeSlave = [&file](const QByteArray& order) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[General1]\nName=Dev\nVersion=tcp\nStationType=0\n[OrderInfo]\nMaxOrderNum=9\n" + order);
+    };
+    const auto orders = [] {
+        const tagMODBUS_DEVICE_PARAM* d = QHWCatalogContainer::getInstance()->GetModbusData(QStringLiteral("Dev"));
+        return d ? int(d->Slave.OrderCount) : -1;
+    };
+    writeSlave("[Order.1]\nName=Read\nFuncNO=3\n");
+    {
+        Tree t;
+        ASSERT_TRUE(t.dock.InitTreeModel(false));
+        EXPECT_EQ(orders(), 1);
+    }
+    // An instruction added between two File/New is offered by the second.
+    const tagMODBUS_DEVICE_PARAM* before = QHWCatalogContainer::getInstance()->GetModbusData(QStringLiteral("Dev"));
+    writeSlave("[Order.1]\nName=Read\nFuncNO=3\n[Order.2]\nName=Write\nFuncNO=6\n");
+    {
+        Tree t;
+        ASSERT_TRUE(t.dock.InitTreeModel(false));
+        EXPECT_EQ(orders(), 2);
+    }
+    // Opening a saved project reads nothing.
+    writeSlave("");
+    {
+        Tree t;
+        ASSERT_TRUE(t.dock.InitTreeModel(true));
+        EXPECT_EQ(orders(), 2);
+    }
+    ASSERT_TRUE(before);
+    EXPECT_EQ(before->Slave.OrderCount, 1);  // retired, still readable
+    QHWCatalogContainer::ReleaseInstance();
 }

@@ -64,6 +64,10 @@ bool GetProcoByteOrder(unsigned short kind);
 int AnalyUserData(const QString& typeText, const void* data);
 // Stores one user parameter value at data; nothing for an unknown type.
 void ModifyParamValue(const QString& typeText, int value, void* data);
+// The bytes ModifyParamValue writes for a type text: 1 for 8-bit types,
+// bits and bit areas, 2 for 16-bit and 4 for 32-bit types, 0 for a type it
+// does not know. A caller writing into a buffer checks that they fit.
+int GetParamValueWidth(const QString& typeText);
 // Whether value lies in the allowed values that end rangeText: a range
 // "low-high" (hexadecimal with "0x") or a list "a,b,c".
 bool IsValidValue(const QString& rangeText, int value);

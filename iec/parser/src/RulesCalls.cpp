@@ -267,6 +267,13 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
     // A value whose error was reported in this statement is not judged again.
     if (RecoveryPending())
         return;
+    if (pin.pinClass == 2) {
+        // An in-out is passed by reference: it needs a variable that can be
+        // written, not a literal or the value of an expression.
+        const bool enumConstant = value.typeCode == BT_ENUM && value.dimCount == 0 && !value.isEnumVar;
+        if (value.operandKind != OperandKind::Variable || value.isConst || !value.isWritable || enumConstant)
+            return ReportCheckError(err::inOutReadOnly(), err::TypeError, line);
+    }
     if ((pin.dimCount != 0 || value.dimCount != 0) && !pin.isPointer && !value.isPointer)
         return CheckArrayAsgn(pin, value);
     if ((pin.typeCode == BT_MULTI && !pin.isPointer) || (value.typeCode == BT_MULTI && !value.isPointer))

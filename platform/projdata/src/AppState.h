@@ -26,6 +26,7 @@ struct AppState {
     QPointer<QWidget> lastFocus;
     QPointer<QObject> watchView;
     int uiLocks = 0;
+    bool uiBusy = false;
     double osDpi = 96.0;
     QFont* frameFont = nullptr;
     tagFont viewFont;

@@ -149,6 +149,16 @@ bool CAppGlobalFunc::IsUILocked()
     return app().uiLocks > 0;
 }
 
+void CAppGlobalFunc::SetUiBusy(bool busy)
+{
+    app().uiBusy = busy;
+}
+
+bool CAppGlobalFunc::IsUiBusy()
+{
+    return app().uiBusy;
+}
+
 void CAppGlobalFunc::UpdateFrameTitle()
 {
     if (app().mainWin)

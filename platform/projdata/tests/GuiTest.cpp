@@ -2,6 +2,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDlgSetString.h>
+#include <projdata/CFrameLocker.h>
 
 #include <common/UiHost.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -99,4 +100,24 @@ TEST(AppGlobalFuncTest, AdjustRectSizeMovesBetweenSceneAndViewport)
         // The two directions undo each other.
         EXPECT_EQ(CAppGlobalFunc::AdjustRectSize(moved, c.scroll, !c.toViewport), c.rect);
     }
+}
+
+TEST(FrameLocker, NullWindowSetsTheBusyFlagAndNests)
+{
+    ASSERT_FALSE(CAppGlobalFunc::IsUiBusy());
+    {
+        CFrameLocker outer(nullptr);
+        EXPECT_EQ(outer.mainWin(), nullptr);
+        EXPECT_TRUE(CAppGlobalFunc::IsUiBusy());
+        {
+            CFrameLocker inner(nullptr);
+            EXPECT_TRUE(CAppGlobalFunc::IsUiBusy());
+        }
+        EXPECT_TRUE(CAppGlobalFunc::IsUiBusy());  // the outer one still holds it
+    }
+    EXPECT_FALSE(CAppGlobalFunc::IsUiBusy());
+    CAppGlobalFunc::SetUiBusy(true);
+    EXPECT_TRUE(CAppGlobalFunc::IsUiBusy());
+    CAppGlobalFunc::SetUiBusy(false);
+    EXPECT_FALSE(CAppGlobalFunc::IsUiBusy());
 }

@@ -85,6 +85,13 @@ public:
     static void UILock();
     static void UIUnLock();
     static bool IsUILocked();
+    // The busy flag: while it is set the workbench drops user input (keys,
+    // mouse, wheel, drops), because a long operation serves the event loop
+    // from inside (a device description being read) and must not be
+    // re-entered from the keyboard or mouse. Not nested; CFrameLocker sets it
+    // for a scope and puts the earlier value back.
+    static void SetUiBusy(bool busy);
+    static bool IsUiBusy();
     // Asks the main window to recompute its title (slot "UpdateFrameTitle").
     static void UpdateFrameTitle();
     static void TreeViewShowTip(const QModelIndex& index);
