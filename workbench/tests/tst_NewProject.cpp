@@ -9,6 +9,7 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "workwin/CWorkWin.h"
 
+#include <base/Paths.h>
 #include <common/CTreeItem.h>
 #include <hwcatalog/CStringTableSys.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -19,6 +20,9 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <projdata/Messages.h>
+#include <projdata/ServiceContainers.h>
+#include <sfc/CSFCPOU.h>
 #include <testsupport/ModelDump.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
@@ -29,6 +33,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
 #include <QTest>
 
 using vp::test::ModelDump;
@@ -295,4 +304,73 @@ TEST(NewProject, TaskWatchdogFlagByControllerName)
         EXPECT_EQ(task->IsWatchDogEnable(), c.watchdog) << c.controller;
         EXPECT_EQ(task->GetCycle(), 500000);
     }
+}
+
+// The shipped target file names the SFC library among the defaults: a new
+// project loads it, and a new SFC program made from the project tree checks
+// clean on its initial chart.
+TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
+{
+    vp::test::registerStubPouClasses();
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    OnlineBench b;
+    QDir().mkpath(vp::paths::libraryDir());
+    for (const QString& file : {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}) {
+        const QString to = vp::paths::libraryDir() + QLatin1Char('/') + file;
+        QFile::remove(to);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + file, to)) << file.toStdString();
+    }
+    b.newDocument(QStringLiteral("P"));
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->m_defaultLibraries.contains(CSFCPOU::SFCLibraryFileName()))
+        << target->m_defaultLibraries.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(s->GetBaseLibContainer(), nullptr);
+    EXPECT_TRUE(s->GetBaseLibContainer()->LoadedLibraries().contains(CSFCPOU::SFCLibraryFileName().toUpper()));
+    EXPECT_TRUE(CSFCPOU::IsSFCLibraryLoaded());
+
+    // File/New leaves the new program selected in the tree; the new POU
+    // goes beside it.
+    CProMgrDockWin* dock = b.win->GetProMgrDockWin();
+    CProMgrTreeView* view = dock->GetTreeView();
+    ASSERT_NE(view, nullptr);
+    view->expandAll();
+    QModelIndex programs;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < view->model()->rowCount(parent) && !programs.isValid(); ++r) {
+            const QModelIndex i = view->model()->index(r, 0, parent);
+            if (i.data(Qt::DisplayRole).toString() == QString::fromUtf8(vp::BlockRoot::Programs))
+                programs = i;
+            else
+                walk(i);
+        }
+    };
+    walk(QModelIndex());
+    ASSERT_TRUE(programs.isValid());
+    view->setCurrentIndex(programs);
+    b.ui.expectDialog(QStringLiteral("CNewPouDlg"), [](QDialog* d) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("pouName"));
+        auto* sfc = d->findChild<QRadioButton*>(QStringLiteral("sfcRBtn"));
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("okBtn"));
+        EXPECT_TRUE(name && sfc && ok);
+        if (!name || !sfc || !ok)
+            return int(QDialog::Rejected);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Sequence"));
+        sfc->click();
+        ok->click();
+        return int(QDialog::Accepted);
+    });
+    dock->doNewPou();
+    auto* chart = qobject_cast<CSFCPOU*>(s->POUs().Lookup(QStringLiteral("SEQUENCE")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetElementMap().size(), 3);
+    EXPECT_TRUE(chart->CheckPOUErrors());
+    QStringList errors;
+    for (const CError* e : chart->GetErrorList())
+        errors << e->GetErrorContent();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("VP__TIME")));
 }
