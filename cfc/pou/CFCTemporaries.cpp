@@ -291,9 +291,62 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         else
             CreateTempVarForOperator(typeId == kPointerType ? QStringLiteral("POINTER") : text, box);
     } else if (op == QLatin1String("VAL")) {
-        // What the pointer at input 1 points to.
-        CreateTempVarForOperator(pointedType(this, box), box);
+        CreateTempVarForValOperator(box);
     }
+}
+
+void CCFCPOU::CreateTempVarForValOperator(CCFCBox* box)
+{
+    // What the pointer at input 1 points to (the target its type names).
+    if (box)
+        CreateTempVarForOperator(pointedType(this, box), box);
+}
+
+void CCFCPOU::CreateTempVarForAddrOperator(CCFCBox* box)
+{
+    if (!box || box->GetBoxKind() != CCFCBox::Operator)
+        return;
+    if (!box->GetBoxVar()) {
+        box->SetTempVarChangedFlag(true);
+        return;
+    }
+    DeleteTempVarOfOperator(box);
+    box->SetTempVarChangedFlag(true);
+    // A pointer to what feeds input 1, by the type shown there.
+    int typeId = -1;
+    QString target;
+    GetInputTypeByInputPin(box->GetInputPin(1), typeId, target);
+    auto* var = new CPointerDB(CCFCBox::ResultTempName(GetPOUName(), box->GetID()), target);
+    AttachOperatorResult(box, var);
+}
+
+void CCFCPOU::CreateInitVarForBox(CCFCBox* box)
+{
+    if (!box)
+        return;
+    if (box->GetBoxKind() == CCFCBox::Function) {
+        CreateTempVarForFunction(box);
+        return;
+    }
+    if (box->GetBoxKind() != CCFCBox::Operator)
+        return;
+    // A placeholder result until the first check settles the type: ADR a
+    // pointer, every other operator a BOOL, both starting at 0.
+    const QString name = CCFCBox::ResultTempName(GetPOUName(), box->GetID());
+    const bool address = box->GetElementText().trimmed().compare(QLatin1String("ADR"), Qt::CaseInsensitive) == 0;
+    CBaseDB* var = nullptr;
+    if (address)
+        var = new CPointerDB(name, QStringLiteral("BOOL"));
+    else
+        var = new CBaseDB(name, QStringLiteral("BOOL"), 0);
+    var->SetInitValue(QStringLiteral("0"));
+    var->SetRefID(kTempRefID);
+    var->SetAccess(true);
+    var->SetNeedForce(false);
+    box->SetBoxVar(var);
+    if (address)
+        var->SetDefaultInitValue();
+    AddTempVarReplacing(var);
 }
 
 void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
@@ -364,6 +417,11 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
     }
     if (!var)
         return;
+    AttachOperatorResult(box, var);
+}
+
+void CCFCPOU::AttachOperatorResult(CCFCBox* box, CBaseDB* var)
+{
     var->SetAccess(true);
     var->SetRefID(kTempRefID);
     var->SetNeedForce(false);
@@ -409,6 +467,12 @@ void CCFCPOU::PromoteDT_ZO()
         if (var->GetTypeID() == 25) {
             var->SetType(QStringLiteral("BYTE"));
             var->SetTypeID(2);
+            SetPOUChanged(true);
+        }
+        // A pointer to a ZO temporary points to the BYTE it became.
+        auto* pointer = qobject_cast<CPointerDB*>(var);
+        if (pointer && pointer->GetPointerType() == QLatin1String("ZO")) {
+            pointer->SetPointerType(QStringLiteral("BYTE"));
             SetPOUChanged(true);
         }
         var->SetDefaultInitValue();

@@ -157,10 +157,10 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
           {20, {{"V", 8}, {"BEFORE", 11}, {"AFTER", 22}, {"MAIN.NEXT", 33}}}}},
         {"a program box writes the called program's inputs and reads its outputs",
          "VAR_GLOBAL GO : BOOL := TRUE; BASE : INT := 20; TWICE : INT; DONE : BOOL; END_VAR",
-         {{"PROGRAM SUB VAR_INPUT RUN : BOOL; V : INT; END_VAR VAR_OUTPUT Q : BOOL; W : INT; END_VAR",
+         {{"PROGRAM SUBPRG VAR_INPUT RUN : BOOL; V : INT; END_VAR VAR_OUTPUT Q : BOOL; W : INT; END_VAR",
            {QStringLiteral("RUN => Q"), QStringLiteral("RUN => MOV(<ADD IN0=V IN1=V | OUT=> -> W)")}},
-          {"PROGRAM MAIN", {QStringLiteral("GO <SUB ~EN RUN V=BASE | ~ENO Q W=TWICE> => DONE")}}},
-         {{0, {{"SUB.V", 20}, {"SUB.W", 40}, {"TWICE", 40}, {"SUB.Q", 1}, {"DONE", 1}}}}},
+          {"PROGRAM MAIN", {QStringLiteral("GO <SUBPRG ~EN RUN V=BASE | ~ENO Q W=TWICE> => DONE")}}},
+         {{0, {{"SUBPRG.V", 20}, {"SUBPRG.W", 40}, {"TWICE", 40}, {"SUBPRG.Q", 1}, {"DONE", 1}}}}},
         {"ADR of an array, then VAL of the pointer into another array",
          "VAR_GLOBAL SRC : ARRAY[0..3] OF INT; DST : ARRAY[0..3] OF INT; PA : POINTER TO ARRAY[0..3] OF INT;"
          " D0 : BOOL; D1 : BOOL; D2 : BOOL; END_VAR",

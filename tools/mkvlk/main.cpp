@@ -26,6 +26,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
+#include <projdata/CCheckIdentifierName.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
 #include <projdata/Messages.h>
@@ -37,8 +38,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,7 +64,22 @@ void markForcible(const Vars& vars)
 struct Origin {
     QString file;
     int bodyLine = 1;
+    int line = 1;         // the unit's first line
+    QString declaration;  // its header and VAR blocks
 };
+
+// The source line that declares name in a unit's declaration text ("name :"
+// or "name,"); 0 when it has none.
+int declarationLine(const Origin& origin, const QString& name)
+{
+    const QRegularExpression declared(QStringLiteral("\\b%1\\s*[:,]").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = origin.declaration.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (declared.match(lines.at(i)).hasMatch())
+            return origin.line + i;
+    return 0;
+}
 
 struct Options {
     bool project = false;
@@ -192,10 +211,16 @@ public:
                 if (!e || e->IsWarning())
                     continue;
                 short row = 0, column = 0;
-                e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
-                const int line = origin.bodyLine + std::max<int>(row, 1) - 1;
-                // Declaration checks and name clashes have no line of the text.
-                const bool inBody = e->GetElementPosition().GetModuleType() == vp::ModuleType::STText && row >= 1;
+                const CElementPosition& at = e->GetElementPosition();
+                at.GetSTRowNOAndColumnNO(row, column);
+                const bool inBody = at.GetModuleType() == vp::ModuleType::STText && row >= 1;
+                // A refused declaration is reported at its line, a POU's
+                // own name at its header, the body's problems at theirs.
+                const bool declared =
+                    at.GetModuleType() == vp::ModuleType::LocalVar || at.GetModuleType() == vp::ModuleType::GroupVar;
+                const int line = inBody     ? origin.bodyLine + row - 1
+                                 : declared ? std::max(declarationLine(origin, at.GetSubName()), origin.line)
+                                            : origin.line;
                 if (keepBodies && inBody) {
                     warning(origin.file, line, e->GetErrorContent());
                     ++kept;
@@ -206,6 +231,23 @@ public:
             }
             if (!ok && reported == 0 && kept == 0)
                 error(origin.file, origin.bodyLine, QStringLiteral("POU %1 does not check").arg(pou->GetPOUName()));
+        }
+        // The globals, as the compile checks them.
+        const CCheckIdentifierName names;
+        for (const CBaseDB* var : m_group ? m_group->GetVarList() : QList<CBaseDB*>()) {
+            if (!names.IsNamedLikeTypeOrCallable(var->GetName()))
+                continue;
+            Origin where;
+            int line = 1;
+            for (const Origin& unit : qAsConst(m_globals))
+                if (const int at = declarationLine(unit, var->GetName())) {
+                    where = unit;
+                    line = at;
+                    break;
+                }
+            std::unique_ptr<CError> refused(CCheckIdentifierName::NameInUseError(
+                var->GetName(), vp::ModuleType::GlobalVar, m_group->GetGroupName(), 1, 0));
+            error(where.file, line, refused->GetErrorContent());
         }
     }
 
@@ -246,6 +288,7 @@ private:
                 error(path, lineOf(u, parsed.errorLine), why);
             else
                 markForcible(m_group->GetVarList());
+            m_globals.append(Origin{path, u.line, u.line, u.declaration});
             return;
         }
         case mkvlk::SourceUnit::Pou: break;
@@ -269,7 +312,7 @@ private:
             delete pou;
             return;
         }
-        m_origins.insert(parsed.pouName.toUpper(), Origin{path, u.bodyLine});
+        m_origins.insert(parsed.pouName.toUpper(), Origin{path, u.bodyLine, u.line, u.declaration});
         CGlobalVarContainer* group = nullptr;
         if (parsed.pouType == vp::PouType::Program)
             group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
@@ -286,6 +329,7 @@ private:
     CStation* m_station;
     CGlobalVarContainer* m_group = nullptr;
     QMap<QString, Origin> m_origins;
+    QList<Origin> m_globals;  // the VAR_GLOBAL units
 };
 
 }  // namespace

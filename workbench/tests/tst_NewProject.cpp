@@ -9,9 +9,9 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "workwin/CWorkWin.h"
 
-#include <base/Paths.h>
 #include <common/CTreeItem.h>
 #include <hwcatalog/CStringTableSys.h>
+#include <libstore/CLibTreeWidget.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
@@ -33,12 +33,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
-#include <QTest>
 
 using vp::test::ModelDump;
 using wbtest::OnlineBench;
@@ -174,6 +175,44 @@ TEST(NewProject, SaveCloseOpenGivesTheSameModel)
     ASSERT_TRUE(b.win->OpenProjectFile(file));
     ASSERT_NE(OnlineBench::station(), nullptr);
     EXPECT_EQ(ModelDump::firstDifference(beforeClose, ModelDump::dump(*OnlineBench::station())), QString());
+}
+
+// The library dock lists the document's libraries with their POUs after
+// File/New and after every open; the new project references its default
+// libraries, so they come back with it.
+TEST(NewProject, TheLibraryDockFollowsNewSaveCloseAndOpen)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        const QString to = install.filePath(QStringLiteral("Library/Standard.vlk"));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), to));
+    });
+    CLibTreeWidget* dock = b.win->GetLibTreeWidget();
+    ASSERT_NE(dock, nullptr);
+    auto listed = [dock]() {
+        QStringList libraries;
+        for (int i = 0; i < dock->topLevelItemCount(); ++i)
+            libraries << dock->topLevelItem(i)->text(0);
+        return libraries;
+    };
+    b.newDocument(QStringLiteral("P"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Standard.vlk")});
+    EXPECT_NE(dock->findPouItem(QStringLiteral("TON")), nullptr);
+    ASSERT_EQ(OnlineBench::station()->LibraryRefs().size(), 1);
+    EXPECT_EQ(OnlineBench::station()->LibraryRefs().first().fileName, QStringLiteral("Standard.vlk"));
+
+    b.trigger(10400);
+    const QString file = b.path(QStringLiteral("P/P.vpk"));
+    ASSERT_TRUE(QFile::exists(file));
+    b.trigger(10300);
+    ASSERT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Standard.vlk")});
+    EXPECT_NE(dock->findPouItem(QStringLiteral("TON")), nullptr);
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_library_dock_after_open"));
 }
 
 TEST(NewProject, NewWhileADocumentIsOpenAsksFirst)
@@ -313,13 +352,13 @@ TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
 {
     vp::test::registerStubPouClasses();
     CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-    OnlineBench b;
-    QDir().mkpath(vp::paths::libraryDir());
-    for (const QString& file : {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}) {
-        const QString to = vp::paths::libraryDir() + QLatin1Char('/') + file;
-        QFile::remove(to);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + file, to)) << file.toStdString();
-    }
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        for (const QString& file : {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}) {
+            const QString to = install.filePath(QStringLiteral("Library/") + file);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + file, to)) << file.toStdString();
+        }
+    });
     b.newDocument(QStringLiteral("P"));
     CStation* s = OnlineBench::station();
     ASSERT_NE(s, nullptr);
@@ -330,6 +369,10 @@ TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
     ASSERT_NE(s->GetBaseLibContainer(), nullptr);
     EXPECT_TRUE(s->GetBaseLibContainer()->LoadedLibraries().contains(CSFCPOU::SFCLibraryFileName().toUpper()));
     EXPECT_TRUE(CSFCPOU::IsSFCLibraryLoaded());
+    QStringList referenced;
+    for (const auto& ref : s->LibraryRefs())
+        referenced << ref.fileName;
+    EXPECT_EQ(referenced, (QStringList{QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}));
 
     // File/New leaves the new program selected in the tree; the new POU
     // goes beside it.

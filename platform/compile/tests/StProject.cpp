@@ -44,6 +44,7 @@ StProject::StProject()
                                             short row = 0, column = 0;
                                             e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
                                             errorRows << row;
+                                            errorPositions << e->GetElementPosition();
                                         }
                                     });
 }

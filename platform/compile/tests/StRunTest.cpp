@@ -1131,17 +1131,17 @@ TEST_F(CompiledBoot, NeighbouringBitsOfTwoTasksLoseNoStore)
 TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
 {
     const Case c{"customer blocks",
-                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; BIT : DINT;"
+                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; OBIT : DINT;"
                  " SRC AT %MD0 : DINT; DST AT %MD2 : DINT; END_VAR",
                  {{"PROGRAM MAIN VAR R1 : RAND; V1 : GetCpuVern; M1 : MOVE_BLOCK; END_VAR",
                    "R1(Enable := TRUE, Seed := 1, Period := 100000);\nR := WORD_TO_DINT(R1.State);\n"
                    "V1(Execute := TRUE);\nVERN := V1.RtsVern;\nVERR := BOOL_TO_DINT(V1.Error);\n"
                    "SRC := 4711;\nM1(Src := 0, Count := 1, Dst := 8, Unit := 2);\nMOVED := DST;\nMERR := BYTE_TO_DINT(M1.Error);\n"
-                   "BIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
+                   "OBIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
                  0,
                  {}};
     simtest::SimClient client;
-    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "BIT"}, client));
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "OBIT"}, client));
     const std::vector<int64_t> expected = {15902, 0x010009, 1, 4711, 0, 1};
     std::vector<int64_t> seen;
     EXPECT_TRUE(simtest::waitUntil([&] {
@@ -1187,4 +1187,69 @@ TEST(StRun, DebugCompileCallsTheDebugFunctions)
     EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",-1)")) << all;  // the step-out check
     EXPECT_TRUE(has("OperationCallStack(" + std::to_string(main) + ",-1,")) << all;   // the task entry's record
     EXPECT_TRUE(has("OperationCallStack(" + std::to_string(twice) + ",-1,")) << all;  // the function call's
+}
+
+// A variable, instance or POU named like a type, function block, function
+// or operator is refused at its declaration: the identifier error with the
+// text the declaration dialog gives for a name in use, at the row of the
+// table that declares it (the program's group, a POU section, a global
+// group), and nothing is compiled.
+TEST(StRun, NamesOfTypesBlocksFunctionsAndOperatorsAreRefusedWhereDeclared)
+{
+    const struct {
+        const char* what;
+        const char* globals;
+        std::vector<Pou> pous;
+        const char* text;
+        char moduleType;
+        const char* module;
+        const char* sub;
+        int row;
+        int kind;
+    } rows[] = {
+        {"an instance named like its type", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR n : INT; tOn : TON; END_VAR", "tOn(IN := TRUE, PT := T#1s);\nX := 1;"}},
+         "变量名“tOn”已被使用！", vp::ModuleType::GroupVar, "MAIN", "tOn", 2, 3},
+        {"a variable named like an operator", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR add : INT; END_VAR", "add := 1;\nX := add;"}},
+         "变量名“add”已被使用！", vp::ModuleType::GroupVar, "MAIN", "add", 1, 3},
+        {"a global named like an operator", "VAR_GLOBAL X : DINT; SUB : INT; END_VAR",
+         {{"PROGRAM MAIN", "X := 1;\nSUB := 2;"}},
+         "变量名“SUB”已被使用！", vp::ModuleType::GlobalVar, "GV_Group", "SUB", 2, 0},
+        {"a POU named like a library function", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION CONCAT : DINT VAR_INPUT A : DINT; END_VAR", "CONCAT := A;"}, {"PROGRAM MAIN", "X := 1;"}},
+         "POU名“CONCAT”已被使用！", vp::ModuleType::STText, "CONCAT", "", -1, -1},
+        {"an input named like a function block of the project", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION_BLOCK Counter VAR_INPUT step : INT; END_VAR", "step := step + 1;"},
+          {"FUNCTION Twice : DINT VAR_INPUT a : DINT; counter : INT; END_VAR", "Twice := a * 2;"},
+          {"PROGRAM MAIN", "X := Twice(1, 2);"}},
+         "变量名“counter”已被使用！", vp::ModuleType::LocalVar, "Twice", "counter", 2, 0},
+        {"a local named like a conversion", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION_BLOCK Fb VAR int_to_real : INT; END_VAR", "int_to_real := 1;"}, {"PROGRAM MAIN VAR f : Fb; END_VAR", "X := 1;"}},
+         "变量名“int_to_real”已被使用！", vp::ModuleType::LocalVar, "Fb", "int_to_real", 1, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StCaseProject project;
+        EXPECT_FALSE(project.build(Case{row.what, row.globals, row.pous, 1, {}}));
+        ASSERT_EQ(project.errors.size(), 2) << project.errors.join('\n').toStdString();
+        EXPECT_EQ(project.errorIndexes.at(0), 2501);
+        EXPECT_EQ(project.errors.at(0), QString::fromUtf8(row.text));
+        const CElementPosition& at = project.errorPositions.at(0);
+        EXPECT_EQ(int(at.GetModuleType()), int(row.moduleType));
+        EXPECT_EQ(at.GetModuleName(), QString::fromUtf8(row.module));
+        EXPECT_EQ(at.GetSubName(), QString::fromUtf8(row.sub));
+        EXPECT_EQ(at.GetValue1(), row.row);
+        EXPECT_EQ(at.GetValue3(), row.kind);
+        EXPECT_EQ(project.errors.at(1), QStringLiteral("编译完成：Demo - 1错误，0警告"));
+        EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    }
+
+    // Names that only resemble them pass.
+    StCaseProject clean;
+    EXPECT_TRUE(clean.build(Case{"near names", "VAR_GLOBAL X : DINT; SUB1 : INT; END_VAR",
+                                 {{"PROGRAM MAIN VAR tOn1 : TON; adder : INT; END_VAR",
+                                   "tOn1(IN := TRUE, PT := T#1s);\nadder := SUB1;\nX := adder;"}},
+                                 1, {}}))
+        << clean.errors.join('\n').toStdString();
 }

@@ -211,7 +211,7 @@ TEST(OperationLog, OpensMakeGroups)
     CBaseOnlineContainer online;
     ASSERT_TRUE(online.GetLogGroups(groups, total));
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(total, 3);
+    EXPECT_EQ(total, 2);  // groups, not the three entries
     ASSERT_EQ(groups[0].count, 2);
     EXPECT_EQ(groups[0].entries[0].second, QStringLiteral("导入POU Main"));
     EXPECT_EQ(groups[0].entries[1].second, QStringLiteral("two lines in one"));

@@ -292,6 +292,15 @@ TEST(MkvlkProgram, ProjectsKeepBodiesThatDoNotCheckAndStopOnStructure)
         {"a POU declared twice", "PROGRAM MAIN\nEND_PROGRAM\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN", ":3:"},
         {"a task of no program", "PROGRAM MAIN\nX := 1;\nEND_PROGRAM\n", "T1:10:NOPE", "--task:1: no program NOPE"},
         {"a task that is no NAME:MS:PRG", "PROGRAM MAIN\nEND_PROGRAM\n", "T1:0:MAIN", "--task:1:"},
+        // Names the check refuses, at the line that declares them.
+        {"an instance named like its block", "PROGRAM MAIN\nVAR\n  n : INT;\n  tOn : TON;\nEND_VAR\nn := 1;\nEND_PROGRAM\n",
+         "T1:10:MAIN", ":4: 变量名“tOn”已被使用！"},
+        {"a global named like an operator",
+         "VAR_GLOBAL\n  A : INT;\n  Sub : INT;\nEND_VAR\nPROGRAM MAIN\nA := 1;\nEND_PROGRAM\n", "T1:10:MAIN",
+         ":3: 变量名“Sub”已被使用！"},
+        {"a POU named like a library function",
+         "PROGRAM MAIN\nEND_PROGRAM\nFUNCTION Concat : INT\nVAR_INPUT a : INT; END_VAR\nConcat := a;\nEND_FUNCTION\n",
+         "T1:10:MAIN", ":3: POU名“Concat”已被使用！"},
     };
     for (const Case& c : structure) {
         SCOPED_TRACE(c.what);

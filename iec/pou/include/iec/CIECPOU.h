@@ -398,6 +398,13 @@ public:
     bool CompareSimplePinOfComplexVar(CBaseDB* member, CBaseDB* definition, bool isStructMember, bool compareArea);
     static bool IsVarContainFBMember(CBaseDB* var);
     bool CheckPOUNameForExternLib(QList<CError*>* errors);
+    // Every local variable and instance (a program's group included) and the
+    // POU's own name, each refused when it is named like a type, a function
+    // block, a function or an operator in scope
+    // (CCheckIdentifierName::IsNamedLikeTypeOrCallable): one record per
+    // name at its declaration (2501 "变量名“%1”已被使用！", "POU名“%1”已被使用！").
+    // False when a name was refused.
+    bool CheckDeclaredNames(QList<CError*>* errors);
     bool TypeCanBeDefined(const QString& typeName);
     // The module type of the error positions of this POU's language.
     char GetModuleTypeOfLanguage() const;
