@@ -16,6 +16,9 @@
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
+#include <QComboBox>
+#include <QPushButton>
+
 
 namespace {
 
@@ -498,11 +501,14 @@ TEST_F(Checks, TheScanOfAConditionDeclaresAndRecordsItsNames)
 
     t->ScanTextVars(fresh, false);
     QStringList recorded;
-    for (const CCrossRecord* r : fresh->GetLocalCrossRecords())
-        recorded << r->GetVarName();
-    EXPECT_EQ(recorded.size(), 2) << recorded.join(',').toStdString();
-    EXPECT_TRUE(recorded.value(0).toUpper().endsWith(QStringLiteral("MOTOR.RUN"))) << recorded.join(',').toStdString();
-    EXPECT_TRUE(recorded.value(1).toUpper().endsWith(QStringLiteral("START"))) << recorded.join(',').toStdString();
+    if (QList<CCrossRecord*>* list =
+            CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU().value(QStringLiteral("FRESH"), nullptr))
+        for (const CCrossRecord* r : *list)
+            recorded << r->GetVarName();
+    // Motor.Run is recognised with its member chain and recorded under the
+    // variable that holds the member; both are program variables.
+    EXPECT_EQ(recorded, (QStringList{QStringLiteral("Fresh.MOTOR"), QStringLiteral("Fresh.START")}))
+        << recorded.join(',').toStdString();
 }
 
 // A name a user may declare: an identifier that names no library POU, POU,
@@ -528,8 +534,8 @@ TEST_F(Checks, ValidAndUndefinedNames)
     for (const Row& r : rows)
         EXPECT_EQ(tank->IsValidAndUndefinedVar(r.text), r.free) << r.text;
     EXPECT_FALSE(tank->IsValidAndUndefinedVar(nullptr));
-    // A name in the local code page is an identifier like any other.
-    EXPECT_TRUE(tank->IsValidAndUndefinedVar(vp::local8::encode(QStringLiteral("泵")).constData()));
+    // Identifiers are ASCII: a name in Chinese characters is none.
+    EXPECT_FALSE(tank->IsValidAndUndefinedVar(vp::local8::encode(QStringLiteral("泵")).constData()));
 }
 
 // The chart's control flags are recorded after the conditions: a program's
@@ -556,16 +562,13 @@ TEST_F(Checks, ControlFlagsAreRecordedInTheirOrder)
         p->InitializePOU();
         qobject_cast<CSFCTransition*>(p->GetElementMap().value(2))->SetTransText(QStringLiteral("TRUE"));
         ASSERT_TRUE(p->CheckPOUErrors()) << r.pou << errors(p).join('\n').toStdString();
+        // A pass hands the block's local records to the project as well.
+        EXPECT_TRUE(p->GetLocalCrossRecords().isEmpty()) << r.pou;
         QStringList names;
-        if (p->GetPOUType() == vp::PouType::Program) {
-            auto& byPou = CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU();
-            if (QList<CCrossRecord*>* list = byPou.value(QString::fromLatin1(r.pou).toUpper(), nullptr))
-                for (CCrossRecord* record : *list)
-                    names << record->GetVarName();
-        } else {
-            for (const CCrossRecord* record : p->GetLocalCrossRecords())
+        auto& byPou = CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU();
+        if (QList<CCrossRecord*>* list = byPou.value(QString::fromLatin1(r.pou).toUpper(), nullptr))
+            for (CCrossRecord* record : *list)
                 names << record->GetVarName();
-        }
         EXPECT_EQ(names, r.names) << r.pou << ": " << names.join(',').toStdString();
     }
 }
