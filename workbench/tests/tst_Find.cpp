@@ -311,7 +311,7 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
                      }))
         << lines.join(QLatin1Char('\n')).toStdString();
 
-    bench.win->FindInProject(QStringLiteral("T#1s"), true, true);
+    bench.win->FindInProject(QStringLiteral("T#1s"), true, false);
     lines.clear();
     for (int i = 0; i < results->RowCount(); ++i)
         lines << results->RowText(i);

@@ -23,6 +23,7 @@
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/SFCTransition.h>
 #include <testsupport/ModelDump.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
@@ -347,7 +348,7 @@ TEST(NewProject, TaskWatchdogFlagByControllerName)
 
 // The shipped target file names the SFC library among the defaults: a new
 // project loads it, and a new SFC program made from the project tree checks
-// clean on its initial chart.
+// on its initial chart: only its placeholder condition is reported.
 TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
 {
     vp::test::registerStubPouClasses();
@@ -410,10 +411,19 @@ TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
     auto* chart = qobject_cast<CSFCPOU*>(s->POUs().Lookup(QStringLiteral("SEQUENCE")));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->GetElementMap().size(), 3);
-    EXPECT_TRUE(chart->CheckPOUErrors());
+    // The library is there: the only finding is the initial transition
+    // "Trans1", which names no variable yet.
     QStringList errors;
+    EXPECT_FALSE(chart->CheckPOUErrors());
     for (const CError* e : chart->GetErrorList())
-        errors << e->GetErrorContent();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        errors << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+    ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("2501 ")));
+    EXPECT_TRUE(errors.first().endsWith(QStringLiteral("需要一个布尔表达式"))) << errors.first().toStdString();
+    // With a condition the chart checks clean and has its temporaries.
+    qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2))->SetTransText(QStringLiteral("TRUE"));
+    EXPECT_TRUE(chart->CheckPOUErrors());
+    EXPECT_TRUE(chart->GetErrorList().isEmpty());
     EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("VP__TIME")));
+    EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("INITSTEP")));
 }
