@@ -139,33 +139,25 @@ void CCFCPOU::GetInputIecTypeByInputPin(CCFCInputPin* pin, int& typeId, QString&
 
 void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QString& typeName) const
 {
-    int best = -1;
+    QVector<int> ids;
+    QStringList names;
     for (int i = first; box && i < box->GetInputPinCount(); ++i) {
         int id = -1;
         QString name;
         GetInputIecTypeByInputPin(box->GetInputPin(i), id, name);
-        const int priority = id == 13 ? 14 : CIECDataTypeInfo::GetDataTypePriority(id);
-        if (priority > best) {
-            best = priority;
-            typeId = id;
-            typeName = name;
-        }
+        ids << id;
+        names << name;
+    }
+    // The earlier pin keeps its place on equal priority; without a typed
+    // pin the out-arguments stay as they are.
+    const int at = CIECDataTypeInfo::WidestOperand(ids, CIECDataTypeInfo::OperandTie::Earlier);
+    if (at >= 0) {
+        typeId = ids.at(at);
+        typeName = names.at(at);
     }
 }
 
 namespace {
-
-// The kind of a user type of the station by name (a function block of
-// the project or a library counting as kind DT_FB); -1 when there is none.
-int userTypeKind(const QString& name)
-{
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
-        return type->GetKind();
-    bool fromLibrary = false;
-    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
-    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
-}
 
 // The type a POINTER result of the box points to: the target of the
 // pointer at input 1, else the type of what feeds it (ADR).
@@ -231,7 +223,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(box->GetInputPin(1), first, text);
         if (text.isEmpty())
             return;
-        if (CIECDataTypeInfo::IsSimpleType(text) || userTypeKind(text) == DT_ENUM)
+        if (CIECDataTypeInfo::IsSimpleType(text) || GetUserTypeKind(text, true) == DT_ENUM)
             CreateTempVarForOperator(text, box);
         else
             drop();
@@ -384,7 +376,7 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
         } else {
             var = new CBaseDB(name, type, qint8(CIECDataTypeInfo::GetIECType(type)));
         }
-    } else if (const int kind = userTypeKind(type); kind >= 0) {
+    } else if (const int kind = GetUserTypeKind(type, true); kind >= 0) {
         // A structure or an instance with the members of its type.
         auto filled = [&](auto* made) {
             made->FillMemByType(type);

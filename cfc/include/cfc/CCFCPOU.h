@@ -12,6 +12,7 @@
 
 #include <cfc/CModifyTextEdit.h>
 #include <iec/CIECPOU.h>
+#include <projdata/VpCodes.h>
 
 #include <QColor>
 #include <QFont>
@@ -661,7 +662,7 @@ private:
     bool m_bShowENODefault = false;
     bool m_bHitCheck = true;
     int m_nMaxOrder = -1;
-    QString m_strClipboardFormat = QStringLiteral("CFC_Clipboard_V4");
+    QString m_strClipboardFormat = QString::fromLatin1(vp::MimeFormat::CfcClipboard);
     int m_nPasteIndex = 0;
     int m_nInitialGridWidth = 20;
     float m_fCurrentRatio = 1.0f;

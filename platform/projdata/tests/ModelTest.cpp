@@ -250,7 +250,7 @@ TEST(FolderTree, RenameFolderMovesThePathsBelow)
         .pou(QStringLiteral("PROGRAM P1"), QString(), vp::PouLang::ST, QStringLiteral("Motors/Pumps"));
     ASSERT_TRUE(b.ok());
     CPouFoderContainer& folders = b.station()->PouFolders();
-    const QString sep = CPouFoderContainer::PathSeparator();
+    const QString sep = CPOUTreeNode::PathSeparator();
     const QString motors = sep + QStringLiteral("程序块") + sep + QStringLiteral("Motors");
     ASSERT_NE(folders.FindNode(motors + sep + QStringLiteral("pumps")), nullptr);
     EXPECT_EQ(b.pouNamed(QStringLiteral("P1"))->GetPOUPath(), motors + sep + QStringLiteral("Pumps"));
@@ -297,7 +297,7 @@ TEST(FolderTree, ATreeWithACycleDoesNotReadBack)
         vp::prepareStream(s);
         ASSERT_TRUE(copy.load(s));
     }
-    EXPECT_NE(copy.FindNode(folders.GetProgramRoot()->GetNodePath() + CPouFoderContainer::PathSeparator() +
+    EXPECT_NE(copy.FindNode(folders.GetProgramRoot()->GetNodePath() + CPOUTreeNode::PathSeparator() +
                             QStringLiteral("A")),
               nullptr);
     // A node whose father comes after it would close a cycle.

@@ -358,6 +358,11 @@ public:
     static int GetMODIECDataTypePromoted(int left, int right);
     static int GetTopRealType();
     static int GetBasicMathReturnType();
+    // The kind of the named user type of the open station (DT_ENUM,
+    // DT_STRUCT, DT_FB, ...), as an operator's result or temporary asks for
+    // it; -1 when there is none. With blockPous a function block POU of the
+    // project or a library that is no user type counts as DT_FB.
+    static int GetUserTypeKind(const QString& name, bool blockPous);
 
     // --- online monitoring lists (display cycles of the editors) ---
     void AddOnLineVarToList(CBaseDB* var);
