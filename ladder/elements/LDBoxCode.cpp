@@ -343,7 +343,7 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
         return nullptr;
     const int T = temp.t;
     const QString name = m_strText.toUpper();
-    auto at = [&](int i) -> tagXcgTreeNode* { return i < op.size() ? op.at(i) : nullptr; };
+    auto at = [&](int i) -> tagXcgTreeNode* { return i >= 0 && i < op.size() ? op.at(i) : nullptr; };
     auto copyAt = [&](int i) { return ldtree::copy(at(i)); };
     // The common type of MIN, MAX, LIMIT and the comparisons.
     auto widest = [&](int count) {
@@ -449,6 +449,12 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
     }
     if (CIECPOU::IsArithmeticOperators(name) || name == QLatin1String("MOVE") || name == QLatin1String("SIZEOF")) {
         if (name == QLatin1String("ADD") && m_bPointerArith) {
+            // The pointer's pin comes with the box from its file: one that
+            // names no operand fails the compile.
+            if (m_nPointerOperand < 1 || m_nPointerOperand > op.size()) {
+                pou->NoteCodeGap();
+                return nullptr;
+            }
             tagXcgTreeNode* chain = at(m_nPointerOperand - 1);
             for (int i = 0; i < op.size(); ++i) {
                 if (i == m_nPointerOperand - 1)
