@@ -296,9 +296,11 @@ int OnlineOutPutContainer::ParseStepReply()
     }
     case svc::FileDelete:
     case svc::DirDelete: {
-        Reader r(m_comm.ReadReplyBytes(2));
+        // Any other reply than a 2-byte status, as any other status: failed
+        // (one byte more is asked for, to see a longer one).
+        Reader r(m_comm.ReadReplyBytes(3));
         if (r.size() != 2)
-            return QervErr_BadReply;
+            return QervErr_Failed;
         const quint16 status = r.u16(0);
         return status == 0 ? QervErr_Done : status == 84 ? QervErr_DeleteRefused : QervErr_Failed;
     }

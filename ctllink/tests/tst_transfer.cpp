@@ -317,6 +317,16 @@ TEST_F(Transfer, DeletingFilesAndFolders)
     EXPECT_EQ(QervDeleteFile(session.handle, "/a/b.c"), QervErr_DeleteRefused);
     services().deleteStatus = 80;
     EXPECT_EQ(QervDeleteFile(session.handle, "/a/b.c"), QervErr_Failed);
+    // A reply of another length than the 2-byte status fails like a refusal.
+    for (const QByteArray& odd : {QByteArray(), QByteArray(1, '\0'), QByteArray(4, '\0')}) {
+        services().hook = [odd](const QByteArray& req, QByteArray& reply) {
+            if (getU16(req, 0) != 0x0303)
+                return false;
+            reply = odd;
+            return true;
+        };
+        EXPECT_EQ(QervDeleteFile(session.handle, "/a/b.c"), QervErr_Failed) << odd.size();
+    }
 }
 
 } // namespace

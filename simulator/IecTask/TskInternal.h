@@ -121,6 +121,9 @@ std::shared_ptr<TskLstNode> tskShared(const TskLstNode* pNode);
 uint32_t tskAskHook(uint32_t ulHook, uintptr_t ulArg);
 // Marks the calling thread as the thread of a task (null: of none).
 void tskSetCurrent(TskLstNode* pNode);
+// The task whose cycle the calling thread runs (its own task thread, or the
+// tick in single-thread mode); none elsewhere.
+const TskLstNode* tskCallerCycle();
 // In a task thread before each cycle: 1 when cycle stepping granted one, 0
 // when no stepping is on (or it ended), -1 when the thread is to end.
 int tskAwaitStep(TskLstNode& n, plc::vm::VmContext* pCtx);

@@ -26,6 +26,8 @@ using plc::isa::putU32;
 namespace {
 
 thread_local TskLstNode* t_current = nullptr;
+// The task whose cycle the tick runs in single-thread mode.
+thread_local TskLstNode* t_tickCycle = nullptr;
 
 constexpr uint32_t LOAD_WINDOW_TICKS = 500;
 
@@ -135,7 +137,11 @@ void tskReleaseTask(TskLstNode& n, size_t position)
         n.ulCountdown = static_cast<uint32_t>(n.lReload.load());
         if (position == 0 && CmGetVm()) {
             plc::vm::VmContext& ctx = CmGetVm()->context(plc::vm::kTickSlot);
+            // The tick runs the cycle on the task's behalf; waits for the
+            // end of all cycles must not wait for this one.
+            t_tickCycle = &n;
             tskIecCycle(n, ctx);
+            t_tickCycle = nullptr;
             ctx.clearAbort(); // a deletion ended this cycle, not the next one
             // No thread waits for a release here: the cycle is over when the
             // call returns, so the task is ready again at its next tick.
@@ -1104,6 +1110,11 @@ void TskEnableRelease()
     tsk().codeEnabled = true;
 }
 
+bool TskCodeEnabled()
+{
+    return tsk().codeEnabled.load();
+}
+
 bool TskStopPending()
 {
     return tsk().stopPending.load();
@@ -1241,6 +1252,11 @@ uint32_t TskGetCount()
 TskLstNode* TskGetCurrentNode()
 {
     return t_current;
+}
+
+const TskLstNode* tskCallerCycle()
+{
+    return t_current ? t_current : t_tickCycle;
 }
 
 // Set by the task thread for its own lookups.

@@ -244,6 +244,8 @@ uint32_t TskGetLoad();
 void TskSuspendAll();
 void TskResumeAll();
 void TskEnableRelease();
+// Whether task code may run now (cleared by TskWaitAllCycleDone and when tasks go).
+bool TskCodeEnabled();
 void TskMarkHalted();
 // A stop that a watchdog reaction asked for and that is not done yet.
 bool TskStopPending();
@@ -254,6 +256,8 @@ void TskWriteSchedLog();
 // --- Waits ------------------------------------------------------------------------
 bool TskWaitTaskReady(TskLstNode* pNode, uint32_t ulMs);
 bool TskWaitAllReady(uint32_t ulMs);
+// Disables task code and waits until no other task is inside its cycle; the
+// task whose cycle the caller runs is not waited for. Code stays disabled.
 bool TskWaitAllCycleDone(uint32_t ulMs);
 bool TskCheckIecCycle(bool bReset, uint32_t ulMs);
 

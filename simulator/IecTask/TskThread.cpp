@@ -512,6 +512,9 @@ bool TskWaitAllCycleDone(uint32_t ulMs)
 {
     TskSchedState& s = tsk();
     s.codeEnabled = false;
+    // Called from a task's own code (the retain functions), the caller is
+    // inside its cycle until the wait ends: it never waits for itself.
+    const TskLstNode* self = tskCallerCycle();
     auto list = snapshot();
     for (auto& sp : list) {
         if (!sp->bActive.load())
@@ -521,7 +524,7 @@ bool TskWaitAllCycleDone(uint32_t ulMs)
     for (;;) {
         bool inside = false;
         for (auto& sp : list) {
-            if (sp->bCreated.load() && sp->bActive.load())
+            if (sp.get() != self && sp->bCreated.load() && sp->bActive.load())
                 inside = true;
         }
         if (!inside)

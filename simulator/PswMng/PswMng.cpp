@@ -324,12 +324,11 @@ uint8_t PswCheck(uint8_t bySlot, const uint8_t* pData, uint32_t ulLength)
 
 uint16_t LockController(uint8_t bySlot, const uint8_t* pData, uint32_t ulLength)
 {
-    if (!pData || ulLength < 4)
-        return PSW_MISSING_DATA;
     if (PswIsLocked() == 1)
         return PSW_ALREADY_LOCKED;
+    // Without data there is nothing to decrypt.
     PswCode code;
-    if (PswDecode(bySlot, pData, ulLength, &code) != 1)
+    if (!pData || ulLength < 4 || PswDecode(bySlot, pData, ulLength, &code) != 1)
         return PSW_DECRYPT_FAILED;
     if (code.ulLength < PSW_CODE_MIN || code.ulLength > PSW_CODE_MAX) {
         OPENSSL_cleanse(&code, sizeof code);

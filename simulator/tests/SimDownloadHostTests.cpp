@@ -107,6 +107,47 @@ done:   RET0
 .task T1 entry=main cyclic interval=10ms prio=1
 )";
 
+// KEEPER calls the retain function on the file every 3 ms while WRITER, in
+// another task, counts a up, waits 8 ms, sets b to the same value and counts
+// in torn (area 0) each cycle whose a changed meanwhile: a saved copy with
+// a != b, or a torn count, shows the retain function inside WRITER's cycle.
+std::string retainRace(const std::string& function, const std::string& file)
+{
+    return R"(
+.areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.identity 0xD4
+.var    a DINT area=3 offset=0
+.var    b DINT area=3 offset=4
+.var    torn DINT area=0 offset=0
+.var    cycles DINT area=0 offset=4
+.lit    file "/ffx0/user/)" + file + R"("
+.extern )" + function + R"(
+.extern TIMEDELAYMS
+.func keeper regs=4 out=4
+        LDA       r2, file
+        STA.X32   r2, 0
+        CALLT     r0, )" + function + R"(
+        RET0
+.endf
+.func writer regs=4 out=4
+        LDG.I32   r1, [a]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [a]
+        LDI       r2, 8
+        STA.X32   r2, 0
+        CALLT     r0, TIMEDELAYMS
+        STG.X32   r1, [b]
+        LDG.I32   r3, [a]
+        JCC.EQ.S64 r3, r1, same
+        INCG.I32  [torn], 1
+same:   INCG.I32  [cycles], 1
+        RET0
+.endf
+.task KEEPER entry=keeper cyclic interval=3ms prio=1
+.task WRITER entry=writer cyclic interval=10ms prio=2
+)";
+}
+
 class Download : public HostTest {
 protected:
     void SetUp() override
@@ -426,4 +467,40 @@ TEST_F(Download, ReadIdentityGivesTheProjectInformationAndLoginCountsEntryPoints
     ASSERT_TRUE(record && record->size() >= 36);
     EXPECT_EQ(getU32(*record, 32), h.functionCount);
     EXPECT_GT(h.functionCount, 0u);
+}
+
+TEST_F(Download, SaveRetainsCopiesNoOtherTaskInTheMiddleOfItsCycle)
+{
+    SimClient c;
+    startAndLogin(c);
+    ASSERT_EQ(download(c, assemble(retainRace("SAVERETAINS", "vars.bin"))), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    const std::string path = m_sim.flashRoot() + "/user/vars.bin";
+    int whole = 0, torn = 0;
+    for (int i = 0; i < 400 && whole < 60; ++i) {
+        std::string s = fileExists(path) ? readFile(path) : std::string();
+        if (s.size() == 0x100 + 12) { // a file being rewritten reads shorter
+            Bytes b(s.begin(), s.end());
+            if (getU32(b, 0) != getU32(b, 4))
+                ++torn;
+            else if (getU32(b, 0) > 0)
+                ++whole;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(whole, 20) << m_sim.log();
+    EXPECT_EQ(torn, 0) << "saved while the writer was between a and b";
+}
+
+TEST_F(Download, RestoreRetainsChangesNoOtherTaskInTheMiddleOfItsCycle)
+{
+    writeFile(m_sim.flashRoot() + "/user/zero.bin", std::string(4, '\0'));
+    SimClient c;
+    startAndLogin(c);
+    ASSERT_EQ(download(c, assemble(retainRace("RESTORERETAINS", "zero.bin"))), ALL_OK) << m_sim.log();
+    ASSERT_EQ(call(c, 0x0407), 0);
+    ASSERT_EQ(defineList(c, {dataAreaDesc(0, 0, 4), dataAreaDesc(0, 4, 4)}), 0);
+    VarRead r;
+    EXPECT_TRUE(waitUntil([&] { return readValue(r = readList(c, {4, 4}), 1) >= 40; })) << m_sim.log();
+    EXPECT_EQ(readValue(r, 0), 0) << "a restore changed a inside the writer's cycle";
 }

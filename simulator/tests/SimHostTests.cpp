@@ -189,6 +189,34 @@ TEST_F(SimHost, RefusedLoginLeavesTheClientLoggedOut)
     EXPECT_TRUE(sim->waitForLog("VP not login, But Recv Msg 513"));
 }
 
+// Applications idle for more than 5 s are logged out by the next login that
+// is accepted, never by a refused one: anybody who reaches the port could
+// otherwise end every idle session. The simulator has no clock to hold, so
+// the test idles 5.3 s once, for both halves.
+TEST_F(SimHost, OnlyAnAcceptedLoginLogsOutIdleClients)
+{
+    startSim();
+    Session a, c, refused, accepted;
+    connect(a.client);
+    connect(c.client);
+    ASSERT_EQ(a.client.login(3, 6), std::make_pair(1000, 5));
+    ASSERT_EQ(c.client.login(4, 1), std::make_pair(1000, 1));
+    EXPECT_EQ(a.status(0x0201), 0);
+    EXPECT_EQ(c.status(0x0201), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5300));
+
+    connect(refused.client);
+    EXPECT_EQ(refused.client.login(0, 6).first, 67);
+    EXPECT_EQ(refused.client.login(5, 6).first, 300);
+    EXPECT_EQ(a.status(0x0201), 0) << "a refused login logged out an idle client";
+
+    // A is active again; C has been idle all along.
+    connect(accepted.client);
+    EXPECT_EQ(accepted.client.login(4, 1).first, 1000);
+    EXPECT_EQ(c.status(0x0201), 67);
+    EXPECT_EQ(a.status(0x0201), 0);
+}
+
 TEST_F(SimHost, ServicesNeedLoginAndAccessLevel)
 {
     startSim();
@@ -481,6 +509,22 @@ TEST_F(SimHost, UnlockWithoutDataIsAnError)
     EXPECT_EQ(s.status(0x0806), 40);
     ASSERT_TRUE(s.readTargetInfo());
     EXPECT_EQ(s.lockByte(), 1);
+}
+
+// A lock request without data answers like one whose data does not
+// decrypt (24); once the controller is locked the dispatcher answers 202
+// before the lock is asked (its 22 is checked in-process).
+TEST_F(SimHost, LockWithoutDataIsADecryptFailure)
+{
+    startSim();
+    Session s;
+    connect(s.client);
+    ASSERT_EQ(s.client.login(4, 6), std::make_pair(1000, 6));
+    EXPECT_EQ(s.status(0x0805), 24);
+    ASSERT_TRUE(s.readTargetInfo());
+    EXPECT_EQ(s.lockByte(), 0);
+    ASSERT_EQ(s.lock(0x0805, "abcdefgh"), 0);
+    EXPECT_EQ(s.status(0x0805), 202);
 }
 
 TEST(SimHostLock, LockSurvivesRestartButNotATamperedRecord)

@@ -2,12 +2,19 @@
 // by the test where a behaviour needs one.
 #include "SimProgram.h"
 
+#include "SimLocalCall.h"
+
 #include "RtsCm.h"
 #include "RtsIoItf.h"
+#include "RtsSrv.h"
+
+#include "ctlproto/Protocol.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -125,4 +132,54 @@ TEST_F(IoItfTest, ExitKeepsTheTableWhenADriverRefuses)
     EXPECT_EQ(IOItfGetDriverCount(), 1u);
     IOItfExit();
     EXPECT_EQ(IOItfGetDriverCount(), 0u);
+}
+
+// The target-id check asks the drivers first: the first that answers gives
+// the identity, the sub-identity and the reply's third value; without an
+// answer the customer layer's identity 50 stands and the third value is 0.
+// Target information carries a version line for each driver that gives one
+// and says which one did not.
+TEST_F(IoItfTest, DriversAnswerTheTargetIdAndGiveVersionLines)
+{
+    LocalCall call;
+    // The second value is read from offset 5, over the target id's last byte.
+    Bytes check;
+    putU16(check, 0x0001);
+    putU32(check, 0xFE345678);
+    check.insert(check.end(), {0xCA, 0, 0});
+    Bytes reply = call.run(SrvCheckTargetId, check);
+    ASSERT_EQ(reply.size(), 10u);
+    EXPECT_EQ(getU32(reply, 2), ctlproto::target::targetIdAnswer(0xFE345678, 50, 0));
+    EXPECT_EQ(getU32(reply, 6), 0u);
+
+    IoDriverSlot silent; // answers nothing, gives no text
+    ASSERT_EQ(IOItfRegister(silent), 0);
+    IoDriverSlot d;
+    d.pfCheckTargetId = [](uint32_t request, uint32_t* reply, uint32_t value) -> uint32_t {
+        if (request != 0xFE345678 || value != 0xCAFE)
+            return 0;
+        reply[0] = 77;
+        reply[1] = 3;
+        reply[2] = 0xBEEF;
+        return 1;
+    };
+    d.pfGetDriverText = [](uint32_t, char* text, uint32_t size) -> uint32_t {
+        std::snprintf(text, size, "IO driver V2.1");
+        return 1;
+    };
+    ASSERT_EQ(IOItfRegister(d), 1);
+    reply = call.run(SrvCheckTargetId, check);
+    ASSERT_EQ(reply.size(), 10u);
+    EXPECT_EQ(getU32(reply, 2), ctlproto::target::targetIdAnswer(0xFE345678, 77, 3));
+    EXPECT_EQ(getU32(reply, 6), 0xBEEFu);
+    // Without the second value the driver does not answer: the default.
+    reply = call.run(SrvCheckTargetId, Bytes(check.begin(), check.begin() + 6));
+    EXPECT_EQ(getU32(reply, 2), ctlproto::target::targetIdAnswer(0xFE345678, 50, 0));
+
+    Bytes info;
+    putU16(info, 0x0804);
+    reply = call.run(SrvGetTargetInfo, info);
+    const std::string text(reply.begin(), reply.end());
+    EXPECT_NE(text.find("IO driver V2.1\nSN: "), std::string::npos);
+    EXPECT_TRUE(m_log.has("SrvGetTargetInfo IOItfGetDrvierVersion err!\n"));
 }

@@ -114,13 +114,17 @@ TEST_F(PswTest, LockAndUnlockAnswers)
         {true, std::string(17, 'x'), PSW_BAD_LENGTH}, {true, "0123456789abcdef", PSW_OK},
         {true, "another-one", PSW_ALREADY_LOCKED},
     };
+    EXPECT_EQ(LockController(0, nullptr, 0), PSW_DECRYPT_FAILED);
+    uint8_t short3[3] = {1, 0, 0};
+    EXPECT_EQ(LockController(0, short3, 3), PSW_DECRYPT_FAILED);
     for (const Step& s : steps) {
         Bytes d = data(0, s.code);
         uint16_t r = s.lock ? LockController(0, d.data(), static_cast<uint32_t>(d.size()))
                             : UnLockController(0, d.data(), static_cast<uint32_t>(d.size()));
         EXPECT_EQ(r, s.expected) << s.code;
     }
-    EXPECT_EQ(LockController(0, nullptr, 0), PSW_MISSING_DATA);
+    // A lock without data is checked like any other lock: locked first.
+    EXPECT_EQ(LockController(0, nullptr, 0), PSW_ALREADY_LOCKED);
     EXPECT_EQ(UnLockController(0, nullptr, 0), PSW_MISSING_DATA);
     uint8_t three[3] = {1, 0, 0};
     EXPECT_EQ(UnLockController(0, three, 3), PSW_MISSING_DATA);

@@ -350,6 +350,35 @@ TEST_F(State, HardResetDeletesTheProgramFiles)
     EXPECT_EQ(CtrlReset(0), 0u) << "nothing to reset";
 }
 
+// A stop copy of area 2 (bKeepStopCopy) taken before a reset is dropped by
+// the data initialisation: the next start keeps the fresh initial value
+// instead of writing the old one back.
+TEST_F(State, DataInitialisationDropsTheStopCopy)
+{
+    RtsKernel().settings.bKeepStopCopy = 1;
+    BuiltProgram p = build(".areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80\n"
+                           ".var out DINT area=2 offset=0 init=7\n"
+                           ".func main regs=2\n RET0\n.endf\n"
+                           ".task T1 entry=main cyclic interval=10ms prio=1\n");
+    install(p.out.bootFile);
+    ASSERT_TRUE(CtrlLoadBootProject(0)) << m_log.text();
+    ASSERT_EQ(p.i32("out"), 7);
+    for (uint32_t kind : {1u, 0u}) {
+        SCOPED_TRACE(kind == 1 ? "cold reset" : "warm reset");
+        const int32_t old = 99;
+        uint8_t* at = CmHostRange(p.address("out"), 4, true);
+        ASSERT_NE(at, nullptr);
+        std::memcpy(at, &old, 4);
+        RtsStop();
+        CtrlReset(kind);
+        if (kind == 1)
+            ASSERT_EQ(p.i32("out"), 7);
+        std::memcpy(CmHostRange(p.address("out"), 4, true), "\x05\0\0\0", 4);
+        CtrlSetState(RTS_PLC_RUNNING);
+        EXPECT_EQ(p.i32("out"), 5) << "the copy taken at the stop came back";
+    }
+}
+
 TEST_F(State, PowerOnStateFollowsDefaultSts)
 {
     boot();

@@ -703,6 +703,50 @@ TEST_F(TaskTest, SingleThreadModeRunsTheFirstTaskInTheTick)
     EXPECT_EQ(m_prog.i32("a"), 0);
 }
 
+// Task code that waits for the end of all cycles (as the retain functions
+// do): counts its waits and those that were not over at once.
+std::atomic<int> g_selfWaits{0}, g_selfWaitsLate{0};
+uint64_t waitAllFromTask(plc::vm::NativeCall&)
+{
+    const uint32_t t0 = SysTimeGetMs();
+    const bool done = TskWaitAllCycleDone(1000);
+    if (!done || SysTimeGetMs() - t0 > 200)
+        ++g_selfWaitsLate;
+    TskEnableRelease();
+    ++g_selfWaits;
+    return 0;
+}
+
+// A task's code that waits for the end of all cycles never waits for its
+// own cycle: in its own thread, and in the tick of single-thread mode.
+class WaitFromTaskCode : public TaskTest {
+protected:
+    void run(uint32_t singleThread)
+    {
+        TskExit();
+        CstSetHookAnswer(PH_SINGLE_THREAD, singleThread);
+        ASSERT_EQ(TskInit(), 1);
+        g_selfWaits = 0;
+        g_selfWaitsLate = 0;
+        ASSERT_TRUE(CmGetVm()->bindNative("TIMEGETUS", waitAllFromTask));
+        std::string text = program(" INCG.I32 [count], 1\n CALLT r0, TIMEGETUS\n", "cyclic interval=5ms");
+        text.insert(text.find(".func"), ".extern TIMEGETUS\n");
+        start(text);
+        EXPECT_TRUE(waitFor([&] { return g_selfWaits >= 5; }, 3000));
+        EXPECT_EQ(g_selfWaitsLate, 0);
+    }
+};
+
+TEST_F(WaitFromTaskCode, InItsOwnThread)
+{
+    run(0);
+}
+
+TEST_F(WaitFromTaskCode, InTheTickOfSingleThreadMode)
+{
+    run(1);
+}
+
 TEST_F(TaskTest, PrioritySelectionModeRunsAndStopsItsTasks)
 {
     TskExit();

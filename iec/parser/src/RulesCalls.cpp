@@ -93,15 +93,9 @@ void CIECParse::ReduceCallStatement(bool withParameters)
             call->m_callKind = 2;
             call->m_pCall = function;
             function->m_pParams = params;
-            // The value of a function called as a statement is not used.
-            const CSyntaxElement* first =
-                params && !params->m_pItems->isEmpty() ? params->m_pItems->first() : nullptr;
-            if (const auto* constant = qobject_cast<const CExpressionConst*>(first)) {
-                const QString text = vp::iec::semantic::tokenText(constant->m_token.text);
-                if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) != 0 &&
-                    text.compare(QLatin1String("false"), Qt::CaseInsensitive) != 0)
-                    function->m_iecType = DT_BOOL;
-            }
+            // The call keeps its return type even though the value is not
+            // used: a STRING result still needs its buffer and the hidden
+            // result address the callee expects.
             if (params && !m_bHasError)
                 AddFunParameterToCrossTable(m_curFunName, params, Item(2).line);
         }

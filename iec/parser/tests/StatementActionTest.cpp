@@ -139,11 +139,12 @@ TEST_F(Statements, CallsOfBlocksProgramsAndFunctions)
          "CStatementCALL 103 call 1 fb1 @1\n"
          "  CExpressionVariable 4 24 fb1 access 0"},
         {"PRG1();", "CStatementCALL 103 call 0 PRG1 @1"},
-        // A function's value is not used: its call is typed BOOL unless its
-        // first argument is the literal TRUE or FALSE.
+        // A function's value is not used, but its call keeps the return type
+        // whatever its first argument is (a STRING result still needs its
+        // buffer and hidden address).
         {"f(1);",
          "CStatementCALL 103 call 2 f @1\n"
-         "  CExpressionCALL 5 BOOL call 2 f\n"
+         "  CExpressionCALL 5 INT call 2 f\n"
          "    CParameterList\n"
          "      CExpressionConst 0 ZO 1"},
     };

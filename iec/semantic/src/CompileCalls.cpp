@@ -182,7 +182,9 @@ tagXcgTreeNode* CStatementParamASGN::CompileSyntaxElement(CIEC2STPOU* pou)
         if (!target || !source)
             return nullptr;
         // The member lies in the instance: its force mark is the one to test.
-        tagXcgTreeNode* copy = pou->CreateComplicatedVarAsgnTreeNode(member->m_pDB, source, target, true);
+        // Without an instance the declaration itself says whether it can be.
+        const bool forceable = member->m_pBase || (member->m_pDB && pou->CanBeForced(member->m_pDB->GetName()));
+        tagXcgTreeNode* copy = pou->CreateComplicatedVarAsgnTreeNode(member->m_pDB, source, target, forceable);
         if (!copy) {
             pou->NoteCodeGap();
             copy = CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);

@@ -395,6 +395,16 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
             const int size = vp::Layout::typeSize(fbType);
             return size < 0 ? 0u : quint32(size);
         };
+        // One calling convention for every language: inputs, in-outs,
+        // outputs, then the address of a STRING result.
+        context.argumentCount = [](const tagXcgSymbol* callee) {
+            const auto* pou = qobject_cast<const CPOU*>(static_cast<const QObject*>(callee->owner));
+            const CLocalVarContainer* vars = pou ? pou->GetLocalVarContainer() : nullptr;
+            if (!vars || pou->GetPOUType() != vp::PouType::Function)
+                return -1;
+            const bool hiddenResult = CStringDB::IsStringType(pou->GetReturnTypeString().trimmed(), true);
+            return int(vars->m_inputs.size() + vars->m_inOuts.size() + vars->m_outputs.size()) + (hiddenResult ? 1 : 0);
+        };
         XcgSetCompileContext(context);
         debug = context.debug;
         // Objects of an earlier compile stand only for a compile with the

@@ -679,10 +679,13 @@ TEST_F(ProjectLink, LinkErrorsNameTheirCause)
                  tagXcgSymbol* f = p.LookupXcgSymbol(QStringLiteral("F1"));
                  tagXcgSymbol* c = p.LookupXcgSymbol(QStringLiteral("C"));
                  return std::vector<tagXcgTreeNode*>{
-                     assign(v::Int32, gaddr(c), call(v::Int32, f, {c32(1), c32(2)}))};
+                     assign(v::Int32, gaddr(c), call(v::Int32, f, {c32(1)}))};
              };
          },
-         QStringLiteral("with 8 argument bytes, but F1 takes 0")},
+         // The stub F1 declares one input but its object takes no bytes; the
+         // code generator's argument count check sees one argument for one
+         // parameter and lets it through.
+         QStringLiteral("with 4 argument bytes, but F1 takes 0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -735,6 +735,19 @@ bool Checker::call(const tagXcgTreeNode* n, int depth, bool asValue)
         cell = next;
     }
 
+    // A call must pass every parameter its callee reads, the hidden result
+    // address included: a missing one would be read from whatever lies
+    // beyond the arguments.
+    if (target->ownerKind == owner::Pou) {
+        const XcgContext& context = CompileContext();
+        const int expected = context.argumentCount ? context.argumentCount(target) : -1;
+        if (expected >= 0 && expected != index - 1)
+            return fail(QStringLiteral("Call of %1 with %2 arguments, its parameter list has %3")
+                            .arg(symbolText(target))
+                            .arg(index - 1)
+                            .arg(expected));
+    }
+
     if (!inlineOp)
         m_facts.outgoingBytes = std::max(m_facts.outgoingBytes, bytes);
     // Debug compiles bracket POU calls with the call-stack record (five

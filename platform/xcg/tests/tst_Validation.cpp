@@ -298,6 +298,40 @@ TEST_F(ValidationTest, ArgumentErrorsNameTheArgument)
         << XcgLastError().toStdString();
 }
 
+// A POU call must pass as many arguments as the callee's parameter list
+// holds (a hidden STRING result address included), when the compile can
+// tell; an unknown callee (-1) is not checked.
+TEST_F(ValidationTest, CallsPassTheCalleesParameterCount)
+{
+    tagXcgSymbol* f = pouSymbol(QStringLiteral("F"), 2);
+    tagXcgSymbol* g = pouSymbol(QStringLiteral("G"), 2);
+    XcgContext context;
+    context.argumentCount = [f](const tagXcgSymbol* callee) { return callee == f ? 2 : -1; };
+    XcgSetCompileContext(context);
+    auto callWith = [](tagXcgSymbol* callee, int count) {
+        switch (count) {
+        case 0: return call(v::None, callee);
+        case 1: return call(v::None, callee, {one()});
+        case 2: return call(v::None, callee, {one(), one()});
+        default: return call(v::None, callee, {one(), one(), one()});
+        }
+    };
+    const struct {
+        tagXcgSymbol* callee;
+        int arguments;
+        bool ok;
+    } rows[] = {{f, 2, true}, {f, 1, false}, {f, 3, false}, {f, 0, false}, {g, 1, true}, {g, 3, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments);
+        EXPECT_EQ(compile(program({callWith(row.callee, row.arguments)})), row.ok ? 0 : r::MalformedTree)
+            << XcgLastError().toStdString();
+        if (!row.ok)
+            EXPECT_TRUE(XcgLastError().contains(
+                QStringLiteral("Call of F with %1 arguments, its parameter list has 2").arg(row.arguments)))
+                << XcgLastError().toStdString();
+    }
+}
+
 TEST_F(ValidationTest, NullTreeAndNullFileAreRefused)
 {
     CObjMemFile file;

@@ -99,21 +99,34 @@ void forEachAppl(Fn fn)
     });
 }
 
-bool anyOtherLevelAbove1(const CltAppl* self)
+// Idle for more than 5 s with a login left: logged out by the next
+// accepted login.
+bool isIdle(const CltAppl* a, uint32_t now)
+{
+    return a->ulApplications > 0 && now - a->ulLastActivity > CLT_IDLE_MS;
+}
+
+// Another record that keeps its login through the login at `now`.
+bool liveOther(const CltAppl* self, const CltAppl* a, uint32_t now)
+{
+    return a != self && a->byLoggedIn && !isIdle(a, now);
+}
+
+bool anyOtherLevelAbove1(const CltAppl* self, uint32_t now)
 {
     bool found = false;
     forEachAppl([&](CommChannel*, CltAppl* a) {
-        if (a != self && a->byLoggedIn && a->ulAccessLevel > 1)
+        if (liveOther(self, a, now) && a->ulAccessLevel > 1)
             found = true;
     });
     return found;
 }
 
-bool anyOtherType4(const CltAppl* self)
+bool anyOtherType4(const CltAppl* self, uint32_t now)
 {
     bool found = false;
     forEachAppl([&](CommChannel*, CltAppl* a) {
-        if (a != self && a->byLoggedIn && a->dwType == 4)
+        if (liveOther(self, a, now) && a->dwType == 4)
             found = true;
     });
     return found;
@@ -134,7 +147,7 @@ void expireIdle(CltAppl* caller, uint32_t now)
 {
     std::vector<std::pair<CommChannel*, CltAppl*>> idle;
     forEachAppl([&](CommChannel* ch, CltAppl* a) {
-        if (a->ulApplications > 0 && now - a->ulLastActivity > CLT_IDLE_MS)
+        if (isIdle(a, now))
             idle.emplace_back(ch, a);
     });
     for (auto& [ch, a] : idle) {
@@ -158,7 +171,7 @@ bool passwordRequired(const CltAppl* a, const CltLoginRequest& req)
 }
 
 // Level of a first login of that type and mode.
-uint32_t firstLoginLevel(const CltAppl* a, const CltLoginRequest& req)
+uint32_t firstLoginLevel(const CltAppl* a, const CltLoginRequest& req, uint32_t now)
 {
     switch (req.dwApplicationType) {
     case 1:
@@ -169,9 +182,9 @@ uint32_t firstLoginLevel(const CltAppl* a, const CltLoginRequest& req)
     case 4:
         if (req.ulMode == 1)
             return 1;
-        if (!anyOtherLevelAbove1(a) && !anyOtherType4(a))
+        if (!anyOtherLevelAbove1(a, now) && !anyOtherType4(a, now))
             return 6;
-        return anyOtherLevelAbove1(a) ? 1 : 2;
+        return anyOtherLevelAbove1(a, now) ? 1 : 2;
     default:
         return 0;
     }
@@ -415,7 +428,12 @@ uint16_t CltLogin(CltAppl* pAppl, const CltLoginRequest& req)
                   static_cast<long>(req.dwApplicationType));
     uint32_t now = SysTimeGetMs();
 
-    expireIdle(pAppl, now);
+    // Other idle applications are logged out only by a login that is
+    // accepted (below): a refused one, from anybody who reaches the port,
+    // must not end their sessions or delete their write transfers. The
+    // checks already see them as gone; the caller's own idle login ends now.
+    if (isIdle(pAppl, now))
+        CltLogout(pAppl);
     if (pAppl->ulApplications > 0 && req.dwApplicationType > 3 && s.type4Activity != 0 &&
         now - s.type4Activity > CLT_IDLE_MS) {
         CltLogout(pAppl);
@@ -442,7 +460,7 @@ uint16_t CltLogin(CltAppl* pAppl, const CltLoginRequest& req)
     uint32_t level;
     bool hadLogins = pAppl->ulApplications > 0;
     if (hadLogins) {
-        if (type == 4 && anyOtherLevelAbove1(pAppl)) {
+        if (type == 4 && anyOtherLevelAbove1(pAppl, now)) {
             CltLogout(pAppl);
             return CLT_LOGIN_REFUSED;
         }
@@ -451,10 +469,12 @@ uint16_t CltLogin(CltAppl* pAppl, const CltLoginRequest& req)
         if (mode > level)
             level = mode;
     } else {
-        level = firstLoginLevel(pAppl, req);
+        level = firstLoginLevel(pAppl, req, now);
         if (level == 0)
             return CLT_LOGIN_REFUSED;
     }
+
+    expireIdle(pAppl, now);
 
     {
         std::lock_guard<std::mutex> lock(pAppl->m);

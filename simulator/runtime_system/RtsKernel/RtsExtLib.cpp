@@ -44,6 +44,8 @@ namespace {
 
 constexpr uint32_t RETAIN_MARKER = 0xAAAABBBBu;
 constexpr uint32_t RETAIN_TRAILER = 12;
+// How long SAVERETAINS and RESTORERETAINS wait for the running cycles.
+constexpr uint32_t RETAIN_CYCLE_WAIT_MS = 1000;
 
 uint64_t ok(bool b)
 {
@@ -267,13 +269,36 @@ const char* retainFile(NativeCall& c)
     return name && *name ? name : "retain.bin";
 }
 
+// While area 3 is copied the other tasks rest at the end of their cycles
+// (waited for up to RETAIN_CYCLE_WAIT_MS; a task that does not get there in
+// time, one halted at a breakpoint say, is not waited for longer). Task code
+// runs again afterwards unless it was held already when the copy began.
+class RetainHold {
+public:
+    RetainHold() : m_wasEnabled(TskCodeEnabled()) { TskWaitAllCycleDone(RETAIN_CYCLE_WAIT_MS); }
+    ~RetainHold()
+    {
+        if (m_wasEnabled)
+            TskEnableRelease();
+    }
+    RetainHold(const RetainHold&) = delete;
+    RetainHold& operator=(const RetainHold&) = delete;
+
+private:
+    bool m_wasEnabled;
+};
+
 uint64_t saveRetains(NativeCall& c)
 {
     uint8_t* data;
     uint32_t size;
     if (!RtsKernel().byProgramLoaded || !retainArea(&data, &size))
         return 0;
-    std::vector<uint8_t> out(data, data + size);
+    std::vector<uint8_t> out;
+    {
+        RetainHold hold;
+        out.assign(data, data + size);
+    }
     uint32_t id = CtrlGetProgramIdentity();
     uint8_t trailer[RETAIN_TRAILER];
     putU32(trailer, id);
@@ -322,6 +347,7 @@ uint64_t restoreRetains(NativeCall& c)
         }
         dataLen = fileSize - RETAIN_TRAILER;
     }
+    RetainHold hold;
     std::memcpy(data, in.data(), std::min(dataLen, size));
     return 1;
 }

@@ -61,7 +61,10 @@ uint32_t IOItfGetDriverText(uint32_t ulSlot, char* pszText, uint32_t ulSize);
 void IOItfTaskCreated(uint32_t ulTaskId, const char* pszName);
 void IOItfWriteTaskOutputs(uint32_t ulTaskId, uint8_t* pbyOutputs);
 void IOItfProcessHook(uint32_t ulHook, uintptr_t ulArg);
-// The first non-zero driver answer; 0 lets the customer layer answer.
+// Service 0x0001: the drivers are asked with the request's target id and
+// its second value; pulReply points to three words the answering driver
+// fills (identity, sub-identity, the reply's third value). The first
+// non-zero driver answer; 0 lets the customer layer answer.
 uint32_t IOItfCheckTargetId(uint32_t ulRequest, uint32_t* pulReply, uint32_t ulValue);
 uint32_t IOItfSaveRetain(const uint8_t* pbyData, uint32_t ulSize);
 uint32_t IOItfRestoreRetain(uint8_t* pbyData, uint32_t ulSize);

@@ -548,9 +548,19 @@ bool CtrlImageChecksumOk(const uint8_t* pbyImage, uint32_t ulLength)
 // ---------------------------------------------------------------------------
 // Data initialisation and resets
 
-bool CtrlInitData(uint8_t byWarm)
+bool CtrlInitData(uint8_t byWarm, uint32_t* pulWarmComplete)
 {
-    return callEntry(ld().dataInit, {byWarm ? 1u : 0u});
+    // A copy of area 2 from before the reset must not come back over the
+    // fresh data when the PLC is started again; so basic I/O gives area 2
+    // the clearing of a stop, but no new copy.
+    CtrlDropStopCopy();
+    if (RtsKernel().settings.bBasicIO)
+        CtrlArea2StopHandling(false);
+    uint64_t rv = 0;
+    bool ok = callEntry(ld().dataInit, {byWarm ? 1u : 0u}, &rv);
+    if (pulWarmComplete)
+        *pulWarmComplete = ok ? static_cast<uint32_t>(rv >> 32) : 0;
+    return ok;
 }
 
 bool CtrlWarmRestartPrepare()
@@ -644,13 +654,15 @@ uint32_t CtrlReset(uint32_t ulKind)
         TskStartAllTasks();
         RtsLogMessage("[File = %s, Line = %u]HOT reset performed\n", SOURCE, static_cast<unsigned>(__LINE__));
         break;
-    case 0:
+    case 0: {
         TskStartAllTasks();
         CtrlWarmRestartPrepare();
-        CtrlInitData(1);
-        CtrlWarmRestartComplete(0);
+        uint32_t complete = 0;
+        CtrlInitData(1, &complete);
+        CtrlWarmRestartComplete(complete);
         RtsLogMessage("[File = %s, Line = %u]Warm reset performed\n", SOURCE, static_cast<unsigned>(__LINE__));
         break;
+    }
     default:
         TskStartAllTasks();
         CtrlInitData(1);
@@ -743,11 +755,12 @@ Outcome bindBootImage(uint32_t imageSize, bool& retainError)
     if (kind < 3) {
         CtrlReset(kind);
     } else {
-        if (!CtrlInitData(restoreAsked && !restored ? 0 : 1)) {
+        uint32_t complete = 0;
+        if (!CtrlInitData(restoreAsked && !restored ? 0 : 1, &complete)) {
             CtrlLogError(24, 0, "data initialisation of default.prg failed!", RTS_NO_TASK);
             return Outcome::NotLoaded;
         }
-        CtrlWarmRestartComplete(0);
+        CtrlWarmRestartComplete(complete);
     }
     RtsProcessHook(PH_DATA_INITIALISED, 0);
     if (IoCfgIsDefined()) {

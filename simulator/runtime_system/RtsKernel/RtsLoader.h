@@ -77,8 +77,11 @@ uint32_t CtrlGetAreaBase(uint32_t ulArea);
 void CtrlRecordAreas();
 
 // Data initialisation (1 warm, 0 cold) and the warm-restart entries; false
-// when the entry faults.
-bool CtrlInitData(uint8_t byWarm);
+// when the entry faults. The initialisation first drops the area-2 stop
+// copy and, with basic I/O on, clears area 2 as a stop does; the high
+// half of its entry's result is the value for the warm-restart-complete
+// entry (0 when the entry faults).
+bool CtrlInitData(uint8_t byWarm, uint32_t* pulWarmComplete = nullptr);
 bool CtrlWarmRestartPrepare();
 bool CtrlWarmRestartComplete(uint32_t ulValue);
 // Resets of the loaded program: 0 warm, 1 cold, 2 hard, 3 hot.

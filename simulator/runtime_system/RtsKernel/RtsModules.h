@@ -30,6 +30,10 @@ void CtrlSetState(uint8_t byState);
 void RtsStop();
 void RtsRun();
 void CtrlDropStopCopy();
+// Area 2 as a stop leaves it: the stop copy dropped and, with bTakeCopy,
+// taken anew when bKeepStopCopy is set; the area cleared when bClearOnStop
+// is.
+void CtrlArea2StopHandling(bool bTakeCopy);
 void CtrlStopPlc();
 // The stop step that precedes the deletion of all task threads.
 void CtrlStopStep();

@@ -110,6 +110,11 @@ void RtsStop()
         RtsLogMessage("\n [file=%s, line=%u] wait for task lists Ready timeout\n", SOURCE,
                       static_cast<unsigned>(__LINE__));
     SysCbRaise(EVT_STOP, 0, 2);
+    CtrlArea2StopHandling(true);
+}
+
+void CtrlArea2StopHandling(bool bTakeCopy)
+{
     const RtsCustomSettings& cfg = RtsKernel().settings;
     RunState& r = run();
     std::lock_guard<std::mutex> lock(r.m);
@@ -118,7 +123,7 @@ void RtsStop()
     uint8_t* p = base && size ? CmHostRange(base, size, true) : nullptr;
     if (!p)
         return;
-    if (cfg.bKeepStopCopy)
+    if (bTakeCopy && cfg.bKeepStopCopy)
         r.stopCopy.assign(p, p + size);
     if (cfg.bClearOnStop)
         std::memset(p, cfg.byClearValue ? 0xFF : 0x00, size);

@@ -152,12 +152,13 @@ uint16_t activateDownload()
     vmns::Vm* vm = CmGetVm();
     CtrlWritePersistentList(vm->memory().host(CmGetCodeRegion(CM_CODE_ACTIVE)), s.received);
     bool restored = CtrlRetainRestore();
-    if (!CtrlInitData(restored ? 1 : 0)) {
+    uint32_t complete = 0;
+    if (!CtrlInitData(restored ? 1 : 0, &complete)) {
         RtsLogMessage("SRV:[file:%s, line:%u] data initialisation failed\n", SOURCE, static_cast<unsigned>(__LINE__));
         CtrlUnloadProgram();
         return SRV_UNKNOWN;
     }
-    CtrlWarmRestartComplete(0);
+    CtrlWarmRestartComplete(complete);
     switchIo();
     TskChangeTasks();
     TskBindCode();

@@ -5,6 +5,7 @@
 #include "RtsClt.h"
 #include "RtsCst.h"
 #include "RtsCtrl.h"
+#include "RtsIoItf.h"
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsPack.h"
@@ -111,7 +112,13 @@ std::string targetTextArea(const char* serial)
         RtsLogMessage("SrvGetTargetInfo SysGetBootVer err!\n");
     if (CstGetRtsVersion(text, sizeof text))
         appendLine(area, std::string(text) + "\n");
-    // No I/O driver is registered, so there are no driver version lines.
+    for (uint32_t slot = 0; slot < IOItfGetDriverCount(); ++slot) {
+        char driver[128] = {};
+        if (IOItfGetDriverText(slot, driver, sizeof driver - 1))
+            appendLine(area, std::string(driver) + "\n");
+        else
+            RtsLogMessage("SrvGetTargetInfo IOItfGetDrvierVersion err!\n");
+    }
     appendLine(area, std::string("SN: ") + serial + "\n");
     for (uint32_t port = 1; port <= 2; ++port) {
         uint8_t mac[6];
@@ -146,12 +153,15 @@ void SrvCheckTargetId(CommChannel* ch, CltAppl*)
     uint32_t second = 0;
     if (req.ulLength >= 9)
         second = ctlproto::getU32(req.pbyData + 5);
-    (void)second; // offered to I/O drivers; none is registered
-    uint32_t id = 0;
-    uint32_t sub = 0;
-    CstGetTargetId(&id, &sub);
+    // An I/O driver may answer for the controller: identity, sub-identity
+    // and the third value of the reply; else the customer layer's values.
+    uint32_t values[3] = {0, 0, 0};
+    if (IOItfCheckTargetId(targetId, values, second) == 0) {
+        values[2] = 0;
+        CstGetTargetId(&values[0], &values[1]);
+    }
     ctlproto::SpanWriter w = SrvGetReply(ch).writer();
-    w.u16(SRV_OK).u32(target::targetIdAnswer(targetId, id, sub)).u32(0);
+    w.u16(SRV_OK).u32(target::targetIdAnswer(targetId, values[0], values[1])).u32(values[2]);
     SrvSetReplyLength(ch, static_cast<uint32_t>(w.size()));
 }
 

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -1151,6 +1152,97 @@ TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
             seen.push_back(simtest::readValue(r, i));
         return seen == expected;
     })) << ::testing::PrintToString(seen) << m_sim.log();
+}
+
+// A function called as a statement keeps its return type whatever its first
+// argument is: a STRING function called with a literal (`MS(5);`) used to be
+// typed BOOL, so the call passed no result address and the compile failed.
+// Each function adds its argument to its own counter and, for STRING,
+// writes a result longer than its argument; nothing beside the counters
+// changes.
+namespace {
+const char* const kStatementCallGlobals =
+    "VAR_GLOBAL C1 : DINT; C2 : DINT; C3 : DINT; C4 : DINT; C5 : DINT; C6 : DINT; C7 : DINT; C8 : DINT;"
+    " C9 : DINT; CYC : DINT; GUARD : DINT := 77; END_VAR";
+struct StatementCallRow {
+    const char* what;
+    const char* declaration;
+    const char* body;
+    const char* call;
+    const char* counter;
+    qint64 perCycle;
+};
+const StatementCallRow kStatementCallRows[] = {
+    {"STRING F(5);", "FUNCTION FS1 : STRING(20) VAR_INPUT N : INT; END_VAR", "FS1 := 'abcdefghijklmnop';\nC1 := C1 + N;",
+     "FS1(5);", "C1", 5},
+    {"STRING F(m);", "FUNCTION FS2 : STRING(20) VAR_INPUT N : INT; END_VAR", "FS2 := 'abcdefghijklmnop';\nC2 := C2 + N;",
+     "FS2(M);", "C2", 3},
+    {"STRING F(TRUE);", "FUNCTION FS3 : STRING(20) VAR_INPUT B : BOOL; END_VAR",
+     "FS3 := 'abcdefghijklmnop';\nIF B THEN C3 := C3 + 1; END_IF;", "FS3(TRUE);", "C3", 1},
+    {"INT F(5);", "FUNCTION FI1 : INT VAR_INPUT N : INT; END_VAR", "FI1 := N * 2;\nC4 := C4 + N;", "FI1(5);", "C4", 5},
+    {"INT F(m);", "FUNCTION FI2 : INT VAR_INPUT N : INT; END_VAR", "FI2 := N * 2;\nC5 := C5 + N;", "FI2(M);", "C5", 3},
+    {"INT F(TRUE);", "FUNCTION FI3 : INT VAR_INPUT B : BOOL; END_VAR", "FI3 := 1;\nIF B THEN C6 := C6 + 1; END_IF;",
+     "FI3(TRUE);", "C6", 1},
+    {"BOOL F(5);", "FUNCTION FB1 : BOOL VAR_INPUT N : INT; END_VAR", "FB1 := N > 0;\nC7 := C7 + N;", "FB1(5);", "C7", 5},
+    {"BOOL F(m);", "FUNCTION FB2 : BOOL VAR_INPUT N : INT; END_VAR", "FB2 := N > 0;\nC8 := C8 + N;", "FB2(M);", "C8", 3},
+    {"BOOL F(TRUE);", "FUNCTION FB3 : BOOL VAR_INPUT B : BOOL; END_VAR", "FB3 := B;\nIF B THEN C9 := C9 + 1; END_IF;",
+     "FB3(TRUE);", "C9", 1},
+};
+}  // namespace
+
+TEST(StRun, FunctionsCalledAsStatementsKeepTheirReturnType)
+{
+    for (const StatementCallRow& row : kStatementCallRows) {
+        SCOPED_TRACE(row.what);
+        const Case c{row.what, kStatementCallGlobals,
+                     {{row.declaration, row.body}, {"PROGRAM MAIN VAR M : INT := 3; END_VAR", row.call}}, 1, {}};
+        StCaseProject project;
+        ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+        linktest::Runner run;
+        ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+        CStation* station = project.builder.station();
+        EXPECT_EQ(valueOf(run, station, row.counter), 2 * row.perCycle);
+        EXPECT_EQ(valueOf(run, station, "GUARD"), 77);
+    }
+}
+
+// All nine statement calls in one program, run by the real simulator: each
+// counter grows by its argument every cycle.
+TEST_F(CompiledBoot, FunctionsCalledAsStatementsRunOnTheSimulator)
+{
+    std::vector<Pou> pous;
+    QByteArray calls;
+    std::vector<std::string> names;
+    for (const StatementCallRow& row : kStatementCallRows) {
+        pous.push_back({row.declaration, row.body});
+        calls += row.call;
+        calls += '\n';
+        names.push_back(row.counter);
+    }
+    calls += "CYC := CYC + 1;";
+    names.push_back("CYC");
+    names.push_back("GUARD");
+    pous.push_back({"PROGRAM MAIN VAR M : INT := 3; END_VAR", calls.constData()});
+    const Case c{"statement calls", kStatementCallGlobals, pous, 0, {}};
+    simtest::SimClient client;
+    ASSERT_NO_FATAL_FAILURE(boot(c, names, client));
+    std::vector<int64_t> seen;
+    const bool consistent = simtest::waitUntil([&] {
+        const auto r = simtest::readList(client, std::vector<uint32_t>(names.size(), 4));
+        seen.clear();
+        for (size_t i = 0; i < names.size(); ++i)
+            seen.push_back(simtest::readValue(r, i));
+        const int64_t cycles = seen[names.size() - 2];
+        if (cycles < 3 || seen.back() != 77)
+            return false;
+        for (size_t i = 0; i < std::size(kStatementCallRows); ++i)
+            if (seen[i] != cycles * kStatementCallRows[i].perCycle)
+                return false;
+        return true;
+    });
+    EXPECT_TRUE(consistent) << ::testing::PrintToString(seen) << m_sim.log();
 }
 
 // A debug compile asks for a breakpoint at every statement line of the

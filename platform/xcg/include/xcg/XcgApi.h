@@ -101,6 +101,11 @@ struct XcgContext {
     // or another variable may reach its bytes (located with AT, or in the
     // system area): no value of it is kept in a register. Unset: none is.
     std::function<bool(const QString& variable)> sharesPlace;
+    // Number of argument cells a call of a POU (the callee's symbol) must
+    // pass: its parameter list's length, a hidden result address included;
+    // -1 when the caller cannot tell. A call passing another number is a
+    // malformed tree. Unset: not checked.
+    std::function<int(const tagXcgSymbol* callee)> argumentCount;
 };
 
 // Replaces the context; it holds until the next call.
