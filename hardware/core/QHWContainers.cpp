@@ -1,0 +1,184 @@
+#include "core/CModule.h"
+#include "core/CUnknown.h"
+#include "core/HWFactory.h"
+#include "core/QHWDataContainer.h"
+#include "core/QHWFrameContainer.h"
+
+#include <hwcatalog/QHWCatalogContainer.h>
+
+#include <QDataStream>
+
+#include <projdata/ProjectStream.h>
+
+QHWFrameContainer::QHWFrameContainer(QObject* parent) : QObject(parent)
+{
+    m_pDataContainer = new QHWDataContainer(parent);
+    m_pDataContainer->setFrameContainer(this);
+    m_pCatalog = new QHWCatalogContainer(parent);
+}
+
+QHWFrameContainer::~QHWFrameContainer()
+{
+    delete m_pDataContainer;
+    m_pDataContainer = nullptr;
+    delete m_pCatalog;
+    m_pCatalog = nullptr;
+}
+
+QHWCatalogContainer* QHWFrameContainer::getSourceContainer() const
+{
+    return QHWCatalogContainer::getInstance();
+}
+
+QHWDataContainer::QHWDataContainer(QObject* parent) : QObject(parent)
+{
+    HWRegisterAllClasses();
+}
+
+QHWDataContainer::~QHWDataContainer()
+{
+    removeAllModule();
+    m_mapCompileNames.clear();
+}
+
+bool QHWDataContainer::addAModule(uint id, CUnknown* node)
+{
+    CUnknown* held = m_mapModules.value(id, nullptr);
+    if (held && held != node)
+        return false;
+    m_mapModules.insert(id, node);
+    return true;
+}
+
+void QHWDataContainer::removeAModuleFromMap(uint id)
+{
+    m_mapModules.remove(id);
+}
+
+CUnknown* QHWDataContainer::root() const
+{
+    // The root has the lowest id as a rule; a copied tree may not, so walk up.
+    CUnknown* top = m_mapModules.isEmpty() ? nullptr : m_mapModules.first();
+    while (top && qobject_cast<CUnknown*>(top->parent()))
+        top = static_cast<CUnknown*>(top->parent());
+    return top;
+}
+
+CUnknown* QHWDataContainer::findChildObject(CUnknown* node, uint id)
+{
+    if (!node)
+        return nullptr;
+    if (node->ObjectID() == id)
+        return node;
+    for (CUnknown* child : node->ChildObjects())
+        if (CUnknown* hit = findChildObject(child, id))
+            return hit;
+    return nullptr;
+}
+
+CUnknown* QHWDataContainer::findAObject(uint id) const
+{
+    return findChildObject(root(), id);
+}
+
+void QHWDataContainer::deleteAModule(uint id)
+{
+    CUnknown* node = findAModule(id);
+    if (!node)
+        return;
+    // The redundant DP pair is looked after by the DP module's own removal.
+    node->removeOutMap();
+    m_mapModules.remove(id);
+    delete node;
+}
+
+void QHWDataContainer::removeAllModule()
+{
+    CUnknown* top = root();
+    m_mapModules.clear();
+    delete top;
+}
+
+int QHWDataContainer::save(QDataStream& s)
+{
+    CUnknown* top = root();
+    if (!top) {
+        s << QString();
+        return 0;
+    }
+    s << QString::fromLatin1(top->metaObject()->className());
+    top->save(s);
+    s << qint64(CUnknown::GetGlobalID());
+    return 0;
+}
+
+int QHWDataContainer::load(QDataStream& s)
+{
+    return loadTree(s, false);
+}
+
+int QHWDataContainer::loadTree(QDataStream& s, bool whole)
+{
+    QString className;
+    s >> className;
+    if (s.status() != QDataStream::Ok)
+        return -1;
+    if (className.isEmpty()) {
+        if (whole && !s.atEnd())
+            return -1;
+        removeAllModule();
+        return 0;
+    }
+    QObject* object = HWCreateObject(className.toLatin1(), nullptr);
+    auto* node = qobject_cast<CUnknown*>(object);
+    if (!node) {
+        delete object;
+        s.setStatus(QDataStream::ReadCorruptData);
+        return -1;
+    }
+    // Read into a fresh map; the current tree stays until all is read.
+    QMap<uint, CUnknown*> kept;
+    kept.swap(m_mapModules);
+    const uint counter = CUnknown::GetGlobalID();
+    node->setFrameContainer(m_pFrameContainer);
+    node->load(s);
+    qint64 savedCounter = 0;
+    s >> savedCounter;
+    uint highest = 0;
+    for (auto it = m_mapModules.cbegin(); it != m_mapModules.cend(); ++it)
+        highest = qMax(highest, it.key());
+    if (s.status() == QDataStream::Ok && whole && !s.atEnd())
+        s.setStatus(QDataStream::ReadCorruptData);  // bytes behind the tree
+    if (s.status() != QDataStream::Ok || m_mapModules.value(node->ObjectID()) != node) {
+        m_mapModules.clear();
+        delete node;
+        m_mapModules.swap(kept);
+        CUnknown::SetGlobalID(counter);
+        if (s.status() == QDataStream::Ok)
+            s.setStatus(QDataStream::ReadCorruptData);
+        return -1;
+    }
+    // The old tree goes; its nodes leave no trace in the new map.
+    m_mapModules.swap(kept);
+    removeAllModule();
+    m_mapModules.swap(kept);
+    // The counter never ends below an id in use.
+    CUnknown::SetGlobalID(qMax(qMax(uint(quint64(savedCounter) & 0xFFFFFFFFu), highest), 0u));
+    return 0;
+}
+
+QByteArray QHWDataContainer::saveBytes()
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    vp::prepareStream(s);
+    save(s);
+    return bytes;
+}
+
+int QHWDataContainer::loadBytes(const QByteArray& bytes)
+{
+    QDataStream s(bytes);
+    vp::prepareStream(s);
+    return loadTree(s, true);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The module tree of one station: every node by its object id (the root,
+// the controller with id 1, first), the operations that add, find and
+// delete nodes, and the tree's part of the project stream. The map does not
+// own the nodes: the root owns the tree as Qt parent of its children.
+
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class CUnknown;
+class QDataStream;
+class QHWFrameContainer;
+
+class QHWDataContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit QHWDataContainer(QObject* parent = nullptr);
+    ~QHWDataContainer() override;
+
+    void setFrameContainer(QHWFrameContainer* frame) { m_pFrameContainer = frame; }
+    QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
+
+    // Enters a node under its id. False (and the map unchanged) when another
+    // node already holds the id.
+    bool addAModule(uint id, CUnknown* node);
+    void removeAModuleFromMap(uint id);
+    CUnknown* findAModule(uint id) const { return m_mapModules.value(id, nullptr); }
+    CUnknown* findAObject(uint id) const;
+    static CUnknown* findChildObject(CUnknown* node, uint id);
+    // Deletes a node with its subtree (nothing for an unknown id).
+    void deleteAModule(uint id);
+    // Deletes the root (and with it the tree) and empties the map.
+    void removeAllModule();
+    CUnknown* root() const;
+    const QMap<uint, CUnknown*>& modules() const { return m_mapModules; }
+
+    // The tree's part of the project stream: the root's class name, the
+    // root's stream (with all its descendants), the id counter as qint64.
+    // An empty tree is an empty class name. 0 when written or read; a read
+    // that fails (-1) leaves the current tree as it was.
+    int save(QDataStream& s);
+    int load(QDataStream& s);
+    // The tree's section of a project: the bytes of save, read whole.
+    // 0 when read; -1 (the current tree kept) when refused, trailing bytes
+    // included.
+    QByteArray saveBytes();
+    int loadBytes(const QByteArray& bytes);
+
+    // Upper-cased channel names of the current compile with their module.
+    QMap<QString, CUnknown*>& compileNames() { return m_mapCompileNames; }
+    // Lists of child ids per node id that compile fills (FillChildList).
+    QMap<uint, QList<uint>>& childIdLists() { return m_mapChildIdLists; }
+    // A node's parameters changed: counted so that a kept download image
+    // knows it is stale.
+    void markLogicChanged() { ++m_uiLogicChanges; }
+    uint logicChanges() const { return m_uiLogicChanges; }
+
+private:
+    int loadTree(QDataStream& s, bool whole);
+
+    QHWFrameContainer* m_pFrameContainer = nullptr;
+    QMap<uint, CUnknown*> m_mapModules;
+    QMap<QString, CUnknown*> m_mapCompileNames;
+    QMap<uint, QList<uint>> m_mapChildIdLists;
+    uint m_uiLogicChanges = 0;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// A small node family for the core's tests (never shipped): a controller
+// with one port, a port holding protocols, a protocol holding I/O modules
+// and an I/O module with an input and an output block. Their model names
+// are the test's own; registerTestNodes() puts them into the factory.
+
+#include <core/CModule.h>
+#include <core/CPort.h>
+#include <core/CProcotol.h>
+
+namespace vp::test {
+
+class CTstCpu : public CModule {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTstCpu(QObject* parent = nullptr);
+    int save(QDataStream& s) override;
+    int load(QDataStream& s) override;
+    bool iFDelete() const override { return false; }
+};
+
+class CTstPort : public CPort {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTstPort(QObject* parent = nullptr);
+};
+
+class CTstBus : public CProcotol {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTstBus(QObject* parent = nullptr);
+    int save(QDataStream& s) override;
+    int load(QDataStream& s) override;
+};
+
+class CTstIo : public CModule {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CTstIo(QObject* parent = nullptr);
+    int save(QDataStream& s) override;
+    int load(QDataStream& s) override;
+    // Bytes of the module's input and output blocks.
+    quint16 inputBytes = 4;
+    quint16 outputBytes = 2;
+};
+
+void registerTestNodes();
+
+}  // namespace vp::test
