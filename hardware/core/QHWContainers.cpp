@@ -1,10 +1,15 @@
 #include "core/CModule.h"
+#include "core/CProcotol.h"
 #include "core/CUnknown.h"
 #include "core/HWFactory.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
+#include <common/UiHost.h>
 #include <hwcatalog/QHWCatalogContainer.h>
+#include <hwcatalog/QHwCommonCFG.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
 
 #include <QDataStream>
 
@@ -181,4 +186,114 @@ int QHWDataContainer::loadBytes(const QByteArray& bytes)
     QDataStream s(bytes);
     vp::prepareStream(s);
     return loadTree(s, true);
+}
+
+namespace {
+
+void showCritical(const QString& text)
+{
+    vp::ui::Prompt p;
+    p.icon = vp::ui::Icon::Critical;
+    p.title = QStringLiteral("错误");
+    p.text = text;
+    p.parent = CAppGlobalFunc::GetMainWin();
+    vp::ui::host().message(p);
+}
+
+// Places the node's areas and builds its diagnosis with input held off;
+// a placement that throws its text deletes the node. False then.
+bool setUpAreas(CUnknown*& node, const QString& model)
+{
+    const bool busy = CAppGlobalFunc::IsUiBusy();
+    CAppGlobalFunc::SetUiBusy(true);
+    bool placed = false;
+    try {
+        node->AllocInOutMem();
+        placed = true;
+        node->CreateDiagnoseInfor(QString());
+    } catch (const QString&) {
+        CAppGlobalFunc::SetUiBusy(busy);
+        showCritical(placed ? QStringLiteral("[%1]的诊断信息地址分配失败,无法添加模块").arg(model)
+                            : QStringLiteral("数据区超范围，不可分配!"));
+        node->removeOutMap();
+        delete node;
+        node = nullptr;
+        return false;
+    }
+    CAppGlobalFunc::SetUiBusy(busy);
+    return true;
+}
+
+}  // namespace
+
+uint QHWDataContainer::addAModule(QString& name, uint parentId)
+{
+    if (parentId == 0) {
+        const QString model = CAppGlobalFunc::GetMainControlName();
+        if (model.isEmpty())
+            return 0;
+        name = HWClassNameOfModel(model);
+        QObject* object = HWCreateObject(name.toLatin1(), nullptr);
+        auto* node = qobject_cast<CUnknown*>(object);
+        if (!node) {
+            delete object;
+            name.clear();
+            return 0;
+        }
+        node->setFrameContainer(m_pFrameContainer);
+        if (!setUpAreas(node, model))
+            return 0;
+        addAModule(node->ObjectID(), node);
+        node->onProjectCompile(true);
+        name = model;
+        return node->ObjectID();
+    }
+
+    CUnknown* parent = findAModule(parentId);
+    if (!parent) {
+        name.clear();
+        return 0;
+    }
+    QString model;
+    QString className;
+    if (!name.isEmpty()) {
+        className = name;
+        model = name.mid(1);
+    } else {
+        CUnknown* target = parent;
+        if (!parent->addSubObject(model, target) || model.isEmpty()) {
+            name.clear();
+            return 0;
+        }
+        if (target && target != parent)
+            parent = target;
+        className = parent->inherits("CCANopenMaster") ? QStringLiteral("CCanOpenSlave") : HWClassNameOfModel(model);
+    }
+    if (QHwCommonCFG* common = QHwCommonCFG::getInstance()) {
+        const QString named = common->getCFGItem(model, QStringLiteral("DeviceClass").toUpper());
+        if (!named.isEmpty())
+            className = named;
+    }
+    QObject* object = HWCreateObject(className.toLatin1(), parent);
+    auto* node = qobject_cast<CUnknown*>(object);
+    if (!node) {
+        delete object;
+        name.clear();
+        return 0;
+    }
+    node->init(model);
+    node->setModuleFileName();
+    name = model;
+    node->setFrameContainer(m_pFrameContainer);
+    if (parent->inherits("CProcotol") && node->inherits("CModule"))
+        if (auto* protocol = qobject_cast<CProcotol*>(parent))
+            node->setModuleAddress(protocol->getCurDeviceAddress());
+    if (!setUpAreas(node, model))
+        return 0;
+    if (!addAModule(node->ObjectID(), node)) {
+        delete node;
+        return 0;
+    }
+    node->onProjectCompile(true);
+    return node->ObjectID();
 }

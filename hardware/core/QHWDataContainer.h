@@ -21,6 +21,12 @@ public:
     void setFrameContainer(QHWFrameContainer* frame) { m_pFrameContainer = frame; }
     QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
 
+    // Adds a node below the parent id (0: the project's controller as root).
+    // The name is a class name ("C" + model) or empty (the parent chooses
+    // the model); on success it holds the model and the new id is returned.
+    // 0 on failure: the name emptied when no node was made, the model kept
+    // when its placement failed (the half-built node is deleted).
+    uint addAModule(QString& name, uint parentId);
     // Enters a node under its id. False (and the map unchanged) when another
     // node already holds the id.
     bool addAModule(uint id, CUnknown* node);

@@ -190,7 +190,7 @@ QByteArray oldIoStream(int version, quint32 id, bool withDiag)
     s << qint32(1) << QStringLiteral("10001") << QStringLiteral("v");
     s << qint16(2);                  // kept bytes of the module
     s.writeBytes("\xAA\xBB", 2);
-    s << quint16(5) << quint16(6);  // the test module's own fields
+    s << quint16(5) << quint16(6) << quint32(0xFFFFFFFFu) << quint32(0xFFFFFFFFu);  // the test module's own
     s << qint64(id);
     return bytes;
 }

@@ -227,7 +227,11 @@ public:
     uint warnings = 0;
     QStringList steps;
 
-    void HWInitializeMemoryList() override { steps << QStringLiteral("memory"); }
+    int HWInitializeMemoryList() override
+    {
+        steps << QStringLiteral("memory");
+        return 0;
+    }
     int HWCompile(char type, uint& e, uint& w) override
     {
         steps << QStringLiteral("compile %1").arg(int(type));

@@ -137,7 +137,10 @@ void CBaseDPContainer::UpdateHWInfoForVersion() {}
 void CBaseDPContainer::HWUpdateOnPrjOpen() {}
 void CBaseDPContainer::GetHWOptionsInfo() {}
 void CBaseDPContainer::CreateNX784Channel() {}
-void CBaseDPContainer::HWInitializeMemoryList() {}
+int CBaseDPContainer::HWInitializeMemoryList()
+{
+    return 0;
+}
 void CBaseDPContainer::InitializeHWCompile() {}
 void CBaseDPContainer::InitMemory() {}
 

@@ -1,6 +1,10 @@
 #include "support/TestNodes.h"
 
 #include <core/HWFactory.h>
+#include <core/QHWContainer.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
 
 #include <QDataStream>
 
@@ -62,15 +66,36 @@ CTstIo::CTstIo(QObject* parent) : CModule(parent)
 int CTstIo::save(QDataStream& s)
 {
     CModule::save(s);
-    s << inputBytes << outputBytes;
+    s << inputBytes << outputBytes << inputBitOffset << outputBitOffset;
     return 0;
 }
 
 int CTstIo::load(QDataStream& s)
 {
     CModule::load(s);
-    s >> inputBytes >> outputBytes;
+    s >> inputBytes >> outputBytes >> inputBitOffset >> outputBitOffset;
     return 0;
+}
+
+bool CTstIo::AllocInOutMem()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    auto* hw = station ? qobject_cast<QHWContainer*>(station->GetBaseDpContainer()) : nullptr;
+    if (!hw)
+        return true;
+    const struct { quint16 bytes; uint* bitOffset; quint8 area; } areas[] = {
+        {inputBytes, &inputBitOffset, 1}, {outputBytes, &outputBitOffset, 2}};
+    for (const auto& a : areas) {
+        if (!a.bytes)
+            continue;
+        tagOffsetMemoryInfo r;
+        r.ulSize = a.bytes;
+        const int at = hw->AllocOffset(0, 0, &r, a.area);
+        if (at < 0)
+            throw QStringLiteral("no place");
+        *a.bitOffset = uint(at) * 8;
+    }
+    return true;
 }
 
 namespace {

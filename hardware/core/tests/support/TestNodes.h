@@ -39,9 +39,18 @@ public:
     Q_INVOKABLE explicit CTstIo(QObject* parent = nullptr);
     int save(QDataStream& s) override;
     int load(QDataStream& s) override;
-    // Bytes of the module's input and output blocks.
+    // Places its blocks through the station's hardware container (none: no
+    // places); throws the placement's text when an area is full.
+    bool AllocInOutMem() override;
+    uint GetInputBitOffset() override { return inputBitOffset; }
+    uint GetInputBitSize() override { return inputBytes * 8u; }
+    uint GetOutputBitOffset() override { return outputBitOffset; }
+    uint GetOutputBitSize() override { return outputBytes * 8u; }
+    // Bytes of the module's input and output blocks and their bit offsets.
     quint16 inputBytes = 4;
     quint16 outputBytes = 2;
+    uint inputBitOffset = 0xFFFFFFFFu;
+    uint outputBitOffset = 0xFFFFFFFFu;
 };
 
 void registerTestNodes();

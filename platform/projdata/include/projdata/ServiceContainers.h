@@ -118,7 +118,9 @@ public:
     virtual void HWUpdateOnPrjOpen();
     virtual void GetHWOptionsInfo();
     virtual void CreateNX784Channel();
-    virtual void HWInitializeMemoryList();
+    // Sets up the memory lists and claims the places of the nodes: 0 done,
+    // 1 no controller, 2 no target configuration.
+    virtual int HWInitializeMemoryList();
     virtual void InitializeHWCompile();
     virtual void InitMemory();
     virtual int HWCompile(char type, uint& errors, uint& warnings);

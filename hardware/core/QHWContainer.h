@@ -1,0 +1,96 @@
+#pragma once
+// The hardware configuration of one station as the workbench sees it: the
+// project model's device container. It owns the frame container (and with
+// it the node tree), the live memory manager of the process-image areas and
+// the device-information maps of the incremental download.
+
+#include <projdata/ServiceContainers.h>
+
+#include "core/QHWMemManager.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+
+class QHWFrameContainer;
+class QHWDataContainer;
+
+// One node's device information for the incremental download.
+struct tagHWDevInfo {
+    QByteArray data;
+    QList<qint32> values;
+
+    void clear()
+    {
+        data.clear();
+        values.clear();
+    }
+    void save(QDataStream& s) const;
+    // False (stream status set) when the record does not fit the stream.
+    bool load(QDataStream& s);
+};
+
+class QHWContainer : public CBaseDPContainer {
+    Q_OBJECT
+public:
+    explicit QHWContainer(QObject* parent = nullptr);
+    ~QHWContainer() override;
+
+    QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
+    QHWDataContainer* dataContainer() const;
+
+    // --- the device container's operations ---------------------------------
+    CUnknown* getObjectByID(uint id) override;
+    uint addObject(QString& modelOrClass, uint parent) override;
+    bool removeObject(uint id) override;
+    void onRename(uint id, const QString& name) override;
+    QString GetObjectName(uint id) override;
+    // The hardware section: the tree, the current and version points and
+    // the current and version device infos. Non-zero when read; 0 when
+    // refused, the current tree and maps unchanged.
+    int load(QDataStream& s) override;
+    int save(QDataStream& s) override;
+    void SaveVersionAddCompile(QDataStream& s) override;
+    bool LoadVersionAddCompile(QDataStream& s) override;
+    void UpdateHWInfoForVersion() override;
+    int HWInitializeMemoryList() override;
+    void InitializeHWCompile() override;
+    void InitMemory() override;
+    void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    bool IsUsedForDescName(const QString& upperName) override;
+
+    // --- memory -------------------------------------------------------------
+    uint GetISize() const { return m_uiISize; }
+    uint GetQSize() const { return m_uiQSize; }
+    uint GetDSize() const { return m_uiDSize; }
+    int AllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area);
+    int RecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area);
+    // Copies the live manager into a fresh scratch manager.
+    void GetQHWMemManager(QHWMemManager& scratch) const { scratch = m_memManager; }
+    QHWMemManager& liveMemManager() { return m_memManager; }
+    static int TryAlloc(QHWMemManager& m, tagOffsetMemoryInfo* request, quint8 area);
+    static int TryRecycle(QHWMemManager& m, tagOffsetMemoryInfo& block, quint8 area);
+    int TryAllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area, QHWMemManager& m);
+    int TryRecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area, QHWMemManager& m);
+    // Byte size of an IEC type code; false (size untouched) for an unknown code.
+    static bool GetMemorySizeOfIECType(int& size, int typeCode);
+
+    QMap<uint, tagHWDevInfo*>& currentDevInfos() { return m_curDevInfos; }
+    QMap<uint, tagHWDevInfo*>& versionDevInfos() { return m_verDevInfos; }
+
+private:
+    static void clearInfos(QMap<uint, tagHWDevInfo*>& map);
+    static bool readInfos(QDataStream& s, QMap<uint, tagHWDevInfo*>& map);
+    static void writeInfos(QDataStream& s, const QMap<uint, tagHWDevInfo*>& map);
+    // Claims the places of a node and its descendants (children first).
+    void claimPlaces(CUnknown* node);
+    void claimNode(CUnknown* node);
+
+    QMap<uint, tagHWDevInfo*> m_curDevInfos;
+    QMap<uint, tagHWDevInfo*> m_verDevInfos;
+    uint m_uiISize = 0;
+    uint m_uiQSize = 0;
+    uint m_uiDSize = 0;
+    QHWFrameContainer* m_pFrameContainer = nullptr;
+    QHWMemManager m_memManager;
+};
