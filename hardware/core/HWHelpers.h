@@ -1,0 +1,56 @@
+#pragma once
+// Free helpers the node classes, channels and record writers share: the
+// module type code of a node's download record, IEC type names, DP baud-rate
+// texts, the serial-port code, byte swapping, the memory alignment, 64-bit
+// number texts, download parameter items from catalog definitions and the
+// channel kind <-> IEC type id mappings. None keeps state.
+
+#include <QString>
+#include <QtGlobal>
+
+class QObject;
+struct _tagCCParam;
+struct tagCFG_PARAM;
+
+// The kind code heading a node's download record (999 for a node of no
+// known kind); derived classes are tested before their bases.
+quint16 GetCCModuleType(const QObject* node);
+// "BOOL" for 0 and 12, "INT" for 1 and 10, ...; empty for an unknown id.
+QString HWGetIECTypeName(int typeId);
+// "9.60Kbps" ... "45.45Kbps"; "unknown" for any other code (low byte only).
+QString GetDPBaudRateName(uint code);
+// 101 when the node's port is "COM1", 102 for any other port, 0 when the
+// node's parent is no port.
+quint8 GetParentComPortNo(const QObject* node);
+// 2 for true, 1 for false.
+quint8 FlagToCode12(bool flag);
+qint16 HWSwap16(qint16 v);
+qint32 HWSwap32(qint32 v);
+// The alignment of every offset the memory manager hands out.
+quint8 HWMemAlignment();
+// "16#FF" -> "255" (the prefix dropped when present).
+QString HexStringToDecString(const QString& text);
+// "255" -> "FF".
+QString DecStringToHexString(const QString& text);
+// "2#101" (radix 2) -> 5, "16#1A" (radix 16) -> 26; unreadable text -> 0.
+quint64 ParseRadixUInt64(const QString& text, int radix);
+// Fills count items from the first sections of the catalog parameters:
+// 0 all filled, 1 a null array (nothing filled), 2 a definition missing,
+// of an unknown kind, or naming an option outside its list (that item's
+// value stays zero; the others are filled).
+int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count);
+// Catalog channel kind -> IEC type id (1 WORD, 2 REAL, 3 DWORD, 4 BYTE,
+// 5 INT, else BOOL) and back (0 for an id without a kind).
+int ChannelKindToIECType(uint kind);
+uint MapIECChannelType(int typeId);
+
+// --- IPv4 texts of the port pages and records ---------------------------------
+// The address as a host-order number; 0 for text that is no IPv4 address.
+quint32 IPv4StringToUInt(const QString& text);
+QString IPv4ToString(quint32 address);
+// Splits "a.b.c.d" into four bytes: false for a missing dot, an empty part,
+// a part longer than three characters, a part that is no decimal number or
+// one above 255.
+bool ParseIPv4Octets(const QString& text, quint8 out[4]);
+// A subnet mask of contiguous ones (255.255.255.255 and 0.0.0.0 included).
+bool IsValidSubnetMask(const QString& text);
