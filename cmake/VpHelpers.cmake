@@ -37,3 +37,14 @@ function(vp_add_gtest target)
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
   set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
+
+# vp_registrar_library(<library>)
+# A shared library that does part of its work when it loads, through static
+# registrars (an editor library registering its POU class by language). A
+# program or library that links it may name none of its symbols; the
+# linker's --as-needed (gcc's default on Debian unless a sanitizer is on,
+# so in Release but not in the ASan tree) would then drop it, and the class
+# would never register. Every target that links it keeps what it links.
+function(vp_registrar_library library)
+  target_link_options(${library} INTERFACE "LINKER:--no-as-needed")
+endfunction()

@@ -1,6 +1,6 @@
 // iec_editor_bench: the ST editor's open of a generated 10,000-line POU with
-// every line coloured, and the check and compile of that POU as a user's
-// compile runs them.
+// every line coloured, the check and compile of that POU as a user's
+// compile runs them, and the code generator's entrance alone over its tree.
 #include "StEditorBench.h"
 
 #include <xcg/XcgApi.h>
@@ -57,6 +57,40 @@ void BM_CheckAndCompile(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CheckAndCompile)->Unit(benchmark::kMillisecond);
+
+// The code generator's share of the above: the entrance alone (tree check,
+// frame, lowering, object) over the tree the compile built, taken again
+// from the arena, which keeps it until the next reset.
+void BM_CodeGenerator(benchmark::State& state)
+{
+    iecbench::EditorBenchProject project(kLines);
+    if (!project.error().isEmpty()) {
+        state.SkipWithError(qPrintable(project.error()));
+        return;
+    }
+    tagXcgParameter* params = nullptr;
+    tagXcgTreeNode* root = nullptr;
+    vp::xcg::SetEntranceHook([&](const vp::xcg::EntranceRecord&, const tagXcgParameter* p, const tagXcgTreeNode* r) {
+        params = const_cast<tagXcgParameter*>(p);
+        root = const_cast<tagXcgTreeNode*>(r);
+    });
+    project.reset();
+    QString why;
+    project.checkAndCompile(project.bench(), &why);
+    vp::xcg::SetEntranceHook({});
+    if (!root) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    CObjMemFile file;
+    int result = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(result = XcgEntrance(params, root, &file, 0));
+    if (result != vp::xcg::result::Ok && result != vp::xcg::result::CodeTooLarge)
+        state.SkipWithError(qPrintable(XcgLastError()));
+    state.counters["lines/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CodeGenerator)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,272 +1,95 @@
-// The CFC editor window: variable pane over the chart in a splitter.
+// The CFC editor window: the chart view and its verbs under the common
+// graphical editor window.
 #include <cfc/CCFCEditorWin.h>
 
 #include <cfc/CCFCPOU.h>
 #include <cfc/CCFCScene.h>
 #include <cfc/CCFCView.h>
 
-#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
-#include <projdata/CPOU.h>
-#include <varmodel/CGlobalVarView.h>
-#include <varmodel/CLocaldbView.h>
 
 #include <QAction>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 CCFCEditorWin::CCFCEditorWin(CPOU* pou, QWidget* parent)
-    : QWidget(parent)
-    , m_pPOU(qobject_cast<CCFCPOU*>(pou))
-    , m_nPOUType(pou ? quint8(pou->GetPOUType()) : 0)
+    : CGraphicEditorWin(qobject_cast<CCFCPOU*>(pou), pou ? int(pou->GetPOUType()) : -1, parent)
 {
     setObjectName(QStringLiteral("CCFCEditorWin"));
-    initVar();
     initUi();
+    if (CCFCView* view = getCFCView())
+        connect(view->getScene(), &CCFCScene::sendVarJump, this, &CGraphicEditorWin::sendVarJump);
 }
 
-CCFCEditorWin::~CCFCEditorWin()
+CCFCEditorWin::~CCFCEditorWin() = default;
+
+CPOU* CCFCEditorWin::castPou(CPOU* pou) const
 {
-    delete m_pView;
-    m_pView = nullptr;
+    return qobject_cast<CCFCPOU*>(pou);
 }
 
-void CCFCEditorWin::initVar()
+QGraphicsView* CCFCEditorWin::createView()
 {
-    m_pView = nullptr;
-    m_pGlobalView = nullptr;
-    m_pLocalView = nullptr;
-    m_bEdited = true;
-}
-
-int CCFCEditorWin::paneKind() const
-{
-    int type = m_nPOUType;
-    if ((type == 3 || type == 4) && m_pPOU) {
-        CPOU* father = m_pPOU->GetFatherPOU();
-        type = father ? father->GetPOUType() : -1;
-    }
-    if (type == 0)
-        return 0;
-    if (type == 1 || type == 2)
-        return 1;
-    return -1;
-}
-
-void CCFCEditorWin::initUi()
-{
-    QWidget* pane = nullptr;
-    CPOU* paneOwner = m_pPOU;
-    const bool child = m_nPOUType == 3 || m_nPOUType == 4;
-    if (child && m_pPOU)
-        paneOwner = m_pPOU->GetFatherPOU();
-    if (m_pPOU && m_nPOUType <= 4) {
-        if (paneKind() == 0) {
-            m_pGlobalView = new CGlobalVarView(paneOwner, this, false);
-            pane = m_pGlobalView;
-        } else if (paneKind() == 1) {
-            m_pLocalView = new CLocaldbView(paneOwner, this, false);
-            pane = m_pLocalView->paneWidget();
-        }
-    }
     // A chart needs its POU: without one there is no usable view.
-    if (m_pPOU)
-        m_pView = new CCFCView(m_pPOU, this);
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_pSplitter = new QSplitter(Qt::Vertical, this);
-    // An action's or transition's pane is the father's; the workbench
-    // places it through getVarWin.
-    if (pane && !child)
-        m_pSplitter->addWidget(pane);
-    else if (pane)
-        pane->hide();
-    if (m_pView)
-        m_pSplitter->addWidget(m_pView);
-    layout->addWidget(m_pSplitter);
-    setLayout(layout);
-    if (m_pView && m_pView->getScene())
-        connect(m_pView->getScene(), &CCFCScene::sendVarJump, this, &CCFCEditorWin::sendVarJump);
+    auto* chart = qobject_cast<CCFCPOU*>(getPou());
+    return chart ? new CCFCView(chart, this) : nullptr;
 }
 
-bool CCFCEditorWin::save()
+CCFCView* CCFCEditorWin::getCFCView() const
 {
-    return false;
+    return static_cast<CCFCView*>(graphicView());
 }
 
-CPOU* CCFCEditorWin::getPou()
+void CCFCEditorWin::sceneVerb(EditVerb verb)
 {
-    return m_pPOU;
-}
-
-void CCFCEditorWin::setPou(CPOU* pou)
-{
-    m_pPOU = qobject_cast<CCFCPOU*>(pou);
-}
-
-bool CCFCEditorWin::chartHasFocus() const
-{
-    if (!m_pView || !m_bEdited)
-        return false;
-    QWidget* focus = m_pView->focusWidget();
-    return focus && focus->hasFocus();
-}
-
-void CCFCEditorWin::cut()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditCut();
-}
-
-void CCFCEditorWin::copy()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditCopy();
-}
-
-void CCFCEditorWin::paste()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditPaste();
-}
-
-void CCFCEditorWin::del()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditDel();
-}
-
-void CCFCEditorWin::undo()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditUndo();
-}
-
-void CCFCEditorWin::redo()
-{
-    if (chartHasFocus())
-        m_pView->getScene()->OnEditRedo();
-}
-
-void CCFCEditorWin::F2Help()
-{
-    if (m_pView && m_bEdited)
-        m_pView->getScene()->OnF2();
-}
-
-void CCFCEditorWin::setEdited(bool edited)
-{
-    m_bEdited = edited;
-    if (m_pGlobalView)
-        m_pGlobalView->setEdited(edited);
-    else if (m_pLocalView)
-        m_pLocalView->setEdited(edited);
-    if (m_pView)
-        m_pView->setEdited(edited);
-}
-
-void CCFCEditorWin::setInactiveView(bool active)
-{
-    m_bViewActive = active;
-    if (!m_pPOU)
-        return;
-    if (m_pGlobalView)
-        m_pGlobalView->setActived(active);
-    if (m_pLocalView)
-        m_pLocalView->setActived(active);
-    if (!active && !CAppGlobalFunc::GetOnLineIdleFlag()) {
-        CAppGlobalFunc::SetMonitorVarChange(1);
-        m_pPOU->ResetOnlineRefVar();
-        CAppGlobalFunc::SetMonitorVarChange(2);
+    CCFCScene* scene = getCFCView()->getScene();
+    switch (verb) {
+    case EditVerb::Cut: scene->OnEditCut(); break;
+    case EditVerb::Copy: scene->OnEditCopy(); break;
+    case EditVerb::Paste: scene->OnEditPaste(); break;
+    case EditVerb::Delete: scene->OnEditDel(); break;
+    case EditVerb::Undo: scene->OnEditUndo(); break;
+    case EditVerb::Redo: scene->OnEditRedo(); break;
+    case EditVerb::Help: scene->OnF2(); break;
     }
 }
 
-QWidget* CCFCEditorWin::getVarWin() const
+void CCFCEditorWin::viewSetEdited(bool edited)
 {
-    switch (paneKind()) {
-    case 0: return m_pGlobalView;
-    case 1: return m_pLocalView;
-    default: return nullptr;
-    }
+    getCFCView()->setEdited(edited);
 }
 
-void CCFCEditorWin::OnUpdate()
+void CCFCEditorWin::viewSetOffLine(bool online)
 {
-    if (m_nPOUType == 0 && m_pGlobalView)
-        m_pGlobalView->load();
-    else if ((m_nPOUType == 1 || m_nPOUType == 2) && m_pLocalView)
-        m_pLocalView->load();
+    getCFCView()->SetOffLine(online);
 }
 
-void CCFCEditorWin::refreshRtValue()
+void CCFCEditorWin::viewSetShow(bool show)
 {
-    if (!m_bViewActive)
-        return;
-    if (paneKind() == 0 && m_pGlobalView)
-        m_pGlobalView->refreshRtValue();
-    else if (paneKind() == 1 && m_pLocalView)
-        m_pLocalView->refreshRTValue();
-    if (m_pView && m_pView->getScene())
-        m_pView->refreshCFCRtValue();
+    getCFCView()->setShow(show);
 }
 
-void CCFCEditorWin::showRTValueField(bool show)
+void CCFCEditorWin::viewRefreshRtValue()
 {
-    if (paneKind() == 0) {
-        if (m_pGlobalView) {
-            m_pGlobalView->setShow(show);
-            m_pGlobalView->showRTValueField(show);
-            m_pGlobalView->refreshRtValue();
-        }
-        if (m_pView) {
-            if (!show)
-                m_pView->SetOffLine(false);
-            m_pView->setShow(show);
-            m_pView->refreshCFCRtValue();
-        }
-        return;
-    }
-    if (paneKind() != 1)
-        return;
-    if (m_pLocalView) {
-        m_pLocalView->showRTValueField(show);
-        m_pLocalView->refreshRTValue();
-        m_pLocalView->setShow(show);
-    }
-    if (!m_pView)
-        return;
-    if (m_nPOUType == 2) {
-        // A function's chart never shows online values.
-        m_pView->SetOffLine(false);
-        m_pView->setShow(false);
-    } else {
-        m_pView->SetOffLine(show);
-        m_pView->setShow(show);
-    }
+    getCFCView()->refreshCFCRtValue();
 }
 
-void CCFCEditorWin::refreshMenuState()
+void CCFCEditorWin::StopEdit()
 {
-    CEditorMainWinBase* main = nullptr;
-    if (!CAppGlobalFunc::GetMainWin(main) || !main || !m_pPOU)
-        return;
+    if (auto* chart = qobject_cast<CCFCPOU*>(getPou()))
+        chart->DoStopCFCEditState();
+}
+
+void CCFCEditorWin::updateViewActions(CEditorMainWinBase* main)
+{
+    auto* chart = qobject_cast<CCFCPOU*>(getPou());
     const QMap<int, QAction*> menu = main->GetActionMap();
-    const QMap<int, QAction*> tools = main->GetToolBarActionMap(1);
-    if (m_pView && m_pView->IsFocusInView()) {
-        for (auto it = menu.cbegin(); it != menu.cend(); ++it)
-            m_pPOU->OnUpdateCFCMenuEdit(it.key(), it.value());
-        for (auto it = tools.cbegin(); it != tools.cend(); ++it)
-            m_pPOU->OnUpdateCFCMenuEdit(it.key(), it.value());
-        return;
-    }
-    if (m_nPOUType == 0 && m_pGlobalView && m_pGlobalView->getIsFocusGVarWidget()) {
-        for (auto it = menu.cbegin(); it != menu.cend(); ++it)
-            m_pGlobalView->updateEditMenuByActionId(it.key(), it.value());
-    } else if ((m_nPOUType == 1 || m_nPOUType == 2) && m_pLocalView && m_pLocalView->getCurvarViewIsFocus()) {
-        for (auto it = menu.cbegin(); it != menu.cend(); ++it)
-            m_pLocalView->updateEditMenuByActionId(it.key(), it.value());
-    }
-    for (QAction* action : tools)
-        if (action)
-            action->setEnabled(false);
+    for (auto it = menu.cbegin(); it != menu.cend(); ++it)
+        chart->OnUpdateCFCMenuEdit(it.key(), it.value());
+    const QMap<int, QAction*> tools = main->GetToolBarActionMap(language());
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        chart->OnUpdateCFCMenuEdit(it.key(), it.value());
+}
+
+bool CCFCEditorWin::viewIsEdited() const
+{
+    return getCFCView() && getCFCView()->isEdited();
 }

@@ -21,8 +21,6 @@
 #include <QMimeData>
 #include <QTextCursor>
 
-const char* const CCFCScene::kLibraryFormat = "application/x-FBOrFUNName";
-const char* const CCFCScene::kProjectFormat = "prgmgrdragdrop/fb_fun_pou_name";
 
 CCFCScene::CCFCScene(CCFCPOU* pou, QObject* parent)
     : QGraphicsScene(parent)
@@ -470,19 +468,9 @@ void CCFCScene::focusOutEvent(QFocusEvent*)
     invalidateAll();
 }
 
-namespace {
-
-bool carriesName(const QMimeData* data)
-{
-    return data && (data->hasFormat(QLatin1String(CCFCScene::kLibraryFormat)) ||
-                    data->hasFormat(QLatin1String(CCFCScene::kProjectFormat)));
-}
-
-}  // namespace
-
 void CCFCScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
 {
-    if (!carriesName(event->mimeData())) {
+    if (!CIECGlobal::HasDraggedBlockName(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -492,7 +480,7 @@ void CCFCScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
 
 void CCFCScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
-    if (carriesName(event->mimeData()))
+    if (CIECGlobal::HasDraggedBlockName(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -501,15 +489,12 @@ void CCFCScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 void CCFCScene::dropEvent(QGraphicsSceneDragDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    if (!carriesName(data)) {
+    if (!CIECGlobal::HasDraggedBlockName(data)) {
         event->ignore();
         return;
     }
     QGraphicsScene::dropEvent(event);
     event->acceptProposedAction();
-    const QByteArray bytes = data->hasFormat(QLatin1String(kProjectFormat))
-                                 ? data->data(QLatin1String(kProjectFormat))
-                                 : data->data(QLatin1String(kLibraryFormat));
     if (m_pPOU)
-        OnInsertDragPou(QString::fromUtf8(bytes).trimmed());
+        OnInsertDragPou(CIECGlobal::DraggedBlockName(data));
 }

@@ -430,6 +430,16 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
             if (!CIECDataTypeInfo::CanBeSetNot(member->GetTypeID()))
                 ReportAt(pou, 2502, notNegatable, 1, i);
         }
+        if (known && pin->IsLinked() && CIECPOU::IsFBInOutMember(member)) {
+            // A block's in-out is passed by reference like a function's: it
+            // needs a variable that can be written.
+            CElementTextInfo feeding;
+            pou->GetInputElementTextInfoByInputPin(pin, &feeding);
+            if (!CIECPOU::CanElementDataBeWritten(&feeding)) {
+                ReportAt(pou, 2502, QStringLiteral("函数'in_out'参数不能为只读数据"), 1, i);
+                continue;
+            }
+        }
         int id = -1;
         QString name;
         if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))

@@ -139,6 +139,21 @@ tagXcgTreeNode* CCFCBox::GetFBInputAsgnTreeNode(CCFCPOU* pou, CCFCInputPin* pin)
     CBaseDB* member = nullptr;
     if (!instance || !instance->Lookup(pin->GetPinName(), member) || !member)
         return nullptr;
+    if (CIECPOU::IsFBInOutMember(member)) {
+        // An in-out is passed by reference: the instance gets the address
+        // of what feeds the pin.
+        CElementTextInfo source;
+        pou->GetInputElementTextInfoByInputPin(pin, &source);
+        int ignored = -1;
+        tagXcgTreeNode* address = pou->GetLeftValueByTextInfo(&source, ignored);
+        tagXcgTreeNode* slot = address ? pou->GetFBInOutSlot(m_strInstanceName, member->GetName()) : nullptr;
+        tagXcgTreeNode* assign = slot ? CIECPOU::NewXcgTreeNode(kind::Assign, vt::Address) : nullptr;
+        if (!assign)
+            return nullptr;
+        setChild(assign, 0, slot);
+        setChild(assign, 1, address);
+        return assign;
+    }
     if (isBlockType(member->GetTypeID())) {
         CElementTextInfo target, source;
         CBaseDB* found = nullptr;

@@ -504,6 +504,7 @@ bool CCFCPOU::CheckPOUErrors()
     CheckPOUNameForExternLib(&GetErrorList());
     CheckLabelRedefined();
     CheckLocalVar(&GetErrorList());
+    CheckDeclaredNames(&GetErrorList());
     m_errorsShown = false;
     if (!GetErrorList().isEmpty() && !GetUpdateByPreCompile()) {
         for (CError* e : GetErrorList())

@@ -139,33 +139,25 @@ void CCFCPOU::GetInputIecTypeByInputPin(CCFCInputPin* pin, int& typeId, QString&
 
 void CCFCPOU::GetBoxVarTypeFormPinIndex(CCFCBox* box, int first, int& typeId, QString& typeName) const
 {
-    int best = -1;
+    QVector<int> ids;
+    QStringList names;
     for (int i = first; box && i < box->GetInputPinCount(); ++i) {
         int id = -1;
         QString name;
         GetInputIecTypeByInputPin(box->GetInputPin(i), id, name);
-        const int priority = id == 13 ? 14 : CIECDataTypeInfo::GetDataTypePriority(id);
-        if (priority > best) {
-            best = priority;
-            typeId = id;
-            typeName = name;
-        }
+        ids << id;
+        names << name;
+    }
+    // The earlier pin keeps its place on equal priority; without a typed
+    // pin the out-arguments stay as they are.
+    const int at = CIECDataTypeInfo::WidestOperand(ids, CIECDataTypeInfo::OperandTie::Earlier);
+    if (at >= 0) {
+        typeId = ids.at(at);
+        typeName = names.at(at);
     }
 }
 
 namespace {
-
-// The kind of a user type of the station by name (a function block of
-// the project or a library counting as kind DT_FB); -1 when there is none.
-int userTypeKind(const QString& name)
-{
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
-        return type->GetKind();
-    bool fromLibrary = false;
-    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
-    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
-}
 
 // The type a POINTER result of the box points to: the target of the
 // pointer at input 1, else the type of what feeds it (ADR).
@@ -231,7 +223,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         GetInputTypeByInputPin(box->GetInputPin(1), first, text);
         if (text.isEmpty())
             return;
-        if (CIECDataTypeInfo::IsSimpleType(text) || userTypeKind(text) == DT_ENUM)
+        if (CIECDataTypeInfo::IsSimpleType(text) || GetUserTypeKind(text, true) == DT_ENUM)
             CreateTempVarForOperator(text, box);
         else
             drop();
@@ -291,9 +283,62 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         else
             CreateTempVarForOperator(typeId == kPointerType ? QStringLiteral("POINTER") : text, box);
     } else if (op == QLatin1String("VAL")) {
-        // What the pointer at input 1 points to.
-        CreateTempVarForOperator(pointedType(this, box), box);
+        CreateTempVarForValOperator(box);
     }
+}
+
+void CCFCPOU::CreateTempVarForValOperator(CCFCBox* box)
+{
+    // What the pointer at input 1 points to (the target its type names).
+    if (box)
+        CreateTempVarForOperator(pointedType(this, box), box);
+}
+
+void CCFCPOU::CreateTempVarForAddrOperator(CCFCBox* box)
+{
+    if (!box || box->GetBoxKind() != CCFCBox::Operator)
+        return;
+    if (!box->GetBoxVar()) {
+        box->SetTempVarChangedFlag(true);
+        return;
+    }
+    DeleteTempVarOfOperator(box);
+    box->SetTempVarChangedFlag(true);
+    // A pointer to what feeds input 1, by the type shown there.
+    int typeId = -1;
+    QString target;
+    GetInputTypeByInputPin(box->GetInputPin(1), typeId, target);
+    auto* var = new CPointerDB(CCFCBox::ResultTempName(GetPOUName(), box->GetID()), target);
+    AttachOperatorResult(box, var);
+}
+
+void CCFCPOU::CreateInitVarForBox(CCFCBox* box)
+{
+    if (!box)
+        return;
+    if (box->GetBoxKind() == CCFCBox::Function) {
+        CreateTempVarForFunction(box);
+        return;
+    }
+    if (box->GetBoxKind() != CCFCBox::Operator)
+        return;
+    // A placeholder result until the first check settles the type: ADR a
+    // pointer, every other operator a BOOL, both starting at 0.
+    const QString name = CCFCBox::ResultTempName(GetPOUName(), box->GetID());
+    const bool address = box->GetElementText().trimmed().compare(QLatin1String("ADR"), Qt::CaseInsensitive) == 0;
+    CBaseDB* var = nullptr;
+    if (address)
+        var = new CPointerDB(name, QStringLiteral("BOOL"));
+    else
+        var = new CBaseDB(name, QStringLiteral("BOOL"), 0);
+    var->SetInitValue(QStringLiteral("0"));
+    var->SetRefID(kTempRefID);
+    var->SetAccess(true);
+    var->SetNeedForce(false);
+    box->SetBoxVar(var);
+    if (address)
+        var->SetDefaultInitValue();
+    AddTempVarReplacing(var);
 }
 
 void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
@@ -331,7 +376,7 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
         } else {
             var = new CBaseDB(name, type, qint8(CIECDataTypeInfo::GetIECType(type)));
         }
-    } else if (const int kind = userTypeKind(type); kind >= 0) {
+    } else if (const int kind = GetUserTypeKind(type, true); kind >= 0) {
         // A structure or an instance with the members of its type.
         auto filled = [&](auto* made) {
             made->FillMemByType(type);
@@ -364,6 +409,11 @@ void CCFCPOU::CreateTempVarForOperator(QString type, CCFCBox* box)
     }
     if (!var)
         return;
+    AttachOperatorResult(box, var);
+}
+
+void CCFCPOU::AttachOperatorResult(CCFCBox* box, CBaseDB* var)
+{
     var->SetAccess(true);
     var->SetRefID(kTempRefID);
     var->SetNeedForce(false);
@@ -409,6 +459,12 @@ void CCFCPOU::PromoteDT_ZO()
         if (var->GetTypeID() == 25) {
             var->SetType(QStringLiteral("BYTE"));
             var->SetTypeID(2);
+            SetPOUChanged(true);
+        }
+        // A pointer to a ZO temporary points to the BYTE it became.
+        auto* pointer = qobject_cast<CPointerDB*>(var);
+        if (pointer && pointer->GetPointerType() == QLatin1String("ZO")) {
+            pointer->SetPointerType(QStringLiteral("BYTE"));
             SetPOUChanged(true);
         }
         var->SetDefaultInitValue();

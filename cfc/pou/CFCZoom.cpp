@@ -90,12 +90,32 @@ void CCFCPOU::SetOffLineShape()
         e->LayoutOffLine(this);
 }
 
-void CCFCPOU::ResetCFCViewSize()
+void CCFCPOU::ApplySheetRect()
 {
     if (m_pView)
         m_pView->setSceneRect(0, 0, m_nViewWidth, m_nViewHeight);
     if (m_pScene)
         m_pScene->setSceneRect(0, 0, m_nViewWidth, m_nViewHeight);
+}
+
+void CCFCPOU::WarnElementsOffSheet() const
+{
+    // Elements stay where they are; the user is told once that some of
+    // them can no longer be seen.
+    const QRectF sheet(0, 0, m_nViewWidth, m_nViewHeight);
+    for (CCFCElement* e : qAsConst(m_drawList)) {
+        if (!e->GetBoundingRect().intersects(sheet)) {
+            vp::ui::information(nullptr, QStringLiteral("提示"),
+                                QStringLiteral("因为更换了小纸张，有元件不在当前pou可视区内。"));
+            return;
+        }
+    }
+}
+
+void CCFCPOU::ResetCFCViewSize()
+{
+    ApplySheetRect();
+    WarnElementsOffSheet();
 }
 
 void CCFCPOU::ResetView_ChangePaper()
@@ -107,16 +127,9 @@ void CCFCPOU::ResetView_ChangePaper()
     SetGridWidth();
     m_nViewWidth = m_nGridWidth * nx;
     m_nViewHeight = m_nGridWidth * ny;
-    const QRectF sheet(0, 0, m_nViewWidth, m_nViewHeight);
     if (m_pScene)
-        m_pScene->setSceneRect(sheet);
-    for (CCFCElement* e : qAsConst(m_drawList)) {
-        if (!e->GetBoundingRect().intersects(sheet)) {
-            vp::ui::information(nullptr, QStringLiteral("提示"),
-                                QStringLiteral("因为更换了小纸张，有元件不在当前pou可视区内。"));
-            break;
-        }
-    }
+        m_pScene->setSceneRect(0, 0, m_nViewWidth, m_nViewHeight);
+    WarnElementsOffSheet();
 }
 
 void CCFCPOU::ResetView(bool& converted)
@@ -180,7 +193,8 @@ void CCFCPOU::ResetCFCElementShape()
     ResetAllElementLineShape();
     m_nViewWidth = m_nViewWidth % 20 + nx * g;
     m_nViewHeight = m_nViewHeight % 20 + ny * g;
-    ResetCFCViewSize();
+    // The sheet grows or shrinks with the grid: nothing leaves it.
+    ApplySheetRect();
 }
 
 void CCFCPOU::OnInitialUpdate()

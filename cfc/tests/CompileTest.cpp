@@ -304,6 +304,25 @@ TEST_F(Compile, LabelNamesAndErrorTexts)
     EXPECT_EQ(prg->GetErrorList().size(), 4);
 }
 
+TEST_F(Compile, NamesOfTypesAndOperatorsAreRefusedWhereDeclared)
+{
+    // The program's group holds a variable named like the block Fb's type
+    // and one like the operator MUX; both are refused at their rows.
+    project->pou(QStringLiteral("PROGRAM Named VAR ok : BOOL; fb : INT; Mux : BOOL; END_VAR"), QString(),
+                 vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* named = pou("Named");
+    ASSERT_NE(named, nullptr);
+    assign(named, QStringLiteral("ok"), QStringLiteral("Mux"));
+    EXPECT_FALSE(named->CheckPOUErrors());
+    EXPECT_EQ(records(named).toStdString(), "2501 变量名“fb”已被使用！\n2501 变量名“Mux”已被使用！");
+    ASSERT_EQ(named->GetErrorList().size(), 2);
+    const CElementPosition& at = named->GetErrorList().at(1)->GetElementPosition();
+    EXPECT_EQ(at.GetModuleType(), vp::ModuleType::GroupVar);
+    EXPECT_EQ(at.GetModuleName(), QStringLiteral("Named"));
+    EXPECT_EQ(at.GetValue1(), 3);
+}
+
 TEST_F(Compile, CompileResults)
 {
     // An error in the list stops the compile; a compiled POU that is not
@@ -845,6 +864,96 @@ TEST_F(Compile, TemporariesStayConsistent)
     EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("DINT"));
 }
 
+TEST_F(Compile, ResultsMadeOutsideTheCheck)
+{
+    CBaseDB* stored = nullptr;
+    auto inMap = [&](CCFCBox* box) {
+        stored = nullptr;
+        return prg->LookupTempVarOfBox(CCFCBox::ResultTempName(QStringLiteral("Prg"), box->GetID()), stored) &&
+               stored == box->GetBoxVar();
+    };
+
+    // A first result per box kind: ADR a POINTER TO BOOL, another operator
+    // a BOOL, both at 0; a function its return type; an instance nothing.
+    CCFCBox* adr = operatorBox(prg, QStringLiteral("adr"), {"N"}, 100);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 300);
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 400, 500);
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 400, 700, QStringLiteral("F1"));
+    prg->FindVar();
+    for (CCFCBox* box : {adr, add, fn, fb})
+        prg->CreateInitVarForBox(box);
+    auto* pointer = qobject_cast<CPointerDB*>(adr->GetBoxVar());
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetType(), QStringLiteral("POINTER"));
+    EXPECT_EQ(pointer->GetTypeID(), 13);
+    EXPECT_EQ(pointer->GetPointerType(), QStringLiteral("BOOL"));
+    EXPECT_EQ(pointer->GetInitValue(), QStringLiteral("0"));
+    EXPECT_EQ(pointer->GetRefID(), 4);
+    EXPECT_TRUE(inMap(adr));
+    ASSERT_NE(add->GetBoxVar(), nullptr);
+    EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("BOOL"));
+    EXPECT_EQ(add->GetBoxVar()->GetTypeID(), 0);
+    EXPECT_EQ(add->GetBoxVar()->GetInitValue(), QStringLiteral("0"));
+    EXPECT_TRUE(inMap(add));
+    ASSERT_NE(fn->GetBoxVar(), nullptr);
+    EXPECT_EQ(fn->GetBoxVar()->GetType(), QStringLiteral("INT"));
+    EXPECT_TRUE(inMap(fn));
+    EXPECT_EQ(fb->GetBoxVar()->GetName(), QStringLiteral("F1"));  // the instance, untouched
+
+    // ADR outside the check: with a result, a new POINTER to what input 1
+    // shows, under the same name; without one, only the changed flag.
+    prg->CreateTempVarForAddrOperator(adr);
+    pointer = qobject_cast<CPointerDB*>(adr->GetBoxVar());
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetPointerType(), QStringLiteral("INT"));
+    EXPECT_EQ(pointer->GetInitValue(), QStringLiteral("0"));
+    EXPECT_TRUE(inMap(adr));
+    CCFCBox* bare = operatorBox(prg, QStringLiteral("ADR"), {"M"}, 900);
+    bare->SetTempVarChangedFlag(false);
+    prg->CreateTempVarForAddrOperator(bare);
+    EXPECT_EQ(bare->GetBoxVar(), nullptr);
+    EXPECT_TRUE(bare->GetTempVarChangedFlag());
+
+    // VAL takes what the pointer points to.
+    CCFCBox* val = operatorBox(prg, QStringLiteral("VAL"), {"P1"}, 1100);
+    prg->FindVar();
+    prg->CreateTempVarForValOperator(val);
+    ASSERT_NE(val->GetBoxVar(), nullptr);
+    EXPECT_EQ(val->GetBoxVar()->GetType(), QStringLiteral("INT"));
+    EXPECT_TRUE(inMap(val));
+}
+
+TEST_F(Compile, AFailedCheckTurnsZoResultsAndPointersToThemIntoBytes)
+{
+    // MOVE of a truth constant has a ZO result; ADR of it (refused: a box
+    // result that is no instance) a POINTER TO ZO. The failed check leaves
+    // BYTE and POINTER TO BYTE, and the POU changed.
+    CCFCBox* move = operatorBox(prg, QStringLiteral("MOVE"), {"1"}, 100);
+    CCFCBox* adr = operatorBox(prg, QStringLiteral("ADR"), {}, 400);
+    cfctest::link(prg, move->GetOutputPin(1), adr->GetInputPin(1));
+    CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("P1"), 900, 100);
+    cfctest::link(prg, adr->GetOutputPin(1), out->GetInputPin(0));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    ASSERT_NE(move->GetBoxVar(), nullptr);
+    ASSERT_EQ(move->GetBoxVar()->GetTypeID(), 25);
+    auto* pointer = qobject_cast<CPointerDB*>(adr->GetBoxVar());
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_EQ(pointer->GetPointerType(), QStringLiteral("ZO"));
+
+    prg->SetPOUChanged(false);
+    EXPECT_FALSE(prg->CheckPOUErrors());
+    move = qobject_cast<CCFCBox*>(prg->GetCFCElementByID(move->GetID()));
+    adr = qobject_cast<CCFCBox*>(prg->GetCFCElementByID(adr->GetID()));
+    ASSERT_TRUE(move && adr && move->GetBoxVar());
+    EXPECT_EQ(move->GetBoxVar()->GetType(), QStringLiteral("BYTE"));
+    pointer = qobject_cast<CPointerDB*>(adr->GetBoxVar());
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetPointerType(), QStringLiteral("BYTE"));
+    EXPECT_EQ(pointer->GetInitValue(), QStringLiteral("0"));
+    EXPECT_TRUE(prg->IsPOUChanged());
+}
+
 TEST_F(Compile, ConstantsThroughMoveChains)
 {
     // 300 through two MOVE boxes into a USINT: out of range; 200 fits.
@@ -1193,4 +1302,47 @@ TEST_F(Compile, AProgramThatGainedAnInput)
     EXPECT_EQ(pinNames(), "EN Y | ENO");
     box->CheckElement(prg);
     EXPECT_EQ(records(prg).toStdString(), refused);
+}
+
+TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
+{
+    // A function block's in-out is passed by reference: the call stores the
+    // address of the variable that feeds the pin in the instance's slot; a
+    // constant has no address and is refused.
+    project->pou(QStringLiteral("FUNCTION_BLOCK IoBlk VAR_IN_OUT Z : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR B1 : IoBlk; N : INT; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    CCFCBox* box = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B1"));
+    CCFCInput* n = cfctest::addInput(host, QStringLiteral("N"), 100, 100);
+    n->RecognizeElementText(host);
+    cfctest::link(host, n->GetOutputPin(0), box->GetInputPin(1));
+    const QString dump = body(host);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Assign/7(AddrAdd/7(GlobalAddr/7 @HOST.B1 Const/3 0) GlobalAddr/7 @HOST.N)")))
+        << dump.toStdString();
+
+    CCFCBox* second = cfctest::addBox(host, QStringLiteral("IoBlk"), 400, 300, QStringLiteral("B1"));
+    CCFCInput* five = cfctest::addInput(host, QStringLiteral("5"), 100, 300);
+    five->RecognizeElementText(host);
+    cfctest::link(host, five->GetOutputPin(0), second->GetInputPin(1));
+    clearErrors(host);
+    host->FindVar();
+    host->CreateCFCTempInfo();
+    second->CheckElement(host);
+    const QString seen = records(host);
+    EXPECT_TRUE(seen.startsWith(QStringLiteral("2502 块元件'IoBlk'#")) && !seen.contains(QLatin1Char('\n')) &&
+                seen.endsWith(QStringLiteral(" Z 类型错误：函数'in_out'参数不能为只读数据")))
+        << seen.toStdString();
+
+    // The POU's check says so as well.
+    project->pou(QStringLiteral("PROGRAM Host2 VAR B2 : IoBlk; END_VAR"), QString(), vp::PouLang::CFC);
+    CCFCPOU* other = pou("Host2");
+    ASSERT_NE(other, nullptr);
+    CCFCBox* third = cfctest::addBox(other, QStringLiteral("IoBlk"), 400, 100, QStringLiteral("B2"));
+    CCFCInput* seven = cfctest::addInput(other, QStringLiteral("7"), 100, 100);
+    seven->RecognizeElementText(other);
+    cfctest::link(other, seven->GetOutputPin(0), third->GetInputPin(1));
+    EXPECT_FALSE(other->CheckPOUErrors());
+    EXPECT_TRUE(records(other).contains(QStringLiteral("函数'in_out'参数不能为只读数据"))) << records(other).toStdString();
 }

@@ -239,6 +239,35 @@ TEST_F(EditorWindowTest, SheetOfA4FitsWholeGridSteps)
     EXPECT_EQ(view()->getScene()->sceneRect(), QRectF(0, 0, 1140, 800));
 }
 
+TEST_F(EditorWindowTest, ASmallerSheetReportsElementsLeftOutsideOnce)
+{
+    // One element far out on the A0 sheet, one near the origin.
+    addOutput(pou, QStringLiteral("A"), 100, 40);
+    CCFCOutput* far = addOutput(pou, QStringLiteral("B"), 2000, 1200);
+    open();
+    const QString text = QStringLiteral("因为更换了小纸张，有元件不在当前pou可视区内。");
+    auto told = [this, &text]() { return ui.messageTexts().count(text); };
+    ASSERT_EQ(told(), 0);
+
+    // A paper change that leaves it outside tells once; so does applying
+    // the sheet again; moving it back inside silences both.
+    pou->SetPagesize(QStringLiteral("A4"));
+    EXPECT_EQ(told(), 1);
+    EXPECT_EQ(far->GetPosition(), QPoint(2000, 1200));
+    shot(QStringLiteral("cfc_editor_smaller_paper"));
+    pou->ResetCFCViewSize();
+    EXPECT_EQ(told(), 2);
+    EXPECT_EQ(view()->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
+    for (const auto& r : ui.records())
+        if (r.text == text)
+            EXPECT_EQ(r.title, QStringLiteral("提示"));
+    far->SetPosition(QPoint(200, 200));
+    far->LayoutOffLine(pou);
+    pou->ResetCFCViewSize();
+    pou->SetPagesize(QStringLiteral("B5"));
+    EXPECT_EQ(told(), 2);
+}
+
 TEST_F(EditorWindowTest, ZoomMovesElementsAndStoredCommandsToTheNewGrid)
 {
     CCFCOutput* a = addOutput(pou, QStringLiteral("A"), 100, 40);

@@ -7,7 +7,9 @@ execute_process(
   RESULT_VARIABLE code
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
-  TIMEOUT 10)
+  # A case takes a few seconds under the sanitizers; a machine shared by
+  # parallel builds can stretch that several times over.
+  TIMEOUT 60)
 message("${out}")
 file(STRINGS ${CASE}/expect.txt lines ENCODING UTF-8)
 list(POP_FRONT lines expectedCode)

@@ -518,5 +518,7 @@ void yyerror(const char* message)
        syntax error that ends the parse then is not worth a second line. */
     if (g_scan.fatal)
         return;
+    if (g_errorLine == 0)
+        g_errorLine = g_scan.tokenLine;
     std::fprintf(stderr, "%s\n", message);
 }

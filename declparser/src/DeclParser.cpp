@@ -18,6 +18,7 @@ public:
     {
         resetScanState();
         freeBuilt();
+        g_errorLine = 0;
         const std::size_t length = text ? std::strlen(text) : 0;
         // The scanner wants its buffer to end in two NUL bytes.
         buffer_.assign(length + 2, '\0');
@@ -84,4 +85,9 @@ int yyConverString2POU(const char* text, std::list<tagyyVarGroup*>& groups, yyPO
     pou = g_build.pou;
     g_build.pou = nullptr;
     return conversion.result();
+}
+
+int yyGetLastErrorLine()
+{
+    return g_errorLine;
 }

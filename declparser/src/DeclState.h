@@ -32,6 +32,8 @@ struct ScanState
     std::vector<yyVarInfo*> waiting;  // variables of the last declaration, not owned
     std::string collecting;           // quoted string being read
     bool fatal = false;               // the scanner failed fatally during this conversion
+    int line = 1;                     // line of the text the scanner is in, from 1
+    int tokenLine = 1;                // line where the last text other than blanks began
 };
 
 // What the grammar actions build; the converting functions hand parts out
@@ -56,9 +58,18 @@ void resetScanState();
 // Frees whatever the actions built and nobody took.
 void freeBuilt();
 
-// Value of the leading optional sign and decimal digits of `text`; 0 when
-// there are none (so INT#5 gives 0 and 16#FF gives 16).
+// Value of the leading optional sign and decimal digits of `text`, single
+// underscores between digits skipped; 0 when there are none (so INT#5 gives
+// 0, 16#FF gives 16 and 1_000 gives 1000).
 int leadingInt(const std::string& text);
+
+// Follows the lines over a matched text (the scanner calls it for every
+// match): a match that does not begin with a blank or a line end is where
+// the next token, and so a syntax error, is reported.
+void countLines(const char* text, std::size_t length);
+
+// Line of the last syntax error of the current conversion, 0 when none.
+extern int g_errorLine;
 
 // Scanner lifetime. `buffer` holds the text followed by two NUL bytes and
 // must stay alive until scanEnd(). scanBegin() throws ScannerFatal.

@@ -50,6 +50,37 @@ TEST(DeclErrors, Messages)
     }
 }
 
+// A syntax error is reported at the line of the token the parser met there:
+// lines count from 1, comments and strings over several lines included.
+TEST(DeclErrors, LineOfTheError)
+{
+    const struct
+    {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"VAR x : INT END_VAR", 1},
+        {"PROGRAM p\nVAR\n  x : INT := ;\nEND_VAR", 3},
+        {"VAR\n(* a\ncomment *)\n  s : STRING := 'two\nlines';\n  y : INT\nEND_VAR", 7},
+        {"VAR\n  MX : DWORD := 16#FFFF_FFFF;\n  B : BYTE := 16#_FF;\nEND_VAR", 3},
+        {"VAR\n  x : INT;\n", 2},  // at the end: the last token read
+        {"TYPE t :\n(a, b)\nEND_TYPE", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::list<tagyyVarGroup*> groups;
+        const Captured run = groupsOf(c.text, groups);
+        EXPECT_EQ(run.result, declparser::kResultSyntaxError);
+        EXPECT_EQ(yyGetLastErrorLine(), c.line);
+        yyFreeGroupList(groups);
+    }
+    // A conversion without error has no error line.
+    std::list<tagyyVarGroup*> groups;
+    EXPECT_EQ(groupsOf("VAR\n  MX : DWORD := 16#FFFF_FFFF;\nEND_VAR", groups).result, declparser::kResultOk);
+    EXPECT_EQ(yyGetLastErrorLine(), 0);
+    yyFreeGroupList(groups);
+}
+
 std::string nested(int depth, const char* leaf)
 {
     std::string text = "VAR a : T := ";

@@ -87,6 +87,14 @@ TEST(DeclScanner, Tokens)
         {"-1.5e3 1.5 REAL#-2 2E10", "R_CONSTANT:-1.5e3 R_CONSTANT:1.5 R_CONSTANT:REAL#-2 R_CONSTANT:2E10"},
         {"TRUE false BOOL#1", "B_CONSTANT:TRUE B_CONSTANT:false B_CONSTANT:BOOL#1"},
         {"1..10", "NUM:1 RANGE NUM:10"},
+        // One underscore between digits, as in the ST body: based literals,
+        // integers and reals; a NUM stays digits only.
+        {"16#FFFF_FFFF 2#1000_0001 8#7_7", "UN_CONSTANT:16#FFFF_FFFF UN_CONSTANT:2#1000_0001 UN_CONSTANT:8#7_7"},
+        {"DWORD#16#FF_FF INT#-1_000 -16#7F_FF", "UN_CONSTANT:DWORD#16#FF_FF SN_CONSTANT:INT#-1_000 SN_CONSTANT:-16#7F_FF"},
+        {"1_000 -1_000 1_000.5 REAL#1_0.2_5", "UN_CONSTANT:1_000 SN_CONSTANT:-1_000 R_CONSTANT:1_000.5 R_CONSTANT:REAL#1_0.2_5"},
+        // An underscore not between two digits ends the literal.
+        {"16#FF_ 16#_FF 2#1__0", "UN_CONSTANT:16#FF IDENTIFY:_ NUM:16 '#' IDENTIFY:_FF UN_CONSTANT:2#1 IDENTIFY:__0"},
+        {"1_000abc", "IDENTIFY:1_000abc"},
         // Identifiers: digits followed by letters, keywords followed by more.
         {"1abc VARX var_external VAR_TEMP _x", "IDENTIFY:1abc IDENTIFY:VARX IDENTIFY:var_external IDENTIFY:VAR_TEMP IDENTIFY:_x"},
         // Keywords in any case.
@@ -123,6 +131,16 @@ TEST(DeclScanner, Tokens)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(scanAll(c.text), c.tokens);
     }
+}
+
+TEST(DeclScanner, LeadingIntSkipsUnderscoresBetweenDigits)
+{
+    EXPECT_EQ(leadingInt("1_000"), 1000);
+    EXPECT_EQ(leadingInt("-2_5"), -25);
+    EXPECT_EQ(leadingInt("1__0"), 1);
+    EXPECT_EQ(leadingInt("16#FF"), 16);
+    EXPECT_EQ(leadingInt("INT#5"), 0);
+    EXPECT_EQ(leadingInt("7_"), 7);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include <ladder/CLDPOU.h>
 
+#include <projdata/VpCodes.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
 // The document's editing operations, one door for the editor's commands.
 namespace ldedit {
 
@@ -35,5 +41,11 @@ bool WriteText(CLDPOU* pou, QString& oldText, const QString& text, int elementId
 }
 bool IsAbleToAddOutputElement(CLDPOU* pou) { return pou && pou->IsAbleToAddOutputElement(); }
 bool IsAbleToBreakOr(CLDPOU* pou, QList<int>& list) { return pou && pou->IsAbleToBreakOr(list); }
+
+bool ClipboardHasLD()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QLatin1String(vp::MimeFormat::LdClipboard));
+}
 
 }  // namespace ldedit

@@ -37,5 +37,7 @@ bool WriteText(CLDPOU* pou, QString& oldText, const QString& text, int elementId
 // The output placement tests of the selection.
 bool IsAbleToAddOutputElement(CLDPOU* pou);
 bool IsAbleToBreakOr(CLDPOU* pou, QList<int>& list);
+// Whether the clipboard holds LD elements (vp::MimeFormat::LdClipboard).
+bool ClipboardHasLD();
 
 }  // namespace ldedit

@@ -18,6 +18,7 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/VarContainers.h>
+#include <projdata/VpCodes.h>
 #include <sharedinfo/CDlgVarShow.h>
 #include <sharedinfo/CHelpManager.h>
 
@@ -29,13 +30,7 @@
 
 namespace {
 
-const char* kClipboard = "LD_Clipboard_V4";
-
-bool clipboardHasLD()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QLatin1String(kClipboard));
-}
+const QLatin1String kClipboard(vp::MimeFormat::LdClipboard);
 
 }  // namespace
 
@@ -377,7 +372,7 @@ void CLDScene::OnCopy()
     if (!ldedit::CopyElement(m_pPOU, s))
         return;
     auto* data = new QMimeData;
-    data->setData(QLatin1String(kClipboard), bytes);
+    data->setData(kClipboard, bytes);
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -401,7 +396,7 @@ void CLDScene::OnCut()
     refresh();
     update();
     auto* data = new QMimeData;
-    data->setData(QLatin1String(kClipboard), bytes);
+    data->setData(kClipboard, bytes);
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -417,9 +412,9 @@ void CLDScene::paste(char direction, bool editorRoute)
         }
     }
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (!data || !data->hasFormat(QLatin1String(kClipboard)))
+    if (!data || !data->hasFormat(kClipboard))
         return;
-    QByteArray bytes = data->data(QLatin1String(kClipboard));
+    QByteArray bytes = data->data(kClipboard);
     QDataStream s(&bytes, QIODevice::ReadOnly);
     if (direction < 0) {
         CLDElement* e = m_pPOU->CurrentElement();

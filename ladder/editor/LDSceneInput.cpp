@@ -13,6 +13,7 @@
 #include <ladder/LDHelpers.h>
 
 #include <common/UiHost.h>
+#include <iec/CIECGlobal.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
@@ -818,18 +819,7 @@ namespace {
 
 bool acceptedDrag(const QMimeData* data)
 {
-    return data && (data->hasFormat(QStringLiteral("application/x-FBOrFUNName")) ||
-                    data->hasFormat(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name")) ||
-                    data->inherits("LDElemMimeData"));
-}
-
-// The block name a library or project tree drag carries.
-QString blockNameOf(const QMimeData* data)
-{
-    const QString format = data->hasFormat(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"))
-                               ? QStringLiteral("prgmgrdragdrop/fb_fun_pou_name")
-                               : QStringLiteral("application/x-FBOrFUNName");
-    return QString::fromUtf8(data->data(format)).trimmed();
+    return CIECGlobal::HasDraggedBlockName(data) || qobject_cast<const LDElemMimeData*>(data);
 }
 
 // Coils, returns and jumps: what ends a rung line.
@@ -996,7 +986,7 @@ CLDScene::DropMark CLDScene::dropMarkOf(const QGraphicsSceneDragDropEvent* event
         }
         return CalcDropMark(elements->ids(), p);
     }
-    return CalcDropMark({}, p, blockNameOf(event->mimeData()));
+    return CalcDropMark({}, p, CIECGlobal::DraggedBlockName(event->mimeData()));
 }
 
 void CLDScene::dragEnterEvent(QGraphicsSceneDragDropEvent* event)
@@ -1049,7 +1039,7 @@ void CLDScene::dropEvent(QGraphicsSceneDragDropEvent* event)
         if (elements->pou() == m_pPOU)
             done = MoveElementsTo(elements->ids(), p);
     } else {
-        done = DropBoxAt(blockNameOf(data), p);
+        done = DropBoxAt(CIECGlobal::DraggedBlockName(data), p);
     }
     if (done) {
         event->acceptProposedAction();

@@ -100,12 +100,6 @@ const QList<int> kModifying{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15
                              26, 27, 28, 29, 30, 32, 33, 35, 36};
 const QList<int> kOutputs{6, 7, 8, 12, 13, 14};
 
-bool clipboardHasLD()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QStringLiteral("LD_Clipboard_V4"));
-}
-
 bool onlineBusy()
 {
     return !CAppGlobalFunc::GetOnLineIdleFlag();
@@ -260,7 +254,7 @@ int CLDView::PrepareContextMenu()
         return -1;
     RefreshActionsEnable();
     const bool locked = onlineBusy() || m_pPOU->GetPOUReadOnlyOrRW() != 0;
-    const bool noClip = !clipboardHasLD();
+    const bool noClip = !ldedit::ClipboardHasLD();
     QList<int>& selection = m_pPOU->Selection();
     const bool outputsFail = !ldedit::IsAbleToAddOutputElement(m_pPOU) && !ldedit::IsAbleToBreakOr(m_pPOU, selection);
     const int n = selection.size();
@@ -603,7 +597,7 @@ void CLDView::DoShowMenu(QList<unsigned int>& list, char mode)
             disabled.insert(0);
         if (m_pPOU && m_pPOU->RedoList().isEmpty())
             disabled.insert(1);
-        if (!clipboardHasLD())
+        if (!ldedit::ClipboardHasLD())
             disabled.insert(5);
         list.clear();
         for (int i = 0; i <= 12; ++i)

@@ -161,7 +161,10 @@ bool CLDInPin::IsFunctionInOutPin(CLDElement* owner) const
 bool CLDInPin::CheckInOutParam(int& errors, int&, CLDPOU* pou)
 {
     CLDElement* owner = pou->GetElement(m_nOwnerID);
-    if (!IsFunctionInOutPin(owner))
+    auto* box = qobject_cast<CLDBox*>(owner);
+    // A block's in-out is passed by reference like a function's.
+    const bool blockInOut = box && box->GetBoxType() == LDBoxFB && IsInOutPin(box->GetText());
+    if (!IsFunctionInOutPin(owner) && !blockInOut)
         return true;
     const int type = m_textInfo.GetTextType();
     if (type == TextType::Variable) {
@@ -239,7 +242,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
             }
         if (IsUnboundVarText(m_strText, pou))
             pou->SetPOUHasArr(true);
-        if (box && box->GetBoxType() == LDBoxFunction && !CheckInOutParam(errors, warnings, pou))
+        if (box && (box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
+            !CheckInOutParam(errors, warnings, pou))
             return false;
         const int refer = box && CIECPOU::IsPinInOutOfFunPOU(m_strPinName, box->GetText()) ? 2 : 0;
         AddCrossRecordsOfText(&m_textInfo, pou, owner, m_nPinIndex, 1, refer);
@@ -263,7 +267,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
             QString error;
             RecognizeElementText(QStringLiteral("false"), pou, &m_textInfo, error);
         }
-        if (ok && linked && box->GetBoxType() == LDBoxFunction && !CheckInOutParam(errors, warnings, pou))
+        if (ok && linked && (box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
+            !CheckInOutParam(errors, warnings, pou))
             return false;
     } else if (owner && owner->GetKind() == LDBracket) {
         if (linked) {
@@ -865,20 +870,21 @@ QString CLDBox::GetOperatorResultType(CLDPOU*, int& priority) const
         return pin ? CIECDataTypeInfo::GetIECType(pin->m_textInfo.GetIECType()) : QString();
     }
     const bool selector = same(m_strText, QStringLiteral("SEL")) || same(m_strText, QStringLiteral("MUX"));
-    QString best;
-    int max = -1;
+    QVector<int> ids;
+    QStringList names;
     for (int i = selector ? 2 : 1; i < m_inPins.size(); ++i) {
         int id = -1;
         QString name;
         dataType(m_inPins.at(i)->m_textInfo, id, name);
-        const int p = CIECDataTypeInfo::GetDataTypePriority(id);
-        if (p >= max && (p == -1 || p > max)) {
-            max = p;
-            best = id == DT_POINTER ? QStringLiteral("POINTER") : name;
-        }
+        ids << id;
+        names << name;
     }
-    priority = max;
-    return best;
+    // The first pin of the highest priority wins; pins without one replace
+    // one another until a typed pin is met.
+    const int at = CIECDataTypeInfo::WidestOperand(ids, CIECDataTypeInfo::OperandTie::LaterUntyped, &priority);
+    if (at < 0)
+        return QString();
+    return ids.at(at) == DT_POINTER ? QStringLiteral("POINTER") : names.at(at);
 }
 
 bool CLDBox::ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou)
@@ -905,11 +911,7 @@ bool CLDBox::ResolveOperatorBox(int& errors, int& warnings, QMap<QString, int>& 
             return false;
         }
         auto enumPriority = [&](const QString& name) {
-            if (CIECDataTypeInfo::IsSimpleType(name))
-                return;
-            CStation* station = CAppGlobalFunc::GetStation();
-            CBaseType* t = station ? station->UserTypes().LookupUserType(name) : nullptr;
-            if (t && t->GetKind() == 10)
+            if (!CIECDataTypeInfo::IsSimpleType(name) && CIECPOU::GetUserTypeKind(name, false) == DT_ENUM)
                 priority = 10;
         };
         enumPriority(type);
@@ -1328,9 +1330,8 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
                 else
                     result = pointerTo(in1);
             } else if (same(m_strText, QStringLiteral("VAL"))) {
-                CStation* station = CAppGlobalFunc::GetStation();
-                CBaseType* type = station ? station->UserTypes().LookupUserType(m_strResultType) : nullptr;
-                if (type && type->GetKind() == 24) {
+                const int kind = CIECPOU::GetUserTypeKind(m_strResultType, false);
+                if (kind == DT_FB) {
                     if (!pou->TypeCanBeDefined(m_strResultType)) {
                         ++errors;
                         pou->AddBoxRecord(this, 2521, u8("声明'%1'类型中间变量时发生死锁").arg(m_strResultType), true, 0,
@@ -1342,13 +1343,13 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
                     fb->SetType(m_strResultType);
                     fb->SetTypeID(24);
                     result = registerVar(fb);
-                } else if (type && type->GetKind() == DT_STRUCT) {
+                } else if (kind == DT_STRUCT) {
                     auto* st = new CStructDB;
                     st->FillMemByType(m_strResultType);
                     st->SetType(m_strResultType);
                     st->SetTypeID(DT_STRUCT);
                     result = registerVar(st);
-                } else if (type && type->GetKind() == DT_ENUM) {
+                } else if (kind == DT_ENUM) {
                     result = declare(DT_INT);
                 } else if (m_strResultType.startsWith(QLatin1String("STRING("), Qt::CaseInsensitive)) {
                     result = declare(DT_STRING);

@@ -199,6 +199,15 @@ bool CLDInPin::GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& valu
     case LDBoxProgram: {
         if (!active)
             return true;
+        if (boxType == LDBoxFB && IsInOutPin(box->GetText())) {
+            // An in-out is passed by reference: the instance gets the
+            // address of the operand (the check allows nothing else here).
+            int ignored = -1;
+            tagXcgTreeNode* address = fromIncoming ? nullptr : pou->GetLeftValueByTextInfo(&m_textInfo, ignored);
+            tagXcgTreeNode* slot = address ? pou->GetFBInOutSlot(box->GetInstanceName(), m_strPinName) : nullptr;
+            statement = slot ? make(kind::Assign, vt::Address, {slot, address}) : nullptr;
+            return statement != nullptr;
+        }
         value = source();
         if (value && m_bNegated)
             value = ldtree::logicNot(value);

@@ -72,6 +72,8 @@ bool CLDPOU::CheckPOUErrors()
     m_jumps.clear();
     QMap<QString, int> pass;
     bool result = CheckLocalVar(&GetErrorList());
+    if (!CheckDeclaredNames(&GetErrorList()))
+        result = false;
     int errors = GetErrorList().size();
     int warnings = 0;
     ClearTempVars();

@@ -122,6 +122,29 @@ TEST_F(Rungs, CoilsOnReadOnlyDataAndImmediateCoilsWithoutChannel)
     }
 }
 
+TEST_F(Rungs, NamesOfBlocksFunctionsAndOperatorsAreRefusedWhereDeclared)
+{
+    // An input named like the function Fn, an output like the operator
+    // SHL, a POU named like the conversion BOOL_TO_INT: each at its place.
+    project->pou(QStringLiteral("FUNCTION_BLOCK BOOL_TO_INT VAR_INPUT fn : BOOL; END_VAR VAR_OUTPUT Q : BOOL; "
+                                "shl : BOOL; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    pou = ldtest::ldPou(*project, QStringLiteral("BOOL_TO_INT"));
+    ASSERT_NE(pou, nullptr);
+    body({"fn => Q"});
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(records(), (QStringList{QStringLiteral("2501 POU名“BOOL_TO_INT”已被使用！"),
+                                      QStringLiteral("2501 变量名“fn”已被使用！"),
+                                      QStringLiteral("2501 变量名“shl”已被使用！")}));
+    const QList<CError*>& errors = pou->GetErrorList();
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_EQ(int(errors.at(0)->GetElementPosition().GetModuleType()), int(vp::ModuleType::LDElement));
+    EXPECT_EQ(errors.at(2)->GetElementPosition().GetModuleType(), vp::ModuleType::LocalVar);
+    EXPECT_EQ(errors.at(2)->GetElementPosition().GetSubName(), QStringLiteral("shl"));
+    EXPECT_EQ(errors.at(2)->GetElementPosition().GetValue1(), 2);  // second row of the outputs
+}
+
 TEST_F(Rungs, DuplicateLabelsAndCaseOfJumps)
 {
     body({"START: A => Y", "Start: B => Z", "C => JMP:start"});

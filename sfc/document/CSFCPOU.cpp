@@ -6,6 +6,7 @@
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCJump.h>
 #include <sfc/SFCLogic.h>
+#include <sfc/SFCMultiSelected.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCTransition.h>
 
@@ -28,7 +29,9 @@
 
 VP_REGISTER_POU_CLASS(vp::PouLang::SFC, CSFCPOU)
 
-CSFCPOU::CSFCPOU() : m_pReplaceHits(new QList<CFind*>), m_pFlow(new CSFCFlow), m_pPOUDetail(new CPOUDetail)
+CSFCPOU::CSFCPOU()
+    : m_pReplaceHits(new QList<CFind*>), m_pFlow(new CSFCFlow), m_pPOUDetail(new CPOUDetail),
+      m_pMultiSelected(new CSFCMultiSelected)
 {
     SetPOULanguage(vp::PouLang::SFC);
     // The base keeps a copy of the paper name, as a loaded POU has it.
@@ -44,6 +47,7 @@ CSFCPOU::CSFCPOU() : m_pReplaceHits(new QList<CFind*>), m_pFlow(new CSFCFlow), m
 
 CSFCPOU::~CSFCPOU()
 {
+    delete m_pMultiSelected;
     m_elementMap.clear();
     m_labelBlocks.clear();
     CSFCFlow::DestroyTree(m_pFlow);
@@ -62,6 +66,7 @@ void CSFCPOU::InitializePOU()
 {
     m_elementMap.clear();
     m_labelBlocks.clear();
+    m_pMultiSelected->Clear();
     QGraphicsScene* scene = m_pFlow->scene();
     if (scene)
         scene->removeItem(m_pFlow);
@@ -326,8 +331,7 @@ void CSFCPOU::CollectDirectVar()
         QByteArray bytes = vp::local8::encode(transition->GetTransText());
         CIECParse parse(this);
         parse.CollectDirectVar(bytes.data());
-        qDeleteAll(m_syntaxElements);
-        m_syntaxElements.clear();
+        ClearSyntaxElementStack();
     }
     for (CPOU* child : GetChildPOUMap().InOrder())
         child->CollectDirectVar();

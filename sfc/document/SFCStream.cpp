@@ -3,6 +3,7 @@
 #include <sfc/CSFCPOU.h>
 
 #include <sfc/SFCLogic.h>
+#include <sfc/SFCMultiSelected.h>
 
 #include "../model/SFCRecordSizes.h"
 
@@ -183,6 +184,7 @@ bool CSFCPOU::load(QDataStream& s)
         scene->removeItem(m_pFlow);
     m_elementMap.clear();
     m_labelBlocks.clear();
+    m_pMultiSelected->Clear();
     CSFCFlow::DestroyTree(m_pFlow);
     m_pFlow = flow.release();
     m_nStepCount = steps;

@@ -68,3 +68,33 @@ void CSFCJump::DrawOnLine(QPainter* painter, CSFCPOU* pou)
 {
     Draw(painter, pou);
 }
+
+// --- check -------------------------------------------------------------------------------------
+
+bool CSFCJump::CheckErrors(CSFCPOU* pou)
+{
+    if (!pou)
+        return false;
+    const QString auxiliary = QStringLiteral("跳转") + QLatin1Char(' ') + m_strTarget;
+    auto fail = [&](const QString& content) {
+        pou->AddSFCError(CreateSFCError(pou, 2504, content, auxiliary));
+        return false;
+    };
+    const QString target = GetNormalizedTarget();
+    if (target.isEmpty())
+        return fail(QStringLiteral("跳转位置为空"));
+    QStringList names;
+    pou->GetAllStepName(&names);
+    QStringList labels;
+    pou->GetParallelLabelArray(&labels);
+    bool known = false;
+    for (const QString& name : qAsConst(names))
+        known = known || sfc::TrimBlanks(name.toUpper()) == target;
+    for (const QString& label : qAsConst(labels))
+        known = known || sfc::TrimBlanks(label.toUpper()) == target;
+    if (!known)
+        return fail(QStringLiteral("跳转位置不存在"));
+    if (m_bInFlow && pou->IsJumpToSelfLogicBlock(this, target))
+        return fail(QStringLiteral("跳转位置不合理"));
+    return true;
+}

@@ -4,8 +4,14 @@
 
 #include <sfc/CSFCPOU.h>
 
+#include <base/Local8.h>
+#include <corefunc/CoreFunc.h>
 #include <iec/CIECPOU.h>
+#include <iec/CIECParse.h>
+#include <iec/ElementTextInfo.h>
+#include <lexer/VPFlexLexer.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
 
 #include "SFCPaint.h"
@@ -225,4 +231,151 @@ void CSFCTransition::DrawOnLine(QPainter* painter, CSFCPOU* pou)
     DrawText(painter, pou);
     painter->setPen(pen);
     painter->setBrush(brush);
+}
+
+// --- the scan of the text --------------------------------------------------------------------
+
+namespace {
+
+// The words of a condition as its tokens go: quoted strings whole ("$'"
+// inside them skipped), other words while the token characters last (an
+// at sign raises the bracket state; one that starts the word counts twice).
+// A byte from 0x80 on outside a word is the first of a two-byte character.
+QList<QByteArray> conditionWords(const QByteArray& bytes)
+{
+    QList<QByteArray> words;
+    const int n = bytes.size();
+    int p = 0;
+    while (p < n) {
+        const char c = bytes.at(p);
+        if (c == '\'') {
+            int e = p + 1;
+            while (e < n) {
+                if (bytes.at(e) == '$' && e + 1 < n && bytes.at(e + 1) == '\'') {
+                    e += 2;
+                    continue;
+                }
+                if (bytes.at(e) == '\'')
+                    break;
+                ++e;
+            }
+            const int end = e < n ? e + 1 : n;
+            words.append(bytes.mid(p, end - p));
+            p = end;
+            continue;
+        }
+        if (!CSFCElement::IsTokenChar(c, 0)) {
+            p += (static_cast<unsigned char>(c) >= 0x80) ? 2 : 1;
+            continue;
+        }
+        int state = 0;
+        const int start = p;
+        while (p < n && CSFCElement::IsTokenChar(bytes.at(p), state)) {
+            if (bytes.at(p) == '@')
+                state += (p == start) ? 2 : 1;
+            ++p;
+        }
+        words.append(bytes.mid(start, p - start));
+    }
+    return words;
+}
+
+QString tokenText(const tagLexicalTokenList* node)
+{
+    return node && node->token.text ? vp::local8::decode(QByteArray(node->token.text)) : QString();
+}
+
+}  // namespace
+
+void CSFCTransition::ScanTextVars(CSFCPOU* pou, bool declare)
+{
+    if (!pou)
+        return;
+    CVPFlexLexer lexer;
+    for (QByteArray word : conditionWords(vp::local8::encode(m_strTransText))) {
+        tagLexicalTokenList* head = nullptr;
+        lexer.GetTokenListForST(word.data(), head);
+        QString previous;
+        for (tagLexicalTokenList* node = head; node; node = node->next) {
+            const int code = node->token.code;
+            const QString text = tokenText(node);
+            if (declare) {
+                if (code == vp::lex::Identifier && previous.compare(QLatin1String("."), Qt::CaseInsensitive) != 0)
+                    pou->AutoVarDeclear(text);
+                previous = text;
+                continue;
+            }
+            if (code != vp::lex::Identifier && code != vp::lex::DirectAddress) {
+                previous = text;
+                continue;
+            }
+            // The member chain after the name.
+            QString name = text;
+            while (node->next && node->next->token.code == '.' && node->next->next) {
+                tagLexicalTokenList* member = node->next->next;
+                if (member->token.code != vp::lex::Identifier)
+                    break;
+                name += QLatin1Char('.') + tokenText(member);
+                node = member;
+            }
+            CElementTextInfo info;
+            CBaseDB* found = nullptr;
+            pou->RecognizeData(name, &info, found);
+            pou->RecordCrossReference(this, &info, vp::ReferRead);
+            previous = tokenText(node);
+        }
+        lexer.FreeTokenListMem(head);
+    }
+}
+
+// --- check -------------------------------------------------------------------------------------
+
+bool CSFCTransition::CheckErrors(CSFCPOU* pou)
+{
+    if (!pou)
+        return false;
+    const QString auxiliary = QStringLiteral("转换") + QLatin1Char(' ') + m_strTransText;
+    auto fail = [&](const QString& content) {
+        pou->AddSFCError(CreateSFCError(pou, 2501, content, auxiliary));
+        return false;
+    };
+    QList<CError*>& errors = pou->GetErrorList();
+    const int before = errors.size();
+    if (m_strTransText.contains(QLatin1Char(';')))
+        return fail(QStringLiteral("文本不符合定义"));
+    if (m_bTransPOU) {
+        const QString name =
+            (pou->GetPOUName() + QStringLiteral(".VP_") + QString::number(GetID())).toUpper();
+        if (!pou->GetChildPOUMap().Lookup(name))
+            return fail(QStringLiteral("转换POU内部语法错误"));
+        return true;
+    }
+    QByteArray text = vp::local8::encode(m_strTransText);
+    if (CoreFunc::IsTypeKeyWord(text.constData()) || CoreFunc::IsOPKeyWord(text.constData()) ||
+        CoreFunc::IsBaseKeyWord(text.constData()) || CoreFunc::IsOtherKeyWord(text.constData()) ||
+        CoreFunc::IsConvertFunKeyWord(text.constData(), text.size())) {
+        if (m_strTransText.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+            m_strTransText.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+            return true;
+        return fail(QStringLiteral("程序保留字"));
+    }
+    QByteArray statement = vp::local8::encode(m_strValueVarName + QStringLiteral(":=") + m_strTransText +
+                                              QStringLiteral(";"));
+    bool parsed = false;
+    {
+        CIECParse parse(pou);
+        parsed = parse.yyparse(statement.data());
+    }
+    pou->ClearSyntaxElementStack();
+    // The parse's first message stands for all of them, at the transition.
+    if (errors.size() > before) {
+        CError* first = errors.at(before);
+        first->SetErrorIndex(2501);
+        first->SetErrorContent(QStringLiteral("需要一个布尔表达式"));
+        first->SetErrorPosition(vp::ModuleType::SFCElement, pou->GetPOUName(), QString(), qint16(GetID()), 0, 0, 0);
+        first->SetWarning(false);
+        while (errors.size() > before + 1)
+            delete errors.takeLast();
+    }
+    return parsed;
 }

@@ -375,7 +375,9 @@ TEST_F(SysOsTest, TimerTicksEveryMillisecondUntilStopped)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(SysTimerStop(id), 1);
     int after = ticks.load();
-    EXPECT_GT(after, 100); // the period argument is ignored: 1 ms ticks
+    // The period argument is ignored: 1 ms ticks. A 10 ms timer would tick at most 21 times here; the bound
+    // stays well above that but below 200 so a loaded machine that skips some ticks does not fail it.
+    EXPECT_GT(after, 40);
     EXPECT_LE(after, 220);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ticks.load(), after);

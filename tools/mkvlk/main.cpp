@@ -10,6 +10,7 @@
 // references the libraries
 // given with --lib. Referenced libraries are loaded for the check from the
 // output's folder or the installation's Library folder. Every POU is checked.
+// A declaration whose comment holds "@forcible" is marked forcible.
 // A problem of the text's structure (units, declarations, POU framing,
 // tasks) is printed as "file:line: message", the exit code is 1 and nothing
 // is written. A project keeps a POU body that does not check as written
@@ -23,7 +24,9 @@
 #include <iectextedit/CSTPOU.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
+#include <projdata/CCheckIdentifierName.h>
 #include <projdata/CStation.h>
 #include <projdata/DeclText.h>
 #include <projdata/Messages.h>
@@ -35,18 +38,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
 constexpr const char* kGroup = "GV_Group";
 constexpr const char* kStandardLibrary = "Standard.vlk";
+// A declaration whose comment holds this word is marked forcible: the
+// compile guards every assignment to it with its force mark.
+constexpr const char* kForcible = "@forcible";
+
+// Marks the variables of a declaration whose comment holds the attribute.
+template <typename Vars>
+void markForcible(const Vars& vars)
+{
+    for (CBaseDB* v : vars)
+        if (v && v->GetComment().contains(QLatin1String(kForcible), Qt::CaseInsensitive))
+            v->SetNeedForce(true);
+}
 
 struct Origin {
     QString file;
     int bodyLine = 1;
+    int line = 1;         // the unit's first line
+    QString declaration;  // its header and VAR blocks
 };
+
+// The source line that declares name in a unit's declaration text ("name :"
+// or "name,"); 0 when it has none.
+int declarationLine(const Origin& origin, const QString& name)
+{
+    const QRegularExpression declared(QStringLiteral("\\b%1\\s*[:,]").arg(QRegularExpression::escape(name)),
+                                      QRegularExpression::CaseInsensitiveOption);
+    const QStringList lines = origin.declaration.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (declared.match(lines.at(i)).hasMatch())
+            return origin.line + i;
+    return 0;
+}
 
 struct Options {
     bool project = false;
@@ -178,10 +211,16 @@ public:
                 if (!e || e->IsWarning())
                     continue;
                 short row = 0, column = 0;
-                e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
-                const int line = origin.bodyLine + std::max<int>(row, 1) - 1;
-                // Declaration checks and name clashes have no line of the text.
-                const bool inBody = e->GetElementPosition().GetModuleType() == vp::ModuleType::STText && row >= 1;
+                const CElementPosition& at = e->GetElementPosition();
+                at.GetSTRowNOAndColumnNO(row, column);
+                const bool inBody = at.GetModuleType() == vp::ModuleType::STText && row >= 1;
+                // A refused declaration is reported at its line, a POU's
+                // own name at its header, the body's problems at theirs.
+                const bool declared =
+                    at.GetModuleType() == vp::ModuleType::LocalVar || at.GetModuleType() == vp::ModuleType::GroupVar;
+                const int line = inBody     ? origin.bodyLine + row - 1
+                                 : declared ? std::max(declarationLine(origin, at.GetSubName()), origin.line)
+                                            : origin.line;
                 if (keepBodies && inBody) {
                     warning(origin.file, line, e->GetErrorContent());
                     ++kept;
@@ -193,18 +232,41 @@ public:
             if (!ok && reported == 0 && kept == 0)
                 error(origin.file, origin.bodyLine, QStringLiteral("POU %1 does not check").arg(pou->GetPOUName()));
         }
+        // The globals, as the compile checks them.
+        const CCheckIdentifierName names;
+        for (const CBaseDB* var : m_group ? m_group->GetVarList() : QList<CBaseDB*>()) {
+            if (!names.IsNamedLikeTypeOrCallable(var->GetName()))
+                continue;
+            Origin where;
+            int line = 1;
+            for (const Origin& unit : qAsConst(m_globals))
+                if (const int at = declarationLine(unit, var->GetName())) {
+                    where = unit;
+                    line = at;
+                    break;
+                }
+            std::unique_ptr<CError> refused(CCheckIdentifierName::NameInUseError(
+                var->GetName(), vp::ModuleType::GlobalVar, m_group->GetGroupName(), 1, 0));
+            error(where.file, line, refused->GetErrorContent());
+        }
     }
 
 private:
+    // The source line of a line of a unit's declaration (0: the unit's first).
+    static int lineOf(const mkvlk::SourceUnit& u, int declarationLine)
+    {
+        return declarationLine > 0 ? u.line + declarationLine - 1 : u.line;
+    }
+
     void addUnit(const QString& path, const mkvlk::SourceUnit& u)
     {
         QString why;
         switch (u.kind) {
         case mkvlk::SourceUnit::Type: {
-            int status = 0;
-            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why);
+            int status = 0, line = 0;
+            CBaseType* type = vp::DeclText::parseType(u.declaration, status, &why, &line);
             if (!type) {
-                error(path, u.line, why);
+                error(path, lineOf(u, line), why);
                 return;
             }
             type->SetVersion(CAppGlobalFunc::GetCurTimeID());
@@ -223,14 +285,17 @@ private:
             vp::DeclResult parsed;
             if (!m_group || vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok ||
                 vp::DeclText::applyGlobal(parsed, *m_group, &why) != vp::DeclStatus::Ok)
-                error(path, u.line, why);
+                error(path, lineOf(u, parsed.errorLine), why);
+            else
+                markForcible(m_group->GetVarList());
+            m_globals.append(Origin{path, u.line, u.line, u.declaration});
             return;
         }
         case mkvlk::SourceUnit::Pou: break;
         }
         vp::DeclResult parsed;
         if (vp::DeclText::parse(u.declaration, parsed, &why) != vp::DeclStatus::Ok || !parsed.hasHeader) {
-            error(path, u.line, why.isEmpty() ? QStringLiteral("no POU header") : why);
+            error(path, lineOf(u, parsed.errorLine), why.isEmpty() ? QStringLiteral("no POU header") : why);
             return;
         }
         auto* pou = new CSTPOU;
@@ -247,18 +312,24 @@ private:
             delete pou;
             return;
         }
-        m_origins.insert(parsed.pouName.toUpper(), Origin{path, u.bodyLine});
+        m_origins.insert(parsed.pouName.toUpper(), Origin{path, u.bodyLine, u.line, u.declaration});
         CGlobalVarContainer* group = nullptr;
         if (parsed.pouType == vp::PouType::Program)
             group = CAppGlobalFunc::NewGlobalVarGroup(parsed.pouName, false);
-        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok)
+        if (vp::DeclText::apply(parsed, *pou->GetLocalVarContainer(), group, &why) != vp::DeclStatus::Ok) {
             error(path, u.line, why);
+        } else {
+            markForcible(pou->GetLocalVarContainer()->AllVars());
+            if (group)
+                markForcible(group->GetVarList());
+        }
         m_station->AddPouTreeNode(pou->GetPOUName(), rootOf(m_station, parsed.pouType));
     }
 
     CStation* m_station;
     CGlobalVarContainer* m_group = nullptr;
     QMap<QString, Origin> m_origins;
+    QList<Origin> m_globals;  // the VAR_GLOBAL units
 };
 
 }  // namespace

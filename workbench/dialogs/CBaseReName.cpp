@@ -8,6 +8,7 @@
 
 #include <corefunc/CoreFunc.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUTreeNode.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPOU.h>
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString kSeparator = QStringLiteral("\\/");
 const QString kLibSuffix = QStringLiteral("[LIB]");
 
 bool differsFrom(const QString& text, const QLineEdit* old)
@@ -305,8 +305,8 @@ bool CDlgRenameFolderNode::CheckNewName(const QString& text)
         return false;
     if (!rules.IsNotReservedWord(text) || rules.HasIllegalChar(text) || text.size() > 32)
         return false;
-    const int cut = m_strNodePath.lastIndexOf(kSeparator);
-    const QString path = (cut >= 0 ? m_strNodePath.left(cut) : QString()) + kSeparator + text;
+    const int cut = m_strNodePath.lastIndexOf(CPOUTreeNode::PathSeparator());
+    const QString path = (cut >= 0 ? m_strNodePath.left(cut) : QString()) + CPOUTreeNode::PathSeparator() + text;
     if (!rules.IsTreeNodeNameFree(path))
         return false;
     CStation* station = CAppGlobalFunc::GetStation();
@@ -323,8 +323,9 @@ void CDlgRenameFolderNode::on_buttonBox_accepted()
     const QString newName = LENew->text();
     if (station->PouFolders().ModNodeName(newName, oldName, m_strNodePath) != 0)
         return;
-    const int cut = m_strNodePath.lastIndexOf(kSeparator);
-    const QString newPath = (m_strNodePath.left(cut + kSeparator.size()) + newName.toUpper()).toUpper();
+    const int cut = m_strNodePath.lastIndexOf(CPOUTreeNode::PathSeparator());
+    const QString sep = CPOUTreeNode::PathSeparator();
+    const QString newPath = (m_strNodePath.left(cut + sep.size()) + newName.toUpper()).toUpper();
     const QString oldPath = current.data(vp::ItemRole::Data).toString();
     QAbstractItemModel* model = TreeModel();
     SetItemTexts(newName);

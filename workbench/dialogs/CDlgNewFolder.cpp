@@ -2,6 +2,8 @@
 
 #include "CVPGlobal.h"
 
+#include <projdata/CPOUTreeNode.h>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +47,8 @@ void CDlgNewFolder::OnChangeStrFoldername(const QString& text)
     }
     m_strName = m_strName.trimmed();
     const CVPGlobal rules;
-    const QString path = m_strParentPath.isEmpty() ? m_strName : m_strParentPath + QStringLiteral("\\/") + m_strName;
+    const QString path =
+        m_strParentPath.isEmpty() ? m_strName : m_strParentPath + CPOUTreeNode::PathSeparator() + m_strName;
     m_okButton->setEnabled((!m_usedNames || !m_usedNames->contains(m_strName.toUpper())) && !m_strName.isEmpty() &&
                            rules.IsFolderNameUnused(path) && m_strName.size() <= 32 &&
                            !rules.HasIllegalChar(m_strName) && rules.IsNotReservedWord(m_strName));

@@ -5,6 +5,7 @@
 #include <base/Local8.h>
 #include <corefunc/CoreFunc.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUTreeNode.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -16,7 +17,6 @@
 namespace {
 
 const QString kIllegalChars = QStringLiteral("\\/:*?\"<>|");
-const QString kPathSeparator = QStringLiteral("\\/");
 
 bool holdsIllegalChar(const QString& text)
 {
@@ -121,9 +121,9 @@ bool CVPGlobal::IsNameUnused(const QString& name) const
 bool CVPGlobal::IsTreeNodeNameFree(const QString& path) const
 {
     QString last = path.toUpper();
-    const int separator = last.lastIndexOf(kPathSeparator);
+    const int separator = last.lastIndexOf(CPOUTreeNode::PathSeparator());
     if (separator >= 0)
-        last = last.mid(separator + kPathSeparator.size());
+        last = last.mid(separator + CPOUTreeNode::PathSeparator().size());
     if (CStation* station = CAppGlobalFunc::GetStation())
         for (const CPOUTreeNode* node : station->PouTreeMap())
             if (node && node->GetNodeName().compare(last, Qt::CaseInsensitive) == 0)

@@ -12,6 +12,7 @@
 #include <core/CUnknown.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOUTreeNode.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -30,7 +31,6 @@ namespace {
 
 namespace NT = vp::NodeType;
 
-const QString kSeparator = QStringLiteral("\\/");
 
 int nodeTypeOf(const CTreeItem* item)
 {
@@ -442,9 +442,9 @@ QString CProMgrDockWin::GetItemFolderPath(CTreeItem* item) const
     if (!item)
         return QString();
     if (item == m_programItem)
-        return kSeparator + QString::fromUtf8(vp::BlockRoot::Programs);
+        return CPOUTreeNode::PathSeparator() + QString::fromUtf8(vp::BlockRoot::Programs);
     if (item == m_fbItem || item == m_funItem)
-        return kSeparator + item->data(0, Qt::EditRole).toString();
+        return CPOUTreeNode::PathSeparator() + item->data(0, Qt::EditRole).toString();
     if (nodeTypeOf(item) != NT::PouFolder)
         return item->data(0, Qt::EditRole).toString();
     QStringList segments;
@@ -457,7 +457,7 @@ QString CProMgrDockWin::GetItemFolderPath(CTreeItem* item) const
         if (nodeTypeOf(i) == NT::PouBlockRoot)
             break;
     }
-    return kSeparator + segments.join(kSeparator);
+    return CPOUTreeNode::PathSeparator() + segments.join(CPOUTreeNode::PathSeparator());
 }
 
 CTreeItem* CProMgrDockWin::FindFolderItem(CTreeItem* start, const QString& name, int mode, const QString& path) const
@@ -557,9 +557,9 @@ void CProMgrDockWin::CollectItemPath(const QModelIndex& index, QStringList& path
 void CProMgrDockWin::SplitFolderPath(const QString& path, QStringList& segments)
 {
     segments.clear();
-    if (!path.startsWith(kSeparator))
+    if (!path.startsWith(CPOUTreeNode::PathSeparator()))
         return;
-    segments = path.mid(kSeparator.size()).split(kSeparator);
+    segments = path.mid(CPOUTreeNode::PathSeparator().size()).split(CPOUTreeNode::PathSeparator());
 }
 
 // --- opening ---------------------------------------------------------------------------------

@@ -23,11 +23,6 @@ namespace {
 
 namespace NT = vp::NodeType;
 
-QString separator()
-{
-    return CPouFoderContainer::PathSeparator();
-}
-
 }  // namespace
 
 // --- type registry -----------------------------------------------------------------------------
@@ -229,7 +224,7 @@ CTreeItem* CProMgrDockWin::CreateImportFolders(const QString& path, const QStrin
         conflict = true;
         return nullptr;
     };
-    if (path == separator())
+    if (path == CPOUTreeNode::PathSeparator())
         return invalid();
     QStringList segments;
     SplitFolderPath(path.toUpper(), segments);
@@ -249,7 +244,7 @@ CTreeItem* CProMgrDockWin::CreateImportFolders(const QString& path, const QStrin
 
     const QString rootText = rootItem == m_programItem ? QString::fromUtf8(vp::BlockRoot::Programs)
                                                        : rootItem->data(0, Qt::EditRole).toString();
-    QString running = separator() + rootText;
+    QString running = CPOUTreeNode::PathSeparator() + rootText;
     CTreeItem* currentItem = nullptr;
     CPOUTreeNode* currentNode = nullptr;
     int depth = 0;
@@ -261,10 +256,11 @@ CTreeItem* CProMgrDockWin::CreateImportFolders(const QString& path, const QStrin
             log(QStringLiteral("文件夹%1的名字长度超过32个字节，进行截断处理！").arg(segment), 0);
             segment = segment.left(32);
         }
-        running += separator() + segment;
+        running += CPOUTreeNode::PathSeparator() + segment;
         auto rename = [&]() {
             segment = MakeNewFolderName(1);
-            running = running.left(running.lastIndexOf(separator()) + separator().size()) + segment;
+            const QString sep = CPOUTreeNode::PathSeparator();
+            running = running.left(running.lastIndexOf(sep) + sep.size()) + segment;
         };
         bool create = rules.IsFolderNameUnused(running) && !segment.isEmpty() && segment.size() <= 32;
         if (!create) {
@@ -305,7 +301,7 @@ CTreeItem* CProMgrDockWin::CreateImportFolders(const QString& path, const QStrin
             CTreeItem* parentItem = currentItem ? currentItem : rootItem;
             CPOUTreeNode* father = parentItem == rootItem
                                        ? station->FindPouTreeNode(rootText)
-                                       : station->FindPouTreeNode(running.left(running.lastIndexOf(separator())));
+                                       : station->FindPouTreeNode(running.left(running.lastIndexOf(CPOUTreeNode::PathSeparator())));
             if (!father || HasChildFolder(father, segment.toUpper()))
                 return fail();
             currentNode = EnterFolderNode(father, segment, running);

@@ -395,7 +395,7 @@ void CProMgrDockWin::doReName()
         CollectItemPath(current, texts);
         QString path;
         for (auto it = texts.crbegin(); it != texts.crend(); ++it)
-            path += CPouFoderContainer::PathSeparator() + *it;
+            path += CPOUTreeNode::PathSeparator() + *it;
         CDlgRenameFolderNode dialog(m_view);
         dialog.m_strNodePath = path;
         accepted = vp::ui::host().exec(&dialog) == QDialog::Accepted;
@@ -611,11 +611,11 @@ void CProMgrDockWin::doNewFolder()
     CollectItemPath(current, texts);
     QString path;
     for (auto it = texts.crbegin(); it != texts.crend(); ++it)
-        path += CPouFoderContainer::PathSeparator() + *it;
+        path += CPOUTreeNode::PathSeparator() + *it;
     CPOUTreeNode* father = station->FindPouTreeNode(current.data(Qt::EditRole).toString());
     if (!father)
         father = station->FindPouTreeNode(path);
-    const QString newPath = path + CPouFoderContainer::PathSeparator() + name;
+    const QString newPath = path + CPOUTreeNode::PathSeparator() + name;
     if (!EnterFolderNode(father, name, newPath))
         return;
     m_view->AppendToCurrentItem(NT::PouFolder, name, newPath);

@@ -183,6 +183,10 @@ CEditorMainWin::~CEditorMainWin()
         CAppGlobalFunc::SetMainFrmHwnd(nullptr);
     // No simulator outlives the workbench.
     COnlineAction::StopSimulatorProcess();
+    // The work windows show the station's POUs: they go before the
+    // document (an editor's view still reaches its POU when it goes).
+    if (m_mdiArea)
+        CloseAllWorkWins();
     // A document still open when the window goes is released with it
     // (station, its compile container, the project folder's lock).
     DeleteStationAndContainers();
@@ -305,7 +309,7 @@ void CEditorMainWin::keyReleaseEvent(QKeyEvent* event)
 
 void CEditorMainWin::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData() && event->mimeData()->hasFormat(QStringLiteral("LDElemMimeData"))) {
+    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(vp::MimeFormat::LdElement))) {
         event->ignore();
         return;
     }

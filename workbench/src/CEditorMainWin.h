@@ -235,8 +235,14 @@ public:
     // Opens a project or library file by path (command line, recent list,
     // drop, library update).
     bool OpenProjectFile(const QString& path);
-    // What an open does once the file is read; fromOpenCommand: File/Open.
+    // What an open does once the file is read (the referenced libraries
+    // loaded first); fromOpenCommand: File/Open.
     void FinishDocumentOpen(bool fromOpenCommand);
+    // Loads the libraries the open document references into the library
+    // container and shows them in the library dock.
+    void LoadDocumentLibraries();
+    // The library dock lists the container's libraries and their POUs again.
+    void RefreshLibraryDock();
     // 0 closed; 1 refused (busy), cancelled or its save failed (the
     // document stays open); 3 the project folder could not be made.
     int CloseProject(bool allowCancel);

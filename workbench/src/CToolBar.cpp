@@ -1,11 +1,15 @@
 #include "CToolBar.h"
 
 #include "CEditorMainWin.h"
-#include "workwin/CWorkWin.h"
+#include "workwin/CGraphicPouWorkWin.h"
 
+#include <cfc/CCFCScene.h>
+#include <iec/CGraphicEditorWin.h>
+#include <ladder/CLDScene.h>
 #include <projdata/CPOU.h>
 
 #include <QAction>
+#include <QGraphicsScene>
 #include <QIcon>
 
 CToolBar::CToolBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
@@ -59,6 +63,23 @@ void CLanguageToolBar::CreateButtons()
     }
 }
 
+CGraphicPouWorkWin* CLanguageToolBar::TargetWindow() const
+{
+    auto* mainWin = qobject_cast<CEditorMainWin*>(parent());
+    if (!mainWin)
+        return nullptr;
+    CWorkWin* win = mainWin->GetCurWorkWin();
+    if (!win || win->getWinType() != 20)
+        return nullptr;
+    return qobject_cast<CGraphicPouWorkWin*>(win);
+}
+
+QGraphicsScene* CLanguageToolBar::TargetScene() const
+{
+    CGraphicPouWorkWin* win = TargetWindow();
+    return win ? win->editorScene(m_language) : nullptr;
+}
+
 CPOU* CLanguageToolBar::TargetPou() const
 {
     auto* mainWin = qobject_cast<CEditorMainWin*>(parent());
@@ -71,18 +92,16 @@ CPOU* CLanguageToolBar::TargetPou() const
     return pou && pou->GetPOULanguage() == m_language ? pou : nullptr;
 }
 
-void CLanguageToolBar::CallScene(const char* operation)
+template <class Scene>
+void CLanguageToolBar::CallScene(void (Scene::*operation)())
 {
-    CPOU* pou = TargetPou();
-    if (!pou)
-        return;
-    // The editor libraries give their POUs the scene getter.
-    static const char* const getters[] = {"GetLDScene", "GetCFCScene", "", "GetSFCScene"};
-    const char* getter = m_language >= 0 && m_language < 4 ? getters[m_language] : "";
-    if (!*getter || pou->metaObject()->indexOfMethod(QByteArray(getter).append("()").constData()) < 0)
-        return;
-    QObject* scene = nullptr;
-    QMetaObject::invokeMethod(pou, getter, Qt::DirectConnection, Q_RETURN_ARG(QObject*, scene));
+    if (auto* scene = qobject_cast<Scene*>(TargetScene()))
+        (scene->*operation)();
+}
+
+void CLanguageToolBar::CallSceneSlot(const char* operation)
+{
+    QGraphicsScene* scene = TargetScene();
     if (scene && scene->metaObject()->indexOfMethod(QByteArray(operation).append("()").constData()) >= 0)
         QMetaObject::invokeMethod(scene, operation, Qt::DirectConnection);
 }
@@ -141,6 +160,71 @@ const QList<ToolButtonSpec>& CLDToolBar::Specs()
     return specs;
 }
 
+void CLDToolBar::AddRightContact()
+{
+    CallScene(&CLDScene::OnAddRightContact);
+}
+
+void CLDToolBar::AddNegateContact()
+{
+    CallScene(&CLDScene::OnAddNegateContact);
+}
+
+void CLDToolBar::AddLDParalletContact()
+{
+    CallScene(&CLDScene::OnAddLDParalletContact);
+}
+
+void CLDToolBar::AddNegateParalletContact()
+{
+    CallScene(&CLDScene::OnAddNegateParalletContact);
+}
+
+void CLDToolBar::AddLDCoil()
+{
+    CallScene(&CLDScene::OnAddLDCoil);
+}
+
+void CLDToolBar::AddNegateCoil()
+{
+    CallScene(&CLDScene::OnAddNegateCoil);
+}
+
+void CLDToolBar::AddSetCoil()
+{
+    CallScene(&CLDScene::OnAddSetCoil);
+}
+
+void CLDToolBar::AddResetCoil()
+{
+    CallScene(&CLDScene::OnAddResetCoil);
+}
+
+void CLDToolBar::AddLDJump()
+{
+    CallScene(&CLDScene::OnAddLDJump);
+}
+
+void CLDToolBar::AddLDReturn()
+{
+    CallScene(&CLDScene::OnAddLDReturn);
+}
+
+void CLDToolBar::Negate()
+{
+    CallScene(&CLDScene::OnNegate);
+}
+
+void CLDToolBar::SetReset()
+{
+    CallScene(&CLDScene::OnSetReset);
+}
+
+void CLDToolBar::AddBox()
+{
+    CallScene(&CLDScene::OnAddBox);
+}
+
 CCFCToolBar::CCFCToolBar(const QString& title, QWidget* parent) : CLanguageToolBar(title, parent, 1)
 {
     CreateButtons();
@@ -162,6 +246,61 @@ const QList<ToolButtonSpec>& CCFCToolBar::Specs()
         {91100, ":/cfc/cfc/enable.png", "使能", "使能", SLOT(OnSetEno())},
     };
     return specs;
+}
+
+void CCFCToolBar::OnInsertInput()
+{
+    CallScene(&CCFCScene::OnInsertInput);
+}
+
+void CCFCToolBar::OnInsertOutput()
+{
+    CallScene(&CCFCScene::OnInsertOutput);
+}
+
+void CCFCToolBar::OnInsertBox()
+{
+    CallScene(&CCFCScene::OnInsertBox);
+}
+
+void CCFCToolBar::OnInsertJump()
+{
+    CallScene(&CCFCScene::OnInsertJump);
+}
+
+void CCFCToolBar::OnInsertLabel()
+{
+    CallScene(&CCFCScene::OnInsertLabel);
+}
+
+void CCFCToolBar::OnInsertReturn()
+{
+    CallScene(&CCFCScene::OnInsertReturn);
+}
+
+void CCFCToolBar::OnInsertComment()
+{
+    CallScene(&CCFCScene::OnInsertComment);
+}
+
+void CCFCToolBar::OnAddInputPin()
+{
+    CallScene(&CCFCScene::OnAddInputPin);
+}
+
+void CCFCToolBar::OnSetPinNot()
+{
+    CallScene(&CCFCScene::OnSetPinNot);
+}
+
+void CCFCToolBar::OnSetOutput()
+{
+    CallScene(&CCFCScene::OnSetOutput);
+}
+
+void CCFCToolBar::OnSetEno()
+{
+    CallScene(&CCFCScene::OnSetEno);
 }
 
 CSFCToolBar::CSFCToolBar(const QString& title, QWidget* parent) : CLanguageToolBar(title, parent, 3)

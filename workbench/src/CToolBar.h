@@ -41,32 +41,47 @@ struct ToolButtonSpec {
     const char* slot;  // SLOT(...) of the tool bar
 };
 
+class CGraphicPouWorkWin;
+class QGraphicsScene;
+
 // A tool bar of one POU language: its buttons by id (ButtonMap, read by
 // the editors through the main window's GetToolBarActionMap). Buttons insert
 // into the scene of the active editor of the language; they act only while
-// the main window's current work window is a writable POU window of that
-// language.
+// the main window's current work window is a graphical POU window whose
+// editor is of the bar's language, edited and showing a POU of that
+// language. The scenes refuse by themselves what a read-only POU or a
+// running project does not allow.
 class CLanguageToolBar : public CToolBar {
     Q_OBJECT
 public:
     CLanguageToolBar(const QString& title, QWidget* parent, int language);
     // 0 LD, 1 CFC, 2 ST, 3 SFC.
     int Language() const { return m_language; }
-    // The POU a button acts on: the current work window's, when the tool bar
-    // belongs to the main window and the window is a writable POU window of
-    // the tool bar's language; null otherwise.
+    // The POU of the main window's current work window when that is a
+    // writable POU window of the bar's language; null otherwise.
     CPOU* TargetPou() const;
+    // The scene a button acts on: the editor's of the current work window
+    // when that is a graphical POU window whose editor is of the bar's
+    // language, edited and showing a POU of the language's class; null
+    // otherwise (also where the bar does not belong to the main window).
+    QGraphicsScene* TargetScene() const;
     virtual const QList<ToolButtonSpec>& Buttons() const = 0;
     void CreateButtons() override;
 
     QMap<int, QAction*> ButtonMap;
 
 protected:
-    // Calls the scene operation of the editor's POU; nothing without a
-    // target or a scene that offers it.
-    void CallScene(const char* operation);
+    // Calls the operation on the target scene when it is of the language's
+    // scene class; nothing without a target.
+    template <class Scene>
+    void CallScene(void (Scene::*operation)());
+    // The same by the operation's slot name, for a language whose editor
+    // library plugs its windows in later.
+    void CallSceneSlot(const char* operation);
 
 private:
+    CGraphicPouWorkWin* TargetWindow() const;
+
     int m_language;
 };
 
@@ -88,19 +103,19 @@ public:
     static const QList<ToolButtonSpec>& Specs();
     const QList<ToolButtonSpec>& Buttons() const override { return Specs(); }
 public slots:
-    void AddRightContact() { CallScene("OnAddRightContact"); }
-    void AddNegateContact() { CallScene("OnAddNegateContact"); }
-    void AddLDParalletContact() { CallScene("OnAddLDParalletContact"); }
-    void AddNegateParalletContact() { CallScene("OnAddNegateParalletContact"); }
-    void AddLDCoil() { CallScene("OnAddLDCoil"); }
-    void AddNegateCoil() { CallScene("OnAddNegateCoil"); }
-    void AddSetCoil() { CallScene("OnAddSetCoil"); }
-    void AddResetCoil() { CallScene("OnAddResetCoil"); }
-    void AddLDJump() { CallScene("OnAddLDJump"); }
-    void AddLDReturn() { CallScene("OnAddLDReturn"); }
-    void Negate() { CallScene("OnNegate"); }
-    void SetReset() { CallScene("OnSetReset"); }
-    void AddBox() { CallScene("OnAddBox"); }
+    void AddRightContact();
+    void AddNegateContact();
+    void AddLDParalletContact();
+    void AddNegateParalletContact();
+    void AddLDCoil();
+    void AddNegateCoil();
+    void AddSetCoil();
+    void AddResetCoil();
+    void AddLDJump();
+    void AddLDReturn();
+    void Negate();
+    void SetReset();
+    void AddBox();
 };
 
 class CCFCToolBar : public CLanguageToolBar {
@@ -110,17 +125,17 @@ public:
     static const QList<ToolButtonSpec>& Specs();
     const QList<ToolButtonSpec>& Buttons() const override { return Specs(); }
 public slots:
-    void OnInsertInput() { CallScene("OnInsertInput"); }
-    void OnInsertOutput() { CallScene("OnInsertOutput"); }
-    void OnInsertBox() { CallScene("OnInsertBox"); }
-    void OnInsertJump() { CallScene("OnInsertJump"); }
-    void OnInsertLabel() { CallScene("OnInsertLabel"); }
-    void OnInsertReturn() { CallScene("OnInsertReturn"); }
-    void OnInsertComment() { CallScene("OnInsertComment"); }
-    void OnAddInputPin() { CallScene("OnAddInputPin"); }
-    void OnSetPinNot() { CallScene("OnSetPinNot"); }
-    void OnSetOutput() { CallScene("OnSetOutput"); }
-    void OnSetEno() { CallScene("OnSetEno"); }
+    void OnInsertInput();
+    void OnInsertOutput();
+    void OnInsertBox();
+    void OnInsertJump();
+    void OnInsertLabel();
+    void OnInsertReturn();
+    void OnInsertComment();
+    void OnAddInputPin();
+    void OnSetPinNot();
+    void OnSetOutput();
+    void OnSetEno();
 };
 
 class CSFCToolBar : public CLanguageToolBar {
@@ -130,12 +145,12 @@ public:
     static const QList<ToolButtonSpec>& Specs();
     const QList<ToolButtonSpec>& Buttons() const override { return Specs(); }
 public slots:
-    void OnInsertPreviousStep() { CallScene("OnInsertPreviousStep"); }
-    void OnInsertNextStep() { CallScene("OnInsertNextStep"); }
-    void OnInsertRightAlterNative() { CallScene("OnInsertRightAlterNative"); }
-    void OnInsertLeftAlterNative() { CallScene("OnInsertLeftAlterNative"); }
-    void OnInsertRightParallel() { CallScene("OnInsertRightParallel"); }
-    void OnInsertLeftParallel() { CallScene("OnInsertLeftParallel"); }
-    void OnInsertSFCJump() { CallScene("OnInsertSFCJump"); }
-    void OnInsertTransJump() { CallScene("OnInsertTransJump"); }
+    void OnInsertPreviousStep() { CallSceneSlot("OnInsertPreviousStep"); }
+    void OnInsertNextStep() { CallSceneSlot("OnInsertNextStep"); }
+    void OnInsertRightAlterNative() { CallSceneSlot("OnInsertRightAlterNative"); }
+    void OnInsertLeftAlterNative() { CallSceneSlot("OnInsertLeftAlterNative"); }
+    void OnInsertRightParallel() { CallSceneSlot("OnInsertRightParallel"); }
+    void OnInsertLeftParallel() { CallSceneSlot("OnInsertLeftParallel"); }
+    void OnInsertSFCJump() { CallSceneSlot("OnInsertSFCJump"); }
+    void OnInsertTransJump() { CallSceneSlot("OnInsertTransJump"); }
 };

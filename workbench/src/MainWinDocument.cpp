@@ -16,6 +16,7 @@
 #include <compile/CCplContainer.h>
 #include <corefunc/CoreFunc.h>
 #include <libstore/CLibContainer.h>
+#include <libstore/CLibTreeWidget.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -213,11 +214,43 @@ bool CEditorMainWin::OpenProjectFile(const QString& path)
     return true;
 }
 
+void CEditorMainWin::LoadDocumentLibraries()
+{
+    // The file names only the libraries the document references: they are
+    // loaded into the frame's container (a library that cannot be loaded is
+    // reported in the output window), which the library dock shows.
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    CLibContainer* lib = CAppGlobalFunc::GetLibContainer();
+    if (!lib) {
+        InitialContainer();
+        lib = CAppGlobalFunc::GetLibContainer();
+    }
+    QStringList names;
+    for (const tagLibReference& ref : station->LibraryRefs())
+        names << ref.fileName;
+    if (lib)
+        lib->InitContainer(isProject() ? 0 : 1, names, 0);
+    RefreshLibraryDock();
+}
+
+void CEditorMainWin::RefreshLibraryDock()
+{
+    if (!m_libTree)
+        return;
+    if (CLibContainer* lib = CAppGlobalFunc::GetLibContainer())
+        m_libTree->setContainer(lib);
+    else
+        m_libTree->initLibTree();
+}
+
 void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
 {
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
         return;
+    LoadDocumentLibraries();
     const bool project = isProject();
     CBaseDPContainer* dp = station->GetBaseDpContainer();
     if (project) {

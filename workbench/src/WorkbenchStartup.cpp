@@ -8,6 +8,7 @@
 #include <base/SingleInstance.h>
 #include <common/UiHost.h>
 #include <libstore/CLibContainer.h>
+#include <libstore/CLibTreeWidget.h>
 #include <online/COnlineContainer.h>
 #include <online/link/CtlLinkBackend.h>
 #include <online/link/ImageIdentity.h>
@@ -88,6 +89,14 @@ void armSmokeRun(CEditorMainWin* mainWin)
                 command->trigger();
             QCoreApplication::processEvents();
         }
+        // The picture shows the libraries of the dock opened, TON in view
+        // when a library has it.
+        if (CLibTreeWidget* tree = mainWin->GetLibTreeWidget()) {
+            tree->expandAll();
+            if (QTreeWidgetItem* ton = tree->findPouItem(QStringLiteral("TON")))
+                tree->scrollToItem(ton, QAbstractItemView::PositionAtCenter);
+            QCoreApplication::processEvents();
+        }
         mainWin->grab().save(shot, "PNG");
         CStation* station = CAppGlobalFunc::GetStation();
         QString line;
@@ -103,6 +112,19 @@ void armSmokeRun(CEditorMainWin* mainWin)
                                    : 0)
                            << " title=" << mainWin->windowTitle();
         std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+        // What the library dock lists: each library with its POUs.
+        QString libraries;
+        QTextStream dock(&libraries);
+        dock << "library dock:";
+        if (const QTreeWidget* tree = mainWin->GetLibTreeWidget())
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* library = tree->topLevelItem(i);
+                dock << " " << library->text(0) << " (";
+                for (int j = 0; j < library->childCount(); ++j)
+                    dock << (j ? " " : "") << library->child(j)->data(0, Qt::UserRole).toString();
+                dock << ")";
+            }
+        std::fprintf(stdout, "%s\n", libraries.toUtf8().constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

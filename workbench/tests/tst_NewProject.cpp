@@ -11,6 +11,7 @@
 
 #include <common/CTreeItem.h>
 #include <hwcatalog/CStringTableSys.h>
+#include <libstore/CLibTreeWidget.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using vp::test::ModelDump;
@@ -165,6 +167,44 @@ TEST(NewProject, SaveCloseOpenGivesTheSameModel)
     ASSERT_TRUE(b.win->OpenProjectFile(file));
     ASSERT_NE(OnlineBench::station(), nullptr);
     EXPECT_EQ(ModelDump::firstDifference(beforeClose, ModelDump::dump(*OnlineBench::station())), QString());
+}
+
+// The library dock lists the document's libraries with their POUs after
+// File/New and after every open; the new project references its default
+// libraries, so they come back with it.
+TEST(NewProject, TheLibraryDockFollowsNewSaveCloseAndOpen)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        const QString to = install.filePath(QStringLiteral("Library/Standard.vlk"));
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), to));
+    });
+    CLibTreeWidget* dock = b.win->GetLibTreeWidget();
+    ASSERT_NE(dock, nullptr);
+    auto listed = [dock]() {
+        QStringList libraries;
+        for (int i = 0; i < dock->topLevelItemCount(); ++i)
+            libraries << dock->topLevelItem(i)->text(0);
+        return libraries;
+    };
+    b.newDocument(QStringLiteral("P"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Standard.vlk")});
+    EXPECT_NE(dock->findPouItem(QStringLiteral("TON")), nullptr);
+    ASSERT_EQ(OnlineBench::station()->LibraryRefs().size(), 1);
+    EXPECT_EQ(OnlineBench::station()->LibraryRefs().first().fileName, QStringLiteral("Standard.vlk"));
+
+    b.trigger(10400);
+    const QString file = b.path(QStringLiteral("P/P.vpk"));
+    ASSERT_TRUE(QFile::exists(file));
+    b.trigger(10300);
+    ASSERT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_TRUE(listed().isEmpty());
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Standard.vlk")});
+    EXPECT_NE(dock->findPouItem(QStringLiteral("TON")), nullptr);
+    vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_library_dock_after_open"));
 }
 
 TEST(NewProject, NewWhileADocumentIsOpenAsksFirst)

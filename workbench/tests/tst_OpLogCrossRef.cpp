@@ -99,7 +99,7 @@ TEST(OpLogWorkWin, DaysGroupsAndEntriesFromTheLogFile)
     const QString file = p.path(QStringLiteral("prj/Demo.log"));
     ASSERT_TRUE(wbtest::writeFile(
         file, (QStringLiteral("#GROUP 1\n") + entry(utc(5, 8, 0, 0), QStringLiteral("打开工程")) +
-               entry(utc(5, 8, 1, 30), QStringLiteral("编译")) + QStringLiteral("#GROUP 2\n") +
+               entry(utc(5, 8, 1, 0), QStringLiteral("保存")) + entry(utc(5, 8, 1, 30), QStringLiteral("编译")) + QStringLiteral("#GROUP 2\n") +
                entry(utc(5, 17, 2, 3), QStringLiteral("下载")) + QStringLiteral("#GROUP 3\n#GROUP 4\n") +
                entry(utc(6, 9, 0, 0), QStringLiteral("关闭")))
                   .toUtf8()));
@@ -110,13 +110,15 @@ TEST(OpLogWorkWin, DaysGroupsAndEntriesFromTheLogFile)
               QStringList({QStringLiteral("2026.01.05"),
                            QStringLiteral("  Log from<2026.01.05--08:00:00>to<2026.01.05--08:01:30>"),
                            QStringLiteral("    <2026.01.05--08:00:00>打开工程"),
+                           QStringLiteral("    <2026.01.05--08:01:00>保存"),
                            QStringLiteral("    <2026.01.05--08:01:30>编译"),
                            QStringLiteral("  Log from<2026.01.05--17:02:03>to<2026.01.05--17:02:03>"),
                            QStringLiteral("    <2026.01.05--17:02:03>下载"), QStringLiteral("2026.01.06*"),
                            QStringLiteral("  Log from<2026.01.06--09:00:00>to<2026.01.06--09:00:00>*"),
                            QStringLiteral("    <2026.01.06--09:00:00>关闭")}));
-    EXPECT_TRUE(w.treeView()->model()->headerData(0, Qt::Horizontal).toString().startsWith(
-        QLatin1String("LogGroupList(total: ")));
+    // Four groups (one of them empty) of five entries: the header counts groups.
+    EXPECT_EQ(w.treeView()->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("LogGroupList(total: 4)"));
     EXPECT_TRUE(p.ui.messageTexts().isEmpty());
     w.resize(700, 400);
     w.show();

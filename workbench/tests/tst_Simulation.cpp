@@ -54,28 +54,56 @@ bool portFree(int port)
     return probe.listen(QHostAddress::LocalHost, quint16(port));
 }
 
+// The search's next port after `port` (29999 wraps to 10000).
+int nextPort(int port)
+{
+    return port >= 29999 ? 10000 : port + 1;
+}
+
+// The first port from `port` on (wrapping) that this process can take: the
+// ones before it are held by others, so the search must pass them. The port
+// is free again when this returns.
+int firstFreeFrom(int port)
+{
+    for (int i = 0; i < 20000; ++i, port = nextPort(port)) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+            return port;
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST(Simulation, PortFromTheClockAndTheNextFreeOne)
 {
-    // Seconds whose formula port nobody holds give that port.
+    // Seconds whose formula port this process can take give that port.
     quint32 seconds = 1700000000u;
-    while (!portFree(int(seconds % 20000 + 10000)) || !portFree(int((seconds + 1) % 20000 + 10000)))
+    while (!portFree(int(seconds % 20000 + 10000)))
         ++seconds;
     const int formula = int(seconds % 20000 + 10000);
     EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), formula);
-    EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), COnlineAction::SimulationPortAt(seconds));
+
+    // Held, the search goes on to the next port it can take.
     {
         QTcpServer held;
         ASSERT_TRUE(held.listen(QHostAddress::LocalHost, quint16(formula)));
-        EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), formula + 1);
+        const int next = firstFreeFrom(nextPort(formula));
+        ASSERT_NE(next, 0);
+        EXPECT_EQ(COnlineAction::SimulationPortAt(seconds), next);
     }
-    // The search wraps from 29999 to 10000 (when another process holds
-    // neither end just now).
-    if (portFree(29999) && portFree(10000)) {
+
+    // The search wraps from 29999 to 10000: 29999 is held here (or by
+    // another process, which holds it just as well).
+    {
         QTcpServer held;
-        ASSERT_TRUE(held.listen(QHostAddress::LocalHost, 29999));
-        EXPECT_EQ(COnlineAction::SimulationPortAt(19999), 10000);
+        held.listen(QHostAddress::LocalHost, 29999);
+        QTcpServer probe;
+        ASSERT_FALSE(probe.listen(QHostAddress::LocalHost, 29999));
+        const int wrapped = firstFreeFrom(10000);
+        ASSERT_NE(wrapped, 0);
+        EXPECT_LT(wrapped, 29999);
+        EXPECT_EQ(COnlineAction::SimulationPortAt(19999), wrapped);
     }
 }
 

@@ -112,19 +112,41 @@ TEST(Startup, ProjectArgumentOpensItWithAWiredStation)
     EXPECT_TRUE(QFile::exists(install->filePath(QStringLiteral("work/工程一/bef/工程一.vpk"))));
 }
 
+// The library dock's line of a smoke run: "<library> (<POU> <POU> ...)".
+QString libraryDock(const ChildRun& run)
+{
+    const QRegularExpression line(QStringLiteral("^library dock:(.*)$"), QRegularExpression::MultilineOption);
+    return line.match(run.out).captured(1).trimmed();
+}
+
 // The run command of the README: the sample the build writes opens with its
-// ST program.
+// ST program, and the library dock lists the library it references with
+// its POUs.
 TEST(Startup, TheSampleProjectOpens)
 {
     auto install = wbtest::makeInstall();
     const QString sample = install->filePath(QStringLiteral("project/Sample/Sample.vpk"));
-    QDir().mkpath(QFileInfo(sample).absolutePath());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample));
+    const QStringList copies[] = {
+        {QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample},
+        {QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), install->filePath(QStringLiteral("Library/Standard.vlk"))},
+    };
+    for (const QStringList& copy : copies) {
+        QDir().mkpath(QFileInfo(copy[1]).absolutePath());
+        QFile::remove(copy[1]);
+        ASSERT_TRUE(QFile::copy(copy[0], copy[1])) << copy[0].toStdString();
+    }
     const ChildRun run = runWorkbench(*install, {sample}, QStringLiteral("sample.png"));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("station=1 lib=1 cpl=1 online=1"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("title=VireoplanV4 - Sample.vpk\n"))) << run.out.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("文件已损坏"))) << run.err.toStdString();
+    const QString dock = libraryDock(run);
+    EXPECT_TRUE(dock.startsWith(QStringLiteral("Standard.vlk ("))) << run.out.toStdString();
+    EXPECT_TRUE(dock.contains(QStringLiteral(" TON "))) << dock.toStdString();
+    QImage shot(run.shot);
+    ASSERT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VP_ARTIFACT_DIR));
+    shot.save(QStringLiteral(VP_ARTIFACT_DIR "/workbench_StartupSample.png"));
 }
 
 // The README's run command goes on to compile and simulate the sample: the
@@ -152,6 +174,7 @@ TEST(Startup, TheSampleCompilesAndSimulates)
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("compiled=1 state=2 title=VireoplanV4 - Sample.vpk\n")))
         << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(libraryDock(run).contains(QStringLiteral(" TON "))) << run.out.toStdString();
     QImage shot(run.shot);
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(VP_ARTIFACT_DIR));

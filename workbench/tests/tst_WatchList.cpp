@@ -235,7 +235,7 @@ TEST(WatchList, DamagedClipboardPayloadsPasteNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto* mime = new QMimeData;
-        mime->setData(QString::fromLatin1(CWatchView::kClipboardFormat), c.payload);
+        mime->setData(QString::fromLatin1(vp::MimeFormat::WatchView), c.payload);
         QApplication::clipboard()->setMimeData(mime);
         const QStringList before = w.group();
         w.view->OnPasteVar();

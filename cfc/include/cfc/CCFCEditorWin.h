@@ -3,65 +3,35 @@
 // variable pane above the chart view in a vertical splitter. It forwards the
 // workbench's edit verbs to the chart while the chart has the focus, drives
 // the online refresh of pane and chart and updates the enabled state of the
-// workbench's edit and CFC tool bar actions.
+// workbench's edit and CFC tool bar actions. What all graphical editor
+// windows share is CGraphicEditorWin; this class adds the chart view, its
+// scene's verbs and the chart's menu rules.
 
-#include <iec/CEditor.h>
+#include <iec/CGraphicEditorWin.h>
 
-#include <QWidget>
-
-class CCFCPOU;
 class CCFCView;
-class CGlobalVarView;
-class CLocaldbView;
 class CPOU;
-class QSplitter;
 
-class CCFCEditorWin : public QWidget, public CEditor {
+class CCFCEditorWin : public CGraphicEditorWin {
     Q_OBJECT
 public:
     CCFCEditorWin(CPOU* pou, QWidget* parent = nullptr);
     ~CCFCEditorWin() override;
 
-    virtual bool save();
-    virtual CPOU* getPou();
-    virtual void setPou(CPOU* pou);
+    int language() const override { return 1; }
+    CCFCView* getCFCView() const;
+    // Commits an open text edit of the chart.
+    void StopEdit() override;
 
-    void cut();
-    void copy();
-    void paste();
-    void del();
-    void undo();
-    void redo();
-    void F2Help();
-    void setEdited(bool edited);
-    bool IsEdited() const { return m_bEdited; }
-    void setInactiveView(bool active);
-    bool IsViewActived() const { return m_bViewActive; }
-    QWidget* getVarWin() const;
-    CCFCView* getCFCView() const { return m_pView; }
-    QSplitter* splitter() const { return m_pSplitter; }
-    void OnUpdate();
-    void refreshRtValue();
-    void showRTValueField(bool show);
-    void refreshMenuState();
-
-signals:
-    void sendVarJump(QString strSelectTxt, QString strPouName);
+    bool viewIsEdited() const override;
 
 protected:
-    void initUi();
-    void initVar();
-
-private:
-    bool chartHasFocus() const;
-    int paneKind() const;  // 0 global pane, 1 local pane, -1 none
-
-    CCFCView* m_pView = nullptr;
-    CCFCPOU* m_pPOU = nullptr;
-    CGlobalVarView* m_pGlobalView = nullptr;
-    CLocaldbView* m_pLocalView = nullptr;
-    bool m_bEdited = true;
-    quint8 m_nPOUType = 0;
-    bool m_bViewActive = false;
-    QSplitter* m_pSplitter = nullptr;
+    CPOU* castPou(CPOU* pou) const override;
+    QGraphicsView* createView() override;
+    void sceneVerb(EditVerb verb) override;
+    void viewSetEdited(bool edited) override;
+    void viewSetOffLine(bool online) override;
+    void viewSetShow(bool show) override;
+    void viewRefreshRtValue() override;
+    void updateViewActions(CEditorMainWinBase* main) override;
 };

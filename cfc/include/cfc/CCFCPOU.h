@@ -12,6 +12,7 @@
 
 #include <cfc/CModifyTextEdit.h>
 #include <iec/CIECPOU.h>
+#include <projdata/VpCodes.h>
 
 #include <QColor>
 #include <QFont>
@@ -290,6 +291,8 @@ public:
     void CFCViewZoom() override;
     static constexpr float kMinZoom = 0.1f;
     static constexpr float kMaxZoom = 10.0f;
+    // The view and scene take the sheet (0, 0, W, H); an element that lies
+    // wholly outside it is reported once ("因为更换了小纸张…").
     void ResetCFCViewSize();
     void ResetView_ChangePaper();
     void ResetView(bool& converted);
@@ -528,11 +531,22 @@ public:
     // or it has no result variable): creates, keeps or drops its result.
     void CheckPinCompatibility(CCFCBox* box);
     void CreateTempVarForOperator(QString type, CCFCBox* box);
+    // VAL: the result takes the type the pointer at input 1 points to.
+    void CreateTempVarForValOperator(CCFCBox* box);
+    // ADR outside the check: an operator box that has a result gets a new
+    // POINTER to the type shown at input 1; one without only raises its
+    // changed flag.
+    void CreateTempVarForAddrOperator(CCFCBox* box);
+    // A first result for a box: a function box its return type; ADR a
+    // POINTER TO BOOL, any other operator a BOOL, both with initial value
+    // 0 (the type follows at the next check); other boxes nothing.
+    void CreateInitVarForBox(CCFCBox* box);
     void DeleteTempVarOfOperator(CCFCBox* box);
     // The operator boxes fed by output 1 run their rule again.
     void NotifyOperatorTempVarChanged(CCFCBox* box);
-    // Settles operator results after a failed (ZO -> BYTE) or a passed check
-    // (the computing types of the target).
+    // Settles operator results after a failed (ZO -> BYTE, a POINTER TO ZO
+    // -> POINTER TO BYTE) or a passed check (the computing types of the
+    // target).
     void PromoteDT_ZO();
     void CreateTempInfoForDispatchingOffset();
     // Type at a pin as the result rule reads it: an open pin is BOOL.
@@ -596,6 +610,14 @@ public:
     void RefreshFBBoxVar();
 
 private:
+    // The sheet (0, 0, W, H) as the view's and the scene's rectangle.
+    void ApplySheetRect();
+    // The smaller-paper message when an element of the draw list lies
+    // wholly outside the sheet.
+    void WarnElementsOffSheet() const;
+    // An operator box's new result: the temporary's attributes, its default
+    // initial value, the box and the map take it, the boxes it feeds follow.
+    void AttachOperatorResult(CCFCBox* box, CBaseDB* var);
     // The body read from the stream into fresh elements; false with a reason.
     bool ReadBody(QDataStream& s, QMap<int, CCFCElement*>& read, QString& paper, qint32& maxOrder, qint16& lastID,
                   float& ratio, QString& why);
@@ -640,7 +662,7 @@ private:
     bool m_bShowENODefault = false;
     bool m_bHitCheck = true;
     int m_nMaxOrder = -1;
-    QString m_strClipboardFormat = QStringLiteral("CFC_Clipboard_V4");
+    QString m_strClipboardFormat = QString::fromLatin1(vp::MimeFormat::CfcClipboard);
     int m_nPasteIndex = 0;
     int m_nInitialGridWidth = 20;
     float m_fCurrentRatio = 1.0f;

@@ -31,10 +31,6 @@ public:
     // The cursor in scene coordinates, truncated toward zero.
     QPoint CursorScenePoint() const;
 
-    // The two formats a POU name is dragged in.
-    static const char* const kLibraryFormat;
-    static const char* const kProjectFormat;
-
 signals:
     void sendVarJump(QString strSelectTxt, QString strPouName);
 

@@ -191,6 +191,12 @@ DECLPARSER_EXPORT int yyConverString2Group(const char* text, std::list<tagyyVarG
 DECLPARSER_EXPORT int yyConverString2POU(const char* text, std::list<tagyyVarGroup*>& groups,
                                          yyPOUInfo*& pou);
 
+// The line (from 1) of the text of the last conversion where its syntax
+// error was met: the line of the token the parser could not take (for an
+// error at the end of the text, of the last token read); 0 after a
+// conversion without syntax error.
+DECLPARSER_EXPORT int yyGetLastErrorLine();
+
 // Appends to `flags` one entry per line holding END_VAR: 1 when the block it
 // closes is not a plain (RETAIN/PERSISTENT) VAR_GLOBAL block, else 0.
 DECLPARSER_EXPORT void yyGetTagCompileFlags(const char* text, std::list<int>& flags);

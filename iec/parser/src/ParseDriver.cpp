@@ -8,6 +8,7 @@
 
 #include <iec/CIEC2STPOU.h>
 #include <iec/ElementTextInfo.h>
+#include <iec/SyntaxArena.h>
 #include <iec/SyntaxTree.h>
 
 #include "StAutomaton.h"
@@ -48,6 +49,54 @@ constexpr int EquAddOperand = 108;
 constexpr int BodyEnd = 171;
 constexpr int BodyEndSeen = 172;
 }  // namespace S
+
+// States that do more than their table entries say (the driver's special
+// cases): a step there always goes the whole way.
+bool isSpecialState(int state)
+{
+    switch (state) {
+    case S::Start:
+    case S::PrimaryIdentifier:
+    case S::CaseSelector:
+    case S::CaseLabelsFirst:
+    case S::ParamName:
+    case S::CaseLabels:
+    case S::RangeUpper:
+    case S::CaseStatements:
+    case S::WhileEnd:
+    case S::RepeatEnd:
+    case S::CaseElseEnd:
+    case S::ForEnd:
+    case S::BodyEnd:
+    case S::BodyEndSeen: return true;
+    default: return false;
+    }
+}
+
+// The chain rules whose methods only rename the symbol on top (ReduceUnit,
+// or ReduceChain without a code).
+bool plainChain(int rule)
+{
+    switch (rule) {
+    case 10:
+    case 52:
+    case 54:
+    case 57:
+    case 60:
+    case 62:
+    case 68:
+    case 72:
+    case 76:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 91:
+    case 92:
+    case 99: return true;
+    default: return false;
+    }
+}
 
 constexpr int kVariableName = 541;
 constexpr int kExpressionStartsAtVariableName = 27;  // variable_name . (rule 86 alone)
@@ -259,10 +308,53 @@ public:
                     m_goto[size_t(state) * kNonterminals + size_t(symbol - ParseSymbol::Body)] = s.gotos[i].target;
             }
         }
+        // A plain chain reduction: the rule the state takes when it shifts
+        // neither the token nor, for '+' and '-', the sign.
+        auto chainOf = [](int rule) { return short(rule > 0 && plainChain(rule) ? st::kRules[rule].lhs : 0); };
+        m_chain.assign(size_t(st::kStateCount) * size_t(m_columns), 0);
+        m_chainOther.assign(size_t(st::kStateCount), 0);
+        m_chainAlone.assign(size_t(st::kStateCount), 0);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            if (isSpecialState(state))
+                continue;
+            const st::State& s = st::kStates[state];
+            if (m_reducesAlone[size_t(state)]) {
+                m_chainAlone[size_t(state)] = chainOf(s.defaultRule);
+                continue;
+            }
+            m_chainOther[size_t(state)] = chainOf(s.defaultRule);
+            for (int code = 0; code < kCodes; ++code) {
+                const int column = m_column[size_t(code)];
+                if (column < 0 || shift(state, code) >= 0)
+                    continue;
+                if ((code == '+' || code == '-') && shift(state, st::kSignTerminal) >= 0)
+                    continue;
+                const int rule = reduce(state, code);
+                m_chain[size_t(state) * size_t(m_columns) + size_t(column)] = chainOf(rule >= 0 ? rule : s.defaultRule);
+            }
+        }
+        m_mayChain.assign(size_t(st::kStateCount), 0);
+        for (int state = 0; state < st::kStateCount; ++state) {
+            bool any = m_chainAlone[size_t(state)] || m_chainOther[size_t(state)];
+            for (int column = 0; column < m_columns && !any; ++column)
+                any = m_chain[size_t(state) * size_t(m_columns) + size_t(column)] != 0;
+            m_mayChain[size_t(state)] = any;
+        }
     }
 
     // state: a valid state number.
     int shift(int state, int code) const { return at(m_shift, state, code); }
+    // The left side of the plain chain rule the state reduces by now (on
+    // the token with that code; without reading one where the state reduces
+    // alone); 0 when it does anything else or is a special state.
+    int chainAlone(int state) const { return m_chainAlone[size_t(state)]; }
+    // Whether the state reduces by a plain chain rule on some token.
+    bool mayChain(int state) const { return m_mayChain[size_t(state)]; }
+    int chainOn(int state, int code) const
+    {
+        const int column = code >= 0 && code < kCodes ? m_column[size_t(code)] : -1;
+        return column < 0 ? m_chainOther[size_t(state)] : m_chain[size_t(state) * size_t(m_columns) + size_t(column)];
+    }
     // Whose one action is a reduction: it does not read the look-ahead.
     bool reducesAlone(int state) const { return m_reducesAlone[size_t(state)]; }
     int reduce(int state, int code) const { return at(m_reduce, state, code); }
@@ -299,6 +391,10 @@ private:
     std::vector<short> m_reduce;
     std::vector<short> m_goto;
     std::vector<unsigned char> m_reducesAlone;
+    std::vector<short> m_chain;       // by state and column
+    std::vector<short> m_chainOther;  // by state: a token no state names
+    std::vector<short> m_chainAlone;  // by state: the states that reduce alone
+    std::vector<unsigned char> m_mayChain;
 };
 
 // Made when the library is loaded, from the generated tables, which are
@@ -341,7 +437,11 @@ st::StateNote st::noteOf(int state)
 bool CIECParse::yyparse(char* text)
 {
     BeginParse(text);
-    while (ParseStep()) {
+    {
+        // The elements of this parse are cut from the parse's blocks.
+        vp::iec::SyntaxArena::Scope scope(*m_arena);
+        while (ParseStep()) {
+        }
     }
     EndParse();
     return !m_bHasError;
@@ -354,6 +454,7 @@ void CIECParse::BeginParse(char* text)
         InitCompileInfo();
     EndParse();
     m_memo = std::make_unique<vp::iec::semantic::ParseMemo>();
+    m_arena = std::make_unique<vp::iec::SyntaxArena>();
     m_repeatLine = 0;
     m_caseLine = 0;
     // A rejected character stays in the list as a token of its own (269),
@@ -384,6 +485,7 @@ void CIECParse::EndParse()
             m_pPOU->AddCrossRecords(records);
     }
     m_memo.reset();
+    m_arena.reset();  // closed: its blocks go with the last of its elements
 }
 
 bool CIECParse::ParseStep()
@@ -403,6 +505,8 @@ bool CIECParse::ParseStep()
         m_stateStack.last() = st::kAcceptState;
         return true;
     }
+    if (edges().mayChain(state) && m_symbolStack.size() == m_stateStack.size() && StepPlainChain(state))
+        return true;
     if (edges().reducesAlone(state) && m_symbolStack.size() == m_stateStack.size()) {
         const st::State& s = st::kStates[state];
         if (state == S::WhileEnd || state == S::RepeatEnd || state == S::ForEnd)
@@ -413,28 +517,90 @@ bool CIECParse::ParseStep()
             while (m_caseLabels.size() > mark)
                 m_caseLabels.removeLast();
         }
+        GotoAfterReduction();
         return true;
     }
     RunState(state);
+    // A step that reduced takes its goto at once.
+    GotoAfterReduction();
     return true;
+}
+
+bool CIECParse::StepPlainChain(int state)
+{
+    // Most reductions only rename the operand on top (expression : term and
+    // the like, a dozen for every operand): a run of them and their gotos
+    // is one step. The look-ahead does not change meanwhile.
+    bool reduced = false;
+    for (;;) {
+        int symbol = edges().chainAlone(state);
+        if (!symbol && !edges().reducesAlone(state)) {
+            if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
+                ReadLookahead();
+            symbol = edges().chainOn(state, m_curToken.code);
+        }
+        if (!symbol)
+            return reduced;
+        reduced = true;
+        // What the rule's method does (ReduceUnit).
+        m_stateStack.removeLast();
+        m_symbolStack.last() = symbol;
+        // Its goto, unless the next step has its own checks first.
+        if (m_stateStack.isEmpty())
+            return true;
+        const int below = m_stateStack.constLast();
+        if (below < 0 || below >= st::kStateCount || below == st::kAcceptState || below == S::BodyEndSeen)
+            return true;
+        const int target = gotoTarget(below, symbol);
+        if (target < 0) {
+            // A symbol this state cannot take is dropped, as Goto does.
+            SymbolRemoveTop(1);
+            SemanticRemoveTop(1);
+            return true;
+        }
+        m_stateStack.append(target);
+        state = target;
+    }
+}
+
+bool CIECParse::IsPlainChainRule(int rule)
+{
+    return plainChain(rule);
+}
+
+void CIECParse::GotoAfterReduction()
+{
+    // What the next step would do first: the goto of the symbol a
+    // reduction left, unless the step's own checks come first.
+    if (m_bAccepted || m_stateStack.isEmpty() || m_symbolStack.size() <= m_stateStack.size())
+        return;
+    const int state = m_stateStack.constLast();
+    if (state < 0 || state >= st::kStateCount || state == st::kAcceptState || state == S::BodyEndSeen)
+        return;
+    Goto(state);
+}
+
+void CIECParse::Goto(int state)
+{
+    const int symbol = m_symbolStack.constLast();
+    const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
+    if (target >= 0) {
+        m_stateStack.append(target);
+    } else {
+        // A reduction left a symbol this state cannot take; dropping it
+        // keeps the stacks in step.
+        SymbolRemoveTop(1);
+        SemanticRemoveTop(1);
+    }
 }
 
 void CIECParse::RunState(int state)
 {
     const st::State& s = st::kStates[state];
 
-    // Goto after a reduction.
+    // Goto after a reduction whose step did not take it.
     if (m_symbolStack.size() > m_stateStack.size()) {
-        const int symbol = m_symbolStack.constLast();
-        const int target = isNonterminal(symbol) ? gotoTarget(state, symbol) : -1;
-        if (target >= 0) {
-            m_stateStack.append(target);
-        } else {
-            // A reduction left a symbol this state cannot take; dropping it
-            // keeps the stacks in step.
-            SymbolRemoveTop(1);
-            SemanticRemoveTop(1);
-        }
+        Goto(state);
         return;
     }
 
@@ -480,7 +646,7 @@ void CIECParse::RunState(int state)
     }
     if (target >= 0) {
         const bool used = code == TokenCode::DirectAddress || note.lookup;
-        ShiftLookahead(state, target, sign, wantsRecord && used ? NewRecord() : nullptr, note.lookup);
+        ShiftLookahead(state, target, sign, wantsRecord && used, note.lookup);
         return;
     }
     int rule = edges().reduce(state, code);
@@ -528,12 +694,20 @@ bool CIECParse::ErrorRecordedSince(int count) const
     return false;
 }
 
-void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup)
+void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord, bool lookup)
 {
+    CElementTextInfo* record = nullptr;
     const int code = m_curToken.code;
     tagSemanticItem item;
     item.line = m_curToken.line;
-    item.text = m_memo && m_curToken.text ? m_memo->text(m_curToken.text) : tokenText(m_curToken.text);
+    if (m_memo && m_curToken.text) {
+        // A keyword or operator reads as its uniform spelling, kept by code.
+        const char* uniform = vp::iec::semantic::uniformSpelling(code);
+        item.text = uniform && uniform == m_curToken.text ? m_memo->uniformText(code, uniform)
+                                                         : m_memo->text(m_curToken.text);
+    } else {
+        item.text = tokenText(m_curToken.text);
+    }
     item.syntaxHeight = SyntaxHeight();
     const int errorsBefore = ErrorCount();
     bool ok = true;
@@ -546,15 +720,15 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, CElementTextInf
             // (after IF, after WHILE).
             const bool called = m_pTokenNode && m_pTokenNode->next && m_pTokenNode->next->token.code == '(';
             m_bCallName = called;
-            ok = GetIdentifierType(m_curToken, item, record, true);
+            ok = withRecord ? LookUpIdentifier(m_curToken, item, true, record, nullptr, &item.text)
+                            : GetIdentifierType(m_curToken, item, nullptr, true);
             m_bCallName = false;
             item.lookupInfo = record;
         }
         break;
-    case TokenCode::Constant: ok = GetConstantType(m_curToken, item); break;
+    case TokenCode::Constant: ok = TypeLiteralToken(m_curToken, item); break;
     case TokenCode::DirectAddress:
-        if (!record)
-            record = NewRecord();
+        record = NewRecord();
         ok = GetDirectVarType(m_curToken, item, record);
         break;
     default: item.typeCode = unsigned(code); break;

@@ -105,11 +105,12 @@ void CIECParse::BeginRule(int length)
     f.length = qBound(0, length, qMin(int(kMaxRuleLength), m_semanticStack.size()));
     auto* stack = m_pPOU->m_pSyntaxElemStack;
     const int first = m_semanticStack.size() - f.length;
-    int top = SyntaxHeight();
+    f.first = first;
+    f.pushed = false;
+    int top = stack ? stack->size() : 0;
     const int height = top;
     for (int k = f.length - 1; k >= 0; --k) {
-        f.items[k] = std::move(m_semanticStack[first + k]);
-        const int from = qBound(0, f.items[k].syntaxHeight, top);
+        const int from = qBound(0, m_semanticStack[first + k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
         f.nodes[k] = nullptr;
@@ -124,20 +125,56 @@ void CIECParse::BeginRule(int length)
     f.base = top;
     if (stack && top < height)
         stack->resize(top);
-    StateRemoveTop(f.length);
-    SymbolRemoveTop(f.length);
-    while (m_semanticStack.size() > first)
-        m_semanticStack.removeLast();
+    m_stateStack.removeTop(f.length);
+    m_symbolStack.removeTop(f.length);
+    // The action's item goes above the right side's: the items the action
+    // holds by reference do not move meanwhile.
+    m_semanticStack.reserveAbove(4);
 }
 
 void CIECParse::EndRule()
 {
-    // The items stay until the next rule overwrites them.
+    RuleFrame& f = m_frame;
+    if (f.first >= 0) {
+        // The rest of the right side goes; an item pushed above it moves down.
+        const int first = f.first;
+        f.first = -1;
+        const int kept = f.pushed ? 1 : 0;
+        const int above = m_semanticStack.size() - (first + f.length);
+        if (f.length > kept) {
+            for (int k = 0; k < above; ++k)
+                m_semanticStack[first + kept + k] = std::move(m_semanticStack[first + f.length + k]);
+            m_semanticStack.removeTop(f.length - kept);
+        }
+    }
+    f.pushed = false;
     for (int k = 0; k < m_frame.length; ++k) {
         delete m_frame.nodes[k];
         m_frame.nodes[k] = nullptr;
     }
     m_frame.length = 0;
+}
+
+void CIECParse::SettleFrame()
+{
+    RuleFrame& f = m_frame;
+    if (f.first < 0)
+        return;
+    const int first = f.first;
+    f.first = -1;
+    // An item the action pushed already holds the first place.
+    const int kept = f.pushed ? 1 : 0;
+    f.pushed = false;
+    if (kept)
+        f.items[0] = tagSemanticItem();
+    for (int k = kept; k < f.length; ++k)
+        f.items[k] = std::move(m_semanticStack[first + k]);
+    if (f.length > kept) {
+        const int above = m_semanticStack.size() - (first + f.length);
+        for (int k = 0; k < above; ++k)
+            m_semanticStack[first + kept + k] = std::move(m_semanticStack[first + f.length + k]);
+        m_semanticStack.removeTop(f.length - kept);
+    }
 }
 
 CSyntaxElement* CIECParse::TakeNode(int symbol)
@@ -179,6 +216,13 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
+    RuleFrame& f = m_frame;
+    if (f.first >= 0 && !f.pushed && f.length > 0) {
+        // An action pushes last: its item takes the right side's first place now.
+        m_semanticStack[f.first] = std::move(item);
+        f.pushed = true;
+        return;
+    }
     m_semanticStack.append(std::move(item));
 }
 
@@ -229,9 +273,9 @@ void CIECParse::AddOperandReference(CExpression* node, const tagSemanticItem& it
 {
     if (m_bHasError || !node)
         return;
-    if (isClass(node, "CExpressionVariable"))
+    if (syntax_cast<const CExpressionVariable*>(node))
         AddToCrossTable(node, item, vp::ReferRead);
-    else if (isClass(node, "CExpressionEnumConst"))
+    else if (syntax_cast<const CExpressionEnumConst*>(node))
         AddToCrossTable(node, item, vp::ReferEnumConst);
 }
 
@@ -261,9 +305,8 @@ bool CIECParse::TypeSignedLiteral(const QString& text, tagSemanticItem& item, bo
 CExpressionConst* CIECParse::NewConstNode(const tagSemanticItem& item)
 {
     auto* node = new CExpressionConst;
-    tagLexicalToken token{nullptr, vp::lex::Constant, 0, item.line};
-    vp::iec::semantic::setTokenText(m_memo.get(), token, item.text);
-    node->m_token = token;  // the node owns the text
+    vp::iec::rules::ScopedToken token(m_memo.get(), vp::lex::Constant, item.text, item.line);
+    node->SetToken(&token.token);
     AsgnConstValue(node, GetElemTextInfoAndDel(item));
     return node;
 }

@@ -7,6 +7,7 @@
 #include <iec/CIEC2STPOU.h>
 #include <iec/SyntaxTree.h>
 
+#include "../../semantic/src/ParseMemo.h"
 #include "../../semantic/src/ParseMessages.h"
 #include "../../semantic/src/ParseSupport.h"
 
@@ -27,17 +28,29 @@ T* CIECParse::TakeNodeAs(int symbol)
 
 namespace vp::iec::rules {
 
-// A token with a text of its own for the lookups of an action; the text is
-// freed when the token goes.
+// A token for the lookups of an action and for the nodes that copy it: its
+// text is the name's bytes in the parse's memo, or a copy of its own
+// without a memo (freed when the token goes).
 struct ScopedToken {
-    ScopedToken(int code, const QString& text, int line) : token{nullptr, code, 0, line}
+    ScopedToken(vp::iec::semantic::ParseMemo* memo, int code, const QString& text, int line)
+        : token{nullptr, code, 0, line}
     {
+        if (memo) {
+            token.text = const_cast<char*>(memo->bytes(text).constData());  // never written through
+            return;
+        }
         CIEC2STPOU::SetTokenContent(token, text);
+        own = true;
     }
-    ~ScopedToken() { CIEC2STPOU::ReleaseTokenContent(token); }
+    ~ScopedToken()
+    {
+        if (own)
+            CIEC2STPOU::ReleaseTokenContent(token);
+    }
     ScopedToken(const ScopedToken&) = delete;
     ScopedToken& operator=(const ScopedToken&) = delete;
     tagLexicalToken token;
+    bool own = false;
 };
 
 inline bool wholeArray(const tagSemanticItem& item)

@@ -142,21 +142,21 @@ CExpressionCALL* CIECParse::NewFunctionCall(const QString& name, const QString& 
 void CIECParse::ReduceByRule14()
 {
     // fb_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     const QString name = item.text;
     OpenCall(name);
-    CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    CElementTextInfo* record = nullptr;
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, name, item.line);
 
     enum Callee { Program, Function, Instance, NotFound } callee = NotFound;
     QString returnType;
     quint8 type = GetPOUType(name, returnType);
     m_bCallName = true;
-    if (type == vp::PouType::Function && GetIdentifierType(token.token, item, record, true)) {
+    if (type == vp::PouType::Function && LookUpIdentifier(token.token, item, true, record)) {
         type = GetPOUType(name, returnType);
         callee = type == vp::PouType::Function ? Function : type == vp::PouType::Program ? Program : NotFound;
     } else {
-        const bool found = GetIdentifierType(token.token, item, record, true);
+        const bool found = LookUpIdentifier(token.token, item, true, record);
         if (!found)
             m_bHasError = true;
         if (found && type == vp::PouType::Program) {
@@ -211,7 +211,7 @@ void CIECParse::ReduceByRule14()
 void CIECParse::ReduceByRule15()
 {
     // param_assignment_list : param_assignment_list ',' param_assignment
-    tagSemanticItem item = Item(2);
+    tagSemanticItem item = std::move(Item(2));
     CParameterList* list = TakeParameterList(0);
     if (list) {
         if (CSyntaxElement* parameter = TakeNode(2))
@@ -227,7 +227,7 @@ void CIECParse::ReduceByRule15()
 void CIECParse::ReduceByRule16()
 {
     // param_assignment_list : param_assignment
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     auto* list = new CParameterList;
     if (CSyntaxElement* parameter = TakeNode(0))
         list->m_pItems->append(parameter);
@@ -267,6 +267,13 @@ void CIECParse::CheckInputParameter(const tagSemanticItem& pinName, const tagSem
     // A value whose error was reported in this statement is not judged again.
     if (RecoveryPending())
         return;
+    if (pin.pinClass == 2) {
+        // An in-out is passed by reference: it needs a variable that can be
+        // written, not a literal or the value of an expression.
+        const bool enumConstant = value.typeCode == BT_ENUM && value.dimCount == 0 && !value.isEnumVar;
+        if (value.operandKind != OperandKind::Variable || value.isConst || !value.isWritable || enumConstant)
+            return ReportCheckError(err::inOutReadOnly(), err::TypeError, line);
+    }
     if ((pin.dimCount != 0 || value.dimCount != 0) && !pin.isPointer && !value.isPointer)
         return CheckArrayAsgn(pin, value);
     if ((pin.typeCode == BT_MULTI && !pin.isPointer) || (value.typeCode == BT_MULTI && !value.isPointer))
@@ -349,11 +356,11 @@ void CIECParse::CheckOutputParameter(const tagSemanticItem& pin, const tagSemant
 void CIECParse::ReduceParameterAssignment(bool output)
 {
     // variable_name ':=' expression or variable_name '=>' expression
-    const tagSemanticItem pinName = Item(0);
-    tagSemanticItem value = Item(2);
+    const tagSemanticItem pinName = std::move(Item(0));
+    tagSemanticItem value = std::move(Item(2));
     CExpression* valueNode = TakeExpression(2);
     CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::Identifier, pinName.text, pinName.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, pinName.text, pinName.line);
 
     // A name that was read as a variable of the caller may still be a pin.
     tagSemanticItem pin = pinName;
@@ -403,7 +410,7 @@ void CIECParse::ReduceByRule18()
 void CIECParse::ReduceByRule19()
 {
     // param_assignment : expression
-    tagSemanticItem parameter = Item(0);
+    tagSemanticItem parameter = std::move(Item(0));
     CBaseDB* instance = m_pCalleeDB;
     // Only the block's own parameters: a function called in one of its
     // values takes its arguments by position.

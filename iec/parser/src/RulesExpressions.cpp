@@ -11,8 +11,8 @@ using namespace vp::iec::rules;
 
 void CIECParse::ReduceLogical(int kind, int symbol, int form)
 {
-    const tagSemanticItem left = Item(0);
-    tagSemanticItem right = Item(2);
+    const tagSemanticItem left = std::move(Item(0));
+    tagSemanticItem right = std::move(Item(2));
     if (!OperandReported(left) && !OperandReported(right))
         CheckLogicalOperatorParameter(left, right);
     if (RecoveryPending()) {
@@ -60,9 +60,9 @@ void CIECParse::ReduceByRule55()
 
 void CIECParse::ReduceComparison(int symbol, int form, bool withMark, bool recoverAlways)
 {
-    const tagSemanticItem left = Item(0);
+    const tagSemanticItem left = std::move(Item(0));
     const tagSemanticItem& op = Item(1);
-    tagSemanticItem right = Item(2);
+    tagSemanticItem right = std::move(Item(2));
     const bool refused = !OperandReported(left) && !OperandReported(right) && !CanCompare(left, right);
     if (refused) {
         const tagSemanticItem* const sides[] = {&left, &right};
@@ -144,7 +144,7 @@ void CIECParse::ReduceOperatorMark(int symbol, int markCode)
     auto* mark = new CSyntaxMark;
     mark->m_markCode = markCode;
     PushNode(mark);
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     item.typeCode = unsigned(symbol);
     PushItem(symbol, std::move(item));
 }
@@ -176,8 +176,8 @@ void CIECParse::ReduceByRule66()
 void CIECParse::ReduceByRule67()
 {
     // add_expression : add_expression add_operator term
-    const tagSemanticItem left = Item(0);
-    tagSemanticItem right = Item(2);
+    const tagSemanticItem left = std::move(Item(0));
+    tagSemanticItem right = std::move(Item(2));
     if (OperandReported(left) || OperandReported(right)) {
         // Nothing more to say about an operand already reported.
     } else if (CanAddAndSub(left, right)) {
@@ -254,9 +254,9 @@ void CIECParse::ReduceByRule70()
 void CIECParse::ReduceByRule71()
 {
     // term : term multiply_operator unary_expression
-    const tagSemanticItem left = Item(0);
+    const tagSemanticItem left = std::move(Item(0));
     const QString op = Item(1).text;
-    tagSemanticItem right = Item(2);
+    tagSemanticItem right = std::move(Item(2));
     const bool isMod = op.compare(QLatin1String("MOD"), Qt::CaseInsensitive) == 0;
     const bool isMul = op == QLatin1String("*");
     CExpression* rightNode = TakeExpression(2);
@@ -278,7 +278,7 @@ void CIECParse::ReduceByRule71()
     } else {
         ReportCheckError(err::mulOperands(), err::MulOperands, right.line);
     }
-    if (!isMul && isClass(rightNode, "CExpressionConst") && IsZeroOfDivisor(rightNode))
+    if (!isMul && syntax_cast<const CExpressionConst*>(rightNode) && IsZeroOfDivisor(rightNode))
         ReportCheckError(err::divisorZero(), err::DivisorZero, right.line);
 
     auto* node = new CExpressionBasic;

@@ -55,11 +55,11 @@ void CIECParse::ReduceByRule44()
 void CIECParse::ReduceByRule45()
 {
     // control_variable : IDENTIFIER
-    tagSemanticItem variable = Item(0);
-    CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::Identifier, variable.text, variable.line);
+    tagSemanticItem variable = std::move(Item(0));
+    CElementTextInfo* record = nullptr;
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, variable.text, variable.line);
     m_bCallName = true;
-    const bool found = GetIdentifierType(token.token, variable, record, true);
+    const bool found = LookUpIdentifier(token.token, variable, true, record);
     m_bCallName = false;
     if (!found) {
         m_bHasError = true;
@@ -163,7 +163,7 @@ void CIECParse::ReduceByRule49()
 void CIECParse::ReduceByRule50()
 {
     // exit_statement : EXIT
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     if (m_loopDepth < 1)
         ReportCheckError(err::exitOutsideLoop(), err::ExitOutsideLoop, item.line);
     if (RecoveryPending()) {

@@ -51,7 +51,7 @@ void CIECParse::ReduceByRule76()
 void CIECParse::ReduceByRule77()
 {
     // unary_expression : NOT primary_expression
-    tagSemanticItem operand = Item(1);
+    tagSemanticItem operand = std::move(Item(1));
     if (OperandReported(operand)) {
         // Reported when it was read.
     } else if (wholeArray(operand)) {
@@ -91,7 +91,7 @@ void CIECParse::ReduceByRule77()
 void CIECParse::ReduceByRule78()
 {
     // unary_expression : ('+' | '-') primary_expression
-    tagSemanticItem operand = Item(1);
+    tagSemanticItem operand = std::move(Item(1));
     const bool minus = Item(0).text != QLatin1String("+");
     if (OperandReported(operand)) {
         // Reported when it was read.
@@ -124,11 +124,9 @@ void CIECParse::ReduceByRule78()
             if (TypeSignedLiteral(operand.text, typed, false)) {
                 operand.typeCode = typed.typeCode;
                 AsgnConstValue(constant, GetElemTextInfoAndDel(typed));
-                tagLexicalToken token = constant->m_token;
-                token.text = nullptr;
-                CIEC2STPOU::SetTokenContent(token, operand.text);
-                std::free(constant->m_token.text);
-                constant->m_token = token;
+                ScopedToken token(m_memo.get(), constant->m_token.code, operand.text, constant->m_token.line);
+                token.token.kind = constant->m_token.kind;
+                constant->SetToken(&token.token);
                 result = constant;
             }
         }
@@ -152,18 +150,17 @@ void CIECParse::ReduceByRule78()
 void CIECParse::ReduceByRule79()
 {
     // primary_expression : CONSTANT
-    tagSemanticItem literal = Item(0);
+    tagSemanticItem literal = std::move(Item(0));
     if (RecoveryPending()) {
         HandleError();
         return;
     }
     CElementTextInfo* record = GetElemTextInfoAndDel(literal);
-    tagLexicalToken token{nullptr, vp::lex::Constant, 0, literal.line};
-    vp::iec::semantic::setTokenText(m_memo.get(), token, literal.text);
+    ScopedToken token(m_memo.get(), vp::lex::Constant, literal.text, literal.line);
     if (literal.typeCode == BT_STRING) {
         auto* data = new CExpressionInnerData;
-        token.kind = vp::lex::String;
-        data->m_token = token;  // the node owns the text
+        token.token.kind = vp::lex::String;
+        data->SetToken(&token.token);
         if (const CTextInfoInnerData* detail = record ? record->GetInnerDataInfo() : nullptr) {
             data->SetDataText(detail->GetData());
             data->SetIECType(detail->GetDataType());
@@ -172,7 +169,7 @@ void CIECParse::ReduceByRule79()
         PushNode(data);
     } else {
         auto* constant = new CExpressionConst;
-        constant->m_token = token;
+        constant->SetToken(&token.token);
         AsgnConstValue(constant, record);
         PushNode(constant);
     }
@@ -183,7 +180,7 @@ void CIECParse::ReduceByRule79()
 void CIECParse::ReduceByRule80()
 {
     // primary_expression : variable
-    tagSemanticItem variable = Item(0);
+    tagSemanticItem variable = std::move(Item(0));
     if (m_firstOperandState == 0) {
         // The CASE selector's first variable: its labels are judged by its type.
         m_firstOperand = tagSemanticItem();
@@ -198,7 +195,7 @@ void CIECParse::ReduceByRule80()
 void CIECParse::ReduceByRule81()
 {
     // primary_expression : '(' expression ')'
-    tagSemanticItem inner = Item(1);
+    tagSemanticItem inner = std::move(Item(1));
     inner.dimCount = 0;
     inner.isElement = false;
     PushNode(TakeNode(1));
@@ -289,20 +286,20 @@ void CIECParse::ReduceByRule86()
 void CIECParse::ReduceByRule88()
 {
     // function_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     const QString name = item.text;
     OpenCall(name);
     if (RecoveryPending()) {
         PushItem(540, std::move(item));
         return;
     }
-    ScopedToken token(vp::lex::Identifier, name, item.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, name, item.line);
     QString returnType;
     switch (GetPOUType(name, returnType)) {
     case vp::PouType::FunctionBlock: {
         m_pPOU->GetInvokeArray().append(name);
-        CElementTextInfo* record = NewRecord();
-        if (!GetIdentifierType(token.token, item, record, true)) {
+        CElementTextInfo* record = nullptr;
+        if (!LookUpIdentifier(token.token, item, true, record)) {
             m_bHasError = true;
             break;
         }
@@ -325,9 +322,9 @@ void CIECParse::ReduceByRule88()
         PushNode(NewFunctionCall(name, returnType));
         break;
     default: {
-        CElementTextInfo* record = NewRecord();
+        CElementTextInfo* record = nullptr;
         m_bCallName = true;
-        const bool known = CoreFunc::IsConvertFunKeyWord(name) || GetIdentifierType(token.token, item, record, true);
+        const bool known = CoreFunc::IsConvertFunKeyWord(name) || LookUpIdentifier(token.token, item, true, record);
         m_bCallName = false;
         if (!known) {
             m_bNoError = false;
@@ -382,7 +379,7 @@ CExpressionVariable* CIECParse::NewNamedVariable(CElementTextInfo* record, const
 void CIECParse::ReduceByRule89()
 {
     // variable_name : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     QString name = item.text;
     // The result of a transition is the variable named after it: VP_ and
     // the transition's name with its first '.' as '_'.
@@ -406,9 +403,8 @@ void CIECParse::ReduceByRule89()
     // Otherwise the lookup's record serves this reduction only.
     CElementTextInfo* record = item.lookupInfo && name == item.text ? item.lookupInfo : nullptr;
     std::optional<CElementTextInfo> local;
-    if (!record)
-        record = m_memo ? &m_memo->scratchRecord() : &local.emplace();
-    if (record == item.lookupInfo || GetIdentifierType(token, item, record, true)) {
+    CElementTextInfo* own = m_memo ? &m_memo->scratchRecord() : &local.emplace();
+    if (record || LookUpIdentifier(token, item, true, record, own, &name)) {
         if (item.typeCode == BT_ENUM && !item.isEnumVar && item.dimCount == 0) {
             auto* constant = new CExpressionEnumConst;
             constant->m_enumValue = m_enumValue;
@@ -428,9 +424,9 @@ void CIECParse::ReduceByRule89()
 void CIECParse::ReduceByRule90()
 {
     // direct_variable : DIRECT_ADDRESS
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     CElementTextInfo* record = NewRecord();
-    ScopedToken token(vp::lex::DirectAddress, item.text, item.line);
+    ScopedToken token(m_memo.get(), vp::lex::DirectAddress, item.text, item.line);
     if (GetDirectVarType(token.token, item, record)) {
         auto* address = new CExpressionDirectAddress;
         if (const CTextInfoDirectAddress* detail = record->GetDirectAddressInfo()) {
@@ -456,7 +452,7 @@ void CIECParse::ReduceByRule91()
 void CIECParse::ReduceByRule93()
 {
     // array_variable : subscripted_variable '[' subscript_list ']'
-    tagSemanticItem array = Item(0);
+    tagSemanticItem array = std::move(Item(0));
     const tagSemanticItem& list = Item(2);
     auto* element = new CExpressionVariable;
     element->m_pSubscripts = TakeNodeAs<CArraySubscriptList>(2);
@@ -552,7 +548,7 @@ void CIECParse::ReduceByRule94()
 void CIECParse::ReduceByRule95()
 {
     // subscript_list : subscript_list ',' subscript
-    tagSemanticItem subscript = Item(2);
+    tagSemanticItem subscript = std::move(Item(2));
     auto* list = TakeNodeAs<CArraySubscriptList>(0);
     if (!list)
         list = new CArraySubscriptList;
@@ -568,7 +564,7 @@ void CIECParse::ReduceByRule95()
 void CIECParse::ReduceByRule96()
 {
     // subscript_list : subscript
-    tagSemanticItem subscript = Item(0);
+    tagSemanticItem subscript = std::move(Item(0));
     auto* list = new CArraySubscriptList;
     CExpression* node = TakeExpression(0);
     list->m_subscripts.append(node);
@@ -581,7 +577,7 @@ void CIECParse::ReduceByRule96()
 void CIECParse::ReduceByRule97()
 {
     // subscript : expression
-    tagSemanticItem subscript = Item(0);
+    tagSemanticItem subscript = std::move(Item(0));
     if (OperandReported(subscript)) {
         // Reported when it was read.
     } else if (wholeArray(subscript)) {
@@ -600,7 +596,7 @@ void CIECParse::ReduceByRule97()
 void CIECParse::ReduceByRule98()
 {
     // structured_variable : record_variable '.' field_selector
-    tagSemanticItem owner = Item(0);
+    tagSemanticItem owner = std::move(Item(0));
     const tagSemanticItem& member = Item(2);
     const QString ownerText = owner.text;
     const CPOU* pou = CGlobalFunc::GetPOU(ownerText);
@@ -667,11 +663,10 @@ void CIECParse::ReduceByRule99()
 void CIECParse::ReduceByRule100()
 {
     // field_selector : IDENTIFIER
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     auto* mark = new CSyntaxMark;
-    vp::iec::semantic::setTokenText(m_memo.get(), mark->m_token, item.text);
-    mark->m_token.code = vp::lex::Identifier;
-    mark->m_token.line = item.line;
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, item.text, item.line);
+    mark->SetToken(&token.token);
     PushNode(mark);
     item.typeCode = 550;
     PushItem(550, std::move(item));

@@ -168,7 +168,7 @@ void CIECParse::ReduceByRule29()
     auto* statement = new CStatementCASE;
     statement->m_pCaseList = TakeNodeAs<CCaseList>(3);
     statement->m_pSelector = TakeExpression(1);
-    if (!m_bHasError && isClass(statement->m_pSelector, "CExpressionVariable"))
+    if (!m_bHasError && syntax_cast<const CExpressionVariable*>(statement->m_pSelector))
         AddToCrossTable(statement->m_pSelector, selector, vp::ReferRead);
     m_caseLine = quint16(Item(0).line);
     PushResult(statement, 513, Item(4));
@@ -191,7 +191,7 @@ void CIECParse::ReduceByRule30()
     statement->m_pCaseList = TakeNodeAs<CCaseList>(3);
     statement->m_pSelector = TakeExpression(1);
     statement->m_line = Item(0).line;
-    if (!m_bHasError && isClass(statement->m_pSelector, "CExpressionVariable"))
+    if (!m_bHasError && syntax_cast<const CExpressionVariable*>(statement->m_pSelector))
         AddToCrossTable(statement->m_pSelector, selector, vp::ReferRead);
     m_caseLine = quint16(Item(0).line);
     PushResult(statement, 513, Item(6));
@@ -255,7 +255,7 @@ void CIECParse::CheckCaseLabelRepeat(const tagSemanticItem& label)
 void CIECParse::ReduceByRule34()
 {
     // case_list : case_list ',' case_list_element
-    tagSemanticItem label = Item(2);
+    tagSemanticItem label = std::move(Item(2));
     CheckCaseLabelRepeat(label);
     auto* list = TakeNodeAs<CCaseElementList>(0);
     if (!list)
@@ -270,7 +270,7 @@ void CIECParse::ReduceByRule34()
 void CIECParse::ReduceByRule35()
 {
     // case_list : case_list_element
-    tagSemanticItem label = Item(0);
+    tagSemanticItem label = std::move(Item(0));
     CheckCaseLabelRepeat(label);
     auto* list = new CCaseElementList;
     if (CExpression* value = TakeExpression(0))
@@ -289,7 +289,7 @@ void CIECParse::ReduceByRule36()
 void CIECParse::ReduceByRule37()
 {
     // case_list_element : CONSTANT
-    tagSemanticItem label = Item(0);
+    tagSemanticItem label = std::move(Item(0));
     bool reported = true;
     if (!integerCode(label.typeCode) || label.dimCount != 0)
         ReportCheckError(err::caseLabel(), err::CaseLabel, label.line);
@@ -310,13 +310,13 @@ void CIECParse::ReduceByRule37()
 void CIECParse::ReduceByRule38()
 {
     // case_list_element : IDENTIFIER
-    tagSemanticItem label = Item(0);
-    CElementTextInfo* record = NewRecord();
+    tagSemanticItem label = std::move(Item(0));
     bool found = true;
     if (label.typeCode != BT_ENUM) {
-        ScopedToken token(vp::lex::Identifier, label.text, label.line);
+        ScopedToken token(m_memo.get(), vp::lex::Identifier, label.text, label.line);
+        CElementTextInfo* record = nullptr;
         m_bCallName = true;
-        found = GetIdentifierType(token.token, label, record, true);
+        found = LookUpIdentifier(token.token, label, true, record);
         if (!found)
             m_bHasError = true;
     }
@@ -334,7 +334,7 @@ void CIECParse::ReduceByRule38()
         return;
     }
     auto* constant = new CExpressionEnumConst;
-    ScopedToken token(vp::lex::Identifier, label.text, label.line);
+    ScopedToken token(m_memo.get(), vp::lex::Identifier, label.text, label.line);
     constant->SetToken(&token.token);
     constant->m_enumTypeName = m_enumTypeName;
     constant->m_enumValue = m_enumValue;
@@ -350,7 +350,7 @@ void CIECParse::ReduceByRule39()
 {
     // subrange : CONSTANT '..' CONSTANT
     const tagSemanticItem& lower = Item(0);
-    tagSemanticItem upper = Item(2);
+    tagSemanticItem upper = std::move(Item(2));
     bool integers = true;
     const tagSemanticItem* const bounds[] = {&upper, &lower};
     for (const tagSemanticItem* bound : bounds) {

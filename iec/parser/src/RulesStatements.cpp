@@ -36,7 +36,7 @@ void CIECParse::ReduceStatementList(bool toList)
 {
     // [statement_list] statement
     const int last = toList ? 1 : 0;
-    tagSemanticItem statementItem = Item(last);
+    tagSemanticItem statementItem = std::move(Item(last));
     auto* list = toList ? TakeNodeAs<CStatementList>(0) : new CStatementList;
     if (!list) {
         // No list to add to: the list's element stays what it was.
@@ -68,7 +68,7 @@ void CIECParse::ReduceByRule04()
 {
     // statement : ';'
     PushNode(new CStatementNOP);
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     item.typeCode = 502;
     PushItem(502, std::move(item));
 }
@@ -101,7 +101,7 @@ void CIECParse::ReduceByRule09()
 {
     // assignment_statement : variable ':=' expression
     const tagSemanticItem& target = Item(0);
-    tagSemanticItem value = Item(2);
+    tagSemanticItem value = std::move(Item(2));
     CExpression* valueNode = TakeExpression(2);
     CheckAssignment(target, value, valueNode);
 
@@ -111,14 +111,14 @@ void CIECParse::ReduceByRule09()
     statement->m_line = target.line;
     if (!m_bHasError) {
         CExpression* left = statement->m_pLeft;
-        if (isClass(left, "CExpressionVariable") || isClass(left, "CExpressionDirectAddress"))
+        if (syntax_cast<const CExpressionVariable*>(left) || syntax_cast<const CExpressionDirectAddress*>(left))
             AddToCrossTable(left, target, vp::ReferWrite);
-        if (isClass(valueNode, "CExpressionVariable")) {
+        if (syntax_cast<const CExpressionVariable*>(valueNode)) {
             if (!value.isConst)
                 AddToCrossTable(valueNode, value, vp::ReferRead);
-        } else if (isClass(valueNode, "CExpressionEnumConst")) {
+        } else if (syntax_cast<const CExpressionEnumConst*>(valueNode)) {
             AddToCrossTable(valueNode, value, vp::ReferEnumConst);
-        } else if (isClass(valueNode, "CExpressionDirectAddress")) {
+        } else if (syntax_cast<const CExpressionDirectAddress*>(valueNode)) {
             AddToCrossTable(valueNode, value, vp::ReferRead);
         }
     }
@@ -196,7 +196,7 @@ void CIECParse::ReduceByRule11()
 {
     // subprogram_control_statement : RETURN
     PushNode(new CStatementRETURN);
-    tagSemanticItem item = Item(0);
+    tagSemanticItem item = std::move(Item(0));
     item.typeCode = 504;
     PushItem(504, std::move(item));
 }

@@ -4,6 +4,8 @@
 // and the statement-or-label decision after a case's statements.
 #include "ParserTestSupport.h"
 
+#include "StAutomaton.h"
+
 namespace {
 
 using partest::Record;
@@ -97,6 +99,36 @@ TEST_F(Syntax, FullWidthSpaceSeparatesTokens)
 {
     EXPECT_TRUE(parseText(QStringLiteral("i\u3000:=\u3000i\u3000+\u30001;\u3000")));
     EXPECT_EQ(records(), std::vector<Record>{});
+}
+
+TEST_F(Syntax, PlainChainRulesOnlyRenameTheSymbolOnTop)
+{
+    // A step takes these rules the short way, without their methods: each
+    // method must do no more than that, over one symbol.
+    namespace st = vp::iec::st;
+    parse.reset(new CIECParse(pou));
+    access.reset(new CIECParseTestAccess(*parse));
+    int plain = 0;
+    for (int rule = 1; rule < st::kRuleCount; ++rule) {
+        if (!CIECParseTestAccess::plainChainRule(rule))
+            continue;
+        ++plain;
+        EXPECT_EQ(st::kRules[rule].length, 1) << rule;
+        tagSemanticItem operand;
+        operand.typeCode = BT_DINT;
+        operand.text = QStringLiteral("d");
+        operand.line = 3;
+        access->symbols() = QVector<int>{1000, 538};
+        access->states() = QVector<int>{0, 48};
+        access->items().resize(2);
+        access->items().last() = operand;
+        access->reduce(rule);
+        EXPECT_EQ(access->states(), QVector<int>{0}) << rule;
+        EXPECT_EQ(access->symbols(), (QVector<int>{1000, st::kRules[rule].lhs})) << rule;
+        ASSERT_EQ(access->items().size(), 2) << rule;
+        EXPECT_EQ(access->items().last(), operand) << rule;
+    }
+    EXPECT_EQ(plain, 16);
 }
 
 TEST_F(Syntax, AfterACasesStatementsAnEnumerationValueStartsTheNextLabel)

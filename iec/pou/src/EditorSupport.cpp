@@ -1,10 +1,11 @@
-// What the POU editors share: the pin dialog, the scene helper and the
-// print title block.
+// What the POU editors share: the pin dialog, the scene helper, the name a
+// dragged block carries and the print title block.
 #include <iec/CIECGlobal.h>
 #include <iec/CPOUDetail.h>
 #include <iec/CSetPinShowDlg.h>
 
 #include <projdata/ProjectStream.h>
+#include <projdata/VpCodes.h>
 
 #include <QCheckBox>
 #include <QDataStream>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -29,6 +31,22 @@ void CIECGlobal::removeAllItemsFromScene(QGraphicsScene* scene)
     for (QGraphicsItem* item : items)
         if (item->scene() == scene)
             scene->removeItem(item);
+}
+
+bool CIECGlobal::HasDraggedBlockName(const QMimeData* data)
+{
+    return data && (data->hasFormat(QLatin1String(vp::MimeFormat::DragFbFunName)) ||
+                    data->hasFormat(QLatin1String(vp::MimeFormat::FBOrFUNName)));
+}
+
+QString CIECGlobal::DraggedBlockName(const QMimeData* data)
+{
+    if (!data)
+        return QString();
+    for (const char* format : {vp::MimeFormat::DragFbFunName, vp::MimeFormat::FBOrFUNName})
+        if (data->hasFormat(QLatin1String(format)))
+            return QString::fromUtf8(data->data(QLatin1String(format))).trimmed();
+    return QString();
 }
 
 // ---------------------------------------------------------------------------

@@ -177,6 +177,33 @@ bool CIECPOU::CanElementDataBeWritten(CElementTextInfo* record)
 // ST family
 // ---------------------------------------------------------------------------
 
+bool CIEC2STPOU::ReachedThroughInOut(CExpressionVariable* var)
+{
+    for (CExpressionVariable* v = var; v; v = qobject_cast<CExpressionVariable*>(v->m_pBase)) {
+        if (v->m_access == AccessKind::Member && IsFBInOutMember(v->m_pDB))
+            return true;
+        if (v->m_access == AccessKind::Root && v->m_scope == 0) {
+            CIECPOU* owner = this;
+            if (isChildPou(this))
+                owner = dynamic_cast<CIECPOU*>(GetFatherPOU());
+            return owner && owner->IsFBPOUInOutVar(tokenName(v));
+        }
+    }
+    return false;
+}
+
+tagXcgTreeNode* CIEC2STPOU::InOutForceMark(CExpressionVariable* var, bool& reached)
+{
+    // What an in-out reaches lies wherever the caller's variable lies: its
+    // mark is found from its address, as for a function's in-out.
+    reached = var && GetPOUType() != vp::PouType::Function && ReachedThroughInOut(var);
+    if (!reached)
+        return nullptr;
+    int ignored = -1;
+    tagXcgTreeNode* address = GetLeftValueByExpression(var, ignored, nullptr);
+    return address ? make(kind::AddrAdd, vt::Address, {address, regionOffset()}) : nullptr;
+}
+
 tagXcgTreeNode* CIEC2STPOU::GetForceMarkLeftValueByExpression(CExpression* e)
 {
     return byScope(
@@ -188,6 +215,9 @@ tagXcgTreeNode* CIEC2STPOU::GetLocalVarForceMarkLeftValue(CExpressionVariable* v
 {
     if (!var)
         return nullptr;
+    bool throughInOut = false;
+    if (tagXcgTreeNode* mark = InOutForceMark(var, throughInOut); throughInOut)
+        return mark;
     if (GetPOUType() == vp::PouType::Program)  // its inputs and outputs: program variables
         return GetGlobalVarForceMarkLeftValue(var);
     if (isChildPou(this)) {
@@ -231,6 +261,9 @@ tagXcgTreeNode* CIEC2STPOU::GetGlobalVarForceMarkLeftValue(CExpressionVariable* 
 {
     if (!var)
         return nullptr;
+    bool throughInOut = false;
+    if (tagXcgTreeNode* mark = InOutForceMark(var, throughInOut); throughInOut)
+        return mark;
     switch (var->m_access) {
     case AccessKind::Root:
     case AccessKind::ProgramVar: {

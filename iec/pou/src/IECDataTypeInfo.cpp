@@ -168,6 +168,22 @@ int CIECDataTypeInfo::GetDataTypePriority(const QString& typeName)
     return GetDataTypePriority(GetIECType(typeName));
 }
 
+int CIECDataTypeInfo::WidestOperand(const QVector<int>& typeIds, OperandTie tie, int* priority)
+{
+    int best = -1;
+    int at = -1;
+    for (int i = 0; i < typeIds.size(); ++i) {
+        const int p = GetDataTypePriority(typeIds.at(i));
+        if (p > best || (tie == OperandTie::LaterUntyped && p == -1 && best == -1)) {
+            best = p;
+            at = i;
+        }
+    }
+    if (priority)
+        *priority = at < 0 ? -1 : best;
+    return at;
+}
+
 int CIECDataTypeInfo::GetXcgTypeByIECType(int typeId)
 {
     namespace vt = vp::xcg::vt;

@@ -10,7 +10,10 @@
 
 #include <corefunc/CoreFunc.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CStation.h>
 #include <sharedinfo/CCFGInfo.h>
+#include <sharedinfo/CGlobalFunc.h>
 
 #include <initializer_list>
 
@@ -76,6 +79,18 @@ bool CIECPOU::IsTypeConversionOperator(const QString& name)
 {
     const QByteArray bytes = vp::iec::local8(name);
     return CoreFunc::IsConvertFunKeyWord(bytes.constData(), name.size());
+}
+
+int CIECPOU::GetUserTypeKind(const QString& name, bool blockPous)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (CBaseType* type = station ? station->UserTypes().LookupUserType(name) : nullptr)
+        return type->GetKind();
+    if (!blockPous)
+        return -1;
+    bool fromLibrary = false;
+    const CPOU* pou = CGlobalFunc::GetPOU(name.trimmed(), fromLibrary);
+    return pou && pou->GetPOUType() == vp::PouType::FunctionBlock ? DT_FB : -1;
 }
 
 int CIECPOU::GetIECDataTypePromoted(int type)

@@ -10,6 +10,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
+#include <projdata/CCheckIdentifierName.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
@@ -344,6 +345,51 @@ bool CIECPOU::CheckPOUNameForExternLib(QList<CError*>* errors)
         return false;
     }
     return true;
+}
+
+bool CIECPOU::CheckDeclaredNames(QList<CError*>* errors)
+{
+    // A variable named like what a statement calls or declares with could
+    // never be told apart from it at its use.
+    const CCheckIdentifierName names;
+    bool clean = true;
+    auto refuse = [&](CError* error) {
+        clean = false;
+        if (errors)
+            errors->append(error);
+        else
+            delete error;
+    };
+    if (names.IsNamedLikeTypeOrCallable(GetPOUName(), this))
+        refuse(CCheckIdentifierName::PouNameInUseError(*this, GetModuleTypeOfLanguage()));
+    if (const CLocalVarContainer* vars = GetLocalVarContainer()) {
+        const struct {
+            const QList<CBaseDB*>* list;
+            int kind;
+        } sections[] = {{&vars->m_inputs, LocalVarInput},
+                        {&vars->m_outputs, LocalVarOutput},
+                        {&vars->m_inOuts, LocalVarInOut},
+                        {&vars->m_internals, LocalVarInternal}};
+        for (const auto& section : sections)
+            for (int row = 0; row < section.list->size(); ++row) {
+                const CBaseDB* var = section.list->at(row);
+                if (var && names.IsNamedLikeTypeOrCallable(var->GetName()))
+                    refuse(CCheckIdentifierName::NameInUseError(var->GetName(), vp::ModuleType::LocalVar,
+                                                                GetPOUName(), row + 1, section.kind));
+            }
+    }
+    // A program's own variables live in its group.
+    CStation* station = CAppGlobalFunc::GetStation();
+    const CGlobalVarContainer* group =
+        station && GetPOUType() == vp::PouType::Program ? station->GroupMap().value(GetPOUName().toUpper()) : nullptr;
+    if (group && group->GetGroupFlag() == vp::GroupFlag::Program) {
+        const QList<CBaseDB*>& list = group->GetVarList();
+        for (int row = 0; row < list.size(); ++row)
+            if (list.at(row) && names.IsNamedLikeTypeOrCallable(list.at(row)->GetName()))
+                refuse(CCheckIdentifierName::NameInUseError(list.at(row)->GetName(), vp::ModuleType::GroupVar,
+                                                            group->GetGroupName(), row + 1, LocalVarInternal));
+    }
+    return clean;
 }
 
 bool CIECPOU::TypeCanBeDefined(const QString& typeName)

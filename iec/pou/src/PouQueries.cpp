@@ -138,6 +138,18 @@ bool CIECPOU::IsFunPOUInOutVar(const QString& name) const
     return GetPOUType() == vp::PouType::Function && vars && vars->m_inOutMap.contains(norm(name));
 }
 
+bool CIECPOU::IsFBPOUInOutVar(const QString& name) const
+{
+    const CLocalVarContainer* vars = GetLocalVarContainer();
+    return GetPOUType() == vp::PouType::FunctionBlock && vars && vars->m_inOutMap.contains(norm(name));
+}
+
+bool CIECPOU::IsFBInOutMember(const CBaseDB* member)
+{
+    return member && member->GetTypeIndex() == vp::VarKind::InOut &&
+           qobject_cast<const CFunctionBlockDB*>(member->GetParentDB()) != nullptr;
+}
+
 bool CIECPOU::IsSFCTempVar(const QString& name)
 {
     const QString n = norm(name);

@@ -44,6 +44,32 @@ bool lookupNetVar(CPOU* /*pou*/, const QString& /*text*/, CBaseDB*& /*found*/)
     return false;
 }
 
+// A temporary the check of an SFC POU made (step structures, action
+// control instances, transition values, flags): an SFC POU's own, or its
+// father's for one of its actions and transitions, where TRANS names the
+// transition's value.
+bool lookupSfcTemporary(CPOU* pou, const QString& name, CBaseDB*& found)
+{
+    CPOU* owner = pou;
+    QString key = name.trimmed().toUpper();
+    const quint8 type = pou->GetPOUType();
+    if (pou->GetPOULanguage() != vp::PouLang::SFC) {
+        owner = pou->GetFatherPOU();
+        if ((type != vp::PouType::Transition && type != vp::PouType::Action) || !owner ||
+            owner->GetPOULanguage() != vp::PouLang::SFC)
+            return false;
+        if (type == vp::PouType::Transition && key == QLatin1String("TRANS")) {
+            QString own = pou->GetPOUName();
+            const int dot = own.indexOf(QLatin1Char('.'));
+            if (dot >= 0)
+                own[dot] = QLatin1Char('_');
+            key = (QStringLiteral("VP_") + own).toUpper();
+        }
+    }
+    found = owner->GetPOUTempVarMap().value(key, nullptr);
+    return found != nullptr;
+}
+
 }  // namespace
 
 CRecognizeData::CRecognizeData(const QString& text, CPOU* pou, CBaseDB*& found, CElementTextInfo* record)
@@ -187,6 +213,9 @@ void CRecognizeData::StateInputIdentifier()
     const QString name = tokenText(m_token);
     CBaseDB* db = nullptr;
     if (m_pou && m_pou->LookupLocalVar(name, db)) {
+        m_record->NewVariableInfo()->isGlobal = 0;
+        m_current = db;
+    } else if (m_pou && lookupSfcTemporary(m_pou, name, db)) {
         m_record->NewVariableInfo()->isGlobal = 0;
         m_current = db;
     } else if (m_pou && m_pou->LookupGlobalVar(name, db)) {

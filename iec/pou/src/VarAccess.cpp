@@ -8,6 +8,11 @@
 // BIT variables, members and elements are addressed with BitAddr: their
 // offsets count bits (the layout's rule), so a byte address plus a BIT
 // offset would point elsewhere.
+//
+// A function block's VAR_IN_OUT is a 4-byte slot of its instance that holds
+// the address of the caller's variable: inside the block, and wherever the
+// member is named from outside, the variable is the place the slot points
+// to. Only a call's parameter assignment writes the slot itself.
 #include <iec/CIEC2STPOU.h>
 
 #include <iec/ElementTextInfo.h>
@@ -70,6 +75,23 @@ int graphicalElementSize(CArrayDB* array)
 tagXcgTreeNode* offsetConst(int offset)
 {
     return offset < 0 ? nullptr : constant(vt::Int32, quint64(quint32(offset)));
+}
+
+// The variable an in-out slot points to.
+tagXcgTreeNode* throughSlot(tagXcgTreeNode* slot)
+{
+    return make(kind::MemRead, vt::Address, {slot});
+}
+
+// The address of the member `db` at `offset` in what `base` addresses: the
+// variable an in-out member points to, else the member itself.
+tagXcgTreeNode* memberAddress(const CBaseDB* db, tagXcgTreeNode* base, int offset)
+{
+    if (!base)
+        return nullptr;
+    if (CIECPOU::IsFBInOutMember(db))
+        return throughSlot(offsetAddress(false, base, offsetConst(offset)));
+    return offsetAddress(db && db->GetTypeID() == DT_BIT, base, offsetConst(offset));
 }
 
 CIEC2STPOU* stFather(CPOU* pou)
@@ -227,11 +249,25 @@ tagXcgTreeNode* CIEC2STPOU::PartAddress(CExpressionVariable* var, tagXcgTreeNode
     if (var->m_access == AccessKind::Member) {
         const QString owner = var->m_pBase ? var->m_pBase->m_typeText : QString();
         const int offset = CGlobalFunc::GetMemberOffset(owner, QStringLiteral("a.") + tokenName(var));
+        if (IsFBInOutMember(var->m_pDB))
+            // The slot is a byte-placed address, also for a BIT in-out.
+            return throughSlot(offsetAddress(false, base, offsetConst(offset)));
         return offsetAddress(bit, base, offsetConst(offset));
     }
     if (var->m_access == AccessKind::ArrayElement)
         return elementAddress(bit, base, GetIntOffsetTreeNodeOfArrayPin(var), stArrayOf(var), stElementSize(var));
     return nullptr;
+}
+
+tagXcgTreeNode* CIEC2STPOU::InOutSlotAddress(CExpressionVariable* member)
+{
+    if (!member || member->m_access != AccessKind::Member || !IsFBInOutMember(member->m_pDB))
+        return nullptr;
+    int ignored = -1;
+    tagXcgTreeNode* base = GetLeftValueByExpression(member->m_pBase, ignored, nullptr);
+    const QString owner = member->m_pBase ? member->m_pBase->m_typeText : QString();
+    const int offset = CGlobalFunc::GetMemberOffset(owner, QStringLiteral("a.") + tokenName(member));
+    return base ? offsetAddress(false, base, offsetConst(offset)) : nullptr;
 }
 
 tagXcgTreeNode* CIEC2STPOU::GetLeftValueByExpression(CExpression* e, int& xcgType, tagXcgTreeNode** pre)
@@ -298,6 +334,9 @@ tagXcgTreeNode* CIEC2STPOU::GetLocalVarLeftValue(CExpressionVariable* var, int& 
         if (!LookupParameterSymbol(GetPOUName(), instance) || !instance)
             return nullptr;
         const int offset = CGlobalFunc::GetMemberOffset(GetPOUName(), QStringLiteral("a.") + name);
+        if (IsFBPOUInOutVar(name))
+            return throughSlot(
+                offsetAddress(false, symbolNode(kind::SymbolValue, vt::Address, instance), offsetConst(offset)));
         return offsetAddress(bit, symbolNode(kind::SymbolValue, vt::Address, instance), offsetConst(offset));
     }
     case AccessKind::Member:
@@ -566,6 +605,24 @@ tagXcgTreeNode* CIECPOU::GetFBVarPointer(const QString& text)
     return GetLeftValueByVarText(text, ignored);
 }
 
+tagXcgTreeNode* CIECPOU::GetFBInOutSlot(const QString& instanceText, const QString& pin)
+{
+    CElementTextInfo record;
+    if (!RecognizeWithoutError(instanceText, record))
+        return nullptr;
+    const CTextInfoVariable* var = record.GetTextType() == TextType::Variable ? record.GetVariableInfo() : nullptr;
+    auto* instance = var ? qobject_cast<CFunctionBlockDB*>(var->db) : nullptr;
+    if (!instance)
+        return nullptr;
+    CBaseDB* member = nullptr;
+    if (!instance->Lookup(pin, member) || !IsFBInOutMember(member))
+        return nullptr;
+    int ignored = -1;
+    tagXcgTreeNode* base = GetLeftValueByTextInfo(&record, ignored);
+    const int offset = CGlobalFunc::GetDirMemberOffset(instance->GetType(), member->GetName());
+    return base ? offsetAddress(false, base, offsetConst(offset)) : nullptr;
+}
+
 tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgType)
 {
     if (!var)
@@ -593,6 +650,9 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
                 return nullptr;
             xcgType = var->db->GetTypeID() == DT_STRING ? vt::Address : vp::iec::valueTypeOf(var->db->GetTypeID());
             const int offset = CGlobalFunc::GetMemberOffset(GetPOUName(), QStringLiteral("a.") + var->db->GetName());
+            if (IsFBPOUInOutVar(var->db->GetName()))
+                return throughSlot(offsetAddress(false, symbolNode(kind::SymbolValue, vt::Address, instance),
+                                                 offsetConst(offset)));
             return offsetAddress(var->db->GetTypeID() == DT_BIT,
                                  symbolNode(kind::SymbolValue, vt::Address, instance), offsetConst(offset));
         }
@@ -611,7 +671,7 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
             xcgType = vp::iec::valueTypeOf(var->db->GetTypeID());
             tagXcgTreeNode* base = GetLocalVarLeftValue(var->parent, parentType);
             const int offset = CGlobalFunc::GetDirMemberOffset(var->container->GetType(), var->db->GetName());
-            return base ? offsetAddress(var->db->GetTypeID() == DT_BIT, base, offsetConst(offset)) : nullptr;
+            return memberAddress(var->db, base, offset);
         }
         default: return nullptr;
         }
@@ -635,7 +695,7 @@ tagXcgTreeNode* CIECPOU::GetLocalVarLeftValue(CTextInfoVariable* var, int& xcgTy
         xcgType = vp::iec::valueTypeOf(var->db->GetTypeID());
         const int offset = CGlobalFunc::GetMemberOffset(
             var->container->GetType(), var->container->GetName() + QLatin1Char('.') + var->db->GetName());
-        return offsetAddress(var->db->GetTypeID() == DT_BIT, base, offsetConst(offset));
+        return memberAddress(var->db, base, offset);
     }
     case AccessKind::ArrayElement: {
         tagXcgTreeNode* base = GetLocalVarLeftValue(var->parent, parentType);
@@ -674,7 +734,7 @@ tagXcgTreeNode* CIECPOU::GetGlobalVarLeftValue(CTextInfoVariable* var, int& xcgT
         tagXcgTreeNode* base = GetGlobalVarLeftValue(var->parent, parentType);
         const int offset = CGlobalFunc::GetMemberOffset(
             var->container->GetType(), var->container->GetName() + QLatin1Char('.') + var->db->GetName());
-        return base ? offsetAddress(var->db->GetTypeID() == DT_BIT, base, offsetConst(offset)) : nullptr;
+        return memberAddress(var->db, base, offset);
     }
     case AccessKind::ArrayElement: {
         auto* array = qobject_cast<CArrayDB*>(var->container);

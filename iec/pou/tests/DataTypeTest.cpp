@@ -24,6 +24,41 @@ TEST(IECDataTypes, NamesAndParsing)
     EXPECT_FALSE(CIECDataTypeInfo::IsAnyReal(QStringLiteral("ENUM")));
 }
 
+TEST(IECDataTypes, WidestOperandByEachCallersTieRule)
+{
+    using Tie = CIECDataTypeInfo::OperandTie;
+    const int user = -1;  // a user type (an enumeration): no priority
+    struct Row {
+        QVector<int> ids;
+        int earlier;       // the winner under Earlier (the chart)
+        int laterUntyped;  // the winner under LaterUntyped (LD)
+        int priority;      // the winner's priority under LaterUntyped
+    };
+    const Row rows[] = {
+        {{}, -1, -1, -1},
+        {{DT_INT}, 0, 0, 7},
+        {{DT_INT, DT_DINT}, 1, 1, 11},
+        {{DT_DINT, DT_INT}, 0, 0, 11},
+        {{DT_INT, DT_ENUM}, 0, 0, 7},           // equal priority: the earlier stays
+        {{DT_UDINT, DT_TIME, DT_DATE}, 0, 0, 13},
+        {{DT_LREAL, DT_POINTER}, 0, 0, 19},
+        {{DT_POINTER, DT_DWORD}, 0, 0, 14},     // POINTER counts 14
+        {{user}, -1, 0, -1},                    // LD takes the untyped pin, the chart none
+        {{user, user}, -1, 1, -1},              // untyped pins replace one another in LD
+        {{user, DT_BOOL, user}, 1, 1, 2},       // after a typed pin they no longer do
+        {{DT_NONE, user}, 0, 0, 0},             // "no type" has priority 0
+        {{DT_ARRAY, DT_SINT}, 1, 1, 4},
+    };
+    int row = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(row++);
+        int priority = 99;
+        EXPECT_EQ(CIECDataTypeInfo::WidestOperand(r.ids, Tie::Earlier), r.earlier);
+        EXPECT_EQ(CIECDataTypeInfo::WidestOperand(r.ids, Tie::LaterUntyped, &priority), r.laterUntyped);
+        EXPECT_EQ(priority, r.priority);
+    }
+}
+
 TEST(IECDataTypes, ColumnsOfTheTypeTable)
 {
     struct Row {

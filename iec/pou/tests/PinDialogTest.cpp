@@ -13,6 +13,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 
 namespace {
@@ -123,4 +124,36 @@ TEST(EditorSupport, ActiveFlagAndScene)
         delete child;
     delete parent;
     delete other;
+}
+
+TEST(EditorSupport, TheNameADraggedBlockCarries)
+{
+    struct Row {
+        const char* project;  // null: the format is absent
+        const char* library;
+        bool carries;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"FB_Pump", nullptr, true, "FB_Pump"},
+        {nullptr, "TON", true, "TON"},
+        {"  Motor ", "TON", true, "Motor"},  // the project tree's format first, trimmed
+        {"", "TON", true, ""},               // present but empty: still the project's
+        {nullptr, nullptr, false, ""},
+    };
+    for (const Row& r : rows) {
+        QMimeData data;
+        if (r.project)
+            data.setData(QStringLiteral("prgmgrdragdrop/fb_fun_pou_name"), QByteArray(r.project));
+        if (r.library)
+            data.setData(QStringLiteral("application/x-FBOrFUNName"), QByteArray(r.library));
+        EXPECT_EQ(CIECGlobal::HasDraggedBlockName(&data), r.carries) << r.name;
+        EXPECT_EQ(CIECGlobal::DraggedBlockName(&data), QString::fromUtf8(r.name));
+    }
+    QMimeData other;
+    other.setText(QStringLiteral("FB_Pump"));
+    EXPECT_FALSE(CIECGlobal::HasDraggedBlockName(&other));
+    EXPECT_EQ(CIECGlobal::DraggedBlockName(&other), QString());
+    EXPECT_FALSE(CIECGlobal::HasDraggedBlockName(nullptr));
+    EXPECT_EQ(CIECGlobal::DraggedBlockName(nullptr), QString());
 }

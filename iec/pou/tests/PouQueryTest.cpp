@@ -1,5 +1,6 @@
 #include <iec/CIECPOU.h>
 #include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
 
 #include "TestPou.h"
 #include "TestPrint.h"
@@ -232,3 +233,27 @@ TEST(PouOptions, CodeGenerationSwitchesWithoutOptions)
 }
 
 }  // namespace
+
+TEST_F(PouQueries, UserTypeKindsForOperators)
+{
+    struct Row {
+        const char* name;
+        int kind;       // blockPous false (LD's rule)
+        int blockKind;  // blockPous true (the chart's rule)
+    };
+    const Row rows[] = {
+        {"Point", DT_STRUCT, DT_STRUCT},
+        {"Color", DT_ENUM, DT_ENUM},
+        {"MyFB", -1, DT_FB},  // a block POU is no user type: a kind by the chart's rule only
+        {"FbLd", -1, DT_FB},
+        {"Fun4", -1, -1},  // a function is no type
+        {"P1", -1, -1},
+        {"INT", -1, -1},
+        {"NoSuchType", -1, -1},
+        {"", -1, -1},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CIECPOU::GetUserTypeKind(QString::fromLatin1(r.name), false), r.kind) << r.name;
+        EXPECT_EQ(CIECPOU::GetUserTypeKind(QString::fromLatin1(r.name), true), r.blockKind) << r.name;
+    }
+}

@@ -1,6 +1,8 @@
 // Code trees of call statements: a program call, a function called as a
 // statement, and a function-block call with its input assignments before
-// and its output assignments after the call.
+// and its output assignments after the call. An in-out of the block is
+// passed by reference: the call stores the actual's address in the
+// instance.
 #include <iec/SyntaxTree.h>
 
 #include <iec/CIEC2STPOU.h>
@@ -154,6 +156,17 @@ tagXcgTreeNode* CStatementParamASGN::CompileSyntaxElement(CIEC2STPOU* pou)
     MemberOperand operand(m_pFormal, m_pInstance);
     CExpressionVariable* member = operand.get();
     int t = -1;
+    if (CIECPOU::IsFBInOutMember(member->m_pDB)) {
+        // An in-out is passed by reference: its slot in the instance gets
+        // the address of the caller's variable, which the block then reads
+        // and writes itself. The slot holds no value to force.
+        tagXcgTreeNode* pre = nullptr;
+        tagXcgTreeNode* slot = pou->InOutSlotAddress(member);
+        tagXcgTreeNode* address = pou->GetLeftValueByExpression(m_pActual, t, &pre);
+        if (!slot || !address)
+            return nullptr;
+        return join(pre, make(kind::Assign, vt::Address, {slot, address}));
+    }
     if (m_pFormal && m_pActual && pointerText(m_pFormal) && pointerText(m_pActual)) {
         int ignored = -1;
         tagXcgTreeNode* target = pou->GetLeftValueByExpression(member, t, nullptr);

@@ -3,68 +3,18 @@
 #include <iec/CIECParse.h>
 
 #include <iec/ElementTextInfo.h>
+#include <iec/SyntaxArena.h>
 #include <iec/SyntaxTree.h>
 
 #include <iec/CIEC2STPOU.h>
 
 #include "ParseMemo.h"
+#include "ParseSupport.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-using vp::lex::TokenCode;
-
-// The spelling the cursor gives keyword and operator tokens, so that
-// messages quote them alike whatever case the user wrote.
-const char* uniformText(int code)
-{
-    switch (code) {
-    case '#': return "#";
-    case ')': return ")";
-    case '*': return "*";
-    case '+': return "+";
-    case ',': return ",";
-    case '-': return "-";
-    case '/': return "/";
-    case ':': return ":";
-    case ';': return ";";
-    case '=': return "=";
-    case TokenCode::Assign: return ":=";
-    case TokenCode::Or: return "OR";
-    case TokenCode::Xor: return "XOR";
-    case TokenCode::And: return "AND";
-    case TokenCode::Mod: return "MOD";
-    case TokenCode::LessEqual: return "<=";
-    case TokenCode::NotEqual: return "<>";
-    case TokenCode::GreaterEqual: return ">=";
-    case TokenCode::Not: return "NOT";
-    case TokenCode::Range: return "..";
-    case TokenCode::Then: return "THEN";
-    case TokenCode::Else: return "ELSE";
-    case TokenCode::Elsif: return "ELSIF";
-    case TokenCode::EndIf: return "END_IF";
-    case TokenCode::While: return "WHILE";
-    case TokenCode::EndWhile: return "END_WHILE";
-    case TokenCode::For: return "FOR";
-    case TokenCode::Do: return "DO";
-    case TokenCode::To: return "TO";
-    case TokenCode::By: return "BY";
-    case TokenCode::EndFor: return "END_FOR";
-    case 281: return "END_IF";  // never produced by our tokenizer; read as END_IF
-    case TokenCode::Case: return "CASE";
-    case TokenCode::Of: return "OF";
-    case TokenCode::EndCase: return "END_CASE";
-    case TokenCode::Repeat: return "REPEAT";
-    case TokenCode::Until: return "UNTIL";
-    case TokenCode::EndRepeat: return "END_REPEAT";
-    case TokenCode::Exit: return "EXIT";
-    case TokenCode::Return: return "RETURN";
-    case TokenCode::If: return "IF";
-    default: return nullptr;
-    }
-}
 
 template <typename Vector>
 void popTop(Vector& v, int n)
@@ -159,17 +109,18 @@ void CIECParse::FreeMemorySpace()
 
 void CIECParse::StateRemoveTop(int n)
 {
-    popTop(m_stateStack, n);
+    m_stateStack.removeTop(n);
 }
 
 void CIECParse::SymbolRemoveTop(int n)
 {
-    popTop(m_symbolStack, n);
+    m_symbolStack.removeTop(n);
 }
 
 void CIECParse::SemanticRemoveTop(int n)
 {
-    popTop(m_semanticStack, n);
+    SettleFrame();
+    m_semanticStack.removeTop(n);
 }
 
 tagSemanticItem CIECParse::GetSemanticTopAndDel()
@@ -255,7 +206,7 @@ tagLexicalToken CIECParse::GetNextToken()
     if (!m_pTokenNode)
         return EndOfInputToken();
     tagLexicalToken token{nullptr, 0, 0, 0};
-    const char* uniform = uniformText(m_pTokenNode->token.code);
+    const char* uniform = vp::iec::semantic::uniformSpelling(m_pTokenNode->token.code);
     if (!uniform) {
         m_lexer.CopyToken(&token, &m_pTokenNode->token);
         return token;
@@ -273,7 +224,7 @@ tagLexicalToken CIECParse::PeekNextToken()
     if (!m_pTokenNode)
         return EndOfInputToken();
     tagLexicalToken token = m_pTokenNode->token;
-    if (const char* uniform = uniformText(token.code))
+    if (const char* uniform = vp::iec::semantic::uniformSpelling(token.code))
         token.text = const_cast<char*>(uniform);  // never written through
     return token;
 }

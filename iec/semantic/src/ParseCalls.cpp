@@ -15,6 +15,8 @@
 #include <corefunc/CoreFunc.h>
 #include <projdata/CAppGlobalFunc.h>
 
+#include <cstring>
+
 namespace err = vp::iec::err;
 
 namespace {
@@ -39,12 +41,46 @@ bool arrayElement(const tagSemanticItem& item)
     return item.dimCount != 0 && item.isElement;
 }
 
-bool isOneOf(const QString& name, std::initializer_list<const char*> names)
+// The standard functions typed by a family of their own, by name in any
+// letter case; Other for any other name.
+enum class Family { Other, Operator, Abs, SizeOf, MaxMin, Mux, Sel, Limit, Shift, Math, Expt, Adr, Val };
+
+Family familyOf(const QString& name)
 {
-    for (const char* n : names)
-        if (vp::iec::semantic::equalsIgnoringCase(name, QLatin1String(n)))
-            return true;
-    return false;
+    struct Entry {
+        const char* name;
+        Family family;
+    };
+    static const Entry kEntries[] = {
+        // ST writes these as operators.
+        {"ADD", Family::Operator}, {"SUB", Family::Operator}, {"MUL", Family::Operator}, {"DIV", Family::Operator},
+        {"MOVE", Family::Operator}, {"GT", Family::Operator}, {"LT", Family::Operator}, {"GE", Family::Operator},
+        {"LE", Family::Operator}, {"EQ", Family::Operator}, {"NE", Family::Operator},
+        {"ABS", Family::Abs}, {"SIZEOF", Family::SizeOf}, {"MAX", Family::MaxMin}, {"MIN", Family::MaxMin},
+        {"MUX", Family::Mux}, {"SEL", Family::Sel}, {"LIMIT", Family::Limit},
+        {"SHL", Family::Shift}, {"SHR", Family::Shift}, {"ROL", Family::Shift}, {"ROR", Family::Shift},
+        {"SQRT", Family::Math}, {"SIN", Family::Math}, {"COS", Family::Math}, {"TAN", Family::Math},
+        {"ASIN", Family::Math}, {"ACOS", Family::Math}, {"ATAN", Family::Math}, {"EXP", Family::Math},
+        {"LOG", Family::Math}, {"LN", Family::Math},
+        {"EXPT", Family::Expt}, {"ADR", Family::Adr}, {"VAL", Family::Val},
+    };
+    // Every name of the table is short and plain ASCII: the name in capitals
+    // is compared once per entry, without a conversion of the whole text.
+    constexpr int kLongest = 6;
+    const int size = name.size();
+    if (size < 2 || size > kLongest)
+        return Family::Other;
+    char upper[kLongest];
+    for (int i = 0; i < size; ++i) {
+        const ushort c = name.at(i).unicode();
+        if (c >= 0x80)
+            return Family::Other;
+        upper[i] = char(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+    }
+    for (const Entry& e : kEntries)
+        if (e.name[0] == upper[0] && std::strlen(e.name) == size_t(size) && std::memcmp(e.name, upper, size_t(size)) == 0)
+            return e.family;
+    return Family::Other;
 }
 
 // REAL on the target without 64-bit reals, LREAL elsewhere.
@@ -77,36 +113,28 @@ bool CIECParse::GetFunSemItem(tagSemanticItem& item, int line)
     m_curCallParamCount = paramCount;
     const QString& name = m_curFunName;
 
-    // ST writes these as operators.
-    if (isOneOf(name, {"ADD", "SUB", "MUL", "DIV", "MOVE", "GT", "LT", "GE", "LE", "EQ", "NE"}))
-        return RefuseCall(err::notSupportedInST(), err::NotSupportedInST, line, argCount);
-
-    if (isOneOf(name, {"ABS"}))
-        return TranslateABS(item, argCount, paramCount);
-    if (isOneOf(name, {"SIZEOF"}))
-        return TranslateSIZEOF(item, argCount, paramCount);
-    if (isOneOf(name, {"MAX", "MIN"}))
-        return TranslateMAXAndMIN(item, argCount, paramCount);
-    if (isOneOf(name, {"MUX"}))
-        return TranslateMUX(item, argCount, paramCount);
-    if (isOneOf(name, {"SEL"}))
-        return TranslateSEL(item, argCount, paramCount);
-    if (isOneOf(name, {"LIMIT"}))
-        return TranslateLIMIT(item, argCount, paramCount);
-    if (isOneOf(name, {"SHL", "SHR", "ROL", "ROR"}))
-        return TranslateSHIFT(item, argCount, paramCount);
+    const Family family = familyOf(name);
+    switch (family) {
+    case Family::Operator: return RefuseCall(err::notSupportedInST(), err::NotSupportedInST, line, argCount);
+    case Family::Abs: return TranslateABS(item, argCount, paramCount);
+    case Family::SizeOf: return TranslateSIZEOF(item, argCount, paramCount);
+    case Family::MaxMin: return TranslateMAXAndMIN(item, argCount, paramCount);
+    case Family::Mux: return TranslateMUX(item, argCount, paramCount);
+    case Family::Sel: return TranslateSEL(item, argCount, paramCount);
+    case Family::Limit: return TranslateLIMIT(item, argCount, paramCount);
+    case Family::Shift: return TranslateSHIFT(item, argCount, paramCount);
+    default: break;
+    }
     const QByteArray latin = name.toLatin1();
     if (CoreFunc::IsConvertFunKeyWord(latin.constData(), latin.size()))
         return TranslateCONVERT(item, argCount, paramCount);
-    if (isOneOf(name, {"SQRT", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXP", "LOG", "LN"}))
-        return TranslateMATH(item, argCount, paramCount);
-    if (isOneOf(name, {"EXPT"}))
-        return TranslateEXPT(item, argCount, paramCount);
-    if (isOneOf(name, {"ADR"}))
-        return TranslateAddr(item, argCount, paramCount);
-    if (isOneOf(name, {"VAL"}))
-        return TranslateVal(item, argCount, paramCount);
-    return TranslateOTHER(item, argCount, paramCount);
+    switch (family) {
+    case Family::Math: return TranslateMATH(item, argCount, paramCount);
+    case Family::Expt: return TranslateEXPT(item, argCount, paramCount);
+    case Family::Adr: return TranslateAddr(item, argCount, paramCount);
+    case Family::Val: return TranslateVal(item, argCount, paramCount);
+    default: return TranslateOTHER(item, argCount, paramCount);
+    }
 }
 
 bool CIECParse::TranslateABS(tagSemanticItem& item, int argCount, int paramCount)
@@ -428,19 +456,24 @@ bool CIECParse::TranslateSHIFT(tagSemanticItem& item, int argCount, int paramCou
 
 emDataType CIECParse::GetIECType(const QString& functionName, CParameterList* params)
 {
-    const QString name = functionName.toUpper();
-    if (isOneOf(name, {"SEL", "MAX", "MIN", "LIMIT", "MUX"}))
-        return GetIECTypeByPriority(params);
-    if (isOneOf(name, {"SHL", "SHR", "ROL", "ROR", "ABS", "VAL"}))
-        return GetIECTypeByParameter(name, params);
-    if (isOneOf(name, {"SQRT", "LN", "LOG", "EXP", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "EXPT"}))
+    switch (familyOf(functionName)) {
+    case Family::Sel:
+    case Family::MaxMin:
+    case Family::Limit:
+    case Family::Mux: return GetIECTypeByPriority(params);
+    case Family::Shift:
+    case Family::Abs:
+    case Family::Val: return GetIECTypeByParameter(functionName.toUpper(), params);
+    case Family::Math:
+    case Family::Expt:
         return CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal ? DT_REAL : DT_LREAL;
-    if (name == QLatin1String("SIZEOF"))
-        return DT_WORD;
+    case Family::SizeOf: return DT_WORD;
+    case Family::Adr: return DT_POINTER;
+    default: break;
+    }
+    const QString name = functionName.toUpper();
     if (CoreFunc::IsConvertFunKeyWord(name))
         return GetIECTypeByName(name);
-    if (name == QLatin1String("ADR"))
-        return DT_POINTER;
     return DT_NONE;
 }
 

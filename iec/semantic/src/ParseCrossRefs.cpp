@@ -19,13 +19,12 @@
 
 #include <QObject>
 
-#include <cstring>
 
 namespace {
 
-bool classIs(const QObject* object, const char* name)
+bool classIs(const CSyntaxElement* element, SyntaxClass c)
 {
-    return object && std::strcmp(object->metaObject()->className(), name) == 0;
+    return element && element->m_elementClass == c;
 }
 
 // The position every record of an ST text carries.
@@ -178,12 +177,12 @@ void CIECParse::AddToCrossTable(CExpression* expression, const tagSemanticItem& 
     if (!m_pPOU || !expression || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
         return;
     const QString pouName = m_pPOU->GetPOUName();
-    if (classIs(expression, "CExpressionDirectAddress")) {
+    if (classIs(expression, SyntaxClass::ExpressionDirectAddress)) {
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarName(item.text);
         fileGlobalRecord(m_memo.get(), m_pPOU, record);
-    } else if (classIs(expression, "CExpressionVariable")) {
+    } else if (classIs(expression, SyntaxClass::ExpressionVariable)) {
         if (isSfcTemp(m_memo.get(), m_pPOU, item.text))
             return;
         const CrossName n = nameOf(m_memo.get(), m_pPOU, static_cast<CExpressionVariable*>(expression), false);
@@ -191,7 +190,7 @@ void CIECParse::AddToCrossTable(CExpression* expression, const tagSemanticItem& 
         record->SetReferType(vp::emReferType(referType));
         record->SetVarType(n.type);
         fileVariableRecord(m_memo.get(), m_pPOU, record, n);
-    } else if (classIs(expression, "CExpressionEnumConst")) {
+    } else if (classIs(expression, SyntaxClass::ExpressionEnumConst)) {
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetEnumConstType(item.typeName.toUpper());
@@ -210,12 +209,12 @@ void CIECParse::AddVarToCrossTableInOperator(CExpressionBasic* op, const tagSema
             continue;
         // Literals, calls and nested operators record nothing here (a nested
         // operator's operands were recorded when it was reduced).
-        if (classIs(e, "CExpressionVariable")) {
+        if (classIs(e, SyntaxClass::ExpressionVariable)) {
             if (!operand.second->isConst)
                 AddToCrossTable(e, *operand.second, vp::ReferRead);
-        } else if (classIs(e, "CExpressionEnumConst")) {
+        } else if (classIs(e, SyntaxClass::ExpressionEnumConst)) {
             AddToCrossTable(e, *operand.second, vp::ReferEnumConst);
-        } else if (classIs(e, "CExpressionDirectAddress")) {
+        } else if (classIs(e, SyntaxClass::ExpressionDirectAddress)) {
             AddToCrossTable(e, *operand.second, vp::ReferRead);
         }
     }
@@ -231,7 +230,7 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
     int k = 0;
     for (CSyntaxElement* element : qAsConst(*params->m_pItems)) {
         ++k;
-        if (classIs(element, "CExpressionVariable")) {
+        if (classIs(element, SyntaxClass::ExpressionVariable)) {
             const auto* e = static_cast<CExpressionVariable*>(element);
             CBaseDB* held = nullptr;
             // Texts of the string-constant group are not variables the user wrote.
@@ -247,12 +246,12 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
             if (n.hasDeclaration)
                 record->SetVarType(n.type);
             fileVariableRecord(m_memo.get(), m_pPOU, record, n);
-        } else if (classIs(element, "CExpressionEnumConst")) {
+        } else if (classIs(element, SyntaxClass::ExpressionEnumConst)) {
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
             record->SetReferType(vp::ReferEnumConst);
             record->SetEnumConstType(static_cast<CExpressionEnumConst*>(element)->m_enumTypeName);
             fileGlobalRecord(m_memo.get(), m_pPOU, record);
-        } else if (classIs(element, "CExpressionDirectAddress")) {
+        } else if (classIs(element, SyntaxClass::ExpressionDirectAddress)) {
             // A direct address is read whatever the pin.
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName().toUpper());
             record->SetReferType(vp::ReferRead);

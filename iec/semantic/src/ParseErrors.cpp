@@ -44,6 +44,8 @@ tagRecoveryEntry CIECParse::TakeRecoveryEntry()
 
 void CIECParse::HandleError()
 {
+    // The stacks change below the items of an action's right side.
+    SettleFrame();
     m_pCalleeDB = nullptr;
     m_paramName.clear();
     SettleErrors();

@@ -128,7 +128,39 @@ void CIECParse::RecognizeToken(const tagLexicalToken& token, CElementTextInfo* r
 
 bool CIECParse::GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin)
 {
-    const QString name = m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
+    if (info)
+        RecognizeToken(token, info);
+    return TypeIdentifier(token, item, info, bPin);
+}
+
+bool CIECParse::LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& item, bool bPin,
+                                 CElementTextInfo*& record, CElementTextInfo* own, const QString* name)
+{
+    // The recognition of a text is the same at every use: one record serves
+    // them all. Not so the record of an undefined name, which the typing may
+    // turn into a pin or a program name: each use has its own.
+    if (m_memo && token.text) {
+        record = m_memo->sharedRecord(token.code, token.kind, token.text);
+        if (record)
+            return TypeIdentifier(token, item, record, bPin, name);
+        const vp::iec::semantic::RecordImage* kept = m_memo->token(token.code, token.kind, token.text);
+        if (!kept || kept->textType() != TextType::Undefined) {
+            record = NewRecord();
+            RecognizeToken(token, record);
+            if (record->GetTextType() != TextType::Undefined)
+                m_memo->setSharedRecord(token.code, token.kind, token.text, record);
+            return TypeIdentifier(token, item, record, bPin, name);
+        }
+    }
+    record = own ? own : NewRecord();
+    return GetIdentifierType(token, item, record, bPin);
+}
+
+bool CIECParse::TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin,
+                               const QString* given)
+{
+    const QString name =
+        given ? *given : m_memo && token.text ? m_memo->text(token.text) : vp::local8::decode(token.text);
     m_pVarDB = nullptr;
     item.text = name;
     item.typeName.clear();
@@ -137,7 +169,6 @@ bool CIECParse::GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, 
 
     if (!info)
         return true;
-    RecognizeToken(token, info);
 
     switch (info->GetTextType()) {
     case TextType::Invalid:

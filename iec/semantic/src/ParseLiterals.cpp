@@ -88,6 +88,28 @@ bool CIECParse::GetConstantType(tagLexicalToken token, tagSemanticItem& item)
     return true;
 }
 
+bool CIECParse::TypeLiteralToken(const tagLexicalToken& token, tagSemanticItem& item)
+{
+    // A literal text is typed alike at every use: the first accepted use's
+    // typing serves the others, each queueing the shared record again.
+    if (m_memo && token.text) {
+        if (const auto* kept = m_memo->literalTyping(token.kind, token.text)) {
+            const int line = item.line;
+            const int height = item.syntaxHeight;
+            item = kept->item;
+            item.line = line;
+            item.syntaxHeight = height;
+            QueueLiteral(kept->record, &item);
+            return true;
+        }
+    }
+    if (!GetConstantType(token, item))
+        return false;
+    if (m_memo && token.text && item.constInfo)
+        m_memo->addLiteralTyping(token.kind, token.text, {item, item.constInfo});
+    return true;
+}
+
 CElementTextInfo* CIECParse::RecognizeLiteral(const QString& text, int literalClass, int line)
 {
     if (m_memo) {

@@ -132,6 +132,29 @@ const QString& ParseMemo::text(const char* bytes)
     return m_texts.get(bytes, [bytes] { return vp::local8::decode(bytes); });
 }
 
+const QString& ParseMemo::uniformText(int code, const char* spelling)
+{
+    if (code < 0 || code >= kUniformCodes)
+        return text(spelling);
+    QString& kept = m_uniform[code];
+    if (kept.isNull())
+        kept = text(spelling);
+    return kept;
+}
+
+const ParseMemo::LiteralTyping* ParseMemo::literalTyping(int kind, const char* bytes)
+{
+    const std::unique_ptr<LiteralEntry>* entry = bytes ? m_literalTypings.find(bytes) : nullptr;
+    return entry && *entry && (*entry)->kind == kind ? &(*entry)->typing : nullptr;
+}
+
+void ParseMemo::addLiteralTyping(int kind, const char* bytes, const LiteralTyping& typing)
+{
+    if (bytes)
+        m_literalTypings.get(bytes, [] { return std::unique_ptr<LiteralEntry>(); }) =
+            std::make_unique<LiteralEntry>(LiteralEntry{kind, typing});
+}
+
 const QByteArray& ParseMemo::bytes(const QString& text)
 {
     auto it = m_bytes.find(text);
@@ -140,21 +163,42 @@ const QByteArray& ParseMemo::bytes(const QString& text)
     return it.value();
 }
 
-const RecordImage* ParseMemo::token(int code, int kind, const char* text)
+ParseMemo::TokenEntry* ParseMemo::tokenEntry(int code, int kind, const char* text)
 {
     if (!text)
         return nullptr;
     const std::unique_ptr<TokenEntry>* entry = m_tokens.find(text);
     if (!entry || !*entry || (*entry)->code != code || (*entry)->kind != kind)
         return nullptr;
-    return &(*entry)->image;
+    return entry->get();
+}
+
+const RecordImage* ParseMemo::token(int code, int kind, const char* text)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    return entry ? &entry->image : nullptr;
+}
+
+CElementTextInfo* ParseMemo::sharedRecord(int code, int kind, const char* text)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    return entry ? entry->shared : nullptr;
+}
+
+bool ParseMemo::setSharedRecord(int code, int kind, const char* text, CElementTextInfo* record)
+{
+    TokenEntry* entry = tokenEntry(code, kind, text);
+    if (!entry)
+        return false;
+    entry->shared = record;
+    return true;
 }
 
 void ParseMemo::addToken(int code, int kind, const char* text, const RecordImage& image)
 {
     if (text)
         m_tokens.get(text, [] { return std::unique_ptr<TokenEntry>(); }) =
-            std::make_unique<TokenEntry>(TokenEntry{code, kind, image});
+            std::make_unique<TokenEntry>(TokenEntry{code, kind, image, nullptr});
 }
 
 CElementTextInfo* ParseMemo::literal(int literalClass, const QString& text) const
@@ -225,19 +269,6 @@ bool constFits(ParseMemo* memo, const QString& text, int typeId)
     return memo ? memo->constFits(text, typeId) : CRecognizeData::CanTypeIsAssignedByConst(text, typeId);
 }
 
-void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text)
-{
-    if (!memo) {
-        CIEC2STPOU::SetTokenContent(token, text);
-        return;
-    }
-    const QByteArray& bytes = memo->bytes(text);
-    std::free(token.text);
-    token.text = static_cast<char*>(std::malloc(size_t(bytes.size()) + 1));
-    if (token.text)
-        std::memcpy(token.text, bytes.constData(), size_t(bytes.size()) + 1);
-}
-
 const ParseMemo::ConstValue* ParseMemo::constValue(const QString& text, bool integerExpected) const
 {
     const auto it = m_constValues.constFind(qMakePair(integerExpected, text));
@@ -254,6 +285,9 @@ void ParseMemo::clear()
     m_constFits.clear();
     m_constValues.clear();
     m_texts.clear();
+    for (QString& uniform : m_uniform)
+        uniform = QString();
+    m_literalTypings.clear();
     m_bytes.clear();
     m_scratch.InitElementTextInfo();
     m_crossNames.clear();

@@ -7,6 +7,7 @@
 // model) always recognise afresh.
 
 #include <iec/ElementTextInfo.h>
+#include <iec/SemanticItem.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -38,6 +39,7 @@ public:
     bool capture(const CElementTextInfo& record);
     // The record becomes what the captured one was.
     void restore(CElementTextInfo& record) const;
+    int textType() const { return m_textType; }
 
 private:
     enum class Detail { None, Variable, EnumConst, PrgPOUName, ReservedWord, Const, DirectAddress, InnerData };
@@ -195,6 +197,8 @@ public:
     // A token text as a QString (local 8-bit code page), made once per text:
     // a body repeats its names and literals many times. bytes: not null.
     const QString& text(const char* bytes);
+    // text of the uniform spelling of a keyword or operator token (code below 300).
+    const QString& uniformText(int code, const char* spelling);
     // The other way: a name's text in the local code page, NUL-terminated.
     const QByteArray& bytes(const QString& text);
 
@@ -206,6 +210,12 @@ public:
     // and bytes; null when none was kept.
     const RecordImage* token(int code, int kind, const char* text);
     void addToken(int code, int kind, const char* text, const RecordImage& image);
+    // The record that every use of a one-token text shares, once the text's
+    // recognition is kept (owned by the analyser; the uses only read it);
+    // null when none was set.
+    CElementTextInfo* sharedRecord(int code, int kind, const char* text);
+    // False, and nothing set, when the text's recognition is not kept.
+    bool setSharedRecord(int code, int kind, const char* text, CElementTextInfo* record);
 
     // An accepted literal's record by literal class and text. The record
     // (owned by the analyser) is shared by every use of the literal: the
@@ -244,6 +254,16 @@ public:
     const ConstValue* constValue(const QString& text, bool integerExpected) const;
     void addConstValue(const QString& text, bool integerExpected, const ConstValue& value);
 
+    // What the typing of a literal token gave a fresh item (the token's
+    // line and syntax height aside), kept when the literal was accepted:
+    // a literal text is typed alike at every use.
+    struct LiteralTyping {
+        tagSemanticItem item;
+        CElementTextInfo* record;  // the item's constInfo (owned by the analyser)
+    };
+    const LiteralTyping* literalTyping(int kind, const char* bytes);
+    void addLiteralTyping(int kind, const char* bytes, const LiteralTyping& typing);
+
     void clear();
 
 private:
@@ -255,10 +275,19 @@ private:
         int code;
         int kind;
         RecordImage image;
+        CElementTextInfo* shared = nullptr;
     };
+    TokenEntry* tokenEntry(int code, int kind, const char* text);
     static constexpr int kLiteralClasses = 16;
 
     TextTable<QString> m_texts;
+    static constexpr int kUniformCodes = 300;
+    QString m_uniform[kUniformCodes];
+    struct LiteralEntry {
+        int kind;
+        LiteralTyping typing;
+    };
+    TextTable<std::unique_ptr<LiteralEntry>> m_literalTypings;
     QHash<QString, QByteArray> m_bytes;
     CElementTextInfo m_scratch;
     TextTable<std::unique_ptr<TokenEntry>> m_tokens;
@@ -274,7 +303,5 @@ private:
 // constFits through the memo, or without one.
 bool constFits(ParseMemo* memo, const QString& text, int typeId);
 
-// CIEC2STPOU::SetTokenContent, with the text's bytes from the memo.
-void setTokenText(ParseMemo* memo, tagLexicalToken& token, const QString& text);
 
 }  // namespace vp::iec::semantic

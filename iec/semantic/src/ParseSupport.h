@@ -4,11 +4,63 @@
 #include <iec/IECDataTypeInfo.h>
 
 #include <base/Local8.h>
+#include <lexer/VPFlexLexer.h>
 #include <projdata/CBaseDB.h>
 
 #include <QByteArray>
 
 namespace vp::iec::semantic {
+
+// The spelling the cursor gives keyword and operator tokens, so that
+// messages quote them alike whatever case the user wrote.
+inline const char* uniformSpelling(int code)
+{
+    using vp::lex::TokenCode;
+    switch (code) {
+    case '#': return "#";
+    case ')': return ")";
+    case '*': return "*";
+    case '+': return "+";
+    case ',': return ",";
+    case '-': return "-";
+    case '/': return "/";
+    case ':': return ":";
+    case ';': return ";";
+    case '=': return "=";
+    case TokenCode::Assign: return ":=";
+    case TokenCode::Or: return "OR";
+    case TokenCode::Xor: return "XOR";
+    case TokenCode::And: return "AND";
+    case TokenCode::Mod: return "MOD";
+    case TokenCode::LessEqual: return "<=";
+    case TokenCode::NotEqual: return "<>";
+    case TokenCode::GreaterEqual: return ">=";
+    case TokenCode::Not: return "NOT";
+    case TokenCode::Range: return "..";
+    case TokenCode::Then: return "THEN";
+    case TokenCode::Else: return "ELSE";
+    case TokenCode::Elsif: return "ELSIF";
+    case TokenCode::EndIf: return "END_IF";
+    case TokenCode::While: return "WHILE";
+    case TokenCode::EndWhile: return "END_WHILE";
+    case TokenCode::For: return "FOR";
+    case TokenCode::Do: return "DO";
+    case TokenCode::To: return "TO";
+    case TokenCode::By: return "BY";
+    case TokenCode::EndFor: return "END_FOR";
+    case 281: return "END_IF";  // never produced by our tokenizer; read as END_IF
+    case TokenCode::Case: return "CASE";
+    case TokenCode::Of: return "OF";
+    case TokenCode::EndCase: return "END_CASE";
+    case TokenCode::Repeat: return "REPEAT";
+    case TokenCode::Until: return "UNTIL";
+    case TokenCode::EndRepeat: return "END_REPEAT";
+    case TokenCode::Exit: return "EXIT";
+    case TokenCode::Return: return "RETURN";
+    case TokenCode::If: return "IF";
+    default: return nullptr;
+    }
+}
 
 // How deep '/' and MOD may nest in one run of an expression.
 constexpr int kDivisionNestingLimit = 8;

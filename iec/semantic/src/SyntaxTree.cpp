@@ -6,45 +6,70 @@
 
 #include <iec/CIECPOU.h>
 #include <iec/IECDataTypeInfo.h>
+#include <iec/SyntaxArena.h>
+
+#include <QCoreApplication>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 namespace {
 
-void freeTokenText(tagLexicalToken& token)
+void freeTokenText(tagLexicalToken& token, bool& inBlocks)
 {
-    std::free(token.text);
+    if (inBlocks)
+        vp::iec::SyntaxArena::releaseText(token.text);
+    else
+        std::free(token.text);
     token.text = nullptr;
+    inBlocks = false;
+}
+
+// token with a text of its own: from the blocks of the running parse, else
+// from the heap. The old text goes after the copy (the token may be the
+// holder's own).
+void copyToken(tagLexicalToken& holder, bool& inBlocks, const tagLexicalToken* token)
+{
+    if (!token)
+        return;
+    tagLexicalToken copy = *token;
+    copy.text = vp::iec::SyntaxArena::copyText(token->text);
+    const bool copyInBlocks = copy.text != nullptr;
+    if (!copyInBlocks) {
+        copy.text = nullptr;
+        CVPFlexLexer().CopyToken(&copy, token);
+    }
+    freeTokenText(holder, inBlocks);
+    holder = copy;
+    inBlocks = copyInBlocks;
 }
 
 // While disposeAll's loop deletes a tree, the children that the deleted
 // elements hand over wait here for their turn: the tree is torn down by the
 // loop, not by destructors calling one another, so no depth of nesting can
 // exhaust the stack. One list per thread; trees are not shared by threads.
-thread_local std::vector<CSyntaxElement*>* t_waiting = nullptr;
+// The list keeps its room from tree to tree: a large block given back after
+// every tree would make the allocator sort all its small free blocks anew.
+thread_local std::vector<CSyntaxElement*> t_waiting;
+thread_local bool t_disposing = false;
 
 template <typename Range>
 void disposeAll(const Range& elements)
 {
-    if (t_waiting) {
-        for (CSyntaxElement* e : elements)
-            if (e)
-                t_waiting->push_back(e);
-        return;
-    }
-    std::vector<CSyntaxElement*> waiting;
     for (CSyntaxElement* e : elements)
         if (e)
-            waiting.push_back(e);
-    t_waiting = &waiting;
-    while (!waiting.empty()) {
-        CSyntaxElement* e = waiting.back();
-        waiting.pop_back();
+            t_waiting.push_back(e);
+    if (t_disposing)
+        return;
+    t_disposing = true;
+    while (!t_waiting.empty()) {
+        CSyntaxElement* e = t_waiting.back();
+        t_waiting.pop_back();
         delete e;  // its destructor hands its children to the loop
     }
-    t_waiting = nullptr;
+    t_disposing = false;
 }
 
 void dispose(std::initializer_list<CSyntaxElement*> elements)
@@ -61,44 +86,123 @@ void deleteAll(List& list)
 
 }  // namespace
 
+// --- classes ------------------------------------------------------------------
+
+namespace {
+
+// Indexed by SyntaxClass.
+const CSyntaxClassInfo kClassInfo[] = {
+    {"CSyntaxElement", nullptr},
+    {"CExpression", &kClassInfo[0]},
+    {"CExpressionConst", &kClassInfo[1]},
+    {"CExpressionEnumConst", &kClassInfo[1]},
+    {"CExpressionInnerData", &kClassInfo[1]},
+    {"CExpressionDirectAddress", &kClassInfo[1]},
+    {"CExpressionVariable", &kClassInfo[1]},
+    {"CExpressionCALL", &kClassInfo[1]},
+    {"CExpressionBasic", &kClassInfo[1]},
+    {"CArraySubscriptList", &kClassInfo[1]},
+    {"CSyntaxElement", nullptr},  // CParameterList: its base's name
+    {"CSyntaxMark", &kClassInfo[0]},
+    {"CStatement", &kClassInfo[0]},
+    {"CStatementNOP", &kClassInfo[12]},
+    {"CStatementREPEAT", &kClassInfo[12]},
+    {"CStatementWHILE", &kClassInfo[12]},
+    {"CStatementCALL", &kClassInfo[12]},
+    {"CStatementRETURN", &kClassInfo[12]},
+    {"CStatementASGN", &kClassInfo[12]},
+    {"CStatementParamASGN", &kClassInfo[12]},
+    {"CStatementCASE", &kClassInfo[12]},
+    {"CStatementIF", &kClassInfo[12]},
+    {"CStatementEXIT", &kClassInfo[12]},
+    {"CStatementFOR", &kClassInfo[12]},
+    {"CStatementList", &kClassInfo[12]},
+    {"CIForElseIFItem", &kClassInfo[12]},
+    {"CElseIForElseItem", &kClassInfo[12]},
+    {"CIForElseIFItemList", &kClassInfo[12]},
+    {"CCaseList", &kClassInfo[12]},
+    {"CCaseElement", &kClassInfo[12]},
+    {"CCaseElementList", &kClassInfo[12]},
+    {"CFORList", &kClassInfo[12]},
+};
+static_assert(sizeof(kClassInfo) / sizeof(*kClassInfo) == size_t(SyntaxClass::FORList) + 1);
+
+}  // namespace
+
+const CSyntaxClassInfo* CSyntaxClassInfo::of(SyntaxClass c)
+{
+    return size_t(c) < sizeof(kClassInfo) / sizeof(*kClassInfo) ? &kClassInfo[size_t(c)] : &kClassInfo[0];
+}
+
 // --- CSyntaxElement -----------------------------------------------------------
 
 CSyntaxElement::CSyntaxElement() = default;
 CSyntaxElement::~CSyntaxElement() = default;
+
+void* CSyntaxElement::operator new(std::size_t size)
+{
+    return vp::iec::SyntaxArena::allocate(size);
+}
+
+void CSyntaxElement::operator delete(void* p, std::size_t size)
+{
+    vp::iec::SyntaxArena::release(p, size);
+}
+
+bool CSyntaxElement::inherits(const char* className) const
+{
+    for (const CSyntaxClassInfo* c = metaObject(); c; c = c->superClass())
+        if (std::strcmp(c->className(), className) == 0)
+            return true;
+    return false;
+}
+
+QString CSyntaxElement::tr(const char* text, const char* disambiguation, int n)
+{
+    return QCoreApplication::translate("CSyntaxElement", text, disambiguation, n);
+}
+
+QString CSyntaxElement::trUtf8(const char* text, const char* disambiguation, int n)
+{
+    return tr(text, disambiguation, n);
+}
 
 tagXcgTreeNode* CSyntaxElement::CompileSyntaxElement(CIEC2STPOU* /*pou*/)
 {
     return nullptr;
 }
 
-CSyntaxMark::CSyntaxMark() = default;
+CSyntaxMark::CSyntaxMark()
+{
+    m_elementClass = kClass;
+}
 
 CSyntaxMark::~CSyntaxMark()
 {
-    freeTokenText(m_token);
+    freeTokenText(m_token, m_tokenInBlocks);
+}
+
+void CSyntaxMark::SetToken(const tagLexicalToken* token)
+{
+    copyToken(m_token, m_tokenInBlocks, token);
 }
 
 // --- expressions ----------------------------------------------------------------
 
 CExpression::CExpression()
 {
+    m_elementClass = kClass;
     m_category = ElementCategory::Expression;
 }
 
 CExpression::~CExpression()
 {
-    freeTokenText(m_token);
+    freeTokenText(m_token, m_tokenInBlocks);
 }
 
 void CExpression::SetToken(const tagLexicalToken* token)
 {
-    if (!token)
-        return;
-    // Copy first: the token may be this node's own.
-    tagLexicalToken copy{nullptr, 0, 0, 0};
-    CVPFlexLexer().CopyToken(&copy, token);
-    freeTokenText(m_token);
-    m_token = copy;
+    copyToken(m_token, m_tokenInBlocks, token);
 }
 
 QString CExpression::GetTypeString() const
@@ -112,17 +216,20 @@ QString CExpression::GetTypeString() const
 
 CExpressionConst::CExpressionConst()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Const;
     m_value.u64 = 0;
 }
 
 CExpressionEnumConst::CExpressionEnumConst()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::EnumConst;
 }
 
 CExpressionInnerData::CExpressionInnerData()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::InnerData;
 }
 
@@ -133,11 +240,13 @@ tagXcgTreeNode* CExpressionInnerData::CreateDataNode(CIECPOU* /*pou*/)
 
 CExpressionDirectAddress::CExpressionDirectAddress()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::DirectAddress;
 }
 
 CExpressionVariable::CExpressionVariable()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Variable;
 }
 
@@ -148,6 +257,7 @@ CExpressionVariable::~CExpressionVariable()
 
 CExpressionCALL::CExpressionCALL()
 {
+    m_elementClass = kClass;
     m_kind = ExprKind::Call;
 }
 
@@ -156,21 +266,30 @@ CExpressionCALL::~CExpressionCALL()
     dispose({m_pInstance, m_pParams});
 }
 
-CExpressionBasic::CExpressionBasic() = default;
+CExpressionBasic::CExpressionBasic()
+{
+    m_elementClass = kClass;
+}
 
 CExpressionBasic::~CExpressionBasic()
 {
     dispose({m_pLeft, m_pRight});
 }
 
-CArraySubscriptList::CArraySubscriptList() = default;
+CArraySubscriptList::CArraySubscriptList()
+{
+    m_elementClass = kClass;
+}
 
 CArraySubscriptList::~CArraySubscriptList()
 {
     deleteAll(m_subscripts);
 }
 
-CParameterList::CParameterList() : m_pItems(new QList<CSyntaxElement*>) {}
+CParameterList::CParameterList() : m_pItems(new QList<CSyntaxElement*>)
+{
+    m_elementClass = kClass;
+}
 
 CParameterList::~CParameterList()
 {
@@ -182,26 +301,31 @@ CParameterList::~CParameterList()
 
 CStatement::CStatement()
 {
+    m_elementClass = kClass;
     m_category = ElementCategory::Statement;
 }
 
 CStatementNOP::CStatementNOP()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Nop;
 }
 
 CStatementRETURN::CStatementRETURN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Return;
 }
 
 CStatementEXIT::CStatementEXIT()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Exit;
 }
 
 CStatementREPEAT::CStatementREPEAT()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Repeat;
 }
 
@@ -212,6 +336,7 @@ CStatementREPEAT::~CStatementREPEAT()
 
 CStatementWHILE::CStatementWHILE()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::While;
 }
 
@@ -222,6 +347,7 @@ CStatementWHILE::~CStatementWHILE()
 
 CStatementCALL::CStatementCALL()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Call;
 }
 
@@ -232,6 +358,7 @@ CStatementCALL::~CStatementCALL()
 
 CStatementASGN::CStatementASGN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Asgn;
 }
 
@@ -242,6 +369,7 @@ CStatementASGN::~CStatementASGN()
 
 CStatementParamASGN::CStatementParamASGN()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::ParamAsgn;
 }
 
@@ -253,6 +381,7 @@ CStatementParamASGN::~CStatementParamASGN()
 
 CStatementIF::CStatementIF()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::If;
 }
 
@@ -261,14 +390,20 @@ CStatementIF::~CStatementIF()
     dispose({m_pFirstItem, m_pElsePart});
 }
 
-CIForElseIFItem::CIForElseIFItem() = default;
+CIForElseIFItem::CIForElseIFItem()
+{
+    m_elementClass = kClass;
+}
 
 CIForElseIFItem::~CIForElseIFItem()
 {
     dispose({m_pCondition, m_pStatements});
 }
 
-CElseIForElseItem::CElseIForElseItem() = default;
+CElseIForElseItem::CElseIForElseItem()
+{
+    m_elementClass = kClass;
+}
 
 CElseIForElseItem::~CElseIForElseItem()
 {
@@ -277,6 +412,7 @@ CElseIForElseItem::~CElseIForElseItem()
 
 CStatementCASE::CStatementCASE()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::Case;
 }
 
@@ -285,7 +421,10 @@ CStatementCASE::~CStatementCASE()
     dispose({m_pSelector, m_pCaseList, m_pElseStatements});
 }
 
-CCaseElement::CCaseElement() = default;
+CCaseElement::CCaseElement()
+{
+    m_elementClass = kClass;
+}
 
 CCaseElement::~CCaseElement()
 {
@@ -294,6 +433,7 @@ CCaseElement::~CCaseElement()
 
 CStatementFOR::CStatementFOR()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::For;
 }
 
@@ -302,7 +442,10 @@ CStatementFOR::~CStatementFOR()
     dispose({m_pControlVar, m_pForList, m_pBody});
 }
 
-CFORList::CFORList() = default;
+CFORList::CFORList()
+{
+    m_elementClass = kClass;
+}
 
 CFORList::~CFORList()
 {
@@ -311,6 +454,7 @@ CFORList::~CFORList()
 
 CStatementList::CStatementList()
 {
+    m_elementClass = kClass;
     m_stmtKind = StmtKind::List;
 }
 
@@ -319,21 +463,30 @@ CStatementList::~CStatementList()
     deleteAll(m_items);
 }
 
-CCaseList::CCaseList() = default;
+CCaseList::CCaseList()
+{
+    m_elementClass = kClass;
+}
 
 CCaseList::~CCaseList()
 {
     deleteAll(m_items);
 }
 
-CCaseElementList::CCaseElementList() = default;
+CCaseElementList::CCaseElementList()
+{
+    m_elementClass = kClass;
+}
 
 CCaseElementList::~CCaseElementList()
 {
     deleteAll(m_items);
 }
 
-CIForElseIFItemList::CIForElseIFItemList() = default;
+CIForElseIFItemList::CIForElseIFItemList()
+{
+    m_elementClass = kClass;
+}
 
 CIForElseIFItemList::~CIForElseIFItemList()
 {

@@ -175,15 +175,22 @@ struct LexedToken {
 
 }  // namespace semtest
 
+// The analyser's stacks print as their entries.
+template <typename T>
+void PrintTo(const CParseStack<T>& stack, std::ostream* os)
+{
+    *os << ::testing::PrintToString(std::vector<T>(stack.begin(), stack.end()));
+}
+
 // The analyser's private members, for the suites.
 class CIECParseTestAccess {
 public:
     explicit CIECParseTestAccess(CIECParse& parse) : p(parse) {}
 
     // state
-    QVector<int>& states() { return p.m_stateStack; }
-    QVector<int>& symbols() { return p.m_symbolStack; }
-    QVector<tagSemanticItem>& items() { return p.m_semanticStack; }
+    CParseStack<int>& states() { return p.m_stateStack; }
+    CParseStack<int>& symbols() { return p.m_symbolStack; }
+    CParseStack<tagSemanticItem>& items() { return p.m_semanticStack; }
     QVector<tagRecoveryEntry>& recovery() { return p.m_recoveryStack; }
     QVector<tagSemanticItem>& params() { return p.m_paramStack; }
     QVector<tagSemanticItem>& subscriptItems() { return p.m_subscriptItems; }
@@ -223,6 +230,8 @@ public:
     void reduceByRule68() { p.ReduceByRule68(); }
     void reduceByRule72() { p.ReduceByRule72(); }
     void state046() { p.state046(); }
+    void reduce(int rule) { p.Reduce(rule); }
+    static bool plainChainRule(int rule) { return CIECParse::IsPlainChainRule(rule); }
     tagLexicalToken nextToken() { return p.GetNextToken(); }
     tagLexicalToken constToken() { return p.GetConstToken(); }
     void shiftToken() { p.ShiftToken(); }

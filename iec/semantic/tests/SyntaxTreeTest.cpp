@@ -1,35 +1,43 @@
 #include "SemanticTestSupport.h"
 
-#include <QHash>
-#include <QObject>
+#include <iec/SyntaxArena.h>
+
+#include <QVector>
 
 #include <functional>
 
 // The sanitizer runtime's query (declared here: GCC ships no header for it;
 // weak, so that a build without sanitizers still links and skips).
 extern "C" int __sanitizer_get_ownership(const volatile void* p) __attribute__((weak));
+extern "C" int __asan_address_is_poisoned(const volatile void* p) __attribute__((weak));
 
 namespace {
 
 using semtest::Token;
 
-// Counts every element's destruction through QObject::destroyed.
+// Makes the tracked elements in an arena of their own, which counts them;
+// each one deleted is poisoned under the sanitizer, so a second delete or a
+// use after the delete is reported, and a missing delete is seen here.
 class DestroyLog {
 public:
     template <typename T>
     T* track(T* element)
     {
-        live.insert(element, 0);
-        QObject::connect(element, &QObject::destroyed, [this](QObject* o) { ++live[o]; });
+        live.append(element);
         return element;
     }
     // Every tracked element was destroyed exactly once.
     void expectEachDestroyedOnce() const
     {
-        for (auto it = live.cbegin(); it != live.cend(); ++it)
-            EXPECT_EQ(it.value(), 1) << "element destroyed " << it.value() << " times";
+        EXPECT_EQ(arena.livePieces(), 0) << "elements left";
+        if (!__asan_address_is_poisoned)
+            return;
+        for (const CSyntaxElement* e : live)
+            EXPECT_TRUE(__asan_address_is_poisoned(e)) << "an element was not destroyed";
     }
-    QHash<QObject*, int> live;
+    vp::iec::SyntaxArena arena;
+    vp::iec::SyntaxArena::Scope scope{arena};
+    QVector<const CSyntaxElement*> live;
 };
 
 char* heapText(const char* text)
@@ -95,6 +103,105 @@ TEST(SyntaxTree, ClassNamesAreTheInterface)
     EXPECT_TRUE(call->inherits("CExpression"));
     std::unique_ptr<CSyntaxElement> list(new CCaseList);
     EXPECT_TRUE(list->inherits("CStatement"));
+}
+
+TEST(SyntaxTree, CastsFollowTheClassTree)
+{
+    struct Case {
+        std::function<CSyntaxElement*()> make;
+        bool expression;
+        bool statement;
+    };
+    const Case cases[] = {
+        {[] { return new CExpression; }, true, false},
+        {[] { return new CExpressionBasic; }, true, false},
+        {[] { return new CArraySubscriptList; }, true, false},
+        {[] { return new CParameterList; }, false, false},
+        {[] { return new CSyntaxMark; }, false, false},
+        {[] { return new CStatement; }, false, true},
+        {[] { return new CStatementNOP; }, false, true},
+        {[] { return new CFORList; }, false, true},
+        {[] { return new CCaseElementList; }, false, true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CSyntaxElement> e(c.make());
+        const char* name = e->metaObject()->className();
+        EXPECT_EQ(syntax_cast<CExpression*>(e.get()) != nullptr, c.expression) << name;
+        EXPECT_EQ(qobject_cast<const CExpression*>(e.get()) != nullptr, c.expression) << name;
+        EXPECT_EQ(syntax_cast<CStatement*>(e.get()) != nullptr, c.statement) << name;
+        EXPECT_EQ(e->inherits("CExpression"), c.expression) << name;
+        EXPECT_EQ(e->inherits("CStatement"), c.statement) << name;
+        EXPECT_TRUE(e->inherits("CSyntaxElement")) << name;
+        EXPECT_NE(syntax_cast<CSyntaxElement*>(e.get()), nullptr) << name;
+    }
+    // Exact classes: a sibling is no match, and neither is nothing.
+    std::unique_ptr<CSyntaxElement> variable(new CExpressionVariable);
+    EXPECT_NE(qobject_cast<CExpressionVariable*>(variable.get()), nullptr);
+    EXPECT_EQ(qobject_cast<CExpressionConst*>(variable.get()), nullptr);
+    EXPECT_EQ(qobject_cast<CStatementList*>(variable.get()), nullptr);
+    EXPECT_EQ(syntax_cast<CExpression*>(static_cast<CSyntaxElement*>(nullptr)), nullptr);
+    std::unique_ptr<CSyntaxElement> params(new CParameterList);
+    EXPECT_NE(syntax_cast<CParameterList*>(params.get()), nullptr);
+    EXPECT_EQ(syntax_cast<CParameterList*>(variable.get()), nullptr);
+    EXPECT_FALSE(params->inherits("CParameterList"));  // it reports its base's name
+    EXPECT_STREQ(variable->metaObject()->superClass()->className(), "CExpression");
+    EXPECT_EQ(CSyntaxElement::tr("abc"), QStringLiteral("abc"));
+}
+
+// The elements made while an arena's scope is open are cut from it; they
+// may outlive the arena, and a subtree may outlive the rest of its tree.
+TEST(SyntaxTree, ElementsOfAnArenaOutliveIt)
+{
+    auto arena = std::make_unique<vp::iec::SyntaxArena>();
+    CStatementList* root = nullptr;
+    CExpressionVariable* kept = nullptr;
+    {
+        vp::iec::SyntaxArena::Scope scope(*arena);
+        root = new CStatementList;
+        for (int i = 0; i < 2000; ++i) {  // more than one block
+            auto* asgn = new CStatementASGN;
+            asgn->m_pLeft = new CExpressionVariable;
+            asgn->m_pLeft->m_typeText = QStringLiteral("INT");
+            auto* sum = new CExpressionBasic;
+            sum->m_pLeft = new CExpressionConst;
+            sum->m_pRight = new CExpressionConst;
+            asgn->m_pRight = sum;
+            root->m_items.append(asgn);
+        }
+        kept = static_cast<CExpressionVariable*>(static_cast<CStatementASGN*>(root->m_items.first())->m_pLeft);
+        static_cast<CStatementASGN*>(root->m_items.first())->m_pLeft = nullptr;
+        EXPECT_EQ(arena->livePieces(), 1 + 2000 * 5);
+    }
+    // Outside the scope elements come from the heap.
+    std::unique_ptr<CSyntaxElement> heap(new CStatementNOP);
+    EXPECT_EQ(arena->livePieces(), 1 + 2000 * 5);
+    arena.reset();
+    EXPECT_EQ(root->m_items.size(), 2000);
+    EXPECT_EQ(static_cast<CStatementASGN*>(root->m_items.last())->m_pLeft->m_typeText, QStringLiteral("INT"));
+    delete root;
+    // The one element left keeps the blocks; the leak checker sees them go.
+    EXPECT_EQ(kept->m_typeText, QStringLiteral("INT"));
+    delete kept;
+}
+
+TEST(SyntaxTree, TheInnermostScopeServes)
+{
+    vp::iec::SyntaxArena outer;
+    vp::iec::SyntaxArena inner;
+    vp::iec::SyntaxArena::Scope outerScope(outer);
+    std::unique_ptr<CSyntaxElement> a(new CExpressionConst);
+    {
+        vp::iec::SyntaxArena::Scope innerScope(inner);
+        std::unique_ptr<CSyntaxElement> b(new CExpressionConst);
+        EXPECT_EQ(outer.livePieces(), 1);
+        EXPECT_EQ(inner.livePieces(), 1);
+    }
+    EXPECT_EQ(inner.livePieces(), 0);
+    std::unique_ptr<CSyntaxElement> c(new CExpressionConst);
+    EXPECT_EQ(outer.livePieces(), 2);
+    a.reset();
+    c.reset();
+    EXPECT_EQ(outer.livePieces(), 0);
 }
 
 TEST(SyntaxTree, KindsAndDefaults)
@@ -181,6 +288,50 @@ TEST(SyntaxTree, SetTokenGivesTheNodeItsOwnText)
     EXPECT_STREQ(node.m_token.text, "Pump");
     node.SetToken(&node.m_token);
     EXPECT_STREQ(node.m_token.text, "Pump");
+}
+
+TEST(SyntaxTree, TokenTextsOfAParseGoWithItsBlocks)
+{
+    Token source(vp::lex::Identifier, QStringLiteral("Motor"), 7);
+    auto arena = std::make_unique<vp::iec::SyntaxArena>();
+    CExpressionVariable* node = nullptr;
+    CSyntaxMark* mark = nullptr;
+    {
+        vp::iec::SyntaxArena::Scope scope(*arena);
+        node = new CExpressionVariable;
+        node->SetToken(&source.token);
+        mark = new CSyntaxMark;
+        mark->SetToken(&source.token);
+    }
+    EXPECT_TRUE(node->m_tokenInBlocks);
+    EXPECT_TRUE(mark->m_tokenInBlocks);
+    EXPECT_NE(node->m_token.text, source.token.text);
+    EXPECT_STREQ(node->m_token.text, "Motor");
+    EXPECT_STREQ(mark->m_token.text, "Motor");
+    EXPECT_EQ(node->m_token.line, 7);
+    EXPECT_EQ(arena->livePieces(), 4);  // two elements, two texts
+    arena.reset();  // the elements keep the blocks, their texts included
+    EXPECT_STREQ(node->m_token.text, "Motor");
+    // Outside a parse the text is a heap block again; the one of the blocks
+    // is not given to free (the sanitizer would report it).
+    Token other(vp::lex::Identifier, QStringLiteral("Pump"), 9);
+    node->SetToken(&other.token);
+    EXPECT_FALSE(node->m_tokenInBlocks);
+    EXPECT_STREQ(node->m_token.text, "Pump");
+    delete node;
+    delete mark;
+
+    // A text cut during a parse keeps its blocks like an element does, even
+    // for an element from the heap.
+    auto heapNode = std::make_unique<CExpressionConst>();
+    {
+        vp::iec::SyntaxArena later;
+        vp::iec::SyntaxArena::Scope scope(later);
+        heapNode->SetToken(&source.token);
+        EXPECT_EQ(later.livePieces(), 1);
+    }
+    EXPECT_TRUE(heapNode->m_tokenInBlocks);
+    EXPECT_STREQ(heapNode->m_token.text, "Motor");
 }
 
 // A body with every kind of statement and expression, tokens everywhere:
@@ -294,9 +445,8 @@ TEST(SyntaxTree, RootListFreesEveryElementOnce)
     loop->m_pBody->m_items << inner;
     root->m_items << loop;
 
-    const int elements = log.live.size();
+    ASSERT_EQ(log.arena.livePieces(), log.live.size());
     delete root;
-    EXPECT_EQ(log.live.size(), elements);
     log.expectEachDestroyedOnce();
 }
 

@@ -147,6 +147,7 @@ bool CSTPOU::CheckPOUErrors()
     CreateFunPOUReturnVar();
     Parse();
     CheckLocalVar(&GetErrorList());
+    CheckDeclaredNames(&GetErrorList());
     CheckPOUNameForExternLib(&GetErrorList());
     OutputErrors(0);
     int warnings = 0, errors = 0;

@@ -4,66 +4,48 @@
 // whose parent's table is kept aside for the online operations). The
 // workbench's LD work window hosts it, forwards its edit commands (they
 // reach the diagram only while it has the focus), switches the online
-// values and asks it to refresh the edit menu and the LD tool bar.
+// values and asks it to refresh the edit menu and the LD tool bar. What all
+// graphical editor windows share is CGraphicEditorWin; this class adds the
+// LD view, its scene's commands and the LD menu rules.
 
-#include <iec/CEditor.h>
+#include <iec/CGraphicEditorWin.h>
 
-#include <QWidget>
-
-class CGlobalVarView;
 class CLDPOU;
 class CLDView;
-class CLocaldbView;
 class CPOU;
-class QSplitter;
 
-class CLDEditorWin : public QWidget, public CEditor {
+class CLDEditorWin : public CGraphicEditorWin {
     Q_OBJECT
 public:
     CLDEditorWin(CPOU* pou, QWidget* parent = nullptr);
     ~CLDEditorWin() override;
 
-    void initUi();
-    void initVar();
-    CLDView* getLdView() const { return m_pView; }
-    QSplitter* splitter() const { return m_pSplitter; }
-    virtual bool save() { return false; }
-    virtual CPOU* getPou();
-    virtual void setPou(CPOU* pou);
-    void setEdited(bool edited);
-    bool IsEdited() const { return m_bEdited; }
-    // The variable table: the POU's, or for an action or transition its parent's.
-    QWidget* getVarWin() const;
-
-    void cut();
-    void copy();
-    void paste();
-    void del();
-    void undo();
-    void redo();
-    void F2Help();
+    int language() const override { return 0; }
+    CLDView* getLdView() const;
     void libMgrDoubleClicked(const QString& name);
 
-    void refreshRtValue();
-    void showRTValueField(bool show);
-    void OnUpdate();
+    // One active flag for both calls: the work window's activation and the
+    // editor interface's; becoming active lays the diagram out for the
+    // current zoom.
     void setActived(bool active) override;
-    void setInactiveView(bool active);
-    void refreshMenuState();
+    bool getActived() override { return IsViewActived(); }
 
-signals:
-    void sendVarJump(QString strSelectTxt, QString strPouName);
+    bool viewIsEdited() const override;
 
-private:
-    // The type that picks the variable table: the POU's, or its parent's.
-    int tableType() const;
-    bool diagramHasFocus() const;
-
-    CLDView* m_pView = nullptr;
-    CLDPOU* m_pPOU = nullptr;
-    CGlobalVarView* m_pGlobalView = nullptr;
-    CLocaldbView* m_pLocalView = nullptr;
-    QSplitter* m_pSplitter = nullptr;
-    bool m_bEdited = true;
-    signed char m_nPOUType = -1;
+protected:
+    CPOU* castPou(CPOU* pou) const override;
+    QGraphicsView* createView() override;
+    void sceneVerb(EditVerb verb) override;
+    void viewSetEdited(bool edited) override;
+    void viewSetOffLine(bool online) override;
+    void viewSetShow(bool show) override;
+    void viewRefreshRtValue() override;
+    void updateViewActions(CEditorMainWinBase* main) override;
+    // The table sets the edit menu's actions only; the zoom goes off with
+    // the tool bar.
+    QMap<int, QAction*> paneActions(CEditorMainWinBase* main) const override;
+    void disableViewActions(CEditorMainWinBase* main) override;
+    // The table shows fresh values whether or not the window is active.
+    bool paneRefreshNeedsActive() const override { return false; }
+    int viewStretch() const override { return 3; }
 };

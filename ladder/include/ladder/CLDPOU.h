@@ -420,7 +420,6 @@ public:
     void MergeMulConditionElement(int assign, int branchPoint);
 
     // --- editing: clipboard (src/LDClipboard.cpp) ---
-    static constexpr const char* kClipboardFormat = "LD_Clipboard_V4";
     // Nesting of records the reader follows (a rung never comes near it).
     static constexpr int kMaxClipboardDepth = 256;
     bool CopyElement(QDataStream& s);

@@ -116,6 +116,18 @@ QString decode(const QByteArray& b)
     return gbk()->toUnicode(b);
 }
 
+QString decodeUtf8OrLocal(const QByteArray& b)
+{
+    QTextCodec::ConverterState state;
+    const QString utf8 = codecFor(TextEncoding::Utf8)->toUnicode(b.constData(), b.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0 ? utf8 : decode(b);
+}
+
+bool canEncode(const QString& s)
+{
+    return isAscii(s) || gbk()->canEncode(s);
+}
+
 QString decode(const char* s, int maxBytes)
 {
     if (!s || maxBytes == 0)

@@ -4,6 +4,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/Layout.h>
@@ -99,6 +100,30 @@ void reportWarning(const QString& text)
     e.SetErrorContent(text);
     e.SetWarning(true);
     CAppGlobalFunc::OutputInformation(&e);
+}
+
+// Global variables of the common groups named like a type, function block,
+// function or operator: one record each, at its row of its group; the
+// number of them. (Local variables and a program's own group are checked
+// with their POU.)
+int checkGlobalNames(CStation* station)
+{
+    const CCheckIdentifierName names;
+    int refused = 0;
+    for (const CGlobalVarContainer* group : station->GroupList()) {
+        if (!group || group->GetGroupFlag() != vp::GroupFlag::Common)
+            continue;
+        const QList<CBaseDB*>& vars = group->GetVarList();
+        for (int row = 0; row < vars.size(); ++row) {
+            if (!vars.at(row) || !names.IsNamedLikeTypeOrCallable(vars.at(row)->GetName()))
+                continue;
+            std::unique_ptr<CError> error(CCheckIdentifierName::NameInUseError(
+                vars.at(row)->GetName(), vp::ModuleType::GlobalVar, group->GetGroupName(), row + 1, 0));
+            CAppGlobalFunc::OutputInformation(error.get());
+            ++refused;
+        }
+    }
+    return refused;
 }
 
 }  // namespace
@@ -299,6 +324,7 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
 
     NumberPOUs(st);
     const QList<CPOU*> order = CompileOrder(st);
+    const int nameErrors = checkGlobalNames(st);
     int errors = 0, warnings = 0;
     bool debug = false;
     // A POU's check makes its temporaries (the boxes of a graphical POU)
@@ -394,6 +420,7 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         if (errors != 0 || layoutTemporaries(order) == placedTemporaries)
             break;
     }
+    errors += nameErrors;
 
     // A library document links nothing.
     if (errors == 0 && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)

@@ -28,6 +28,13 @@ QByteArray stackDescriptor(quint16 task, qint32 frameOffset, quint32 size, quint
     return w.data();
 }
 
+QByteArray pointerDescriptor(quint32 offset, quint32 size, const QByteArray& inner)
+{
+    vp::ByteWriter w;
+    w.u16le(kPointerDescriptor).u16le(quint16(12 + inner.size())).u32le(offset).u32le(size);
+    return w.data() + inner;
+}
+
 quint16 debugTaskNumber(CStation* station)
 {
     if (!station)
@@ -94,6 +101,21 @@ bool layoutAddress(CBaseDB* var, VarAddress& out, QString& error)
     if (!layout.locate(var, at, &why)) {
         error = QStringLiteral("变量%1无法生成在线地址：%2").arg(var->GetName(), why);
         return false;
+    }
+    if (var->GetTypeIndex() == vp::VarKind::InOut && qobject_cast<CFunctionBlockDB*>(var->GetParentDB())) {
+        // The instance holds the address of the caller's variable in a
+        // 4-byte slot: the value shown, written and read is that variable's.
+        vp::Layout::TypeInfo value;
+        if (at.bit >= 0 || at.size != 4 || !vp::Layout::typeInfo(var->GetDisplayType(), value, &why) ||
+            (!value.bit && value.size <= 0)) {
+            error = QStringLiteral("变量%1无法生成在线地址：%2").arg(var->GetName(), why);
+            return false;
+        }
+        out.descriptor =
+            pointerDescriptor(0, value.bit ? 0 : quint32(value.size), dataAreaDescriptor(at.area, at.offset, at.size));
+        out.forceMark.clear();  // an in-out is forced where its variable lies
+        out.size = value.bit ? 1 : value.size;
+        return true;
     }
     if (at.bit >= 0) {
         // One bit: offsets count bits, size 0.

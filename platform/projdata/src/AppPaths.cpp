@@ -292,22 +292,33 @@ bool CAppGlobalFunc::DealRecentProList(const QString& path, QStringList& list, b
 {
     const QString file = path.isEmpty() ? vp::paths::programDir() + QStringLiteral("/recent.list") : path;
     if (write) {
+        // The local code page (GBK). A path with a character GBK has no form
+        // for would come back as another path: then the whole list is
+        // written in UTF-8, which the reader takes as well.
+        QString text;
+        bool local = true;
+        for (const QString& entry : qAsConst(list)) {
+            const QString line = vp::normalizePath(entry.trimmed());
+            if (line.isEmpty())
+                continue;
+            local = local && vp::local8::canEncode(line);
+            text += line + QLatin1Char('\n');
+        }
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly))
             return false;
-        for (const QString& entry : qAsConst(list)) {
-            const QString line = vp::normalizePath(entry.trimmed());
-            if (!line.isEmpty())
-                out.write(line.toUtf8() + '\n');
-        }
+        out.write(local ? vp::local8::encode(text) : text.toUtf8());
         return out.commit();
     }
     list.clear();
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         return false;
-    while (!in.atEnd()) {
-        const QString line = QString::fromUtf8(in.readLine()).trimmed();
+    // Lists written before the file was GBK are UTF-8: a valid UTF-8 file
+    // is read as such. Ten paths take a few KiB; the reading stops at 1 MiB.
+    const QStringList lines = vp::local8::decodeUtf8OrLocal(in.read(1 << 20)).split(QLatin1Char('\n'));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
         if (line.isEmpty())
             break;
         list.append(line);

@@ -105,7 +105,7 @@ void CPouFoderContainer::Reset()
         auto* root = new CPOUTreeNode;
         const QString name = QString::fromUtf8(names[i]);
         root->SetNodeName(name);
-        root->SetNodePath(PathSeparator() + name);
+        root->SetNodePath(CPOUTreeNode::PathSeparator() + name);
         root->SetType(vp::TreeNodeType::Folder);
         m_roots[i] = root;
         m_keys.append(name);
@@ -138,7 +138,7 @@ CPOUTreeNode* CPouFoderContainer::AddFolder(const QString& name, CPOUTreeNode* f
     for (const CPOUTreeNode* son : father->GetSonList())
         if (son->GetType() == vp::TreeNodeType::Folder && key(stripSuffix(son->GetNodeName())) == key(name))
             return nullptr;
-    const QString path = father->GetNodePath() + PathSeparator() + name.trimmed();
+    const QString path = father->GetNodePath() + CPOUTreeNode::PathSeparator() + name.trimmed();
     if (m_map.contains(key(path)))
         return nullptr;
     auto* node = new CPOUTreeNode;
@@ -211,8 +211,8 @@ int CPouFoderContainer::ModNodeName(const QString& newName, const QString& oldNa
         node == m_roots[2])
         return 1;
     const QString oldPath = node->GetNodePath();
-    const int cut = oldPath.lastIndexOf(PathSeparator());
-    const QString newPath = oldPath.left(cut + PathSeparator().size()) + newName.trimmed().toUpper();
+    const int cut = oldPath.lastIndexOf(CPOUTreeNode::PathSeparator());
+    const QString newPath = oldPath.left(cut + CPOUTreeNode::PathSeparator().size()) + newName.trimmed().toUpper();
     CPOUTreeNode* other = FindNode(newPath);
     if (other && other != node)
         return 2;

@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace vp {
 namespace {
 
@@ -214,6 +216,8 @@ int DeclText::parse(const QString& text, DeclResult& result, QString* error)
     std::list<tagyyVarGroup*> groups;
     yyPOUInfo* pou = nullptr;
     int rc = yyConverString2POU(local8::encode(noBlock ? padded : text).constData(), groups, pou);
+    // The padding follows the text: a line beyond it is the text's end.
+    const int errorLine = std::min(yyGetLastErrorLine(), int(text.count(QLatin1Char('\n'))) + 1);
     if (rc == declparser::kResultSyntaxError && !pou && !noBlock) {
         std::list<tagyyVarGroup*> retryGroups;
         yyPOUInfo* retryPou = nullptr;
@@ -231,6 +235,7 @@ int DeclText::parse(const QString& text, DeclResult& result, QString* error)
     if (rc != declparser::kResultOk) {
         yyFreeGroupList(groups);
         yyFreePOUInfo(pou);
+        result.errorLine = errorLine;
         setError(error, QStringLiteral("声明语法错误"));
         return DeclStatus::Syntax;
     }
@@ -335,12 +340,16 @@ int DeclText::applyGlobal(const DeclResult& result, CGlobalVarContainer& group, 
     return DeclStatus::Ok;
 }
 
-CBaseType* DeclText::parseType(const QString& text, int& status, QString* error)
+CBaseType* DeclText::parseType(const QString& text, int& status, QString* error, int* errorLine)
 {
     const QByteArray bytes = local8::encode(text);
     yyType* type = nullptr;
+    if (errorLine)
+        *errorLine = 0;
     if (yyConverString2Type(bytes.constData(), type) != declparser::kResultOk || !type) {
         yyFreeType(type);
+        if (errorLine)
+            *errorLine = yyGetLastErrorLine();
         status = DeclStatus::Syntax;
         setError(error, QStringLiteral("类型定义语法错误"));
         return nullptr;

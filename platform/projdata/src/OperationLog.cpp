@@ -74,8 +74,8 @@ bool OperationLog::readGroups(const QString& path, QList<tagLogGroup>& groups, i
             groups.append(tagLogGroup());
         groups.last().entries.append({ms, fields.mid(4).join(QLatin1Char(' '))});
         groups.last().count = groups.last().entries.size();
-        ++total;
     }
+    total = groups.size();
     return true;
 }
 

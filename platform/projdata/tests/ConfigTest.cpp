@@ -7,6 +7,7 @@
 #include <testsupport/InstallFixture.h>
 
 #include <base/IniFile.h>
+#include <base/Local8.h>
 #include <base/Paths.h>
 
 #include <QDir>
@@ -130,7 +131,56 @@ TEST(Paths, FolderAndRecentList)
     QStringList read;
     ASSERT_TRUE(CAppGlobalFunc::DealRecentProList(QString(), read, false));
     EXPECT_EQ(read, QStringList({QStringLiteral("/a/one.vpk"), QStringLiteral("C:/b/two.vlk")}));
+}
 
+// recent.list is written in the local code page (GBK); a list that is valid
+// UTF-8 (as the workbench wrote it before) is read as UTF-8, anything else
+// as GBK. A path GBK cannot hold keeps the whole list in UTF-8.
+TEST(Paths, RecentListEncodings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("recent.list"));
+    const QString chinese = QStringLiteral("C:/工程/泵站.vpk");
+    const QString emoji = QStringLiteral("/w/\U0001F600.vpk");
+    const struct {
+        const char* what;
+        QStringList written;  // written through the list, or
+        QByteArray bytes;     // these bytes as the file
+        QByteArray expectedBytes;
+        QStringList read;
+    } rows[] = {
+        {"GBK out", {chinese, QStringLiteral("/a/b.vpk")}, {}, vp::local8::encode(chinese) + "\n/a/b.vpk\n",
+         {chinese, QStringLiteral("/a/b.vpk")}},
+        {"an earlier UTF-8 list", {}, chinese.toUtf8() + "\n", {}, {chinese}},
+        {"a GBK list", {}, vp::local8::encode(chinese) + "\r\n", {}, {chinese}},
+        {"a path GBK cannot hold", {chinese, emoji}, {}, (chinese + "\n" + emoji + "\n").toUtf8(), {chinese, emoji}},
+        {"the third line empty", {}, "/a.vpk\n/b.vpk\n\n/c.vpk\n", {}, {"/a.vpk", "/b.vpk"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(file);
+        if (!row.written.isEmpty()) {
+            QStringList list = row.written;
+            ASSERT_TRUE(CAppGlobalFunc::DealRecentProList(file, list, true));
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(row.bytes);
+        }
+        if (!row.expectedBytes.isEmpty()) {
+            QFile in(file);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            EXPECT_EQ(in.readAll(), row.expectedBytes);
+        }
+        QStringList read;
+        ASSERT_TRUE(CAppGlobalFunc::DealRecentProList(file, read, false));
+        EXPECT_EQ(read, row.read);
+    }
+}
+
+TEST(Paths, FileNamesFoldersAndDiskSpace)
+{
     QTemporaryDir dir;
     QFile(dir.filePath(QStringLiteral("Plant"))).open(QIODevice::WriteOnly);
     EXPECT_TRUE(CAppGlobalFunc::isFileSameName(dir.path(), QStringLiteral("PLANT"), false));

@@ -211,7 +211,7 @@ TEST(OperationLog, OpensMakeGroups)
     CBaseOnlineContainer online;
     ASSERT_TRUE(online.GetLogGroups(groups, total));
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(total, 3);
+    EXPECT_EQ(total, 2);  // groups, not the three entries
     ASSERT_EQ(groups[0].count, 2);
     EXPECT_EQ(groups[0].entries[0].second, QStringLiteral("导入POU Main"));
     EXPECT_EQ(groups[0].entries[1].second, QStringLiteral("two lines in one"));
@@ -248,7 +248,7 @@ TEST(FolderTree, RenameFolderMovesThePathsBelow)
         .pou(QStringLiteral("PROGRAM P1"), QString(), vp::PouLang::ST, QStringLiteral("Motors/Pumps"));
     ASSERT_TRUE(b.ok());
     CPouFoderContainer& folders = b.station()->PouFolders();
-    const QString sep = CPouFoderContainer::PathSeparator();
+    const QString sep = CPOUTreeNode::PathSeparator();
     const QString motors = sep + QStringLiteral("程序块") + sep + QStringLiteral("Motors");
     ASSERT_NE(folders.FindNode(motors + sep + QStringLiteral("pumps")), nullptr);
     EXPECT_EQ(b.pouNamed(QStringLiteral("P1"))->GetPOUPath(), motors + sep + QStringLiteral("Pumps"));
@@ -295,7 +295,7 @@ TEST(FolderTree, ATreeWithACycleDoesNotReadBack)
         vp::prepareStream(s);
         ASSERT_TRUE(copy.load(s));
     }
-    EXPECT_NE(copy.FindNode(folders.GetProgramRoot()->GetNodePath() + CPouFoderContainer::PathSeparator() +
+    EXPECT_NE(copy.FindNode(folders.GetProgramRoot()->GetNodePath() + CPOUTreeNode::PathSeparator() +
                             QStringLiteral("A")),
               nullptr);
     // A node whose father comes after it would close a cycle.

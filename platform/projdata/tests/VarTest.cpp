@@ -355,6 +355,61 @@ TEST(DeclText, ErrorsChangeNothing)
     EXPECT_EQ(locals.Count(), 0);
 }
 
+// Literals of declarations take the ST body's syntax, underscores between
+// digits included, and come back as written; a syntax error names its line.
+TEST(DeclText, UnderscoredLiteralsAndErrorLines)
+{
+    ProjectBuilder b;
+    const QString text = QStringLiteral(
+        "FUNCTION_BLOCK Lits\n"
+        "VAR\n"
+        "  MX : DWORD := 16#FFFF_FFFF;\n"
+        "  B8 : BYTE := 2#1000_0001;\n"
+        "  O8 : BYTE := 8#7_7;\n"
+        "  K : DINT := 1_000;\n"
+        "  R : REAL := 1_000.5;\n"
+        "  S : INT(0..1_000) := 5;\n"
+        "END_VAR\n");
+    vp::DeclResult r;
+    QString error;
+    ASSERT_EQ(vp::DeclText::parse(text, r, &error), vp::DeclStatus::Ok) << error.toStdString();
+    EXPECT_EQ(r.errorLine, 0);
+    ASSERT_EQ(r.vars.size(), 6);
+    const char* inits[] = {"16#FFFF_FFFF", "2#1000_0001", "8#7_7", "1_000", "1_000.5", "5"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(r.vars[i].init, QString::fromLatin1(inits[i])) << r.vars[i].name.toStdString();
+    EXPECT_EQ(r.vars[5].type, QStringLiteral("INT(0..1_000)"));
+
+    CPOU pou;
+    pou.SetPOUName(QStringLiteral("Lits"));
+    pou.SetPOUType(vp::PouType::FunctionBlock);
+    ASSERT_EQ(vp::DeclText::apply(r, *pou.GetLocalVarContainer(), nullptr, &error), vp::DeclStatus::Ok)
+        << error.toStdString();
+    ASSERT_EQ(pou.GetLocalVarContainer()->m_internals.size(), 6);
+    EXPECT_EQ(pou.GetLocalVarContainer()->m_internals[0]->GetInitValue(), QStringLiteral("16#FFFF_FFFF"));
+
+    const struct {
+        const char* text;
+        int line;
+    } broken[] = {
+        {"PROGRAM P\nVAR\n  X : INT := ;\nEND_VAR\n", 3},
+        {"VAR\n  A : INT;\n  B : DWORD := 16#_FF;\nEND_VAR\n", 3},
+        {"FUNCTION F : INT\nVAR_INPUT\n  A : INT;\n  B INT;\nEND_VAR\n", 4},
+        {"PROGRAM P\n  X : INT;\n", 2},  // no VAR block: the header gets one, the error stays in the text
+    };
+    for (const auto& c : broken) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(vp::DeclText::parse(QString::fromLatin1(c.text), r, &error), vp::DeclStatus::Syntax);
+        EXPECT_EQ(r.errorLine, c.line);
+    }
+    int status = 0, line = -1;
+    EXPECT_EQ(vp::DeclText::parseType(QStringLiteral("TYPE P :\nSTRUCT\n  x : INT\nEND_STRUCT\nEND_TYPE"), status,
+                                      &error, &line),
+              nullptr);
+    EXPECT_EQ(status, vp::DeclStatus::Syntax);
+    EXPECT_EQ(line, 4);
+}
+
 TEST(DeclText, TypesReadAndWriteBack)
 {
     const QStringList texts = {

@@ -274,9 +274,7 @@ QString helpPageText(const QString& path)
     const QByteArray bytes = file.readAll();
     if (QTextCodec* declared = QTextCodec::codecForHtml(bytes, nullptr))
         return declared->toUnicode(bytes);
-    QTextCodec::ConverterState state;
-    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    return state.invalidChars == 0 ? utf8 : vp::local8::decode(bytes);
+    return vp::local8::decodeUtf8OrLocal(bytes);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ ProjectBuilder& ProjectBuilder::pou(const QString& declaration, const QString& b
     if (!folder.isEmpty()) {
         for (const QString& segment : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
             CPOUTreeNode* next = m_station->PouFolders().FindNode(father->GetNodePath() +
-                                                                   CPouFoderContainer::PathSeparator() + segment);
+                                                                   CPOUTreeNode::PathSeparator() + segment);
             if (!next)
                 next = m_station->PouFolders().AddFolder(segment, father);
             father = next ? next : father;
@@ -206,7 +206,7 @@ ProjectBuilder& ProjectBuilder::folder(const QString& blockRoot, const QString& 
         if (!father)
             break;
         CPOUTreeNode* next =
-            m_station->PouFolders().FindNode(father->GetNodePath() + CPouFoderContainer::PathSeparator() + segment);
+            m_station->PouFolders().FindNode(father->GetNodePath() + CPOUTreeNode::PathSeparator() + segment);
         father = next ? next : m_station->PouFolders().AddFolder(segment, father);
     }
     if (!father)

@@ -7,10 +7,64 @@
 #include <base/Local8.h>
 #include <plcvm/isa/Pvmo.h>
 
+#include <algorithm>
 #include <set>
 #include <unordered_set>
 
 namespace vp::xcg::detail {
+
+VisitMarks::VisitMarks() : m_spans(arenaSpans()), m_bits(m_spans.size()) {}
+
+int VisitMarks::spanOf(quintptr p) const
+{
+    auto holds = [&](int i) { return p >= m_spans[size_t(i)].base && p - m_spans[size_t(i)].base < m_spans[size_t(i)].used; };
+    // Records of one tree lie close together: the last span mostly answers.
+    if (m_last >= 0 && holds(m_last))
+        return m_last;
+    auto it = std::upper_bound(m_spans.begin(), m_spans.end(), p,
+                               [](quintptr v, const ArenaSpan& s) { return v < s.base; });
+    if (it == m_spans.begin())
+        return -1;
+    const int i = int(it - m_spans.begin()) - 1;
+    if (!holds(i))
+        return -1;
+    m_last = i;
+    return i;
+}
+
+bool VisitMarks::mark(const void* record)
+{
+    const auto p = reinterpret_cast<quintptr>(record);
+    const int span = spanOf(p);
+    const quint64 offset = span < 0 ? 0 : p - m_spans[size_t(span)].base;
+    if (span < 0 || offset % kArenaAlign != 0)
+        return m_outside.insert(record).second;
+    std::vector<quint64>& bits = m_bits[size_t(span)];
+    if (bits.empty())
+        bits.assign(size_t((m_spans[size_t(span)].used / kArenaAlign + 63) / 64), 0);
+    const quint64 granule = offset / kArenaAlign;
+    quint64& word = bits[size_t(granule / 64)];
+    const quint64 bit = quint64(1) << (granule % 64);
+    if (word & bit)
+        return false;
+    word |= bit;
+    return true;
+}
+
+bool VisitMarks::marked(const void* record) const
+{
+    const auto p = reinterpret_cast<quintptr>(record);
+    const int span = spanOf(p);
+    const quint64 offset = span < 0 ? 0 : p - m_spans[size_t(span)].base;
+    if (span < 0 || offset % kArenaAlign != 0)
+        return m_outside.count(record) != 0;
+    const std::vector<quint64>& bits = m_bits[size_t(span)];
+    if (bits.empty())
+        return false;
+    const quint64 granule = offset / kArenaAlign;
+    return (bits[size_t(granule / 64)] >> (granule % 64)) & 1;
+}
+
 namespace {
 
 namespace k = vp::xcg::kind;
@@ -91,12 +145,15 @@ private:
         int index;  // statement or argument number (1-based); 0 for a plain operand
         bool arg;
     };
+    // A Jump or block mark whose partner is checked once the whole tree
+    // was seen; its path is kept as steps and written only on a failure.
     struct Pending {
         const tagXcgTreeNode* node;
-        QString path;
+        std::vector<Step> steps;
     };
 
-    QString path() const;
+    static QString pathText(const std::vector<Step>& steps);
+    QString path() const { return pathText(m_path); }
     bool fail(const QString& message, int code = result::MalformedTree);
     bool enter(const tagXcgTreeNode* n, int slot, int index, int depth, bool arg = false);
     void leave() { m_path.pop_back(); }
@@ -121,7 +178,7 @@ private:
     TreeFacts& m_facts;
     const tagXcgTreeNode* m_root = nullptr;
     std::vector<Step> m_path;
-    std::unordered_set<const tagXcgTreeNode*> m_visited;
+    VisitMarks m_visited;
     std::unordered_set<const tagXcgSymbol*> m_declared;
     std::set<std::pair<int, std::string>> m_symbolSeen;
     std::unordered_set<std::string> m_literalSeen;
@@ -132,18 +189,18 @@ private:
     QString m_error;
 };
 
-QString Checker::path() const
+QString Checker::pathText(const std::vector<Step>& steps)
 {
     // A deep path keeps its head and its tail; the middle says how much is left out.
     constexpr size_t kHead = 6, kTail = 6;
     QStringList parts;
-    for (size_t i = 0; i < m_path.size(); ++i) {
-        if (m_path.size() > kHead + kTail + 1 && i >= kHead && i < m_path.size() - kTail) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (steps.size() > kHead + kTail + 1 && i >= kHead && i < steps.size() - kTail) {
             if (i == kHead)
-                parts << QStringLiteral("(%1 levels)").arg(m_path.size() - kHead - kTail);
+                parts << QStringLiteral("(%1 levels)").arg(steps.size() - kHead - kTail);
             continue;
         }
-        const Step& s = m_path[i];
+        const Step& s = steps[i];
         QString where;
         if (s.slot >= 0)
             where = QStringLiteral("child %1 ").arg(s.slot);
@@ -171,7 +228,7 @@ bool Checker::enter(const tagXcgTreeNode* n, int slot, int index, int depth, boo
     m_path.push_back(Step{n, slot, index, arg});
     if (depth > kMaxNesting)
         return fail(QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting), result::TooComplex);
-    if (!m_visited.insert(n).second)
+    if (!m_visited.mark(n))
         return fail(QStringLiteral("node reached twice (a cycle or a shared subtree)"));
     if (!k::isBuilt(n->kind))
         return fail(QStringLiteral("unknown node kind %1").arg(int(n->kind)));
@@ -269,19 +326,19 @@ int Checker::run(const tagXcgTreeNode* root, QString* error)
     if (m_code == 0) {
         m_path.clear();
         for (const Pending& j : m_jumps) {
-            if (!j.node->partner || j.node->partner->kind != k::Empty || !m_visited.count(j.node->partner)) {
+            if (!j.node->partner || j.node->partner->kind != k::Empty || !m_visited.marked(j.node->partner)) {
                 m_code = result::MalformedTree;
-                m_error = QStringLiteral("Jump whose target is not an Empty node of this POU at ") + j.path;
+                m_error = QStringLiteral("Jump whose target is not an Empty node of this POU at ") + pathText(j.steps);
                 break;
             }
         }
     }
     if (m_code == 0) {
         for (const Pending& b : m_blocks) {
-            if (!m_visited.count(b.node->partner)) {
+            if (!m_visited.marked(b.node->partner)) {
                 m_code = result::MalformedTree;
                 m_error = QStringLiteral("%1 whose partner is not part of this POU at ").arg(NodeName(b.node->kind)) +
-                          b.path;
+                          pathText(b.steps);
                 break;
             }
         }
@@ -349,7 +406,7 @@ bool Checker::statement(const tagXcgTreeNode* n, int depth)
         const int other = n->kind == k::BlockBegin ? k::BlockEnd : k::BlockBegin;
         if (!n->partner || n->partner->kind != other || n->partner->partner != n)
             return fail(QStringLiteral("BlockBegin and BlockEnd are not each other's partners"));
-        m_blocks.push_back(Pending{n, path()});
+        m_blocks.push_back(Pending{n, m_path});
         return true;
     }
     case k::If:
@@ -409,7 +466,7 @@ bool Checker::statement(const tagXcgTreeNode* n, int depth)
     case k::Jump:
         if (!noOperands(n))
             return false;
-        m_jumps.push_back(Pending{n, path()});
+        m_jumps.push_back(Pending{n, m_path});
         return true;
     case k::Empty:
         return noOperands(n);

@@ -27,6 +27,20 @@ EntranceRecord g_lastEntrance;
 EntranceHook g_hook;
 int g_sequence = 0;
 
+// The canonical dump of every tree is for tests and for looking into a
+// compile: a production compile does not pay for it. The environment is read
+// at the first entrance, after main() has started.
+int g_recordDump = -1;
+
+bool recordDump()
+{
+    if (g_recordDump < 0) {
+        const QByteArray v = qgetenv("VP_XCG_DUMP");
+        g_recordDump = !v.isEmpty() && v != "0" ? 1 : 0;
+    }
+    return g_recordDump == 1;
+}
+
 plc::isa::PvmoFrameVar frameVar(const detail::FrameSlot& slot)
 {
     plc::isa::PvmoFrameVar v;
@@ -160,7 +174,8 @@ int XcgEntrance(tagXcgParameter* params, tagXcgTreeNode* pouBegin, CObjMemFile* 
     record.sequence = ++g_sequence;
     record.result = entrance(params, pouBegin, file, record);
     record.error = g_lastError;
-    record.dump = DumpTree(pouBegin);
+    if (recordDump())
+        record.dump = DumpTree(pouBegin);
     g_lastEntrance = record;
     if (g_hook)
         g_hook(g_lastEntrance, params, pouBegin);
@@ -204,6 +219,16 @@ const EntranceRecord& LastEntrance()
 void SetEntranceHook(EntranceHook hook)
 {
     g_hook = std::move(hook);
+}
+
+void SetRecordDump(bool on)
+{
+    g_recordDump = on ? 1 : 0;
+}
+
+bool RecordsDump()
+{
+    return recordDump();
 }
 
 const XcgContext& CompileContext()

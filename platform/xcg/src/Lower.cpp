@@ -434,7 +434,7 @@ private:
     bool symbolAddress(const tagXcgSymbol* s, Addr& a);
     void collectTargets(const Node* first);
     bool cheap(const Node* n, int budget) const;
-    const Info& info(const Node* n);
+    Info info(const Node* n);
 
     const Node* m_root;
     const FrameLayout& m_frame;
@@ -450,7 +450,7 @@ private:
     std::unordered_map<const tagXcgSymbol*, Slot> m_slots;
     std::map<std::pair<int, std::string>, quint32> m_symbolIndex;
     std::map<std::string, quint32> m_literalIndex;
-    std::unordered_map<const Node*, Info> m_info;
+    NodeMap<Info> m_info;  // register needs of the expressions met so far
     int m_top = kFirstRegister;
     int m_base = kFirstRegister;             // first register a statement may use
     qint64 m_copyLimit = -1;                 // see call()
@@ -625,6 +625,10 @@ bool Lowerer::chain(const Node* first)
 bool Lowerer::statement(const Node* n)
 {
     m_top = m_base;
+    // The register needs are asked within one statement's expressions: a
+    // small table stays in the cache (a condition met again after a loop
+    // body is simply measured again).
+    m_info.clear();
     switch (n->kind) {
     case k::LocalDecl:
     case k::BlockBegin:
@@ -984,18 +988,17 @@ bool Lowerer::pouEnd()
 
 // ---- values -------------------------------------------------------------------
 
-const Lowerer::Info& Lowerer::info(const Node* n)
+Lowerer::Info Lowerer::info(const Node* n)
 {
-    auto it = m_info.find(n);
-    if (it != m_info.end())
-        return it->second;
+    if (const Info* known = m_info.find(n))
+        return *known;
     Info i;
     if (n->kind == k::Call || n->kind == k::Select || n->kind == k::Div || n->kind == k::Mod) {
         i.call = n->kind == k::Call;
         i.need = 4;
         for (const Node* c : n->child)
             if (c) {
-                const Info& ci = info(c);
+                const Info ci = info(c);
                 i.call = i.call || ci.call;
                 i.need = std::max(i.need, ci.need + 1);
             }
@@ -1003,20 +1006,21 @@ const Lowerer::Info& Lowerer::info(const Node* n)
         const Node* a = n->child[0];
         const Node* b = n->child[1];
         if (a && b) {
-            const Info& ia = info(a);
-            const Info& ib = info(b);
+            const Info ia = info(a);
+            const Info ib = info(b);
             i.need = ia.need == ib.need ? ia.need + 1 : std::max(ia.need, ib.need);
             i.call = ia.call || ib.call;
         } else if (a) {
             i = info(a);
         }
         if (n->child[2]) {
-            const Info& ic = info(n->child[2]);
+            const Info ic = info(n->child[2]);
             i.call = i.call || ic.call;
             i.need = std::max(i.need, ic.need + 1);
         }
     }
-    return m_info.emplace(n, i).first->second;
+    m_info.insert(n, i);
+    return i;
 }
 
 int Lowerer::valueAs(const Node* n, int expect)
@@ -1379,8 +1383,8 @@ int Lowerer::binary(const Node* n)
     // registers does, so the other fits in what is left.
     const int top = m_top;
     int a, b, dst;
-    const Info& il = info(left);
-    const Info& ir = info(right);
+    const Info il = info(left);
+    const Info ir = info(right);
     if (!il.call && !ir.call && ir.need > il.need) {
         b = shift ? value(right) : operand(right);
         a = operand(left);

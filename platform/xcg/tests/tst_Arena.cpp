@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 using vp::xcg::Arena;
 
@@ -68,4 +69,26 @@ TEST_F(ArenaTest, ResetFreesEveryChunk)
     EXPECT_GT(Arena::bytesInUse(), quint64(1) << 20);
     Arena::reset();
     EXPECT_EQ(Arena::bytesInUse(), 0u);
+}
+
+TEST_F(ArenaTest, MemoryKeptByAResetComesBackZeroed)
+{
+    // A reset keeps chunks for the next compile: what was written into them
+    // is gone when they are handed out again.
+    constexpr unsigned kRecord = 4096;
+    constexpr int kRecords = 3 * (1 << 20) / kRecord;  // three chunks
+    for (int i = 0; i < kRecords; ++i) {
+        auto* p = static_cast<unsigned char*>(XcgApplyMemory(kRecord));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0xA5, kRecord);
+    }
+    Arena::reset();
+    EXPECT_EQ(Arena::bytesInUse(), 0u);
+    for (int i = 0; i < kRecords; ++i) {
+        auto* p = static_cast<unsigned char*>(XcgApplyMemory(kRecord));
+        ASSERT_NE(p, nullptr);
+        for (unsigned j = 0; j < kRecord; ++j)
+            ASSERT_EQ(p[j], 0) << "record " << i << " byte " << j;
+    }
+    EXPECT_EQ(Arena::bytesInUse(), quint64(kRecords) * kRecord);
 }

@@ -292,3 +292,35 @@ TEST_F(EntranceTest, ArenaResetLeavesNoStaleRecord)
     EXPECT_EQ(LastEntrance().paramBytes, 4u);
     EXPECT_EQ(read(file).name, "SECOND");
 }
+
+TEST_F(EntranceTest, ProductionCompileRecordsNoDump)
+{
+    // The dump is for tests and for looking into a compile; without it the
+    // entrance checks and writes exactly the same.
+    struct Restore {
+        bool was = vp::xcg::RecordsDump();
+        ~Restore() { vp::xcg::SetRecordDump(was); }
+    } restore;
+    auto build = [] {
+        return program({assign(v::Int32, gaddr(global("X", v::Int32)),
+                               node(k::Add, v::Int32, value(global("X", v::Int32), v::Int32), constant(v::Int32, 2)))});
+    };
+    CObjMemFile withDump, withoutDump;
+    vp::xcg::SetRecordDump(true);
+    ASSERT_TRUE(vp::xcg::RecordsDump());
+    tagXcgTreeNode* root = build();
+    ASSERT_EQ(XcgEntrance(nullptr, root, &withDump, 1), r::Ok);
+    EXPECT_EQ(LastEntrance().dump, vp::xcg::DumpTree(root));
+    EXPECT_FALSE(LastEntrance().dump.isEmpty());
+
+    vp::xcg::SetRecordDump(false);
+    ASSERT_EQ(XcgEntrance(nullptr, build(), &withoutDump, 1), r::Ok);
+    EXPECT_TRUE(LastEntrance().dump.isEmpty());
+    EXPECT_EQ(LastEntrance().pouName, QStringLiteral("MAIN"));
+    EXPECT_EQ(withoutDump.bytes(), withDump.bytes());
+
+    // Refusals are the same without it.
+    EXPECT_EQ(XcgEntrance(nullptr, program({node(k::Exit, v::None)}), &withoutDump, 1), r::MalformedTree);
+    EXPECT_EQ(LastEntrance().error, QStringLiteral("MAIN: Exit outside a loop at stmt 2 Exit/0"));
+    EXPECT_TRUE(LastEntrance().dump.isEmpty());
+}

@@ -540,3 +540,82 @@ TEST_F(ValidationTest, FrameAbove64KiBGives3302)
     EXPECT_EQ(compile(withLocal(65532, 2)), r::FrameTooLarge);
     EXPECT_EQ(compile(withLocal(65532, 1)), r::Ok);
 }
+
+// ---- Visit marks ----
+
+namespace {
+
+// Makes the arena start a new chunk, so that what follows lies in another
+// chunk than what came before.
+void nextChunk()
+{
+    ASSERT_NE(XcgApplyMemory(1u << 20), nullptr);
+}
+
+}  // namespace
+
+TEST_F(ValidationTest, SharedNodesAreFoundWhereverTheyLie)
+{
+    // The check marks nodes in a bitmap per arena chunk and keeps nodes of
+    // other memory apart: a node seen twice is refused in every placement.
+    struct Placement {
+        const char* what;
+        std::function<tagXcgTreeNode*(tagXcgTreeNode* shared)> build;
+    };
+    tagXcgTreeNode outside{};  // the test's own memory, not the arena
+    const std::vector<Placement> placements = {
+        {"same chunk", [](tagXcgTreeNode* c) { return program({setX(node(k::Add, v::Int32, c, c))}); }},
+        {"operand in an older chunk",
+         [](tagXcgTreeNode* c) {
+             nextChunk();
+             return program({setX(node(k::Add, v::Int32, c, one())), setX(node(k::Negate, v::Int32, c))});
+         }},
+        {"statement reached from two chains",
+         [](tagXcgTreeNode*) {
+             tagXcgTreeNode* s = setX(one());
+             nextChunk();
+             return program({node(k::If, v::None, cond(), s), node(k::While, v::None, cond(), s)});
+         }},
+    };
+    for (const Placement& p : placements) {
+        SCOPED_TRACE(p.what);
+        Arena::reset();
+        EXPECT_EQ(compile(p.build(one())), r::MalformedTree);
+        EXPECT_TRUE(XcgLastError().contains(QStringLiteral("node reached twice"))) << XcgLastError().toStdString();
+    }
+
+    // A node outside the arena is checked like any other, and marked apart.
+    Arena::reset();
+    outside.kind = k::Const;
+    outside.valueType = v::Int32;
+    outside.value = 5;
+    EXPECT_EQ(compile(program({setX(&outside)})), r::Ok) << XcgLastError().toStdString();
+    outside.parent = nullptr;
+    EXPECT_EQ(compile(program({setX(node(k::Add, v::Int32, &outside, &outside))})), r::MalformedTree);
+    EXPECT_TRUE(XcgLastError().contains(QStringLiteral("node reached twice"))) << XcgLastError().toStdString();
+}
+
+TEST_F(ValidationTest, PartnersInOtherChunksAreFound)
+{
+    // A jump target and a block end that were made in a later chunk than the
+    // nodes naming them belong to the POU; one that is not linked into it
+    // does not, wherever it lies.
+    tagXcgTreeNode* jump = node(k::Jump, v::None);
+    tagXcgTreeNode* begin = node(k::BlockBegin, v::None);
+    nextChunk();
+    tagXcgTreeNode* label = node(k::Empty, v::None);
+    tagXcgTreeNode* end = node(k::BlockEnd, v::None);
+    jump->partner = label;
+    begin->partner = end;
+    end->partner = begin;
+    EXPECT_EQ(compile(program({begin, jump, setX(one()), label, end})), r::Ok) << XcgLastError().toStdString();
+
+    Arena::reset();
+    tagXcgTreeNode* lost = node(k::Jump, v::None);
+    nextChunk();
+    lost->partner = node(k::Empty, v::None);  // never linked into the tree
+    EXPECT_EQ(compile(program({lost})), r::MalformedTree);
+    EXPECT_TRUE(XcgLastError().startsWith(QStringLiteral("MAIN: Jump whose target is not an Empty node of this POU at "
+                                                         "stmt 2 Jump/0")))
+        << XcgLastError().toStdString();
+}

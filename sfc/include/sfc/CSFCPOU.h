@@ -35,9 +35,14 @@
 #include <QVector>
 
 class CBaseDB;
+class CCrossRecord;
+class CElementTextInfo;
+class CError;
 class CFind;
 class CPOUDetail;
+class CSFCActionBlock;
 class CSFCElement;
+class CSFCMultiSelected;
 class CSFCFlow;
 class CSFCLogicBlock;
 class CSFCStep;
@@ -206,6 +211,94 @@ public:
     // child's.
     void CollectDirectVar() override;
 
+    // --- the check (temporaries, elements, names, children) ---
+    // The file name of the library the chart's code builds on.
+    static QString SFCLibraryFileName() { return QStringLiteral("IEC SFC Functions.vlk"); }
+    // The syntax check: the library must be loaded; the temporaries are
+    // made, every element checks itself, step names and parallel labels are
+    // compared, every child checks itself. Errors go to the output; a pass
+    // records the cross references. True when neither the POU nor a child
+    // has an error (warnings allowed). A compiled POU only clears the
+    // errors of itself and its children.
+    // Completes the content (auxiliary text, a blank, the type text of the
+    // index, the content) and appends the error, which the POU then owns.
+    bool CheckPOUErrors() override;
+    void AddSFCError(CError* error);
+    // A step whose name a step before it has (ignoring case): 2501.
+    void CheckStepNameDuplicate();
+    // A label that is a step's name (upper case, blanks around it removed):
+    // 2514; every pair of equal labels (upper case): 2514.
+    void CheckParallalNameDuplicate();
+    // Whether a step name may name the step's structure variable: an
+    // identifier that names no library POU, no variable of the POU, no POU
+    // or type, no task and no child action, and does not begin with "VP_"
+    // (the generated names).
+    bool CheckForStepName(const QString& name);
+    // At least two of the first count names equal name, ignoring case.
+    static bool FindTwoSameStep(const QStringList& names, int count, const QString& name);
+    // A valid identifier (GBK bytes) that names nothing yet: no library
+    // POU, POU, global or program variable, group, task, data type or
+    // enumeration constant.
+    bool IsValidAndUndefinedVar(const char* text);
+    // Whether the library of SFCLibraryFileName is loaded.
+    static bool IsSFCLibraryLoaded();
+
+    // --- temporaries (made by the check; the map owns them) ---
+    // Every step's structure variable (and its action blocks' control
+    // instances), every step bound, every transition's value, the
+    // first-cycle flag, the controller time and the two flag states.
+    void CreateTempForCheck();
+    void CreateTempVarForSFCStep(CSFCElement* step);
+    void CreateTempVarForSFCAction(CSFCActionBlock* block);
+    void CreateTempVarForSFCControlBlock(const QString& name);
+    void CreateTempVarForSFCTansition(CSFCElement* transition);
+    bool CreateTempVarForSFCTansition(const QString& name);
+    void CreateTempVarForTransReturnValue(const QString& transitionPOUName);
+    void CreateTempVarForCallFlag(const QString& pouName);
+    void CreateTempVarForControllerTime();
+    void CreateTempVarForPOUFlagState();
+    void CreateRTSTimeTempVar(const QString& name);
+    static QString GetTempVarNameForControllerTime();
+    // "VP_<POU>_ACTIONCONTROL_<action>", upper-cased.
+    QString ActionControlName(const QString& action) const;
+    // Binds every element's variables (ascending id).
+    void FindVar();
+    // Deletes what the parser left on the syntax element stack.
+    void ClearSyntaxElementStack();
+    QVector<CSyntaxElement*>& GetSyntaxElementStack() { return m_syntaxElements; }
+
+    // --- find and cross references ---
+    // A match of find in text at or after pos (pos moved to it): upper-case
+    // both without matchCase; with wholeWord the texts must be equal.
+    static bool FindStr(const QString& find, const QString& text, bool matchCase, bool wholeWord, int& pos);
+    // A search hit in an element's own text ("步:#<id> <name>", "转换:...",
+    // "跳转:..."), to the find output; the station counts it.
+    static void AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, int pos, int kind);
+    // A search hit in a part ("qualifier": an action block's time, "action",
+    // "parallel": a label; "<kind text>: <part text>"); index is the action
+    // block's index in its step, or the labelled block's index in the POU's
+    // labelled-block list.
+    static void AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, int pos, int kind,
+                                      const QString& partText, const QString& part, int index);
+    // Every element's and label's hits go to the find output; answers their
+    // number.
+    int OnSearch(const QString& find, bool matchCase, bool wholeWord) override;
+    // The hits collected for replace (owned).
+    QList<CFind*>* GetReplaceHitList() { return m_pReplaceHits; }
+    // One more search hit reported (OnSearch answers their number).
+    void CountSearchHit() { ++m_nSearchHits; }
+    // After a passed check: the variables of the inline conditions, then
+    // SFCINIT, SFCPAUSE and SFCRESET where the POU declares them.
+    void RecordCrossReference();
+    void RecordCrossReference(const QString& name);
+    void RecordCrossReference(CSFCElement* element, CElementTextInfo* info, int referType);
+    CCrossRecord* CreateCrossRecord(const QString& name, CSFCElement* element);
+    // The chart's variables bound again, then every child's.
+    void UpdateForSyncWithVar() override;
+
+    // --- selection ---
+    CSFCMultiSelected* GetMultiSelected() const { return m_pMultiSelected; }
+
     // --- stream ---
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;
@@ -235,8 +328,14 @@ private:
     // A new object of a child language (0-3); null for another.
     static CPOU* NewChildOfLanguage(quint8 language);
     void MarkProjectChanged();
+    // Enters a temporary under its (upper-case) name and appends the name to
+    // the lists; false (the object deleted) when the name is taken.
+    bool InsertTemporary(CBaseDB* var);
+    // A BOOL temporary of that name with the common properties.
+    CBaseDB* NewBoolTemporary(const QString& name) const;
 
     int m_nReplaceCount = 0;
+    int m_nSearchHits = 0;
     int m_nNextReplaceHit = 0;
     bool m_bReplaceHitsExhausted = false;
     QList<CFind*>* m_pReplaceHits;
@@ -267,6 +366,7 @@ private:
     int m_nPageWidth = -1;
     int m_nPageHeight = -1;
     CPOUDetail* m_pPOUDetail;
+    CSFCMultiSelected* m_pMultiSelected;
     QVector<CSyntaxElement*> m_syntaxElements;
     int m_nFontHeight = 0;
     QString m_strLoadError;

@@ -21,6 +21,7 @@
 
 class CBaseDB;
 class CPOU;
+class QStringList;
 class CSFCPOU;
 class CSFCStep;
 class QDataStream;
@@ -111,6 +112,25 @@ public:
     // that names something else (a variable, an address, another action)
     // stays.
     void UpdateActionName(CPOU* pou, const QString& oldName, bool removed, const QString& newName);
+
+    // --- checks ---
+    // Each qualifier text alone (blanks around it removed): an untimed
+    // qualifier with something after it is "无效限定符'<text>'", a timed one
+    // without a TIME literal after it "限定符'<keyword>'后需要一个时间常量",
+    // anything else "无效限定符'<text>'" (index 2501, auxiliary "限定符",
+    // at the step).
+    static void CheckQualifiers(const QStringList& qualifierTexts, CSFCPOU* pou, CSFCStep* step);
+    // The action name: a child action of the POU; else a writable BOOL
+    // variable or a BOOL direct address outside the input area. Auxiliary
+    // "动作 " and the name, at the step. A STRING constant is refused like
+    // the other constants.
+    void CheckAction(CSFCStep* step, CSFCPOU* pou);
+    // The text (blanks around it removed) is a TIME literal.
+    static bool IsTimeConstant(const QString& text);
+    // The action name (recognised afresh) names a BOOL variable or a BOOL,
+    // BIT or ZO direct address: an action whose control the chart drives
+    // without an action POU.
+    bool IsBooleanAction(CSFCPOU* pou);
 
     // --- graphics item: the step draws its blocks ---
     QRectF boundingRect() const override { return m_blockRect; }

@@ -79,9 +79,14 @@ public:
     virtual bool load(QDataStream& s);
     virtual void ShowToolTip(int x, int y, CSFCPOU* pou);                                     // nothing
     virtual void ReplaceText(const QString& find, const QString& replacement);                // nothing
-    virtual void FindForReplace(CSFCPOU* pou, const QString& text, bool option1, bool option2);  // nothing
-    virtual void FindForSearch(CSFCPOU* pou, const QString& text, bool option1, bool option2);   // nothing
+    // Find hits in the element's own texts (CSFCPOU::FindStr with the
+    // options by meaning): search reports each one to the find output,
+    // replace appends a CFind per match to the POU's replace hit list.
+    virtual void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);  // nothing
+    virtual void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);   // nothing
     virtual tagXcgTreeNode* GetXcgTree(CSFCPOU* pou);                                         // null
+    // Checks the element: every problem becomes a CError handed to
+    // CSFCPOU::AddSFCError; true when this check added none.
     virtual bool CheckErrors(CSFCPOU* pou);                                                   // false
     virtual void LookupOnLineVar(CSFCPOU* pou);                                               // nothing
     // The inner rectangles from rect and the POU's metrics.

@@ -27,6 +27,12 @@ public:
 
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;
+    // The target (normalised) must be a step name or a parallel label, and a
+    // jump that is a branch of its own may not target the parallel block
+    // that encloses it. Index 2504, auxiliary text "跳转 " and the target.
+    bool CheckErrors(CSFCPOU* pou) override;
+    void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
+    void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
     void CalcRect(CSFCPOU* pou, bool online) override;
     void Draw(QPainter* painter, CSFCPOU* pou) override;
     // The same as Draw.

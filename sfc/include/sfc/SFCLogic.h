@@ -27,9 +27,13 @@
 #include <QString>
 #include <QStringList>
 
+class CIECPOU;
+class CPOU;
+class CSFCActionBlock;
 class CSFCElement;
 class CSFCFlow;
 class CSFCLogicBlock;
+class CSFCMultiSelected;
 class CSFCPOU;
 class CSFCStep;
 class QDataStream;
@@ -144,6 +148,44 @@ public:
     // Asks the parent block; false for the root flow.
     bool IsLabelOf(const QString& text) const;
 
+    // --- find, tool tips and hit tests ---
+    // Every element's hits, and those of the labels of parallel blocks
+    // (searched after the block's branches, collected for replace before
+    // them). Nothing for an empty text.
+    void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);
+    void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);
+    // The tool tip of what lies under the scene point: a transition
+    // "<text>:转换" (or the type its variable shows over the text), a jump
+    // "<target>:跳转" over its target text and "<target>" elsewhere, a
+    // step's own tip, a parallel block's label over its label box. Every
+    // block is visited; the last tip shown stays.
+    void ShowToolTip(int x, int y, CIECPOU* pou);
+    // The first element (tree order) whose rectangle holds the point.
+    bool FindElementAtPoint(int x, int y, CSFCElement*& out) const;
+    // Deselects the block in inout, then selects and stores the first action
+    // block (tree order) whose rectangle holds the point.
+    bool FindActionBlockAtPoint(int x, int y, CSFCActionBlock*& inout) const;
+
+    // --- rubber band ---
+    // Fills the selection from a band from (x1, y1) to (x2, y2) and returns
+    // the rectangle around what it selected (empty when nothing).
+    QRectF SelectInRect(int x1, int y1, int x2, int y2, CSFCMultiSelected* selection);
+
+    // --- copy and paste ---
+    // The child POUs of the subtree's elements, found in pou: a transition's
+    // condition POU; a step's exit, entry and step action, in this order.
+    void CollectChildPOUs(CPOU* pou, QList<CPOU*>& out) const;
+    // Gives every element of a pasted subtree a new id, registers it with
+    // pou (counting steps and transitions) and makes its child POUs again
+    // from source ("<sourcePOUName>.VP_<old id>[_Exit|_Entry]", ignoring
+    // case) under the new names; the copies are appended to created, not
+    // entered into pou. False when a child POU an element needs is not in
+    // source: then the ids registered are removed again, the counts lowered
+    // and the elements keep their old ids, as if nothing had happened; the
+    // copies already made stay in created for the caller to free.
+    bool PasteRenumber(CSFCPOU* pou, QList<CPOU*>& created, const QList<CPOU*>& source,
+                       const QString& sourcePOUName);
+
     // --- layout and drawing ---
     void Layout(CSFCPOU* pou);
     bool GetOrigin(CSFCPOU* pou, QRectF& out) const;
@@ -216,6 +258,23 @@ public:
     // A parallel block whose trimmed label equals text ignoring case; or,
     // while the block is first in its flow, what the flow answers.
     bool IsLabelOf(const QString& text) const;
+
+    // --- find, tool tips, hit tests, rubber band, copy and paste (block
+    // forms of the flow's walks) ---
+    void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);
+    void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord);
+    void ShowToolTip(int x, int y, CIECPOU* pou);
+    bool FindElementAtPoint(int x, int y, CSFCElement*& out) const;
+    bool FindActionBlockAtPoint(int x, int y, CSFCActionBlock*& inout) const;
+    // The band as the flow passes it (not reordered); the selection is
+    // cleared first. A simple block is selected when its element holds one
+    // of the points; a branch block hands the band to its first branch
+    // that meets it horizontally when that branch holds both points, and is
+    // selected itself otherwise.
+    QRectF SelectInRect(int x1, int y1, int x2, int y2, CSFCMultiSelected* selection);
+    void CollectChildPOUs(CPOU* pou, QList<CPOU*>& out) const;
+    bool PasteRenumber(CSFCPOU* pou, QList<CPOU*>& created, const QList<CPOU*>& source,
+                       const QString& sourcePOUName);
 
     // --- layout and drawing ---
     void Layout(CSFCPOU* pou);

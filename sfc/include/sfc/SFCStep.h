@@ -79,6 +79,20 @@ public:
     // every action block's name again.
     void LookupOnLineVar(CSFCPOU* pou) override;
 
+    // --- check and find ---
+    // The name by what the last binding recognised it as (a variable other
+    // than the step's own structure, a reserved word, a POU, task or child
+    // action name, or no identifier), every action block's action and all
+    // qualifiers, and the two times (blanks around them removed and kept
+    // so): each must be TIME, a literal or a variable. Auxiliary text "步 "
+    // and the name. True when this check added no error.
+    bool CheckErrors(CSFCPOU* pou) override;
+    // Hits in the times of the action blocks (part "qualifier", the block's
+    // index), then in the name (search); the name first, then the times
+    // (replace). Action names are not searched.
+    void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
+    void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
+
     // --- stream, geometry, drawing ---
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;

@@ -70,6 +70,25 @@ public:
     // variable.
     void LookupOnLineVar(CSFCPOU* pou) override;
 
+    // --- check, find and the scan of the text ---
+    // A text with ";" is refused ("文本不符合定义") before anything else; a
+    // condition POU must exist among the children; a keyword other than
+    // TRUE and FALSE is refused ("程序保留字"); an inline condition is
+    // parsed as "<value variable> := <text>;" and a failed parse is
+    // reported once, as "需要一个布尔表达式" at the transition (the parser's
+    // own messages for it are dropped). Auxiliary text "转换 " and the text.
+    bool CheckErrors(CSFCPOU* pou) override;
+    void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
+    void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
+    // Cuts the text into words as the condition's tokens go (strings in
+    // quotes, "$'" inside them skipped; a byte of 0x80 or above and the one
+    // after it are one GBK character) and hands each word to the lexer.
+    // declare: each identifier not after a "." is offered for declaration
+    // (CSFCPOU::AutoVarDeclear). Otherwise each identifier or direct
+    // address, with the member chain after it, is recognised and recorded
+    // as a cross reference.
+    void ScanTextVars(CSFCPOU* pou, bool declare);
+
     // --- stream, geometry, drawing ---
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;

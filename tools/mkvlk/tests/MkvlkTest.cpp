@@ -9,10 +9,12 @@
 #include <libstore/CLibRecord.h>
 #include <plcvm/isa/Natives.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ProjectBuilder.h>
 #include <xcg/XcgApi.h>
@@ -278,13 +280,27 @@ TEST(MkvlkProgram, ProjectsKeepBodiesThatDoNotCheckAndStopOnStructure)
         const char* says;  // after the source's path, or the whole text for --task
     };
     const Case structure[] = {
-        {"a declaration that does not parse",
-         "PROGRAM MAIN\nVAR N : ; END_VAR\nN := UNKNOWN_NAME;\nEND_PROGRAM\n", "T1:10:MAIN", ":1:"},
+        {"a declaration that does not parse, at its own line",
+         "PROGRAM MAIN\nVAR N : ; END_VAR\nN := UNKNOWN_NAME;\nEND_PROGRAM\n", "T1:10:MAIN", ":2:"},
+        {"a broken declaration on line 3",
+         "VAR_GLOBAL\n  A : INT;\n  B : DWORD := 16#_FF;\nEND_VAR\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN",
+         ":3:"},
+        {"a broken type on line 4",
+         "PROGRAM MAIN\nEND_PROGRAM\nTYPE P :\nSTRUCT x : INT END_STRUCT\nEND_TYPE\n", "T1:10:MAIN", ":4:"},
         {"a POU without its end", "PROGRAM MAIN\nN := UNKNOWN_NAME;\n", "T1:10:MAIN", ":1:"},
         {"text between units", "PROGRAM MAIN\nEND_PROGRAM\nstray;\n", "T1:10:MAIN", ":3:"},
         {"a POU declared twice", "PROGRAM MAIN\nEND_PROGRAM\nPROGRAM MAIN\nEND_PROGRAM\n", "T1:10:MAIN", ":3:"},
         {"a task of no program", "PROGRAM MAIN\nX := 1;\nEND_PROGRAM\n", "T1:10:NOPE", "--task:1: no program NOPE"},
         {"a task that is no NAME:MS:PRG", "PROGRAM MAIN\nEND_PROGRAM\n", "T1:0:MAIN", "--task:1:"},
+        // Names the check refuses, at the line that declares them.
+        {"an instance named like its block", "PROGRAM MAIN\nVAR\n  n : INT;\n  tOn : TON;\nEND_VAR\nn := 1;\nEND_PROGRAM\n",
+         "T1:10:MAIN", ":4: 变量名“tOn”已被使用！"},
+        {"a global named like an operator",
+         "VAR_GLOBAL\n  A : INT;\n  Sub : INT;\nEND_VAR\nPROGRAM MAIN\nA := 1;\nEND_PROGRAM\n", "T1:10:MAIN",
+         ":3: 变量名“Sub”已被使用！"},
+        {"a POU named like a library function",
+         "PROGRAM MAIN\nEND_PROGRAM\nFUNCTION Concat : INT\nVAR_INPUT a : INT; END_VAR\nConcat := a;\nEND_FUNCTION\n",
+         "T1:10:MAIN", ":3: POU名“Concat”已被使用！"},
     };
     for (const Case& c : structure) {
         SCOPED_TRACE(c.what);
@@ -296,6 +312,63 @@ TEST(MkvlkProgram, ProjectsKeepBodiesThatDoNotCheckAndStopOnStructure)
         EXPECT_TRUE(bad.errors.contains(says.startsWith(QLatin1Char(':')) ? path + says : says))
             << bad.errors.toStdString();
         EXPECT_FALSE(QFile::exists(out));
+    }
+}
+
+// A declaration whose comment holds "@forcible" is marked forcible (its
+// assignments get the force guard); based literals with underscores are
+// declared values like in a body.
+TEST(MkvlkProgram, ForcibleAttributeAndUnderscoredLiterals)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString src = write(dir, QStringLiteral("f.st"),
+                              QStringLiteral("VAR_GLOBAL\n"
+                                             "  G : INT; (* @forcible *)\n"
+                                             "  H : INT; (* free *)\n"
+                                             "  MX : DWORD := 16#FFFF_FFFF;\n"
+                                             "  B8 : BYTE := 2#1000_0001;\n"
+                                             "  O8 : BYTE := 8#7_7;\n"
+                                             "  OK : BOOL;\n"
+                                             "END_VAR\n"
+                                             "FUNCTION_BLOCK FB1\nVAR_OUTPUT Q : INT; (* @FORCIBLE, the output *) END_VAR\n"
+                                             "Q := Q + 1;\nEND_FUNCTION_BLOCK\n"
+                                             "PROGRAM MAIN\nVAR N : INT; (*@forcible*) M : INT; F : FB1; END_VAR\n"
+                                             "N := N + 1;\nM := M + 1;\nF();\nOK := MX = 16#FFFF_FFFF;\nEND_PROGRAM\n"));
+    const QString out = dir.filePath(QStringLiteral("F.vpk"));
+    const MkvlkRun r = runMkvlk({QStringLiteral("--project"), QStringLiteral("--task"), QStringLiteral("T1:10:MAIN"),
+                                 src, QStringLiteral("-o"), out});
+    ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    EXPECT_FALSE(r.errors.contains(QStringLiteral("warning"))) << r.errors.toStdString();
+
+    vp::test::ProjectBuilder builder;
+    CStation* station = builder.station();
+    const vp::ProjectFile::Result read = vp::ProjectFile::read(out, *station);
+    ASSERT_TRUE(read.ok()) << read.message.toStdString() << read.detail.toStdString();
+    QMap<QString, CBaseDB*> vars;
+    for (CGlobalVarContainer* g : station->GroupList())
+        for (CBaseDB* v : g->GetVarList())
+            vars.insert(g->GetGroupName() + QLatin1Char('.') + v->GetName(), v);
+    CPOU* fb = station->POUs().Lookup(QStringLiteral("FB1"));
+    ASSERT_NE(fb, nullptr);
+    ASSERT_EQ(fb->GetLocalVarContainer()->m_outputs.size(), 1);
+    EXPECT_TRUE(fb->GetLocalVarContainer()->m_outputs.first()->GetNeedForce());
+    const struct {
+        const char* name;
+        bool forcible;
+        const char* init;
+    } expected[] = {
+        {"GV_Group.G", true, ""},          {"GV_Group.H", false, ""},
+        {"GV_Group.MX", false, "16#FFFF_FFFF"}, {"GV_Group.B8", false, "2#1000_0001"},
+        {"GV_Group.O8", false, "8#7_7"},   {"MAIN.N", true, ""},
+        {"MAIN.M", false, ""},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.name);
+        CBaseDB* v = vars.value(QString::fromLatin1(e.name));
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->GetNeedForce(), e.forcible);
+        EXPECT_EQ(v->GetInitValue(), QString::fromLatin1(e.init));
     }
 }
 

@@ -319,7 +319,9 @@ void CFileAction::doNew()
             if (const CTrgCfgInfo* info = CAppGlobalFunc::GetTrgCfgInfo()) {
                 QMap<QString, QString> loaded;
                 QMap<QString, QString> failed;
-                lib->AddLib(info->m_defaultLibraries, loaded, failed, false, false);
+                // The project references them: saved and opened again, it
+                // has its libraries back.
+                lib->AddLib(info->m_defaultLibraries, loaded, failed, true, false);
             }
         if (dp)
             dp->HWUpdateOnPrjOpen();
@@ -366,6 +368,7 @@ void CFileAction::doNew()
     if (CWatchWin* watch = w->GetWatchWin())
         watch->LoadWatchGroup();
     station->setProjectOrLibOpenState(true);
+    w->RefreshLibraryDock();
     w->UpdateCrashTidyFiles();
 }
 

@@ -83,7 +83,6 @@ QList<CBaseDB*> membersOf(CBaseDB* var)
 
 }  // namespace
 
-const char* const CWatchView::kClipboardFormat = "WatchView_v4.1";
 
 // --- delegate ---------------------------------------------------------------------------------
 
@@ -451,7 +450,7 @@ void CWatchView::OnCopyVar()
     for (int row : GetSelectedTopRows())
         names << m_model->index(row, NameColumn).data().toString();
     if (!names.isEmpty())
-        CAppGlobalFunc::SendStringListToClipBoard(QString::fromLatin1(kClipboardFormat), names);
+        CAppGlobalFunc::SendStringListToClipBoard(QString::fromLatin1(vp::MimeFormat::WatchView), names);
 }
 
 void CWatchView::OnCutVar()
@@ -463,7 +462,7 @@ void CWatchView::OnCutVar()
 void CWatchView::OnPasteVar()
 {
     QStringList names;
-    if (CAppGlobalFunc::GetStringListFromClipBoard(QString::fromLatin1(kClipboardFormat), names) && !names.isEmpty())
+    if (CAppGlobalFunc::GetStringListFromClipBoard(QString::fromLatin1(vp::MimeFormat::WatchView), names) && !names.isEmpty())
         AddVarList(&names);
 }
 
@@ -550,7 +549,7 @@ bool CWatchView::IsEditing() const
 bool CWatchView::HasWatchClipboardData()
 {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
-    return mime && mime->hasFormat(QString::fromLatin1(kClipboardFormat));
+    return mime && mime->hasFormat(QString::fromLatin1(vp::MimeFormat::WatchView));
 }
 
 bool CWatchView::HasClipboardText()

@@ -51,7 +51,6 @@ class CWatchView : public CTreeView {
 
 public:
     enum Column { OrderColumn = 0, NameColumn = 1, TypeColumn = 2, ValueColumn = 3, CommentColumn = 4 };
-    static const char* const kClipboardFormat;  // "WatchView_v4.1"
 
     explicit CWatchView(QWidget* parent = nullptr);
     ~CWatchView() override;

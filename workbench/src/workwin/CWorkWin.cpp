@@ -22,7 +22,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMap>
-#include <QTabWidget>
 
 #include <optional>
 
@@ -130,38 +129,6 @@ CVarBaseView* CPouWorkWin::FocusedLocalTable(CLocaldbView* view, int pouType, bo
             return t;
     }
     return nullptr;
-}
-
-CVarBaseView* CPouWorkWin::FocusedVarTable(QWidget* view, int pouType, bool byTableFocus)
-{
-    if (pouType == vp::PouType::Program) {
-        // The diagram shares the window with the group view, so the group
-        // view must hold the focus itself.
-        auto* group = qobject_cast<CGlobalVarView*>(view);
-        return group && group->getIsFocusGVarWidget() ? group : nullptr;
-    }
-    return FocusedLocalTable(qobject_cast<CLocaldbView*>(view), pouType, byTableFocus);
-}
-
-bool CPouWorkWin::VarViewHistory(QWidget* view, int pouType, bool undo, bool byPageFocus)
-{
-    if (pouType == vp::PouType::Program) {
-        auto* group = qobject_cast<CGlobalVarView*>(view);
-        if (!group || !group->getIsFocusGVarWidget())
-            return false;
-        undo ? group->undo() : group->redo();
-        return true;
-    }
-    if (pouType != vp::PouType::FunctionBlock && pouType != vp::PouType::Function)
-        return false;
-    auto* locals = qobject_cast<CLocaldbView*>(view);
-    if (!locals)
-        return false;
-    QWidget* page = locals->tabWidget() ? locals->tabWidget()->currentWidget() : nullptr;
-    if (!(byPageFocus ? page && page->hasFocus() : locals->getCurvarViewIsFocus()))
-        return false;
-    undo ? locals->undo() : locals->redo();
-    return true;
 }
 
 QString CPouWorkWin::VarViewSelectText(QWidget* view, int pouType)

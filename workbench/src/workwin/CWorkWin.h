@@ -155,13 +155,6 @@ protected:
     // own focus); the output table counts only for a function block. Null
     // for other POU types or without a focused table.
     static CVarBaseView* FocusedLocalTable(CLocaldbView* view, int pouType, bool byTableFocus = false);
-    // The graphical windows' variable part with the focus: a program's group
-    // view while it holds the focus, else the focused local table.
-    static CVarBaseView* FocusedVarTable(QWidget* view, int pouType, bool byTableFocus);
-    // Undo or redo in the graphical windows' variable part when it has the
-    // focus: the group view, or the local view (judged by its tables, or by
-    // its current page). False when it has no focus.
-    static bool VarViewHistory(QWidget* view, int pouType, bool undo, bool byPageFocus);
     // The find text a POU's variable view offers: a program's group view or
     // a block's or function's local view; empty for other POU types.
     static QString VarViewSelectText(QWidget* view, int pouType);

@@ -84,6 +84,16 @@ public:
     using CIECPOU::GetGlobalVarRightValue;
     using CIECPOU::GetIntOffsetTreeNodeOfArrayPin;
     tagXcgTreeNode* GetLocalVarLeftValue(CExpressionVariable* var, int& xcgType);
+    // The slot of an instance's in-out that a member expression names (the
+    // place a call stores the actual's address into); null for any other
+    // expression.
+    tagXcgTreeNode* InOutSlotAddress(CExpressionVariable* member);
+    // Whether the variable is reached through a function block's in-out
+    // (the block's own in-out, or an in-out member on the way).
+    bool ReachedThroughInOut(CExpressionVariable* var);
+    // The force mark of a variable reached through an in-out (reached set),
+    // found from its address; reached is false for any other variable.
+    tagXcgTreeNode* InOutForceMark(CExpressionVariable* var, bool& reached);
     tagXcgTreeNode* GetGlobalVarLeftValue(CExpressionVariable* var, int& xcgType);
     tagXcgTreeNode* GetLocalVarRightValue(CExpressionVariable* var);
     tagXcgTreeNode* GetGlobalVarRightValue(CExpressionVariable* var);

@@ -194,6 +194,15 @@ public:
     bool IsFunPOUTempVar(const QString& name);
     bool IsFBPOUTempVar(const QString& name) const;
     bool IsFunPOUInOutVar(const QString& name) const;
+    // A VAR_IN_OUT of this function block: its instance holds the address
+    // the caller passed, and every access goes through it.
+    bool IsFBPOUInOutVar(const QString& name) const;
+    // A member of a function-block instance that is one of its in-outs.
+    static bool IsFBInOutMember(const CBaseDB* member);
+    // The place in an instance that holds the address of its in-out `pin`
+    // (what a call stores the actual's address into); null when the instance
+    // or the pin is unknown.
+    tagXcgTreeNode* GetFBInOutSlot(const QString& instanceText, const QString& pin);
     bool IsSFCTempVar(const QString& name);
     bool VarIsLib(const QString& name) const;
     bool VarIsSystemVar(const QString& name) const;
@@ -349,6 +358,11 @@ public:
     static int GetMODIECDataTypePromoted(int left, int right);
     static int GetTopRealType();
     static int GetBasicMathReturnType();
+    // The kind of the named user type of the open station (DT_ENUM,
+    // DT_STRUCT, DT_FB, ...), as an operator's result or temporary asks for
+    // it; -1 when there is none. With blockPous a function block POU of the
+    // project or a library that is no user type counts as DT_FB.
+    static int GetUserTypeKind(const QString& name, bool blockPous);
 
     // --- online monitoring lists (display cycles of the editors) ---
     void AddOnLineVarToList(CBaseDB* var);
@@ -389,6 +403,13 @@ public:
     bool CompareSimplePinOfComplexVar(CBaseDB* member, CBaseDB* definition, bool isStructMember, bool compareArea);
     static bool IsVarContainFBMember(CBaseDB* var);
     bool CheckPOUNameForExternLib(QList<CError*>* errors);
+    // Every local variable and instance (a program's group included) and the
+    // POU's own name, each refused when it is named like a type, a function
+    // block, a function or an operator in scope
+    // (CCheckIdentifierName::IsNamedLikeTypeOrCallable): one record per
+    // name at its declaration (2501 "变量名“%1”已被使用！", "POU名“%1”已被使用！").
+    // False when a name was refused.
+    bool CheckDeclaredNames(QList<CError*>* errors);
     bool TypeCanBeDefined(const QString& typeName);
     // The module type of the error positions of this POU's language.
     char GetModuleTypeOfLanguage() const;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 // IEC type ids, shared with the project model.
 enum emDataType : int {
@@ -88,6 +89,17 @@ public:
     // no type.
     static int GetDataTypePriority(int typeId);
     static int GetDataTypePriority(const QString& typeName);
+
+    // How WidestOperand settles a tie: the earlier operand keeps its place
+    // (Earlier); or so, except that operands without a priority (-1) take
+    // the place from one another, the later winning, while no operand with
+    // a priority has been met (LaterUntyped).
+    enum class OperandTie { Earlier, LaterUntyped };
+    // The operand of an operator whose type wins by promotion priority: its
+    // index in typeIds, or -1 when none wins (no operand, or under Earlier
+    // none with a priority). priority, when given, gets the winner's (-1
+    // without a winner).
+    static int WidestOperand(const QVector<int>& typeIds, OperandTie tie, int* priority = nullptr);
 
     // The code generator's value type of an IEC type (vp::xcg::vt); -1 none.
     static int GetXcgTypeByIECType(int typeId);

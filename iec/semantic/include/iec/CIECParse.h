@@ -14,6 +14,7 @@
 // at once, since both use the POU's syntax element stack and error list.
 
 #include <iec/IECDataTypeInfo.h>
+#include <iec/ParseStack.h>
 #include <iec/SemanticItem.h>
 
 #include <lexer/VPFlexLexer.h>
@@ -39,6 +40,10 @@ class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
 class CSyntaxMark;
+
+namespace vp::iec {
+class SyntaxArena;
+}
 
 namespace vp::iec::semantic {
 class ParseMemo;
@@ -136,12 +141,22 @@ private:
     // --- the automaton (parser/) ---
     // yyparse in three parts, so that one step at a time can be watched.
     void BeginParse(char* text);
-    bool ParseStep();  // false once the body is accepted
+    bool ParseStep();  // false once the body is accepted; a reduction and its goto are one step
     void EndParse();
+    // A step whose action is a reduction by a plain chain rule, which only
+    // renames the symbol on top, with its goto, and the ones that follow in
+    // the states reached; false (nothing done but the look-ahead read) when
+    // the state does anything else.
+    bool StepPlainChain(int state);
+    static bool IsPlainChainRule(int rule);
+    // The goto of the symbol a reduction left, when the state below takes it now.
+    void GotoAfterReduction();
+    void Goto(int state);
     // One step of a state that reads a look-ahead: goto, shift, reduce or error.
     void RunState(int state);
     void ReadLookahead();
-    void ShiftLookahead(int state, int target, bool sign, CElementTextInfo* record, bool lookup);
+    // record: the look-ahead is typed with a recognition record (one is made).
+    void ShiftLookahead(int state, int target, bool sign, bool record, bool lookup);
     // An operand check refused the look-ahead (it reported why, or not).
     void OperandRefused(int state, int errorsBefore);
     void ReportSyntaxError(int state, const tagLexicalToken& token);
@@ -168,16 +183,27 @@ private:
     // element the symbol left (null when it has none). The action takes the
     // elements it uses; the frame deletes the rest when the action is over.
     // The action pushes its nonterminal's item and at most one element.
+    // The right side's items stay where they are on the item stack while
+    // the action runs; the action's item, which an action pushes last, takes
+    // the first one's place. Only a recovery, which pops the stacks, moves
+    // them into the frame first (SettleFrame).
     static constexpr int kMaxRuleLength = 7;
     struct RuleFrame {
         int length = 0;
-        int base = 0;  // syntax stack height below the right side
-        tagSemanticItem items[kMaxRuleLength];
+        int base = 0;    // syntax stack height below the right side
+        int first = -1;  // the right side's first item on the item stack; -1 once they left it
+        bool pushed = false;  // the action's item has taken the right side's first place
+        tagSemanticItem items[kMaxRuleLength];  // the right side's items once they left the stack
         CSyntaxElement* nodes[kMaxRuleLength] = {};
     };
     void BeginRule(int length);
     void EndRule();
-    tagSemanticItem& Item(int symbol) { return m_frame.items[symbol]; }
+    // The right side's items leave the item stack for the frame.
+    void SettleFrame();
+    tagSemanticItem& Item(int symbol)
+    {
+        return m_frame.first >= 0 ? m_semanticStack[m_frame.first + symbol] : m_frame.items[symbol];
+    }
     CSyntaxElement* TakeNode(int symbol);
     CExpression* TakeExpression(int symbol);
     template <typename T>
@@ -386,6 +412,9 @@ private:
 
     // --- literal and direct-address typing ---
     bool GetConstantType(tagLexicalToken token, tagSemanticItem& item);
+    // GetConstantType of the look-ahead's literal into a fresh item (its
+    // line, text and syntax height set), through the parse's memo.
+    bool TypeLiteralToken(const tagLexicalToken& token, tagSemanticItem& item);
     bool GetIntegerType(const QString& text, tagSemanticItem& item, int line);
     bool GetRealType(const QString& text, tagSemanticItem& item, int line);
     bool GetBitType(const QString& text, tagSemanticItem& item, int line);
@@ -434,6 +463,16 @@ private:
     // the parse's memo when the text was recognised before).
     void RecognizeToken(const tagLexicalToken& token, CElementTextInfo* record);
     bool GetIdentifierType(tagLexicalToken token, tagSemanticItem& item, CElementTextInfo* info, bool bPin);
+    // GetIdentifierType with a record of the analyser (record): the one the
+    // uses of the token's text share, when the typing cannot change it
+    // (whoever gets a shared record only reads it); else own, when given, or
+    // a new one.
+    // name: the token's text as a QString, when the caller has it.
+    bool LookUpIdentifier(const tagLexicalToken& token, tagSemanticItem& item, bool bPin, CElementTextInfo*& record,
+                          CElementTextInfo* own = nullptr, const QString* name = nullptr);
+    // GetIdentifierType after the recognition: the item from the record.
+    bool TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& item, CElementTextInfo* info, bool bPin,
+                        const QString* name = nullptr);
     void TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item);
 
     // --- assignment and operator checks ---
@@ -511,9 +550,9 @@ private:
     bool m_bAccepted = false;
     bool m_bNoError = true;
     QVector<tagCaseValueSet*> m_caseValueSets;  // owned
-    QVector<tagSemanticItem> m_semanticStack;
-    QVector<int> m_stateStack;
-    QVector<int> m_symbolStack;
+    CParseStack<tagSemanticItem> m_semanticStack;
+    CParseStack<int> m_stateStack;
+    CParseStack<int> m_symbolStack;
     QVector<tagRecoveryEntry> m_recoveryStack;
     QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning
     QList<CElementTextInfo*> m_ownedTextInfos;    // every record made during the parse; owning
@@ -544,4 +583,6 @@ private:
     int m_settledErrors = 0;  // records in the POU's error list when errors were last dealt with
     // What was recognised during the running yyparse; null outside it.
     std::unique_ptr<vp::iec::semantic::ParseMemo> m_memo;
+    // The blocks the elements of the running yyparse are cut from; null outside it.
+    std::unique_ptr<vp::iec::SyntaxArena> m_arena;
 };

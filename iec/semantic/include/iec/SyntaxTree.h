@@ -4,10 +4,12 @@
 // element stack. Each statement later compiles itself into the intermediate
 // code tree on behalf of the POU.
 //
-// Class names are part of the interface: the analyser and the compiler tell
-// elements apart by class name (QObject::inherits or the meta-object's class
-// name), so every class has its own meta-object except CParameterList, which
-// reports "CSyntaxElement".
+// Elements are plain C++ objects, not QObjects: a parse makes a hundred
+// thousand of them, and each QObject would cost a private part and two heap
+// blocks. Each element carries its class in a kind field (m_elementClass);
+// the class names stay part of the interface: metaObject()->className(),
+// inherits() and qobject_cast answer from that field as they did from Qt's
+// meta-objects (CParameterList still reports "CSyntaxElement").
 //
 // Ownership: an element owns the children its fields call owned and deletes
 // them when it is deleted, lists element by element; the root statement
@@ -15,15 +17,22 @@
 // nested destructors, so any depth of nesting is freed. Token texts are C heap blocks owned by the element
 // that holds the token (freed with free). Declarations belong to the project
 // model, intermediate code nodes to the code generator.
+//
+// Memory: the elements a parse makes are cut from that parse's blocks
+// (vp::iec::SyntaxArena); any other element comes from the heap. Either way
+// an element is deleted with delete, and a parse's blocks are freed when
+// its last element goes.
 
 #include <iec/ElementTextInfo.h>
 
 #include <lexer/VPFlexLexer.h>
 
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <cstddef>
+#include <type_traits>
 
 class CBaseDB;
 class CIEC2STPOU;
@@ -82,46 +91,160 @@ constexpr int Expression = 0;
 constexpr int Statement = 1;
 }  // namespace ElementCategory
 
-class CSyntaxElement : public QObject {
-    Q_OBJECT
+// The class of an element (CSyntaxElement::m_elementClass). A class's
+// subclasses follow it, up to its kLastSubclass, so that "is a T" is one
+// range test.
+enum class SyntaxClass : quint8 {
+    SyntaxElement,
+    Expression,
+    ExpressionConst,
+    ExpressionEnumConst,
+    ExpressionInnerData,
+    ExpressionDirectAddress,
+    ExpressionVariable,
+    ExpressionCALL,
+    ExpressionBasic,
+    ArraySubscriptList,
+    ParameterList,
+    SyntaxMark,
+    Statement,
+    StatementNOP,
+    StatementREPEAT,
+    StatementWHILE,
+    StatementCALL,
+    StatementRETURN,
+    StatementASGN,
+    StatementParamASGN,
+    StatementCASE,
+    StatementIF,
+    StatementEXIT,
+    StatementFOR,
+    StatementList,
+    IForElseIFItem,
+    ElseIForElseItem,
+    IForElseIFItemList,
+    CaseList,
+    CaseElement,
+    CaseElementList,
+    FORList,
+};
+
+// The name of a syntax class and of its base, as a meta-object gives them.
+class CSyntaxClassInfo {
+public:
+    const char* className() const { return m_name; }
+    const CSyntaxClassInfo* superClass() const { return m_super; }
+    // The record of a class (CParameterList has its base's).
+    static const CSyntaxClassInfo* of(SyntaxClass c);
+
+    const char* m_name;
+    const CSyntaxClassInfo* m_super;
+};
+
+// What each element class declares: its own class and the last of its subclasses.
+#define VP_SYNTAX_CLASS(Name, Last)                                   \
+public:                                                               \
+    static constexpr SyntaxClass kClass = SyntaxClass::Name;          \
+    static constexpr SyntaxClass kLastSubclass = SyntaxClass::Last;   \
+                                                                      \
+private:
+
+class CSyntaxElement {
+    VP_SYNTAX_CLASS(SyntaxElement, FORList)
 public:
     CSyntaxElement();
-    ~CSyntaxElement() override;
+    virtual ~CSyntaxElement();
     CSyntaxElement(const CSyntaxElement&) = delete;
     CSyntaxElement& operator=(const CSyntaxElement&) = delete;
+
+    // Cut from the blocks of the parse that runs on this thread, else from the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // The element's code tree; the base has none.
     virtual tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou);
 
+    // The class's name ("CExpressionVariable") and its base's, as Qt's
+    // meta-objects gave them.
+    const CSyntaxClassInfo* metaObject() const { return CSyntaxClassInfo::of(m_elementClass); }
+    // Whether the element is of the class of that name or derives from it.
+    bool inherits(const char* className) const;
+    static QString tr(const char* text, const char* disambiguation = nullptr, int n = -1);
+    static QString trUtf8(const char* text, const char* disambiguation = nullptr, int n = -1);
+
+    SyntaxClass m_elementClass = SyntaxClass::SyntaxElement;  // set by each class's constructor
     qint32 m_category = ElementCategory::Other;
     qint32 m_line = -1;  // source line of a statement or IF/ELSIF item; breakpoints use its low 16 bits
 };
 
+// e as a T (a pointer to an element class) when it is one, else null.
+template <typename T>
+T syntax_cast(CSyntaxElement* e)
+{
+    using C = std::remove_cv_t<std::remove_pointer_t<T>>;
+    static_assert(std::is_base_of_v<CSyntaxElement, C>, "syntax_cast is for syntax elements");
+    return e && e->m_elementClass >= C::kClass && e->m_elementClass <= C::kLastSubclass ? static_cast<T>(e)
+                                                                                          : nullptr;
+}
+
+template <typename T>
+T syntax_cast(const CSyntaxElement* e)
+{
+    using C = std::remove_cv_t<std::remove_pointer_t<T>>;
+    static_assert(std::is_const_v<std::remove_pointer_t<T>>, "a const element casts to a const pointer");
+    static_assert(std::is_base_of_v<CSyntaxElement, C>, "syntax_cast is for syntax elements");
+    return e && e->m_elementClass >= C::kClass && e->m_elementClass <= C::kLastSubclass ? static_cast<T>(e)
+                                                                                          : nullptr;
+}
+
+// Elements were QObjects once: qobject_cast keeps working on them.
+template <typename T>
+T qobject_cast(CSyntaxElement* e)
+{
+    return syntax_cast<T>(e);
+}
+
+template <typename T>
+T qobject_cast(const CSyntaxElement* e)
+{
+    return syntax_cast<T>(e);
+}
+
 // Carries an operator or a field selector from the reduction that read it to
 // the one that consumes it.
 class CSyntaxMark : public CSyntaxElement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(SyntaxMark, SyntaxMark)
 public:
     CSyntaxMark();
     ~CSyntaxMark() override;
 
+    // m_token becomes a copy of token with a text of its own; the old text is freed.
+    void SetToken(const tagLexicalToken* token);
+
     qint32 m_markCode = 0;  // operator character, or 16 ">=", 17 "<=", 22 MOD
     tagLexicalToken m_token{nullptr, 0, 0, 0};  // text owned
+    // The text was cut from the parse's blocks (SetToken during a parse): it
+    // goes with them, not with free.
+    bool m_tokenInBlocks = false;
 };
 
 class CExpression : public CSyntaxElement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(Expression, ArraySubscriptList)
 public:
     CExpression();
     ~CExpression() override;
 
-    // m_token becomes a copy of token with a text of its own; the old text is freed.
+    // m_token becomes a copy of token with a text of its own (during a
+    // parse cut from the parse's blocks); the old text is freed.
     void SetToken(const tagLexicalToken* token);
     // "STRING(n)" for an expression of IEC type STRING, n the characters of
     // its data text; empty for every other type.
     QString GetTypeString() const;
 
     bool m_isPointer = false;     // m_iecType then names the pointed-to type (variables)
+    // The token's text was cut from the parse's blocks (SetToken during a
+    // parse): it goes with them, not with free.
+    bool m_tokenInBlocks = false;
     qint32 m_kind = -1;           // ExprKind
     qint32 m_iecType = 37;        // emDataType; 37 none
     qint32 m_targetIecType = 37;  // pointer elements: the pointed-to type
@@ -130,7 +253,7 @@ public:
 };
 
 class CExpressionConst : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionConst, ExpressionConst)
 public:
     CExpressionConst();
     // The value in the width of m_iecType (LINT, ULINT, LWORD: low word first).
@@ -138,7 +261,7 @@ public:
 };
 
 class CExpressionEnumConst : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionEnumConst, ExpressionEnumConst)
 public:
     CExpressionEnumConst();
     QString m_enumTypeName;
@@ -147,7 +270,7 @@ public:
 
 // A STRING literal.
 class CExpressionInnerData : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionInnerData, ExpressionInnerData)
 public:
     CExpressionInnerData();
     void SetIECType(int type) { m_iecType = type; }
@@ -161,7 +284,7 @@ public:
 };
 
 class CExpressionDirectAddress : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionDirectAddress, ExpressionDirectAddress)
 public:
     CExpressionDirectAddress();
     quint8 m_area = 0;
@@ -172,7 +295,7 @@ public:
 class CArraySubscriptList;
 
 class CExpressionVariable : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionVariable, ExpressionVariable)
 public:
     CExpressionVariable();
     ~CExpressionVariable() override;
@@ -189,7 +312,7 @@ public:
 class CParameterList;
 
 class CExpressionCALL : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionCALL, ExpressionCALL)
 public:
     CExpressionCALL();
     ~CExpressionCALL() override;
@@ -212,7 +335,7 @@ public:
 };
 
 class CExpressionBasic : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ExpressionBasic, ExpressionBasic)
 public:
     CExpressionBasic();
     ~CExpressionBasic() override;
@@ -238,7 +361,7 @@ public:
 };
 
 class CArraySubscriptList : public CExpression {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ArraySubscriptList, ArraySubscriptList)
 public:
     CArraySubscriptList();
     ~CArraySubscriptList() override;
@@ -247,8 +370,9 @@ public:
 };
 
 // The parameters of a call: expressions (positional) and CStatementParamASGN
-// (named). Deliberately without a meta-object of its own.
+// (named). Its class name is its base's ("CSyntaxElement").
 class CParameterList : public CSyntaxElement {
+    VP_SYNTAX_CLASS(ParameterList, ParameterList)
 public:
     CParameterList();
     ~CParameterList() override;
@@ -257,7 +381,7 @@ public:
 };
 
 class CStatement : public CSyntaxElement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(Statement, FORList)
 public:
     CStatement();
 
@@ -278,28 +402,28 @@ const CExpressionCALL* FindUserFunctionCall(const CExpression* e);
 class CStatementList;
 
 class CStatementNOP : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementNOP, StatementNOP)
 public:
     CStatementNOP();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementRETURN : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementRETURN, StatementRETURN)
 public:
     CStatementRETURN();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementEXIT : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementEXIT, StatementEXIT)
 public:
     CStatementEXIT();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
 };
 
 class CStatementREPEAT : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementREPEAT, StatementREPEAT)
 public:
     CStatementREPEAT();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -309,7 +433,7 @@ public:
 };
 
 class CStatementWHILE : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementWHILE, StatementWHILE)
 public:
     CStatementWHILE();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -319,7 +443,7 @@ public:
 };
 
 class CStatementCALL : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementCALL, StatementCALL)
 public:
     CStatementCALL();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -334,7 +458,7 @@ public:
 };
 
 class CStatementASGN : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementASGN, StatementASGN)
 public:
     CStatementASGN();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -345,7 +469,7 @@ public:
 
 // A named parameter of a call.
 class CStatementParamASGN : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementParamASGN, StatementParamASGN)
 public:
     CStatementParamASGN();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -363,7 +487,7 @@ class CElseIForElseItem;
 class CIForElseIFItemList;
 
 class CStatementIF : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementIF, StatementIF)
 public:
     CStatementIF();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -373,7 +497,7 @@ public:
 };
 
 class CIForElseIFItem : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(IForElseIFItem, IForElseIFItem)
 public:
     CIForElseIFItem();
     ~CIForElseIFItem() override;
@@ -385,7 +509,7 @@ public:
 };
 
 class CElseIForElseItem : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(ElseIForElseItem, ElseIForElseItem)
 public:
     CElseIForElseItem();
     ~CElseIForElseItem() override;
@@ -396,7 +520,7 @@ public:
 class CCaseList;
 
 class CStatementCASE : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementCASE, StatementCASE)
 public:
     CStatementCASE();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -410,7 +534,7 @@ class CCaseElementList;
 
 // One case: its labels and its statements.
 class CCaseElement : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(CaseElement, CaseElement)
 public:
     CCaseElement();
     // One IfElse per label, chained through their third operand.
@@ -425,7 +549,7 @@ public:
 class CFORList;
 
 class CStatementFOR : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementFOR, StatementFOR)
 public:
     CStatementFOR();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -439,7 +563,7 @@ public:
 };
 
 class CFORList : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(FORList, FORList)
 public:
     CFORList();
     ~CFORList() override;
@@ -449,7 +573,7 @@ public:
 };
 
 class CStatementList : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(StatementList, StatementList)
 public:
     CStatementList();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
@@ -459,7 +583,7 @@ public:
 
 // The cases of a CASE statement.
 class CCaseList : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(CaseList, CaseList)
 public:
     CCaseList();
     ~CCaseList() override;
@@ -468,7 +592,7 @@ public:
 
 // The labels of one case: constants, enumeration constants, ranges (operator 23).
 class CCaseElementList : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(CaseElementList, CaseElementList)
 public:
     CCaseElementList();
     ~CCaseElementList() override;
@@ -476,7 +600,7 @@ public:
 };
 
 class CIForElseIFItemList : public CStatement {
-    Q_OBJECT
+    VP_SYNTAX_CLASS(IForElseIFItemList, IForElseIFItemList)
 public:
     CIForElseIFItemList();
     ~CIForElseIFItemList() override;

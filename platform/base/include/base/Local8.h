@@ -34,6 +34,10 @@ QTextCodec* gbk();                                    // checked on first use; a
 QByteArray encode(const QString& s);                  // GBK bytes
 QString decode(const QByteArray& b);                  // GBK -> QString
 QString decode(const char* s, int maxBytes = -1);     // stops at NUL or after maxBytes; null gives ""
+// Bytes that are valid UTF-8 as UTF-8, anything else as GBK: for files the
+// system writes in GBK whose earlier versions were written in UTF-8.
+QString decodeUtf8OrLocal(const QByteArray& b);
+bool canEncode(const QString& s);                     // every character has a GBK form
 int byteLength(const QString& s);                     // GBK byte count (the byte limits of the system)
 QString truncateBytes(const QString& s, int maxBytes);  // never splits a character
 

@@ -23,6 +23,13 @@ QByteArray dataAreaDescriptor(quint16 area, quint32 offset, quint32 size);
 constexpr quint16 kStackArea = 0xF000;
 QByteArray stackDescriptor(quint16 task, qint32 frameOffset, quint32 size, quint16 frameId);
 
+// The pointer descriptor {u16 0xFFFC, u16 length, u32 offset, u32 size,
+// inner descriptor}: the variable of `size` bytes at `offset` past the
+// address that the 4-byte variable `inner` holds (size 0: the bit that a
+// tagged address names).
+constexpr quint16 kPointerDescriptor = 0xFFFC;
+QByteArray pointerDescriptor(quint32 offset, quint32 size, const QByteArray& inner);
+
 // The number of the station's debug task: its place in the task list (the
 // first task when none is chosen).
 quint16 debugTaskNumber(CStation* station);
@@ -32,7 +39,9 @@ quint16 debugTaskNumber(CStation* station);
 // value on the wire (1 for a bit). False with a reason when the variable has
 // no place in the layout (no layout yet, not placed, a type without layout).
 // A local of a function gets the stack descriptor of the debug task (no
-// force mark: locals cannot be forced).
+// force mark: locals cannot be forced). An in-out of a function-block
+// instance is the caller's variable its slot points to: a pointer descriptor
+// over the slot, with no force mark of its own.
 bool layoutAddress(CBaseDB* var, VarAddress& out, QString& error);
 
 }  // namespace vp::online

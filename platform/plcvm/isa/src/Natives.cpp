@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace plc::isa {
 namespace {
@@ -366,11 +367,11 @@ std::vector<NativeSignature> build()
     return out;
 }
 
-bool equalNoCase(const std::string& a, const std::string& b)
+std::string lowerCase(std::string text)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 } // namespace
@@ -394,12 +395,19 @@ std::vector<int> nameTableRows(NativeTable table)
 
 int findNative(const std::string& name)
 {
-    const auto& rows = nativeSignatures();
-    for (NativeTable t : {NativeTable::Customer, NativeTable::Iec, NativeTable::System})
-        for (int i : nameTableRows(t))
-            if (equalNoCase(rows[i].name, name))
-                return i;
-    return -1;
+    // Every call a compile emits looks its callee up: the search order
+    // (customer, IEC, then system table, each by position, the first of a
+    // name winning) is taken once into an index by the lower-cased name.
+    static const std::unordered_map<std::string, int> index = [] {
+        const auto& rows = nativeSignatures();
+        std::unordered_map<std::string, int> byName;
+        for (NativeTable t : {NativeTable::Customer, NativeTable::Iec, NativeTable::System})
+            for (int i : nameTableRows(t))
+                byName.emplace(lowerCase(rows[i].name), i);
+        return byName;
+    }();
+    const auto it = index.find(lowerCase(name));
+    return it == index.end() ? -1 : it->second;
 }
 
 int nativeRow(const std::string& name)

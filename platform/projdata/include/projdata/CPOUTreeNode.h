@@ -22,6 +22,10 @@ public:
     CPOUTreeNode(const CPOUTreeNode&) = delete;
     CPOUTreeNode& operator=(const CPOUTreeNode&) = delete;
 
+    // The separator between the names of a node path: backslash and slash
+    // together ("\\/程序块\\/Motors").
+    static QString PathSeparator() { return QStringLiteral("\\/"); }
+
     QString GetNodeName() const { return m_name; }
     void SetNodeName(const QString& name) { m_name = name; }
     QString GetNodePath() const { return m_path; }
@@ -50,9 +54,6 @@ private:
 
 class CPouFoderContainer {
 public:
-    // Separator of node paths: backslash and slash.
-    static QString PathSeparator() { return QStringLiteral("\\/"); }
-
     CPouFoderContainer();
     ~CPouFoderContainer();
     CPouFoderContainer(const CPouFoderContainer&) = delete;

@@ -39,6 +39,9 @@ struct DeclResult {
     QString returnType;
     QString comment;
     QList<DeclVar> vars;
+    // After a syntax error: the line of the text (from 1) where it was met;
+    // 0 when the text parsed or the line is not known.
+    int errorLine = 0;
 };
 
 namespace DeclStatus {
@@ -60,8 +63,10 @@ public:
     // VAR_GLOBAL blocks into a group.
     static int applyGlobal(const DeclResult& result, CGlobalVarContainer& group, QString* error = nullptr);
     // "TYPE name : STRUCT ... END_STRUCT END_TYPE" or an enumeration; a new
-    // type (caller owns) or null.
-    static CBaseType* parseType(const QString& text, int& status, QString* error = nullptr);
+    // type (caller owns) or null. errorLine (when given) receives the line
+    // of a syntax error (from 1), else 0.
+    static CBaseType* parseType(const QString& text, int& status, QString* error = nullptr,
+                                int* errorLine = nullptr);
 
     static QString write(const CLocalVarContainer& locals);
     // VAR_GLOBAL blocks (a program's own group: VAR blocks).

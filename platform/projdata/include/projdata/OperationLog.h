@@ -17,8 +17,9 @@ public:
     static bool append(const QString& path, const QString& text, int code, int sub, int level);
     static bool startGroup(const QString& path);
     // The groups of a log file; entries before the first group form a group
-    // of their own. total = number of entries. False when the file cannot
-    // be read (groups empty).
+    // of their own. total = number of groups (empty ones included: the log
+    // window's header counts groups, not entries). False when the file
+    // cannot be read (groups empty).
     static bool readGroups(const QString& path, QList<tagLogGroup>& groups, int& total);
 };
 

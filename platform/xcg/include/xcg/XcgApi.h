@@ -305,7 +305,7 @@ struct EntranceRecord {
     QString pouName;
     int pouType = -1;
     quint16 pouCode = 0;
-    QString dump;           // DumpTree of the tree as it was handed in
+    QString dump;           // DumpTree of the tree as it was handed in; empty unless RecordsDump()
     QString error;          // XcgLastError() of the call
     QStringList notes;      // implicit operand conversions
     quint32 paramBytes = 0;
@@ -320,6 +320,13 @@ const EntranceRecord& LastEntrance();
 using EntranceHook =
     std::function<void(const EntranceRecord& record, const tagXcgParameter* params, const tagXcgTreeNode* pouBegin)>;
 void SetEntranceHook(EntranceHook hook);
+
+// Whether XcgEntrance writes the canonical dump of each tree into its
+// record. Off for a production compile (the dump costs more than the check);
+// on when the environment variable VP_XCG_DUMP is set to anything but "0" at
+// start-up (the test mains set it), or after SetRecordDump(true).
+void SetRecordDump(bool on);
+bool RecordsDump();
 
 // The context of XcgSetCompileContext.
 const XcgContext& CompileContext();

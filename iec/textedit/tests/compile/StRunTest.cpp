@@ -721,6 +721,171 @@ TEST(StRun, ForcedBitMemberLeavesItsNeighbourFree)
     }
 }
 
+// Declared values written with underscores between digits, based or not,
+// are the values the program starts with, and equal the same literals of a
+// body.
+TEST(StRun, UnderscoredDeclaredValuesAreTheStartValues)
+{
+    const Case c{"underscores",
+                 "VAR_GLOBAL MX : DWORD := 16#FFFF_FFFF; B8 : BYTE := 2#1000_0001; O8 : BYTE := 8#7_7;"
+                 " K : DINT := -1_000; R : REAL := 1_000.25; OK : BOOL; END_VAR",
+                 {{"PROGRAM MAIN",
+                   "OK := MX = 16#FFFF_FFFF AND B8 = 2#1000_0001 AND O8 = 8#7_7 AND K = -1_000;"}},
+                 1, {}};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+    CStation* station = project.builder.station();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    EXPECT_EQ(run.at<quint32>(offsetOf(station, "MX")), 0xFFFFFFFFu);
+    EXPECT_EQ(run.at<quint8>(offsetOf(station, "B8")), 0x81);
+    EXPECT_EQ(run.at<quint8>(offsetOf(station, "O8")), 077);
+    EXPECT_EQ(run.at<qint32>(offsetOf(station, "K")), -1000);
+    EXPECT_FLOAT_EQ(run.at<float>(offsetOf(station, "R")), 1000.25f);
+    EXPECT_EQ(valueOf(run, station, "OK"), 1);
+}
+
+// A function block's in-outs are passed by reference: what the block does
+// to one it does to the caller's variable, for every kind of type, each
+// call (also passed on to another block's in-out), and the variables
+// beside the caller's, beside the instance and beside the slot keep their
+// values (an array in-out was once copied whole over what follows the slot).
+TEST(StRun, FunctionBlockInOutsReachTheCallersVariables)
+{
+    struct Row {
+        const char* what;
+        const char* type;     // of the in-out and of the caller's variable V
+        const char* init;     // V's declared value
+        const char* body;     // the block's body, on X
+        int cycles;
+        std::function<void(const linktest::Runner&, CStation*)> check;
+    };
+    auto offset = [](CStation* station, const char* name) { return offsetOf(station, name); };
+    const std::vector<Row> rows = {
+        {"INT", "INT", " := 5", "X := X + 1;", 3,
+         [&](const linktest::Runner& run, CStation* st) { EXPECT_EQ(run.at<qint16>(offset(st, "V")), 8); }},
+        {"BOOL", "BOOL", "", "X := NOT X;", 3,
+         [&](const linktest::Runner& run, CStation* st) { EXPECT_EQ(run.at<quint8>(offset(st, "V")), 1); }},
+        {"REAL", "REAL", " := 1.5", "X := X * 2.0;", 2,
+         [&](const linktest::Runner& run, CStation* st) { EXPECT_FLOAT_EQ(run.at<float>(offset(st, "V")), 6.0f); }},
+        {"STRING", "STRING(20)", " := 'a'", "X := CONCAT(X, 'b');", 2,
+         [&](const linktest::Runner& run, CStation* st) { EXPECT_STREQ(run.text(offset(st, "V")), "abb"); }},
+        {"a structure", "PT", "", "X.A := X.A + 1;\nX.B := X.B + 0.5;", 2,
+         [&](const linktest::Runner& run, CStation* st) {
+             EXPECT_EQ(run.at<qint16>(offset(st, "V.A")), 2);
+             EXPECT_FLOAT_EQ(run.at<float>(offset(st, "V.B")), 1.0f);
+         }},
+        {"an array of 100 REAL", "ARRAY[0..99] OF REAL", "",
+         "FOR I := 0 TO 99 DO\nX[I] := X[I] + INT_TO_REAL(I);\nEND_FOR;", 2,
+         [&](const linktest::Runner& run, CStation* st) {
+             EXPECT_FLOAT_EQ(run.at<float>(offset(st, "V[0]")), 0.0f);
+             EXPECT_FLOAT_EQ(run.at<float>(offset(st, "V[1]")), 2.0f);
+             EXPECT_FLOAT_EQ(run.at<float>(offset(st, "V[99]")), 198.0f);
+         }},
+    };
+    for (const Row& row : rows) {
+        for (const bool through : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (through ? ", passed on by another block" : ""));
+            const std::string globals = std::string("VAR_GLOBAL BEFORE : DINT := 11; V : ") + row.type + row.init +
+                                        "; AFTER : DINT := 22; END_VAR";
+            const std::string inner = std::string("FUNCTION_BLOCK BUMP VAR_INPUT K : DINT; END_VAR VAR_IN_OUT X : ") +
+                                      row.type + "; END_VAR VAR I : INT; END_VAR VAR_OUTPUT Q : DINT; END_VAR";
+            const std::string innerBody = std::string(row.body) + "\nQ := K;";
+            const std::string outer = std::string("FUNCTION_BLOCK PASS VAR_IN_OUT X : ") + row.type +
+                                      "; END_VAR VAR B : BUMP; END_VAR VAR_OUTPUT Q : DINT; END_VAR";
+            std::vector<Pou> pous = {{inner.c_str(), innerBody.c_str()}};
+            if (through) {
+                pous.push_back({outer.c_str(), "B(K := 44, X := X);\nQ := B.Q;"});
+                pous.push_back({"PROGRAM MAIN VAR B : PASS; NEXT : DINT := 33; END_VAR", "B(X := V);"});
+            } else {
+                pous.push_back({"PROGRAM MAIN VAR B : BUMP; NEXT : DINT := 33; END_VAR", "B(K := 44, X := V);"});
+            }
+            const Case c{row.what, globals.c_str(), pous, row.cycles, {},
+                         10, false, false, 0, "TYPE PT : STRUCT A : INT; B : REAL; END_STRUCT END_TYPE"};
+            StCaseProject project;
+            ASSERT_TRUE(project.build(c)) << project.errors.join('\n').toStdString();
+            CStation* station = project.builder.station();
+            linktest::Runner run;
+            ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+            for (int i = 0; i < row.cycles; ++i)
+                ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, quint32(10 * i))) << run.error;
+            row.check(run, station);
+            EXPECT_EQ(valueOf(run, station, "BEFORE"), 11);
+            EXPECT_EQ(valueOf(run, station, "AFTER"), 22);
+            EXPECT_EQ(valueOf(run, station, "MAIN.NEXT"), 33);
+            EXPECT_EQ(valueOf(run, station, "MAIN.B.Q"), 44);
+        }
+    }
+}
+
+// An in-out takes the address of a variable: a literal or an expression
+// passed to a block's in-out is refused at its line; a variable, an element
+// and a member are taken.
+TEST(StRun, FunctionBlockInOutWantsAVariable)
+{
+    const char* bump = "FUNCTION_BLOCK BUMP VAR_IN_OUT X : INT; END_VAR";
+    const struct {
+        const char* what;
+        const char* body;
+        int line;  // of the refusal; 0: compiles
+    } rows[] = {
+        {"a literal", "N := 1;\nB(X := 5);", 2},
+        {"an expression", "N := 1;\nN := 2;\nB(X := N + 1);", 3},
+        {"a function's result", "B(X := ABS(N));", 1},
+        {"a constant", "B(X := LIMIT_N);", 1},
+        {"a variable, an element, a member", "B(X := N);\nB(X := A[1]);\nB(X := S.A);", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Case c{row.what,
+                     "VAR_GLOBAL N : INT; A : ARRAY[0..3] OF INT; S : PT; END_VAR "
+                     "VAR_GLOBAL CONSTANT LIMIT_N : INT := 3; END_VAR",
+                     {{bump, "X := X + 1;"}, {"PROGRAM MAIN VAR B : BUMP; END_VAR", row.body}},
+                     1, {}, 10, false, false, 0, "TYPE PT : STRUCT A : INT; B : REAL; END_STRUCT END_TYPE"};
+        StCaseProject project;
+        const bool built = project.build(c);
+        if (row.line == 0) {
+            EXPECT_TRUE(built) << project.errors.join('\n').toStdString();
+            continue;
+        }
+        EXPECT_FALSE(built);
+        ASSERT_GE(project.errors.size(), 2) << project.errors.join('\n').toStdString();
+        EXPECT_EQ(project.errorIndexes.at(0), 2502);
+        EXPECT_TRUE(project.errors.at(0).contains(QStringLiteral("函数'in_out'参数不能为只读数据")))
+            << project.errors.at(0).toStdString();
+        EXPECT_EQ(project.errorRows.at(0), row.line);
+    }
+}
+
+// A forced variable passed to an in-out keeps its value: the block's
+// assignment through the in-out tests the mark of the caller's variable.
+TEST(StRun, ForcedVariableKeepsItsValueThroughAnInOut)
+{
+    const Case c{"forced through an in-out", "VAR_GLOBAL V : INT; W : INT; END_VAR",
+                 {{"FUNCTION_BLOCK BUMP VAR_IN_OUT X : INT; END_VAR", "X := X + 1;"},
+                  {"PROGRAM MAIN VAR B : BUMP; C : BUMP; END_VAR", "B(X := V);\nC(X := W);"}},
+                 1, {}};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(c, QStringLiteral("Standard.vlk"), false,
+                              [&](CStation* station) {
+                                  CPOU* bump = station->POUs().Lookup(QStringLiteral("BUMP"));
+                                  ASSERT_NE(bump, nullptr);
+                                  bump->GetLocalVarContainer()->m_inOuts.first()->SetNeedForce(true);
+                              }))
+        << project.errors.join('\n').toStdString();
+    CStation* station = project.builder.station();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    const quint32 v = offsetOf(station, "V");
+    run.put<qint16>(v, 500);
+    run.put<quint8>(v + station->DataLayout().totalSize(), 1);  // V's force mark
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"))) << run.error;
+    ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, 10)) << run.error;
+    EXPECT_EQ(valueOf(run, station, "V"), 500);
+    EXPECT_EQ(valueOf(run, station, "W"), 2);
+}
+
 // STRING function results reach the caller, CONCAT results are bounded by
 // the destination.
 TEST(StRun, StringResultsReachTheirDestination)
@@ -966,17 +1131,17 @@ TEST_F(CompiledBoot, NeighbouringBitsOfTwoTasksLoseNoStore)
 TEST_F(CompiledBoot, CustomerBlocksRunOnTheRuntime)
 {
     const Case c{"customer blocks",
-                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; BIT : DINT;"
+                 "VAR_GLOBAL R : DINT; VERN : UDINT; VERR : DINT; MOVED : DINT; MERR : DINT; OBIT : DINT;"
                  " SRC AT %MD0 : DINT; DST AT %MD2 : DINT; END_VAR",
                  {{"PROGRAM MAIN VAR R1 : RAND; V1 : GetCpuVern; M1 : MOVE_BLOCK; END_VAR",
                    "R1(Enable := TRUE, Seed := 1, Period := 100000);\nR := WORD_TO_DINT(R1.State);\n"
                    "V1(Execute := TRUE);\nVERN := V1.RtsVern;\nVERR := BOOL_TO_DINT(V1.Error);\n"
                    "SRC := 4711;\nM1(Src := 0, Count := 1, Dst := 8, Unit := 2);\nMOVED := DST;\nMERR := BYTE_TO_DINT(M1.Error);\n"
-                   "BIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
+                   "OBIT := BOOL_TO_DINT(OUTPUT_BIT(TRUE));"}},
                  0,
                  {}};
     simtest::SimClient client;
-    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "BIT"}, client));
+    ASSERT_NO_FATAL_FAILURE(boot(c, {"R", "VERN", "VERR", "MOVED", "MERR", "OBIT"}, client));
     const std::vector<int64_t> expected = {15902, 0x010009, 1, 4711, 0, 1};
     std::vector<int64_t> seen;
     EXPECT_TRUE(simtest::waitUntil([&] {
@@ -1022,4 +1187,69 @@ TEST(StRun, DebugCompileCallsTheDebugFunctions)
     EXPECT_TRUE(has("IsActiveBreakPoint(" + std::to_string(main) + ",-1)")) << all;  // the step-out check
     EXPECT_TRUE(has("OperationCallStack(" + std::to_string(main) + ",-1,")) << all;   // the task entry's record
     EXPECT_TRUE(has("OperationCallStack(" + std::to_string(twice) + ",-1,")) << all;  // the function call's
+}
+
+// A variable, instance or POU named like a type, function block, function
+// or operator is refused at its declaration: the identifier error with the
+// text the declaration dialog gives for a name in use, at the row of the
+// table that declares it (the program's group, a POU section, a global
+// group), and nothing is compiled.
+TEST(StRun, NamesOfTypesBlocksFunctionsAndOperatorsAreRefusedWhereDeclared)
+{
+    const struct {
+        const char* what;
+        const char* globals;
+        std::vector<Pou> pous;
+        const char* text;
+        char moduleType;
+        const char* module;
+        const char* sub;
+        int row;
+        int kind;
+    } rows[] = {
+        {"an instance named like its type", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR n : INT; tOn : TON; END_VAR", "tOn(IN := TRUE, PT := T#1s);\nX := 1;"}},
+         "变量名“tOn”已被使用！", vp::ModuleType::GroupVar, "MAIN", "tOn", 2, 3},
+        {"a variable named like an operator", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"PROGRAM MAIN VAR add : INT; END_VAR", "add := 1;\nX := add;"}},
+         "变量名“add”已被使用！", vp::ModuleType::GroupVar, "MAIN", "add", 1, 3},
+        {"a global named like an operator", "VAR_GLOBAL X : DINT; SUB : INT; END_VAR",
+         {{"PROGRAM MAIN", "X := 1;\nSUB := 2;"}},
+         "变量名“SUB”已被使用！", vp::ModuleType::GlobalVar, "GV_Group", "SUB", 2, 0},
+        {"a POU named like a library function", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION CONCAT : DINT VAR_INPUT A : DINT; END_VAR", "CONCAT := A;"}, {"PROGRAM MAIN", "X := 1;"}},
+         "POU名“CONCAT”已被使用！", vp::ModuleType::STText, "CONCAT", "", -1, -1},
+        {"an input named like a function block of the project", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION_BLOCK Counter VAR_INPUT step : INT; END_VAR", "step := step + 1;"},
+          {"FUNCTION Twice : DINT VAR_INPUT a : DINT; counter : INT; END_VAR", "Twice := a * 2;"},
+          {"PROGRAM MAIN", "X := Twice(1, 2);"}},
+         "变量名“counter”已被使用！", vp::ModuleType::LocalVar, "Twice", "counter", 2, 0},
+        {"a local named like a conversion", "VAR_GLOBAL X : DINT; END_VAR",
+         {{"FUNCTION_BLOCK Fb VAR int_to_real : INT; END_VAR", "int_to_real := 1;"}, {"PROGRAM MAIN VAR f : Fb; END_VAR", "X := 1;"}},
+         "变量名“int_to_real”已被使用！", vp::ModuleType::LocalVar, "Fb", "int_to_real", 1, 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        StCaseProject project;
+        EXPECT_FALSE(project.build(Case{row.what, row.globals, row.pous, 1, {}}));
+        ASSERT_EQ(project.errors.size(), 2) << project.errors.join('\n').toStdString();
+        EXPECT_EQ(project.errorIndexes.at(0), 2501);
+        EXPECT_EQ(project.errors.at(0), QString::fromUtf8(row.text));
+        const CElementPosition& at = project.errorPositions.at(0);
+        EXPECT_EQ(int(at.GetModuleType()), int(row.moduleType));
+        EXPECT_EQ(at.GetModuleName(), QString::fromUtf8(row.module));
+        EXPECT_EQ(at.GetSubName(), QString::fromUtf8(row.sub));
+        EXPECT_EQ(at.GetValue1(), row.row);
+        EXPECT_EQ(at.GetValue3(), row.kind);
+        EXPECT_EQ(project.errors.at(1), QStringLiteral("编译完成：Demo - 1错误，0警告"));
+        EXPECT_TRUE(project.cpl.LastBootFile().isEmpty());
+    }
+
+    // Names that only resemble them pass.
+    StCaseProject clean;
+    EXPECT_TRUE(clean.build(Case{"near names", "VAR_GLOBAL X : DINT; SUB1 : INT; END_VAR",
+                                 {{"PROGRAM MAIN VAR tOn1 : TON; adder : INT; END_VAR",
+                                   "tOn1(IN := TRUE, PT := T#1s);\nadder := SUB1;\nX := adder;"}},
+                                 1, {}}))
+        << clean.errors.join('\n').toStdString();
 }

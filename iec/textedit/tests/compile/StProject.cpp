@@ -41,6 +41,10 @@ StProject::StProject()
                                         if (e && !e->IsWarning()) {
                                             errors << e->GetErrorContent();
                                             errorIndexes << e->GetErrorIndex();
+                                            short row = 0, column = 0;
+                                            e->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
+                                            errorRows << row;
+                                            errorPositions << e->GetElementPosition();
                                         }
                                     });
 }

@@ -8,6 +8,7 @@
 
 #include <compile/CCplContainer.h>
 #include <libstore/CLibContainer.h>
+#include <projdata/Messages.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <QMetaObject>
@@ -50,6 +51,8 @@ public:
     CLibContainer libs;
     QStringList errors;
     QList<int> errorIndexes;  // of the errors, in turn
+    QList<int> errorRows;     // their lines of an ST body (0: none)
+    QList<CElementPosition> errorPositions;  // of the errors, in turn
 
 private:
     QMetaObject::Connection m_connection;

@@ -1,0 +1,272 @@
+// Find hits of the chart and the cross references of a passed check.
+#include <sfc/CSFCPOU.h>
+
+#include <sfc/SFCJump.h>
+#include <sfc/SFCLogic.h>
+#include <sfc/SFCStep.h>
+#include <sfc/SFCTransition.h>
+
+#include <iec/ElementTextInfo.h>
+#include <iec/SyntaxTree.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
+#include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
+#include <projdata/VpCodes.h>
+
+// --- find ----------------------------------------------------------------------------------------
+
+bool CSFCPOU::FindStr(const QString& find, const QString& text, bool matchCase, bool wholeWord, int& pos)
+{
+    const QString f = matchCase ? find : find.toUpper();
+    const QString t = matchCase ? text : text.toUpper();
+    if (wholeWord && f != t)
+        return false;
+    const int at = t.indexOf(f, qMax(pos, 0), Qt::CaseSensitive);
+    if (at < 0 || f.isEmpty())
+        return false;
+    pos = at;
+    return true;
+}
+
+namespace {
+
+void reportHit(CSFCPOU* pou, CFind& hit)
+{
+    CAppGlobalFunc::OutputFindHit(&hit);
+    if (pou)
+        pou->CountSearchHit();
+}
+
+}  // namespace
+
+void CSFCPOU::AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, int pos, int kind)
+{
+    if (!pou)
+        return;
+    QString what;
+    QString name;
+    CSFCElement* element = pou->GetElementMap().value(id, nullptr);
+    if (auto* step = qobject_cast<CSFCStep*>(element)) {
+        what = QStringLiteral("步");
+        name = step->GetStepName();
+    } else if (auto* jump = qobject_cast<CSFCJump*>(element)) {
+        what = QStringLiteral("跳转");
+        name = jump->GetTarget();
+    } else if (auto* transition = qobject_cast<CSFCTransition*>(element)) {
+        what = QStringLiteral("转换");
+        name = transition->GetTransText();
+    }
+    CFind hit;
+    hit.SetDescription(QStringLiteral("%1:#%2 %3").arg(what).arg(id).arg(name));
+    hit.SetFindContent(find);
+    hit.SetFindPosition(char(kind), pou->GetPOUName(), QString(), qint16(id), -1, 0, -1);
+    hit.GetElementPosition().SetTextOffset(pos);
+    hit.GetElementPosition().SetTextLength(find.size());
+    reportHit(pou, hit);
+}
+
+void CSFCPOU::AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, int pos, int kind,
+                                    const QString& partText, const QString& part, int index)
+{
+    if (!pou)
+        return;
+    QString what;
+    qint16 partCode = -1;
+    if (part == QLatin1String("qualifier")) {
+        what = QStringLiteral("限定符");
+        partCode = 0;
+    } else if (part == QLatin1String("action")) {
+        what = QStringLiteral("动作");
+        partCode = 1;
+    } else if (part == QLatin1String("parallel")) {
+        what = QStringLiteral("并行分支标号");
+    }
+    CFind hit;
+    hit.SetDescription(QStringLiteral("%1: %2").arg(what, partText));
+    hit.SetFindContent(find);
+    hit.SetFindPosition(char(kind), pou->GetPOUName(), partText, qint16(id), partCode, 0, index);
+    hit.GetElementPosition().SetTextOffset(pos);
+    hit.GetElementPosition().SetTextLength(find.size());
+    reportHit(pou, hit);
+}
+
+int CSFCPOU::OnSearch(const QString& find, bool matchCase, bool wholeWord)
+{
+    m_nSearchHits = 0;
+    if (m_pFlow)
+        m_pFlow->FindForSearch(this, find, matchCase, wholeWord);
+    return m_nSearchHits;
+}
+
+// --- cross references ----------------------------------------------------------------------------
+
+void CSFCPOU::RecordCrossReference()
+{
+    for (CSFCElement* element : qAsConst(m_elementMap)) {
+        auto* transition = qobject_cast<CSFCTransition*>(element);
+        if (transition && !transition->HasTransPOU())
+            transition->ScanTextVars(this, false);
+    }
+    const QString init = QStringLiteral("SFCINIT");
+    const QString pause = QStringLiteral("SFCPAUSE");
+    const QString reset = QStringLiteral("SFCRESET");
+    if (GetPOUType() == vp::PouType::Program) {
+        CDBContainer* data = GetDBContainer();
+        if (!data)
+            return;
+        for (const QString& name : {init, pause, reset})
+            if (data->IsPrgVar(GetPOUName(), name))
+                RecordCrossReference(name);
+    } else {
+        CLocalVarContainer* locals = GetLocalVarContainer();
+        if (!locals)
+            return;
+        for (const QString& name : {init, reset, pause}) {
+            CBaseDB* var = nullptr;
+            if (locals->Lookup(name, var))
+                RecordCrossReference(name);
+        }
+    }
+}
+
+void CSFCPOU::RecordCrossReference(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    const bool program = GetPOUType() == vp::PouType::Program;
+    auto* record = new CCrossRecord;
+    record->SetVarName(program ? GetPOUName() + QLatin1Char('.') + name : name);
+    record->SetReferType(vp::ReferRead);
+    record->m_position.SetModuleType(vp::ModuleType::SFCElement);
+    record->m_position.SetModuleName(GetPOUName());
+    if (program)
+        AddGlobalCrossRecord(record);
+    else
+        AddLocalCrossRecord(record);
+}
+
+CCrossRecord* CSFCPOU::CreateCrossRecord(const QString& name, CSFCElement* element)
+{
+    if (name.isEmpty() || !element)
+        return nullptr;
+    auto* record = new CCrossRecord;
+    record->SetVarName(name);
+    record->m_position.SetModuleType(vp::ModuleType::SFCElement);
+    record->m_position.SetModuleName(GetPOUName());
+    record->m_position.SetValues(qint16(element->GetID()), -1, 0, 0);
+    return record;
+}
+
+void CSFCPOU::RecordCrossReference(CSFCElement* element, CElementTextInfo* info, int referType)
+{
+    if (!element || !info)
+        return;
+    switch (info->GetTextType()) {
+    case TextType::Variable: {
+        const CTextInfoVariable* detail = info->GetVariableInfo();
+        if (!detail || !detail->db)
+            return;
+        QString name;
+        QString type;
+        switch (detail->accessKind) {
+        case AccessKind::Root:
+            name = detail->db->GetName();
+            type = detail->db->GetType();
+            break;
+        case AccessKind::ArrayElement:
+            if (detail->subscripts)
+                for (CElementTextInfo* index : *detail->subscripts)
+                    RecordCrossReference(element, index, vp::ReferRead);
+            name = detail->GetFatherVarName();
+            type = detail->GetFatherVarType();
+            break;
+        case AccessKind::Member:
+            name = detail->GetFatherVarName();
+            type = detail->GetFatherVarType();
+            break;
+        case AccessKind::ProgramVar:
+            name = detail->programName + QLatin1Char('.') + detail->db->GetName();
+            type = detail->db->GetType();
+            break;
+        default: return;
+        }
+        name = name.toUpper();
+        if (name.isEmpty())
+            return;
+        CCrossRecord* record = CreateCrossRecord(name, element);
+        record->SetReferType(vp::emReferType(referType));
+        record->SetVarType(type.toUpper());
+        if (detail->isGlobal == 1) {
+            if (GetPOUType() == vp::PouType::Program && IsDefinedInPRGPOU(name))
+                record->SetVarName(GetPOUName() + QLatin1Char('.') + name);
+            AddGlobalCrossRecord(record);
+        } else if (detail->isGlobal == 0) {
+            AddLocalCrossRecord(record);
+        } else {
+            // No list takes a record of another scope.
+            delete record;
+        }
+        return;
+    }
+    case TextType::EnumConst: {
+        const CTextInfoEnumConst* constant = info->GetEnumConstInfo();
+        if (!constant)
+            return;
+        auto* record = new CCrossRecord;
+        record->SetVarName(info->GetText());
+        record->SetReferType(vp::ReferEnumConst);
+        record->SetEnumConstType(constant->typeName);
+        record->m_position.SetModuleName(GetPOUName());
+        AddGlobalCrossRecord(record);
+        return;
+    }
+    case TextType::DirectAddress:
+        if (CCrossRecord* record = CreateCrossRecord(info->GetText(), element)) {
+            record->SetReferType(vp::emReferType(referType));
+            AddGlobalCrossRecord(record);
+        }
+        return;
+    default: return;
+    }
+}
+
+// --- variables bound again -------------------------------------------------------------------------
+
+void CSFCPOU::FindVar()
+{
+    for (CSFCElement* element : qAsConst(m_elementMap))
+        if (element)
+            element->LookupOnLineVar(this);
+}
+
+void CSFCPOU::UpdateForSyncWithVar()
+{
+    FindVar();
+    for (CPOU* child : GetChildPOUMap().InOrder())
+        child->UpdateForSyncWithVar();
+}
+
+// --- errors ----------------------------------------------------------------------------------------
+
+void CSFCPOU::AddSFCError(CError* error)
+{
+    if (!error)
+        return;
+    QString content = error->GetAuxilizryInfoStr();
+    if (!content.isEmpty())
+        content += QLatin1Char(' ');
+    // An element position of the chart names no box pin: nothing of it
+    // goes between the auxiliary text and the heading.
+    content += CError::GetErrorTypeStringByIndex(error->GetErrorIndex()) + error->GetErrorContent();
+    error->SetErrorContent(content);
+    GetErrorList().append(error);
+}
+
+void CSFCPOU::ClearSyntaxElementStack()
+{
+    qDeleteAll(m_syntaxElements);
+    m_syntaxElements.clear();
+}

@@ -1,0 +1,444 @@
+// The check of an SFC POU with the shipped SFC library loaded: the library
+// test, step names and labels, steps, qualifiers and actions, transitions,
+// jumps, the temporaries the check makes and the cross references of a
+// passed check.
+#include "SFCTestSupport.h"
+
+#include <iectextedit/CSTPOU.h>
+#include <libstore/CLibContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+
+
+namespace {
+
+using sfctest::Chart;
+
+class Checks : public sfctest::SfcTest {
+protected:
+    void SetUp() override
+    {
+        sfctest::SfcTest::SetUp();
+        libs = std::make_unique<CLibContainer>();
+        CAppGlobalFunc::GetStation()->SetBaseLibContainer(libs.get());
+        libs->InitContainer(0, {}, 0);
+        ASSERT_TRUE(libs->AddLib({QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}));
+        tank = sfctest::sfcPou(*project, QStringLiteral("Tank"));
+        ASSERT_NE(tank, nullptr);
+    }
+    void TearDown() override
+    {
+        if (CStation* station = CAppGlobalFunc::GetStation())
+            station->SetBaseLibContainer(nullptr);
+        sfctest::SfcTest::TearDown();
+        libs.reset();
+    }
+
+    // "<index> <content>" of every error of the POU.
+    static QStringList errors(CPOU* p)
+    {
+        QStringList out;
+        for (const CError* e : p->GetErrorList())
+            out << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+        return out;
+    }
+    static int count(const QStringList& list, const QString& part)
+    {
+        int n = 0;
+        for (const QString& s : list)
+            n += s.contains(part) ? 1 : 0;
+        return n;
+    }
+    // The initial step S0 and a transition before the parts, so that a
+    // chart is sound around what a case checks.
+    void chart(Chart& c, const QList<QObject*>& parts)
+    {
+        QList<QObject*> all{c.initStep(QStringLiteral("S0")), c.trans(QStringLiteral("Start"))};
+        all += parts;
+        c.root(all);
+    }
+
+    // An element made for a case alone (no block holds it) leaves the POU.
+    static void drop(CSFCPOU* p, CSFCElement* element)
+    {
+        p->RemoveElement(element->GetID());
+        delete element;
+    }
+
+    std::unique_ptr<CLibContainer> libs;
+    CSFCPOU* tank = nullptr;
+};
+
+TEST_F(Checks, WithoutTheLibraryNothingElseIsChecked)
+{
+    libs->Clear();
+    Chart c(tank);
+    chart(c, {c.step(QStringLiteral("IF")), c.jump(QStringLiteral("nowhere"))});
+    EXPECT_FALSE(tank->CheckPOUErrors());
+    ASSERT_EQ(tank->GetErrorList().size(), 1) << errors(tank).join('\n').toStdString();
+    const CError* e = tank->GetErrorList().first();
+    EXPECT_EQ(e->GetErrorIndex(), 0);
+    EXPECT_TRUE(e->GetErrorContent().startsWith(QStringLiteral("库文件'IEC SFC FUNCTIONS.VLK'未加载 ")))
+        << e->GetErrorContent().toStdString();
+    EXPECT_TRUE(tank->GetPOUTempVarMap().isEmpty());
+}
+
+TEST_F(Checks, TheInitialChartPassesAndMakesItsTemporaries)
+{
+    // Its transition "Trans1" names nothing yet.
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(count(errors(pou), QStringLiteral("需要一个布尔表达式")), 1) << errors(pou).join('\n').toStdString();
+    qDeleteAll(pou->GetErrorList());
+    pou->GetErrorList().clear();
+    qobject_cast<CSFCTransition*>(pou->GetElementMap().value(2))->SetTransText(QStringLiteral("Start"));
+    EXPECT_TRUE(pou->CheckPOUErrors()) << errors(pou).join('\n').toStdString();
+    const QMap<QString, CBaseDB*>& temps = pou->GetPOUTempVarMap();
+    for (const char* name : {"INITSTEP", "VP_MAIN_VP_2", "VP__TIME", "VP_MAIN", "VP_MAIN_PRESTATE", "VP_MAIN_CURSTATE"})
+        EXPECT_TRUE(temps.contains(QString::fromLatin1(name))) << name;
+    CBaseDB* init = temps.value(QStringLiteral("INITSTEP"));
+    ASSERT_NE(init, nullptr);
+    ASSERT_NE(init->GetPin(QStringLiteral("_x")), nullptr);
+    EXPECT_EQ(init->GetPin(QStringLiteral("_x"))->GetInitValue(), QStringLiteral("TRUE"));
+    auto* t = qobject_cast<CSFCTransition*>(pou->GetElementMap().value(2));
+    EXPECT_EQ(t->GetValueVarName(), QStringLiteral("VP_MAIN_VP_2"));
+    EXPECT_TRUE(pou->GetInvokeArray().contains(QStringLiteral("SFCActionControlBlock")));
+
+    // A compiled POU is not examined again: its errors are cleared.
+    pou->GetErrorList().append(new CError);
+    pou->SetPOUCompiled(true);
+    EXPECT_TRUE(pou->CheckPOUErrors());
+    EXPECT_TRUE(pou->GetErrorList().isEmpty());
+}
+
+TEST_F(Checks, StepNamesAndLabels)
+{
+    Chart c(tank);
+    chart(c, {c.step(QStringLiteral("Step1")), c.trans(QStringLiteral("Stop")), c.step(QStringLiteral("STEP1")),
+              c.trans(QStringLiteral("Stop")), c.step(QStringLiteral("l1")), c.trans(QStringLiteral("Stop")),
+              c.diverge(SFCBlockKind::Parallel, {c.lone(c.step(QStringLiteral("A"))), c.lone(c.step(QStringLiteral("B")))},
+                        QStringLiteral(" L1")),
+              c.trans(QStringLiteral("Stop")),
+              c.diverge(SFCBlockKind::Parallel, {c.lone(c.step(QStringLiteral("C"))), c.lone(c.step(QStringLiteral("D")))},
+                        QStringLiteral("L1 ")),
+              c.trans(QStringLiteral("Stop")), c.jump(QStringLiteral("S0"))});
+    EXPECT_FALSE(tank->CheckPOUErrors());
+    const QStringList all = errors(tank);
+    EXPECT_EQ(count(all, QStringLiteral("步元件'STEP1'重名")), 1) << all.join('\n').toStdString();
+    EXPECT_EQ(count(all, QStringLiteral("重名")), 1);
+    EXPECT_EQ(count(all, QStringLiteral("与步名重复")), 2);
+    EXPECT_EQ(count(all, QStringLiteral("重定义")), 0);
+    for (const CError* e : tank->GetErrorList())
+        if (e->GetErrorIndex() == 2514)
+            EXPECT_EQ(e->GetElementPosition().GetSFCElementID(), -1);
+}
+
+TEST_F(Checks, ThreeEqualLabelsGiveThreeRedefinitions)
+{
+    Chart c(tank);
+    QList<QObject*> parts;
+    for (const char* names : {"AB", "CD", "EF"}) {
+        parts << c.diverge(SFCBlockKind::Parallel,
+                           {c.lone(c.step(QString(QLatin1Char(names[0])))), c.lone(c.step(QString(QLatin1Char(names[1]))))},
+                           QStringLiteral("Lab"))
+              << c.trans(QStringLiteral("Stop"));
+    }
+    parts << c.jump(QStringLiteral("S0"));
+    chart(c, parts);
+    EXPECT_FALSE(tank->CheckPOUErrors());
+    EXPECT_EQ(count(errors(tank), QStringLiteral("并行分支标号'Lab'重定义")), 3) << errors(tank).join('\n').toStdString();
+}
+
+TEST_F(Checks, ErrorTextsAreComposedFromAuxiliaryTypeAndContent)
+{
+    auto* e = new CError;
+    e->SetErrorIndex(2501);
+    e->SetAuxiliaryInfo(QStringLiteral("A"));
+    e->SetErrorContent(QStringLiteral("C"));
+    tank->AddSFCError(e);
+    EXPECT_EQ(e->GetErrorContent(), QStringLiteral("A ") + CError::GetErrorTypeStringByIndex(2501) + QStringLiteral("C"));
+    tank->AddSFCError(nullptr);
+    EXPECT_EQ(tank->GetErrorList().size(), 1);
+}
+
+TEST_F(Checks, StepNamesAndTimes)
+{
+    struct Case {
+        const char* name;
+        const char* expected;  // a part of the one message; empty: none
+    } cases[] = {
+        {"Start", "步名'Start'与变量名重复"},
+        {"Fine", ""},
+        {"vp_x", "步名不是合法的标识符：'vp_x'"},
+        {"IF", "程序保留字"},
+        {"Main", "步名'Main'与POU名重复"},
+    };
+    for (const Case& k : cases) {
+        tank->GetErrorList().clear();
+        Chart c(tank);
+        CSFCStep* s = c.step(QString::fromUtf8(k.name));
+        tank->CreateTempForCheck();
+        s->LookupOnLineVar(tank);
+        const bool ok = s->CheckErrors(tank);
+        const QStringList all = errors(tank);
+
+        if (*k.expected) {
+            EXPECT_FALSE(ok) << k.name;
+            EXPECT_EQ(all.size(), 1) << k.name << all.join('\n').toStdString();
+            EXPECT_EQ(count(all, QString::fromUtf8(k.expected)), 1) << k.name << all.join('\n').toStdString();
+        } else {
+            EXPECT_TRUE(ok) << k.name << all.join('\n').toStdString();
+        }
+        tank->RemoveElement(s->GetID());
+        delete s;
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+    }
+
+    Chart c(tank);
+    CSFCStep* s = c.step(QStringLiteral("Timed"));
+    s->SetMaxTime(QStringLiteral(" T#5s "));
+    s->SetMinTime(QStringLiteral("  T#1s"));
+    tank->CreateTempForCheck();
+    s->LookupOnLineVar(tank);
+    EXPECT_TRUE(s->CheckErrors(tank)) << errors(tank).join('\n').toStdString();
+    EXPECT_EQ(s->GetMaxTime(), QStringLiteral("T#5s"));
+    EXPECT_EQ(s->GetMinTime(), QStringLiteral("T#1s"));
+    s->SetMaxTime(QStringLiteral("5"));
+    EXPECT_FALSE(s->CheckErrors(tank));
+    EXPECT_EQ(count(errors(tank), QStringLiteral("时间限制错误")), 1);
+    qDeleteAll(tank->GetErrorList());
+    tank->GetErrorList().clear();
+    s->SetMinTime(QStringLiteral("x"));
+    EXPECT_FALSE(s->CheckErrors(tank));
+    EXPECT_EQ(errors(tank).size(), 1) << errors(tank).join('\n').toStdString();
+    drop(tank, s);
+}
+
+TEST_F(Checks, QualifierTexts)
+{
+    struct Case {
+        const char* text;
+        const char* expected;  // the message; empty: none
+    } cases[] = {
+        {"s", ""},
+        {"N T#1s", "无效限定符'N T#1s'"},
+        {"N   ", ""},
+        {"L", "限定符'L'后需要一个时间常量"},
+        {"d xyz", "限定符'd'后需要一个时间常量"},
+        {"SL T#1s", ""},
+        {"DS    T#2s", ""},
+        {"", "无效限定符''"},
+        {"Q", "无效限定符'Q'"},
+    };
+    Chart c(tank);
+    CSFCStep* s = c.step(QStringLiteral("Q1"));
+    for (const Case& k : cases) {
+        CSFCActionBlock::CheckQualifiers({QString::fromUtf8(k.text)}, tank, s);
+        const QStringList all = errors(tank);
+        if (*k.expected) {
+            ASSERT_EQ(all.size(), 1) << k.text;
+            EXPECT_TRUE(all.first().endsWith(QString::fromUtf8(k.expected))) << all.first().toStdString();
+            EXPECT_TRUE(all.first().startsWith(QStringLiteral("2501 限定符 "))) << all.first().toStdString();
+        } else {
+            EXPECT_TRUE(all.isEmpty()) << k.text << all.join('\n').toStdString();
+        }
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+    }
+    // Each text alone: S and R on one action pass.
+    CSFCActionBlock::CheckQualifiers({QStringLiteral("S"), QStringLiteral("R")}, tank, s);
+    EXPECT_TRUE(tank->GetErrorList().isEmpty());
+    drop(tank, s);
+}
+
+TEST_F(Checks, ActionNames)
+{
+    ASSERT_TRUE(tank->AddPOU(vp::PouType::Action, QStringLiteral("Tank.Fill"), vp::PouLang::ST));
+    project->group(QStringLiteral("GRO"), QStringLiteral("VAR_GLOBAL CONSTANT RoFlag : BOOL; END_VAR"));
+    struct Case {
+        const char* name;
+        int index;  // 0: no error
+        const char* expected;
+    } cases[] = {
+        {"Fill", 0, ""},
+        {"Motor", 0, ""},
+        {"%QX0.1", 0, ""},
+        {"Count", 2502, "变量类型期望为BOOL型"},
+        {"RoFlag", 2509, "动作关联的变量为只读属性"},
+        {"%IX0.0", 2509, "动作关联的变量为只读属性"},
+        {"'text'", 2501, "期待关联BOOL型变量或者动作POU"},
+        {"5", 2501, "期待关联BOOL型变量或者动作POU"},
+        {"IF", 2501, "程序保留字"},
+        {"Nothing", 2501, ""},
+    };
+    Chart c(tank);
+    CSFCStep* s = c.step(QStringLiteral("Act"));
+    for (const Case& k : cases) {
+        CSFCActionBlock* block = c.action(s, QStringLiteral("N"), QString::fromUtf8(k.name));
+        block->CheckAction(s, tank);
+        const QStringList all = errors(tank);
+        if (k.index == 0) {
+            EXPECT_TRUE(all.isEmpty()) << k.name << all.join('\n').toStdString();
+        } else {
+            ASSERT_FALSE(all.isEmpty()) << k.name;
+            EXPECT_EQ(tank->GetErrorList().first()->GetErrorIndex(), k.index) << k.name;
+            EXPECT_TRUE(all.first().contains(QStringLiteral("动作 ") + QString::fromUtf8(k.name))) << k.name;
+            EXPECT_TRUE(all.first().endsWith(QString::fromUtf8(k.expected))) << all.first().toStdString();
+        }
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+    }
+    drop(tank, s);
+}
+
+TEST_F(Checks, TransitionTexts)
+{
+    struct Case {
+        const char* text;
+        const char* expected;  // one message; empty: passes
+    } cases[] = {
+        {"a;b", "文本不符合定义"},
+        {"IF", "程序保留字"},
+        {"true", ""},
+        {"Start AND NOT Stop", ""},
+        {"Start AND", "需要一个布尔表达式"},
+    };
+    for (const Case& k : cases) {
+        Chart c(tank);
+        CSFCTransition* t = c.trans(QString::fromUtf8(k.text));
+        tank->CreateTempVarForSFCTansition(t);
+        const bool ok = t->CheckErrors(tank);
+        const QStringList all = errors(tank);
+        if (*k.expected) {
+            EXPECT_FALSE(ok) << k.text;
+            ASSERT_EQ(all.size(), 1) << k.text << all.join('\n').toStdString();
+            EXPECT_TRUE(all.first().contains(QString::fromUtf8(k.expected))) << all.first().toStdString();
+            EXPECT_EQ(tank->GetErrorList().first()->GetElementPosition().GetSFCElementID(), t->GetID());
+        } else {
+            EXPECT_TRUE(ok) << k.text << all.join('\n').toStdString();
+            EXPECT_TRUE(all.isEmpty()) << k.text << all.join('\n').toStdString();
+        }
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+        tank->RemoveElement(t->GetID());
+        delete t;
+    }
+    // A condition POU that is gone.
+    Chart c(tank);
+    CSFCTransition* t = c.trans(QStringLiteral("Cond"));
+    t->SetTransPOU(true);
+    EXPECT_FALSE(t->CheckErrors(tank));
+    EXPECT_EQ(count(errors(tank), QStringLiteral("转换POU内部语法错误")), 1);
+    drop(tank, t);
+}
+
+TEST_F(Checks, JumpTargets)
+{
+    Chart c(tank);
+    CSFCJump* blank = c.jump(QStringLiteral("   "));
+    CSFCJump* padded = c.jump(QStringLiteral(" step3 "));
+    CSFCJump* label = c.jump(QStringLiteral("Par"));
+    CSFCJump* missing = c.jump(QStringLiteral("Gone"));
+    CSFCJump* self = c.jump(QStringLiteral("Par"));
+    CSFCJump* ending = c.jump(QStringLiteral("Par"));
+    chart(c, {c.step(QStringLiteral("Step3")), c.trans(QStringLiteral("Stop")),
+              c.diverge(SFCBlockKind::Parallel,
+                        {c.lone(self), c.seq({c.step(QStringLiteral("B")), c.trans(QStringLiteral("Stop")), ending})},
+                        QStringLiteral("Par")),
+              c.trans(QStringLiteral("Stop")),
+              c.diverge(SFCBlockKind::Alternative,
+                        {c.seq({c.trans(QStringLiteral("Stop")), blank}), c.seq({c.trans(QStringLiteral("Stop")), padded}),
+                         c.seq({c.trans(QStringLiteral("Stop")), label}), c.seq({c.trans(QStringLiteral("Stop")), missing})})});
+    struct Case {
+        CSFCJump* jump;
+        const char* expected;
+    } cases[] = {
+        {blank, "跳转位置为空"}, {padded, ""}, {label, ""}, {missing, "跳转位置不存在"}, {self, "跳转位置不合理"}, {ending, ""},
+    };
+    for (const Case& k : cases) {
+        const bool ok = k.jump->CheckErrors(tank);
+        const QStringList all = errors(tank);
+        if (*k.expected) {
+            EXPECT_FALSE(ok) << k.expected;
+            ASSERT_EQ(all.size(), 1) << k.expected;
+            EXPECT_TRUE(all.first().startsWith(QStringLiteral("2504 跳转 ") + k.jump->GetTarget()))
+                << all.first().toStdString();
+            EXPECT_TRUE(all.first().endsWith(QString::fromUtf8(k.expected))) << all.first().toStdString();
+        } else {
+            EXPECT_TRUE(ok) << k.jump->GetTarget().toStdString() << all.join('\n').toStdString();
+        }
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+    }
+}
+
+TEST_F(Checks, TemporariesOfActionsTransitionsAndSteps)
+{
+    ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, QStringLiteral("Main.Fill"), vp::PouLang::ST));
+    auto* init = qobject_cast<CSFCStep*>(pou->GetElementMap().value(1));
+    Chart c(pou);
+    c.action(init, QStringLiteral("N"), QStringLiteral("Fill"));
+    c.action(init, QStringLiteral("S"), QStringLiteral("fill"));
+    c.action(init, QStringLiteral("N"), QStringLiteral("Motor"));
+    c.action(init, QStringLiteral("R"), QStringLiteral("MOTOR"));
+    pou->CreateTempForCheck();
+    const QMap<QString, CBaseDB*>& temps = pou->GetPOUTempVarMap();
+    EXPECT_TRUE(temps.contains(QStringLiteral("VP_MAIN_ACTIONCONTROL_FILL")));
+    EXPECT_EQ(pou->GetInvokeArray().count(QStringLiteral("Main.Fill")), 1) << pou->GetInvokeArray().join(',').toStdString();
+    // A Boolean action: one constant entry, its instance by index.
+    EXPECT_EQ(*pou->GetConstActionArray(), QStringList{QStringLiteral("Motor")});
+    EXPECT_TRUE(temps.contains(QStringLiteral("VP_MAIN_ACTIONCONTROL_0")));
+
+    // The transition POU's return value is the transition's value.
+    pou->CreateTempVarForTransReturnValue(QStringLiteral("MAIN.VP_7"));
+    EXPECT_TRUE(temps.contains(QStringLiteral("VP_MAIN_VP_7")));
+
+    // A step whose name cannot name a structure gets none, nor do its
+    // blocks get instances; it is still bound.
+    Chart d(tank);
+    CSFCStep* bad = d.step(QStringLiteral("Start"));
+    d.action(bad, QStringLiteral("N"), QStringLiteral("Motor"));
+    tank->CreateTempForCheck();
+    EXPECT_FALSE(tank->GetPOUTempVarMap().contains(QStringLiteral("START")));
+    EXPECT_FALSE(tank->GetPOUTempVarMap().contains(QStringLiteral("VP_TANK_ACTIONCONTROL_0")));
+    EXPECT_EQ(bad->GetTextInfo()->GetTextType(), TextType::Variable);
+    drop(tank, bad);
+}
+
+TEST_F(Checks, ChildErrorsFailTheCheckAndPassesRecordCrossReferences)
+{
+    project->pou(QStringLiteral("PROGRAM Cross VAR Start : BOOL; Motor : BOOL; SFCPAUSE : BOOL; END_VAR"), QString(),
+                 vp::PouLang::SFC);
+    CSFCPOU* cross = sfctest::sfcPou(*project, QStringLiteral("Cross"));
+    ASSERT_NE(cross, nullptr);
+    cross->InitializePOU();
+    auto* t = qobject_cast<CSFCTransition*>(cross->GetElementMap().value(2));
+    t->SetTransText(QStringLiteral("Start AND Motor"));
+    ASSERT_TRUE(cross->CheckPOUErrors()) << errors(cross).join('\n').toStdString();
+    auto recorded = [] {
+        QStringList names;
+        QMap<QString, QList<CCrossRecord*>*>& byPou = CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU();
+        if (QList<CCrossRecord*>* list = byPou.value(QStringLiteral("CROSS"), nullptr))
+            for (CCrossRecord* r : *list)
+                names << r->GetVarName();
+        return names;
+    };
+    const QStringList names = recorded();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Cross.START"), QStringLiteral("Cross.MOTOR"),
+                                  QStringLiteral("Cross.SFCPAUSE")}));
+    EXPECT_TRUE(names.contains(QStringLiteral("Cross.SFCPAUSE"))) << names.join(',').toStdString();
+
+    // A child with an error.
+    ASSERT_TRUE(cross->AddPOU(vp::PouType::Action, QStringLiteral("Cross.Bad"), vp::PouLang::ST));
+    CPOU* bad = nullptr;
+    ASSERT_TRUE(cross->GetActionPOU(QStringLiteral("Cross.Bad"), bad));
+    qobject_cast<CSTPOU*>(bad)->setSTCode(QStringLiteral("x := ;"));
+    cross->SetPOUCompiled(false);
+    EXPECT_FALSE(cross->CheckPOUErrors());
+    EXPECT_TRUE(cross->GetLocalCrossRecords().isEmpty());
+    EXPECT_TRUE(recorded().isEmpty()) << recorded().join(',').toStdString();
+}
+
+}  // namespace
