@@ -232,16 +232,14 @@ void CEditorMainWin::CreateNewProjectStation()
     if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
         cpl->SetArraySize();
     station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
-    // A new project starts with an empty hardware tree; the root device
-    // joins when its model class is registered.
-    if (CBaseDPContainer* old = station->GetBaseDpContainer()) {
-        station->SetBaseDpContainer(nullptr);
-        delete old;
+    // A new project's hardware: its root device is the controller model's
+    // class (none while that class is not registered: the tree stays empty).
+    if (!station->GetBaseDpContainer()) {
+        auto* hardware = new QHWContainer(station);
+        station->SetBaseDpContainer(hardware);
+        QString root;
+        hardware->addObject(root, 0);
     }
-    auto* hardware = new QHWContainer(station);
-    station->SetBaseDpContainer(hardware);
-    QString root;
-    hardware->addObject(root, 0);
     station->SetCommDefaultsForPlatform(CAppGlobalFunc::GetAppVersion());
     CAppGlobalFunc::SetOnlineProjectFlag(0);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
