@@ -140,8 +140,18 @@ bool QHWContainer::readInfos(QDataStream& s, QMap<uint, tagHWDevInfo*>& map)
     return true;
 }
 
+bool QHWContainer::hasNothingToStore() const
+{
+    QHWDataContainer* data = dataContainer();
+    return (!data || !data->root()) && m_curDevInfos.isEmpty() && m_verDevInfos.isEmpty();
+}
+
 int QHWContainer::save(QDataStream& s)
 {
+    // A station without hardware writes no hardware section at all, so a
+    // project without hardware saves as it was read.
+    if (hasNothingToStore())
+        return 0;
     if (QHWDataContainer* data = dataContainer())
         data->save(s);
     else
@@ -188,6 +198,8 @@ int QHWContainer::load(QDataStream& s)
 
 void QHWContainer::SaveVersionAddCompile(QDataStream& s)
 {
+    if (hasNothingToStore())
+        return;
     writeInfos(s, m_curDevInfos);
 }
 

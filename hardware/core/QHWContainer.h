@@ -46,7 +46,8 @@ public:
     void onRename(uint id, const QString& name) override;
     QString GetObjectName(uint id) override;
     // The hardware section: the tree, the current and version points and
-    // the current and version device infos. Non-zero when read; 0 when
+    // the current and version device infos (nothing at all for a station
+    // without hardware). Non-zero when read; 0 when
     // refused, the current tree and maps unchanged.
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
@@ -77,6 +78,9 @@ public:
 
     QMap<uint, tagHWDevInfo*>& currentDevInfos() { return m_curDevInfos; }
     QMap<uint, tagHWDevInfo*>& versionDevInfos() { return m_verDevInfos; }
+
+    // No tree and no device information: save writes nothing (no section).
+    bool hasNothingToStore() const;
 
 private:
     static void clearInfos(QMap<uint, tagHWDevInfo*>& map);
