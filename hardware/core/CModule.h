@@ -22,6 +22,17 @@ public:
 
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
+    // The module's checks, then the node walk; -1 when either fails.
+    int compile(char cplType) override;
+    virtual bool checkChannelNames() { return true; }
+    virtual bool checkPortProtocols() { return true; }
+    // True when any change entry of the module's record is not 0.
+    bool hasAnyFlagSet() const;
+    // The module's data in the download image: its own record, then for
+    // each port the protocols on it (an unsupported OPC UA server skipped)
+    // and their modules the same way. False (nothing more written) when a
+    // copy would pass end.
+    bool copyDownloadData(char*& cursor, const char* end) const;
 
     quint8 getModuleCategory() const { return m_byModuleCategory; }
     void setModuleCategory(quint8 category) { m_byModuleCategory = category; }

@@ -16,6 +16,8 @@ public:
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
     bool iFDelete() const override { return false; }
+    // A port has no record of its own: its settings travel in its module's.
+    bool CompareAddDnloadData(const tagHWDevInfo*, const tagHWDevInfo*) override { return false; }
 
     // The redundancy check box: 0 unchecked, 2 checked.
     int redundancyState() const { return m_iRedundancyState; }

@@ -16,6 +16,11 @@ public:
 
     int load(QDataStream& s) override;
     int save(QDataStream& s) override;
+    // The task and device-address checks, the node walk, then the area
+    // check; -1 when any fails.
+    int compile(char cplType) override;
+    virtual bool checkIECTask() { return true; }
+    virtual bool checkDeviceAddresses() { return true; }
 
     quint16 getProtocolType() const { return m_usProtocolType; }
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }

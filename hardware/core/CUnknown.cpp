@@ -1,6 +1,10 @@
 #include "core/CUnknown.h"
 
+#include "core/CCModule.h"
+#include "core/CProcotol.h"
 #include "core/HWFactory.h"
+#include "core/HWHelpers.h"
+#include "core/QHWContainer.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
@@ -15,6 +19,9 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QMenu>
+#include <QtEndian>
+
+#include <cstring>
 
 uint CUnknown::m_iGlobalID = 0;
 
@@ -327,10 +334,284 @@ int CUnknown::LoadSonsData(QDataStream& s)
     return 0;
 }
 
-bool CUnknown::compile(char cplType)
+namespace {
+
+// An OPC UA server that its system or its own settings do not support is
+// neither compiled nor counted nor copied.
+bool isUnsupportedOpcUa(const CUnknown* node)
+{
+    if (!node->inherits("COPCUA_Server"))
+        return false;
+    auto* protocol = qobject_cast<const CProcotol*>(node);
+    return !protocol || !protocol->isOPCUASupported();
+}
+
+}  // namespace
+
+int CUnknown::compile(char cplType)
+{
+    m_uiConfigDataLen = 0;
+    m_uiSubRecordCount = 0;
+    m_uiInputByteSize = 0;
+    m_uiOutputByteSize = 0;
+    m_mapChgFlg.clear();
+    m_mapArrangedChgFlg.clear();
+    m_byChgFlgAddDnLoad = 0;
+    m_byChgFlgSelf = 0;
+    if (!checkSourceInfo()) {
+        OutputHWCompileError(3673, 0, QStringLiteral("设备%1缺少配置信息！").arg(m_strDisplayName), this, -1, -1);
+        return -1;
+    }
+    CreateHWAddInfoMap();
+    int skipped = 0;
+    for (CUnknown* child : ChildObjects()) {
+        if (isUnsupportedOpcUa(child)) {
+            ++skipped;
+            continue;
+        }
+        if (child->compile(cplType) != 0)
+            return -1;
+        m_uiConfigDataLen += child->m_uiConfigDataLen;
+        m_uiInputByteSize += child->m_uiInputByteSize;
+        m_uiOutputByteSize += child->m_uiOutputByteSize;
+        FillChildList(child);
+        FillChgFlg(cplType, child);
+        FillChgFlgMap(cplType, child);
+    }
+    // A module's records of the next level are the protocols on its ports.
+    const int records = inherits("CModule") ? getGrandsonSizeByName("CUnknown") : getSonSizeByName("CUnknown");
+    m_uiSubRecordCount = uint(records - skipped);
+    if (objectName().contains(QLatin1String("NX791C"))) {
+        uint off = 0;
+        for (CUnknown* child : ChildObjects())
+            for (CUnknown* grandchild : child->ChildObjects())
+                if (grandchild->objectName().contains(QLatin1String("OPCUA_Server")) && isUnsupportedOpcUa(grandchild))
+                    ++off;
+        m_uiSubRecordCount -= off;
+    }
+    SetChgFlagByCompare(cplType);
+    ArrangeSonMap();
+    if (CreateDownLoadData(cplType, true) != 0) {
+        OutputHWCompileError(3675, 0, getModuleName() + QStringLiteral(" 生成下装信息出错"), this, -1, -1);
+        return -1;
+    }
+    m_bNeedCompile = false;
+    return 0;
+}
+
+void CUnknown::CreateHWAddInfoMap()
+{
+    QHWContainer* hw = GetCurHWContainer();
+    if (!hw || hw->currentDevInfos().contains(m_uiObjectID))
+        return;
+    QMap<uint, tagHWDevInfo*>& infos = hw->currentDevInfos();
+    infos.insert(m_uiObjectID, new tagHWDevInfo);
+    qDebug() << "**************************";
+    for (auto it = infos.cbegin(); it != infos.cend(); ++it)
+        qDebug().noquote() << QStringLiteral("%1:").arg(it.key()) << static_cast<const void*>(it.value());
+}
+
+void CUnknown::FillChgFlg(char cplType, CUnknown* child)
+{
+    if (cplType == 1) {
+        m_byChgFlgAddDnLoad = 1;
+        m_byChgFlgSelf = 1;
+    } else if (child && child->m_byChgFlgAddDnLoad != 0) {
+        m_byChgFlgAddDnLoad = 2;
+    }
+}
+
+void CUnknown::FillChgFlgMap(char cplType, CUnknown* child)
 {
     Q_UNUSED(cplType)
-    return true;
+    if (child)
+        m_mapChgFlg[child->ObjectID()] = child->m_byChgFlgAddDnLoad;
+    for (auto it = m_mapChgFlg.cbegin(); it != m_mapChgFlg.cend(); ++it)
+        qDebug().noquote() << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+}
+
+void CUnknown::SetChgFlagByCompare(char cplType)
+{
+    CreateHWAddInfoMap();
+    CreateDownLoadData(cplType, false);
+    if (cplType == 1) {
+        m_byChgFlgAddDnLoad = 1;
+        m_byChgFlgSelf = 1;
+        return;
+    }
+    QHWContainer* hw = GetCurHWContainer();
+    const tagHWDevInfo* version = hw ? hw->versionDevInfos().value(m_uiObjectID, nullptr) : nullptr;
+    if (!version) {
+        m_byChgFlgAddDnLoad = 1;
+        m_byChgFlgSelf = 1;
+        return;
+    }
+    const tagHWDevInfo* current = hw->currentDevInfos().value(m_uiObjectID, nullptr);
+    if (CompareAddDnloadData(current, version)) {
+        m_byChgFlgAddDnLoad = 2;
+        m_byChgFlgSelf = 2;
+    }
+    const QList<qint32> now = current ? current->values : QList<qint32>();
+    for (qint32 id : version->values) {
+        if (!now.contains(id)) {
+            m_mapChgFlg[uint(id)] = 3;
+            m_byChgFlgAddDnLoad = 2;
+        }
+    }
+}
+
+bool CUnknown::CompareAddDnloadData(const tagHWDevInfo* current, const tagHWDevInfo* version)
+{
+    const QByteArray a = current ? current->data : QByteArray();
+    const QByteArray b = version ? version->data : QByteArray();
+    return a != b;
+}
+
+void CUnknown::ArrangeSonMap()
+{
+    QHWDataContainer* data = m_pFrameContainer ? m_pFrameContainer->getDataContainer() : nullptr;
+    for (auto it = m_mapChgFlg.cbegin(); it != m_mapChgFlg.cend(); ++it) {
+        CUnknown* node = data ? data->findAObject(it.key()) : nullptr;
+        if (node && node->inherits("CPort")) {
+            const QMap<uint, uchar>& port = node->m_mapChgFlg;
+            for (auto p = port.cbegin(); p != port.cend(); ++p)
+                m_mapArrangedChgFlg[p.key()] = p.value();
+        } else {
+            m_mapArrangedChgFlg[it.key()] = it.value();
+        }
+    }
+    qDebug() << "********************";
+    for (auto it = m_mapArrangedChgFlg.cbegin(); it != m_mapArrangedChgFlg.cend(); ++it)
+        qDebug().noquote() << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+}
+
+void CUnknown::SaveCompileAddDnData(bool bigEndian, uint& pos, _tagCCModule& record, char* buffer)
+{
+    const quint32 n = record.ulAddDnCount;
+    if (bigEndian)
+        record.ulAddDnCount = qbswap(record.ulAddDnCount);
+    std::memcpy(buffer + pos, &record.ulAddDnCount, 4);
+    pos += 4;
+    if (n && record.pAddDnEntries) {
+        // The copy length is 16-bit: 13107 entries at most.
+        const quint16 len = quint16(qMin<quint32>(5u * n, 0xFFFFu));
+        std::memcpy(buffer + pos, record.pAddDnEntries, len);
+        pos += len;
+    }
+}
+
+uint CUnknown::FillAddDnLoadInfo(char cplType, bool bigEndian, _tagCCModule& record)
+{
+    Q_UNUSED(cplType)
+    const quint32 n = quint32(m_mapArrangedChgFlg.size());
+    record.ulAddDnCount = n;
+    delete[] record.pAddDnEntries;
+    record.pAddDnEntries = nullptr;
+    if (n == 0)
+        return 4;
+    record.pAddDnEntries = new _tagCCAddDnEntry[n]();
+    quint32 i = 0;
+    for (auto it = m_mapArrangedChgFlg.cbegin(); it != m_mapArrangedChgFlg.cend(); ++it, ++i) {
+        record.pAddDnEntries[i].ulObjectId = bigEndian ? qbswap(quint32(it.key())) : quint32(it.key());
+        record.pAddDnEntries[i].byFlag = it.value();
+    }
+    return 4 + 5 * n;
+}
+
+uint CUnknown::FillParamPart(CUnknown* node, char cplType, bool bigEndian, _tagCCModule& record)
+{
+    Q_UNUSED(cplType)
+    if (!node)
+        return uint(-1);
+    const bool pcIo = node->inherits("CNRModule");
+    const bool protocol = node->inherits("CProcotol");
+    if (pcIo)
+        record.usItemCount = quint16(node->m_usParamItemCount);
+    else if (protocol)
+        record.usItemCount = 1;
+    static const char* const countsItself[] = {"CModbusTCP_Master", "CModbusTCP_Slave", "CDP_Master",
+                                               "CPOWERLINK_Master", "COPCUA_Server"};
+    for (const char* kind : countsItself)
+        if (node->inherits(kind)) {
+            record.header.ulLength += 2;
+            break;
+        }
+    if (record.usItemCount == 0)
+        return 0;
+    delete[] record.pItems;
+    record.pItems = new _tagCCParam[record.usItemCount];
+    if (pcIo) {
+        uint bytes = 0;
+        quint16 at = 0;
+        for (const _tagCCParam* kept : node->m_listParamItems) {
+            if (!kept)
+                continue;
+            if (at >= record.usItemCount)
+                break;
+            _tagCCParam& item = record.pItems[at++];
+            item.ParamId = kept->ParamId;
+            item.ItemNo = at;
+            item.Flag = kept->Flag;
+            item.DataType = kept->DataType;
+            item.setValue(kept->Value, kept->ValueLength);
+            item.ValueLength = kept->ValueLength;
+            bytes += kCCItemHeadSize + kept->ValueLength;
+        }
+        return bytes;
+    }
+    if (protocol) {
+        _tagCCParam& item = record.pItems[0];
+        QByteArray value = node->m_strIECTaskName.toLatin1();
+        value.append('\0');
+        item.ParamId = 10002;
+        item.ItemNo = 1;
+        item.Flag = 0;
+        item.DataType = 8;
+        item.setValue(value.constData(), quint32(value.size()));
+        // Their own writers copy the items as they lie.
+        if (bigEndian && (node->inherits("CPOWERLINK_Master") || node->inherits("CDP_Master") ||
+                          node->inherits("COPCUA_Server"))) {
+            item.ParamId = qbswap(item.ParamId);
+            item.ItemNo = qbswap(item.ItemNo);
+            item.DataType = qbswap(item.DataType);
+        }
+        record.header.ulLength += kCCItemHeadSize + item.ValueLength;
+        return 0;
+    }
+    return 0;
+}
+
+int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record,
+                                   QByteArray* kept, int maxKept)
+{
+    if (isNormalDn)
+        record.header.ulLength += FillAddDnLoadInfo(cplType, bigEndian, record);
+    record.usSubRecordCount = 0;
+    record.usChildRecordCount = quint16(m_uiSubRecordCount);
+    record.header.ulLength += 4;
+    const quint32 own = record.header.ulLength;
+    // Whatever the kind's fillers counted, the record is what gets written.
+    if (CCModuleRecordSize(record, isNormalDn) != own || own > quint32(maxKept))
+        return -1;
+    if (isNormalDn) {
+        m_uiConfigDataLen += own;
+        record.header.ulLength = m_uiConfigDataLen;
+    }
+    QByteArray bytes(int(own), '\0');
+    if (WriteCCModuleRecord(record, bigEndian, bytes.data(), isNormalDn) != int(own))
+        return -1;
+    if (isNormalDn) {
+        if (kept)
+            *kept = bytes;
+        return 0;
+    }
+    if (QHWContainer* hw = GetCurHWContainer()) {
+        tagHWDevInfo*& info = hw->currentDevInfos()[m_uiObjectID];
+        if (!info)
+            info = new tagHWDevInfo;
+        info->data = bytes;
+    }
+    return 0;
 }
 
 void CUnknown::createContextMenu(QMenu*) {}
@@ -362,14 +643,14 @@ void CUnknown::CreateDiagnoseInfor(QString text)
 
 void CUnknown::FillChildList(CUnknown* child)
 {
-    if (!child || !m_pFrameContainer || !m_pFrameContainer->getDataContainer())
+    QHWContainer* hw = GetCurHWContainer();
+    if (!child || !hw)
         return;
-    QMap<uint, QList<uint>>& lists = m_pFrameContainer->getDataContainer()->childIdLists();
-    auto it = lists.find(m_uiObjectID);
-    if (it == lists.end())
+    tagHWDevInfo* info = hw->currentDevInfos().value(m_uiObjectID, nullptr);
+    if (!info)
         return;
-    it->append(child->ObjectID());
-    qDebug() << "childLIst:" << *it;
+    info->values.append(qint32(child->ObjectID()));
+    qDebug() << "childLIst:" << info->values;
 }
 
 bool CUnknown::isCanDelete() const

@@ -7,6 +7,7 @@
 // every node kind implements: its project stream, compile, download record,
 // pages and context menu. The container owns the root.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -137,7 +138,10 @@ public:
     // a refused read leaves the stream's status not Ok.
     virtual int load(QDataStream& s);
     virtual int save(QDataStream& s);
-    virtual bool compile(char cplType);
+    // Checks the node, compiles its children depth first, sums their sizes,
+    // sets the change flags and builds the normal-download record: 0, or
+    // -1 (reported) when the node or a child fails.
+    virtual int compile(char cplType);
     virtual bool checkSourceInfo() { return true; }
     // Adds the node's own entries to the tree's context menu; the menu's
     // parent is the tree view, whose signals (openObject, addModule,
@@ -152,10 +156,31 @@ public:
     virtual uint GetInputBitSize() { return 0; }
     virtual uint GetOutputBitOffset() { return 0; }
     virtual uint GetOutputBitSize() { return 0; }
+    // Builds the node's record: the normal download (kept by the node) or
+    // the incremental one (the container's current device information).
+    // 0 done, -1 the record could not be built.
     virtual int CreateDownLoadData(char cplType, bool isNormalDn);
     // The node's diagnosis variable group (a hidden group); none here.
     virtual void CreateDiagnoseInfor(QString text = QString());
+    // Appends the child's id to the node's current device information.
     virtual void FillChildList(CUnknown* child);
+
+    // --- change flags of the incremental download -----------------------------
+    // Gives the node a current device-information record when it has none.
+    void CreateHWAddInfoMap();
+    // Folds a compiled child into the node's flags / records its flag.
+    void FillChgFlg(char cplType, CUnknown* child);
+    void FillChgFlgMap(char cplType, CUnknown* child);
+    // Builds the incremental record and sets the node's own flags by
+    // comparing it with the record of the last download.
+    void SetChgFlagByCompare(char cplType);
+    // True when the two records differ (length or bytes).
+    virtual bool CompareAddDnloadData(const tagHWDevInfo* current, const tagHWDevInfo* version);
+    // The change entries the record carries: a port's entries stand for it.
+    void ArrangeSonMap();
+    // Appends the record's change entry count and entries at pos (for the
+    // kinds that copy their records themselves); pos advances.
+    static void SaveCompileAddDnData(bool bigEndian, uint& pos, _tagCCModule& record, char* buffer);
     // Whether the node may go: modules and protocols yes, ports no.
     virtual bool iFDelete() const { return Type() != Port; }
     // The answer to the tree's Delete key.
@@ -208,6 +233,21 @@ protected:
     int LoadSonsData(QDataStream& s);
     // Marks the stream refused (a reader that found the data wrong).
     static void refuse(QDataStream& s);
+
+    // --- download record helpers ---------------------------------------------
+    // The change entries from the arranged change-flag map (stored in the
+    // record's byte order); the bytes they take on the wire.
+    uint FillAddDnLoadInfo(char cplType, bool bigEndian, _tagCCModule& record);
+    // The parameter items of a PC-based I/O module or a protocol.
+    virtual uint FillParamPart(CUnknown* node, char cplType, bool bigEndian, _tagCCModule& record);
+    // The end of every record build once the header, the items and the data
+    // part are filled: change entries (normal download), the trailer, the
+    // subtree length, the bytes written and where they go (kept, or the
+    // current device information). 0 done, -1 when the record could not be
+    // written or does not fit maxKept bytes. The record's parts stay the
+    // caller's to release.
+    int FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record, QByteArray* kept,
+                             int maxKept = 0x7FFFFFFF);
 
     bool m_bReserved = true;
     bool m_bNeedCompile = true;

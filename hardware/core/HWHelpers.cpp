@@ -1,10 +1,15 @@
 #include "core/HWHelpers.h"
 
 #include "core/CPort.h"
+#include "core/QHWContainer.h"
 
 #include <hwcatalog/CCParam.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/ParamRecords.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
 
 #include <QDebug>
 #include <QHostAddress>
@@ -269,4 +274,30 @@ bool IsValidSubnetMask(const QString& text)
         "^(?:(254|252|248|240|224|192|128|0)\\.0\\.0\\.0|255\\.(254|252|248|240|224|192|128|0)\\.0\\.0|"
         "255\\.255\\.(254|252|248|240|224|192|128|0)\\.0|255\\.255\\.255\\.(255|254|252|248|240|224|192|128|0))$"));
     return mask.match(text).hasMatch();
+}
+
+QHWContainer* GetCurHWContainer()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? qobject_cast<QHWContainer*>(station->GetBaseDpContainer()) : nullptr;
+}
+
+void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB)
+{
+    Q_UNUSED(unused)
+    CError error;
+    error.SetErrorContent(text);
+    error.SetWarning(false);
+    error.SetErrorIndex(index);
+    CElementPosition& at = error.GetElementPosition();
+    at.SetModuleType(vp::ModuleType::Hardware);
+    const quint16 id = node ? quint16(node->ObjectID() & 0xFFFF) : 0;
+    at.SetHWElementID(qint32((quint32(quint16(valueB)) << 16) | id));
+    at.SetValues(valueA, qint16(id), 0, valueB);
+    if (node)
+        error.SetAuxiliaryInfo(node->DisplayName());
+    CAppGlobalFunc::OutputInformation(&error);
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        if (CBaseDPContainer* dp = station->GetBaseDpContainer())
+            ++dp->m_errorCount;
 }

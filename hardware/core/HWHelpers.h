@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class CUnknown;
+class QHWContainer;
 class QObject;
 struct _tagCCParam;
 struct tagCFG_PARAM;
@@ -54,3 +56,12 @@ QString IPv4ToString(quint32 address);
 bool ParseIPv4Octets(const QString& text, quint8 out[4]);
 // A subnet mask of contiguous ones (255.255.255.255 and 0.0.0.0 included).
 bool IsValidSubnetMask(const QString& text);
+
+// --- the station's hardware container and its compile errors -------------------
+// The current station's device container when it is a hardware container.
+QHWContainer* GetCurHWContainer();
+// A compile error (never a warning) to the message window, with a hardware
+// position (the node's id and the page to open, for the jump) and the
+// node's display name as its auxiliary text; raises the container's error
+// count. Without a node both position values are -1.
+void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB);

@@ -6,6 +6,8 @@
 
 #include <QDataStream>
 
+#include <cstring>
+
 namespace {
 
 // Reads a Qt byte block (quint32 length, then the bytes) that must hold
@@ -65,6 +67,57 @@ int CModule::load(QDataStream& s)
     return 0;
 }
 
+int CModule::compile(char cplType)
+{
+    if (!checkIQAddressOffset() || !checkChannelNames() || !checkPortProtocols())
+        return -1;
+    if (CUnknown::compile(cplType) != 0)
+        return -1;
+    m_bNeedCompile = false;
+    return 0;
+}
+
+bool CModule::hasAnyFlagSet() const
+{
+    for (uchar flag : m_mapArrangedChgFlg)
+        if (flag != 0)
+            return true;
+    return false;
+}
+
+namespace {
+bool copyBytes(char*& cursor, const char* end, const QByteArray& bytes)
+{
+    if (bytes.size() > end - cursor)
+        return false;
+    std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
+    cursor += bytes.size();
+    return true;
+}
+}  // namespace
+
+bool CModule::copyDownloadData(char*& cursor, const char* end) const
+{
+    if (!copyBytes(cursor, end, m_baDownload))
+        return false;
+    for (QObject* child : children()) {
+        if (!qobject_cast<CPort*>(child))
+            continue;
+        for (QObject* grandchild : child->children()) {
+            auto* protocol = qobject_cast<CProcotol*>(grandchild);
+            if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
+                continue;
+            if (!copyBytes(cursor, end, protocol->keptDownloadBytes()))
+                return false;
+            for (QObject* below : protocol->children())
+                if (auto* module = qobject_cast<CModule*>(below))
+                    if (!module->copyDownloadData(cursor, end))
+                        return false;
+        }
+    }
+    return true;
+}
+
 CPort::CPort(QObject* parent) : CUnknown(parent)
 {
     setIType(Port);
@@ -104,6 +157,18 @@ CProcotol::CProcotol(QObject* parent) : CUnknown(parent)
 }
 
 CProcotol::~CProcotol() = default;
+
+int CProcotol::compile(char cplType)
+{
+    if (!checkIECTask() || !checkDeviceAddresses())
+        return -1;
+    if (CUnknown::compile(cplType) != 0)
+        return -1;
+    if (!checkIQAddressOffset())
+        return -1;
+    m_bNeedCompile = false;
+    return 0;
+}
 
 int CProcotol::save(QDataStream& s)
 {

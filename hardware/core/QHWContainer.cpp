@@ -221,6 +221,25 @@ void QHWContainer::InitializeHWCompile()
     m_warningCount = 0;
 }
 
+int QHWContainer::HWCompile(char type, uint& errors, uint& warnings)
+{
+    QHWDataContainer* data = dataContainer();
+    if (!m_pFrameContainer || !data)
+        return -1;
+    const int result = data->HWDataCompile(type);
+    errors += m_errorCount;
+    warnings += m_warningCount;
+    InitializeHWCompile();
+    ComparePhysicalDBForVersionAddCompile();
+    return result;
+}
+
+char* QHWContainer::HWGetDownloadData(uint& length)
+{
+    QHWDataContainer* data = dataContainer();
+    return data ? data->getAllDownloadData(length) : nullptr;
+}
+
 void QHWContainer::InitMemory()
 {
     m_memManager.InitMemory(m_uiISize, m_uiQSize, m_uiDSize, 1);

@@ -56,6 +56,12 @@ public:
     void UpdateHWInfoForVersion() override;
     int HWInitializeMemoryList() override;
     void InitializeHWCompile() override;
+    // Compiles the tree: the data container's result (-1 without a frame or
+    // data container); the errors of this compile are added to the totals.
+    int HWCompile(char type, uint& errors, uint& warnings) override;
+    // The "CommConf" image of the last successful compile (null when there
+    // is none or the tree changed since); the caller delete[]s it.
+    char* HWGetDownloadData(uint& length) override;
     void InitMemory() override;
     void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
     bool IsUsedForDescName(const QString& upperName) override;

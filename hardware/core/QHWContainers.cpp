@@ -2,16 +2,25 @@
 #include "core/CProcotol.h"
 #include "core/CUnknown.h"
 #include "core/HWFactory.h"
+#include "core/HWHelpers.h"
+#include "core/QHWContainer.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
 #include <common/UiHost.h>
+#include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <hwcatalog/QHwCommonCFG.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <projdata/CTask.h>
 
 #include <QDataStream>
+#include <QtEndian>
+
+#include <cstring>
+#include <memory>
 
 #include <projdata/ProjectStream.h>
 
@@ -95,6 +104,7 @@ void QHWDataContainer::deleteAModule(uint id)
     node->removeOutMap();
     m_mapModules.remove(id);
     delete node;
+    markLogicChanged();
 }
 
 void QHWDataContainer::removeAllModule()
@@ -132,6 +142,7 @@ int QHWDataContainer::loadTree(QDataStream& s, bool whole)
         if (whole && !s.atEnd())
             return -1;
         removeAllModule();
+        markLogicChanged();
         return 0;
     }
     QObject* object = HWCreateObject(className.toLatin1(), nullptr);
@@ -169,6 +180,7 @@ int QHWDataContainer::loadTree(QDataStream& s, bool whole)
     m_mapModules.swap(kept);
     // The counter never ends below an id in use.
     CUnknown::SetGlobalID(qMax(qMax(uint(quint64(savedCounter) & 0xFFFFFFFFu), highest), 0u));
+    markLogicChanged();
     return 0;
 }
 
@@ -296,4 +308,73 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
     }
     node->onProjectCompile(true);
     return node->ObjectID();
+}
+
+int QHWDataContainer::HWDataCompile(char cplType)
+{
+    m_bCompiled = false;
+    if (QHWContainer* hw = GetCurHWContainer()) {
+        qDeleteAll(hw->currentDevInfos());
+        hw->currentDevInfos().clear();
+    }
+    m_mapCompileNames.clear();
+    const QString versionText = QStringLiteral("%1诊断信息的版本与当前VP版本不一致，请删除后重新添加！");
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        for (CTask* task : station->Tasks().GetTaskList())
+            if (task && !task->checkDiagnoseVersion(false))
+                OutputHWCompileError(3702, 0, versionText.arg(task->GetName()), nullptr, -1, -1);
+    for (CUnknown* node : m_mapModules)
+        if (node && node->inherits("CModule") && !node->checkDiagnoseVersion())
+            OutputHWCompileError(3702, 0, versionText.arg(node->DisplayName()), nullptr, -1, -1);
+    for (CUnknown* node : m_mapModules) {
+        auto* module = qobject_cast<CModule*>(node);
+        if (!module || module->getModuleCategory() != CModule::Controller)
+            continue;
+        const int result = module->compile(cplType);
+        if (result == 0) {
+            m_bCompiled = true;
+            m_uiCompiledAt = m_uiLogicChanges;
+        }
+        return result;
+    }
+    OutputHWCompileError(3685, 0, objectName() + QStringLiteral(" 缺失控制器!"), nullptr, -1, -1);
+    return -1;
+}
+
+void QHWDataContainer::FillCCHeaderInfo(char*& cursor, bool bigEndian, uint totalLength)
+{
+    std::memcpy(cursor, "CommConf", 9);
+    cursor += 9;
+    cursor[0] = 0x49;
+    qToLittleEndian(quint32(totalLength), cursor + 1);
+    const quint32 hundred = 100;
+    qToLittleEndian(bigEndian ? qbswap(hundred) : hundred, cursor + 5);
+    cursor += 9;
+}
+
+char* QHWDataContainer::getAllDownloadData(uint& length)
+{
+    if (m_mapModules.isEmpty())
+        return nullptr;
+    CModule* module = nullptr;
+    for (CUnknown* node : m_mapModules)
+        if ((module = qobject_cast<CModule*>(node)))
+            break;
+    if (!module)
+        return nullptr;
+    // Records of a failed compile, or of a tree changed since, are not
+    // what the compile checked.
+    if (!m_bCompiled || m_uiCompiledAt != m_uiLogicChanges)
+        return nullptr;
+    const quint64 total = quint64(module->GetConfigDataLen()) + kCCHeaderLength;
+    if (total > 0x7FFFFFFF)
+        return nullptr;
+    std::unique_ptr<char[]> image(new char[total]());
+    char* cursor = image.get();
+    FillCCHeaderInfo(cursor, GetProcoByteOrder(20), uint(total));
+    const char* end = image.get() + total;
+    if (!module->copyDownloadData(cursor, end) || cursor != end)
+        return nullptr;
+    length = uint(total);
+    return image.release();
 }

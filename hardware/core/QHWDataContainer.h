@@ -55,12 +55,25 @@ public:
 
     // Upper-cased channel names of the current compile with their module.
     QMap<QString, CUnknown*>& compileNames() { return m_mapCompileNames; }
-    // Lists of child ids per node id that compile fills (FillChildList).
-    QMap<uint, QList<uint>>& childIdLists() { return m_mapChildIdLists; }
-    // A node's parameters changed: counted so that a kept download image
-    // knows it is stale.
+    // A node's parameters changed: counted so that the image of an earlier
+    // compile is not handed out any more.
     void markLogicChanged() { ++m_uiLogicChanges; }
     uint logicChanges() const { return m_uiLogicChanges; }
+
+    // --- compile and the download image -----------------------------------------
+    // Reports diagnosis versions of another version (3702) and compiles the
+    // controller: its result, -1 (3685) when the tree has none.
+    int HWDataCompile(char cplType);
+    // The "CommConf" image (an array the caller deletes with delete[]) and
+    // its length. Null unless the last compile succeeded and nothing changed
+    // since, and when the nodes' records do not fill exactly the length the
+    // compile recorded.
+    char* getAllDownloadData(uint& length);
+    // The 18 header bytes: "CommConf", NUL, 'I', the total length
+    // (little-endian) and the constant 100 (byte-swapped when the flag is
+    // set); the cursor advances by 18.
+    static void FillCCHeaderInfo(char*& cursor, bool bigEndian, uint totalLength);
+    static constexpr int kCCHeaderLength = 18;
 
 private:
     int loadTree(QDataStream& s, bool whole);
@@ -68,6 +81,9 @@ private:
     QHWFrameContainer* m_pFrameContainer = nullptr;
     QMap<uint, CUnknown*> m_mapModules;
     QMap<QString, CUnknown*> m_mapCompileNames;
-    QMap<uint, QList<uint>> m_mapChildIdLists;
     uint m_uiLogicChanges = 0;
+    // The logic-change count at the last successful compile; the image is
+    // handed out only while it holds.
+    bool m_bCompiled = false;
+    uint m_uiCompiledAt = 0;
 };

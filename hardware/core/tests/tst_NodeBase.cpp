@@ -79,19 +79,6 @@ TEST_F(NodeBase, TreeQueries)
     EXPECT_EQ(cpu.getAllSubNodeSize(), 2);
 }
 
-TEST_F(NodeBase, FillChildListNeedsAnEntry)
-{
-    QHWFrameContainer frame;
-    CTstBus bus;
-    CTstIo io(&bus);
-    bus.setFrameContainer(&frame);
-    bus.FillChildList(&io);
-    EXPECT_TRUE(frame.getDataContainer()->childIdLists().isEmpty());
-    frame.getDataContainer()->childIdLists()[bus.ObjectID()];
-    bus.FillChildList(&io);
-    EXPECT_EQ(frame.getDataContainer()->childIdLists().value(bus.ObjectID()), QList<uint>{io.ObjectID()});
-}
-
 TEST_F(NodeBase, FactoryCreatesByExactName)
 {
     QObject parent;

@@ -10,10 +10,29 @@
 
 namespace vp::test {
 
+// What a test sets on a node of the family to make its compile fail or its
+// record differ.
+struct TstCompileKnobs {
+    bool sourceOk = true;      // checkSourceInfo
+    bool recordOk = true;      // CreateDownLoadData
+    bool diagVersionOk = true; // checkDiagnoseVersion
+    quint16 orderKind = 0;     // the catalog type number of its byte order
+    QByteArray data;           // the record's data part
+};
+
+// Builds a family node's record the way the node kinds do: header, items
+// (FillParamPart), data part, then the common end.
+class TstRecordBuilder;
+
 class CTstCpu : public CModule {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CTstCpu(QObject* parent = nullptr);
+    bool checkSourceInfo() override { return knobs.sourceOk; }
+    bool checkDiagnoseVersion() override { return knobs.diagVersionOk; }
+    int CreateDownLoadData(char cplType, bool isNormalDn) override;
+    TstCompileKnobs knobs;
+    friend class TstRecordBuilder;
     int save(QDataStream& s) override;
     int load(QDataStream& s) override;
     bool iFDelete() const override { return false; }
@@ -29,6 +48,11 @@ class CTstBus : public CProcotol {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CTstBus(QObject* parent = nullptr);
+    bool checkSourceInfo() override { return knobs.sourceOk; }
+    bool checkDiagnoseVersion() override { return knobs.diagVersionOk; }
+    int CreateDownLoadData(char cplType, bool isNormalDn) override;
+    TstCompileKnobs knobs;
+    friend class TstRecordBuilder;
     int save(QDataStream& s) override;
     int load(QDataStream& s) override;
 };
@@ -37,6 +61,11 @@ class CTstIo : public CModule {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CTstIo(QObject* parent = nullptr);
+    bool checkSourceInfo() override { return knobs.sourceOk; }
+    bool checkDiagnoseVersion() override { return knobs.diagVersionOk; }
+    int CreateDownLoadData(char cplType, bool isNormalDn) override;
+    TstCompileKnobs knobs;
+    friend class TstRecordBuilder;
     int save(QDataStream& s) override;
     int load(QDataStream& s) override;
     // Places its blocks through the station's hardware container (none: no
