@@ -43,6 +43,9 @@ public:
     // The node's last download record (at most 65535 bytes in the stream).
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
     void setKeptDownloadBytes(const QByteArray& bytes) { m_baDownload = bytes; }
+    // The text of the SOE channel of that (upper-cased) variable; empty when
+    // the module has none.
+    virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }
     // Whether an OPC UA capable node may be compiled and counted.
     virtual bool isOPCUASupported() const { return false; }
 

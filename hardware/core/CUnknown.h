@@ -188,6 +188,10 @@ public:
     // The Edit menu's Delete state.
     virtual bool isCanDelete() const;
     virtual bool IsSOEDevice() { return false; }
+    // An OPC UA server's certificate names (its own, then the trusted
+    // ones) and the export of its selected points; none for other nodes.
+    virtual QStringList getCertificateList() const { return {}; }
+    virtual void exportSelectedOPCUAPoints() {}
     virtual bool checkDiagnoseVersion() { return true; }
     virtual bool checkIQAddressOffset() { return true; }
 

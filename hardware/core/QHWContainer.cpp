@@ -1,11 +1,15 @@
 #include "core/QHWContainer.h"
 
 #include "core/CModule.h"
+#include "core/CProcotol.h"
+#include "core/HWHelpers.h"
 #include "core/CUnknown.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CCheckIdentifierName.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -60,6 +64,8 @@ QHWContainer::~QHWContainer()
 {
     delete m_pFrameContainer;
     m_pFrameContainer = nullptr;
+    clearPoints(m_curPoints);
+    clearPoints(m_verPoints);
     clearInfos(m_curDevInfos);
     clearInfos(m_verDevInfos);
     CUnknown::SetGlobalID(0);
@@ -140,10 +146,58 @@ bool QHWContainer::readInfos(QDataStream& s, QMap<uint, tagHWDevInfo*>& map)
     return true;
 }
 
+void QHWContainer::clearPoints(QMap<QString, CPhysicalPointDB*>& map)
+{
+    qDeleteAll(map);
+    map.clear();
+}
+
+void QHWContainer::writePoints(QDataStream& s, const QMap<QString, CPhysicalPointDB*>& map)
+{
+    // A null entry has nothing to write: it is left out (the count with it).
+    qint32 n = 0;
+    for (const CPhysicalPointDB* point : map)
+        n += point ? 1 : 0;
+    s << n;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (!it.value())
+            continue;
+        s << it.key();
+        it.value()->save(s);
+    }
+}
+
+bool QHWContainer::readPoints(QDataStream& s, QMap<QString, CPhysicalPointDB*>& map)
+{
+    QMap<QString, CPhysicalPointDB*> read;
+    qint32 n = 0;
+    // A key and a point are at least a dozen texts and numbers.
+    bool ok = vp::readCount(s, n, 64);
+    qDebug() << "channelVarCnt:" << n;
+    for (qint32 i = 0; ok && i < n; ++i) {
+        QString key;
+        s >> key;
+        auto* point = new CPhysicalPointDB;
+        ok = s.status() == QDataStream::Ok && point->load(s);
+        delete read.value(key, nullptr);
+        read.insert(key, point);
+        qDebug() << "ChannelName = " << key;
+    }
+    if (!ok) {
+        clearPoints(read);
+        return false;
+    }
+    qDebug() << "physicalMap.size() = " << read.size();
+    clearPoints(map);
+    map.swap(read);
+    return true;
+}
+
 bool QHWContainer::hasNothingToStore() const
 {
     QHWDataContainer* data = dataContainer();
-    return (!data || !data->root()) && m_curDevInfos.isEmpty() && m_verDevInfos.isEmpty();
+    return (!data || !data->root()) && m_curPoints.isEmpty() && m_verPoints.isEmpty() && m_curDevInfos.isEmpty() &&
+           m_verDevInfos.isEmpty();
 }
 
 int QHWContainer::save(QDataStream& s)
@@ -156,8 +210,8 @@ int QHWContainer::save(QDataStream& s)
         data->save(s);
     else
         s << QString();
-    // The physical points of the channels: none are made yet.
-    s << qint32(0) << qint32(0);
+    writePoints(s, m_curPoints);
+    writePoints(s, m_verPoints);
     writeInfos(s, m_curDevInfos);
     writeInfos(s, m_verDevInfos);
     return 0;
@@ -178,16 +232,19 @@ int QHWContainer::load(QDataStream& s)
     };
     if (data->load(s) != 0)
         return 0;
-    qint32 points = 0, versionPoints = 0;
-    s >> points >> versionPoints;
-    if (s.status() != QDataStream::Ok || points != 0 || versionPoints != 0)
-        return restore();  // points are refused until the channels make them
+    QMap<QString, CPhysicalPointDB*> points, versionPoints;
     QMap<uint, tagHWDevInfo*> cur, ver;
-    if (!readInfos(s, cur) || !readInfos(s, ver)) {
+    if (!readPoints(s, points) || !readPoints(s, versionPoints) || !readInfos(s, cur) || !readInfos(s, ver)) {
+        clearPoints(points);
+        clearPoints(versionPoints);
         clearInfos(cur);
         clearInfos(ver);
         return restore();
     }
+    clearPoints(m_curPoints);
+    clearPoints(m_verPoints);
+    m_curPoints.swap(points);
+    m_verPoints.swap(versionPoints);
     clearInfos(m_curDevInfos);
     clearInfos(m_verDevInfos);
     m_curDevInfos.swap(cur);
@@ -210,6 +267,14 @@ bool QHWContainer::LoadVersionAddCompile(QDataStream& s)
 
 void QHWContainer::UpdateHWInfoForVersion()
 {
+    clearPoints(m_verPoints);
+    for (CPhysicalPointDB* point : qAsConst(m_curPoints)) {
+        if (!point)
+            continue;
+        const QString key = point->GetAddress().toUpper();
+        delete m_verPoints.value(key, nullptr);
+        m_verPoints.insert(key, point->MakeVersionCopy());
+    }
     clearInfos(m_verDevInfos);
     for (auto it = m_curDevInfos.cbegin(); it != m_curDevInfos.cend(); ++it)
         m_verDevInfos.insert(it.key(), new tagHWDevInfo(*it.value()));
@@ -365,4 +430,147 @@ bool QHWContainer::IsUsedForDescName(const QString& upperName)
         if (node && node->DisplayName().compare(upperName, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+int QHWContainer::TryAllocMem(QHWMemManager* m, tagOffsetMemoryInfo* request, quint8 area)
+{
+    if (!GetCurHWContainer() || !m)
+        return -1;
+    return m->AllocOffset(0, 0, request, area) == -1 ? -1 : 0;
+}
+
+int QHWContainer::TryFreeMem(QHWMemManager* m, tagOffsetMemoryInfo& block, quint8 area)
+{
+    if (qint32(block.ulOffset) < 0)
+        return 0;
+    QHWContainer* hw = GetCurHWContainer();
+    if (!hw || !m)
+        return -1;
+    return hw->TryRecycleOffset(0, block, area, *m);
+}
+
+void QHWContainer::ComparePhysicalDBForVersionAddCompile()
+{
+    for (CPhysicalPointDB* point : qAsConst(m_curPoints)) {
+        if (!point)
+            continue;
+        const CPhysicalPointDB* version = m_verPoints.value(point->GetAddress().toUpper(), nullptr);
+        bool changed = !version;
+        if (!changed) {
+            // A point whose module is gone is not marked.
+            CUnknown* module = getObjectByID(uint(point->m_iModuleID));
+            changed = module && module->ChgFlgAddDnLoad() != 0 && module->ChgFlgAddDnLoad() != 3;
+        }
+        if (changed) {
+            point->m_iState = CPhysicalPointDB::NewOrChanged;
+            m_pointsChanged = 1;
+        }
+    }
+}
+
+void QHWContainer::UpdatePhysicalVars(const QString& oldName, const QString& newName)
+{
+    const QString oldKey = oldName.toUpper();
+    if (!m_curPoints.contains(oldKey))
+        return;
+    CPhysicalPointDB* point = m_curPoints.take(oldKey);
+    if (point)
+        point->SetName(newName);
+    const QString newKey = newName.toUpper();
+    delete m_curPoints.value(newKey, nullptr);
+    m_curPoints.insert(newKey, point);
+}
+
+void QHWContainer::UpdatePhysicalComment(const QString& name, QString& comment)
+{
+    comment = comment.left(256);
+    if (CPhysicalPointDB* point = m_curPoints.value(name.toUpper(), nullptr))
+        point->SetComment(comment);
+}
+
+bool QHWContainer::checkVarName(const QString& name, QString& message)
+{
+    if (!CCheckIdentifierName().CheckForGlobalVar(name))
+        return false;
+    if (!m_curPoints.contains(name.toUpper()) && !m_curPoints.contains(name))
+        return true;
+    message = QStringLiteral("与已有通道名重复，请重新命名!");
+    return false;
+}
+
+void QHWContainer::UpdateDBRefNum(const QSet<CPhysicalPointDB*>& newSet, const QSet<CPhysicalPointDB*>& oldSet)
+{
+    CAppGlobalFunc::SetMonitorVarChange(1);
+    for (CPhysicalPointDB* point : newSet) {
+        if (!point || oldSet.contains(point))
+            continue;
+        point->SetOnlineRefNum(point->GetOnlineRefNum() + 1);
+        CAppGlobalFunc::AddOnlineVars2MonitorList(point);
+    }
+    for (CPhysicalPointDB* point : oldSet) {
+        if (!point || newSet.contains(point))
+            continue;
+        point->SetOnlineRefNum(point->GetOnlineRefNum() - 1);
+        CAppGlobalFunc::UpdateOnlineVars2MonitorList(point);
+    }
+    CAppGlobalFunc::SetMonitorVarChange(2);
+}
+
+QString QHWContainer::GetSOEDevNameByVar(CPhysicalPointDB* point)
+{
+    if (!point || GetCurHWContainer() != this)
+        return QString();
+    const QString key = point->GetName().toUpper();
+    const CPhysicalPointDB* found = m_curPoints.value(key, nullptr);
+    CUnknown* module = found ? getObjectByID(uint(found->m_iModuleID)) : nullptr;
+    if (!module)
+        return QString();
+    if (module->inherits("CDPModule"))
+        if (auto* dp = qobject_cast<CModule*>(module)) {
+            const QString text = dp->findSOEDeviceByVar(key);
+            if (!text.isEmpty())
+                point->SetComment(text);
+        }
+    return module->IsSOEDevice() ? module->DisplayName() : QString();
+}
+
+namespace {
+// Every OPC UA server from node down, depth first (node included).
+void collectOpcUaServers(CUnknown* node, QList<CUnknown*>& out)
+{
+    if (!node)
+        return;
+    if (node->inherits("COPCUA_Server"))
+        out.append(node);
+    for (CUnknown* child : node->ChildObjects())
+        collectOpcUaServers(child, out);
+}
+}  // namespace
+
+QMap<QString, bool> QHWContainer::GetOPCUAList()
+{
+    QMap<QString, bool> list;
+    QList<CUnknown*> servers;
+    collectOpcUaServers(getObjectByID(1), servers);
+    for (CUnknown* server : servers) {
+        auto* protocol = qobject_cast<CProcotol*>(server);
+        list.insert(server->DisplayName(), protocol && protocol->isOPCUASupported());
+    }
+    return list;
+}
+
+QStringList QHWContainer::GetUsedCertList()
+{
+    QStringList certs;
+    QList<CUnknown*> servers;
+    collectOpcUaServers(getObjectByID(1), servers);
+    for (CUnknown* server : servers)
+        certs += server->getCertificateList();
+    return certs;
+}
+
+void QHWContainer::OnExportSelectedOPCUAPoint(CUnknown* node)
+{
+    if (node && node->inherits("COPCUA_Server"))
+        node->exportSelectedOPCUAPoints();
 }

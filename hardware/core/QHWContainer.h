@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QSet>
 
+class CPhysicalPointDB;
 class QHWFrameContainer;
 class QHWDataContainer;
 
@@ -70,17 +72,45 @@ public:
     uint GetISize() const { return m_uiISize; }
     uint GetQSize() const { return m_uiQSize; }
     uint GetDSize() const { return m_uiDSize; }
-    int AllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area);
-    int RecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area);
+    int AllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area) override;
+    using CBaseDPContainer::RecycleOffset;
+    int RecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area) override;
     // Copies the live manager into a fresh scratch manager.
     void GetQHWMemManager(QHWMemManager& scratch) const { scratch = m_memManager; }
     QHWMemManager& liveMemManager() { return m_memManager; }
     static int TryAlloc(QHWMemManager& m, tagOffsetMemoryInfo* request, quint8 area);
     static int TryRecycle(QHWMemManager& m, tagOffsetMemoryInfo& block, quint8 area);
     int TryAllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area, QHWMemManager& m);
-    int TryRecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area, QHWMemManager& m);
+    int TryRecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area, QHWMemManager& m) override;
+    // A trial on a scratch manager: -1 without a current hardware container
+    // or when the request finds no place, else 0. TryFreeMem: 0 for a block
+    // that was never placed, else the scratch manager's recycle.
+    static int TryAllocMem(QHWMemManager* m, tagOffsetMemoryInfo* request, quint8 area);
+    static int TryFreeMem(QHWMemManager* m, tagOffsetMemoryInfo& block, quint8 area);
     // Byte size of an IEC type code; false (size untouched) for an unknown code.
     static bool GetMemorySizeOfIECType(int& size, int typeCode);
+
+    // --- physical points ------------------------------------------------------
+    // The current points by upper-cased variable name (owned).
+    QMap<QString, CPhysicalPointDB*>* GetPhyVars() override { return &m_curPoints; }
+    // The copies of the last download by upper-cased address (owned).
+    QMap<QString, CPhysicalPointDB*>& versionPoints() { return m_verPoints; }
+    // Marks the points that are new or whose module changed since the last
+    // download (kind code 2, the points-changed flag set).
+    void ComparePhysicalDBForVersionAddCompile() override;
+    void UpdatePhysicalVars(const QString& oldName, const QString& newName);
+    // The comment is cut to its first 256 characters (in place).
+    void UpdatePhysicalComment(const QString& name, QString& comment);
+    // False (message set) for a name that is no free global name or that an
+    // existing channel already has.
+    bool checkVarName(const QString& name, QString& message);
+    // Online reference counts: points in the new set only are registered,
+    // points in the old set only are released.
+    void UpdateDBRefNum(const QSet<CPhysicalPointDB*>& newSet, const QSet<CPhysicalPointDB*>& oldSet);
+    QString GetSOEDevNameByVar(CPhysicalPointDB* point) override;
+    QMap<QString, bool> GetOPCUAList() override;
+    QStringList GetUsedCertList() override;
+    void OnExportSelectedOPCUAPoint(CUnknown* node) override;
 
     QMap<uint, tagHWDevInfo*>& currentDevInfos() { return m_curDevInfos; }
     QMap<uint, tagHWDevInfo*>& versionDevInfos() { return m_verDevInfos; }
@@ -92,10 +122,15 @@ private:
     static void clearInfos(QMap<uint, tagHWDevInfo*>& map);
     static bool readInfos(QDataStream& s, QMap<uint, tagHWDevInfo*>& map);
     static void writeInfos(QDataStream& s, const QMap<uint, tagHWDevInfo*>& map);
+    static void clearPoints(QMap<QString, CPhysicalPointDB*>& map);
+    static bool readPoints(QDataStream& s, QMap<QString, CPhysicalPointDB*>& map);
+    static void writePoints(QDataStream& s, const QMap<QString, CPhysicalPointDB*>& map);
     // Claims the places of a node and its descendants (children first).
     void claimPlaces(CUnknown* node);
     void claimNode(CUnknown* node);
 
+    QMap<QString, CPhysicalPointDB*> m_curPoints;
+    QMap<QString, CPhysicalPointDB*> m_verPoints;
     QMap<uint, tagHWDevInfo*> m_curDevInfos;
     QMap<uint, tagHWDevInfo*> m_verDevInfos;
     uint m_uiISize = 0;

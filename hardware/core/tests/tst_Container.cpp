@@ -8,6 +8,7 @@
 #include <core/QHWFrameContainer.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <serialize/ProjectFile.h>
@@ -173,6 +174,16 @@ TEST_F(Container, SectionRoundTripsThroughTheProjectFile)
     info->data = QByteArray("\x01\x02", 2);
     info->values = {7, -1};
     hw->currentDevInfos().insert(5, info);
+    auto* point = new CPhysicalPointDB;
+    point->SetName(QStringLiteral("Valve1"));
+    point->SetType(QStringLiteral("BOOL"));
+    point->SetTypeID(12);
+    point->SetAddress(QStringLiteral("%QX0.1"));
+    point->SetOffset(1);
+    point->SetComment(QStringLiteral("阀门"));
+    point->SetHash(CAppGlobalFunc::ComputeHashValue(QStringLiteral("Valve1")));
+    point->m_iModuleID = int(bus);
+    hw->GetPhyVars()->insert(QStringLiteral("VALVE1"), point);
     hw->UpdateHWInfoForVersion();
 
     QByteArray section;
@@ -200,6 +211,95 @@ TEST_F(Container, SectionRoundTripsThroughTheProjectFile)
     EXPECT_EQ(again, section);
     EXPECT_EQ(other->versionDevInfos().value(5)->values, (QList<qint32>{7, -1}));
     EXPECT_EQ(other->dataContainer()->modules().size(), 4);
+    const CPhysicalPointDB* copy = other->versionPoints().value(QStringLiteral("%QX0.1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_iState, 0);
+    EXPECT_EQ(copy->GetComment(), QStringLiteral("阀门"));
+    EXPECT_EQ(other->GetPhyVars()->value(QStringLiteral("VALVE1"))->m_iModuleID, int(bus));
     reread.SetBaseDpContainer(nullptr);
     delete other;
+}
+
+TEST_F(Container, PhysicalPoints)
+{
+    const uint bus = buildRoot();
+    auto point = [&](const char* name, const char* address, uint module) {
+        auto* p = new CPhysicalPointDB;
+        p->SetName(QString::fromLatin1(name));
+        p->SetAddress(QString::fromLatin1(address));
+        p->m_iModuleID = int(module);
+        p->m_iState = 0;
+        hw->GetPhyVars()->insert(QString::fromLatin1(name).toUpper(), p);
+        return p;
+    };
+    CPhysicalPointDB* kept = point("In1", "%IX0.0", bus);
+    hw->UpdateHWInfoForVersion();
+    CPhysicalPointDB* fresh = point("In2", "%IX0.1", bus);
+    CPhysicalPointDB* orphan = point("In3", "%IX0.2", 999);  // its module is gone
+    hw->versionPoints().insert(QStringLiteral("%IX0.2"), orphan->MakeVersionCopy());
+    hw->m_pointsChanged = 0;
+    hw->ComparePhysicalDBForVersionAddCompile();
+    EXPECT_EQ(kept->m_iState, 0);  // its module unchanged
+    EXPECT_EQ(fresh->m_iState, 2);  // no version copy
+    EXPECT_EQ(orphan->m_iState, 0);
+    EXPECT_EQ(hw->m_pointsChanged, 1);
+    hw->getObjectByID(bus)->SetChgFlgAddDnLoad(2);
+    hw->ComparePhysicalDBForVersionAddCompile();
+    EXPECT_EQ(kept->m_iState, 2);
+
+    QString comment(300, QChar(0x6C34));
+    hw->UpdatePhysicalComment(QStringLiteral("in1"), comment);
+    EXPECT_EQ(comment.size(), 256);
+    EXPECT_EQ(kept->GetComment(), comment);
+    hw->UpdatePhysicalVars(QStringLiteral("in1"), QStringLiteral("Level"));
+    EXPECT_EQ(hw->GetPhyVars()->value(QStringLiteral("LEVEL")), kept);
+    EXPECT_EQ(kept->GetName(), QStringLiteral("Level"));
+    EXPECT_FALSE(hw->GetPhyVars()->contains(QStringLiteral("IN1")));
+    QString message;
+    EXPECT_TRUE(hw->checkVarName(QStringLiteral("Pump"), message));
+    EXPECT_FALSE(hw->checkVarName(QStringLiteral("level"), message));
+    EXPECT_EQ(message, QStringLiteral("与已有通道名重复，请重新命名!"));
+
+    hw->UpdateDBRefNum({kept, fresh}, {fresh, orphan});
+    EXPECT_EQ(kept->GetOnlineRefNum(), 1);
+    EXPECT_EQ(fresh->GetOnlineRefNum(), 0);
+    EXPECT_EQ(orphan->GetOnlineRefNum(), -1);
+    EXPECT_TRUE(hw->GetSOEDevNameByVar(kept).isEmpty());  // the family has no SOE device
+    EXPECT_TRUE(hw->GetOPCUAList().isEmpty());
+    EXPECT_TRUE(hw->GetUsedCertList().isEmpty());
+}
+
+TEST_F(Container, PointRecordsReadWholeOrNot)
+{
+    CPhysicalPointDB p;
+    p.SetName(QStringLiteral("Out1"));
+    p.SetType(QStringLiteral("WORD"));
+    p.SetTypeID(3);
+    p.SetAddress(QStringLiteral("%QW2"));
+    p.SetOffset(2);
+    p.SetSize(2);
+    p.SetProperty(5);
+    p.SetVarTimeID(77);
+    p.SetUntaintedFlag(true);
+    p.m_iModuleID = 4;
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        p.save(s);
+    }
+    for (int cut = 0; cut < bytes.size(); cut += 3) {
+        QDataStream s(bytes.left(cut));
+        CPhysicalPointDB q;
+        EXPECT_FALSE(q.load(s)) << cut;
+    }
+    QDataStream s(bytes);
+    CPhysicalPointDB q;
+    ASSERT_TRUE(q.load(s));
+    QByteArray again;
+    {
+        QDataStream w(&again, QIODevice::WriteOnly);
+        q.save(w);
+    }
+    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(q.GetRefID(), p.GetRefID());
 }

@@ -214,3 +214,53 @@ QMap<QString, QString>& CBaseDPContainer::GetChannelLabelMap()
 {
     return m_labels;
 }
+
+int CBaseDPContainer::AllocOffset(uint, int, tagOffsetMemoryInfo*, quint8)
+{
+    return -1;
+}
+
+int CBaseDPContainer::RecycleOffset(int, tagOffsetMemoryInfo&, quint8)
+{
+    return 0;
+}
+
+int CBaseDPContainer::RecycleOffset(uint, int, quint8)
+{
+    return 0;
+}
+
+int CBaseDPContainer::TryRecycleOffset(int, tagOffsetMemoryInfo&, quint8, QHWMemManager&)
+{
+    return 0;
+}
+
+char CBaseDPContainer::AssignModbusOrderOffset(CModbusOrder*, bool, quint8)
+{
+    return 0;
+}
+
+uint CBaseDPContainer::GetModbusOrderSize(CModbusOrder*, quint8)
+{
+    return 0;
+}
+
+QString CBaseDPContainer::GetSOEDevNameByVar(CPhysicalPointDB*)
+{
+    return QString();
+}
+
+QMap<QString, bool> CBaseDPContainer::GetOPCUAList()
+{
+    return {};
+}
+
+QStringList CBaseDPContainer::GetUsedCertList()
+{
+    return {};
+}
+
+QMap<QString, CPhysicalPointDB*>* CBaseDPContainer::GetPhyVars()
+{
+    return nullptr;
+}
