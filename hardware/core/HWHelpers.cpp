@@ -4,9 +4,11 @@
 #include "core/QHWContainer.h"
 
 #include <hwcatalog/CCParam.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/ParamRecords.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
@@ -14,6 +16,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStandardItem>
 #include <QtEndian>
 #include <cstring>
 
@@ -300,4 +303,58 @@ void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* 
     if (CStation* station = CAppGlobalFunc::GetStation())
         if (CBaseDPContainer* dp = station->GetBaseDpContainer())
             ++dp->m_errorCount;
+}
+
+bool SplitIPv4ToIntList(const QString& text, QList<int>& out)
+{
+    quint8 octets[4] = {0, 0, 0, 0};
+    ParseIPv4Octets(text, octets);
+    for (quint8 octet : octets)
+        out.append(int(octet));
+    return true;
+}
+
+QObject* GetProMgrDockWin()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return main ? main->GetProMgrDock() : nullptr;
+}
+
+QMdiArea* GetMainWinMdiArea()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return main ? main->GetWorkArea() : nullptr;
+}
+
+quint8 GetMainWinEditFlag()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return !main || main->IsEditAllowed() ? 1 : 0;
+}
+
+bool IsThirdPartyDPDevice(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    QStandardItem* item = lib ? lib->VagueFindItem(model) : nullptr;
+    return item && item->parent() && item->parent()->text() == QStringLiteral("第三方DP设备");
+}
+
+int HWGetRedundancyInfo(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    return lib ? lib->GetRedundancyInfo(model) : 0;
+}
+
+QString GetDeviceLibDescription(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    if (!lib)
+        return QString();
+    if (QStandardItem* exact = lib->VagueFindItem(model))
+        return exact->text();
+    QString text;
+    for (QStandardItem* item : lib->AccurateFindItem(model))
+        if (item && item->text().section(QLatin1Char('('), 0, 0).compare(model, Qt::CaseInsensitive) == 0)
+            text = item->text();
+    return text.isEmpty() ? QString() : GetCommentFromNodeComment(text);
 }

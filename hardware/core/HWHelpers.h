@@ -5,12 +5,15 @@
 // number texts, download parameter items from catalog definitions and the
 // channel kind <-> IEC type id mappings. None keeps state.
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
 class CUnknown;
 class QHWContainer;
+class QMdiArea;
 class QObject;
+class QStandardItem;
 struct _tagCCParam;
 struct tagCFG_PARAM;
 
@@ -54,6 +57,8 @@ QString IPv4ToString(quint32 address);
 // a part longer than three characters, a part that is no decimal number or
 // one above 255.
 bool ParseIPv4Octets(const QString& text, quint8 out[4]);
+// ParseIPv4Octets, each byte appended to the list; true.
+bool SplitIPv4ToIntList(const QString& text, QList<int>& out);
 // A subnet mask of contiguous ones (255.255.255.255 and 0.0.0.0 included).
 bool IsValidSubnetMask(const QString& text);
 
@@ -65,3 +70,18 @@ QHWContainer* GetCurHWContainer();
 // node's display name as its auxiliary text; raises the container's error
 // count. Without a node both position values are -1.
 void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB);
+
+// --- the workbench and the device library ---------------------------------------
+// The main window's project-manager dock / work area; null without a main window.
+QObject* GetProMgrDockWin();
+QMdiArea* GetMainWinMdiArea();
+// 1 while the project may be edited (also without a main window), else 0.
+quint8 GetMainWinEditFlag();
+// True when the model's device-library item sits in the group "第三方DP设备".
+bool IsThirdPartyDPDevice(const QString& model);
+// The library's redundancy value of the model (1: redundant pairs).
+int HWGetRedundancyInfo(const QString& model);
+// The model's device-library text: the item of exactly that text, else the
+// last item whose text before "(" is the model (any case), reduced to the
+// text between its first "(" and last ")"; empty when none.
+QString GetDeviceLibDescription(const QString& model);

@@ -7,6 +7,7 @@
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
+#include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPhysicalPointDB.h>
@@ -230,6 +231,11 @@ int QHWContainer::load(QDataStream& s)
             s.setStatus(QDataStream::ReadCorruptData);
         return 0;
     };
+    // The catalog reads its descriptions again for the project it opens.
+    if (QHWCatalogContainer* catalog = QHWCatalogContainer::getInstance()) {
+        catalog->ClearGSDMap();
+        catalog->m_ModbusInfo.FillModbusInfoToMap();
+    }
     if (data->load(s) != 0)
         return 0;
     QMap<QString, CPhysicalPointDB*> points, versionPoints;
@@ -250,6 +256,7 @@ int QHWContainer::load(QDataStream& s)
     m_curDevInfos.swap(cur);
     m_verDevInfos.swap(ver);
     HWInitializeMemoryList();
+    data->checkHWDiagNoseVersion();
     return 1;
 }
 

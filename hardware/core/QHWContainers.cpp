@@ -8,15 +8,18 @@
 #include "core/QHWFrameContainer.h"
 
 #include <common/UiHost.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <hwcatalog/QHwCommonCFG.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <projdata/CTask.h>
 
 #include <QDataStream>
+#include <QStandardItem>
 #include <QtEndian>
 
 #include <cstring>
@@ -281,8 +284,13 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
             parent = target;
         className = parent->inherits("CCANopenMaster") ? QStringLiteral("CCanOpenSlave") : HWClassNameOfModel(model);
     }
+    if (!isPowerEIOOK(model)) {
+        name.clear();
+        return 0;
+    }
     if (QHwCommonCFG* common = QHwCommonCFG::getInstance()) {
-        const QString named = common->getCFGItem(model, QStringLiteral("DeviceClass").toUpper());
+        const QString key = IsThirdPartyDPDevice(model) ? QStringLiteral("thirdPart") : model;
+        const QString named = common->getCFGItem(key, QStringLiteral("DeviceClass").toUpper());
         if (!named.isEmpty())
             className = named;
     }
@@ -377,4 +385,104 @@ char* QHWDataContainer::getAllDownloadData(uint& length)
         return nullptr;
     length = uint(total);
     return image.release();
+}
+
+int QHWDataContainer::getModbusTCPSlaveCount() const
+{
+    int n = 0;
+    for (CUnknown* node : m_mapModules) {
+        if (!node || qstrcmp(node->metaObject()->className(), "CModbusSlave_TCP") != 0)
+            continue;
+        QObject* up = node->parent() ? node->parent()->parent() : nullptr;
+        up = up ? up->parent() : nullptr;
+        if (!up || !up->inherits("CNX791C"))
+            ++n;
+    }
+    return n;
+}
+
+bool QHWDataContainer::isExitLogicDataForImportGSD(const QString& model) const
+{
+    for (CUnknown* node : m_mapModules) {
+        if (!node || node->getModuleName().compare(model, Qt::CaseInsensitive) != 0)
+            continue;
+        vp::ui::Prompt p;
+        p.icon = vp::ui::Icon::Info;
+        p.title = QStringLiteral("提示");
+        p.text = QStringLiteral("当前已组态%1，请删除后重新导入！").arg(node->DisplayName());
+        p.parent = CAppGlobalFunc::GetMainWin();
+        vp::ui::host().message(p);
+        return true;
+    }
+    return false;
+}
+
+void QHWDataContainer::checkHWDiagNoseVersion() const
+{
+    for (CUnknown* node : m_mapModules) {
+        if (!node || !node->inherits("CModule") || node->checkDiagnoseVersion())
+            continue;
+        CError error;
+        error.SetErrorContent(
+            QStringLiteral("%1诊断信息的版本与当前VP版本不一致，请删除后重新添加！").arg(node->DisplayName()));
+        error.SetWarning(false);
+        CAppGlobalFunc::OutputInformation(&error);
+    }
+}
+
+bool QHWDataContainer::isPowerEIOOK(const QString& model) const
+{
+    if (CAppGlobalFunc::GetMainControlName().compare(QLatin1String("BQ-656"), Qt::CaseInsensitive) != 0)
+        return true;
+    QHWCatalogContainer* catalog = QHWCatalogContainer::getInstance();
+    if (!catalog)
+        return true;
+    const QString controller = CAppGlobalFunc::GetMainControlName();
+    unsigned supply5 = 0, supply24 = 0;
+    catalog->FindPLCModPowConsum5V(controller, supply5);
+    catalog->FindPLCModPowConsum24V(controller, supply24);
+    quint64 demand5 = 0, demand24 = 0;
+    auto add = [&](const QString& m) {
+        unsigned v5 = 0, v24 = 0;
+        catalog->FindPLCModPowConsum5V(m, v5);
+        catalog->FindPLCModPowConsum24V(m, v24);
+        demand5 += v5;
+        demand24 += v24;
+    };
+    add(model);
+    for (CUnknown* node : m_mapModules)
+        if (node && node->parent() && node->parent()->inherits("CEIOBus_Master"))
+            add(node->getModuleName());
+    if (supply24 < demand24 || supply5 < demand5) {
+        vp::ui::Prompt p;
+        p.icon = vp::ui::Icon::Info;
+        p.title = QStringLiteral("提示");
+        p.text = QStringLiteral("模块添加失败，扩展模块总功耗超过背板功耗！");
+        p.parent = CAppGlobalFunc::GetMainWin();
+        vp::ui::host().message(p);
+        return false;
+    }
+    return true;
+}
+
+void QHWDataContainer::SetDeviceInfoForAdd(QStandardItem* target, const QString& libraryName)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    QStandardItem* group = lib && target ? lib->VagueFindItem(libraryName) : nullptr;
+    if (!group)
+        return;
+    QString allowed = target->data(CHWLibTreeFileParser::kItemDataRole).toString();
+    if (allowed.compare(QLatin1String("CPOWERLINK_Slave"), Qt::CaseInsensitive) == 0)
+        allowed = QStringLiteral("CDP_Master");
+    for (int row = 0; row < group->rowCount(); ++row) {
+        QStandardItem* child = group->child(row);
+        if (!child)
+            continue;
+        const QString owner = child->data(CHWLibTreeFileParser::kOwnerRole).toString();
+        if (!allowed.isEmpty() && !owner.isEmpty() && !allowed.contains(owner, Qt::CaseInsensitive))
+            continue;
+        auto* item = new QStandardItem(child->text());
+        target->appendRow(item);
+        SetDeviceInfoForAdd(item, child->text());
+    }
 }

@@ -10,6 +10,7 @@
 
 class CUnknown;
 class QDataStream;
+class QStandardItem;
 class QHWFrameContainer;
 
 class QHWDataContainer : public QObject {
@@ -60,6 +61,20 @@ public:
     void markLogicChanged() { ++m_uiLogicChanges; }
     uint logicChanges() const { return m_uiLogicChanges; }
 
+    // Modbus TCP slave devices outside dual-Ethernet couplers (RTU slaves
+    // do not count).
+    int getModbusTCPSlaveCount() const;
+    // True, with an information box, when a node of that model is
+    // configured (a GSD file of it may not be imported again).
+    bool isExitLogicDataForImportGSD(const QString& model) const;
+    // Reports (to the message window, not counted) every module whose
+    // diagnosis configuration is of another version; after loading.
+    void checkHWDiagNoseVersion() const;
+    // Appends to target the device-library children of the library group
+    // (and theirs), leaving out the first level's devices that the target's
+    // allowed classes do not name.
+    static void SetDeviceInfoForAdd(QStandardItem* target, const QString& libraryName);
+
     // --- compile and the download image -----------------------------------------
     // Reports diagnosis versions of another version (3702) and compiles the
     // controller: its result, -1 (3685) when the tree has none.
@@ -77,6 +92,9 @@ public:
 
 private:
     int loadTree(QDataStream& s, bool whole);
+    // The backplane power budget of the one controller that has one: false
+    // (with a message) when the expansion modules would need more.
+    bool isPowerEIOOK(const QString& model) const;
 
     QHWFrameContainer* m_pFrameContainer = nullptr;
     QMap<uint, CUnknown*> m_mapModules;

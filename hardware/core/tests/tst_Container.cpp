@@ -8,6 +8,7 @@
 #include <core/QHWFrameContainer.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -302,4 +303,35 @@ TEST_F(Container, PointRecordsReadWholeOrNot)
     }
     EXPECT_EQ(again, bytes);
     EXPECT_EQ(q.GetRefID(), p.GetRefID());
+}
+
+TEST_F(Container, QueriesOfTheTree)
+{
+    const uint bus = buildRoot();
+    QString name = ioClass();
+    const uint io = hw->addObject(name, bus);
+    ASSERT_NE(io, 0u);
+    QHWDataContainer* data = hw->dataContainer();
+    EXPECT_EQ(data->getModbusTCPSlaveCount(), 0);  // the family has no Modbus slave
+    ScriptedUiHost ui;
+    EXPECT_FALSE(data->isExitLogicDataForImportGSD(QStringLiteral("NX776C")));
+    ui.expectMessage(QStringLiteral("当前已组态%1，请删除后重新导入！").arg(hw->GetObjectName(io)), vp::ui::Ok);
+    EXPECT_TRUE(data->isExitLogicDataForImportGSD(hw->getObjectByID(io)->getModuleName().toUpper()));
+    ASSERT_EQ(ui.records().size(), 1);
+    EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+    // The power budget belongs to one controller only.
+    CAppGlobalFunc::SetMainControlName(QStringLiteral("XC-200"));
+    name = ioClass();
+    EXPECT_NE(hw->addObject(name, bus), 0u);
+
+    // Loaded modules of another diagnosis version are reported, not counted.
+    QList<QString> shown;
+    QObject sink;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow, &sink,
+                     [&](CDisplayInfo& info) { shown << info.getCError()->GetErrorContent(); });
+    qobject_cast<CTstIo*>(hw->getObjectByID(io))->knobs.diagVersionOk = false;
+    data->checkHWDiagNoseVersion();
+    EXPECT_EQ(shown, QList<QString>{hw->GetObjectName(io) +
+                                    QStringLiteral("诊断信息的版本与当前VP版本不一致，请删除后重新添加！")});
+    EXPECT_EQ(hw->m_errorCount, 0u);
 }

@@ -145,3 +145,16 @@ TEST(Helpers, FillParamItemTypes)
     EXPECT_EQ(items[3].Value[5], 0);
     EXPECT_EQ(items[4].ItemNo, 0);  // no definition: left as it was
 }
+
+TEST(Helpers, IPv4ListAndTheWorkbenchWithoutAMainWindow)
+{
+    QList<int> parts;
+    EXPECT_TRUE(SplitIPv4ToIntList(QStringLiteral("192.168.1.20"), parts));
+    EXPECT_EQ(parts, (QList<int>{192, 168, 1, 20}));
+    parts.clear();
+    EXPECT_TRUE(SplitIPv4ToIntList(QStringLiteral("1.2"), parts));  // always four parts
+    EXPECT_EQ(parts.size(), 4);
+    EXPECT_EQ(GetMainWinEditFlag(), 1);
+    EXPECT_EQ(GetProMgrDockWin(), nullptr);
+    EXPECT_EQ(GetMainWinMdiArea(), nullptr);
+}
