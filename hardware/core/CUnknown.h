@@ -1,19 +1,29 @@
 #pragma once
 // The base of every node of the hardware tree (controller, module, port,
-// protocol). The project tree shows a node by its display name and object
-// id, asks it for its context-menu entries and whether it may go; the node's
-// own pages, channels and download records come with the node classes.
-// Nodes are QObject children of their parent node; the container owns the
-// root.
+// protocol, bus device, sub-module). The tree is the QObject tree: a node
+// owns its children, deleting it deletes its subtree. A node carries its
+// identity (id, model, display name, address), its parameters, the sizes of
+// its areas, its diagnosis record and its change flags, and declares what
+// every node kind implements: its project stream, compile, download record,
+// pages and context menu. The container owns the root.
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+class QDataStream;
 class QMenu;
 class QTabWidget;
 class QWidget;
+class QHWFrameContainer;
+struct DIAGNOSEMODULE;
+struct _tagCCParam;
+struct tagHWDevInfo;
+struct _tagCCModule;
 
 class CUnknown : public QObject {
     Q_OBJECT
@@ -24,79 +34,255 @@ public:
     explicit CUnknown(QObject* parent = nullptr);
     ~CUnknown() override;
 
-    QString DisplayName() const { return m_displayName; }
-    void SetDisplayName(const QString& name) { m_displayName = name; }
-    // Unique in its container; 1 is a project's root device, 0 no node.
-    uint ObjectID() const { return m_id; }
-    void SetObjectID(uint id) { m_id = id; }
-    virtual int Type() const { return m_type; }
-    void SetType(int type) { m_type = type; }
+    // --- identity --------------------------------------------------------
+    QString DisplayName() const { return m_strDisplayName; }
+    void SetDisplayName(const QString& name) { m_strDisplayName = name; }
+    void setDisplayName(const QString& name) { m_strDisplayName = name; }
+    // Unique in the process; 1 is a project's root device, 0 no node.
+    uint ObjectID() const { return m_uiObjectID; }
+    void SetObjectID(uint id) { m_uiObjectID = id; }
+    virtual int Type() const { return m_eType; }
+    void SetType(int type) { m_eType = type; }
+    void setIType(int type) { m_eType = type; }
     // The model name of the catalogue ("NX771C").
-    virtual QString getModuleName() const { return m_moduleName; }
-    void setModuleName(const QString& name) { m_moduleName = name; }
+    virtual QString getModuleName() const { return m_strModuleName; }
+    virtual void setModuleName(const QString& name) { m_strModuleName = name; }
+    // The device-description or parameter file, upper-cased.
+    virtual QString getModuleFileName() const { return m_strModuleFileName.toUpper(); }
+    virtual void setModuleFileName() {}
+    void setModuleFileNameText(const QString& name) { m_strModuleFileName = name; }
+    virtual QString getModuleAddress() const { return m_strModuleAddress; }
+    void setModuleAddress(const QString& address) { m_strModuleAddress = address; }
+    virtual QString getIPAddress() { return QString(); }
     // Whether the node has a project-tree item of its own; without one its
     // children hang under the nearest shown ancestor.
-    bool getIsVisable() const { return m_visible; }
-    void setIsVisable(bool visible) { m_visible = visible; }
+    bool getIsVisable() const { return m_bIsVisable; }
+    void setIsVisable(bool visible) { m_bIsVisable = visible; }
     // The model names of the children a new node of this model gets.
-    QStringList& getSubObjectList() { return m_subObjects; }
-    const QStringList& getSubObjectList() const { return m_subObjects; }
+    QStringList& getSubObjectList() { return m_strSubObjectList; }
+    const QStringList& getSubObjectList() const { return m_strSubObjectList; }
+    QMap<QString, QString>& getModuleParmeter() { return m_mapModuleParmeter; }
+    const QMap<QString, QString>& getModuleParmeter() const { return m_mapModuleParmeter; }
+    bool isReserved() const { return m_bReserved; }
+    bool NeedCompile() const { return m_bNeedCompile; }
+    void setNeedCompile(bool need) { m_bNeedCompile = need; }
+    QString getIECTaskName() const { return m_strIECTaskName; }
+    void setIECTaskName(const QString& name) { m_strIECTaskName = name; }
+    QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
+    // Whether the workbench allows editing (true without a main window).
+    static bool getIsEdit();
+
+    // --- sizes and areas ---------------------------------------------------
+    uint GetConfigDataLen() const { return m_uiConfigDataLen; }
+    void SetConfigDataLen(uint length) { m_uiConfigDataLen = length; }
+    uint GetSubRecordCount() const { return m_uiSubRecordCount; }
+    void SetSubRecordCount(uint count) { m_uiSubRecordCount = count; }
+    uint GetInputByteSize() const { return m_uiInputByteSize; }
+    uint GetOutputByteSize() const { return m_uiOutputByteSize; }
+    void SetInputByteSize(uint size) { m_uiInputByteSize = size; }
+    void SetOutputByteSize(uint size) { m_uiOutputByteSize = size; }
+    uint GetDiagBitOffset() const { return m_uiDiagBitOffset; }
+    void SetDiagBitOffset(uint offset) { m_uiDiagBitOffset = offset; }
+    uint GetDiagBitSize() const { return m_uiDiagBitSize; }
+    void SetDiagBitSize(uint size) { m_uiDiagBitSize = size; }
+    // The size field of the diagnosis record (0 without one).
+    int getDiagnoseSize() const;
+    DIAGNOSEMODULE* getDiagnose() const { return m_pDiagnose; }
+    // Takes ownership of the record (the old one is deleted).
+    void setDiagnose(DIAGNOSEMODULE* record);
+    QString getDiagVarGroupName() const { return m_strDiagVarGroupName; }
+    void setDiagVarGroupName(const QString& name) { m_strDiagVarGroupName = name; }
+    // "VP_D_<model>_<id>" upper-cased: the name of the node's diagnosis group.
+    QString expectedDiagVarGroupName() const;
+    quint8 getPartnerFlag() const { return m_byPartnerFlag; }
+    void setPartnerFlag(quint8 flag) { m_byPartnerFlag = flag; }
+
+    // --- change flags of the incremental download ---------------------------
+    quint8 ChgFlgAddDnLoad() const { return m_byChgFlgAddDnLoad; }
+    void SetChgFlgAddDnLoad(quint8 flag) { m_byChgFlgAddDnLoad = flag; }
+    quint8 ChgFlgSelf() const { return m_byChgFlgSelf; }
+    void SetChgFlgSelf(quint8 flag) { m_byChgFlgSelf = flag; }
+    QMap<uint, uchar>& getChgFlgMap() { return m_mapChgFlg; }
+    QMap<uint, uchar>& getArrangedChgFlgMap() { return m_mapArrangedChgFlg; }
+
+    // --- download parameter items kept by the node (owned) -----------------
+    qint16 getParamItemCount() const { return m_usParamItemCount; }
+    QList<_tagCCParam*>& getParamItems() { return m_listParamItems; }
+
+    // --- the node id counter -----------------------------------------------
+    static uint GetGlobalID();
+    // Sets the counter; 0 also forgets the diagnosis configuration.
+    static void SetGlobalID(uint id);
+
+    // --- tree queries (QObject children only) --------------------------------
     // The child nodes in QObject child order.
     QList<CUnknown*> ChildObjects() const;
+    int getSonSize() const;
+    int getSonSizeByName(const char* className) const;
+    int getGrandsonSizeByName(const char* className) const;
+    int getAllSubNodeSize() const;
+    // Adds every protocol or module below root (root excluded).
+    static void getCountofSonTree(CUnknown* root, uint& count);
+    static void getModuleCountofSonTree(CUnknown* root, uint& a, uint& b);
 
+    // Stores the frame container and connects the node's own signals and,
+    // when they exist, the main window and the project tree dock.
+    void setFrameContainer(QHWFrameContainer* container);
+    // Takes the node and its subtree out of the data container's id map.
+    void removeOutMap();
+
+    // --- operations every node kind implements -------------------------------
+    // Names the node "<model>_<id>" (object name and display name).
+    virtual void init(const QString& model);
+    // The project stream: the fields every node has. 0 when read or written;
+    // a refused read leaves the stream's status not Ok.
+    virtual int load(QDataStream& s);
+    virtual int save(QDataStream& s);
+    // Checks the node, compiles its children depth first, sums their sizes,
+    // sets the change flags and builds the normal-download record: 0, or
+    // -1 (reported) when the node or a child fails.
+    virtual int compile(char cplType);
+    virtual bool checkSourceInfo() { return true; }
     // Adds the node's own entries to the tree's context menu; the menu's
     // parent is the tree view, whose signals (openObject, addModule,
-    // deleteModule, exportSelectedOPCUAPoint) the entries emit. The base
-    // node has none.
+    // deleteModule, exportSelectedOPCUAPoint) the entries emit.
     virtual void createContextMenu(QMenu* menu);
-    // The Edit menu's Delete state and the answer to the tree's Delete key:
-    // modules and protocols may go, ports stay.
+    // The model of a new child (the add-device road); false when none.
+    virtual bool addSubObject(QString& name, CUnknown*& parent);
+    // Places the node's areas; throws a QString when memory is exhausted.
+    virtual bool AllocInOutMem() { return true; }
+    virtual int getDownloadData(char* buffer);
+    virtual uint GetInputBitOffset() { return 0; }
+    virtual uint GetInputBitSize() { return 0; }
+    virtual uint GetOutputBitOffset() { return 0; }
+    virtual uint GetOutputBitSize() { return 0; }
+    // Builds the node's record: the normal download (kept by the node) or
+    // the incremental one (the container's current device information).
+    // 0 done, -1 the record could not be built.
+    virtual int CreateDownLoadData(char cplType, bool isNormalDn);
+    // The node's diagnosis variable group (a hidden group); none here.
+    virtual void CreateDiagnoseInfor(QString text = QString());
+    // Appends the child's id to the node's current device information.
+    virtual void FillChildList(CUnknown* child);
+
+    // --- change flags of the incremental download -----------------------------
+    // Gives the node a current device-information record when it has none.
+    void CreateHWAddInfoMap();
+    // Folds a compiled child into the node's flags / records its flag.
+    void FillChgFlg(char cplType, CUnknown* child);
+    void FillChgFlgMap(char cplType, CUnknown* child);
+    // Builds the incremental record and sets the node's own flags by
+    // comparing it with the record of the last download.
+    void SetChgFlagByCompare(char cplType);
+    // True when the two records differ (length or bytes).
+    virtual bool CompareAddDnloadData(const tagHWDevInfo* current, const tagHWDevInfo* version);
+    // The change entries the record carries: a port's entries stand for it.
+    void ArrangeSonMap();
+    // Appends the record's change entry count and entries at pos (for the
+    // kinds that copy their records themselves); pos advances.
+    static void SaveCompileAddDnData(bool bigEndian, uint& pos, _tagCCModule& record, char* buffer);
+    // Whether the node may go: modules and protocols yes, ports no.
+    virtual bool iFDelete() const { return Type() != Port; }
+    // The answer to the tree's Delete key.
+    virtual bool isRemovable() const { return iFDelete(); }
+    // The Edit menu's Delete state.
     virtual bool isCanDelete() const;
-    virtual bool isRemovable() const;
-    // The node's diagnosis variable group (a hidden group); none for the
-    // base node.
-    virtual void CreateDiagnoseInfor();
-    // Follows the task list of the project tree dock (its signal
-    // sendModifyTaskList: 1 added, 2 deleted, 3 renamed).
-    void setFrameContainer(QObject* dock);
+    virtual bool IsSOEDevice() { return false; }
+    // An OPC UA server's certificate names (its own, then the trusted
+    // ones) and the export of its selected points; none for other nodes.
+    virtual QStringList getCertificateList() const { return {}; }
+    virtual void exportSelectedOPCUAPoints() {}
+    virtual bool checkDiagnoseVersion() { return true; }
+    virtual bool checkIQAddressOffset() { return true; }
 
     // --- the node's pages in the hardware work window; the node classes
     // override what they show (the base node has no pages) ---
-    // Marks the node's pages editable or read-only.
+    // Marks the node's pages editable or read-only; passed to the children.
     virtual void setEdited(bool edited);
-    // Shows or hides the online value column of the node's diagnosis view.
     virtual void showOrHidePVField(bool show);
-    // Online values of the node's dialog variables; registering and
-    // releasing the diagnosis variables for online monitoring.
     virtual void RefreshOnlineValue();
     virtual void collectVarsForOnline();
     virtual void removeVarsFromOnlie();
-    // Enables or disables the node's parameter widgets on one page.
     virtual void UpdateParmEnabledSpecific(QWidget* page);
     // Searches the node and its children; hits go to the find results.
     virtual void find(const QString& text, char wholeWord, char caseSensitive, bool all);
-    // The text selected in the node's current page (find and replace
-    // start from it).
     virtual QString getCurrentSelectText();
-    // The module model name (the catalogue's).
-    virtual QString GetStrModuleName() const { return getModuleName(); }
+    virtual QString GetStrModuleName() const { return m_strModuleName; }
+
+signals:
+    void projectIsChanged(bool bNeedSave = true);
+    void compileIsChanged(bool bNeedCompile = true);
+    void HWViewClosed(QString strname);
+    void sendVarListToWatchView(QStringList* names);
 
 public slots:
     // Builds the node's property pages in the tab widget and shows the
     // page of that index (-1 the default page); false when there are none.
     virtual bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex);
-    // The tab widget's current page changed.
+    virtual void onCompile() { compile(1); }
     virtual void onTabSheetChange(int index);
     virtual void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
                                          QString destTaskName);
     virtual void onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,
                                      QString destTaskName);
+    // The node needs a compile: its flag, the project model's compile flag.
+    void onProjectCompile(bool bNeedCompile = true);
+    // The project needs saving.
+    void onProjectChange(bool bNeedSave = true);
+
+protected:
+    // The children block of the stream: count, then per child its class
+    // name and its own stream.
+    int SaveSonsData(QDataStream& s);
+    int LoadSonsData(QDataStream& s);
+    // Marks the stream refused (a reader that found the data wrong).
+    static void refuse(QDataStream& s);
+
+    // --- download record helpers ---------------------------------------------
+    // The change entries from the arranged change-flag map (stored in the
+    // record's byte order); the bytes they take on the wire.
+    uint FillAddDnLoadInfo(char cplType, bool bigEndian, _tagCCModule& record);
+    // The parameter items of a PC-based I/O module or a protocol.
+    virtual uint FillParamPart(CUnknown* node, char cplType, bool bigEndian, _tagCCModule& record);
+    // The end of every record build once the header, the items and the data
+    // part are filled: change entries (normal download), the trailer, the
+    // subtree length, the bytes written and where they go (kept, or the
+    // current device information). 0 done, -1 when the record could not be
+    // written or does not fit maxKept bytes. The record's parts stay the
+    // caller's to release.
+    int FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record, QByteArray* kept,
+                             int maxKept = 0x7FFFFFFF);
+
+    bool m_bReserved = true;
+    bool m_bNeedCompile = true;
+    QString m_strDisplayName;
+    QString m_strModuleName;
+    QString m_strModuleFileName;
+    uint m_uiObjectID = 0;
+    int m_eType = Module;
+    QHWFrameContainer* m_pFrameContainer = nullptr;
+    QComboBox* m_pTaskCombo = nullptr;
+    QString m_strModuleAddress = QStringLiteral("0");
+    uint m_uiConfigDataLen = 0;
+    uint m_uiSubRecordCount = 0;
+    uint m_uiInputByteSize = 0;
+    uint m_uiOutputByteSize = 0;
+    QStringList m_strSubObjectList;
+    DIAGNOSEMODULE* m_pDiagnose = nullptr;
+    uint m_uiDiagBitOffset = 0xFFFFFFFFu;
+    uint m_uiDiagBitSize = 0;
+    QString m_strDiagVarGroupName;
+    bool m_bIsVisable = true;
+    QMap<QString, QString> m_mapModuleParmeter;
+    quint8 m_byChgFlgAddDnLoad = 0;
+    quint8 m_byChgFlgSelf = 0;
+    QMap<uint, uchar> m_mapChgFlg;
+    QMap<uint, uchar> m_mapArrangedChgFlg;
+    qint16 m_usParamItemCount = 0;
+    QList<_tagCCParam*> m_listParamItems;
+    quint8 m_byPartnerFlag = 0;
+    QString m_strIECTaskName;
 
 private:
-    QString m_displayName;
-    QString m_moduleName;
-    uint m_id = 0;
-    int m_type = Module;
-    bool m_visible = true;
-    QStringList m_subObjects;
+    static uint m_iGlobalID;
 };

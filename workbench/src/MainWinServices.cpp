@@ -14,6 +14,7 @@
 #include <base/FileNoCase.h>
 #include <common/CBaseDockWin.h>
 #include <compile/CCplContainer.h>
+#include <core/QHWContainer.h>
 #include <libstore/CLibContainer.h>
 #include <libstore/CLibTreeWidget.h>
 #include <online/COnlineContainer.h>
@@ -215,9 +216,10 @@ void CEditorMainWin::InitialContainer()
     }
     if (!station->GetBaseOnlineContainer())
         station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
-    // The hardware container joins here once the hardware configuration is
-    // part of the workbench; until then the station keeps a project's
-    // hardware section untouched for the next save.
+    // The station's hardware lives in its hardware container; the project
+    // file feeds it the hardware section before the model is swapped in.
+    if (!station->GetBaseDpContainer())
+        station->SetBaseDpContainer(new QHWContainer(station));
 }
 
 void CEditorMainWin::CreateNewProjectStation()
@@ -230,6 +232,14 @@ void CEditorMainWin::CreateNewProjectStation()
     if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
         cpl->SetArraySize();
     station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
+    // A new project's hardware: its root device is the controller model's
+    // class (none while that class is not registered: the tree stays empty).
+    if (!station->GetBaseDpContainer()) {
+        auto* hardware = new QHWContainer(station);
+        station->SetBaseDpContainer(hardware);
+        QString root;
+        hardware->addObject(root, 0);
+    }
     station->SetCommDefaultsForPlatform(CAppGlobalFunc::GetAppVersion());
     CAppGlobalFunc::SetOnlineProjectFlag(0);
     CAppGlobalFunc::SetModifiedProjectFlag(1);

@@ -151,7 +151,8 @@ void OnlineBench::newDocument(const QString& name, bool library)
     trigger(10100);
 }
 
-QString OnlineBench::openStProject(const QString& name, const QList<QPair<QString, QString>>& pous)
+QString OnlineBench::openStProject(const QString& name, const QList<QPair<QString, QString>>& pous,
+                                   const std::function<void(CStation*)>& decorate)
 {
     const QString folder = path(name);
     QDir().mkpath(folder);
@@ -172,6 +173,8 @@ QString OnlineBench::openStProject(const QString& name, const QList<QPair<QStrin
             b.task(QStringLiteral("Task1"), 0, 10000, {first});
         }
         EXPECT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+        if (decorate)
+            decorate(b.station());
         const vp::ProjectFile::Result written = vp::ProjectFile::write(file, *b.station(), false);
         EXPECT_TRUE(written.ok()) << written.message.toStdString();
     }

@@ -54,7 +54,9 @@ struct OnlineBench {
     void newDocument(const QString& name, bool library = false);
     // A project with the ST POUs given (declaration, body), a task "Task1"
     // running the first one, written and opened.
-    QString openStProject(const QString& name, const QList<QPair<QString, QString>>& pous);
+    // decorate runs on the built station before it is written.
+    QString openStProject(const QString& name, const QList<QPair<QString, QString>>& pous,
+                          const std::function<void(CStation*)>& decorate = {});
 
     // The transport of the online container becomes the fake link.
     void useFakeLink();

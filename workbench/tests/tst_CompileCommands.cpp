@@ -5,13 +5,20 @@
 #include "CEditorMainWin.h"
 #include "OnlineFixture.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <common/CBaseDockWin.h>
+#include <common/CTreeItem.h>
+#include <compile/CCplContainer.h>
+#include <core/QHWContainer.h>
+#include <core/QHWDataContainer.h>
+#include <core/QHWFrameContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>
 #include <sharedinfo/CDlgSeconDaryConfirm.h>
+#include <support/TestNodes.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +129,57 @@ TEST(CompileCommands, MessagesSummaryAndMenusPerProject)
             vp::test::saveScreenshot(b.win->GetBottomDock(CEditorMainWin::kSyntaxDockTitle),
                                      QStringLiteral("workbench_SyntaxCheckAfterFailedCompile"));
     }
+}
+
+TEST(CompileCommands, HardwareOfTheProjectIsInTheTreeAndTheBootImage)
+{
+    vp::test::registerTestNodes();
+    OnlineBench b;
+    b.openStProject(QStringLiteral("Hw"), {{QStringLiteral("PROGRAM P1\nVAR a : INT; END_VAR"), QStringLiteral("a := a + 1;\n")}},
+                    [](CStation* st) {
+                        auto* hw = new QHWContainer(st);
+                        st->SetBaseDpContainer(hw);
+                        auto* cpu = new vp::test::CTstCpu;
+                        cpu->SetObjectID(1);
+                        auto* port = new vp::test::CTstPort(cpu);
+                        auto* bus = new vp::test::CTstBus(port);
+                        auto* io = new vp::test::CTstIo(bus);
+                        for (CUnknown* n : QList<CUnknown*>{cpu, port, bus, io}) {
+                            n->setFrameContainer(hw->frameContainer());
+                            hw->dataContainer()->addAModule(n->ObjectID(), n);
+                        }
+                    });
+    CStation* st = OnlineBench::station();
+    ASSERT_NE(st, nullptr);
+    auto* hw = qobject_cast<QHWContainer*>(st->GetBaseDpContainer());
+    ASSERT_NE(hw, nullptr);
+    CUnknown* root = hw->getObjectByID(1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(hw->dataContainer()->modules().size(), 4);
+    // The nodes hang under the hardware item, the root device first.
+    CTreeItem* item = b.win->GetProMgrDockWin()->GetHardwareItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->data(0).toString(), QStringLiteral("硬件配置"));
+    ASSERT_EQ(item->childCount(), 1);
+    CTreeItem* device = item->child(0);
+    EXPECT_EQ(device->data(0).toString(), root->DisplayName());
+    ASSERT_EQ(device->childCount(), 1);  // the port
+    ASSERT_EQ(device->child(0)->childCount(), 1);  // the bus
+    EXPECT_EQ(device->child(0)->child(0)->childCount(), 1);  // the module
+    b.win->GetProMgrDockWin()->resize(320, b.win->GetProMgrDockWin()->height());
+    vp::test::saveScreenshot(b.win->GetProMgrDockWin(), QStringLiteral("workbench_ProjectTreeWithHardware"));
+
+    st->SetIsDebugMode(false);
+    b.trigger(30000);
+    const QList<Row> rows = syntaxRows(b.win.get());
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.last().text, QStringLiteral("编译完成：Hw - 0错误，0警告"));
+    auto* cpl = dynamic_cast<CCplContainer*>(st->GetBaseCplContainer());
+    ASSERT_NE(cpl, nullptr);
+    QByteArray image, tasks, io, info, ioConfig;
+    ASSERT_TRUE(cpl->LastMemorySections(image, tasks, io, info, ioConfig));
+    EXPECT_EQ(ioConfig.left(10), QByteArray("CommConf\0I", 10));
+    EXPECT_EQ(uint(ioConfig.size()), 18 + root->GetConfigDataLen());
 }
 
 TEST(CompileCommands, DebugModeEnablesTheBreakpointWindowAfterACleanCompile)

@@ -491,9 +491,12 @@ quint32 CCplContainer::OutputIdentity()
 
 bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& errors, int& warnings)
 {
-    // The hardware step: its configuration travels in the boot file.
+    // The hardware step: its configuration travels in the boot file. A
+    // station without a hardware tree (no node 1) has an empty I/O
+    // configuration.
     QByteArray ioConfig;
-    if (CBaseDPContainer* dp = st->GetBaseDpContainer()) {
+    CBaseDPContainer* dp = st->GetBaseDpContainer();
+    if (dp && dp->getObjectByID(1)) {
         uint hwErrors = 0, hwWarnings = 0;
         dp->HWCompile(simulator ? 0 : 1, hwErrors, hwWarnings);
         errors += int(hwErrors);

@@ -229,7 +229,11 @@ public:
     uint warnings = 0;
     QStringList steps;
 
-    void HWInitializeMemoryList() override { steps << QStringLiteral("memory"); }
+    int HWInitializeMemoryList() override
+    {
+        steps << QStringLiteral("memory");
+        return 0;
+    }
     int HWCompile(char type, uint& e, uint& w) override
     {
         steps << QStringLiteral("compile %1").arg(int(type));
@@ -603,6 +607,7 @@ TEST_F(ProjectLink, HardwareStepReachesTheOutputs)
         QByteArray download;
         uint errors;
         QStringList steps;
+        bool tree = true;  // the station's hardware holds a controller (node 1)
     };
     const QByteArray commConf("CommConf\x01\x02\x00\x03", 12);
     const Case cases[] = {
@@ -610,6 +615,8 @@ TEST_F(ProjectLink, HardwareStepReachesTheOutputs)
         {"controller", 0x0301, commConf, 0, {"memory", "compile 1", "download"}},
         {"no download data", 0, QByteArray(), 0, {"memory", "compile 0", "download"}},
         {"hardware errors", 0, commConf, 2, {"memory", "compile 0"}},
+        // Without a hardware tree the I/O configuration stays empty.
+        {"no hardware tree", 0, QByteArray(), 0, {"memory"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -622,6 +629,8 @@ TEST_F(ProjectLink, HardwareStepReachesTheOutputs)
         Hardware hardware;
         hardware.download = c.download;
         hardware.errors = c.errors;
+        if (c.tree)
+            hardware.addNode(0, QStringLiteral("NX771C"));
         station()->SetBaseDpContainer(&hardware);
         ErrorLog log;
         const bool ok = compile(c.cpu);

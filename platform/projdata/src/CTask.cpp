@@ -147,7 +147,7 @@ int CTask::diagVarOffset(const QString& name) const
     return -1;
 }
 
-void CTask::checkDiagnoseVersion()
+bool CTask::checkDiagnoseVersion(bool remake)
 {
     // Projects saved with another set (an earlier list of six UDINT words in
     // µs) would show misplaced values: names and types must be the record's.
@@ -160,8 +160,11 @@ void CTask::checkDiagnoseVersion()
         complete = var && var->GetTypeID() == kDiagItems[i].typeId &&
                    key(var->GetType()) == key(QLatin1String(kDiagItems[i].type));
     }
-    if (!complete && !m_diagVars.isEmpty())
+    if (complete || m_diagVars.isEmpty())
+        return true;
+    if (remake)
         createDiagVars();
+    return false;
 }
 
 void CTask::taskCopy(const CTask* o)

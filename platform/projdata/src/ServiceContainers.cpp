@@ -137,7 +137,10 @@ void CBaseDPContainer::UpdateHWInfoForVersion() {}
 void CBaseDPContainer::HWUpdateOnPrjOpen() {}
 void CBaseDPContainer::GetHWOptionsInfo() {}
 void CBaseDPContainer::CreateNX784Channel() {}
-void CBaseDPContainer::HWInitializeMemoryList() {}
+int CBaseDPContainer::HWInitializeMemoryList()
+{
+    return 0;
+}
 void CBaseDPContainer::InitializeHWCompile() {}
 void CBaseDPContainer::InitMemory() {}
 
@@ -210,4 +213,54 @@ bool CBaseDPContainer::IsCPUExistedQChannel(const QString&, quint16& bit)
 QMap<QString, QString>& CBaseDPContainer::GetChannelLabelMap()
 {
     return m_labels;
+}
+
+int CBaseDPContainer::AllocOffset(uint, int, tagOffsetMemoryInfo*, quint8)
+{
+    return -1;
+}
+
+int CBaseDPContainer::RecycleOffset(int, tagOffsetMemoryInfo&, quint8)
+{
+    return 0;
+}
+
+int CBaseDPContainer::RecycleOffset(uint, int, quint8)
+{
+    return 0;
+}
+
+int CBaseDPContainer::TryRecycleOffset(int, tagOffsetMemoryInfo&, quint8, QHWMemManager&)
+{
+    return 0;
+}
+
+char CBaseDPContainer::AssignModbusOrderOffset(CModbusOrder*, bool, quint8)
+{
+    return 0;
+}
+
+uint CBaseDPContainer::GetModbusOrderSize(CModbusOrder*, quint8)
+{
+    return 0;
+}
+
+QString CBaseDPContainer::GetSOEDevNameByVar(CPhysicalPointDB*)
+{
+    return QString();
+}
+
+QMap<QString, bool> CBaseDPContainer::GetOPCUAList()
+{
+    return {};
+}
+
+QStringList CBaseDPContainer::GetUsedCertList()
+{
+    return {};
+}
+
+QMap<QString, CPhysicalPointDB*>* CBaseDPContainer::GetPhyVars()
+{
+    return nullptr;
 }

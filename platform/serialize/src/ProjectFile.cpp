@@ -224,12 +224,27 @@ ProjectFile::Result ProjectFile::read(const QString& path, CStation& station)
             return fail(Status::Corrupted, QStringLiteral("%1: document kind differs from the file kind").arg(path));
         // A plugged hardware container takes its section now, before anything
         // of the open model changes.
+        // Its reads act on the opened station (diagnosis groups renamed), and
+        // a refused section puts the container's own state back.
         if (CBaseDPContainer* dp = station.GetBaseDpContainer()) {
             if (!fresh.PendingHardwareSection().isEmpty()) {
+                QByteArray before;
+                {
+                    QDataStream out(&before, QIODevice::WriteOnly);
+                    prepareStream(out);
+                    dp->save(out);
+                    dp->SaveVersionAddCompile(out);
+                }
+                StationScope scope(&fresh);
                 QDataStream s(fresh.PendingHardwareSection());
                 prepareStream(s);
-                if (!dp->load(s) || !dp->LoadVersionAddCompile(s) || s.status() != QDataStream::Ok)
+                if (!dp->load(s) || !dp->LoadVersionAddCompile(s) || s.status() != QDataStream::Ok || !s.atEnd()) {
+                    QDataStream back(before);
+                    prepareStream(back);
+                    dp->load(back);
+                    dp->LoadVersionAddCompile(back);
                     return fail(Status::Corrupted, QStringLiteral("%1: hardware section refused").arg(path));
+                }
                 fresh.PendingHardwareSection().clear();
             }
         }

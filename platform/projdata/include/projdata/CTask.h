@@ -72,10 +72,11 @@ public:
     // Byte offset in the status record of the field the diagnosis variable
     // name stands for (any letter case); -1 for any other name.
     int diagVarOffset(const QString& name) const;
-    // Makes the diagnosis variables again when their names or types differ
-    // from the record's (projects saved with an earlier list); reading a
-    // project does it for every task.
-    void checkDiagnoseVersion();
+    // Whether the diagnosis variables are the record's (names and types; a
+    // task without them is fine). When they differ (projects saved with an
+    // earlier list) and remake is set they are made again; reading a
+    // project does that for every task, the hardware compile only asks.
+    bool checkDiagnoseVersion(bool remake = true);
 
     // Copies every field of other (program and diagnosis lists included).
     void taskCopy(const CTask* other);

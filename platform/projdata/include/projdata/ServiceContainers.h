@@ -15,6 +15,10 @@ class CBaseDB;
 class CPOU;
 class CLibRecord;
 class CUnknown;
+class CModbusOrder;
+class CPhysicalPointDB;
+class QHWMemManager;
+struct tagOffsetMemoryInfo;
 
 // Offsets of the members of a structure type, as laid out for the compiler.
 struct CStructInfo {
@@ -118,7 +122,9 @@ public:
     virtual void HWUpdateOnPrjOpen();
     virtual void GetHWOptionsInfo();
     virtual void CreateNX784Channel();
-    virtual void HWInitializeMemoryList();
+    // Sets up the memory lists and claims the places of the nodes: 0 done,
+    // 1 no controller, 2 no target configuration.
+    virtual int HWInitializeMemoryList();
     virtual void InitializeHWCompile();
     virtual void InitMemory();
     virtual int HWCompile(char type, uint& errors, uint& warnings);
@@ -151,6 +157,30 @@ public:
     virtual bool IsCPUExistedQChannel(const QString& address, quint16& bit);
     // Channel labels: upper-cased label -> variable name.
     virtual QMap<QString, QString>& GetChannelLabelMap();
+
+    // --- process-image areas (1 input, 2 output, 5 diagnosis) ----------------
+    // Places a request in the live memory lists: the byte offset, -1 none.
+    virtual int AllocOffset(uint key, int set, tagOffsetMemoryInfo* request, quint8 area);
+    // Gives a placed block back to the live lists / the placement kept for
+    // a device key.
+    virtual int RecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area);
+    virtual int RecycleOffset(uint key, int set, quint8 area);
+    // The same on a scratch manager (a dialog's trial).
+    virtual int TryRecycleOffset(int set, tagOffsetMemoryInfo& block, quint8 area, QHWMemManager& manager);
+    // Places a Modbus instruction's input and output data (throws its text
+    // when there is no place); the bytes it needs in an area.
+    virtual char AssignModbusOrderOffset(CModbusOrder* order, bool retryAnywhere, quint8 unused);
+    virtual uint GetModbusOrderSize(CModbusOrder* order, quint8 area);
+
+    // --- physical points and OPC UA servers --------------------------------------
+    // The name of the SOE device whose channel the point is; empty for none.
+    virtual QString GetSOEDevNameByVar(CPhysicalPointDB* point);
+    // OPC UA server display name -> whether it is supported.
+    virtual QMap<QString, bool> GetOPCUAList();
+    // The certificate names of every OPC UA server (its own, then trusted).
+    virtual QStringList GetUsedCertList();
+    // The station's points by upper-cased variable name (null without).
+    virtual QMap<QString, CPhysicalPointDB*>* GetPhyVars();
 
 private:
     QMap<QString, QString> m_labels;

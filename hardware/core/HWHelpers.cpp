@@ -1,0 +1,360 @@
+#include "core/HWHelpers.h"
+
+#include "core/CPort.h"
+#include "core/QHWContainer.h"
+
+#include <hwcatalog/CCParam.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
+#include <hwcatalog/HWCatalogFunc.h>
+#include <hwcatalog/ParamRecords.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <projdata/CStation.h>
+#include <projdata/Messages.h>
+#include <projdata/VpCodes.h>
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QStandardItem>
+#include <QtEndian>
+#include <cstring>
+
+quint16 GetCCModuleType(const QObject* node)
+{
+    if (!node)
+        return 999;
+    struct Row { const char* cls; quint16 code; };
+    static const Row rows[] = {
+        {"CDP_Master", 1}, {"CPOWERLINK_Slave", 1}, {"CDPModule", 2}, {"CPOWERLINK_Master", 5}, {"CNX780C", 6},
+        {"CModbusRTU_Master", 13}, {"CModbusTCP_Master", 10}, {"CModbusSlave_RTU", 14}, {"CModbusSlave_TCP", 11},
+        {"CModbusRTU_Slave", 15}, {"CModbusTCP_Slave", 12}, {"CPrivate_Protocol", 20}, {"CNX796C", 21},
+        {"CNX794C", 21}, {"CNX791C", 21}, {"CEIOBus_Master", 22}, {"CNRModule", 23}, {"CCANopenMaster", 24},
+        {"CCanOpenSlave", 25}, {"COPCUA_Server", 26},
+    };
+    for (const Row& r : rows)
+        if (node->inherits(r.cls))
+            return r.code;
+    return 999;
+}
+
+QString HWGetIECTypeName(int typeId)
+{
+    switch (typeId) {
+    case 0: case 12: return QStringLiteral("BOOL");
+    case 1: case 10: return QStringLiteral("INT");
+    case 2: return QStringLiteral("BYTE");
+    case 3: return QStringLiteral("WORD");
+    case 4: return QStringLiteral("DINT");
+    case 5: return QStringLiteral("DWORD");
+    case 6: return QStringLiteral("REAL");
+    case 7: return QStringLiteral("TIME");
+    case 13: return QStringLiteral("POINTER");
+    case 14: return QStringLiteral("SINT");
+    case 15: return QStringLiteral("USINT");
+    case 16: return QStringLiteral("UINT");
+    case 17: return QStringLiteral("UDINT");
+    case 18: return QStringLiteral("DATE");
+    case 19: return QStringLiteral("TOD");
+    case 20: return QStringLiteral("DT");
+    case 22: return QStringLiteral("LREAL");
+    case 23: return QStringLiteral("REF");
+    case 25: return QStringLiteral("ZO");
+    case 27: return QStringLiteral("LINT");
+    case 28: return QStringLiteral("ULINT");
+    case 29: return QStringLiteral("LWORD");
+    default: return QString();
+    }
+}
+
+QString GetDPBaudRateName(uint code)
+{
+    static const char* const names[] = {"9.60Kbps",    "19.20Kbps",   "93.75Kbps",    "187.50Kbps",
+                                        "500.00Kbps",  nullptr,       "1500.00Kbps",  "3000.00Kbps",
+                                        "6000.00Kbps", "12000.00Kbps", "31.25Kbps",   "45.45Kbps"};
+    const quint8 c = quint8(code & 0xFF);
+    if (c < sizeof(names) / sizeof(names[0]) && names[c])
+        return QString::fromLatin1(names[c]);
+    return QStringLiteral("unknown");
+}
+
+quint8 GetParentComPortNo(const QObject* node)
+{
+    const auto* port = node ? qobject_cast<const CPort*>(node->parent()) : nullptr;
+    if (!port)
+        return 0;
+    return port->getModuleName() == QLatin1String("COM1") ? 101 : 102;
+}
+
+quint8 FlagToCode12(bool flag)
+{
+    return flag ? 2 : 1;
+}
+
+qint16 HWSwap16(qint16 v)
+{
+    return qbswap(v);
+}
+
+qint32 HWSwap32(qint32 v)
+{
+    return qbswap(v);
+}
+
+quint8 HWMemAlignment()
+{
+    return 4;
+}
+
+namespace {
+
+// Reads the longest leading run of digits of the radix (0 for none).
+quint64 readLeading(const QString& text, int radix)
+{
+    quint64 value = 0;
+    for (QChar ch : text) {
+        const int digit = ch.isDigit() ? ch.digitValue()
+                          : (ch.toLower() >= QLatin1Char('a') && ch.toLower() <= QLatin1Char('z'))
+                              ? 10 + (ch.toLower().unicode() - 'a')
+                              : 99;
+        if (digit >= radix)
+            break;
+        value = value * quint64(radix) + quint64(digit);
+    }
+    return value;
+}
+
+}  // namespace
+
+QString HexStringToDecString(const QString& text)
+{
+    const QString rest = text.contains(QLatin1String("16#")) ? text.mid(3) : text;
+    return QString::number(readLeading(rest.trimmed(), 16));
+}
+
+QString DecStringToHexString(const QString& text)
+{
+    return QString::number(readLeading(text.trimmed(), 10), 16).toUpper();
+}
+
+quint64 ParseRadixUInt64(const QString& text, int radix)
+{
+    const QString prefix = radix == 2 ? QStringLiteral("2#") : radix == 16 ? QStringLiteral("16#") : QString();
+    const QString rest = !prefix.isEmpty() && text.contains(prefix) ? text.mid(prefix.size()) : text;
+    if (radix < 2 || radix > 36)
+        return 0;
+    return readLeading(rest.trimmed(), radix);
+}
+
+int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count)
+{
+    if (!items || !params)
+        return 1;
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+        const tagCFG_PARAM_SECTION* d = params[i].SectionCount > 0 ? params[i].Sections : nullptr;
+        if (!d) {
+            result = 2;
+            continue;
+        }
+        _tagCCParam& item = items[i];
+        item.ParamId = quint32(d->Id);
+        item.ItemNo = quint16(i + 1);
+        item.Flag = 0;
+        const QString type = QString::fromLatin1(d->Type, int(strnlen(d->Type, sizeof(d->Type))));
+        const int enumValue = HWGetEnumValueOfType(type);
+        item.DataType = quint16(enumValue);
+        int kind = d->Class;
+        quint32 length = quint32(qMax(0, HWGetSizeOfType(type)));
+        if (enumValue == 8)
+            kind = 2;
+        // A text's length is its own field.
+        if (kind == 2)
+            length = d->String.Length;
+        item.clearValue();
+        QByteArray value(int(length) + 1, '\0');
+        auto storeNumber = [&](qint32 v) {
+            if (length == 1)
+                value[0] = char(v);
+            else if (length == 2)
+                qToUnaligned(qint16(v), value.data());
+            else if (length == 4)
+                qToUnaligned(v, value.data());
+        };
+        switch (kind) {
+        case 0:
+            storeNumber(d->Simple.Default);
+            break;
+        case 1: {
+            const qint32 n = d->Symbolic.Default;
+            if (n >= 1 && quint32(n) <= d->Symbolic.SymbolCount && d->Symbolic.Symbols)
+                storeNumber(d->Symbolic.Symbols[n - 1].Value);
+            else
+                result = 2;
+            break;
+        }
+        case 2:
+            if (d->String.Text && length)
+                memcpy(value.data(), d->String.Text, qMin<size_t>(length, strnlen(d->String.Text, length)));
+            break;
+        default:
+            result = 2;
+            break;
+        }
+        if (length)
+            item.setValue(value.constData(), length + 1);
+        item.ValueLength = length;
+    }
+    return result;
+}
+
+int ChannelKindToIECType(uint kind)
+{
+    switch (kind) {
+    case 1: return 3;
+    case 2: return 6;
+    case 3: return 5;
+    case 4: return 2;
+    case 5: return 1;
+    default: return 0;
+    }
+}
+
+uint MapIECChannelType(int typeId)
+{
+    switch (typeId) {
+    case 0: return 0;
+    case 1: return 5;
+    case 2: return 4;
+    case 3: return 1;
+    case 5: return 3;
+    case 6: return 2;
+    default:
+        qDebug() << "Invalid IEC channel type:" << typeId;
+        return 0;
+    }
+}
+
+quint32 IPv4StringToUInt(const QString& text)
+{
+    QHostAddress address;
+    if (!address.setAddress(text.trimmed()) || address.protocol() != QAbstractSocket::IPv4Protocol)
+        return 0;
+    return address.toIPv4Address();
+}
+
+QString IPv4ToString(quint32 address)
+{
+    return QHostAddress(address).toString();
+}
+
+bool ParseIPv4Octets(const QString& text, quint8 out[4])
+{
+    int start = 0;
+    quint8 parts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const int end = i < 3 ? text.indexOf(QLatin1Char('.'), start) : text.size();
+        if (end < 0)
+            return false;
+        const QString part = text.mid(start, end - start);
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok || value < 0 || value > 255)
+            return false;
+        parts[i] = quint8(value);
+        start = end + 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        out[i] = parts[i];
+    return true;
+}
+
+bool IsValidSubnetMask(const QString& text)
+{
+    static const QRegularExpression mask(QStringLiteral(
+        "^(?:(254|252|248|240|224|192|128|0)\\.0\\.0\\.0|255\\.(254|252|248|240|224|192|128|0)\\.0\\.0|"
+        "255\\.255\\.(254|252|248|240|224|192|128|0)\\.0|255\\.255\\.255\\.(255|254|252|248|240|224|192|128|0))$"));
+    return mask.match(text).hasMatch();
+}
+
+QHWContainer* GetCurHWContainer()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? qobject_cast<QHWContainer*>(station->GetBaseDpContainer()) : nullptr;
+}
+
+void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB)
+{
+    Q_UNUSED(unused)
+    CError error;
+    error.SetErrorContent(text);
+    error.SetWarning(false);
+    error.SetErrorIndex(index);
+    CElementPosition& at = error.GetElementPosition();
+    at.SetModuleType(vp::ModuleType::Hardware);
+    const quint16 id = node ? quint16(node->ObjectID() & 0xFFFF) : 0;
+    at.SetHWElementID(qint32((quint32(quint16(valueB)) << 16) | id));
+    at.SetValues(valueA, qint16(id), 0, valueB);
+    if (node)
+        error.SetAuxiliaryInfo(node->DisplayName());
+    CAppGlobalFunc::OutputInformation(&error);
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        if (CBaseDPContainer* dp = station->GetBaseDpContainer())
+            ++dp->m_errorCount;
+}
+
+bool SplitIPv4ToIntList(const QString& text, QList<int>& out)
+{
+    quint8 octets[4] = {0, 0, 0, 0};
+    ParseIPv4Octets(text, octets);
+    for (quint8 octet : octets)
+        out.append(int(octet));
+    return true;
+}
+
+QObject* GetProMgrDockWin()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return main ? main->GetProMgrDock() : nullptr;
+}
+
+QMdiArea* GetMainWinMdiArea()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return main ? main->GetWorkArea() : nullptr;
+}
+
+quint8 GetMainWinEditFlag()
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    return !main || main->IsEditAllowed() ? 1 : 0;
+}
+
+bool IsThirdPartyDPDevice(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    QStandardItem* item = lib ? lib->VagueFindItem(model) : nullptr;
+    return item && item->parent() && item->parent()->text() == QStringLiteral("第三方DP设备");
+}
+
+int HWGetRedundancyInfo(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    return lib ? lib->GetRedundancyInfo(model) : 0;
+}
+
+QString GetDeviceLibDescription(const QString& model)
+{
+    CHWLibTreeFileParser* lib = CHWLibTreeFileParser::Instance();
+    if (!lib)
+        return QString();
+    if (QStandardItem* exact = lib->VagueFindItem(model))
+        return exact->text();
+    QString text;
+    for (QStandardItem* item : lib->AccurateFindItem(model))
+        if (item && item->text().section(QLatin1Char('('), 0, 0).compare(model, Qt::CaseInsensitive) == 0)
+            text = item->text();
+    return text.isEmpty() ? QString() : GetCommentFromNodeComment(text);
+}

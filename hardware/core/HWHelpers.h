@@ -1,0 +1,87 @@
+#pragma once
+// Free helpers the node classes, channels and record writers share: the
+// module type code of a node's download record, IEC type names, DP baud-rate
+// texts, the serial-port code, byte swapping, the memory alignment, 64-bit
+// number texts, download parameter items from catalog definitions and the
+// channel kind <-> IEC type id mappings. None keeps state.
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class CUnknown;
+class QHWContainer;
+class QMdiArea;
+class QObject;
+class QStandardItem;
+struct _tagCCParam;
+struct tagCFG_PARAM;
+
+// The kind code heading a node's download record (999 for a node of no
+// known kind); derived classes are tested before their bases.
+quint16 GetCCModuleType(const QObject* node);
+// "BOOL" for 0 and 12, "INT" for 1 and 10, ...; empty for an unknown id.
+QString HWGetIECTypeName(int typeId);
+// "9.60Kbps" ... "45.45Kbps"; "unknown" for any other code (low byte only).
+QString GetDPBaudRateName(uint code);
+// 101 when the node's port is "COM1", 102 for any other port, 0 when the
+// node's parent is no port.
+quint8 GetParentComPortNo(const QObject* node);
+// 2 for true, 1 for false.
+quint8 FlagToCode12(bool flag);
+qint16 HWSwap16(qint16 v);
+qint32 HWSwap32(qint32 v);
+// The alignment of every offset the memory manager hands out.
+quint8 HWMemAlignment();
+// "16#FF" -> "255" (the prefix dropped when present).
+QString HexStringToDecString(const QString& text);
+// "255" -> "FF".
+QString DecStringToHexString(const QString& text);
+// "2#101" (radix 2) -> 5, "16#1A" (radix 16) -> 26; unreadable text -> 0.
+quint64 ParseRadixUInt64(const QString& text, int radix);
+// Fills count items from the first sections of the catalog parameters:
+// 0 all filled, 1 a null array (nothing filled), 2 a definition missing,
+// of an unknown kind, or naming an option outside its list (that item's
+// value stays zero; the others are filled).
+int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count);
+// Catalog channel kind -> IEC type id (1 WORD, 2 REAL, 3 DWORD, 4 BYTE,
+// 5 INT, else BOOL) and back (0 for an id without a kind).
+int ChannelKindToIECType(uint kind);
+uint MapIECChannelType(int typeId);
+
+// --- IPv4 texts of the port pages and records ---------------------------------
+// The address as a host-order number; 0 for text that is no IPv4 address.
+quint32 IPv4StringToUInt(const QString& text);
+QString IPv4ToString(quint32 address);
+// Splits "a.b.c.d" into four bytes: false for a missing dot, an empty part,
+// a part longer than three characters, a part that is no decimal number or
+// one above 255.
+bool ParseIPv4Octets(const QString& text, quint8 out[4]);
+// ParseIPv4Octets, each byte appended to the list; true.
+bool SplitIPv4ToIntList(const QString& text, QList<int>& out);
+// A subnet mask of contiguous ones (255.255.255.255 and 0.0.0.0 included).
+bool IsValidSubnetMask(const QString& text);
+
+// --- the station's hardware container and its compile errors -------------------
+// The current station's device container when it is a hardware container.
+QHWContainer* GetCurHWContainer();
+// A compile error (never a warning) to the message window, with a hardware
+// position (the node's id and the page to open, for the jump) and the
+// node's display name as its auxiliary text; raises the container's error
+// count. Without a node both position values are -1.
+void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB);
+
+// --- the workbench and the device library ---------------------------------------
+// The main window's project-manager dock / work area; null without a main window.
+QObject* GetProMgrDockWin();
+QMdiArea* GetMainWinMdiArea();
+// 1 while the project may be edited (also without a main window), else 0.
+quint8 GetMainWinEditFlag();
+// True when the model's device-library item sits in the group "第三方DP设备".
+bool IsThirdPartyDPDevice(const QString& model);
+// The library's redundancy value of the model (1: redundant pairs).
+int HWGetRedundancyInfo(const QString& model);
+// The model's device-library text: the item of exactly that text, else the
+// last item whose text before "(" is the model (any case), reduced to the
+// text between its first "(" and last ")"; empty when none.
+QString GetDeviceLibDescription(const QString& model);

@@ -1,0 +1,204 @@
+#include "core/CModule.h"
+#include "core/CPort.h"
+#include "core/CProcotol.h"
+
+#include <projdata/CAppGlobalFunc.h>
+
+#include <QDataStream>
+
+#include <cstring>
+
+namespace {
+
+// Reads a Qt byte block (quint32 length, then the bytes) that must hold
+// exactly `expected` bytes and fit in what is left of the stream.
+bool readBlock(QDataStream& s, quint32 expected, QByteArray& out)
+{
+    quint32 len = 0;
+    s >> len;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    QIODevice* dev = s.device();
+    if (len != expected || (dev && qint64(len) > dev->bytesAvailable())) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    out.resize(int(len));
+    if (len && s.readRawData(out.data(), int(len)) != int(len)) {
+        s.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    return true;
+}
+
+void writeBlock(QDataStream& s, const QByteArray& bytes)
+{
+    s.writeBytes(bytes.constData(), uint(bytes.size()));
+}
+
+}  // namespace
+
+CModule::CModule(QObject* parent) : CUnknown(parent)
+{
+    setIType(Module);
+}
+
+CModule::~CModule() = default;
+
+int CModule::save(QDataStream& s)
+{
+    CUnknown::save(s);
+    // The stream keeps a 16-bit length: a longer record is not kept.
+    const QByteArray bytes = m_baDownload.size() <= 0xFFFF ? m_baDownload : QByteArray();
+    s << qint16(quint16(bytes.size()));
+    if (!bytes.isEmpty())
+        writeBlock(s, bytes);
+    return 0;
+}
+
+int CModule::load(QDataStream& s)
+{
+    CUnknown::load(s);
+    qint16 len = 0;
+    s >> len;
+    m_baDownload.clear();
+    if (s.status() == QDataStream::Ok && len != 0)
+        readBlock(s, quint16(len), m_baDownload);
+    return 0;
+}
+
+int CModule::compile(char cplType)
+{
+    if (!checkIQAddressOffset() || !checkChannelNames() || !checkPortProtocols())
+        return -1;
+    if (CUnknown::compile(cplType) != 0)
+        return -1;
+    m_bNeedCompile = false;
+    return 0;
+}
+
+bool CModule::hasAnyFlagSet() const
+{
+    for (uchar flag : m_mapArrangedChgFlg)
+        if (flag != 0)
+            return true;
+    return false;
+}
+
+namespace {
+bool copyBytes(char*& cursor, const char* end, const QByteArray& bytes)
+{
+    if (bytes.size() > end - cursor)
+        return false;
+    std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
+    cursor += bytes.size();
+    return true;
+}
+}  // namespace
+
+bool CModule::copyDownloadData(char*& cursor, const char* end) const
+{
+    if (!copyBytes(cursor, end, m_baDownload))
+        return false;
+    for (QObject* child : children()) {
+        if (!qobject_cast<CPort*>(child))
+            continue;
+        for (QObject* grandchild : child->children()) {
+            auto* protocol = qobject_cast<CProcotol*>(grandchild);
+            if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
+                continue;
+            if (!copyBytes(cursor, end, protocol->keptDownloadBytes()))
+                return false;
+            for (QObject* below : protocol->children())
+                if (auto* module = qobject_cast<CModule*>(below))
+                    if (!module->copyDownloadData(cursor, end))
+                        return false;
+        }
+    }
+    return true;
+}
+
+CPort::CPort(QObject* parent) : CUnknown(parent)
+{
+    setIType(Port);
+}
+
+CPort::~CPort() = default;
+
+void CPort::init(const QString& model)
+{
+    CUnknown::init(model);
+    setDisplayName(model);
+}
+
+int CPort::save(QDataStream& s)
+{
+    CUnknown::save(s);
+    s << qint32(m_iRedundancyState);
+    SaveSonsData(s);
+    return 0;
+}
+
+int CPort::load(QDataStream& s)
+{
+    CUnknown::load(s);
+    qint32 state = 0;
+    s >> state;
+    m_iRedundancyState = state;
+    if (s.status() == QDataStream::Ok)
+        LoadSonsData(s);
+    return 0;
+}
+
+CProcotol::CProcotol(QObject* parent) : CUnknown(parent)
+{
+    setIType(Protocol);
+    m_strIECTaskName = QStringLiteral("No Task");
+}
+
+CProcotol::~CProcotol() = default;
+
+int CProcotol::compile(char cplType)
+{
+    if (!checkIECTask() || !checkDeviceAddresses())
+        return -1;
+    if (CUnknown::compile(cplType) != 0)
+        return -1;
+    if (!checkIQAddressOffset())
+        return -1;
+    m_bNeedCompile = false;
+    return 0;
+}
+
+int CProcotol::save(QDataStream& s)
+{
+    CUnknown::save(s);
+    s << qint16(m_usProtocolType) << m_strIECTaskName << qint32(m_baDownload.size());
+    if (!m_baDownload.isEmpty())
+        writeBlock(s, m_baDownload);
+    return 0;
+}
+
+int CProcotol::load(QDataStream& s)
+{
+    CUnknown::load(s);
+    qint16 kind = 0;
+    s >> kind >> m_strIECTaskName;
+    m_usProtocolType = quint16(kind);
+    quint32 len = 0;
+    if (CAppGlobalFunc::GetSerilizeVersion() < 55) {
+        qint16 len16 = 0;
+        s >> len16;
+        len = quint16(len16);
+    } else {
+        qint32 len32 = 0;
+        s >> len32;
+        if (len32 < 0 && s.status() == QDataStream::Ok)
+            s.setStatus(QDataStream::ReadCorruptData);
+        len = quint32(len32);
+    }
+    m_baDownload.clear();
+    if (s.status() == QDataStream::Ok && len != 0)
+        readBlock(s, len, m_baDownload);
+    return 0;
+}

@@ -1,0 +1,337 @@
+// The station's hardware container: adding nodes, memory lists, the
+// hardware section in the project file.
+#include "support/TestNodes.h"
+
+#include <core/HWFactory.h>
+#include <core/QHWContainer.h>
+#include <core/QHWDataContainer.h>
+#include <core/QHWFrameContainer.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
+#include <projdata/CPhysicalPointDB.h>
+#include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <serialize/ProjectFile.h>
+#include <testsupport/ProjectBuilder.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace vp::test;
+
+namespace {
+
+struct Container : ::testing::Test {
+    void SetUp() override
+    {
+        registerTestNodes();
+        hw = new QHWContainer(b.station());
+        b.station()->SetBaseDpContainer(hw);
+        EXPECT_EQ(hw->HWInitializeMemoryList(), 2);  // no target configuration
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        target.m_areaI = 64;
+        target.m_areaQ = 64;
+        target.m_areaS = 64;
+        EXPECT_EQ(hw->HWInitializeMemoryList(), 1);  // areas set up, no controller yet
+        CAppGlobalFunc::SetUiBusy(false);
+    }
+    void TearDown() override
+    {
+        b.station()->SetBaseDpContainer(nullptr);
+        delete hw;
+        CAppGlobalFunc::SetMainControlName(QString());
+        CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+    }
+    // A controller root with a port and a bus under it.
+    uint buildRoot()
+    {
+        auto* cpu = new CTstCpu;
+        cpu->SetObjectID(1);
+        auto* port = new CTstPort(cpu);
+        auto* bus = new CTstBus(port);
+        for (CUnknown* n : QList<CUnknown*>{cpu, port, bus}) {
+            n->setFrameContainer(hw->frameContainer());
+            hw->dataContainer()->addAModule(n->ObjectID(), n);
+        }
+        return bus->ObjectID();
+    }
+    QString ioClass() const { return QString::fromLatin1(CTstIo::staticMetaObject.className()); }
+
+    ProjectBuilder b;
+    CTrgCfgInfo target;
+    QHWContainer* hw = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Container, AddRows)
+{
+    ScriptedUiHost ui;
+    // No controller model: nothing, the name stays.
+    CAppGlobalFunc::SetMainControlName(QString());
+    QString name = QStringLiteral("keep");
+    EXPECT_EQ(hw->addObject(name, 0), 0u);
+    EXPECT_EQ(name, QStringLiteral("keep"));
+    // A controller model without a class: the name is emptied.
+    CAppGlobalFunc::SetMainControlName(QStringLiteral("NX-7 76"));
+    name.clear();
+    EXPECT_EQ(hw->addObject(name, 0), 0u);
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(hw->getObjectByID(1), nullptr);
+
+    const uint bus = buildRoot();
+    // Unknown parent.
+    name = ioClass();
+    EXPECT_EQ(hw->addObject(name, 999), 0u);
+    EXPECT_TRUE(name.isEmpty());
+    // Unknown class.
+    name = QStringLiteral("CNX_776");
+    EXPECT_EQ(hw->addObject(name, bus), 0u);
+    EXPECT_TRUE(name.isEmpty());
+    // A module under the bus: placed, named, registered.
+    name = ioClass();
+    const uint id = hw->addObject(name, bus);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(name, ioClass().mid(1));
+    auto* io = qobject_cast<CTstIo*>(hw->getObjectByID(id));
+    ASSERT_NE(io, nullptr);
+    EXPECT_EQ(io->GetInputBitOffset(), 0u);
+    EXPECT_EQ(io->GetOutputBitOffset(), 0u);
+    EXPECT_EQ(io->getModuleAddress(), QStringLiteral("0"));
+    EXPECT_EQ(hw->GetObjectName(id), io->DisplayName());
+    hw->onRename(id, QStringLiteral("IO_A"));
+    EXPECT_EQ(hw->GetObjectName(id), QStringLiteral("IO_A"));
+    EXPECT_TRUE(hw->IsUsedForDescName(QStringLiteral("IO_a")));
+    EXPECT_TRUE(hw->removeObject(id));
+    EXPECT_EQ(hw->getObjectByID(id), nullptr);
+    EXPECT_FALSE(hw->removeObject(id));
+}
+
+TEST_F(Container, AThrownPlacementIsReportedAndUndone)
+{
+    const uint bus = buildRoot();
+    tagOffsetMemoryInfo all;
+    all.ulSize = 64;
+    ASSERT_EQ(hw->AllocOffset(0, 0, &all, 1), 0);  // the input area is full
+    const int before = hw->dataContainer()->modules().size();
+    ScriptedUiHost ui;
+    ui.expectMessage(QStringLiteral("数据区超范围，不可分配!"), vp::ui::Ok);
+    QString name = ioClass();
+    EXPECT_EQ(hw->addObject(name, bus), 0u);
+    EXPECT_EQ(name, ioClass().mid(1));  // the model stays
+    EXPECT_EQ(hw->dataContainer()->modules().size(), before);
+    EXPECT_EQ(hw->getObjectByID(bus)->getSonSize(), 0);
+    EXPECT_FALSE(CAppGlobalFunc::IsUiBusy());
+    ASSERT_EQ(ui.records().size(), 1);
+    EXPECT_EQ(ui.records().first().title, QStringLiteral("错误"));
+}
+
+TEST_F(Container, MemoryListsClaimTheNodesPlaces)
+{
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 1);  // no controller
+    const uint bus = buildRoot();
+    QString name = ioClass();
+    const uint a = hw->addObject(name, bus);
+    name = ioClass();
+    const uint c = hw->addObject(name, bus);
+    ASSERT_NE(c, 0u);
+    auto* second = qobject_cast<CTstIo*>(hw->getObjectByID(c));
+    EXPECT_EQ(second->GetInputBitOffset(), 4u * 8);
+    // Memory set up again: both modules claim their places.
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
+    QHWMemManager scratch;
+    hw->GetQHWMemManager(scratch);
+    tagOffsetMemoryInfo r;
+    r.ulSize = 4;
+    EXPECT_EQ(QHWContainer::TryAlloc(scratch, &r, 1), 8);
+    r = tagOffsetMemoryInfo();
+    r.ulSize = 2;
+    r.ulOffset = 0;
+    EXPECT_EQ(QHWContainer::TryAlloc(scratch, &r, 2), -1);  // the first module's outputs
+    Q_UNUSED(a)
+}
+
+TEST_F(Container, IECTypeSizes)
+{
+    struct Row { int code; bool ok; int size; };
+    for (const Row& r : {Row{12, true, 0}, Row{0, true, 1}, Row{3, true, 2}, Row{6, true, 4}, Row{29, true, 8},
+                         Row{8, false, 77}, Row{-1, false, 77}}) {
+        int size = 77;
+        EXPECT_EQ(QHWContainer::GetMemorySizeOfIECType(size, r.code), r.ok) << r.code;
+        EXPECT_EQ(size, r.size) << r.code;
+    }
+}
+
+TEST_F(Container, SectionRoundTripsThroughTheProjectFile)
+{
+    const uint bus = buildRoot();
+    QString name = ioClass();
+    ASSERT_NE(hw->addObject(name, bus), 0u);
+    auto* info = new tagHWDevInfo;
+    info->data = QByteArray("\x01\x02", 2);
+    info->values = {7, -1};
+    hw->currentDevInfos().insert(5, info);
+    auto* point = new CPhysicalPointDB;
+    point->SetName(QStringLiteral("Valve1"));
+    point->SetType(QStringLiteral("BOOL"));
+    point->SetTypeID(12);
+    point->SetAddress(QStringLiteral("%QX0.1"));
+    point->SetOffset(1);
+    point->SetComment(QStringLiteral("阀门"));
+    point->SetHash(CAppGlobalFunc::ComputeHashValue(QStringLiteral("Valve1")));
+    point->m_iModuleID = int(bus);
+    hw->GetPhyVars()->insert(QStringLiteral("VALVE1"), point);
+    hw->UpdateHWInfoForVersion();
+
+    QByteArray section;
+    {
+        QDataStream s(&section, QIODevice::WriteOnly);
+        vp::prepareStream(s);
+        hw->save(s);
+        hw->SaveVersionAddCompile(s);
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hw.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(file, *b.station()).ok());
+
+    CStation reread;
+    auto* other = new QHWContainer(&reread);
+    reread.SetBaseDpContainer(other);
+    ASSERT_TRUE(vp::ProjectFile::read(file, reread).ok());
+    QByteArray again;
+    {
+        QDataStream s(&again, QIODevice::WriteOnly);
+        vp::prepareStream(s);
+        other->save(s);
+        other->SaveVersionAddCompile(s);
+    }
+    EXPECT_EQ(again, section);
+    EXPECT_EQ(other->versionDevInfos().value(5)->values, (QList<qint32>{7, -1}));
+    EXPECT_EQ(other->dataContainer()->modules().size(), 4);
+    const CPhysicalPointDB* copy = other->versionPoints().value(QStringLiteral("%QX0.1"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_iState, 0);
+    EXPECT_EQ(copy->GetComment(), QStringLiteral("阀门"));
+    EXPECT_EQ(other->GetPhyVars()->value(QStringLiteral("VALVE1"))->m_iModuleID, int(bus));
+    reread.SetBaseDpContainer(nullptr);
+    delete other;
+}
+
+TEST_F(Container, PhysicalPoints)
+{
+    const uint bus = buildRoot();
+    auto point = [&](const char* name, const char* address, uint module) {
+        auto* p = new CPhysicalPointDB;
+        p->SetName(QString::fromLatin1(name));
+        p->SetAddress(QString::fromLatin1(address));
+        p->m_iModuleID = int(module);
+        p->m_iState = 0;
+        hw->GetPhyVars()->insert(QString::fromLatin1(name).toUpper(), p);
+        return p;
+    };
+    CPhysicalPointDB* kept = point("In1", "%IX0.0", bus);
+    hw->UpdateHWInfoForVersion();
+    CPhysicalPointDB* fresh = point("In2", "%IX0.1", bus);
+    CPhysicalPointDB* orphan = point("In3", "%IX0.2", 999);  // its module is gone
+    hw->versionPoints().insert(QStringLiteral("%IX0.2"), orphan->MakeVersionCopy());
+    hw->m_pointsChanged = 0;
+    hw->ComparePhysicalDBForVersionAddCompile();
+    EXPECT_EQ(kept->m_iState, 0);  // its module unchanged
+    EXPECT_EQ(fresh->m_iState, 2);  // no version copy
+    EXPECT_EQ(orphan->m_iState, 0);
+    EXPECT_EQ(hw->m_pointsChanged, 1);
+    hw->getObjectByID(bus)->SetChgFlgAddDnLoad(2);
+    hw->ComparePhysicalDBForVersionAddCompile();
+    EXPECT_EQ(kept->m_iState, 2);
+
+    QString comment(300, QChar(0x6C34));
+    hw->UpdatePhysicalComment(QStringLiteral("in1"), comment);
+    EXPECT_EQ(comment.size(), 256);
+    EXPECT_EQ(kept->GetComment(), comment);
+    hw->UpdatePhysicalVars(QStringLiteral("in1"), QStringLiteral("Level"));
+    EXPECT_EQ(hw->GetPhyVars()->value(QStringLiteral("LEVEL")), kept);
+    EXPECT_EQ(kept->GetName(), QStringLiteral("Level"));
+    EXPECT_FALSE(hw->GetPhyVars()->contains(QStringLiteral("IN1")));
+    QString message;
+    EXPECT_TRUE(hw->checkVarName(QStringLiteral("Pump"), message));
+    EXPECT_FALSE(hw->checkVarName(QStringLiteral("level"), message));
+    EXPECT_EQ(message, QStringLiteral("与已有通道名重复，请重新命名!"));
+
+    hw->UpdateDBRefNum({kept, fresh}, {fresh, orphan});
+    EXPECT_EQ(kept->GetOnlineRefNum(), 1);
+    EXPECT_EQ(fresh->GetOnlineRefNum(), 0);
+    EXPECT_EQ(orphan->GetOnlineRefNum(), -1);
+    EXPECT_TRUE(hw->GetSOEDevNameByVar(kept).isEmpty());  // the family has no SOE device
+    EXPECT_TRUE(hw->GetOPCUAList().isEmpty());
+    EXPECT_TRUE(hw->GetUsedCertList().isEmpty());
+}
+
+TEST_F(Container, PointRecordsReadWholeOrNot)
+{
+    CPhysicalPointDB p;
+    p.SetName(QStringLiteral("Out1"));
+    p.SetType(QStringLiteral("WORD"));
+    p.SetTypeID(3);
+    p.SetAddress(QStringLiteral("%QW2"));
+    p.SetOffset(2);
+    p.SetSize(2);
+    p.SetProperty(5);
+    p.SetVarTimeID(77);
+    p.SetUntaintedFlag(true);
+    p.m_iModuleID = 4;
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        p.save(s);
+    }
+    for (int cut = 0; cut < bytes.size(); cut += 3) {
+        QDataStream s(bytes.left(cut));
+        CPhysicalPointDB q;
+        EXPECT_FALSE(q.load(s)) << cut;
+    }
+    QDataStream s(bytes);
+    CPhysicalPointDB q;
+    ASSERT_TRUE(q.load(s));
+    QByteArray again;
+    {
+        QDataStream w(&again, QIODevice::WriteOnly);
+        q.save(w);
+    }
+    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(q.GetRefID(), p.GetRefID());
+}
+
+TEST_F(Container, QueriesOfTheTree)
+{
+    const uint bus = buildRoot();
+    QString name = ioClass();
+    const uint io = hw->addObject(name, bus);
+    ASSERT_NE(io, 0u);
+    QHWDataContainer* data = hw->dataContainer();
+    EXPECT_EQ(data->getModbusTCPSlaveCount(), 0);  // the family has no Modbus slave
+    ScriptedUiHost ui;
+    EXPECT_FALSE(data->isExitLogicDataForImportGSD(QStringLiteral("NX776C")));
+    ui.expectMessage(QStringLiteral("当前已组态%1，请删除后重新导入！").arg(hw->GetObjectName(io)), vp::ui::Ok);
+    EXPECT_TRUE(data->isExitLogicDataForImportGSD(hw->getObjectByID(io)->getModuleName().toUpper()));
+    ASSERT_EQ(ui.records().size(), 1);
+    EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+    // The power budget belongs to one controller only.
+    CAppGlobalFunc::SetMainControlName(QStringLiteral("XC-200"));
+    name = ioClass();
+    EXPECT_NE(hw->addObject(name, bus), 0u);
+
+    // Loaded modules of another diagnosis version are reported, not counted.
+    QList<QString> shown;
+    QObject sink;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow, &sink,
+                     [&](CDisplayInfo& info) { shown << info.getCError()->GetErrorContent(); });
+    qobject_cast<CTstIo*>(hw->getObjectByID(io))->knobs.diagVersionOk = false;
+    data->checkHWDiagNoseVersion();
+    EXPECT_EQ(shown, QList<QString>{hw->GetObjectName(io) +
+                                    QStringLiteral("诊断信息的版本与当前VP版本不一致，请删除后重新添加！")});
+    EXPECT_EQ(hw->m_errorCount, 0u);
+}

@@ -1,0 +1,116 @@
+// The node base: ids, names, tree queries; the class factory.
+#include "support/TestNodes.h"
+
+#include <core/HWFactory.h>
+#include <core/QHWDataContainer.h>
+#include <core/QHWFrameContainer.h>
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+#include <memory>
+
+using namespace vp::test;
+
+namespace {
+
+struct NodeBase : ::testing::Test {
+    void SetUp() override { registerTestNodes(); }
+};
+
+}  // namespace
+
+TEST_F(NodeBase, IdsAreConsecutiveAndFollowTheCounter)
+{
+    CTstIo a;
+    CTstIo b;
+    EXPECT_EQ(b.ObjectID(), a.ObjectID() + 1);
+    CUnknown::SetGlobalID(100);
+    CTstIo c;
+    EXPECT_EQ(c.ObjectID(), 101u);
+    EXPECT_EQ(CUnknown::GetGlobalID(), 101u);
+}
+
+TEST_F(NodeBase, InitNamesModulesAndPorts)
+{
+    CUnknown::SetGlobalID(11);
+    CTstIo module;  // id 12
+    module.init(QStringLiteral("NX776C"));
+    EXPECT_EQ(module.objectName(), QStringLiteral("NX776C_12"));
+    EXPECT_EQ(module.DisplayName(), QStringLiteral("NX776C_12"));
+    EXPECT_EQ(module.getModuleName(), QStringLiteral("NX776C"));
+    CTstPort port;  // id 13
+    port.init(QStringLiteral("COM1"));
+    EXPECT_EQ(port.objectName(), QStringLiteral("COM1_13"));
+    EXPECT_EQ(port.DisplayName(), QStringLiteral("COM1"));
+    EXPECT_EQ(port.Type(), int(CUnknown::Port));
+    EXPECT_FALSE(port.isRemovable());
+    EXPECT_TRUE(module.isRemovable());
+    module.setModuleFileNameText(QStringLiteral("nx776c.gsd"));
+    EXPECT_EQ(module.getModuleFileName(), QStringLiteral("NX776C.GSD"));
+    EXPECT_EQ(module.getModuleAddress(), QStringLiteral("0"));
+    EXPECT_EQ(module.GetDiagBitOffset(), 0xFFFFFFFFu);
+    CTstBus bus;
+    EXPECT_EQ(bus.Type(), int(CUnknown::Protocol));
+    EXPECT_EQ(bus.getIECTaskName(), QStringLiteral("No Task"));
+}
+
+TEST_F(NodeBase, TreeQueries)
+{
+    CTstCpu cpu;
+    auto* p1 = new CTstPort(&cpu);
+    auto* p2 = new CTstPort(&cpu);
+    new CTstBus(p1);
+    new CTstBus(p1);
+    for (int i = 0; i < 3; ++i)
+        new CTstBus(p2);
+    new QObject(p1);  // not a node
+    EXPECT_EQ(p1->getSonSizeByName("CProcotol"), 2);
+    EXPECT_EQ(p1->getSonSize(), 2);
+    EXPECT_EQ(cpu.getGrandsonSizeByName("CUnknown"), 5);
+    uint n = 7;
+    CUnknown::getCountofSonTree(nullptr, n);
+    EXPECT_EQ(n, 7u);
+    n = 0;
+    CUnknown::getCountofSonTree(&cpu, n);
+    EXPECT_EQ(n, 5u);  // protocols only; the ports do not count
+    auto* inner = new CTstCpu(&cpu);
+    new CTstCpu(inner);
+    EXPECT_EQ(cpu.getAllSubNodeSize(), 2);
+}
+
+TEST_F(NodeBase, FactoryCreatesByExactName)
+{
+    QObject parent;
+    const QByteArray name = CTstCpu::staticMetaObject.className();
+    std::unique_ptr<QObject> made(HWCreateObject(name, &parent));
+    ASSERT_NE(qobject_cast<CTstCpu*>(made.get()), nullptr);
+    EXPECT_EQ(made->parent(), &parent);
+    made.reset();
+    struct Row { QByteArray name; };
+    for (const QByteArray& refused : {name.toLower(), QByteArray("CUnknown"), QByteArray("CModule"),
+                                      QByteArray("CPort"), QByteArray("CProcotol"), QByteArray(), QByteArray("C")}) {
+        QObject* o = HWCreateObject(refused, &parent);
+        EXPECT_EQ(o, nullptr) << refused.constData();
+        delete o;
+    }
+    // A second data container leaves the registry as it was.
+    const int before = HWRegisteredClasses().size();
+    { QHWFrameContainer a; QHWFrameContainer b; }
+    EXPECT_EQ(HWRegisteredClasses().size(), before);
+}
+
+TEST_F(NodeBase, ProductClassNamesAndModelNames)
+{
+    const QList<QByteArray>& names = HWProductClassNames();
+    EXPECT_EQ(names.size(), 117);
+    EXPECT_EQ(QSet<QByteArray>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(names.first(), QByteArray("CNX776C"));
+    EXPECT_EQ(names.last(), QByteArray("CNX265CT"));
+    for (const char* base : {"CUnknown", "CModule", "CPort", "CProcotol"})
+        EXPECT_FALSE(names.contains(base));
+    struct Row { const char* model; const char* cls; };
+    for (const Row& r : {Row{"NX776C", "CNX776C"}, Row{"NX-7 76", "CNX_776"}, Row{"BY-966", "CBY_966"},
+                         Row{"", "C"}})
+        EXPECT_EQ(HWClassNameOfModel(QString::fromUtf8(r.model)), QString::fromUtf8(r.cls));
+}
