@@ -185,8 +185,6 @@ tagXcgTreeNode* GetMinTimeTree(CSFCPOU* pou, CSFCStep* step)
     limit->parent = n;
     n->child[1] = time;
     time->parent = n;
-    // A comparison is BOOL whatever its operands are.
-    n->valueType = vt::Bool;
     return n;
 }
 

@@ -8,6 +8,13 @@
 
 #include <QMap>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* out)
+{
+    *out << s.toStdString();
+}
+
 namespace {
 
 using sfctest::Chart;
@@ -66,4 +73,136 @@ TEST(SfcRun, FirstCycleAndOneTransitionPerCycle)
                 "4: InitStep.x=0 S1.x=1 Entries=1\n"
                 "5: InitStep.x=1 S1.x=0 Entries=2\n"
                 "6: InitStep.x=1 S1.x=0 Entries=2"));
+}
+
+// Minimum time: S1 (T#30ms) before TRUE is left in k+3, not k+1; S1.t
+// reads 10 and 20 ms after k+1 and k+2 (k = its activation cycle, here 2).
+TEST(SfcRun, MinimumTimeHoldsTheToken)
+{
+    SfcProject p("PROGRAM SEQ VAR END_VAR");
+    Chart c(p.pou());
+    CSFCStep* s1 = c.step(q("S1"));
+    s1->SetMinTime(q("T#30ms"));
+    c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")), s1, c.trans(q("TRUE")), c.step(q("S2")),
+            c.trans(q("FALSE")), c.jump(q("InitStep"))});
+    ASSERT_BUILT(p);
+    EXPECT_EQ(trace(p, 6, {q("S1.x"), q("S1.t"), q("S2.x")}),
+              q("1: S1.x=0 S1.t=0 S2.x=0\n"
+                "2: S1.x=1 S1.t=0 S2.x=0\n"
+                "3: S1.x=1 S1.t=10 S2.x=0\n"
+                "4: S1.x=1 S1.t=20 S2.x=0\n"
+                "5: S1.x=0 S1.t=0 S2.x=1\n"
+                "6: S1.x=0 S1.t=0 S2.x=1"));
+}
+
+// An alternative with both transitions TRUE takes only the left branch;
+// with the left one FALSE the right one.
+TEST(SfcRun, AlternativeTakesTheLeftmostTrueBranch)
+{
+    for (int leftTrue : {1, 0}) {
+        SCOPED_TRACE(leftTrue);
+        SfcProject p("PROGRAM SEQ VAR A : BOOL; B : BOOL := TRUE; END_VAR");
+        Chart c(p.pou());
+        c.root({c.initStep(q("InitStep")),
+                c.diverge(SFCBlockKind::Alternative,
+                          {c.seq({c.trans(q("A")), c.step(q("L1")), c.trans(q("FALSE"))}),
+                           c.seq({c.trans(q("B")), c.step(q("R1")), c.trans(q("FALSE"))})}),
+                c.jump(q("InitStep"))});
+        ASSERT_BUILT(p);
+        p.set(q("SEQ.A"), leftTrue);
+        EXPECT_EQ(trace(p, 3, {q("InitStep.x"), q("L1.x"), q("R1.x")}),
+                  leftTrue ? q("1: InitStep.x=1 L1.x=0 R1.x=0\n"
+                               "2: InitStep.x=0 L1.x=1 R1.x=0\n"
+                               "3: InitStep.x=0 L1.x=1 R1.x=0")
+                           : q("1: InitStep.x=1 L1.x=0 R1.x=0\n"
+                               "2: InitStep.x=0 L1.x=0 R1.x=1\n"
+                               "3: InitStep.x=0 L1.x=0 R1.x=1"));
+    }
+}
+
+// Parallel into P1 -> X -> P1b and P2, joined by TRUE: P1 and P2 start in
+// one cycle; the join waits for P1b, then leaves P1b and P2 together.
+TEST(SfcRun, ParallelStartsTogetherAndJoinsWhenEveryBranchIsDone)
+{
+    SfcProject p("PROGRAM SEQ VAR X : BOOL; END_VAR");
+    Chart c(p.pou());
+    c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")),
+            c.diverge(SFCBlockKind::Parallel,
+                      {c.seq({c.step(q("P1")), c.trans(q("X")), c.step(q("P1b"))}), c.lone(c.step(q("P2")))}),
+            c.trans(q("TRUE")), c.step(q("Done")), c.trans(q("FALSE")), c.jump(q("InitStep"))});
+    ASSERT_BUILT(p);
+    EXPECT_EQ(trace(p, 6, {q("P1.x"), q("P1b.x"), q("P2.x"), q("Done.x")},
+                    [&](int k) {
+                        if (k == 4)
+                            p.set(q("SEQ.X"), 1);
+                    }),
+              q("1: P1.x=0 P1b.x=0 P2.x=0 Done.x=0\n"
+                "2: P1.x=1 P1b.x=0 P2.x=1 Done.x=0\n"
+                "3: P1.x=1 P1b.x=0 P2.x=1 Done.x=0\n"
+                "4: P1.x=0 P1b.x=1 P2.x=1 Done.x=0\n"
+                "5: P1.x=0 P1b.x=0 P2.x=0 Done.x=1\n"
+                "6: P1.x=0 P1b.x=0 P2.x=0 Done.x=1"));
+}
+
+// A jump to a labelled parallel block activates each branch's first step.
+TEST(SfcRun, JumpToALabelActivatesEveryBranch)
+{
+    SfcProject p("PROGRAM SEQ VAR Back : BOOL; END_VAR");
+    Chart c(p.pou());
+    c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")),
+            c.diverge(SFCBlockKind::Parallel,
+                      {c.lone(c.step(q("A1"))), c.lone(c.step(q("B1")))}, q("Par")),
+            c.trans(q("TRUE")), c.step(q("W")), c.trans(q("Back")), c.jump(q("Par"))});
+    ASSERT_BUILT(p);
+    EXPECT_EQ(trace(p, 6, {q("A1.x"), q("B1.x"), q("W.x")},
+                    [&](int k) { p.set(q("SEQ.Back"), k == 4 ? 1 : 0); }),
+              q("1: A1.x=0 B1.x=0 W.x=0\n"
+                "2: A1.x=1 B1.x=1 W.x=0\n"
+                "3: A1.x=0 B1.x=0 W.x=1\n"
+                "4: A1.x=1 B1.x=1 W.x=0\n"
+                "5: A1.x=0 B1.x=0 W.x=1\n"
+                "6: A1.x=0 B1.x=0 W.x=1"));
+}
+
+// SFCPAUSE: steps hold and no action runs. SFCRESET: only InitStep active,
+// stored actions reset. SFCINIT: the initial situation, nothing runs.
+TEST(SfcRun, ChartControlVariables)
+{
+    struct Case {
+        const char* flag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SFCPAUSE",
+         "3: InitStep.x=0 S1.x=1 S2.x=0 Runs=2 Stored=2\n"
+         "4: InitStep.x=0 S1.x=1 S2.x=0 Runs=2 Stored=2\n"
+         "5: InitStep.x=0 S1.x=1 S2.x=0 Runs=2 Stored=2\n"
+         "6: InitStep.x=0 S1.x=1 S2.x=0 Runs=3 Stored=3"},
+        {"SFCRESET",
+         "3: InitStep.x=0 S1.x=1 S2.x=0 Runs=2 Stored=2\n"
+         "4: InitStep.x=1 S1.x=0 S2.x=0 Runs=2 Stored=2\n"
+         "5: InitStep.x=1 S1.x=0 S2.x=0 Runs=2 Stored=2\n"
+         "6: InitStep.x=0 S1.x=1 S2.x=0 Runs=3 Stored=3"},
+        {"SFCINIT",
+         "3: InitStep.x=0 S1.x=1 S2.x=0 Runs=2 Stored=2\n"
+         "4: InitStep.x=1 S1.x=0 S2.x=0 Runs=2 Stored=2\n"
+         "5: InitStep.x=1 S1.x=0 S2.x=0 Runs=2 Stored=2\n"
+         "6: InitStep.x=0 S1.x=1 S2.x=0 Runs=3 Stored=3"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.flag);
+        SfcProject p(q("PROGRAM SEQ VAR %1 : BOOL; Runs : INT; Stored : INT; END_VAR").arg(q(cs.flag)).toUtf8());
+        Chart c(p.pou());
+        CSFCStep* s1 = c.step(q("S1"));
+        c.action(s1, q("N"), q("Count"));
+        c.action(s1, q("S"), q("Keep"));
+        p.stAction(q("Count"), q("Runs := Runs + 1;"));
+        p.stAction(q("Keep"), q("Stored := Stored + 1;"));
+        c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")), s1, c.trans(q("S1.t >= T#30ms")), c.step(q("S2")),
+                c.trans(q("FALSE")), c.jump(q("InitStep"))});
+        ASSERT_BUILT(p);
+        const QString all = trace(p, 6, {q("InitStep.x"), q("S1.x"), q("S2.x"), q("Runs"), q("Stored")},
+                                  [&](int k) { p.set(q("SEQ.") + q(cs.flag), k == 4 || k == 5 ? 1 : 0); });
+        EXPECT_EQ(all.split(QLatin1Char('\n')).mid(2).join(QLatin1Char('\n')), q(cs.expected)) << all.toStdString();
+    }
 }
