@@ -206,3 +206,73 @@ TEST(SfcRun, ChartControlVariables)
         EXPECT_EQ(all.split(QLatin1Char('\n')).mid(2).join(QLatin1Char('\n')), q(cs.expected)) << all.toStdString();
     }
 }
+
+// The qualifiers through the action control block, timed on the task's
+// clock. Step S is active in cycles k..k+5 (k = 2) unless the case leaves
+// it earlier; the step ResetStep, which resets the action (R), is active from
+// cycle m = 12. The list is the cycles in which the action ran (for the
+// Boolean action: in which it was TRUE).
+TEST(SfcRun, QualifiersRunTheActionInTheirCycles)
+{
+    struct Case {
+        const char* qualifier;
+        int leaveAt;  // the cycle in which S is left (its last active cycle is one before)
+        const char* expected;
+        bool booleanAction = false;
+    };
+    const Case cases[] = {
+        {"N", 8, "2 3 4 5 6 7"},
+        {"P", 8, "2"},
+        {"P1", 8, "2"},
+        {"P0", 8, "8"},
+        {"S", 8, "2 3 4 5 6 7 8 9 10 11"},
+        {"L T#30ms", 8, "2 3 4"},
+        {"D T#30ms", 8, "5 6 7"},
+        {"SD T#30ms", 3, "5 6 7 8 9 10 11"},
+        {"DS T#30ms", 8, "5 6 7 8 9 10 11"},
+        {"DS T#30ms", 4, ""},
+        {"SL T#30ms", 3, "2 3 4"},
+        {" l   t#30ms ", 8, "2 3 4"},
+        {"N", 8, "2 3 4 5 6 7", true},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(std::string(cs.qualifier) + (cs.booleanAction ? " (Boolean action)" : ""));
+        SfcProject p("PROGRAM SEQ VAR Leave : BOOL; GoR : BOOL; Runs : INT; Flag : BOOL; Entries : INT; "
+                     "Exits : INT; END_VAR");
+        Chart c(p.pou());
+        CSFCStep* s = c.step(q("S"));
+        CSFCStep* rs = c.step(q("ResetStep"));
+        const QString action = cs.booleanAction ? q("Flag") : q("Act");
+        c.action(s, q(cs.qualifier), action);
+        c.action(rs, q("R"), action);
+        if (!cs.booleanAction)
+            p.stAction(q("Act"), q("Runs := Runs + 1;"));
+        s->SetEntryAction(true);
+        s->SetExitAction(true);
+        p.stAction(q("VP_%1_Entry").arg(s->GetID()), q("Entries := Entries + 1;"));
+        p.stAction(q("VP_%1_Exit").arg(s->GetID()), q("Exits := Exits + 1;"));
+        c.root({c.initStep(q("InitStep")), c.trans(q("TRUE")), s, c.trans(q("Leave")), c.step(q("W")),
+                c.trans(q("GoR")), rs, c.trans(q("FALSE")), c.jump(q("InitStep"))});
+        ASSERT_BUILT(p);
+        QStringList ran, entries, exits;
+        qint64 runs = 0, entered = 0, left = 0;
+        for (int k = 1; k <= 14; ++k) {
+            p.set(q("SEQ.Leave"), k == cs.leaveAt);
+            p.set(q("SEQ.GoR"), k == 12);
+            ASSERT_TRUE(p.cycle()) << p.errors.join(QLatin1Char('\n')).toStdString();
+            const qint64 now = cs.booleanAction ? p.value(q("SEQ.Flag")) : p.value(q("SEQ.Runs"));
+            if (cs.booleanAction ? now != 0 : now != runs)
+                ran << QString::number(k);
+            runs = now;
+            if (p.value(q("SEQ.Entries")) != entered)
+                entries << QString::number(k);
+            if (p.value(q("SEQ.Exits")) != left)
+                exits << QString::number(k);
+            entered = p.value(q("SEQ.Entries"));
+            left = p.value(q("SEQ.Exits"));
+        }
+        EXPECT_EQ(ran.join(QLatin1Char(' ')), q(cs.expected));
+        EXPECT_EQ(entries.join(QLatin1Char(' ')), q("2"));
+        EXPECT_EQ(exits.join(QLatin1Char(' ')), QString::number(cs.leaveAt));
+    }
+}
