@@ -7,6 +7,8 @@
 
 #include "LDTestSupport.h"
 
+#include <plcvm/isa/SymbolFile.h>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -82,4 +84,22 @@ TEST(SfcSample, SeqFillsHeatsDrainsAndReturns)
                 "9: Init=0 Fill=0 Heat=0 Heat.t=0 Drain=1 Level=5 Lamps=5\n"
                 "10: Init=1 Fill=0 Heat=0 Heat.t=0 Drain=0 Level=5 Lamps=5\n"
                 "11: Init=1 Fill=0 Heat=0 Heat.t=0 Drain=0 Level=5 Lamps=5"));
+
+    // The step variables, the action-control instances and the transition
+    // values are in the symbol file, as temporaries (access "n").
+    plc::isa::SymbolFile sdb;
+    std::string error;
+    ASSERT_TRUE(plc::isa::readSymbolFile(linktest::bytesOf(p.cpl.LastSymbolFile()), sdb, &error)) << error;
+    QStringList names;
+    for (const plc::isa::SdbVariable& v : sdb.variables)
+        if (QString::fromStdString(v.name).startsWith(q("SEQ.")))
+            names << QString::fromStdString(v.name) + QLatin1Char(' ') + QString::fromStdString(v.access);
+    QStringList wanted{q("SEQ.FILL.X n"), q("SEQ.FILL.T n"), q("SEQ.HEAT.X n"), q("SEQ.HEAT.T n"),
+                       q("SEQ.VP_SEQ_ACTIONCONTROL_FILLACT n"), q("SEQ.VP_SEQ_ACTIONCONTROL_FILLACT.Q n"),
+                       q("SEQ.VP_SEQ_ACTIONCONTROL_LAMPACT n"), q("SEQ.VP_SEQ n"), q("SEQ.VP__TIME n")};
+    for (CSFCElement* e : seq->GetElementMap())
+        if (e->inherits("CSFCTransition"))
+            wanted << q("SEQ.VP_SEQ_VP_%1 n").arg(e->GetID());
+    for (const QString& w : qAsConst(wanted))
+        EXPECT_TRUE(names.contains(w)) << w.toStdString();
 }
