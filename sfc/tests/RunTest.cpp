@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iectextedit/CSTPOU.h>
+
 #include <QMap>
 
 #include <ostream>
@@ -275,4 +277,28 @@ TEST(SfcRun, QualifiersRunTheActionInTheirCycles)
         EXPECT_EQ(entries.join(QLatin1Char(' ')), q("2"));
         EXPECT_EQ(exits.join(QLatin1Char(' ')), QString::number(cs.leaveAt));
     }
+}
+
+// An SFC function block calls its actions with its own instance: two
+// instances keep their own steps and counters.
+TEST(SfcRun, FunctionBlockChartsRunPerInstance)
+{
+    SfcProject p("FUNCTION_BLOCK SEQ VAR_INPUT Go : BOOL; END_VAR VAR Runs : INT; END_VAR");
+    p.builder().pou(q("PROGRAM MAIN VAR I1 : SEQ; I2 : SEQ; END_VAR"), QString(), vp::PouLang::ST);
+    auto* main = qobject_cast<CSTPOU*>(p.builder().pouNamed(q("MAIN")));
+    ASSERT_NE(main, nullptr);
+    main->setSTCode(q("I1(Go := TRUE); I2(Go := FALSE);"));
+    Chart c(p.pou());
+    CSFCStep* s1 = c.step(q("S1"));
+    c.action(s1, q("N"), q("Act"));
+    p.stAction(q("Act"), q("Runs := Runs + 1;"));
+    c.root({c.initStep(q("InitStep")), c.trans(q("Go")), s1, c.trans(q("FALSE")), c.jump(q("InitStep"))});
+    ASSERT_TRUE(p.compile(q("MAIN"))) << p.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(p.load()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    for (int k = 1; k <= 4; ++k)
+        ASSERT_TRUE(p.cycle()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(p.value(q("MAIN.I1.S1.x")), 1);
+    EXPECT_EQ(p.value(q("MAIN.I1.Runs")), 3);
+    EXPECT_EQ(p.value(q("MAIN.I2.InitStep.x")), 1);
+    EXPECT_EQ(p.value(q("MAIN.I2.Runs")), 0);
 }

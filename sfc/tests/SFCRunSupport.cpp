@@ -65,9 +65,9 @@ CPOU* SfcProject::stAction(const QString& name, const QString& body)
     return child;
 }
 
-bool SfcProject::compile()
+bool SfcProject::compile(const QString& program)
 {
-    m_builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("SEQ")});
+    m_builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {program});
     if (!m_builder.ok()) {
         errors << m_builder.errors();
         return false;

@@ -24,8 +24,8 @@ public:
     vp::test::ProjectBuilder& builder() { return m_builder; }
     // A child action in ST ("SEQ.<name>" in the container) with that body.
     CPOU* stAction(const QString& name, const QString& body);
-    // Compiles the project (task T1 over SEQ); false with the messages in errors.
-    bool compile();
+    // Compiles the project (task T1 over the program); false with the messages in errors.
+    bool compile(const QString& program = QStringLiteral("SEQ"));
     // Loads the image on the virtual machine.
     bool load();
     // Runs the next cycle (k = 1, 2, ...).
