@@ -337,7 +337,7 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
                                       vp::OutputWindow::SyntaxCheck, true, false, vp::DisplayMode::Append);
 
     NumberPOUs(st);
-    const QList<CPOU*> order = CompileOrder(st);
+    QList<CPOU*> order = CompileOrder(st);
     const int nameErrors = checkGlobalNames(st);
     int errors = 0, warnings = 0;
     bool debug = false;
@@ -347,6 +347,12 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     // the layout is built again and every POU compiled against it once more;
     // the second round's checks make the same temporaries.
     for (int round = 0; round < 2; ++round) {
+        // A check may add library POUs the body calls (an SFC chart's
+        // action control block): the second round compiles them too.
+        if (round > 0) {
+            NumberPOUs(st);
+            order = CompileOrder(st);
+        }
         errors = 0;
         warnings = 0;
         // Trees of the previous compile live in the arena; none survives
@@ -441,7 +447,7 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
             if (!keep || !KeepsObject(pou, targetCode, layout.stamp()))
                 CompileOne(pou, console, errors, warnings);
 
-        if (errors != 0 || layoutTemporaries(order) == placedTemporaries)
+        if (errors != 0 || (layoutTemporaries(order) == placedTemporaries && CompileOrder(st) == order))
             break;
     }
     errors += nameErrors;

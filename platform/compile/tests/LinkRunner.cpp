@@ -13,6 +13,12 @@ uint64_t idleNative(plc::vm::NativeCall&)
     return 0;
 }
 
+// The controller time of the task: the task time the call was given (ms).
+uint64_t taskTimeNative(plc::vm::NativeCall& c)
+{
+    return c.ctx.tickCount.load();
+}
+
 uint64_t recordingNative(plc::vm::NativeCall& c)
 {
     static_cast<Runner*>(c.user)->debugCalls.push_back(plctest::nativeCallText(c));
@@ -50,6 +56,7 @@ bool Runner::load(const QByteArray& bootFile, const QString& mapText)
     for (int row = 0; row < int(plc::isa::nativeSignatures().size()); ++row)
         if (!vm->isBound(row))
             vm->bindNative(row, idleNative);
+    vm->bindNative("Get_TIME", taskTimeNative);
     plctest::LoadOptions options;
     options.codeInit = true;
     if (!plctest::loadImage(*vm, plc::vm::RegCodeA, boot.image, options, &error))

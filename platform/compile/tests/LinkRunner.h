@@ -1,6 +1,7 @@
 #pragma once
 // Runs a linked boot file on a virtual machine with the run-time library
-// bound (rows the library does not implement answer 0): code-init, cold
+// bound (rows the library does not implement answer 0; Get_TIME answers the
+// task time of the call, in ms): code-init, cold
 // data initialisation, then calls of the image's functions by name from the
 // link map. The virtual machine's headers come before any QObject header:
 // their function code has members named like Qt's keywords.

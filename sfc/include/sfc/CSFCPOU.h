@@ -34,6 +34,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class CBaseDB;
 class CCrossRecord;
 class CElementTextInfo;
@@ -267,6 +269,74 @@ public:
     void ClearSyntaxElementStack();
     QVector<CSyntaxElement*>& GetSyntaxElementStack() { return m_syntaxElements; }
 
+    // --- code generation (sfc/codegen) ---
+    // Compiles the children (named actions as POUs of their own), then the
+    // chart into one tree for the code generator. False with a message
+    // (3300 at the POU or at the element that cannot be built, or the code
+    // generator's own) whenever nothing or not all of the chart was built.
+    bool CompilePOU() override;
+    // A stand-in for the code generator (tests): it receives the body's root
+    // and answers as InvokeXcgEntrance does; an empty function restores it.
+    static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
+    // Tree helpers: the target := value assignment; IF (NOT) condition THEN
+    // ... [ELSE ...] END_IF (null unless the condition is BOOL and the THEN
+    // chain exists); chain B appended to chain A.
+    tagXcgTreeNode* CreateAssgnNode(const QString& target, const QString& value);
+    tagXcgTreeNode* CreateIFNode(const QString& condition, bool negate, tagXcgTreeNode* thenChain,
+                                 tagXcgTreeNode* elseChain);
+    tagXcgTreeNode* CreateIFNode(tagXcgTreeNode* condition, tagXcgTreeNode* thenChain, tagXcgTreeNode* elseChain);
+    static void LinkTwoXcgTree(tagXcgTreeNode* a, tagXcgTreeNode* b);
+    // The cycle: controller time, chart-control block, guarded chart logic.
+    tagXcgTreeNode* GetControllerTime();
+    tagXcgTreeNode* DealWithPOUFlags();
+    tagXcgTreeNode* DealWithSFCInit(CBaseDB* init, CBaseDB* reset, CBaseDB* pause);
+    tagXcgTreeNode* DealWithSFCReset(CBaseDB* reset, CBaseDB* pause);
+    tagXcgTreeNode* SetInitFlag();
+    tagXcgTreeNode* SetResetFlag();
+    tagXcgTreeNode* JudgePOUFlag(CBaseDB* init, CBaseDB* reset, CBaseDB* pause);
+    tagXcgTreeNode* GetPOUFlagState();
+    tagXcgTreeNode* GetPOUExecLogicWithSFCFlag();
+    tagXcgTreeNode* CompilePOULogic();
+    // The BOOL chart-control variables SFCINIT, SFCPAUSE, SFCRESET; null
+    // when not declared or not BOOL.
+    CBaseDB* __GetSFCInitVar();
+    CBaseDB* __GetSFCPauseVar();
+    CBaseDB* __GetSFCResetVar();
+    // Step and action logic.
+    tagXcgTreeNode* GetStepLastTime();
+    tagXcgTreeNode* AsgnStepStartTime();
+    tagXcgTreeNode* ResetStepLastTime();
+    tagXcgTreeNode* ResetStepsState();
+    tagXcgTreeNode* CallExitAction();
+    tagXcgTreeNode* CallEntryAction();
+    tagXcgTreeNode* CallStepAction();
+    tagXcgTreeNode* CallActionControlandRunAction();
+    // Boolean (constant) actions: inputs, instance call, name := instance.Q.
+    tagXcgTreeNode* CallConstAction();
+    tagXcgTreeNode* AssgnActionControlParameter(const QString& action);
+    void __ClassifyActionByQualitifier(const QString& action, QMap<QString, QStringList>& map);
+    tagXcgTreeNode* __AsgnActionBlockTime(const QString& action);
+    tagXcgTreeNode* GetQualitifierState(const QStringList& steps);
+    tagXcgTreeNode* CallActionControlFB(const QString& instance);
+    tagXcgTreeNode* AssgnAllParameterOfTransOrActionPOU();
+    tagXcgTreeNode* InitActionControlOutpout();
+    tagXcgTreeNode* InitActionBlockInputPin(const QString& instance);
+    tagXcgTreeNode* InitActionControlParameter(const QString& instance);
+    tagXcgTreeNode* GetActionControlFBParameter();
+    // Evolution: first cycle, or the transitions of the chart.
+    tagXcgTreeNode* Evolution();
+    tagXcgTreeNode* InitPOUState();
+    // The statements of a child POU to inline (entry, exit, step action,
+    // transition body); null when it has none.
+    tagXcgTreeNode* InlineChildTree(const QString& childName);
+    // Steps in flow order.
+    QList<CSFCStep*> StepsInFlowOrder() const;
+    // Every step name (flow order), then every parallel label.
+    void GetAllJumpTargetArray(QStringList& list) const;
+    // A piece that cannot be built: 3300 at the element (-1: the POU),
+    // naming what is missing. Set by the builders during a compile.
+    void NoteCodeGap(int elementId, const QString& what);
+
     // --- find and cross references ---
     // A match of find in text at or after pos (pos moved to it): upper-case
     // both without matchCase; with wholeWord the texts must be equal.
@@ -370,4 +440,7 @@ private:
     QVector<CSyntaxElement*> m_syntaxElements;
     int m_nFontHeight = 0;
     QString m_strLoadError;
+    // What a compile could not build: element id (-1 the POU) and cause.
+    QList<QPair<int, QString>> m_codeGaps;
+    static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
 };
