@@ -43,6 +43,7 @@ class CPOUDetail;
 class CSFCActionBlock;
 class CSFCElement;
 class CSFCMultiSelected;
+class CSFCRedoUndoCmd;
 class CSFCFlow;
 class CSFCLogicBlock;
 class CSFCStep;
@@ -298,6 +299,57 @@ public:
 
     // --- selection ---
     CSFCMultiSelected* GetMultiSelected() const { return m_pMultiSelected; }
+    void SetSelectedFlag(bool selected) { m_bSelected = selected; }
+    bool GetMultiSelectedFlag() const { return m_bMultiSelected; }
+    void SetMultiSelectedFlag(bool selected) { m_bMultiSelected = selected; }
+    bool GetSelectActionBlockFlag() const { return m_bActionBlockSelected; }
+    void SetSelectActionBlockFlag(bool selected) { m_bActionBlockSelected = selected; }
+    CSFCActionBlock* GetSelectActionBlock() const { return m_pSelectedActionBlock; }
+    void SetSelectActionBlock(CSFCActionBlock* block) { m_pSelectedActionBlock = block; }
+    QRectF GetSelectedRect() const { return m_selectedRect; }
+    void SetSelectedRect(const QRectF& rect) { m_selectedRect = rect; }
+    QRectF GetMultiSelectedRect() const { return m_multiSelectedRect; }
+    void SetMultiSelectedRect(const QRectF& rect) { m_multiSelectedRect = rect; }
+    CSFCElement* GetFirstSelected() const { return m_pFirstSelected; }
+    void SetFirstSelected(CSFCElement* element) { m_pFirstSelected = element; }
+    CSFCElement* GetLastSelected() const { return m_pLastSelected; }
+    void SetLastSelected(CSFCElement* element) { m_pLastSelected = element; }
+    QList<CSFCLogicBlock*>* GetlabelLogicBlockList() { return &m_labelBlocks; }
+    // Nothing selected: chart and action-block selection off, both
+    // rectangles zero.
+    void ClearSelection();
+    // The selection corners become the rounded centres of the first and
+    // last selected elements, the selection rectangle the last one's, and
+    // the rubber band between them refills the multi-selection.
+    void RefreshSelect();
+    // The step that owns the selected action block; null without one.
+    CSFCElement* FindElementAction() const;
+    // The selected action block's action name; empty without one.
+    QString FindActionName() const;
+    // Whether a block of the root flow's own list meets rect.
+    bool IsRectHasElement(const QRectF& rect) const;
+    // Whether the branch ending with block may be closed by a jump without
+    // closing the last open branch of the blocks around it.
+    bool CanInsertJump2(CSFCLogicBlock* block);
+
+    // --- undo and redo (the POU owns both lists and their commands) ---
+    QList<CSFCRedoUndoCmd*>* GetUndoCmdList() const { return m_pUndoList; }
+    QList<CSFCRedoUndoCmd*>* GetRedoCmdList() const { return m_pRedoList; }
+    // Takes back the last applied command (and the linked text edits below
+    // it); the selection is cleared, the POU marked changed and laid out.
+    // Nothing happens with an empty list.
+    void Undo();
+    void Redo();
+    // Deletes the oldest command when the list is longer than the maximum
+    // (one per call).
+    void AdjustUndoList();
+    void FlushRedoCmdList();
+    // The verbs' protocol after Execute: Redo, then the command goes on the
+    // undo list (state 1), the list is bounded, the redo list emptied and
+    // the POU marked changed (for saving only when forSaveOnly). A command
+    // whose Redo fails releases what it prepared and is deleted. True when
+    // applied.
+    bool ApplyNewCommand(CSFCRedoUndoCmd* cmd, bool forSaveOnly = false);
 
     // --- stream ---
     void save(QDataStream& s) const override;
@@ -370,4 +422,17 @@ private:
     QVector<CSyntaxElement*> m_syntaxElements;
     int m_nFontHeight = 0;
     QString m_strLoadError;
+    // Selection and history.
+    bool m_bMultiSelected = false;
+    CSFCActionBlock* m_pSelectedActionBlock = nullptr;
+    CSFCElement* m_pFirstSelected = nullptr;
+    CSFCElement* m_pLastSelected = nullptr;
+    int m_nSelStartX = 0;
+    int m_nSelStartY = 0;
+    int m_nSelEndX = 0;
+    int m_nSelEndY = 0;
+    QRectF m_selectedRect;
+    QRectF m_multiSelectedRect;
+    QList<CSFCRedoUndoCmd*>* m_pUndoList;
+    QList<CSFCRedoUndoCmd*>* m_pRedoList;
 };

@@ -1,0 +1,261 @@
+#pragma once
+// The edit commands of the SFC chart. Every change a user makes to a chart is
+// one command: the verb constructs it, lets it prepare itself from the POU's
+// selection (Execute), applies it (Redo) and hands it to the POU's undo list
+// (CSFCPOU::ApplyNewCommand). Undo and Redo move the very same chart objects
+// out of the tree and back in; no command copies the chart.
+//
+// State (set by the POU and the verbs): 0 new, 1 applied (on the undo list),
+// 2 taken back (on the redo list). What a command owns follows from its
+// state alone: in state 1 what its application took out of the chart, in
+// state 2 what its application had put in; in state 0 nothing. Objects that
+// are in the chart are never freed by a command.
+//
+// A command that found nothing to do answers false from Redo and Undo and
+// changes nothing; its creator deletes it.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class CPOU;
+class CSFCActionBlock;
+class CSFCElement;
+class CSFCFlow;
+class CSFCLogicBlock;
+class CSFCPOU;
+class CSFCStep;
+
+class CSFCCommand : public QObject {
+    Q_OBJECT
+public:
+    CSFCCommand() = default;
+    ~CSFCCommand() override = default;
+};
+
+class CSFCRedoUndoCmd : public CSFCCommand {
+    Q_OBJECT
+public:
+    CSFCRedoUndoCmd() = default;
+    ~CSFCRedoUndoCmd() override = default;
+
+    virtual void Execute(CSFCPOU* pou) = 0;
+    virtual bool Redo(CSFCPOU* pou) = 0;
+    virtual bool Undo(CSFCPOU* pou) = 0;
+
+    int GetState() const { return m_nState; }
+    void SetState(int state) { m_nState = state; }
+
+protected:
+    int m_nState = 0;
+};
+
+// --- structure insertion ------------------------------------------------------------------------
+
+// A new step with its transition before (previous) or after (next) the
+// selection. A one-element flow becomes a list of three blocks.
+class CInsertStepCmdBase : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CInsertStepCmdBase() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    // Frees what Execute built when the first Redo failed.
+    void ReleasePrepared(CSFCPOU* pou);
+    // 0 nothing to do; 1 the edge part is transition-like; 2 step-like.
+    int GetResult() const { return m_nResult; }
+
+protected:
+    explicit CInsertStepCmdBase(bool previous) : m_bPrevious(previous) {}
+
+private:
+    CSFCLogicBlock* stepBlock() const;
+    CSFCLogicBlock* transBlock() const;
+    CSFCElement* newStep() const;
+    CSFCElement* newTrans() const;
+
+    bool m_bPrevious;
+    int m_nResult = 0;
+    bool m_bSingle = false;
+    CSFCFlow* m_pFlow = nullptr;
+    int m_nPos = 0;
+    int m_nOtherPos = 0;
+    // [step block, empty block (only when single), transition block]
+    QList<CSFCLogicBlock*> m_newBlocks;
+};
+
+class CInsertPreviousStepCmd : public CInsertStepCmdBase {
+    Q_OBJECT
+public:
+    CInsertPreviousStepCmd() : CInsertStepCmdBase(true) {}
+};
+
+class CInsertNextStepCmd : public CInsertStepCmdBase {
+    Q_OBJECT
+public:
+    CInsertNextStepCmd() : CInsertStepCmdBase(false) {}
+};
+
+// A new alternative (a transition) or parallel (a step) branch left or right
+// of the selection: joining the block of a selected branch, growing a
+// selected branch block of the same kind, or around the selected range.
+class CInsertBranchCmdBase : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CInsertBranchCmdBase() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    void ReleasePrepared(CSFCPOU* pou);
+    bool GetResult() const { return m_bResult; }
+
+protected:
+    CInsertBranchCmdBase(qint32 kind, bool left) : m_nKind(kind), m_bLeft(left) {}
+
+private:
+    CSFCElement* newElement() const;
+    void countNew(CSFCPOU* pou, int delta) const;
+
+    qint32 m_nKind;
+    bool m_bLeft;
+    bool m_bResult = false;
+    bool m_bBranchMode = false;
+    CSFCLogicBlock* m_pBlock = nullptr;
+    int m_nBranchPos = 0;
+    CSFCFlow* m_pFlow = nullptr;
+    int m_nFirst = 0;
+    int m_nLast = 0;
+    CSFCLogicBlock* m_pNewBlock = nullptr;
+    CSFCLogicBlock* m_pReplacedBlock = nullptr;
+    CSFCFlow* m_pNewBranch = nullptr;
+    CSFCFlow* m_pReceiving = nullptr;
+};
+
+class CInsertLeftAlternativeCmd : public CInsertBranchCmdBase {
+    Q_OBJECT
+public:
+    CInsertLeftAlternativeCmd() : CInsertBranchCmdBase(1, true) {}
+};
+
+class CInsertRightAlternativeCmd : public CInsertBranchCmdBase {
+    Q_OBJECT
+public:
+    CInsertRightAlternativeCmd() : CInsertBranchCmdBase(1, false) {}
+};
+
+class CInsertLeftParallelCmd : public CInsertBranchCmdBase {
+    Q_OBJECT
+public:
+    CInsertLeftParallelCmd() : CInsertBranchCmdBase(2, true) {}
+};
+
+class CInsertRightParallelCmd : public CInsertBranchCmdBase {
+    Q_OBJECT
+public:
+    CInsertRightParallelCmd() : CInsertBranchCmdBase(2, false) {}
+};
+
+// A jump closing an alternative branch, or a transition and a jump closing a
+// parallel branch.
+class CInsertJumpCmdBase : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CInsertJumpCmdBase() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    void ReleasePrepared(CSFCPOU* pou);
+    bool GetResult() const { return m_bResult; }
+
+protected:
+    explicit CInsertJumpCmdBase(bool withTransition) : m_bWithTrans(withTransition) {}
+
+private:
+    CSFCFlow* targetBranch() const;
+    // The blocks appended to the branch (transition, jump).
+    QList<CSFCLogicBlock*> appended() const;
+
+    bool m_bWithTrans;
+    bool m_bResult = false;
+    bool m_bSingle = false;
+    CSFCLogicBlock* m_pBlock = nullptr;
+    int m_nBranchPos = 0;
+    // SFC jump: [empty (single), jump]; transition jump: [transition, empty
+    // (single), jump].
+    QList<CSFCLogicBlock*> m_newBlocks;
+    CSFCLogicBlock* m_pEmptyBlock = nullptr;
+};
+
+class CInsertSFCJumpCmd : public CInsertJumpCmdBase {
+    Q_OBJECT
+public:
+    CInsertSFCJumpCmd() : CInsertJumpCmdBase(false) {}
+};
+
+class CInsertTransJumpCmd : public CInsertJumpCmdBase {
+    Q_OBJECT
+public:
+    CInsertTransJumpCmd() : CInsertJumpCmdBase(true) {}
+};
+
+// The label "LOOP" on the parallel block that follows a selected transition
+// or alternative block.
+class CExtrasAddLebelCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    int GetResult() const { return m_nResult; }
+
+private:
+    int m_nResult = 0;
+    CSFCLogicBlock* m_pBlock = nullptr;
+};
+
+// --- delete -------------------------------------------------------------------------------------
+
+// Deletes the selected action block, a selected branch, or a run of blocks
+// of one flow; a branch left with one block collapses into a simpler form.
+class CDelCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CDelCmd() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool GetResult() const { return m_bResult; }
+    // Range mode: the deletion type 1-8, 0 when none applies.
+    int GetType() const { return m_nType; }
+
+private:
+    bool branchMayGo(CSFCPOU* pou, CSFCFlow* branch, CSFCLogicBlock* block) const;
+    void executeRange(CSFCPOU* pou);
+    void relabel(CSFCPOU* pou) const;
+    void clearSelection(CSFCPOU* pou) const;
+
+    bool m_bResult = false;
+    bool m_bBranchMode = false;
+    QList<CPOU*> m_childPOUs;
+    CSFCLogicBlock* m_pRemaining = nullptr;
+    int m_nPosInParent = 0;
+    CSFCFlow* m_pFlow = nullptr;
+    bool m_bTwoBranches = false;
+    CSFCFlow* m_pOtherBranch = nullptr;
+    bool m_bOtherSingle = false;
+    int m_nBlockPos = 0;
+    qint32 m_nBlockKind = 0;
+    int m_nOtherCount = 0;
+    QList<CSFCLogicBlock*> m_selected;
+    int m_nFirst = 0;
+    int m_nLast = 0;
+    int m_nRemainingBranches = 0;
+    int m_nType = 0;
+    // The remaining block held one element when the range was deleted.
+    bool m_bRemainingSingle = false;
+    CSFCStep* m_pStep = nullptr;
+    CSFCActionBlock* m_pActionBlock = nullptr;
+    int m_nActionPos = 0;
+    bool m_bActionMode = false;
+};
