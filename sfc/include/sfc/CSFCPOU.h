@@ -49,6 +49,7 @@ class CSFCLogicBlock;
 class CSFCStep;
 class CSFCView;
 class CSyntaxElement;
+class QAction;
 class QGraphicsScene;
 
 class CSFCPOU : public CIEC2STPOU {
@@ -332,6 +333,31 @@ public:
     // closing the last open branch of the blocks around it.
     bool CanInsertJump2(CSFCLogicBlock* block);
 
+    // --- editing verbs: each checks its precondition and limits, then runs
+    // one command (limit messages are information boxes "提示") ---
+    void OnInsertPreviousStep();
+    void OnInsertNextStep();
+    void OnInsertRightAlterNative();
+    void OnInsertLeftAlterNative();
+    void OnInsertRightParallel();
+    void OnInsertLeftParallel();
+    void OnInsertTransJump();
+    void OnInsertSFCJump();
+    void OnExtrasAssociateAction();
+    void OnExtrasAddLabel();
+    // Deletes the selection or the selected action block; true when done.
+    bool OnEditDel();
+    // The enabled state of a workbench or SFC tool-bar action (ids of the
+    // edit menu 20100-20900, the tool bar 100100-100800, the view's menu
+    // keys); other ids are left alone.
+    void OnUpdateToorbarMenuEditState(int id, QAction* action);
+    // Whether the clipboard's chart parts may be pasted at the selection:
+    // 15 after it, 14 right of it, 20500 either.
+    bool PasteEnabled(int id);
+    // The qualifier pick list is open.
+    bool GetListBoxState() const { return m_bListBoxShown; }
+    void SetListBoxState(bool shown) { m_bListBoxShown = shown; }
+
     // --- undo and redo (the POU owns both lists and their commands) ---
     QList<CSFCRedoUndoCmd*>* GetUndoCmdList() const { return m_pUndoList; }
     QList<CSFCRedoUndoCmd*>* GetRedoCmdList() const { return m_pRedoList; }
@@ -424,6 +450,7 @@ private:
     QString m_strLoadError;
     // Selection and history.
     bool m_bMultiSelected = false;
+    bool m_bListBoxShown = false;
     CSFCActionBlock* m_pSelectedActionBlock = nullptr;
     CSFCElement* m_pFirstSelected = nullptr;
     CSFCElement* m_pLastSelected = nullptr;

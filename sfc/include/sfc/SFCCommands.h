@@ -214,6 +214,32 @@ private:
     CSFCLogicBlock* m_pBlock = nullptr;
 };
 
+// --- actions, texts and options ---------------------------------------------------------------
+
+// A new action block (qualifier "N", no time, no action name) at the end of
+// a single selected step's list.
+class CExtrasAssociateActionCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CExtrasAssociateActionCmd() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    int GetResult() const { return m_nResult; }
+    CSFCActionBlock* GetNewBlock() const { return m_pBlock; }
+
+private:
+    int m_nResult = 0;
+    CSFCStep* m_pStep = nullptr;
+    CSFCActionBlock* m_pBlock = nullptr;
+};
+
+// The step of a single selected step (a whole one-step flow, or one block
+// holding one step); null otherwise.
+CSFCStep* SingleSelectedStep(CSFCPOU* pou);
+// The element of a one-element selection; null otherwise.
+CSFCElement* SingleSelectedElement(CSFCPOU* pou);
+
 // --- delete -------------------------------------------------------------------------------------
 
 // Deletes the selected action block, a selected branch, or a run of blocks
