@@ -186,6 +186,103 @@ void CSFCPOU::OnExtrasAddLabel()
         m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
 }
 
+namespace {
+
+bool childrenFull(CSFCPOU* pou)
+{
+    CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    if (!target || pou->GetChildPOUMap().Map().size() < int(target->m_maxChildPOUs))
+        return false;
+    tell(QStringLiteral("子POU数目超限！"));
+    return true;
+}
+
+template <class Cmd>
+bool runWithDialog(CSFCPOU* pou, Cmd* cmd, bool forSaveOnly = false)
+{
+    cmd->Execute(pou);
+    if (!cmd->IsNotCancelled()) {
+        delete cmd;
+        return false;
+    }
+    return pou->ApplyNewCommand(cmd, forSaveOnly);
+}
+
+void invalidateScene(CSFCPOU* pou)
+{
+    if (QGraphicsScene* scene = pou->GetSFCScene())
+        scene->invalidate(QRectF(), QGraphicsScene::AllLayers);
+}
+
+// After a dialog command: laid out, the selection refreshed while it stays.
+void afterDialog(CSFCPOU* pou, bool forSaveOnly)
+{
+    pou->UpdatePOU();
+    if (pou->GetSelectedFlag())
+        pou->RefreshSelect();
+    if (forSaveOnly)
+        pou->SetPOUChangedForSave(true);
+    else
+        pou->SetPOUChanged(true);
+}
+
+}  // namespace
+
+void CSFCPOU::OnInsertEntryAction()
+{
+    if (!GetSelectedFlag() || childrenFull(this))
+        return;
+    if (runWithDialog(this, new CInsertEntryActionCmd)) {
+        SetPOUChanged(true);
+        invalidateScene(this);
+    }
+}
+
+void CSFCPOU::OnInsertExitAction()
+{
+    if (!GetSelectedFlag() || childrenFull(this))
+        return;
+    if (runWithDialog(this, new CInsertExitActionCmd)) {
+        SetPOUChanged(true);
+        invalidateScene(this);
+    }
+}
+
+void CSFCPOU::OnExtrasAddActionOrTrans()
+{
+    if (!GetSelectedFlag() || childrenFull(this))
+        return;
+    if (runWithDialog(this, new CExtrasAddActionOrTransCmd)) {
+        SetPOUChanged(true);
+        invalidateScene(this);
+    }
+}
+
+void CSFCPOU::OnExtrasClearActionOrTrans()
+{
+    if (!GetSelectedFlag())
+        return;
+    if (runWithDialog(this, new CExtrasClearActionOrTransCmd)) {
+        UpdatePOU();
+        RefreshSelect();
+        SetPOUChanged(true);
+    }
+}
+
+void CSFCPOU::OnExtrasStepOption()
+{
+    if (!GetSelectedFlag())
+        return;
+    if (runWithDialog(this, new CExtrasStepOptionCmd))
+        afterDialog(this, false);
+}
+
+void CSFCPOU::OnExtrasOption()
+{
+    if (runWithDialog(this, new CExtrasOptionCmd, true))
+        afterDialog(this, true);
+}
+
 bool CSFCPOU::OnEditDel()
 {
     if (!GetSelectedFlag() && !GetSelectActionBlockFlag())

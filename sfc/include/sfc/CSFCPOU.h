@@ -78,6 +78,10 @@ public:
     // and opened (sendOpenSubView). False, nothing made, for another type or
     // language.
     bool AddPOU(quint8 type, const QString& name, quint8 language);
+    // A new child of type 3 or 4 in language 0-2 as AddPOU makes it (name,
+    // shown name, internal mark, father, paper), not entered; null for
+    // another type or language.
+    CPOU* NewChildPOU(quint8 type, const QString& name, const QString& showName, quint8 language);
     // Enters an existing child (type 3 or 4, not null); no signal.
     bool AddPOU(quint8 type, CPOU* pou);
     // Enters a child again after an undo.
@@ -345,6 +349,14 @@ public:
     void OnInsertSFCJump();
     void OnExtrasAssociateAction();
     void OnExtrasAddLabel();
+    // Child POUs (refused with "子POU数目超限！" when the container is full)
+    // and what hangs on a step; each may stop at its dialog.
+    void OnInsertEntryAction();
+    void OnInsertExitAction();
+    void OnExtrasAddActionOrTrans();
+    void OnExtrasClearActionOrTrans();
+    void OnExtrasStepOption();
+    void OnExtrasOption();
     // Deletes the selection or the selected action block; true when done.
     bool OnEditDel();
     // The enabled state of a workbench or SFC tool-bar action (ids of the

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 class CPOU;
 class CSFCActionBlock;
@@ -232,6 +233,184 @@ private:
     int m_nResult = 0;
     CSFCStep* m_pStep = nullptr;
     CSFCActionBlock* m_pBlock = nullptr;
+};
+
+// A new child POU (entry action, exit action, step action or transition
+// condition), language chosen in its dialog; made in Execute, entered at
+// the first Redo.
+class CChildPOUCmdBase : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    enum Kind { Entry, Exit, StepAction, Transition };
+    ~CChildPOUCmdBase() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool IsNotCancelled() const { return m_nResult != 2; }
+    int GetResult() const { return m_nResult; }
+    CPOU* GetChildPOU() const { return m_pChild; }
+
+protected:
+    explicit CChildPOUCmdBase(Kind kind) : m_nKind(kind) {}
+
+private:
+    void setFlag(bool on) const;
+
+    Kind m_nKind;
+    int m_nResult = 0;
+    CSFCStep* m_pStep = nullptr;
+    CSFCElement* m_pTransition = nullptr;
+    CPOU* m_pChild = nullptr;
+    bool m_bFirstTime = true;
+};
+
+class CInsertEntryActionCmd : public CChildPOUCmdBase {
+    Q_OBJECT
+public:
+    CInsertEntryActionCmd() : CChildPOUCmdBase(Entry) {}
+};
+
+class CInsertExitActionCmd : public CChildPOUCmdBase {
+    Q_OBJECT
+public:
+    CInsertExitActionCmd() : CChildPOUCmdBase(Exit) {}
+};
+
+// A step's own action body, or a transition's condition body.
+class CExtrasAddActionOrTransCmd : public CChildPOUCmdBase {
+    Q_OBJECT
+public:
+    CExtrasAddActionOrTransCmd() : CChildPOUCmdBase(StepAction) {}
+};
+
+// Removes a transition's condition POU, or a step's entry, exit and step
+// action POUs and action blocks (chosen in a dialog when there are several).
+class CExtrasClearActionOrTransCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CExtrasClearActionOrTransCmd() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool IsNotCancelled() const { return m_nResult != 2; }
+    int GetResult() const { return m_nResult; }
+
+private:
+    int m_nResult = 0;
+    bool m_bForStep = false;
+    CSFCStep* m_pStep = nullptr;
+    CPOU* m_pEntry = nullptr;
+    CPOU* m_pExit = nullptr;
+    CPOU* m_pStepAction = nullptr;
+    QList<CSFCActionBlock*> m_removed;
+    QVector<int> m_positions;
+    CSFCElement* m_pTransition = nullptr;
+    CPOU* m_pTransPOU = nullptr;
+};
+
+// A text of the chart: 1 step name, 2 transition text, 3 jump target, 4
+// action-block time, 5 action name, 6 parallel label.
+class CSFCModifyTextCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+    // Taken back and done again together with the command above it.
+    Q_PROPERTY(bool linked READ IsLinked WRITE SetLinked)
+public:
+    CSFCModifyTextCmd() = default;
+    CSFCModifyTextCmd(int textType, CSFCElement* element, const QString& oldText, const QString& newText);
+    CSFCModifyTextCmd(int textType, CSFCActionBlock* block, const QString& oldText, const QString& newText);
+    CSFCModifyTextCmd(CSFCLogicBlock* block, const QString& oldText, const QString& newText);
+    void Execute(CSFCPOU*) override {}
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    // A direct address upper-cased; a hexadecimal constant upper-cased from
+    // its "16#" on.
+    static void NormalizeText(CSFCPOU* pou, QString& text);
+    bool IsLinked() const { return m_bLinked; }
+    void SetLinked(bool linked) { m_bLinked = linked; }
+    int GetTextType() const { return m_nTextType; }
+    QString GetNewText() const { return m_strNew; }
+
+private:
+    void apply(CSFCPOU* pou, const QString& text, bool redo);
+
+    int m_nTextType = 0;
+    CSFCElement* m_pElement = nullptr;
+    CSFCActionBlock* m_pActionBlock = nullptr;
+    CSFCLogicBlock* m_pLogicBlock = nullptr;
+    QString m_strOld;
+    QString m_strNew;
+    bool m_bLinked = false;
+};
+
+// An action block's qualifier or action name, chosen in the pick list.
+class CQualifierCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    bool Init(CSFCPOU* pou, CSFCActionBlock* block, const QString& text, bool qualifierList);
+    void Execute(CSFCPOU*) override {}
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    int GetResult() const { return m_nResult; }
+
+private:
+    int m_nResult = 0;
+    CSFCActionBlock* m_pBlock = nullptr;
+    bool m_bQualifierList = true;
+    QString m_strOldQualifier;
+    QString m_strOldTime;
+    QString m_strOldName;
+    QString m_strNew;
+};
+
+// A step's minimum time, maximum time and comment (step properties dialog).
+class CExtrasStepOptionCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool IsNotCancelled() const { return m_nResult != 2; }
+    int GetResult() const { return m_nResult; }
+
+private:
+    void write(const QString& minTime, const QString& maxTime, const QString& comment) const;
+
+    int m_nResult = 0;
+    CSFCStep* m_pStep = nullptr;
+    QString m_strOldMin, m_strOldMax, m_strOldComment;
+    QString m_strNewMin, m_strNewMax, m_strNewComment;
+};
+
+// The chart's display options (options dialog); written into the POU at
+// once when changed.
+class CExtrasOptionCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    struct Options {
+        int stepLength = 0;
+        int stepHeight = 0;
+        int stepTextWidth = 0;
+        bool showTime = false;
+        bool showComment = false;
+        bool hideText = false;
+        bool operator==(const Options& o) const
+        {
+            return stepLength == o.stepLength && stepHeight == o.stepHeight && stepTextWidth == o.stepTextWidth &&
+                   showTime == o.showTime && showComment == o.showComment && hideText == o.hideText;
+        }
+    };
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool IsNotCancelled() const { return m_nResult != 2; }
+    int GetResult() const { return m_nResult; }
+    static Options Read(const CSFCPOU* pou);
+    static void Write(CSFCPOU* pou, const Options& options);
+
+private:
+    int m_nResult = 0;
+    Options m_old;
+    Options m_new;
 };
 
 // The step of a single selected step (a whole one-step flow, or one block
