@@ -366,6 +366,25 @@ public:
     // Whether the clipboard's chart parts may be pasted at the selection:
     // 15 after it, 14 right of it, 20500 either.
     bool PasteEnabled(int id);
+    // --- clipboard ("SFC_Clipboard_V4": transitions, steps, parts, shape,
+    // source POU, child POUs with their language, block records) ---
+    bool OnEditCopy();
+    // Copy, then delete the selection; true when deleted.
+    bool OnEditCut();
+    static QString GetSFCClipBoard();
+    // 4 without a sound record of the format, else its shape.
+    qint8 GetClipboardLogiclistType();
+    // Transitions, steps and child POUs of the clipboard's record, counted
+    // from what it holds (not from its header); unchanged without one.
+    void GetClipboardTransAndStepAndChildPOUAccount(quint32& transitions, quint32& steps, quint32& children);
+    // The record read into new blocks bound to this POU (new ids, counted)
+    // and new child POUs under their new names. A damaged record (cut,
+    // counts, shape, type codes, block kinds, languages, missing children)
+    // gives false with nothing read and this POU as it was.
+    bool CreakClipboardLogiclist(QList<CSFCLogicBlock*>& blocks, QList<CPOU*>& pous);
+    void OnEditPaste();
+    void OnExtrasPasteAfter();
+    void OnExtrasPasteRight();
     // The qualifier pick list is open.
     bool GetListBoxState() const { return m_bListBoxShown; }
     void SetListBoxState(bool shown) { m_bListBoxShown = shown; }

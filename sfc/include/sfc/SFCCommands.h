@@ -413,6 +413,66 @@ private:
     Options m_new;
 };
 
+// --- paste -------------------------------------------------------------------------------------
+
+// The clipboard's blocks after the selection in its flow.
+class CExtrasPasteAfterCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CExtrasPasteAfterCmd() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    void ReleasePrepared(CSFCPOU* pou);
+    bool IsPrepared() const { return m_bPrepared; }
+    // Whether a pasted run ending with a jump may close the flow.
+    bool CanCloseFlow(CSFCPOU* pou) const;
+    // The paste-after test of a selection for a clipboard of shape c.
+    static bool Fits(CSFCPOU* pou, int c, CSFCFlow** flow = nullptr);
+
+private:
+    QList<CSFCLogicBlock*> pasted() const;
+
+    bool m_bPrepared = false;
+    bool m_bWrap = false;
+    CSFCFlow* m_pFlow = nullptr;
+    int m_nIndex = 0;
+    QList<CSFCLogicBlock*> m_blocks;
+    QList<CPOU*> m_children;
+    bool m_bFirst = true;
+};
+
+// The clipboard's parts as new branches right of the selection.
+class CExtrasPasteRightCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    ~CExtrasPasteRightCmd() override;
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    void ReleasePrepared(CSFCPOU* pou);
+    bool IsPrepared() const { return m_bPrepared; }
+    // The paste-right test of a selection for a clipboard of shape c; the
+    // kind of the new branch block in kind.
+    static bool Fits(CSFCPOU* pou, int c, qint8* kind = nullptr);
+
+private:
+    bool m_bPrepared = false;
+    bool m_bWholeFlow = false;
+    CSFCLogicBlock* m_pParentBlock = nullptr;
+    int m_nFlowIndex = 0;
+    CSFCFlow* m_pFlow = nullptr;
+    int m_nFirst = 0;
+    int m_nLast = 0;
+    CSFCLogicBlock* m_pNewBlock = nullptr;
+    qint8 m_nKind = 2;
+    CSFCLogicBlock* m_pWrapped = nullptr;
+    CSFCLogicBlock* m_pBranchBlock = nullptr;
+    QList<CPOU*> m_children;
+    QList<CSFCFlow*> m_newFlows;
+    bool m_bFirst = true;
+};
+
 // The step of a single selected step (a whole one-step flow, or one block
 // holding one step); null otherwise.
 CSFCStep* SingleSelectedStep(CSFCPOU* pou);
