@@ -106,7 +106,8 @@ struct Walker {
             Side first = want;
             if (!flow(f, false, &first))
                 return false;
-            if (first != want)
+            // A branch may also be a lone jump (pasted to the right).
+            if (first != want && first != J)
                 return fail(QStringLiteral("a branch starts with the wrong kind"));
         }
         *side = want;
