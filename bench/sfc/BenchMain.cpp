@@ -9,6 +9,8 @@
 
 #include "SFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
+
 #include <QDataStream>
 
 namespace {
@@ -86,6 +88,74 @@ void BM_SfcLoad500Steps(benchmark::State& state)
     state.counters["bytes"] = bytes.size();
 }
 BENCHMARK(BM_SfcLoad500Steps)->Unit(benchmark::kMillisecond);
+
+// One verb on the chart, layout included, then its undo (also with the
+// layout): the verb is timed in one benchmark, the undo in the other.
+void editBench(benchmark::State& state, sfcbench::Edit edit, bool timeUndo)
+{
+    if (!ready(state))
+        return;
+    CSFCPOU* pou = g_chart->pou;
+    CAppGlobalFunc::SetMaxRedoUndoNum(100);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool prepared = sfcbench::prepareEdit(pou, edit);
+        if (!timeUndo)
+            state.ResumeTiming();
+        const bool done = prepared && sfcbench::runEdit(pou, edit);
+        if (!timeUndo)
+            state.PauseTiming();
+        if (!done) {
+            state.SkipWithError("the edit found no place");
+            state.ResumeTiming();
+            return;
+        }
+        if (timeUndo)
+            state.ResumeTiming();
+        pou->Undo();
+        if (!timeUndo)
+            state.ResumeTiming();
+        benchmark::ClobberMemory();
+    }
+    pou->FlushRedoCmdList();
+    counters(state);
+}
+
+void BM_SfcInsertStep500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::InsertStep, false);
+}
+BENCHMARK(BM_SfcInsertStep500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcInsertStepUndo500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::InsertStep, true);
+}
+BENCHMARK(BM_SfcInsertStepUndo500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcDeleteRun500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::DeleteRun, false);
+}
+BENCHMARK(BM_SfcDeleteRun500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcDeleteRunUndo500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::DeleteRun, true);
+}
+BENCHMARK(BM_SfcDeleteRunUndo500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcPaste20Blocks500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::Paste20, false);
+}
+BENCHMARK(BM_SfcPaste20Blocks500Steps)->Unit(benchmark::kMillisecond);
+
+void BM_SfcPaste20BlocksUndo500Steps(benchmark::State& state)
+{
+    editBench(state, sfcbench::Edit::Paste20, true);
+}
+BENCHMARK(BM_SfcPaste20BlocksUndo500Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

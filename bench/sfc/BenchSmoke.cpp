@@ -5,6 +5,7 @@
 
 #include "SFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <testsupport/ChartImage.h>
 
 #include <gtest/gtest.h>
@@ -49,4 +50,25 @@ TEST(SfcBenchSmoke, TheChartLaysOutPaintsAndReadsBack)
     EXPECT_EQ(sfctest::saveBytes(&copy), bytes);
     chart.project.reset();
     sfctest::releaseEnvironment();
+}
+
+TEST(SfcBenchSmoke, TheMeasuredEditsApplyAndUndoToTheSameBytes)
+{
+    sfcbench::BenchChart chart = sfcbench::buildBenchChart();
+    ASSERT_NE(chart.pou, nullptr);
+    CSFCPOU* pou = chart.pou;
+    const int savedMax = CAppGlobalFunc::GetMaxRedoUndoNum();
+    CAppGlobalFunc::SetMaxRedoUndoNum(100);
+    pou->UpdatePOU();
+    const QByteArray before = sfctest::saveBytes(pou);
+    for (sfcbench::Edit edit : {sfcbench::Edit::InsertStep, sfcbench::Edit::DeleteRun, sfcbench::Edit::Paste20}) {
+        SCOPED_TRACE(int(edit));
+        ASSERT_TRUE(sfcbench::prepareEdit(pou, edit));
+        ASSERT_TRUE(sfcbench::runEdit(pou, edit));
+        EXPECT_NE(sfctest::saveBytes(pou), before);
+        pou->Undo();
+        EXPECT_EQ(sfctest::saveBytes(pou), before);
+    }
+    pou->FlushRedoCmdList();
+    CAppGlobalFunc::SetMaxRedoUndoNum(savedMax);
 }

@@ -38,6 +38,17 @@ BenchChart buildBenchChart(int steps = kSteps);
 // the whole chart, clipped to the image of area's size.
 void paintChart(CSFCPOU* pou, QImage& image, const QRect& area);
 
+// The three edits measured on the chart, each one verb of the POU through
+// its command (layout included); `undo` takes it back. Selections are made
+// in the middle of the root sequence; the paste copies 20 blocks (from a
+// transition to a step) first.
+enum class Edit { InsertStep, DeleteRun, Paste20 };
+// Prepares the edit's selection (and, for the paste, the clipboard); false
+// when the chart offers no place for it.
+bool prepareEdit(CSFCPOU* pou, Edit edit);
+// Runs the prepared edit's verb; true when a command was pushed.
+bool runEdit(CSFCPOU* pou, Edit edit);
+
 // The window of a view over the chart's top: 1200 x 900.
 inline QRect viewArea()
 {

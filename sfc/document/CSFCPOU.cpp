@@ -4,6 +4,7 @@
 #include <sfc/CSFCPOU.h>
 
 #include <sfc/SFCActionBlock.h>
+#include <sfc/SFCCommands.h>
 #include <sfc/SFCJump.h>
 #include <sfc/SFCLogic.h>
 #include <sfc/SFCMultiSelected.h>
@@ -31,7 +32,8 @@ VP_REGISTER_POU_CLASS(vp::PouLang::SFC, CSFCPOU)
 
 CSFCPOU::CSFCPOU()
     : m_pReplaceHits(new QList<CFind*>), m_pFlow(new CSFCFlow), m_pPOUDetail(new CPOUDetail),
-      m_pMultiSelected(new CSFCMultiSelected)
+      m_pMultiSelected(new CSFCMultiSelected), m_pUndoList(new QList<CSFCRedoUndoCmd*>),
+      m_pRedoList(new QList<CSFCRedoUndoCmd*>)
 {
     SetPOULanguage(vp::PouLang::SFC);
     // The base keeps a copy of the paper name, as a loaded POU has it.
@@ -47,6 +49,11 @@ CSFCPOU::CSFCPOU()
 
 CSFCPOU::~CSFCPOU()
 {
+    // Commands first: one in state 1 or 2 frees only what is outside the chart.
+    qDeleteAll(*m_pUndoList);
+    delete m_pUndoList;
+    qDeleteAll(*m_pRedoList);
+    delete m_pRedoList;
     delete m_pMultiSelected;
     m_elementMap.clear();
     m_labelBlocks.clear();

@@ -63,6 +63,27 @@ bool CSFCPOU::AddPOU(quint8 type, const QString& name, quint8 language)
     return true;
 }
 
+CPOU* CSFCPOU::NewChildPOU(quint8 type, const QString& name, const QString& showName, quint8 language)
+{
+    if (type != vp::PouType::Transition && type != vp::PouType::Action)
+        return nullptr;
+    if (language > vp::PouLang::ST)
+        return nullptr;
+    CPOU* child = NewChildOfLanguage(language);
+    if (!child)
+        return nullptr;
+    child->SetPOUName(name);
+    child->SetPOUShowName(showName);
+    child->SetPOUType(type);
+    child->SetPOULanguage(language);
+    child->SetInternalPOU(true);
+    child->SetFatherPOU(this);
+    if (language != vp::PouLang::ST)
+        child->SetPagesize(QStringLiteral("A0"));
+    child->SetLocalVarContainerOwner(this);
+    return child;
+}
+
 bool CSFCPOU::AddPOU(quint8 type, CPOU* pou)
 {
     if ((type != vp::PouType::Transition && type != vp::PouType::Action) || !pou)

@@ -45,11 +45,13 @@ class CPOUDetail;
 class CSFCActionBlock;
 class CSFCElement;
 class CSFCMultiSelected;
+class CSFCRedoUndoCmd;
 class CSFCFlow;
 class CSFCLogicBlock;
 class CSFCStep;
 class CSFCView;
 class CSyntaxElement;
+class QAction;
 class QGraphicsScene;
 
 class CSFCPOU : public CIEC2STPOU {
@@ -78,6 +80,10 @@ public:
     // and opened (sendOpenSubView). False, nothing made, for another type or
     // language.
     bool AddPOU(quint8 type, const QString& name, quint8 language);
+    // A new child of type 3 or 4 in language 0-2 as AddPOU makes it (name,
+    // shown name, internal mark, father, paper), not entered; null for
+    // another type or language.
+    CPOU* NewChildPOU(quint8 type, const QString& name, const QString& showName, quint8 language);
     // Enters an existing child (type 3 or 4, not null); no signal.
     bool AddPOU(quint8 type, CPOU* pou);
     // Enters a child again after an undo.
@@ -368,6 +374,109 @@ public:
 
     // --- selection ---
     CSFCMultiSelected* GetMultiSelected() const { return m_pMultiSelected; }
+    void SetSelectedFlag(bool selected) { m_bSelected = selected; }
+    bool GetMultiSelectedFlag() const { return m_bMultiSelected; }
+    void SetMultiSelectedFlag(bool selected) { m_bMultiSelected = selected; }
+    bool GetSelectActionBlockFlag() const { return m_bActionBlockSelected; }
+    void SetSelectActionBlockFlag(bool selected) { m_bActionBlockSelected = selected; }
+    CSFCActionBlock* GetSelectActionBlock() const { return m_pSelectedActionBlock; }
+    void SetSelectActionBlock(CSFCActionBlock* block) { m_pSelectedActionBlock = block; }
+    QRectF GetSelectedRect() const { return m_selectedRect; }
+    void SetSelectedRect(const QRectF& rect) { m_selectedRect = rect; }
+    QRectF GetMultiSelectedRect() const { return m_multiSelectedRect; }
+    void SetMultiSelectedRect(const QRectF& rect) { m_multiSelectedRect = rect; }
+    CSFCElement* GetFirstSelected() const { return m_pFirstSelected; }
+    void SetFirstSelected(CSFCElement* element) { m_pFirstSelected = element; }
+    CSFCElement* GetLastSelected() const { return m_pLastSelected; }
+    void SetLastSelected(CSFCElement* element) { m_pLastSelected = element; }
+    QList<CSFCLogicBlock*>* GetlabelLogicBlockList() { return &m_labelBlocks; }
+    // Nothing selected: chart and action-block selection off, both
+    // rectangles zero.
+    void ClearSelection();
+    // The selection corners become the rounded centres of the first and
+    // last selected elements, the selection rectangle the last one's, and
+    // the rubber band between them refills the multi-selection.
+    void RefreshSelect();
+    // The step that owns the selected action block; null without one.
+    CSFCElement* FindElementAction() const;
+    // The selected action block's action name; empty without one.
+    QString FindActionName() const;
+    // Whether a block of the root flow's own list meets rect.
+    bool IsRectHasElement(const QRectF& rect) const;
+    // Whether the branch ending with block may be closed by a jump without
+    // closing the last open branch of the blocks around it.
+    bool CanInsertJump2(CSFCLogicBlock* block);
+
+    // --- editing verbs: each checks its precondition and limits, then runs
+    // one command (limit messages are information boxes "提示") ---
+    void OnInsertPreviousStep();
+    void OnInsertNextStep();
+    void OnInsertRightAlterNative();
+    void OnInsertLeftAlterNative();
+    void OnInsertRightParallel();
+    void OnInsertLeftParallel();
+    void OnInsertTransJump();
+    void OnInsertSFCJump();
+    void OnExtrasAssociateAction();
+    void OnExtrasAddLabel();
+    // Child POUs (refused with "子POU数目超限！" when the container is full)
+    // and what hangs on a step; each may stop at its dialog.
+    void OnInsertEntryAction();
+    void OnInsertExitAction();
+    void OnExtrasAddActionOrTrans();
+    void OnExtrasClearActionOrTrans();
+    void OnExtrasStepOption();
+    void OnExtrasOption();
+    // Deletes the selection or the selected action block; true when done.
+    bool OnEditDel();
+    // The enabled state of a workbench or SFC tool-bar action (ids of the
+    // edit menu 20100-20900, the tool bar 100100-100800, the view's menu
+    // keys); other ids are left alone.
+    void OnUpdateToorbarMenuEditState(int id, QAction* action);
+    // Whether the clipboard's chart parts may be pasted at the selection:
+    // 15 after it, 14 right of it, 20500 either.
+    bool PasteEnabled(int id);
+    // --- clipboard ("SFC_Clipboard_V4": transitions, steps, parts, shape,
+    // source POU, child POUs with their language, block records) ---
+    bool OnEditCopy();
+    // Copy, then delete the selection; true when deleted.
+    bool OnEditCut();
+    static QString GetSFCClipBoard();
+    // 4 without a sound record of the format, else its shape.
+    qint8 GetClipboardLogiclistType();
+    // Transitions, steps and child POUs of the clipboard's record, counted
+    // from what it holds (not from its header); unchanged without one.
+    void GetClipboardTransAndStepAndChildPOUAccount(quint32& transitions, quint32& steps, quint32& children);
+    // The record read into new blocks bound to this POU (new ids, counted)
+    // and new child POUs under their new names. A damaged record (cut,
+    // counts, shape, type codes, block kinds, languages, missing children)
+    // gives false with nothing read and this POU as it was.
+    bool CreakClipboardLogiclist(QList<CSFCLogicBlock*>& blocks, QList<CPOU*>& pous);
+    void OnEditPaste();
+    void OnExtrasPasteAfter();
+    void OnExtrasPasteRight();
+    // The qualifier pick list is open.
+    bool GetListBoxState() const { return m_bListBoxShown; }
+    void SetListBoxState(bool shown) { m_bListBoxShown = shown; }
+
+    // --- undo and redo (the POU owns both lists and their commands) ---
+    QList<CSFCRedoUndoCmd*>* GetUndoCmdList() const { return m_pUndoList; }
+    QList<CSFCRedoUndoCmd*>* GetRedoCmdList() const { return m_pRedoList; }
+    // Takes back the last applied command (and the linked text edits below
+    // it); the selection is cleared, the POU marked changed and laid out.
+    // Nothing happens with an empty list.
+    void Undo();
+    void Redo();
+    // Deletes the oldest command when the list is longer than the maximum
+    // (one per call).
+    void AdjustUndoList();
+    void FlushRedoCmdList();
+    // The verbs' protocol after Execute: Redo, then the command goes on the
+    // undo list (state 1), the list is bounded, the redo list emptied and
+    // the POU marked changed (for saving only when forSaveOnly). A command
+    // whose Redo fails releases what it prepared and is deleted. True when
+    // applied.
+    bool ApplyNewCommand(CSFCRedoUndoCmd* cmd, bool forSaveOnly = false);
 
     // --- stream ---
     void save(QDataStream& s) const override;
@@ -443,4 +552,18 @@ private:
     // What a compile could not build: element id (-1 the POU) and cause.
     QList<QPair<int, QString>> m_codeGaps;
     static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
+    // Selection and history.
+    bool m_bMultiSelected = false;
+    bool m_bListBoxShown = false;
+    CSFCActionBlock* m_pSelectedActionBlock = nullptr;
+    CSFCElement* m_pFirstSelected = nullptr;
+    CSFCElement* m_pLastSelected = nullptr;
+    int m_nSelStartX = 0;
+    int m_nSelStartY = 0;
+    int m_nSelEndX = 0;
+    int m_nSelEndY = 0;
+    QRectF m_selectedRect;
+    QRectF m_multiSelectedRect;
+    QList<CSFCRedoUndoCmd*>* m_pUndoList;
+    QList<CSFCRedoUndoCmd*>* m_pRedoList;
 };

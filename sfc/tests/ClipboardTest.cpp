@@ -1,0 +1,293 @@
+// Copy and paste through the system clipboard, and records any program may
+// have put there.
+
+#include "ChartInvariants.h"
+#include "SFCTestSupport.h"
+
+#include <sfc/SFCCommands.h>
+#include <sfc/SFCMultiSelected.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDataStream>
+#include <QMimeData>
+
+using namespace sfctest;
+
+namespace {
+
+class ClipboardTest : public SfcTest {
+protected:
+    void SetUp() override
+    {
+        SfcTest::SetUp();
+        m_saved = *CAppGlobalFunc::GetSFCConfigInfo();
+        m_savedTarget = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&m_target);
+        m_target.m_maxChildPOUs = 100;
+        m_savedMax = CAppGlobalFunc::GetMaxRedoUndoNum();
+        CAppGlobalFunc::SetMaxRedoUndoNum(100);
+        tank = sfcPou(*project, QStringLiteral("Tank"));
+        tank->OnInitialUpdate();
+        Chart c(tank);
+        init = c.initStep("Init");
+        t1 = c.trans("T1");
+        s2 = c.step("S2");
+        t2 = c.trans("T2");
+        s3 = c.step("S3");
+        t3 = c.trans("T3");
+        c.root({init, t1, s2, t2, s3, t3, c.jump("Init")});
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override
+    {
+        *CAppGlobalFunc::GetSFCConfigInfo() = m_saved;
+        CAppGlobalFunc::SetTrgCfgInfo(m_savedTarget);
+        CAppGlobalFunc::SetMaxRedoUndoNum(m_savedMax);
+        QApplication::clipboard()->clear();
+        SfcTest::TearDown();
+    }
+
+    void select(CSFCPOU* p, const QList<CSFCElement*>& elements)
+    {
+        p->GetMultiSelected()->Clear();
+        for (CSFCElement* e : elements)
+            p->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
+        p->SetFirstSelected(elements.first());
+        p->SetLastSelected(elements.last());
+        p->SetSelectedFlag(true);
+    }
+
+    static void putOnClipboard(const QByteArray& bytes)
+    {
+        auto* data = new QMimeData;
+        data->setData(CSFCPOU::GetSFCClipBoard(), bytes);
+        QApplication::clipboard()->setMimeData(data);
+    }
+
+    static QByteArray onClipboard()
+    {
+        return QApplication::clipboard()->mimeData()->data(CSFCPOU::GetSFCClipBoard());
+    }
+
+    CSFCPOU* tank = nullptr;
+    CSFCInitStep* init = nullptr;
+    CSFCTransition *t1 = nullptr, *t2 = nullptr, *t3 = nullptr;
+    CSFCStep *s2 = nullptr, *s3 = nullptr;
+    tagSFC_Config m_saved;
+    CTrgCfgInfo m_target;
+    CTrgCfgInfo* m_savedTarget = nullptr;
+    int m_savedMax = 0;
+};
+
+QString nameOf(const CSFCElement* e)
+{
+    if (auto* step = qobject_cast<const CSFCStep*>(e))
+        return step->GetStepName();
+    if (auto* t = qobject_cast<const CSFCTransition*>(e))
+        return t->GetTransText();
+    return QStringLiteral("->");
+}
+
+std::string order(const CSFCFlow* flow)
+{
+    QStringList out;
+    for (const CSFCLogicBlock* b : *flow->GetBlockList())
+        out << (b->GetElement() ? nameOf(b->GetElement()) : QString(b->GetKind() == 1 ? "A" : "P"));
+    return out.join(' ').toStdString();
+}
+
+}  // namespace
+
+TEST_F(ClipboardTest, ACopiedRunWritesHeaderChildrenExitFirstAndBlocks)
+{
+    s2->SetExitAction(true);
+    s2->SetStepAction(true);
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetExitActionPOUName(tank), 2));
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetStepActionPOUName(tank), 0));
+    select(tank, {t1, s2});
+    ASSERT_TRUE(tank->OnEditCopy());
+    QDataStream s(onClipboard());
+    qint32 transitions = 0, steps = 0, parts = 0, shape = 0, n = 0;
+    QString source;
+    s >> transitions >> steps >> parts >> shape >> source >> n;
+    EXPECT_EQ(transitions, 1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(parts, 2);
+    EXPECT_EQ(shape, 3);
+    EXPECT_EQ(source, QStringLiteral("Tank"));
+    ASSERT_EQ(n, 2);
+    qint8 language = -1;
+    s >> language;
+    EXPECT_EQ(language, 2);  // the exit action first
+    EXPECT_EQ(tank->GetClipboardLogiclistType(), 3);
+
+    // The initial step leading: nothing is copied.
+    QApplication::clipboard()->clear();
+    select(tank, {init, t1});
+    EXPECT_FALSE(tank->OnEditCopy());
+    EXPECT_EQ(tank->GetClipboardLogiclistType(), 4);
+}
+
+TEST_F(ClipboardTest, PasteAfterRightAndNothingByTheShapes)
+{
+    // T->S copied, pasted after an S->S run.
+    select(tank, {t1, s2});
+    ASSERT_TRUE(tank->OnEditCopy());
+    select(tank, {s2, t2, s3});
+    tank->OnEditPaste();
+    EXPECT_EQ(order(tank->GetSFCFlow()), "Init T1 S2 T2 S3 T1 S2 T3 ->");
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    const QMap<int, CSFCElement*> ids = tank->GetElementMap();
+    tank->Undo();
+    EXPECT_EQ(order(tank->GetSFCFlow()), "Init T1 S2 T2 S3 T3 ->");
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    tank->Redo();
+    EXPECT_EQ(tank->GetElementMap(), ids);  // no renumbering
+
+    // T->T selected: nothing.
+    const int before = tank->GetUndoCmdList()->size();
+    select(tank, {t1, s2, t2});
+    tank->OnEditPaste();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), before);
+
+    // A single step, pasted right of a single step: a new parallel block.
+    select(tank, {s3});
+    ASSERT_TRUE(tank->OnEditCopy());
+    EXPECT_EQ(tank->GetClipboardLogiclistType(), 0);
+    select(tank, {s2});
+    tank->OnEditPaste();
+    EXPECT_EQ(order(tank->GetSFCFlow()), "Init T1 P T2 S3 T1 S2 T3 ->");
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    tank->Undo();
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    tank->Redo();
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+}
+
+TEST_F(ClipboardTest, ChildrenAreRecreatedUnderTheNewNames)
+{
+    s2->SetExitAction(true);
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetExitActionPOUName(tank), 0));
+    select(tank, {t1, s2});
+    ASSERT_TRUE(tank->OnEditCopy());
+    // Into "Main" (the initial chart), after its initial step.
+    select(pou, {pou->GetElementMap().value(1)});
+    pou->OnExtrasPasteAfter();
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    CSFCStep* copied = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (auto* st = qobject_cast<CSFCStep*>(e))
+            if (st->HasExitAction())
+                copied = st;
+    ASSERT_NE(copied, nullptr);
+    CPOU* child = nullptr;
+    EXPECT_TRUE(pou->GetActionPOU(copied->GetExitActionPOUName(pou), child));
+    EXPECT_EQ(copied->GetExitActionPOUName(pou),
+              QStringLiteral("Main.VP_%1_Exit").arg(copied->GetID()));
+    EXPECT_TRUE(chartFault(pou).isEmpty()) << chartFault(pou).toStdString();
+    pou->Undo();
+    EXPECT_FALSE(pou->GetActionPOU(copied->GetExitActionPOUName(pou), child));
+}
+
+TEST_F(ClipboardTest, ThePasteLimitsCountWhatTheClipboardHolds)
+{
+    select(tank, {t1, s2, t2, s3});  // 2 steps
+    ASSERT_TRUE(tank->OnEditCopy());
+    select(tank, {s2});
+    CAppGlobalFunc::GetSFCConfigInfo()->maxSteps = quint32(tank->GetStepCount()) + 1;
+    {
+        vp::test::ScriptedUiHost ui;
+        ui.expectMessage(QStringLiteral("步元件或者转换元件个数超出最大限制！"), vp::ui::Ok);
+        tank->OnExtrasPasteAfter();
+    }
+    EXPECT_TRUE(tank->GetUndoCmdList()->isEmpty());
+    CAppGlobalFunc::GetSFCConfigInfo()->maxSteps = quint32(tank->GetStepCount()) + 2;
+    tank->OnExtrasPasteAfter();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+}
+
+TEST_F(ClipboardTest, AHostileRecordPastesNothing)
+{
+    s2->SetExitAction(true);
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetExitActionPOUName(tank), 2));
+    select(tank, {t1, s2});
+    ASSERT_TRUE(tank->OnEditCopy());
+    const QByteArray good = onClipboard();
+    auto header = [](qint32 t, qint32 s, qint32 parts, qint32 shape, qint32 n) {
+        QByteArray b;
+        QDataStream out(&b, QIODevice::WriteOnly);
+        out << t << s << parts << shape << QStringLiteral("Tank") << n;
+        return b;
+    };
+    // The good record's tail after its header (children and blocks).
+    const int headerSize = header(1, 1, 2, 3, 1).size();
+    const QByteArray tail = good.mid(headerSize);
+    QByteArray langFive = header(1, 1, 2, 3, 1);
+    langFive.append(char(5));
+    langFive.append(tail.mid(1));
+    QByteArray typeSeven = good;
+    // The first block's element type code follows its geometry and label;
+    // find the code 2 (transition) of the first block and make it 7.
+    const int codeAt = good.lastIndexOf(QByteArray::fromHex("0000000100000002"));
+    ASSERT_GT(codeAt, 0);
+    typeSeven[codeAt + 7] = 7;
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+    };
+    const QList<Row> rows{
+        {"empty", QByteArray()},
+        {"cut record", good.left(good.size() / 2)},
+        {"cut header", good.left(6)},
+        {"shape 9", header(1, 1, 2, 9, 1) + tail},
+        {"type code 7", typeSeven},
+        {"language 5", langFive},
+        {"parts -1", header(1, 1, -1, 3, 1) + tail},
+        {"parts 2^31-1", header(1, 1, 0x7fffffff, 3, 1) + tail},
+        {"children -1", header(1, 1, 2, 3, -1) + tail},
+        {"children 2^31-1", header(1, 1, 2, 3, 0x7fffffff) + tail},
+        {"lying step count", header(1, 0, 2, 3, 1) + tail},
+        {"lying transition count", header(5, 1, 2, 3, 1) + tail},
+        {"trailing noise", good + QByteArray("noise")},
+        {"noise", QByteArray("\x01\x02\x03\x04 this is not a chart at all", 32)},
+    };
+    select(tank, {s3});
+    tank->UpdatePOU();
+    const QByteArray before = saveBytes(tank);
+    const QMap<int, CSFCElement*> ids = tank->GetElementMap();
+    const int children = tank->GetChildPOUMap().Map().size();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        putOnClipboard(row.bytes);
+        EXPECT_EQ(tank->GetClipboardLogiclistType(), 4);
+        quint32 t = 99, s = 99, c = 99;
+        tank->GetClipboardTransAndStepAndChildPOUAccount(t, s, c);
+        EXPECT_EQ(t, 99u);
+        QList<CSFCLogicBlock*> blocks;
+        QList<CPOU*> pous;
+        EXPECT_FALSE(tank->CreakClipboardLogiclist(blocks, pous));
+        EXPECT_TRUE(blocks.isEmpty());
+        EXPECT_TRUE(pous.isEmpty());
+        select(tank, {s3});
+        tank->OnEditPaste();
+        tank->OnExtrasPasteAfter();
+        tank->OnExtrasPasteRight();
+        EXPECT_TRUE(tank->GetUndoCmdList()->isEmpty());
+        tank->UpdatePOU();
+        EXPECT_EQ(saveBytes(tank), before);
+        EXPECT_EQ(tank->GetElementMap(), ids);
+        EXPECT_EQ(tank->GetChildPOUMap().Map().size(), children);
+    }
+    // The good record still pastes.
+    putOnClipboard(good);
+    select(tank, {s3});
+    tank->OnEditPaste();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(tank->GetChildPOUMap().Map().size(), children + 1);
+}

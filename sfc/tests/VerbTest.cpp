@@ -1,0 +1,218 @@
+// The editing verbs: limits with their messages, and the enabled state of
+// the edit menu and the SFC tool bar.
+
+#include "ChartInvariants.h"
+#include "SFCTestSupport.h"
+
+#include <sfc/SFCCommands.h>
+#include <sfc/SFCMultiSelected.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <testsupport/ScriptedUiHost.h>
+
+#include <QAction>
+
+using namespace sfctest;
+
+namespace {
+
+class VerbTest : public SfcTest {
+protected:
+    void SetUp() override
+    {
+        SfcTest::SetUp();
+        m_saved = *CAppGlobalFunc::GetSFCConfigInfo();
+        m_savedIdle = CAppGlobalFunc::GetOnLineIdleFlag();
+        m_savedMax = CAppGlobalFunc::GetMaxRedoUndoNum();
+        CAppGlobalFunc::SetMaxRedoUndoNum(100);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        tank = sfcPou(*project, QStringLiteral("Tank"));
+        tank->OnInitialUpdate();
+    }
+    void TearDown() override
+    {
+        *CAppGlobalFunc::GetSFCConfigInfo() = m_saved;
+        CAppGlobalFunc::SetOnLineIdleFlag(m_savedIdle);
+        CAppGlobalFunc::SetMaxRedoUndoNum(m_savedMax);
+        SfcTest::TearDown();
+    }
+
+    void select(CSFCPOU* p, const QList<CSFCElement*>& elements)
+    {
+        p->GetMultiSelected()->Clear();
+        for (CSFCElement* e : elements)
+            p->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
+        // The refresh after an edit selects again between these two.
+        p->SetFirstSelected(elements.first());
+        p->SetLastSelected(elements.last());
+        p->SetSelectedFlag(true);
+    }
+
+    void selectFlow(CSFCPOU* p, CSFCFlow* flow)
+    {
+        p->GetMultiSelected()->Clear();
+        p->GetMultiSelected()->SelectWholeFlow(flow);
+        p->SetFirstSelected(flow->GetElement());
+        p->SetLastSelected(flow->GetElement());
+        p->SetSelectedFlag(true);
+    }
+
+    bool enabled(CSFCPOU* p, int id)
+    {
+        QAction action(nullptr);
+        action.setEnabled(true);
+        p->OnUpdateToorbarMenuEditState(id, &action);
+        return action.isEnabled();
+    }
+
+    CSFCPOU* tank = nullptr;
+    tagSFC_Config m_saved;
+    quint8 m_savedIdle = 1;
+    int m_savedMax = 0;
+};
+
+}  // namespace
+
+TEST_F(VerbTest, FiveStepsAtAMaximumOfFiveRefuseAStepButNotAnAlternativeBranch)
+{
+    Chart c(tank);
+    auto* t1 = c.trans("T1");
+    c.root({c.initStep("Init"), t1, c.step("S2"), c.trans("T2"), c.step("S3"), c.trans("T3"), c.step("S4"),
+            c.trans("T4"), c.step("S5"), c.trans("T5"), c.jump("Init")});
+    ASSERT_EQ(tank->GetStepCount(), 5);
+    CAppGlobalFunc::GetSFCConfigInfo()->maxSteps = 5;
+    CAppGlobalFunc::GetSFCConfigInfo()->maxTransitions = 7;
+    const QByteArray before = saveBytes(tank);
+    select(tank, {t1});
+    {
+        vp::test::ScriptedUiHost ui;
+        ui.expectMessage(QStringLiteral("步元件或者转换元件个数超出最大限制！\n步元件最多5个，转换元件最多7个。"),
+                         vp::ui::Ok);
+        tank->OnInsertNextStep();
+        ui.expectMessage(QStringLiteral("步元件最多5个，转换元件最多7个。"), vp::ui::Ok);
+        tank->OnInsertPreviousStep();
+        ui.expectMessage(QStringLiteral("步元件个数超出最大限制！\n步元件最多5个。"), vp::ui::Ok);
+        tank->OnInsertLeftParallel();
+        ASSERT_EQ(ui.records().size(), 3);
+        EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+    }
+    EXPECT_EQ(saveBytes(tank), before);
+    EXPECT_TRUE(tank->GetUndoCmdList()->isEmpty());
+    tank->OnInsertLeftAlterNative();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(tank->GetTransCount(), 6);
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    EXPECT_TRUE(tank->IsPOUChanged());
+}
+
+TEST_F(VerbTest, AssociatingAnActionStopsAtTheMaximumPerStep)
+{
+    Chart c(tank);
+    auto* s2 = c.step("S2");
+    auto* t2 = c.trans("T2");
+    c.action(s2, QStringLiteral("N"), QStringLiteral("A1"));
+    c.action(s2, QStringLiteral("N"), QStringLiteral("A2"));
+    c.root({c.initStep("Init"), c.trans("T1"), s2, t2, c.jump("Init")});
+    CAppGlobalFunc::GetSFCConfigInfo()->maxActionsPerStep = 3;
+    select(tank, {s2});
+    tank->OnExtrasAssociateAction();
+    ASSERT_EQ(s2->GetActionCount(), 3);
+    // The refresh selected the same step again.
+    EXPECT_EQ(SingleSelectedStep(tank), s2);
+    EXPECT_EQ(s2->GetActionBlockList()->last()->GetQualifier(), QStringLiteral("N"));
+    {
+        vp::test::ScriptedUiHost ui;
+        ui.expectMessage(QStringLiteral("动作个数超出最大限制！\n步元件最多可关联3个动作。"), vp::ui::Ok);
+        tank->OnExtrasAssociateAction();
+    }
+    EXPECT_EQ(s2->GetActionCount(), 3);
+    // Two blocks selected: nothing at all.
+    select(tank, {s2, t2});
+    tank->OnExtrasAssociateAction();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
+    tank->Undo();
+    EXPECT_EQ(s2->GetActionCount(), 2);
+}
+
+TEST_F(VerbTest, EnableRulesFollowTheSelection)
+{
+    Chart c(tank);
+    auto* init = c.initStep("Init");
+    auto* t1 = c.trans("T1");
+    auto* s2 = c.step("S2");
+    auto* t2 = c.trans("T2");
+    auto* sb = c.lone(c.trans("Tb"));
+    auto* pa = c.lone(c.step("Pa"));
+    auto* pb = c.lone(c.step("Pb"));
+    c.root({init, t1, s2, c.diverge(1, {c.seq({t2, c.step("S3"), c.trans("T3")}), sb}), c.step("S4"),
+            c.trans("T5"), c.diverge(2, {pa, pb}), c.trans("T6"), c.jump("Init")});
+    ASSERT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+
+    select(tank, {init});
+    EXPECT_FALSE(enabled(tank, 100100));
+    EXPECT_TRUE(enabled(tank, 100200));
+    EXPECT_FALSE(enabled(tank, 20400));  // copy: the initial step leads
+    EXPECT_FALSE(enabled(tank, 100500));
+    EXPECT_FALSE(enabled(tank, 12));  // no entry action on the initial step
+    EXPECT_TRUE(enabled(tank, 13));
+
+    select(tank, {t1});
+    EXPECT_TRUE(enabled(tank, 100100));
+    EXPECT_TRUE(enabled(tank, 100300));
+    EXPECT_TRUE(enabled(tank, 100400));
+    EXPECT_FALSE(enabled(tank, 100500));
+    EXPECT_TRUE(enabled(tank, 20400));
+
+    select(tank, {s2});
+    EXPECT_FALSE(enabled(tank, 100300));
+    EXPECT_FALSE(enabled(tank, 100400));
+    EXPECT_TRUE(enabled(tank, 100500));
+    EXPECT_TRUE(enabled(tank, 100600));
+    EXPECT_TRUE(enabled(tank, 19));
+    EXPECT_TRUE(enabled(tank, 18));
+    EXPECT_FALSE(enabled(tank, 100700));
+
+    // Open ends of an alternative and of a parallel branch.
+    selectFlow(tank, sb);
+    EXPECT_TRUE(enabled(tank, 100700));
+    EXPECT_FALSE(enabled(tank, 100800));
+    selectFlow(tank, pb);
+    EXPECT_FALSE(enabled(tank, 100700));
+    EXPECT_TRUE(enabled(tank, 100800));
+
+    // Read-only or busy: every modifying id is off.
+    const QList<int> modifying{12, 13, 16, 17, 18, 24, 20300, 20600, 100100, 100200, 100300, 100400,
+                               100500, 100600, 100700, 100800};
+    select(tank, {s2});
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    for (int id : modifying)
+        EXPECT_FALSE(enabled(tank, id)) << id;
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    tank->SetPOUReadOnlyOrRW(1);
+    for (int id : modifying)
+        EXPECT_FALSE(enabled(tank, id)) << id;
+    tank->SetPOUReadOnlyOrRW(0);
+    tank->SetSelectedFlag(false);
+    for (int id : modifying)
+        EXPECT_FALSE(enabled(tank, id)) << id;
+    // Ids no rule names are left alone.
+    EXPECT_TRUE(enabled(tank, 4711));
+    EXPECT_TRUE(enabled(tank, 2));
+}
+
+TEST_F(VerbTest, DeleteAndItsEnableRuleAgreeOnAClosedBranch)
+{
+    Chart c(tank);
+    auto* closed = c.seq({c.trans("Tb"), c.jump("Init")});
+    auto* open = c.seq({c.trans("Ta"), c.step("Sa"), c.trans("Ta2")});
+    c.root({c.initStep("Init"), c.diverge(1, {open, closed}), c.step("S9"), c.trans("T9"), c.jump("Init")});
+    // The last open branch cannot go: its block is not at the end.
+    selectFlow(tank, open);
+    EXPECT_FALSE(enabled(tank, 20600));
+    EXPECT_FALSE(tank->OnEditDel());
+    selectFlow(tank, closed);
+    EXPECT_TRUE(enabled(tank, 20600));
+    EXPECT_TRUE(tank->OnEditDel());
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+}
