@@ -271,8 +271,13 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
         fill = pou->GetCFCColor(6);
     else if (valueTrue && element->inherits("CCFCInput"))
         fill = pou->GetCFCColor(12);
+    // A selected element is framed in the highlight colour; an unselected
+    // one keeps a black frame (in the element background colour the body,
+    // filled with that colour, would have no outline).
     QColor frame(0, 0, 0);
-    if (element->inherits("CCFCOutput") && valueTrue && !element->IsSelected())
+    if (element->IsSelected())
+        frame = COptionsInfo::GetClrHighLight();
+    else if (element->inherits("CCFCOutput") && valueTrue)
         frame = pou->GetCFCColor(12);
     painter->setPen(QPen(frame, 1));
     painter->setBrush(fill);

@@ -165,7 +165,7 @@ void CCFCPOU::ShowFindHit(CCFCElement* e)
     if (!m_pView || !e)
         return;
     DoStopCFCEditState();
-    m_pView->ensureVisible(e->GetBoundingRect());
+    SetViewPostionToErrorElement(e);
     auto* box = qobject_cast<CCFCBox*>(e);
     m_bFBNameEdit = box && m_find.kind == 1;
     m_bAliasEdit = m_find.kind == 2;
@@ -290,7 +290,7 @@ void CCFCPOU::FixElementPositionWhenCFCFind(CElementPosition* position)
         AddSelectElement(pin);
     }
     if (m_pView)
-        m_pView->ensureVisible(e->GetBoundingRect());
+        SetViewPostionToErrorElement(e);
     if (IsOnLine() && CanBeOnLine())
         e->LayoutOnLine(this);
     const int kind = position->GetPartCode();

@@ -26,6 +26,7 @@
 #include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 
 #include <QAction>
@@ -1195,3 +1196,51 @@ TEST_F(EditorWindowTest, APointOpensTheMemberListOfTheInstance)
 }
 
 }  // namespace
+
+TEST(ErrorScrollRule, BringsTheTargetToTheMiddleRaisedToZero)
+{
+    const QRectF visible(0, 0, 400, 300);
+    const struct {
+        QRectF shown;
+        QPoint target;
+        bool scrolls;
+        QPoint values;
+    } cases[] = {
+        {QRectF(100, 50, 500, 20), QPoint(100, 50), true, QPoint(0, 0)},
+        {QRectF(900, 700, 60, 40), QPoint(900, 700), true, QPoint(700, 550)},
+        {QRectF(100, 50, 60, 40), QPoint(100, 50), false, QPoint(-1, -1)},  // wholly visible
+        {QRectF(350, 250, 60, 40), QPoint(350, 250), true, QPoint(150, 100)},  // one edge outside
+    };
+    for (const auto& c : cases) {
+        QPoint values(-1, -1);
+        EXPECT_EQ(CCFCPOU::ErrorScrollValues(visible, c.shown, c.target, values), c.scrolls) << c.target.x();
+        EXPECT_EQ(values, c.values) << c.target.x();
+    }
+}
+
+TEST_F(EditorWindowTest, JumpingToAFindingScrollsItsElementToTheMiddle)
+{
+    CCFCInput* far = addInput(pou, QStringLiteral("A"), 1800, 1500);
+    CCFCInput* near = addInput(pou, QStringLiteral("B"), 40, 40);
+    open();
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    const QRectF visible = view()->visibleRect();
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(far->GetID()), 0, 0);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&position));
+    EXPECT_TRUE(far->IsSelected());
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), qMin(view()->horizontalScrollBar()->maximum(),
+                                                           int(1800 - visible.width() / 2)));
+    EXPECT_EQ(view()->verticalScrollBar()->value(), qMin(view()->verticalScrollBar()->maximum(),
+                                                         int(1500 - visible.height() / 2)));
+    EXPECT_TRUE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("cfc_error_jump_scrolled"));
+    // An element already wholly visible is not scrolled to.
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    position.SetCFCElementAndPin(short(near->GetID()), 0, 0);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&position));
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+}

@@ -506,13 +506,31 @@ public:
     // it); null when no conversion exists.
     static tagXcgTreeNode* ConvertValue(tagXcgTreeNode* value, int valueType);
     // IF NOT <force mark of target> THEN assign when the target can be
-    // forced and has a mark; assign itself otherwise.
+    // forced; null when it can but its mark cannot be read; assign itself
+    // for a target that cannot be forced.
     tagXcgTreeNode* ForceGuarded(const QString& target, tagXcgTreeNode* assign);
     // IF condition THEN statement; null when either is missing.
     static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
     // Both arrays exist and show the same type, letter case aside.
     static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
+    // The type of the value at the pin as the user declared it ("STRING(80)",
+    // "ARRAY[0..9] OF INT", "POINTER TO INT"); a negated ZO is BOOL. The
+    // out-arguments stay as they are without a pin, line or source.
     void GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
+    // A value's type as a check message names it: a POINTER with one
+    // "POINTER TO " in front, a ZO as zoShownAs when that is given.
+    static QString ShownValueType(int typeId, const QString& typeName, const QString& zoShownAs = QString());
+    // That text at the box's input pin of the index; empty without the pin.
+    QString GetInputTypeByInputPinIndex(int index, CCFCBox* box) const;
+    // The text at input 1 of a bit-shift, respectively basic-math box; empty
+    // for a box of another family.
+    QString GetInputTypeOfBitShift(CCFCBox* box) const;
+    QString GetInputTypeOfBasicMath(CCFCBox* box) const;
+    // The text at input 1 of a bit-shift box when it is an integer type.
+    QString GetBitShiftOperatorType(CCFCBox* box) const;
+    // The widest type among what feeds the box's data inputs (from input 2
+    // for SEL and MUX); empty when an input is open or its source has no type.
+    QString FindMaxPriorityPinType(CCFCBox* box) const;
 
     // A member of the monitored instance: by name, or inside the named
     // function-block member; false without an online instance.
@@ -574,8 +592,16 @@ public:
     // Tests stand in for the code generator's answer (a result it cannot be
     // brought to give); an empty function restores the real one.
     static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
-    // Selects the element or pin of a finding (scrolling waits for the view).
+    // Selects the element or pin of a finding and scrolls the view to it.
     bool FindErrorElementPosition(CElementPosition* position) override;
+    // Scrolls the view so the element (or the selected pin) is brought to
+    // the middle when it is not wholly visible; online the visible
+    // variables are collected again.
+    void SetViewPostionToErrorElement(CCFCElement* element);
+    // The scroll rule in scene units: nothing when `shown` lies wholly in
+    // `visible`; else `target` less half the visible size, each value
+    // truncated and raised to 0.
+    static bool ErrorScrollValues(const QRectF& visible, const QRectF& shown, const QPoint& target, QPoint& values);
     bool GetCurSelectElementPostion(CElementPosition*& position) override;
 
     // --- cross references (after a passed check) ---
