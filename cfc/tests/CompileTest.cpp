@@ -1670,3 +1670,83 @@ TEST_F(Compile, TypesAtPinsByName)
     EXPECT_EQ(prg->FindMaxPriorityPinType(open).toStdString(), "");
     EXPECT_EQ(prg->FindMaxPriorityPinType(shl).toStdString(), "INT");
 }
+
+TEST_F(Compile, AForcedTargetWithoutAReadableMarkIsNeverWritten)
+{
+    // A direct address forces on this target, but the layout places no
+    // force mark for it: the output yields no statement (and the compile
+    // fails) instead of writing over the force.
+    CTrgCfgInfo target;
+    target.m_supportForce = 1;
+    target.m_supportDirectForce = true;
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    const QString address = QStringLiteral("%QW30000");
+    const bool forceable = prg->CanBeForced(address);
+    tagXcgTreeNode* mark = prg->GetForceMarkRightValueByVarText(address);
+    CCFCOutput* out = assign(prg, QStringLiteral("N"), address);
+    prg->FindVar();
+    tagXcgTreeNode* statement = out->GenerateXcgNode(prg);
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+    ASSERT_TRUE(forceable);
+    ASSERT_EQ(mark, nullptr);
+    EXPECT_EQ(statement, nullptr);
+}
+
+TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
+{
+    // A truth constant moved through MOVE is a ZO value: a function's
+    // parameter names it "BYTE", a block instance's input and an output
+    // "BOOL" (the constant itself is also out of TIME's range).
+    project->pou(QStringLiteral("FUNCTION FnT : INT VAR_INPUT T : TIME; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK FbT VAR_INPUT T : TIME; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR F : FbT; R : INT; TI : TIME; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        const char* callee;  // empty: an output element TI
+        const char* records;
+    } cases[] = {
+        {"function parameter", "FnT",
+         "2502 块元件'FnT'# T 类型错误：常量超出类型TIME取值范围\n"
+         "2502 块元件'FnT'# T 类型错误：不能将'BYTE'类型转换为'TIME'类型"},
+        {"instance input", "FbT",
+         "2502 块元件'FbT'# T 类型错误：常量超出类型TIME取值范围\n"
+         "2502 块元件'FbT'# T 类型错误：不能将'BOOL'类型转换为'TIME'类型"},
+        {"output element", "",
+         "2502 类型错误：不能将'BOOL'类型转换为'TIME'类型\n"
+         "2502 类型错误：常量超出类型TIME取值范围"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* move = operatorBox(host, QStringLiteral("MOVE"), {"1"}, y += 300);
+        const QString callee = QString::fromLatin1(c.callee);
+        CCFCElement* checked = nullptr;
+        if (callee.isEmpty()) {
+            CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("TI"), 900, y);
+            out->RecognizeElementText(host);
+            cfctest::link(host, move->GetOutputPin(1), out->GetInputPin(0));
+            checked = out;
+        } else {
+            CCFCBox* call = callee == QLatin1String("FbT")
+                                ? cfctest::addBox(host, callee, 600, y, QStringLiteral("F"))
+                                : operatorBox(host, callee, {""}, y + 100);
+            cfctest::link(host, move->GetOutputPin(1), call->GetInputPin(1));
+            if (callee == QLatin1String("FnT")) {
+                CCFCOutput* r = cfctest::addOutput(host, QStringLiteral("R"), 1200, y);
+                r->RecognizeElementText(host);
+                cfctest::link(host, call->GetOutputPin(1), r->GetInputPin(0));
+            }
+            checked = call;
+        }
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        ASSERT_NE(move->GetBoxVar(), nullptr) << c.what;
+        ASSERT_EQ(move->GetBoxVar()->GetTypeID(), 25) << c.what;
+        checked->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
+        clearErrors(host);
+    }
+}

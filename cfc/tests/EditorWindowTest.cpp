@@ -26,6 +26,8 @@
 #include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <QLineEdit>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QPushButton>
 
@@ -44,6 +46,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -1243,4 +1247,57 @@ TEST_F(EditorWindowTest, JumpingToAFindingScrollsItsElementToTheMiddle)
     ASSERT_TRUE(pou->FindErrorElementPosition(&position));
     EXPECT_EQ(view()->horizontalScrollBar()->value(), 0);
     EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+}
+
+namespace {
+
+// Whether anything was painted inside the rectangle of the white image.
+bool paintedIn(const QImage& image, const QRectF& area)
+{
+    const QRect r = area.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, ElementsOutsideTheViewAreDrawnByTheirPartnerAcrossTheLine)
+{
+    // An input and an output draw the element at the far end of their
+    // lines only when the view does not reach it.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 40, 40);
+    CCFCOutput* far = addOutput(pou, QStringLiteral("Y"), 1800, 1500);
+    CCFCOutput* near = addOutput(pou, QStringLiteral("B"), 300, 40);
+    link(pou, in->GetOutputPin(0), far->GetInputPin(0));
+    link(pou, in->GetOutputPin(0), near->GetInputPin(0));
+    open();
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    ASSERT_FALSE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    ASSERT_TRUE(view()->visibleRect().intersects(near->GetBoundingRect()));
+
+    QImage image(2200, 1900, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        in->DrawOffViewNeighbours(&painter, pou);
+    }
+    EXPECT_TRUE(paintedIn(image, far->GetBoundingRect()));
+    EXPECT_FALSE(paintedIn(image, near->GetBoundingRect()));
+    EXPECT_FALSE(paintedIn(image, in->GetBoundingRect()));
+
+    // Seen from the far output, the input is the one outside.
+    view()->horizontalScrollBar()->setSliderPosition(view()->horizontalScrollBar()->maximum());
+    view()->verticalScrollBar()->setSliderPosition(view()->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view()->visibleRect().intersects(in->GetBoundingRect()));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        far->DrawOffViewNeighbours(&painter, pou);
+        near->DrawOffViewNeighbours(&painter, pou);
+    }
+    EXPECT_TRUE(paintedIn(image, in->GetBoundingRect()));
 }
