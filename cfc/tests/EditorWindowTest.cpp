@@ -983,8 +983,13 @@ TEST_F(EditorWindowTest, FindNextShowsTheHitAndReplaceIsUndoable)
     EXPECT_EQ(pou->GetEditedElement(), in);
     EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
     shot(QStringLiteral("cfc_editor_find_next"));
+    EXPECT_TRUE(pou->IsFindPositioned());
+    // The shown hit is committed first (no declaration offered for what find
+    // next opened); the replacement's own commit offers to declare "N_A".
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
     mode = 1;
     ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("N"), false, true, mode));
+    EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("N_A"));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
     pou->DoStopCFCEditState();
@@ -1300,4 +1305,92 @@ TEST_F(EditorWindowTest, ElementsOutsideTheViewAreDrawnByTheirPartnerAcrossTheLi
         near->DrawOffViewNeighbours(&painter, pou);
     }
     EXPECT_TRUE(paintedIn(image, in->GetBoundingRect()));
+}
+
+TEST_F(EditorWindowTest, WholeWordFindNextGivesOneHitPerElement)
+{
+    // The text and the alias both are the search text: search all lists
+    // both, find next shows the text only and then runs out.
+    CCFCInput* in = addInput(pou, QStringLiteral("P1"), 100, 100);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    open();
+    in->SetAlias(QStringLiteral("P1"));
+    EXPECT_EQ(pou->OnSearch(QStringLiteral("P1"), true, true), 2);
+    pou->InitFindIndex();
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("P1"), QString(), true, true, mode));
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 1);
+    EXPECT_FALSE(pou->OnReplace(QStringLiteral("P1"), QString(), true, true, mode));
+    EXPECT_TRUE(pou->IsFindNotFound());
+    EXPECT_FALSE(pou->IsFindPositioned());
+    EXPECT_EQ(pou->FindIndex().id, -1);
+}
+
+TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("AX"), 100, 100);
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    CCFCBox* fb = addBox(pou, QStringLiteral("TON"), 300, 400, QStringLiteral("TAX"));
+    CCFCInput* far = addInput(pou, QStringLiteral("B"), 1800, 1500);
+    open();
+    // The conditions of a search and of a replacement.
+    EXPECT_EQ(pou->CheckFindCondition(QStringLiteral("A")), 0);
+    EXPECT_EQ(pou->CheckFindCondition(QString()), -1);
+    EXPECT_EQ(pou->CheckReplaceCondition(QStringLiteral("A"), QStringLiteral("B"), 1), 0);
+    EXPECT_EQ(pou->CheckReplaceCondition(QString(), QStringLiteral("B"), 1), -1);
+    CCFCPOU empty;
+    EXPECT_EQ(empty.CheckFindCondition(QStringLiteral("A")), -1);
+    // Whether there is anything to replace: element texts and instance
+    // names; an operator box's type is not looked at.
+    quint8 mode = 2;
+    const struct {
+        const char* text;
+        bool wholeWord;
+        bool hit;
+    } cases[] = {{"AX", false, true}, {"TA", false, true}, {"TAX", true, true}, {"DD", false, false},
+                 {"TON", false, false}, {"A", true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pou->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
+                  c.hit)
+            << c.text;
+    // Replacing everything at once, without commands.
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    station->FindHitCount() = 0;
+    pou->SetPOUChanged(false);
+    pou->CFCDoReplaceAll(QStringLiteral("X"), QStringLiteral("Y"), false, true);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("AY"));
+    EXPECT_EQ(fb->GetInstanceName(), QStringLiteral("TAY"));
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_EQ(station->FindHitCount(), 2);
+    EXPECT_TRUE(pou->IsPOUChanged());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 0);
+    // The find position field by field.
+    pou->SetFindIndex(in->GetID(), 0, 1, 1, 1);
+    pou->SetTextIndexOfFindIndex(0);
+    pou->SetTextIncreIndexOfFindIndex(0);
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 1);
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 0);
+    EXPECT_EQ(pou->GetTextIncreIndexOfFindIndex(), 0);
+    pou->InitFindIndex();
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 0xFF);
+    EXPECT_EQ(pou->GetTextIncreIndexOfFindIndex(), -1);
+    // A position for find next scrolls to its element, selecting nothing.
+    select({in});
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(far->GetID()), 0, 0);
+    pou->FixPositionForFindNext(&position);
+    EXPECT_FALSE(in->IsSelected());
+    EXPECT_TRUE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    // A result whose element is gone is described by nothing.
+    CCFCPOU::tagFindInfo gone;
+    gone.id = 999;
+    gone.kind = 1;
+    QString description = QStringLiteral("x"), content = QStringLiteral("y");
+    pou->SetDescriptionOfCFCFindResult(gone, description, content);
+    EXPECT_TRUE(description.isEmpty() && content.isEmpty());
+    pou->ClearFindInfoList();
+    pou->FillFindInfoToList(nullptr);
+    pou->FillFindInfoToList(&gone);
+    EXPECT_EQ(pou->FindResults().size(), 1);
 }

@@ -284,6 +284,7 @@ public:
     int GetInputAssistPos() const { return m_nAssistPos; }
     void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
     void SetFindPositioned(bool on) { m_bFindPositioned = on; }
+    bool IsFindPositioned() const { return m_bFindPositioned; }
     bool GetCommitFlag() const { return m_bCommitPending; }
     // A new zoom ratio: positions, stored commands and sheet follow the new
     // grid. Ratios that are not finite or lie outside [0.1, 10] are refused.
@@ -357,6 +358,43 @@ public:
                              quint8& mode, bool inProject) override;
     QString GetSelectStringWhenFindReplace() override;
     void InitFindIndex() { m_find = tagFindInfo(); }
+    // Search all: the hits of every element in draw order, then one
+    // output-window record each.
+    void FindCFCElementByName(const QString& text, bool wholeWord, bool matchCase);
+    void ClearFindInfoList() { m_findResults.clear(); }
+    void FillFindInfoToList(const tagFindInfo* info);  // a null record is ignored
+    void ProduceOutputInfoOfSearchResult();
+    void SetDescriptionOfCFCFindResult(const tagFindInfo& hit, QString& description, QString& content) const;
+    // Find next (mode 0 find, 1 replace, 2 replace all: the hit is not
+    // shown); the element of the hit or null.
+    CCFCElement* CFCFindNext(const QString& text, bool wholeWord, bool matchCase, quint8 mode);
+    CCFCElement* CFCReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                            quint8 mode);
+    void CFCReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);
+    // Replaces the hit of the find position through the text commit; false
+    // when nothing was replaced or the text stayed as it was.
+    bool DoReplaceByFindIndex(const QString& find, const QString& replace);
+    // Opens the in-place editor on the hit (kind: 0 box type, 1 text or
+    // instance name, 2 alias, 3 comment) with it selected.
+    void FixFindResultTextPosition(CCFCElement* element, int kind, int index, int length);
+    QString GetCFCSelectStringWhenFindReplace() const;
+    // Whether an element text (an instance name for a block) holds a hit.
+    using CPOU::OnPreReplace;
+    bool OnPreReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                      bool, bool);
+    // Replaces in every element text and instance name at once, without
+    // commands or editor.
+    void CFCDoReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);
+    void FixPositionForFindNext(CElementPosition* position);
+    int CheckFindCondition(const QString& text) const;  // 0 or -1
+    int CheckReplaceCondition(const QString& find, const QString& replace, quint8 mode) const;  // 0 or -1
+    // The find position field by field.
+    void SetFindIndex(int id, int listIndex, int kind, int index, int length);
+    int GetTextTypeOfFindIndex() const { return m_find.kind; }
+    int GetTextIndexOfFindIndex() const { return m_find.index; }
+    void SetTextIndexOfFindIndex(int index) { m_find.index = index; }
+    int GetTextIncreIndexOfFindIndex() const { return m_find.increment; }
+    void SetTextIncreIndexOfFindIndex(int increment) { m_find.increment = increment; }
     // The output window's double click on a hit or reference: selects the
     // element (and the pin it names), scrolls to it and shows the hit.
     void FixElementPositionWhenCFCFind(CElementPosition* position);
@@ -732,6 +770,4 @@ private:
     // The texts of an element searched by find next, in order.
     QList<QPair<int, QString>> SearchedTexts(CCFCElement* element, bool searchAll) const;
     CCFCElement* FindNextHit(const QString& text, bool wholeWord, bool matchCase);
-    void ShowFindHit(CCFCElement* element);
-    bool ReplaceCurrentHit(const QString& find, const QString& replace);
 };
