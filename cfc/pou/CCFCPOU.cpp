@@ -69,6 +69,8 @@ CCFCPOU::~CCFCPOU()
     delete m_pEditCtrl.data();
     delete m_pPrepared;
     m_pPrepared = nullptr;
+    delete m_pBoxFromLib;
+    m_pBoxFromLib = nullptr;
     m_selection.m_elements.clear();
     m_selection.m_pPin = nullptr;
     ClearChart();

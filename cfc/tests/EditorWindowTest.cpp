@@ -19,6 +19,7 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <base/Paths.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 #include <cfc/CModifyTextEdit.h>
@@ -1393,4 +1394,26 @@ TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
     pou->FillFindInfoToList(nullptr);
     pou->FillFindInfoToList(&gone);
     EXPECT_EQ(pou->FindResults().size(), 1);
+}
+
+TEST_F(EditorWindowTest, ADoubleClickOffTheTextsShowsTheInstancesDetail)
+{
+    // Offline, a double click on a block's body where no text is edited
+    // shows the members of its instance; on the type text it edits.
+    CCFCBox* box = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    open();
+    box->RecognizeInstanceText(pou);
+    ASSERT_NE(box->GetBoxVar(), nullptr);
+    const QRectF body = box->GetBodyRect();
+    QPoint off(int(body.center().x()), int(body.bottom()) - 3);
+    ASSERT_FALSE(box->GetTextRect().contains(off));
+    ASSERT_FALSE(box->GetInstanceNameRect().contains(off));
+    for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
+        delete d;
+    doubleClick(off);
+    const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetPOUDetailEditState());
+    delete shown.first();
 }

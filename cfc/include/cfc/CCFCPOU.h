@@ -165,6 +165,10 @@ public:
     CCFCPOUMultiSelected* GetCFCPOUMultiSelecte() { return &m_selection; }
     QList<CCFCElement*>& GetCFCLabelList() { return m_labelList; }
     CCFCElement* GetCFCElementPrepareToInsert() const { return m_pPrepared; }
+    // The box a library drag is placing (a drop builds its box at once, so
+    // none stands while the drag runs); a drag leaving the view deletes it.
+    CCFCBox* GetBoxDragedFromLib() const { return m_pBoxFromLib; }
+    void DealWithDragElementFromLibOnMouseLeave();
     QGraphicsScene* GetCFCScene() const { return m_pScene; }
     // The scene additions and removals go to (the editor's scene; a test's).
     void SetCFCScene(QGraphicsScene* scene) { m_pScene = scene; }
@@ -333,6 +337,11 @@ public:
     // The online double click: writes an elementary variable (the write
     // dialog) or shows a structured one.
     void ShowBoxDetail();
+    // A double click on the title block opens the field under it in place
+    // (the title block reports no editable field: nothing opens); the next
+    // commit writes the field's text.
+    void DealWithPOUDetailOnLButtonDBClick(const QPoint& p);
+    void DealWithPOUDetailOnLButtonDown();
     // The instance path a program gives the opened block of this box; empty
     // when the instance text never decides it.
     QString InstancePathOf(CCFCBox* box) const;
@@ -734,6 +743,7 @@ private:
     int m_nViewHeight = 794;
     QString m_strPaper = QStringLiteral("A0");
     CPOUDetail* m_pPOUDetail = nullptr;
+    CCFCBox* m_pBoxFromLib = nullptr;
     QList<CCFCElement*> m_drawList;
     bool m_bPageFitPending = true;
     bool m_bSyncWithVar = false;
