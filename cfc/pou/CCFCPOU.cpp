@@ -386,8 +386,7 @@ void CCFCPOU::UpdateForOptionChanged()
     const COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
     if ((CGlobalFunc::IsCFCChanged() || (o && o->GetColorChanged())) && m_pScene)
         m_pScene->invalidate();
-    for (CCFCElement* e : qAsConst(m_elements))
-        e->LayoutOffLine(this);
+    SetOffLineShape();
     ResetAllElementLineShape();
     if (m_pScene)
         m_pScene->invalidate();

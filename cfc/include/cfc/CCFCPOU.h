@@ -162,6 +162,8 @@ public:
     void SetPasteIndex(int index) { m_nPasteIndex = index; }
     int GetPasteIndex() const { return m_nPasteIndex; }
     CPOUDetail* GetPOUDetail() const { return m_pPOUDetail; }
+    // Lays the title block out for the view's size and the zoom.
+    void InitPOUDetail();
     CCFCPOUMultiSelected* GetCFCPOUMultiSelecte() { return &m_selection; }
     QList<CCFCElement*>& GetCFCLabelList() { return m_labelList; }
     CCFCElement* GetCFCElementPrepareToInsert() const { return m_pPrepared; }
