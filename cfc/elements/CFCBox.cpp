@@ -315,7 +315,10 @@ void CCFCBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
 void CCFCBox::Save(QDataStream& s) const
 {
     CCFCElement::Save(s);
-    s << qint32(m_nListIndex) << qint32(m_nBoxKind) << m_bShowENO << m_nReservedBox << m_bSquare << m_rcSquare
+    // The pin-name column width: a box read from a stream writes back what
+    // it read (files round-trip byte for byte), a new one its laid-out width.
+    const qint32 pinNameWidth = m_bPinNameWidthRead ? m_nReservedBox : qint32(m_nPinNameWidth);
+    s << qint32(m_nListIndex) << qint32(m_nBoxKind) << m_bShowENO << pinNameWidth << m_bSquare << m_rcSquare
       << m_strInstanceName << m_rcInstanceName << qint32(m_inputPins.size()) << qint32(m_outputPins.size());
     for (const CCFCInputPin* pin : m_inputPins)
         pin->Save(s);
@@ -334,6 +337,7 @@ bool CCFCBox::Load(QDataStream& s)
     m_nBoxKind = kind;
     if (s.status() != QDataStream::Ok || !cfc::requireOnSheet(s, {}, {m_rcSquare, m_rcInstanceName}))
         return false;
+    m_bPinNameWidthRead = true;
     DeletePins();
     qint32 n = 0, m = 0;
     if (!cfc::readCountOrNone(s, n, cfc::kMinPinBytes, vp::kMaxStreamCount))

@@ -62,10 +62,7 @@ bool CCFCBox::OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName,
     typeId = -1;
     typeName.clear();
     pou->GetInputTypeByInputPin(in, typeId, typeName);
-    if (typeId == 13)
-        typeName = QStringLiteral("POINTER TO ") + typeName;
-    else if (typeId == 25 && zoAsBool)
-        typeName = QStringLiteral("BOOL");
+    typeName = CCFCPOU::ShownValueType(typeId, typeName, zoAsBool ? QStringLiteral("BOOL") : QString());
     if (typeId == -1) {
         ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
         return false;
@@ -384,11 +381,12 @@ QString showType(CBaseDB* var)
 
 }  // namespace
 
-bool CCFCBox::LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName)
+bool CCFCBox::LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, const QString& zoShownAs)
 {
     typeId = -1;
     typeName.clear();
     pou->GetInputTypeByInputPin(GetInputPin(pin), typeId, typeName);
+    typeName = CCFCPOU::ShownValueType(typeId, typeName, zoShownAs);
     if (typeId != -1)
         return true;
     ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, pin);
@@ -411,10 +409,26 @@ bool CCFCBox::ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, 
             return false;
         }
     } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
-        if (!box->CheckMoveConstant(pou, parameter->GetTypeID()))
+        QString movedConstant;
+        if (!box->IsMoveSourceConstInRange(pou, parameter->GetTypeID(), movedConstant))
             ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(showType(parameter)), 1, pinIndex);
     }
     return true;
+}
+
+void CCFCBox::CheckNegatedValues(CCFCPOU* pou)
+{
+    // A negation also needs a value that can carry it.
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        CCFCInputPin* pin = m_inputPins.at(i);
+        if (!pin->IsLinked() || !pin->IsNegate())
+            continue;
+        int id = -1;
+        QString name;
+        pou->GetInputTypeByInputPin(pin, id, name);
+        if (id != -1 && !CIECDataTypeInfo::CanBeSetNot(id))
+            ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 1, i);
+    }
 }
 
 void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
@@ -442,7 +456,7 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
         }
         int id = -1;
         QString name;
-        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name))
+        if (!pin->IsLinked() || !LinkedSourceType(pou, i, id, name, QStringLiteral("BOOL")))
             continue;
         if (!known) {
             ReportAt(pou, 2507, QStringLiteral("函数参数与定义不符"));
@@ -467,16 +481,7 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
                 ReportAt(pou, 2502, kCannot.arg(from->GetArrayShowType(), to->GetArrayShowType()), 1, i);
         }
     }
-    for (int i = 1; i < m_inputPins.size(); ++i) {
-        CCFCInputPin* pin = m_inputPins.at(i);
-        if (!pin->IsLinked() || !pin->IsNegate())
-            continue;
-        int id = -1;
-        QString name;
-        pou->GetInputTypeByInputPin(pin, id, name);
-        if (id != -1 && !CIECDataTypeInfo::CanBeSetNot(id))
-            ReportAt(pou, 2502, notNegatable, 1, i);
-    }
+    CheckNegatedValues(pou);
     for (int j = 1; j < m_outputPins.size(); ++j) {
         if (!m_outputPins.at(j)->IsNegate())
             continue;
@@ -489,7 +494,7 @@ void CCFCBox::CheckFunctionBlockCall(CCFCPOU* pou, CBaseDB* instance)
 void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
 {
     const CLocalVarContainer* vars = info.vars;
-    if (!vars)
+    if (!pou || !vars)
         return;
     const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
     const QString readOnly = QStringLiteral("函数'in_out'参数不能为只读数据");
@@ -520,17 +525,46 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
         }
         int id = -1;
         QString name;
-        if (!LinkedSourceType(pou, i, id, name))
+        // A ZO value is handed over as the byte it is.
+        if (!LinkedSourceType(pou, i, id, name, QStringLiteral("BYTE")))
             continue;
+        const QString wanted = showType(parameter);
         const bool constant = source && source->GetTextInfo()->GetTextType() == TextType::Const;
-        if (constant && !ConstantFits(pou, pin, parameter, i))
-            continue;
-        if (constant || !inOut) {
+        if (constant) {
+            if (!ConstantFits(pou, pin, parameter, i))
+                continue;
             const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, parameter->GetTypeID());
             if (r == TM_NotAssignable)
-                ReportAt(pou, 2502, kCannot.arg(name, showType(parameter)), 1, i);
+                ReportAt(pou, 2502, kCannot.arg(name, wanted), 1, i);
             else if (r == TM_PrecisionLoss && !inOut)
-                ReportAt(pou, 2502, kLoss.arg(name, showType(parameter)), 1, i, true);
+                ReportAt(pou, 2502, kLoss.arg(name, wanted), 1, i, true);
+        } else {
+            QString moved;
+            auto* box = qobject_cast<CCFCBox*>(source);
+            if (box && !box->IsMoveSourceConstInRange(pou, parameter->GetTypeID(), moved))
+                ReportAt(pou, 2502, QStringLiteral("常量超出类型%1取值范围").arg(wanted), 1, i);
+            if (!inOut) {
+                const emTypeMatch r = CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, parameter->GetTypeID());
+                if (r == TM_NotAssignable) {
+                    ReportAt(pou, 2502, kCannot.arg(name, wanted), 1, i);
+                } else if (r == TM_PrecisionLoss) {
+                    ReportAt(pou, 2502, kLoss.arg(name, wanted), 1, i, true);
+                } else if ((id == DT_STRUCT || id == DT_FB) &&
+                           name.compare(parameter->GetType(), Qt::CaseInsensitive) != 0) {
+                    // The callee reads the block through its address as its
+                    // own layout.
+                    ReportAt(pou, 2502, kCannot.arg(name, wanted), 1, i);
+                } else if (id == DT_ARRAY) {
+                    auto* from = qobject_cast<CArrayDB*>(pou->GetInputVarByInputPin(pin));
+                    auto* to = qobject_cast<CArrayDB*>(parameter);
+                    if (!from || !to)
+                        return;
+                    if (!CCFCPOU::AreTwoArrayVarCompatible(to, from))
+                        ReportAt(pou, 2502, kCannot.arg(name, wanted), 1, i);
+                    else if (from->GetMemberTypeID() == DT_BIT)
+                        ReportAt(pou, 2502, QStringLiteral("函数'in'('in_out')参数不能为位类型数组"), 1, i);
+                }
+            }
         }
         if (inOut) {
             CElementTextInfo feeding;
@@ -539,12 +573,17 @@ void CCFCBox::CheckFunctionParameters(CCFCPOU* pou, const CPOUInfo& info)
                 ReportAt(pou, 2502, readOnly, 1, i);
             // The callee writes through the address: a negation cannot be
             // written back.
-            const CCFCLine* line = pin->GetLine();
-            CCFCPin* from = source && line ? source->GetOutputPin(line->GetOutputPinIndex()) : nullptr;
+            CCFCOutputPin* from = GetLinkedSourcePin(pin, pou);
             if (from && (pin->IsNegate() || from->IsNegate()))
                 ReportAt(pou, 2502, QStringLiteral("函数的'in_out'输入数据不能被取反"), 1, i);
         }
     }
+    CheckNegatedValues(pou);
+    // A negated result would otherwise be compiled as a bitwise NOT.
+    CCFCOutputPin* result = GetOutputPin(1);
+    CBaseDB* resultVar = result && result->IsNegate() ? GetVarOfOutputPin(1) : nullptr;
+    if (resultVar && !CIECDataTypeInfo::CanBeSetNot(resultVar->GetTypeID()))
+        ReportAt(pou, 2502, notNegatable, 2, 1);
 }
 
 void CCFCBox::CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source)
@@ -688,8 +727,7 @@ bool CCFCBox::CheckElement(CCFCPOU* pou)
         int typeId = -1;
         QString typeName;
         pou->GetInputTypeByInputPin(en, typeId, typeName);
-        if (typeId == 13)
-            typeName = QStringLiteral("POINTER TO ") + typeName;
+        typeName = CCFCPOU::ShownValueType(typeId, typeName);
         if (typeId == -1)
             ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 0);
         else if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(typeId, 0) == TM_NotAssignable)

@@ -174,15 +174,27 @@ tagXcgTreeNode* CCFCBox::GetFBInputAsgnTreeNode(CCFCPOU* pou, CCFCInputPin* pin)
     return pou->ForceGuarded(text, assign);
 }
 
-tagXcgTreeNode* CCFCBox::GetFBCallTreeNode(CCFCPOU* pou)
+tagXcgTreeNode* CCFCBox::GetFBInputsAsgnTreeNode(CCFCPOU* pou)
 {
+    // Hidden and open inputs keep the instance's previous values.
     tagXcgTreeNode* inputs = nullptr;
     for (int i = 1; i < m_inputPins.size(); ++i) {
         CCFCInputPin* pin = m_inputPins.at(i);
         if (pin && pin->IsVisible() && pin->IsLinked())
             appendChain(inputs, GetFBInputAsgnTreeNode(pou, pin));
     }
-    tagXcgTreeNode* address = pou->GetFBVarPointer(m_strInstanceName);
+    return inputs;
+}
+
+tagXcgTreeNode* CCFCBox::GetFBInstancePointer(CCFCPOU* pou)
+{
+    return pou ? pou->GetFBVarPointer(m_strInstanceName) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetFBCallTreeNode(CCFCPOU* pou)
+{
+    tagXcgTreeNode* inputs = GetFBInputsAsgnTreeNode(pou);
+    tagXcgTreeNode* address = GetFBInstancePointer(pou);
     tagXcgTreeNode* cell = address ? CIECPOU::NewXcgTreeNode(kind::ArgCell, vt::Address) : nullptr;
     tagXcgTreeNode* end = cell ? endCell() : nullptr;
     if (!end)

@@ -449,11 +449,14 @@ void CCFCBox::SplitConversionTypes(QString& source, QString& target) const
     target = m_strText.mid(at + 4);
 }
 
-bool CCFCBox::CheckMoveConstant(CCFCPOU* pou, int typeId) const
+bool CCFCBox::IsMoveSourceConstInRange(CCFCPOU* pou, int typeId, QString& constant, double limit) const
 {
     const CCFCBox* box = this;
     QList<const CCFCBox*> passed;
-    while (pou && box && box->GetElementText().trimmed().toUpper() == QLatin1String("MOVE") && !passed.contains(box)) {
+    // Along the chain of MOVE boxes (a loop of them ends the walk) to the
+    // first element that is no MOVE box.
+    while (pou && box && box->GetElementText().trimmed().compare(QLatin1String("MOVE"), Qt::CaseInsensitive) == 0 &&
+           !passed.contains(box)) {
         passed.append(box);
         CCFCInputPin* in = box->GetInputPin(1);
         CCFCLine* line = in ? in->GetLine() : nullptr;
@@ -461,11 +464,33 @@ bool CCFCBox::CheckMoveConstant(CCFCPOU* pou, int typeId) const
         if (source && source->inherits("CCFCInput")) {
             if (source->GetTextInfo()->GetTextType() != TextType::Const)
                 return true;
-            return CRecognizeData::CanTypeIsAssignedByConst(source->GetElementText(), typeId);
+            constant = source->GetElementText();
+            // A typed constant ("INT#5", "T:5") is tested by its value.
+            QString tested = constant;
+            CElementTextInfo formula;
+            CBaseDB* found = nullptr;
+            if (pou->IsformulaRecognizeData(constant, &formula, found) && constant.contains(QLatin1Char(':')))
+                tested = constant.mid(constant.indexOf(QLatin1Char(':')) + 1);
+            return CRecognizeData::CanTypeIsAssignedByConst(tested, typeId);
         }
         box = qobject_cast<CCFCBox*>(source);
     }
+    Q_UNUSED(limit);
     return true;
+}
+
+CCFCOutputPin* CCFCBox::GetLinkedSourcePin(CCFCInputPin* pin, CCFCPOU* pou) const
+{
+    if (!pin || !pou || !pin->GetLine())
+        return nullptr;
+    CCFCElement* source = pou->GetCFCElementByID(pin->GetLine()->GetOutputElementID());
+    if (!source)
+        return nullptr;
+    if (source->inherits("CCFCInput"))
+        return source->GetOutputPin(0);
+    if (auto* box = qobject_cast<CCFCBox*>(source))
+        return box->GetOutputPin(pin->GetLine()->GetOutputPinIndex());
+    return nullptr;
 }
 
 void CCFCBox::RenameResultPin(const QString& name)

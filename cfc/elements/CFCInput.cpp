@@ -89,9 +89,22 @@ bool CCFCInput::IsOnLineValueTrue(CCFCPOU* pou, CCFCLine* line)
     }
 }
 
-void CCFCInput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
+void CCFCInput::DrawOffViewNeighbours(QPainter* painter, CCFCPOU* pou)
 {
-    // Needs the view's visible rectangle; without a view every neighbour is drawn by the scene.
+    // The elements this input feeds are drawn even where the view does not
+    // reach them.
+    if (!painter || !pou || !pou->GetView() || !m_pOutputPin)
+        return;
+    const QRectF visible = pou->VisibleRect();
+    for (CCFCLine* line : m_pOutputPin->GetLines()) {
+        CCFCElement* target = line ? pou->GetCFCElementByID(line->GetInputElementID()) : nullptr;
+        if (!target || target->GetBoundingRect().intersects(visible))
+            continue;
+        if (pou->IsOnLine())
+            target->DrawOnLine(painter, pou);
+        else
+            target->DrawOffLine(painter, pou);
+    }
 }
 
 void CCFCInput::UnselectLines()

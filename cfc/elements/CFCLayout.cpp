@@ -271,8 +271,15 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
         fill = pou->GetCFCColor(6);
     else if (valueTrue && element->inherits("CCFCInput"))
         fill = pou->GetCFCColor(12);
+    // An input is outlined in black. A selected output is framed in the
+    // highlight colour, an unselected one keeps a black frame (in the
+    // element background colour the body, filled with that colour, would
+    // have no outline).
+    const bool output = element->inherits("CCFCOutput");
     QColor frame(0, 0, 0);
-    if (element->inherits("CCFCOutput") && valueTrue && !element->IsSelected())
+    if (output && element->IsSelected())
+        frame = COptionsInfo::GetClrHighLight();
+    else if (output && valueTrue)
         frame = pou->GetCFCColor(12);
     painter->setPen(QPen(frame, 1));
     painter->setBrush(fill);

@@ -41,9 +41,20 @@ CBaseDB* CCFCOutput::GetOnLineVar(CCFCPOU* pou)
     return pou ? cfc::onlineVar(this, pou, m_pVar) : nullptr;
 }
 
-void CCFCOutput::DrawOffViewNeighbours(QPainter*, CCFCPOU*)
+void CCFCOutput::DrawOffViewNeighbours(QPainter* painter, CCFCPOU* pou)
 {
-    // Needs the view's visible rectangle; without a view the scene draws every element.
+    // The element feeding this output is drawn even where the view does not
+    // reach it, so the line does not end in nothing.
+    if (!painter || !pou || !pou->GetView() || !m_pInputPin || !m_pInputPin->GetLine())
+        return;
+    const QRectF visible = pou->VisibleRect();
+    CCFCElement* source = pou->GetCFCElementByID(m_pInputPin->GetLine()->GetOutputElementID());
+    if (!source || source->GetBoundingRect().intersects(visible))
+        return;
+    if (pou->IsOnLine())
+        source->DrawOnLine(painter, pou);
+    else
+        source->DrawOffLine(painter, pou);
 }
 
 tagXcgTreeNode* CCFCOutput::GenerateXcgNode(CCFCPOU* pou)
@@ -269,9 +280,7 @@ bool CCFCOutput::CheckElement(CCFCPOU* pou)
         return true;
     if ((m_nOutputMode == 1 || m_nOutputMode == 2) && !CIECDataTypeInfo::CanBeSetNot(targetType))
         report(2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置位/复位"));
-    const QString shownSource = sourceType == 25 ? QStringLiteral("BOOL")
-                                : sourceType == 13 ? QStringLiteral("POINTER TO ") + sourceName
-                                                   : sourceName;
+    const QString shownSource = CCFCPOU::ShownValueType(sourceType, sourceName, QStringLiteral("BOOL"));
     const QString cannot = QStringLiteral("不能将'%1'类型转换为'%2'类型");
     const emTypeMatch match = CIECDataTypeInfo::CanFormerBeAssignedToLatter(sourceType, targetType);
     if (match == TM_NotAssignable) {
@@ -299,8 +308,9 @@ bool CCFCOutput::CheckElement(CCFCPOU* pou)
         if (!pou->AreTwoArrayVarCompatible(fromArray, toArray))
             report(2502, cannot.arg(fromArray->GetArrayShowType(), toArray->GetArrayShowType()));
     }
+    QString movedConstant;
     if (auto* box = qobject_cast<CCFCBox*>(source))
-        if (pinIndex == 1 && !box->CheckMoveConstant(pou, targetType))
+        if (pinIndex == 1 && !box->IsMoveSourceConstInRange(pou, targetType, movedConstant))
             report(2502, QStringLiteral("常量超出类型%1取值范围").arg(targetName));
     return true;
 }

@@ -9,6 +9,7 @@
 #include <common/UiHost.h>
 #include <iec/CPOUDetail.h>
 #include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOUFactory.h>
@@ -68,6 +69,8 @@ CCFCPOU::~CCFCPOU()
     delete m_pEditCtrl.data();
     delete m_pPrepared;
     m_pPrepared = nullptr;
+    delete m_pBoxFromLib;
+    m_pBoxFromLib = nullptr;
     m_selection.m_elements.clear();
     m_selection.m_pPin = nullptr;
     ClearChart();
@@ -383,8 +386,7 @@ void CCFCPOU::UpdateForOptionChanged()
     const COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
     if ((CGlobalFunc::IsCFCChanged() || (o && o->GetColorChanged())) && m_pScene)
         m_pScene->invalidate();
-    for (CCFCElement* e : qAsConst(m_elements))
-        e->LayoutOffLine(this);
+    SetOffLineShape();
     ResetAllElementLineShape();
     if (m_pScene)
         m_pScene->invalidate();
@@ -438,23 +440,145 @@ void CCFCPOU::GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& ty
     CCFCElement* source = GetCFCElementByID(pin->GetLine()->GetOutputElementID());
     if (!source)
         return;
+    CCFCPin* sourcePin = nullptr;
     if (source->inherits("CCFCInput")) {
         source->GetTextInfo()->GetDataType(typeId, typeName);
-        return;
-    }
-    if (auto* box = qobject_cast<CCFCBox*>(source)) {
-        CBaseDB* var = box->GetVarOfOutputPin(pin->GetLine()->GetOutputPinIndex());
+        sourcePin = source->GetOutputPin(0);
+    } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
+        const int index = pin->GetLine()->GetOutputPinIndex();
+        sourcePin = box->GetOutputPin(index);
+        CBaseDB* var = box->GetVarOfOutputPin(index);
         if (!var) {
             typeId = -1;
             typeName.clear();
             return;
         }
+        // The type as the user would declare it: the messages name it, and
+        // an in-out parameter compares its own declared text with it.
         typeId = var->GetTypeID();
-        typeName = var->GetType();
+        if (auto* pointer = qobject_cast<CPointerDB*>(var))
+            typeName = pointer->GetPointerShowType();
+        else if (auto* array = qobject_cast<CArrayDB*>(var))
+            typeName = array->GetArrayShowType();
+        else if (auto* text = qobject_cast<CStringDB*>(var))
+            typeName = text->GetStringShowType();
+        else
+            typeName = var->GetType();
+    } else {
+        typeId = -1;
+        typeName.clear();
         return;
     }
-    typeId = -1;
-    typeName.clear();
+    // A negated ZO is a truth value.
+    if (sourcePin && (pin->IsNegate() || sourcePin->IsNegate()) && typeId == 25) {
+        typeId = 0;
+        typeName = QStringLiteral("BOOL");
+    }
+}
+
+QString CCFCPOU::ShownValueType(int typeId, const QString& typeName, const QString& zoShownAs)
+{
+    if (typeId == 13 && !typeName.trimmed().startsWith(QLatin1String("POINTER"), Qt::CaseInsensitive))
+        return QStringLiteral("POINTER TO ") + typeName;
+    if (typeId == 25 && !zoShownAs.isEmpty())
+        return zoShownAs;
+    return typeName;
+}
+
+QString CCFCPOU::GetInputTypeByInputPinIndex(int index, CCFCBox* box) const
+{
+    CCFCInputPin* pin = box ? box->GetInputPin(index) : nullptr;
+    if (!pin)
+        return QString();
+    int typeId = -1;
+    QString typeName;
+    GetInputTypeByInputPin(pin, typeId, typeName);
+    return typeName;
+}
+
+QString CCFCPOU::GetInputTypeOfBitShift(CCFCBox* box) const
+{
+    if (!box || !IsBitShiftOperators(box->GetElementText().trimmed()))
+        return QString();
+    return GetInputTypeByInputPinIndex(1, box);
+}
+
+QString CCFCPOU::GetInputTypeOfBasicMath(CCFCBox* box) const
+{
+    if (!box || !IsBasicMathOperators(box->GetElementText().trimmed()))
+        return QString();
+    return GetInputTypeByInputPinIndex(1, box);
+}
+
+QString CCFCPOU::GetBitShiftOperatorType(CCFCBox* box) const
+{
+    if (!box || !IsBitShiftOperators(box->GetElementText().trimmed()) || !box->GetInputPin(1))
+        return QString();
+    int typeId = -1;
+    QString typeName;
+    GetInputTypeByInputPin(box->GetInputPin(1), typeId, typeName);
+    return CIECDataTypeInfo::IsAnyInt(typeId) ? typeName : QString();
+}
+
+QString CCFCPOU::FindMaxPriorityPinType(CCFCBox* box) const
+{
+    if (!box)
+        return QString();
+    const QString op = box->GetElementText().trimmed();
+    if (IsBitShiftOperators(op))
+        return GetBitShiftOperatorType(box);
+    const bool selector = op.compare(QLatin1String("SEL"), Qt::CaseInsensitive) == 0 ||
+                          op.compare(QLatin1String("MUX"), Qt::CaseInsensitive) == 0;
+    int best = -1;
+    QString result;
+    for (int i = selector ? 2 : 1; i < box->GetInputPinCount(); ++i) {
+        CCFCInputPin* pin = box->GetInputPin(i);
+        if (!pin)
+            return QString();
+        if (pin->GetSourceElementID() == -1) {
+            if (pin->GetPinName().compare(QLatin1String("EN"), Qt::CaseInsensitive) == 0)
+                continue;
+            return QString();
+        }
+        CCFCElement* source = GetCFCElementByID(pin->GetSourceElementID());
+        if (!source)
+            return QString();
+        QString text;
+        if (source->inherits("CCFCInput")) {
+            int id = -1;
+            source->GetTextInfo()->GetDataType(id, text);
+            if (id == 10)
+                text = QStringLiteral("INT");
+        } else if (auto* from = qobject_cast<CCFCBox*>(source)) {
+            const int index = pin->GetLine() ? pin->GetLine()->GetOutputPinIndex() : -1;
+            CCFCPin* sourcePin = from->GetOutputPin(index);
+            if (index == 0) {
+                text = QStringLiteral("BOOL");
+            } else if (from->GetBoxKind() == CCFCBox::FunctionBlock) {
+                CBaseDB* member = nullptr;
+                if (!from->GetBoxVar() || !sourcePin || !from->GetBoxVar()->Lookup(sourcePin->GetPinName(), member) ||
+                    !member)
+                    return QString();
+                text = member->GetType();
+            } else if (from->GetBoxKind() == CCFCBox::Function) {
+                text = from->GetFunctionReturnType();
+                if (text.isEmpty())
+                    return QString();
+            } else if (from->GetBoxKind() == CCFCBox::Operator) {
+                if (!from->GetBoxVar())
+                    return QString();
+                text = from->GetBoxVar()->GetType();
+            } else {
+                continue;
+            }
+        }
+        const int priority = CIECDataTypeInfo::GetDataTypePriority(text);
+        if (priority > best) {
+            best = priority;
+            result = text;
+        }
+    }
+    return result;
 }
 
 bool CCFCPOU::CollectFBonlineVar(const QString& name, const QString& instance, CBaseDB*& var) const

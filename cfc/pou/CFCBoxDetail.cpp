@@ -6,8 +6,10 @@
 #include <cfc/CCFCView.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <common/UiHost.h>
+#include <iec/CPOUDetail.h>
 #include <iec/ElementTextInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -183,4 +185,45 @@ void CCFCPOU::ShowBoxDetail()
             }
         }
     }
+}
+
+void CCFCPOU::DealWithPOUDetailOnLButtonDBClick(const QPoint& p)
+{
+    if (!m_pPOUDetail || !m_pView || !m_pPOUDetail->CheckEditStateAndSetCurrentNode(p))
+        return;
+    tag_POUDetailRectNode* field = m_pPOUDetail->GetCurrentNode();
+    if (!field)
+        return;
+    m_bDetailEdit = true;
+    if (m_pEditCtrl) {
+        m_pEditCtrl->close();
+        delete m_pEditCtrl.data();
+        m_pEditCtrl = nullptr;
+    }
+    const QRect r = field->rect;
+    auto* edit = new CModifyTextEdit(m_pView);
+    m_pEditCtrl = edit;
+    edit->InitEdit(this, r.left() + 1, r.top() + 1, r.right() - r.left(), r.bottom() - r.top());
+    edit->show();
+    edit->SetScenePos(m_pView->mapToScene(edit->pos()).toPoint());
+    if (!field->text.isEmpty()) {
+        edit->setPlainText(field->text);
+        edit->selectAll();
+    }
+}
+
+void CCFCPOU::DealWithPOUDetailOnLButtonDown()
+{
+    m_bDetailEdit = false;
+    tag_POUDetailRectNode* field = m_pPOUDetail ? m_pPOUDetail->GetCurrentNode() : nullptr;
+    if (field && m_pEditCtrl)
+        field->text = m_pEditCtrl->toPlainText();
+    if (m_pEditCtrl) {
+        m_pEditCtrl->close();
+        delete m_pEditCtrl.data();
+        m_pEditCtrl = nullptr;
+    }
+    if (m_pPOUDetail)
+        m_pPOUDetail->SetCurrentNode(nullptr);
+    SetPOUChanged(true);
 }

@@ -260,6 +260,15 @@ bool CCFCPOU::InsertDragPou(const QString& name)
     return true;
 }
 
+void CCFCPOU::DealWithDragElementFromLibOnMouseLeave()
+{
+    if (!m_pBoxFromLib)
+        return;
+    RemoveCFCElementFromScene(m_pBoxFromLib);
+    delete m_pBoxFromLib;
+    m_pBoxFromLib = nullptr;
+}
+
 void CCFCPOU::OnlyEditUndo()
 {
     if (m_pEditCtrl && m_pEditCtrl->isVisible())

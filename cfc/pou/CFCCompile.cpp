@@ -21,7 +21,10 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <xcg/XcgApi.h>
 
+#include <cfc/CCFCView.h>
+
 #include <QGraphicsScene>
+#include <QScrollBar>
 #include <QSet>
 
 namespace kind = vp::xcg::kind;
@@ -92,9 +95,11 @@ tagXcgTreeNode* CCFCPOU::ForceGuarded(const QString& target, tagXcgTreeNode* ass
 {
     if (!assign || !CanBeForced(target))
         return assign;
+    // A forced target is never written behind its force: without a mark
+    // to test there is no statement (the compile then fails).
     tagXcgTreeNode* mark = GetForceMarkRightValueByVarText(target);
     if (!mark)
-        return assign;
+        return nullptr;
     tagXcgTreeNode* notForced = NewXcgTreeNode(kind::LogicNot, mark->valueType);
     if (!notForced)
         return nullptr;
@@ -430,10 +435,46 @@ bool CCFCPOU::FindErrorElementPosition(CElementPosition* position)
     }
     default: break;
     }
-    // Scrolling to the element waits for the view; the scene is repainted.
+    SetViewPostionToErrorElement(element);
     if (m_pScene)
         m_pScene->invalidate(QRectF(), QGraphicsScene::AllLayers);
     return true;
+}
+
+bool CCFCPOU::ErrorScrollValues(const QRectF& visible, const QRectF& shown, const QPoint& target, QPoint& values)
+{
+    if (shown.top() >= visible.top() && shown.bottom() <= visible.bottom() && shown.left() >= visible.left() &&
+        shown.right() <= visible.right())
+        return false;
+    values.setX(qMax(0, int(target.x() - visible.width() / 2)));
+    values.setY(qMax(0, int(target.y() - visible.height() / 2)));
+    return true;
+}
+
+void CCFCPOU::SetViewPostionToErrorElement(CCFCElement* element)
+{
+    if (!m_pView || !element)
+        return;
+    const QRectF visible = m_pView->visibleRect();
+    const bool pinSelected = m_selection.m_nKind == CCFCPOUMultiSelected::Pin;
+    CCFCPin* pin = pinSelected ? m_selection.m_pPin : nullptr;
+    const QRectF shown = pinSelected ? (pin ? pin->GetPinRect() : QRectF()) : element->GetBoundingRect();
+    QPoint target = element->GetPosition();
+    if (pinSelected)
+        target = pin ? QPoint(int(shown.x() + shown.width()), int(shown.y() + shown.height())) : QPoint(0, 0);
+    QPoint values;
+    if (!ErrorScrollValues(visible, shown, target, values))
+        return;
+    // The bars count view pixels: at another zoom a scene unit is more or
+    // fewer of them.
+    const QTransform zoom = m_pView->transform();
+    m_pView->horizontalScrollBar()->setSliderPosition(int(values.x() * zoom.m11()));
+    m_pView->verticalScrollBar()->setSliderPosition(int(values.y() * zoom.m22()));
+    if (IsOnLine() && CanBeOnLine()) {
+        SetMonitorVarChange(1);
+        CollectVisiblePODVars();
+        SetMonitorVarChange(2);
+    }
 }
 
 bool CCFCPOU::GetCurSelectElementPostion(CElementPosition*& position)

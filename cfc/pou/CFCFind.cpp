@@ -70,9 +70,15 @@ QList<QPair<int, QString>> CCFCPOU::SearchedTexts(CCFCElement* e, bool searchAll
 
 int CCFCPOU::OnSearch(const QString& text, bool matchCase, bool wholeWord)
 {
-    m_findResults.clear();
-    if (m_elements.isEmpty() || text.isEmpty())
-        return 0;
+    FindCFCElementByName(text, wholeWord, matchCase);
+    return m_findResults.size();
+}
+
+void CCFCPOU::FindCFCElementByName(const QString& text, bool wholeWord, bool matchCase)
+{
+    ClearFindInfoList();
+    if (CheckFindCondition(text) != 0)
+        return;
     for (CCFCElement* e : qAsConst(m_drawList)) {
         for (const auto& t : SearchedTexts(e, true)) {
             int from = 0;
@@ -85,27 +91,45 @@ int CCFCPOU::OnSearch(const QString& text, bool matchCase, bool wholeWord)
                 hit.kind = t.first;
                 hit.index = at;
                 hit.length = text.size();
-                m_findResults.append(hit);
+                FillFindInfoToList(&hit);
                 if (wholeWord)
                     break;
                 from = at + text.size();
             }
         }
     }
+    ProduceOutputInfoOfSearchResult();
+}
+
+void CCFCPOU::FillFindInfoToList(const tagFindInfo* info)
+{
+    if (info)
+        m_findResults.append(*info);
+}
+
+void CCFCPOU::SetDescriptionOfCFCFindResult(const tagFindInfo& hit, QString& description, QString& content) const
+{
+    description.clear();
+    content.clear();
+    CCFCElement* e = m_elements.value(hit.id);
+    if (!e)
+        return;
+    auto* box = qobject_cast<CCFCBox*>(e);
+    switch (hit.kind) {
+    case 0: content = QStringLiteral("TYPE__") + e->GetElementText(); break;
+    case 1: content = box ? QStringLiteral("FB VAR__") + box->GetInstanceName() : e->GetElementText(); break;
+    case 2: content = QStringLiteral("ALIAS__") + e->GetAlias(); break;
+    default: content = QStringLiteral("COMMENT__") + e->GetComment(); break;
+    }
+    description = describe(e) + QStringLiteral("  ") + content;
+}
+
+void CCFCPOU::ProduceOutputInfoOfSearchResult()
+{
     CStation* station = CAppGlobalFunc::GetStation();
     for (const tagFindInfo& hit : qAsConst(m_findResults)) {
-        CCFCElement* e = m_elements.value(hit.id);
         QString description, content;
-        if (e) {
-            auto* box = qobject_cast<CCFCBox*>(e);
-            switch (hit.kind) {
-            case 0: content = QStringLiteral("TYPE__") + e->GetElementText(); break;
-            case 1: content = box ? QStringLiteral("FB VAR__") + box->GetInstanceName() : e->GetElementText(); break;
-            case 2: content = QStringLiteral("ALIAS__") + e->GetAlias(); break;
-            default: content = QStringLiteral("COMMENT__") + e->GetComment(); break;
-            }
-            description = describe(e) + QStringLiteral("  ") + content;
-        }
+        SetDescriptionOfCFCFindResult(hit, description, content);
         // The output window keeps a copy of the record.
         CFind find;
         find.SetDescription(description);
@@ -116,7 +140,6 @@ int CCFCPOU::OnSearch(const QString& text, bool matchCase, bool wholeWord)
         if (station)
             ++station->FindHitCount();
     }
-    return m_findResults.size();
 }
 
 CCFCElement* CCFCPOU::FindNextHit(const QString& text, bool wholeWord, bool matchCase)
@@ -133,14 +156,16 @@ CCFCElement* CCFCPOU::FindNextHit(const QString& text, bool wholeWord, bool matc
         const bool same = e->GetID() == m_find.id && m_find.listIndex == list;
         if (e->inherits("CCFCReturn"))
             continue;
+        // A whole-word search shows one hit of an element per pass (the
+        // first of its texts that is the search text), then moves on.
+        if (same && wholeWord && m_find.kind >= 0 && m_find.kind <= 3)
+            continue;
         for (const auto& t : SearchedTexts(e, false)) {
             int from = 0;
             if (same) {
                 if (t.first < m_find.kind)
                     continue;
                 if (t.first == m_find.kind) {
-                    if (wholeWord)
-                        continue;  // one whole-word hit per text
                     from = m_find.increment == 0 ? m_find.index : m_find.index + m_find.length;
                 }
             }
@@ -160,19 +185,18 @@ CCFCElement* CCFCPOU::FindNextHit(const QString& text, bool wholeWord, bool matc
     return nullptr;
 }
 
-void CCFCPOU::ShowFindHit(CCFCElement* e)
+void CCFCPOU::FixFindResultTextPosition(CCFCElement* e, int kind, int index, int length)
 {
     if (!m_pView || !e)
         return;
     DoStopCFCEditState();
-    m_pView->ensureVisible(e->GetBoundingRect());
     auto* box = qobject_cast<CCFCBox*>(e);
-    m_bFBNameEdit = box && m_find.kind == 1;
-    m_bAliasEdit = m_find.kind == 2;
-    m_bCommentEdit = m_find.kind == 3;
+    m_bFBNameEdit = box && kind == 1;
+    m_bAliasEdit = kind == 2;
+    m_bCommentEdit = kind == 3;
     m_pEditedElement = e;
     m_bElementEdit = true;
-    e->SetEditState(m_find.kind);
+    e->SetEditState(kind);
     QRectF r = m_bFBNameEdit ? box->GetInstanceNameRect()
                : m_bAliasEdit ? e->GetAliasRect()
                : m_bCommentEdit ? e->GetCommentRect()
@@ -186,29 +210,94 @@ void CCFCPOU::ShowFindHit(CCFCElement* e)
     edit->show();
     edit->SetScenePos(m_pView->mapToScene(edit->pos()).toPoint());
     edit->setReadOnly(!CAppGlobalFunc::GetOnLineIdleFlag());
-    e->SetFindTextStart(m_find.index);
-    e->SetFindTextPos(m_find.index + m_find.length);
+    e->SetFindTextStart(index);
+    e->SetFindTextPos(index + length);
     QString text;
-    if (box)
-        text = m_bFBNameEdit ? box->GetInstanceName() : m_bAliasEdit ? box->GetAlias() : box->GetElementText();
-    else
-        text = m_bAliasEdit ? e->GetAlias() : m_bCommentEdit ? e->GetComment() : e->GetElementText();
+    if (box) {
+        text = m_bFBNameEdit    ? box->GetInstanceName()
+               : m_bAliasEdit   ? box->GetAlias()
+               : m_bCommentEdit ? box->GetComment()
+                                : box->GetElementText();
+    } else if (m_bAliasEdit || m_bCommentEdit) {
+        text = m_bAliasEdit ? e->GetAlias() : e->GetComment();
+    } else if (IsOnLine() && CanBeOnLine() && GetPOUType() == vp::PouType::Program &&
+               (e->inherits("CCFCInput") || e->inherits("CCFCOutput"))) {
+        // Online, a program's inputs and outputs show their value too.
+        text = e->GetShowText();
+    } else {
+        text = e->GetElementText();
+    }
     edit->setPlainText(text);
-    edit->SelectRange(m_find.index, m_find.index + m_find.length);
+    edit->SelectRange(index, index + length);
+}
+
+void CCFCPOU::SetFindIndex(int id, int listIndex, int kind, int index, int length)
+{
+    m_find.id = id;
+    m_find.listIndex = listIndex;
+    m_find.kind = kind;
+    m_find.index = index;
+    m_find.length = length;
+}
+
+CCFCElement* CCFCPOU::CFCFindNext(const QString& text, bool wholeWord, bool matchCase, quint8 mode)
+{
+    CCFCElement* hit = FindNextHit(text, wholeWord, matchCase);
+    if (!hit) {
+        if (mode != 2)
+            m_bNotFound = true;
+        m_bFindPositioned = false;
+        InitFindIndex();
+        return nullptr;
+    }
+    if (mode != 2) {
+        SetViewPostionToErrorElement(hit);
+        FixFindResultTextPosition(hit, m_find.kind, m_find.index, m_find.length);
+    }
     m_bFindPositioned = true;
+    return hit;
+}
+
+CCFCElement* CCFCPOU::CFCReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                                 quint8 mode)
+{
+    if (m_find.id != -1)
+        DoReplaceByFindIndex(find, replace);
+    return CFCFindNext(find, wholeWord, matchCase, mode);
+}
+
+void CCFCPOU::CFCReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase)
+{
+    m_nReplaced = 0;
+    InitFindIndex();
+    for (CCFCElement* hit = CFCFindNext(find, wholeWord, matchCase, 2); hit;
+         hit = CFCFindNext(find, wholeWord, matchCase, 2)) {
+        // A replacement that leaves the text as it was (" " by " ") would
+        // find the same hit again and again: the run ends there.
+        if (!DoReplaceByFindIndex(find, replace))
+            break;
+    }
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->FindHitCount() += m_nReplaced;
+    InitFindIndex();
 }
 
 QString CCFCPOU::GetSelectStringWhenFindReplace()
 {
-    return m_pEditCtrl ? m_pEditCtrl->textCursor().selectedText() : QString();
+    return GetCFCSelectStringWhenFindReplace();
 }
 
-bool CCFCPOU::ReplaceCurrentHit(const QString& find, const QString& replace)
+QString CCFCPOU::GetCFCSelectStringWhenFindReplace() const
+{
+    return m_pEditCtrl && m_bElementEdit ? m_pEditCtrl->textCursor().selectedText() : QString();
+}
+
+bool CCFCPOU::DoReplaceByFindIndex(const QString& find, const QString& replace)
 {
     CCFCElement* e = m_elements.value(m_find.id);
     if (!e || e->inherits("CCFCReturn"))
         return false;
-    ShowFindHit(e);
+    FixFindResultTextPosition(e, m_find.kind, m_find.index, m_find.length);
     if (GetSelectStringWhenFindReplace().compare(find, Qt::CaseInsensitive) != 0 || !m_pEditCtrl)
         return false;
     QTextCursor cursor = m_pEditCtrl->textCursor();
@@ -230,46 +319,93 @@ bool CCFCPOU::ReplaceCurrentHit(const QString& find, const QString& replace)
 bool CCFCPOU::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
                         bool)
 {
-    if (m_elements.isEmpty() || !CAppGlobalFunc::GetOnLineIdleFlag() || find.isEmpty() ||
-        !CAppGlobalFunc::IsPOUEditAuthority(this))
+    if (CheckReplaceCondition(find, replace, mode) != 0)
         return false;
     CStation* station = CAppGlobalFunc::GetStation();
     if (station && station->ReplaceDialog()) {
-        m_find = tagFindInfo();
+        InitFindIndex();
         station->ReplaceDialog() = false;
     }
-    if (mode == 0 || mode == 1) {
-        m_bNotFound = false;
-        if (mode == 1 && m_find.id != -1)
-            ReplaceCurrentHit(find, replace);
-        CCFCElement* hit = FindNextHit(find, wholeWord, matchCase);
-        if (!hit) {
-            m_bNotFound = true;
-            m_bFindPositioned = false;
-            return false;
-        }
-        ShowFindHit(hit);
+    if (mode == 2) {
+        CFCReplaceAll(find, replace, wholeWord, matchCase);
         return true;
     }
-    // Replace all.
-    m_nReplaced = 0;
-    m_find = tagFindInfo();
-    while (FindNextHit(find, wholeWord, matchCase)) {
-        // A replacement that leaves the text as it was (" " by " ") would
-        // find the same hit again and again: the run ends there.
-        if (!ReplaceCurrentHit(find, replace))
-            break;
-    }
-    if (station)
-        station->FindHitCount() += m_nReplaced;
-    m_find = tagFindInfo();
-    return true;
+    m_bNotFound = false;
+    if (mode == 1)
+        CFCReplace(find, replace, wholeWord, matchCase, mode);
+    else
+        CFCFindNext(find, wholeWord, matchCase, mode);
+    return !m_bNotFound;
 }
 
 bool CCFCPOU::OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
                                   quint8& mode, bool inProject)
 {
     return OnReplace(find, replace, wholeWord, matchCase, mode, inProject);
+}
+
+bool CCFCPOU::OnPreReplace(const QString& find, const QString&, bool wholeWord, bool matchCase, quint8&, bool, bool)
+{
+    for (CCFCElement* e : qAsConst(m_drawList)) {
+        QString text = e->GetElementText();
+        if (auto* box = qobject_cast<CCFCBox*>(e)) {
+            if (box->GetBoxKind() != 1)
+                continue;
+            text = box->GetInstanceName();
+        }
+        if (matchAt(text, find, wholeWord, matchCase, 0) >= 0)
+            return true;
+    }
+    return false;
+}
+
+void CCFCPOU::CFCDoReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase)
+{
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        int count = 0;
+        auto* box = qobject_cast<CCFCBox*>(e);
+        QString text = e->GetElementText();
+        if (!text.isEmpty() && CIECPOU::__ReplaceString(find, replace, wholeWord, matchCase, text, count) &&
+            count > 0) {
+            e->SetElementText(text);
+            SetPOUChanged(true);
+            m_nReplaced += count;
+        }
+        if (box && box->GetBoxKind() == 1 && !box->GetInstanceName().isEmpty()) {
+            QString name = box->GetInstanceName();
+            count = 0;
+            if (CIECPOU::__ReplaceString(find, replace, wholeWord, matchCase, name, count) && count > 0) {
+                box->SetInstanceName(name);
+                SetPOUChanged(true);
+                m_nReplaced += count;
+            }
+        }
+    }
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        station->FindHitCount() += m_nReplaced;
+}
+
+void CCFCPOU::FixPositionForFindNext(CElementPosition* position)
+{
+    RemoveAllSelect();
+    if (!position)
+        return;
+    if (CCFCElement* e = m_elements.value(position->GetCFCElementID(), nullptr))
+        SetViewPostionToErrorElement(e);
+    InvalidateScene();
+}
+
+int CCFCPOU::CheckFindCondition(const QString& text) const
+{
+    return m_elements.isEmpty() || text.isEmpty() ? -1 : 0;
+}
+
+int CCFCPOU::CheckReplaceCondition(const QString& find, const QString&, quint8) const
+{
+    return !m_elements.isEmpty() && CAppGlobalFunc::GetOnLineIdleFlag() && !find.isEmpty() &&
+                   CAppGlobalFunc::IsPOUEditAuthority(const_cast<CCFCPOU*>(this))
+               ? 0
+               : -1;
 }
 
 void CCFCPOU::FixElementPositionWhenCFCFind(CElementPosition* position)
@@ -290,17 +426,13 @@ void CCFCPOU::FixElementPositionWhenCFCFind(CElementPosition* position)
         AddSelectElement(pin);
     }
     if (m_pView)
-        m_pView->ensureVisible(e->GetBoundingRect());
+        SetViewPostionToErrorElement(e);
     if (IsOnLine() && CanBeOnLine())
         e->LayoutOnLine(this);
     const int kind = position->GetPartCode();
     if (kind >= 0 && kind <= 3 && position->GetTextLength() > 0) {
-        m_find.id = e->GetID();
-        m_find.listIndex = m_drawList.indexOf(e);
-        m_find.kind = kind;
-        m_find.index = position->GetTextOffset();
-        m_find.length = position->GetTextLength();
-        ShowFindHit(e);
+        SetFindIndex(e->GetID(), m_drawList.indexOf(e), kind, position->GetTextOffset(), position->GetTextLength());
+        FixFindResultTextPosition(e, kind, m_find.index, m_find.length);
     }
     InvalidateScene();
 }

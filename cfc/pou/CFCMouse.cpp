@@ -641,6 +641,10 @@ void CCFCPOU::OnLButtonDblClk(const QPoint& p)
             return;
         }
     }
+    // No text to edit under the click: the title block's field, then the
+    // detail of what is selected there.
+    DealWithPOUDetailOnLButtonDBClick(p);
+    OnLButtonDblClkOnline(p, v);
 }
 
 void CCFCPOU::OnLButtonDblClkOnline(const QPoint& p, const QRectF& v)

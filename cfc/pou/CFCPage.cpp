@@ -1,6 +1,10 @@
 // The sheet: paper sizes and the sheet cut to whole grid steps.
 #include <cfc/CCFCPOU.h>
 
+#include <cfc/CCFCView.h>
+#include <iec/CPOUDetail.h>
+#include <sharedinfo/CGlobalFunc.h>
+
 #include <projdata/CAppGlobalFunc.h>
 
 #include <QGraphicsScene>
@@ -42,6 +46,7 @@ void CCFCPOU::AdjustCFCViewToPage(const QString& paper)
     m_bPageFitPending = true;
     if (m_pView) {
         ResetView_ChangePaper();
+        InitPOUDetail();
         m_bPageFitPending = false;
     }
     if (m_pScene)
@@ -52,4 +57,10 @@ QSize CCFCPOU::GetViewSizeOnlyWithGrid() const
 {
     const int g = qMax(1, m_nGridWidth);
     return QSize(m_nViewWidth - m_nViewWidth % g, m_nViewHeight - m_nViewHeight % g);
+}
+
+void CCFCPOU::InitPOUDetail()
+{
+    if (m_pView && m_pPOUDetail)
+        m_pPOUDetail->Initial(QPoint(m_pView->width(), m_pView->height()), CGlobalFunc::GetZoomRatio());
 }

@@ -218,9 +218,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
         else
             CreateTempVarForOperator(text, box);
     } else if (IsBitShiftOperators(op)) {
-        int first = -1;
-        QString text;
-        GetInputTypeByInputPin(box->GetInputPin(1), first, text);
+        const QString text = GetInputTypeOfBitShift(box);
         if (text.isEmpty())
             return;
         if (CIECDataTypeInfo::IsSimpleType(text) || GetUserTypeKind(text, true) == DT_ENUM)

@@ -113,8 +113,12 @@ void CCFCPOU::ModifyCFCElementText(CCFCElement* element)
 
 bool CCFCPOU::DoStopCFCEditState()
 {
-    if (!m_bElementEdit)
-        return false;
+    if (!m_bElementEdit) {
+        if (!m_bDetailEdit)
+            return false;
+        DealWithPOUDetailOnLButtonDown();
+        return true;
+    }
     if (!m_pEditedElement) {
         // Nothing to commit; the editor still goes.
         DestroyEditState();

@@ -203,6 +203,7 @@ void CCFCPOU::OnInitialUpdate()
     AdjustCFCViewToPage(m_strPaper);
     if (m_bPageFitPending && m_pView) {
         ResetCFCViewSize();
+        InitPOUDetail();
         m_bPageFitPending = false;
     }
     if (m_drawList.isEmpty())

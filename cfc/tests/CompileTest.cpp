@@ -20,7 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace {
+
+// A finding's text without the element's number (it follows the ids the
+// elements of a case happened to get).
+QString unnumbered(QString text)
+{
+    return text.replace(QRegularExpression(QStringLiteral("#\\d+")), QStringLiteral("#"));
+}
 
 // A project with a CFC program, function and function block, a fresh
 // symbol generation and arena per case.
@@ -971,8 +980,11 @@ TEST_F(Compile, ConstantsThroughMoveChains)
         cfctest::link(prg, second->GetOutputPin(1), out->GetInputPin(0));
         prg->FindVar();
         prg->CreateCFCTempInfo();
-        EXPECT_EQ(second->CheckMoveConstant(prg, CIECDataTypeInfo::GetIECType(QStringLiteral("USINT"))), c.fits)
+        QString constant;
+        EXPECT_EQ(second->IsMoveSourceConstInRange(prg, CIECDataTypeInfo::GetIECType(QStringLiteral("USINT")), constant),
+                  c.fits)
             << c.constant;
+        EXPECT_EQ(constant.toStdString(), c.constant);
         out->CheckElement(prg);
         EXPECT_EQ(records(prg).contains(QStringLiteral("常量超出类型USINT取值范围")), !c.fits) << records(prg).toStdString();
         clearErrors(prg);
@@ -1205,7 +1217,8 @@ TEST_F(Compile, InOutParametersTakeExactlyTheirType)
         {{"N", "'abc'", "A10"}, "2502 块元件'FnRef'#6 T 类型错误：函数'in_out'参数不能为只读数据"},
         {{"N", "S10", "!A10"},
          "2502 块元件'FnRef'#8 AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
-         "2502 块元件'FnRef'#8 AR 类型错误：函数的'in_out'输入数据不能被取反"},
+         "2502 块元件'FnRef'#8 AR 类型错误：函数的'in_out'输入数据不能被取反\n"
+         "2502 块元件'FnRef'#8 AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
     };
     for (const auto& c : cases) {
         QStringList inputs = c.inputs;
@@ -1345,4 +1358,395 @@ TEST_F(Compile, BlockInOutTakesTheAddressOfAVariable)
     cfctest::link(other, seven->GetOutputPin(0), third->GetInputPin(1));
     EXPECT_FALSE(other->CheckPOUErrors());
     EXPECT_TRUE(records(other).contains(QStringLiteral("函数'in_out'参数不能为只读数据"))) << records(other).toStdString();
+}
+
+TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
+{
+    // What feeds a function input is checked by its own type as the user
+    // declared it: a structure, block or array of another layout is
+    // refused, a negation needs a bit value on both sides, a negated
+    // result needs a bit result, and a pointer is named once.
+    project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Qt2 : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("FUNCTION FnSt : INT VAR_INPUT S : Pt; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnAr : INT VAR_INPUT AR : ARRAY[0..9] OF INT; END_VAR"), QString(),
+             vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnBa : INT VAR_INPUT AR : ARRAY[0..9] OF BIT; END_VAR"), QString(),
+             vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnIo : INT VAR_INPUT X : INT; END_VAR VAR_IN_OUT AR : ARRAY[0..9] OF INT; "
+                            "END_VAR"),
+             QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnS : STRING VAR_INPUT X : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR P : Pt; Q : Qt2; A10 : ARRAY[0..9] OF INT; A5 : ARRAY[0..4] OF INT; "
+                            "B10 : ARRAY[0..9] OF BIT; N : INT; R : INT; P1 : POINTER TO INT; G : BOOL; "
+                            "S : STRING; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        const char* fn;
+        QStringList inputs;
+        int negatedInput;  // 0: none
+        bool negatedResult;
+        const char* result;  // what output 1 feeds
+        const char* records;  // "%1" stands for the box id
+    } cases[] = {
+        {"structure of another type", "FnSt", {"Q"}, 0, false, "R",
+         "2502 块元件'FnSt'# S 类型错误：不能将'Qt2'类型转换为'Pt'类型"},
+        {"structure of its type", "FnSt", {"P"}, 0, false, "R", ""},
+        {"array of another shape", "FnAr", {"A5"}, 0, false, "R",
+         "2502 块元件'FnAr'# AR 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
+        {"array of its shape", "FnAr", {"A10"}, 0, false, "R", ""},
+        {"array of bits", "FnBa", {"B10"}, 0, false, "R",
+         "2502 块元件'FnBa'# AR 类型错误：函数'in'('in_out')参数不能为位类型数组"},
+        {"negated INT pin fed by an INT: parameter and value", "FnAr", {"A10"}, 1, false, "R",
+         "2502 块元件'FnAr'# AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FnAr'# AR 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"negated INT result", "FnSt", {"P"}, 0, true, "R",
+         "2502 块元件'FnSt'# FnSt 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"pointer named once", "FnS", {"P1"}, 0, false, "S",
+         "2502 块元件'FnS'# X 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(host, QString::fromLatin1(c.fn), c.inputs, y += 300);
+        if (c.negatedInput)
+            box->GetInputPin(c.negatedInput)->SetNegate(true);
+        box->GetOutputPin(1)->SetNegate(c.negatedResult);
+        CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.result), 900, y);
+        out->RecognizeElementText(host);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(), QString::fromUtf8(c.records).toStdString())
+            << c.what;
+        clearErrors(host);
+    }
+}
+
+TEST_F(Compile, BoxResultsAreNamedAsDeclared)
+{
+    // A box result reaching a check is named as the user would declare it:
+    // an array from MOVE fits an in-out of its shape (only the read-only
+    // finding remains), a pointer is named with one prefix.
+    project->pou(QStringLiteral("FUNCTION FnIo : INT VAR_INPUT X : INT; END_VAR VAR_IN_OUT AR : ARRAY[0..9] OF INT; "
+                                "END_VAR"),
+                 QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR A10 : ARRAY[0..9] OF INT; N : INT; R : INT; P1 : POINTER TO INT; "
+                            "S : STRING; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    CCFCBox* call = operatorBox(host, QStringLiteral("FnIo"), {"N", ""}, 100);
+    CCFCBox* move = operatorBox(host, QStringLiteral("MOVE"), {"A10"}, 400);
+    cfctest::link(host, move->GetOutputPin(1), call->GetInputPin(2));
+    CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("R"), 900, 100);
+    cfctest::link(host, call->GetOutputPin(1), out->GetInputPin(0));
+    host->FindVar();
+    host->CreateCFCTempInfo();
+    call->CheckElement(host);
+    EXPECT_EQ(unnumbered(records(host)).toStdString(),
+              QStringLiteral("2502 块元件'FnIo'# AR 类型错误：函数'in_out'参数不能为只读数据")
+                                    .toStdString());
+    int id = -1;
+    QString text;
+    host->GetInputTypeByInputPin(call->GetInputPin(2), id, text);
+    EXPECT_EQ(text.toStdString(), "ARRAY[0..9] OF INT");
+    clearErrors(host);
+
+    // EN and a multiplication fed by a pointer variable and by a MOVE of it.
+    const struct {
+        const char* what;
+        bool throughMove;
+        int pin;  // 0: EN, 1: the first operand
+        const char* records;
+    } cases[] = {
+        {"EN from the variable", false, 0, "2502 块元件'MUL'# EN 类型错误：不能将'POINTER TO INT'类型转换为'BOOL'类型"},
+        {"EN from a MOVE", true, 0, "2502 块元件'MUL'# EN 类型错误：不能将'POINTER TO INT'类型转换为'BOOL'类型"},
+    };
+    int y = 600;
+    for (const auto& c : cases) {
+        CCFCBox* mul = operatorBox(host, QStringLiteral("MUL"), {"N", "N"}, y += 300);
+        mul->GetInputPin(0)->SetVisible(true);
+        if (c.throughMove) {
+            CCFCBox* m = operatorBox(host, QStringLiteral("MOVE"), {"P1"}, y + 150);
+            cfctest::link(host, m->GetOutputPin(1), mul->GetInputPin(c.pin));
+        } else {
+            CCFCInput* in = cfctest::addInput(host, QStringLiteral("P1"), 100, y + 150);
+            in->RecognizeElementText(host);
+            cfctest::link(host, in->GetOutputPin(0), mul->GetInputPin(c.pin));
+        }
+        CCFCOutput* r = cfctest::addOutput(host, QStringLiteral("R"), 900, y);
+        cfctest::link(host, mul->GetOutputPin(1), r->GetInputPin(0));
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        mul->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(),
+                  QString::fromUtf8(c.records).toStdString())
+            << c.what;
+        clearErrors(host);
+    }
+}
+
+TEST_F(Compile, MoveChainsCarryTheirConstantsRange)
+{
+    // 300 through two MOVE boxes does not fit a USINT, through an ADD it is
+    // no constant, and a typed constant is tested by its value.
+    const struct {
+        const char* what;
+        const char* first;  // what feeds the first MOVE (ADD: an ADD box)
+        bool fits;
+    } cases[] = {
+        {"300 into USINT", "300", false},
+        {"200 into USINT", "200", true},
+        {"through an ADD", "ADD", true},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* first = nullptr;
+        if (QString::fromLatin1(c.first) == QLatin1String("ADD")) {
+            CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"300", "1"}, y += 300);
+            first = operatorBox(prg, QStringLiteral("MOVE"), {""}, y + 100);
+            cfctest::link(prg, add->GetOutputPin(1), first->GetInputPin(1));
+        } else {
+            first = operatorBox(prg, QStringLiteral("MOVE"), {QString::fromLatin1(c.first)}, y += 300);
+        }
+        CCFCBox* second = operatorBox(prg, QStringLiteral("MOVE"), {""}, y + 200);
+        cfctest::link(prg, first->GetOutputPin(1), second->GetInputPin(1));
+        QString constant;
+        EXPECT_EQ(second->IsMoveSourceConstInRange(prg, DT_USINT, constant), c.fits) << c.what;
+        EXPECT_EQ(second->GetLinkedSourcePin(second->GetInputPin(1), prg), first->GetOutputPin(1)) << c.what;
+    }
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"300", "1"}, 2000);
+    QString constant;
+    EXPECT_TRUE(add->IsMoveSourceConstInRange(prg, DT_USINT, constant)) << "not a MOVE";
+    EXPECT_EQ(add->GetLinkedSourcePin(add->GetInputPin(2), prg), add->GetLinkedSourceElement(add->GetInputPin(2), prg)->GetOutputPin(0));
+    EXPECT_EQ(add->GetLinkedSourcePin(nullptr, prg), nullptr);
+}
+
+TEST_F(Compile, ReadOnlyInstancesAndStringOperatorsOfTheNrPlatform)
+{
+    project->pou(QStringLiteral("PROGRAM Host VAR CONSTANT F2 : Fb; END_VAR VAR N : INT; END_VAR"), QString(),
+                 vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    CCFCBox* call = cfctest::addBox(host, QStringLiteral("Fb"), 300, 100, QStringLiteral("F2"));
+    host->FindVar();
+    host->CreateCFCTempInfo();
+    call->CheckElement(host);
+    EXPECT_EQ(unnumbered(records(host)).toStdString(),
+              QStringLiteral("2520 块元件'Fb'# 语义错误：在程序区，不能调用只读功能块实例F2").toStdString());
+    clearErrors(host);
+
+    const quint8 version = CAppGlobalFunc::GetAppVersion();
+    for (quint8 platform : {quint8(1), quint8(0)}) {
+        CAppGlobalFunc::SetAppVersion(platform);
+        CCFCBox* conv = operatorBox(host, QStringLiteral("INT_TO_STRING"), {"N"}, 400 + platform * 200);
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        conv->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(),
+                  (platform == 1 ? QStringLiteral("2700 块元件'INT_TO_STRING'# OUT 警告：NR平台不支持带'STRING'类型的操作符块")
+                                 : QStringLiteral("w2700 块元件'INT_TO_STRING'# OUT 警告：没有输出"))
+                      .toStdString());
+        clearErrors(host);
+    }
+    CAppGlobalFunc::SetAppVersion(version);
+}
+
+TEST_F(Compile, FunctionCallTrees)
+{
+    // A function box passes its inputs by value and its in-outs by address
+    // and stores the result in its temporary; a STRING result is written
+    // into a buffer whose address the call takes as its last argument,
+    // then copied bounded by the target's capacity.
+    const struct {
+        const char* what;
+        const char* fn;
+        QStringList inputs;
+        const char* target;
+        const char* dump;
+    } cases[] = {
+        {"INT result", "Fn", {"N", "A", "M"}, "N", "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 Call/2(ArgCell/2(SymbolValue/2 @PRG.N ArgCell/8(SymbolValue/8 @PRG.A "
+         "ArgCell/7(GlobalAddr/7 @PRG.M ArgCell/0))) GlobalAddr/7 @Fn))\n"
+         "Assign/2(GlobalAddr/7 @PRG.N SymbolValue/2 @PRG.VP_PRG_1)"},
+        {"STRING result", "FnStr", {"N"}, "S2", "LocalDecl/0 @pName\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(Call/7(ArgCell/2(SymbolValue/2 @PRG.N "
+         "ArgCell/7(LocalAddr/7 @pName ArgCell/0)) GlobalAddr/7 @FnStr) ArgCell/3(Const/3 80 ArgCell/0))) "
+         "GlobalAddr/7 @SYSSTRMEMCPY)\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 "
+         "ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        project->pou(QStringLiteral("FUNCTION FnStr : STRING VAR_INPUT X : INT; END_VAR"), QString(), vp::PouLang::CFC);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(c.fn), c.inputs, 100);
+        CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.target), 900, 100);
+        out->RecognizeElementText(prg);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        EXPECT_EQ(body(prg).toStdString(), std::string(c.dump)) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(Compile, ArithmeticEdgeCases)
+{
+    project->pou(QStringLiteral("PROGRAM Host VAR T : TIME; N : INT; R : REAL; P1 : POINTER TO INT; DA : DATE; "
+                                "S : STRING; Y : INT; END_VAR"),
+                 QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        const char* op;
+        QStringList inputs;
+        const char* records;  // side/pin text; %1 the box id
+    } cases[] = {
+        {"TIME times INT", "MUL", {"T", "N"}, ""},
+        {"INT times TIME", "MUL", {"N", "T"}, "1/1 块元件'MUL'# IN0 类型错误：不能将'INT'类型转换为'TIME'类型\n"
+         "1/2 块元件'MUL'# IN1 类型错误：'TIME'类型参与'MUL'运算方式有误"},
+        {"MOD of REALs", "MOD", {"R", "R"}, "1/1 块元件'MOD'# IN0 类型错误：不能将'REAL'类型转换为'DINT'类型\n"
+         "1/2 块元件'MOD'# IN1 类型错误：不能将'REAL'类型转换为'DINT'类型"},
+        {"two POINTERs added", "ADD", {"P1", "P1"}, "0/0 块元件'ADD'# 类型错误：'POINTER'类型参与'ADD'运算方式有误"},
+        {"INT minus a POINTER", "SUB", {"N", "P1"}, "1/1 块元件'SUB'# IN0 类型错误：不能将'INT'类型转换为'POINTER'类型\n"
+         "0/0 块元件'SUB'# 类型错误：'POINTER'类型参与'SUB'运算方式有误"},
+        {"two POINTERs subtracted", "SUB", {"P1", "P1"}, ""},
+        {"DATE result of ADD", "ADD", {"DA", "DA"}, "1/1 块元件'ADD'# IN0 类型错误： 'DATE'类型不能参与'ADD'操作\n"
+         "1/2 块元件'ADD'# IN1 类型错误： 'DATE'类型不能参与'ADD'操作\n"
+         "0/0 块元件'ADD'# 类型错误： 'DATE'类型不能参与'ADD'操作"},
+        {"TIME result of DIV", "DIV", {"T", "T"}, "1/1 块元件'DIV'# IN0 类型错误： 'TIME'类型不能参与'DIV'操作\n"
+         "1/2 块元件'DIV'# IN1 类型错误： 'TIME'类型不能参与'DIV'操作\n"
+         "0/0 块元件'DIV'# 类型错误： 'TIME'类型不能参与'DIV'操作"},
+        {"STRING into ADD with a result", "ADD", {"S", "N"}, "1/1 块元件'ADD'# IN0 类型错误：不能将'STRING(80)'类型转换为'INT'类型"},
+        {"STRING into ADD without a result", "ADD", {"S", "S"}, "1/1 块元件'ADD'# IN0 类型错误： 'STRING(80)'类型不能参与'ADD'操作\n"
+         "1/2 块元件'ADD'# IN1 类型错误： 'STRING(80)'类型不能参与'ADD'操作"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(host, QString::fromLatin1(c.op), c.inputs, y += 300);
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        QStringList got;
+        for (const CError* e : host->GetErrorList())
+            if (e->GetErrorIndex() != 2700)
+                got << QStringLiteral("%1/%2 %3")
+                           .arg(int(e->GetElementPosition().GetPinKind()))
+                           .arg(e->GetElementPosition().GetPinIndex())
+                           .arg(unnumbered(e->GetErrorContent()));
+        clearErrors(host);
+        EXPECT_EQ(got.join('\n').toStdString(), std::string(c.records)) << c.what;
+    }
+}
+
+TEST_F(Compile, TypesAtPinsByName)
+{
+    // The named readers of a box's input types: the display form at an
+    // index, the first input of a shift or basic-math box, a shift's
+    // integer type and the widest source.
+    CCFCBox* shl = operatorBox(prg, QStringLiteral("SHL"), {"N", "1"}, 100);
+    CCFCBox* shlReal = operatorBox(prg, QStringLiteral("SHL"), {"R", "1"}, 300);
+    CCFCBox* abs = operatorBox(prg, QStringLiteral("ABS"), {"S2"}, 500);
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"SI", "D", "N"}, 700);
+    CCFCBox* sel = operatorBox(prg, QStringLiteral("SEL"), {"D", "N", "SI"}, 900);
+    CCFCBox* open = operatorBox(prg, QStringLiteral("ADD"), {"N", ""}, 1100);
+    prg->FindVar();
+    EXPECT_EQ(prg->GetInputTypeByInputPinIndex(1, abs).toStdString(), "STRING(20)");
+    EXPECT_EQ(prg->GetInputTypeByInputPinIndex(9, abs).toStdString(), "");
+    EXPECT_EQ(prg->GetInputTypeOfBitShift(shl).toStdString(), "INT");
+    EXPECT_EQ(prg->GetInputTypeOfBitShift(abs).toStdString(), "");
+    EXPECT_EQ(prg->GetInputTypeOfBasicMath(abs).toStdString(), "STRING(20)");
+    EXPECT_EQ(prg->GetInputTypeOfBasicMath(shl).toStdString(), "");
+    EXPECT_EQ(prg->GetBitShiftOperatorType(shl).toStdString(), "INT");
+    EXPECT_EQ(prg->GetBitShiftOperatorType(shlReal).toStdString(), "");
+    EXPECT_EQ(prg->FindMaxPriorityPinType(add).toStdString(), "DINT");
+    EXPECT_EQ(prg->FindMaxPriorityPinType(sel).toStdString(), "INT");
+    EXPECT_EQ(prg->FindMaxPriorityPinType(open).toStdString(), "");
+    EXPECT_EQ(prg->FindMaxPriorityPinType(shl).toStdString(), "INT");
+}
+
+TEST_F(Compile, AForcedTargetWithoutAReadableMarkIsNeverWritten)
+{
+    // A direct address forces on this target, but the layout places no
+    // force mark for it: the output yields no statement (and the compile
+    // fails) instead of writing over the force.
+    CTrgCfgInfo target;
+    target.m_supportForce = 1;
+    target.m_supportDirectForce = true;
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    const QString address = QStringLiteral("%QW30000");
+    const bool forceable = prg->CanBeForced(address);
+    tagXcgTreeNode* mark = prg->GetForceMarkRightValueByVarText(address);
+    CCFCOutput* out = assign(prg, QStringLiteral("N"), address);
+    prg->FindVar();
+    tagXcgTreeNode* statement = out->GenerateXcgNode(prg);
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+    ASSERT_TRUE(forceable);
+    ASSERT_EQ(mark, nullptr);
+    EXPECT_EQ(statement, nullptr);
+}
+
+TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
+{
+    // A truth constant moved through MOVE is a ZO value: a function's
+    // parameter names it "BYTE", a block instance's input and an output
+    // "BOOL" (the constant itself is also out of TIME's range).
+    project->pou(QStringLiteral("FUNCTION FnT : INT VAR_INPUT T : TIME; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK FbT VAR_INPUT T : TIME; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR F : FbT; R : INT; TI : TIME; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        const char* callee;  // empty: an output element TI
+        const char* records;
+    } cases[] = {
+        {"function parameter", "FnT",
+         "2502 块元件'FnT'# T 类型错误：常量超出类型TIME取值范围\n"
+         "2502 块元件'FnT'# T 类型错误：不能将'BYTE'类型转换为'TIME'类型"},
+        {"instance input", "FbT",
+         "2502 块元件'FbT'# T 类型错误：常量超出类型TIME取值范围\n"
+         "2502 块元件'FbT'# T 类型错误：不能将'BOOL'类型转换为'TIME'类型"},
+        {"output element", "",
+         "2502 类型错误：不能将'BOOL'类型转换为'TIME'类型\n"
+         "2502 类型错误：常量超出类型TIME取值范围"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* move = operatorBox(host, QStringLiteral("MOVE"), {"1"}, y += 300);
+        const QString callee = QString::fromLatin1(c.callee);
+        CCFCElement* checked = nullptr;
+        if (callee.isEmpty()) {
+            CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("TI"), 900, y);
+            out->RecognizeElementText(host);
+            cfctest::link(host, move->GetOutputPin(1), out->GetInputPin(0));
+            checked = out;
+        } else {
+            CCFCBox* call = callee == QLatin1String("FbT")
+                                ? cfctest::addBox(host, callee, 600, y, QStringLiteral("F"))
+                                : operatorBox(host, callee, {""}, y + 100);
+            cfctest::link(host, move->GetOutputPin(1), call->GetInputPin(1));
+            if (callee == QLatin1String("FnT")) {
+                CCFCOutput* r = cfctest::addOutput(host, QStringLiteral("R"), 1200, y);
+                r->RecognizeElementText(host);
+                cfctest::link(host, call->GetOutputPin(1), r->GetInputPin(0));
+            }
+            checked = call;
+        }
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        ASSERT_NE(move->GetBoxVar(), nullptr) << c.what;
+        ASSERT_EQ(move->GetBoxVar()->GetTypeID(), 25) << c.what;
+        checked->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
+        clearErrors(host);
+    }
 }

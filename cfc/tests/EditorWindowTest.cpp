@@ -19,6 +19,7 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <base/Paths.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 #include <cfc/CModifyTextEdit.h>
@@ -26,6 +27,9 @@
 #include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <QLineEdit>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
 #include <QPushButton>
 
 #include <QAction>
@@ -43,6 +47,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 
@@ -1128,8 +1134,13 @@ TEST_F(EditorWindowTest, FindNextShowsTheHitAndReplaceIsUndoable)
     EXPECT_EQ(pou->GetEditedElement(), in);
     EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
     shot(QStringLiteral("cfc_editor_find_next"));
+    EXPECT_TRUE(pou->IsFindPositioned());
+    // The shown hit is committed first (no declaration offered for what find
+    // next opened); the replacement's own commit offers to declare "N_A".
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
     mode = 1;
     ASSERT_TRUE(pou->OnReplace(QStringLiteral("A"), QStringLiteral("N"), false, true, mode));
+    EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("N_A"));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
     pou->DoStopCFCEditState();
@@ -1345,3 +1356,214 @@ TEST_F(EditorWindowTest, APointOpensTheMemberListOfTheInstance)
 }
 
 }  // namespace
+
+TEST(ErrorScrollRule, BringsTheTargetToTheMiddleRaisedToZero)
+{
+    const QRectF visible(0, 0, 400, 300);
+    const struct {
+        QRectF shown;
+        QPoint target;
+        bool scrolls;
+        QPoint values;
+    } cases[] = {
+        {QRectF(100, 50, 500, 20), QPoint(100, 50), true, QPoint(0, 0)},
+        {QRectF(900, 700, 60, 40), QPoint(900, 700), true, QPoint(700, 550)},
+        {QRectF(100, 50, 60, 40), QPoint(100, 50), false, QPoint(-1, -1)},  // wholly visible
+        {QRectF(350, 250, 60, 40), QPoint(350, 250), true, QPoint(150, 100)},  // one edge outside
+    };
+    for (const auto& c : cases) {
+        QPoint values(-1, -1);
+        EXPECT_EQ(CCFCPOU::ErrorScrollValues(visible, c.shown, c.target, values), c.scrolls) << c.target.x();
+        EXPECT_EQ(values, c.values) << c.target.x();
+    }
+}
+
+TEST_F(EditorWindowTest, JumpingToAFindingScrollsItsElementToTheMiddle)
+{
+    CCFCInput* far = addInput(pou, QStringLiteral("A"), 1800, 1500);
+    CCFCInput* near = addInput(pou, QStringLiteral("B"), 40, 40);
+    open();
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    const QRectF visible = view()->visibleRect();
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(far->GetID()), 0, 0);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&position));
+    EXPECT_TRUE(far->IsSelected());
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), qMin(view()->horizontalScrollBar()->maximum(),
+                                                           int(1800 - visible.width() / 2)));
+    EXPECT_EQ(view()->verticalScrollBar()->value(), qMin(view()->verticalScrollBar()->maximum(),
+                                                         int(1500 - visible.height() / 2)));
+    EXPECT_TRUE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("cfc_error_jump_scrolled"));
+    // An element already wholly visible is not scrolled to.
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    position.SetCFCElementAndPin(short(near->GetID()), 0, 0);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&position));
+    EXPECT_EQ(view()->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(view()->verticalScrollBar()->value(), 0);
+}
+
+namespace {
+
+// Whether anything was painted inside the rectangle of the white image.
+bool paintedIn(const QImage& image, const QRectF& area)
+{
+    const QRect r = area.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(EditorWindowTest, ElementsOutsideTheViewAreDrawnByTheirPartnerAcrossTheLine)
+{
+    // An input and an output draw the element at the far end of their
+    // lines only when the view does not reach it.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 40, 40);
+    CCFCOutput* far = addOutput(pou, QStringLiteral("Y"), 1800, 1500);
+    CCFCOutput* near = addOutput(pou, QStringLiteral("B"), 300, 40);
+    link(pou, in->GetOutputPin(0), far->GetInputPin(0));
+    link(pou, in->GetOutputPin(0), near->GetInputPin(0));
+    open();
+    view()->horizontalScrollBar()->setSliderPosition(0);
+    view()->verticalScrollBar()->setSliderPosition(0);
+    ASSERT_FALSE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    ASSERT_TRUE(view()->visibleRect().intersects(near->GetBoundingRect()));
+
+    QImage image(2200, 1900, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        in->DrawOffViewNeighbours(&painter, pou);
+    }
+    EXPECT_TRUE(paintedIn(image, far->GetBoundingRect()));
+    EXPECT_FALSE(paintedIn(image, near->GetBoundingRect()));
+    EXPECT_FALSE(paintedIn(image, in->GetBoundingRect()));
+
+    // Seen from the far output, the input is the one outside.
+    view()->horizontalScrollBar()->setSliderPosition(view()->horizontalScrollBar()->maximum());
+    view()->verticalScrollBar()->setSliderPosition(view()->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view()->visibleRect().intersects(in->GetBoundingRect()));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        far->DrawOffViewNeighbours(&painter, pou);
+        near->DrawOffViewNeighbours(&painter, pou);
+    }
+    EXPECT_TRUE(paintedIn(image, in->GetBoundingRect()));
+}
+
+TEST_F(EditorWindowTest, WholeWordFindNextGivesOneHitPerElement)
+{
+    // The text and the alias both are the search text: search all lists
+    // both, find next shows the text only and then runs out.
+    CCFCInput* in = addInput(pou, QStringLiteral("P1"), 100, 100);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    open();
+    in->SetAlias(QStringLiteral("P1"));
+    EXPECT_EQ(pou->OnSearch(QStringLiteral("P1"), true, true), 2);
+    pou->InitFindIndex();
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(QStringLiteral("P1"), QString(), true, true, mode));
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 1);
+    EXPECT_FALSE(pou->OnReplace(QStringLiteral("P1"), QString(), true, true, mode));
+    EXPECT_TRUE(pou->IsFindNotFound());
+    EXPECT_FALSE(pou->IsFindPositioned());
+    EXPECT_EQ(pou->FindIndex().id, -1);
+}
+
+TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("AX"), 100, 100);
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    CCFCBox* fb = addBox(pou, QStringLiteral("TON"), 300, 400, QStringLiteral("TAX"));
+    CCFCInput* far = addInput(pou, QStringLiteral("B"), 1800, 1500);
+    open();
+    // The conditions of a search and of a replacement.
+    EXPECT_EQ(pou->CheckFindCondition(QStringLiteral("A")), 0);
+    EXPECT_EQ(pou->CheckFindCondition(QString()), -1);
+    EXPECT_EQ(pou->CheckReplaceCondition(QStringLiteral("A"), QStringLiteral("B"), 1), 0);
+    EXPECT_EQ(pou->CheckReplaceCondition(QString(), QStringLiteral("B"), 1), -1);
+    CCFCPOU empty;
+    EXPECT_EQ(empty.CheckFindCondition(QStringLiteral("A")), -1);
+    // Whether there is anything to replace: element texts and instance
+    // names; an operator box's type is not looked at.
+    quint8 mode = 2;
+    const struct {
+        const char* text;
+        bool wholeWord;
+        bool hit;
+    } cases[] = {{"AX", false, true}, {"TA", false, true}, {"TAX", true, true}, {"DD", false, false},
+                 {"TON", false, false}, {"A", true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pou->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
+                  c.hit)
+            << c.text;
+    // Replacing everything at once, without commands.
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    station->FindHitCount() = 0;
+    pou->SetPOUChanged(false);
+    pou->CFCDoReplaceAll(QStringLiteral("X"), QStringLiteral("Y"), false, true);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("AY"));
+    EXPECT_EQ(fb->GetInstanceName(), QStringLiteral("TAY"));
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_EQ(station->FindHitCount(), 2);
+    EXPECT_TRUE(pou->IsPOUChanged());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 0);
+    // The find position field by field.
+    pou->SetFindIndex(in->GetID(), 0, 1, 1, 1);
+    pou->SetTextIndexOfFindIndex(0);
+    pou->SetTextIncreIndexOfFindIndex(0);
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 1);
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 0);
+    EXPECT_EQ(pou->GetTextIncreIndexOfFindIndex(), 0);
+    pou->InitFindIndex();
+    EXPECT_EQ(pou->GetTextTypeOfFindIndex(), 0xFF);
+    EXPECT_EQ(pou->GetTextIncreIndexOfFindIndex(), -1);
+    // A position for find next scrolls to its element, selecting nothing.
+    select({in});
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(far->GetID()), 0, 0);
+    pou->FixPositionForFindNext(&position);
+    EXPECT_FALSE(in->IsSelected());
+    EXPECT_TRUE(view()->visibleRect().intersects(far->GetBoundingRect()));
+    // A result whose element is gone is described by nothing.
+    CCFCPOU::tagFindInfo gone;
+    gone.id = 999;
+    gone.kind = 1;
+    QString description = QStringLiteral("x"), content = QStringLiteral("y");
+    pou->SetDescriptionOfCFCFindResult(gone, description, content);
+    EXPECT_TRUE(description.isEmpty() && content.isEmpty());
+    pou->ClearFindInfoList();
+    pou->FillFindInfoToList(nullptr);
+    pou->FillFindInfoToList(&gone);
+    EXPECT_EQ(pou->FindResults().size(), 1);
+}
+
+TEST_F(EditorWindowTest, ADoubleClickOffTheTextsShowsTheInstancesDetail)
+{
+    // Offline, a double click on a block's body where no text is edited
+    // shows the members of its instance; on the type text it edits.
+    CCFCBox* box = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    open();
+    box->RecognizeInstanceText(pou);
+    ASSERT_NE(box->GetBoxVar(), nullptr);
+    const QRectF body = box->GetBodyRect();
+    QPoint off(int(body.center().x()), int(body.bottom()) - 3);
+    ASSERT_FALSE(box->GetTextRect().contains(off));
+    ASSERT_FALSE(box->GetInstanceNameRect().contains(off));
+    for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
+        delete d;
+    doubleClick(off);
+    const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_FALSE(pou->GetPOUDetailEditState());
+    delete shown.first();
+}

@@ -47,3 +47,43 @@ TEST(CfcRender, TheSampleChartOffline)
     project.reset();
     CGlobalFunc::SetOptionsInfo(nullptr);
 }
+
+TEST(CfcRender, FramesOfInputsAndOutputs)
+{
+    // An input is outlined in black, selected or not; an output is framed
+    // in the highlight colour while selected, else in black.
+    auto* options = new COptionsInfo;
+    CGlobalFunc::SetOptionsInfo(options);
+    auto project = cfctest::buildProject();
+    CCFCPOU* pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
+    ASSERT_NE(pou, nullptr);
+    const struct {
+        const char* what;
+        bool output;
+        bool selected;
+        QColor frame;
+    } cases[] = {
+        {"input", false, false, Qt::black},
+        {"selected input", false, true, Qt::black},
+        {"output", true, false, Qt::black},
+        {"selected output", true, true, COptionsInfo::GetClrHighLight()},
+    };
+    ASSERT_NE(COptionsInfo::GetClrHighLight(), QColor(Qt::black));
+    QList<CCFCElement*> elements;
+    int y = 40;
+    for (const auto& c : cases) {
+        CCFCElement* e = c.output ? static_cast<CCFCElement*>(cfctest::addOutput(pou, QStringLiteral("A"), 300, y))
+                                  : cfctest::addInput(pou, QStringLiteral("A"), 60, y);
+        e->SetSelected(c.selected);
+        elements << e;
+        y += 100;
+    }
+    const QImage image = vp::test::renderChart(pou, QRect(0, 0, 600, 500));
+    for (int i = 0; i < elements.size(); ++i) {
+        const QRectF body = elements[i]->GetBodyRect();
+        const QPoint top(int(body.center().x()), int(body.top()));
+        EXPECT_EQ(image.pixelColor(top), cases[i].frame) << cases[i].what;
+    }
+    project.reset();
+    CGlobalFunc::SetOptionsInfo(nullptr);
+}

@@ -3,6 +3,7 @@
 #include "CFCTestSupport.h"
 
 #include <projdata/CStation.h>
+#include <projdata/ProjectStream.h>
 #include <serialize/ProjectFile.h>
 #include <testsupport/ModelDump.h>
 
@@ -327,4 +328,41 @@ TEST_F(Stream, AProjectWithADamagedChartIsRefused)
                   .toStdString(),
               "");
     EXPECT_EQ(cfctest::saveBytes(cfctest::cfcPou(*open, QStringLiteral("Main"))), beforeChart);
+}
+
+// A box's fourth field is its pin-name column width: a new box writes the
+// width it laid out, a box read from a stream the value it read.
+TEST_F(Stream, ABoxWritesItsPinNameColumnWidth)
+{
+    ASSERT_NE(pou, nullptr);
+    CCFCBox* box = cfctest::addBox(pou, QStringLiteral("ADD"), 100, 100);
+    ASSERT_GT(box->GetPinNameColumnWidth(), 0);
+    const int base = vp::test::streamBytes([box](QDataStream& s) { box->CCFCElement::Save(s); }).size();
+    auto fieldFour = [base](const QByteArray& bytes) {
+        QDataStream s(bytes.mid(base + 4 + 4 + 1));  // list index, kind, ENO shown
+        vp::prepareStream(s);
+        qint32 width = -1;
+        s >> width;
+        return width;
+    };
+    const QByteArray saved = vp::test::streamBytes([box](QDataStream& s) { box->Save(s); });
+    EXPECT_EQ(fieldFour(saved), box->GetPinNameColumnWidth());
+
+    // A file's value comes back as it was, whatever this box lays out.
+    QByteArray forged = saved;
+    {
+        QDataStream s(&forged, QIODevice::ReadWrite);
+        vp::prepareStream(s);
+        s.device()->seek(base + 9);
+        s << qint32(7);
+    }
+    CCFCBox read;
+    {
+        QDataStream s(forged);
+        vp::prepareStream(s);
+        qint32 code = 0;
+        s >> code;
+        ASSERT_TRUE(read.Load(s));
+    }
+    EXPECT_EQ(fieldFour(vp::test::streamBytes([&read](QDataStream& s) { read.Save(s); })), 7);
 }

@@ -162,9 +162,15 @@ public:
     void SetPasteIndex(int index) { m_nPasteIndex = index; }
     int GetPasteIndex() const { return m_nPasteIndex; }
     CPOUDetail* GetPOUDetail() const { return m_pPOUDetail; }
+    // Lays the title block out for the view's size and the zoom.
+    void InitPOUDetail();
     CCFCPOUMultiSelected* GetCFCPOUMultiSelecte() { return &m_selection; }
     QList<CCFCElement*>& GetCFCLabelList() { return m_labelList; }
     CCFCElement* GetCFCElementPrepareToInsert() const { return m_pPrepared; }
+    // The box a library drag is placing (a drop builds its box at once, so
+    // none stands while the drag runs); a drag leaving the view deletes it.
+    CCFCBox* GetBoxDragedFromLib() const { return m_pBoxFromLib; }
+    void DealWithDragElementFromLibOnMouseLeave();
     QGraphicsScene* GetCFCScene() const { return m_pScene; }
     // The scene additions and removals go to (the editor's scene; a test's).
     void SetCFCScene(QGraphicsScene* scene) { m_pScene = scene; }
@@ -284,6 +290,7 @@ public:
     int GetInputAssistPos() const { return m_nAssistPos; }
     void SetInputAssistPos(int pos) { m_nAssistPos = pos; }
     void SetFindPositioned(bool on) { m_bFindPositioned = on; }
+    bool IsFindPositioned() const { return m_bFindPositioned; }
     bool GetCommitFlag() const { return m_bCommitPending; }
     // A new zoom ratio: positions, stored commands and sheet follow the new
     // grid. Ratios that are not finite or lie outside [0.1, 10] are refused.
@@ -332,6 +339,11 @@ public:
     // The online double click: writes an elementary variable (the write
     // dialog) or shows a structured one.
     void ShowBoxDetail();
+    // A double click on the title block opens the field under it in place
+    // (the title block reports no editable field: nothing opens); the next
+    // commit writes the field's text.
+    void DealWithPOUDetailOnLButtonDBClick(const QPoint& p);
+    void DealWithPOUDetailOnLButtonDown();
     // The instance path a program gives the opened block of this box; empty
     // when the instance text never decides it.
     QString InstancePathOf(CCFCBox* box) const;
@@ -357,6 +369,43 @@ public:
                              quint8& mode, bool inProject) override;
     QString GetSelectStringWhenFindReplace() override;
     void InitFindIndex() { m_find = tagFindInfo(); }
+    // Search all: the hits of every element in draw order, then one
+    // output-window record each.
+    void FindCFCElementByName(const QString& text, bool wholeWord, bool matchCase);
+    void ClearFindInfoList() { m_findResults.clear(); }
+    void FillFindInfoToList(const tagFindInfo* info);  // a null record is ignored
+    void ProduceOutputInfoOfSearchResult();
+    void SetDescriptionOfCFCFindResult(const tagFindInfo& hit, QString& description, QString& content) const;
+    // Find next (mode 0 find, 1 replace, 2 replace all: the hit is not
+    // shown); the element of the hit or null.
+    CCFCElement* CFCFindNext(const QString& text, bool wholeWord, bool matchCase, quint8 mode);
+    CCFCElement* CFCReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                            quint8 mode);
+    void CFCReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);
+    // Replaces the hit of the find position through the text commit; false
+    // when nothing was replaced or the text stayed as it was.
+    bool DoReplaceByFindIndex(const QString& find, const QString& replace);
+    // Opens the in-place editor on the hit (kind: 0 box type, 1 text or
+    // instance name, 2 alias, 3 comment) with it selected.
+    void FixFindResultTextPosition(CCFCElement* element, int kind, int index, int length);
+    QString GetCFCSelectStringWhenFindReplace() const;
+    // Whether an element text (an instance name for a block) holds a hit.
+    using CPOU::OnPreReplace;
+    bool OnPreReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
+                      bool, bool);
+    // Replaces in every element text and instance name at once, without
+    // commands or editor.
+    void CFCDoReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);
+    void FixPositionForFindNext(CElementPosition* position);
+    int CheckFindCondition(const QString& text) const;  // 0 or -1
+    int CheckReplaceCondition(const QString& find, const QString& replace, quint8 mode) const;  // 0 or -1
+    // The find position field by field.
+    void SetFindIndex(int id, int listIndex, int kind, int index, int length);
+    int GetTextTypeOfFindIndex() const { return m_find.kind; }
+    int GetTextIndexOfFindIndex() const { return m_find.index; }
+    void SetTextIndexOfFindIndex(int index) { m_find.index = index; }
+    int GetTextIncreIndexOfFindIndex() const { return m_find.increment; }
+    void SetTextIncreIndexOfFindIndex(int increment) { m_find.increment = increment; }
     // The output window's double click on a hit or reference: selects the
     // element (and the pin it names), scrolls to it and shows the hit.
     void FixElementPositionWhenCFCFind(CElementPosition* position);
@@ -506,13 +555,31 @@ public:
     // it); null when no conversion exists.
     static tagXcgTreeNode* ConvertValue(tagXcgTreeNode* value, int valueType);
     // IF NOT <force mark of target> THEN assign when the target can be
-    // forced and has a mark; assign itself otherwise.
+    // forced; null when it can but its mark cannot be read; assign itself
+    // for a target that cannot be forced.
     tagXcgTreeNode* ForceGuarded(const QString& target, tagXcgTreeNode* assign);
     // IF condition THEN statement; null when either is missing.
     static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
     // Both arrays exist and show the same type, letter case aside.
     static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
+    // The type of the value at the pin as the user declared it ("STRING(80)",
+    // "ARRAY[0..9] OF INT", "POINTER TO INT"); a negated ZO is BOOL. The
+    // out-arguments stay as they are without a pin, line or source.
     void GetInputTypeByInputPin(CCFCInputPin* pin, int& typeId, QString& typeName) const;
+    // A value's type as a check message names it: a POINTER with one
+    // "POINTER TO " in front, a ZO as zoShownAs when that is given.
+    static QString ShownValueType(int typeId, const QString& typeName, const QString& zoShownAs = QString());
+    // That text at the box's input pin of the index; empty without the pin.
+    QString GetInputTypeByInputPinIndex(int index, CCFCBox* box) const;
+    // The text at input 1 of a bit-shift, respectively basic-math box; empty
+    // for a box of another family.
+    QString GetInputTypeOfBitShift(CCFCBox* box) const;
+    QString GetInputTypeOfBasicMath(CCFCBox* box) const;
+    // The text at input 1 of a bit-shift box when it is an integer type.
+    QString GetBitShiftOperatorType(CCFCBox* box) const;
+    // The widest type among what feeds the box's data inputs (from input 2
+    // for SEL and MUX); empty when an input is open or its source has no type.
+    QString FindMaxPriorityPinType(CCFCBox* box) const;
 
     // A member of the monitored instance: by name, or inside the named
     // function-block member; false without an online instance.
@@ -574,8 +641,16 @@ public:
     // Tests stand in for the code generator's answer (a result it cannot be
     // brought to give); an empty function restores the real one.
     static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
-    // Selects the element or pin of a finding (scrolling waits for the view).
+    // Selects the element or pin of a finding and scrolls the view to it.
     bool FindErrorElementPosition(CElementPosition* position) override;
+    // Scrolls the view so the element (or the selected pin) is brought to
+    // the middle when it is not wholly visible; online the visible
+    // variables are collected again.
+    void SetViewPostionToErrorElement(CCFCElement* element);
+    // The scroll rule in scene units: nothing when `shown` lies wholly in
+    // `visible`; else `target` less half the visible size, each value
+    // truncated and raised to 0.
+    static bool ErrorScrollValues(const QRectF& visible, const QRectF& shown, const QPoint& target, QPoint& values);
     bool GetCurSelectElementPostion(CElementPosition*& position) override;
 
     // --- cross references (after a passed check) ---
@@ -670,6 +745,7 @@ private:
     int m_nViewHeight = 794;
     QString m_strPaper = QStringLiteral("A0");
     CPOUDetail* m_pPOUDetail = nullptr;
+    CCFCBox* m_pBoxFromLib = nullptr;
     QList<CCFCElement*> m_drawList;
     bool m_bPageFitPending = true;
     bool m_bSyncWithVar = false;
@@ -706,6 +782,4 @@ private:
     // The texts of an element searched by find next, in order.
     QList<QPair<int, QString>> SearchedTexts(CCFCElement* element, bool searchAll) const;
     CCFCElement* FindNextHit(const QString& text, bool wholeWord, bool matchCase);
-    void ShowFindHit(CCFCElement* element);
-    bool ReplaceCurrentHit(const QString& find, const QString& replace);
 };

@@ -123,8 +123,13 @@ public:
     static QString ResultTempName(const QString& pouName, int id);
     QString GetFunctionReturnType() const;
     // For a MOVE box: false when the constant reaching its input pin 1,
-    // directly or through a chain of MOVE boxes, does not fit the type.
-    bool CheckMoveConstant(CCFCPOU* pou, int typeId) const;
+    // directly or through a chain of MOVE boxes, does not fit the type (a
+    // typed constant by the part after its first ':'); `constant` gets the
+    // constant's text. Any other box: true. `limit` is not used.
+    bool IsMoveSourceConstInRange(CCFCPOU* pou, int typeId, QString& constant, double limit = 0) const;
+    // The output pin that feeds the input pin: an input element's one
+    // output, a box's output at the line's index; null otherwise.
+    CCFCOutputPin* GetLinkedSourcePin(CCFCInputPin* pin, CCFCPOU* pou) const;
     void SplitConversionTypes(QString& source, QString& target) const;
 
     // --- online ---
@@ -172,6 +177,10 @@ public:
     // with the instance's address.
     tagXcgTreeNode* GetFBCallTreeNode(CCFCPOU* pou);
     tagXcgTreeNode* GetFBInputAsgnTreeNode(CCFCPOU* pou, CCFCInputPin* pin);
+    // The assignments of the visible linked inputs in pin order, chained.
+    tagXcgTreeNode* GetFBInputsAsgnTreeNode(CCFCPOU* pou);
+    // The address of the instance the box calls.
+    tagXcgTreeNode* GetFBInstancePointer(CCFCPOU* pou);
     // The result variable := the call (a STRING through the local buffer).
     tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
     tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
@@ -240,8 +249,11 @@ private:
     bool OperandType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, bool zoAsBool);
     void ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QString& fromName, int toId,
                              const QString& toName);
-    // The type of the value at a linked pin; false after reporting an invalid one.
-    bool LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName);
+    // The type of the value at a linked pin as the messages name it (a ZO
+    // as zoShownAs); false after reporting an invalid one.
+    // Every linked negated input whose value cannot carry a negation.
+    void CheckNegatedValues(CCFCPOU* pou);
+    bool LinkedSourceType(CCFCPOU* pou, int pin, int& typeId, QString& typeName, const QString& zoShownAs);
     // A constant reaching the pin (directly or through MOVE boxes) fits the
     // parameter; false after reporting one that does not, from an input.
     bool ConstantFits(CCFCPOU* pou, CCFCInputPin* pin, CBaseDB* parameter, int pinIndex);
@@ -261,7 +273,8 @@ private:
     QRectF m_rcInstanceName;
     QString m_strInstanceName = QStringLiteral("???");
     bool m_bShowENO = true;
-    qint32 m_nReservedBox = 0;
+    qint32 m_nReservedBox = 0;  // the pin-name column width as read
+    bool m_bPinNameWidthRead = false;
     bool m_bSquare = false;
     QRectF m_rcSquare;
     CBaseDB* m_pBoxVar = nullptr;
