@@ -30,6 +30,7 @@
 #include <xcg/XcgApi.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
@@ -680,6 +681,26 @@ tagXcgTreeNode* CSFCPOU::InlineChildTree(const QString& childName)
             append(chain, n);
         n = next;
     }
+    // A RETURN written in the child ends the child, not the chart's body
+    // the child is inlined into: it becomes a jump past the inlined piece.
+    tagXcgTreeNode* pieceEnd = nullptr;
+    std::function<void(tagXcgTreeNode*)> endReturns = [&](tagXcgTreeNode* n) {
+        for (; n; n = n->next) {
+            if (n->kind == kind::Return) {
+                if (!pieceEnd)
+                    pieceEnd = CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);
+                n->kind = kind::Jump;
+                n->valueType = vt::None;
+                n->partner = pieceEnd;
+                continue;
+            }
+            for (tagXcgTreeNode* c : n->child)
+                endReturns(c);
+        }
+    };
+    endReturns(chain);
+    if (pieceEnd)
+        append(chain, pieceEnd);
     return chain;
 }
 
