@@ -7,10 +7,9 @@
 // that Qt's keyword macros would replace.
 #include "StOnlineFixture.h"
 
-#include "LDTestSupport.h"
 #include "SFCTestSupport.h"
+#include "SeqSample.h"
 
-#include <ladder/CLDPOU.h>
 #include <plcvm/isa/SymbolFile.h>
 #include <serialize/ProjectFile.h>
 
@@ -19,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-using sfctest::Chart;
 
 QString q(const char* s)
 {
@@ -55,33 +52,10 @@ protected:
     // The sample chart SEQ in program SEQ, run by task T1 (10 ms).
     void defineSeq()
     {
-        builder.pou(q("PROGRAM SEQ VAR Start : BOOL; Level : INT; Lamps : INT; On : BOOL := TRUE; END_VAR"),
-                    QString(), vp::PouLang::SFC);
+        builder.pou(q(sfctest::kSeqDeclaration), QString(), vp::PouLang::SFC);
         ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
-        CSFCPOU* seq = sfctest::sfcPou(builder, q("SEQ"));
-        ASSERT_NE(seq, nullptr);
-        Chart c(seq);
-        CSFCStep* fill = c.step(q("Fill"));
-        CSFCStep* heat = c.step(q("Heat"));
-        CSFCStep* drain = c.step(q("Drain"));
-        heat->SetMinTime(q("T#50ms"));
-        c.action(fill, q("N"), q("FillAct"));
-        c.action(fill, q("S"), q("LampAct"));
-        c.action(drain, q("R"), q("LampAct"));
-        ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, q("SEQ.FillAct"), vp::PouLang::ST));
-        CPOU* fillAct = nullptr;
-        ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct));
-        qobject_cast<CSTPOU*>(fillAct)->setSTCode(q("Level := Level + 1;"));
-        ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, q("SEQ.LampAct"), vp::PouLang::LD));
-        CPOU* lamp = nullptr;
-        ASSERT_TRUE(seq->GetActionPOU(q("SEQ.LampAct"), lamp));
         QString why;
-        ASSERT_TRUE(ldtest::buildBody(qobject_cast<CLDPOU*>(lamp),
-                                      {q("On => MOV(<ADD IN0=Lamps IN1=1 | OUT=> -> Lamps)")}, &why))
-            << why.toStdString();
-        c.root({c.initStep(q("InitStep")), c.trans(q("Start")),
-                c.diverge(SFCBlockKind::Parallel, {c.lone(fill), c.lone(heat)}), c.trans(q("Level >= 5")), drain,
-                c.trans(q("NOT Start")), c.jump(q("InitStep"))});
+        ASSERT_TRUE(sfctest::buildSeqSample(sfctest::sfcPou(builder, q("SEQ")), &why)) << why.toStdString();
         builder.task(q("T1"), vp::TaskType::Cyclic, 10000, {q("SEQ")});
         ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
     }
