@@ -421,3 +421,49 @@ TEST(SfcCodeGen, ActionsInUtf8OrderResetsInListOrder)
         reset << line.section(q("ACTIONCONTROL_"), 1).section(QLatin1Char(' '), 0, 0);
     EXPECT_EQ(reset.join(QLatin1Char(' ')), q("ZETA ABC AB B1 A1")) << init.toStdString();
 }
+
+// The decided faults end the compile with one 3300 record naming the cause
+// and clear the compiled flag: a child whose compile fails (at the POU), no
+// controller-time function (at the POU), a step whose step-action child is
+// missing (at the step).
+TEST(SfcCodeGen, DecidedFaultsFailWithACause)
+{
+    enum class Fault { ChildCompile, NoControllerTime, MissingStepChild };
+    const struct {
+        Fault fault;
+        const char* text;
+        bool atStep;
+    } cases[] = {
+        {Fault::ChildCompile, "软件内部错误，请联系厂商！（子POU“SEQ.Act”编译失败）", false},
+        {Fault::NoControllerTime, "软件内部错误，请联系厂商！（Get__TIME）", false},
+        {Fault::MissingStepChild, "软件内部错误，请联系厂商！（SEQ.VP_2）", true},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.text);
+        SfcProject p("PROGRAM SEQ VAR A : BOOL; END_VAR");
+        Chart c(p.pou());
+        CSFCStep* s1 = c.initStep(q("S1"));
+        c.action(s1, q("N"), q("Act"));
+        p.stAction(q("Act"), q("A := NOT A;"));
+        CSFCStep* s2 = c.step(q("S2"));
+        if (cs.fault == Fault::MissingStepChild)
+            s2->SetStepAction(true);
+        c.root({s1, c.trans(q("A")), s2, c.trans(q("A")), c.jump(q("S1"))});
+        if (cs.fault == Fault::ChildCompile)
+            CSFCPOU::SetChildCompileForTests([](CPOU* child) {
+                return child->GetPOUName() != q("SEQ.Act") && child->CompilePOU();
+            });
+        if (cs.fault == Fault::NoControllerTime)
+            CSFCPOU::SetControllerTimeSymbolForTests([]() -> tagXcgSymbol* { return nullptr; });
+        const bool compiled = p.compile();
+        CSFCPOU::SetChildCompileForTests({});
+        CSFCPOU::SetControllerTimeSymbolForTests({});
+        EXPECT_FALSE(compiled);
+        const QList<CError*>& errors = p.pou()->GetErrorList();
+        ASSERT_EQ(errors.size(), 1) << p.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(errors.first()->GetErrorIndex(), 3300);
+        EXPECT_EQ(errors.first()->GetErrorContent(), q(cs.text));
+        EXPECT_EQ(errors.first()->GetElementPosition().GetValue1(), cs.atStep ? s2->GetID() : -1);
+        EXPECT_FALSE(p.pou()->IsPOUCompiled());
+    }
+}
