@@ -10,6 +10,8 @@
 #include "dialogs/DialogDebugTask.h"
 #include "dialogs/DlgSampleProject.h"
 #include "dialogs/ExportVarDlg.h"
+#include "docks/CCallStackWin.h"
+#include "docks/DockWindows.h"
 
 #include <base/Paths.h>
 #include <libstore/CLibContainer.h>
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,6 +64,12 @@ ExportingPou* addExporting(CStation* station, const QString& name, bool fail)
     pou->fail = fail;
     station->POUs().Add(pou);
     return pou;
+}
+
+QStringList outputLines(const Bench& t)
+{
+    CComInfoWin* output = t.win->GetOutputWin();
+    return output ? output->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
 }
 
 QStringList column(const QTableWidget* table, int c)
@@ -152,6 +161,24 @@ TEST(PouExportDialog, RowsTicksAndTheExport)
     const QStringList log = t.logLines();
     EXPECT_TRUE(log.filter(QStringLiteral("POU F1 已加密，请输入密码！")).size() == 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("导出失败！")).size() == 1);
+    // The output window names every file and its end.
+    const QStringList out = outputLines(t);
+    const QString file = QStringLiteral("文件【%1/%2.xml】%3").arg(QDir::toNativeSeparators(folder));
+    for (const QString& line : {file.arg(QStringLiteral("MOTOR"), QStringLiteral("导出成功")),
+                                file.arg(QStringLiteral("BROKEN"), QStringLiteral("导出失败")),
+                                file.arg(QStringLiteral("MAIN"), QStringLiteral("取消导出！"))})
+        EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\n" << out.join('\n').toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("没有导出的POU!")));
+
+    // Nothing ticked: nothing exported, and the output says so.
+    t.ui.expectDialog(QStringLiteral("CDlgExportInfo"), [&](QDialog* d) {
+        child<QRadioButton>(d, "CkBoxSelectNone")->click();
+        child<QLineEdit>(d, "LEPath")->setText(folder);
+        child<QPushButton>(d, "btnExport")->click();
+        return d->result();
+    });
+    t.action(30500)->trigger();
+    EXPECT_EQ(outputLines(t), QStringList{QStringLiteral("没有导出的POU!")});
 }
 
 TEST(DebugTaskDialog, OkMakesTheChosenTaskTheDebugTask)
@@ -166,20 +193,32 @@ TEST(DebugTaskDialog, OkMakesTheChosenTaskTheDebugTask)
         auto* box = child<QComboBox>(d, "comboBox");
         EXPECT_EQ(box->count(), 2);
         EXPECT_EQ(box->currentText(), QStringLiteral("T1"));
+        EXPECT_EQ(d->parentWidget(), nullptr);
         tctest::shoot(d, "workbench_DebugTaskDialog");
         child<QPushButton>(d, "pushButton")->click();
         return d->result();
     });
+    s->PendingSave() = 0;
+    CCallStackWin* callStack = t.win->GetCallStackWin();
+    ASSERT_NE(callStack, nullptr);
+    callStack->RefreshCallStack();
+    EXPECT_EQ(callStack->TaskLabel()->text(), QStringLiteral("任务名称:T2"));
     t.action(50700)->setEnabled(true);
     t.action(50700)->trigger();
     EXPECT_EQ(s->DebugTaskName(), QStringLiteral("T1"));
     EXPECT_TRUE(s->DebugTaskChanged());
+    // The change asks the next save to write, and the call-stack dock names
+    // the new task at once.
+    EXPECT_EQ(s->PendingSave(), 1);
+    EXPECT_EQ(callStack->TaskLabel()->text(), QStringLiteral("任务名称:T1"));
 
     // The same task again: no change noted. Cancel changes nothing.
     s->DebugTaskChanged() = false;
+    s->PendingSave() = 0;
     DialogDebugTask again;
     again.OnOK();
     EXPECT_FALSE(s->DebugTaskChanged());
+    EXPECT_EQ(s->PendingSave(), 0);
     DialogDebugTask cancelled;
     cancelled.findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(1);
     cancelled.OnCancel();
