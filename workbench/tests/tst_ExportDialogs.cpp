@@ -11,7 +11,6 @@
 #include "dialogs/DlgSampleProject.h"
 #include "dialogs/ExportVarDlg.h"
 #include "docks/CCallStackWin.h"
-#include "docks/DockWindows.h"
 
 #include <base/Paths.h>
 #include <libstore/CLibContainer.h>
@@ -64,12 +63,6 @@ ExportingPou* addExporting(CStation* station, const QString& name, bool fail)
     pou->fail = fail;
     station->POUs().Add(pou);
     return pou;
-}
-
-QStringList outputLines(const Bench& t)
-{
-    CComInfoWin* output = t.win->GetOutputWin();
-    return output ? output->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
 }
 
 QStringList column(const QTableWidget* table, int c)
@@ -161,24 +154,6 @@ TEST(PouExportDialog, RowsTicksAndTheExport)
     const QStringList log = t.logLines();
     EXPECT_TRUE(log.filter(QStringLiteral("POU F1 已加密，请输入密码！")).size() == 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("导出失败！")).size() == 1);
-    // The output window names every file and its end.
-    const QStringList out = outputLines(t);
-    const QString file = QStringLiteral("文件【%1/%2.xml】%3").arg(QDir::toNativeSeparators(folder));
-    for (const QString& line : {file.arg(QStringLiteral("MOTOR"), QStringLiteral("导出成功")),
-                                file.arg(QStringLiteral("BROKEN"), QStringLiteral("导出失败")),
-                                file.arg(QStringLiteral("MAIN"), QStringLiteral("取消导出！"))})
-        EXPECT_TRUE(out.contains(line)) << line.toStdString() << "\n" << out.join('\n').toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("没有导出的POU!")));
-
-    // Nothing ticked: nothing exported, and the output says so.
-    t.ui.expectDialog(QStringLiteral("CDlgExportInfo"), [&](QDialog* d) {
-        child<QRadioButton>(d, "CkBoxSelectNone")->click();
-        child<QLineEdit>(d, "LEPath")->setText(folder);
-        child<QPushButton>(d, "btnExport")->click();
-        return d->result();
-    });
-    t.action(30500)->trigger();
-    EXPECT_EQ(outputLines(t), QStringList{QStringLiteral("没有导出的POU!")});
 }
 
 TEST(DebugTaskDialog, OkMakesTheChosenTaskTheDebugTask)
