@@ -17,6 +17,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/NameKey.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
@@ -261,6 +262,33 @@ bool CSFCPOU::CheckForStepName(const QString& name)
     }
     CPOU* child = nullptr;
     return !GetActionPOU(GetPOUName() + QLatin1Char('.') + name, child);
+}
+
+bool CSFCPOU::IsValidAndUndefinedVar(const char* text)
+{
+    if (!text || !CoreFunc::IsValidSymbol(text))
+        return false;
+    const QString name = vp::local8::decode(text);
+    const QString key = vp::nameKey(name);
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return true;
+    if (CBaseLibContainer* libraries = station->GetBaseLibContainer())
+        if (libraries->IsLibPOU(key))
+            return false;
+    if (station->POUs().Map().contains(key))
+        return false;
+    CBaseDB* var = nullptr;
+    const CDBContainer& data = station->GetDBContainer();
+    if (data.LookUp(name, var) || data.LookUpInPRG(name, var))
+        return false;
+    if (station->GroupMap().contains(key) || station->Tasks().GetCurrentTask(name))
+        return false;
+    if (station->ProjectTypeMap().contains(key) || station->LibTypeMap().contains(key) ||
+        station->FBTypeMap().contains(key))
+        return false;
+    int value = 0;
+    return !CAppGlobalFunc::IsEnumConst(name, value);
 }
 
 void CSFCPOU::CheckStepNameDuplicate()

@@ -4,12 +4,20 @@
 // passed check.
 #include "SFCTestSupport.h"
 
+#include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
+#include <sharedinfo/CDlgAutoVarDeclare.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <testsupport/Screenshot.h>
+
+#include <QComboBox>
+#include <QPushButton>
 
 
 namespace {
@@ -439,6 +447,130 @@ TEST_F(Checks, ChildErrorsFailTheCheckAndPassesRecordCrossReferences)
     EXPECT_FALSE(cross->CheckPOUErrors());
     EXPECT_TRUE(cross->GetLocalCrossRecords().isEmpty());
     EXPECT_TRUE(recorded().isEmpty()) << recorded().join(',').toStdString();
+}
+
+// In declare mode the scan of a condition offers every identifier that does
+// not follow "." for declaration (the dialog answered through the UI seam);
+// the ordinary scan then records the names with their member chains.
+TEST_F(Checks, TheScanOfAConditionDeclaresAndRecordsItsNames)
+{
+    project->type(QStringLiteral("TYPE Drive : STRUCT Run : BOOL; Speed : INT; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("PROGRAM Fresh VAR END_VAR"), QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    CSFCPOU* fresh = sfctest::sfcPou(*project, QStringLiteral("Fresh"));
+    ASSERT_NE(fresh, nullptr);
+    fresh->InitializePOU();
+    auto* t = qobject_cast<CSFCTransition*>(fresh->GetElementMap().value(2));
+    ASSERT_NE(t, nullptr);
+    t->SetTransText(QStringLiteral("Motor.Run AND Start"));
+
+    QStringList offered;
+    {
+        vp::test::ScriptedUiHost ui;
+        auto accept = [&](QDialog* d) {
+            auto* dlg = static_cast<CDlgAutoVarDeclare*>(d);
+            offered << dlg->name();
+            // Motor becomes a structure whose member the condition reads.
+            if (offered.size() == 1)
+                dlg->typeBox()->setCurrentText(QStringLiteral("Drive"));
+            if (offered.size() == 1)
+                EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("sfc_scan_CDlgAutoVarDeclare")).isEmpty());
+            dlg->okButton()->click();
+            return int(QDialog::Accepted);
+        };
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), accept);
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), accept);
+        t->ScanTextVars(fresh, true);
+        EXPECT_EQ(ui.pending(), 0);
+    }
+    // "Run" follows "." and is never offered.
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("Motor"), QStringLiteral("Start")}));
+    CGlobalVarContainer* own =
+        CAppGlobalFunc::GetStation()->GetDBContainer().LookupPRGVarContainer(QStringLiteral("Fresh"));
+    ASSERT_NE(own, nullptr);
+    for (const char* name : {"Motor", "Start"}) {
+        CBaseDB* var = nullptr;
+        EXPECT_TRUE(own->LookUp(QString::fromLatin1(name).toUpper(), var)) << name;
+    }
+    // Declared now: a second declare scan offers nothing (the host fails
+    // the test on any prompt it did not expect).
+    {
+        vp::test::ScriptedUiHost ui;
+        t->ScanTextVars(fresh, true);
+    }
+
+    t->ScanTextVars(fresh, false);
+    QStringList recorded;
+    if (QList<CCrossRecord*>* list =
+            CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU().value(QStringLiteral("FRESH"), nullptr))
+        for (const CCrossRecord* r : *list)
+            recorded << r->GetVarName();
+    // Motor.Run is recognised with its member chain and recorded under the
+    // variable that holds the member; both are program variables.
+    EXPECT_EQ(recorded, (QStringList{QStringLiteral("Fresh.MOTOR"), QStringLiteral("Fresh.START")}))
+        << recorded.join(',').toStdString();
+}
+
+// A name a user may declare: an identifier that names no library POU, POU,
+// global or program variable, group, task, data type or enumeration
+// constant (POU, group and task names ignoring case).
+TEST_F(Checks, ValidAndUndefinedNames)
+{
+    project->type(QStringLiteral("TYPE Point : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Colour : (Red, Green := 5, Blue); END_TYPE"))
+        .group(QStringLiteral("Plant"), QStringLiteral("VAR_GLOBAL Level : INT; END_VAR"))
+        .task(QStringLiteral("Fast"), 0, 10000, {QStringLiteral("Main")});
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    struct Row {
+        const char* text;
+        bool free;
+    } rows[] = {
+        {"Pump", true},        {"pump_2", true},      {"", false},          {"2Pump", false},
+        {"Pump Valve", false}, {"IF", false},         {"INT", false},       {"TANK", false},
+        {"seq", false},        {"TON", false},        {"Level", false},     {"Start", false},
+        {"plant", false},      {"FAST", false},       {"Point", false},     {"Colour", false},
+        {"Green", false},      {"SFCActionControlBlock", false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(tank->IsValidAndUndefinedVar(r.text), r.free) << r.text;
+    EXPECT_FALSE(tank->IsValidAndUndefinedVar(nullptr));
+    // Identifiers are ASCII: a name in Chinese characters is none.
+    EXPECT_FALSE(tank->IsValidAndUndefinedVar(vp::local8::encode(QStringLiteral("泵")).constData()));
+}
+
+// The chart's control flags are recorded after the conditions: a program's
+// as its program variables in the order SFCINIT, SFCPAUSE, SFCRESET, a
+// block's as locals in the order SFCINIT, SFCRESET, SFCPAUSE, whatever the
+// order of their declaration.
+TEST_F(Checks, ControlFlagsAreRecordedInTheirOrder)
+{
+    project->pou(QStringLiteral("PROGRAM Order VAR SFCRESET : BOOL; SFCPAUSE : BOOL; SFCINIT : BOOL; END_VAR"),
+                 QString(), vp::PouLang::SFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK OrderFb VAR SFCPAUSE : BOOL; SFCRESET : BOOL; SFCINIT : BOOL; END_VAR"),
+             QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    struct Row {
+        const char* pou;
+        QStringList names;
+    } rows[] = {
+        {"Order", {QStringLiteral("Order.SFCINIT"), QStringLiteral("Order.SFCPAUSE"), QStringLiteral("Order.SFCRESET")}},
+        {"OrderFb", {QStringLiteral("SFCINIT"), QStringLiteral("SFCRESET"), QStringLiteral("SFCPAUSE")}},
+    };
+    for (const Row& r : rows) {
+        CSFCPOU* p = sfctest::sfcPou(*project, QString::fromLatin1(r.pou));
+        ASSERT_NE(p, nullptr) << r.pou;
+        p->InitializePOU();
+        qobject_cast<CSFCTransition*>(p->GetElementMap().value(2))->SetTransText(QStringLiteral("TRUE"));
+        ASSERT_TRUE(p->CheckPOUErrors()) << r.pou << errors(p).join('\n').toStdString();
+        // A pass hands the block's local records to the project as well.
+        EXPECT_TRUE(p->GetLocalCrossRecords().isEmpty()) << r.pou;
+        QStringList names;
+        auto& byPou = CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU();
+        if (QList<CCrossRecord*>* list = byPou.value(QString::fromLatin1(r.pou).toUpper(), nullptr))
+            for (CCrossRecord* record : *list)
+                names << record->GetVarName();
+        EXPECT_EQ(names, r.names) << r.pou << ": " << names.join(',').toStdString();
+    }
 }
 
 }  // namespace

@@ -116,6 +116,36 @@ TEST_F(Walks, SearchHitsInNamesTimesAndLabels)
     EXPECT_EQ(hits.at(0).index, 0) << "the label's block in the POU's list";
 }
 
+// Every match of a text, from left to right and not overlapping, in a
+// jump's target and a parallel label.
+TEST_F(Walks, SearchFindsEveryMatchOfJumpTargetsAndLabels)
+{
+    Chart c(tank);
+    CSFCJump* jump = c.jump(QStringLiteral("S1S2"));
+    c.root({c.initStep(QStringLiteral("x0")), c.trans(QStringLiteral("go")),
+            c.diverge(SFCBlockKind::Parallel, {c.lone(c.step(QStringLiteral("x1"))), c.lone(c.step(QStringLiteral("x2")))},
+                      QStringLiteral("abcab")),
+            c.trans(QStringLiteral("done")), jump});
+    struct Row {
+        const char* find;
+        int id;  // 0: the jump, -2: the label
+        QList<int> offsets;
+    } rows[] = {
+        {"S", 0, {0, 2}},
+        {"ab", -2, {0, 3}},
+        {"S1S2S", 0, {}},
+    };
+    for (const Row& r : rows) {
+        hits.clear();
+        EXPECT_EQ(tank->OnSearch(QString::fromLatin1(r.find), true, false), r.offsets.size()) << r.find;
+        EXPECT_EQ(offsets(), r.offsets) << r.find;
+        for (const Hit& h : hits) {
+            EXPECT_EQ(h.id, r.id ? r.id : jump->GetID()) << r.find;
+            EXPECT_EQ(h.length, int(qstrlen(r.find))) << r.find;
+        }
+    }
+}
+
 TEST_F(Walks, ReplaceHitsTakeTheLabelBeforeTheBranches)
 {
     Chart c(tank);

@@ -12,6 +12,9 @@
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/SFCTransition.h>
+#include <sfc/SFCStep.h>
+#include <sfc/SFCActionBlock.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CPOUFactory.h>
@@ -279,3 +282,61 @@ TEST(Find, CurrentViewSearchesTheWindowByItsClass)
 }
 
 #include "tst_Find.moc"
+
+// The project search over a real SFC chart: the POU's own walk lists its
+// hits in step names, transition texts, jump targets and action times.
+TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
+{
+    wbtest::Workbench bench;
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    vp::test::FakeDpContainer hardware;
+    auto builder = std::make_unique<vp::test::ProjectBuilder>();
+    builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
+    builder->station()->SetBaseDpContainer(&hardware);
+    auto* chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
+    ASSERT_NE(chart, nullptr);
+    // "InitStep" (1), "Trans1" (2), a jump to "InitStep" (3).
+    chart->InitializePOU();
+    auto* step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
+    auto* transition = qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2));
+    ASSERT_NE(step, nullptr);
+    ASSERT_NE(transition, nullptr);
+    transition->SetTransText(QStringLiteral("Start AND InitStep.t > T#1s"));
+    auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
+    row->ParseQualifierText();
+    row->SetActionName(QStringLiteral("Start"));
+    row->SetParentStep(step);
+    step->GetActionBlockList()->append(row);
+    step->SetActionCount(step->GetActionBlockList()->size());
+
+    bench.win->FindInProject(QStringLiteral("init"), false, false);
+    QStringList lines;
+    CFindInfoWin* results = bench.win->GetFindInfoWin();
+    for (int i = 0; i < results->RowCount(); ++i)
+        lines << results->RowText(i);
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("查找\"init\"..."),
+                         QStringLiteral("步:#1 InitStep"),
+                         QStringLiteral("转换:#2 Start AND InitStep.t > T#1s"),
+                         QStringLiteral("跳转:#3 InitStep"),
+                         QStringLiteral("查找到 3 项."),
+                     }))
+        << lines.join(QLatin1Char('\n')).toStdString();
+
+    bench.win->FindInProject(QStringLiteral("T#1s"), true, false);
+    lines.clear();
+    for (int i = 0; i < results->RowCount(); ++i)
+        lines << results->RowText(i);
+    EXPECT_EQ(lines, (QStringList{
+                         QStringLiteral("查找\"T#1s\"..."),
+                         QStringLiteral("限定符: T#1s"),
+                         QStringLiteral("转换:#2 Start AND InitStep.t > T#1s"),
+                         QStringLiteral("查找到 2 项."),
+                     }))
+        << lines.join(QLatin1Char('\n')).toStdString();
+    bench.win->CloseAllWorkWins();
+    builder->station()->SetBaseDpContainer(nullptr);
+    builder.reset();
+    vp::test::registerStubPouClasses(true);
+}

@@ -20,6 +20,10 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <projdata/Messages.h>
+#include <projdata/ServiceContainers.h>
+#include <sfc/CSFCPOU.h>
+#include <sfc/SFCTransition.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ModelDump.h>
@@ -38,6 +42,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 using vp::test::ModelDump;
 using wbtest::OnlineBench;
@@ -397,4 +403,86 @@ TEST(NewProject, AfterAReadOnlyProjectTheNewOneAsksBeforeItCloses)
     b.trigger(10300);
     EXPECT_EQ(b.ui.pending(), 0);
     EXPECT_EQ(OnlineBench::station(), nullptr);
+}
+
+// The shipped target file names the SFC library among the defaults: a new
+// project loads it, and a new SFC program made from the project tree checks
+// on its initial chart: only its placeholder condition is reported.
+TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
+{
+    vp::test::registerStubPouClasses();
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    OnlineBench b([](vp::test::InstallFixture& install) {
+        for (const QString& file : {QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}) {
+            const QString to = install.filePath(QStringLiteral("Library/") + file);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + file, to)) << file.toStdString();
+        }
+    });
+    b.newDocument(QStringLiteral("P"));
+    CStation* s = OnlineBench::station();
+    ASSERT_NE(s, nullptr);
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->m_defaultLibraries.contains(CSFCPOU::SFCLibraryFileName()))
+        << target->m_defaultLibraries.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(s->GetBaseLibContainer(), nullptr);
+    EXPECT_TRUE(s->GetBaseLibContainer()->LoadedLibraries().contains(CSFCPOU::SFCLibraryFileName().toUpper()));
+    EXPECT_TRUE(CSFCPOU::IsSFCLibraryLoaded());
+    QStringList referenced;
+    for (const auto& ref : s->LibraryRefs())
+        referenced << ref.fileName;
+    EXPECT_EQ(referenced, (QStringList{QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}));
+
+    // File/New leaves the new program selected in the tree; the new POU
+    // goes beside it.
+    CProMgrDockWin* dock = b.win->GetProMgrDockWin();
+    CProMgrTreeView* view = dock->GetTreeView();
+    ASSERT_NE(view, nullptr);
+    view->expandAll();
+    QModelIndex programs;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < view->model()->rowCount(parent) && !programs.isValid(); ++r) {
+            const QModelIndex i = view->model()->index(r, 0, parent);
+            if (i.data(Qt::DisplayRole).toString() == QString::fromUtf8(vp::BlockRoot::Programs))
+                programs = i;
+            else
+                walk(i);
+        }
+    };
+    walk(QModelIndex());
+    ASSERT_TRUE(programs.isValid());
+    view->setCurrentIndex(programs);
+    b.ui.expectDialog(QStringLiteral("CNewPouDlg"), [](QDialog* d) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("pouName"));
+        auto* sfc = d->findChild<QRadioButton*>(QStringLiteral("sfcRBtn"));
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("okBtn"));
+        EXPECT_TRUE(name && sfc && ok);
+        if (!name || !sfc || !ok)
+            return int(QDialog::Rejected);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Sequence"));
+        sfc->click();
+        ok->click();
+        return int(QDialog::Accepted);
+    });
+    dock->doNewPou();
+    auto* chart = qobject_cast<CSFCPOU*>(s->POUs().Lookup(QStringLiteral("SEQUENCE")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetElementMap().size(), 3);
+    // The library is there: the only finding is the initial transition
+    // "Trans1", which names no variable yet.
+    QStringList errors;
+    EXPECT_FALSE(chart->CheckPOUErrors());
+    for (const CError* e : chart->GetErrorList())
+        errors << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+    ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("2501 ")));
+    EXPECT_TRUE(errors.first().endsWith(QStringLiteral("需要一个布尔表达式"))) << errors.first().toStdString();
+    // With a condition the chart checks clean and has its temporaries.
+    qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2))->SetTransText(QStringLiteral("TRUE"));
+    EXPECT_TRUE(chart->CheckPOUErrors());
+    EXPECT_TRUE(chart->GetErrorList().isEmpty());
+    EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("VP__TIME")));
+    EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("INITSTEP")));
 }
