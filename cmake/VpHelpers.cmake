@@ -1,5 +1,17 @@
 # Shared helpers of the build.
 
+# vp_test_definitions(<target>)
+# Tests (and the fuzz targets built on test fixtures) find their fixtures and
+# the shared test data through these.
+function(vp_test_definitions target)
+  target_compile_definitions(${target} PRIVATE
+    VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    VP_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
+    VP_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    VP_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts"
+    VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
 # vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [TIMEOUT seconds])
 # One GoogleTest executable, registered with CTest.
 # GUI tests get a QApplication on the offscreen platform from their main.
@@ -24,18 +36,50 @@ function(vp_add_gtest target)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  # Tests find their fixtures and the shared test data through these.
-  target_compile_definitions(${target} PRIVATE
-    VP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VP_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata"
-    VP_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    VP_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts"
-    VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  vp_test_definitions(${target})
   # One CTest entry per executable: a test binary starts once and runs all
   # its cases, which keeps the sanitizer and Qt start-up cost per suite
   # rather than per case. GoogleTest prints every failing case.
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
   set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# vp_add_fuzz_target(<name> ENTRY <function> LIBS ... [MUTATIONS n] [SEED s]
+#                    [TIMEOUT s])
+# One fuzz target: `int <function>(const uint8_t* data, size_t size)` of the
+# libraries in LIBS, answering 0 for every input; its corpus (seeds and what
+# the fuzzer found) in corpus/<name> beside the calling CMakeLists.txt.
+# - fuzz_replay_<name>, with the tests: one CTest entry that runs the corpus,
+#   n deterministic mutations of it (default 2000) and an empty input through
+#   the function, under the GUI test main.
+# - fuzz_<name>, with VP_FUZZ (clang): the libFuzzer program.
+function(vp_add_fuzz_target name)
+  cmake_parse_arguments(A "" "ENTRY;MUTATIONS;SEED;TIMEOUT" "LIBS" ${ARGN})
+  if(NOT A_MUTATIONS)
+    set(A_MUTATIONS 2000)
+  endif()
+  if(NOT A_SEED)
+    set(A_SEED 0x5EED)
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set(defs VP_FUZZ_ENTRY=${A_ENTRY} VP_FUZZ_NAME=${name}
+      VP_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}"
+      VP_FUZZ_MUTATIONS=${A_MUTATIONS} VP_FUZZ_SEED=${A_SEED})
+  if(VP_BUILD_TESTS)
+    vp_add_gtest(fuzz_replay_${name} GUI
+      SOURCES ${CMAKE_SOURCE_DIR}/tools/fuzzsupport/ReplayTest.cpp
+      LIBS ${A_LIBS} vp_fuzz_replay
+      TIMEOUT ${A_TIMEOUT})
+    target_compile_definitions(fuzz_replay_${name} PRIVATE ${defs})
+  endif()
+  if(VP_FUZZ)
+    add_executable(fuzz_${name} ${CMAKE_SOURCE_DIR}/tools/fuzzsupport/LibFuzzerMain.cpp)
+    target_compile_definitions(fuzz_${name} PRIVATE ${defs})
+    target_link_libraries(fuzz_${name} PRIVATE ${A_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endif()
 endfunction()
 
 # vp_registrar_library(<library>)

@@ -746,7 +746,9 @@ CCFCOutputPin* CPasteCmd::FindOutputPin(int id, int index) const
 void CPasteCmd::RelinkElements()
 {
     m_lines.clear();
+    QList<CCFCLine*> held;  // every line the copy's pins hold
     for (CCFCElement* e : qAsConst(m_toPaste)) {
+        e->CollectLines(held);
         if (auto* box = qobject_cast<CCFCBox*>(e))
             box->CollectPastedLinks(m_lines, &m_toPaste);
         else
@@ -755,6 +757,11 @@ void CPasteCmd::RelinkElements()
     // The pins let go first, so that a dropped twin is referred to by nobody.
     for (CCFCElement* e : qAsConst(m_toPaste))
         e->ForgetLines();
+    // A box's lines to elements outside the copy are not pasted; once the
+    // pins have let go nobody holds them.
+    for (CCFCLine* line : qAsConst(held))
+        if (!m_lines.contains(line))
+            delete line;
     auto sameEnds = [](const CCFCLine* a, const CCFCLine* b) {
         return a->GetOutputElementID() == b->GetOutputElementID() && a->GetOutputPinIndex() == b->GetOutputPinIndex()
                && a->GetInputElementID() == b->GetInputElementID() && a->GetInputPinIndex() == b->GetInputPinIndex();
@@ -763,17 +770,21 @@ void CPasteCmd::RelinkElements()
         for (int j = m_lines.size() - 1; j > i; --j)
             if (sameEnds(m_lines[i], m_lines[j]))
                 delete m_lines.takeAt(j);
+    // A line is pasted only between two pins of the copy, and an input pin
+    // takes one line: a line from a pin the copy does not hold would belong
+    // to no output pin (nobody would free it, and it would be drawn from
+    // nowhere), a second line to a taken input pin to no input pin.
     for (int i = 0; i < m_lines.size();) {
         CCFCLine* line = m_lines[i];
         CCFCInputPin* in = FindInputPin(line->GetInputElementID(), line->GetInputPinIndex());
-        if (!in) {
+        CCFCOutputPin* out = FindOutputPin(line->GetOutputElementID(), line->GetOutputPinIndex());
+        if (!in || !out || in->GetLine()) {
             m_lines.removeAt(i);
             delete line;
             continue;
         }
         in->SetLine(line);
-        if (CCFCOutputPin* out = FindOutputPin(line->GetOutputElementID(), line->GetOutputPinIndex()))
-            out->AddLine(line);
+        out->AddLine(line);
         ++i;
     }
 }

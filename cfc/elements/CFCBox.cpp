@@ -332,7 +332,7 @@ bool CCFCBox::Load(QDataStream& s)
         >> m_rcInstanceName;
     m_nListIndex = index;
     m_nBoxKind = kind;
-    if (s.status() != QDataStream::Ok)
+    if (s.status() != QDataStream::Ok || !cfc::requireOnSheet(s, {}, {m_rcSquare, m_rcInstanceName}))
         return false;
     DeletePins();
     qint32 n = 0, m = 0;
@@ -344,16 +344,18 @@ bool CCFCBox::Load(QDataStream& s)
         s.setStatus(QDataStream::ReadCorruptData);
         return false;
     }
+    // A box's pins are numbered by their place (inserting and removing a pin
+    // renumber the others): the layout takes a pin's row from its number.
     for (qint32 i = 0; i < n; ++i) {
         auto* pin = new CCFCInputPin;
         m_inputPins.append(pin);
-        if (!pin->Load(s))
+        if (!pin->Load(s) || !cfc::requirePinIndex(s, pin, i))
             return false;
     }
     for (qint32 i = 0; i < m; ++i) {
         auto* pin = new CCFCOutputPin;
         m_outputPins.append(pin);
-        if (!pin->Load(s))
+        if (!pin->Load(s) || !cfc::requirePinIndex(s, pin, i))
             return false;
     }
     return s.status() == QDataStream::Ok;

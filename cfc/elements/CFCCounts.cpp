@@ -1,9 +1,13 @@
 #include "CFCCounts.h"
 
+#include <cfc/CFCPin.h>
+
 #include <projdata/ProjectStream.h>
 
 #include <QIODevice>
 #include <QtEndian>
+
+#include <cmath>
 
 namespace cfc {
 
@@ -24,6 +28,39 @@ bool readCountOrNone(QDataStream& s, qint32& n, int minItemBytes, qint32 cap)
         return false;
     }
     return true;
+}
+
+bool onSheet(const QPoint& p)
+{
+    return qAbs(qint64(p.x())) <= kSheetLimit && qAbs(qint64(p.y())) <= kSheetLimit;
+}
+
+bool onSheet(const QRectF& r)
+{
+    for (const qreal v : {r.left(), r.top(), r.right(), r.bottom()})
+        if (!std::isfinite(v) || v < -kSheetLimit || v > kSheetLimit)
+            return false;
+    return true;
+}
+
+bool requirePinIndex(QDataStream& s, const CCFCPin* pin, int place)
+{
+    if (pin && pin->GetPinIndex() == place)
+        return true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
+bool requireOnSheet(QDataStream& s, std::initializer_list<QPoint> points, std::initializer_list<QRectF> rects)
+{
+    bool ok = true;
+    for (const QPoint& p : points)
+        ok = ok && onSheet(p);
+    for (const QRectF& r : rects)
+        ok = ok && onSheet(r);
+    if (!ok)
+        s.setStatus(QDataStream::ReadCorruptData);
+    return ok;
 }
 
 }  // namespace cfc

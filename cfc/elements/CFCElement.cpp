@@ -1,5 +1,7 @@
 #include <cfc/CFCElement.h>
 
+#include "CFCCounts.h"
+
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElements.h>
@@ -102,7 +104,8 @@ bool CCFCElement::Load(QDataStream& s)
     m_nID = quint16(id);
     m_nExecuteOrder = order;
     m_nReserved = reserved;
-    return s.status() == QDataStream::Ok;
+    return s.status() == QDataStream::Ok &&
+           cfc::requireOnSheet(s, {m_ptPosition}, {m_rcBody, m_rcBounding, m_rcText});
 }
 
 void CCFCElement::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}

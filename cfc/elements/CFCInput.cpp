@@ -1,5 +1,6 @@
 #include <cfc/CFCElements.h>
 
+#include "CFCCounts.h"
 #include "CFCLayout.h"
 
 #include <cfc/CCFCPOU.h>
@@ -317,7 +318,7 @@ bool CCFCInput::Load(QDataStream& s)
     m_nListIndex = index;
     delete m_pOutputPin;
     m_pOutputPin = new CCFCOutputPin;
-    return m_pOutputPin->Load(s) && s.status() == QDataStream::Ok;
+    return m_pOutputPin->Load(s) && cfc::requirePinIndex(s, m_pOutputPin, 0) && s.status() == QDataStream::Ok;
 }
 
 void CCFCInput::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -93,8 +93,8 @@ void CCFCLine::UnlinkPins(CCFCPOU* pou)
 void CCFCLine::UpdateBoundingRect()
 {
     prepareGeometryChange();
-    m_rcBounding = QRectF(m_ptOutput.x(), m_ptOutput.y(), m_ptInput.x() - m_ptOutput.x(),
-                          m_ptInput.y() - m_ptOutput.y());
+    // In floating point: the span between two points need not fit an int.
+    m_rcBounding = QRectF(QPointF(m_ptOutput), QPointF(m_ptInput));
 }
 
 bool CCFCLine::CrossesRect(CCFCPOU* pou, const QRectF& r) const
@@ -263,10 +263,14 @@ bool CCFCLine::Load(QDataStream& s)
     qint32 n = 0;
     if (s.status() != QDataStream::Ok || !cfc::readCountOrNone(s, n, cfc::kMinPointBytes, vp::kMaxStreamCount))
         return false;
+    if (!cfc::requireOnSheet(s, {m_ptOutput, m_ptInput}, {}))
+        return false;
     m_polyline.reserve(n);
     for (qint32 i = 0; i < n; ++i) {
         QPoint p;
         s >> p;
+        if (s.status() != QDataStream::Ok || !cfc::requireOnSheet(s, {p}, {}))
+            return false;
         m_polyline.append(p);
     }
     UpdateBoundingRect();

@@ -65,7 +65,7 @@ bool CCFCPin::Load(QDataStream& s)
     m_nPinIndex = index;
     // A pin is never selected after loading, whatever the stream held.
     m_bSelected = false;
-    return s.status() == QDataStream::Ok;
+    return s.status() == QDataStream::Ok && cfc::requireOnSheet(s, {}, {m_rcPin, m_rcName, m_rcReserved});
 }
 
 void CCFCPin::SetVar(CBaseDB* var)

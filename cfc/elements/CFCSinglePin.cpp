@@ -2,6 +2,8 @@
 // return).
 #include <cfc/CFCElements.h>
 
+#include "CFCCounts.h"
+
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
 #include <cfc/CFCLine.h>
@@ -59,7 +61,7 @@ bool CCFCSingleInputElement::LoadInputPin(QDataStream& s)
 {
     delete m_pInputPin;
     m_pInputPin = new CCFCInputPin;
-    return m_pInputPin->Load(s);
+    return m_pInputPin->Load(s) && cfc::requirePinIndex(s, m_pInputPin, 0);
 }
 
 CCFCElement* CCFCSingleInputElement::SourceElement(CCFCPOU* pou) const

@@ -54,9 +54,11 @@ void CFindPathMethod::FindPath(int x0, int y0, int x1, int y1, CCFCLine* line, C
 
 void CFindPathMethod::ComputeCandidates(int x0, int y0, int x1, int y1)
 {
+    // In 64 bits: (k + 1) twelfths of a span between two ints need not fit
+    // an int, the point they lead to (between the two) does.
     for (int k = 0; k <= 10; ++k) {
-        m_horizontal[k] = QPoint(x0 + ((k + 1) * (x1 - x0)) / 12, y0);
-        m_vertical[k] = QPoint(x0, y0 + ((k + 1) * (y1 - y0)) / 12);
+        m_horizontal[k] = QPoint(int(x0 + (qint64(k + 1) * (qint64(x1) - x0)) / 12), y0);
+        m_vertical[k] = QPoint(x0, int(y0 + (qint64(k + 1) * (qint64(y1) - y0)) / 12));
     }
 }
 

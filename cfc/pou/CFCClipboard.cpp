@@ -161,8 +161,17 @@ void CCFCPOU::OnEditPaste()
     const int g = qMax(1, m_nGridWidth);
     if (g != G) {
         for (CCFCElement* e : qAsConst(read.list)) {
+            // The copy's grid may be far finer than ours: scaled in 64 bits
+            // and refused when the result leaves the sheet's limit.
             const QPoint p = e->GetPosition();
-            e->SetPosition(QPoint(p.x() / G * g, p.y() / G * g));
+            const qint64 x = qint64(p.x()) / G * g, y = qint64(p.y()) / G * g;
+            if (qAbs(x) > cfc::kSheetLimit || qAbs(y) > cfc::kSheetLimit) {
+                vp::ui::information(mainWindow(), QStringLiteral("CFC提示"),
+                                    QStringLiteral("元件粘贴到视图之外！请重新调整位置。"));
+                m_pasteRefusal = QStringLiteral("record %1: beyond the sheet").arg(read.list.indexOf(e));
+                return;
+            }
+            e->SetPosition(QPoint(int(x), int(y)));
             e->LayoutOffLine(this);
         }
     }

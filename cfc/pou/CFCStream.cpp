@@ -101,6 +101,43 @@ bool CCFCPOU::ReadBody(QDataStream& s, QMap<int, CCFCElement*>& read, QString& p
             delete e;
             return false;
         }
+        // A pin names the element it belongs to, and re-routing gives a line
+        // the ends its pins name: a pin naming another element would hand
+        // its lines to that element's pin, and both would own them.
+        const bool box = e->inherits("CCFCBox");
+        const auto foreign = [e](const CCFCPin* pin) { return pin && pin->GetElementID() != int(e->GetID()); };
+        bool foreignPin = false;
+        for (int j = 0; !foreignPin; ++j) {
+            const CCFCPin* in = e->GetInputPin(j);
+            const CCFCPin* out = e->GetOutputPin(j);
+            if (!in && !out)
+                break;
+            foreignPin = foreign(in) || foreign(out);
+            if (!box)
+                break;
+        }
+        if (foreignPin) {
+            why = QStringLiteral("record %1: a pin of another element").arg(i);
+            delete e;
+            return false;
+        }
+        // A line is kept by the output pin it starts from; one that names
+        // another start would be taken up by that pin as well and end up
+        // with two owners.
+        for (int j = 0;; ++j) {
+            const CCFCOutputPin* pin = e->GetOutputPin(j);
+            if (!pin)
+                break;
+            for (const CCFCLine* line : pin->GetLines()) {
+                if (line->GetOutputElementID() != e->GetID() || line->GetOutputPinIndex() != j) {
+                    why = QStringLiteral("record %1: a line that starts elsewhere").arg(i);
+                    delete e;
+                    return false;
+                }
+            }
+            if (!box)
+                break;
+        }
         if (e->inherits("CCFCInput") || e->inherits("CCFCComment"))
             e->SetExecuteOrder(-1);
         read.insert(e->GetID(), e);

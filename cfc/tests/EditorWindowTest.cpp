@@ -46,6 +46,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -783,6 +784,155 @@ TEST_F(EditorWindowTest, ThePasteRoomTestTakesTheWholeGroup)
     pou->OnEditPaste();
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(bytes(), before);
+}
+
+// Copies whose records lie beyond the sheet's limit, or land beyond it when
+// scaled from a much finer grid, paste nothing.
+TEST_F(EditorWindowTest, FarClipboardElementsPasteNothing)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 200, 100);
+    open();
+    constexpr int kLimit = 1 << 20;
+    // One output record as the copy writes it, with its position replaced.
+    auto copyAt = [&](qint32 grid, const QPoint& position, const QRectF& body) {
+        QByteArray record;
+        {
+            QDataStream w(&record, QIODevice::WriteOnly);
+            out->Save(w);
+            w << QString() << QString();
+        }
+        QByteArray positioned;
+        {
+            QDataStream w(&positioned, QIODevice::WriteOnly);
+            w << position << body;
+        }
+        // code 4, id 2, order 4: the position and body follow at offset 10.
+        record.replace(10, positioned.size(), positioned);
+        QByteArray bytes;
+        QDataStream w(&bytes, QIODevice::WriteOnly);
+        w << grid << qint32(1);
+        return bytes + record;
+    };
+    const QRectF body(200, 100, 40, 20);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* message;
+    } rows[] = {
+        {"position past the limit", copyAt(20, QPoint(kLimit + 1, 100), body), nullptr},
+        {"position at INT_MIN", copyAt(20, QPoint(INT_MIN, INT_MIN), body), nullptr},
+        {"body not a number", copyAt(20, QPoint(200, 100), QRectF(qQNaN(), 0, 1, 1)), nullptr},
+        {"scaled from grid 1 beyond the limit", copyAt(1, QPoint(kLimit, 100), body),
+         "元件粘贴到视图之外！请重新调整位置。"},
+    };
+    const QByteArray before = bytes();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.message)
+            ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
+        putOnClipboard(row.bytes);
+        pou->RemoveAllSelect();
+        pou->OnEditPaste();
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(bytes(), before);
+        EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+        EXPECT_FALSE(pou->LastPasteRefusal().isEmpty());
+    }
+    // The same record at its own place pastes.
+    putOnClipboard(copyAt(20, QPoint(200, 100), body));
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    EXPECT_TRUE(pou->LastPasteRefusal().isEmpty()) << pou->LastPasteRefusal().toStdString();
+    EXPECT_EQ(pou->Elements().size(), 2);
+}
+
+// A copy holds every line of its elements' output pins, those that leave
+// the copy too: a pasted box keeps only the lines within the copy, the
+// others are freed (the sanitizer's leak check at the end of the suite
+// sees one that is not). A line from a pin the copy does not hold is not
+// pasted either: every pasted line hangs on one output pin and one input
+// pin.
+TEST_F(EditorWindowTest, PastedLinesRunBetweenPinsOfTheCopyOnly)
+{
+    CCFCInput* a = addInput(pou, QStringLiteral("N"), 100, 100);
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("M"), 600, 100);
+    link(pou, a->GetOutputPin(0), add->GetInputPin(0));
+    link(pou, add->GetOutputPin(0), out->GetInputPin(0));
+    open();
+    auto pasted = [&](const QList<CCFCElement*>& before) {
+        QList<CCFCElement*> made;
+        for (CCFCElement* e : pou->Elements())
+            if (!before.contains(e))
+                made << e;
+        return made;
+    };
+    auto consistent = [&](const QList<CCFCElement*>& elements) {
+        for (CCFCElement* e : elements) {
+            QList<CCFCLine*> lines;
+            e->CollectLines(lines);
+            for (CCFCLine* line : lines) {
+                CCFCInputPin* in = pou->GetInputPinByIDAndIndex(line->GetInputElementID(), line->GetInputPinIndex());
+                CCFCOutputPin* from =
+                    pou->GetOutputPinByIDAndIndex(line->GetOutputElementID(), line->GetOutputPinIndex());
+                if (!in || in->GetLine() != line || !from || !from->GetLines().contains(line))
+                    return false;
+            }
+        }
+        return true;
+    };
+
+    // The box alone: its lines to the input and the output stay behind.
+    select({add});
+    key(Qt::Key_C);
+    QList<CCFCElement*> before = pou->Elements().values();
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    QList<CCFCElement*> made = pasted(before);
+    ASSERT_EQ(made.size(), 1) << pou->LastPasteRefusal().toStdString();
+    auto* copy = qobject_cast<CCFCBox*>(made.first());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->GetOutputPin(0)->GetLines().isEmpty());
+    EXPECT_EQ(copy->GetInputPin(0)->GetLine(), nullptr);
+
+    // The input and the box, the line between them naming an output pin
+    // index the input does not have.
+    select({a, add});
+    key(Qt::Key_C);
+    QByteArray bytes = clipboardBytes();
+    {
+        QDataStream r(bytes);
+        qint32 g = 0, n = 0, code = -1;
+        r >> g >> n >> code;
+        ASSERT_EQ(code, 0) << "the input comes first";
+        CCFCInput probe;
+        ASSERT_TRUE(probe.Load(r));
+        ASSERT_EQ(probe.GetOutputPin(0)->GetLines().size(), 1);
+        // The line's output pin index follows its straight flag and two
+        // points: pin 5.
+        QByteArray line;
+        {
+            QDataStream w(&line, QIODevice::WriteOnly);
+            probe.GetOutputPin(0)->GetLines().first()->Save(w);
+        }
+        const int at = bytes.indexOf(line);
+        ASSERT_GT(at, 0);
+        QByteArray index;
+        QDataStream w(&index, QIODevice::WriteOnly);
+        w << qint32(5);
+        bytes.replace(at + 1 + 8 + 8, 4, index);
+    }
+    putOnClipboard(bytes);
+    before = pou->Elements().values();
+    pou->RemoveAllSelect();
+    pou->OnEditPaste();
+    made = pasted(before);
+    ASSERT_EQ(made.size(), 2) << pou->LastPasteRefusal().toStdString();
+    EXPECT_TRUE(consistent(made));
+    EXPECT_TRUE(consistent(pou->Elements().values()));
+    key(Qt::Key_Z);
+    key(Qt::Key_Y);
+    EXPECT_TRUE(consistent(pou->Elements().values()));
 }
 
 TEST_F(EditorWindowTest, ALibraryDropDeclaresTheInstanceOnceAndUndoesAsOne)

@@ -6,5 +6,6 @@ namespace ctllink::testseam {
 
 void setReplyWaitOverride(int ms);        // every reply wait (TCP) and serial wait
 void setExchangeTimeoutOverride(int ms);  // the connection's exchange time-out
+void setTransferCapOverride(long long bytes);  // the largest file a transfer moves
 
 } // namespace ctllink::testseam

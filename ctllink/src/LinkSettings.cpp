@@ -2,6 +2,8 @@
 
 #include "CtlLinkTestSeam.h"
 
+#include <ctllink/ControllerLink.h>
+
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
@@ -17,6 +19,7 @@ namespace {
 std::atomic<int> g_configuredReplyWait{0};
 std::atomic<int> g_replyWaitOverride{0};
 std::atomic<int> g_exchangeTimeoutOverride{0};
+std::atomic<long long> g_transferCapOverride{0};
 
 QString libraryFolder()
 {
@@ -74,10 +77,17 @@ int effectiveExchangeTimeout(int ms)
     return o > 0 ? o : ms;
 }
 
+long long transferCap()
+{
+    const long long o = g_transferCapOverride.load();
+    return o > 0 ? o : kQervMaxTransferBytes;
+}
+
 namespace testseam {
 
 void setReplyWaitOverride(int ms) { g_replyWaitOverride.store(ms); }
 void setExchangeTimeoutOverride(int ms) { g_exchangeTimeoutOverride.store(ms); }
+void setTransferCapOverride(long long bytes) { g_transferCapOverride.store(bytes); }
 
 } // namespace testseam
 } // namespace ctllink

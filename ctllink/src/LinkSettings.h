@@ -70,5 +70,8 @@ int replyWaitFor(int typeDefaultMs);
 // Time-outs, shortened by the test seam (CtlLinkTestSeam.h) when set.
 int effectiveReplyWait(int ms);
 int effectiveExchangeTimeout(int ms);
+// The largest file a transfer moves (kQervMaxTransferBytes unless the test
+// seam sets a smaller one).
+long long transferCap();
 
 } // namespace ctllink

@@ -56,7 +56,11 @@ int OnlineOutPutContainer::WriteFile(const QByteArray& local, const QByteArray& 
         return QervErr_LocalFileRead;
     m_fileSize = file.size();
     m_image.clear();
-    m_image = file.readAll();
+    if (m_fileSize > transferCap())
+        return QervErr_LocalFileRead;
+    // The size it reported and one byte more: a file that holds anything
+    // else (a device reports 0 and never ends) is refused below.
+    m_image = file.read(m_fileSize + 1);
     file.close();
     if (m_image.size() != m_fileSize) {
         m_image.clear();
@@ -156,6 +160,15 @@ int OnlineOutPutContainer::ParseFileRead(const QByteArray& reply)
     if (!r.holds(8, length))
         return QervErr_BadReply;
     m_moreData = r.u16(2) == 1;
+    // A controller sends "more" only behind a full block: more without data
+    // would never end the read.
+    if (m_moreData && length == 0)
+        return QervErr_BadReply;
+    if (m_readBuffer.size() + qint64(length) > transferCap()) {
+        qWarning("file read beyond %lld bytes refused", transferCap());
+        m_readBuffer.clear();
+        return QervErr_Failed;
+    }
     try {
         m_readBuffer.append(reply.constData() + 8, static_cast<int>(length));
     } catch (const std::bad_alloc&) {

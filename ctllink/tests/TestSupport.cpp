@@ -17,6 +17,7 @@ void FakeLinkTest::TearDown()
     ctllink::testseam::setReplyWaitOverride(0);
     QervSetReplyWait(0);
     ctllink::testseam::setExchangeTimeoutOverride(0);
+    ctllink::testseam::setTransferCapOverride(0);
 }
 
 QByteArray patterned(int size)

@@ -3,8 +3,11 @@
 
 #include "TestSupport.h"
 
+#include "../src/CtlLinkTestSeam.h"
+
 #include <QFile>
 
+#include <atomic>
 #include <mutex>
 
 using namespace testsupport;
@@ -228,6 +231,46 @@ TEST_F(Transfer, ReadingAControllerFile)
         return true;
     };
     EXPECT_EQ(QervReadFile(session.handle, "LOG/RUN.LOG", local.constData(), QervFileKindProject), QervErr_BadReply);
+}
+
+// A file travels whole in memory: a local file beyond the largest a transfer
+// moves is refused before anything is sent, a read whose data grow beyond it
+// ends failed without a local file, and a controller that says "more" with
+// no data is a bad reply rather than a read that never ends.
+TEST_F(Transfer, TransfersStayWithinTheirCap)
+{
+    EXPECT_EQ(kQervMaxTransferBytes, 1LL << 30);
+    ctllink::testseam::setTransferCapOverride(1000);
+    const QByteArray atCap = writeFile(dir, "at.bin", 1000);
+    const QByteArray beyond = writeFile(dir, "beyond.bin", 1001);
+    EXPECT_EQ(QervTransFile(session.handle, beyond.constData(), "A.BIN", QervFileKindProject), QervErr_LocalFileRead);
+    EXPECT_TRUE(services().fileBlocks().empty()) << "nothing was sent";
+    EXPECT_EQ(QervTransFile(session.handle, "/dev/zero", "A.BIN", QervFileKindProject), QervErr_LocalFileRead)
+        << "a device that never ends";
+    EXPECT_TRUE(services().fileBlocks().empty());
+    ASSERT_EQ(QervTransFile(session.handle, atCap.constData(), "A.BIN", QervFileKindProject), QervErr_Done);
+
+    services().files["AT.LOG"] = patterned(1000);
+    services().files["BEYOND.LOG"] = patterned(1001);
+    const QByteArray local = dir.filePath("read.log").toLocal8Bit();
+    ASSERT_EQ(QervReadFile(session.handle, "AT.LOG", local.constData(), QervFileKindProject), QervErr_Done);
+    EXPECT_EQ(readFile(local), patterned(1000));
+    QFile::remove(QString::fromLocal8Bit(local));
+    EXPECT_EQ(QervReadFile(session.handle, "BEYOND.LOG", local.constData(), QervFileKindProject), QervErr_Failed);
+    EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(local)));
+
+    std::atomic<int> replies{0};
+    services().hook = [&replies](const QByteArray& req, QByteArray& reply) {
+        const quint16 service = getU16(req, 0);
+        if (service != 0x0309 && service != 0x030A)
+            return false;
+        ++replies;
+        reply = fake::u16le(0) + fake::u16le(1) + fake::u32le(0);
+        return true;
+    };
+    EXPECT_EQ(QervReadFile(session.handle, "AT.LOG", local.constData(), QervFileKindProject), QervErr_BadReply);
+    EXPECT_EQ(replies, 1);
+    EXPECT_FALSE(QFile::exists(QString::fromLocal8Bit(local)));
 }
 
 TEST_F(Transfer, FileInformationVerdicts)

@@ -403,6 +403,8 @@ void IpScan::OnDatagram(const QByteArray& data, const QHostAddress& addr, ushort
             if ((k1 == mac1 && k2 == mac2) || (k1 == mac2 && k2 == mac1))
                 return;
         }
+        if (m_knownDevices.size() >= kMaxDevices)
+            return;
         m_knownDevices.append({d.entries[0], d.entries[1]});
         AddDeviceItem(d.entries, d.parentMac, d.stationName);
     } else if (d.kind == ScanDatagram::CommandAnswer) {

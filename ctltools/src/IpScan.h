@@ -40,6 +40,11 @@ public:
 
     static bool IsPortItem(const QTreeWidgetItem* item);
 
+    // The devices one search lists at most: anyone on the network may
+    // answer, and every answer is compared with every device listed.
+    // Answers of further devices are ignored.
+    static constexpr int kMaxDevices = 1024;
+
 signals:
     bool bind_local_addr_event(const QHostAddress& addr, ushort port);
     void send_data_event(const QByteArray& data, const QHostAddress& addr, ushort port);

@@ -25,6 +25,9 @@ namespace {
 const char* const kTitle = "控制器操作";
 constexpr int kProgressIntervalMs = 500;
 const char* const kControllerLog = "/log/NXRTS.log";
+// A compiled project is capped like every file the workbench imports whole;
+// a firmware image at the largest file ControllerLink moves.
+constexpr qint64 kMaxProjectFileBytes = qint64(64) << 20;
 const char* const kLocalLogName = "RTS.log";
 constexpr auto kLogFileKind = static_cast<tagEmQervTansFileType>(4);
 constexpr auto kFirmwareFileKind = static_cast<tagEmQervTansFileType>(1);
@@ -260,13 +263,19 @@ void LoadPage::runSteps(LoadThread& worker, unsigned mode, const QString& versio
     m_session = 0;
 }
 
-void LoadPage::startFromField(const QString& emptyText)
+void LoadPage::startFromField(const QString& emptyText, qint64 maxBytes, const QString& tooLargeText)
 {
     m_statusText.clear();
     m_status->clear();
     const QString path = m_pathField->text();
     if (path.isEmpty()) {
         message(title(), emptyText);
+        return;
+    }
+    // The file travels whole in memory: one beyond the cap is refused before
+    // any controller is asked.
+    if (QFileInfo(path).size() > maxBytes) {
+        message(title(), tooLargeText);
         return;
     }
     startJob(path);
@@ -372,7 +381,8 @@ void PrgLoad::on_FileFindBtn_clicked()
 
 void PrgLoad::on_TansBtn_clicked()
 {
-    startFromField(QStringLiteral("请选择正确的工程文件！"));
+    startFromField(QStringLiteral("请选择正确的工程文件！"), kMaxProjectFileBytes,
+                   QStringLiteral("工程文件超过%1MB，无法升级！").arg(kMaxProjectFileBytes >> 20));
 }
 
 PrgLoad::~PrgLoad()
@@ -419,7 +429,8 @@ void RTSLoad::on_FileFindBtn_clicked()
 
 void RTSLoad::on_TansBtn_clicked()
 {
-    startFromField(QStringLiteral("请选择正确的固件升级文件！"));
+    startFromField(QStringLiteral("请选择正确的固件升级文件！"), kQervMaxTransferBytes,
+                   QStringLiteral("固件文件超过%1MB，无法升级！").arg(kQervMaxTransferBytes >> 20));
 }
 
 RTSLoad::~RTSLoad()

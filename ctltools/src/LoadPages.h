@@ -123,8 +123,10 @@ protected:
     // tail), the tail after a refused access, then the end signal.
     void runSteps(LoadThread& worker, unsigned mode, const QString& versionFailed, const QString& refused,
                   const std::function<bool()>& transfer);
-    // The start button of the project and firmware pages.
-    void startFromField(const QString& emptyText);
+    // The start button of the project and firmware pages: the job on the
+    // path field's file, or a message when the field is empty or the file
+    // larger than maxBytes.
+    void startFromField(const QString& emptyText, qint64 maxBytes, const QString& tooLargeText);
 
     std::atomic<unsigned> m_session{0};
     QString m_messageText;

@@ -900,6 +900,43 @@ TEST_F(Loading, ProjectDownloadRefusedWhileAnotherClientHoldsTheController)
     EXPECT_TRUE(dialog()->isEnabled());
 }
 
+// A file travels whole in memory: a project above 64 MiB or a firmware
+// image above the largest file ControllerLink moves is refused with a
+// message before any controller is asked.
+TEST_F(Loading, FilesBeyondTheirCapStartNothing)
+{
+    auto sparse = [&](const QString& name, qint64 size) {
+        const QString path = writeLocal(name, QByteArray("head"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.resize(size));  // sparse: the size is what counts
+        return path;
+    };
+    const struct {
+        const char* what;
+        int tab;
+        QString path;
+        const char* message;
+    } rows[] = {
+        {"project one byte beyond 64 MiB", 3, sparse(QStringLiteral("big.vp"), (qint64(64) << 20) + 1),
+         "工程文件超过64MB，无法升级！"},
+        {"firmware one byte beyond 1 GiB", 4, sparse(QStringLiteral("big.bin"), kQervMaxTransferBytes + 1),
+         "固件文件超过1024MB，无法升级！"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        services().clearLog();
+        LoadPage* p = row.tab == 3 ? static_cast<LoadPage*>(open<PrgLoad>(3, row.path))
+                                   : static_cast<LoadPage*>(open<RTSLoad>(4, row.path));
+        prompts.clear();
+        p->findChild<QPushButton*>(QStringLiteral("TansBtn"))->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(row.message)});
+        EXPECT_FALSE(p->jobRunning());
+        EXPECT_TRUE(dialog()->isEnabled());
+        EXPECT_TRUE(services().requests().empty()) << "no controller was asked";
+    }
+}
+
 TEST_F(Loading, TheDialogStaysDisabledWhileAJobPreparesAndACloseWaitsForItsEnd)
 {
     Gate gate;

@@ -232,6 +232,28 @@ TEST(ScanChecks, AnyDatagramIsCheckedSafely)
     }
 }
 
+// Anyone on the network may answer a search: a flood of distinct devices
+// lists the first kMaxDevices and ignores the rest.
+TEST(ScanChecks, TheDeviceListIsBounded)
+{
+    PromptRecorder prompts;
+    IpScan page;
+    auto* tree = page.findChild<QTreeWidget*>(QStringLiteral("treeWidget_cpu_found"));
+    ASSERT_NE(tree, nullptr);
+    const QHostAddress sender(QStringLiteral("10.0.0.9"));
+    const int flood = IpScan::kMaxDevices + 500;
+    for (int n = 0; n < flood; ++n) {
+        const QByteArray own1 = mac(0x06, 0, quint8(n >> 16), quint8(n >> 8), quint8(n), 1);
+        const QByteArray own2 = mac(0x06, 0, quint8(n >> 16), quint8(n >> 8), quint8(n), 2);
+        const Device device{"D" + QByteArray::number(n), entry(own1, 0x0A000000u + quint32(n), 0xFF000000u),
+                            entry(own2, 0x0B000000u + quint32(n), 0xFF000000u), own1};
+        page.OnDatagram(device.answer(), sender, 4000);
+    }
+    EXPECT_EQ(tree->topLevelItemCount(), IpScan::kMaxDevices);
+    EXPECT_EQ(tree->topLevelItem(IpScan::kMaxDevices - 1)->text(0),
+              QStringLiteral("D%1").arg(IpScan::kMaxDevices - 1));
+}
+
 // --- the page --------------------------------------------------------------
 
 quint16 freeUdpPort()

@@ -85,7 +85,9 @@ void CLDView::OnUpdateViewZoom()
     if (!m_pPOU)
         return;
     m_pPOU->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
+    m_pPOU->SetZoomRelayout(true);
     m_pScene->Shape();
+    m_pPOU->SetZoomRelayout(false);
     m_pScene->update();
 }
 

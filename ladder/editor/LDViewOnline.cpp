@@ -390,10 +390,10 @@ void CLDPOU::LDViewZoom()
     LDViewZoom(CGlobalFunc::GetZoomRatio());
 }
 
-void CLDPOU::LDViewZoom(float)
+void CLDPOU::LDViewZoom(float ratio)
 {
     UpdateEditAndDestroy(false);
-    ApplyLDOptions();
+    ApplyLDFontZoom(ratio > 0 ? ratio : 1.0f);
     if (CLDView* view = GetView())
         view->OnUpdateViewZoom();
 }

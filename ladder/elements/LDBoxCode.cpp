@@ -343,20 +343,16 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
         return nullptr;
     const int T = temp.t;
     const QString name = m_strText.toUpper();
-    auto at = [&](int i) -> tagXcgTreeNode* { return i < op.size() ? op.at(i) : nullptr; };
+    auto at = [&](int i) -> tagXcgTreeNode* { return i >= 0 && i < op.size() ? op.at(i) : nullptr; };
     auto copyAt = [&](int i) { return ldtree::copy(at(i)); };
-    // The common type of MIN, MAX, LIMIT and the comparisons.
+    // The common type of MIN, MAX, LIMIT and the comparisons: the widest,
+    // with DWORD and WORD taken by the target's rules.
     auto widest = [&](int count) {
         int w = vt::None;
         for (int i = 0; i < count && i < op.size(); ++i)
             w = w == vt::None ? valueType(op.at(i))
                               : CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(w, valueType(op.at(i)));
-        const quint8 target = CAppGlobalFunc::GetCompileTarget();
-        if (w == vt::UInt32 && target != 2)
-            w = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetTopRealType());
-        if (w == vt::UInt16 && target == 2)
-            w = vt::Int32;
-        return w;
+        return CIECPOU::GetCompareXcgType(w);
     };
     if (name == QLatin1String("ADR"))
         return temp.assign(convert(at(0), T));
@@ -449,6 +445,12 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
     }
     if (CIECPOU::IsArithmeticOperators(name) || name == QLatin1String("MOVE") || name == QLatin1String("SIZEOF")) {
         if (name == QLatin1String("ADD") && m_bPointerArith) {
+            // The pointer's pin comes with the box from its file: one that
+            // names no operand fails the compile.
+            if (m_nPointerOperand < 1 || m_nPointerOperand > op.size()) {
+                pou->NoteCodeGap();
+                return nullptr;
+            }
             tagXcgTreeNode* chain = at(m_nPointerOperand - 1);
             for (int i = 0; i < op.size(); ++i) {
                 if (i == m_nPointerOperand - 1)
@@ -554,8 +556,8 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
             left = tree::systemCall(pou, "SYSSTRCMP", vt::Int16, {{vt::Address, at(0)}, {vt::Address, at(1)}});
             right = constant(vt::Int16, 0);
         }
-        const int w = left && right ? CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(left->valueType,
-                                                                                              right->valueType)
+        const int w = left && right ? CIECPOU::GetCompareXcgType(CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(
+                                          left->valueType, right->valueType))
                                     : vt::None;
         tagXcgTreeNode* compare = make(k, qint8(w), {convert(left, w), convert(right, w)});
         return temp.assign(make(kind::convFrom(vt::Bool), vt::Bit, {compare}));

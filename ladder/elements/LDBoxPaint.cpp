@@ -115,8 +115,13 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
     QColor instanceColour = pou->GetTextAndColor(instance, fill, m_textInfo, false, m_pInstanceVar, nullptr);
     if (!instanceColour.isValid())
         instanceColour = Qt::black;
-    if (m_textInfo.GetTextType() == TextType::DirectAddress)
+    if (m_textInfo.GetTextType() == TextType::DirectAddress) {
         m_strInstance = instance;
+    } else if (m_textInfo.GetTextType() == TextType::Const && CAppGlobalFunc::GetOnlineProjectFlag() != 1) {
+        // A constant is kept in the one spelling the compiler and find see.
+        instance = instance.toUpper();
+        m_strInstance = instance;
+    }
     FillRect(painter, m_rectInstKKS, 0, GetLDColor(15));
     if (!m_rectInstKKS.isEmpty())
         DrawElementText(painter, orPlaceholder(m_strInstKKS, "KKS"), m_rectInstKKS, kAlignCentre,

@@ -198,6 +198,8 @@ bool CLDContact::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& co
     if (m_lines.isEmpty())
         return false;
     FillRect(painter, m_rcSymbol, 0, colour);
+    if (IsPOUOnline(pou))
+        PaintOnlineState(painter, QRectF(), true, pou);
     for (const LDLineSegment& l : m_lines)
         DrawLine(painter, l.x1, l.y1, l.x2, l.y2, 2, Qt::black);
     if (m_bNegated && m_lines.size() >= 4)

@@ -6,6 +6,8 @@
 #include "LDTree.h"
 #include "LDXml.h"
 
+#include <projdata/CAppGlobalFunc.h>
+
 #include <QDataStream>
 #include <QPainter>
 
@@ -60,7 +62,6 @@ void CLDFlowElement::ComputeDropMarks(int u)
 
 void CLDFlowElement::PaintFlow(QPainter* painter, CLDPOU* pou, bool online)
 {
-    const int u = pou->LDLayoutUnit();
     const bool acts = m_bPowerIn != m_bNegated;
     const QColor flow = GetLDColor(12);
     for (const LDLineSegment& l : m_lines) {
@@ -69,11 +70,21 @@ void CLDFlowElement::PaintFlow(QPainter* painter, CLDPOU* pou, bool online)
             on = l.link == 0 ? m_bPowerIn : acts;
         const QColor c = on ? flow : QColor(Qt::black);
         DrawLine(painter, l.x1, l.y1, l.x2, l.y2, online ? 2 : 0, c);
-        if (l.link == 0 && m_bNegated) {
-            const int k = qMax(u / 3, 2);
-            DrawEllipse(painter, QRectF(l.x2, l.y2 - k / 2, 2 * (k / 2), 2 * (k / 2)), online ? 2 : 0, c);
-        }
+        if (l.link == 0)
+            PaintNegationCircle(painter, pou, online ? 2 : 0, c);
     }
+}
+
+void CLDFlowElement::PaintNegationCircle(QPainter* painter, CLDPOU* pou, int pen, const QColor& colour) const
+{
+    if (!m_bNegated)
+        return;
+    const int k = qMax(pou->LDLayoutUnit() / 3, 2);
+    for (const LDLineSegment& l : m_lines)
+        if (l.link == 0) {
+            DrawEllipse(painter, QRectF(l.x2, l.y2 - k / 2, 2 * (k / 2), 2 * (k / 2)), pen, colour);
+            return;
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -210,7 +221,7 @@ bool CLDJump::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colou
     FillRect(painter, m_rcSymbol, 0, colour);
     for (const LDLineSegment& l : m_lines)
         DrawLine(painter, l.x1, l.y1, l.x2, l.y2, 2, Qt::black);
-    Q_UNUSED(pou)
+    PaintNegationCircle(painter, pou, 2, Qt::black);
     return true;
 }
 
@@ -221,6 +232,9 @@ void CLDJump::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
         return;
     ComputeDropMarks(pou->LDLayoutUnit());
     DrawElementText(painter, m_strText, m_textRect, kAlignCentre, Qt::black, pou);
+    // A label found while online keeps its editor over it.
+    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && EditRecordNames(pou, m_nID, -1, -1))
+        KeepEditorOver(pou, m_textRect, m_strText, Qt::AlignHCenter | Qt::AlignVCenter);
     PaintFlow(painter, pou, IsPOUOnline(pou));
 }
 
@@ -335,6 +349,7 @@ bool CLDReturn::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& col
     FillRect(painter, m_rect, 0, colour);
     for (const LDLineSegment& l : m_lines)
         DrawLine(painter, l.x1, l.y1, l.x2, l.y2, 2, Qt::black);
+    PaintNegationCircle(painter, pou, 2, InvertColor(colour));
     DrawElementText(painter, m_strText, m_textRect, kAlignCentre, GetLDColor(8), pou);
     return true;
 }

@@ -204,4 +204,14 @@ void CLDOperandElement::DrawTexts(QPainter* painter, CLDPOU* pou, bool online)
     if (fill)
         FillRect(painter, m_textRect, 0, GetLDColor(12));
     DrawElementText(painter, t, m_textRect, kAlignCentre, colour, pou);
+    // A text found while online keeps its editor over the field it lies in,
+    // through every new layout and value; a shown value ("  <...>") keeps the
+    // left alignment the editor was opened with.
+    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && EditRecordNames(pou, m_nID, -1, -1)) {
+        if (pou->CurrentEdit().part == 10)  // the KKS text's part
+            KeepEditorOver(pou, m_rcKKS, m_strKKS, Qt::AlignHCenter | Qt::AlignVCenter);
+        else
+            KeepEditorOver(pou, m_textRect, t,
+                           t.contains(QStringLiteral("  <")) ? int(Qt::AlignLeft) : Qt::AlignHCenter | Qt::AlignVCenter);
+    }
 }

@@ -181,23 +181,11 @@ bool CLDOutput::PaintOnlineState(QPainter* painter, const QRectF&, bool online, 
         m_rcUpperDrop = QRectF(sx - u / 2 + d, sy + u / 8, u / 2, u / 2);
         m_rcMiddleDrop = QRectF(sx - u / 4 + d, sy + u / 4, u / 2, u / 2);
     }
-    const LDLineSegment& left = m_lines.at(0);
-    const QRectF area(left.x2, left.y2 - u / 2, u, u);
     const bool energised = online && IsEnergised(pou);
-    const QColor arc = energised ? GetLDColor(12) : QColor(Qt::black);
+    const QRectF area = coilArea(m_lines.at(0), u);
     if (energised)
         FillRect(painter, QRectF(area.center().x() - 3, area.top(), 6, area.height()), 0, GetLDColor(12));
-    QString letters = m_nCoilKind == 1 ? QStringLiteral("S") : m_nCoilKind == 2 ? QStringLiteral("R") : QString();
-    if (m_bImmediate)
-        letters += QLatin1Char('I');
-    DrawElementText(painter, letters, area, kAlignCentre, QColor(255, 50, 255), pou);
-    const int w = int(area.width()), hh = int(area.height());
-    const int c = int(w / 2 - 5) > 0 ? 2 * int(w / 2 - 5) : w / 2 - 1;
-    DrawArc(painter, 90 * 16, 180 * 16, QRectF(area.x(), area.y(), c, hh), 2, arc);
-    DrawArc(painter, 270 * 16, 180 * 16, QRectF(int(area.x() + w - c), int(area.y()), c, hh), 2, arc);
-    if (m_bNegated)
-        DrawLine(painter, int(area.x() + c / 2), int(area.y() + hh), int(int(area.x() + w - c) + c / 2), int(area.y()),
-                 0, Qt::black);
+    paintCoil(painter, pou, area, QColor(255, 50, 255), energised ? GetLDColor(12) : QColor(Qt::black));
     for (int i = 0; i < 2; ++i) {
         const LDLineSegment& l = m_lines.at(i);
         const bool on = online && (i == 0 ? m_bPowerIn : m_bPowerOut);
@@ -213,10 +201,36 @@ bool CLDOutput::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& col
     if (m_lines.isEmpty())
         return false;
     FillRect(painter, m_rcSymbol, 0, colour);
+    if (IsPOUOnline(pou))
+        PaintOnlineState(painter, QRectF(), true, pou);
+    paintCoil(painter, pou, coilArea(m_lines.at(0), pou->LDLayoutUnit()), InvertColor(colour), Qt::black);
     for (const LDLineSegment& l : m_lines)
         DrawLine(painter, l.x1, l.y1, l.x2, l.y2, 2, Qt::black);
-    Q_UNUSED(pou)
     return true;
+}
+
+// The coil between its two wires: a unit square right of the left wire.
+QRectF CLDOutput::coilArea(const LDLineSegment& left, int u)
+{
+    return QRectF(left.x2, left.y2 - u / 2, u, u);
+}
+
+// The kind letters (S, R, then I when immediate), the two arcs and the
+// slash of a negated coil.
+void CLDOutput::paintCoil(QPainter* painter, CLDPOU* pou, const QRectF& area, const QColor& letters,
+                          const QColor& arcs) const
+{
+    QString kind = m_nCoilKind == 1 ? QStringLiteral("S") : m_nCoilKind == 2 ? QStringLiteral("R") : QString();
+    if (m_bImmediate)
+        kind += QLatin1Char('I');
+    DrawElementText(painter, kind, area, kAlignCentre, letters, pou);
+    const int w = int(area.width()), hh = int(area.height());
+    const int c = int(w / 2 - 5) > 0 ? 2 * int(w / 2 - 5) : w / 2 - 1;
+    DrawArc(painter, 90 * 16, 180 * 16, QRectF(area.x(), area.y(), c, hh), 2, arcs);
+    DrawArc(painter, 270 * 16, 180 * 16, QRectF(int(area.x() + w - c), int(area.y()), c, hh), 2, arcs);
+    if (m_bNegated)
+        DrawLine(painter, int(area.x() + c / 2), int(area.y() + hh), int(int(area.x() + w - c) + c / 2), int(area.y()),
+                 0, Qt::black);
 }
 
 void CLDOutput::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -378,8 +378,10 @@ bool CLDPOU::readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment
         why = QStringLiteral("no root");
         return false;
     }
-    // Every child must exist and have one parent, and no chain of parents
-    // may close a circle: the tree is walked recursively everywhere.
+    // Every child must exist and have one parent, no chain of parents may
+    // close a circle and no element may lie deeper than the clipboard reader
+    // follows: the tree is walked recursively everywhere (relations, layout,
+    // checks, code), one stack frame per level.
     QHash<int, int> parentOf;
     for (CLDElement* e : qAsConst(read)) {
         // Elements linked into box pins and the boxes of assignment elements
@@ -401,13 +403,42 @@ bool CLDPOU::readBody(QDataStream& s, QList<CLDElement*>& read, QString& comment
             parentOf.insert(child, e->GetID());
         }
     }
+    // The level of every element (a topmost one is level 1), each found once:
+    // a walk up stops at the first element whose level is known, so the
+    // whole pass is linear. A walk that meets its own path is a cycle.
+    constexpr int kOnPath = -1;
+    QHash<int, int> level;
+    level.reserve(read.size());
+    QVector<int> path;
     for (CLDElement* e : qAsConst(read)) {
-        int steps = 0;
-        for (int id = e->GetID(); parentOf.contains(id); id = parentOf.value(id))
-            if (++steps > read.size()) {
-                why = QStringLiteral("element %1 lies in a cycle").arg(e->GetID());
+        path.clear();
+        int id = e->GetID();
+        int known = 0;
+        while (true) {
+            const auto at = level.constFind(id);
+            if (at != level.cend()) {
+                if (*at == kOnPath) {
+                    why = QStringLiteral("element %1 lies in a cycle").arg(id);
+                    return false;
+                }
+                known = *at;
+                break;
+            }
+            level.insert(id, kOnPath);
+            path.append(id);
+            const auto parent = parentOf.constFind(id);
+            if (parent == parentOf.cend())
+                break;
+            id = *parent;
+        }
+        for (int i = path.size() - 1; i >= 0; --i) {
+            ++known;
+            if (known > kMaxClipboardDepth) {
+                why = QStringLiteral("element %1 lies deeper than %2 levels").arg(path.at(i)).arg(kMaxClipboardDepth);
                 return false;
             }
+            level.insert(path.at(i), known);
+        }
     }
     return true;
 }

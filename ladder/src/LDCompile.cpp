@@ -169,8 +169,20 @@ void CLDPOU::AddPreBodyStatement(tagXcgTreeNode* chain)
 bool CLDPOU::GetLocalSymbol(const QString& name, tagXcgSymbol*& symbol)
 {
     symbol = nullptr;
-    if (GetPOUType() == vp::PouType::Function)
-        return LookupLocalSymbol(name, symbol) && symbol;
+    const quint8 type = GetPOUType();
+    if (type == vp::PouType::Function) {
+        if (LookupLocalSymbol(name, symbol) && symbol)
+            return true;
+        symbol = nullptr;
+        return LookupParameterSymbol(name, symbol) && symbol;
+    }
+    // A function block's own variables, also for its actions and
+    // transitions; a program's are not parameters of a call frame.
+    const CPOU* owner = (type == vp::PouType::Action || type == vp::PouType::Transition) && GetFatherPOU()
+                            ? GetFatherPOU()
+                            : this;
+    if (owner->GetPOUType() != vp::PouType::FunctionBlock)
+        return false;
     return LookupParameterSymbol(name, symbol) && symbol;
 }
 

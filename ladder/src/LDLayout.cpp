@@ -57,7 +57,7 @@ void CLDPOU::RectForText(QRectF& r, const QString& text, int width, int unit, in
     const QSize size = MeasureTextRect(text, width, unit, minWidth);
     int w = size.width();
     int h = size.height();
-    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && online) {
+    if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && online && !m_bZoomRelayout) {
         const int oldW = int(r.width());
         if (oldW >= w && oldW - w < LDLayoutUnit()) {
             w = oldW;
@@ -158,9 +158,14 @@ void CLDPOU::SetPagesize(const QString& paper)
 
 void CLDPOU::ApplyLDOptions()
 {
+    ApplyLDFontZoom(zoomScale());
+}
+
+void CLDPOU::ApplyLDFontZoom(float zoom)
+{
     const tagFont& font = CAppGlobalFunc::GetViewFont();
     CLDView::m_Font.setFamily(font.face);
-    const int size = int(std::abs(font.size) * zoomScale());
+    const int size = int(std::lround(std::abs(font.size) * double(zoom)));
     if (size > 0)
         CLDView::m_Font.setPointSize(size);
 }

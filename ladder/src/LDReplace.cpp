@@ -328,10 +328,12 @@ bool CLDPOU::FindErrorElementPosition(CElementPosition* position)
         };
         m_nChosenPart = side == 1 ? byPart(7, 13, 2, 2, 2) : side == 2 ? byPart(8, 14, 3, 3, 3) : byPart(5, 10, 9, 6, 1);
         if (CLDScene* scene = GetLDScene()) {
-            scene->SetCurrentElementID(e->GetID());
+            scene->SetHighlightedHit(e->GetID(), m_nChosenPart, pin);
             scene->Shape();
+            // The hit to the middle of the view and its text in the in-place
+            // editor, selected (online, the newly visible variables are read).
             if (m_pView)
-                m_pView->ensureVisible(e->GetRect());
+                m_pView->CsrollandFindElementPosition(position);
             scene->invalidate();
         }
         return true;

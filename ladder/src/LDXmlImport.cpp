@@ -13,6 +13,7 @@
 
 #include "LDImportSupport.h"
 
+#include <base/BoundedRead.h>
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/Messages.h>
@@ -91,11 +92,19 @@ int CLDPOU::ImportXMLPOUContent(CLDPOU* pou, const QString& path, QDomElement* e
             return 4;
         source = *element;
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray bytes;
+        QString tooLarge;
+        if (!vp::readImportFile(path, bytes, &tooLarge)) {
+            if (!tooLarge.isEmpty())
+                CAppGlobalFunc::WriteOperationLog(tooLarge, 102, 1, 1);
             return 1;
-        // Exported files are GBK whatever their declaration names.
-        if (!document.setContent(vp::local8::decode(file.readAll())))
+        }
+        // Exported files are GBK whatever their declaration names. Nesting
+        // the DOM tree could not be built and freed with is refused as the
+        // parser refuses what is not XML.
+        const QString text = vp::local8::decode(bytes);
+        bytes.clear();
+        if (!vp::xmlNestingWithin(text) || !document.setContent(text))
             return 2;
         source = document.documentElement();
         if (source.isNull() || !source.hasChildNodes())

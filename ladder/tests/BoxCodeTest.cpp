@@ -2,6 +2,7 @@
 // dump text.
 
 #include "LDBoxTestSupport.h"
+#include "../../iec/pou/tests/TargetScope.h"
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
@@ -230,6 +231,76 @@ TEST_F(BoxCode, SizeofCountsTheBytesOfItsOperand)
                                  "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)")
                       .arg(r.size));
     }
+}
+
+// A comparison compares in the type MIN, MAX and LIMIT would: DWORD in the
+// target's widest real except on the 16-bit target, WORD there in DINT.
+TEST_F(BoxCode, ComparisonsTakeTheTargetsCommonType)
+{
+    const struct {
+        quint8 target;
+        const char* left;
+        const char* right;
+        const char* compare;
+    } rows[] = {
+        {0, "DW1", "DW2", "Gt/11(ConvFrom6/11(SymbolValue/6 @MAIN.DW1) ConvFrom6/11(SymbolValue/6 @MAIN.DW2))"},
+        {0, "DW1", "I1", "Gt/11(ConvFrom6/11(SymbolValue/6 @MAIN.DW1) ConvFrom2/11(SymbolValue/2 @MAIN.I1))"},
+        {2, "DW1", "DW2", "Gt/6(SymbolValue/6 @MAIN.DW1 SymbolValue/6 @MAIN.DW2)"},
+        {2, "W1", "W2", "Gt/3(ConvFrom5/3(SymbolValue/5 @MAIN.W1) ConvFrom5/3(SymbolValue/5 @MAIN.W2))"},
+        {0, "W1", "W2", "Gt/5(SymbolValue/5 @MAIN.W1 SymbolValue/5 @MAIN.W2)"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.left) + " " + r.right + " on " + std::to_string(r.target));
+        renew();
+        iectest::TargetScope target(r.target);
+        const QString dump =
+            compiled({QStringLiteral("<GT IN0=%1 IN1=%2 | OUT=B> => Y").arg(QLatin1String(r.left), QLatin1String(r.right))});
+        EXPECT_EQ(dump, QStringLiteral("Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+                                       "IfElse/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+                                       "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4 ConvFrom9/8(ConvFrom8/9(%1)))\n"
+                                       "  Assign/8(GlobalAddr/7 @MAIN.B SymbolValue/8 @MAIN.VP_MAIN_4)\n"
+                                       "else\n"
+                                       "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4 Const/8 0)\n"
+                                       "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)")
+                            .arg(QLatin1String(r.compare)));
+    }
+}
+
+// The symbol of a name for the elements' code trees: a function's locals,
+// then its parameters; a function block's parameters, also from its
+// actions; nothing for a program.
+TEST_F(BoxCode, LocalSymbolsByPouKind)
+{
+    auto* fun = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("F")));
+    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("FbIO")));
+    ASSERT_NE(fun, nullptr);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(fun->GetXcgParameterList(), nullptr);
+    ASSERT_NE(block->GetXcgParameterList(), nullptr);
+    tagXcgSymbol* local = fun->NewXcgSymbol(0, vp::xcg::scope::Local, QStringLiteral("INT"));
+    ASSERT_NE(local, nullptr);
+    fun->AddLocalSymbolToRecordMap(QStringLiteral("TMP"), local);
+    tagXcgSymbol* param = nullptr;
+    ASSERT_TRUE(fun->LookupParameterSymbol(QStringLiteral("A"), param));
+
+    tagXcgSymbol* s = nullptr;
+    EXPECT_TRUE(fun->GetLocalSymbol(QStringLiteral("tmp"), s));
+    EXPECT_EQ(s, local);
+    EXPECT_TRUE(fun->GetLocalSymbol(QStringLiteral("a"), s));
+    EXPECT_EQ(s, param);
+    EXPECT_FALSE(fun->GetLocalSymbol(QStringLiteral("NOPE"), s));
+    EXPECT_EQ(s, nullptr);
+
+    tagXcgSymbol* instance = nullptr;
+    ASSERT_TRUE(block->LookupParameterSymbol(QStringLiteral("FbIO"), instance));
+    EXPECT_TRUE(block->GetLocalSymbol(QStringLiteral("FBIO"), s));
+    EXPECT_EQ(s, instance);
+
+    // A program has no call frame: false even for a name its map holds.
+    pou->AddParameterSymbolToMap(QStringLiteral("P"), local);
+    s = local;
+    EXPECT_FALSE(pou->GetLocalSymbol(QStringLiteral("P"), s));
+    EXPECT_EQ(s, nullptr);
 }
 
 }  // namespace

@@ -239,4 +239,32 @@ TEST_F(BoxPaint, DropMarksByStateAndSide)
     }
 }
 
+// Drawn offline, a box whose instance text is a constant stores it upper
+// cased; online it is left as it is.
+TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
+{
+    show({QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y")});
+    CLDBox* ton = box("TON");
+    ASSERT_NE(ton, nullptr);
+    auto draw = [&] {
+        QImage image(int(scene.width()), int(scene.height()), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        scene.render(&painter);
+    };
+    ton->SetInstanceName(QStringLiteral("16#ff"));
+    ton->TextInfo().SetTextType(5);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    draw();
+    EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#ff"));
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    draw();
+    EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#FF"));
+    // A variable's name keeps the spelling it was given.
+    ton->SetInstanceName(QStringLiteral("ton1"));
+    ton->TextInfo().SetTextType(1);
+    draw();
+    EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("ton1"));
+}
+
 }  // namespace

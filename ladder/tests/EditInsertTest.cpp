@@ -313,6 +313,25 @@ TEST_F(Insert, OutputPlacementTests)
     EXPECT_EQ(ldtest::compact(pou), (QStringList{"A => [B D => Y ; C => W]", ""}));
 }
 
+// The rule names kept for the full rule set never allow an insertion and
+// change nothing, whatever is selected.
+TEST_F(Insert, RuleNamesThatNeverAllow)
+{
+    body(pou, {"A (B | C) => Y"});
+    select(pou, QStringLiteral("B"));
+    const QStringList before = ldtest::compact(pou);
+    for (char direction : {0, 1, 2}) {
+        SCOPED_TRACE(int(direction));
+        int target = 7;
+        EXPECT_EQ(pou->IsAbleBB(direction, target), 255);
+        EXPECT_EQ(pou->IsAbleEBracket(direction, target), 255);
+        EXPECT_EQ(pou->IsAbleOIB(direction, target), 255);
+        EXPECT_EQ(pou->IsAbleOIBox(direction, target), 255);
+        EXPECT_EQ(pou->IsAbleORB(direction, target), 255);
+    }
+    EXPECT_EQ(ldtest::compact(pou), before);
+}
+
 TEST_F(Insert, TheTailNetworkFollowsOnlyTheFilledLastNetwork)
 {
     body(pou, {"A => Y"});

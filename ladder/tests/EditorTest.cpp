@@ -19,6 +19,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
+#include <projdata/MonitorRecords.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CAutoCompleteListCtrl.h>
@@ -1473,3 +1474,120 @@ TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
 }
 
 }  // namespace
+
+// A find-next hit and a check record's jump through the real scene and view:
+// the hit comes to the middle of the view and the in-place editor opens on
+// its text with the found characters selected.
+TEST_F(Editor, AFoundOrJumpedToTextIsCentredAndSelectedInTheEditor)
+{
+    QStringList rungs;
+    for (int i = 0; i < 30; ++i)
+        rungs << QStringLiteral("A B => Y");
+    rungs << QStringLiteral("Motor => Y");
+    for (int i = 0; i < 10; ++i)
+        rungs << QStringLiteral("A => Y");
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+    open(pou);
+    view()->resize(600, 300);
+    QApplication::processEvents();
+    CLDElement* motor = find(5, QStringLiteral("Motor"));
+    ASSERT_NE(motor, nullptr);
+    ASSERT_FALSE(view()->visibleRect().contains(motor->GetRect()));
+
+    CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+    char mode = 0;
+    ASSERT_TRUE(pou->OnGlobalReplace(QStringLiteral("oto"), QString(), false, false, mode, true));
+    EXPECT_EQ(pou->CurrentElement(), motor);
+    EXPECT_EQ(scene()->GetCurrentElementID(), motor->GetID());
+    EXPECT_EQ(scene()->GetHighlightedPart(), pou->ChosenPart());
+    const int v = view()->verticalScrollBar()->value();
+    EXPECT_GT(v, 0);
+    EXPECT_NEAR(motor->GetRect().center().y() - v, view()->viewport()->height() / 2.0, motor->GetRect().height());
+    CLabelEdit* edit = scene()->GetLabelEdit();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Motor"));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("oto"));
+    EXPECT_EQ(edit->textCursor().selectionStart(), 1);
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_find_hit_centred")).isEmpty());
+
+    // Replacing that hit commits the unchanged editor first: one undo step,
+    // the replacement in place.
+    const int steps = pou->UndoList().size();
+    mode = 1;
+    pou->OnGlobalReplace(QStringLiteral("oto"), QStringLiteral("ixe"), false, false, mode, true);
+    EXPECT_EQ(motor->GetText(), QStringLiteral("Mixer"));
+    EXPECT_EQ(pou->UndoList().size(), steps + 1);
+
+    // A check record naming a coil at the top: scrolled back to it.
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    CLDElement* coil = find(6, QStringLiteral("Y"), 0);
+    ASSERT_NE(coil, nullptr);
+    coil->SetText(QStringLiteral("NOSUCH"));
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    ASSERT_FALSE(pou->GetErrorList().isEmpty());
+    CError* record = nullptr;
+    for (CError* r : pou->GetErrorList()) {
+        short n = 0, id = 0;
+        r->GetElementPosition().GetLDNetworkIDAndElementID(n, id);
+        if (id == coil->GetID())
+            record = r;
+    }
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(pou->FindErrorElementPosition(&record->GetElementPosition()));
+    // In the middle as far as the page lets it (a coil ends at the page's edge).
+    EXPECT_TRUE(view()->visibleRect().contains(coil->GetRect().center()));
+    EXPECT_LT(view()->verticalScrollBar()->value(), v);
+    // The record names the whole coil (no text range): selected, no editor.
+    EXPECT_EQ(pou->CurrentElement(), coil);
+    EXPECT_EQ(pou->ChosenPart(), 1);
+    EXPECT_EQ(scene()->GetHighlightedPart(), 1);
+}
+
+// Online, the editor left open over a found contact operand, coil operand or
+// jump label stays over that text, with its selection, when a new layout
+// moves the element.
+TEST_F(Editor, OnlineTheEditorOverAContactCoilOrJumpTextFollowsIt)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou,
+                                        {QStringLiteral("A => Y"), QStringLiteral("B => JMP:L1"),
+                                         QStringLiteral("L1: B => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    win->resize(1000, 1200);
+    QApplication::processEvents();
+    struct Case {
+        const char* name;
+        int kind;
+        const char* text;
+    };
+    const Case cases[] = {{"contact", 5, "A"}, {"coil", 6, "Y"}, {"jump", 8, "L1"}};
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLDElement* e = find(c.kind, QLatin1String(c.text));
+        ASSERT_NE(e, nullptr);
+        const int id = e->GetID();
+        CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+        ASSERT_NE(edit, nullptr);
+        pou->CurrentEdit() = {id, -1, -1, 5, 0, 1};
+        const QRectF before = e->GetTextRect();
+        pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
+        scene()->Shape();
+        view()->viewport()->repaint();
+        QApplication::processEvents();
+        ASSERT_EQ(scene()->GetLabelEdit(), edit);
+        const QRectF now = pou->GetElement(id)->GetTextRect();
+        EXPECT_GT(now.top(), before.top());
+        const QRectF v = CAppGlobalFunc::AdjustRectSize(now, view()->ScrollPosition(), true);
+        EXPECT_EQ(edit->geometry(), QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height())));
+        EXPECT_EQ(edit->toPlainText(), QLatin1String(c.text));
+        EXPECT_EQ(edit->textCursor().selectionStart(), 0);
+        EXPECT_EQ(edit->textCursor().selectionEnd(), 1);
+        EXPECT_EQ(int(edit->alignment()), 0x84);
+        pou->ClearCurrentEdit();
+    }
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_online_editor_over_jump")).isEmpty());
+}

@@ -53,7 +53,7 @@ BoxProject::BoxProject() : m_builder(std::make_unique<vp::test::ProjectBuilder>(
              vp::PouLang::LD)
         .pou(QStringLiteral("PROGRAM Main VAR A : BOOL; B : BOOL; Y : BOOL; I1 : INT; I2 : INT; I3 : INT; "
                             "D1 : DINT; R1 : REAL; T1 : TIME; S1 : STRING; TON1 : TON; TOF1 : TOF; FB1 : FbIO; "
-                            "K1 : INT; MS1 : MyS; MS2 : MyS; PS : POINTER TO MyS; PA : POINTER TO ARRAY[0..3] OF INT; AR : ARRAY[0..3] OF INT; L1 : LINT; LR1 : LREAL; P1 : POINTER TO INT; C1 : Color; B1 : BYTE; END_VAR "
+                            "K1 : INT; MS1 : MyS; MS2 : MyS; PS : POINTER TO MyS; PA : POINTER TO ARRAY[0..3] OF INT; AR : ARRAY[0..3] OF INT; L1 : LINT; LR1 : LREAL; P1 : POINTER TO INT; C1 : Color; B1 : BYTE; DW1 : DWORD; DW2 : DWORD; W1 : WORD; W2 : WORD; END_VAR "
                             "VAR CONSTANT RO : INT := 1; TONRO : TON; END_VAR"),
              QString(), vp::PouLang::LD);
     m_ok = m_builder->ok();

@@ -40,7 +40,8 @@ private:
 // the box tests call: the function block FbIO (inputs IN1, IN2, output Q,
 // in-out X), the function F (inputs A, B), the program SubPrg (input P1,
 // output P2), the function block NoOut (one input), the function FS
-// returning the structure MyS, the enumeration Color and the LD program Main.
+// returning the structure MyS, the enumeration Color and the LD program Main
+// (variables of every elementary kind the code tests compare).
 class BoxProject {
 public:
     BoxProject();

@@ -12,12 +12,15 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
 #include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
 #include <QGraphicsView>
 
 namespace {
@@ -216,6 +219,107 @@ TEST_F(Layout, KeptTextSizesFollowTheScreenScaleAndTheFont)
     EXPECT_EQ(layoutRects(pou), first);
     EXPECT_EQ(MeasureTextRect(text, -2, u, 0), atOne);
     CLDView::m_Font = savedFont;
+}
+
+// A zoom gives the LD font the view font's size times the zoom, rounded to
+// the nearest point with halves away from zero, from the zoom it is given
+// (the options' ratio stays as it is).
+TEST_F(Layout, AZoomRoundsThePointSizeOfItsOwnRatio)
+{
+    const QFont savedFont = CLDView::m_Font;
+    const tagFont savedView = CAppGlobalFunc::GetViewFont();
+    const struct {
+        int size;
+        float zoom;
+        int points;
+    } rows[] = {
+        {9, 1.1f, 10}, {10, 1.25f, 13}, {-9, 1.1f, 10}, {9, 1.0f, 9}, {9, 0.95f, 9}, {10, 0.85f, 9}, {15, 0.2f, 3},
+    };
+    for (const auto& r : rows) {
+        tagFont font = savedView;
+        font.size = r.size;
+        CAppGlobalFunc::SetViewFont(font);
+        pou->LDViewZoom(r.zoom);
+        EXPECT_EQ(CLDView::m_Font.pointSize(), r.points) << r.size << " x " << r.zoom;
+    }
+    CAppGlobalFunc::SetViewFont(savedView);
+    CLDView::m_Font = savedFont;
+}
+
+// Online a text that shrinks by less than a layout unit keeps its place, so
+// changing values do not make the drawing jump; a zoom re-layout measures it
+// anew.
+TEST_F(Layout, OnlineSteadinessIsLeftOutOfAZoomRelayout)
+{
+    const QString text = QStringLiteral("VALUE");
+    const QSize measured = MeasureTextRect(text, -2, u, 0);
+    const QRectF wider(0, 0, measured.width() + u / 2, measured.height() + 3);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    QRectF r = wider;
+    pou->RectForText(r, text, -2, u, 0, true);
+    EXPECT_EQ(r, wider);
+    pou->SetZoomRelayout(true);
+    r = wider;
+    pou->RectForText(r, text, -2, u, 0, true);
+    pou->SetZoomRelayout(false);
+    EXPECT_EQ(r, QRectF(0, 0, measured.width(), measured.height()));
+}
+
+// A selected coil keeps its kind letters in the inverse of the highlight
+// colour; a negated jump keeps its circle in black, a negated return in the
+// inverse of the highlight colour.
+TEST_F(Layout, HighlightsKeepLettersAndNegationCircles)
+{
+    body({"A => S:Y", "B => /JMP:L1", "A => /RET", "L1: A => Y"});
+    layout();
+    const QColor yellow(255, 255, 0);
+    const QRectF root = pou->Root()->GetRect();
+    auto highlight = [&](CLDElement* e) {
+        QImage image(int(root.right()) + 10, int(root.bottom()) + 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        EXPECT_TRUE(e->PaintHighlight(&painter, pou, yellow));
+        return image;
+    };
+    // Pixels in r that are neither white nor the highlight colour and that
+    // match the test.
+    auto count = [](const QImage& image, const QRect& r, auto test) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (image.rect().contains(x, y) && test(QColor(image.pixel(x, y))))
+                    ++n;
+        return n;
+    };
+    auto bluish = [](const QColor& c) { return c.blue() > 160 && c.red() < 100 && c.green() < 100; };
+    auto dark = [](const QColor& c) { return c.red() < 100 && c.green() < 100 && c.blue() < 100; };
+
+    auto* coil = qobject_cast<CLDOutput*>(ldtest::findElement(pou, LDOutput, QStringLiteral("Y")));
+    ASSERT_NE(coil, nullptr);
+    const QImage coilImage = highlight(coil);
+    EXPECT_GT(count(coilImage, coil->GetSymbolRect().toAlignedRect(), bluish), 0);
+
+    // The circle sits right of the lead-in wire's end, above and below it.
+    auto circleRows = [&](CLDElement* e) {
+        const int k = qMax(u / 3, 2);
+        for (const LDLineSegment& l : e->Lines())
+            if (l.link == 0)
+                return QRect(l.x2 + 1, l.y2 - k / 2 - 1, qMax(k - 2, 1), qMax(k / 2 - 1, 1));
+        return QRect();
+    };
+    CLDElement* jump = nullptr;
+    CLDElement* ret = nullptr;
+    for (CLDElement* e : pou->Elements()) {
+        if (e->GetKind() == LDJump)
+            jump = e;
+        if (e->GetKind() == LDReturn)
+            ret = e;
+    }
+    ASSERT_NE(jump, nullptr);
+    ASSERT_NE(ret, nullptr);
+    ASSERT_FALSE(circleRows(jump).isEmpty());
+    EXPECT_GT(count(highlight(jump), circleRows(jump), dark), 0);
+    EXPECT_GT(count(highlight(ret), circleRows(ret), bluish), 0);
 }
 
 // A pass reads the screen scale once; a scale pinned during it counts from

@@ -407,6 +407,43 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
     EXPECT_EQ(ldtest::saveBytes(copy), before);
 }
 
+// A file beyond the size the import reads whole is refused with the size
+// message in the operation log (1); nesting a DOM tree could not be built
+// and freed with is refused as a file that is not XML (2); the POU keeps
+// its body either way.
+TEST_F(LdXml, HugeDeepAndEndlessFilesAreRefused)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(copy, {QStringLiteral("A => Y")}, &error));
+    const QByteArray before = ldtest::saveBytes(copy);
+    const QString huge = dir.filePath(QStringLiteral("huge.xml"));
+    writeAll(huge, pouFile(rung(contact("A") + output("0", "Y"))));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));  // sparse: the size is what counts
+    }
+    const QString deep = dir.filePath(QStringLiteral("deep.xml"));
+    writeAll(deep, pouFile(QStringLiteral("<a>").repeated(200000) + QStringLiteral("</a>").repeated(200000)));
+    const struct {
+        const char* what;
+        QString path;
+        int result;
+        bool message;
+    } rows[] = {
+        {"one byte beyond 64 MiB", huge, 1, true},
+        {"two hundred thousand levels", deep, 2, false},
+        {"an endless device", QStringLiteral("/dev/zero"), 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, row.path, nullptr), row.result);
+        EXPECT_EQ(operationLog().contains(QStringLiteral("文件%1超过64MB，无法读取！").arg(row.path)), row.message)
+            << operationLog().toStdString();
+        EXPECT_EQ(ldtest::saveBytes(copy), before);
+    }
+}
+
 // 1,000 networks: the first 999 are imported, the log says so, result 5.
 TEST_F(LdXml, AThousandNetworksImportTheFirst999)
 {

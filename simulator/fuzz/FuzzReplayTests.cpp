@@ -4,140 +4,27 @@
 // programs. A fault shows as a sanitizer report that ends the run.
 #include "FuzzTargets.h"
 
+#include <FuzzReplay.h>
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using Target = int (*)(const uint8_t*, size_t);
-
-std::vector<Bytes> corpus(const std::string& name)
+std::string corpus(const char* name)
 {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(fs::path(VP_TEST_SOURCE_DIR) / "corpus" / name)) {
-        if (e.is_regular_file())
-            files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<Bytes> inputs;
-    for (const fs::path& p : files) {
-        std::ifstream f(p, std::ios::binary);
-        inputs.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
-    return inputs;
-}
-
-// splitmix64: the same mutations on every run and every machine.
-struct Random {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n ? static_cast<size_t>(next() % n) : 0; }
-};
-
-// Values that sit on the edges of lengths, counts, sizes and offsets.
-const uint32_t EDGES[] = {0, 1, 2, 3, 4, 7, 8, 0x7F, 0x80, 0xFF, 0x100, 0x7FFF, 0x8000, 0xFFFF, 0x10000,
-                          32768, 32769, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFF8u, 0xFFFFFFFCu, 0xFFFFFFFFu};
-
-Bytes mutate(const Bytes& input, const std::vector<Bytes>& all, Random& rnd)
-{
-    Bytes b = input;
-    const size_t steps = 1 + rnd.below(3);
-    for (size_t s = 0; s < steps; ++s) {
-        const uint32_t edge = EDGES[rnd.below(sizeof EDGES / sizeof EDGES[0])];
-        switch (rnd.below(8)) {
-        case 0: // one bit
-            if (!b.empty())
-                b[rnd.below(b.size())] ^= static_cast<uint8_t>(1u << rnd.below(8));
-            break;
-        case 1: // one byte on an edge
-            if (!b.empty())
-                b[rnd.below(b.size())] = static_cast<uint8_t>(edge);
-            break;
-        case 2: // a u16 field on an edge
-            if (b.size() >= 2) {
-                size_t at = rnd.below(b.size() - 1);
-                b[at] = static_cast<uint8_t>(edge);
-                b[at + 1] = static_cast<uint8_t>(edge >> 8);
-            }
-            break;
-        case 3: // a u32 field on an edge
-            if (b.size() >= 4) {
-                size_t at = rnd.below(b.size() - 3);
-                for (int i = 0; i < 4; ++i)
-                    b[at + i] = static_cast<uint8_t>(edge >> (8 * i));
-            }
-            break;
-        case 4: { // bytes removed
-            if (b.empty())
-                break;
-            size_t at = rnd.below(b.size());
-            size_t n = std::min(b.size() - at, 1 + rnd.below(8));
-            b.erase(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
-            break;
-        }
-        case 5: { // bytes put in
-            size_t at = rnd.below(b.size() + 1);
-            Bytes more(1 + rnd.below(8));
-            for (uint8_t& v : more)
-                v = static_cast<uint8_t>(rnd.next());
-            b.insert(b.begin() + static_cast<long>(at), more.begin(), more.end());
-            break;
-        }
-        case 6: // cut short
-            b.resize(rnd.below(b.size() + 1));
-            break;
-        default: { // the tail of another input
-            const Bytes& other = all[rnd.below(all.size())];
-            if (other.empty())
-                break;
-            size_t from = rnd.below(other.size());
-            b.resize(rnd.below(b.size() + 1));
-            b.insert(b.end(), other.begin() + static_cast<long>(from), other.end());
-            break;
-        }
-        }
-    }
-    return b;
-}
-
-void replay(const char* name, Target target, size_t mutations, uint64_t seed)
-{
-    const std::vector<Bytes> inputs = corpus(name);
-    ASSERT_GE(inputs.size(), 10u) << "the corpus of " << name << " is there";
-    for (const Bytes& in : inputs)
-        EXPECT_EQ(target(in.data(), in.size()), 0);
-    Random rnd{seed};
-    for (size_t i = 0; i < mutations; ++i) {
-        const Bytes in = mutate(inputs[i % inputs.size()], inputs, rnd);
-        EXPECT_EQ(target(in.data(), in.size()), 0);
-    }
-    EXPECT_EQ(target(nullptr, 0), 0) << "an empty input";
+    return std::string(VP_TEST_SOURCE_DIR) + "/corpus/" + name;
 }
 
 } // namespace
 
 TEST(FuzzReplay, AddressDescriptors)
 {
-    replay("descriptor", FuzzAddressDescriptor, 20000, 0xD35C);
+    vpfuzz::replay(corpus("descriptor"), FuzzAddressDescriptor, 20000, 0xD35C);
 }
 
 TEST(FuzzReplay, ServiceMessages)
 {
-    replay("service", FuzzServiceMessage, 10000, 0x5E41);
+    vpfuzz::replay(corpus("service"), FuzzServiceMessage, 10000, 0x5E41);
 }

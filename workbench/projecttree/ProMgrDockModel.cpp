@@ -241,6 +241,10 @@ CTreeItem* CProMgrDockWin::CreateImportFolders(const QString& path, const QStrin
     for (const QString& segment : qAsConst(segments))
         if (segment.isEmpty() || rules.HasIllegalChar(segment) || segment.compare(rootName, Qt::CaseInsensitive) == 0)
             return invalid();
+    // The POU lies one level below its last folder: a path that would put it
+    // deeper than a project may nest is no place for it.
+    if (segments.size() >= CPouFoderContainer::kMaxDepth)
+        return invalid();
 
     const QString rootText = rootItem == m_programItem ? QString::fromUtf8(vp::BlockRoot::Programs)
                                                        : rootItem->data(0, Qt::EditRole).toString();

@@ -599,6 +599,13 @@ void CProMgrDockWin::doNewFolder()
     CPOUTreeNode* node = station->FindPouTreeNode(treeKeyOf(current));
     if (!node)
         return;
+    // A folder there would lie as deep as a project may nest (a POU inside
+    // it deeper): the project could not be opened again.
+    if (node->GetDepth() + 1 >= CPouFoderContainer::kMaxDepth) {
+        vp::ui::information(m_view, QStringLiteral("提示"),
+                            QStringLiteral("文件夹已达%1层，不能再新建文件夹！").arg(CPouFoderContainer::kMaxDepth - 1));
+        return;
+    }
     QSet<QString> used;
     for (const CPOUTreeNode* son : node->GetSonList())
         used.insert(RemoveTypeSuffix(son->GetNodeName()).toUpper());

@@ -87,6 +87,53 @@ TEST(ImportFolders, PathsAreFoundMadeCutOrRefusedAndLogged)
     EXPECT_EQ(t.roundTrip(nullptr), QString());
 }
 
+// The tree is freed, saved and shown recursively and a file with a node
+// deeper than 64 levels is refused: an imported POU finds folders down to
+// level 63 (itself at 64) and no deeper, and no folder is made at level 64.
+TEST(ImportFolders, NoFolderLiesAsDeepAsTheTreeMayNest)
+{
+    Bench t;
+    CStation* s = t.b.station();
+    CTreeItem* root = t.dock->GetFBItem();
+    const QString rootName = QStringLiteral("功能块");
+    auto chain = [](int folders) {
+        QString path;
+        for (int i = 0; i < folders; ++i)
+            path += QStringLiteral("\\/D%1").arg(i);
+        return path;
+    };
+    bool conflict = true;
+    const int deepest = CPouFoderContainer::kMaxDepth - 1;
+    CTreeItem* item = t.dock->CreateImportFolders(chain(deepest), QStringLiteral("FB30"), rootName, root,
+                                                  QStringLiteral("FB"), conflict);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(conflict);
+    CPOUTreeNode* node = s->FindPouTreeNode(t.dock->GetItemFolderPath(item));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetDepth(), deepest);
+
+    const QStringList before = t.logLines();
+    EXPECT_EQ(t.dock->CreateImportFolders(chain(deepest + 1), QStringLiteral("FB31"), rootName, root,
+                                          QStringLiteral("FB"), conflict),
+              nullptr);
+    EXPECT_FALSE(conflict);
+    QStringList added;
+    for (const QString& line : t.logLines().mid(before.size()))
+        added << line.section(QLatin1Char('\t'), 1);
+    EXPECT_EQ(added, QStringList{QStringLiteral("103\t5\t0\tPOU 'FB31'的路径不合法，直接导入到“功能块”节点下！")});
+    EXPECT_EQ(s->FindPouTreeNode(t.dock->GetItemFolderPath(item) + QStringLiteral("\\/D%1").arg(deepest)), nullptr);
+
+    // The new-folder command below the deepest folder says why and makes nothing.
+    ASSERT_TRUE(t.select(QStringLiteral("D%1").arg(deepest - 1)));
+    const int folders = s->FolderPathList().size();
+    t.ui.expectMessage(QStringLiteral("文件夹已达63层，不能再新建文件夹！"), vp::ui::Ok);
+    t.dock->doNewFolder();
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_EQ(s->FolderPathList().size(), folders);
+    // The deepest project there is reads back.
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
+}
+
 TEST(Groups, ItemsFollowTheFlagsAndTheProjectKind)
 {
     Bench t([](vp::test::ProjectBuilder& b) {

@@ -179,6 +179,47 @@ TEST(PouExchangeFile, ReaderTableSaysWhatIsWrong)
     EXPECT_EQ(t.action->ReadPouExchangeFile(t.path(QStringLiteral("missing.xml"))), 1);
 }
 
+// Files beyond the size the import reads whole are refused with the size
+// message; nesting a DOM tree could not be built and freed with is refused
+// as a file that is not XML; an endless device is no file to read whole.
+TEST(PouExchangeFile, HugeDeepAndEndlessFilesAreRefused)
+{
+    ImportBench t;
+    QDir().mkpath(t.path(QStringLiteral("limits")));
+    const QString huge = t.path(QStringLiteral("limits/huge.xml"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(vp::local8::encode(stFile(QStringLiteral("HUGE"), QStringLiteral("PROGRAM HUGE"))));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));  // sparse: the size is what counts
+    }
+    const QString deep = t.file(QStringLiteral("limits/deep.xml"),
+                                QStringLiteral("<pou><name>DEEP</name>") + QStringLiteral("<a>").repeated(200000) +
+                                    QStringLiteral("</a>").repeated(200000) + QStringLiteral("</pou>"));
+    const QString endless = QStringLiteral("/dev/zero");
+    const struct {
+        const char* what;
+        QString path;
+        QStringList log;
+    } rows[] = {
+        {"one byte beyond 64 MiB", huge, {QStringLiteral("文件%1超过64MB，无法读取！").arg(huge)}},
+        {"two hundred thousand levels", deep, {}},
+        {"an endless device", endless, {QStringLiteral("文件%1超过64MB，无法读取！").arg(endless)}},
+    };
+    auto pouCount = [] { return CAppGlobalFunc::GetStation()->POUs().InOrder().size(); };
+    const int pous = pouCount();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = t.log().size();
+        EXPECT_EQ(t.action->ReadPouExchangeFile(row.path), 1);
+        QStringList expected;
+        for (const QString& line : row.log)
+            expected << QStringLiteral("103\t5\t2\t") + line;
+        EXPECT_EQ(t.logSince(before).filter(QRegularExpression(QStringLiteral("^103\t5\t2\t"))), expected);
+        EXPECT_EQ(pouCount(), pous) << "no POU made";
+    }
+}
+
 TEST(PouExchangeFile, PrintTypeAndAutoSortReadAsWritten)
 {
     struct Case {

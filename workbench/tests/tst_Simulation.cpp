@@ -10,6 +10,7 @@
 #include <base/Paths.h>
 #include <online/COnlineContainer.h>
 #include <online/Services.h>
+#include <online/SimulatorLauncher.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
@@ -236,6 +237,30 @@ TEST(Simulation, MissingProgramSaysSoAndKeepsOffline)
     EXPECT_EQ(online()->GetOnlineState(), 0);
     EXPECT_FALSE(online()->IsSimulationTarget());
     EXPECT_TRUE(b.link->connections.isEmpty());
+}
+
+// With every port of 10000-29999 taken the simulation says so and starts
+// nothing (no simulator on port 0, no compile, no connection).
+TEST(Simulation, NoFreePortSaysSoAndStartsNothing)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.useFakeLink();
+    b.openStProject(QStringLiteral("Crowded"), kCounter);
+    int asked = 0;
+    vp::online::setPortProbe([&asked](quint16) {
+        ++asked;
+        return false;
+    });
+    b.trigger(50400);
+    vp::online::setPortProbe({});
+    EXPECT_EQ(asked, vp::online::kSimulationPortCount) << "every port of the range was tried";
+    EXPECT_EQ(b.outputLines(), QStringList{QStringLiteral("端口10000-29999均被占用，无法启动仿真模拟器！")});
+    EXPECT_EQ(online()->SimProcess, nullptr);
+    EXPECT_FALSE(online()->IsSimulationTarget());
+    EXPECT_EQ(online()->GetOnlineState(), 0);
+    EXPECT_TRUE(b.link->connections.isEmpty());
+    EXPECT_EQ(b.action(50400)->text(), QStringLiteral("仿真(&U)"));
 }
 
 TEST(Simulation, ProgramThatNeverListensFailsWithinSixSeconds)

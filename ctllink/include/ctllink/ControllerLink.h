@@ -219,6 +219,11 @@ CTLLINK_EXPORT tagEmDelQervErr QervComGetVersion(tagComConfig config, tagVersion
 CTLLINK_EXPORT tagEmDelQervErr QervSetReplyWait(unsigned int ms);
 
 // --- Files, download, upgrade ----------------------------------------------
+// The largest file a transfer moves: it is held whole in memory on its way
+// (the local file of a write, the data of a read). A larger local file is
+// refused with QervErr_LocalFileRead before anything is sent; a read whose
+// data would grow beyond it ends with QervErr_Failed and writes no file.
+constexpr long long kQervMaxTransferBytes = 1LL << 30;
 CTLLINK_EXPORT tagEmDelQervErr QervTransFile(unsigned int handle, const char* local, const char* remote,
                                              tagEmQervTansFileType kind);
 CTLLINK_EXPORT tagEmDelQervErr QervReadFile(unsigned int handle, const char* remote, const char* local,

@@ -41,18 +41,6 @@ bool isComparison(const tagXcgTreeNode* n)
     return n && n->kind >= kind::Eq && n->kind <= kind::Lt;
 }
 
-// The type in which MIN, MAX, LIMIT and the comparisons compare: UDINT in
-// the widest real of the target (except on the 16-bit target), UINT on the
-// 16-bit target in DINT.
-int compareType(int t)
-{
-    if (t == vt::UInt32 && !target2())
-        return vp::iec::valueTypeOf(CIECPOU::GetTopRealType());
-    if (t == vt::UInt16 && target2())
-        return vt::Int32;
-    return t;
-}
-
 QString QUpper(const QString& s)
 {
     return s.trimmed().toUpper();
@@ -335,7 +323,7 @@ tagXcgTreeNode* CIEC2STPOU::GetComparisionOperatorsLogicTreeNode(const QString& 
                                                                       GetXcgTreeNodeType(v[1]));
     if (e < 0)
         return nullptr;
-    e = compareType(e);
+    e = CIECPOU::GetCompareXcgType(e);
     return make(quint8(k), qint8(e), {ConvertTo(v[0], e), ConvertTo(v[1], e)});
 }
 
@@ -465,7 +453,7 @@ tagXcgTreeNode* minMax(CIEC2STPOU* pou, quint8 compare, int t, const QList<CExpr
 {
     if (operands.size() < 2)
         return nullptr;
-    const int ct = compareType(t);
+    const int ct = CIECPOU::GetCompareXcgType(t);
     QVector<tagXcgTreeNode*> values;
     for (CExpression* operand : operands) {
         tagXcgTreeNode* v = pou->GetReusableRightValue(operand);
@@ -507,7 +495,7 @@ tagXcgTreeNode* CIEC2STPOU::GetLIMITOperatorLogicTreeNode(const QString& /*name*
 {
     if (operands.size() < 3)
         return nullptr;
-    const int e = compareType(t);
+    const int e = CIECPOU::GetCompareXcgType(t);
     tagXcgTreeNode* mn = ConvertTo(GetReusableRightValue(operands.at(0)), e);
     tagXcgTreeNode* in = ConvertTo(GetReusableRightValue(operands.at(1)), e);
     tagXcgTreeNode* mx = ConvertTo(GetReusableRightValue(operands.at(2)), e);

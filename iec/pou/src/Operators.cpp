@@ -158,6 +158,16 @@ int CIECPOU::GetTopRealType()
     }
 }
 
+int CIECPOU::GetCompareXcgType(int widest)
+{
+    const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
+    if (widest == vp::xcg::vt::UInt32 && !target2)
+        return vp::iec::valueTypeOf(GetTopRealType());
+    if (widest == vp::xcg::vt::UInt16 && target2)
+        return vp::xcg::vt::Int32;
+    return widest;
+}
+
 int CIECPOU::GetBasicMathReturnType()
 {
     return GetTopRealType();

@@ -7,6 +7,7 @@
 #include <iec/CIECParse.h>
 #include <iec/SyntaxTree.h>
 
+#include <base/BoundedRead.h>
 #include <base/Local8.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -321,11 +322,15 @@ int CSTPOU::ImportXMLPOUContent(CPOU* pou, const QString& path, void* /*reserved
     auto* st = qobject_cast<CSTPOU*>(pou);
     if (!st || path.isEmpty())
         return 1;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString tooLarge;
+    if (!vp::readImportFile(path, bytes, &tooLarge)) {
+        if (!tooLarge.isEmpty())
+            CAppGlobalFunc::WriteOperationLog(tooLarge, 103, 5, 2);
         return 1;
+    }
     // Exported files are GBK whatever their declaration names.
-    const QString content = vp::local8::decode(file.readAll());
+    const QString content = vp::local8::decode(bytes);
     QXmlStreamReader reader(content);
     bool found = false;
     QString body;

@@ -181,6 +181,33 @@ TEST_F(TextEditTest, XmlImportRefusals)
     EXPECT_EQ(CSTPOU::ImportXMLPOUContent(nullptr, bare), 1);
 }
 
+// A file beyond the size the import reads whole, or a device that never
+// ends, is refused (1) with the size message in the operation log; the
+// text stays.
+TEST_F(TextEditTest, XmlImportOfHugeFilesIsRefused)
+{
+    const QString huge = dir.filePath(QStringLiteral("huge.xml"));
+    writeFile(huge, QByteArray("<?xml version=\"1.0\"?>\r\n<pou><st><![CDATA[x := 1;]]></st></pou>\r\n"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize((qint64(64) << 20) + 1));  // sparse: the size is what counts
+    }
+    // The operation log goes beside the (saved) project.
+    CAppGlobalFunc::SetProjectFileDir(dir.path() + QLatin1Char('/'));
+    CAppGlobalFunc::SetIsNewProject(0);
+    ASSERT_FALSE(CAppGlobalFunc::GetOperationLogPath().isEmpty());
+    for (const QString& path : {huge, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        other->setSTCode(QStringLiteral("kept"));
+        EXPECT_EQ(CSTPOU::ImportXMLPOUContent(other, path), 1);
+        EXPECT_EQ(other->getSTCode(), QStringLiteral("kept"));
+        EXPECT_TRUE(QString::fromUtf8(readAll(CAppGlobalFunc::GetOperationLogPath()))
+                        .contains(QStringLiteral("文件%1超过64MB，无法读取！").arg(path)));
+    }
+    CAppGlobalFunc::SetProjectFileDir(QString());
+}
+
 TEST_F(TextEditTest, XmlImportOfCutAndMutatedFiles)
 {
     // An exported file cut at every length and with bytes overwritten: each

@@ -234,6 +234,13 @@ public:
     QString GetPaperType() const { return m_strPaper; }
     void SetLDOptionInfo() override;
     static void ApplyLDOptions();
+    // The LD font of the view font at a zoom: the point size rounded to the
+    // nearest whole point, halves away from zero (font 9 at 1.1 is 10).
+    static void ApplyLDFontZoom(float zoom);
+    // Set while the view lays the body out again for a zoom: texts then take
+    // their new size even online (no steadiness of a shrinking value).
+    void SetZoomRelayout(bool on) { m_bZoomRelayout = on; }
+    bool IsZoomRelayout() const { return m_bZoomRelayout; }
     // The workbench's zoom command: the font follows the zoom ratio of the
     // options and the view lays the body out again.
     Q_INVOKABLE void LDViewZoom();
@@ -471,7 +478,13 @@ public:
     quint8 IsAbleIIBox(char direction, int& target);
     quint8 IsAbleEN(char direction, int& target);
     quint8 IsAbleMN(char direction, int& target);
+    // Rule names kept for callers of the full rule set; none of them ever
+    // allows an insertion.
     quint8 IsAbleBB(char, int&) { return 255; }
+    quint8 IsAbleEBracket(char, int&) { return 255; }
+    quint8 IsAbleOIB(char, int&) { return 255; }
+    quint8 IsAbleOIBox(char, int&) { return 255; }
+    quint8 IsAbleORB(char, int&) { return 255; }
     // The output placement tests (the view's forward here).
     bool IsAbleToAddOutputElement();
     bool IsAbleToBreakOr(QList<int>& list);
@@ -535,6 +548,7 @@ private:
     QSize m_paperSize{-1, -1};
     bool m_bFindHit = false;
     bool m_bCommentEdit = false;
+    bool m_bZoomRelayout = false;
     bool m_bNetworkCommentEdit = false;
     int m_nLayoutUnit = 0;
     QMap<int, CLDElement*> m_elements;

@@ -43,6 +43,16 @@ public:
     CLDPOU* GetPOU() const { return m_pPOU; }
     int GetCurrentElementID() const { return m_nCurrentID; }
     void SetCurrentElementID(int id) { m_nCurrentID = id; }
+    // The highlighted hit of a find or a jump: the element, the clicked part
+    // it stands for and the pin index (-1 none).
+    void SetHighlightedHit(int id, quint8 part, int pin)
+    {
+        m_nCurrentID = id;
+        m_nHitPart = part;
+        m_nHitPin = pin;
+    }
+    quint8 GetHighlightedPart() const { return m_nHitPart; }
+    int GetHighlightedPin() const { return m_nHitPin; }
     bool IsTypeNameHit() const { return m_bTypeNameHit; }
     void SetTypeNameHit(bool hit) { m_bTypeNameHit = hit; }
     // The in-place editor and the online value editor (null when none is open).
@@ -219,6 +229,8 @@ private:
 
     CLDPOU* m_pPOU = nullptr;
     int m_nCurrentID = -1;
+    quint8 m_nHitPart = 0;
+    int m_nHitPin = -1;
     bool m_bTypeNameHit = false;
     bool m_bEdited = true;
     bool m_bMoveOk = false;

@@ -315,6 +315,9 @@ public:
     bool IsEnergised(CLDPOU* pou) const;
 
 private:
+    static QRectF coilArea(const LDLineSegment& left, int u);
+    void paintCoil(QPainter* painter, CLDPOU* pou, const QRectF& area, const QColor& letters, const QColor& arcs) const;
+
     bool m_bImmediate = false;
     quint8 m_nCoilKind = 0;
     quint16 m_nChannel = 0;
@@ -344,6 +347,8 @@ protected:
     // The gap before the symbol of a negated element.
     static int NegationGap(int u);
     void PaintFlow(QPainter* painter, CLDPOU* pou, bool online);
+    // The circle of a negated jump or return at the end of its lead-in wire.
+    void PaintNegationCircle(QPainter* painter, CLDPOU* pou, int pen, const QColor& colour) const;
     void ComputeDropMarks(int u);
 
     bool m_bNegated = false;

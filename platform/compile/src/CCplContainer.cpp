@@ -19,6 +19,7 @@
 
 #include "ProjectLink.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,6 +64,19 @@ void collectReferences(CPOU* pou, QStringList& out)
 }
 
 const char* const kOutputExtensions[] = {".vp", ".iec", ".tmp", ".map"};
+
+CCplContainer::RenameFunction& renameFunction()
+{
+    static CCplContainer::RenameFunction rename;
+    return rename;
+}
+
+int renameFile(const QString& from, const QString& to)
+{
+    if (renameFunction())
+        return renameFunction()(from, to);
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+}
 
 // Debug compiles: the station's debug mode, and every library document.
 // The temporaries of the programs and function blocks a compile runs
@@ -581,16 +595,55 @@ bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
         file.close();
         parts << part;
     }
+    // The previous outputs step aside, then every part takes its target's
+    // name. Any rename that fails puts back what was there before: the
+    // outputs are the previous four or the new four, never a mix (a new boot
+    // file beside an old symbol file would download a program whose symbols
+    // lie).
+    QString targets[4], asides[4];
+    for (int i = 0; i < 4; ++i)
+        targets[i] = base + QLatin1String(kOutputExtensions[i]);
+    auto rollBack = [&](int placed) {
+        for (int i = 0; i < 4; ++i) {
+            if (!asides[i].isEmpty()) {
+                if (renameFile(asides[i], targets[i]) != 0)
+                    qWarning().noquote() << "compile: the previous" << targets[i] << "stays as" << asides[i];
+            } else if (i < placed) {
+                QFile::remove(targets[i]);
+            }
+        }
+        dropParts();
+    };
     for (int i = 0; i < 4; ++i) {
-        const QString target = base + QLatin1String(kOutputExtensions[i]);
-        if (std::rename(QFile::encodeName(parts.at(i)).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (!QFileInfo::exists(targets[i]))
+            continue;
+        const QString aside = targets[i] + QLatin1String(".prev");
+        QFile::remove(aside);
+        if (renameFile(targets[i], aside) != 0) {
             if (why)
-                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(target));
-            dropParts();
+                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(targets[i]));
+            rollBack(0);
+            return false;
+        }
+        asides[i] = aside;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (renameFile(parts.at(i), targets[i]) != 0) {
+            if (why)
+                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(targets[i]));
+            rollBack(i);
             return false;
         }
     }
+    for (const QString& aside : asides)
+        if (!aside.isEmpty())
+            QFile::remove(aside);
     return true;
+}
+
+void CCplContainer::SetRenameFunction(RenameFunction rename)
+{
+    renameFunction() = std::move(rename);
 }
 
 bool CCplContainer::CPLGetDiskFile(CStation* given, int targetCode)

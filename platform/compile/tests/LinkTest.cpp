@@ -32,10 +32,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -464,6 +466,69 @@ TEST_F(ProjectLink, FailedWriteKeepsThePreviousOutputs)
     ASSERT_TRUE(compile());
     EXPECT_NE(readFile(output(".vp")), oldBoot);
     EXPECT_TRUE(cpl->CPLGetDiskFile(station(), vp::CplTarget::Simulator));
+}
+
+// The rename phase is all or none: whichever rename fails (a previous
+// output stepping aside, or a new one taking its name), the four previous
+// outputs stay byte for byte, and nothing of the attempt stays behind. With
+// no previous outputs a failure leaves none.
+TEST_F(ProjectLink, FailedRenameRollsBackToThePreviousOutputs)
+{
+    const char* const extensions[] = {".vp", ".iec", ".tmp", ".map"};
+    auto outputs = [&] {
+        QList<QByteArray> files;
+        for (const char* ext : extensions)
+            files << (QFile::exists(output(ext)) ? readFile(output(ext)) : QByteArray("<none>"));
+        return files;
+    };
+    auto leftovers = [&] {
+        return QDir(dir.path()).entryList({QStringLiteral("*.part"), QStringLiteral("*.prev")}, QDir::Files);
+    };
+    struct Row {
+        const char* what;
+        const char* failingTo;  // the rename whose target ends so fails
+        bool previous;          // outputs of an earlier compile on disk
+    };
+    const Row rows[] = {
+        {"the second new file", "Demo.iec", true},
+        {"the last new file", "Demo.map", true},
+        {"the first new file", "Demo.vp", true},
+        {"a previous file stepping aside", "Demo.tmp.prev", true},
+        {"the second file of a first compile", "Demo.iec", false},
+    };
+    int value = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* ext : extensions)
+            QFile::remove(output(ext));
+        CCplContainer::SetRenameFunction({});
+        if (row.previous)
+            ASSERT_TRUE(compile());
+        const QList<QByteArray> before = outputs();
+        CBaseDB* n = programVariable(station(), QStringLiteral("MAIN"), QStringLiteral("N"));
+        ASSERT_NE(n, nullptr);
+        n->SetInitValue(QString::number(++value));
+        QStringList renames;
+        CCplContainer::SetRenameFunction([&](const QString& from, const QString& to) {
+            renames << QFileInfo(to).fileName();
+            if (QFileInfo(to).fileName() == QLatin1String(row.failingTo) && renames.count(renames.last()) == 1)
+                return -1;
+            return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData());
+        });
+        ErrorLog log;
+        EXPECT_FALSE(compile());
+        CCplContainer::SetRenameFunction({});
+        EXPECT_TRUE(renames.contains(QLatin1String(row.failingTo))) << renames.join(' ').toStdString();
+        EXPECT_TRUE(log.mentions(QStringLiteral("编译结果无法写入"))) << log.errors.join('\n').toStdString();
+        EXPECT_EQ(outputs(), before);
+        EXPECT_EQ(leftovers(), QStringList());
+        if (row.previous)
+            EXPECT_EQ(cpl->LastBootFile(), before.first()) << "the container hands out what is on disk";
+    }
+    // Without the injected failure the next compile replaces all four.
+    ASSERT_TRUE(compile());
+    EXPECT_EQ(readFile(output(".vp")), cpl->LastBootFile());
+    EXPECT_EQ(leftovers(), QStringList());
 }
 
 // A new variable moves no other variable and no slot, and the new image may

@@ -19,18 +19,37 @@ namespace {
 constexpr char kRuntimeUp[] = "Runtime system init done";
 constexpr char kServerFailed[] = "TCP/IP SERVER ERROR";
 
+std::function<bool(quint16)>& portProbe()
+{
+    static std::function<bool(quint16)> probe;
+    return probe;
+}
+
+bool portIsFree(quint16 port)
+{
+    if (portProbe())
+        return portProbe()(port);
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, port))
+        return false;
+    probe.close();
+    return true;
+}
+
 }  // namespace
+
+void setPortProbe(std::function<bool(quint16 port)> probe)
+{
+    portProbe() = std::move(probe);
+}
 
 int simulationPortAt(quint32 seconds)
 {
     const int first = int(seconds % kSimulationPortCount);
     for (int i = 0; i < kSimulationPortCount; ++i) {
         const int port = kFirstSimulationPort + (first + i) % kSimulationPortCount;
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(port))) {
-            probe.close();
+        if (portIsFree(quint16(port)))
             return port;
-        }
     }
     return 0;
 }

@@ -75,6 +75,14 @@ CPOUTreeNode* CPOUTreeNode::GetRoot()
     return node;
 }
 
+int CPOUTreeNode::GetDepth() const
+{
+    int depth = 0;
+    for (const CPOUTreeNode* node = m_father; node; node = node->m_father)
+        ++depth;
+    return depth;
+}
+
 // --- CPouFoderContainer -------------------------------------------------------------
 
 CPouFoderContainer::CPouFoderContainer()
@@ -133,7 +141,7 @@ CPOUTreeNode* CPouFoderContainer::AddPouNode(const QString& name, CPOUTreeNode* 
 
 CPOUTreeNode* CPouFoderContainer::AddFolder(const QString& name, CPOUTreeNode* father)
 {
-    if (!father || key(name).isEmpty())
+    if (!father || key(name).isEmpty() || father->GetDepth() + 1 >= kMaxDepth)
         return nullptr;
     for (const CPOUTreeNode* son : father->GetSonList())
         if (son->GetType() == vp::TreeNodeType::Folder && key(stripSuffix(son->GetNodeName())) == key(name))
@@ -285,6 +293,7 @@ bool CPouFoderContainer::load(QDataStream& s)
     if (s.status() != QDataStream::Ok || !vp::readCount(s, n, 20))
         return false;
     QList<CPOUTreeNode*> nodes;
+    QVector<int> depths;  // of every node read; a block root is at 0
     QMap<QString, CPOUTreeNode*> map;
     QList<CPOUTreeNode*> roots;
     bool ok = true;
@@ -292,8 +301,10 @@ bool CPouFoderContainer::load(QDataStream& s)
         QString mk, name, path;
         qint32 type = 0, father = 0;
         s >> mk >> name >> path >> type >> father;
-        // A father always comes before its sons, so the tree has no cycle.
-        if (s.status() != QDataStream::Ok || father < -1 || father >= i ||
+        // A father always comes before its sons, so the tree has no cycle
+        // and a node's depth is its father's plus one.
+        const int depth = father >= 0 && father < i ? depths.at(father) + 1 : 0;
+        if (s.status() != QDataStream::Ok || father < -1 || father >= i || depth > kMaxDepth ||
             (type != vp::TreeNodeType::Pou && type != vp::TreeNodeType::Folder) ||
             (!mk.isEmpty() && (mk != key(mk) || map.contains(mk)))) {
             ok = false;
@@ -304,6 +315,7 @@ bool CPouFoderContainer::load(QDataStream& s)
         node->SetNodePath(path);
         node->SetType(type);
         nodes.append(node);
+        depths.append(depth);
         if (father < 0)
             roots.append(node);
         else

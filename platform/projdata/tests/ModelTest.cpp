@@ -13,8 +13,10 @@
 #include <projdata/ProjectStream.h>
 #include <projdata/ServiceContainers.h>
 
+#include <testsupport/CraftedStreams.h>
 #include <testsupport/FakeContainers.h>
 #include <testsupport/ModelDump.h>
+#include <testsupport/PouBytes.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <QBuffer>
@@ -313,6 +315,54 @@ TEST(FolderTree, ATreeWithACycleDoesNotReadBack)
     vp::prepareStream(s);
     EXPECT_FALSE(refused.load(s));
     EXPECT_NE(refused.GetProgramRoot(), nullptr);  // unchanged
+}
+
+// The tree is freed, saved and shown recursively: no node lies deeper than
+// 64 levels below its block root, neither read nor made.
+TEST(FolderTree, NoNodeLiesDeeperThanTheLimit)
+{
+    const struct {
+        const char* what;
+        int depth;
+        bool reads;
+    } rows[] = {
+        {"at the limit", CPouFoderContainer::kMaxDepth, true},
+        {"one deeper", CPouFoderContainer::kMaxDepth + 1, false},
+        {"a hundred thousand deep", 100000, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CPouFoderContainer folders;
+        folders.AddFolder(QStringLiteral("Kept"), folders.GetFBRoot());
+        const QByteArray bytes = vp::test::folderChainSection(row.depth);
+        QDataStream s(bytes);
+        vp::prepareStream(s);
+        EXPECT_EQ(folders.load(s), row.reads);
+        EXPECT_EQ(folders.GetFBRoot()->GetSonList().size(), row.reads ? 0 : 1) << "a refused tree changes nothing";
+        if (row.reads) {
+            const CPOUTreeNode* node = folders.GetProgramRoot();
+            while (!node->GetSonList().isEmpty())
+                node = node->GetSonList().first();
+            EXPECT_EQ(node->GetDepth(), CPouFoderContainer::kMaxDepth);
+        }
+    }
+    // A folder is made down to one level above the limit, so that a POU in
+    // it still lies within.
+    CPouFoderContainer folders;
+    CPOUTreeNode* father = folders.GetProgramRoot();
+    int made = 0;
+    while (CPOUTreeNode* folder = folders.AddFolder(QStringLiteral("D%1").arg(made), father)) {
+        father = folder;
+        ++made;
+    }
+    EXPECT_EQ(made, CPouFoderContainer::kMaxDepth - 1);
+    ASSERT_NE(folders.AddPouNode(QStringLiteral("Deepest"), father), nullptr);
+    EXPECT_EQ(folders.FindNode(QStringLiteral("Deepest"))->GetDepth(), CPouFoderContainer::kMaxDepth);
+    const QByteArray bytes = vp::test::streamBytes([&folders](QDataStream& s) { folders.save(s); });
+    CPouFoderContainer copy;
+    QDataStream s(bytes);
+    vp::prepareStream(s);
+    EXPECT_TRUE(copy.load(s)) << "what was made reads back";
 }
 
 TEST(Tasks, IdsOrderAndDiagnosis)

@@ -8,6 +8,7 @@
 
 #include <projdata/ProjectStream.h>
 
+#include <testsupport/CraftedStreams.h>
 #include <testsupport/ModelDump.h>
 
 #include <base/Bytes.h>
@@ -158,6 +159,12 @@ TEST_F(RefusedFile, EveryDamageIsRefusedAndNothingChanges)
          ProjectFile::Status::Corrupted},
         {"truncated section body", fileOf(replaced(m_sections, vp::Section::GlobalVars, truncatedGroup)),
          ProjectFile::Status::Corrupted},
+        {"folder tree one level too deep",
+         fileOf(replaced(m_sections, vp::Section::Tree,
+                         vp::test::folderChainSection(CPouFoderContainer::kMaxDepth + 1))),
+         ProjectFile::Status::Corrupted},
+        {"folder tree a hundred thousand levels deep",
+         fileOf(replaced(m_sections, vp::Section::Tree, vp::test::folderChainSection(100000))), ProjectFile::Status::Corrupted},
         {"section twice", fileOf(twice), ProjectFile::Status::Corrupted},
         {"no HEAD", fileOf(without(m_sections, vp::Section::Head)), ProjectFile::Status::Corrupted},
         {"library magic, project HEAD", fileOf(m_sections, "VLKF"), ProjectFile::Status::Corrupted},

@@ -12,6 +12,7 @@
 
 #include <sharedinfo/COptionsInfo.h>
 
+#include <base/BoundedRead.h>
 #include <base/Local8.h>
 #include <corefunc/CoreFunc.h>
 
@@ -29,7 +30,6 @@ QString key(const QString& name)
     return name.trimmed().toUpper();
 }
 
-constexpr qint64 kMaxFileBytes = qint64(64) << 20;
 constexpr int kMaxVariables = 1000000;
 
 void report(const QString& text)
@@ -121,12 +121,13 @@ int VarXmlImport::ReadContent(const QString& path)
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
         return NoProject;
-    QFile file(QDir::fromNativeSeparators(path));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
-        report(QStringLiteral("无法打开变量文件%1！").arg(path));
+    QByteArray bytes;
+    QString tooLarge;
+    if (!vp::readImportFile(QDir::fromNativeSeparators(path), bytes, &tooLarge)) {
+        report(tooLarge.isEmpty() ? QStringLiteral("无法打开变量文件%1！").arg(path) : tooLarge);
         return FileError;
     }
-    QXmlStreamReader xml(&file);
+    QXmlStreamReader xml(bytes);
     QList<XmlGroup> groups;
     QString error;
     if (!readFile(xml, groups, error)) {

@@ -441,6 +441,17 @@ void COnlineAction::doSimulation()
     }
 
     StopSimulatorProcess();
+    // The download goes to whatever listens on the port: with none of the
+    // range free there is no simulator to start.
+    const int port = SimulationPortAt(simulationSeconds());
+    if (port == 0) {
+        online->SetSimulationTarget(false);
+        CGlobalFunc::OutputClearAll(vp::OutputWindow::General);
+        reportGeneral(QStringLiteral("端口%1-%2均被占用，无法启动仿真模拟器！")
+                          .arg(vp::online::kFirstSimulationPort)
+                          .arg(vp::online::kFirstSimulationPort + vp::online::kSimulationPortCount - 1));
+        return;
+    }
     auto* process = new QProcess;
     online->SimProcess = process;
     connect(process, SIGNAL(stateChanged(QProcess::ProcessState)), this, SLOT(showState(QProcess::ProcessState)));
@@ -454,7 +465,6 @@ void COnlineAction::doSimulation()
         process->setProperty("simulatorLog", log);
     });
 
-    const int port = SimulationPortAt(simulationSeconds());
     station->SimulationPort() = port;
     qDebug() << "port:   " << port;
     const QString program = vp::paths::simulatorProgram();

@@ -11,6 +11,7 @@
 #include "projecttree/CProMgrTreeView.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <base/BoundedRead.h>
 #include <base/Local8.h>
 #include <common/CTreeItem.h>
 #include <common/UiHost.h>
@@ -132,13 +133,20 @@ int CProjectAction::ReadPouExchangeFile(const QString& path)
 {
     if (path.isEmpty())
         return R::Failed;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString tooLarge;
+    if (!vp::readImportFile(path, bytes, &tooLarge)) {
+        if (!tooLarge.isEmpty())
+            readerLog(tooLarge);
         return R::Failed;
+    }
     // Exported files are GBK whatever their declaration says.
-    const QString text = vp::local8::decode(file.readAll());
+    const QString text = vp::local8::decode(bytes);
+    bytes.clear();
+    // Nesting the DOM tree could not be built and freed with is refused as
+    // the parser refuses what is not XML.
     QDomDocument doc;
-    if (!doc.setContent(text, false))
+    if (!vp::xmlNestingWithin(text) || !doc.setContent(text, false))
         return R::Failed;
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("pou")) {
@@ -564,7 +572,12 @@ int CProjectAction::CreateImportedAction(PouImportRecord& record, const QString&
     action->SetPOUDesc(record.m_strDescription);
     action->SetPOUByName(record.m_strSecondName);
     action->SetPOUChanged(true);
-    owner->GetChildPOUMap().Add(action);
+    // The owner could already hold an action of the name under another
+    // spelling: the new one is dropped rather than left unowned.
+    if (!owner->GetChildPOUMap().Add(action)) {
+        delete action;
+        return 1;
+    }
     dock->AddPouItem(nullptr, record.m_strName, vp::PouType::Action, record.m_cLanguage, action->IsPOUForbidden(),
                      action->IsPOUCalled());
     station->AddPouTreeNode(fullName, fatherNode);

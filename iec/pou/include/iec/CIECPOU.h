@@ -357,6 +357,11 @@ public:
     static int GetNEGIECDataTypePromoted(int type);
     static int GetMODIECDataTypePromoted(int left, int right);
     static int GetTopRealType();
+    // The value type in which MIN, MAX, LIMIT and the comparisons compare
+    // operands whose widest value type is widest: UDINT in the widest real
+    // of the target (except on the 16-bit target), UINT on the 16-bit target
+    // in DINT, any other type as it is.
+    static int GetCompareXcgType(int widest);
     static int GetBasicMathReturnType();
     // The kind of the named user type of the open station (DT_ENUM,
     // DT_STRUCT, DT_FB, ...), as an operator's result or temporary asks for

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -103,6 +104,12 @@ public:
     // LastImageIdentity knows nothing yet.
     static quint32 OutputIdentity();
 
+    // The rename that puts the output files in place (0 done), std::rename
+    // unless a test installs another to make one fail; an empty function
+    // restores std::rename.
+    using RenameFunction = std::function<int(const QString& from, const QString& to)>;
+    static void SetRenameFunction(RenameFunction rename);
+
 private:
     CStation* station(CStation* given = nullptr) const;
     // Gives every POU of the project, each followed by its children, and
@@ -126,7 +133,8 @@ private:
     // The hardware step, the link and the output files; false on an error
     // (reported to the syntax-check window).
     bool LinkAndWrite(CStation* station, bool simulator, bool debug, int& errors, int& warnings);
-    // Writes the four outputs next to base, all or none.
+    // Writes the four outputs next to base, all or none: a failure at any
+    // step leaves the previous outputs (or none, when there were none).
     bool WriteOutputs(const QString& base, QString* why) const;
 
     QPointer<CStation> m_station;

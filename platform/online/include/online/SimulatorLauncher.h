@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -22,6 +23,10 @@ constexpr int kSimulationPortCount = 20000;
 // on 127.0.0.1; 0 when none can. The download goes to whatever listens on
 // the port, so only a port nobody holds is given.
 int simulationPortAt(quint32 seconds);
+
+// Whether a port can be bound on 127.0.0.1, as simulationPortAt asks it; a
+// test installs another answer (an empty function restores the real one).
+void setPortProbe(std::function<bool(quint16 port)> probe);
 
 // Starts program with the port as its argument. The simulator keeps its
 // controller's flash below simrun/ffx0 beside itself and lays out the rest

@@ -43,6 +43,8 @@ public:
     bool RemoveSon(CPOUTreeNode* son);
     // The topmost ancestor (a block root), or this node.
     CPOUTreeNode* GetRoot();
+    // Steps up to the topmost ancestor (0 at a block root).
+    int GetDepth() const;
 
 private:
     QString m_name;
@@ -54,6 +56,11 @@ private:
 
 class CPouFoderContainer {
 public:
+    // The deepest a node may lie below its block root. The tree is freed,
+    // saved and shown recursively, so a stream with a deeper node is
+    // refused, and no folder is made where a POU inside it would lie deeper.
+    static constexpr int kMaxDepth = 64;
+
     CPouFoderContainer();
     ~CPouFoderContainer();
     CPouFoderContainer(const CPouFoderContainer&) = delete;
@@ -77,7 +84,8 @@ public:
     // of that key is replaced in the map).
     CPOUTreeNode* AddPouNode(const QString& name, CPOUTreeNode* father);
     // A folder below father, keyed by its path (father's path + "\/" + name);
-    // null when the father already holds a folder of that name.
+    // null when the father already holds a folder of that name or the folder
+    // would lie kMaxDepth deep (a POU inside it would lie deeper).
     CPOUTreeNode* AddFolder(const QString& name, CPOUTreeNode* father);
     // Removes a node (POU name or folder path) with its subtree from the tree
     // and the keys; a block root is never removed.
