@@ -3,7 +3,7 @@
 #include <sfc/SFCCommands.h>
 #include <sfc/SFCMultiSelected.h>
 
-#include "SFCTestSupport.h"
+#include "SfcChartShape.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -20,35 +20,17 @@ BenchChart buildBenchChart(int steps)
         return chart;
     pou->OnInitialUpdate();
     sfctest::Chart c(pou);
-    int n = 0;
-    auto step = [&](bool initial = false) {
-        ++n;
-        const QString name = QStringLiteral("S%1").arg(n);
-        CSFCStep* s = initial ? c.initStep(name) : c.step(name);
+    auto rows = [&](CSFCStep* s, int) {
         c.action(s, QStringLiteral("N"), QStringLiteral("Motor"));
         c.action(s, QStringLiteral("L T#1s"), QStringLiteral("Done"));
         chart.rows += 2;
-        return s;
     };
     int t = 0;
     auto trans = [&]() { return c.trans(QStringLiteral("Start AND NOT Stop OR T%1").arg(++t)); };
 
-    QList<QObject*> parts{step(true), trans()};
-    // One round: 7 steps, 7 transitions, two divergences.
-    while (n + 7 <= steps - 1) {
-        parts << step();
-        parts << c.diverge(SFCBlockKind::Alternative,
-                           {c.seq({trans(), step(), trans()}), c.seq({trans(), step(), trans()})});
-        parts << step() << trans();
-        parts << c.diverge(SFCBlockKind::Parallel, {c.seq({step(), trans(), step()}), c.lone(step())},
-                           QStringLiteral("P%1").arg(n));
-        parts << trans();
-        chart.branchBlocks += 2;
-    }
-    while (n < steps)
-        parts << step() << trans();
-    parts << c.jump(QStringLiteral("S1"));
-    c.root(parts);
+    const ChartShape shape = chartShape(c, steps, rows, trans);
+    c.root(shape.parts);
+    chart.branchBlocks = shape.branchBlocks;
     chart.steps = pou->GetStepCount();
     chart.transitions = pou->GetTransCount();
     pou->SetPOUChanged(false);

@@ -30,6 +30,7 @@
 #include <xcg/XcgApi.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
@@ -122,6 +123,19 @@ std::function<int(tagXcgTreeNode*)> CSFCPOU::s_codeGenerator;
 void CSFCPOU::SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator)
 {
     s_codeGenerator = std::move(generator);
+}
+
+std::function<bool(CPOU*)> CSFCPOU::s_childCompile;
+std::function<tagXcgSymbol*()> CSFCPOU::s_controllerTimeSymbol;
+
+void CSFCPOU::SetChildCompileForTests(std::function<bool(CPOU*)> compile)
+{
+    s_childCompile = std::move(compile);
+}
+
+void CSFCPOU::SetControllerTimeSymbolForTests(std::function<tagXcgSymbol*()> lookup)
+{
+    s_controllerTimeSymbol = std::move(lookup);
 }
 
 void CSFCPOU::NoteCodeGap(int elementId, const QString& what)
@@ -233,7 +247,8 @@ tagXcgTreeNode* CSFCPOU::GetControllerTime()
 {
     int type = -1;
     tagXcgTreeNode* target = GetLeftValueByVarText(GetTempVarNameForControllerTime(), type);
-    tagXcgSymbol* symbol = LookupXcgSymbol(QStringLiteral("Get__TIME"));
+    tagXcgSymbol* symbol =
+        s_controllerTimeSymbol ? s_controllerTimeSymbol() : LookupXcgSymbol(QStringLiteral("Get__TIME"));
     if (!target || !symbol)
         return nullptr;
     tagXcgTreeNode* call = NewXcgTreeNode(kind::Call, symbol->type ? qint8(symbol->type->kind) : vt::UInt32);
@@ -507,7 +522,7 @@ bool CSFCPOU::CompilePOU()
             child->SetPOUCompiled(false);
         if (child->IsInternalPOU())
             continue;
-        if (!child->CompilePOU())
+        if (!(s_childCompile ? s_childCompile(child) : child->CompilePOU()))
             return fail(-1, QStringLiteral("子POU“%1”编译失败").arg(child->GetPOUName()));
         int w = 0, e = 0;
         child->GetCountOfWarningAndError(w, e);
@@ -680,6 +695,26 @@ tagXcgTreeNode* CSFCPOU::InlineChildTree(const QString& childName)
             append(chain, n);
         n = next;
     }
+    // A RETURN written in the child ends the child, not the chart's body
+    // the child is inlined into: it becomes a jump past the inlined piece.
+    tagXcgTreeNode* pieceEnd = nullptr;
+    std::function<void(tagXcgTreeNode*)> endReturns = [&](tagXcgTreeNode* n) {
+        for (; n; n = n->next) {
+            if (n->kind == kind::Return) {
+                if (!pieceEnd)
+                    pieceEnd = CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);
+                n->kind = kind::Jump;
+                n->valueType = vt::None;
+                n->partner = pieceEnd;
+                continue;
+            }
+            for (tagXcgTreeNode* c : n->child)
+                endReturns(c);
+        }
+    };
+    endReturns(chain);
+    if (pieceEnd)
+        append(chain, pieceEnd);
     return chain;
 }
 
@@ -701,6 +736,13 @@ static tagXcgTreeNode* callStepChildren(CSFCPOU* pou, StepChild which)
         const QString childName = which == StepChild::Entry  ? step->GetEntryActionPOUName(pou)
                                   : which == StepChild::Exit ? step->GetExitActionPOUName(pou)
                                                              : step->GetStepActionPOUName(pou);
+        // The flag promises the child: a missing one would drop the step's
+        // code without a word.
+        CPOU* child = nullptr;
+        if (!pou->GetActionPOU(childName, child) || !child) {
+            pou->NoteCodeGap(step->GetID(), childName);
+            return nullptr;
+        }
         tagXcgTreeNode* tree = pou->InlineChildTree(childName);
         if (!tree)
             continue;  // a child with an empty body contributes nothing

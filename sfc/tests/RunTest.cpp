@@ -302,3 +302,49 @@ TEST(SfcRun, FunctionBlockChartsRunPerInstance)
     EXPECT_EQ(p.value(q("MAIN.I2.InitStep.x")), 1);
     EXPECT_EQ(p.value(q("MAIN.I2.Runs")), 0);
 }
+
+// A RETURN written in an inlined ST child ends that child only: the rest
+// of the chart's cycle still runs. InitStep's step action returns early
+// while Hold is set (A stops counting, its N action Act still counts D),
+// the transition's POU returns right after setting its value (the token
+// still passes), and S1's step action leaves a loop by RETURN (B counts
+// each cycle, never 100); S2's step action after it counts C every cycle.
+TEST(SfcRun, ReturnInAnInlinedChildEndsOnlyThatChild)
+{
+    SfcProject p("PROGRAM SEQ VAR Go : BOOL; Hold : BOOL; A : INT; B : INT; C : INT; D : INT; END_VAR");
+    Chart c(p.pou());
+    CSFCPOU* seq = p.pou();
+    CSFCInitStep* init = c.initStep(q("InitStep"));
+    init->SetStepAction(true);
+    p.stAction(q("VP_%1").arg(init->GetID()), q("IF Hold THEN\n  RETURN;\nEND_IF;\nA := A + 1;"));
+    c.action(init, q("N"), q("Act"));
+    p.stAction(q("Act"), q("D := D + 1;"));
+    CSFCTransition* t = c.trans(q("Go"));
+    t->SetTransPOU(true);
+    ASSERT_TRUE(seq->AddPOU(vp::PouType::Transition, t->GetTransPOUName(seq), vp::PouLang::ST));
+    CPOU* tp = nullptr;
+    ASSERT_TRUE(seq->GetActionPOU(t->GetTransPOUName(seq), tp));
+    qobject_cast<CSTPOU*>(tp)->setSTCode(q("TRANS := Go;\nIF Go THEN\n  RETURN;\nEND_IF;\nTRANS := FALSE;"));
+    CSFCStep* s1 = c.step(q("S1"));
+    s1->SetStepAction(true);
+    p.stAction(q("VP_%1").arg(s1->GetID()), q("WHILE TRUE DO\n  B := B + 1;\n  RETURN;\nEND_WHILE;\nB := 100;"));
+    CSFCStep* s2 = c.step(q("S2"));
+    s2->SetStepAction(true);
+    p.stAction(q("VP_%1").arg(s2->GetID()), q("C := C + 1;"));
+    c.root({init, t, c.diverge(SFCBlockKind::Parallel, {c.lone(s1), c.lone(s2)}), c.trans(q("FALSE")),
+            c.jump(q("InitStep"))});
+    ASSERT_BUILT(p);
+    EXPECT_EQ(trace(p, 6, {q("InitStep.x"), q("S1.x"), q("S2.x"), q("A"), q("B"), q("C"), q("D")},
+                    [&](int k) {
+                        if (k == 2)
+                            p.set(q("SEQ.Hold"), 1);
+                        if (k == 4)
+                            p.set(q("SEQ.Go"), 1);
+                    }),
+              q("1: InitStep.x=1 S1.x=0 S2.x=0 A=1 B=0 C=0 D=1\n"
+                "2: InitStep.x=1 S1.x=0 S2.x=0 A=1 B=0 C=0 D=2\n"
+                "3: InitStep.x=1 S1.x=0 S2.x=0 A=1 B=0 C=0 D=3\n"
+                "4: InitStep.x=0 S1.x=1 S2.x=1 A=1 B=1 C=1 D=3\n"
+                "5: InitStep.x=0 S1.x=1 S2.x=1 A=1 B=2 C=2 D=3\n"
+                "6: InitStep.x=0 S1.x=1 S2.x=1 A=1 B=3 C=3 D=3"));
+}

@@ -5,7 +5,7 @@
 
 #include "SFCRunSupport.h"
 
-#include "LDTestSupport.h"
+#include "SeqSample.h"
 
 #include <plcvm/isa/SymbolFile.h>
 
@@ -20,7 +20,6 @@ inline void PrintTo(const QString& s, std::ostream* out)
 
 namespace {
 
-using sfctest::Chart;
 using sfcrun::SfcProject;
 
 QString q(const char* s)
@@ -32,27 +31,10 @@ QString q(const char* s)
 
 TEST(SfcSample, SeqFillsHeatsDrainsAndReturns)
 {
-    SfcProject p("PROGRAM SEQ VAR Start : BOOL; Level : INT; Lamps : INT; On : BOOL := TRUE; END_VAR");
+    SfcProject p(sfctest::kSeqDeclaration);
     CSFCPOU* seq = p.pou();
-    Chart c(seq);
-    CSFCStep* fill = c.step(q("Fill"));
-    CSFCStep* heat = c.step(q("Heat"));
-    CSFCStep* drain = c.step(q("Drain"));
-    heat->SetMinTime(q("T#50ms"));
-    c.action(fill, q("N"), q("FillAct"));
-    c.action(fill, q("S"), q("LampAct"));
-    c.action(drain, q("R"), q("LampAct"));
-    p.stAction(q("FillAct"), q("Level := Level + 1;"));
-    ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, q("SEQ.LampAct"), vp::PouLang::LD));
-    CPOU* lamp = nullptr;
-    ASSERT_TRUE(seq->GetActionPOU(q("SEQ.LampAct"), lamp));
     QString why;
-    ASSERT_TRUE(ldtest::buildBody(qobject_cast<CLDPOU*>(lamp), {q("On => MOV(<ADD IN0=Lamps IN1=1 | OUT=> -> Lamps)")},
-                                  &why))
-        << why.toStdString();
-    c.root({c.initStep(q("InitStep")), c.trans(q("Start")),
-            c.diverge(SFCBlockKind::Parallel, {c.lone(fill), c.lone(heat)}), c.trans(q("Level >= 5")), drain,
-            c.trans(q("NOT Start")), c.jump(q("InitStep"))});
+    ASSERT_TRUE(sfctest::buildSeqSample(seq, &why)) << why.toStdString();
     ASSERT_TRUE(p.compile()) << p.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(p.load()) << p.errors.join(QLatin1Char('\n')).toStdString();
     QStringList lines;

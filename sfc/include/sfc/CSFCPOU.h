@@ -284,6 +284,10 @@ public:
     // A stand-in for the code generator (tests): it receives the body's root
     // and answers as InvokeXcgEntrance does; an empty function restores it.
     static void SetCodeGeneratorForTests(std::function<int(tagXcgTreeNode*)> generator);
+    // Stand-ins for the compile of the children and for the lookup of the
+    // controller-time function's symbol (tests); empty functions restore them.
+    static void SetChildCompileForTests(std::function<bool(CPOU*)> compile);
+    static void SetControllerTimeSymbolForTests(std::function<tagXcgSymbol*()> lookup);
     // Tree helpers: the target := value assignment; IF (NOT) condition THEN
     // ... [ELSE ...] END_IF (null unless the condition is BOOL and the THEN
     // chain exists); chain B appended to chain A.
@@ -552,6 +556,8 @@ private:
     // What a compile could not build: element id (-1 the POU) and cause.
     QList<QPair<int, QString>> m_codeGaps;
     static std::function<int(tagXcgTreeNode*)> s_codeGenerator;
+    static std::function<bool(CPOU*)> s_childCompile;
+    static std::function<tagXcgSymbol*()> s_controllerTimeSymbol;
     // Selection and history.
     bool m_bMultiSelected = false;
     bool m_bListBoxShown = false;

@@ -1,0 +1,209 @@
+// The sample chart SEQ end to end: saved as a project file, opened again,
+// compiled by the project compile, downloaded to the real SoftPlcHost on
+// 127.0.0.1 through the online layer and stepped cycle by cycle; the step
+// variables are read at the places the downloaded symbol file gives them.
+// A debug compile halts at a breakpoint inside the action FillAct.
+// The online fixture first: the simulator headers it includes use names
+// that Qt's keyword macros would replace.
+#include "StOnlineFixture.h"
+
+#include "SFCTestSupport.h"
+#include "SeqSample.h"
+
+#include <plcvm/isa/SymbolFile.h>
+#include <serialize/ProjectFile.h>
+
+#include <QHash>
+
+#include <memory>
+
+namespace {
+
+QString q(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+struct SymbolPlace {
+    quint16 area = 0;
+    quint32 offset = 0;
+    quint32 size = 0;  // 0: one bit, the offset counts bits
+};
+
+class SeqOnline : public sttest::StOnline {
+protected:
+    void SetUp() override
+    {
+        sttest::StOnline::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(libs.AddLib({CSFCPOU::SFCLibraryFileName()}));
+    }
+    void TearDown() override
+    {
+        COnlineContainer::SetAddressBuilder({});
+        watched.clear();
+        for (CPOU* p : st()->POUs().InOrder())
+            for (CPOU* child : p->GetChildPOUMap().InOrder())
+                child->ClearXcgSymbolMaps();
+        sttest::StOnline::TearDown();
+    }
+
+    // The sample chart SEQ in program SEQ, run by task T1 (10 ms).
+    void defineSeq()
+    {
+        builder.pou(q(sfctest::kSeqDeclaration), QString(), vp::PouLang::SFC);
+        ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+        QString why;
+        ASSERT_TRUE(sfctest::buildSeqSample(sfctest::sfcPou(builder, q("SEQ")), &why)) << why.toStdString();
+        builder.task(q("T1"), vp::TaskType::Cyclic, 10000, {q("SEQ")});
+        ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    }
+
+    // Saved with the project file and opened again into the station: what
+    // is compiled afterwards is what was read.
+    void saveAndReopen()
+    {
+        const QString path = dir.filePath(q("Demo.vpk"));
+        const vp::ProjectFile::Result written = vp::ProjectFile::write(path, *st());
+        ASSERT_TRUE(written.ok()) << written.detail.toStdString();
+        const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *st());
+        ASSERT_TRUE(read.ok()) << read.detail.toStdString();
+        st()->SetBaseCplContainer(&cpl);
+        st()->SetBaseLibContainer(&libs);
+        st()->SetBaseOnlineContainer(c);
+        // As the workbench opens a project: its libraries are loaded into
+        // the station read.
+        libs.ClosePrj();
+        libs.InitContainer(0, {}, 0);
+        ASSERT_TRUE(libs.AddLib({q("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}));
+        auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+        ASSERT_NE(seq, nullptr);
+        CPOU* fillAct = nullptr;
+        ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct)) << "the action came back with the chart";
+        useSimulatorPort();
+    }
+
+    // Variables named by the downloaded symbol file ("SEQ.FILL.X") are read
+    // at the area and offset it gives them; everything else at its place in
+    // the data layout.
+    void useSymbolFile()
+    {
+        plc::isa::SymbolFile sdb;
+        std::string error;
+        const QByteArray bytes = cpl.LastSymbolFile();
+        ASSERT_TRUE(plc::isa::readSymbolFile(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                             size_t(bytes.size()), sdb, &error))
+            << error;
+        places.clear();
+        for (const plc::isa::SdbVariable& v : sdb.variables) {
+            ASSERT_LT(v.type, sdb.types.size()) << v.name;
+            places.insert(QString::fromStdString(v.name).toUpper(),
+                          {v.area, v.offset, sdb.types.at(v.type).valueSize});
+        }
+        COnlineContainer::SetAddressBuilder([this](CBaseDB* var, vp::online::VarAddress& out, QString& why) {
+            const auto at = places.constFind(var->GetName().toUpper());
+            if (at == places.constEnd())
+                return vp::online::layoutAddress(var, out, why);
+            out.descriptor = vp::online::dataAreaDescriptor(at->area, at->offset, at->size);
+            out.forceMark = vp::online::dataAreaDescriptor(6, at->offset, at->size ? 1 : 0);
+            out.size = at->size ? int(at->size) : 1;
+            return true;
+        });
+    }
+    // A variable of the symbol file, watched.
+    CBaseDB* symbol(const char* name, const char* type, qint8 typeId)
+    {
+        EXPECT_TRUE(places.contains(q(name).toUpper())) << name << " is not in the symbol file";
+        watched.push_back(std::make_unique<CBaseDB>(q(name), q(type), typeId));
+        CBaseDB* v = watched.back().get();
+        watch(v);
+        return v;
+    }
+
+    QHash<QString, SymbolPlace> places;
+    std::vector<std::unique_ptr<CBaseDB>> watched;
+};
+
+}  // namespace
+
+// Fill and Heat start together once Start is written; Level rises by one
+// per cycle while Fill is active, LampAct (stored) counts from Fill's
+// activation until Drain resets it; Drain follows once Level >= 5 and Heat
+// has held for 50 ms; InitStep returns after Start falls.
+TEST_F(SeqOnline, SampleRunsInTheSimulatorAfterSaveAndReopen)
+{
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(useSymbolFile());
+    CBaseDB* initX = symbol("SEQ.INITSTEP.X", "BOOL", vp::TypeId::Bool);
+    CBaseDB* fillX = symbol("SEQ.FILL.X", "BOOL", vp::TypeId::Bool);
+    CBaseDB* heatX = symbol("SEQ.HEAT.X", "BOOL", vp::TypeId::Bool);
+    CBaseDB* heatT = symbol("SEQ.HEAT.T", "TIME", vp::TypeId::Time);
+    CBaseDB* drainX = symbol("SEQ.DRAIN.X", "BOOL", vp::TypeId::Bool);
+    watch({q("SEQ.Start"), q("SEQ.Level"), q("SEQ.Lamps")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+
+    QStringList lines;
+    for (int k = 1; k <= 11; ++k) {
+        if (k == 3 || k == 10) {
+            ASSERT_TRUE(c->PrepareWriteValue(var(q("SEQ.Start")), k == 3 ? q("TRUE") : q("FALSE")));
+            ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+        }
+        ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+        ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
+        lines << q("%1: Init=%2 Fill=%3 Heat=%4 Heat.t=%5 Drain=%6 Level=%7 Lamps=%8")
+                     .arg(k)
+                     .arg(initX->GetOnlineValue(), fillX->GetOnlineValue(), heatX->GetOnlineValue(),
+                          heatT->GetOnlineValue(), drainX->GetOnlineValue(), var(q("SEQ.Level"))->GetOnlineValue(),
+                          var(q("SEQ.Lamps"))->GetOnlineValue());
+    }
+    EXPECT_EQ(lines.join('\n'),
+              q("1: Init=TRUE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=FALSE Level=0 Lamps=0\n"
+                "2: Init=TRUE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=FALSE Level=0 Lamps=0\n"
+                "3: Init=FALSE Fill=TRUE Heat=TRUE Heat.t=T#0ms Drain=FALSE Level=1 Lamps=1\n"
+                "4: Init=FALSE Fill=TRUE Heat=TRUE Heat.t=T#10ms Drain=FALSE Level=2 Lamps=2\n"
+                "5: Init=FALSE Fill=TRUE Heat=TRUE Heat.t=T#20ms Drain=FALSE Level=3 Lamps=3\n"
+                "6: Init=FALSE Fill=TRUE Heat=TRUE Heat.t=T#30ms Drain=FALSE Level=4 Lamps=4\n"
+                "7: Init=FALSE Fill=TRUE Heat=TRUE Heat.t=T#40ms Drain=FALSE Level=5 Lamps=5\n"
+                "8: Init=FALSE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=TRUE Level=5 Lamps=5\n"
+                "9: Init=FALSE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=TRUE Level=5 Lamps=5\n"
+                "10: Init=TRUE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=FALSE Level=5 Lamps=5\n"
+                "11: Init=TRUE Fill=FALSE Heat=FALSE Heat.t=T#0ms Drain=FALSE Level=5 Lamps=5"))
+        << sim.process.log();
+    c->GoOffline();
+}
+
+// A debug compile: a breakpoint on FillAct's line halts inside the action
+// once Fill is active, the call stack SEQ -> SEQ.FILLACT; Level has not yet
+// risen in that cycle.
+TEST_F(SeqOnline, BreakpointInFillActHaltsInsideTheAction)
+{
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile(true)) << errors.join('\n').toStdString();
+    ASSERT_TRUE(st()->UserBPs().AddUserBreakPoint(q("SEQ.FILLACT"), 1));
+    watch({q("SEQ.Start"), q("SEQ.Level")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_TRUE(c->PrepareWriteValue(var(q("SEQ.Start")), q("TRUE")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_TRUE(c->RunController());
+    ASSERT_TRUE(haltedAt(q("SEQ.FILLACT"), 1)) << where() << sim.process.log();
+    const QList<tagCallStackEntry>& stack = CAppGlobalFunc::GetCallStackEntries();
+    ASSERT_EQ(stack.size(), 2) << where();
+    EXPECT_EQ(stack.at(0).pouName.toUpper(), q("SEQ.FILLACT")) << where();
+    EXPECT_EQ(stack.at(0).line, 1) << where();
+    EXPECT_EQ(stack.at(1).pouName.toUpper(), q("SEQ")) << where();
+    EXPECT_EQ(value(q("SEQ.Level")), q("0")) << "halted before the action's first statement";
+
+    const tagDebugBPRecord none{};
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
+    ASSERT_TRUE(haltedAt(q("SEQ.FILLACT"), 1)) << where();
+    EXPECT_EQ(value(q("SEQ.Level")), q("1")) << "one run per cycle";
+
+    c->BreakPointCommand(vp::BreakPointCommand::DeleteAll, 0);
+    ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
+    EXPECT_TRUE(linktest::waitFor([&] { return number(q("SEQ.Level")) >= 5; })) << where();
+    c->GoOffline();
+}
