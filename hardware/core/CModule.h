@@ -48,6 +48,13 @@ public:
     virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }
     // Whether an OPC UA capable node may be compiled and counted.
     virtual bool isOPCUASupported() const { return false; }
+    // The device-information page's facts of a DP device (the DP module
+    // class fills them): its redundant-pair flag, the vendor name of its
+    // device-description record, and the record's model text (false when
+    // the module has no record).
+    virtual bool isRedundantPairMember() const { return false; }
+    virtual QString deviceVendorName() const { return QString(); }
+    virtual bool deviceModelText(QString& text) const { Q_UNUSED(text) return false; }
 
 protected:
     quint8 m_byModuleCategory = Default;
