@@ -439,7 +439,7 @@ QString GetModuleInfoText(CUnknown* node, const QString& key)
     if (is("SYS_DN"))
         return node->getModuleAddress();
     if (is("SYS_REDUN"))
-        return HWGetRedundancyInfo(model) != 0 && dpModule && module && module->isRedundantPairMember() ? yes : no;
+        return HWGetRedundancyInfo(model) != 0 && dpModule && module && module->isRedundant() ? yes : no;
     if (is("SYS_SUPPORT_REDUN"))
         return HWGetRedundancyInfo(model) == 1 ? yes : no;
     if (is("SYS_InputAddr") || is("SYS_OutputAddr")) {
