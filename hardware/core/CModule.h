@@ -48,6 +48,18 @@ public:
     virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }
     // Whether an OPC UA capable node may be compiled and counted.
     virtual bool isOPCUASupported() const { return false; }
+    // A DP device of a redundant pair (the DP module class fills these):
+    // its redundancy flag, the object id of its partner (-1 none), and the
+    // partner's side of a pair that ends.
+    virtual bool isRedundant() const { return false; }
+    virtual int redundantPartnerId() const { return -1; }
+    virtual void setRedundancyFlag(bool redundant) { Q_UNUSED(redundant) }
+    virtual void setRedundantPartnerId(int id) { Q_UNUSED(id) }
+    // The device-information page's facts of a DP device: the vendor name
+    // of its device-description record and the record's model text (false
+    // when the module has no record).
+    virtual QString deviceVendorName() const { return QString(); }
+    virtual bool deviceModelText(QString& text) const { Q_UNUSED(text) return false; }
 
 protected:
     quint8 m_byModuleCategory = Default;

@@ -1,5 +1,6 @@
 #include "core/HWHelpers.h"
 
+#include "core/CModule.h"
 #include "core/CPort.h"
 #include "core/QHWContainer.h"
 
@@ -7,6 +8,7 @@
 #include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/ParamRecords.h>
+#include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
@@ -14,6 +16,8 @@
 #include <projdata/VpCodes.h>
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStandardItem>
@@ -357,4 +361,119 @@ QString GetDeviceLibDescription(const QString& model)
         if (item && item->text().section(QLatin1Char('('), 0, 0).compare(model, Qt::CaseInsensitive) == 0)
             text = item->text();
     return text.isEmpty() ? QString() : GetCommentFromNodeComment(text);
+}
+
+namespace {
+
+bool inheritsAny(const QObject* node, std::initializer_list<const char*> classes)
+{
+    for (const char* cls : classes)
+        if (node->inherits(cls))
+            return true;
+    return false;
+}
+
+const QString& notConfigured()
+{
+    static const QString text = QStringLiteral("未配置");
+    return text;
+}
+
+// The byte offset of a placed area, or "未配置".
+QString areaOffsetText(uint bitOffset, uint bitSize, const QString& pattern)
+{
+    if (bitOffset == 0xFFFFFFFFu || bitSize == 0)
+        return notConfigured();
+    return pattern.arg(bitOffset / 8);
+}
+
+// The GSD file of another maker's DP device: the first file of the
+// other-devices folder whose base name is the model (any case).
+QString otherMakerGsdFile(QHWCatalogContainer* catalog, const QString& model)
+{
+    if (!catalog->m_pGsd)
+        return QString();
+    const QDir dir(catalog->m_pGsd->GetOtherDeviceFileDir());
+    if (!dir.exists())
+        return QString();
+    const QFileInfoList files =
+        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo& file : files)
+        if (file.completeBaseName().compare(model, Qt::CaseInsensitive) == 0)
+            return file.fileName();
+    return QString();
+}
+
+}  // namespace
+
+QString GetModuleInfoText(CUnknown* node, const QString& key)
+{
+    if (!node)
+        return QString();
+    QHWCatalogContainer* catalog = QHWCatalogContainer::getInstance();
+    if (!catalog)
+        return QString();
+    QString k = key;
+    k.remove(QRegularExpression(QStringLiteral("\\s")));
+    const auto is = [&k](const char* name) { return k.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    const QString model = node->getModuleName();
+    auto* module = qobject_cast<CModule*>(node);
+    const bool dpModule = node->inherits("CDPModule");
+    const QString yes = QStringLiteral("是");
+    const QString no = QStringLiteral("否");
+
+    if (is("SYS_MT"))
+        return model;
+    if (is("SYS_Name"))
+        return node->getModuleFileName();
+    if (is("SYS_Des"))
+        return GetDeviceLibDescription(model);
+    if (is("SYS_GSDName")) {
+        if (IsThirdPartyDPDevice(model)) {
+            const QString file = otherMakerGsdFile(catalog, model);
+            if (!file.isEmpty())
+                return file;
+        }
+        return node->getModuleFileName();
+    }
+    if (is("SYS_DN"))
+        return node->getModuleAddress();
+    if (is("SYS_REDUN"))
+        return HWGetRedundancyInfo(model) != 0 && dpModule && module && module->isRedundant() ? yes : no;
+    if (is("SYS_SUPPORT_REDUN"))
+        return HWGetRedundancyInfo(model) == 1 ? yes : no;
+    if (is("SYS_InputAddr") || is("SYS_OutputAddr")) {
+        if (!inheritsAny(node, {"CDPModule", "CNX780C"}))
+            return QString();
+        return is("SYS_InputAddr") ? areaOffsetText(node->GetInputBitOffset(), node->GetInputBitSize(), QStringLiteral("%1"))
+                                   : areaOffsetText(node->GetOutputBitOffset(), node->GetOutputBitSize(), QStringLiteral("%1"));
+    }
+    static const std::initializer_list<const char*> diagClasses = {
+        "CDPModule", "CNX780C", "CDP_Master", "CPOWERLINK_Master", "CNX776C", "CNX765",
+        "CNX750",    "CNX752",  "CNX794C",    "CNX796C",           "CNX791C"};
+    if (is("SYS_DiagAddr")) {
+        if (!inheritsAny(node, diagClasses))
+            return QString();
+        return areaOffsetText(node->GetDiagBitOffset(), node->GetDiagBitSize(), QStringLiteral("SB%1"));
+    }
+    if (is("SYS_DiagSize")) {
+        if (!inheritsAny(node, diagClasses) && !node->inherits("CNRModule"))
+            return QString();
+        if (node->GetDiagBitOffset() == 0xFFFFFFFFu || node->GetDiagBitSize() == 0)
+            return notConfigured();
+        return QStringLiteral("%1 BYTE").arg(node->GetDiagBitSize() / 8);
+    }
+    if (is("SYS_Vendor")) {
+        if (!dpModule || !module)
+            return QString();
+        const QString vendor = module->deviceVendorName();
+        return vendor.isEmpty() ? notConfigured() : vendor;
+    }
+    if (is("SYS_MT_DES")) {
+        QString text;
+        if (!dpModule || !module || !module->deviceModelText(text))
+            return QString();
+        return text.isEmpty() ? notConfigured() : text;
+    }
+    return QString();
 }

@@ -85,3 +85,8 @@ int HWGetRedundancyInfo(const QString& model);
 // last item whose text before "(" is the model (any case), reduced to the
 // text between its first "(" and last ")"; empty when none.
 QString GetDeviceLibDescription(const QString& model);
+// One line of a node's device-information page: the key ("SYS_MT",
+// "SYS_DN", "SYS_InputAddr", ...) is compared without whitespace and case;
+// unknown keys, a null node and rows that do not apply to the node's class
+// give an empty text, an area that is not placed "未配置".
+QString GetModuleInfoText(CUnknown* node, const QString& key);

@@ -7,7 +7,12 @@
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
+#include <hwcatalog/CPortCfg.h>
+#include <hwcatalog/CProtocolInfo.h>
+#include <hwcatalog/CStringTableSys.h>
 #include <hwcatalog/QHWCatalogContainer.h>
+#include <hwcatalog/QHwCommonCFG.h>
+#include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPhysicalPointDB.h>
@@ -69,7 +74,20 @@ QHWContainer::~QHWContainer()
     clearPoints(m_verPoints);
     clearInfos(m_curDevInfos);
     clearInfos(m_verDevInfos);
+    // The catalog is read again by whoever needs it next: a closed station
+    // leaves no catalog state behind for the next project.
+    QHWCatalogContainer::ReleaseInstance();
+    CPortCfg::ReleaseInstance();
+    CProtocolInfo::ReleaseInstance();
+    CStringTableSys::ReleaseInstance();
+    QHwDeviceInfos::ReleaseInstance();
+    QHwCommonCFG::ReleaseInstance();
     CUnknown::SetGlobalID(0);
+}
+
+void QHWContainer::setApplication(QApplication* app)
+{
+    m_pApplication = app;
 }
 
 QHWDataContainer* QHWContainer::dataContainer() const

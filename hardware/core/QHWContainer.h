@@ -8,9 +8,11 @@
 
 #include "core/QHWMemManager.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 
 class CPhysicalPointDB;
@@ -47,6 +49,12 @@ public:
     bool removeObject(uint id) override;
     void onRename(uint id, const QString& name) override;
     QString GetObjectName(uint id) override;
+    // The workbench's application object (not owned). The container reaches
+    // the workbench's busy flag through CAppGlobalFunc::SetUiBusy, which the
+    // application's event filter reads; the pointer is only kept for callers
+    // that ask for it.
+    void setApplication(QApplication* app);
+    QApplication* application() const { return m_pApplication.data(); }
     // The hardware section: the tree, the current and version points and
     // the current and version device infos (nothing at all for a station
     // without hardware). Non-zero when read; 0 when
@@ -138,4 +146,7 @@ private:
     uint m_uiDSize = 0;
     QHWFrameContainer* m_pFrameContainer = nullptr;
     QHWMemManager m_memManager;
+    // Lives and dies with the container; no operation uses it.
+    QHWMemManager m_spareMemManager;
+    QPointer<QApplication> m_pApplication;
 };

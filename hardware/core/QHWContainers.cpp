@@ -103,7 +103,14 @@ void QHWDataContainer::deleteAModule(uint id)
     CUnknown* node = findAModule(id);
     if (!node)
         return;
-    // The redundant DP pair is looked after by the DP module's own removal.
+    // One module of a redundant DP pair gone: the partner stands alone.
+    auto* module = qobject_cast<CModule*>(node);
+    if (module && node->inherits("CDPModule") && module->isRedundant() && module->redundantPartnerId() >= 0) {
+        if (auto* partner = qobject_cast<CModule*>(findAModule(uint(module->redundantPartnerId())))) {
+            partner->setRedundancyFlag(false);
+            partner->setRedundantPartnerId(-1);
+        }
+    }
     node->removeOutMap();
     m_mapModules.remove(id);
     delete node;

@@ -218,8 +218,11 @@ void CEditorMainWin::InitialContainer()
         station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
     // The station's hardware lives in its hardware container; the project
     // file feeds it the hardware section before the model is swapped in.
-    if (!station->GetBaseDpContainer())
-        station->SetBaseDpContainer(new QHWContainer(station));
+    if (!station->GetBaseDpContainer()) {
+        auto* hardware = new QHWContainer(station);
+        hardware->setApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
+        station->SetBaseDpContainer(hardware);
+    }
 }
 
 void CEditorMainWin::CreateNewProjectStation()
@@ -236,6 +239,7 @@ void CEditorMainWin::CreateNewProjectStation()
     // class (none while that class is not registered: the tree stays empty).
     if (!station->GetBaseDpContainer()) {
         auto* hardware = new QHWContainer(station);
+        hardware->setApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
         station->SetBaseDpContainer(hardware);
         QString root;
         hardware->addObject(root, 0);

@@ -3,6 +3,7 @@
 #include "support/TestNodes.h"
 
 #include <core/CCModule.h>
+#include <core/HWHelpers.h>
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
@@ -337,4 +338,30 @@ TEST_F(Compile, FillChildListNeedsAnEntry)
     hw->currentDevInfos().insert(bus->ObjectID(), info);
     bus->FillChildList(io);
     EXPECT_EQ(info->values, QList<qint32>{qint32(io->ObjectID())});
+}
+
+// A compile error of the hardware: without a node it has no auxiliary text
+// and no node position, and still counts; with one it names and finds it.
+TEST_F(Compile, HardwareErrorsWithAndWithoutANode)
+{
+    QList<CError> seen;
+    QObject sink;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow, &sink,
+                     [&](CDisplayInfo& info) {
+                         if (CError* e = info.getCError())
+                             seen.append(*e);
+                     });
+    OutputHWCompileError(3673, 0, QStringLiteral("no node"), nullptr, -1, -1);
+    OutputHWCompileError(3675, 0, QStringLiteral("with node"), io, 0, 2);
+    EXPECT_EQ(hw->m_errorCount, 2u);
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0].GetErrorIndex(), 3673);
+    EXPECT_FALSE(seen[0].IsWarning());
+    EXPECT_TRUE(seen[0].GetAuxilizryInfoStr().isEmpty());
+    EXPECT_EQ(seen[0].GetElementPosition().GetHWNodeID(), 0);
+    EXPECT_EQ(seen[0].GetElementPosition().GetValue4(), -1);
+    EXPECT_EQ(seen[1].GetAuxilizryInfoStr(), io->DisplayName());
+    EXPECT_EQ(seen[1].GetElementPosition().GetHWNodeID(), quint16(io->ObjectID()));
+    EXPECT_EQ(seen[1].GetElementPosition().GetHWPage(), 2);
+    EXPECT_EQ(seen[1].GetElementPosition().GetModuleType(), vp::ModuleType::Hardware);
 }

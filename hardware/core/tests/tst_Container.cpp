@@ -7,6 +7,12 @@
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
 
+#include <hwcatalog/CPortCfg.h>
+#include <hwcatalog/CProtocolInfo.h>
+#include <hwcatalog/CStringTableSys.h>
+#include <hwcatalog/QHWCatalogContainer.h>
+#include <hwcatalog/QHwCommonCFG.h>
+#include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CPhysicalPointDB.h>
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -334,4 +341,35 @@ TEST_F(Container, QueriesOfTheTree)
     EXPECT_EQ(shown, QList<QString>{hw->GetObjectName(io) +
                                     QStringLiteral("诊断信息的版本与当前VP版本不一致，请删除后重新添加！")});
     EXPECT_EQ(hw->m_errorCount, 0u);
+}
+
+// A closed station leaves no catalog state behind: the next project reads the
+// catalog again, and its nodes count from 1.
+TEST_F(Container, ClosingReleasesTheCatalogAndTheIdCounter)
+{
+    buildRoot();
+    hw->setApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
+    EXPECT_EQ(hw->application(), QCoreApplication::instance());
+    EXPECT_NE(QHWCatalogContainer::getInstance(), nullptr);
+    EXPECT_NE(CPortCfg::getInstance(), nullptr);
+    EXPECT_NE(CProtocolInfo::getInstance(), nullptr);
+    EXPECT_NE(CStringTableSys::getInstance(), nullptr);
+    EXPECT_NE(QHwDeviceInfos::getInstance(), nullptr);
+    EXPECT_NE(QHwCommonCFG::getInstance(), nullptr);
+    EXPECT_GT(CUnknown::GetGlobalID(), 0u);
+
+    b.station()->SetBaseDpContainer(nullptr);
+    delete hw;
+    hw = nullptr;
+    EXPECT_EQ(QHWCatalogContainer::m_pInstance, nullptr);
+    EXPECT_EQ(CPortCfg::m_pInstance, nullptr);
+    EXPECT_EQ(CProtocolInfo::m_pInstance, nullptr);
+    EXPECT_EQ(CStringTableSys::m_pInstance, nullptr);
+    EXPECT_EQ(QHwDeviceInfos::m_pInstance, nullptr);
+    EXPECT_EQ(QHwCommonCFG::m_pInstance, nullptr);
+    EXPECT_EQ(CUnknown::GetGlobalID(), 0u);
+
+    // The next use reads the catalog again.
+    EXPECT_NE(QHWCatalogContainer::getInstance(), nullptr);
+    QHWCatalogContainer::ReleaseInstance();
 }

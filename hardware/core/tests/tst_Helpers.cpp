@@ -5,7 +5,16 @@
 #include <core/HWHelpers.h>
 
 #include <hwcatalog/CCParam.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/ParamRecords.h>
+#include <hwcatalog/QHWCatalogContainer.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <testsupport/InstallFixture.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -157,4 +166,88 @@ TEST(Helpers, IPv4ListAndTheWorkbenchWithoutAMainWindow)
     EXPECT_EQ(GetMainWinEditFlag(), 1);
     EXPECT_EQ(GetProMgrDockWin(), nullptr);
     EXPECT_EQ(GetMainWinMdiArea(), nullptr);
+}
+
+namespace {
+
+// An installation of its own with a device library: a module that supports
+// redundant pairs and, in the group of other makers' DP devices, one
+// imported GSD file. The library singletons are released before and after.
+struct DeviceLibraryRoot {
+    DeviceLibraryRoot()
+    {
+        release();
+        CAppGlobalFunc::SetHWFileDir(QString());
+        CAppGlobalFunc::SetAppVersion(4);
+        CAppGlobalFunc::SetCpuMode(QStringLiteral("中型PLC系列"));
+        write(QStringLiteral("Target/HardWare/NVLibTree.xml"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LibTree><Node><Name>Series</Name>\n"
+              " <Node><Name>TST-IO(test module)</Name><Redundancy>1</Redundancy></Node>\n"
+              " <Node><Name>第三方DP设备</Name></Node>\n</Node></LibTree>\n");
+        write(QStringLiteral("Target/HardWare/VP_Import/Other_GSDfiles/tstdp.gsd"),
+              "#Profibus_DP\nModel_Name=\"S\"\nStation_Type=0\n");
+    }
+    ~DeviceLibraryRoot()
+    {
+        release();
+        CAppGlobalFunc::SetCpuMode(QString());
+    }
+    void write(const QString& relative, const QByteArray& bytes) const
+    {
+        const QString target = install.filePath(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(target);
+        file.write(bytes);
+    }
+    static void release()
+    {
+        if (CHWLibTreeFileParser::instance)
+            delete CHWLibTreeFileParser::instance->GetFileData();  // the library view's, in the program
+        CHWLibTreeFileParser::ReleaseInstance();
+        QHWCatalogContainer::ReleaseInstance();
+    }
+    vp::test::InstallFixture install;
+};
+
+}  // namespace
+
+TEST(Helpers, ModuleInfoTexts)
+{
+    DeviceLibraryRoot root;
+    ASSERT_TRUE(root.install.isValid());
+    CTstIo io;
+    io.setModuleName(QStringLiteral("TST-IO"));
+    io.setModuleAddress(QStringLiteral("7"));
+    CTstPort port;
+    CTstIo dp;
+    dp.setModuleName(QStringLiteral("TSTDP"));
+    struct Row { CUnknown* node; const char* key; QString text; };
+    const Row rows[] = {
+        {&io, " sys_dn ", QStringLiteral("7")},
+        {&io, "SYS_\tMT", QStringLiteral("TST-IO")},
+        {&io, "SYS_Name", io.getModuleFileName()},
+        {&io, "SYS_Des", QStringLiteral("test module")},
+        {&io, "SYS_SUPPORT_REDUN", QStringLiteral("是")},
+        {&dp, "SYS_SUPPORT_REDUN", QStringLiteral("否")},
+        // the pair flag belongs to DP modules: a module of another class is never "是"
+        {&io, "SYS_REDUN", QStringLiteral("否")},
+        // another maker's DP device shows its imported GSD file; others their own file name
+        {&dp, "sys_gsdname", QStringLiteral("tstdp.gsd")},
+        {&io, "SYS_GSDName", io.getModuleFileName()},
+        // the address and diagnosis rows belong to DP modules, couplers and bus heads
+        {&io, "SYS_InputAddr", QString()},
+        {&port, "SYS_InputAddr", QString()},
+        {&io, "SYS_OutputAddr", QString()},
+        {&io, "SYS_DiagAddr", QString()},
+        {&io, "SYS_DiagSize", QString()},
+        {&io, "SYS_Vendor", QString()},
+        {&io, "SYS_MT_DES", QString()},
+        {&io, "SYS_Revision", QString()},
+        {&io, "no such key", QString()},
+        {nullptr, "SYS_MT", QString()},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GetModuleInfoText(r.node, QString::fromUtf8(r.key)), r.text)
+            << r.key << " of " << (r.node ? qPrintable(r.node->getModuleName()) : "null");
 }
