@@ -131,6 +131,11 @@ void CDlgExportInfo::on_btnBrowse_clicked()
     request.parent = this;
     request.caption = QStringLiteral("浏览文件夹");
     request.directory = true;
+    request.detailView = true;
+    // A folder reached through a link is exported into under the name the
+    // user picked, not the link's target.
+    request.resolveSymlinks = false;
+    request.acceptLabel = QStringLiteral("确定");
     const QStringList chosen = vp::ui::host().fileDialog(request);
     if (!chosen.isEmpty() && !chosen.first().isEmpty())
         LEPath->setText(QDir::toNativeSeparators(chosen.first()));

@@ -56,8 +56,12 @@ void DialogDebugTask::OnOK()
     const QString chosen = comboBox->currentText();
     lineEdit->setText(chosen);
     m_strDebugTask = chosen;
-    if (chosen != station->DebugTaskName())
+    if (chosen != station->DebugTaskName()) {
         station->DebugTaskChanged() = true;
+        // The debug task is part of the file but leaves no "*": the next
+        // save must write it all the same.
+        station->PendingSave() = 1;
+    }
     station->DebugTaskName() = chosen;
     accept();
 }

@@ -319,7 +319,13 @@ void CProMgrDockWin::doPouPaste()
                 locals->UpdateLocalVar(types.known);
         }
     } catch (const std::bad_alloc&) {
+        // Nothing is registered, but whoever follows the groups still hears
+        // of the name read so far.
+        const QString nameSoFar = pou ? pou->GetPOUName() : QString();
+        pou.reset();
+        group.reset();
         showOutOfMemory();
+        CAppGlobalFunc::GlobalVarGroupChanged(QStringList{nameSoFar});
         return;
     }
 

@@ -461,6 +461,9 @@ int CEditorMainWin::CloseProject(bool allowCancel)
     CAppGlobalFunc::SetModifiedProjectFlag(0);
     CAppGlobalFunc::SetCompileProjectFlag(0);
     CAppGlobalFunc::SetDownloadProjectFlag(0);
+    // Read-only belongs to the document that was opened so: the next one
+    // (File/New in particular) must still ask before it is discarded.
+    CAppGlobalFunc::SetVPReadOnly(0);
     if (CTrgCfgInfo* info = CAppGlobalFunc::GetTrgCfgInfo())
         info->m_selected = -1;
     ResetDocumentIdentity();
@@ -552,7 +555,13 @@ void CEditorMainWin::closeEvent(QCloseEvent* event)
             return;
         }
     } else if (station && isProject()) {
+        // Only the model may carry the change (no "*"): its close still
+        // asks, and "取消" there keeps the window and the document.
         CFileAction::CloseDocument();
+        if (CAppGlobalFunc::GetStation()) {
+            event->ignore();
+            return;
+        }
     }
     QMainWindow::closeEvent(event);
 }

@@ -6,6 +6,7 @@
 
 #include "docks/CWatchView.h"
 #include "docks/CWatchWin.h"
+#include "workwin/CGVarWorkWin.h"
 #include "workwin/CWorkWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
@@ -15,6 +16,8 @@
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <varmodel/CDTView.h>
+#include <varmodel/CGlobalVarView.h>
 
 namespace {
 
@@ -79,12 +82,18 @@ void CEditorMainWin::FindInCurrentView(const QString& text, bool option1, bool o
                 SearchVarContainer(pou, pou->GetPOUName(), text, option1, option2);
             }
         } else if (win->inherits("CGVarWorkWin")) {
-            // The window shows the group of its name.
-            if (CGlobalVarContainer* g = station->GroupMap().value(win->GetWorkWinName().trimmed().toUpper(), nullptr))
+            // The group the window's table shows; a library group's window
+            // is named "NAME[LIB]".
+            CGlobalVarContainer* g = nullptr;
+            if (CGlobalVarView* view = win->getGVarView())
+                g = view->group();
+            if (!g)
+                g = station->GroupMap().value(CGVarWorkWin::GroupNameOf(win->GetWorkWinName().trimmed()), nullptr);
+            if (g)
                 g->OnSearch(text, option1, option2);
         } else if (win->inherits("CDtWorkWin")) {
-            // The window shows the data type of its name.
-            CBaseType* type = station->ProjectTypeMap().value(win->GetWorkWinName().trimmed().toUpper(), nullptr);
+            // The data type the window shows, a library's type included.
+            CBaseType* type = CDTView::LookupType(win->GetWorkWinName().trimmed());
             if (type && type->inherits("CStructType"))
                 static_cast<CStructType*>(type)->OnSearch(text, option1, option2);
             else if (type && type->inherits("CEnumType"))

@@ -30,13 +30,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -586,7 +590,12 @@ TEST(Documents, SaveAsRefusalsAndAFailedSaveAsLeaveTheDocumentWhereItWas)
 TEST(Documents, SaveWritesOnlyWhatNeedsWriting)
 {
     Docs f;
-    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    const QString file = f.writeDocument(QStringLiteral("Plant"), false, [](vp::test::ProjectBuilder& b) {
+        b.pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QStringLiteral("n := n + 1;"));
+        b.task(QStringLiteral("Task1"), 0, 10000, {QStringLiteral("Main")});
+        b.task(QStringLiteral("Task2"), 0, 20000, {});
+        b.station()->DebugTaskName() = QStringLiteral("Task1");
+    });
     ASSERT_TRUE(f.win->OpenProjectFile(file));
     const ino_t original = inodeOf(file);
     ASSERT_NE(original, ino_t(0));
@@ -595,12 +604,28 @@ TEST(Documents, SaveWritesOnlyWhatNeedsWriting)
     EXPECT_TRUE(f.win->SaveProject());
     EXPECT_EQ(inodeOf(file), original);
 
-    // A changed debug task asks for a write without a "*".
-    f.station()->PendingSave() = 1;
-    EXPECT_TRUE(f.win->SaveProject());
+    // A debug task changed in its dialog asks for a write without a "*";
+    // File/Save writes it and reopening gives it back.
+    ASSERT_EQ(f.station()->DebugTaskName(), QStringLiteral("Task1"));
+    f.ui.expectDialog(QStringLiteral("DialogDebugTask"), [](QDialog* d) {
+        d->findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(1);
+        d->findChild<QPushButton*>(QStringLiteral("pushButton"))->click();
+        return d->result();
+    });
+    f.action(50700)->setEnabled(true);
+    f.action(50700)->trigger();
+    EXPECT_EQ(f.station()->DebugTaskName(), QStringLiteral("Task2"));
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
+    f.action(10400)->trigger();
     EXPECT_NE(inodeOf(file), original);
     EXPECT_EQ(f.station()->PendingSave(), 0);
     EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
+    {
+        CStation reread;
+        vp::StationScope scope(&reread);
+        ASSERT_TRUE(vp::ProjectFile::read(file, reread).ok());
+        EXPECT_EQ(reread.DebugTaskName(), QStringLiteral("Task2"));
+    }
 
     // Too little room: the message names the room the save needs.
     vp::frame::setDiskProbe([](const QString&, qint64, QString& volume) {
@@ -710,6 +735,45 @@ TEST(Documents, ClosingTheWindowAndExit)
     f.action(10900)->trigger();
     EXPECT_EQ(f.station(), nullptr);
     EXPECT_TRUE(QFile::exists(QDir(f.install->programDir()).filePath(QStringLiteral("options.ini"))));
+}
+
+// A change only the model carries (the options' M-area box leaves no "*"):
+// closing the window asks, and "取消" keeps the window and the document.
+TEST(Documents, CancelInTheCloseQuestionKeepsTheWindow)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    f.win->show();
+    const bool before = f.station()->getIsAfterDownloadInitMAreaAddVar();
+    f.ui.expectDialog(QStringLiteral("dlgOptionsCfg"), [](QDialog* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("initMAreaNewVar"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return d->result();
+    });
+    f.action(30700)->setEnabled(true);
+    f.action(30700)->trigger();
+    ASSERT_EQ(f.ui.pending(), 0);
+    ASSERT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
+
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::Cancel);
+    EXPECT_FALSE(f.win->close());
+    EXPECT_EQ(f.ui.pending(), 0);
+    EXPECT_TRUE(f.win->isVisible());
+    ASSERT_NE(f.station(), nullptr);
+    EXPECT_NE(f.station()->getIsAfterDownloadInitMAreaAddVar(), before);
+
+    // "是" writes the change and the window closes.
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::Yes);
+    EXPECT_TRUE(f.win->close());
+    EXPECT_EQ(f.station(), nullptr);
+    {
+        CStation reread;
+        vp::StationScope scope(&reread);
+        ASSERT_TRUE(vp::ProjectFile::read(file, reread).ok());
+        EXPECT_NE(reread.getIsAfterDownloadInitMAreaAddVar(), before);
+    }
 }
 
 // A project whose folder another workbench holds opens read-only; the title

@@ -10,6 +10,8 @@
 #include "dialogs/DialogDebugTask.h"
 #include "dialogs/DlgSampleProject.h"
 #include "dialogs/ExportVarDlg.h"
+#include "docks/CCallStackWin.h"
+#include "docks/CSyntaxCheckWin.h"
 
 #include <base/Paths.h>
 #include <libstore/CLibContainer.h>
@@ -24,6 +26,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -33,6 +36,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using tctest::Bench;
 using tctest::child;
@@ -61,6 +66,17 @@ ExportingPou* addExporting(CStation* station, const QString& name, bool fail)
     pou->fail = fail;
     station->POUs().Add(pou);
     return pou;
+}
+
+// The export reports into the compile-output window (window 0), one row a
+// line.
+QStringList outputLines(const Bench& t)
+{
+    QStringList lines;
+    CSyntaxCheckWin* output = t.win->GetSyntaxCheckWin();
+    for (int row = 0; output && row < output->RowCount(); ++row)
+        lines << output->RowText(row);
+    return lines;
 }
 
 QStringList column(const QTableWidget* table, int c)
@@ -152,6 +168,37 @@ TEST(PouExportDialog, RowsTicksAndTheExport)
     const QStringList log = t.logLines();
     EXPECT_TRUE(log.filter(QStringLiteral("POU F1 已加密，请输入密码！")).size() == 1) << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QStringLiteral("导出失败！")).size() == 1);
+    // The output window names every file and how it ended; the request for
+    // the folder asked for the detail view, the link kept as chosen and "确定".
+    // (The fixture's own stub POUs, HIDDEN1 here, have no exchange file.)
+    const QString file = QStringLiteral("文件【%1/%2.xml】%3").arg(folder);
+    const QStringList expected{file.arg(QStringLiteral("BROKEN"), QStringLiteral("导出失败")),
+                               file.arg(QStringLiteral("HIDDEN1"), QStringLiteral("导出失败")),
+                               file.arg(QStringLiteral("MAIN"), QStringLiteral("取消导出！")),
+                               file.arg(QStringLiteral("MOTOR"), QStringLiteral("导出成功"))};
+    EXPECT_EQ(outputLines(t), expected);
+    const auto& records = t.ui.records();
+    const auto browse = std::find_if(records.begin(), records.end(), [](const vp::test::ScriptedUiHost::Record& r) {
+        return r.kind == vp::test::ScriptedUiHost::Kind::File;
+    });
+    ASSERT_NE(browse, records.end());
+    EXPECT_EQ(browse->request.caption, QStringLiteral("浏览文件夹"));
+    EXPECT_TRUE(browse->request.directory);
+    EXPECT_TRUE(browse->request.detailView);
+    EXPECT_FALSE(browse->request.resolveSymlinks);
+    EXPECT_EQ(browse->request.acceptLabel, QStringLiteral("确定"));
+    EXPECT_EQ(browse->request.parent, seen);
+
+    // Nothing ticked: nothing exported, and the output says so (the lines
+    // of the run before are cleared).
+    t.ui.expectDialog(QStringLiteral("CDlgExportInfo"), [&](QDialog* d) {
+        child<QRadioButton>(d, "CkBoxSelectNone")->click();
+        child<QLineEdit>(d, "LEPath")->setText(folder);
+        child<QPushButton>(d, "btnExport")->click();
+        return d->result();
+    });
+    t.action(30500)->trigger();
+    EXPECT_EQ(outputLines(t), QStringList{QStringLiteral("没有导出的POU!")});
 }
 
 TEST(DebugTaskDialog, OkMakesTheChosenTaskTheDebugTask)
@@ -166,20 +213,32 @@ TEST(DebugTaskDialog, OkMakesTheChosenTaskTheDebugTask)
         auto* box = child<QComboBox>(d, "comboBox");
         EXPECT_EQ(box->count(), 2);
         EXPECT_EQ(box->currentText(), QStringLiteral("T1"));
+        EXPECT_EQ(d->parentWidget(), nullptr);
         tctest::shoot(d, "workbench_DebugTaskDialog");
         child<QPushButton>(d, "pushButton")->click();
         return d->result();
     });
+    s->PendingSave() = 0;
+    CCallStackWin* callStack = t.win->GetCallStackWin();
+    ASSERT_NE(callStack, nullptr);
+    callStack->RefreshCallStack();
+    EXPECT_EQ(callStack->TaskLabel()->text(), QStringLiteral("任务名称:T2"));
     t.action(50700)->setEnabled(true);
     t.action(50700)->trigger();
     EXPECT_EQ(s->DebugTaskName(), QStringLiteral("T1"));
     EXPECT_TRUE(s->DebugTaskChanged());
+    // The change asks the next save to write, and the call-stack dock names
+    // the new task at once.
+    EXPECT_EQ(s->PendingSave(), 1);
+    EXPECT_EQ(callStack->TaskLabel()->text(), QStringLiteral("任务名称:T1"));
 
     // The same task again: no change noted. Cancel changes nothing.
     s->DebugTaskChanged() = false;
+    s->PendingSave() = 0;
     DialogDebugTask again;
     again.OnOK();
     EXPECT_FALSE(s->DebugTaskChanged());
+    EXPECT_EQ(s->PendingSave(), 0);
     DialogDebugTask cancelled;
     cancelled.findChild<QComboBox*>(QStringLiteral("comboBox"))->setCurrentIndex(1);
     cancelled.OnCancel();

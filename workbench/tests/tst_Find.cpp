@@ -16,6 +16,7 @@
 #include <sfc/SFCStep.h>
 #include <sfc/SFCActionBlock.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseType.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
@@ -247,7 +248,19 @@ TEST(Find, CurrentViewSearchesTheWindowByItsClass)
         {"Drive", 2, {}, {QStringLiteral("Drive.speed")}},
         {"Mode", 2, {}, {}},
         {"Rack", 22, {QStringLiteral("Rack:find speed 0 0 1")}, {}},
+        // A library's group and data type: the window name carries "[LIB]".
+        {"G1[LIB]", 5, {}, {QStringLiteral("G1.lineSpeed")}},
+        {"LibDrive[LIB]", 2, {}, {QStringLiteral("Drive.speed")}},
     };
+    // The library's copy of a structure, as a library document lists it.
+    CStation* station = f.builder->station();
+    CBaseType* drive = station->ProjectTypeMap().value(QStringLiteral("DRIVE"), nullptr);
+    ASSERT_NE(drive, nullptr);
+    station->LibTypeMap().insert(QStringLiteral("LIBDRIVE"), drive);
+    struct Unlist {
+        CStation* s;
+        ~Unlist() { s->LibTypeMap().remove(QStringLiteral("LIBDRIVE")); }
+    } unlist{station};
     for (const auto& c : cases) {
         f.CloseWindows();
         wbtest::journal().clear();

@@ -8,6 +8,9 @@
 #include "actions/CommandActions.h"
 #include "docks/CDlgFind.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
+#include "workwin/CStWorkWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -150,4 +153,44 @@ TEST(FindDialog, ScopeDecidesTheSearchAndTheResultsComeToTheFront)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
     EXPECT_EQ(results->RowCount(), 0);
+}
+
+// Find and Replace are opened from an editor that has the keyboard; when
+// the dialog goes, the keyboard goes back to that editor, wherever the
+// focus went meanwhile.
+TEST(FindDialog, ClosingFindOrReplaceGivesTheKeyboardBackToTheEditor)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Focus"), {}, kPous, kGroups);
+    b.win->resize(1200, 800);
+    b.win->show();
+    b.win->GetProMgrDockWin()->OpenItemByName(QStringLiteral("MAIN"), 20, 2);
+    QApplication::processEvents();
+    auto* st = qobject_cast<CStWorkWin*>(b.win->GetCurWorkWin());
+    ASSERT_NE(st, nullptr);
+    struct Case {
+        int command;
+        bool replace;
+    };
+    for (const Case c : {Case{20700, false}, Case{20800, true}}) {
+        QApplication::setActiveWindow(b.win.get());
+        st->setFocusInEditor();
+        QApplication::processEvents();
+        ASSERT_TRUE(st->hasFocusInEditor()) << c.command;
+        b.trigger(c.command);
+        QApplication::processEvents();
+        QPointer<QDialog> dlg(c.replace ? CEditAction::ReplaceDialog() : CEditAction::FindDialog());
+        ASSERT_FALSE(dlg.isNull()) << c.command;
+        // The user works elsewhere in the main window, then closes the dialog.
+        QApplication::setActiveWindow(b.win.get());
+        b.win->GetProMgrDockWin()->GetTreeView()->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(st->hasFocusInEditor()) << c.command;
+        dlg->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(dlg.isNull()) << c.command;
+        QApplication::setActiveWindow(b.win.get());
+        QApplication::processEvents();
+        EXPECT_TRUE(st->hasFocusInEditor()) << c.command;
+    }
 }

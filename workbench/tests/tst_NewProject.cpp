@@ -24,6 +24,8 @@
 #include <projdata/ServiceContainers.h>
 #include <sfc/CSFCPOU.h>
 #include <sfc/SFCTransition.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ModelDump.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
@@ -36,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -67,6 +70,9 @@ TEST(NewProject, ProjectOfPlatformFourInMemoryWithItsDefaults)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - P.vpk*"));
     EXPECT_EQ(CAppGlobalFunc::GetProjectName(), QStringLiteral("P"));
+    // A project keeps the program folder as its default path (where its
+    // temporary operation log lives until the first save).
+    EXPECT_EQ(CAppGlobalFunc::GetProjectDefPath(), CAppGlobalFunc::GetInstancePrjPath());
     EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), b.path(QStringLiteral("P/P.vpk")));
     EXPECT_EQ(CAppGlobalFunc::GetSoftWareVersionDescribe(), QStringLiteral("V3.1.6B1"));
     EXPECT_EQ(CAppGlobalFunc::GetMainControlName(), QStringLiteral("NX776C"));
@@ -245,6 +251,9 @@ TEST(NewProject, LibraryHasNoMainNoGroupsAndNoCompileCommands)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - L.vlk*"));
     EXPECT_EQ(CAppGlobalFunc::GetProjectType(), vp::ProjectType::Library);
+    // A library's default path is the library folder.
+    EXPECT_NE(CAppGlobalFunc::GetProjectDefPath(), CAppGlobalFunc::GetInstancePrjPath());
+    EXPECT_EQ(CAppGlobalFunc::GetProjectDefPath(), CGlobalFunc::GetOptionsInfo()->GetDirLib() + QDir::separator());
     EXPECT_EQ(CAppGlobalFunc::GetAppVersion(), 4);
     EXPECT_EQ(b.win->GetLibKind(), 3);
     // The controller of the first industry record.
@@ -344,6 +353,56 @@ TEST(NewProject, TaskWatchdogFlagByControllerName)
         EXPECT_EQ(task->IsWatchDogEnable(), c.watchdog) << c.controller;
         EXPECT_EQ(task->GetCycle(), 500000);
     }
+}
+
+// A read-only document leaves nothing behind: the project File/New makes
+// next is an ordinary one whose close asks before anything is discarded.
+TEST(NewProject, AfterAReadOnlyProjectTheNewOneAsksBeforeItCloses)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    b.newDocument(QStringLiteral("P"));
+    b.trigger(10400);
+    const QString file = b.path(QStringLiteral("P/P.vpk"));
+    ASSERT_TRUE(QFile::exists(file));
+    b.trigger(10300);
+    ASSERT_EQ(OnlineBench::station(), nullptr);
+
+    // Another workbench holds the folder: the project opens read-only.
+    QLockFile other(b.path(QStringLiteral("P/vp.co")));
+    ASSERT_TRUE(other.tryLock(0));
+    ASSERT_TRUE(b.win->OpenProjectFile(file));
+    ASSERT_EQ(CAppGlobalFunc::GetVPReadOnly(), 1);
+    b.trigger(10300);
+    ASSERT_EQ(OnlineBench::station(), nullptr);
+    EXPECT_EQ(CAppGlobalFunc::GetVPReadOnly(), 0);
+
+    b.newDocument(QStringLiteral("Q"));
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_EQ(b.win->windowTitle(), QStringLiteral("VireoplanV4 - Q.vpk*"));
+    CProMgrDockWin* dock = b.win->GetProMgrDockWin();
+    const QModelIndex programs = dock->FindItemByName(QModelIndex(), QStringLiteral("程序块"));
+    ASSERT_TRUE(programs.isValid());
+    dock->GetTreeView()->setCurrentIndex(programs);
+    b.ui.expectDialog(QStringLiteral("CNewPouDlg"), [](QDialog* d) {
+        d->findChild<QLineEdit*>(QStringLiteral("pouName"))->setText(QStringLiteral("Added"));
+        d->findChild<QRadioButton*>(QStringLiteral("stRBtn"))->click();
+        d->findChild<QPushButton*>(QStringLiteral("okBtn"))->click();
+        return d->result();
+    });
+    dock->doNewPou();
+    ASSERT_NE(OnlineBench::station()->POUs().Lookup(QStringLiteral("ADDED")), nullptr);
+
+    // The question comes; "取消" keeps the document with its POU.
+    b.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::Cancel);
+    b.trigger(10300);
+    EXPECT_EQ(b.ui.pending(), 0);
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    EXPECT_NE(OnlineBench::station()->POUs().Lookup(QStringLiteral("ADDED")), nullptr);
+    b.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::No);
+    b.trigger(10300);
+    EXPECT_EQ(b.ui.pending(), 0);
+    EXPECT_EQ(OnlineBench::station(), nullptr);
 }
 
 // The shipped target file names the SFC library among the defaults: a new

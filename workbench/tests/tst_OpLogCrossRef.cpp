@@ -285,6 +285,18 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     command->trigger();
     auto* framed = qobject_cast<CCrossReferenceWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("查看交叉引用表")));
     ASSERT_NE(framed, nullptr);
+    // The form as laid out: its name, size limits and the names of its parts.
+    EXPECT_EQ(framed->objectName(), QStringLiteral("CCrossReferenceWorkWin"));
+    EXPECT_EQ(framed->minimumSize(), QSize(700, 323));
+    EXPECT_EQ(framed->maximumSize(), QSize(16777215, 16777215));
+    EXPECT_EQ(framed->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(framed->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+    EXPECT_EQ(w.size(), QSize(1136, 744));
+    for (const char* part : {"gridLayout_2", "m_checkBox", "m_VarNamelabel", "m_POUNamelabel", "m_VarTypelabel",
+                             "gridLayout", "m_VarNameValueEdit", "m_POUNameValueComboBox", "m_VarTypeValueComboBox",
+                             "m_FindButton", "horizontalLayout", "m_PrivatePage", "m_ShowPage", "m_NextPage",
+                             "m_ResultTableView"})
+        EXPECT_NE(framed->findChild<QObject*>(QLatin1String(part)), nullptr) << part;
     p.search(*framed, QStringLiteral("%QX0.1"), true);
     const int lampHits = framed->hitCount();
     EXPECT_EQ(lampHits, w.hitCount());

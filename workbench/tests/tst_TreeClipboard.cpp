@@ -13,6 +13,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/CPOUTreeNode.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -28,10 +29,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 
 using tctest::Bench;
 
@@ -252,6 +255,34 @@ TEST(PouClipboard, PastesIntoTheSameProjectUnderNewNames)
     ASSERT_TRUE(copy(t, QStringLiteral("MAIN")));
     EXPECT_EQ(clipboardBytes("text/plain"), QByteArray("kept"));
     EXPECT_TRUE(clipboardBytes(kPou).isEmpty());
+}
+
+// A POU whose loading runs out of memory once its name is read.
+class StarvedPou : public vp::test::CStubPOU {
+public:
+    bool load(QDataStream& s) override
+    {
+        CStubPOU::load(s);
+        throw std::bad_alloc();
+    }
+};
+
+TEST(PouClipboard, OutOfMemoryPastesNothingAndNotifiesTheNameReadSoFar)
+{
+    Bench t;
+    ASSERT_TRUE(copy(t, QStringLiteral("MAIN")));
+    const QString before = t.model();
+    CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new StarvedPou; });
+    QSignalSpy changed(t.b.station(), &CStation::notifyGlobalVarGroupChanged);
+    t.ui.expectMessage(QStringLiteral("由于内存不足，不能进行此操作！"), vp::ui::Ok);
+    const bool pasted = paste(t, QStringLiteral("程序块"));
+    vp::test::registerStubPouClasses(true);
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_EQ(t.ui.records().last().title, QStringLiteral("警告"));
+    EXPECT_EQ(t.model(), before);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().value<QList<QString>>(), QList<QString>{QStringLiteral("MAIN")});
 }
 
 TEST(PouClipboard, LimitsRefuseBeforeAnythingIsMade)

@@ -180,6 +180,32 @@ QStringList GuiHost::fileDialog(const FileRequest& r)
     QString start = r.dir;
     if (!r.proposedName.isEmpty())
         start = r.dir.isEmpty() ? r.proposedName : QDir(r.dir).filePath(r.proposedName);
+    if (r.detailView || !r.resolveSymlinks || !r.acceptLabel.isEmpty()) {
+        // The convenience functions cannot set a view mode or relabel the
+        // accept button, so such a request gets a dialog of its own.
+        QFileDialog dialog(r.parent, r.caption, start, r.filter);
+        if (r.directory) {
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+        } else if (r.save) {
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+        } else {
+            dialog.setFileMode(r.multi ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        }
+        dialog.setOption(QFileDialog::DontResolveSymlinks, !r.resolveSymlinks);
+        if (r.detailView)
+            dialog.setViewMode(QFileDialog::Detail);
+        if (!r.acceptLabel.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, r.acceptLabel);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        QStringList chosen = dialog.selectedFiles();
+        chosen.removeAll(QString());
+        if (!r.multi || r.directory || r.save)
+            chosen = chosen.mid(0, 1);
+        return chosen;
+    }
     if (r.directory) {
         const QString path = QFileDialog::getExistingDirectory(r.parent, r.caption, start, QFileDialog::ShowDirsOnly);
         return path.isEmpty() ? QStringList() : QStringList{path};

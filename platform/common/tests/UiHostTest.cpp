@@ -6,12 +6,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -386,6 +390,50 @@ TEST(GuiHost, InputBoxButtonsAreRelabelled)
                 });
     EXPECT_TRUE(ok);
     EXPECT_EQ(text, "Group2");
+}
+
+TEST(GuiHost, FolderRequestKeepsTheLinkShowsDetailsAndRelabelsAccept)
+{
+    // A folder reached through a symbolic link is answered under the link's
+    // own path, in the detail view, with the accept button the request names.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString real = tmp.filePath(QStringLiteral("real"));
+    const QString link = tmp.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ui::GuiHost gui;
+    ui::FileRequest r;
+    r.caption = QStringLiteral("浏览文件夹");
+    r.dir = tmp.path();
+    r.directory = true;
+    r.detailView = true;
+    r.resolveSymlinks = false;
+    r.acceptLabel = QStringLiteral("确定");
+    QStringList chosen;
+    answerModal([&] { chosen = gui.fileDialog(r); },
+                [&](QWidget* modal) {
+                    auto* dialog = qobject_cast<QFileDialog*>(modal);
+                    ASSERT_NE(dialog, nullptr);
+                    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("浏览文件夹"));
+                    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+                    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+                    EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
+                    EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
+                    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("确定"));
+                    dialog->selectFile(link);
+                    vp::test::saveScreenshot(dialog, QStringLiteral("common_GuiHost_folder"));
+                    QAbstractButton* accept = buttonWithText(dialog, QStringLiteral("确定"));
+                    ASSERT_NE(accept, nullptr);
+                    accept->click();
+                });
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(QDir::cleanPath(chosen.first()), QDir::cleanPath(link));
+
+    // Cancelled: no folder.
+    answerModal([&] { chosen = gui.fileDialog(r); }, [](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    EXPECT_TRUE(chosen.isEmpty());
 }
 
 TEST(Seams, ScreenScaleIsPinnedByTheEnvironment)

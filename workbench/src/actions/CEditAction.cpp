@@ -232,6 +232,10 @@ void CEditAction::onDialogDestoryed(int dlgIndex)
         findDialog() = nullptr;
     else if (dlgIndex == 1)
         replaceDialog() = nullptr;
+    // The keyboard goes back to the editor that had it when Find or Replace
+    // was opened.
+    if (CEditorMainWin* win = mainWin())
+        win->RestoreEditorFocus();
 }
 
 void CEditAction::doCloseFindReplaceDlg()

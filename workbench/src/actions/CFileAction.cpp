@@ -309,7 +309,13 @@ void CFileAction::doNew()
     else
         libFolder = QFileInfo(CAppGlobalFunc::GetInstancePrjPath()).absolutePath() + QDir::separator() +
                     QObject::tr("Library\\");
-    CAppGlobalFunc::SetProjectDefPath(libFolder);
+    // A library's default folder is the library folder; a project keeps the
+    // one it had (the program folder), where its temporary operation log
+    // lives until the first save.
+    if (!project)
+        CAppGlobalFunc::SetProjectDefPath(libFolder);
+    // A new document is never read-only, whatever the previous one was.
+    CAppGlobalFunc::SetVPReadOnly(0);
     w->CreateNewProjectStation();
     station = CAppGlobalFunc::GetStation();
     CBaseDPContainer* dp = station->GetBaseDpContainer();

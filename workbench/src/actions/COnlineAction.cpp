@@ -984,7 +984,11 @@ void COnlineAction::doSetDebugTask()
     CEditorMainWin* w = nullptr;
     if (!GetEditorMainWin(w))
         return;
-    DialogDebugTask dialog(w);
+    DialogDebugTask dialog(nullptr);
     vp::ui::host().exec(&dialog);
     CAppGlobalFunc::UpdateCallStackList();
+    // The dock's label names the debug task: show the new one now, not at
+    // the next online change.
+    if (CCallStackWin* callStack = w->GetCallStackWin())
+        callStack->RefreshCallStack();
 }

@@ -58,6 +58,11 @@ CCrossReferenceWorkWin::~CCrossReferenceWorkWin()
 void CCrossReferenceWorkWin::BuildForm()
 {
     Form& f = *m_ui;
+    setObjectName(QStringLiteral("CCrossReferenceWorkWin"));
+    resize(1136, 744);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(700, 323);
+    setMaximumSize(16777215, 16777215);
     f.gridLayout_2 = new QGridLayout(this);
     f.m_checkBox = new QCheckBox(QStringLiteral("精确查找"), this);
     f.gridLayout_2->addWidget(f.m_checkBox, 0, 0);
@@ -116,6 +121,26 @@ void CCrossReferenceWorkWin::BuildForm()
     f.m_ResultTableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     f.m_ResultTableView->setSortingEnabled(false);
     f.gridLayout_2->addWidget(f.m_ResultTableView, 4, 0, 1, 3);
+
+    const std::pair<QObject*, const char*> named[] = {
+        {f.gridLayout_2, "gridLayout_2"},
+        {f.m_checkBox, "m_checkBox"},
+        {f.m_VarNamelabel, "m_VarNamelabel"},
+        {f.m_POUNamelabel, "m_POUNamelabel"},
+        {f.m_VarTypelabel, "m_VarTypelabel"},
+        {f.gridLayout, "gridLayout"},
+        {f.m_VarNameValueEdit, "m_VarNameValueEdit"},
+        {f.m_POUNameValueComboBox, "m_POUNameValueComboBox"},
+        {f.m_VarTypeValueComboBox, "m_VarTypeValueComboBox"},
+        {f.m_FindButton, "m_FindButton"},
+        {f.horizontalLayout, "horizontalLayout"},
+        {f.m_PrivatePage, "m_PrivatePage"},
+        {f.m_ShowPage, "m_ShowPage"},
+        {f.m_NextPage, "m_NextPage"},
+        {f.m_ResultTableView, "m_ResultTableView"},
+    };
+    for (const auto& [object, name] : named)
+        object->setObjectName(QLatin1String(name));
 }
 
 bool CCrossReferenceWorkWin::load()

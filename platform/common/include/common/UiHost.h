@@ -44,6 +44,9 @@ struct FileRequest {
     bool save = false;
     bool multi = false;     // open several files (ignored when saving)
     bool directory = false; // choose a folder (only folders are shown); save and multi are ignored
+    bool detailView = false;      // list the entries with their details instead of icons
+    bool resolveSymlinks = true;  // false: a chosen symbolic link is answered as the link's own path
+    QString acceptLabel;          // text of the accept button; empty: the dialog's own
 };
 
 class Host {

@@ -39,6 +39,9 @@ public:
         int answer = 0;      // button, dialog result, or 1/0 for ok/cancel
         QStringList files;   // the files answered (File only)
         bool expected = true;
+        // The file dialog's whole request (File only); its parent may be
+        // gone by the time a test reads it.
+        vp::ui::FileRequest request;
     };
 
     using DialogHandler = std::function<int(QDialog*)>;
