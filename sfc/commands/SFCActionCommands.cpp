@@ -589,6 +589,65 @@ bool CExtrasStepOptionCmd::Undo(CSFCPOU* pou)
     return true;
 }
 
+// --- time overview -----------------------------------------------------------------------------
+
+void CExtrasTimeOverviewCmd::Execute(CSFCPOU* pou)
+{
+    if (m_nResult != 0 || !pou)
+        return;
+    TimeOverview dialog(&m_changedRows, &m_steps, readOnlyNow(pou));
+    if (CSFCFlow* root = pou->GetSFCFlow())
+        root->CollectSteps(*dialog.GetStepList());
+    for (const CSFCStep* step : m_steps) {
+        m_oldMaxTimes.append(step->GetMaxTime());
+        m_oldMinTimes.append(step->GetMinTime());
+    }
+    dialog.InitTable();
+    if (!accepted(&dialog) || m_changedRows.isEmpty()) {
+        m_nResult = 2;
+        return;
+    }
+    // Only the rows whose times differ are kept, each with its new pair, so
+    // that the n-th row and the n-th new times always belong together.
+    const QStringList& maxTimes = *dialog.GetMaxTimeList();
+    const QStringList& minTimes = *dialog.GetMinTimeList();
+    QList<int> rows;
+    for (int k = 0; k < m_changedRows.size() && k < maxTimes.size() && k < minTimes.size(); ++k) {
+        const int row = m_changedRows.at(k);
+        if (row < 0 || row >= m_steps.size() || rows.contains(row))
+            continue;
+        const CSFCStep* step = m_steps.at(row);
+        if (step->GetMaxTime() == maxTimes.at(k) && step->GetMinTime() == minTimes.at(k))
+            continue;
+        rows.append(row);
+        m_newMaxTimes.append(maxTimes.at(k));
+        m_newMinTimes.append(minTimes.at(k));
+    }
+    m_changedRows = rows;
+    m_nResult = rows.isEmpty() ? 2 : 1;
+}
+
+bool CExtrasTimeOverviewCmd::write(bool redo) const
+{
+    for (int i = 0; i < m_changedRows.size(); ++i) {
+        const int row = m_changedRows.at(i);
+        CSFCStep* step = m_steps.at(row);
+        step->SetMaxTime(redo ? m_newMaxTimes.at(i) : m_oldMaxTimes.at(row));
+        step->SetMinTime(redo ? m_newMinTimes.at(i) : m_oldMinTimes.at(row));
+    }
+    return true;
+}
+
+bool CExtrasTimeOverviewCmd::Redo(CSFCPOU* pou)
+{
+    return m_nResult == 1 && pou && write(true);
+}
+
+bool CExtrasTimeOverviewCmd::Undo(CSFCPOU* pou)
+{
+    return m_nResult == 1 && pou && write(false);
+}
+
 // --- chart options -----------------------------------------------------------------------------
 
 CExtrasOptionCmd::Options CExtrasOptionCmd::Read(const CSFCPOU* pou)

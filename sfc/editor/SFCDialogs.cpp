@@ -2,6 +2,7 @@
 
 #include <sfc/CSFCPOU.h>
 #include <sfc/SFCActionBlock.h>
+#include <sfc/SFCStep.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -38,6 +40,29 @@ QHBoxLayout* rowOf(const QString& label, QWidget* field)
     row->addWidget(new QLabel(label));
     row->addWidget(field);
     return row;
+}
+
+// The tables' look: the selected row in the options' highlight colour,
+// grey header and grid.
+QString tableStyleSheet()
+{
+    const QColor high = COptionsInfo::GetClrHighLight();
+    return QStringLiteral("QTableWidget::item:selected {background-color:rgb(%1, %2, %3);}"
+                          "QTableWidget QHeaderView::section {background: lightGray;}"
+                          "QTableWidget {gridline-color:lightGray;}")
+        .arg(high.red())
+        .arg(high.green())
+        .arg(high.blue());
+}
+
+// A cell's whole text at the mouse cursor.
+void showCellToolTip(const QModelIndex& index)
+{
+    if (!index.isValid() || index.row() < 0 || index.column() < 0 || !index.model())
+        return;
+    QString text = index.data().toString();
+    CAppGlobalFunc::ElidedToolTipText(text);
+    QToolTip::showText(QCursor::pos(), text);
 }
 
 }  // namespace
@@ -104,6 +129,225 @@ void CStepOptionDialog::doAccept()
 {
     m_strComment = m_pCommentEdit->toPlainText();
     accept();
+}
+
+// --- time overview -----------------------------------------------------------------------------
+
+struct TimeOverview::Form {
+    QTableWidget* tableWidget;
+    QLabel* stepNameLabel;
+    QLineEdit* MinTimeEdit;
+    QLabel* MaxTimeLabel;
+    QLineEdit* MaxTimeEdit;
+};
+
+TimeOverview::TimeOverview(QList<int>* changedRows, QList<CSFCStep*>* steps, bool readOnly, QWidget* parent)
+    : QDialog(parent), ui(new Form), m_pSteps(steps), m_pChangedRows(changedRows), m_bReadOnly(readOnly)
+{
+    setObjectName(QStringLiteral("TimeOverview"));
+    resize(351, 280);
+    setSizeGripEnabled(false);
+    auto tr = [](const char* text) { return QCoreApplication::translate("TimeOverview", text); };
+    setWindowTitle(tr("时间总览"));
+    auto named = [](auto* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+
+    ui->tableWidget = named(new QTableWidget(this), "tableWidget");
+    ui->tableWidget->setGeometry(9, 20, 333, 161);
+    ui->tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui->tableWidget->horizontalHeader()->setDefaultSectionSize(66);
+    ui->tableWidget->horizontalHeader()->setHighlightSections(false);
+    ui->tableWidget->horizontalHeader()->setProperty("showSortIndicator", false);
+    ui->tableWidget->horizontalHeader()->setStretchLastSection(true);
+    ui->tableWidget->verticalHeader()->setVisible(false);
+
+    auto* layoutWidget = named(new QWidget(this), "layoutWidget");
+    layoutWidget->setGeometry(10, 190, 332, 21);
+    auto* horizontal = named(new QHBoxLayout(layoutWidget), "horizontalLayout");
+    horizontal->setSpacing(5);
+    horizontal->setContentsMargins(0, 0, 0, 0);
+    auto* nameLabel = named(new QLabel(tr("步名称"), layoutWidget), "NameLabel");
+    nameLabel->setMinimumWidth(52);
+    ui->stepNameLabel = named(new QLabel(layoutWidget), "stepNameLabel");
+    ui->stepNameLabel->setMinimumWidth(273);
+    horizontal->addWidget(nameLabel, 1);
+    horizontal->addWidget(ui->stepNameLabel, 7);
+
+    auto* layoutWidget1 = named(new QWidget(this), "layoutWidget1");
+    layoutWidget1->setGeometry(10, 220, 331, 22);
+    auto* horizontal2 = named(new QHBoxLayout(layoutWidget1), "horizontalLayout_2");
+    horizontal2->setSpacing(9);
+    horizontal2->setContentsMargins(0, 0, 0, 0);
+    horizontal2->addWidget(named(new QLabel(tr("最小时间"), layoutWidget1), "MinTimeLabel"));
+    ui->MinTimeEdit = named(new QLineEdit(layoutWidget1), "MinTimeEdit");
+    horizontal2->addWidget(ui->MinTimeEdit);
+    ui->MaxTimeLabel = named(new QLabel(tr("最大时间"), layoutWidget1), "MaxTimeLabel");
+    horizontal2->addWidget(ui->MaxTimeLabel);
+    ui->MaxTimeEdit = named(new QLineEdit(layoutWidget1), "MaxTimeEdit");
+    ui->MaxTimeEdit->setEnabled(false);
+    horizontal2->addWidget(ui->MaxTimeEdit);
+
+    auto* ok = named(new QPushButton(tr("确定"), this), "OKButton");
+    ok->setGeometry(176, 250, 75, 23);
+    auto* cancel = named(new QPushButton(tr("取消"), this), "CancelButton");
+    cancel->setGeometry(267, 250, 75, 23);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QMetaObject::connectSlotsByName(this);
+
+    // The name label is cut to its laid-out width before the dialog is shown.
+    horizontal->activate();
+    horizontal2->activate();
+    if (m_pChangedRows)
+        m_pChangedRows->clear();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+}
+
+TimeOverview::~TimeOverview()
+{
+    delete ui;
+}
+
+QTableWidget* TimeOverview::table() const
+{
+    return ui->tableWidget;
+}
+
+QLineEdit* TimeOverview::minTimeEdit() const
+{
+    return ui->MinTimeEdit;
+}
+
+QLabel* TimeOverview::stepNameLabel() const
+{
+    return ui->stepNameLabel;
+}
+
+void TimeOverview::InitTable()
+{
+    if (m_bReadOnly) {
+        ui->MinTimeEdit->setEnabled(false);
+        ui->MaxTimeEdit->setEnabled(false);
+    }
+    QTableWidget* table = ui->tableWidget;
+    const int rows = m_pSteps ? m_pSteps->size() : 0;
+    // Filled quietly; the first row becomes current once every cell exists.
+    table->blockSignals(true);
+    table->clear();
+    table->setRowCount(0);
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({QStringLiteral("步"), QStringLiteral("最小时间")});
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table->setRowCount(rows);
+    for (int i = 0; i < rows; ++i) {
+        const CSFCStep* step = m_pSteps->at(i);
+        table->setItem(i, 0, new QTableWidgetItem(step ? step->GetStepName() : QString()));
+        table->setItem(i, 1, new QTableWidgetItem(step ? step->GetMinTime() : QString()));
+    }
+    table->blockSignals(false);
+    if (rows == 0)
+        m_nCurrentRow = -1;
+    else
+        table->setCurrentCell(0, 0);
+
+    setStyleSheet(tableStyleSheet());
+    table->setFocus();
+    table->setMouseTracking(true);
+    connect(table, &QTableWidget::entered, this, &TimeOverview::showToolTip, Qt::UniqueConnection);
+    table->setFont(table->font());
+    setFixedSize(size());
+    ui->MaxTimeLabel->hide();
+    ui->MaxTimeEdit->hide();
+}
+
+void TimeOverview::on_tableWidget_currentItemChanged(QTableWidgetItem*, QTableWidgetItem*)
+{
+    QTableWidget* table = ui->tableWidget;
+    const int r = table->currentIndex().row();
+    m_nCurrentRow = r;
+    if (r < 0 || !m_pSteps || r >= m_pSteps->size())
+        return;
+    auto cellText = [table](int row, int column) {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text() : QString();
+    };
+    const CSFCStep* step = m_pSteps->at(r);
+    m_strMaxTime = step ? step->GetMaxTime() : QString();
+    const int k = m_pChangedRows ? m_pChangedRows->indexOf(r) : -1;
+    if (k >= 0) {
+        m_newMinTimes[k] = cellText(r, 1);
+        m_newMaxTimes[k] = m_strMaxTime;
+    } else if (m_pChangedRows) {
+        m_pChangedRows->append(r);
+        m_newMinTimes.append(cellText(r, 1));
+        m_newMaxTimes.append(m_strMaxTime);
+    }
+    m_strStepName = cellText(r, 0);
+    m_strMinTime = cellText(r, 1);
+    UpdateNameLabel();
+    ui->MinTimeEdit->setText(m_strMinTime);
+    ui->MaxTimeEdit->setText(m_strMaxTime);
+}
+
+void TimeOverview::on_MinTimeEdit_editingFinished()
+{
+    const int r = m_nCurrentRow;
+    if (r < 0 || r >= ui->tableWidget->rowCount())
+        return;
+    m_strMinTime = ui->MinTimeEdit->text().trimmed();
+    if (QTableWidgetItem* item = ui->tableWidget->item(r, 1))
+        item->setText(m_strMinTime);
+    else
+        ui->tableWidget->setItem(r, 1, new QTableWidgetItem(m_strMinTime));
+    const int k = m_pChangedRows ? m_pChangedRows->indexOf(r) : -1;
+    if (k >= 0)
+        m_newMinTimes[k] = m_strMinTime;
+}
+
+void TimeOverview::on_OKButton_clicked()
+{
+    if (m_pChangedRows && m_pSteps) {
+        QList<int> unchanged;
+        for (int k = 0; k < m_pChangedRows->size(); ++k) {
+            const int row = m_pChangedRows->at(k);
+            const CSFCStep* step = row >= 0 && row < m_pSteps->size() ? m_pSteps->at(row) : nullptr;
+            if (step && step->GetMinTime() == m_newMinTimes.at(k) && step->GetMaxTime() == m_newMaxTimes.at(k))
+                unchanged.append(row);
+        }
+        for (int row : unchanged) {
+            const int k = m_pChangedRows->indexOf(row);
+            m_pChangedRows->removeAt(k);
+            m_newMinTimes.removeAt(k);
+            m_newMaxTimes.removeAt(k);
+        }
+    }
+    accept();
+}
+
+void TimeOverview::UpdateNameLabel()
+{
+    QLabel* label = ui->stepNameLabel;
+    const QFontMetrics metrics(label->font());
+    const QRect geometry = label->geometry();
+    const int width = geometry.right() - geometry.left() + 1;
+    QString shown = m_strStepName;
+    if (metrics.horizontalAdvance(shown) > width) {
+        shown = metrics.elidedText(shown, Qt::ElideRight, width);
+        shown.chop(1);
+        shown += QStringLiteral("...");
+    }
+    label->setText(shown);
+    QString tip = m_strStepName;
+    CAppGlobalFunc::ElidedToolTipText(tip);
+    label->setToolTip(tip);
+}
+
+void TimeOverview::showToolTip(QModelIndex index)
+{
+    showCellToolTip(index);
 }
 
 // --- language choice ---------------------------------------------------------------------------
@@ -205,13 +449,7 @@ CDlgDelAction::CDlgDelAction(QVector<int>* rows, QWidget* parent)
     m_pTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_pTable->verticalHeader()->hide();
     m_pTable->setMouseTracking(true);
-    const QColor high = COptionsInfo::GetClrHighLight();
-    m_pTable->setStyleSheet(QStringLiteral("QTableWidget::item:selected {background-color:rgb(%1, %2, %3);}"
-                                           "QTableWidget QHeaderView::section {background: lightGray;}"
-                                           "QTableWidget {gridline-color:lightGray;}")
-                                .arg(high.red())
-                                .arg(high.green())
-                                .arg(high.blue()));
+    m_pTable->setStyleSheet(tableStyleSheet());
     layout->addWidget(m_pTable);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(m_pEntry);
@@ -263,11 +501,7 @@ void CDlgDelAction::doStepActionChecked()
 
 void CDlgDelAction::showToolTip(const QModelIndex& index)
 {
-    if (!index.isValid() || index.row() < 0 || index.column() < 0 || !index.model())
-        return;
-    QString text = index.data().toString();
-    CAppGlobalFunc::ElidedToolTipText(text);
-    QToolTip::showText(QCursor::pos(), text);
+    showCellToolTip(index);
 }
 
 void CDlgDelAction::doAccept()

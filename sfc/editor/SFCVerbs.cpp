@@ -277,6 +277,12 @@ void CSFCPOU::OnExtrasStepOption()
         afterDialog(this, false);
 }
 
+void CSFCPOU::OnExtrasTimeOverview()
+{
+    if (runWithDialog(this, new CExtrasTimeOverviewCmd))
+        afterDialog(this, false);
+}
+
 void CSFCPOU::OnExtrasOption()
 {
     if (runWithDialog(this, new CExtrasOptionCmd, true))

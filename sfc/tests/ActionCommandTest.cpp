@@ -14,6 +14,7 @@
 #include <testsupport/Screenshot.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -325,6 +326,120 @@ TEST_F(ActionCommandTest, StepPropertiesCarryTheMaximumTimeThroughAndAreReadOnly
     select(s2);
     tank->OnExtrasStepOption();
     EXPECT_EQ(tank->GetUndoCmdList()->size(), 0);
+}
+
+TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable)
+{
+    CSFCPOU* seq = sfcPou(*project, QStringLiteral("Seq"));
+    seq->OnInitialUpdate();
+    Chart c(seq);
+    const QString longName = QStringLiteral("Fill_the_second_tank_until_the_upper_level_switch_reports_full");
+    auto* s2 = c.step("S2");
+    auto* s3 = c.step("S3");
+    auto* s4 = c.step(longName);
+    s2->SetMinTime(QStringLiteral("T#1s"));
+    s3->SetMinTime(QStringLiteral("T#1s"));
+    s3->SetMaxTime(QStringLiteral("T#9s"));
+    c.root({c.initStep("Init"), c.trans("T1"), s2, c.trans("T2"), s3, c.trans("T3"), s4, c.trans("T4"),
+            c.jump("Init")});
+    seq->SetPOUChanged(false);
+
+    vp::test::ScriptedUiHost ui;
+    ui.expectDialog(QStringLiteral("TimeOverview"), [&](QDialog* d) {
+        auto* dialog = qobject_cast<TimeOverview*>(d);
+        QTableWidget* table = dialog->table();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("时间总览"));
+        EXPECT_EQ(table->rowCount(), 4);
+        EXPECT_EQ(table->currentRow(), 0);
+        EXPECT_EQ(table->item(3, 0)->text(), longName);
+        EXPECT_FALSE(d->findChild<QLineEdit*>(QStringLiteral("MaxTimeEdit"))->isVisibleTo(d));
+        // Row 2 (S3) gets a new minimum typed with blanks.
+        table->setCurrentCell(2, 0);
+        EXPECT_EQ(dialog->minTimeEdit()->text(), QStringLiteral("T#1s"));
+        dialog->minTimeEdit()->setText(QStringLiteral("  T#2s "));
+        emit dialog->minTimeEdit()->editingFinished();
+        EXPECT_EQ(table->item(2, 1)->text(), QStringLiteral("T#2s"));
+        // Row 1 (S2) is changed and typed back: not in the result.
+        table->setCurrentCell(1, 0);
+        dialog->minTimeEdit()->setText(QStringLiteral("T#5s"));
+        emit dialog->minTimeEdit()->editingFinished();
+        dialog->minTimeEdit()->setText(QStringLiteral("T#1s"));
+        emit dialog->minTimeEdit()->editingFinished();
+        table->setCurrentCell(0, 0);
+        // The long name is cut, the tool tip holds it whole.
+        table->setCurrentCell(3, 0);
+        EXPECT_TRUE(dialog->stepNameLabel()->text().endsWith(QStringLiteral("...")));
+        EXPECT_LT(dialog->stepNameLabel()->text().size(), longName.size());
+        EXPECT_EQ(dialog->stepNameLabel()->toolTip(), longName);
+        table->setCurrentCell(2, 0);
+        EXPECT_EQ(dialog->minTimeEdit()->text(), QStringLiteral("T#2s"));
+        EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_time_overview")).isEmpty());
+        table->setCurrentCell(3, 0);
+        EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_time_overview_long_name")).isEmpty());
+        d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        return QDialog::Accepted;
+    });
+    seq->OnExtrasTimeOverview();
+    EXPECT_EQ(s3->GetMinTime(), QStringLiteral("T#2s"));
+    EXPECT_EQ(s3->GetMaxTime(), QStringLiteral("T#9s"));
+    EXPECT_EQ(s2->GetMinTime(), QStringLiteral("T#1s"));
+    EXPECT_TRUE(s4->GetMinTime().isEmpty());
+    ASSERT_EQ(seq->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(seq->IsPOUChanged());
+    seq->Undo();
+    EXPECT_EQ(s3->GetMinTime(), QStringLiteral("T#1s"));
+    EXPECT_EQ(s3->GetMaxTime(), QStringLiteral("T#9s"));
+    seq->Redo();
+    EXPECT_EQ(s3->GetMinTime(), QStringLiteral("T#2s"));
+
+    // OK without typing, Cancel after typing, and OK while online (read only,
+    // yet browsable): no command.
+    ui.expectDialog(QStringLiteral("TimeOverview"), [](QDialog* d) {
+        auto* dialog = qobject_cast<TimeOverview*>(d);
+        dialog->table()->setCurrentCell(1, 0);
+        d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        return QDialog::Accepted;
+    });
+    seq->OnExtrasTimeOverview();
+    ui.expectDialog(QStringLiteral("TimeOverview"), [](QDialog* d) {
+        auto* dialog = qobject_cast<TimeOverview*>(d);
+        dialog->minTimeEdit()->setText(QStringLiteral("T#3s"));
+        emit dialog->minTimeEdit()->editingFinished();
+        d->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+        return QDialog::Rejected;
+    });
+    seq->OnExtrasTimeOverview();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ui.expectDialog(QStringLiteral("TimeOverview"), [](QDialog* d) {
+        auto* dialog = qobject_cast<TimeOverview*>(d);
+        EXPECT_FALSE(dialog->minTimeEdit()->isEnabled());
+        dialog->table()->setCurrentCell(2, 0);
+        EXPECT_EQ(dialog->minTimeEdit()->text(), QStringLiteral("T#2s"));
+        EXPECT_EQ(dialog->stepNameLabel()->text(), QStringLiteral("S3"));
+        EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_time_overview_read_only")).isEmpty());
+        d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        return QDialog::Accepted;
+    });
+    seq->OnExtrasTimeOverview();
+    EXPECT_EQ(seq->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(s2->GetMinTime(), QStringLiteral("T#1s"));
+    EXPECT_EQ(s3->GetMinTime(), QStringLiteral("T#2s"));
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+TEST(TimeOverviewDialog, AnEmptyStepListLeavesNoCurrentRowAndEditingDoesNothing)
+{
+    QList<int> rows{7};
+    QList<CSFCStep*> steps;
+    TimeOverview dialog(&rows, &steps, false);
+    EXPECT_TRUE(rows.isEmpty());
+    dialog.InitTable();
+    EXPECT_EQ(dialog.table()->rowCount(), 0);
+    dialog.minTimeEdit()->setText(QStringLiteral("T#1s"));
+    emit dialog.minTimeEdit()->editingFinished();
+    dialog.on_OKButton_clicked();
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(dialog.GetMinTimeList()->isEmpty());
 }
 
 TEST_F(ActionCommandTest, OptionsDialogRangesDefaultsAndSaveOnlyMark)

@@ -9,6 +9,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/VpCodes.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QApplication>
@@ -210,6 +211,112 @@ TEST_F(ClipboardTest, ThePasteLimitsCountWhatTheClipboardHolds)
     tank->OnExtrasPasteAfter();
     EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
     EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+}
+
+TEST_F(ClipboardTest, ACopiedRunIsTheHeaderTheChildrenExitFirstAndTheBlocksByteForByte)
+{
+    // The step action enters the POU before the exit action: the record
+    // still puts the exit action first.
+    s2->SetStepAction(true);
+    s2->SetExitAction(true);
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetStepActionPOUName(tank), vp::PouLang::LD));
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetExitActionPOUName(tank), vp::PouLang::ST));
+    CPOU* exitChild = nullptr;
+    CPOU* stepChild = nullptr;
+    ASSERT_TRUE(tank->GetActionPOU(s2->GetExitActionPOUName(tank), exitChild));
+    ASSERT_TRUE(tank->GetActionPOU(s2->GetStepActionPOUName(tank), stepChild));
+    select(tank, {t1, s2});
+    ASSERT_TRUE(tank->OnEditCopy());
+    const QByteArray bytes = onClipboard();
+
+    // Transitions 1, steps 1, parts 2, shape 3 (T->S), source "Tank", two
+    // children, the first of language 2.
+    const QByteArray header = QByteArray::fromHex("00000001"
+                                                  "00000001"
+                                                  "00000002"
+                                                  "00000003"
+                                                  "00000008"
+                                                  "00540061006e006b"
+                                                  "00000002"
+                                                  "02");
+    EXPECT_EQ(bytes.left(header.size()).toHex(), header.toHex());
+
+    QByteArray expected;
+    {
+        QDataStream out(&expected, QIODevice::WriteOnly);
+        out << qint32(1) << qint32(1) << qint32(2) << qint32(3) << QStringLiteral("Tank") << qint32(2);
+        const quint8 savedType = CAppGlobalFunc::GetProjectType();
+        CAppGlobalFunc::SetProjectType(1);
+        out << qint8(2);
+        exitChild->save(out);
+        out << qint8(0);
+        stepChild->save(out);
+        CAppGlobalFunc::SetProjectType(savedType);
+        t1->GetLogicBlock()->save(out);
+        s2->GetLogicBlock()->save(out);
+    }
+    EXPECT_EQ(bytes.size(), expected.size());
+    EXPECT_TRUE(bytes == expected);
+}
+
+TEST_F(ClipboardTest, NinetyStepsTakeTenMoreAtAMaximumOfAHundredButNotEleven)
+{
+    struct Row {
+        int copied;
+        bool pasted;
+    };
+    for (const Row& row : {Row{11, false}, Row{10, true}}) {
+        SCOPED_TRACE(row.copied);
+        // The old project goes first: it puts back the station it found.
+        project.reset();
+        project = buildProject();
+        CSFCPOU* seq = sfcPou(*project, QStringLiteral("Seq"));
+        seq->OnInitialUpdate();
+        Chart c(seq);
+        QList<QObject*> parts{c.initStep("Init")};
+        QList<CSFCTransition*> transitions;
+        QList<CSFCStep*> steps;
+        for (int i = 2; i <= 90; ++i) {
+            transitions << c.trans(QStringLiteral("T%1").arg(i));
+            steps << c.step(QStringLiteral("S%1").arg(i));
+            parts << transitions.last() << steps.last();
+        }
+        parts << c.trans(QStringLiteral("T91")) << c.jump("Init");
+        c.root(parts);
+        ASSERT_EQ(seq->GetStepCount(), 90);
+        CAppGlobalFunc::GetSFCConfigInfo()->maxSteps = 100;
+        CAppGlobalFunc::GetSFCConfigInfo()->maxTransitions = 1000;
+        // A T->S run of the wanted number of steps.
+        QList<CSFCElement*> run;
+        for (int i = 0; i < row.copied; ++i)
+            run << transitions.at(10 + i) << steps.at(10 + i);
+        select(seq, run);
+        ASSERT_TRUE(seq->OnEditCopy());
+        EXPECT_EQ(seq->GetClipboardLogiclistType(), 3);
+        select(seq, {steps.at(3)});
+        seq->UpdatePOU();
+        const QByteArray before = saveBytes(seq);
+        {
+            vp::test::ScriptedUiHost ui;
+            if (!row.pasted)
+                ui.expectMessage(QStringLiteral("步元件或者转换元件个数超出最大限制！\n步元件最多100个，转换元件最多1000个。"),
+                                 vp::ui::Ok);
+            seq->OnExtrasPasteAfter();
+            EXPECT_EQ(ui.pending(), 0);
+        }
+        EXPECT_TRUE(chartFault(seq).isEmpty()) << chartFault(seq).toStdString();
+        if (row.pasted) {
+            EXPECT_EQ(seq->GetStepCount(), 100);
+            EXPECT_EQ(seq->GetUndoCmdList()->size(), 1);
+            seq->Undo();
+            EXPECT_EQ(seq->GetStepCount(), 90);
+        } else {
+            EXPECT_EQ(seq->GetStepCount(), 90);
+            EXPECT_TRUE(seq->GetUndoCmdList()->isEmpty());
+        }
+        seq->UpdatePOU();
+        EXPECT_EQ(saveBytes(seq), before);
+    }
 }
 
 TEST_F(ClipboardTest, AHostileRecordPastesNothing)

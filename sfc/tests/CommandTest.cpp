@@ -5,11 +5,16 @@
 #include "SFCTestSupport.h"
 
 #include <sfc/SFCCommands.h>
+#include <sfc/SFCDialogs.h>
 #include <sfc/SFCMultiSelected.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <testsupport/ScriptedUiHost.h>
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
 
 #include <functional>
 
@@ -129,6 +134,7 @@ std::string kinds(const CSFCFlow* flow)
 
 TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
 {
+    vp::test::ScriptedUiHost ui;
     const QList<RoundTrip> rows{
         {"next step after the only element of a branch",
          [](CSFCPOU* pou, Chart& c, Refs& r) {
@@ -225,6 +231,38 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              EXPECT_TRUE(r.get<CSFCLogicBlock>("par")->GetLabel().isEmpty());
              EXPECT_TRUE(pou->GetLogicBlockList().isEmpty());
          }},
+        {"time overview: only the changed row",
+         [&ui](CSFCPOU*, Chart& c, Refs& r) {
+             auto* s2 = c.step("S2");
+             auto* s3 = c.step("S3");
+             s2->SetMinTime(QStringLiteral("T#1s"));
+             s2->SetMaxTime(QStringLiteral("T#3s"));
+             s3->SetMaxTime(QStringLiteral("T#8s"));
+             r.at["s2"] = s2;
+             r.at["s3"] = s3;
+             c.root({c.initStep("Init"), c.trans("T1"), s2, c.trans("T2"), s3, c.trans("T3"), c.jump("Init")});
+             ui.expectDialog(QStringLiteral("TimeOverview"), [](QDialog* d) {
+                 auto* dialog = qobject_cast<TimeOverview*>(d);
+                 dialog->table()->setCurrentCell(2, 0);
+                 dialog->minTimeEdit()->setText(QStringLiteral(" T#4s "));
+                 emit dialog->minTimeEdit()->editingFinished();
+                 dialog->table()->setCurrentCell(1, 0);
+                 dialog->table()->setCurrentCell(0, 0);
+                 d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+                 return QDialog::Accepted;
+             });
+             return new CExtrasTimeOverviewCmd;
+         },
+         [](CSFCPOU*, Refs& r) {
+             EXPECT_EQ(r.get<CSFCStep>("s3")->GetMinTime(), QStringLiteral("T#4s"));
+             EXPECT_EQ(r.get<CSFCStep>("s3")->GetMaxTime(), QStringLiteral("T#8s"));
+             EXPECT_EQ(r.get<CSFCStep>("s2")->GetMinTime(), QStringLiteral("T#1s"));
+             EXPECT_EQ(r.get<CSFCStep>("s2")->GetMaxTime(), QStringLiteral("T#3s"));
+         },
+         [](CSFCPOU*, Refs& r) {
+             EXPECT_TRUE(r.get<CSFCStep>("s3")->GetMinTime().isEmpty());
+             EXPECT_EQ(r.get<CSFCStep>("s3")->GetMaxTime(), QStringLiteral("T#8s"));
+         }},
         {"delete one of two alternative branches",
          [](CSFCPOU* pou, Chart& c, Refs& r) {
              auto* ta = c.trans("Ta");
@@ -320,6 +358,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
 
     for (const RoundTrip& row : rows) {
         SCOPED_TRACE(row.name);
+        // The old project goes first: it puts back the station it found.
+        project.reset();
         project = buildProject();
         CSFCPOU* pou = sfcPou(*project, QStringLiteral("Tank"));
         pou->OnInitialUpdate();

@@ -8,10 +8,19 @@
 #include <sfc/SFCMultiSelected.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/VpCodes.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMap>
+#include <QMimeData>
+
+#include <algorithm>
+#include <functional>
 
 using namespace sfctest;
 
@@ -72,7 +81,149 @@ protected:
     int m_savedMax = 0;
 };
 
+// The workbench as the chart editor sees it: the edit menu and the SFC tool
+// bar, all enabled until the editor refreshes them; it is the main window
+// while it lives.
+class SfcMainWin : public CEditorMainWinBase {
+public:
+    SfcMainWin()
+    {
+        for (int id = 20100; id <= 20900; id += 100)
+            m_edit.insert(id, new QAction(QString::number(id), this));
+        for (int id = 100100; id <= 100800; id += 100)
+            m_tool.insert(id, new QAction(QString::number(id), this));
+        CAppGlobalFunc::SetMainFrmHwnd(this);
+    }
+    ~SfcMainWin() override { CAppGlobalFunc::SetMainFrmHwnd(nullptr); }
+    QMap<int, QAction*> GetActionMap() const override { return m_edit; }
+    QMap<int, QAction*> GetEditActionMap() const override { return m_edit; }
+    QMap<int, QAction*> GetToolBarActionMap(int language) const override
+    {
+        return language == vp::PouLang::SFC ? m_tool : QMap<int, QAction*>();
+    }
+    QObject* GetProMgrDock() const override { return nullptr; }
+    QMdiArea* GetWorkArea() const override { return nullptr; }
+    bool IsEditAllowed() const override { return true; }
+
+    QMap<int, QAction*> m_edit;
+    QMap<int, QAction*> m_tool;
+};
+
+// What the editor window does while its view has the focus: every action of
+// the main window in ascending id order, then the SFC tool bar. Answers the
+// ids left enabled.
+QList<int> refreshThroughMainWindow(CSFCPOU* pou)
+{
+    CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+    if (!main)
+        return {};
+    QList<int> on;
+    const QMap<int, QAction*> actions = main->GetActionMap();
+    const QMap<int, QAction*> tools = main->GetToolBarActionMap(vp::PouLang::SFC);
+    for (QAction* a : actions)
+        a->setEnabled(true);
+    for (QAction* a : tools)
+        a->setEnabled(true);
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        pou->OnUpdateToorbarMenuEditState(it.key(), it.value());
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        pou->OnUpdateToorbarMenuEditState(it.key(), it.value());
+    for (auto it = actions.cbegin(); it != actions.cend(); ++it)
+        if (it.value()->isEnabled())
+            on << it.key();
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        if (it.value()->isEnabled())
+            on << it.key();
+    return on;
+}
+
 }  // namespace
+
+TEST_F(VerbTest, TheMainWindowsEditMenuAndSfcToolBarFollowSelectionClipboardAndState)
+{
+    SfcMainWin mainWin;
+    ASSERT_EQ(CAppGlobalFunc::GetMainWin(), &mainWin);
+    Chart c(tank);
+    auto* init = c.initStep("Init");
+    auto* t1 = c.trans("T1");
+    auto* s2 = c.step("S2");
+    auto* s4 = c.step("S4");
+    auto* t5 = c.trans("T5");
+    auto* sb = c.lone(c.trans("Tb"));
+    auto* pb = c.lone(c.step("Pb"));
+    c.root({init, t1, s2, c.diverge(1, {c.seq({c.trans("T2"), c.step("S3"), c.trans("T3")}), sb}), s4, t5,
+            c.diverge(2, {c.lone(c.step("Pa")), pb}), c.trans("T6"), c.jump("Init")});
+    ASSERT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+
+    // The clipboard shapes: copied from the chart itself, or foreign bytes.
+    auto copyOf = [&](const QList<CSFCElement*>& elements) {
+        return [this, elements] {
+            select(tank, elements);
+            ASSERT_TRUE(tank->OnEditCopy());
+        };
+    };
+    const std::function<void()> empty = [] { QApplication::clipboard()->clear(); };
+    const std::function<void()> noise = [] {
+        auto* data = new QMimeData;
+        data->setData(CSFCPOU::GetSFCClipBoard(), QByteArray("not a chart"));
+        QApplication::clipboard()->setMimeData(data);
+    };
+    const std::function<void()> transToStep = copyOf({t1, s2});
+    const std::function<void()> stepToTrans = copyOf({s4, t5});
+    const std::function<void()> oneStep = copyOf({s2});
+
+    struct Row {
+        const char* name;
+        std::function<void()> clipboard;
+        std::function<void()> select;
+        QList<int> enabled;  // edit ids 20100-20900 and tool ids left on
+    };
+    // Find and replace are the in-place editor's; without it they are left
+    // as they were (on here).
+    auto with = [](QList<int> ids) {
+        ids << 20700 << 20800;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto pick = [this](const QList<CSFCElement*>& elements) { return [this, elements] { select(tank, elements); }; };
+    auto whole = [this](CSFCFlow* flow) { return [this, flow] { selectFlow(tank, flow); }; };
+    const QList<Row> rows{
+        {"initial step, empty clipboard", empty, pick({init}), {100200}},
+        {"a step, empty clipboard", empty, pick({s2}), {20400, 100100, 100200, 100500, 100600}},
+        {"a step, one step copied: paste right", oneStep, pick({s2}),
+         {20400, 20500, 100100, 100200, 100500, 100600}},
+        {"a step, a T->S run copied: paste after", transToStep, pick({s2}),
+         {20400, 20500, 100100, 100200, 100500, 100600}},
+        {"a step, foreign bytes on the clipboard", noise, pick({s2}), {20400, 100100, 100200, 100500, 100600}},
+        {"a step, an S->T run copied", stepToTrans, pick({s2}), {20400, 100100, 100200, 100500, 100600}},
+        {"a transition, one step copied", oneStep, pick({t1}), {20400, 20900, 100100, 100200, 100300, 100400}},
+        {"a transition, an S->T run copied: paste after", stepToTrans, pick({t1}),
+         {20400, 20500, 20900, 100100, 100200, 100300, 100400}},
+        {"a T->S run: cut and delete", empty, pick({t1, s2}), {20300, 20400, 20600, 100100, 100200}},
+        {"the open end of an alternative branch", empty, whole(sb),
+         {20300, 20400, 20600, 20900, 100100, 100200, 100300, 100400, 100700}},
+        {"the open end of a parallel branch", empty, whole(pb),
+         {20300, 20400, 20600, 100100, 100200, 100500, 100600, 100800}},
+        {"nothing selected", transToStep, [this] { tank->SetSelectedFlag(false); }, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.clipboard();
+        row.select();
+        EXPECT_EQ(refreshThroughMainWindow(tank), with(row.enabled));
+    }
+
+    // Online or read-only: of what the chart sets only copy stays; the tool bar is off.
+    transToStep();
+    select(tank, {s2});
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    EXPECT_EQ(refreshThroughMainWindow(tank), with({20400}));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    tank->SetPOUReadOnlyOrRW(1);
+    EXPECT_EQ(refreshThroughMainWindow(tank), with({20400}));
+    tank->SetPOUReadOnlyOrRW(0);
+    QApplication::clipboard()->clear();
+}
 
 TEST_F(VerbTest, FiveStepsAtAMaximumOfFiveRefuseAStepButNotAnAlternativeBranch)
 {

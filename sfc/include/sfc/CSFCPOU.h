@@ -430,6 +430,7 @@ public:
     void OnExtrasAddActionOrTrans();
     void OnExtrasClearActionOrTrans();
     void OnExtrasStepOption();
+    void OnExtrasTimeOverview();
     void OnExtrasOption();
     // Deletes the selection or the selected action block; true when done.
     bool OnEditDel();

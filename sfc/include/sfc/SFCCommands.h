@@ -17,6 +17,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CPOU;
@@ -379,6 +380,26 @@ private:
     CSFCStep* m_pStep = nullptr;
     QString m_strOldMin, m_strOldMax, m_strOldComment;
     QString m_strNewMin, m_strNewMax, m_strNewComment;
+};
+
+// The minimum and maximum times of the steps the time overview changed.
+class CExtrasTimeOverviewCmd : public CSFCRedoUndoCmd {
+    Q_OBJECT
+public:
+    void Execute(CSFCPOU* pou) override;
+    bool Redo(CSFCPOU* pou) override;
+    bool Undo(CSFCPOU* pou) override;
+    bool IsNotCancelled() const { return m_nResult != 2; }
+    int GetResult() const { return m_nResult; }
+
+private:
+    bool write(bool redo) const;
+
+    int m_nResult = 0;
+    QList<int> m_changedRows;
+    QList<CSFCStep*> m_steps;
+    QStringList m_oldMaxTimes, m_oldMinTimes;
+    QStringList m_newMaxTimes, m_newMinTimes;
 };
 
 // The chart's display options (options dialog); written into the POU at

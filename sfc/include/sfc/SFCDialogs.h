@@ -8,16 +8,18 @@
 #include <QDialog>
 #include <QIntValidator>
 #include <QList>
+#include <QModelIndex>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CSFCActionBlock;
 class CSFCPOU;
+class CSFCStep;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -53,6 +55,50 @@ private:
     QLineEdit* m_pMinEdit;
     QLineEdit* m_pMaxEdit;
     QTextEdit* m_pCommentEdit;
+};
+
+// Every step of the chart with its minimum time; the minimum time of the
+// current row is edited below the table. The steps are left alone: the
+// visited rows whose times differ from their step's come back with their new
+// texts, the time-overview command applies them.
+class TimeOverview : public QDialog {
+    Q_OBJECT
+public:
+    // Empties the caller's row list; the caller fills the step list (through
+    // GetStepList) and calls InitTable before running the dialog.
+    TimeOverview(QList<int>* changedRows, QList<CSFCStep*>* steps, bool readOnly, QWidget* parent = nullptr);
+    ~TimeOverview() override;
+
+    QList<CSFCStep*>* GetStepList() const { return m_pSteps; }
+    void InitTable();
+    QStringList* GetMaxTimeList() { return &m_newMaxTimes; }
+    QStringList* GetMinTimeList() { return &m_newMinTimes; }
+
+    QTableWidget* table() const;
+    QLineEdit* minTimeEdit() const;
+    QLabel* stepNameLabel() const;
+
+public slots:
+    void on_OKButton_clicked();
+    void on_tableWidget_currentItemChanged(QTableWidgetItem* current, QTableWidgetItem* previous);
+    void on_MinTimeEdit_editingFinished();
+    void on_MaxTimeEdit_editingFinished() {}
+    void showToolTip(QModelIndex index);
+
+private:
+    struct Form;
+    void UpdateNameLabel();
+
+    Form* ui;
+    QString m_strMaxTime;
+    QString m_strMinTime;
+    QString m_strStepName;
+    QList<CSFCStep*>* m_pSteps;
+    int m_nCurrentRow = 0;
+    QList<int>* m_pChangedRows;
+    QStringList m_newMaxTimes;
+    QStringList m_newMinTimes;
+    bool m_bReadOnly;
 };
 
 // The language of a new child: 0 LD (the only one offered), 1 CFC, 2 ST.
