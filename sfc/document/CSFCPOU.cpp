@@ -3,6 +3,8 @@
 // passes on to its children.
 #include <sfc/CSFCPOU.h>
 
+#include <QTextEdit>
+
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCCommands.h>
 #include <sfc/SFCJump.h>
@@ -49,6 +51,7 @@ CSFCPOU::CSFCPOU()
 
 CSFCPOU::~CSFCPOU()
 {
+    delete m_pEditCtrl.data();
     // Commands first: one in state 1 or 2 frees only what is outside the chart.
     qDeleteAll(*m_pUndoList);
     delete m_pUndoList;

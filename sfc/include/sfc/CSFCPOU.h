@@ -29,9 +29,11 @@
 #include <QFont>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QTextEdit>
 #include <QVector>
 
 #include <functional>
@@ -53,6 +55,8 @@ class CSFCView;
 class CSyntaxElement;
 class QAction;
 class QGraphicsScene;
+class QGraphicsView;
+class QWidget;
 
 class CSFCPOU : public CIEC2STPOU {
     Q_OBJECT
@@ -104,7 +108,7 @@ public:
     // A user-named action: type 4, a "." after the first character, the part
     // after it not beginning with "VP_" (any case).
     bool IsActionPOUInProManagerTree(CPOU* pou) override;
-    void OpenPOUView(CPOU* pou);
+    Q_INVOKABLE void OpenPOUView(CPOU* pou);
     void ClosePouView(CPOU* pou);
     // Every step's and transition's children get their shown names and the
     // internal mark.
@@ -363,8 +367,86 @@ public:
     // Every element's and label's hits go to the find output; answers their
     // number.
     int OnSearch(const QString& find, bool matchCase, bool wholeWord) override;
+    // Replace through the in-place editor, one hit at a time: mode 0 shows
+    // the next hit, 1 replaces the shown hit and shows the next, 2 replaces
+    // every hit. False when refused (empty chart, online work going on, an
+    // empty find text, no edit right) or when the hits are used up; the
+    // station's restart flag then makes the next call collect them again.
+    // children is not used here (see OnReplaceAllProject).
+    Q_INVOKABLE bool OnReplace(const QString& find, const QString& replacement, bool wholeWord, bool matchCase,
+                               quint8& mode, bool children);
+    // OnReplace, then, with children, every child POU through its own class.
+    bool OnReplaceAllProject(const QString& find, const QString& replacement, bool wholeWord, bool matchCase,
+                             quint8& mode, bool children) override;
+    CFind* SFCFindNext(const QString& find, bool wholeWord, bool matchCase);
+    void SFCReplace(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    void SFCReplaceAll(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    // Without editor: labels, then the element texts, each through
+    // __ReplaceString; the station counts the replacements.
+    void SFCDoReplaceAll(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    // 0 when a replace may run (the refusals of OnReplace), else -1.
+    int CheckReplaceCondition(const QString& find, const QString& replacement);
+    // Shows a hit and opens the in-place editor on it, the match selected
+    // (read-only unless the workbench is idle online). A hit whose element
+    // is gone, or that lies in an action name, opens nothing.
+    Q_INVOKABLE void FixElementPositionWhenSFCFind(CElementPosition* position);
+    // The selected part of the open in-place editor's text; empty without one.
+    QString GetSFCSelectStringWhenFindReplace() const;
+    QString GetSelectStringWhenFindReplace() override;
+    // Selects and shows the element of an error; an id not in the chart
+    // (-1: label errors) selects nothing.
+    bool FindErrorElementPosition(CElementPosition* position) override;
+    // Scrolls the chart's view so that the point is shown: a coordinate
+    // strictly inside the visible range keeps its bar. Nothing without view.
+    void ScrollChartTo(const QPointF& corner);
     // The hits collected for replace (owned).
     QList<CFind*>* GetReplaceHitList() { return m_pReplaceHits; }
+    int GetNextReplaceIndex() const { return m_nNextReplaceHit; }
+    bool GetReplaceHitsExhausted() const { return m_bReplaceHitsExhausted; }
+    int GetReplaceCount() const { return m_nReplaceCount; }
+    // Set while a replace edits a text: ending that edit offers no
+    // declaration of the new text's identifiers.
+    bool GetReplaceEditFlag() const { return m_bReplaceEditing; }
+    void SetReplaceEditFlag(bool on) { m_bReplaceEditing = on; }
+
+    // --- in-place text edit (one editor at a time, over the edited text) ---
+    // Edit types: 0 title block, 1 step name, 2 transition text, 3 jump
+    // target, 4 action-block time, 5 action name, 6 parallel label.
+    int GetEditType() const { return m_nEditType; }
+    CSFCElement* GetEditElement() const { return m_pEditElement; }
+    CSFCActionBlock* GetEditActionBlock() const { return m_pEditActionBlock; }
+    CSFCLogicBlock* GetEditLogicBlock() const { return m_pEditLogicBlock; }
+    QTextEdit* GetEditCtrl() const { return m_pEditCtrl; }
+    bool GetTextEditActive() const { return m_bTextEditActive; }
+    bool GetTitleEditActive() const { return m_bTitleEditActive; }
+    bool GetEditState() const { return m_bTextEditActive || m_bTitleEditActive; }
+    bool GetTextChange() const { return m_bTextChanged; }
+    void SetTextChange(bool changed) { m_bTextChanged = changed; }
+    // Opens a new editor (the old one deleted) on a chart text: the view's
+    // child over rect (scene coordinates) when there is a view, else
+    // hidden; the text given, from selStart over selLength selected.
+    void StartTextEdit(int editType, CSFCElement* element, CSFCActionBlock* block, CSFCLogicBlock* label,
+                       const QString& text, const QRectF& rect, int selStart, int selLength);
+    // Ends an open edit: a changed text becomes one text command
+    // (OnModifyText), the editor is closed; when it was ended by Enter
+    // (its property "endedByEnter") the view takes the focus back.
+    void DestroyEditWindow();
+    // The open edit's text as one command when it changed; linked: undone
+    // and redone with the command above it. True when a command was applied.
+    bool OnModifyText(bool linked);
+    // The editor class of the chart (its view sets it); a plain QTextEdit
+    // until one is set. An empty function restores that.
+    static void SetEditCtrlFactory(std::function<QTextEdit*(CSFCPOU*, QWidget*)> make);
+    // The view the chart is shown in (the scene's first); null without one.
+    QGraphicsView* GetChartView() const;
+
+    // --- online (only what the view shows is monitored) ---
+    // Registers the variables of the elements the view shows (inside rect
+    // when given, else the view's visible part) and releases what the
+    // previous collection registered. Nothing without a view or when the
+    // console compiles the project.
+    void CollectOnlineVars();
+    void CollectOnlineVars(const QRectF& visible);
     // One more search hit reported (OnSearch answers their number).
     void CountSearchHit() { ++m_nSearchHits; }
     // After a passed check: the variables of the inline conditions, then
@@ -518,6 +600,17 @@ private:
     // A BOOL temporary of that name with the common properties.
     CBaseDB* NewBoolTemporary(const QString& name) const;
 
+    int m_nEditType = 0;
+    CSFCElement* m_pEditElement = nullptr;
+    CSFCActionBlock* m_pEditActionBlock = nullptr;
+    CSFCLogicBlock* m_pEditLogicBlock = nullptr;
+    QPointer<QTextEdit> m_pEditCtrl;
+    bool m_bTextEditActive = false;
+    bool m_bTitleEditActive = false;
+    bool m_bTextChanged = false;
+    bool m_bPrevWholeWord = false;
+    bool m_bPrevMatchCase = false;
+    static std::function<QTextEdit*(CSFCPOU*, QWidget*)> s_editCtrlFactory;
     int m_nReplaceCount = 0;
     int m_nSearchHits = 0;
     int m_nNextReplaceHit = 0;
