@@ -230,10 +230,13 @@ QString OnlineBench::openSample()
 {
     const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
     EXPECT_TRUE(QFile::exists(built)) << "the build writes the sample project";
-    const QString library = vp::paths::libraryDir() + QStringLiteral("/Standard.vlk");
+    // The sample references the standard and the SFC library.
     QDir().mkpath(vp::paths::libraryDir());
-    QFile::remove(library);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), library));
+    for (const QString& name : {QStringLiteral("Standard.vlk"), QStringLiteral("IEC SFC Functions.vlk")}) {
+        const QString library = vp::paths::libraryDir() + QLatin1Char('/') + name;
+        QFile::remove(library);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + name, library)) << name.toStdString();
+    }
     const QString file = path(QStringLiteral("Sample/Sample.vpk"));
     QDir().mkpath(path(QStringLiteral("Sample")));
     EXPECT_TRUE(QFile::copy(built, file));
