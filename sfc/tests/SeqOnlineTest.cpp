@@ -207,3 +207,77 @@ TEST_F(SeqOnline, BreakpointInFillActHaltsInsideTheAction)
     EXPECT_TRUE(linktest::waitFor([&] { return number(q("SEQ.Level")) >= 5; })) << where();
     c->GoOffline();
 }
+
+// Online, only what the view shows is monitored: a collection registers the
+// variables of the elements in the visible part (a step's flag, its time
+// variable when it has a time, its action rows' outputs; a transition's
+// condition) and releases what the previous collection registered; offline
+// a collection only releases.
+TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
+{
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    watch({q("SEQ.Start")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->IsShownOnline());
+    seq->OnInitialUpdate();
+    seq->UpdatePOU();
+    seq->FindVar();
+    CSFCStep* init = seq->GetStepElement(q("InitStep"));
+    CSFCStep* fill = seq->GetStepElement(q("Fill"));
+    CSFCStep* heat = seq->GetStepElement(q("Heat"));
+    ASSERT_TRUE(init && fill && heat);
+    CSFCTransition* start = nullptr;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            if (t->GetTransText() == q("Start"))
+                start = t;
+    ASSERT_NE(start, nullptr);
+    CBaseDB* initX = init->GetActiveVar(seq);
+    CBaseDB* fillX = fill->GetActiveVar(seq);
+    CBaseDB* heatX = heat->GetActiveVar(seq);
+    CBaseDB* heatT = heat->GetTimeVar(seq);
+    CBaseDB* fillT = fill->GetTimeVar(seq);
+    CBaseDB* fillAct = fill->GetActionBlockList()->at(0)->GetActionControlOutput(seq);
+    CBaseDB* lampAct = fill->GetActionBlockList()->at(1)->GetActionControlOutput(seq);
+    CBaseDB* startVar = start->GetOnLineCondVar(seq);
+    ASSERT_TRUE(initX && fillX && heatX && heatT && fillT && fillAct && lampAct && startVar);
+    // Start is watched besides (its count is compared with what it had).
+    const QList<CBaseDB*> all{initX, fillX, heatX, heatT, fillT, fillAct, lampAct};
+    const auto registered = [&]() {
+        QList<CBaseDB*> out;
+        for (CBaseDB* v : all)
+            if (v->GetOnlineRefNum() > 0)
+                out << v;
+        return out;
+    };
+    // Only the initial step and its transition in sight.
+    const int before = startVar->GetOnlineRefNum();
+    seq->CollectOnlineVars(init->GetRect().united(start->GetRect()));
+    EXPECT_EQ(initX->GetOnlineRefNum(), 1);
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before + 1) << "the condition variable";
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 0);
+    // Fill and Heat in sight: the first collection's registrations go.
+    seq->CollectOnlineVars(fill->GetRect().united(heat->GetRect()));
+    EXPECT_EQ(initX->GetOnlineRefNum(), 0);
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before);
+    EXPECT_EQ(registered(), (QList<CBaseDB*>{fillX, heatX, heatT, fillAct, lampAct}))
+        << "Fill has no time: its time variable is not monitored";
+    // The same part again: registered once, not twice.
+    seq->CollectOnlineVars(fill->GetRect().united(heat->GetRect()));
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 1);
+    // Without a view the collection from the view does nothing.
+    seq->CollectOnlineVars();
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 1);
+    // Offline: released.
+    c->GoOffline();
+    ASSERT_FALSE(seq->IsShownOnline());
+    seq->CollectOnlineVars(seq->GetSFCFlow()->GetRect());
+    EXPECT_TRUE(registered().isEmpty());
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before);
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 0);
+}
