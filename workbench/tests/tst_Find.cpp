@@ -340,3 +340,77 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
     builder.reset();
     vp::test::registerStubPouClasses(true);
 }
+
+// A double click on a hit of a real chart shows it in the chart's in-place
+// editor with the match selected: a step name, an action time and a label;
+// a hit whose element is gone and an action name open nothing.
+TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
+{
+    wbtest::Workbench bench;
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    vp::test::FakeDpContainer hardware;
+    auto builder = std::make_unique<vp::test::ProjectBuilder>();
+    builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
+    builder->station()->SetBaseDpContainer(&hardware);
+    auto* chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
+    ASSERT_NE(chart, nullptr);
+    chart->InitializePOU();
+    chart->OnInitialUpdate();
+    auto* step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
+    ASSERT_NE(step, nullptr);
+    auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
+    row->ParseQualifierText();
+    row->SetActionName(QStringLiteral("Start"));
+    row->SetParentStep(step);
+    step->GetActionBlockList()->append(row);
+    step->SetActionCount(step->GetActionBlockList()->size());
+    chart->UpdatePOU();
+    CFindInfoWin* results = bench.win->GetFindInfoWin();
+    const auto open = [&](const QString& text, const QString& what) {
+        for (int i = 0; i < results->RowCount(); ++i)
+            if (results->RowText(i) == text) {
+                results->doDoubleClickedRow(results->Model()->index(i, 0));
+                return;
+            }
+        ADD_FAILURE() << "no row " << text.toStdString() << " for " << what.toStdString();
+    };
+    const auto selection = [&]() {
+        QTextEdit* editor = chart->GetEditCtrl();
+        return editor ? editor->textCursor().selectedText() : QString();
+    };
+
+    bench.win->FindInProject(QStringLiteral("Step"), false, false);
+    open(QStringLiteral("步:#1 InitStep"), QStringLiteral("step"));
+    EXPECT_EQ(chart->GetEditType(), 1);
+    EXPECT_EQ(selection(), QStringLiteral("Step"));
+    EXPECT_EQ(chart->GetSelectStringWhenFindReplace(), QStringLiteral("Step"));
+
+    bench.win->FindInProject(QStringLiteral("1s"), true, false);
+    open(QStringLiteral("限定符: T#1s"), QStringLiteral("time"));
+    EXPECT_EQ(chart->GetEditType(), 4);
+    EXPECT_EQ(chart->GetEditActionBlock(), row);
+    EXPECT_EQ(selection(), QStringLiteral("1s"));
+
+    // A hit in an action name shows nothing in the chart.
+    CFind name;
+    name.SetFindPosition(vp::ModuleType::SFCElement, QStringLiteral("Chart"), QStringLiteral("Start"), 1, 1, 0, 0);
+    name.GetElementPosition().SetTextLength(5);
+    CAppGlobalFunc::OutputClearAll(2);
+    CAppGlobalFunc::OutputFindHit(&name);
+    ASSERT_EQ(results->RowCount(), 1);
+    results->doDoubleClickedRow(results->Model()->index(0, 0));
+    EXPECT_FALSE(chart->GetEditState());
+
+    // The jump's hit after the jump left the chart's index.
+    bench.win->FindInProject(QStringLiteral("InitStep"), true, true);
+    ASSERT_TRUE(chart->RemoveElement(3));
+    open(QStringLiteral("跳转:#3 InitStep"), QStringLiteral("jump"));
+    EXPECT_FALSE(chart->GetEditState());
+
+    chart->DestroyEditWindow();
+    bench.win->CloseAllWorkWins();
+    builder->station()->SetBaseDpContainer(nullptr);
+    builder.reset();
+    vp::test::registerStubPouClasses(true);
+}

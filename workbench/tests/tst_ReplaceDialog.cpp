@@ -20,6 +20,9 @@
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
+#include <sfc/CSFCPOU.h>
+#include <sfc/SFCJump.h>
+#include <sfc/SFCStep.h>
 #include <testsupport/Screenshot.h>
 #include <varmodel/CGlobalVarView.h>
 
@@ -481,4 +484,48 @@ TEST(ReplaceDialog, ModelReplaceSkipsInvalidAndClashingNames)
                                                         mode, true, QStringLiteral("G2")));
     EXPECT_EQ(namesOf(group(QStringLiteral("G2"))->GetVarList()), QStringList{QStringLiteral("C1")});
     EXPECT_TRUE(b.ui.messageTexts().isEmpty());
+}
+
+// Replace all over a project with a chart: the chart's texts through the SFC
+// POU's own replace, its ST action once through its class, the rest as
+// before.
+TEST(ReplaceDialog, ReplaceAllReachesAChartAndItsAction)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Chart"), kTypes, kPous, kGroups);
+    b.win->show();
+    // The chart is made here; the classes registered stay as they are.
+    auto* seq = new CSFCPOU;
+    seq->SetPOUName(QStringLiteral("SEQ"));
+    seq->SetPOUType(vp::PouType::Program);
+    seq->SetPOULanguage(vp::PouLang::SFC);
+    ASSERT_TRUE(OnlineBench::station()->POUs().Add(seq));
+    seq->InitializePOU();
+    auto* step = qobject_cast<CSFCStep*>(seq->GetElementMap().value(1));
+    auto* jump = qobject_cast<CSFCJump*>(seq->GetElementMap().value(3));
+    ASSERT_TRUE(step && jump);
+    step->SetStepName(QStringLiteral("CNT_S"));
+    jump->SetTarget(QStringLiteral("CNT_S"));
+    CPOU* act = seq->NewChildPOU(vp::PouType::Action, QStringLiteral("SEQ.Act"), QStringLiteral("SEQ.Act"),
+                                 vp::PouLang::ST);
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, act));
+    auto* st = qobject_cast<CSTPOU*>(act);
+    ASSERT_NE(st, nullptr);
+    st->setSTCode(QStringLiteral("CNT_A := 1;"));
+
+    CDlgReplace* dlg = openReplace(b);
+    click(dlg->AllButton());
+    dlg->SetFindString(QStringLiteral("CNT_"));
+    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
+    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+    click(dlg->ReplaceAllButton());
+    ASSERT_EQ(b.ui.messageTexts().size(), 1);
+    // MAIN's table and body (3), G1, the member, two values; the step and the
+    // jump; the action's one.
+    EXPECT_EQ(b.ui.messageTexts().first(), QStringLiteral("共替换了10处     "));
+    EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_S"));
+    EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_S"));
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_A := 1;"));
+    dlg->close();
 }
