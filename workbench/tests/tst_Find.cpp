@@ -283,32 +283,59 @@ TEST(Find, CurrentViewSearchesTheWindowByItsClass)
 
 #include "tst_Find.moc"
 
+// A project with the SFC program "Chart" (Start : BOOL) in its initial
+// chart: "InitStep" (1), "Trans1" (2), a jump to "InitStep" (3), and an
+// action row "L T#1s" Start on the step; the real SFC class serves SFC
+// while the bench lives.
+struct ChartBench {
+    wbtest::Workbench bench;
+    vp::test::FakeDpContainer hardware;
+    std::unique_ptr<vp::test::ProjectBuilder> builder = std::make_unique<vp::test::ProjectBuilder>();
+    CSFCPOU* chart = nullptr;
+    CSFCStep* step = nullptr;
+    CSFCTransition* transition = nullptr;
+    CSFCActionBlock* row = nullptr;
+
+    ChartBench()
+    {
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+        builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+        EXPECT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
+        builder->station()->SetBaseDpContainer(&hardware);
+        chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
+        if (!chart)
+            return;
+        chart->InitializePOU();
+        step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
+        transition = qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2));
+        if (!step)
+            return;
+        row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
+        row->ParseQualifierText();
+        row->SetActionName(QStringLiteral("Start"));
+        row->SetParentStep(step);
+        step->GetActionBlockList()->append(row);
+        step->SetActionCount(step->GetActionBlockList()->size());
+    }
+    ~ChartBench()
+    {
+        if (chart)
+            chart->DestroyEditWindow();
+        bench.win->CloseAllWorkWins();
+        builder->station()->SetBaseDpContainer(nullptr);
+        builder.reset();
+        vp::test::registerStubPouClasses(true);
+    }
+};
+
 // The project search over a real SFC chart: the POU's own walk lists its
 // hits in step names, transition texts, jump targets and action times.
 TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
 {
-    wbtest::Workbench bench;
-    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-    vp::test::FakeDpContainer hardware;
-    auto builder = std::make_unique<vp::test::ProjectBuilder>();
-    builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
-    ASSERT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
-    builder->station()->SetBaseDpContainer(&hardware);
-    auto* chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
-    ASSERT_NE(chart, nullptr);
-    // "InitStep" (1), "Trans1" (2), a jump to "InitStep" (3).
-    chart->InitializePOU();
-    auto* step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
-    auto* transition = qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2));
-    ASSERT_NE(step, nullptr);
-    ASSERT_NE(transition, nullptr);
-    transition->SetTransText(QStringLiteral("Start AND InitStep.t > T#1s"));
-    auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
-    row->ParseQualifierText();
-    row->SetActionName(QStringLiteral("Start"));
-    row->SetParentStep(step);
-    step->GetActionBlockList()->append(row);
-    step->SetActionCount(step->GetActionBlockList()->size());
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.step && c.transition);
+    wbtest::Workbench& bench = c.bench;
+    c.transition->SetTransText(QStringLiteral("Start AND InitStep.t > T#1s"));
 
     bench.win->FindInProject(QStringLiteral("init"), false, false);
     QStringList lines;
@@ -335,10 +362,6 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
                          QStringLiteral("查找到 2 项."),
                      }))
         << lines.join(QLatin1Char('\n')).toStdString();
-    bench.win->CloseAllWorkWins();
-    builder->station()->SetBaseDpContainer(nullptr);
-    builder.reset();
-    vp::test::registerStubPouClasses(true);
 }
 
 // A double click on a hit of a real chart shows it in the chart's in-place
@@ -346,25 +369,12 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
 // a hit whose element is gone and an action name open nothing.
 TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
 {
-    wbtest::Workbench bench;
-    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-    vp::test::FakeDpContainer hardware;
-    auto builder = std::make_unique<vp::test::ProjectBuilder>();
-    builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
-    ASSERT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
-    builder->station()->SetBaseDpContainer(&hardware);
-    auto* chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
-    ASSERT_NE(chart, nullptr);
-    chart->InitializePOU();
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.row);
+    wbtest::Workbench& bench = c.bench;
+    CSFCPOU* chart = c.chart;
+    CSFCActionBlock* row = c.row;
     chart->OnInitialUpdate();
-    auto* step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
-    ASSERT_NE(step, nullptr);
-    auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
-    row->ParseQualifierText();
-    row->SetActionName(QStringLiteral("Start"));
-    row->SetParentStep(step);
-    step->GetActionBlockList()->append(row);
-    step->SetActionCount(step->GetActionBlockList()->size());
     chart->UpdatePOU();
     CFindInfoWin* results = bench.win->GetFindInfoWin();
     const auto open = [&](const QString& text, const QString& what) {
@@ -407,10 +417,4 @@ TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
     ASSERT_TRUE(chart->RemoveElement(3));
     open(QStringLiteral("跳转:#3 InitStep"), QStringLiteral("jump"));
     EXPECT_FALSE(chart->GetEditState());
-
-    chart->DestroyEditWindow();
-    bench.win->CloseAllWorkWins();
-    builder->station()->SetBaseDpContainer(nullptr);
-    builder.reset();
-    vp::test::registerStubPouClasses(true);
 }

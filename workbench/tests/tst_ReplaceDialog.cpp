@@ -65,6 +65,22 @@ void click(QAbstractButton* button)
     QApplication::processEvents();
 }
 
+// Replace all over the project through the dialog: "CNT_" by "NUM_"; the
+// summary message.
+QString replaceAllCnt(OnlineBench& b)
+{
+    CDlgReplace* dlg = openReplace(b);
+    click(dlg->AllButton());
+    dlg->SetFindString(QStringLiteral("CNT_"));
+    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
+    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+    click(dlg->ReplaceAllButton());
+    const QStringList messages = b.ui.messageTexts();
+    EXPECT_EQ(messages.size(), 1);
+    dlg->close();
+    return messages.value(0);
+}
+
 QStringList namesOf(const QList<CBaseDB*>& vars)
 {
     QStringList names;
@@ -367,17 +383,9 @@ TEST(ReplaceDialog, ReplaceAllOverTheProjectChangesEverythingAndSurvivesSaving)
     ASSERT_TRUE(ldGroup->InsertVar(vp::makeDeclaration(r), 0));
     const int windows = wbtest::journal().size();
 
-    CDlgReplace* dlg = openReplace(b);
-    click(dlg->AllButton());
-    dlg->SetFindString(QStringLiteral("CNT_"));
-    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
-    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
-    click(dlg->ReplaceAllButton());
-    ASSERT_EQ(b.ui.messageTexts().size(), 1);
     // MAIN's table and body (3), LDP's table, G1, the member, two values.
-    EXPECT_EQ(b.ui.messageTexts().first(), QStringLiteral("共替换了8处     "));
+    EXPECT_EQ(replaceAllCnt(b), QStringLiteral("共替换了8处     "));
     EXPECT_EQ(wbtest::journal().size(), windows);  // no window opened
-    dlg->close();
 
     const auto check = [](const char* when) {
         SCOPED_TRACE(when);
@@ -514,18 +522,10 @@ TEST(ReplaceDialog, ReplaceAllReachesAChartAndItsAction)
     ASSERT_NE(st, nullptr);
     st->setSTCode(QStringLiteral("CNT_A := 1;"));
 
-    CDlgReplace* dlg = openReplace(b);
-    click(dlg->AllButton());
-    dlg->SetFindString(QStringLiteral("CNT_"));
-    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
-    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
-    click(dlg->ReplaceAllButton());
-    ASSERT_EQ(b.ui.messageTexts().size(), 1);
     // MAIN's table and body (3), G1, the member, two values; the step and the
     // jump; the action's one.
-    EXPECT_EQ(b.ui.messageTexts().first(), QStringLiteral("共替换了10处     "));
+    EXPECT_EQ(replaceAllCnt(b), QStringLiteral("共替换了10处     "));
     EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_S"));
     EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_S"));
     EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_A := 1;"));
-    dlg->close();
 }
