@@ -87,7 +87,16 @@ void CSFCPOU::StartTextEdit(int editType, CSFCElement* element, CSFCActionBlock*
     delete m_pEditCtrl.data();
     QGraphicsView* view = GetChartView();
     QWidget* parent = view ? view->viewport() : nullptr;
-    QTextEdit* editor = s_editCtrlFactory ? s_editCtrlFactory(this, parent) : new QTextEdit(parent);
+    QTextEdit* editor = s_editCtrlFactory ? s_editCtrlFactory(this, parent) : nullptr;
+    if (!s_editCtrlFactory) {
+        // One line over the text, without frame or bars.
+        editor = new QTextEdit(parent);
+        editor->setFrameStyle(QFrame::NoFrame);
+        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        editor->setLineWrapMode(QTextEdit::NoWrap);
+        editor->document()->setDocumentMargin(0);
+    }
     m_pEditCtrl = editor;
     m_nEditType = editType;
     m_pEditElement = element;

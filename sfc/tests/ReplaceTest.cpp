@@ -10,6 +10,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <testsupport/Screenshot.h>
 
 #include <QApplication>
 #include <QGraphicsScene>
@@ -359,6 +360,8 @@ TEST_F(Replace, WithAViewTheElementIsScrolledIntoSight)
     EXPECT_TRUE(tank->GetEditCtrl()->isVisible());
     const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
     EXPECT_TRUE(shown.contains(data->GetNameRect().topLeft())) << "scrolled back up to the name";
+    QApplication::processEvents();
+    vp::test::saveScreenshot(&view, QStringLiteral("sfc_FindHitEditorOverStepName"));
 }
 
 // The project-wide replace: the chart, then each child through its own class.
