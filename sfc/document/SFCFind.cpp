@@ -99,6 +99,7 @@ void CSFCPOU::AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, i
 
 int CSFCPOU::OnSearch(const QString& find, bool matchCase, bool wholeWord)
 {
+    DestroyEditWindow();
     m_nSearchHits = 0;
     if (m_pFlow)
         m_pFlow->FindForSearch(this, find, matchCase, wholeWord);

@@ -68,6 +68,15 @@ protected:
         return tank->OnReplace(find, with, wholeWord, matchCase, mode, false);
     }
     QString selected() const { return tank->GetSelectStringWhenFindReplace(); }
+    // A hit in an element's own text over its first character.
+    CFind& hitOn(int id)
+    {
+        m_hit = CFind();
+        m_hit.SetFindPosition(vp::ModuleType::SFCElement, tank->GetPOUName(), QString(), qint16(id), -1, 0, -1);
+        m_hit.GetElementPosition().SetTextLength(1);
+        return m_hit;
+    }
+    CFind m_hit;
     int selectionStart() const
     {
         return tank->GetEditCtrl() ? tank->GetEditCtrl()->textCursor().selectionStart() : -1;
@@ -254,8 +263,12 @@ TEST_F(Replace, FindResultsOpenTheEditorOnTheHit)
         EXPECT_EQ(selected(), r.selection);
         EXPECT_FALSE(tank->GetEditCtrl()->isReadOnly());
     }
-    // A null position ends the edit and does nothing else.
+    // A null position ends the edit and does nothing else; so does a search.
     tank->FixElementPositionWhenSFCFind(nullptr);
+    EXPECT_FALSE(tank->GetEditState());
+    tank->FixElementPositionWhenSFCFind(&hitOn(data->GetID()).GetElementPosition());
+    EXPECT_TRUE(tank->GetEditState());
+    tank->OnSearch(QStringLiteral("a"), false, false);
     EXPECT_FALSE(tank->GetEditState());
     // While online work goes on the editor only shows.
     CFind hit;
