@@ -55,6 +55,18 @@ public:
     friend class TstRecordBuilder;
     int save(QDataStream& s) override;
     int load(QDataStream& s) override;
+    // Station addresses 0..125; the next device gets the one after the last.
+    void getDeviceAddrRange(uint& low, uint& high) override
+    {
+        low = addrLow;
+        high = addrHigh;
+    }
+    uint addrLow = 0;
+    uint addrHigh = 125;
+    // The base's task rule only when a test asks for it (the record tests
+    // rename the task freely).
+    bool isIECTaskRequired() override { return taskRule && CProcotol::isIECTaskRequired(); }
+    bool taskRule = false;
 };
 
 class CTstIo : public CModule {
