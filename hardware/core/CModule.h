@@ -82,7 +82,8 @@ public:
     // offsets editable), then the diagnosis page.
     bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex) override;
 
-    // Both addresses as integers are equal.
+    // Both addresses as integers are equal (texts that are no numbers, such
+    // as IP addresses, are compared as texts).
     virtual bool isSameAddress(const QString& address);
     // The address lies in the parent protocol's device address range; false
     // without a protocol parent.

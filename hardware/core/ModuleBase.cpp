@@ -110,7 +110,15 @@ bool CModule::addSubObject(QString& name, CUnknown*& parent)
 
 bool CModule::isSameAddress(const QString& address)
 {
-    return getModuleAddress().trimmed().toLongLong() == address.trimmed().toLongLong();
+    // Station numbers compare as numbers ("05" is 5); a text that is no
+    // number (an IP address) compares as text, so that two different IP
+    // addresses are never the same 0.
+    bool okMine = false, okTheirs = false;
+    const qint64 mine = getModuleAddress().trimmed().toLongLong(&okMine);
+    const qint64 theirs = address.trimmed().toLongLong(&okTheirs);
+    if (okMine && okTheirs)
+        return mine == theirs;
+    return getModuleAddress().trimmed() == address.trimmed();
 }
 
 bool CModule::isAddressInProtocolRange()

@@ -65,6 +65,8 @@ public:
     uint addrHigh = 125;
     // The base's task rule only when a test asks for it (the record tests
     // rename the task freely).
+    // The address the next device is offered.
+    QString getIPAddress() override { return getCurDeviceAddress(); }
     bool isIECTaskRequired() override { return taskRule && CProcotol::isIECTaskRequired(); }
     bool taskRule = false;
 };
