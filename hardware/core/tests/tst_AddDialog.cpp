@@ -1,6 +1,6 @@
 // The add-device dialog: its rows by mode, the OK button's rule, the address
 // handed to the protocol, double clicks and taken addresses.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/AddDeviceDialog.h>
 #include <core/CIPInputWidget.h>

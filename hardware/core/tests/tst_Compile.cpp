@@ -1,6 +1,6 @@
 // Compile of the hardware tree: download records, change flags of the
 // incremental download, compile errors and the CommConf image.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/CCModule.h>
 #include <core/HWHelpers.h>

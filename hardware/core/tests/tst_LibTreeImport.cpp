@@ -1,7 +1,7 @@
 // The device library panel (search, jump, focus) and the import of other
 // makers' GSD files into the import folder, which the panel then lists
 // under "第三方DP设备".
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/GsdImport.h>
 #include <core/HWLibTree.h>

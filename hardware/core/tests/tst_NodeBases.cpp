@@ -2,8 +2,8 @@
 // menus, the add-a-port and add-a-protocol roads within the catalog's
 // limits, the port's parameters and entries, the protocol's task and
 // device-address checks.
-#include "support/TestNodes.h"
-#include "support/TstWorkbench.h"
+#include <testsupport/HwTestNodes.h>
+#include <testsupport/HwTestWorkbench.h>
 
 #include <core/AddDeviceDialog.h>
 #include <core/QHWContainer.h>
