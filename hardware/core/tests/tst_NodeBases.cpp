@@ -14,7 +14,9 @@
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
 #include <hwcatalog/QHwDeviceInfos.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
+#include <projdata/VarContainers.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
@@ -617,6 +619,62 @@ TEST_F(NodeBases, ProtocolDeviceAddresses)
     EXPECT_FALSE(a->isAddressInProtocolRange() == false);
     CTstIo loose;
     EXPECT_FALSE(loose.isAddressInProtocolRange());  // no protocol above
+}
+
+TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
+{
+    CTstIo* io = device(QStringLiteral("1"));
+    io->setDiagVarGroupName(io->expectedDiagVarGroupName());
+    CGlobalVarContainer* group = CAppGlobalFunc::NewGlobalVarGroup(io->getDiagVarGroupName(), false);
+    ASSERT_TRUE(group);
+    group->SetGroupFlag(4);
+    struct V {
+        const char* name;
+        const char* address;
+        const char* comment;
+    } vars[] = {{"ERR_A", "%SX12.0", "Fault"}, {"OK_B", "%SX12.1", "No error"}, {"CNT", "%SW14", "err count"}};
+    for (const V& v : vars) {
+        auto* var = new CBaseDB(QLatin1String(v.name), QStringLiteral("BOOL"), 0);
+        var->SetAddress(QLatin1String(v.address));
+        var->SetComment(QLatin1String(v.comment));
+        ASSERT_TRUE(group->AddCommonVar(var));
+    }
+    struct Hits : QObject {
+        Hits()
+        {
+            connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, this, [this](CDisplayInfo& info) {
+                if (CFind* f = info.getCFind())
+                    list << f->GetDescription() + QLatin1Char('|') + f->GetAncillaryInfo() + QLatin1Char('|') +
+                                QString::number(f->GetElementPosition().GetHWNodeID());
+            });
+        }
+        QStringList list;
+    };
+    struct Row {
+        const char* text;
+        char whole, cs;
+        QMap<int, int> fields;
+    } rows[] = {
+        {"err", 0, 0, {{0, 0}, {1, 6}, {2, 6}}},  // ERR_A by name, the others by comment
+        {"err", 0, 1, {{1, 6}, {2, 6}}},
+        {"%SX12.1", 1, 0, {{1, 1}}},
+        {"%SX12", 1, 0, {}},
+        {"fault", 1, 0, {{0, 6}}},
+        {"Fault", 1, 1, {{0, 6}}},
+    };
+    for (const Row& row : rows) {
+        Hits hits;
+        io->find(QLatin1String(row.text), row.whole, row.cs, true);
+        EXPECT_EQ(io->findHits(), row.fields) << row.text;
+        EXPECT_EQ(hits.list.size(), row.fields.size()) << row.text;
+        if (!hits.list.isEmpty())
+            EXPECT_TRUE(hits.list.first().startsWith(io->DisplayName() + QLatin1Char(' ')));
+    }
+    Hits hits;
+    io->find(QStringLiteral("OK_B"), 1, 1, true);
+    ASSERT_EQ(hits.list.size(), 1);
+    EXPECT_EQ(hits.list.first(),
+              QStringLiteral("%1 OK_B|%2|%3").arg(io->DisplayName(), io->getModuleName()).arg(io->ObjectID()));
 }
 
 #include "tst_NodeBases.moc"
