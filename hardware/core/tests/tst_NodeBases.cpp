@@ -234,6 +234,71 @@ TEST_F(NodeBases, ModuleWatchdogField)
     }
 }
 
+namespace {
+// An I/O module whose input block starts at byte 8 and moves where it may.
+class CTstMovableIo : public CTstIo {
+public:
+    CTstMovableIo() { inputBitOffset = 64; }
+    bool moveIOStart(char area, uint offset) override
+    {
+        moves << QStringLiteral("%1@%2").arg(int(area)).arg(offset);
+        if (!movable)
+            return false;
+        (area == 1 ? inputBitOffset : outputBitOffset) = offset * 8;
+        return true;
+    }
+    QStringList moves;
+    bool movable = true;
+};
+}  // namespace
+
+TEST_F(NodeBases, StartOffsetEditorOfThePage)
+{
+    CTstMovableIo io;
+    QLineEdit edit;
+    QObject::connect(&edit, &QLineEdit::editingFinished, &io, &CModule::OnInputOffsetFinished);
+    QObject::connect(&edit, &QLineEdit::textChanged, &io, &CModule::OnFreshByChangeTabSheet);
+    struct Row {
+        const char* typed;
+        bool movable;
+        const char* message;
+        const char* shown;
+        bool marked;
+    } rows[] = {
+        {"8", true, nullptr, "8", false},  // the current offset
+        {"6", true, "偏移不满足4字节对齐,请重新输入！", "8", false},
+        {"2048", true, "超出最大1024字节偏移,请重新输入！", "8", false},
+        {"16", false, "偏移分配失败，可能已被占用或越界！", "8", false},
+        {"16", true, nullptr, "16", true},
+    };
+    for (const Row& row : rows) {
+        io.movable = row.movable;
+        io.setNeedCompile(false);
+        if (row.message)
+            ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
+        edit.setText(QLatin1String(row.typed));
+        edit.setModified(true);
+        emit edit.editingFinished();
+        EXPECT_EQ(edit.text(), QLatin1String(row.shown)) << row.typed;
+        EXPECT_EQ(io.NeedCompile(), row.marked) << row.typed;
+        EXPECT_FALSE(edit.isModified());
+        EXPECT_EQ(ui.pending(), 0) << row.typed;
+    }
+    EXPECT_EQ(io.moves, (QStringList{QStringLiteral("1@16"), QStringLiteral("1@16")}));
+    EXPECT_EQ(io.GetInputBitOffset(), 128u);
+    // Not modified: nothing is checked.
+    edit.setText(QStringLiteral("7"));
+    edit.setModified(false);
+    emit edit.editingFinished();
+    EXPECT_EQ(edit.text(), QStringLiteral("7"));
+    // "未配置" makes the field read-only and grey.
+    edit.setText(QStringLiteral("未配置"));
+    EXPECT_TRUE(edit.isReadOnly());
+    EXPECT_TRUE(edit.styleSheet().contains(QLatin1String("240, 240, 240")));
+    edit.setText(QStringLiteral("12"));
+    EXPECT_FALSE(edit.isReadOnly());
+}
+
 TEST_F(NodeBases, StartOffsetsAreCheckedAsTyped)
 {
     CTstIo io;
