@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QRandomGenerator>
 #include <QTreeView>
 
 using namespace vp::test;
@@ -300,4 +301,42 @@ TEST_F(Library, AnImportedSlaveIsListedInThePanel)
     EXPECT_EQ(childTexts(groups.first()), QStringList{QStringLiteral("FROB")});
     EXPECT_TRUE(QHWContainer::CheckIsGSDFile(QStringLiteral("x.gsd")));
     EXPECT_FALSE(QHWContainer::CheckIsGSDFile(QStringLiteral("x.GSX")));
+}
+
+TEST_F(Library, DamagedFilesNeverCrashTheImportAndAreAnswered)
+{
+    // Seeded damage of the sample file and random names: every file is
+    // either copied (and kept in the list) or answered with a message.
+    const QByteArray gsd = mockGsd();
+    QRandomGenerator rng(57);
+    ui.alwaysMessage(QString(), vp::ui::No);
+    const QString alphabet = QStringLiteral("abcXYZ019_-（），(),.设备 ");
+    for (int round = 0; round < 40; ++round) {
+        QByteArray bytes = gsd;
+        const int cuts = int(rng.bounded(1, 20));
+        for (int k = 0; k < cuts; ++k) {
+            const int at = int(rng.bounded(bytes.size()));
+            switch (rng.bounded(3)) {
+            case 0: bytes[at] = char(rng.bounded(256)); break;
+            case 1: bytes.truncate(at); break;
+            default: bytes.insert(at, QByteArray(int(rng.bounded(1, 40)), char(rng.bounded(256)))); break;
+            }
+            if (bytes.isEmpty())
+                break;
+        }
+        QString base;
+        const int length = int(rng.bounded(1, 45));
+        for (int k = 0; k < length; ++k)
+            base += alphabet.at(int(rng.bounded(alphabet.size())));
+        const QString extension = rng.bounded(4) == 0 ? QStringLiteral("txt") : QStringLiteral("gsd");
+        QStringList list{file(QStringLiteral("f%1_%2.%3").arg(round).arg(base.trimmed().isEmpty() ? QStringLiteral("x") : base.trimmed(), extension), bytes)};
+        const int before = ui.records().size();
+        hw->ImportOtherGSDFiles(list);
+        const bool answered = ui.records().size() > before;
+        EXPECT_TRUE(list.size() == 1 || answered) << round;
+        EXPECT_LE(list.size(), 1);
+    }
+    // Every file in the folder is one of the copies.
+    for (const QString& name : imported())
+        EXPECT_TRUE(CGsd::CheckIsGSDFile(name)) << name.toStdString();
 }
