@@ -664,11 +664,9 @@ void CSFCView::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrl = mods == Qt::ControlModifier;
     auto perform = [this](int action) {
-        if (!enabled(action))
-            return;
-        for (const ActionDef& d : kActions)
-            if (d.key == action)
-                (m_pScene->*d.slot)();
+        if (QAction* a = m_actions.value(action, nullptr))
+            if (a->isEnabled())
+                a->trigger();
     };
     if (!editable()) {
         if (ctrl && key == Qt::Key_C)
@@ -721,7 +719,8 @@ void CSFCView::wheelEvent(QWheelEvent* event)
     m_pPOU->SetNoAutoDeclare(true);
     m_pPOU->DestroyEditWindow();
     m_pPOU->SetNoAutoDeclare(false);
-    if (QApplication::keyboardModifiers() == Qt::ShiftModifier) {
+    // The event carries the modifiers the application saw with it.
+    if (event->modifiers() == Qt::ShiftModifier || QApplication::keyboardModifiers() == Qt::ShiftModifier) {
         QScrollBar* bar = horizontalScrollBar();
         const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
         bar->setSliderPosition(bar->sliderPosition() + (delta > 0 ? -120 : 120));

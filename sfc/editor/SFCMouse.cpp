@@ -518,17 +518,21 @@ void CSFCPOU::OnlyEditDel()
     const int n = edit->toPlainText().size();
     if (s >= n)
         return;
+    // A read-only editor (opened while not idle) gives nothing up.
+    auto removeSelection = [edit]() {
+        if (!edit->isReadOnly())
+            edit->textCursor().removeSelectedText();
+    };
     if (s != e) {
-        edit->textCursor().removeSelectedText();
+        removeSelection();
     } else {
-        // One character after the caret; a character the editor cannot
-        // take out (a read-only editor) ends the widening instead of
-        // looping for ever.
+        // The character after the caret, widened while nothing went; the
+        // widening stops at the end of the text, so a removal that changes
+        // nothing cannot keep it going.
         for (int end = s + 1; end <= n; ++end) {
             edit->SelectText(s, end);
-            edit->textCursor().removeSelectedText();
-            const int now = edit->toPlainText().size();
-            if (now != n || edit->isReadOnly())
+            removeSelection();
+            if (edit->toPlainText().size() != n)
                 break;
         }
     }
