@@ -315,8 +315,10 @@ void CSFCPOU::AutoVarDeclear(const QString& name)
     }
     if (GetPOUType() > vp::PouType::Function)
         return;
+    // The view is asked for so that the declarations are current; made
+    // without parent it is ours, and nothing keeps it.
     if (CStation* station = CAppGlobalFunc::GetStation())
-        station->GetVarView(GetPOUName(), nullptr);
+        delete station->GetVarView(GetPOUName(), nullptr);
     QString declared = name;
     CBaseDB* var = nullptr;
     CGlobalFunc::AutoVarDeclare(declared, QString(), this, nullptr, var, QString(), QString(), false);
