@@ -458,11 +458,6 @@ QString CSFCPOU::getSfcPouJumpVarName() const
     return t->GetTransText();
 }
 
-void CSFCPOU::CollectOnlineVars()
-{
-    // Filled by the online monitoring of the visible chart.
-}
-
 // --- text verbs on the in-place editor ---------------------------------------------------------
 
 namespace {

@@ -109,7 +109,8 @@ public:
     // A user-named action: type 4, a "." after the first character, the part
     // after it not beginning with "VP_" (any case).
     bool IsActionPOUInProManagerTree(CPOU* pou) override;
-    void OpenPOUView(CPOU* pou);
+    // The workbench's find and replace reach it by name.
+    Q_INVOKABLE void OpenPOUView(CPOU* pou);
     void ClosePouView(CPOU* pou);
     // Every step's and transition's children get their shown names and the
     // internal mark.
