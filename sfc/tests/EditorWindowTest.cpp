@@ -521,13 +521,151 @@ TEST_F(EditorWindowTest, ViewAndPouGoInEitherOrder)
     editor.reset();
 }
 
-TEST_F(EditorWindowTest, InactiveWhileOnlineResetsTheReferences)
+namespace {
+
+// A chart whose reset of the online references notes the monitor mark it
+// ran under.
+class ProbeSfcPou : public CSFCPOU {
+public:
+    void ResetOnlineRefVar() override
+    {
+        marks << CAppGlobalFunc::GetMonitorVarChange();
+        CSFCPOU::ResetOnlineRefVar();
+    }
+    QList<int> marks;
+};
+
+}  // namespace
+
+TEST_F(EditorWindowTest, DeactivatingWhileNotIdleResetsBetweenTheMarks)
 {
-    open();
+    ProbeSfcPou probe;
+    probe.SetPOUName(QStringLiteral("Probe"));
+    probe.InitializePOU();
+    open(&probe);
+    win->setInactiveView(false);
+    EXPECT_TRUE(probe.marks.isEmpty()) << "offline nothing is reset";
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     win->setInactiveView(false);
-    EXPECT_FALSE(win->IsViewActived());
     CAppGlobalFunc::SetOnLineIdleFlag(1);
-    win->setInactiveView(true);
-    EXPECT_TRUE(win->IsViewActived());
+    EXPECT_EQ(probe.marks, QList<int>{1});
+    EXPECT_EQ(CAppGlobalFunc::GetMonitorVarChange(), 2);
+    win.reset();
+}
+
+TEST_F(EditorWindowTest, AFunctionNeverShowsOnlineValues)
+{
+    CSFCPOU* function = sfcPou(*project, QStringLiteral("SeqFun"));
+    function->InitializePOU();
+    open(function);
+    win->showRTValueField(true);
+    EXPECT_FALSE(view()->isShow());
+    CSFCPOU* block = sfcPou(*project, QStringLiteral("Seq"));
+    block->InitializePOU();
+    open(block);
+    win->showRTValueField(true);
+    EXPECT_TRUE(view()->isShow());
+    win->showRTValueField(false);
+    EXPECT_FALSE(view()->isShow());
+}
+
+TEST_F(EditorWindowTest, EditVerbsNeedTheViewFocusAndAnEditedWindow)
+{
+    open();
+    addStep();
+    const int steps = pou->GetStepCount();
+    ASSERT_FALSE(pou->GetUndoCmdList()->isEmpty());
+    win->setEdited(false);
+    view()->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps) << "not edited: nothing";
+    win->setEdited(true);
+    auto* pane = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    pane->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps) << "the pane has the focus: not the chart's undo";
+    view()->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps - 1);
+}
+
+TEST_F(EditorWindowTest, PressesSelectByTheirButtonsAndModifiers)
+{
+    open();
+    addStep();
+    pou->UpdatePOU();
+    CSFCStep* first = initStep();
+    CSFCElement* t = trans();
+    // Ctrl-click with nothing selected selects that element alone.
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetSelectedFlag());
+    click(t->GetRect().center(), Qt::ControlModifier);
+    EXPECT_TRUE(pou->GetSelectedFlag());
+    EXPECT_EQ(pou->GetFirstSelected(), t);
+    EXPECT_EQ(pou->GetLastSelected(), t);
+    EXPECT_FALSE(pou->GetMultiSelectedFlag());
+    // Shift-click on a second element extends from the first.
+    click(first->GetRect().center());
+    click(t->GetRect().center(), Qt::ShiftModifier);
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetFirstSelected(), first);
+    EXPECT_EQ(pou->GetLastSelected(), t);
+    const QRectF band = pou->GetMultiSelectedRect();
+    // The same click on the element already last selected changes nothing.
+    click(t->GetRect().center(), Qt::ControlModifier);
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    // A right press inside the band keeps the selection.
+    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at(t->GetRect().center()));
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at(t->GetRect().center()));
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_multi_selection"));
+    // A middle press selects nothing new.
+    QTest::mouseClick(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    // A plain press on empty space clears even a multi-selection.
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetSelectedFlag());
+    EXPECT_FALSE(pou->GetMultiSelectedFlag());
+}
+
+TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
+{
+    ui->alwaysMessage(QString(), vp::ui::Ok);
+    open();
+    CSFCStep* step = initStep();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+    pou->UpdatePOU();
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    ASSERT_EQ(row->GetQualifier(), QStringLiteral("N"));
+    // Online a press on the qualifier cell selects the row but opens no list.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    click(row->GetQualifierRect().center());
+    EXPECT_TRUE(pou->GetSelectActionBlockFlag());
+    EXPECT_FALSE(pou->GetListBoxState());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    // The time cell of an N row opens nothing.
+    click(row->GetBlockRect().center());
+    doubleClick(row->GetTimeRect().center());
+    EXPECT_FALSE(pou->GetEditState());
+    // A step without actions, offline and writable: the add-action verb
+    // with its dialog (cancelled here).
+    ui->expectDialog(QStringLiteral("CDlgAddStepAction"), [](QDialog*) { return int(QDialog::Rejected); });
+    const int undo = pou->GetUndoCmdList()->size();
+    doubleClick(QPointF(step->GetRect().center().x(), step->GetRect().bottom() - 3));
+    EXPECT_EQ(ui->pending(), 0);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+    // A jump's target edits in place; online nothing opens.
+    doubleClick(jump()->GetTargetRect().center());
+    EXPECT_TRUE(pou->GetEditState());
+    EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::JumpTarget));
+    click(QPointF(900, 900));
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    doubleClick(jump()->GetTargetRect().center());
+    EXPECT_FALSE(pou->GetEditState());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
