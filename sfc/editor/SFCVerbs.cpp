@@ -315,10 +315,12 @@ void CSFCPOU::OnUpdateToorbarMenuEditState(int id, QAction* action)
         return;
     const bool idle = CAppGlobalFunc::GetOnLineIdleFlag() != 0;
     const bool writable = GetPOUReadOnlyOrRW() == 0;
-    // Focus of the view and of the in-place editor.
-    const bool viewFocus = m_pView && m_pView->IsFocusInView();
+    // Focus of the view and of the in-place editor. The editor is a child of
+    // the view, so the view's focus query answers true for it too; while
+    // the editor holds the keyboard its text decides (rule 4).
     CSFCModifyTextEdit* editor = GetEditCtrl();
     const bool editorFocus = editor && editor->hasFocus();
+    const bool viewFocus = m_pView && m_pView->IsFocusInView() && !editorFocus;
     CSFCMultiSelected* sel = m_pMultiSelected;
     CSFCElement* single = SingleSelectedElement(this);
 

@@ -669,3 +669,108 @@ TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
     EXPECT_FALSE(pou->GetEditState());
     CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
+
+TEST_F(EditorWindowTest, AChartDrawnByEventsSavesAndReopensIdentical)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    open();
+    auto rename = [this](CSFCElement* e, const QRectF& area, const QString& text) {
+        pou->UpdatePOU();
+        click(e->GetRect().center());
+        doubleClick(area.center());
+        CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(pou->GetEditState());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto newest = [this](const char* cls) {
+        CSFCElement* found = nullptr;
+        for (CSFCElement* e : pou->GetElementMap())
+            if (e->inherits(cls) && !e->inherits("CSFCInitStep"))
+                found = e;  // ascending ids: the last is the newest
+        return found;
+    };
+    // InitStep, Start, Fill (with Heat in parallel), Done, back to InitStep.
+    rename(trans(), trans()->GetTextRect(), QStringLiteral("Start"));
+    click(initStep()->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    auto* fill = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(fill, nullptr);
+    rename(fill, fill->GetNameRect(), QStringLiteral("Fill"));
+    CSFCElement* done = newest("CSFCTransition");
+    ASSERT_NE(done, nullptr);
+    rename(done, qobject_cast<CSFCTransition*>(done)->GetTextRect(), QStringLiteral("Done"));
+    pou->UpdatePOU();
+    click(fill->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_L, Qt::ControlModifier);
+    auto* heat = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(heat, nullptr);
+    ASSERT_NE(heat, fill);
+    rename(heat, heat->GetNameRect(), QStringLiteral("Heat"));
+    EXPECT_EQ(fill->GetStepName(), QStringLiteral("Fill"));
+    EXPECT_EQ(heat->GetStepName(), QStringLiteral("Heat"));
+    EXPECT_EQ(qobject_cast<CSFCTransition*>(done)->GetTransText(), QStringLiteral("Done"));
+    EXPECT_EQ(trans()->GetTransText(), QStringLiteral("Start"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_drawn_by_events"));
+
+    const QByteArray bytes = saveBytes(pou);
+    auto copy = std::make_unique<CSFCPOU>();
+    ASSERT_TRUE(loadBytes(copy.get(), bytes)) << copy->LastLoadError().toStdString();
+    EXPECT_EQ(saveBytes(copy.get()), bytes);
+    EXPECT_EQ(describeTree(copy->GetSFCFlow()), describeTree(pou->GetSFCFlow()));
+    // Everything back by Ctrl+Z.
+    for (int left = 20; left > 0 && !pou->GetUndoCmdList()->isEmpty(); --left) {
+        click(QPointF(900, 900));
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    EXPECT_EQ(pou->GetStepCount(), 1);
+    EXPECT_EQ(trans()->GetTransText(), QStringLiteral("Trans1"));
+}
+
+TEST_F(EditorWindowTest, WithTheEditorFocusedTheMenuFollowsItsText)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(view()->IsFocusInView()) << "the editor is the view's child: edit verbs still reach the scene";
+    struct Case {
+        int start, end;
+        const char* clipboard;
+        bool cut, copy, paste;
+    };
+    const Case cases[] = {
+        {0, 0, "text", false, false, true},
+        {0, 3, "text", true, true, true},
+        {1, 2, nullptr, true, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.clipboard)
+            QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        else
+            QApplication::clipboard()->setMimeData(new QMimeData);
+        edit->SelectText(c.start, c.end);
+        win->refreshMenuState();
+        EXPECT_EQ(menuEnabled(20300), c.cut) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20600), c.cut) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20400), c.copy) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20500), c.paste) << c.start << c.end;
+        EXPECT_TRUE(menuEnabled(20700));
+        EXPECT_FALSE(menuEnabled(20100)) << "undo goes with the view's focus";
+        for (QAction* a : main->tools)
+            EXPECT_FALSE(a->isEnabled());
+    }
+    // The focus back in the view ends the edit; the menu follows the chart.
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+    win->refreshMenuState();
+    EXPECT_TRUE(main->tools.value(100200)->isEnabled());
+}
