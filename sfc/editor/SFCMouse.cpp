@@ -550,6 +550,53 @@ void CSFCPOU::DrawSelectedRect(QPainter* painter)
 
 // --- the text command's reading of the in-place edit -------------------------------------------
 
+namespace {
+
+// The current text of what the open in-place edit edits, and whether an
+// edited text of that kind is normalised; false without such an object.
+bool editedObjectText(CSFCPOU* pou, QString& current, bool& normalize)
+{
+    normalize = false;
+    switch (pou->GetEditType()) {
+    case CSFCPOU::StepName:
+        if (auto* step = qobject_cast<CSFCStep*>(pou->GetEditElement())) {
+            current = step->GetStepName();
+            normalize = true;
+            return true;
+        }
+        return false;
+    case CSFCPOU::TransText:
+        if (auto* t = qobject_cast<CSFCTransition*>(pou->GetEditElement())) {
+            current = t->GetTransText();
+            normalize = true;
+            return true;
+        }
+        return false;
+    case CSFCPOU::JumpTarget:
+        if (auto* j = qobject_cast<CSFCJump*>(pou->GetEditElement())) {
+            current = j->GetTarget();
+            return true;
+        }
+        return false;
+    case CSFCPOU::ActionTime:
+    case CSFCPOU::ActionName:
+        if (CSFCActionBlock* block = pou->GetEditActionBlock()) {
+            current = pou->GetEditType() == CSFCPOU::ActionTime ? block->GetTime() : block->GetActionName();
+            return true;
+        }
+        return false;
+    case CSFCPOU::Label:
+        if (CSFCLogicBlock* block = pou->GetEditLogicBlock()) {
+            current = block->GetLabel();
+            return true;
+        }
+        return false;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 bool CSFCModifyTextCmd::CheckTextChanged(CSFCPOU* pou)
 {
     CSFCModifyTextEdit* edit = pou ? pou->GetEditCtrl() : nullptr;
@@ -560,85 +607,42 @@ bool CSFCModifyTextCmd::CheckTextChanged(CSFCPOU* pou)
         pou->DealWithPOUDetailModify(text);
         return false;
     }
-    switch (pou->GetEditType()) {
-    case CSFCPOU::StepName: {
-        auto* step = qobject_cast<CSFCStep*>(pou->GetEditElement());
+    QString current;
+    bool normalize = false;
+    if (!editedObjectText(pou, current, normalize))
+        return false;
+    if (normalize)
         NormalizeText(pou, text);
-        return step && text != step->GetStepName();
-    }
-    case CSFCPOU::TransText: {
-        auto* t = qobject_cast<CSFCTransition*>(pou->GetEditElement());
-        if (!t)
-            return false;
-        NormalizeText(pou, text);
-        if (text != t->GetTransText())
-            return true;
+    if (text != current)
+        return true;
+    // The same condition: scanned and bound again all the same.
+    auto* t = pou->GetEditType() == CSFCPOU::TransText ? qobject_cast<CSFCTransition*>(pou->GetEditElement())
+                                                       : nullptr;
+    if (t) {
         t->SetEditing(false);
         if (!t->HasTransPOU()) {
             t->ScanTextVars(pou, !pou->GetNoAutoDeclare());
             t->LookupOnLineVar(pou);
         }
-        return false;
     }
-    case CSFCPOU::JumpTarget: {
-        auto* j = qobject_cast<CSFCJump*>(pou->GetEditElement());
-        return j && text != j->GetTarget();
-    }
-    case CSFCPOU::ActionTime:
-        return pou->GetEditActionBlock() && text != pou->GetEditActionBlock()->GetTime();
-    case CSFCPOU::ActionName:
-        return pou->GetEditActionBlock() && text != pou->GetEditActionBlock()->GetActionName();
-    case CSFCPOU::Label:
-        return pou->GetEditLogicBlock() && text != pou->GetEditLogicBlock()->GetLabel();
-    default: return false;
-    }
+    return false;
 }
 
 void CSFCModifyTextCmd::Execute(CSFCPOU* pou)
 {
     if (m_nTextType != 0 || !pou || !pou->GetEditCtrl())
         return;
+    QString current;
+    bool normalize = false;
+    if (!editedObjectText(pou, current, normalize))
+        return;
     QString text = sfc::TrimBlanks(pou->GetEditCtrl()->toPlainText());
-    switch (pou->GetEditType()) {
-    case CSFCPOU::StepName:
-        if (auto* step = qobject_cast<CSFCStep*>(pou->GetEditElement())) {
-            m_pElement = step;
-            m_strOld = step->GetStepName();
-            NormalizeText(pou, text);
-            m_nTextType = 1;
-        }
-        break;
-    case CSFCPOU::TransText:
-        if (auto* t = qobject_cast<CSFCTransition*>(pou->GetEditElement())) {
-            m_pElement = t;
-            m_strOld = t->GetTransText();
-            NormalizeText(pou, text);
-            m_nTextType = 2;
-        }
-        break;
-    case CSFCPOU::JumpTarget:
-        if (auto* j = qobject_cast<CSFCJump*>(pou->GetEditElement())) {
-            m_pElement = j;
-            m_strOld = j->GetTarget();
-            m_nTextType = 3;
-        }
-        break;
-    case CSFCPOU::ActionTime:
-    case CSFCPOU::ActionName:
-        if (CSFCActionBlock* block = pou->GetEditActionBlock()) {
-            m_pActionBlock = block;
-            m_strOld = pou->GetEditType() == CSFCPOU::ActionTime ? block->GetTime() : block->GetActionName();
-            m_nTextType = pou->GetEditType();
-        }
-        break;
-    case CSFCPOU::Label:
-        if (CSFCLogicBlock* block = pou->GetEditLogicBlock()) {
-            m_pLogicBlock = block;
-            m_strOld = block->GetLabel();
-            m_nTextType = 6;
-        }
-        break;
-    default: break;
-    }
+    if (normalize)
+        NormalizeText(pou, text);
+    m_nTextType = pou->GetEditType();
+    m_pElement = pou->GetEditElement();
+    m_pActionBlock = pou->GetEditActionBlock();
+    m_pLogicBlock = pou->GetEditLogicBlock();
+    m_strOld = current;
     m_strNew = text;
 }
