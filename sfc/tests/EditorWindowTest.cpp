@@ -774,3 +774,33 @@ TEST_F(EditorWindowTest, WithTheEditorFocusedTheMenuFollowsItsText)
     win->refreshMenuState();
     EXPECT_TRUE(main->tools.value(100200)->isEnabled());
 }
+
+TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    open();
+    struct Case {
+        const char* text;
+        bool property;
+    };
+    for (const Case& c : {Case{"Start", true}, Case{"Main", false}, Case{"Undeclared1", false},
+                          Case{"Start AND Stop", false}}) {
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        doubleClick(trans()->GetTextRect().center());
+        ASSERT_TRUE(pou->GetEditState()) << c.text;
+        pou->GetEditCtrl()->selectAll();
+        QTest::keyClicks(pou->GetEditCtrl(), QString::fromLatin1(c.text));
+        QTest::keyClick(pou->GetEditCtrl(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(trans()->GetTransText(), QString::fromLatin1(c.text));
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(trans()->GetRect().center()));
+        QApplication::sendEvent(viewport(), &event);
+        EXPECT_EQ(view()->LastContextMenu(), view()->TransMenu());
+        EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text;
+        win->refreshMenuState();
+        EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text << " (menu refresh)";
+    }
+}
