@@ -13,6 +13,7 @@
 #include <sfc/SFCTransition.h>
 
 #include <common/UiHost.h>
+#include <iec/CPOUDetail.h>
 #include <iec/ElementTextInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 
@@ -94,6 +95,8 @@ CSFCView::~CSFCView()
         if (m_pPOU->GetFBOnlineFather())
             m_pPOU->SetFBOnlineFather(nullptr);
         m_pPOU->SetFBInstanceName(QString());
+        if (CPOUDetail* detail = m_pPOU->GetPOUDetail())
+            detail->DestroyFont();
         m_pPOU->ReleaseEditWidgets();
         m_pPOU->SetView(nullptr);
         m_pPOU->SetSFCScene(nullptr);

@@ -804,3 +804,30 @@ TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
         EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text << " (menu refresh)";
     }
 }
+
+TEST_F(EditorWindowTest, MouseWorkInTheEditorKeepsTheEdit)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    // A press held inside the editor absorbs one loss of focus.
+    QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(pou->GetEditState());
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    edit->setFocus();
+    QApplication::processEvents();
+    // After an ordinary click inside, a click into the chart ends the edit.
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetEditState());
+    // Return ends an edit without a line break.
+    doubleClick(initStep()->GetNameRect().center());
+    edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("InitStep"));
+}
