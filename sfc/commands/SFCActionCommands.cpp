@@ -19,7 +19,6 @@
 #include <projdata/VpCodes.h>
 
 #include <QGraphicsScene>
-#include <QTextEdit>
 
 #include <algorithm>
 #include <memory>
@@ -405,100 +404,6 @@ void CSFCModifyTextCmd::NormalizeText(CSFCPOU* pou, QString& text)
         if (at >= 0)
             text = text.left(at) + text.mid(at).toUpper();
     }
-}
-
-namespace {
-
-// The text an in-place edit is about to change.
-bool editedText(CSFCPOU* pou, QString& text)
-{
-    switch (pou->GetEditType()) {
-    case 1:
-        if (auto* step = qobject_cast<CSFCStep*>(pou->GetEditElement())) {
-            text = step->GetStepName();
-            return true;
-        }
-        return false;
-    case 2:
-        if (auto* transition = qobject_cast<CSFCTransition*>(pou->GetEditElement())) {
-            text = transition->GetTransText();
-            return true;
-        }
-        return false;
-    case 3:
-        if (auto* jump = qobject_cast<CSFCJump*>(pou->GetEditElement())) {
-            text = jump->GetTarget();
-            return true;
-        }
-        return false;
-    case 4:
-    case 5:
-        if (CSFCActionBlock* block = pou->GetEditActionBlock()) {
-            text = pou->GetEditType() == 4 ? block->GetTime() : block->GetActionName();
-            return true;
-        }
-        return false;
-    case 6:
-        if (CSFCLogicBlock* block = pou->GetEditLogicBlock()) {
-            text = block->GetLabel();
-            return true;
-        }
-        return false;
-    default: return false;
-    }
-}
-
-QString editorText(CSFCPOU* pou)
-{
-    return pou->GetEditCtrl() ? pou->GetEditCtrl()->toPlainText().trimmed() : QString();
-}
-
-}  // namespace
-
-bool CSFCModifyTextCmd::CheckTextChanged(CSFCPOU* pou)
-{
-    if (!pou || !pou->GetEditCtrl())
-        return false;
-    QString text = editorText(pou);
-    if (pou->GetTitleEditActive()) {
-        pou->DealWithPOUDetailModify(text);
-        return false;
-    }
-    const int type = pou->GetEditType();
-    if (type == 1 || type == 2)
-        NormalizeText(pou, text);
-    QString old;
-    if (!editedText(pou, old))
-        return false;
-    if (text != old)
-        return true;
-    auto* transition = qobject_cast<CSFCTransition*>(pou->GetEditElement());
-    if (type == 2 && transition && !transition->HasTransPOU()) {
-        if (pou->GetReplaceEditFlag()) {
-            pou->SetReplaceEditFlag(false);
-        } else {
-            transition->ScanTextVars(pou, true);
-            transition->LookupOnLineVar(pou);
-        }
-    }
-    return false;
-}
-
-void CSFCModifyTextCmd::Execute(CSFCPOU* pou)
-{
-    if (m_nTextType != 0 || !pou)
-        return;
-    QString text = editorText(pou);
-    const int type = pou->GetEditType();
-    if (type == 1 || type == 2)
-        NormalizeText(pou, text);
-    if (!editedText(pou, m_strOld))
-        return;
-    m_strNew = text;
-    m_pElement = pou->GetEditElement();
-    m_pActionBlock = pou->GetEditActionBlock();
-    m_pLogicBlock = pou->GetEditLogicBlock();
-    m_nTextType = type;
 }
 
 void CSFCModifyTextCmd::apply(CSFCPOU* pou, const QString& text, bool redo)

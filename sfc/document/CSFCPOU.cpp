@@ -2,8 +2,7 @@
 // index, names for new steps and transitions, colours, and what the POU
 // passes on to its children.
 #include <sfc/CSFCPOU.h>
-
-#include <QTextEdit>
+#include <sfc/CSFCView.h>
 
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCCommands.h>
@@ -51,7 +50,10 @@ CSFCPOU::CSFCPOU()
 
 CSFCPOU::~CSFCPOU()
 {
-    delete m_pEditCtrl.data();
+    // A view that outlives the POU forgets it; the in-place widgets go now.
+    ReleaseEditWidgets();
+    if (m_pView)
+        m_pView->DetachPOU();
     // Commands first: one in state 1 or 2 frees only what is outside the chart.
     qDeleteAll(*m_pUndoList);
     delete m_pUndoList;

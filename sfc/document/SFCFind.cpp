@@ -2,6 +2,7 @@
 // online variables of the visible chart.
 #include <sfc/CSFCPOU.h>
 
+#include <sfc/CSFCView.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCJump.h>
 #include <sfc/SFCLogic.h>
@@ -18,7 +19,6 @@
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 
-#include <QGraphicsView>
 
 // --- find ----------------------------------------------------------------------------------------
 
@@ -280,10 +280,9 @@ void CSFCPOU::ClearSyntaxElementStack()
 
 void CSFCPOU::CollectOnlineVars()
 {
-    QGraphicsView* view = GetChartView();
-    if (!view || CAppGlobalFunc::IsCompiledByConsole())
+    if (!m_pView || CAppGlobalFunc::IsCompiledByConsole())
         return;
-    CollectOnlineVars(view->mapToScene(view->viewport()->rect()).boundingRect());
+    CollectOnlineVars(m_pView->visibleRect());
 }
 
 void CSFCPOU::CollectOnlineVars(const QRectF& visible)

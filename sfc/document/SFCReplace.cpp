@@ -1,11 +1,13 @@
-// Replace in the chart through the in-place editor, the editor's session on
-// the document, and showing a find hit or an error's element.
+// Replace in the chart through the in-place editor, and showing a find hit or
+// an error's element.
 //
 // A replace runs on the hits collected once (the POU owns them): each call
 // shows or replaces the hit at the next index. Every replacement is typed
 // into the in-place editor over the selected match and committed as the
 // user's own edit would be (one text command), so undo takes it back.
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
 
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCCommands.h>
@@ -27,8 +29,6 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
-
-std::function<QTextEdit*(CSFCPOU*, QWidget*)> CSFCPOU::s_editCtrlFactory;
 
 namespace {
 
@@ -66,116 +66,11 @@ int typeReplacement(QTextEdit* editor, const QString& replacement)
 
 }  // namespace
 
-// --- the in-place editor's session -----------------------------------------------------------------
-
-void CSFCPOU::SetEditCtrlFactory(std::function<QTextEdit*(CSFCPOU*, QWidget*)> make)
-{
-    s_editCtrlFactory = std::move(make);
-}
-
-QGraphicsView* CSFCPOU::GetChartView() const
-{
-    if (!m_pScene)
-        return nullptr;
-    const QList<QGraphicsView*> views = m_pScene->views();
-    return views.isEmpty() ? nullptr : views.first();
-}
-
-void CSFCPOU::StartTextEdit(int editType, CSFCElement* element, CSFCActionBlock* block, CSFCLogicBlock* label,
-                            const QString& text, const QRectF& rect, int selStart, int selLength)
-{
-    delete m_pEditCtrl.data();
-    QGraphicsView* view = GetChartView();
-    QWidget* parent = view ? view->viewport() : nullptr;
-    QTextEdit* editor = s_editCtrlFactory ? s_editCtrlFactory(this, parent) : nullptr;
-    if (!s_editCtrlFactory) {
-        // One line over the text, without frame or bars.
-        editor = new QTextEdit(parent);
-        editor->setFrameStyle(QFrame::NoFrame);
-        editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        editor->setLineWrapMode(QTextEdit::NoWrap);
-        editor->document()->setDocumentMargin(0);
-    }
-    m_pEditCtrl = editor;
-    m_nEditType = editType;
-    m_pEditElement = element;
-    m_pEditActionBlock = block;
-    m_pEditLogicBlock = label;
-    if (!editor)
-        return;
-    editor->setFont(m_font);
-    if (view) {
-        editor->setGeometry(view->mapFromScene(rect).boundingRect());
-        editor->show();
-    }
-    editor->setPlainText(text);
-    QTextCursor cursor = editor->textCursor();
-    const int start = qBound(0, selStart, text.size());
-    cursor.setPosition(start);
-    cursor.setPosition(qBound(start, start + selLength, text.size()), QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
-    editor->setReadOnly(!CAppGlobalFunc::GetOnLineIdleFlag());
-    m_bTextEditActive = true;
-    m_bTitleEditActive = false;
-    m_bTextChanged = false;
-}
-
-void CSFCPOU::DestroyEditWindow()
-{
-    if (m_pEditCtrl && (m_bTextEditActive || m_bTitleEditActive)) {
-        const bool byEnter = m_pEditCtrl->property("endedByEnter").toBool();
-        // Cleared first: committing may end the edit again (focus changes).
-        m_bTextEditActive = false;
-        if (!m_pEditCtrl->isReadOnly())
-            OnModifyText(false);
-        m_bTitleEditActive = false;
-        if (m_pEditCtrl) {
-            m_pEditCtrl->hide();
-            // The view's editor may be ending its own event; one without
-            // view never had an event to be in.
-            if (m_pEditCtrl->parent())
-                m_pEditCtrl->deleteLater();
-            else
-                delete m_pEditCtrl.data();
-            m_pEditCtrl = nullptr;
-        }
-        if (byEnter)
-            if (QGraphicsView* view = GetChartView())
-                view->setFocus(Qt::OtherFocusReason);
-    }
-    m_bTextEditActive = false;
-    m_bTitleEditActive = false;
-    if (m_pEditElement)
-        m_pEditElement->SetEditing(false);
-    m_pEditElement = nullptr;
-    m_pEditActionBlock = nullptr;
-    m_pEditLogicBlock = nullptr;
-    m_bListBoxShown = false;
-}
-
-bool CSFCPOU::OnModifyText(bool linked)
-{
-    auto* cmd = new CSFCModifyTextCmd;
-    if (!cmd->CheckTextChanged(this)) {
-        delete cmd;
-        return false;
-    }
-    cmd->Execute(this);
-    cmd->SetLinked(false);
-    if (!ApplyNewCommand(cmd))
-        return false;
-    cmd->SetLinked(linked);
-    if (m_pScene)
-        m_pScene->invalidate();
-    return true;
-}
-
 // --- showing a hit ---------------------------------------------------------------------------------
 
 void CSFCPOU::ScrollChartTo(const QPointF& corner)
 {
-    QGraphicsView* view = GetChartView();
+    QGraphicsView* view = m_pView;
     if (!view)
         return;
     const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
@@ -245,7 +140,14 @@ void CSFCPOU::FixElementPositionWhenSFCFind(CElementPosition* position)
         }
     }
     ScrollChartTo(rect.topLeft());
-    StartTextEdit(type, element, block, label, text, rect, position->GetTextOffset(), position->GetTextLength());
+    m_pEditElement = element;
+    m_pEditActionBlock = block;
+    m_pEditLogicBlock = label;
+    startTextEdit(type, rect, text);
+    const int start = qBound(0, position->GetTextOffset(), text.size());
+    m_pEditCtrl->SelectText(start, qBound(start, start + position->GetTextLength(), text.size()));
+    // Online work going on: the hit is only shown.
+    m_pEditCtrl->setReadOnly(!CAppGlobalFunc::GetOnLineIdleFlag());
     if (m_pScene)
         m_pScene->invalidate();
 }
@@ -270,7 +172,7 @@ bool CSFCPOU::FindErrorElementPosition(CElementPosition* position)
 
 QString CSFCPOU::GetSFCSelectStringWhenFindReplace() const
 {
-    if (!m_pEditCtrl || !m_bTextEditActive)
+    if (!m_pEditCtrl || !m_bTextEditing)
         return QString();
     const QTextCursor cursor = m_pEditCtrl->textCursor();
     const QString text = m_pEditCtrl->toPlainText();
@@ -315,7 +217,7 @@ void CSFCPOU::SFCReplace(const QString& find, const QString& replacement, bool w
     const int current = m_nNextReplaceHit;
     SFCFindNext(find, wholeWord, matchCase);
     int delta = 0;
-    if (m_pEditCtrl && m_bTextEditActive) {
+    if (m_pEditCtrl && m_bTextEditing) {
         delta = typeReplacement(m_pEditCtrl, replacement);
         DestroyEditWindow();
     }
@@ -332,13 +234,13 @@ void CSFCPOU::SFCReplaceAll(const QString& find, const QString& replacement, boo
     for (int i = 0; i < m_pReplaceHits->size(); ++i) {
         m_bReplaceEditing = true;
         int delta = 0;
-        if (m_pEditCtrl && (m_bTextEditActive || m_bTitleEditActive)) {
+        if (m_pEditCtrl && GetEditState()) {
             const bool hadFocus = m_pEditCtrl->hasFocus();
             delta = typeReplacement(m_pEditCtrl, replacement);
             DestroyEditWindow();
             if (hadFocus)
-                if (QGraphicsView* view = GetChartView())
-                    view->setFocus(Qt::OtherFocusReason);
+                if (m_pView)
+                    m_pView->setFocus(Qt::OtherFocusReason);
             ++m_nReplaceCount;
         }
         m_bListBoxShown = false;

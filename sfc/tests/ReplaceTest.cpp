@@ -1,9 +1,12 @@
 // Replace in the chart through the in-place editor (one hit at a time and all
 // at once), showing a find hit, the selected text for the find dialog, an
-// error's element, and the replace across the child POUs. No view: the
-// editor works hidden; the view's own steps are covered with one.
+// error's element, and the replace across the child POUs. Mostly without
+// view (the editor is then a window of its own); the view's own steps are
+// covered with the chart's real view.
 #include "SFCTestSupport.h"
 
+#include <sfc/CSFCModifyTextEdit.h>
+#include <sfc/CSFCView.h>
 #include <sfc/SFCCommands.h>
 
 #include <iectextedit/CSTPOU.h>
@@ -18,6 +21,8 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace {
 
@@ -254,11 +259,11 @@ TEST_F(Replace, FindResultsOpenTheEditorOnTheHit)
                                               Q_ARG(CElementPosition*, &hit.GetElementPosition())));
         if (r.editType < 0) {
             EXPECT_FALSE(tank->GetEditState());
-            EXPECT_EQ(tank->GetEditCtrl(), nullptr);
+            EXPECT_TRUE(!tank->GetEditCtrl() || !tank->GetEditCtrl()->isVisible());
             EXPECT_TRUE(selected().isEmpty());
             continue;
         }
-        EXPECT_TRUE(tank->GetTextEditActive());
+        EXPECT_TRUE(tank->GetEditState());
         EXPECT_EQ(tank->GetEditType(), r.editType);
         EXPECT_EQ(selected(), r.selection);
         EXPECT_FALSE(tank->GetEditCtrl()->isReadOnly());
@@ -336,32 +341,28 @@ TEST_F(Replace, WithAViewTheElementIsScrolledIntoSight)
     }
     parts << c.trans(QStringLiteral("Stop")) << c.jump(QStringLiteral("Data"));
     c.root(parts);
-    QGraphicsScene scene;
-    tank->SetSFCScene(&scene);
+    // The chart's own view (it makes the scene the chart is drawn in).
+    auto view = std::make_unique<CSFCView>(tank);
     tank->AddSFCFlowToScene();
-    // The chart leaves the scene before the scene goes, whatever fails.
     struct Detach {
-        CSFCPOU* pou;
+        std::unique_ptr<CSFCView>& view;
         ~Detach()
         {
-            pou->DestroyEditWindow();
+            if (CSFCPOU* pou = view ? view->GetPOU() : nullptr)
+                pou->DestroyEditWindow();
+            view.reset();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            pou->RemoveSFCElementFromScene();
-            if (QGraphicsScene* scene = pou->GetSFCFlow()->scene())
-                scene->removeItem(pou->GetSFCFlow());
-            pou->SetSFCScene(nullptr);
         }
-    } detach{tank};
+    } detach{view};
     tank->UpdatePOU();
-    QGraphicsView view(&scene);
-    view.resize(300, 200);
-    view.show();
+    view->resize(300, 200);
+    view->show();
     QApplication::processEvents();
     CElementPosition position;
     position.SetSFCElementID(qint16(last->GetID()));
     ASSERT_TRUE(tank->FindErrorElementPosition(&position));
-    const QRectF visible = view.mapToScene(view.viewport()->rect()).boundingRect();
-    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    const QRectF visible = view->visibleRect();
+    EXPECT_GT(view->verticalScrollBar()->value(), 0);
     EXPECT_TRUE(visible.intersects(last->GetRect())) << "the step is in sight";
 
     CFind hit;
@@ -369,12 +370,12 @@ TEST_F(Replace, WithAViewTheElementIsScrolledIntoSight)
     hit.GetElementPosition().SetTextLength(4);
     tank->FixElementPositionWhenSFCFind(&hit.GetElementPosition());
     ASSERT_NE(tank->GetEditCtrl(), nullptr);
-    EXPECT_EQ(tank->GetEditCtrl()->parentWidget(), view.viewport());
+    EXPECT_EQ(tank->GetEditCtrl()->parentWidget(), view.get());
     EXPECT_TRUE(tank->GetEditCtrl()->isVisible());
-    const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+    const QRectF shown = view->visibleRect();
     EXPECT_TRUE(shown.contains(data->GetNameRect().topLeft())) << "scrolled back up to the name";
     QApplication::processEvents();
-    vp::test::saveScreenshot(&view, QStringLiteral("sfc_FindHitEditorOverStepName"));
+    vp::test::saveScreenshot(view.get(), QStringLiteral("sfc_FindHitEditorOverStepName"));
 }
 
 // The project-wide replace: the chart, then each child through its own class.

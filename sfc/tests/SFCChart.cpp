@@ -1,5 +1,7 @@
 #include "SFCChart.h"
 
+#include <sfc/SFCMultiSelected.h>
+
 namespace sfctest {
 
 // --- chart builders ----------------------------------------------------------------------------
@@ -109,6 +111,16 @@ void Chart::root(const QList<QObject*>& parts)
     m_pou->SetStepCount(steps);
     m_pou->SetTransCount(transitions);
     flow->RegisterLabelBlocks(m_pou);
+}
+
+void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements)
+{
+    pou->GetMultiSelected()->Clear();
+    for (CSFCElement* e : elements)
+        pou->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
+    pou->SetFirstSelected(elements.first());
+    pou->SetLastSelected(elements.last());
+    pou->SetSelectedFlag(true);
 }
 
 }  // namespace sfctest

@@ -44,4 +44,8 @@ private:
     CSFCPOU* m_pou;
 };
 
+// The parts selected as a run of their blocks, first and last marked (as
+// the refresh after an edit selects again).
+void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements);
+
 }  // namespace sfctest

@@ -11,7 +11,9 @@
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
 #include <sfc/SFCTransition.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCActionBlock.h>
@@ -392,6 +394,13 @@ TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
 
     bench.win->FindInProject(QStringLiteral("Step"), false, false);
     open(QStringLiteral("步:#1 InitStep"), QStringLiteral("step"));
+    // The row opened the chart's own work window; the editor lies in its view.
+    ASSERT_NE(bench.win->GetCurWorkWin(), nullptr);
+    EXPECT_TRUE(bench.win->GetCurWorkWin()->inherits("CSfcWorkWin"));
+    ASSERT_NE(chart->GetView(), nullptr);
+    ASSERT_NE(chart->GetEditCtrl(), nullptr);
+    EXPECT_EQ(chart->GetEditCtrl()->parentWidget(), chart->GetView());
+    EXPECT_TRUE(chart->GetEditCtrl()->isVisibleTo(chart->GetView()));
     EXPECT_EQ(chart->GetEditType(), 1);
     EXPECT_EQ(selection(), QStringLiteral("Step"));
     EXPECT_EQ(chart->GetSelectStringWhenFindReplace(), QStringLiteral("Step"));
@@ -417,4 +426,43 @@ TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
     ASSERT_TRUE(chart->RemoveElement(3));
     open(QStringLiteral("跳转:#3 InitStep"), QStringLiteral("jump"));
     EXPECT_FALSE(chart->GetEditState());
+}
+
+// A syntax-check row of a chart element opens the chart's work window and
+// selects the element there; a row of the label errors (-1) selects nothing.
+TEST(Find, CheckRowsSelectTheElementInTheChartWindow)
+{
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.transition);
+    wbtest::Workbench& bench = c.bench;
+    CSyntaxCheckWin* check = bench.win->GetSyntaxCheckWin();
+    ASSERT_NE(check, nullptr);
+    const auto send = [&](int id, const QString& text) {
+        CError e;
+        e.SetErrorIndex(4001);
+        e.SetErrorContent(text);
+        e.SetErrorPosition(vp::ModuleType::SFCElement, QStringLiteral("Chart"), QString(), qint16(id), 0, 0, 0);
+        CAppGlobalFunc::OutputInformation(&e);
+    };
+    const auto doubleClick = [&](const QString& text) {
+        for (int i = 0; i < check->RowCount(); ++i)
+            if (check->RowText(i).contains(text)) {
+                check->doDoubleClickRow(i);
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    };
+    send(-1, QStringLiteral("LabelRow"));
+    send(c.transition->GetID(), QStringLiteral("TransitionRow"));
+    ASSERT_TRUE(doubleClick(QStringLiteral("LabelRow")));
+    EXPECT_FALSE(c.chart->GetSelectedFlag()) << "-1 selects nothing";
+    ASSERT_TRUE(doubleClick(QStringLiteral("TransitionRow")));
+    ASSERT_NE(bench.win->GetCurWorkWin(), nullptr);
+    EXPECT_TRUE(bench.win->GetCurWorkWin()->inherits("CSfcWorkWin"));
+    ASSERT_NE(c.chart->GetView(), nullptr) << "the row opened the chart in its view";
+    EXPECT_TRUE(c.chart->GetSelectedFlag());
+    EXPECT_EQ(c.chart->GetFirstSelected(), c.transition);
+    EXPECT_EQ(c.chart->GetLastSelected(), c.transition);
+    vp::test::saveScreenshot(bench.win->GetCurWorkWin(), QStringLiteral("sfc_CheckRowSelectsTransition"));
 }

@@ -30,10 +30,10 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
-#include <QTextEdit>
 #include <QVector>
 
 #include <functional>
@@ -52,11 +52,12 @@ class CSFCFlow;
 class CSFCLogicBlock;
 class CSFCStep;
 class CSFCView;
+class CSFCModifyTextEdit;
+class CListBoxEdit;
+class QPainter;
 class CSyntaxElement;
 class QAction;
 class QGraphicsScene;
-class QGraphicsView;
-class QWidget;
 
 class CSFCPOU : public CIEC2STPOU {
     Q_OBJECT
@@ -108,6 +109,7 @@ public:
     // A user-named action: type 4, a "." after the first character, the part
     // after it not beginning with "VP_" (any case).
     bool IsActionPOUInProManagerTree(CPOU* pou) override;
+    // The workbench's find and replace reach it by name.
     Q_INVOKABLE void OpenPOUView(CPOU* pou);
     void ClosePouView(CPOU* pou);
     // Every step's and transition's children get their shown names and the
@@ -409,37 +411,6 @@ public:
     bool GetReplaceEditFlag() const { return m_bReplaceEditing; }
     void SetReplaceEditFlag(bool on) { m_bReplaceEditing = on; }
 
-    // --- in-place text edit (one editor at a time, over the edited text) ---
-    // Edit types: 0 title block, 1 step name, 2 transition text, 3 jump
-    // target, 4 action-block time, 5 action name, 6 parallel label.
-    int GetEditType() const { return m_nEditType; }
-    CSFCElement* GetEditElement() const { return m_pEditElement; }
-    CSFCActionBlock* GetEditActionBlock() const { return m_pEditActionBlock; }
-    CSFCLogicBlock* GetEditLogicBlock() const { return m_pEditLogicBlock; }
-    QTextEdit* GetEditCtrl() const { return m_pEditCtrl; }
-    bool GetTextEditActive() const { return m_bTextEditActive; }
-    bool GetTitleEditActive() const { return m_bTitleEditActive; }
-    bool GetEditState() const { return m_bTextEditActive || m_bTitleEditActive; }
-    bool GetTextChange() const { return m_bTextChanged; }
-    void SetTextChange(bool changed) { m_bTextChanged = changed; }
-    // Opens a new editor (the old one deleted) on a chart text: the view's
-    // child over rect (scene coordinates) when there is a view, else
-    // hidden; the text given, from selStart over selLength selected.
-    void StartTextEdit(int editType, CSFCElement* element, CSFCActionBlock* block, CSFCLogicBlock* label,
-                       const QString& text, const QRectF& rect, int selStart, int selLength);
-    // Ends an open edit: a changed text becomes one text command
-    // (OnModifyText), the editor is closed; when it was ended by Enter
-    // (its property "endedByEnter") the view takes the focus back.
-    void DestroyEditWindow();
-    // The open edit's text as one command when it changed; linked: undone
-    // and redone with the command above it. True when a command was applied.
-    bool OnModifyText(bool linked);
-    // The editor class of the chart (its view sets it); a plain QTextEdit
-    // until one is set. An empty function restores that.
-    static void SetEditCtrlFactory(std::function<QTextEdit*(CSFCPOU*, QWidget*)> make);
-    // The view the chart is shown in (the scene's first); null without one.
-    QGraphicsView* GetChartView() const;
-
     // --- online (only what the view shows is monitored) ---
     // Registers the variables of the elements the view shows (inside rect
     // when given, else the view's visible part) and releases what the
@@ -546,6 +517,62 @@ public:
     bool GetListBoxState() const { return m_bListBoxShown; }
     void SetListBoxState(bool shown) { m_bListBoxShown = shown; }
 
+    // --- mouse, in-place editing and the pick list (sfc/editor) ---
+    // What the open in-place editor edits: 0 a title-block field, 1 a step
+    // name, 2 a transition text, 3 a jump target, 4 an action time, 5 an
+    // action name, 6 a parallel label.
+    enum TEXT_TYPE { TitleField = 0, StepName, TransText, JumpTarget, ActionTime, ActionName, Label };
+    // A press selects a chart part, extends the selection (Ctrl or Shift),
+    // or selects an action row and opens its pick list; p in scene points.
+    void OnLButtonDown(const QPoint& p);
+    // Opens the in-place editor on the text under p, a child POU, or
+    // online the write dialog of a transition's variable.
+    void OnLButtonDblClk(const QPoint& p);
+    // Ends an open in-place edit (a changed text becomes one command) and
+    // closes the pick list.
+    void DestroyEditWindow();
+    // Ends every edit state, applying the pick list's current row.
+    void DoStopSFCEditState();
+    // The input assistant on the selected transition's text.
+    void OnHelpManager();
+    // The information of the variable the selected action row or
+    // transition names.
+    void OnF2Help();
+    // The variable the selected transition names (empty when none).
+    QString getSfcPouJumpVarName() const;
+    // The in-place editor exists and an edit runs on it.
+    bool GetEditState() const { return m_bTextEditing || m_bPOUDetailEditing; }
+    int GetEditType() const { return m_nEditType; }
+    CSFCElement* GetEditElement() const { return m_pEditElement; }
+    CSFCActionBlock* GetEditActionBlock() const { return m_pEditActionBlock; }
+    CSFCLogicBlock* GetEditLogicBlock() const { return m_pEditLogicBlock; }
+    bool IsPOUDetailEditing() const { return m_bPOUDetailEditing; }
+    bool GetTextChange() const { return m_bTextChanged; }
+    void SetTextChange(bool changed) { m_bTextChanged = changed; }
+    // The caret position at which "." opened the member list.
+    int GetMemberListPos() const { return m_nMemberListPos; }
+    void SetMemberListPos(int pos) { m_nMemberListPos = pos; }
+    CSFCModifyTextEdit* GetEditCtrl() const;
+    CListBoxEdit* GetListBox() const;
+    // The view going away deletes the editor and the list it parents.
+    void ReleaseEditWidgets();
+    // One-shot: the edit that ends next declares no new variable.
+    void SetNoAutoDeclare(bool on) { m_bNoAutoDeclare = on; }
+    bool GetNoAutoDeclare() const { return m_bNoAutoDeclare; }
+    // The online lists are collected again on the next value refresh.
+    void SetRecollectOnlineVars(bool on) { recollectOnlineVars = on; }
+    // Text verbs on the open in-place editor (only while it has the focus).
+    void OnlyEditUndo();
+    void OnlyEditCut();
+    void OnlyEditCopy();
+    void OnlyEditPaste();
+    void OnlyEditDel();
+    void OnlyEditAllSelected();
+    // The ended in-place edit becomes a text command when its text changed.
+    void OnModifyText(bool linked);
+    // Paints the dashed rectangle around the selection.
+    void DrawSelectedRect(QPainter* painter);
+
     // --- undo and redo (the POU owns both lists and their commands) ---
     QList<CSFCRedoUndoCmd*>* GetUndoCmdList() const { return m_pUndoList; }
     QList<CSFCRedoUndoCmd*>* GetRedoCmdList() const { return m_pRedoList; }
@@ -600,17 +627,8 @@ private:
     // A BOOL temporary of that name with the common properties.
     CBaseDB* NewBoolTemporary(const QString& name) const;
 
-    int m_nEditType = 0;
-    CSFCElement* m_pEditElement = nullptr;
-    CSFCActionBlock* m_pEditActionBlock = nullptr;
-    CSFCLogicBlock* m_pEditLogicBlock = nullptr;
-    QPointer<QTextEdit> m_pEditCtrl;
-    bool m_bTextEditActive = false;
-    bool m_bTitleEditActive = false;
-    bool m_bTextChanged = false;
     bool m_bPrevWholeWord = false;
     bool m_bPrevMatchCase = false;
-    static std::function<QTextEdit*(CSFCPOU*, QWidget*)> s_editCtrlFactory;
     int m_nReplaceCount = 0;
     int m_nSearchHits = 0;
     int m_nNextReplaceHit = 0;
@@ -654,6 +672,22 @@ private:
     static std::function<tagXcgSymbol*()> s_controllerTimeSymbol;
     // Selection and history.
     bool m_bMultiSelected = false;
+    // In-place editing (owned: deleted by the view that parents them, or
+    // by the POU when it goes first).
+    QPointer<CSFCModifyTextEdit> m_pEditCtrl;
+    QPointer<CListBoxEdit> m_pListBox;
+    bool m_bTextEditing = false;
+    int m_nEditType = 0;
+    CSFCElement* m_pEditElement = nullptr;
+    CSFCActionBlock* m_pEditActionBlock = nullptr;
+    CSFCLogicBlock* m_pEditLogicBlock = nullptr;
+    bool m_bTextChanged = false;
+    int m_nMemberListPos = 0;
+    bool m_bNoAutoDeclare = false;
+    // Opens the editor on a chart text (types 1 to 6).
+    void startTextEdit(int type, const QRectF& rect, const QString& text);
+    void openPickList(CSFCActionBlock* block, bool qualifiers);
+    bool editIdleWritable() const;
     bool m_bListBoxShown = false;
     CSFCActionBlock* m_pSelectedActionBlock = nullptr;
     CSFCElement* m_pFirstSelected = nullptr;

@@ -320,15 +320,14 @@ public:
     CSFCModifyTextCmd(int textType, CSFCElement* element, const QString& oldText, const QString& newText);
     CSFCModifyTextCmd(int textType, CSFCActionBlock* block, const QString& oldText, const QString& newText);
     CSFCModifyTextCmd(CSFCLogicBlock* block, const QString& oldText, const QString& newText);
-    // From the POU's open in-place edit (its text without the blanks
-    // around it, normalised for a step name or a transition text) and what
-    // it edits; nothing when the text type is already set.
+    // Whether the open in-place edit changed its text (blanks around it
+    // ignored); a title-block field is committed here and answers false.
+    bool CheckTextChanged(CSFCPOU* pou);
+    // Takes the change from the open in-place edit (nothing when the
+    // command already holds one).
     void Execute(CSFCPOU* pou) override;
     bool Redo(CSFCPOU* pou) override;
     bool Undo(CSFCPOU* pou) override;
-    // Whether the open in-place edit changed its text (compared exactly); a
-    // title-block edit is stored directly and answers false.
-    bool CheckTextChanged(CSFCPOU* pou);
     // A direct address upper-cased; a hexadecimal constant upper-cased from
     // its "16#" on.
     static void NormalizeText(CSFCPOU* pou, QString& text);
