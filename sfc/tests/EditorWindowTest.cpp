@@ -831,3 +831,33 @@ TEST_F(EditorWindowTest, MouseWorkInTheEditorKeepsTheEdit)
     EXPECT_FALSE(pou->GetEditState());
     EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("InitStep"));
 }
+
+TEST_F(EditorWindowTest, LookForReferenceNamesTheSelectedTransitionsVariable)
+{
+    open();
+    QStringList asked;
+    QObject::connect(win.get(), &CSFCEditorWin::sendVarJump, [&asked](const QString& var, const QString& pouName) {
+        asked << var + QLatin1Char('|') + pouName;
+    });
+    // The name as the cross reference keeps it (a program's variable under
+    // the program's name, upper case); an expression, a constant
+    // or nothing selected names no variable.
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    for (const Case& c : {Case{"start", "MAIN.START"}, Case{"Count", "MAIN.COUNT"}, Case{"Start AND Stop", ""},
+                          Case{"TRUE", ""}, Case{"%MX0.1", "%MX0.1"}}) {
+        trans()->SetTransText(QString::fromLatin1(c.text));
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        ASSERT_TRUE(pou->GetSelectedFlag()) << c.text;
+        asked.clear();
+        view()->getScene()->OnMenuLookForReference();
+        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.name) + QStringLiteral("|Main")}) << c.text;
+    }
+    click(initStep()->GetRect().center());
+    asked.clear();
+    view()->getScene()->OnMenuLookForReference();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("|Main")}) << "a step names nothing";
+}
