@@ -876,14 +876,7 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
             s6, t6, j});
     tank->UpdatePOU();
     open(tank);
-    auto select = [tank](const QList<CSFCElement*>& elements) {
-        tank->GetMultiSelected()->Clear();
-        for (CSFCElement* e : elements)
-            tank->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
-        tank->SetFirstSelected(elements.first());
-        tank->SetLastSelected(elements.last());
-        tank->SetSelectedFlag(true);
-    };
+    auto select = [tank](const QList<CSFCElement*>& elements) { sfctest::selectParts(tank, elements); };
     // What was copied (its stored shape), where it goes, paste right (14)
     // and paste after (15) as the menus and Ctrl+V see them.
     struct Case {
