@@ -8,13 +8,14 @@
 // pages and context menu. The container owns the root.
 
 #include <QByteArray>
+#include <QComboBox>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
-class QComboBox;
 class QDataStream;
 class QMenu;
 class QTabWidget;
@@ -261,7 +262,7 @@ protected:
     uint m_uiObjectID = 0;
     int m_eType = Module;
     QHWFrameContainer* m_pFrameContainer = nullptr;
-    QComboBox* m_pTaskCombo = nullptr;
+    QPointer<QComboBox> m_pTaskCombo;  // the open page's task selector
     QString m_strModuleAddress = QStringLiteral("0");
     uint m_uiConfigDataLen = 0;
     uint m_uiSubRecordCount = 0;
