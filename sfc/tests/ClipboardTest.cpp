@@ -53,15 +53,7 @@ protected:
         SfcTest::TearDown();
     }
 
-    void select(CSFCPOU* p, const QList<CSFCElement*>& elements)
-    {
-        p->GetMultiSelected()->Clear();
-        for (CSFCElement* e : elements)
-            p->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
-        p->SetFirstSelected(elements.first());
-        p->SetLastSelected(elements.last());
-        p->SetSelectedFlag(true);
-    }
+    void select(CSFCPOU* p, const QList<CSFCElement*>& elements) { sfctest::selectParts(p, elements); }
 
     static void putOnClipboard(const QByteArray& bytes)
     {

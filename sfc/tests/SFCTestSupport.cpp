@@ -8,6 +8,7 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <sfc/SFCMultiSelected.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ChartImage.h>
@@ -35,6 +36,16 @@ std::unique_ptr<vp::test::ProjectBuilder> buildProject()
 CSFCPOU* sfcPou(vp::test::ProjectBuilder& project, const QString& name)
 {
     return qobject_cast<CSFCPOU*>(project.pouNamed(name));
+}
+
+void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements)
+{
+    pou->GetMultiSelected()->Clear();
+    for (CSFCElement* e : elements)
+        pou->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
+    pou->SetFirstSelected(elements.first());
+    pou->SetLastSelected(elements.last());
+    pou->SetSelectedFlag(true);
 }
 
 // --- chart builders ----------------------------------------------------------------------------

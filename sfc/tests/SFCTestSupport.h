@@ -62,6 +62,10 @@ private:
     CSFCPOU* m_pou;
 };
 
+// The parts selected as a run of their blocks, first and last marked (as
+// the refresh after an edit selects again).
+void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements);
+
 // The full chart (in a POU without chart, "Tank"): steps with times and comments, inline and POU
 // conditions, both branch kinds, a labelled parallel block, jumps to steps
 // and to the label, all eleven qualifiers, entry, exit, step and named

@@ -47,16 +47,7 @@ protected:
         SfcTest::TearDown();
     }
 
-    void select(CSFCPOU* p, const QList<CSFCElement*>& elements)
-    {
-        p->GetMultiSelected()->Clear();
-        for (CSFCElement* e : elements)
-            p->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
-        // The refresh after an edit selects again between these two.
-        p->SetFirstSelected(elements.first());
-        p->SetLastSelected(elements.last());
-        p->SetSelectedFlag(true);
-    }
+    void select(CSFCPOU* p, const QList<CSFCElement*>& elements) { selectParts(p, elements); }
 
     void selectFlow(CSFCPOU* p, CSFCFlow* flow)
     {
