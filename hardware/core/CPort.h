@@ -83,6 +83,10 @@ public:
     // The protocols on a port that count against its limits, and their
     // model names.
     static void CollectPortProtocols(CPort* port, int& count, QStringList& names);
+    // The port's part of the download image: each protocol's walk (an OPC
+    // UA server only when it is supported); the last walk's result, 0
+    // without protocols.
+    int appendDownloadData(char*& position, const char* end = nullptr) const;
     // The final check of an added "OPCUA_Server": the dual-Ethernet
     // coupler's server count, then a server certificate (made when none).
     bool checkAddProtocol(const QString& name, int maximum);

@@ -26,7 +26,14 @@ public:
     quint16 getProtocolType() const { return m_usProtocolType; }
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
-    void setKeptDownloadBytes(const QByteArray& bytes) { m_baDownload = bytes; }
+    // Replaces the kept bytes (the protocol's last normal-download record)
+    // with a copy of length bytes; null or 0 empties them.
+    void setDownloadBuffer(const char* bytes, uint length);
+    // The protocol's data in the download image: its kept record, then each
+    // device module's walk. 1 for a null position, 2 for a null child,
+    // otherwise the last module walk's result (0 without devices); a copy
+    // past end answers kDownloadDataOverflow, as the module's walk.
+    int appendDownloadData(char*& position, const char* end = nullptr) const;
     // The address text the next device added below gets.
     virtual QString getCurDeviceAddress() { return m_strCurDeviceAddress; }
     void setCurDeviceAddress(const QString& address) { m_strCurDeviceAddress = address; }

@@ -86,36 +86,90 @@ bool CModule::hasAnyFlagSet() const
 }
 
 namespace {
+// Copies a kept record to the position; false (nothing written) when it
+// would pass a given end.
 bool copyBytes(char*& cursor, const char* end, const QByteArray& bytes)
 {
-    if (bytes.size() > end - cursor)
+    if (end && bytes.size() > end - cursor)
         return false;
-    std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
     cursor += bytes.size();
     return true;
 }
+
+void replaceKept(QByteArray& kept, const char* bytes, uint length)
+{
+    if (!bytes || length == 0)
+        kept.clear();
+    else
+        kept = QByteArray(bytes, int(length));
+}
 }  // namespace
 
-bool CModule::copyDownloadData(char*& cursor, const char* end) const
+void CModule::setDownloadBuffer(const char* bytes, uint length)
 {
-    if (!copyBytes(cursor, end, m_baDownload))
-        return false;
+    replaceKept(m_baDownload, bytes, length);
+}
+
+int CModule::appendDownloadData(char*& position, const char* end) const
+{
+    if (!position)
+        return kDownloadDataNoPosition;
+    if (!copyBytes(position, end, m_baDownload))
+        return kDownloadDataOverflow;
+    int result = kDownloadDataOk;
     for (QObject* child : children()) {
-        if (!qobject_cast<CPort*>(child))
-            continue;
-        for (QObject* grandchild : child->children()) {
-            auto* protocol = qobject_cast<CProcotol*>(grandchild);
-            if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
-                continue;
-            if (!copyBytes(cursor, end, protocol->keptDownloadBytes()))
-                return false;
-            for (QObject* below : protocol->children())
-                if (auto* module = qobject_cast<CModule*>(below))
-                    if (!module->copyDownloadData(cursor, end))
-                        return false;
+        if (!child)
+            return kDownloadDataNullChild;
+        if (auto* port = qobject_cast<CPort*>(child)) {
+            result = port->appendDownloadData(position, end);
+            // Past the end nothing more can go; the image is refused whole.
+            if (result == kDownloadDataOverflow)
+                return result;
         }
     }
-    return true;
+    return result;
+}
+
+int CPort::appendDownloadData(char*& position, const char* end) const
+{
+    int result = kDownloadDataOk;
+    for (QObject* child : children()) {
+        if (!child)
+            return kDownloadDataOk;
+        auto* protocol = qobject_cast<CProcotol*>(child);
+        if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
+            continue;
+        result = protocol->appendDownloadData(position, end);
+        if (result == kDownloadDataOverflow)
+            return result;
+    }
+    return result;
+}
+
+void CProcotol::setDownloadBuffer(const char* bytes, uint length)
+{
+    replaceKept(m_baDownload, bytes, length);
+}
+
+int CProcotol::appendDownloadData(char*& position, const char* end) const
+{
+    if (!position)
+        return kDownloadDataNoPosition;
+    if (!copyBytes(position, end, m_baDownload))
+        return kDownloadDataOverflow;
+    int result = kDownloadDataOk;
+    for (QObject* child : children()) {
+        if (!child)
+            return kDownloadDataNullChild;
+        if (auto* module = qobject_cast<CModule*>(child)) {
+            result = module->appendDownloadData(position, end);
+            if (result == kDownloadDataOverflow)
+                return result;
+        }
+    }
+    return result;
 }
 
 CPort::CPort(QObject* parent) : CUnknown(parent)

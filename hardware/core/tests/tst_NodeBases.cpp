@@ -46,6 +46,17 @@ public:
     using CPort::CPort;
 };
 
+// An OPC UA server whose support a test switches.
+class COPCUA_Server : public CProcotol {
+    Q_OBJECT
+public:
+    using CProcotol::CProcotol;
+    bool isOPCUASupported() const override { return supported; }
+    bool addSubObject(QString&, CUnknown*&) override { return false; }
+    QString getIPAddress() override { return QString(); }
+    bool supported = true;
+};
+
 namespace {
 
 void releaseCatalog()
@@ -740,6 +751,52 @@ TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
     ASSERT_EQ(hits.list.size(), 1);
     EXPECT_EQ(hits.list.first(),
               QStringLiteral("%1 OK_B|%2|%3").arg(io->DisplayName(), io->getModuleName()).arg(io->ObjectID()));
+}
+
+// The image walk: module record, then per port its protocols, each with
+// its record and its devices; the answers for a null position and an end.
+TEST_F(NodeBases, DownloadImageWalks)
+{
+    cpu->setDownloadBuffer("C", 1);
+    bus->setDownloadBuffer("PP", 2);
+    device(QStringLiteral("1"))->setDownloadBuffer("a", 1);
+    device(QStringLiteral("2"))->setDownloadBuffer("bb", 2);
+    auto* opcua = new COPCUA_Server(port);
+    opcua->setDownloadBuffer("U", 1);
+    auto* empty = new CTstPort(cpu);  // no protocols: answers 0, writes nothing
+
+    struct Row {
+        bool supported;
+        QByteArray image;
+    } rows[] = {{true, "CPPabbU"}, {false, "CPPabb"}};
+    for (const Row& row : rows) {
+        opcua->supported = row.supported;
+        char buffer[16] = {};
+        char* position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position), kDownloadDataOk);
+        EXPECT_EQ(QByteArray(buffer, int(position - buffer)), row.image);
+        // The same walk bounded by the image's exact end; one byte less is
+        // refused before a byte passes it.
+        position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position, buffer + row.image.size()), kDownloadDataOk);
+        EXPECT_EQ(position, buffer + row.image.size());
+        std::fill(std::begin(buffer), std::end(buffer), '\0');
+        position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position, buffer + row.image.size() - 1), kDownloadDataOverflow);
+        EXPECT_EQ(buffer[row.image.size() - 1], '\0');
+    }
+    char* none = nullptr;
+    EXPECT_EQ(cpu->appendDownloadData(none), kDownloadDataNoPosition);
+    EXPECT_EQ(bus->appendDownloadData(none), kDownloadDataNoPosition);
+    char buffer[4] = {};
+    char* position = buffer;
+    EXPECT_EQ(empty->appendDownloadData(position), kDownloadDataOk);
+    EXPECT_EQ(position, buffer);
+    // Replacing the kept bytes drops the old ones; null empties them.
+    bus->setDownloadBuffer("Q", 1);
+    EXPECT_EQ(bus->keptDownloadBytes(), QByteArray("Q"));
+    bus->setDownloadBuffer(nullptr, 5);
+    EXPECT_TRUE(bus->keptDownloadBytes().isEmpty());
 }
 
 #include "tst_NodeBases.moc"

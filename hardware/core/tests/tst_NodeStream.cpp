@@ -110,10 +110,10 @@ Tree buildTree(QHWFrameContainer& frame)
     }
     cpu->getModuleParmeter().insert(QStringLiteral("10089"), QStringLiteral("1"));
     cpu->getModuleParmeter().insert(QStringLiteral("10005"), QStringLiteral("x"));
-    cpu->setKeptDownloadBytes(QByteArray("\x01\x02\x03", 3));
+    cpu->setDownloadBuffer("\x01\x02\x03", 3);
     port->setRedundancyState(2);
     bus->setIECTaskName(QStringLiteral("Task1"));
-    bus->setKeptDownloadBytes(QByteArray(300, '\x5a'));
+    bus->setDownloadBuffer(QByteArray(300, '\x5a').constData(), 300);
     io1->inputBytes = 7;
     io1->setModuleAddress(QStringLiteral("3"));
     io2->setIsVisable(false);
