@@ -105,6 +105,29 @@ void replaceKept(QByteArray& kept, const char* bytes, uint length)
     else
         kept = QByteArray(bytes, int(length));
 }
+
+// The walk of a node with a kept record: the record, then each child of
+// the class Child by its own walk; stops at the first overflow.
+template <typename Child>
+int appendKeptThenChildren(const QObject* node, const QByteArray& kept, char*& position, const char* end)
+{
+    if (!position)
+        return kDownloadDataNoPosition;
+    if (!copyBytes(position, end, kept))
+        return kDownloadDataOverflow;
+    int result = kDownloadDataOk;
+    for (QObject* child : node->children()) {
+        if (!child)
+            return kDownloadDataNullChild;
+        if (auto* typed = qobject_cast<Child*>(child)) {
+            result = typed->appendDownloadData(position, end);
+            // Past the end nothing more can go; the image is refused whole.
+            if (result == kDownloadDataOverflow)
+                return result;
+        }
+    }
+    return result;
+}
 }  // namespace
 
 void CModule::setDownloadBuffer(const char* bytes, uint length)
@@ -114,22 +137,7 @@ void CModule::setDownloadBuffer(const char* bytes, uint length)
 
 int CModule::appendDownloadData(char*& position, const char* end) const
 {
-    if (!position)
-        return kDownloadDataNoPosition;
-    if (!copyBytes(position, end, m_baDownload))
-        return kDownloadDataOverflow;
-    int result = kDownloadDataOk;
-    for (QObject* child : children()) {
-        if (!child)
-            return kDownloadDataNullChild;
-        if (auto* port = qobject_cast<CPort*>(child)) {
-            result = port->appendDownloadData(position, end);
-            // Past the end nothing more can go; the image is refused whole.
-            if (result == kDownloadDataOverflow)
-                return result;
-        }
-    }
-    return result;
+    return appendKeptThenChildren<CPort>(this, m_baDownload, position, end);
 }
 
 int CPort::appendDownloadData(char*& position, const char* end) const
@@ -155,21 +163,7 @@ void CProcotol::setDownloadBuffer(const char* bytes, uint length)
 
 int CProcotol::appendDownloadData(char*& position, const char* end) const
 {
-    if (!position)
-        return kDownloadDataNoPosition;
-    if (!copyBytes(position, end, m_baDownload))
-        return kDownloadDataOverflow;
-    int result = kDownloadDataOk;
-    for (QObject* child : children()) {
-        if (!child)
-            return kDownloadDataNullChild;
-        if (auto* module = qobject_cast<CModule*>(child)) {
-            result = module->appendDownloadData(position, end);
-            if (result == kDownloadDataOverflow)
-                return result;
-        }
-    }
-    return result;
+    return appendKeptThenChildren<CModule>(this, m_baDownload, position, end);
 }
 
 CPort::CPort(QObject* parent) : CUnknown(parent)
