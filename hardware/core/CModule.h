@@ -48,8 +48,9 @@ public:
     // The node's last download record (at most 65535 bytes in the stream).
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
     // Replaces the kept bytes (the record the module kinds' normal-download
-    // build made) with a copy of length bytes; null or 0 empties them.
-    void setDownloadBuffer(const char* bytes, uint length);
+    // build made) and takes the buffer over: it was made with new[] and is
+    // freed here; null or 0 empties them.
+    void setDownloadBuffer(char* bytes, uint length);
     // The text of the SOE channel of that (upper-cased) variable; empty when
     // the module has none.
     virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }

@@ -27,8 +27,9 @@ public:
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
     // Replaces the kept bytes (the protocol's last normal-download record)
-    // with a copy of length bytes; null or 0 empties them.
-    void setDownloadBuffer(const char* bytes, uint length);
+    // and takes the buffer over: it was made with new[] and is freed here;
+    // null or 0 empties them.
+    void setDownloadBuffer(char* bytes, uint length);
     // The protocol's data in the download image: its kept record, then each
     // device module's walk. 1 for a null position, 2 for a null child,
     // otherwise the last module walk's result (0 without devices); a copy
@@ -73,6 +74,17 @@ public:
     virtual bool isIECTaskRequired();
     // The row "协议关联的任务名" with a selector of the station's tasks.
     virtual void updateTaskCombo(QFormLayout* form);
+    // The protocol's input and output data sizes (0 here; the kinds that
+    // carry data of their own answer them).
+    virtual int getInputDataSize() { return 0; }
+    virtual int getOutputDataSize() { return 0; }
+
+    // Other names the port and module classes call the operations above by;
+    // a kind overrides the operation itself.
+    bool needsTaskCheck() { return isIECTaskRequired(); }
+    bool claimDeviceAddress(const QString& address) { return isDeviceAddressFree(address); }
+    QString getNextDeviceAddress() { return getCurDeviceAddress(); }
+    void setNextDeviceAddress(const QString& address) { setCurDeviceAddress(address); }
 
 public slots:
     void onTaskComboxTextChanged(QString text);

@@ -7,6 +7,7 @@
 #include <QDataStream>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -98,8 +99,10 @@ bool copyBytes(char*& cursor, const char* end, const QByteArray& bytes)
     return true;
 }
 
-void replaceKept(QByteArray& kept, const char* bytes, uint length)
+// Takes over a new[] buffer as the kept bytes (the old ones go).
+void replaceKept(QByteArray& kept, char* bytes, uint length)
 {
+    std::unique_ptr<char[]> owned(bytes);
     if (!bytes || length == 0)
         kept.clear();
     else
@@ -130,7 +133,7 @@ int appendKeptThenChildren(const QObject* node, const QByteArray& kept, char*& p
 }
 }  // namespace
 
-void CModule::setDownloadBuffer(const char* bytes, uint length)
+void CModule::setDownloadBuffer(char* bytes, uint length)
 {
     replaceKept(m_baDownload, bytes, length);
 }
@@ -156,7 +159,7 @@ int CPort::appendDownloadData(char*& position, const char* end) const
     return result;
 }
 
-void CProcotol::setDownloadBuffer(const char* bytes, uint length)
+void CProcotol::setDownloadBuffer(char* bytes, uint length)
 {
     replaceKept(m_baDownload, bytes, length);
 }

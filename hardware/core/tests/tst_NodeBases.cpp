@@ -604,6 +604,7 @@ TEST_F(NodeBases, ProtocolTaskRule)
         bus->setModuleName(QLatin1String(row.model));
         bus->setIECTaskName(QLatin1String(row.task));
         EXPECT_EQ(bus->isIECTaskRequired(), row.required) << row.model << int(row.category);
+        EXPECT_EQ(bus->needsTaskCheck(), row.required);  // the same rule by its other name
         EXPECT_EQ(bus->checkIECTask(), row.passes) << row.model << int(row.category) << row.task;
         if (!row.passes) {
             ASSERT_EQ(errors.list.size(), 1);
@@ -692,6 +693,15 @@ TEST_F(NodeBases, ProtocolDeviceAddresses)
     EXPECT_FALSE(bus->isDeviceAddressFree(QStringLiteral("03")));
     EXPECT_TRUE(bus->isDeviceAddressFree(QStringLiteral("9")));
     EXPECT_EQ(bus->getCurDeviceAddress(), QStringLiteral("9"));
+    // The same operations by the names the module classes call them.
+    EXPECT_FALSE(bus->claimDeviceAddress(QStringLiteral("4")));
+    EXPECT_EQ(bus->getNextDeviceAddress(), QStringLiteral("9"));
+    EXPECT_TRUE(bus->claimDeviceAddress(QStringLiteral("11")));
+    EXPECT_EQ(bus->getNextDeviceAddress(), QStringLiteral("11"));
+    bus->setNextDeviceAddress(QStringLiteral("12"));
+    EXPECT_EQ(bus->getCurDeviceAddress(), QStringLiteral("12"));
+    EXPECT_EQ(bus->getInputDataSize(), 0);
+    EXPECT_EQ(bus->getOutputDataSize(), 0);
     EXPECT_FALSE(a->isAddressInProtocolRange() == false);
     CTstIo loose;
     EXPECT_FALSE(loose.isAddressInProtocolRange());  // no protocol above
@@ -757,12 +767,12 @@ TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
 // its record and its devices; the answers for a null position and an end.
 TEST_F(NodeBases, DownloadImageWalks)
 {
-    cpu->setDownloadBuffer("C", 1);
-    bus->setDownloadBuffer("PP", 2);
-    device(QStringLiteral("1"))->setDownloadBuffer("a", 1);
-    device(QStringLiteral("2"))->setDownloadBuffer("bb", 2);
+    cpu->setDownloadBuffer(qstrdup("C"), 1);
+    bus->setDownloadBuffer(qstrdup("PP"), 2);
+    device(QStringLiteral("1"))->setDownloadBuffer(qstrdup("a"), 1);
+    device(QStringLiteral("2"))->setDownloadBuffer(qstrdup("bb"), 2);
     auto* opcua = new COPCUA_Server(port);
-    opcua->setDownloadBuffer("U", 1);
+    opcua->setDownloadBuffer(qstrdup("U"), 1);
     auto* empty = new CTstPort(cpu);  // no protocols: answers 0, writes nothing
 
     struct Row {
@@ -793,7 +803,7 @@ TEST_F(NodeBases, DownloadImageWalks)
     EXPECT_EQ(empty->appendDownloadData(position), kDownloadDataOk);
     EXPECT_EQ(position, buffer);
     // Replacing the kept bytes drops the old ones; null empties them.
-    bus->setDownloadBuffer("Q", 1);
+    bus->setDownloadBuffer(qstrdup("Q"), 1);
     EXPECT_EQ(bus->keptDownloadBytes(), QByteArray("Q"));
     bus->setDownloadBuffer(nullptr, 5);
     EXPECT_TRUE(bus->keptDownloadBytes().isEmpty());
