@@ -53,8 +53,8 @@ public:
     bool CompareAddDnloadData(const tagHWDevInfo*, const tagHWDevInfo*) override { return false; }
 
     // The redundancy check box: 0 unchecked, 2 checked.
-    int redundancyState() const { return m_iRedundancyState; }
-    void setRedundancyState(int state) { m_iRedundancyState = state; }
+    int redundancyState() const { return m_iRedCheckState; }
+    void setRedundancyState(int state) { m_iRedCheckState = state; }
 
     // --- protocols, pages, menu and port entries ------------------------------
     // "打开", "添加", "移除" (with a main control BW-656 only the port shown as
@@ -93,10 +93,10 @@ public:
 
 public slots:
     virtual void onCfgComboBoxChange(QString strValue);
-    virtual void onCfgRedCheckBoxChange(int state) { m_iRedundancyState = state; }
+    virtual void onCfgRedCheckBoxChange(int state) { m_iRedCheckState = state; }
 
 protected:
-    int m_iRedundancyState = 0;
+    int m_iRedCheckState = 0;
     uint m_uiPortNo = 0;
 };
 

@@ -185,7 +185,7 @@ void CPort::init(const QString& model)
 int CPort::save(QDataStream& s)
 {
     CUnknown::save(s);
-    s << qint32(m_iRedundancyState);
+    s << qint32(m_iRedCheckState);
     SaveSonsData(s);
     return 0;
 }
@@ -195,7 +195,7 @@ int CPort::load(QDataStream& s)
     CUnknown::load(s);
     qint32 state = 0;
     s >> state;
-    m_iRedundancyState = state;
+    m_iRedCheckState = state;
     if (s.status() == QDataStream::Ok)
         LoadSonsData(s);
     return 0;
