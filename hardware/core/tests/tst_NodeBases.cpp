@@ -57,6 +57,29 @@ public:
     bool supported = true;
 };
 
+// Module and port classes of those names: the dual-Ethernet coupler counts
+// its Ethernet ports together, the serial controller its ports of one name.
+class CNX791C : public CModule {
+    Q_OBJECT
+public:
+    using CModule::CModule;
+};
+class CNX794C : public CModule {
+    Q_OBJECT
+public:
+    using CModule::CModule;
+};
+class CEthernet : public CPort {
+    Q_OBJECT
+public:
+    using CPort::CPort;
+};
+class CCOM : public CPort {
+    Q_OBJECT
+public:
+    using CPort::CPort;
+};
+
 namespace {
 
 void releaseCatalog()
@@ -807,6 +830,69 @@ TEST_F(NodeBases, DownloadImageWalks)
     EXPECT_EQ(bus->keptDownloadBytes(), QByteArray("Q"));
     bus->setDownloadBuffer(nullptr, 5);
     EXPECT_TRUE(bus->keptDownloadBytes().isEmpty());
+}
+
+// Which protocols count against a port's limits on the couplers that share
+// them, and the coupler's OPC UA server count.
+TEST_F(NodeBases, ProtocolsCountedAcrossSharedPorts)
+{
+    auto protocolsOn = [](CPort* port, QStringList models) {
+        for (const QString& model : models)
+            (new CTstBus(port))->init(model);
+    };
+    auto* station = new QObject;
+    auto* coupler = new CNX791C(station);
+    auto* eth1 = new CEthernet(coupler);
+    eth1->init(QStringLiteral("Ethernet1"));
+    auto* eth2 = new CEthernet(coupler);
+    eth2->init(QStringLiteral("Ethernet2"));
+    auto* plain = new CTstPort(coupler);  // not an Ethernet port: not counted
+    plain->init(QStringLiteral("COM1"));
+    protocolsOn(eth1, {QStringLiteral("ModbusTCP_Master")});
+    protocolsOn(eth2, {QStringLiteral("ModbusTCP_Slave"), QStringLiteral("OPCUA_Server")});
+    protocolsOn(plain, {QStringLiteral("ModbusRTU_Master")});
+    int count = 0;
+    QStringList names;
+    CPort::CollectPortProtocols(eth1, count, names);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ModbusTCP_Master"), QStringLiteral("ModbusTCP_Slave"),
+                                  QStringLiteral("OPCUA_Server")}));
+    CPort::CollectPortProtocols(plain, count, names);
+    EXPECT_EQ(count, 4);  // a port of the coupler sees the Ethernet ports' protocols too
+    // An Ethernet port of the same display name is the port itself by name.
+    eth2->setDisplayName(QStringLiteral("Ethernet1"));
+    CPort::CollectPortProtocols(eth1, count, names);
+    EXPECT_EQ(count, 1);
+
+    // The serial controller: ports of the same name count together, the
+    // port's own protocols once.
+    auto* serial = new CNX794C(station);
+    auto* comA = new CCOM(serial);
+    comA->init(QStringLiteral("COM1"));
+    auto* comB = new CCOM(serial);
+    comB->init(QStringLiteral("COM1"));
+    auto* comC = new CCOM(serial);
+    comC->init(QStringLiteral("COM2"));
+    protocolsOn(comA, {QStringLiteral("ModbusRTU_Master")});
+    protocolsOn(comB, {QStringLiteral("ModbusRTU_Slave"), QStringLiteral("ModbusRTU_Slave")});
+    protocolsOn(comC, {QStringLiteral("ModbusRTU_Master")});
+    CPort::CollectPortProtocols(comA, count, names);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(names, QStringList{QStringLiteral("ModbusRTU_Master")});
+
+    // OPC UA servers on the Ethernet ports of every dual-Ethernet coupler of
+    // the station count against the maximum.
+    auto* second = new CNX791C(station);
+    auto* eth3 = new CEthernet(second);
+    eth3->init(QStringLiteral("Ethernet1"));
+    auto* server = new COPCUA_Server(eth3);
+    server->init(QStringLiteral("OPCUA_Server"));
+    ui.expectMessage(QStringLiteral("OPCUA_Server协议已达到最大数量1个，不允许添加主协议！"), vp::ui::Ok);
+    EXPECT_FALSE(eth1->checkAddProtocol(QStringLiteral("OPCUA_Server"), 1));
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_TRUE(eth1->checkAddProtocol(QStringLiteral("OPCUA_Server"), 2));
+    EXPECT_TRUE(eth1->checkAddProtocol(QStringLiteral("ModbusTCP_Slave"), 0));  // not a server: no count
+    delete station;
 }
 
 #include "tst_NodeBases.moc"
