@@ -26,6 +26,15 @@ struct _tagCCParam;
 struct tagHWDevInfo;
 struct _tagCCModule;
 
+// The answers of the download-image walks (appendDownloadData): 0 written,
+// 1 no write position, 2 a null child, 3 a copy would pass the image's end.
+enum DownloadWalkResult : int {
+    kDownloadDataOk = 0,
+    kDownloadDataNoPosition = 1,
+    kDownloadDataNullChild = 2,
+    kDownloadDataOverflow = 3
+};
+
 class CUnknown : public QObject {
     Q_OBJECT
 public:

@@ -327,7 +327,7 @@ bool CPort::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
 int CPort::FillComPortDnLoadInfo(bool bigEndian, tagPortDnLoadInfo& entry)
 {
     entry.usPortNo = quint16(getPortNo());
-    entry.byEntry = m_iRedundancyState > 0 ? quint8(m_iRedundancyState) : 0;
+    entry.byEntry = m_iRedCheckState > 0 ? quint8(m_iRedCheckState) : 0;
     entry.payload.clear();
     entry.ulPayloadLen = 0;
     const uint port = getPortNo();

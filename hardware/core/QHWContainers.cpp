@@ -388,7 +388,7 @@ char* QHWDataContainer::getAllDownloadData(uint& length)
     char* cursor = image.get();
     FillCCHeaderInfo(cursor, GetProcoByteOrder(20), uint(total));
     const char* end = image.get() + total;
-    if (!module->copyDownloadData(cursor, end) || cursor != end)
+    if (module->appendDownloadData(cursor, end) != kDownloadDataOk || cursor != end)
         return nullptr;
     length = uint(total);
     return image.release();
