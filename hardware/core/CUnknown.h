@@ -352,8 +352,9 @@ public slots:
     void onEnterView();
 protected:
     // For the module classes' addChannleVar: registers the channel variables
-    // once (a second call while registered does nothing); the page's end
-    // gives them back.
+    // while online and a channel page ("从站I/O映射", "通道", "通道参数信息")
+    // is the active one, once (a second call while registered does
+    // nothing); the page's end gives them back.
     void registerChannelVars(const QList<CBaseDB*>& vars, QObject* page);
     static void registerOnline(const QList<CBaseDB*>& vars, QList<QPointer<CBaseDB>>& record);
     static void releaseOnline(QList<QPointer<CBaseDB>>& record);

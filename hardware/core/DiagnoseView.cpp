@@ -356,7 +356,10 @@ void CUnknown::rmvChannleVar()
 
 void CUnknown::registerChannelVars(const QList<CBaseDB*>& vars, QObject* page)
 {
-    if (!m_onlineChannelVars.isEmpty())
+    const QString page_ = getActiveTabSheet();
+    const bool channelPage = page_ == QStringLiteral("从站I/O映射") || page_ == QStringLiteral("通道") ||
+                             page_ == QStringLiteral("通道参数信息");
+    if (GetMainWinEditFlag() || !channelPage || !m_onlineChannelVars.isEmpty())
         return;
     registerOnline(vars, m_onlineChannelVars);
     if (page && page != m_onlineChannelPage) {

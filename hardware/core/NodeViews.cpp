@@ -63,6 +63,9 @@ void CUnknown::createTab(QTabWidget** tabs)
     tab->setAttribute(Qt::WA_StyledBackground, true);
     *tabs = tab;
     window->setWidget(tab);
+    // Like the workbench's other work windows.
+    window->showMaximized();
+    area->setActiveSubWindow(window);
 }
 
 bool CUnknown::isExistSubWindows()
