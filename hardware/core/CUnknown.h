@@ -22,6 +22,7 @@
 
 class QComboBox;
 class CBaseDB;
+class CModbusOrder;
 class QDataStream;
 class QTabWidget;
 class QWidget;
@@ -232,6 +233,9 @@ public:
     // asks for partner copies (its own record's flag; 0 without a record).
     bool hasDiagPartnerCopies(const DIAGNOSEMODULE* record) const;
     static constexpr int kDiagPartnerDistance = 1000;
+    // The Modbus instructions the node polls (a Modbus or CANopen slave
+    // device); none here. The container claims their places.
+    virtual QList<CModbusOrder*> modbusOrders() const { return {}; }
 
 signals:
     void projectIsChanged(bool bNeedSave = true);

@@ -373,6 +373,7 @@ void QHWContainer::claimPlaces(CUnknown* node)
         claimPlaces(child);
     // Every node with an area claims it; the kinds without areas have none.
     claimNode(node);
+    claimModbusOrders(node);
 }
 
 void QHWContainer::claimNode(CUnknown* node)
