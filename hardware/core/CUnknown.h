@@ -326,6 +326,9 @@ public:
     QString getActiveTabSheet();
     // Enables or disables the editing widgets below the widget.
     static void setSubEdited(QWidget* widget, bool edited);
+    // The same rule for one widget: buttons, boxes and line edits enabled
+    // or not, tree views' edit triggers, a table widget's cells.
+    static void setWidgetEdited(QWidget* widget, bool edited);
     // The page "诊断信息" with the node's diagnosis variables (only with a
     // diagnosis copy).
     virtual void addDiagnoseView(QTabWidget* tabs);

@@ -30,8 +30,10 @@ int sizeLetter(int typeId)
     }
 }
 
-// Fills a point from a channel's texts and place (the kinds' shared part).
-CPhysicalPointDB* pointFor(PhysicalPointMap& points, const QChannel& ch, bool sizedWhenNew)
+// The channel's point (made, named and typed when the map has none of its
+// name), filled from the channel's texts and place and sized by its type
+// when the type has a size.
+void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, quint8 direction, int offset)
 {
     const QString key = ch.name.toUpper();
     CPhysicalPointDB* point = points.value(key, nullptr);
@@ -40,15 +42,7 @@ CPhysicalPointDB* pointFor(PhysicalPointMap& points, const QChannel& ch, bool si
         points.insert(key, point);
         point->SetName(ch.name);
         point->SetType(HWGetIECTypeName(ch.typeId));
-        int size = 0;
-        if (sizedWhenNew && CDataTypeInfo::GetMemorySizeOfIECType(size, ch.typeId))
-            point->SetSize(size);
     }
-    return point;
-}
-
-void fillPoint(CPhysicalPointDB* point, const QChannel& ch, CUnknown* owner, quint8 direction, int offset)
-{
     point->m_iModuleID = owner ? qint32(owner->ObjectID()) : 0;
     point->m_iState = CPhysicalPointDB::NewOrChanged;
     point->SetRefID(direction);
@@ -58,6 +52,22 @@ void fillPoint(CPhysicalPointDB* point, const QChannel& ch, CUnknown* owner, qui
     point->SetComment(ch.comment);
     point->SetAddress(ch.address);
     point->SetTypeID(qint8(ch.typeId == 0 ? 12 : ch.typeId));
+    int size = 0;
+    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()))
+        point->SetSize(size);
+}
+
+void readPlace(QDataStream& s, qint32& bitOffset, quint8& bitSize, quint8& direction)
+{
+    qint8 size = 0, dir = 0;
+    s >> bitOffset >> size >> dir;
+    bitSize = quint8(size);
+    direction = quint8(dir);
+}
+
+void writePlace(QDataStream& s, qint32 bitOffset, quint8 bitSize, quint8 direction)
+{
+    s << bitOffset << qint8(bitSize) << qint8(direction);
 }
 
 }  // namespace
@@ -150,17 +160,14 @@ QDPChannel::QDPChannel(CUnknown* owningModule) : owner(owningModule) {}
 int QDPChannel::load(QDataStream& s)
 {
     QChannel::load(s);
-    qint8 size = 0, dir = 0;
-    s >> bitOffset >> size >> dir;
-    bitSize = quint8(size);
-    direction = quint8(dir);
+    readPlace(s, bitOffset, bitSize, direction);
     return 0;
 }
 
 int QDPChannel::save(QDataStream& s)
 {
     QChannel::save(s);
-    s << bitOffset << qint8(bitSize) << qint8(direction);
+    writePlace(s, bitOffset, bitSize, direction);
     return 0;
 }
 
@@ -200,11 +207,7 @@ int QDPChannel::CreatePhysicalPoint(PhysicalPointMap& points)
                 return 1;
         }
     }
-    CPhysicalPointDB* point = pointFor(points, *this, false);
-    fillPoint(point, *this, owner, dir, offset);
-    int size = 0;
-    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()))
-        point->SetSize(size);
+    placePoint(points, *this, owner, dir, offset);
     return 0;
 }
 
@@ -213,17 +216,14 @@ int QDPChannel::CreatePhysicalPoint(PhysicalPointMap& points)
 int CModbusChannel::load(QDataStream& s)
 {
     QChannel::load(s);
-    qint8 size = 0, dir = 0;
-    s >> bitOffset >> size >> dir;
-    bitSize = quint8(size);
-    direction = quint8(dir);
+    readPlace(s, bitOffset, bitSize, direction);
     return 0;
 }
 
 int CModbusChannel::save(QDataStream& s)
 {
     QChannel::save(s);
-    s << bitOffset << qint8(bitSize) << qint8(direction);
+    writePlace(s, bitOffset, bitSize, direction);
     return 0;
 }
 
@@ -262,10 +262,6 @@ int CModbusChannel::CreatePhysicalPoint(PhysicalPointMap& points)
     quint8 dir = 0;
     int offset = -1;
     parseIECAddress(offset, dir);
-    CPhysicalPointDB* point = pointFor(points, *this, false);
-    fillPoint(point, *this, owner, dir, offset);
-    int size = 0;
-    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()))
-        point->SetSize(size);
+    placePoint(points, *this, owner, dir, offset);
     return 0;
 }

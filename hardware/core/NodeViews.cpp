@@ -112,6 +112,28 @@ QString CUnknown::getActiveTabSheet()
     return QString();
 }
 
+void CUnknown::setWidgetEdited(QWidget* w, bool edited)
+{
+    if (!w)
+        return;
+    if (qobject_cast<QPushButton*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QSpinBox*>(w) ||
+        qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QLineEdit*>(w))
+        w->setEnabled(edited);
+    if (auto* tree = qobject_cast<QTreeView*>(w))
+        tree->setEditTriggers(edited ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+    if (auto* table = qobject_cast<QTableWidget*>(w)) {
+        if (edited) {
+            table->setEnabled(true);
+        } else {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    if (QWidget* cell = table->cellWidget(r, c))
+                        cell->setEnabled(false);
+        }
+    }
+}
+
 void CUnknown::setSubEdited(QWidget* widget, bool edited)
 {
     if (!widget)
@@ -120,22 +142,7 @@ void CUnknown::setSubEdited(QWidget* widget, bool edited)
         auto* w = qobject_cast<QWidget*>(child);
         if (!w)
             continue;
-        if (qobject_cast<QPushButton*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QSpinBox*>(w) ||
-            qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QLineEdit*>(w))
-            w->setEnabled(edited);
-        if (auto* tree = qobject_cast<QTreeView*>(w))
-            tree->setEditTriggers(edited ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                         : QAbstractItemView::NoEditTriggers);
-        if (auto* table = qobject_cast<QTableWidget*>(w)) {
-            if (edited) {
-                table->setEnabled(true);
-            } else {
-                for (int r = 0; r < table->rowCount(); ++r)
-                    for (int c = 0; c < table->columnCount(); ++c)
-                        if (QWidget* cell = table->cellWidget(r, c))
-                            cell->setEnabled(false);
-            }
-        }
+        setWidgetEdited(w, edited);
         setSubEdited(w, edited);
     }
 }

@@ -155,6 +155,32 @@ bool CParametersDelegateBase::storeValue(_tagCCParam& item, qint32 value)
     return true;
 }
 
+void CParametersDelegateBase::storeEdited(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,
+                                          _tagCCParam& item, bool valueRole)
+{
+    if (!model)
+        return;
+    // The module table shows the edited text; the channel table keeps the
+    // value in role 256 beside the text it shows.
+    const int textRole = valueRole ? Qt::DisplayRole : Qt::EditRole;
+    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
+        if (!storeValue(item, spin->value()))
+            return;
+        model->setData(index, QString::number(spin->value()), textRole);
+        if (valueRole)
+            model->setData(index, spin->value(), kRole256);
+    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        if (combo->currentIndex() < 0 || !storeValue(item, combo->currentData().toInt()))
+            return;
+        if (valueRole)
+            model->setData(index, combo->currentData().toInt(), kRole256);
+        model->setData(index, combo->currentText(), textRole);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        storeText(item, edit->text());
+        model->setData(index, edit->text(), textRole);
+    }
+}
+
 void CParametersDelegateBase::storeText(_tagCCParam& item, const QString& text)
 {
     if (!item.Value)
@@ -210,19 +236,8 @@ void CModelParametersDelegate::setModelData(QWidget* editor, QAbstractItemModel*
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    _tagCCParam* it = item(index);
-    if (!it || !model)
-        return;
-    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-        if (storeValue(*it, spin->value()))
-            model->setData(index, QString::number(spin->value()), Qt::EditRole);
-    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        if (combo->currentIndex() >= 0 && storeValue(*it, combo->currentData().toInt()))
-            model->setData(index, combo->currentText(), Qt::EditRole);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        storeText(*it, edit->text());
-        model->setData(index, edit->text(), Qt::EditRole);
-    }
+    if (_tagCCParam* it = item(index))
+        storeEdited(editor, model, index, *it, false);
 }
 
 // --- channel parameters -------------------------------------------------------------
@@ -272,21 +287,6 @@ void CChannleParametersDelegate::setModelData(QWidget* editor, QAbstractItemMode
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    _tagCCParam* it = item(index);
-    if (!it || !model)
-        return;
-    if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
-        if (storeValue(*it, spin->value())) {
-            model->setData(index, QString::number(spin->value()), Qt::DisplayRole);
-            model->setData(index, spin->value(), kRole256);
-        }
-    } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-        if (combo->currentIndex() >= 0 && storeValue(*it, combo->currentData().toInt())) {
-            model->setData(index, combo->currentData().toInt(), kRole256);
-            model->setData(index, combo->currentText(), Qt::DisplayRole);
-        }
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        storeText(*it, edit->text());
-        model->setData(index, edit->text(), Qt::DisplayRole);
-    }
+    if (_tagCCParam* it = item(index))
+        storeEdited(editor, model, index, *it, true);
 }

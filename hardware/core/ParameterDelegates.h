@@ -50,6 +50,10 @@ protected:
     // Copies the text's local 8-bit bytes over the start of the item's data,
     // at most its length.
     static void storeText(_tagCCParam& item, const QString& text);
+    // Writes what the editor holds into the item and the cell (the text;
+    // with valueRole also the value in role 256).
+    static void storeEdited(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,
+                            _tagCCParam& item, bool valueRole);
 };
 
 class CModelParametersDelegate : public CParametersDelegateBase {
