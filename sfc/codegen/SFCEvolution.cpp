@@ -93,25 +93,20 @@ tagXcgTreeNode* loneActivity(CSFCPOU* pou, CSFCElement* element)
     return pou->GetRightValueByVarText(QStringLiteral("TRUE"));
 }
 
-tagXcgTreeNode* stepDeactivation(CSFCPOU* pou, CSFCStep* step)
+// A step's active flag set or cleared, followed by its time started or reset.
+tagXcgTreeNode* stepSwitch(CSFCPOU* pou, CSFCStep* step, bool on)
 {
-    tagXcgTreeNode* a = GetActiveFlagTree(pou, step, false);
-    tagXcgTreeNode* b = GetResetTimeTree(pou, step);
+    tagXcgTreeNode* a = GetActiveFlagTree(pou, step, on);
+    tagXcgTreeNode* b = on ? GetStartTimeTree(pou, step) : GetResetTimeTree(pou, step);
     if (!a || !b)
         return nullptr;
     append(a, b);
     return a;
 }
 
-tagXcgTreeNode* stepActivation(CSFCPOU* pou, CSFCStep* step)
-{
-    tagXcgTreeNode* a = GetActiveFlagTree(pou, step, true);
-    tagXcgTreeNode* b = GetStartTimeTree(pou, step);
-    if (!a || !b)
-        return nullptr;
-    append(a, b);
-    return a;
-}
+tagXcgTreeNode* stepDeactivation(CSFCPOU* pou, CSFCStep* step) { return stepSwitch(pou, step, false); }
+
+tagXcgTreeNode* stepActivation(CSFCPOU* pou, CSFCStep* step) { return stepSwitch(pou, step, true); }
 
 tagXcgTreeNode* loneActivation(CSFCPOU* pou, CSFCElement* element)
 {

@@ -10,6 +10,8 @@
 
 #include <projdata/CAppGlobalFunc.h>
 
+#include <utility>
+
 namespace {
 
 // Whether the command is a text change linked to the one above it.
@@ -36,61 +38,57 @@ void CSFCPOU::ClearSelection()
     SetMultiSelectedRect(QRectF(0, 0, 0, 0));
 }
 
-void CSFCPOU::Undo()
+namespace {
+
+// Moves the last command of `from` to `to` through `apply`, with the run of linked text changes below it; answers
+// whether anything was tried and whether the last command moved was an option change (saved, not recompiled).
+template <typename Apply>
+std::pair<bool, bool> moveCommands(CSFCPOU* pou, QList<CSFCRedoUndoCmd*>& from, QList<CSFCRedoUndoCmd*>& to,
+                                   int state, Apply apply)
 {
     bool optionsOnly = false;
     bool any = false;
-    // A run of linked text changes below the command goes with it.
-    while (!m_pUndoList->isEmpty()) {
+    while (!from.isEmpty()) {
         any = true;
-        CSFCRedoUndoCmd* cmd = m_pUndoList->last();
-        if (!cmd->Undo(this)) {
+        CSFCRedoUndoCmd* cmd = from.last();
+        if (!apply(cmd)) {
             optionsOnly = false;
             break;
         }
-        m_pUndoList->removeLast();
-        cmd->SetState(2);
-        m_pRedoList->append(cmd);
-        ClearSelection();
+        from.removeLast();
+        cmd->SetState(state);
+        to.append(cmd);
+        pou->ClearSelection();
         optionsOnly = cmd->inherits("CExtrasOptionCmd");
-        if (m_pUndoList->isEmpty() || !isLinkedText(m_pUndoList->last()))
+        if (from.isEmpty() || !isLinkedText(from.last()))
             break;
     }
-    if (!any)
+    return {any, optionsOnly};
+}
+
+void markChanged(CSFCPOU* pou, std::pair<bool, bool> moved)
+{
+    if (!moved.first)
         return;
-    if (optionsOnly)
-        SetPOUChangedForSave(true);
+    if (moved.second)
+        pou->SetPOUChangedForSave(true);
     else
-        SetPOUChanged(true);
-    UpdatePOU();
+        pou->SetPOUChanged(true);
+    pou->UpdatePOU();
+}
+
+}  // namespace
+
+void CSFCPOU::Undo()
+{
+    markChanged(this, moveCommands(this, *m_pUndoList, *m_pRedoList, 2,
+                                   [this](CSFCRedoUndoCmd* cmd) { return cmd->Undo(this); }));
 }
 
 void CSFCPOU::Redo()
 {
-    bool optionsOnly = false;
-    bool any = false;
-    while (!m_pRedoList->isEmpty()) {
-        any = true;
-        CSFCRedoUndoCmd* cmd = m_pRedoList->last();
-        if (!cmd->Redo(this)) {
-            optionsOnly = false;
-            break;
-        }
-        m_pRedoList->removeLast();
-        cmd->SetState(1);
-        m_pUndoList->append(cmd);
-        ClearSelection();
-        optionsOnly = cmd->inherits("CExtrasOptionCmd");
-        if (m_pRedoList->isEmpty() || !isLinkedText(m_pRedoList->last()))
-            break;
-    }
-    if (!any)
-        return;
-    if (optionsOnly)
-        SetPOUChangedForSave(true);
-    else
-        SetPOUChanged(true);
-    UpdatePOU();
+    markChanged(this, moveCommands(this, *m_pRedoList, *m_pUndoList, 1,
+                                   [this](CSFCRedoUndoCmd* cmd) { return cmd->Redo(this); }));
 }
 
 void CSFCPOU::AdjustUndoList()

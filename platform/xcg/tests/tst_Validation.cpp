@@ -325,10 +325,11 @@ TEST_F(ValidationTest, CallsPassTheCalleesParameterCount)
         SCOPED_TRACE(row.arguments);
         EXPECT_EQ(compile(program({callWith(row.callee, row.arguments)})), row.ok ? 0 : r::MalformedTree)
             << XcgLastError().toStdString();
-        if (!row.ok)
+        if (!row.ok) {
             EXPECT_TRUE(XcgLastError().contains(
                 QStringLiteral("Call of F with %1 arguments, its parameter list has 2").arg(row.arguments)))
                 << XcgLastError().toStdString();
+        }
     }
 }
 
