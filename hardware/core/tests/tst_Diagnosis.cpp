@@ -325,3 +325,55 @@ TEST_F(Diagnosis, ConfigurationKeysAndVersions)
     ASSERT_NE(keyed->getDiagnose(), nullptr);
     EXPECT_EQ(keyed->getDiagVarGroupName(), QStringLiteral("VP_D_UNKNOWN_61"));
 }
+
+TEST_F(Diagnosis, ASeededRunOfAddsAndDeletesKeepsTheBlocksApart)
+{
+    target.m_areaI = 4096;
+    target.m_areaQ = 4096;
+    hw->HWInitializeMemoryList();
+    configure(entry("TST-CPU", 8, 1000, 1, var("CPU_Run_Local", "BOOL", 8)) +
+              entry(ioModel(), 12, 1000, 0, var("IO_%1_A_Local", "BOOL", 1) + var("IO_%1_W_Local", "WORD", 16)));
+    cpu->CreateDiagnoseInfor();  // partner copies on: every block has a twin
+    ASSERT_TRUE(cpu->getDiagnose());
+    quint32 seed = 20261218;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    QList<uint> live;
+    const QString name0 = QString::fromLatin1(CTstIo::staticMetaObject.className());
+    for (int step = 0; step < 120; ++step) {
+        if (live.isEmpty() || next() % 3 != 0) {
+            QString name = name0;
+            const uint id = hw->addObject(name, bus->ObjectID());
+            if (id)
+                live << id;
+        } else {
+            const uint id = live.takeAt(int(next() % uint(live.size())));
+            ASSERT_TRUE(hw->removeObject(id));
+            ASSERT_EQ(group(QStringLiteral("VP_D_%1_%2").arg(ioModel().toUpper()).arg(id)), nullptr);
+        }
+        // Own blocks and partner blocks: inside [0, 1000) and [1000, 2000), pairwise apart, all claimed.
+        QList<QPair<uint, uint>> blocks{{cpu->GetDiagBitOffset() / 8, 8}, {cpu->GetDiagBitOffset() / 8 + 1000, 8}};
+        for (uint id : live) {
+            CUnknown* n = hw->getObjectByID(id);
+            ASSERT_NE(n, nullptr);
+            const uint at = n->GetDiagBitOffset() / 8;
+            ASSERT_NE(n->GetDiagBitOffset(), 0xFFFFFFFFu);
+            ASSERT_LE(at + 12, 1000u);
+            blocks << qMakePair(at, 12u) << qMakePair(at + 1000, 12u);
+        }
+        for (int i = 0; i < blocks.size(); ++i) {
+            ASSERT_FALSE(isFree(blocks[i].first, 1)) << step;
+            for (int j = i + 1; j < blocks.size(); ++j)
+                ASSERT_TRUE(blocks[i].first + blocks[i].second <= blocks[j].first ||
+                            blocks[j].first + blocks[j].second <= blocks[i].first)
+                    << step << " " << blocks[i].first << " " << blocks[j].first;
+        }
+    }
+    EXPECT_GT(live.size(), 10);
+    // The lists made again hold the same places.
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
+    for (uint id : live)
+        EXPECT_FALSE(isFree(hw->getObjectByID(id)->GetDiagBitOffset() / 8 + 1000, 1));
+}
