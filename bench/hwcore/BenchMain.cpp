@@ -5,7 +5,7 @@
 // incremental, every change flag set) plus the image copy.
 #include "QtBenchMain.h"
 
-#include <support/TestNodes.h>
+#include <testsupport/HwTestNodes.h>
 
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>

@@ -8,6 +8,9 @@
 #include "core/CUnknown.h"
 
 #include <QByteArray>
+#include <QMap>
+#include <QLineEdit>
+#include <QPointer>
 
 class CModule : public CUnknown {
     Q_OBJECT
@@ -60,6 +63,65 @@ public:
     // when the module has no record).
     virtual QString deviceVendorName() const { return QString(); }
     virtual bool deviceModelText(QString& text) const { Q_UNUSED(text) return false; }
+
+    // --- the module's pages, menu, address and search ----------------------
+    // "打开", "添加" and (not for a controller) "移除", emitting the project
+    // tree's signals; nothing without the project tree.
+    void createContextMenu(QMenu* menu) override;
+    // Adds a port to a controller: the add dialog offers the ports of the
+    // model's communication entry; false when cancelled or refused.
+    bool addSubObject(QString& name, CUnknown*& parent) override;
+    QString getIPAddress() override { return getModuleAddress(); }
+    // Searches the module's diagnosis variables (name, address, comment),
+    // then its children.
+    void find(const QString& text, char wholeWord, char caseSensitive, bool all) override;
+    bool iFDelete() const override { return true; }
+    // With the project tree, and not for a controller.
+    bool isCanDelete() const override;
+    // The device information page "设备信息" (address, watchdog and start
+    // offsets editable), then the diagnosis page.
+    bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex) override;
+
+    // Both addresses as integers are equal (texts that are no numbers, such
+    // as IP addresses, are compared as texts).
+    virtual bool isSameAddress(const QString& address);
+    // The address lies in the parent protocol's device address range; false
+    // without a protocol parent.
+    virtual bool isAddressInProtocolRange();
+    // Whether the module takes a new address (true here).
+    virtual bool acceptAddressChange(const QString& address) { Q_UNUSED(address) return true; }
+    virtual int getWatchDog() { return 0; }
+    virtual void setWatchDog(int value) { Q_UNUSED(value) }
+    // Moves the input (1) or output (2) block to a byte offset.
+    virtual bool moveIOStart(char area, uint offset) { Q_UNUSED(area) Q_UNUSED(offset) return true; }
+    // Checks a typed start byte offset of area 1 or 2: the offset, or false
+    // with the message to show.
+    virtual bool checkStartOffsetInput(char area, const QString& text, uint* offset, QString* message);
+    // The redundancy role of a DP device (1 the backup of a pair).
+    virtual int redundancyRole() const { return 0; }
+    // Field codes of the last search's hits: variable number -> 0 name, 1
+    // address, 6 comment.
+    const QMap<int, int>& findHits() const { return m_mapFindHits; }
+    // The address field of the open page (null when none is open).
+    QLineEdit* addressEdit() const { return m_pAddressEdit; }
+
+signals:
+    void updateRedunStatus(QString value);
+    void updateInputAddr(QString value);
+    void updateOutputAddr(QString value);
+
+public slots:
+    virtual void OnTextEditFinished();
+    virtual void OnWDFactorTextEditFinished();
+    void OnInputOffsetFinished();
+    void OnOutputOffsetFinished();
+    void OnFreshByChangeTabSheet(QString strValue);
+
+protected:
+    // The start-offset editor of a page field (area 1 or 2).
+    void editStartOffset(char area, QLineEdit* edit);
+    QPointer<QLineEdit> m_pAddressEdit;
+    QMap<int, int> m_mapFindHits;
 
 protected:
     quint8 m_byModuleCategory = Default;

@@ -7,6 +7,9 @@
 #include "core/CUnknown.h"
 
 #include <QByteArray>
+#include <QPointer>
+
+class QFormLayout;
 
 class CProcotol : public CUnknown {
     Q_OBJECT
@@ -19,8 +22,6 @@ public:
     // The task and device-address checks, the node walk, then the area
     // check; -1 when any fails.
     int compile(char cplType) override;
-    virtual bool checkIECTask() { return true; }
-    virtual bool checkDeviceAddresses() { return true; }
 
     quint16 getProtocolType() const { return m_usProtocolType; }
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }
@@ -31,6 +32,43 @@ public:
     void setCurDeviceAddress(const QString& address) { m_strCurDeviceAddress = address; }
     // Whether an OPC UA server node may be compiled, counted and copied.
     virtual bool isOPCUASupported() const { return true; }
+
+    // --- devices, task, menu and page ------------------------------------------
+    // "打开", and when editing is allowed "添加" and "移除".
+    void createContextMenu(QMenu* menu) override;
+    bool iFDelete() const override { return true; }
+    // With the project tree and editing allowed.
+    bool isCanDelete() const override;
+    // The page "设备信息" with the task row, then the diagnosis page.
+    bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex) override;
+    // Task list changes: 1 added, 2 deleted, 3 renamed (the old name, the
+    // new one); the page's selector / the protocol's task.
+    void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
+                                 QString destTaskName) override;
+    void onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,
+                             QString destTaskName) override;
+
+    // True when no module below has the address; it then becomes the next
+    // device's address.
+    virtual bool isDeviceAddressFree(const QString& address);
+    virtual bool isSameAddress(const QString& address) { return getModuleAddress() == address; }
+    // The device address range of the protocol kind (0..0 here).
+    virtual void getDeviceAddrRange(uint& low, uint& high) { low = high = 0; }
+    virtual int getDeviceTotal1() { return 0; }
+    virtual int getDeviceTotal2() { return 0; }
+    // The protocol's task exists (when one is required); 3671 otherwise.
+    virtual bool checkIECTask();
+    // Every device address within the range and unique; 3676 per device
+    // that is not.
+    virtual bool checkDeviceAddresses();
+    // A protocol on a coupler's port, or on a controller's port unless it is
+    // the "PrivateProtocol", must name a task.
+    virtual bool isIECTaskRequired();
+    // The row "协议关联的任务名" with a selector of the station's tasks.
+    virtual void updateTaskCombo(QFormLayout* form);
+
+public slots:
+    void onTaskComboxTextChanged(QString text);
 
 protected:
     quint16 m_usProtocolType = 0;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QByteArray>
+#include <QComboBox>
 #include <QList>
 #include <QMap>
 #include <QMenu>
@@ -20,7 +21,6 @@
 #include <QStringList>
 #include <QTableView>
 
-class QComboBox;
 class CBaseDB;
 class CModbusOrder;
 class QDataStream;
@@ -289,7 +289,7 @@ protected:
     uint m_uiObjectID = 0;
     int m_eType = Module;
     QHWFrameContainer* m_pFrameContainer = nullptr;
-    QComboBox* m_pTaskCombo = nullptr;
+    QPointer<QComboBox> m_pTaskCombo;  // the open page's task selector
     QString m_strModuleAddress = QStringLiteral("0");
     uint m_uiConfigDataLen = 0;
     uint m_uiSubRecordCount = 0;

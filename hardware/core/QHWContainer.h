@@ -139,6 +139,18 @@ public:
     QMap<QString, QString>& GetChannelLabelMap() override;
     Q_INVOKABLE bool HasChannelLabel(const QString& label);
 
+    // --- import of other makers' GSD files ----------------------------------------
+    // Checks each listed file, copies the accepted ones into the import
+    // folder and makes the catalog and the device library read them. The
+    // list keeps exactly the files that were copied.
+    void ImportOtherGSDFiles(QStringList& files) override;
+    // 1 for a GSD file extension (GSD, GSE, GSF, GSI, GSS, GSG in any case).
+    static char CheckIsGSDFile(const QString& path);
+    // An imported file of that base name (any case) exists.
+    static bool CheckisExitSameFile(const QString& name);
+    // That imported file's full name, or a null text.
+    static QString getSameFileName(const QString& ignored, const QString& name);
+
     QMap<uint, tagHWDevInfo*>& currentDevInfos() { return m_curDevInfos; }
     QMap<uint, tagHWDevInfo*>& versionDevInfos() { return m_verDevInfos; }
 

@@ -40,6 +40,7 @@ class CCallStackWin;
 class CComInfoWin;
 class CFindInfoWin;
 class CLibTreeWidget;
+class CHWLibTreeWidget;
 class CMainToolBar;
 class CPOU;
 class CProMgrDockWin;
@@ -88,6 +89,10 @@ public:
     CStatusBar* GetStatusBar() const { return m_statusBar; }
     CBaseDockWin* GetLibDock() const { return m_libDock; }
     CBaseDockWin* GetDeviceLibDock() const { return m_deviceLibDock; }
+    CHWLibTreeWidget* GetDeviceLibTree() const { return m_deviceLibTree; }
+    // (Re)creates the device library dock "设备库" with a new library tree;
+    // the old dock and tree go.
+    void CreateDeviceLibDock();
     CBaseDockWin* GetBottomDock(const QString& title) const { return m_bottomDockMap.value(title, nullptr); }
     QToolBar* GetLeftSideBar() const { return m_leftBar; }
     QToolBar* GetBottomSideBar() const { return m_bottomBar; }
@@ -472,7 +477,7 @@ private:
     CCallStackWin* m_callStackWin = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     CLibTreeWidget* m_libTree = nullptr;
-    QWidget* m_deviceLibTree = nullptr;
+    CHWLibTreeWidget* m_deviceLibTree = nullptr;
     CMainToolBar* m_mainToolBar = nullptr;
     CStatusBar* m_statusBar = nullptr;
     QPointer<CWorkWin> m_curWorkWin;

@@ -8,6 +8,7 @@
 #include "docks/DockWindows.h"
 
 #include <common/CBaseDockWin.h>
+#include <core/HWLibTree.h>
 #include <common/CDockButton.h>
 #include <libstore/CLibTreeWidget.h>
 
@@ -81,6 +82,23 @@ void CEditorMainWin::CreateLeftDocks()
     connect(m_libTree, SIGNAL(openLibWorkWin(QString, CPOU*)), this, SLOT(doOpenLibWorkWin(QString, CPOU*)));
     connect(m_libTree, SIGNAL(mouseDoubleItemText(QString)), this, SLOT(onMouseDoubleItemText(QString)));
     m_leftDockMap.insert(kLibDockTitle, m_libDock);
+}
+
+void CEditorMainWin::CreateDeviceLibDock()
+{
+    delete m_deviceLibTree;
+    m_deviceLibTree = nullptr;
+    delete m_deviceLibDock;
+    m_deviceLibDock = nullptr;
+    m_deviceLibTree = new CHWLibTreeWidget(nullptr);
+    m_deviceLibDock = new CBaseDockWin(kDeviceLibDockTitle, this);
+    m_deviceLibDock->setWidget(m_deviceLibTree);
+    m_deviceLibDock->setAllowedAreas(Qt::RightDockWidgetArea);
+    addDockWidget(Qt::RightDockWidgetArea, m_deviceLibDock);
+    connect(m_deviceLibDock, SIGNAL(emitTabHide(bool)), this, SLOT(doLeftTabHide(bool)));
+    if (m_libDock)
+        tabifyDockWidget(m_libDock, m_deviceLibDock);
+    connect(m_deviceLibDock, SIGNAL(visibilityChanged(bool)), this, SLOT(doUpdateViewMenuStatus(bool)));
 }
 
 QDockWidget* CEditorMainWin::AddBottomDock(const QString& title, QWidget* content)

@@ -261,6 +261,7 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
         if (dp)
             dp->HWUpdateOnPrjOpen();
         CAppGlobalFunc::UpdataAddrMap(true);
+        CreateDeviceLibDock();
     }
     if (m_proMgrDock && (fromOpenCommand || !CAppGlobalFunc::IsLibAutoUpdata()))
         m_proMgrDock->InitTreeModel(true);

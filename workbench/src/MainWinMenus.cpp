@@ -10,6 +10,7 @@
 #include "docks/DockWindows.h"
 #include "workwin/CWorkWin.h"
 
+#include <core/HWLibTree.h>
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>
 #include <compile/CCplContainer.h>
@@ -289,7 +290,8 @@ void CEditorMainWin::doMenuStateRefresh()
         find->setEnabled(CAppGlobalFunc::getProjectOrLibOpenState());
 
     // Later rules win: the part with the focus decides the edit commands.
-    if (m_libTree && m_libTree->getLibTreeViewIsfocus())
+    if (m_libTree && (m_libTree->getLibTreeViewIsfocus() ||
+                      (m_deviceLibTree && m_deviceLibTree->getHWLibTreeViewIsfocus())))
         for (auto it = m_editActionMap.cbegin(); it != m_editActionMap.cend(); ++it)
             m_libTree->UpdateLibMenuEdit(it.key(), it.value());
     if (m_proMgrDock && m_proMgrDock->HasCurrentItem())

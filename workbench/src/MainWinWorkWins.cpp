@@ -11,6 +11,7 @@
 #include "workwin/CWorkWin.h"
 
 #include <core/CUnknown.h>
+#include <core/HWLibTree.h>
 
 #include <common/CBaseDockWin.h>
 #include <libstore/CLibContainer.h>

@@ -18,7 +18,7 @@
 #include <projdata/Messages.h>
 #include <projdata/ServiceContainers.h>
 #include <sharedinfo/CDlgSeconDaryConfirm.h>
-#include <support/TestNodes.h>
+#include <testsupport/HwTestNodes.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
-#include <testsupport/FakeContainers.h>
+#include <testsupport/HwTestNodes.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
 
@@ -123,10 +123,9 @@ TEST(FindInfoWin, JumpsByModuleType)
     auto* action = dynamic_cast<CSTPOU*>(wbtest::addAction(sfc, vp::PouLang::ST, QStringLiteral("ACT1")));
     ASSERT_NE(action, nullptr);
     action->setSTCode(QStringLiteral("x := 1;\ny := 2;\n"));
-    vp::test::FakeDpContainer hardware;
-    CUnknown* nx = hardware.addNode(0, QStringLiteral("NX780C"));
-    ASSERT_NE(nx, nullptr);
-    s->SetBaseDpContainer(&hardware);
+    vp::test::HwTestTree hardware(s);
+    CUnknown* nx = hardware.add<vp::test::CTstIo>(hardware.bus);
+    nx->setModuleName(QStringLiteral("NX780C"));
     auto* main = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("MAIN")));
     int mainLine = 0;  // where the ST hit put the cursor in MAIN's window
 
@@ -188,7 +187,7 @@ TEST(FindInfoWin, JumpsByModuleType)
     EXPECT_EQ(mainLine, 3);
     // A hardware hit whose channel label the container does not map leads
     // nowhere.
-    CUnknown* io = hardware.addNode(nx->ObjectID(), QStringLiteral("NX410"));
+    CUnknown* io = hardware.add<vp::test::CTstIo>(hardware.bus);
     CFind labelled = hit(vp::ModuleType::Hardware, QString(), QString());
     labelled.GetElementPosition().SetHWElementID(qint32((1u << 16) | io->ObjectID()));
     labelled.SetChannelLabel(QStringLiteral("di_0"));

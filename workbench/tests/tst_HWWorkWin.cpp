@@ -5,9 +5,9 @@
 #include "workwin/CHWWorkWin.h"
 
 #include <projdata/Messages.h>
-#include <testsupport/FakeContainers.h>
+#include <testsupport/HwTestNodes.h>
 #include <testsupport/Screenshot.h>
-#include <testsupport/StubHwNode.h>
+#include <testsupport/HwTestNodes.h>
 
 #include <gtest/gtest.h>
 
@@ -28,13 +28,13 @@ namespace {
 constexpr int kBothTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
 
 struct HwWindow {
-    vp::test::FakeDpContainer dp;
-    vp::test::StubHwNode* node = nullptr;
+    vp::test::HwTestTree hardware;
+    vp::test::CTstPagedIo* node = nullptr;
     CHWWorkWin win{nullptr, QStringLiteral("NX771C")};
 
     HwWindow()
     {
-        node = static_cast<vp::test::StubHwNode*>(dp.adoptNode(0, new vp::test::StubHwNode));
+        node = hardware.add<vp::test::CTstPagedIo>(hardware.bus);
         node->SetDisplayName(QStringLiteral("NX771C"));
         node->setModuleName(QStringLiteral("NX771C"));
         win.SetHWObject(node);

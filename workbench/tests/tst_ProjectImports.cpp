@@ -8,11 +8,18 @@
 #include <projdata/CStation.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <common/CBaseDockWin.h>
+#include <core/HWLibTree.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
+#include <testsupport/HwTestNodes.h>
+#include <testsupport/InstallFixture.h>
+#include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -126,4 +133,44 @@ TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
     }
     // Each chosen file went to the hardware container, the refused one too.
     EXPECT_EQ(t.dp.importedGsd.size(), 3);
+}
+
+TEST(DeviceImport, AnImportedSlaveIsListedInTheDeviceLibraryDock)
+{
+    Bench t;
+    ASSERT_TRUE(t.install->addSampleCatalog());
+    CAppGlobalFunc::SetAppVersion(4);
+    CAppGlobalFunc::SetCpuMode(QStringLiteral("大型PLC系列"));
+    // The library is read anew for this catalog.
+    if (CHWLibTreeFileParser::instance && !t.win->GetDeviceLibTree())
+        delete CHWLibTreeFileParser::instance->GetFileData();
+    CHWLibTreeFileParser::ReleaseInstance();
+    vp::test::HwTestTree hardware(t.b.station());
+    t.win->CreateDeviceLibDock();
+    ASSERT_NE(t.win->GetDeviceLibDock(), nullptr);
+    EXPECT_EQ(t.win->GetDeviceLibDock()->windowTitle(), QStringLiteral("设备库"));
+    CHWLibTreeWidget* library = t.win->GetDeviceLibTree();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(t.win->GetDeviceLibDock()->widget(), library);
+
+    const QString dir = t.path(QStringLiteral("vendor"));
+    QDir().mkpath(dir);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VP_TEST_SOURCE_DIR "/fixtures/hardware/profirust_mock.gsd"),
+                            dir + QStringLiteral("/frob.gsd")));
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {dir + QStringLiteral("/frob.gsd")});
+    t.ui.expectMessage(QStringLiteral("GSD文件frob.gsd导入完成！"), vp::ui::Ok);
+    trigger(t, 30820);
+    EXPECT_EQ(t.ui.pending(), 0);
+    const QList<QStandardItem*> groups =
+        library->libraryModel()->findItems(QStringLiteral("第三方DP设备"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups.first()->rowCount(), 1);
+    EXPECT_EQ(groups.first()->child(0)->text(), QStringLiteral("FROB"));
+    library->resize(300, 500);
+    vp::test::saveScreenshot(library, QStringLiteral("workbench_device_library_after_import"));
+
+    // A new project or an opened one gets a new library tree.
+    t.win->CreateDeviceLibDock();
+    EXPECT_NE(t.win->GetDeviceLibTree(), nullptr);
+    CAppGlobalFunc::SetCpuMode(QString());
 }

@@ -23,9 +23,10 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
-#include <testsupport/FakeContainers.h>
 #include <testsupport/Screenshot.h>
-#include <testsupport/StubHwNode.h>
+#include <testsupport/HwTestNodes.h>
+
+#include <memory>
 #include <varmodel/CDTView.h>
 #include <varmodel/CDtWidget.h>
 #include <varmodel/CGlobalVarView.h>
@@ -58,18 +59,18 @@ const QList<QPair<QString, QString>> kGroups = {
 // and a tree page (1).
 struct LinkBench {
     OnlineBench b;
-    vp::test::FakeDpContainer dp;
-    vp::test::StubHwNode* node = nullptr;
+    std::unique_ptr<vp::test::HwTestTree> hardware;
+    vp::test::CTstPagedIo* node = nullptr;
 
     explicit LinkBench(const char* name)
     {
         wbtest::openProjectWithTypes(b, QString::fromLatin1(name), kTypes, kPous, kGroups);
         // The windows the factory really makes.
         ResetWorkWinFactory();
-        node = static_cast<vp::test::StubHwNode*>(dp.adoptNode(0, new vp::test::StubHwNode));
+        hardware = std::make_unique<vp::test::HwTestTree>(OnlineBench::station());
+        node = hardware->add<vp::test::CTstPagedIo>(hardware->bus);
         node->SetDisplayName(QStringLiteral("NX771C"));
         node->setModuleName(QStringLiteral("NX771C"));
-        OnlineBench::station()->SetBaseDpContainer(&dp);
         b.win->resize(1200, 800);
         b.win->show();
         QApplication::setActiveWindow(b.win.get());
@@ -78,8 +79,7 @@ struct LinkBench {
     ~LinkBench()
     {
         b.win->CloseAllWorkWins();
-        if (CStation* s = OnlineBench::station())
-            s->SetBaseDpContainer(nullptr);
+        hardware.reset();
     }
     CHWWorkWin* hardwareWin() const
     {

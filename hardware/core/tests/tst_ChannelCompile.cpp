@@ -4,7 +4,7 @@
 #include <LinkRunner.h>
 #include <StProject.h>
 
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/Channels.h>
 #include <core/QHWContainer.h>

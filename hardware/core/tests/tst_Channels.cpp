@@ -1,6 +1,6 @@
 // Channels, their physical points, Modbus instructions and the container's
 // instruction places and channel labels.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/Channels.h>
 #include <core/ModbusOrder.h>

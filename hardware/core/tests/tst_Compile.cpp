@@ -1,6 +1,6 @@
 // Compile of the hardware tree: download records, change flags of the
 // incremental download, compile errors and the CommConf image.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/CCModule.h>
 #include <core/HWHelpers.h>
@@ -41,6 +41,7 @@ struct Compile : ::testing::Test {
     void SetUp() override
     {
         registerTestNodes();
+        b.task(QStringLiteral("Task1"), 0, 10000, {});
         hw = new QHWContainer(b.station());
         b.station()->SetBaseDpContainer(hw);
         cpu = new CTstCpu;
@@ -173,6 +174,7 @@ TEST_F(Compile, ChangeFlagsOfTheIncrementalDownload)
 
     // A new module: its flags 1, its parent changed below only.
     auto* io2 = new CTstIo(bus);
+    io2->setModuleAddress(QStringLiteral("1"));
     enter(io2);
     ASSERT_EQ(compile(0), 0);
     EXPECT_EQ(io2->ChgFlgAddDnLoad(), 1);

@@ -1,6 +1,6 @@
 // The station's hardware container: adding nodes, memory lists, the
 // hardware section in the project file.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/HWFactory.h>
 #include <core/QHWContainer.h>

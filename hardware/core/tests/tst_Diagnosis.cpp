@@ -1,7 +1,7 @@
 // A node's diagnosis information: the group "VP_D_<model>_<id>", the %S
 // addresses of its items, the partner copies of a redundant pair and the
 // blocks the node claims in the diagnosis area.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>

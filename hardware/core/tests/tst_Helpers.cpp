@@ -1,6 +1,6 @@
 // The hardware helpers: kind codes, type names, texts, numbers, IPv4 texts
 // and download parameter items from catalog definitions.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/HWHelpers.h>
 

@@ -1,5 +1,5 @@
 // The node base: ids, names, tree queries; the class factory.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/HWFactory.h>
 #include <core/QHWDataContainer.h>

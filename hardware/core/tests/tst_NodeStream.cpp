@@ -1,6 +1,6 @@
 // The tree's project stream: node fields, diagnosis record by version, base
 // tails, children, and the refusal of damaged sections.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/HWFactory.h>
 #include <core/QHWDataContainer.h>

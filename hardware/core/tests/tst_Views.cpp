@@ -1,7 +1,7 @@
 // A node's property window: one window per title, the page tests, the
 // read-only switch, the diagnose page and the online registration that
 // follows the visible page.
-#include "support/TestNodes.h"
+#include <testsupport/HwTestNodes.h>
 
 #include <core/DiagnoseDelegates.h>
 #include <core/QHWContainer.h>

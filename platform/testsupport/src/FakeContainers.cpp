@@ -67,18 +67,6 @@ CUnknown* FakeDpContainer::addNode(uint parentId, const QString& model, const QS
     return node;
 }
 
-CUnknown* FakeDpContainer::adoptNode(uint parentId, CUnknown* node)
-{
-    QObject* parent = parentId == 0 ? &m_nodes : static_cast<QObject*>(getObjectByID(parentId));
-    if (!parent || !node) {
-        delete node;
-        return nullptr;
-    }
-    node->setParent(parent);
-    node->SetObjectID(m_nextId++);
-    return node;
-}
-
 CUnknown* FakeDpContainer::getObjectByID(uint id)
 {
     if (id == 0)

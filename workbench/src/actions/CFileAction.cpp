@@ -254,6 +254,7 @@ void CFileAction::doNew()
     QString controller;
     if (project) {
         controller = dialog.GetPlatformName();
+        w->CreateDeviceLibDock();
     } else {
         // A library takes its controller from the first industry record.
         if (w->IndustryInfoList().isEmpty()) {

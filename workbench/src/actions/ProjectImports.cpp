@@ -10,6 +10,7 @@
 
 #include <base/Paths.h>
 #include <common/UiHost.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -122,6 +123,7 @@ void CProjectAction::doImportDeviceFile()
         names += file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
     if (options)
         options->SetLastDPOtherOpenDir(chosenDir);
+    CHWLibTreeFileParser::Instance()->update();
     information(QStringLiteral("GSD文件%1导入完成！").arg(names), vp::ui::Ok);
 }
 

@@ -68,10 +68,6 @@ public:
     // A node of the model below the parent (0: a root), display name =
     // the model name unless given; no default children.
     CUnknown* addNode(uint parentId, const QString& model, const QString& displayName = QString());
-    // Puts a node made by the caller (a node class of a test) into the
-    // tree below the parent (0: a root) with the next id; the tree owns it.
-    // Null (the node deleted) when the parent does not exist.
-    CUnknown* adoptNode(uint parentId, CUnknown* node);
     CUnknown* getObjectByID(uint id) override;
     uint addObject(QString& model, uint parent) override;
     bool removeObject(uint id) override;

@@ -1,0 +1,339 @@
+#include "core/AddDeviceDialog.h"
+
+#include "core/CIPInputWidget.h"
+#include "core/CProcotol.h"
+#include "core/NodeUi.h"
+
+#include <projdata/CAppGlobalFunc.h>
+
+#include <QCursor>
+#include <QFile>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegExpValidator>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kAddressEdit = "CDecorateModuleAddress_m_pAddressLe";
+const char* const kRangeLabel = "CDecorateModuleAddrRange_m_pModuleAddrRange";
+const char* const kIPEdit = "CDecorateModuleIPAddress_m_pAddressLe";
+
+bool isGroupItem(const QString& text)
+{
+    return text == QStringLiteral("第三方CANopen设备") || text == QStringLiteral("第三方DP设备");
+}
+
+// The number of a range bound ("范围:1" reads 1); 0 when it has none.
+uint boundOf(QString text)
+{
+    text = text.trimmed();
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    return text.mid(colon + 1).trimmed().toUInt();
+}
+
+QString readStyle(const QString& resource)
+{
+    QFile file(resource);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+QGridLayout* CAddObjectDialog::s_pGridLayout = nullptr;
+
+CAddObjectDialog::CAddObjectDialog(QObject* owner) : QDialog(nullptr), m_pOwner(owner)
+{
+    const double scale = CAppGlobalFunc::getScreenDpi() > 0 ? CAppGlobalFunc::getScreenDpi() : 1.0;
+    setFixedSize(int(450 * scale), int(600 * scale));
+    setWindowTitle(QStringLiteral("添加"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/frame/frame/KX_Vireoplan.ico")));
+}
+
+CAddObjectDialog::~CAddObjectDialog() = default;
+
+void CAddObjectDialog::BuildUi()
+{
+    m_pTree = new QTreeView(this);
+    m_pTree->setStyleSheet(readStyle(QStringLiteral(":/frame/frame/TreeWithLine.css")));
+    m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pTree->setHeaderHidden(true);
+    m_pTree->expandAll();
+    m_pTree->setAttribute(Qt::WA_MouseTracking);
+    m_pTree->setMouseTracking(true);
+
+    m_pOkBtn = new QPushButton(QStringLiteral("确定"), this);
+    m_pOkBtn->setEnabled(false);
+    m_pCancelBtn = new QPushButton(QStringLiteral("取消"), this);
+
+    m_pLayout = new QVBoxLayout(this);
+    m_pLayout->setContentsMargins(0, 0, 0, 9);
+    s_pGridLayout = new QGridLayout;
+    s_pGridLayout->setContentsMargins(9, 9, 9, 9);
+
+    connect(m_pTree, &QTreeView::entered, this, &CAddObjectDialog::onShowToolTip);
+    connect(m_pTree, &QTreeView::viewportEntered, this, &CAddObjectDialog::onEnterView);
+    connect(m_pOkBtn, &QPushButton::clicked, this, &CAddObjectDialog::SlotOkBtn);
+    connect(m_pCancelBtn, &QPushButton::clicked, this, &CAddObjectDialog::SlotCancelBtn);
+    connect(m_pTree, &QTreeView::pressed, this, &CAddObjectDialog::SlotAddressEditFinished);
+    connect(m_pTree, &QTreeView::doubleClicked, this, &CAddObjectDialog::SlotOkBtn);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_pOkBtn);
+    buttons->addStretch();
+    buttons->addWidget(m_pCancelBtn);
+    buttons->addStretch();
+    m_pLayout->addWidget(m_pTree, 10);
+    m_pLayout->addLayout(s_pGridLayout, 2);
+    m_pLayout->addLayout(buttons, 1);
+}
+
+void CAddObjectDialog::setTreeModel(QStandardItemModel* model)
+{
+    if (!m_pTree)
+        return;
+    m_pTree->setModel(model);
+    m_pTree->expandAll();
+    if (m_pTree->selectionModel())
+        connect(m_pTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &CAddObjectDialog::SlotAddressEditFinished);
+}
+
+QModelIndex CAddObjectDialog::getCurrentIndex() const
+{
+    return m_pTree ? m_pTree->currentIndex() : QModelIndex();
+}
+
+void CAddObjectDialog::releaseGridLayout()
+{
+    delete s_pGridLayout;
+    s_pGridLayout = nullptr;
+}
+
+bool CAddObjectDialog::inputAcceptable() const
+{
+    const auto* address = findChild<QLineEdit*>(QLatin1String(kAddressEdit));
+    const auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));
+    if (address == ip)
+        address = nullptr;
+    const quint64 value = address ? address->text().trimmed().toULongLong() : 0;
+    uint low = 0, high = 0;
+    if (const auto* range = findChild<QLabel*>(QLatin1String(kRangeLabel))) {
+        const QString text = range->text();
+        const int tilde = text.indexOf(QLatin1Char('~'));
+        if (tilde >= 0) {
+            low = boundOf(text.left(tilde));
+            high = boundOf(text.mid(tilde + 1));
+        }
+    }
+    const bool addressOk = low <= value && value <= high;
+    const bool ipOk = !ip || !ip->hasEmptyOctet();
+    return addressOk && ipOk;
+}
+
+void CAddObjectDialog::onShowToolTip(const QModelIndex& index)
+{
+    CAppGlobalFunc::TreeViewShowTip(index);
+}
+
+void CAddObjectDialog::onEnterView()
+{
+    if (m_pTree)
+        CAppGlobalFunc::TreeViewShowTip(m_pTree->indexAt(m_pTree->viewport()->mapFromGlobal(QCursor::pos())));
+}
+
+void CAddObjectDialog::SlotAddressEditFinished()
+{
+    if (!m_pOkBtn || !m_pTree)
+        return;
+    const QModelIndex index = m_pTree->currentIndex();
+    const QAbstractItemModel* model = m_pTree->model();
+    const bool leaf = index.isValid() && model && !model->hasChildren(index) &&
+                      !isGroupItem(index.data().toString());
+    m_pOkBtn->setEnabled(leaf && inputAcceptable());
+}
+
+void CAddObjectDialog::SlotOkBtn()
+{
+    if (!m_pTree)
+        return;
+    const QModelIndex index = m_pTree->currentIndex();
+    const QAbstractItemModel* model = m_pTree->model();
+    if (!index.isValid() || !model || model->hasChildren(index) || isGroupItem(index.data().toString()))
+        return;
+    auto* protocol = qobject_cast<CProcotol*>(m_pOwner.data());
+    auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));
+    auto* address = findChild<QLineEdit*>(QLatin1String(kAddressEdit));
+    if (address == ip)
+        address = nullptr;
+    if (address && protocol) {
+        // Leading zeros go: "007" is the address 7.
+        address->setText(QString::number(address->text().trimmed().toULongLong()));
+        if (!inputAcceptable())
+            return;
+        if (!protocol->isDeviceAddressFree(address->text())) {
+            HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"), QStringLiteral("该地址已经被占用，请重新设置!"));
+            return;
+        }
+        protocol->setCurDeviceAddress(address->text());
+    }
+    if (ip && protocol) {
+        if (!inputAcceptable())
+            return;
+        const QString text = ip->getIPAddress();
+        if (!protocol->isDeviceAddressFree(text)) {
+            HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"), QStringLiteral("该地址已经被占用，请重新设置!"));
+            return;
+        }
+        protocol->setCurDeviceAddress(text);
+    }
+    accept();
+}
+
+void CAddObjectDialog::SlotCancelBtn()
+{
+    reject();
+}
+
+void CAddObjectDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_connectedEdits)
+        return;
+    m_connectedEdits = true;
+    auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));
+    if (auto* address = findChild<QLineEdit*>(QLatin1String(kAddressEdit)); address && address != ip)
+        connect(address, &QLineEdit::textChanged, this, &CAddObjectDialog::SlotAddressEditFinished);
+    if (ip)
+        connect(ip, &QLineEdit::textChanged, this, &CAddObjectDialog::SlotAddressEditFinished);
+}
+
+void CDecorater::BuildUi()
+{
+    if (m_pDialog)
+        m_pDialog->BuildUi();
+}
+
+namespace {
+// The dialog whose rows a decorator chain builds: the innermost one.
+QWidget* hostOf(CAddObjectDialog* layer)
+{
+    return CAddObjectDialog::gridLayout() ? CAddObjectDialog::gridLayout()->parentWidget() : layer;
+}
+}  // namespace
+
+void CDecorateModuleAddress::BuildUi()
+{
+    CDecorater::BuildUi();
+    QGridLayout* grid = gridLayout();
+    if (!grid)
+        return;
+    QWidget* host = hostOf(this);
+    auto* edit = new QLineEdit(host);
+    edit->setMaxLength(10);
+    edit->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[0-9]+$")), edit));
+    edit->setObjectName(QLatin1String(kAddressEdit));
+    edit->setText(m_text);
+    grid->addWidget(new QLabel(QStringLiteral("设备地址:"), host), 0, 0);
+    grid->addWidget(edit, 0, 1, 1, 4);
+}
+
+void CDecorateModuleAddrRange::BuildUi()
+{
+    CDecorater::BuildUi();
+    QGridLayout* grid = gridLayout();
+    if (!grid)
+        return;
+    auto* label = new QLabel(QStringLiteral("范围:0~0"), hostOf(this));
+    label->setObjectName(QLatin1String(kRangeLabel));
+    if (!m_text.isEmpty())
+        label->setText(m_text);
+    grid->addWidget(label, 0, 5);
+}
+
+void CDecorateModuleIPAddress::BuildUi()
+{
+    CDecorater::BuildUi();
+    QGridLayout* grid = gridLayout();
+    if (!grid)
+        return;
+    QWidget* host = hostOf(this);
+    auto* edit = new CIPInputWidget(host);
+    edit->setObjectName(QLatin1String(kIPEdit));
+    edit->setIPAddress(m_text);
+    grid->addWidget(new QLabel(QStringLiteral("IP地址:"), host), 0, 0);
+    grid->addWidget(edit, 0, 1, 1, 4);
+    grid->addWidget(new QLabel(host), 0, 5);
+}
+
+void CDecorateModuleCount::BuildUi()
+{
+    CDecorater::BuildUi();
+    QGridLayout* grid = gridLayout();
+    if (!grid)
+        return;
+    QWidget* host = hostOf(this);
+    grid->addWidget(new QLabel(QStringLiteral("添加个数:"), host), 1, 0);
+    grid->addWidget(new QLineEdit(host), 1, 1, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("范围:1~123"), host), 1, 5);
+}
+
+CAddObjectDialog* CreateAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model)
+{
+    auto* dialog = new CAddObjectDialog(owner);
+    CDecorateModuleAddress address;
+    CDecorateModuleAddrRange range;
+    CDecorateModuleIPAddress ip;
+    CDecorateModuleCount count;
+    if (auto* protocol = qobject_cast<CProcotol*>(owner)) {
+        const QString suggested = protocol->getIPAddress();
+        if (protocol->getProtocolType() == 10) {
+            ip.setText(suggested);
+        } else {
+            address.setText(suggested);
+            uint low = 0, high = 0;
+            protocol->getDeviceAddrRange(low, high);
+            range.setText(QStringLiteral("%1~%2").arg(low).arg(high));
+        }
+    }
+    QList<CDecorater*> chain;
+    switch (mode) {
+    case 1: chain = {&count}; break;
+    case 2: chain = {&count, &address}; break;
+    case 3: chain = {&count, &address, &range}; break;
+    case 4: chain = {&address}; break;
+    case 5: chain = {&address, &range}; break;
+    case 6: chain = {&ip}; break;
+    default: break;
+    }
+    CAddObjectDialog* inner = dialog;
+    for (CDecorater* layer : chain) {
+        layer->setDecorated(inner);
+        inner = layer;
+    }
+    inner->BuildUi();
+    if (model)
+        dialog->setTreeModel(model);
+    return dialog;
+}
+
+QString HWRunAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model)
+{
+    CAddObjectDialog* dialog = CreateAddObjectDialog(owner, mode, model);
+    QString chosen;
+    if (vp::ui::host().exec(dialog) == QDialog::Accepted && model) {
+        if (QStandardItem* item = model->itemFromIndex(dialog->getCurrentIndex()))
+            chosen = item->text();
+    }
+    delete model;
+    CAddObjectDialog::releaseGridLayout();
+    delete dialog;
+    return chosen;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Small pieces the node bases share on their pages and menus: message boxes
+// through the UI seam, the edit state of a page's widgets, the context-menu
+// entries that emit the project tree's signals, the shown value of a
+// device-information row and the page layout.
+
+#include <common/UiHost.h>
+
+#include <QString>
+
+class CUnknown;
+class QFormLayout;
+class QMenu;
+class QScrollArea;
+class QWidget;
+struct tagHWDevInfoItem;
+
+// A modal box with the one button "确定" (or the given buttons); the
+// button pressed.
+int HWMessageBox(vp::ui::Icon icon, const QString& title, const QString& text, int buttons = vp::ui::Ok);
+inline void HWInformation(const QString& text) { HWMessageBox(vp::ui::Icon::Info, QStringLiteral("提示"), text); }
+
+// Enables or disables every push button, radio button, spin box, combo box,
+// check box and line edit below the widget; tree views get or lose their
+// edit triggers; a table widget stays enabled read-only with its cell
+// widgets disabled.
+void HWApplyEditState(QWidget* widget, bool editable);
+
+// An entry of a node's context menu that emits the signal (SIGNAL() text)
+// of the menu's parent, the project tree view.
+void HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal);
+
+// The second column of a device-information row: its fixed text, else the
+// node's value for the row's key.
+QString HWDeviceInfoText(CUnknown* node, const tagHWDevInfoItem* row);
+
+// A scroll area holding a widget with a form layout (minimum-size
+// constraint, spacing 10 both ways); the layout through `form`.
+QScrollArea* HWNewFormPage(QFormLayout*& form);

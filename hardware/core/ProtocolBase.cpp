@@ -1,0 +1,201 @@
+// The protocol base's devices (address range and checks), IEC task (the
+// compile check, the page's selector, task list changes), menu and page.
+#include "core/CModule.h"
+#include "core/CPort.h"
+#include "core/CProcotol.h"
+#include "core/HWHelpers.h"
+#include "core/NodeUi.h"
+
+#include <hwcatalog/QHwDeviceInfos.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/CTask.h>
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMap>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabWidget>
+
+namespace {
+
+const QString kNoTask = QStringLiteral("No Task");
+
+QStringList stationTaskNames()
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? QStringList(station->Tasks().getTaskNameList()) : QStringList();
+}
+
+}  // namespace
+
+void CProcotol::createContextMenu(QMenu* menu)
+{
+    if (!menu || !GetProMgrDockWin())
+        return;
+    HWAddMenuEntry(menu, QStringLiteral("打开"), SIGNAL(openObject()));
+    if (getIsEdit()) {
+        HWAddMenuEntry(menu, QStringLiteral("添加"), SIGNAL(addModule()));
+        HWAddMenuEntry(menu, QStringLiteral("移除"), SIGNAL(deleteModule()));
+    }
+}
+
+bool CProcotol::isCanDelete() const
+{
+    return GetProMgrDockWin() && getIsEdit();
+}
+
+bool CProcotol::isDeviceAddressFree(const QString& address)
+{
+    for (CUnknown* child : ChildObjects())
+        if (auto* module = qobject_cast<CModule*>(child); module && module->isSameAddress(address))
+            return false;
+    m_strCurDeviceAddress = address;
+    return true;
+}
+
+bool CProcotol::isIECTaskRequired()
+{
+    QObject* port = parent();
+    auto* module = port ? qobject_cast<CModule*>(port->parent()) : nullptr;
+    if (!module)
+        return false;
+    switch (module->getModuleCategory()) {
+    case CModule::Coupler:
+        return true;
+    case CModule::Controller:
+        return getModuleName().compare(QLatin1String("PrivateProtocol"), Qt::CaseInsensitive) != 0;
+    default:
+        return false;
+    }
+}
+
+bool CProcotol::checkIECTask()
+{
+    if (!isIECTaskRequired())
+        return true;
+    const QString task = m_strIECTaskName;
+    if (!task.isEmpty() && task.compare(kNoTask, Qt::CaseInsensitive) != 0 &&
+        stationTaskNames().contains(task, Qt::CaseInsensitive))
+        return true;
+    OutputHWCompileError(3671, 0, objectName() + QStringLiteral(" 协议关联的IEC任务非法"), this, 0, -1);
+    return false;
+}
+
+bool CProcotol::checkDeviceAddresses()
+{
+    bool ok = true;
+    QMap<QString, QString> seen;  // address text -> display name
+    for (CUnknown* child : ChildObjects()) {
+        auto* module = qobject_cast<CModule*>(child);
+        if (!module)
+            continue;
+        if (!module->isAddressInProtocolRange()) {
+            OutputHWCompileError(3676, 0, module->objectName() + QStringLiteral(" 地址非法"), module, 0, -1);
+            ok = false;
+            continue;
+        }
+        const QString address = module->getModuleAddress();
+        if (seen.contains(address)) {
+            OutputHWCompileError(3676, 0,
+                                 QStringLiteral("模块%1与模块%2地址重复").arg(module->DisplayName(), seen.value(address)),
+                                 module, 0, -1);
+            ok = false;
+            continue;
+        }
+        seen.insert(address, module->DisplayName());
+    }
+    return ok;
+}
+
+void CProcotol::updateTaskCombo(QFormLayout* form)
+{
+    if (!form || !isIECTaskRequired())
+        return;
+    QStringList names = stationTaskNames();
+    names.prepend(kNoTask);
+    auto* box = new QComboBox;
+    box->setEditable(false);
+    box->setMaximumWidth(150);
+    box->addItems(names);
+    box->setCurrentIndex(qMax(0, names.indexOf(m_strIECTaskName)));
+    m_pTaskCombo = box;
+    form->addRow(QStringLiteral("协议关联的任务名"), box);
+    connect(box, &QComboBox::currentTextChanged, this, &CProcotol::onTaskComboxTextChanged);
+}
+
+void CProcotol::onTaskComboxTextChanged(QString text)
+{
+    if (text == m_strIECTaskName)
+        return;
+    m_strIECTaskName = text;
+    onProjectCompile(true);
+}
+
+bool CProcotol::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
+{
+    Q_UNUSED(pageIndex)
+    if (pageName.isEmpty())
+        pageName = getModuleName().toUpper();
+    createTab(&tabs);
+    if (!tabs)
+        return false;
+    QFormLayout* form = nullptr;
+    QScrollArea* page = HWNewFormPage(form);
+    for (const tagHWDevInfoItem* row : QHwDeviceInfos::getInstance()->getDeviceInfo(pageName))
+        form->addRow(row->Caption, new QLabel(HWDeviceInfoText(this, row)));
+    updateTaskCombo(form);
+    tabs->addTab(page, QStringLiteral("设备信息"));
+    addDiagnoseView(tabs);
+    HWApplyEditState(page, getIsEdit());
+    tabs->show();
+    return true;
+}
+
+void CProcotol::onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,
+                                    QString destTaskName)
+{
+    Q_UNUSED(orgList)
+    if (m_strIECTaskName != orgTaskName)
+        return;
+    if (operateType == 2)
+        m_strIECTaskName = kNoTask;
+    else if (operateType == 3)
+        m_strIECTaskName = destTaskName;
+    else
+        return;
+    onProjectCompile(true);
+}
+
+void CProcotol::onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
+                                        QString destTaskName)
+{
+    QComboBox* box = m_pTaskCombo;
+    if (!box || !isIECTaskRequired())
+        return;
+    QStringList names(orgList);
+    names.prepend(kNoTask);
+    const int i = names.indexOf(orgTaskName);
+    // The selector follows the list without counting as the user's choice.
+    const QSignalBlocker quiet(box);
+    switch (operateType) {
+    case 1:
+        box->addItem(destTaskName);
+        break;
+    case 2:
+        if (i >= 0 && i < box->count()) {
+            if (box->currentIndex() == i)
+                box->setCurrentIndex(0);
+            box->removeItem(i);
+        }
+        break;
+    case 3:
+        if (i >= 0 && i < box->count())
+            box->setItemText(i, destTaskName);
+        break;
+    default:
+        break;
+    }
+}
