@@ -9,9 +9,14 @@
 
 #include "SFCTestSupport.h"
 
+#include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCView.h>
+
 #include <projdata/CAppGlobalFunc.h>
 
+#include <QApplication>
 #include <QDataStream>
+#include <QPixmap>
 
 namespace {
 
@@ -156,6 +161,45 @@ void BM_SfcPaste20BlocksUndo500Steps(benchmark::State& state)
     editBench(state, sfcbench::Edit::Paste20, true);
 }
 BENCHMARK(BM_SfcPaste20BlocksUndo500Steps)->Unit(benchmark::kMillisecond);
+
+// The editor window opened on the chart: window, panes, view, scene, the
+// chart's layout and the first paint of the view's area (1200 x 900).
+void BM_SfcEditorOpen500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    for (auto _ : state) {
+        auto* win = new CSFCEditorWin(g_chart->pou);
+        win->resize(1200, 1100);
+        win->show();
+        QPixmap first = win->getSFCView()->viewport()->grab();
+        benchmark::DoNotOptimize(first.cacheKey());
+        state.PauseTiming();
+        delete win;
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    counters(state);
+}
+BENCHMARK(BM_SfcEditorOpen500Steps)->Unit(benchmark::kMillisecond);
+
+// One full repaint of the open editor's chart area.
+void BM_SfcEditorRepaint500Steps(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    CSFCEditorWin win(g_chart->pou);
+    win.resize(1200, 1100);
+    win.show();
+    QWidget* viewport = win.getSFCView()->viewport();
+    QPixmap image(viewport->size());
+    for (auto _ : state) {
+        viewport->render(&image);
+        benchmark::ClobberMemory();
+    }
+    counters(state);
+}
+BENCHMARK(BM_SfcEditorRepaint500Steps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

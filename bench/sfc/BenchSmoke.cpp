@@ -5,6 +5,10 @@
 
 #include "SFCTestSupport.h"
 
+#include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCScene.h>
+#include <sfc/CSFCView.h>
+
 #include <projdata/CAppGlobalFunc.h>
 #include <testsupport/ChartImage.h>
 
@@ -71,4 +75,24 @@ TEST(SfcBenchSmoke, TheMeasuredEditsApplyAndUndoToTheSameBytes)
     }
     pou->FlushRedoCmdList();
     CAppGlobalFunc::SetMaxRedoUndoNum(savedMax);
+}
+
+TEST(SfcBenchSmoke, TheEditorOpensOnTheChartAndPaintsIt)
+{
+    sfcbench::BenchChart chart = sfcbench::buildBenchChart();
+    ASSERT_NE(chart.pou, nullptr);
+    {
+        CSFCEditorWin win(chart.pou);
+        win.resize(1200, 1100);
+        win.show();
+        CSFCView* view = win.getSFCView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->getScene()->items().size(), 1);
+        EXPECT_GT(view->getScene()->sceneRect().height(), 500 * 100) << "the scene holds the whole chart";
+        const QImage image = view->viewport()->grab().toImage();
+        EXPECT_GT(vp::test::countColour(image, QColor(0, 0, 0)), 2000);
+    }
+    EXPECT_EQ(chart.pou->GetView(), nullptr);
+    chart.project.reset();
+    sfctest::releaseEnvironment();
 }

@@ -2,6 +2,7 @@
 // index, names for new steps and transitions, colours, and what the POU
 // passes on to its children.
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
 
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCCommands.h>
@@ -49,6 +50,10 @@ CSFCPOU::CSFCPOU()
 
 CSFCPOU::~CSFCPOU()
 {
+    // A view that outlives the POU forgets it; the in-place widgets go now.
+    ReleaseEditWidgets();
+    if (m_pView)
+        m_pView->DetachPOU();
     // Commands first: one in state 1 or 2 frees only what is outside the chart.
     qDeleteAll(*m_pUndoList);
     delete m_pUndoList;
@@ -310,8 +315,10 @@ void CSFCPOU::AutoVarDeclear(const QString& name)
     }
     if (GetPOUType() > vp::PouType::Function)
         return;
+    // The view is asked for so that the declarations are current; made
+    // without parent it is ours, and nothing keeps it.
     if (CStation* station = CAppGlobalFunc::GetStation())
-        station->GetVarView(GetPOUName(), nullptr);
+        delete station->GetVarView(GetPOUName(), nullptr);
     QString declared = name;
     CBaseDB* var = nullptr;
     CGlobalFunc::AutoVarDeclare(declared, QString(), this, nullptr, var, QString(), QString(), false);

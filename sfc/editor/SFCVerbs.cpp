@@ -1,7 +1,9 @@
 // The editing verbs of the SFC POU: precondition, limits, one command by the
 // protocol of the undo list; and the enabled state of the edit actions.
 
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCCommands.h>
 #include <sfc/SFCLogic.h>
@@ -14,6 +16,9 @@
 #include <projdata/CTrgCfgInfo.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QGraphicsScene>
 
 namespace {
@@ -310,10 +315,12 @@ void CSFCPOU::OnUpdateToorbarMenuEditState(int id, QAction* action)
         return;
     const bool idle = CAppGlobalFunc::GetOnLineIdleFlag() != 0;
     const bool writable = GetPOUReadOnlyOrRW() == 0;
-    // Focus of the view and of the in-place editor: the chart view is not
-    // part of this library yet, so neither has it.
-    const bool viewFocus = false;
-    const bool editorFocus = false;
+    // Focus of the view and of the in-place editor. The editor is a child of
+    // the view, so the view's focus query answers true for it too; while
+    // the editor holds the keyboard its text decides (rule 4).
+    CSFCModifyTextEdit* editor = GetEditCtrl();
+    const bool editorFocus = editor && editor->hasFocus();
+    const bool viewFocus = m_pView && m_pView->IsFocusInView() && !editorFocus;
     CSFCMultiSelected* sel = m_pMultiSelected;
     CSFCElement* single = SingleSelectedElement(this);
 
@@ -329,14 +336,32 @@ void CSFCPOU::OnUpdateToorbarMenuEditState(int id, QAction* action)
         action->setEnabled(on);
         return;
     }
-    // 2, 3. Undo and redo go with the view's focus.
+    // 2, 3. Undo and redo go with the view's focus; in an edit undo takes
+    // back typing only.
     if (id == 20100)
-        action->setEnabled(idle && writable && viewFocus && !m_pUndoList->isEmpty());
+        action->setEnabled(idle && writable && viewFocus &&
+                           (GetEditState() ? m_bTextChanged : !m_pUndoList->isEmpty()));
     if (id == 20200)
-        action->setEnabled(idle && writable && viewFocus && !m_pRedoList->isEmpty());
-    // 4. The in-place editor has the keyboard.
-    if (!viewFocus && editorFocus)
+        action->setEnabled(idle && writable && viewFocus && !GetEditState() && !m_pRedoList->isEmpty());
+    // 4. The in-place editor has the keyboard: its text decides.
+    if (!viewFocus && editorFocus) {
+        const bool canChange = idle && GetPOUReadOnlyOrRW() != 1;
+        const bool hasSelection = editor->textCursor().hasSelection();
+        switch (id) {
+        case 20300:
+        case 20600: action->setEnabled(canChange && hasSelection); break;
+        case 20500: {
+            const QMimeData* data = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
+            action->setEnabled(canChange && data && data->hasText());
+            break;
+        }
+        case 20400: action->setEnabled(hasSelection); break;
+        case 20700:
+        case 20800: action->setEnabled(true); break;
+        default: action->setEnabled(false); break;
+        }
         return;
+    }
     if (id == 20100 || id == 20200)
         return;
     // 5.

@@ -26,7 +26,7 @@ CWorkWin* pouWindow(CPOU* pou, QWidget* parent, const QString& name)
     switch (pou->GetPOULanguage()) {
     case vp::PouLang::LD: return new FakeLdWorkWin(pou, parent, name);
     case vp::PouLang::CFC: return new FakeCfcWorkWin(pou, parent, name);
-    case vp::PouLang::SFC: return new CSfcWorkWin(pou, parent, name);
+    case vp::PouLang::SFC: return new FakeSfcWorkWin(pou, parent, name);
     default: return new FakeStWorkWin(pou, parent, name);
     }
 }

@@ -11,6 +11,7 @@
 #include "workwin/CHWWorkWin.h"
 #include "workwin/CLdWorkWin.h"
 #include "workwin/CLibWorkWin.h"
+#include "workwin/CSfcWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
@@ -108,10 +109,10 @@ public:
     WBTEST_NOTING_WORKWIN
 };
 
-class CSfcWorkWin : public CPouWorkWin {
+class FakeSfcWorkWin : public CSfcWorkWin {
     Q_OBJECT
 public:
-    CSfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CPouWorkWin(pou, parent, name) {}
+    FakeSfcWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CSfcWorkWin(pou, parent, name) {}
     WBTEST_NOTING_WORKWIN
 };
 

@@ -10,6 +10,7 @@
 #include "WorkbenchTestSupport.h"
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CLdWorkWin.h"
+#include "workwin/CSfcWorkWin.h"
 
 #include <cfc/CCFCEditorWin.h>
 #include <cfc/CCFCScene.h>
@@ -20,6 +21,15 @@
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
 #include <ladder/LDElemMimeData.h>
+#include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCPOU.h>
+#include <sfc/CSFCScene.h>
+#include <sfc/CSFCView.h>
+#include <sfc/SFCCommands.h>
+#include <sfc/SFCLogic.h>
+#include <sfc/SFCStep.h>
+#include <sfc/SFCTransition.h>
+#include <testsupport/PouBytes.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
 #include <testsupport/ProjectBuilder.h>
@@ -30,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -48,10 +59,16 @@ struct Project : wbtest::Workbench {
         // The editors' own POU classes, whatever a suite registered before.
         CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
         CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
         b.pou(QStringLiteral("PROGRAM Rung VAR a : BOOL; b : BOOL; y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION_BLOCK Chart VAR_INPUT x : BOOL; END_VAR VAR_OUTPUT q : INT; END_VAR"),
                  QString(), vp::PouLang::CFC)
-            .pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QStringLiteral("n := n + 1;"));
+            .pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QStringLiteral("n := n + 1;"))
+            .pou(QStringLiteral("PROGRAM Seq VAR s : BOOL; END_VAR"), QString(), vp::PouLang::SFC)
+            .child(QStringLiteral("Seq"), QStringLiteral("Act1"), vp::PouType::Action, vp::PouLang::ST,
+                   QStringLiteral("s := TRUE;"));
+        if (CSFCPOU* seq = this->seq())
+            seq->InitializePOU();
         if (auto* main = dynamic_cast<CSTPOU*>(b.pouNamed(QStringLiteral("Main"))))
             main->setSTCode(QStringLiteral("n := n + 1;"));
         win->resize(1280, 800);
@@ -76,6 +93,13 @@ struct Project : wbtest::Workbench {
         win->doNewWorkWin(QStringLiteral("Chart"), 20, vp::PouLang::CFC);
         QApplication::processEvents();
         return qobject_cast<CCfcWorkWin*>(win->GetCurWorkWin());
+    }
+    CSFCPOU* seq() { return qobject_cast<CSFCPOU*>(b.pouNamed(QStringLiteral("Seq"))); }
+    CSfcWorkWin* openSfc()
+    {
+        win->doNewWorkWin(QStringLiteral("Seq"), 20, vp::PouLang::SFC);
+        QApplication::processEvents();
+        return qobject_cast<CSfcWorkWin*>(win->GetCurWorkWin());
     }
     CLanguageToolBar* bar(int language) const
     {
@@ -388,4 +412,91 @@ TEST(LanguageToolBars, TheMainWindowRefusesADragOfLdElementsAndTakesOthers)
     other.setAccepted(false);
     QApplication::sendEvent(p.win.get(), &other);
     EXPECT_TRUE(other.isAccepted());
+}
+
+TEST(LanguageToolBars, EverySfcButtonChangesTheChartInOneUndoStep)
+{
+    Project p;
+    ASSERT_TRUE(p.b.ok()) << p.b.errors().join(QLatin1Char('\n')).toStdString();
+    CSFCPOU* pou = p.seq();
+    ASSERT_NE(pou, nullptr);
+    CSfcWorkWin* sfc = p.openSfc();
+    ASSERT_NE(sfc, nullptr);
+    CLanguageToolBar* bar = p.bar(vp::PouLang::SFC);
+    ASSERT_NE(bar, nullptr);
+    CSFCView* view = sfc->editor()->getSFCView();
+    EXPECT_EQ(bar->TargetScene(), view->getScene());
+    EXPECT_EQ(bar->TargetPou(), pou);
+    // A step after the initial step first: InitStep, Trans1, Step1, a
+    // transition, the jump.
+    clickAt(view, pou->GetElementMap().value(1)->GetRect().center());
+    bar->ButtonMap.value(100200)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(pou->GetStepCount(), 2);
+    qDeleteAll(*pou->GetUndoCmdList());
+    pou->GetUndoCmdList()->clear();
+    const QByteArray start = vp::test::saveBytes(pou);
+    CSFCElement* step = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (qobject_cast<CSFCStep*>(e) && !e->inherits("CSFCInitStep"))
+            step = e;
+    ASSERT_NE(step, nullptr);
+    CSFCElement* trans = pou->GetElementMap().value(2);
+    struct Row {
+        int id;
+        CSFCElement* on;
+        int steps;  // steps added
+        int transitions;  // transitions added
+    };
+    const Row rows[] = {
+        {100100, step, 1, 1},  {100200, step, 1, 1},  {100300, trans, 0, 1},
+        {100400, trans, 0, 1}, {100500, step, 1, 0},  {100600, step, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        pou->UpdatePOU();
+        clickAt(view, row.on->GetRect().center());
+        ASSERT_TRUE(pou->GetSelectedFlag());
+        const int steps = pou->GetStepCount();
+        const int transitions = pou->GetTransCount();
+        const int undo = pou->GetUndoCmdList()->size();
+        bar->ButtonMap.value(row.id)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(pou->GetStepCount(), steps + row.steps);
+        EXPECT_EQ(pou->GetTransCount(), transitions + row.transitions);
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+        if (row.id == 100500)
+            vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_sfc_toolbar_parallel"));
+        pou->Undo();
+        EXPECT_EQ(vp::test::saveBytes(pou), start);
+    }
+    // Read-only: no button acts.
+    pou->SetPOUReadOnlyOrRW(1);
+    clickAt(view, step->GetRect().center());
+    const int steps = pou->GetStepCount();
+    bar->ButtonMap.value(100200)->trigger();
+    EXPECT_EQ(pou->GetStepCount(), steps);
+    pou->SetPOUReadOnlyOrRW(0);
+}
+
+TEST(LanguageToolBars, ClosingTheChartClosesItsActionWindows)
+{
+    Project p;
+    ASSERT_NE(p.openSfc(), nullptr);
+    p.win->doNewWorkWin(QStringLiteral("Seq.Act1"), 27, vp::PouLang::ST);
+    QApplication::processEvents();
+    ASSERT_NE(p.win->FindSubWindowByName(QStringLiteral("Seq.Act1")), nullptr);
+    ASSERT_NE(p.win->FindSubWindowByName(QStringLiteral("Seq")), nullptr);
+    p.win->FindSubWindowByName(QStringLiteral("Seq"))->close();
+    QApplication::processEvents();
+    EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq")), nullptr);
+    EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq.Act1")), nullptr) << "the action's window went too";
+    // Closing all closes each window once.
+    ASSERT_NE(p.openSfc(), nullptr);
+    p.win->doNewWorkWin(QStringLiteral("Seq.Act1"), 27, vp::PouLang::ST);
+    QApplication::processEvents();
+    p.win->CloseAllWorkWins();
+    QApplication::processEvents();
+    EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq")), nullptr);
+    EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq.Act1")), nullptr);
 }

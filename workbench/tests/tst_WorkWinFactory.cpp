@@ -28,6 +28,8 @@
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
+#include <sfc/CSFCPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <varmodel/CDTView.h>
 #include <varmodel/CDtWidget.h>
 #include <varmodel/CGlobalVarView.h>
@@ -67,7 +69,8 @@ struct Project : wbtest::Workbench {
 
     Project()
     {
-        vp::test::registerStubSfcPouClass();
+        // The chart's own class, whatever a suite registered before.
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
         b.type(QStringLiteral("TYPE Point : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
             .type(QStringLiteral("TYPE Color : (Red, Green := 5, Blue); END_TYPE"))
             .group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL Lamp : BOOL; Speed : INT; END_VAR"))
@@ -139,8 +142,7 @@ TEST(WorkWinFactory, CodesGiveTheirWindowsAndOthersNothing)
         {27, "Seq.Act2", 0, ""},
         {20, "Chart", 20, "CCfcWorkWin"},
         {27, "Ladder.Nope", 0, ""},
-        // A chart opens through its steps' windows only.
-        {20, "Seq", 0, ""},
+        {20, "Seq", 20, "CSfcWorkWin"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CWorkWin> w(CreateWorkWin(c.code, nullptr, QString::fromUtf8(c.name), true));

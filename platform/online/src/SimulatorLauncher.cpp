@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,7 @@ namespace {
 // Written by the simulator once its runtime is up and its server listens.
 constexpr char kRuntimeUp[] = "Runtime system init done";
 constexpr char kServerFailed[] = "TCP/IP SERVER ERROR";
+constexpr int kPortAttempts = 5;
 
 std::function<bool(quint16)>& portProbe()
 {
@@ -95,32 +97,53 @@ bool PrivateSimulator::start(const QString& program, int waitMs)
         m_error = QStringLiteral("cannot copy %1 into a folder of its own").arg(program);
         return false;
     }
-    m_port = simulationPortAt(QDateTime::currentDateTime().toTime_t() ^ quint32(QCoreApplication::applicationPid()));
-    if (m_port == 0) {
-        m_error = QStringLiteral("no free port in 10000-29999");
-        return false;
+    // Parallel runs started close together must not meet on one port: the
+    // start is random, and a port another run took between the check and
+    // the simulator's bind is given up for the next one.
+    for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+        m_port = simulationPortAt(QRandomGenerator::global()->generate());
+        if (m_port == 0) {
+            m_error = QStringLiteral("no free port in 10000-29999");
+            return false;
+        }
+        switch (runOnPort(copy, waitMs)) {
+        case Outcome::Up:
+            return true;
+        case Outcome::PortTaken:
+            continue;
+        case Outcome::Failed:
+            return false;
+        }
     }
+    m_error = QStringLiteral("the simulator found no free port in %1 attempts").arg(kPortAttempts);
+    return false;
+}
+
+PrivateSimulator::Outcome PrivateSimulator::runOnPort(const QString& copy, int waitMs)
+{
     m_process.setWorkingDirectory(m_dir->path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(QDir(m_dir->path()).filePath(QStringLiteral("console.log")));
     startSimulator(m_process, copy, m_port);
     if (!m_process.waitForStarted(waitMs)) {
         m_error = m_process.errorString();
-        return false;
+        return Outcome::Failed;
     }
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < waitMs && isRunning()) {
         const QByteArray text = log();
         if (text.contains(kRuntimeUp))
-            return true;
-        if (text.contains(kServerFailed))
-            break;
+            return Outcome::Up;
+        if (text.contains(kServerFailed)) {
+            stop();
+            return Outcome::PortTaken;
+        }
         QThread::msleep(20);
     }
     m_error = QStringLiteral("the simulator did not come up on port %1").arg(m_port);
     stop();
-    return false;
+    return Outcome::Failed;
 }
 
 void PrivateSimulator::stop()

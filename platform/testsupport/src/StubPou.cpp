@@ -115,29 +115,4 @@ void registerStubPouClasses(bool replace)
             CPOUFactory::Register(language, []() -> CPOU* { return new CStubPOU; });
 }
 
-bool CStubSfcPOU::GetActionPOU(const QString& upperName, CPOU*& child)
-{
-    CPOU* found = GetChildPOUMap().Lookup(upperName.toUpper());
-    if (!found)
-        return false;
-    child = found;
-    return true;
-}
-
-bool CStubSfcPOU::IsActionPOUInProManagerTree(CPOU* child)
-{
-    if (!child || child->GetPOUType() != vp::PouType::Action)
-        return false;
-    const QString name = child->GetPOUName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    if (dot < 1)
-        return false;
-    return !name.mid(dot + 1).startsWith(QLatin1String("VP_"), Qt::CaseInsensitive);
-}
-
-void registerStubSfcPouClass()
-{
-    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CStubSfcPOU; });
-}
-
 }  // namespace vp::test

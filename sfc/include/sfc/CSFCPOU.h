@@ -29,6 +29,8 @@
 #include <QFont>
 #include <QList>
 #include <QMap>
+#include <QPointer>
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,9 @@ class CSFCFlow;
 class CSFCLogicBlock;
 class CSFCStep;
 class CSFCView;
+class CSFCModifyTextEdit;
+class CListBoxEdit;
+class QPainter;
 class CSyntaxElement;
 class QAction;
 class QGraphicsScene;
@@ -104,7 +109,8 @@ public:
     // A user-named action: type 4, a "." after the first character, the part
     // after it not beginning with "VP_" (any case).
     bool IsActionPOUInProManagerTree(CPOU* pou) override;
-    void OpenPOUView(CPOU* pou);
+    // The workbench's find and replace reach it by name.
+    Q_INVOKABLE void OpenPOUView(CPOU* pou);
     void ClosePouView(CPOU* pou);
     // Every step's and transition's children get their shown names and the
     // internal mark.
@@ -464,6 +470,65 @@ public:
     bool GetListBoxState() const { return m_bListBoxShown; }
     void SetListBoxState(bool shown) { m_bListBoxShown = shown; }
 
+    // --- mouse, in-place editing and the pick list (sfc/editor) ---
+    // What the open in-place editor edits: 0 a title-block field, 1 a step
+    // name, 2 a transition text, 3 a jump target, 4 an action time, 5 an
+    // action name, 6 a parallel label.
+    enum TEXT_TYPE { TitleField = 0, StepName, TransText, JumpTarget, ActionTime, ActionName, Label };
+    // A press selects a chart part, extends the selection (Ctrl or Shift),
+    // or selects an action row and opens its pick list; p in scene points.
+    void OnLButtonDown(const QPoint& p);
+    // Opens the in-place editor on the text under p, a child POU, or
+    // online the write dialog of a transition's variable.
+    void OnLButtonDblClk(const QPoint& p);
+    // Ends an open in-place edit (a changed text becomes one command) and
+    // closes the pick list.
+    void DestroyEditWindow();
+    // Ends every edit state, applying the pick list's current row.
+    void DoStopSFCEditState();
+    // The input assistant on the selected transition's text.
+    void OnHelpManager();
+    // The information of the variable the selected action row or
+    // transition names.
+    void OnF2Help();
+    // The variable the selected transition names (empty when none).
+    QString getSfcPouJumpVarName() const;
+    // The in-place editor exists and an edit runs on it.
+    bool GetEditState() const { return m_bTextEditing || m_bPOUDetailEditing; }
+    int GetEditType() const { return m_nEditType; }
+    CSFCElement* GetEditElement() const { return m_pEditElement; }
+    CSFCActionBlock* GetEditActionBlock() const { return m_pEditActionBlock; }
+    CSFCLogicBlock* GetEditLogicBlock() const { return m_pEditLogicBlock; }
+    bool IsPOUDetailEditing() const { return m_bPOUDetailEditing; }
+    bool GetTextChange() const { return m_bTextChanged; }
+    void SetTextChange(bool changed) { m_bTextChanged = changed; }
+    // The caret position at which "." opened the member list.
+    int GetMemberListPos() const { return m_nMemberListPos; }
+    void SetMemberListPos(int pos) { m_nMemberListPos = pos; }
+    CSFCModifyTextEdit* GetEditCtrl() const;
+    CListBoxEdit* GetListBox() const;
+    // The view going away deletes the editor and the list it parents.
+    void ReleaseEditWidgets();
+    // One-shot: the edit that ends next declares no new variable.
+    void SetNoAutoDeclare(bool on) { m_bNoAutoDeclare = on; }
+    bool GetNoAutoDeclare() const { return m_bNoAutoDeclare; }
+    // The online lists are collected again on the next value refresh.
+    void SetRecollectOnlineVars(bool on) { recollectOnlineVars = on; }
+    // Registers the variables of the elements the view shows (the online
+    // monitoring of the visible chart). A stand-in may replace it (tests).
+    virtual void CollectOnlineVars();
+    // Text verbs on the open in-place editor (only while it has the focus).
+    void OnlyEditUndo();
+    void OnlyEditCut();
+    void OnlyEditCopy();
+    void OnlyEditPaste();
+    void OnlyEditDel();
+    void OnlyEditAllSelected();
+    // The ended in-place edit becomes a text command when its text changed.
+    void OnModifyText(bool linked);
+    // Paints the dashed rectangle around the selection.
+    void DrawSelectedRect(QPainter* painter);
+
     // --- undo and redo (the POU owns both lists and their commands) ---
     QList<CSFCRedoUndoCmd*>* GetUndoCmdList() const { return m_pUndoList; }
     QList<CSFCRedoUndoCmd*>* GetRedoCmdList() const { return m_pRedoList; }
@@ -561,6 +626,22 @@ private:
     static std::function<tagXcgSymbol*()> s_controllerTimeSymbol;
     // Selection and history.
     bool m_bMultiSelected = false;
+    // In-place editing (owned: deleted by the view that parents them, or
+    // by the POU when it goes first).
+    QPointer<CSFCModifyTextEdit> m_pEditCtrl;
+    QPointer<CListBoxEdit> m_pListBox;
+    bool m_bTextEditing = false;
+    int m_nEditType = 0;
+    CSFCElement* m_pEditElement = nullptr;
+    CSFCActionBlock* m_pEditActionBlock = nullptr;
+    CSFCLogicBlock* m_pEditLogicBlock = nullptr;
+    bool m_bTextChanged = false;
+    int m_nMemberListPos = 0;
+    bool m_bNoAutoDeclare = false;
+    // Opens the editor on a chart text (types 1 to 6).
+    void startTextEdit(int type, const QRectF& rect, const QString& text);
+    void openPickList(CSFCActionBlock* block, bool qualifiers);
+    bool editIdleWritable() const;
     bool m_bListBoxShown = false;
     CSFCActionBlock* m_pSelectedActionBlock = nullptr;
     CSFCElement* m_pFirstSelected = nullptr;

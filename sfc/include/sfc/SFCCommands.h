@@ -320,7 +320,12 @@ public:
     CSFCModifyTextCmd(int textType, CSFCElement* element, const QString& oldText, const QString& newText);
     CSFCModifyTextCmd(int textType, CSFCActionBlock* block, const QString& oldText, const QString& newText);
     CSFCModifyTextCmd(CSFCLogicBlock* block, const QString& oldText, const QString& newText);
-    void Execute(CSFCPOU*) override {}
+    // Whether the open in-place edit changed its text (blanks around it
+    // ignored); a title-block field is committed here and answers false.
+    bool CheckTextChanged(CSFCPOU* pou);
+    // Takes the change from the open in-place edit (nothing when the
+    // command already holds one).
+    void Execute(CSFCPOU* pou) override;
     bool Redo(CSFCPOU* pou) override;
     bool Undo(CSFCPOU* pou) override;
     // A direct address upper-cased; a hexadecimal constant upper-cased from

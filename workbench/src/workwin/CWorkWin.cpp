@@ -2,6 +2,7 @@
 
 #include "../CEditorMainWin.h"
 #include "CCfcWorkWin.h"
+#include "CSfcWorkWin.h"
 #include "CCrossReferenceWorkWin.h"
 #include "CDlgFindVarRefInfo.h"
 #include "CDtWorkWin.h"
@@ -208,7 +209,7 @@ CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool
             return new CLdWorkWin(pou, parent, name, forward);
         if (pou->GetPOULanguage() == vp::PouLang::CFC)
             return new CCfcWorkWin(pou, parent, name, forward, false);
-        return nullptr;
+        return new CSfcWorkWin(pou, parent, name, forward, false);
     }
     default: return nullptr;
     }

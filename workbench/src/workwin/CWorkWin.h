@@ -179,7 +179,7 @@ CWorkWin* CreatePouWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool
 // The seam where the editors of the graphical languages plug their POU
 // windows in (language 0 LD, 1 CFC, 3 SFC). A set maker answers for its
 // language; without one an LD POU opens in CLdWorkWin, a CFC POU in
-// CCfcWorkWin, and an SFC POU (its editor is not linked in) in no window.
+// CCfcWorkWin and an SFC POU in CSfcWorkWin.
 using PouWorkWinMaker = std::function<CWorkWin*(CPOU* pou, QWidget* parent, const QString& name, bool forward)>;
 void SetPouWorkWinMaker(int language, PouWorkWinMaker maker);
 

@@ -35,7 +35,8 @@ void setPortProbe(std::function<bool(quint16 port)> probe);
 void startSimulator(QProcess& process, const QString& program, int port);
 
 // A simulator of its own: a copy of the program in a fresh temporary
-// folder, on a free port, its console output in console.log of the folder.
+// folder, on a free port picked at random (another one when its server
+// cannot bind it), its console output in console.log of the folder.
 // Parallel runs thus never share a boot project. Ended by stop() or the
 // destructor.
 class PrivateSimulator {
@@ -56,6 +57,9 @@ public:
     QString error() const { return m_error; }
 
 private:
+    enum class Outcome { Up, PortTaken, Failed };
+    Outcome runOnPort(const QString& copy, int waitMs);
+
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     int m_port = 0;

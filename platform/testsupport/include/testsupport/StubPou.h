@@ -46,23 +46,8 @@ private:
     QStringList m_calls;
 };
 
-// A chart POU (language 3) before the chart editor exists: its children
-// (actions and transitions) answer as the chart's do.
-class CStubSfcPOU : public CStubPOU {
-    Q_OBJECT
-public:
-    CStubSfcPOU() = default;
-    // The child of the full name, upper-cased first.
-    bool GetActionPOU(const QString& upperName, CPOU*& child) override;
-    // An action whose name has a "." after its first character and whose
-    // part after the "." does not begin with "VP_" (any case).
-    bool IsActionPOUInProManagerTree(CPOU* child) override;
-};
-
 // Registers CStubPOU for every language (LD .. IL) that has no class yet;
 // with replace for every language.
 void registerStubPouClasses(bool replace = false);
-// Registers CStubSfcPOU for language 3 (replacing what is registered).
-void registerStubSfcPouClass();
 
 }  // namespace vp::test

@@ -1,0 +1,833 @@
+// The SFC editor window offscreen: panes, menu-state refresh, the mouse and
+// the in-place editor, the pick list, the view's keys, wheel and drops, and
+// the order in which view and POU may go. Real input events go to the
+// viewport; queued work is processed before the checks.
+
+#include "SFCTestSupport.h"
+
+#include <sfc/CListBoxEdit.h>
+#include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCModifyTextEdit.h>
+#include <sfc/CSFCScene.h>
+#include <sfc/CSFCView.h>
+#include <sfc/SFCCommands.h>
+#include <sfc/SFCMultiSelected.h>
+
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CEditorMainWinBase.h>
+#include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
+#include <varmodel/CGlobalVarView.h>
+#include <varmodel/CLocaldbView.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTest>
+
+#include <memory>
+
+using namespace sfctest;
+
+namespace {
+
+// The workbench's main window as the editor reads it: the edit menu ids
+// and the SFC tool bar.
+class MainWinDouble : public CEditorMainWinBase {
+public:
+    MainWinDouble()
+    {
+        for (int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900})
+            menu.insert(id, new QAction(QString::number(id), this));
+        for (int id = 100100; id <= 100800; id += 100)
+            tools.insert(id, new QAction(QString::number(id), this));
+    }
+    QMap<int, QAction*> GetActionMap() const override { return menu; }
+    QMap<int, QAction*> GetEditActionMap() const override { return menu; }
+    QMap<int, QAction*> GetToolBarActionMap(int language) const override
+    {
+        return language == 3 ? tools : QMap<int, QAction*>();
+    }
+    QObject* GetProMgrDock() const override { return nullptr; }
+    QMdiArea* GetWorkArea() const override { return nullptr; }
+    bool IsEditAllowed() const override { return true; }
+
+    QMap<int, QAction*> menu;
+    QMap<int, QAction*> tools;
+};
+
+class EditorWindowTest : public SfcTest {
+protected:
+    void SetUp() override
+    {
+        SfcTest::SetUp();
+        CSFCView::SetContextMenuShown(false);
+        m_savedIdle = CAppGlobalFunc::GetOnLineIdleFlag();
+        m_savedMax = CAppGlobalFunc::GetMaxRedoUndoNum();
+        CAppGlobalFunc::SetMaxRedoUndoNum(100);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        ui = std::make_unique<vp::test::ScriptedUiHost>();
+        main = std::make_unique<MainWinDouble>();
+        CAppGlobalFunc::SetMainFrmHwnd(main.get());
+    }
+    void TearDown() override
+    {
+        win.reset();
+        CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+        main.reset();
+        ui.reset();
+        CAppGlobalFunc::SetOnLineIdleFlag(m_savedIdle);
+        CAppGlobalFunc::SetMaxRedoUndoNum(m_savedMax);
+        CSFCView::SetContextMenuShown(true);
+        SfcTest::TearDown();
+    }
+    CSFCEditorWin* open(CPOU* p = nullptr)
+    {
+        win = std::make_unique<CSFCEditorWin>(p ? p : pou);
+        win->resize(900, 700);
+        win->show();
+        QApplication::setActiveWindow(win.get());
+        win->setInactiveView(true);
+        if (view())
+            view()->setFocus();
+        QApplication::processEvents();
+        return win.get();
+    }
+    CSFCView* view() const { return win->getSFCView(); }
+    QWidget* viewport() const { return view()->viewport(); }
+    QPoint at(QPointF scene) const { return view()->mapFromScene(scene); }
+    CSFCStep* initStep() const { return qobject_cast<CSFCStep*>(pou->GetElementMap().value(1)); }
+    CSFCTransition* trans() const { return qobject_cast<CSFCTransition*>(pou->GetElementMap().value(2)); }
+    CSFCJump* jump() const { return qobject_cast<CSFCJump*>(pou->GetElementMap().value(3)); }
+    void click(QPointF scene, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton)
+    {
+        QTest::mouseClick(viewport(), b, mods, at(scene));
+        QApplication::processEvents();
+    }
+    void doubleClick(QPointF scene)
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(scene));
+        QTest::mouseDClick(viewport(), Qt::LeftButton, Qt::NoModifier, at(scene));
+        QApplication::processEvents();
+    }
+    // The step after the initial step (Ctrl+E on the initial step).
+    CSFCStep* addStep()
+    {
+        click(initStep()->GetRect().center());
+        QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+        QApplication::processEvents();
+        for (CSFCElement* e : pou->GetElementMap())
+            if (auto* s = qobject_cast<CSFCStep*>(e))
+                if (s != initStep())
+                    return s;
+        return nullptr;
+    }
+    bool menuEnabled(int id) const { return main->menu.value(id)->isEnabled(); }
+
+    std::unique_ptr<vp::test::ScriptedUiHost> ui;
+    std::unique_ptr<MainWinDouble> main;
+    std::unique_ptr<CSFCEditorWin> win;
+    quint8 m_savedIdle = 1;
+    int m_savedMax = 0;
+};
+
+}  // namespace
+
+TEST_F(EditorWindowTest, ProgramAndBlockHaveTheirPaneAboveTheChart)
+{
+    open();
+    ASSERT_NE(view(), nullptr);
+    EXPECT_EQ(win->language(), 3);
+    ASSERT_EQ(win->splitter()->count(), 2);
+    EXPECT_EQ(win->splitter()->orientation(), Qt::Vertical);
+    EXPECT_EQ(win->splitter()->widget(1), view());
+    EXPECT_NE(qobject_cast<CGlobalVarView*>(win->getVarWin()), nullptr);
+    EXPECT_EQ(win->getSFCView()->getScene()->items().size(), 1) << "the root flow is the scene's one item";
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_program"));
+
+    CSFCPOU* block = sfcPou(*project, QStringLiteral("Seq"));
+    block->InitializePOU();
+    open(block);
+    ASSERT_EQ(win->splitter()->count(), 2);
+    EXPECT_NE(win->getVarWin(), nullptr);
+    EXPECT_EQ(qobject_cast<CGlobalVarView*>(win->getVarWin()), nullptr);
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_function_block"));
+
+    // A POU of another language: no POU, no view, nothing refreshed.
+    CPOU* other = project->pouNamed(QStringLiteral("Tank"));
+    ASSERT_NE(other, nullptr);
+    CSFCEditorWin plain(nullptr);
+    EXPECT_EQ(plain.getPou(), nullptr);
+    plain.refreshMenuState();
+}
+
+TEST_F(EditorWindowTest, MenuStateFollowsTheFocus)
+{
+    open();
+    click(initStep()->GetRect().center());
+    ASSERT_TRUE(pou->GetSelectedFlag());
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->IsFocusInView());
+    win->refreshMenuState();
+    EXPECT_TRUE(main->tools.value(100200)->isEnabled()) << "step after on the initial step";
+    EXPECT_FALSE(main->tools.value(100100)->isEnabled()) << "no step before the initial step";
+    EXPECT_FALSE(menuEnabled(20100)) << "nothing to undo yet";
+    EXPECT_FALSE(menuEnabled(20400)) << "the initial step is not copied";
+
+    addStep();
+    view()->setFocus();
+    QApplication::processEvents();
+    win->refreshMenuState();
+    EXPECT_TRUE(menuEnabled(20100)) << "undo goes with the view's focus";
+
+    // The pane has the focus: the SFC tool bar goes off.
+    auto* pane = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    ASSERT_NE(pane, nullptr);
+    pane->setFocus();
+    QApplication::processEvents();
+    win->refreshMenuState();
+    for (QAction* a : main->tools)
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST_F(EditorWindowTest, AStepNameTypedAndEnterIsOneTrimmedCommand)
+{
+    open();
+    CSFCStep* step = initStep();
+    const QPointF name = step->GetNameRect().center();
+    doubleClick(name);
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(pou->GetEditState());
+    EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::StepName));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("InitStep"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_step_name_edit"));
+    const int before = pou->GetUndoCmdList()->size();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral(" s1 "));
+    EXPECT_TRUE(pou->GetTextChange());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(step->GetStepName(), QStringLiteral("s1")) << "stored trimmed";
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), before + 1) << "one text command";
+    EXPECT_NE(qobject_cast<CSFCModifyTextCmd*>(pou->GetUndoCmdList()->last()), nullptr);
+    EXPECT_TRUE(view()->hasFocus()) << "Enter gives the focus back to the view";
+    // The same text again makes no command.
+    doubleClick(name);
+    ASSERT_TRUE(pou->GetEditState());
+    QTest::keyClick(pou->GetEditCtrl(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), before + 1);
+}
+
+TEST_F(EditorWindowTest, HostileTextsAreStoredAndDrawnUnharmed)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    open();
+    const QStringList texts = {QString(10000, QLatin1Char('x')), QStringLiteral("%1%2"), QStringLiteral("a\"b'c"),
+                               QStringLiteral("步骤一"), QStringLiteral("s\U0001F600")};
+    for (const QString& text : texts) {
+        doubleClick(trans()->GetTextRect().center());
+        CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(pou->GetEditState());
+        edit->setPlainText(text);
+        pou->SetTextChange(true);
+        click(QPointF(900, 900));  // empty space ends the edit
+        EXPECT_FALSE(pou->GetEditState());
+        EXPECT_EQ(trans()->GetTransText(), text) << "stored as typed";
+        QImage image(view()->viewport()->size(), QImage::Format_ARGB32);
+        view()->viewport()->render(&image);
+        EXPECT_FALSE(image.isNull());
+        // Saved and reloaded unharmed.
+        const QByteArray bytes = saveBytes(pou);
+        auto copy = std::make_unique<CSFCPOU>();
+        ASSERT_TRUE(loadBytes(copy.get(), bytes));
+        EXPECT_EQ(qobject_cast<CSFCTransition*>(copy->GetElementMap().value(2))->GetTransText(), text);
+        pou->CheckPOUErrors();
+    }
+}
+
+TEST_F(EditorWindowTest, QualifierListOpensCyclesAndAppliesOneStep)
+{
+    open();
+    CSFCStep* step = initStep();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);  // associate an action
+    QApplication::processEvents();
+    ASSERT_EQ(step->GetActionBlockList()->size(), 1);
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    pou->UpdatePOU();
+    click(row->GetQualifierRect().center());
+    CListBoxEdit* list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(pou->GetListBoxState());
+    ASSERT_TRUE(list->IsQualifierList());
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    EXPECT_EQ(rows.join(QLatin1Char(',')), QStringLiteral("D,DS,L,N,P,P0,P1,R,S,SD,SL"));
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("N")) << "the row's qualifier is current";
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_qualifier_list"));
+    // Delete does not act while the list is open.
+    const int blocks = step->GetActionBlockList()->size();
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_EQ(step->GetActionBlockList()->size(), blocks);
+    // S, SD, SL, S.
+    for (const char* expected : {"S", "SD", "SL", "S"}) {
+        QTest::keyClick(list, Qt::Key_S);
+        EXPECT_EQ(list->currentItem()->text(), QString::fromLatin1(expected));
+    }
+    QTest::keyClick(list, Qt::Key_X);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("S")) << "a letter that starts no row";
+    // L: qualifier, time and text in one undo step.
+    const int undo = pou->GetUndoCmdList()->size();
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == QLatin1String("L"))
+            list->setCurrentRow(i);
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(row->GetQualifier(), QStringLiteral("L"));
+    EXPECT_EQ(row->GetTime(), QStringLiteral("T#1s"));
+    EXPECT_EQ(row->GetQualifierText(), QStringLiteral("L T#1s"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+    EXPECT_FALSE(pou->GetListBoxState());
+    // The time cell of an L row edits in place.
+    pou->UpdatePOU();
+    click(row->GetBlockRect().center());
+    doubleClick(row->GetTimeRect().center());
+    ASSERT_TRUE(pou->GetEditState());
+    EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::ActionTime));
+    EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("T#1s"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_action_time_edit"));
+}
+
+TEST_F(EditorWindowTest, APeriodAsksTheAssistantAtItsPosition)
+{
+    open();
+    doubleClick(trans()->GetTextRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->clear();
+    QTest::keyClick(edit, Qt::Key_A);
+    QTest::keyClick(edit, Qt::Key_Period, Qt::NoModifier);
+    EXPECT_EQ(pou->GetMemberListPos(), 2);
+    EXPECT_TRUE(pou->GetTextChange());
+    // The member goes in at the stored position, not at the cursor.
+    edit->setPlainText(QStringLiteral("fb1.xy"));
+    pou->SetMemberListPos(4);
+    win->getSFCView()->getScene()->OnSelItemOnInputAssist(QStringLiteral("Q"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("fb1.Qxy"));
+    win->getSFCView()->getScene()->OnCharOfInputAssist(QStringLiteral("z"));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("fb1.Qxyz"));
+}
+
+TEST_F(EditorWindowTest, TextVerbsWorkOnTheEditorAndDeleteAlwaysEnds)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QApplication::processEvents();
+    edit->setPlainText(QStringLiteral("abcd"));
+    pou->SetTextChange(false);
+    // The caret at the end: nothing goes, the flag stays.
+    edit->moveCursor(QTextCursor::End);
+    pou->OnlyEditDel();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("abcd"));
+    EXPECT_FALSE(pou->GetTextChange());
+    edit->SelectText(1, 1);
+    pou->OnlyEditDel();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("acd"));
+    EXPECT_TRUE(pou->GetTextChange());
+    edit->SelectText(0, 2);
+    pou->OnlyEditDel();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("d"));
+    // A read-only editor (opened while not idle) keeps its text and the
+    // verb returns.
+    edit->setPlainText(QStringLiteral("xyz"));
+    edit->setReadOnly(true);
+    edit->SelectText(0, 0);
+    pou->OnlyEditDel();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("xyz"));
+    edit->setReadOnly(false);
+    // Copy and undo never mark the text changed.
+    pou->SetTextChange(false);
+    edit->SelectText(0, 1);
+    pou->OnlyEditCopy();
+    pou->OnlyEditUndo();
+    EXPECT_FALSE(pou->GetTextChange());
+    pou->OnlyEditCut();
+    EXPECT_TRUE(pou->GetTextChange());
+}
+
+TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
+{
+    open();
+    click(initStep()->GetRect().center());
+    const int steps = pou->GetStepCount();
+    // Online only Ctrl+C acts.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(pou->GetStepCount(), steps);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    click(initStep()->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(pou->GetStepCount(), steps + 1);
+    // Ctrl+T is off on the initial step.
+    click(initStep()->GetRect().center());
+    EXPECT_FALSE(view()->Action(6)->isEnabled());
+    QTest::keyClick(view(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(pou->GetStepCount(), steps + 1);
+
+    // Ctrl+V: right when possible, else after.
+    CSFCStep* step = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (qobject_cast<CSFCStep*>(e) && e != initStep())
+            step = qobject_cast<CSFCStep*>(e);
+    ASSERT_NE(step, nullptr);
+    pou->UpdatePOU();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(CSFCPOU::GetSFCClipBoard()));
+    click(step->GetRect().center());
+    ASSERT_TRUE(view()->Action(14)->isEnabled());
+    const int blocks = pou->GetSFCFlow()->GetBlockList()->size();
+    QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetSFCFlow()->GetBlockList()->size(), blocks) << "right of the step: a parallel block in place";
+    EXPECT_EQ(pou->GetStepCount(), steps + 2);
+}
+
+TEST_F(EditorWindowTest, ContextMenusByTheSelection)
+{
+    open();
+    struct Case {
+        QPointF at;
+        QMenu* (CSFCView::*menu)() const;
+        const char* what;
+    };
+    pou->UpdatePOU();
+    const Case cases[] = {
+        {QPointF(800, 800), &CSFCView::BlankMenu, "blank"},
+        {initStep()->GetRect().center(), &CSFCView::StepMenu, "step"},
+        {trans()->GetRect().center(), &CSFCView::TransMenu, "transition"},
+        {jump()->GetRect().center(), &CSFCView::JumpMenu, "jump"},
+    };
+    for (const Case& c : cases) {
+        click(c.at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(c.at));
+        QApplication::sendEvent(viewport(), &event);
+        EXPECT_EQ(view()->LastContextMenu(), (view()->*c.menu)()) << c.what;
+    }
+    // Blank: time overview and options also online.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    click(QPointF(800, 800));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at(QPointF(800, 800)));
+    QApplication::sendEvent(viewport(), &event);
+    EXPECT_TRUE(view()->Action(2)->isEnabled());
+    EXPECT_TRUE(view()->Action(3)->isEnabled());
+    EXPECT_FALSE(view()->Action(0)->isEnabled());
+    // The initial step online: step properties only, copy off.
+    click(initStep()->GetRect().center());
+    QContextMenuEvent onStep(QContextMenuEvent::Mouse, at(initStep()->GetRect().center()));
+    QApplication::sendEvent(viewport(), &onStep);
+    for (int key : {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21, 5, 0, 1})
+        EXPECT_FALSE(view()->Action(key)->isEnabled()) << key;
+    EXPECT_TRUE(view()->Action(19)->isEnabled());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    // Offline on the initial step.
+    click(initStep()->GetRect().center());
+    QApplication::sendEvent(viewport(), &onStep);
+    for (int key : {6, 8, 9, 11, 10, 5, 20, 21, 0, 1, 14, 12})
+        EXPECT_FALSE(view()->Action(key)->isEnabled()) << key;
+    for (int key : {7, 18, 19})
+        EXPECT_TRUE(view()->Action(key)->isEnabled()) << key;
+    vp::test::saveScreenshot(view()->StepMenu(), QStringLiteral("sfc_editor_step_menu"));
+}
+
+TEST_F(EditorWindowTest, WheelScrollsAcrossWithShiftAndEndsAnEdit)
+{
+    pou->SetPagesize(QStringLiteral("A0"));
+    open();
+    QScrollBar* bar = view()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 240);
+    bar->setValue(0);
+    doubleClick(initStep()->GetNameRect().center());
+    ASSERT_TRUE(pou->GetEditState());
+    QWheelEvent down(QPointF(50, 50), view()->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &down);
+    EXPECT_FALSE(pou->GetEditState()) << "the wheel ends the edit";
+    EXPECT_EQ(bar->value(), 120);
+    QWheelEvent up(QPointF(50, 50), view()->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &up);
+    EXPECT_EQ(bar->value(), 0);
+    // The plain wheel scrolls down, not across.
+    QScrollBar* vbar = view()->verticalScrollBar();
+    ASSERT_GT(vbar->maximum(), 0);
+    QWheelEvent plain(QPointF(50, 50), view()->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view()->viewport(), &plain);
+    EXPECT_GT(vbar->value(), 0);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(EditorWindowTest, AFunctionBlockNameDragIsAcceptedPlainTextRefused)
+{
+    open();
+    struct Case {
+        const char* format;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"application/x-FBOrFUNName", true}, Case{"prgmgrdragdrop/fb_fun_pou_name", true},
+                          Case{"text/plain", false}}) {
+        QMimeData data;
+        data.setData(QString::fromLatin1(c.format), QByteArray("TON"));
+        QDragEnterEvent event(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view()->viewport(), &event);
+        EXPECT_EQ(event.isAccepted(), c.accepted) << c.format;
+    }
+}
+
+TEST_F(EditorWindowTest, ViewAndPouGoInEitherOrder)
+{
+    // The view first: the POU forgets it.
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    win.reset();
+    EXPECT_EQ(pou->GetView(), nullptr);
+    EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetSFCScene(), nullptr);
+    // The POU first: the view forgets it and still goes cleanly.
+    auto* owned = new CSFCPOU;
+    owned->InitializePOU();
+    auto editor = std::make_unique<CSFCEditorWin>(owned);
+    editor->show();
+    QApplication::processEvents();
+    delete owned;
+    EXPECT_EQ(editor->getSFCView()->GetPOU(), nullptr);
+    QApplication::processEvents();
+    editor.reset();
+}
+
+namespace {
+
+// A chart whose reset of the online references notes the monitor mark it
+// ran under.
+class ProbeSfcPou : public CSFCPOU {
+public:
+    void ResetOnlineRefVar() override
+    {
+        marks << CAppGlobalFunc::GetMonitorVarChange();
+        CSFCPOU::ResetOnlineRefVar();
+    }
+    QList<int> marks;
+};
+
+}  // namespace
+
+TEST_F(EditorWindowTest, DeactivatingWhileNotIdleResetsBetweenTheMarks)
+{
+    ProbeSfcPou probe;
+    probe.SetPOUName(QStringLiteral("Probe"));
+    probe.InitializePOU();
+    open(&probe);
+    win->setInactiveView(false);
+    EXPECT_TRUE(probe.marks.isEmpty()) << "offline nothing is reset";
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    win->setInactiveView(false);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_EQ(probe.marks, QList<int>{1});
+    EXPECT_EQ(CAppGlobalFunc::GetMonitorVarChange(), 2);
+    win.reset();
+}
+
+TEST_F(EditorWindowTest, AFunctionNeverShowsOnlineValues)
+{
+    CSFCPOU* function = sfcPou(*project, QStringLiteral("SeqFun"));
+    function->InitializePOU();
+    open(function);
+    win->showRTValueField(true);
+    EXPECT_FALSE(view()->isShow());
+    CSFCPOU* block = sfcPou(*project, QStringLiteral("Seq"));
+    block->InitializePOU();
+    open(block);
+    win->showRTValueField(true);
+    EXPECT_TRUE(view()->isShow());
+    win->showRTValueField(false);
+    EXPECT_FALSE(view()->isShow());
+}
+
+TEST_F(EditorWindowTest, EditVerbsNeedTheViewFocusAndAnEditedWindow)
+{
+    open();
+    addStep();
+    const int steps = pou->GetStepCount();
+    ASSERT_FALSE(pou->GetUndoCmdList()->isEmpty());
+    win->setEdited(false);
+    view()->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps) << "not edited: nothing";
+    win->setEdited(true);
+    auto* pane = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    pane->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps) << "the pane has the focus: not the chart's undo";
+    view()->setFocus();
+    QApplication::processEvents();
+    win->undo();
+    EXPECT_EQ(pou->GetStepCount(), steps - 1);
+}
+
+TEST_F(EditorWindowTest, PressesSelectByTheirButtonsAndModifiers)
+{
+    open();
+    addStep();
+    pou->UpdatePOU();
+    CSFCStep* first = initStep();
+    CSFCElement* t = trans();
+    // Ctrl-click with nothing selected selects that element alone.
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetSelectedFlag());
+    click(t->GetRect().center(), Qt::ControlModifier);
+    EXPECT_TRUE(pou->GetSelectedFlag());
+    EXPECT_EQ(pou->GetFirstSelected(), t);
+    EXPECT_EQ(pou->GetLastSelected(), t);
+    EXPECT_FALSE(pou->GetMultiSelectedFlag());
+    // Shift-click on a second element extends from the first.
+    click(first->GetRect().center());
+    click(t->GetRect().center(), Qt::ShiftModifier);
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetFirstSelected(), first);
+    EXPECT_EQ(pou->GetLastSelected(), t);
+    const QRectF band = pou->GetMultiSelectedRect();
+    // The same click on the element already last selected changes nothing.
+    click(t->GetRect().center(), Qt::ControlModifier);
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    // A right press inside the band keeps the selection.
+    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at(t->GetRect().center()));
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at(t->GetRect().center()));
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_multi_selection"));
+    // A middle press selects nothing new.
+    QTest::mouseClick(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    // A plain press on empty space clears even a multi-selection.
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetSelectedFlag());
+    EXPECT_FALSE(pou->GetMultiSelectedFlag());
+}
+
+TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
+{
+    ui->alwaysMessage(QString(), vp::ui::Ok);
+    open();
+    CSFCStep* step = initStep();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+    pou->UpdatePOU();
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    ASSERT_EQ(row->GetQualifier(), QStringLiteral("N"));
+    // Online a press on the qualifier cell selects the row but opens no list.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    click(row->GetQualifierRect().center());
+    EXPECT_TRUE(pou->GetSelectActionBlockFlag());
+    EXPECT_FALSE(pou->GetListBoxState());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    // The time cell of an N row opens nothing.
+    click(row->GetBlockRect().center());
+    doubleClick(row->GetTimeRect().center());
+    EXPECT_FALSE(pou->GetEditState());
+    // A step without actions, offline and writable: the add-action verb
+    // with its dialog (cancelled here).
+    ui->expectDialog(QStringLiteral("CDlgAddStepAction"), [](QDialog*) { return int(QDialog::Rejected); });
+    const int undo = pou->GetUndoCmdList()->size();
+    doubleClick(QPointF(step->GetRect().center().x(), step->GetRect().bottom() - 3));
+    EXPECT_EQ(ui->pending(), 0);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+    // A jump's target edits in place; online nothing opens.
+    doubleClick(jump()->GetTargetRect().center());
+    EXPECT_TRUE(pou->GetEditState());
+    EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::JumpTarget));
+    click(QPointF(900, 900));
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    doubleClick(jump()->GetTargetRect().center());
+    EXPECT_FALSE(pou->GetEditState());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+TEST_F(EditorWindowTest, AChartDrawnByEventsSavesAndReopensIdentical)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    open();
+    auto rename = [this](CSFCElement* e, const QRectF& area, const QString& text) {
+        pou->UpdatePOU();
+        click(e->GetRect().center());
+        doubleClick(area.center());
+        CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(pou->GetEditState());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    auto newest = [this](const char* cls) {
+        CSFCElement* found = nullptr;
+        for (CSFCElement* e : pou->GetElementMap())
+            if (e->inherits(cls) && !e->inherits("CSFCInitStep"))
+                found = e;  // ascending ids: the last is the newest
+        return found;
+    };
+    // InitStep, Start, Fill (with Heat in parallel), Done, back to InitStep.
+    rename(trans(), trans()->GetTextRect(), QStringLiteral("Start"));
+    click(initStep()->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    auto* fill = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(fill, nullptr);
+    rename(fill, fill->GetNameRect(), QStringLiteral("Fill"));
+    CSFCElement* done = newest("CSFCTransition");
+    ASSERT_NE(done, nullptr);
+    rename(done, qobject_cast<CSFCTransition*>(done)->GetTextRect(), QStringLiteral("Done"));
+    pou->UpdatePOU();
+    click(fill->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_L, Qt::ControlModifier);
+    auto* heat = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(heat, nullptr);
+    ASSERT_NE(heat, fill);
+    rename(heat, heat->GetNameRect(), QStringLiteral("Heat"));
+    EXPECT_EQ(fill->GetStepName(), QStringLiteral("Fill"));
+    EXPECT_EQ(heat->GetStepName(), QStringLiteral("Heat"));
+    EXPECT_EQ(qobject_cast<CSFCTransition*>(done)->GetTransText(), QStringLiteral("Done"));
+    EXPECT_EQ(trans()->GetTransText(), QStringLiteral("Start"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_drawn_by_events"));
+
+    const QByteArray bytes = saveBytes(pou);
+    auto copy = std::make_unique<CSFCPOU>();
+    ASSERT_TRUE(loadBytes(copy.get(), bytes)) << copy->LastLoadError().toStdString();
+    EXPECT_EQ(saveBytes(copy.get()), bytes);
+    EXPECT_EQ(describeTree(copy->GetSFCFlow()), describeTree(pou->GetSFCFlow()));
+    // Everything back by Ctrl+Z.
+    for (int left = 20; left > 0 && !pou->GetUndoCmdList()->isEmpty(); --left) {
+        click(QPointF(900, 900));
+        QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    EXPECT_EQ(pou->GetStepCount(), 1);
+    EXPECT_EQ(trans()->GetTransText(), QStringLiteral("Trans1"));
+}
+
+TEST_F(EditorWindowTest, WithTheEditorFocusedTheMenuFollowsItsText)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(view()->IsFocusInView()) << "the editor is the view's child: edit verbs still reach the scene";
+    struct Case {
+        int start, end;
+        const char* clipboard;
+        bool cut, copy, paste;
+    };
+    const Case cases[] = {
+        {0, 0, "text", false, false, true},
+        {0, 3, "text", true, true, true},
+        {1, 2, nullptr, true, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.clipboard)
+            QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        else
+            QApplication::clipboard()->setMimeData(new QMimeData);
+        edit->SelectText(c.start, c.end);
+        win->refreshMenuState();
+        EXPECT_EQ(menuEnabled(20300), c.cut) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20600), c.cut) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20400), c.copy) << c.start << c.end;
+        EXPECT_EQ(menuEnabled(20500), c.paste) << c.start << c.end;
+        EXPECT_TRUE(menuEnabled(20700));
+        EXPECT_FALSE(menuEnabled(20100)) << "undo goes with the view's focus";
+        for (QAction* a : main->tools)
+            EXPECT_FALSE(a->isEnabled());
+    }
+    // The focus back in the view ends the edit; the menu follows the chart.
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+    win->refreshMenuState();
+    EXPECT_TRUE(main->tools.value(100200)->isEnabled());
+}
+
+TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    open();
+    struct Case {
+        const char* text;
+        bool property;
+    };
+    for (const Case& c : {Case{"Start", true}, Case{"Main", false}, Case{"Undeclared1", false},
+                          Case{"Start AND Stop", false}}) {
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        doubleClick(trans()->GetTextRect().center());
+        ASSERT_TRUE(pou->GetEditState()) << c.text;
+        pou->GetEditCtrl()->selectAll();
+        QTest::keyClicks(pou->GetEditCtrl(), QString::fromLatin1(c.text));
+        QTest::keyClick(pou->GetEditCtrl(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(trans()->GetTransText(), QString::fromLatin1(c.text));
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(trans()->GetRect().center()));
+        QApplication::sendEvent(viewport(), &event);
+        EXPECT_EQ(view()->LastContextMenu(), view()->TransMenu());
+        EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text;
+        win->refreshMenuState();
+        EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text << " (menu refresh)";
+    }
+}
+
+TEST_F(EditorWindowTest, MouseWorkInTheEditorKeepsTheEdit)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    // A press held inside the editor absorbs one loss of focus.
+    QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(pou->GetEditState());
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    edit->setFocus();
+    QApplication::processEvents();
+    // After an ordinary click inside, a click into the chart ends the edit.
+    QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    click(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetEditState());
+    // Return ends an edit without a line break.
+    doubleClick(initStep()->GetNameRect().center());
+    edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("InitStep"));
+}
