@@ -314,10 +314,12 @@ bool CPort::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     Q_UNUSED(pageIndex)
     if (pageName.isEmpty())
         pageName = getModuleName();
+    createTab(&tabs);
     if (!tabs)
         return false;
     createParamPage(tabs);
     createDeviceInfoPage(tabs, pageName);
+    addDiagnoseView(tabs);
     for (int i = 0; i < tabs->count(); ++i)
         HWApplyEditState(tabs->widget(i), getIsEdit());
     tabs->show();
