@@ -7,7 +7,6 @@
 #include "core/HWHelpers.h"
 #include "core/NodeUi.h"
 
-#include <base/Paths.h>
 #include <corefunc/CoreFunc.h>
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
@@ -220,7 +219,7 @@ bool CPort::checkAddProtocol(const QString& name, int maximum)
             return false;
         }
     }
-    const QString folder = vp::paths::opcuaCertDir();
+    const QString folder = CAppGlobalFunc::GetOPCUACertPath();
     QDir().mkpath(folder);
     const QString control = CAppGlobalFunc::GetMainControlName();
     int number = 1;
