@@ -31,11 +31,13 @@ public:
     virtual bool checkPortProtocols() { return true; }
     // True when any change entry of the module's record is not 0.
     bool hasAnyFlagSet() const;
-    // The module's data in the download image: its own record, then for
-    // each port the protocols on it (an unsupported OPC UA server skipped)
-    // and their modules the same way. False (nothing more written) when a
-    // copy would pass end.
-    bool copyDownloadData(char*& cursor, const char* end) const;
+    // The module's data in the download image: its own kept record, then
+    // each port's walk (the protocols on it and their modules). 1 for a null
+    // position, 2 for a null child, otherwise the last port walk's result
+    // (0 when all went well). With an end, a copy that would pass it writes
+    // nothing and answers kDownloadDataOverflow (the walk stops there);
+    // without one the caller sized the buffer from GetConfigDataLen.
+    int appendDownloadData(char*& position, const char* end = nullptr) const;
 
     quint8 getModuleCategory() const { return m_byModuleCategory; }
     void setModuleCategory(quint8 category) { m_byModuleCategory = category; }
@@ -45,7 +47,10 @@ public:
     void setModuleKind(quint16 kind) { m_usModuleKind = kind; }
     // The node's last download record (at most 65535 bytes in the stream).
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
-    void setKeptDownloadBytes(const QByteArray& bytes) { m_baDownload = bytes; }
+    // Replaces the kept bytes (the record the module kinds' normal-download
+    // build made) and takes the buffer over: it was made with new[] and is
+    // freed here; null or 0 empties them.
+    void setDownloadBuffer(char* bytes, uint length);
     // The text of the SOE channel of that (upper-cased) variable; empty when
     // the module has none.
     virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }

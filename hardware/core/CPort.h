@@ -53,8 +53,8 @@ public:
     bool CompareAddDnloadData(const tagHWDevInfo*, const tagHWDevInfo*) override { return false; }
 
     // The redundancy check box: 0 unchecked, 2 checked.
-    int redundancyState() const { return m_iRedundancyState; }
-    void setRedundancyState(int state) { m_iRedundancyState = state; }
+    int redundancyState() const { return m_iRedCheckState; }
+    void setRedundancyState(int state) { m_iRedCheckState = state; }
 
     // --- protocols, pages, menu and port entries ------------------------------
     // "打开", "添加", "移除" (with a main control BW-656 only the port shown as
@@ -83,16 +83,20 @@ public:
     // The protocols on a port that count against its limits, and their
     // model names.
     static void CollectPortProtocols(CPort* port, int& count, QStringList& names);
+    // The port's part of the download image: each protocol's walk (an OPC
+    // UA server only when it is supported); the last walk's result, 0
+    // without protocols.
+    int appendDownloadData(char*& position, const char* end = nullptr) const;
     // The final check of an added "OPCUA_Server": the dual-Ethernet
     // coupler's server count, then a server certificate (made when none).
     bool checkAddProtocol(const QString& name, int maximum);
 
 public slots:
     virtual void onCfgComboBoxChange(QString strValue);
-    virtual void onCfgRedCheckBoxChange(int state) { m_iRedundancyState = state; }
+    virtual void onCfgRedCheckBoxChange(int state) { m_iRedCheckState = state; }
 
 protected:
-    int m_iRedundancyState = 0;
+    int m_iRedCheckState = 0;
     uint m_uiPortNo = 0;
 };
 

@@ -26,7 +26,15 @@ public:
     quint16 getProtocolType() const { return m_usProtocolType; }
     void setProtocolType(quint16 kind) { m_usProtocolType = kind; }
     const QByteArray& keptDownloadBytes() const { return m_baDownload; }
-    void setKeptDownloadBytes(const QByteArray& bytes) { m_baDownload = bytes; }
+    // Replaces the kept bytes (the protocol's last normal-download record)
+    // and takes the buffer over: it was made with new[] and is freed here;
+    // null or 0 empties them.
+    void setDownloadBuffer(char* bytes, uint length);
+    // The protocol's data in the download image: its kept record, then each
+    // device module's walk. 1 for a null position, 2 for a null child,
+    // otherwise the last module walk's result (0 without devices); a copy
+    // past end answers kDownloadDataOverflow, as the module's walk.
+    int appendDownloadData(char*& position, const char* end = nullptr) const;
     // The address text the next device added below gets.
     virtual QString getCurDeviceAddress() { return m_strCurDeviceAddress; }
     void setCurDeviceAddress(const QString& address) { m_strCurDeviceAddress = address; }
@@ -66,6 +74,17 @@ public:
     virtual bool isIECTaskRequired();
     // The row "协议关联的任务名" with a selector of the station's tasks.
     virtual void updateTaskCombo(QFormLayout* form);
+    // The protocol's input and output data sizes (0 here; the kinds that
+    // carry data of their own answer them).
+    virtual int getInputDataSize() { return 0; }
+    virtual int getOutputDataSize() { return 0; }
+
+    // Other names the port and module classes call the operations above by;
+    // a kind overrides the operation itself.
+    bool needsTaskCheck() { return isIECTaskRequired(); }
+    bool claimDeviceAddress(const QString& address) { return isDeviceAddressFree(address); }
+    QString getNextDeviceAddress() { return getCurDeviceAddress(); }
+    void setNextDeviceAddress(const QString& address) { setCurDeviceAddress(address); }
 
 public slots:
     void onTaskComboxTextChanged(QString text);

@@ -10,6 +10,7 @@
 
 #include <hwcatalog/CCParam.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDiagnoseCfg.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/DiagnoseRecords.h>
@@ -36,11 +37,17 @@ CUnknown::CUnknown(QObject* parent) : QObject(parent)
 CUnknown::~CUnknown()
 {
     if (CAppGlobalFunc::GetMainWin()) {
+        // Only while the work area exists: a closing workbench keeps the
+        // project's groups.
+        if (GetMainWinMdiArea())
+            FreeDialogMem();
         emit HWViewClosed(m_strDisplayName);
         onProjectCompile(true);
         if (!inherits("CPort") && Type() != Port && !m_strDiagVarGroupName.isEmpty())
             CAppGlobalFunc::GlobalVarGroupChanged(m_strDisplayName, m_strDiagVarGroupName);
     }
+    releaseOnline(m_onlineDiagVars);
+    releaseOnline(m_onlineChannelVars);
     delete m_pDiagnose;
     m_pDiagnose = nullptr;
     qDeleteAll(m_listParamItems);
@@ -54,8 +61,8 @@ uint CUnknown::GetGlobalID()
 
 void CUnknown::SetGlobalID(uint id)
 {
-    // The diagnosis configuration that an id 0 would release comes with the
-    // diagnosis classes; nothing is kept here yet.
+    if (id == 0)
+        CDiagnoseCfg::ReleaseInstance();
     m_iGlobalID = id;
 }
 
@@ -636,11 +643,6 @@ int CUnknown::CreateDownLoadData(char cplType, bool isNormalDn)
     return 0;
 }
 
-void CUnknown::CreateDiagnoseInfor(QString text)
-{
-    Q_UNUSED(text)
-}
-
 void CUnknown::FillChildList(CUnknown* child)
 {
     QHWContainer* hw = GetCurHWContainer();
@@ -683,17 +685,6 @@ void CUnknown::setEdited(bool edited)
         child->setEdited(edited);
 }
 
-void CUnknown::showOrHidePVField(bool show)
-{
-    Q_UNUSED(show)
-}
-
-void CUnknown::RefreshOnlineValue() {}
-
-void CUnknown::collectVarsForOnline() {}
-
-void CUnknown::removeVarsFromOnlie() {}
-
 void CUnknown::UpdateParmEnabledSpecific(QWidget* page)
 {
     Q_UNUSED(page)
@@ -705,20 +696,10 @@ void CUnknown::find(const QString& text, char wholeWord, char caseSensitive, boo
         child->find(text, wholeWord, caseSensitive, all);
 }
 
-QString CUnknown::getCurrentSelectText()
-{
-    return QString();
-}
-
 bool CUnknown::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
 {
     Q_UNUSED(tabs)
     Q_UNUSED(pageName)
     Q_UNUSED(pageIndex)
     return false;
-}
-
-void CUnknown::onTabSheetChange(int index)
-{
-    Q_UNUSED(index)
 }

@@ -7,17 +7,23 @@
 // every node kind implements: its project stream, compile, download record,
 // pages and context menu. The container owns the root.
 
+#include <QAction>
 #include <QByteArray>
 #include <QComboBox>
 #include <QList>
 #include <QMap>
+#include <QMenu>
+#include <QModelIndex>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTableView>
 
+class CBaseDB;
+class CModbusOrder;
 class QDataStream;
-class QMenu;
 class QTabWidget;
 class QWidget;
 class QHWFrameContainer;
@@ -25,6 +31,15 @@ struct DIAGNOSEMODULE;
 struct _tagCCParam;
 struct tagHWDevInfo;
 struct _tagCCModule;
+
+// The answers of the download-image walks (appendDownloadData): 0 written,
+// 1 no write position, 2 a null child, 3 a copy would pass the image's end.
+enum DownloadWalkResult : int {
+    kDownloadDataOk = 0,
+    kDownloadDataNoPosition = 1,
+    kDownloadDataNullChild = 2,
+    kDownloadDataOverflow = 3
+};
 
 class CUnknown : public QObject {
     Q_OBJECT
@@ -193,7 +208,7 @@ public:
     // ones) and the export of its selected points; none for other nodes.
     virtual QStringList getCertificateList() const { return {}; }
     virtual void exportSelectedOPCUAPoints() {}
-    virtual bool checkDiagnoseVersion() { return true; }
+    virtual bool checkDiagnoseVersion();
     virtual bool checkIQAddressOffset() { return true; }
 
     // --- the node's pages in the hardware work window; the node classes
@@ -209,6 +224,27 @@ public:
     virtual void find(const QString& text, char wholeWord, char caseSensitive, bool all);
     virtual QString getCurrentSelectText();
     virtual QString GetStrModuleName() const { return m_strModuleName; }
+
+    // --- diagnosis information (NodeDiagnose.cpp) --------------------------------
+    // The installation's diagnosis configuration of a key (null: none).
+    virtual const DIAGNOSEMODULE* getStDiagnose(const QString& key);
+    // The configuration of the node by the key rule: key, or the model name
+    // when empty; a protocol first asks "<module>_<protocol>".
+    const DIAGNOSEMODULE* diagnoseConfigOf(const QString& key);
+    // Places the record's block (and its partner block 1000 bytes higher,
+    // when the node has partner copies) in the record's area: the byte
+    // offset, -1 when either has no place (nothing stays claimed then).
+    int AllocDiagMem(const DIAGNOSEMODULE* record);
+    // Gives the node's diagnosis blocks back and deletes its group.
+    void FreeDialogMem();
+    // Whether the node's items exist a second time for the partner
+    // controller: its record ends at byte 1000 and the station's controller
+    // asks for partner copies (its own record's flag; 0 without a record).
+    bool hasDiagPartnerCopies(const DIAGNOSEMODULE* record) const;
+    static constexpr int kDiagPartnerDistance = 1000;
+    // The Modbus instructions the node polls (a Modbus or CANopen slave
+    // device); none here. The container claims their places.
+    virtual QList<CModbusOrder*> modbusOrders() const { return {}; }
 
 signals:
     void projectIsChanged(bool bNeedSave = true);
@@ -283,6 +319,68 @@ protected:
     QList<_tagCCParam*> m_listParamItems;
     quint8 m_byPartnerFlag = 0;
     QString m_strIECTaskName;
+
+    // --- property views and the diagnose view (NodeViews.cpp, DiagnoseView.cpp)
+public:
+    // Makes the node's window (a work-area window titled with the display
+    // name, with a tab widget) when *tabs is null and no window of that
+    // title exists; an existing window is shown instead.
+    virtual void createTab(QTabWidget** tabs);
+    // A window titled with the display name (any case) exists; it becomes
+    // the active one.
+    bool isExistSubWindows();
+    bool getModuleViewVisible();
+    // The current page's title of the node's window when that window is the
+    // active one; else empty.
+    QString getActiveTabSheet();
+    // Enables or disables the editing widgets below the widget.
+    static void setSubEdited(QWidget* widget, bool edited);
+    // The same rule for one widget: buttons, boxes and line edits enabled
+    // or not, tree views' edit triggers, a table widget's cells.
+    static void setWidgetEdited(QWidget* widget, bool edited);
+    // The page "诊断信息" with the node's diagnosis variables (only with a
+    // diagnosis copy).
+    virtual void addDiagnoseView(QTabWidget* tabs);
+    void initDiagnoseViewRightMenu();
+    QTableView* diagnoseView() const { return m_pDiagTableView; }
+    QMenu* diagnoseMenu() const { return m_pDiagMenu; }
+    QAction* copyNameAction() const { return m_pCopyNameAction; }
+    QAction* opcuaAction() const { return m_pOpcuaAction; }
+    // Online monitoring of the diagnosis group (while "诊断信息" is the
+    // active page) and of the channel variables (module classes). Each
+    // registration is remembered; the removals give back exactly that, on
+    // whatever page, and the node's window closing does the same.
+    virtual void addDiagnoseVar();
+    virtual void rmvDiagnoseVar();
+    virtual void refreshDialogVar();
+    virtual void addChannleVar() {}
+    virtual void rmvChannleVar();
+    virtual void refreshChannleVar() {}
+    int registeredDiagnoseVars() const { return m_onlineDiagVars.size(); }
+    int registeredChannelVars() const { return m_onlineChannelVars.size(); }
+public slots:
+    virtual void onRightMenuClicked(QPoint point);
+    void onCopyVarName();
+    void OnAddToWatchList();
+    QStringList GetSelNameList();
+    void OnSendToOPCUAList();
+    void onShowToolTip(const QModelIndex& index);
+    void onEnterView();
+protected:
+    // For the module classes' addChannleVar: registers the channel variables
+    // while online and a channel page ("从站I/O映射", "通道", "通道参数信息")
+    // is the active one, once (a second call while registered does
+    // nothing); the page's end gives them back.
+    void registerChannelVars(const QList<CBaseDB*>& vars, QObject* page);
+    static void registerOnline(const QList<CBaseDB*>& vars, QList<QPointer<CBaseDB>>& record);
+    static void releaseOnline(QList<QPointer<CBaseDB>>& record);
+    QPointer<QTableView> m_pDiagTableView;
+    QPointer<QMenu> m_pDiagMenu;
+    QPointer<QAction> m_pCopyNameAction;
+    QPointer<QAction> m_pOpcuaAction;
+    QList<QPointer<CBaseDB>> m_onlineDiagVars;
+    QList<QPointer<CBaseDB>> m_onlineChannelVars;
+    QPointer<QObject> m_onlineChannelPage;
 
 private:
     static uint m_iGlobalID;

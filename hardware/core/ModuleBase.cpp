@@ -295,6 +295,7 @@ bool CModule::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     Q_UNUSED(pageIndex)
     if (pageName.isEmpty())
         pageName = getModuleName();
+    createTab(&tabs);
     if (!tabs)
         return false;
     QFormLayout* form = nullptr;
@@ -341,6 +342,7 @@ bool CModule::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
         form->addRow(row->Caption, label);
     }
     tabs->addTab(page, QStringLiteral("设备信息"));
+    addDiagnoseView(tabs);
     HWApplyEditState(page, getIsEdit());
     tabs->show();
     return true;

@@ -7,6 +7,7 @@
 #include <QDataStream>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -86,36 +87,86 @@ bool CModule::hasAnyFlagSet() const
 }
 
 namespace {
+// Copies a kept record to the position; false (nothing written) when it
+// would pass a given end.
 bool copyBytes(char*& cursor, const char* end, const QByteArray& bytes)
 {
-    if (bytes.size() > end - cursor)
+    if (end && bytes.size() > end - cursor)
         return false;
-    std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
+    if (!bytes.isEmpty())
+        std::memcpy(cursor, bytes.constData(), size_t(bytes.size()));
     cursor += bytes.size();
     return true;
 }
-}  // namespace
 
-bool CModule::copyDownloadData(char*& cursor, const char* end) const
+// Takes over a new[] buffer as the kept bytes (the old ones go).
+void replaceKept(QByteArray& kept, char* bytes, uint length)
 {
-    if (!copyBytes(cursor, end, m_baDownload))
-        return false;
-    for (QObject* child : children()) {
-        if (!qobject_cast<CPort*>(child))
-            continue;
-        for (QObject* grandchild : child->children()) {
-            auto* protocol = qobject_cast<CProcotol*>(grandchild);
-            if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
-                continue;
-            if (!copyBytes(cursor, end, protocol->keptDownloadBytes()))
-                return false;
-            for (QObject* below : protocol->children())
-                if (auto* module = qobject_cast<CModule*>(below))
-                    if (!module->copyDownloadData(cursor, end))
-                        return false;
+    std::unique_ptr<char[]> owned(bytes);
+    if (!bytes || length == 0)
+        kept.clear();
+    else
+        kept = QByteArray(bytes, int(length));
+}
+
+// The walk of a node with a kept record: the record, then each child of
+// the class Child by its own walk; stops at the first overflow.
+template <typename Child>
+int appendKeptThenChildren(const QObject* node, const QByteArray& kept, char*& position, const char* end)
+{
+    if (!position)
+        return kDownloadDataNoPosition;
+    if (!copyBytes(position, end, kept))
+        return kDownloadDataOverflow;
+    int result = kDownloadDataOk;
+    for (QObject* child : node->children()) {
+        if (!child)
+            return kDownloadDataNullChild;
+        if (auto* typed = qobject_cast<Child*>(child)) {
+            result = typed->appendDownloadData(position, end);
+            // Past the end nothing more can go; the image is refused whole.
+            if (result == kDownloadDataOverflow)
+                return result;
         }
     }
-    return true;
+    return result;
+}
+}  // namespace
+
+void CModule::setDownloadBuffer(char* bytes, uint length)
+{
+    replaceKept(m_baDownload, bytes, length);
+}
+
+int CModule::appendDownloadData(char*& position, const char* end) const
+{
+    return appendKeptThenChildren<CPort>(this, m_baDownload, position, end);
+}
+
+int CPort::appendDownloadData(char*& position, const char* end) const
+{
+    int result = kDownloadDataOk;
+    for (QObject* child : children()) {
+        if (!child)
+            return kDownloadDataOk;
+        auto* protocol = qobject_cast<CProcotol*>(child);
+        if (!protocol || (protocol->inherits("COPCUA_Server") && !protocol->isOPCUASupported()))
+            continue;
+        result = protocol->appendDownloadData(position, end);
+        if (result == kDownloadDataOverflow)
+            return result;
+    }
+    return result;
+}
+
+void CProcotol::setDownloadBuffer(char* bytes, uint length)
+{
+    replaceKept(m_baDownload, bytes, length);
+}
+
+int CProcotol::appendDownloadData(char*& position, const char* end) const
+{
+    return appendKeptThenChildren<CModule>(this, m_baDownload, position, end);
 }
 
 CPort::CPort(QObject* parent) : CUnknown(parent)
@@ -134,7 +185,7 @@ void CPort::init(const QString& model)
 int CPort::save(QDataStream& s)
 {
     CUnknown::save(s);
-    s << qint32(m_iRedundancyState);
+    s << qint32(m_iRedCheckState);
     SaveSonsData(s);
     return 0;
 }
@@ -144,7 +195,7 @@ int CPort::load(QDataStream& s)
     CUnknown::load(s);
     qint32 state = 0;
     s >> state;
-    m_iRedundancyState = state;
+    m_iRedCheckState = state;
     if (s.status() == QDataStream::Ok)
         LoadSonsData(s);
     return 0;

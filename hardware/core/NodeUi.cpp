@@ -31,26 +31,9 @@ int HWMessageBox(vp::ui::Icon icon, const QString& title, const QString& text, i
 
 void HWApplyEditState(QWidget* widget, bool editable)
 {
-    if (!widget)
-        return;
-    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QRadioButton*>(widget) ||
-        qobject_cast<QSpinBox*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QCheckBox*>(widget) ||
-        qobject_cast<QLineEdit*>(widget)) {
-        widget->setEnabled(editable);
-    } else if (auto* tree = qobject_cast<QTreeView*>(widget)) {
-        tree->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                       : QAbstractItemView::NoEditTriggers);
-    } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
-        table->setEnabled(true);
-        if (!editable)
-            for (int r = 0; r < table->rowCount(); ++r)
-                for (int c = 0; c < table->columnCount(); ++c)
-                    if (QWidget* cell = table->cellWidget(r, c))
-                        cell->setEnabled(false);
-    }
-    for (QObject* child : widget->children())
-        if (child->isWidgetType())
-            HWApplyEditState(static_cast<QWidget*>(child), editable);
+    // The nodes' rule (setSubEdited) for the widget and everything below it.
+    CUnknown::setWidgetEdited(widget, editable);
+    CUnknown::setSubEdited(widget, editable);
 }
 
 void HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal)

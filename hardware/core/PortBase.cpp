@@ -7,7 +7,6 @@
 #include "core/HWHelpers.h"
 #include "core/NodeUi.h"
 
-#include <base/Paths.h>
 #include <corefunc/CoreFunc.h>
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
@@ -220,7 +219,7 @@ bool CPort::checkAddProtocol(const QString& name, int maximum)
             return false;
         }
     }
-    const QString folder = vp::paths::opcuaCertDir();
+    const QString folder = CAppGlobalFunc::GetOPCUACertPath();
     QDir().mkpath(folder);
     const QString control = CAppGlobalFunc::GetMainControlName();
     int number = 1;
@@ -314,10 +313,12 @@ bool CPort::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     Q_UNUSED(pageIndex)
     if (pageName.isEmpty())
         pageName = getModuleName();
+    createTab(&tabs);
     if (!tabs)
         return false;
     createParamPage(tabs);
     createDeviceInfoPage(tabs, pageName);
+    addDiagnoseView(tabs);
     for (int i = 0; i < tabs->count(); ++i)
         HWApplyEditState(tabs->widget(i), getIsEdit());
     tabs->show();
@@ -327,7 +328,7 @@ bool CPort::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
 int CPort::FillComPortDnLoadInfo(bool bigEndian, tagPortDnLoadInfo& entry)
 {
     entry.usPortNo = quint16(getPortNo());
-    entry.byEntry = m_iRedundancyState > 0 ? quint8(m_iRedundancyState) : 0;
+    entry.byEntry = m_iRedCheckState > 0 ? quint8(m_iRedCheckState) : 0;
     entry.payload.clear();
     entry.ulPayloadLen = 0;
     const uint port = getPortNo();

@@ -139,6 +139,7 @@ bool CProcotol::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     Q_UNUSED(pageIndex)
     if (pageName.isEmpty())
         pageName = getModuleName().toUpper();
+    createTab(&tabs);
     if (!tabs)
         return false;
     QFormLayout* form = nullptr;
@@ -147,6 +148,7 @@ bool CProcotol::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
         form->addRow(row->Caption, new QLabel(HWDeviceInfoText(this, row)));
     updateTaskCombo(form);
     tabs->addTab(page, QStringLiteral("设备信息"));
+    addDiagnoseView(tabs);
     HWApplyEditState(page, getIsEdit());
     tabs->show();
     return true;

@@ -14,6 +14,7 @@
 #include <hwcatalog/QHwCommonCFG.h>
 #include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/DiagnoseRecords.h>
 #include <projdata/CCheckIdentifierName.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
@@ -372,6 +373,7 @@ void QHWContainer::claimPlaces(CUnknown* node)
         claimPlaces(child);
     // Every node with an area claims it; the kinds without areas have none.
     claimNode(node);
+    claimModbusOrders(node);
 }
 
 void QHWContainer::claimNode(CUnknown* node)
@@ -392,9 +394,17 @@ void QHWContainer::claimNode(CUnknown* node)
         tagOffsetMemoryInfo r;
         r.ulSize = (node->GetDiagBitSize() + 7) / 8;
         r.ulOffset = node->GetDiagBitOffset() / 8;
-        const int at = AllocOffset(0, 0, &r, 5);
+        const quint8 area = node->getDiagnose() ? node->getDiagnose()->m_byArea : quint8(5);
+        const int at = AllocOffset(0, 0, &r, area);
         if (at >= 0)
             node->SetDiagBitOffset(uint(at) * 8);
+        // The partner copies' block is the node's as well.
+        if (at >= 0 && node->hasDiagPartnerCopies(node->getDiagnose())) {
+            tagOffsetMemoryInfo twin;
+            twin.ulSize = r.ulSize;
+            twin.ulOffset = quint32(at + CUnknown::kDiagPartnerDistance);
+            AllocOffset(0, 0, &twin, area);
+        }
     }
 }
 

@@ -120,6 +120,25 @@ public:
     QStringList GetUsedCertList() override;
     void OnExportSelectedOPCUAPoint(CUnknown* node) override;
 
+    // --- Modbus instructions and channel labels (QHWContainerChannels.cpp)
+    // Places the instruction's input and output blocks at their offsets (or
+    // anywhere when asked); throws "call AssignModbusOrderOffset() assigned
+    // InOut memroy failue." when one finds no place. The byte is not used.
+    char AssignModbusOrderOffset(CModbusOrder* order, bool retryAnywhere, quint8 unused) override;
+    // Bytes the instruction's channels of that direction take in the area.
+    uint GetModbusOrderSize(CModbusOrder* order, quint8 area) override;
+    // The channels' bit offsets from the instruction's offsets; false when
+    // an offset the instruction's kind needs is not placed.
+    bool AssignrChannelOffset(CModbusOrder* order);
+    // Gives the instruction's blocks back (their sizes become 0).
+    char RecycleModbusOrderOffset(CModbusOrder* order);
+    // The channels' addresses from the instruction's offsets.
+    void ResetChannelVarAndAddress(CModbusOrder* order);
+    // Upper-cased channel variable name -> name, as the current points hold
+    // them (made afresh from the points on each call).
+    QMap<QString, QString>& GetChannelLabelMap() override;
+    Q_INVOKABLE bool HasChannelLabel(const QString& label);
+
     // --- import of other makers' GSD files ----------------------------------------
     // Checks each listed file, copies the accepted ones into the import
     // folder and makes the catalog and the device library read them. The
@@ -161,4 +180,7 @@ private:
     // Lives and dies with the container; no operation uses it.
     QHWMemManager m_spareMemManager;
     QPointer<QApplication> m_pApplication;
+    QMap<QString, QString> m_channelLabels;
+    // The fixed places of a node's Modbus instructions.
+    void claimModbusOrders(CUnknown* node);
 };

@@ -98,6 +98,14 @@ CUnknown* QHWDataContainer::findAObject(uint id) const
     return findChildObject(root(), id);
 }
 
+// A removed subtree gives its diagnosis blocks and groups back.
+static void freeDiagnosis(CUnknown* node)
+{
+    for (CUnknown* child : node->ChildObjects())
+        freeDiagnosis(child);
+    node->FreeDialogMem();
+}
+
 void QHWDataContainer::deleteAModule(uint id)
 {
     CUnknown* node = findAModule(id);
@@ -113,6 +121,7 @@ void QHWDataContainer::deleteAModule(uint id)
     }
     node->removeOutMap();
     m_mapModules.remove(id);
+    freeDiagnosis(node);
     delete node;
     markLogicChanged();
 }
@@ -235,6 +244,8 @@ bool setUpAreas(CUnknown*& node, const QString& model)
         node->CreateDiagnoseInfor(QString());
     } catch (const QString&) {
         CAppGlobalFunc::SetUiBusy(busy);
+        // The diagnosis group was made before its place was refused.
+        node->FreeDialogMem();
         showCritical(placed ? QStringLiteral("[%1]的诊断信息地址分配失败,无法添加模块").arg(model)
                             : QStringLiteral("数据区超范围，不可分配!"));
         node->removeOutMap();
@@ -388,7 +399,7 @@ char* QHWDataContainer::getAllDownloadData(uint& length)
     char* cursor = image.get();
     FillCCHeaderInfo(cursor, GetProcoByteOrder(20), uint(total));
     const char* end = image.get() + total;
-    if (!module->copyDownloadData(cursor, end) || cursor != end)
+    if (module->appendDownloadData(cursor, end) != kDownloadDataOk || cursor != end)
         return nullptr;
     length = uint(total);
     return image.release();

@@ -603,10 +603,10 @@ bool CLDScene::VarInGlobal(const QString& text)
     return station && station->GetDBContainer().LookupGVar(text, var);
 }
 
-bool CLDScene::VarInChannel(const QString&)
+bool CLDScene::VarInChannel(const QString& text)
 {
-    // The hardware container keeps no channel-name map in this system.
-    return false;
+    // The hardware container's channel labels (any case).
+    return CAppGlobalFunc::IsChanVar(text);
 }
 
 bool CLDScene::VarInDiagnoseGroup(const QString& text)

@@ -19,6 +19,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
@@ -1361,6 +1362,24 @@ TEST_F(Editor, ScopeQueriesOfTheWatchList)
         EXPECT_EQ(scene()->VarInPRGLocal(t), c.programLocal) << c.text;
         EXPECT_EQ(scene()->VarInDiagnoseGroup(t), c.diagnose) << c.text;
     }
+}
+
+TEST_F(Editor, ChannelVariablesAreAskedOfTheHardware)
+{
+    open(pou);
+    struct Labels : CBaseDPContainer {
+        QMap<QString, QString> labels{{QStringLiteral("DPIO_7_1"), QStringLiteral("Dpio_7_1")}};
+        QMap<QString, QString>& GetChannelLabelMap() override { return labels; }
+    } hardware;
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    CBaseDPContainer* before = station->GetBaseDpContainer();
+    EXPECT_FALSE(scene()->VarInChannel(QStringLiteral("DPIO_7_1")));
+    station->SetBaseDpContainer(&hardware);
+    EXPECT_TRUE(scene()->VarInChannel(QStringLiteral("dpio_7_1")));
+    EXPECT_TRUE(scene()->VarInChannel(QStringLiteral("DPIO_7_1")));
+    EXPECT_FALSE(scene()->VarInChannel(QStringLiteral("A")));  // a variable, no channel
+    station->SetBaseDpContainer(before);
 }
 
 TEST_F(Editor, LocatingScrollsOnlyWhatIsNotInView)

@@ -284,6 +284,21 @@ struct Sel {
         const CSFCFlow* f = b ? b->GetParentFlow() : nullptr;
         return f && f->GetBlockList() && !f->GetBlockList()->isEmpty() && f->GetBlockList()->last() == b;
     }
+    CSFCLogicBlock* lastBlock() const
+    {
+        if (!whole)
+            return Bn;
+        return (W && W->GetBlockList() && !W->GetBlockList()->isEmpty()) ? W->GetBlockList()->last() : nullptr;
+    }
+    // Pasting after a single step or transition where the clipboard holds a
+    // part that must close a branch: only at a branch's end that keeps
+    // another open path.
+    bool pastesAtBranchEnd() const
+    {
+        if (whole)
+            return !lastOpenPath(PW);
+        return !isRoot(F) && lastOfItsFlow(B1) && !lastOpenPath(PF);
+    }
     // 10 and 11 for a block selection: root both; alternative parent 11 and
     // 10 on the two conditions; parallel parent the reverse; other both.
     void jumpRule(CSFCView* view, std::function<void(std::initializer_list<int>)> off) const
@@ -375,10 +390,19 @@ void CSFCView::OnUpdateMenuOfStep()
         s.jumpRule(this, offFn);
     }
     OnUpdateReUnDo();
-    if (!m_pPOU->PasteEnabled(14))
+    // Paste by the shape stored with the clipboard part (4: no SFC part).
+    switch (m_pPOU->GetClipboardLogiclistType()) {
+    case 3: off({14}); break;
+    case 7:
         off({14});
-    if (!m_pPOU->PasteEnabled(15))
-        off({15});
+        if (!s.pastesAtBranchEnd())
+            off({15});
+        break;
+    case 0:
+    case 5:
+    case 6: off({15}); break;
+    default: off({14, 15}); break;
+    }
     if (initial)
         off({14});
     if (S->GetActionBlockList()->isEmpty() && !S->HasEntryAction() && !S->HasExitAction() && !S->HasStepAction())
@@ -419,10 +443,17 @@ void CSFCView::OnUpdateMemuOfTranstion()
         off({21, 5});
     }
     OnUpdateReUnDo();
-    if (!m_pPOU->PasteEnabled(14))
+    switch (m_pPOU->GetClipboardLogiclistType()) {
+    case 2: off({14}); break;
+    case 5:
         off({14});
-    if (!m_pPOU->PasteEnabled(15))
-        off({15});
+        if (!s.pastesAtBranchEnd())
+            off({15});
+        break;
+    case 7:
+    case 1: off({15}); break;
+    default: off({14, 15}); break;
+    }
     OnUpdateAddParaLabelofSelMul();
     if (T->HasTransPOU())
         off({16});
@@ -450,8 +481,20 @@ void CSFCView::OnUpdateMenuOfJump()
         }
     }
     OnUpdateReUnDo();
-    if (!m_pPOU->PasteEnabled(14) || (!s.whole && s.isRoot(s.F)))
+    const int t = m_pPOU->GetClipboardLogiclistType();
+    bool right = false;
+    if (!s.whole) {
+        if (!s.isRoot(s.F))
+            right = t == 5 || t == 6 || (t == 0 && s.nearestKind(s.Bn) != 1);
+    } else {
+        const int shape = m_pPOU->GetMultiSelected()->GetShape();
+        right = t == 5 || t == 6 || (t == 0 && !((shape == 5 || shape == 6) && s.nearestKind(s.PW) == 1));
+    }
+    if (!right)
         off({14});
+    // Nothing follows a jump: without this the reset would leave paste
+    // after on for Ctrl+V, which the jump menu never shows.
+    off({15});
 }
 
 void CSFCView::OnUpdateMenuOfSelMul()
@@ -487,10 +530,7 @@ void CSFCView::OnUpdateInsertStepOfSelMul()
     if (f == 1 || f == 6)
         off({6});
     const Sel s(m_pPOU);
-    CSFCLogicBlock* last = s.whole ? ((s.W && s.W->GetBlockList() && !s.W->GetBlockList()->isEmpty())
-                                          ? s.W->GetBlockList()->last()
-                                          : nullptr)
-                                   : s.Bn;
+    CSFCLogicBlock* last = s.lastBlock();
     if (l == 0 || l == 1 || l == 2)
         return;
     if ((l == 4 || l == 5) && last && last->CountOpenEnds(m_pPOU) > 0)
@@ -535,13 +575,71 @@ void CSFCView::OnUpdateInsertJumpOfSelMul()
 
 void CSFCView::OnUpdatePasteAfterOfSelMul()
 {
-    if (m_pPOU && !m_pPOU->PasteEnabled(15))
+    if (!m_pPOU || !m_pPOU->GetMultiSelected())
+        return;
+    CSFCMultiSelected* ms = m_pPOU->GetMultiSelected();
+    int l = ms->GetLastType();
+    if (l == 6)
+        l = ms->GetFirstType();
+    const Sel s(m_pPOU);
+    CSFCFlow* X = s.whole ? s.W : s.F;
+    CSFCLogicBlock* P = s.whole ? s.PW : s.PF;
+    const int t = m_pPOU->GetClipboardLogiclistType();
+    // After a step (or a block ending in steps) a part that begins with a
+    // transition; after a transition one that begins with a step. A part
+    // that ends the branch only at the end of a branch of the matching kind.
+    auto rule = [&](int block, int fits, int closes, int branchKind) {
+        if (l == block && s.lastBlock() && s.lastBlock()->CountOpenEnds(m_pPOU) == 0)
+            return false;
+        if (t == fits)
+            return true;
+        if (t != closes || s.isRoot(X) || Sel::kind(P) != branchKind || (!s.whole && !Sel::lastOfItsFlow(s.Bn)))
+            return false;
+        return !(s.endsClosed(X) || s.lastOpenPath(P));
+    };
+    bool after = false;
+    if (l == 0 || l == 1 || l == 4)
+        after = rule(4, 3, 7, 2);
+    else if (l == 2 || l == 5)
+        after = rule(5, 2, 5, 1);
+    if (!after)
         off({15});
 }
 
 void CSFCView::OnUpdatePasteRightOfSelMul()
 {
-    if (m_pPOU && !m_pPOU->PasteEnabled(14))
+    if (!m_pPOU || !m_pPOU->GetMultiSelected())
+        return;
+    const Sel s(m_pPOU);
+    const int t = m_pPOU->GetClipboardLogiclistType();
+    const int shape = m_pPOU->GetMultiSelected()->GetShape();
+    bool right = false;
+    if (s.whole) {
+        if (Sel::kind(s.PW) == 1)
+            right = t == 7 || (t == 1 && !(shape == 7 && s.nearestKind(s.PW) == 2));
+        else if (Sel::kind(s.PW) == 2)
+            right = t == 5 || t == 6 || (t == 0 && !((shape == 5 || shape == 6) && s.nearestKind(s.PW) == 1));
+    } else {
+        switch (shape) {
+        case 1: right = t == 7 || t == 1; break;
+        case 7:
+            if (t == 7)
+                right = !s.isRoot(s.Fn);
+            else if (t == 1)
+                right = !(s.isRoot(s.Fn) || s.nearestKind(s.Bn) == 2);
+            break;
+        case 0: right = (t == 0 || t == 5 || t == 6) && !simpleHoldsInitial(s.B1); break;
+        case 6: right = (t == 0 || t == 5 || t == 6) && !simpleHoldsInitial(s.B1) && !s.isRoot(s.Fn); break;
+        case 5:
+            if (t == 5 || t == 6)
+                right = !s.isRoot(s.Fn);
+            else if (t == 0)
+                right = !(s.isRoot(s.Fn) || s.nearestKind(s.Bn) == 1);
+            break;
+        default: break;
+        }
+    }
+    if (!right)
         off({14});
 }
 

@@ -456,10 +456,14 @@ void CSFCPOU::OnF2Help()
 
 QString CSFCPOU::getSfcPouJumpVarName() const
 {
-    auto* t = qobject_cast<CSFCTransition*>(singleElement(const_cast<CSFCPOU*>(this)));
-    if (!m_bSelected || !t || t->GetTextInfo()->GetTextType() != 4)
+    // The name as the cross reference knows it: upper case, a member's or
+    // element's root variable, a program variable qualified by its program;
+    // an expression, a constant or a child transition names nothing.
+    auto* self = const_cast<CSFCPOU*>(this);
+    auto* t = qobject_cast<CSFCTransition*>(singleElement(self));
+    if (!m_bSelected || !t || t->GetTransText().isEmpty())
         return QString();
-    return t->GetTransText();
+    return self->GetJumpVarName(t->GetTransText());
 }
 
 // --- text verbs on the in-place editor ---------------------------------------------------------

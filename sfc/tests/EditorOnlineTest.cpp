@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -38,7 +39,9 @@ protected:
         project = sfctest::buildProject();
         project->type(QStringLiteral("TYPE StepT : STRUCT x : BOOL; _x : BOOL; t : TIME; _t : TIME; END_STRUCT "
                                      "END_TYPE"))
-            .type(QStringLiteral("TYPE SeqT : STRUCT Go : BOOL; InitStep : StepT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE ControlT : STRUCT Q : BOOL; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE SeqT : STRUCT Go : BOOL; InitStep : StepT; VP_Seq_ACTIONCONTROL_LampAct : "
+                                 "ControlT; END_STRUCT END_TYPE"))
             .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL inst : SeqT; END_VAR"));
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         seq = sfctest::sfcPou(*project, QStringLiteral("Seq"));
@@ -159,4 +162,57 @@ TEST_F(EditorOnline, ADoubleClickOnTheTransitionOffersItsVariable)
     EXPECT_FALSE(seq->GetSelectedFlag());
     // Online nothing opens an in-place editor.
     EXPECT_FALSE(seq->GetEditState());
+}
+
+TEST_F(EditorOnline, ActionRowForcedConditionAndRunTimeInTheView)
+{
+    const QColor manual(200, 0, 200);
+    CGlobalFunc::GetOptionsInfo()->SetColour(vp::options::ClrManualVar, manual);
+    auto* init = qobject_cast<CSFCStep*>(seq->GetElementMap().value(1));
+    auto* trans = qobject_cast<CSFCTransition*>(seq->GetElementMap().value(2));
+    ASSERT_TRUE(init && trans);
+    ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, QStringLiteral("Seq.LampAct"), vp::PouLang::ST));
+    sfctest::Chart c(seq);
+    CSFCActionBlock* lamp = c.action(init, QStringLiteral("N"), QStringLiteral("LampAct"));
+    trans->SetTransText(QStringLiteral("Go"));
+    seq->SetPOUChanged(false);
+    seq->UpdatePOU();
+    init->LookupOnLineVar(seq);
+    trans->LookupOnLineVar(seq);
+    ASSERT_EQ(lamp->GetActionControlOutput(seq), member(QStringLiteral("VP_Seq_ACTIONCONTROL_LampAct.Q")));
+
+    // The action's row lights while its control block's Q is stored TRUE.
+    const QRect row = onScreen(lamp->GetActionNameRect());
+    EXPECT_EQ(vp::test::countColour(shot().copy(row), kEnergy), 0);
+    member(QStringLiteral("VP_Seq_ACTIONCONTROL_LampAct.Q"))->SetOnlineValue(QStringLiteral("TRUE"));
+    const QImage lit = shot();
+    vp::test::saveImage(lit, QStringLiteral("sfc_editor_online_action_lit"));
+    EXPECT_GT(vp::test::countColour(lit.copy(row), kEnergy), row.width() * row.height() / 3);
+    member(QStringLiteral("VP_Seq_ACTIONCONTROL_LampAct.Q"))->SetOnlineValue(QStringLiteral("FALSE"));
+    EXPECT_EQ(vp::test::countColour(shot().copy(row), kEnergy), 0) << "dark again when Q falls";
+
+    // A forced condition variable is written in the manual colour, TRUE or not.
+    const QRect text = onScreen(trans->GetTextRect());
+    EXPECT_EQ(vp::test::countColour(shot().copy(text), manual), 0);
+    member(QStringLiteral("Go"))->SetManu(true);
+    for (const char* value : {"FALSE", "TRUE"}) {
+        member(QStringLiteral("Go"))->SetOnlineValue(QString::fromLatin1(value));
+        const QImage forced = shot();
+        if (QByteArray(value) == "TRUE")
+            vp::test::saveImage(forced, QStringLiteral("sfc_editor_online_forced_condition"));
+        EXPECT_GT(vp::test::countColour(forced.copy(text), manual), 0) << value;
+    }
+    member(QStringLiteral("Go"))->SetManu(false);
+
+    // The step's tip carries its running time.
+    member(QStringLiteral("InitStep.t"))->SetOnlineValue(QStringLiteral("T#2s500ms"));
+    shot();
+    QRectF body = init->GetStepRect();
+    const QPoint inBody = view()->mapFromScene(QPointF(body.left() + 3, body.bottom() - 3));
+    ASSERT_FALSE(init->GetNameRect().contains(view()->mapToScene(inBody)));
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, inBody, view()->viewport()->mapToGlobal(inBody));
+    QApplication::sendEvent(view()->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("RunTime:T#2s500ms\r\n"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
 }

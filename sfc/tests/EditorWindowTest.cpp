@@ -831,3 +831,109 @@ TEST_F(EditorWindowTest, MouseWorkInTheEditorKeepsTheEdit)
     EXPECT_FALSE(pou->GetEditState());
     EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("InitStep"));
 }
+
+TEST_F(EditorWindowTest, LookForReferenceNamesTheSelectedTransitionsVariable)
+{
+    open();
+    QStringList asked;
+    QObject::connect(win.get(), &CSFCEditorWin::sendVarJump, [&asked](const QString& var, const QString& pouName) {
+        asked << var + QLatin1Char('|') + pouName;
+    });
+    // The name as the cross reference keeps it (a program's variable under
+    // the program's name, upper case); an expression, a constant
+    // or nothing selected names no variable.
+    struct Case {
+        const char* text;
+        const char* name;
+    };
+    for (const Case& c : {Case{"start", "MAIN.START"}, Case{"Count", "MAIN.COUNT"}, Case{"Start AND Stop", ""},
+                          Case{"TRUE", ""}, Case{"%MX0.1", "%MX0.1"}}) {
+        trans()->SetTransText(QString::fromLatin1(c.text));
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        ASSERT_TRUE(pou->GetSelectedFlag()) << c.text;
+        asked.clear();
+        view()->getScene()->OnMenuLookForReference();
+        EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.name) + QStringLiteral("|Main")}) << c.text;
+    }
+    click(initStep()->GetRect().center());
+    asked.clear();
+    view()->getScene()->OnMenuLookForReference();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("|Main")}) << "a step names nothing";
+}
+
+TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
+{
+    // Init T1 S2 <T2 S3 T3 | T4 S4 T5> S6 T6 ->Init, both branches open.
+    CSFCPOU* tank = sfctest::sfcPou(*project, QStringLiteral("Tank"));
+    tank->OnInitialUpdate();
+    sfctest::Chart c(tank);
+    CSFCTransition *t1 = c.trans("T1"), *t3 = c.trans("T3"), *t5 = c.trans("T5"), *t6 = c.trans("T6");
+    CSFCStep *s2 = c.step("S2"), *s6 = c.step("S6");
+    CSFCJump* j = c.jump("Init");
+    c.root({c.initStep("Init"), t1, s2,
+            c.diverge(1, {c.seq({c.trans("T2"), c.step("S3"), t3}), c.seq({c.trans("T4"), c.step("S4"), t5})}),
+            s6, t6, j});
+    tank->UpdatePOU();
+    open(tank);
+    auto select = [tank](const QList<CSFCElement*>& elements) { sfctest::selectParts(tank, elements); };
+    // What was copied (its stored shape), where it goes, paste right (14)
+    // and paste after (15) as the menus and Ctrl+V see them.
+    struct Case {
+        const char* what;
+        QList<CSFCElement*> copied;
+        int shape;
+        CSFCElement* target;
+        bool right, after;
+    };
+    const QList<Case> cases = {
+        {"step on a step", {s2}, 0, s6, true, false},
+        {"step on a transition", {s2}, 0, t1, false, false},
+        {"transition on a step", {t1}, 1, s2, false, false},
+        {"transition on a transition", {t1}, 1, t6, true, false},
+        {"transition..step on a step", {t1, s2}, 3, s6, false, true},
+        {"transition..step on a transition", {t1, s2}, 3, t1, false, false},
+        {"step..transition on a transition", {s6, t6}, 2, t1, false, true},
+        {"step..transition on a step", {s6, t6}, 2, s2, false, false},
+        {"jump on a step", {j}, 5, s2, true, false},
+        {"jump after a transition of the root", {j}, 5, t1, false, false},
+        {"jump after a branch's last transition", {j}, 5, t5, false, true},
+        {"jump after the other branch's end", {j}, 5, t3, false, true},
+        {"transition..jump on a transition", {t6, j}, 7, t1, true, false},
+        {"transition..jump after a step of the root", {t6, j}, 7, s2, false, false},
+        {"jump on the root's jump", {j}, 5, j, false, false},
+        {"step on the initial step", {s2}, 0, tank->GetElementMap().value(1), false, false},
+    };
+    for (const Case& k : cases) {
+        select(k.copied);
+        tank->OnEditCopy();
+        ASSERT_EQ(tank->GetClipboardLogiclistType(), k.shape) << k.what;
+        tank->UpdatePOU();
+        click(k.target->GetRect().center());
+        ASSERT_EQ(tank->GetMultiSelected()->GetSingleElement(), k.target) << k.what;
+        EXPECT_EQ(view()->Action(14)->isEnabled(), k.right) << k.what;
+        EXPECT_EQ(view()->Action(15)->isEnabled(), k.after) << k.what;
+    }
+    // Several parts: the multi-selection rule, as its menu is about to show.
+    const QList<Case> several = {
+        {"transition..step after transition..step", {t1, s2}, 3, nullptr, false, true},
+        {"step after transition..step", {s2}, 0, nullptr, false, false},
+        {"step..transition after transition..step", {s6, t6}, 2, nullptr, false, false},
+    };
+    for (const Case& k : several) {
+        select(k.copied);
+        tank->OnEditCopy();
+        ASSERT_EQ(tank->GetClipboardLogiclistType(), k.shape) << k.what;
+        select({t1, s2});
+        tank->SetMultiSelectedFlag(true);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(s2->GetRect().center()));
+        QApplication::sendEvent(viewport(), &event);
+        ASSERT_EQ(view()->LastContextMenu(), view()->MultiMenu()) << k.what;
+        EXPECT_EQ(view()->Action(14)->isEnabled(), k.right) << k.what;
+        EXPECT_EQ(view()->Action(15)->isEnabled(), k.after) << k.what;
+    }
+    QApplication::clipboard()->setText(QStringLiteral("not a chart"));
+    click(s2->GetRect().center());
+    EXPECT_FALSE(view()->Action(14)->isEnabled());
+    EXPECT_FALSE(view()->Action(15)->isEnabled());
+}

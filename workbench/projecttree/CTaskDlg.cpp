@@ -379,7 +379,8 @@ bool CTaskDlg::CheckEventVariable(const QString& text, QString& message) const
         if (db.LookupVarByName(text, var, &group))
             return group && group->GetGroupFlag() == vp::GroupFlag::Common;
         CBaseDPContainer* dp = station->GetBaseDpContainer();
-        return dp && dp->GetChannelLabelMap().contains(text);
+        // Channel labels are kept upper-cased.
+        return dp && dp->GetChannelLabelMap().contains(text.toUpper());
     }
     const QString head = text.left(dot);
     if (CGlobalVarContainer* named = CAppGlobalFunc::LookupGlobalVarContainer(head))

@@ -66,7 +66,8 @@ struct Project : wbtest::Workbench {
             .pou(QStringLiteral("PROGRAM Main VAR n : INT; END_VAR"), QStringLiteral("n := n + 1;"))
             .pou(QStringLiteral("PROGRAM Seq VAR s : BOOL; END_VAR"), QString(), vp::PouLang::SFC)
             .child(QStringLiteral("Seq"), QStringLiteral("Act1"), vp::PouType::Action, vp::PouLang::ST,
-                   QStringLiteral("s := TRUE;"));
+                   QStringLiteral("s := TRUE;"))
+            .pou(QStringLiteral("FUNCTION_BLOCK SeqFb VAR_INPUT g : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
         if (CSFCPOU* seq = this->seq())
             seq->InitializePOU();
         if (auto* main = dynamic_cast<CSTPOU*>(b.pouNamed(QStringLiteral("Main"))))
@@ -499,4 +500,15 @@ TEST(LanguageToolBars, ClosingTheChartClosesItsActionWindows)
     QApplication::processEvents();
     EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq")), nullptr);
     EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq.Act1")), nullptr);
+    // A block's chart forgets the instance it was shown through.
+    p.win->doNewWorkWin(QStringLiteral("SeqFb"), 20, vp::PouLang::SFC);
+    QApplication::processEvents();
+    auto* fb = qobject_cast<CSFCPOU*>(p.b.pouNamed(QStringLiteral("SeqFb")));
+    ASSERT_NE(fb, nullptr);
+    ASSERT_NE(p.win->FindSubWindowByName(QStringLiteral("SeqFb")), nullptr);
+    fb->SetFBInstanceName(QStringLiteral("inst"));
+    p.win->FindSubWindowByName(QStringLiteral("SeqFb"))->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(fb->GetFBInstanceName().isEmpty());
+    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
 }

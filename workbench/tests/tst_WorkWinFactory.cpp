@@ -9,6 +9,7 @@
 #include "workwin/CDtWorkWin.h"
 #include "workwin/CGVarWorkWin.h"
 #include "workwin/CLdWorkWin.h"
+#include "workwin/CSfcWorkWin.h"
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
@@ -211,6 +212,7 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
         {"Ladder", "Ladder(FB).ld", "Ladder(FB).ld", 1},
         {"Ladder.Step", "Ladder.Step(ACTION).ld", "Ladder.Step(ACTION).ld", 1},
         {"Chart", "Chart(FB).cfc", "Chart(FB).cfc", 1},
+        {"Seq", "Seq(PRG).sfc", "Seq(PRG).sfc", 1},
     };
     for (const Case& c : cases) {
         CAppGlobalFunc::SetOnLineIdleFlag(quint8(c.idle));
@@ -223,6 +225,14 @@ TEST(PouWorkWin, TitlesFollowLanguageTypeAndInstance)
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     motor->SetFBInstanceName(QString());
     ladder->SetFBInstanceName(QString());
+    // A chart shown as a transition or action: the window name, no type.
+    {
+        CSFCPOU action;
+        action.SetPOUType(vp::PouType::Action);
+        action.SetPOUName(QStringLiteral("Seq.Sub"));
+        CSfcWorkWin w(&action, nullptr, QStringLiteral("Seq.Sub"), true, false);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Seq.Sub.sfc"));
+    }
 }
 
 TEST(PouWorkWin, EditCommandsGoToTheFocusedPart)

@@ -46,6 +46,40 @@ public:
     using CPort::CPort;
 };
 
+// An OPC UA server whose support a test switches.
+class COPCUA_Server : public CProcotol {
+    Q_OBJECT
+public:
+    using CProcotol::CProcotol;
+    bool isOPCUASupported() const override { return supported; }
+    bool addSubObject(QString&, CUnknown*&) override { return false; }
+    QString getIPAddress() override { return QString(); }
+    bool supported = true;
+};
+
+// Module and port classes of those names: the dual-Ethernet coupler counts
+// its Ethernet ports together, the serial controller its ports of one name.
+class CNX791C : public CModule {
+    Q_OBJECT
+public:
+    using CModule::CModule;
+};
+class CNX794C : public CModule {
+    Q_OBJECT
+public:
+    using CModule::CModule;
+};
+class CEthernet : public CPort {
+    Q_OBJECT
+public:
+    using CPort::CPort;
+};
+class CCOM : public CPort {
+    Q_OBJECT
+public:
+    using CPort::CPort;
+};
+
 namespace {
 
 void releaseCatalog()
@@ -593,6 +627,7 @@ TEST_F(NodeBases, ProtocolTaskRule)
         bus->setModuleName(QLatin1String(row.model));
         bus->setIECTaskName(QLatin1String(row.task));
         EXPECT_EQ(bus->isIECTaskRequired(), row.required) << row.model << int(row.category);
+        EXPECT_EQ(bus->needsTaskCheck(), row.required);  // the same rule by its other name
         EXPECT_EQ(bus->checkIECTask(), row.passes) << row.model << int(row.category) << row.task;
         if (!row.passes) {
             ASSERT_EQ(errors.list.size(), 1);
@@ -681,6 +716,15 @@ TEST_F(NodeBases, ProtocolDeviceAddresses)
     EXPECT_FALSE(bus->isDeviceAddressFree(QStringLiteral("03")));
     EXPECT_TRUE(bus->isDeviceAddressFree(QStringLiteral("9")));
     EXPECT_EQ(bus->getCurDeviceAddress(), QStringLiteral("9"));
+    // The same operations by the names the module classes call them.
+    EXPECT_FALSE(bus->claimDeviceAddress(QStringLiteral("4")));
+    EXPECT_EQ(bus->getNextDeviceAddress(), QStringLiteral("9"));
+    EXPECT_TRUE(bus->claimDeviceAddress(QStringLiteral("11")));
+    EXPECT_EQ(bus->getNextDeviceAddress(), QStringLiteral("11"));
+    bus->setNextDeviceAddress(QStringLiteral("12"));
+    EXPECT_EQ(bus->getCurDeviceAddress(), QStringLiteral("12"));
+    EXPECT_EQ(bus->getInputDataSize(), 0);
+    EXPECT_EQ(bus->getOutputDataSize(), 0);
     EXPECT_FALSE(a->isAddressInProtocolRange() == false);
     CTstIo loose;
     EXPECT_FALSE(loose.isAddressInProtocolRange());  // no protocol above
@@ -740,6 +784,115 @@ TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
     ASSERT_EQ(hits.list.size(), 1);
     EXPECT_EQ(hits.list.first(),
               QStringLiteral("%1 OK_B|%2|%3").arg(io->DisplayName(), io->getModuleName()).arg(io->ObjectID()));
+}
+
+// The image walk: module record, then per port its protocols, each with
+// its record and its devices; the answers for a null position and an end.
+TEST_F(NodeBases, DownloadImageWalks)
+{
+    cpu->setDownloadBuffer(qstrdup("C"), 1);
+    bus->setDownloadBuffer(qstrdup("PP"), 2);
+    device(QStringLiteral("1"))->setDownloadBuffer(qstrdup("a"), 1);
+    device(QStringLiteral("2"))->setDownloadBuffer(qstrdup("bb"), 2);
+    auto* opcua = new COPCUA_Server(port);
+    opcua->setDownloadBuffer(qstrdup("U"), 1);
+    auto* empty = new CTstPort(cpu);  // no protocols: answers 0, writes nothing
+
+    struct Row {
+        bool supported;
+        QByteArray image;
+    } rows[] = {{true, "CPPabbU"}, {false, "CPPabb"}};
+    for (const Row& row : rows) {
+        opcua->supported = row.supported;
+        char buffer[16] = {};
+        char* position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position), kDownloadDataOk);
+        EXPECT_EQ(QByteArray(buffer, int(position - buffer)), row.image);
+        // The same walk bounded by the image's exact end; one byte less is
+        // refused before a byte passes it.
+        position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position, buffer + row.image.size()), kDownloadDataOk);
+        EXPECT_EQ(position, buffer + row.image.size());
+        std::fill(std::begin(buffer), std::end(buffer), '\0');
+        position = buffer;
+        EXPECT_EQ(cpu->appendDownloadData(position, buffer + row.image.size() - 1), kDownloadDataOverflow);
+        EXPECT_EQ(buffer[row.image.size() - 1], '\0');
+    }
+    char* none = nullptr;
+    EXPECT_EQ(cpu->appendDownloadData(none), kDownloadDataNoPosition);
+    EXPECT_EQ(bus->appendDownloadData(none), kDownloadDataNoPosition);
+    char buffer[4] = {};
+    char* position = buffer;
+    EXPECT_EQ(empty->appendDownloadData(position), kDownloadDataOk);
+    EXPECT_EQ(position, buffer);
+    // Replacing the kept bytes drops the old ones; null empties them.
+    bus->setDownloadBuffer(qstrdup("Q"), 1);
+    EXPECT_EQ(bus->keptDownloadBytes(), QByteArray("Q"));
+    bus->setDownloadBuffer(nullptr, 5);
+    EXPECT_TRUE(bus->keptDownloadBytes().isEmpty());
+}
+
+// Which protocols count against a port's limits on the couplers that share
+// them, and the coupler's OPC UA server count.
+TEST_F(NodeBases, ProtocolsCountedAcrossSharedPorts)
+{
+    auto protocolsOn = [](CPort* port, QStringList models) {
+        for (const QString& model : models)
+            (new CTstBus(port))->init(model);
+    };
+    auto* station = new QObject;
+    auto* coupler = new CNX791C(station);
+    auto* eth1 = new CEthernet(coupler);
+    eth1->init(QStringLiteral("Ethernet1"));
+    auto* eth2 = new CEthernet(coupler);
+    eth2->init(QStringLiteral("Ethernet2"));
+    auto* plain = new CTstPort(coupler);  // not an Ethernet port: not counted
+    plain->init(QStringLiteral("COM1"));
+    protocolsOn(eth1, {QStringLiteral("ModbusTCP_Master")});
+    protocolsOn(eth2, {QStringLiteral("ModbusTCP_Slave"), QStringLiteral("OPCUA_Server")});
+    protocolsOn(plain, {QStringLiteral("ModbusRTU_Master")});
+    int count = 0;
+    QStringList names;
+    CPort::CollectPortProtocols(eth1, count, names);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("ModbusTCP_Master"), QStringLiteral("ModbusTCP_Slave"),
+                                  QStringLiteral("OPCUA_Server")}));
+    CPort::CollectPortProtocols(plain, count, names);
+    EXPECT_EQ(count, 4);  // a port of the coupler sees the Ethernet ports' protocols too
+    // An Ethernet port of the same display name is the port itself by name.
+    eth2->setDisplayName(QStringLiteral("Ethernet1"));
+    CPort::CollectPortProtocols(eth1, count, names);
+    EXPECT_EQ(count, 1);
+
+    // The serial controller: ports of the same name count together, the
+    // port's own protocols once.
+    auto* serial = new CNX794C(station);
+    auto* comA = new CCOM(serial);
+    comA->init(QStringLiteral("COM1"));
+    auto* comB = new CCOM(serial);
+    comB->init(QStringLiteral("COM1"));
+    auto* comC = new CCOM(serial);
+    comC->init(QStringLiteral("COM2"));
+    protocolsOn(comA, {QStringLiteral("ModbusRTU_Master")});
+    protocolsOn(comB, {QStringLiteral("ModbusRTU_Slave"), QStringLiteral("ModbusRTU_Slave")});
+    protocolsOn(comC, {QStringLiteral("ModbusRTU_Master")});
+    CPort::CollectPortProtocols(comA, count, names);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(names, QStringList{QStringLiteral("ModbusRTU_Master")});
+
+    // OPC UA servers on the Ethernet ports of every dual-Ethernet coupler of
+    // the station count against the maximum.
+    auto* second = new CNX791C(station);
+    auto* eth3 = new CEthernet(second);
+    eth3->init(QStringLiteral("Ethernet1"));
+    auto* server = new COPCUA_Server(eth3);
+    server->init(QStringLiteral("OPCUA_Server"));
+    ui.expectMessage(QStringLiteral("OPCUA_Server协议已达到最大数量1个，不允许添加主协议！"), vp::ui::Ok);
+    EXPECT_FALSE(eth1->checkAddProtocol(QStringLiteral("OPCUA_Server"), 1));
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_TRUE(eth1->checkAddProtocol(QStringLiteral("OPCUA_Server"), 2));
+    EXPECT_TRUE(eth1->checkAddProtocol(QStringLiteral("ModbusTCP_Slave"), 0));  // not a server: no count
+    delete station;
 }
 
 #include "tst_NodeBases.moc"

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QDataStream>
 
 using namespace vp::test;
@@ -110,10 +112,10 @@ Tree buildTree(QHWFrameContainer& frame)
     }
     cpu->getModuleParmeter().insert(QStringLiteral("10089"), QStringLiteral("1"));
     cpu->getModuleParmeter().insert(QStringLiteral("10005"), QStringLiteral("x"));
-    cpu->setKeptDownloadBytes(QByteArray("\x01\x02\x03", 3));
+    cpu->setDownloadBuffer(qstrdup("\x01\x02\x03"), 3);
     port->setRedundancyState(2);
     bus->setIECTaskName(QStringLiteral("Task1"));
-    bus->setKeptDownloadBytes(QByteArray(300, '\x5a'));
+    bus->setDownloadBuffer(static_cast<char*>(std::memset(new char[300], 0x5a, 300)), 300);
     io1->inputBytes = 7;
     io1->setModuleAddress(QStringLiteral("3"));
     io2->setIsVisable(false);

@@ -118,6 +118,19 @@ bool CAppGlobalFunc::DeleteGlobalGroup(const QString& name)
     return true;
 }
 
+QMap<QString, bool> CAppGlobalFunc::GetOPCUANameList()
+{
+    CStation* station = GetStation();
+    return station && station->GetBaseDpContainer() ? station->GetBaseDpContainer()->GetOPCUAList()
+                                                    : QMap<QString, bool>();
+}
+
+void CAppGlobalFunc::SendVarToOpcua(const QList<QString>& entries)
+{
+    if (CStation* station = GetStation(); station && !entries.isEmpty())
+        emit station->NotifySendVarToOpcua(entries);
+}
+
 CGlobalVarContainer* CAppGlobalFunc::LookupGlobalVarContainer(const QString& name)
 {
     CStation* station = GetStation();

@@ -109,6 +109,11 @@ QString CAppGlobalFunc::GetAppRootPath()
     return vp::paths::installRoot();
 }
 
+QString CAppGlobalFunc::GetOPCUACertPath()
+{
+    return withSlash(vp::paths::opcuaCertDir());
+}
+
 QString CAppGlobalFunc::GetHWFileDir()
 {
     return app().hwFileDir.isEmpty() ? withSlash(vp::paths::installRoot()) : app().hwFileDir;

@@ -4,7 +4,9 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CPOUTreeNode.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <projdata/NameKey.h>
@@ -235,6 +237,13 @@ bool CPOU::LookupGlobalVar(const QString& name, CBaseDB*& var) const
         return true;
     if (station->GetDBContainer().LookUp(name, var))
         return true;
+    // The channel variables of the station's hardware.
+    if (CBaseDPContainer* hardware = station->GetBaseDpContainer())
+        if (const QMap<QString, CPhysicalPointDB*>* points = hardware->GetPhyVars())
+            if (CPhysicalPointDB* point = points->value(key(name), nullptr)) {
+                var = point;
+                return true;
+            }
     const int dot = name.indexOf(QLatin1Char('.'));
     return dot > 0 && LookupVarInPRGPOU(name.mid(dot + 1), var, name.left(dot));
 }

@@ -8,6 +8,8 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CDataTypeInfo.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPhysicalPointDB.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -655,6 +657,21 @@ QList<CBaseDB*> orderedTemps(CPOU* pou)
     return out;
 }
 
+// The station's channel variables that have an address (the hardware's
+// physical points), in name order.
+QList<CPhysicalPointDB*> channelPoints(CStation* station)
+{
+    QList<CPhysicalPointDB*> out;
+    CBaseDPContainer* hardware = station ? station->GetBaseDpContainer() : nullptr;
+    const QMap<QString, CPhysicalPointDB*>* points = hardware ? hardware->GetPhyVars() : nullptr;
+    if (!points)
+        return out;
+    for (CPhysicalPointDB* point : *points)
+        if (point && !point->GetAddress().trimmed().isEmpty())
+            out.append(point);
+    return out;
+}
+
 // Writes area, offset and size into the variable and the members built from its type.
 void assignVariable(Resolver& r, CBaseDB* var, quint16 area, qint64 byte, int bit, const Layout::TypeInfo& type)
 {
@@ -824,6 +841,10 @@ bool Layout::build(CStation* station, QStringList* errors)
                     addItem(v->GetName(), v, region);
                 }
             }
+            // The channel variables of the hardware sit at their addresses.
+            if (retainPass)
+                for (CPhysicalPointDB* point : channelPoints(station))
+                    addItem(point->GetName(), point, RegionMemory);
             for (CGlobalVarContainer* g : programs) {
                 // A program's inputs and outputs are its variables too: callers
                 // write and read them by name, before and after its call.
@@ -1032,6 +1053,8 @@ QString qualifiedNameOf(CStation* station, const CBaseDB* root)
             continue;
         return isProgramGroup(g) ? g->GetGroupName() + QLatin1Char('.') + root->GetName() : root->GetName();
     }
+    if (channelPoints(station).contains(const_cast<CPhysicalPointDB*>(qobject_cast<const CPhysicalPointDB*>(root))))
+        return root->GetName();
     for (CPOU* p : station->POUs().InOrder()) {
         if (p->GetPOUType() != PouType::Program)
             continue;

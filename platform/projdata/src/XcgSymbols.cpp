@@ -9,6 +9,7 @@
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Layout.h>
 #include <projdata/ServiceContainers.h>
@@ -235,6 +236,10 @@ CBaseDB* globalVariable(CStation* station, const QString& name)
         if (CBaseDB* v = g->FindVarByName(name.trimmed()))
             return v;
     }
+    // The channel variables of the station's hardware.
+    if (CBaseDPContainer* hardware = station->GetBaseDpContainer())
+        if (const QMap<QString, CPhysicalPointDB*>* points = hardware->GetPhyVars())
+            return points->value(key(name.trimmed()), nullptr);
     return nullptr;
 }
 

@@ -83,22 +83,8 @@ void CHWWorkWin::SetWidgetsEditable(QWidget* widget, bool editable)
 {
     if (!widget)
         return;
-    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QRadioButton*>(widget) ||
-        qobject_cast<QSpinBox*>(widget) || qobject_cast<QComboBox*>(widget) || qobject_cast<QCheckBox*>(widget) ||
-        qobject_cast<QLineEdit*>(widget))
-        widget->setEnabled(editable);
-    if (auto* tree = qobject_cast<QTreeView*>(widget))
-        tree->setEditTriggers(editable ? kEditTriggers : QAbstractItemView::NoEditTriggers);
-    if (auto* table = qobject_cast<QTableWidget*>(widget)) {
-        if (editable) {
-            table->setEnabled(true);
-        } else {
-            for (int row = 0; row < table->rowCount(); ++row)
-                for (int column = 0; column < table->columnCount(); ++column)
-                    if (QWidget* cell = table->cellWidget(row, column))
-                        cell->setEnabled(false);
-        }
-    }
+    // The nodes' rule, and the table views' edit triggers as well.
+    CUnknown::setWidgetEdited(widget, editable);
     if (auto* table = qobject_cast<QTableView*>(widget))
         table->setEditTriggers(editable ? kEditTriggers : QAbstractItemView::NoEditTriggers);
     for (QObject* child : widget->children())

@@ -14,6 +14,11 @@ CSfcWorkWin::CSfcWorkWin(CPOU* pou, QWidget* parent, const QString& name, bool f
     Q_UNUSED(forward)
     Q_UNUSED(unused)
     setEditor(new CSFCEditorWin(pou, this), QStringLiteral(".sfc"));
+    // The chart window names programs, blocks and functions only: a
+    // transition or action shown here keeps the window name without a type.
+    if (pou && pou->GetPOUType() != vp::PouType::Program && pou->GetPOUType() != vp::PouType::FunctionBlock &&
+        pou->GetPOUType() != vp::PouType::Function)
+        setWindowTitle(GetWorkWinName() + QStringLiteral(".sfc"));
 }
 
 CSfcWorkWin::~CSfcWorkWin() = default;

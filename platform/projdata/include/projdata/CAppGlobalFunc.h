@@ -189,6 +189,7 @@ public:
     static void SetInstancePrjPath(const QString& path);
     static QString getVireoplanDirPath();    // the program folder
     static QString GetAppRootPath();         // the installation root
+    static QString GetOPCUACertPath();       // the installation's OPC UA certificate folder + "/"
     static QString GetHWFileDir();           // installation root + "/" unless set
     static void SetHWFileDir(const QString& dir);
     static QString GetProjectFileDir();      // with a trailing '/'
@@ -279,6 +280,12 @@ public:
     static void SetRuntimeID(qint32 id);
     static tagSFC_Config* GetSFCConfigInfo();
     static bool IsSupportOPCUA() { return true; }
+    // OPC UA servers of the station's hardware: display name -> whether the
+    // server takes variables (empty without hardware).
+    static QMap<QString, bool> GetOPCUANameList();
+    // Adds "<GROUP>,<VARIABLE>" entries to the OPC UA variable selection
+    // (the station's NotifySendVarToOpcua); nothing for an empty list.
+    static void SendVarToOpcua(const QList<QString>& entries);
     // The identity of the open document as one record (the HEAD section).
     static vp::DocumentInfo GetDocumentInfo();
     static void SetDocumentInfo(const vp::DocumentInfo& info);
