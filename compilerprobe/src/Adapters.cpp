@@ -4,6 +4,7 @@
 #include <base/Paths.h>
 #include <compile/CCplContainer.h>
 #include <cfc/CCFCPOU.h>
+#include <sfc/CSFCPOU.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
 #include <libstore/CLibContainer.h>
@@ -100,9 +101,19 @@ CVar::CVar(const QString& name, int typeCode, const QString& typeName)
 std::shared_ptr<CVar> CVar::findSubVar(const QString& name) const
 {
     CBaseDB* sub = nullptr;
-    if (!m_db || !m_db->Lookup(name, sub) || !sub)
+    CBaseDB* self = db();
+    if (!self || !self->Lookup(name, sub) || !sub)
         return nullptr;
-    return std::make_shared<CVar>(sub);
+    auto var = std::make_shared<CVar>(sub);
+    if (m_find) {
+        std::function<CBaseDB*()> parent = m_find;
+        var->setFinder([parent, name]() -> CBaseDB* {
+            CBaseDB* owner = parent();
+            CBaseDB* member = nullptr;
+            return owner && owner->Lookup(name, member) ? member : nullptr;
+        });
+    }
+    return var;
 }
 
 bool CVar::setWriteValue(const QByteArray& text)
@@ -136,7 +147,13 @@ CBaseDB* CVarFinder::GetVar() const
     if (CLocalVarContainer* locals = m_pou->GetLocalVarContainer())
         if (locals->Lookup(m_name, var))
             return var;
-    return nullptr;
+    // The compile's own variables of the POU (a chart's step flags). A
+    // script names them before its compile runs: the check makes them, and
+    // the compile's check keeps the same objects.
+    const QString key = m_name.trimmed().toUpper();
+    if (!m_pou->GetPOUTempVarMap().contains(key) && m_pou->GetPOULanguage() == vp::PouLang::SFC)
+        m_pou->CheckPOUErrors();
+    return m_pou->GetPOUTempVarMap().value(key, nullptr);
 }
 
 void POUClasses::regPOUCreate()
@@ -145,6 +162,7 @@ void POUClasses::regPOUCreate()
     CPOUFactory::Register(vp::PouLang::IL, []() -> CPOU* { return new CSTPOU; });
     CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
     CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
 }
 
 // --- device, resource tree -------------------------------------------------------------------
@@ -297,6 +315,12 @@ void CDisplayInfoMgr::startCollecting()
                          } else if (info.getErrorType() == vp::DisplayKind::Information) {
                              row.kind = QLatin1Char('I');
                              row.text = info.getDispalyMsg();
+                             // The headings of the compile and of each POU's
+                             // check and compile ("------ 检查：SEQ ------")
+                             // are no messages.
+                             if (row.text.startsWith(QLatin1String("------ ")) &&
+                                 row.text.endsWith(QLatin1String(" ------")))
+                                 return;
                          } else {
                              return;
                          }
@@ -308,9 +332,7 @@ void CDisplayInfoMgr::stopCollecting()
 {
     delete m_receiver;
     m_receiver = nullptr;
-    // The compile opens with its start line and closes with its summary.
-    if (!m_rows.isEmpty() && m_rows.first().kind == QLatin1Char('I'))
-        m_rows.removeFirst();
+    // The compile closes with its summary (its start line is a heading).
     if (!m_rows.isEmpty() && m_rows.last().kind != QLatin1Char('I') && m_rows.last().index == 0)
         m_rows.removeLast();
 }

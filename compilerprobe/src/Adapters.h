@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CBaseDB;
@@ -44,7 +45,10 @@ public:
     QString getName() const { return m_name; }
     int getTypeID() const { return m_typeCode; }
     QString getTypeName() const { return m_typeName; }
-    CBaseDB* db() const { return m_db; }
+    // The variable now: a compile's own variable is made anew by every
+    // compile, so one named before the compile is found again by its path.
+    CBaseDB* db() const { return m_find ? m_find() : m_db; }
+    void setFinder(std::function<CBaseDB*()> find) { m_find = std::move(find); }
     // The member or element named ("b", "[2]"); null when there is none.
     std::shared_ptr<CVar> findSubVar(const QString& name) const;
     // The value for the next write or force; false when it does not suit.
@@ -57,6 +61,7 @@ public:
 
 private:
     CBaseDB* m_db = nullptr;
+    std::function<CBaseDB*()> m_find;
     QString m_name;
     int m_typeCode = -1;
     QString m_typeName;
@@ -136,8 +141,9 @@ public:
 
 // The compile messages of the last compile, by message key: "E<n>" errors
 // and "W<n>" warnings of number n; "I<n>" informations and "D<n>" all
-// errors and warnings, whatever their number. The start line and the
-// summary of a compile are not messages.
+// errors and warnings, whatever their number. The headings (the compile's
+// start line, each POU's check and compile lines) and the summary of a
+// compile are not messages.
 class CDisplayInfoMgr {
 public:
     static CDisplayInfoMgr* getInstance();

@@ -184,6 +184,9 @@ bool CTestHarness::compareCompileInfo()
     if (!m_testCase->compileResults) {
         const bool none = infos->compileInfoSize() == 0;
         say("%s\n", none ? consistent : inconsistent);
+        // What was not expected, so that a failed case says why.
+        for (const CDisplayInfoMgr::Row& row : infos->rows())
+            say("  %c%d %s\n", row.kind.toLatin1(), row.index, vp::local8::encode(row.text).constData());
         return none;
     }
     for (const tagCompileResult* r : *m_testCase->compileResults)
@@ -483,7 +486,12 @@ std::shared_ptr<CVar> ProjectBinder::findVar(const QString& pou, const QString& 
     if (!pou.isEmpty() && !owner)
         return nullptr;
     CBaseDB* db = CVarFinder(owner, name).GetVar();
-    return db ? std::make_shared<CVar>(db) : nullptr;
+    if (!db)
+        return nullptr;
+    auto var = std::make_shared<CVar>(db);
+    if (owner && owner->GetPOUTempVarMap().value(name.trimmed().toUpper()) == db)
+        var->setFinder([owner, name]() { return CVarFinder(owner, name).GetVar(); });
+    return var;
 }
 
 std::shared_ptr<CVar> ProjectBinder::subVar(CVar& var, const QString& name)

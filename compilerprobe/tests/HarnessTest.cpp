@@ -100,6 +100,13 @@ void compileOutput(const std::vector<std::pair<bool, int>>& messages)
     start.setErrorType(vp::DisplayKind::Information);
     start.setDisplayMsg(QStringLiteral("------ 开始编译：P ------"));
     ::CDisplayInfoMgr::getInstance()->route(vp::OutputWindow::SyntaxCheck, start);
+    // Each POU's check and compile open with a heading of their own.
+    for (const char* heading : {"------ 检查：SEQ ------", "------ 编译：SEQ ------"}) {
+        CDisplayInfo line;
+        line.setErrorType(vp::DisplayKind::Information);
+        line.setDisplayMsg(QString::fromUtf8(heading));
+        ::CDisplayInfoMgr::getInstance()->route(vp::OutputWindow::SyntaxCheck, line);
+    }
     for (const auto& [warning, index] : messages) {
         CError e;
         e.SetWarning(warning);
@@ -132,7 +139,8 @@ const char kInconsistent[] = "failed:expected results and real ones are not cons
 
 const CompileInfoRow kCompileInfo[] = {
     {"empty section, no message", {}, {}, true, true, kConsistent},
-    {"empty section against one warning", {{true, 2502}}, {}, true, false, kInconsistent},
+    {"empty section against one warning: it is listed", {{true, 2502}}, {}, true, false,
+     "failed:expected results and real ones are not consistent.\n  W2502 \n"},
     {"listed error and warning", {{false, 2501}, {false, 2501}, {true, 2502}}, {{"E2501", 2}, {"W2502", 1}}, false, true,
      kConsistent},
     {"key rebuilt from letter and number", {{false, 2501}}, {{"e02501", 1}}, false, true, kConsistent},

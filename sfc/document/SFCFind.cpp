@@ -1,6 +1,9 @@
-// Find hits of the chart and the cross references of a passed check.
+// Find hits of the chart, the cross references of a passed check and the
+// online variables of the visible chart.
 #include <sfc/CSFCPOU.h>
 
+#include <sfc/CSFCView.h>
+#include <sfc/SFCActionBlock.h>
 #include <sfc/SFCJump.h>
 #include <sfc/SFCLogic.h>
 #include <sfc/SFCStep.h>
@@ -15,6 +18,7 @@
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+
 
 // --- find ----------------------------------------------------------------------------------------
 
@@ -95,6 +99,7 @@ void CSFCPOU::AddFindElementToCFind(CSFCPOU* pou, const QString& find, int id, i
 
 int CSFCPOU::OnSearch(const QString& find, bool matchCase, bool wholeWord)
 {
+    DestroyEditWindow();
     m_nSearchHits = 0;
     if (m_pFlow)
         m_pFlow->FindForSearch(this, find, matchCase, wholeWord);
@@ -269,4 +274,55 @@ void CSFCPOU::ClearSyntaxElementStack()
 {
     qDeleteAll(m_syntaxElements);
     m_syntaxElements.clear();
+}
+
+// --- online variables of the visible chart -----------------------------------------------------
+
+void CSFCPOU::CollectOnlineVars()
+{
+    if (!m_pView || CAppGlobalFunc::IsCompiledByConsole())
+        return;
+    CollectOnlineVars(m_pView->visibleRect());
+}
+
+void CSFCPOU::CollectOnlineVars(const QRectF& visible)
+{
+    if (CAppGlobalFunc::IsCompiledByConsole())
+        return;
+    CAppGlobalFunc::SetMonitorVarChange(1);
+    // Offline nothing is shown online: the collection only releases.
+    if (IsShownOnline()) {
+        const int type = GetPOUType();
+        CPOU* father = GetFatherPOU();
+        const bool child = type == vp::PouType::Transition || type == vp::PouType::Action;
+        // The instance a variable text of a transition is monitored through;
+        // a program (or a program's child) needs none.
+        const bool program = type == vp::PouType::Program || (child && father && father->GetPOUType() == 0);
+        CBaseDB* instance = nullptr;
+        if (type == vp::PouType::FunctionBlock)
+            instance = GetFBOnlineFather();
+        else if (child && father && GetFBOnlineFather())
+            instance = father->GetFBOnlineFather();
+        for (CSFCElement* element : qAsConst(m_elementMap)) {
+            if (!element || !element->GetRect().intersects(visible))
+                continue;
+            if (auto* step = qobject_cast<CSFCStep*>(element)) {
+                AddOnLineVarToList(step->GetActiveVar(this));
+                if (!step->GetMinTime().trimmed().isEmpty() || !step->GetMaxTime().trimmed().isEmpty())
+                    AddOnLineVarToList(step->GetTimeVar(this));
+                for (CSFCActionBlock* block : qAsConst(*step->GetActionBlockList()))
+                    AddOnLineVarToList(block->GetActionControlOutput(this));
+            } else if (auto* transition = qobject_cast<CSFCTransition*>(element)) {
+                if (CBaseDB* condition = transition->GetOnLineCondVar(this)) {
+                    AddOnLineVarToList(condition);
+                } else if (transition->GetTextInfo()->GetTextType() == TextType::Variable && (program || instance)) {
+                    AddArrayMonitorInfo(transition->GetTransText(), program ? nullptr : instance,
+                                        transition->GetTextInfo());
+                }
+            }
+        }
+    }
+    // Releases what the previous collection registered.
+    ClearInvisibleOnlineVar();
+    CAppGlobalFunc::SetMonitorVarChange(2);
 }

@@ -367,10 +367,14 @@ void CSFCPOU::DestroyEditWindow()
         // The flag goes first: the commit and the closing may take the
         // focus away from the editor, which would end the edit again.
         m_bTextEditing = false;
-        OnModifyText(false);
+        // A read-only editor only showed a find hit while online work went on.
+        if (!edit->isReadOnly())
+            OnModifyText(false);
         m_bPOUDetailEditing = false;
         edit->SetPOU(nullptr);
         edit->close();
+        if (m_pEditElement)
+            m_pEditElement->SetEditing(false);
         if (byEnter && m_pView)
             m_pView->setFocus(Qt::OtherFocusReason);
     }
@@ -624,7 +628,10 @@ bool CSFCModifyTextCmd::CheckTextChanged(CSFCPOU* pou)
                                                        : nullptr;
     if (t) {
         t->SetEditing(false);
-        if (!t->HasTransPOU()) {
+        if (pou->GetReplaceEditFlag()) {
+            // A replace that left the text as it was offers nothing.
+            pou->SetReplaceEditFlag(false);
+        } else if (!t->HasTransPOU()) {
             t->ScanTextVars(pou, !pou->GetNoAutoDeclare());
             t->LookupOnLineVar(pou);
         }

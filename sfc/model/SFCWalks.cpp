@@ -252,9 +252,13 @@ void CSFCStep::FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase,
 {
     eachMatch(text, m_strStepName, matchCase, wholeWord,
               [&](int pos) { appendReplaceHit(pou, text, QString(), GetID(), -1, -1, pos); });
-    for (int k = 0; k < m_pActionBlocks->size(); ++k)
-        eachMatch(text, m_pActionBlocks->at(k)->GetTime(), matchCase, wholeWord,
-                  [&](int pos) { appendReplaceHit(pou, text, QString(), GetID(), 0, k, pos); });
+    // A time hit carries the time as its part text, as a search hit does:
+    // that is what tells it from a hit in the step's name.
+    for (int k = 0; k < m_pActionBlocks->size(); ++k) {
+        const QString time = m_pActionBlocks->at(k)->GetTime();
+        eachMatch(text, time, matchCase, wholeWord,
+                  [&](int pos) { appendReplaceHit(pou, text, time, GetID(), 0, k, pos); });
+    }
 }
 
 void CSFCTransition::FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord)

@@ -2,6 +2,8 @@
 // The project the chart tests work in, builders of chart trees and the full
 // chart used by the stream and screenshot tests.
 
+#include "SFCChart.h"
+
 #include <sfc/CSFCPOU.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCJump.h>
@@ -32,39 +34,6 @@ namespace sfctest {
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CSFCPOU* sfcPou(vp::test::ProjectBuilder& project, const QString& name);
 
-// Chart parts made as the editor makes them: each element takes the POU's
-// next free id and is entered into the element map.
-class Chart {
-public:
-    explicit Chart(CSFCPOU* pou) : m_pou(pou) {}
-
-    CSFCStep* step(const QString& name);
-    CSFCInitStep* initStep(const QString& name);
-    CSFCTransition* trans(const QString& text);
-    CSFCJump* jump(const QString& target);
-    // One action row: qualifier text ("L T#5s") and action name.
-    CSFCActionBlock* action(CSFCStep* step, const QString& qualifierText, const QString& name);
-
-    // A simple block holding the element.
-    CSFCLogicBlock* block(CSFCElement* element);
-    // A branch that is one element.
-    CSFCFlow* lone(CSFCElement* element);
-    // A branch that is a sequence of blocks (elements are wrapped in simple blocks).
-    CSFCFlow* seq(const QList<QObject*>& parts);
-    // A divergence of the branches; kind 1 alternative, 2 parallel.
-    CSFCLogicBlock* diverge(qint32 kind, const QList<CSFCFlow*>& branches, const QString& label = QString());
-    // The parts become the root flow's blocks; the POU's counts and
-    // labelled blocks follow the chart.
-    void root(const QList<QObject*>& parts);
-
-private:
-    CSFCLogicBlock* asBlock(QObject* part);
-    CSFCPOU* m_pou;
-};
-
-// The parts selected as a run of their blocks, first and last marked (as
-// the refresh after an edit selects again).
-void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements);
 
 // The full chart (in a POU without chart, "Tank"): steps with times and comments, inline and POU
 // conditions, both branch kinds, a labelled parallel block, jumps to steps

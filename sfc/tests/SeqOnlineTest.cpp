@@ -10,10 +10,19 @@
 #include "SFCTestSupport.h"
 #include "SeqSample.h"
 
+#include <sfc/CSFCView.h>
+#include <sfc/SFCActionBlock.h>
+#include <sfc/SFCStep.h>
+#include <sfc/SFCTransition.h>
+
 #include <plcvm/isa/SymbolFile.h>
+#include <testsupport/Screenshot.h>
 #include <serialize/ProjectFile.h>
 
+#include <QApplication>
 #include <QHash>
+#include <QScrollBar>
+#include <QSet>
 
 #include <memory>
 
@@ -206,4 +215,159 @@ TEST_F(SeqOnline, BreakpointInFillActHaltsInsideTheAction)
     ASSERT_TRUE(c->SendDebugCommand(vp::DebugStep::RunToBreakpoint, none));
     EXPECT_TRUE(linktest::waitFor([&] { return number(q("SEQ.Level")) >= 5; })) << where();
     c->GoOffline();
+}
+
+// Online, only what the view shows is monitored: a collection registers the
+// variables of the elements in the visible part (a step's flag, its time
+// variable when it has a time, its action rows' outputs; a transition's
+// condition) and releases what the previous collection registered; offline
+// a collection only releases.
+TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
+{
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    watch({q("SEQ.Start")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->IsShownOnline());
+    seq->OnInitialUpdate();
+    seq->UpdatePOU();
+    seq->FindVar();
+    CSFCStep* init = seq->GetStepElement(q("InitStep"));
+    CSFCStep* fill = seq->GetStepElement(q("Fill"));
+    CSFCStep* heat = seq->GetStepElement(q("Heat"));
+    ASSERT_TRUE(init && fill && heat);
+    CSFCTransition* start = nullptr;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            if (t->GetTransText() == q("Start"))
+                start = t;
+    ASSERT_NE(start, nullptr);
+    CBaseDB* initX = init->GetActiveVar(seq);
+    CBaseDB* fillX = fill->GetActiveVar(seq);
+    CBaseDB* heatX = heat->GetActiveVar(seq);
+    CBaseDB* heatT = heat->GetTimeVar(seq);
+    CBaseDB* fillT = fill->GetTimeVar(seq);
+    CBaseDB* fillAct = fill->GetActionBlockList()->at(0)->GetActionControlOutput(seq);
+    CBaseDB* lampAct = fill->GetActionBlockList()->at(1)->GetActionControlOutput(seq);
+    CBaseDB* startVar = start->GetOnLineCondVar(seq);
+    ASSERT_TRUE(initX && fillX && heatX && heatT && fillT && fillAct && lampAct && startVar);
+    // Start is watched besides (its count is compared with what it had).
+    const QList<CBaseDB*> all{initX, fillX, heatX, heatT, fillT, fillAct, lampAct};
+    const auto registered = [&]() {
+        QList<CBaseDB*> out;
+        for (CBaseDB* v : all)
+            if (v->GetOnlineRefNum() > 0)
+                out << v;
+        return out;
+    };
+    // Only the initial step and its transition in sight.
+    const int before = startVar->GetOnlineRefNum();
+    seq->CollectOnlineVars(init->GetRect().united(start->GetRect()));
+    EXPECT_EQ(initX->GetOnlineRefNum(), 1);
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before + 1) << "the condition variable";
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 0);
+    // Fill and Heat in sight: the first collection's registrations go.
+    seq->CollectOnlineVars(fill->GetRect().united(heat->GetRect()));
+    EXPECT_EQ(initX->GetOnlineRefNum(), 0);
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before);
+    EXPECT_EQ(registered(), (QList<CBaseDB*>{fillX, heatX, heatT, fillAct, lampAct}))
+        << "Fill has no time: its time variable is not monitored";
+    // The same part again: registered once, not twice.
+    seq->CollectOnlineVars(fill->GetRect().united(heat->GetRect()));
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 1);
+    // Without a view the collection from the view does nothing.
+    seq->CollectOnlineVars();
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 1);
+    // Offline: released.
+    c->GoOffline();
+    ASSERT_FALSE(seq->IsShownOnline());
+    seq->CollectOnlineVars(seq->GetSFCFlow()->GetRect());
+    EXPECT_TRUE(registered().isEmpty());
+    EXPECT_EQ(startVar->GetOnlineRefNum(), before);
+    EXPECT_EQ(fillX->GetOnlineRefNum(), 0);
+}
+
+// The chart's real view: scrolling it online registers exactly the
+// variables of the elements it then shows, and releases the others.
+TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
+{
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->IsShownOnline());
+    auto view = std::make_unique<CSFCView>(seq);
+    seq->UpdatePOU();
+    seq->FindVar();
+    // Every step's and transition's variables, with the element showing them.
+    QList<QPair<CSFCElement*, CBaseDB*>> vars;
+    for (CSFCElement* e : seq->GetElementMap()) {
+        if (auto* step = qobject_cast<CSFCStep*>(e)) {
+            vars.append({e, step->GetActiveVar(seq)});
+            if (!step->GetMinTime().trimmed().isEmpty() || !step->GetMaxTime().trimmed().isEmpty())
+                vars.append({e, step->GetTimeVar(seq)});
+            for (CSFCActionBlock* block : *step->GetActionBlockList())
+                vars.append({e, block->GetActionControlOutput(seq)});
+        } else if (auto* t = qobject_cast<CSFCTransition*>(e)) {
+            if (CBaseDB* cond = t->GetOnLineCondVar(seq))
+                vars.append({e, cond});
+        }
+    }
+    for (const auto& v : vars)
+        ASSERT_NE(v.second, nullptr);
+    QHash<CBaseDB*, int> base;
+    for (const auto& v : vars)
+        base[v.second] = v.second->GetOnlineRefNum();
+    const auto check = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const QRectF visible = view->visibleRect();
+        QHash<CBaseDB*, int> expected = base;
+        QSet<CBaseDB*> seen;
+        for (const auto& v : vars)
+            if (v.first->GetRect().intersects(visible) && !seen.contains(v.second)) {
+                seen.insert(v.second);
+                ++expected[v.second];
+            }
+        int shown = 0;
+        for (const auto& v : vars) {
+            EXPECT_EQ(v.second->GetOnlineRefNum(), expected.value(v.second))
+                << v.second->GetName().toStdString();
+            shown += seen.contains(v.second) ? 1 : 0;
+        }
+        return shown;
+    };
+    // A view too small for the chart: the top first, then the lowest part.
+    view->resize(260, 120);
+    view->show();
+    QApplication::processEvents();
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the chart is taller than the view";
+    bar->setValue(0);
+    view->horizontalScrollBar()->setValue(1);
+    view->horizontalScrollBar()->setValue(0);
+    const int atTop = check("top");
+    EXPECT_GT(atTop, 0);
+    EXPECT_GT(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)->GetOnlineRefNum(), 0);
+    // The lowest element with variables at the top of the view.
+    CSFCElement* lowest = nullptr;
+    for (const auto& v : vars)
+        if (!lowest || v.first->GetRect().top() > lowest->GetRect().top())
+            lowest = v.first;
+    ASSERT_NE(lowest, nullptr);
+    bar->setValue(qMin(bar->maximum(), int(lowest->GetRect().top()) - 10));
+    ASSERT_GT(bar->value(), int(seq->GetStepElement(q("InitStep"))->GetRect().bottom()));
+    const int atBottom = check("bottom");
+    EXPECT_GT(atBottom, 0);
+    EXPECT_EQ(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)->GetOnlineRefNum(),
+              base.value(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)))
+        << "the initial step went out of sight";
+    vp::test::saveScreenshot(view.get(), q("sfc_OnlineViewScrolledToTheBottom"));
+    view.reset();
 }

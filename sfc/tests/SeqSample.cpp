@@ -1,7 +1,7 @@
 #include "SeqSample.h"
 
 #include "LDTestSupport.h"
-#include "SFCTestSupport.h"
+#include "SFCChart.h"
 
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>

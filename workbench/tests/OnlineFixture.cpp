@@ -13,15 +13,19 @@
 #include <base/Paths.h>
 #include <common/UiHost.h>
 #include <hwcatalog/CStringTableSys.h>
+#include <cfc/CCFCPOU.h>
 #include <iectextedit/CSTPOU.h>
+#include <ladder/CLDPOU.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
+#include <projdata/CPOUFactory.h>
 #include <projdata/VarContainers.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/VpCodes.h>
 #include <serialize/ProjectFile.h>
+#include <sfc/CSFCPOU.h>
 #include <testsupport/ProjectBuilder.h>
 #include <xcg/XcgApi.h>
 
@@ -230,10 +234,19 @@ QString OnlineBench::openSample()
 {
     const QString built = QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk");
     EXPECT_TRUE(QFile::exists(built)) << "the build writes the sample project";
-    const QString library = vp::paths::libraryDir() + QStringLiteral("/Standard.vlk");
+    // The sample holds a program of every language: the real classes read
+    // them (a suite before may have left its stand-ins registered).
+    CPOUFactory::Register(vp::PouLang::ST, []() -> CPOU* { return new CSTPOU; });
+    CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
+    CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    // The sample references the standard and the SFC library.
     QDir().mkpath(vp::paths::libraryDir());
-    QFile::remove(library);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), library));
+    for (const QString& name : {QStringLiteral("Standard.vlk"), QStringLiteral("IEC SFC Functions.vlk")}) {
+        const QString library = vp::paths::libraryDir() + QLatin1Char('/') + name;
+        QFile::remove(library);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VP_BINARY_DIR "/Library/") + name, library)) << name.toStdString();
+    }
     const QString file = path(QStringLiteral("Sample/Sample.vpk"));
     QDir().mkpath(path(QStringLiteral("Sample")));
     EXPECT_TRUE(QFile::copy(built, file));

@@ -11,7 +11,9 @@
 #include <common/CBaseDockWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
 #include <sfc/SFCTransition.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCActionBlock.h>
@@ -283,32 +285,59 @@ TEST(Find, CurrentViewSearchesTheWindowByItsClass)
 
 #include "tst_Find.moc"
 
+// A project with the SFC program "Chart" (Start : BOOL) in its initial
+// chart: "InitStep" (1), "Trans1" (2), a jump to "InitStep" (3), and an
+// action row "L T#1s" Start on the step; the real SFC class serves SFC
+// while the bench lives.
+struct ChartBench {
+    wbtest::Workbench bench;
+    vp::test::FakeDpContainer hardware;
+    std::unique_ptr<vp::test::ProjectBuilder> builder = std::make_unique<vp::test::ProjectBuilder>();
+    CSFCPOU* chart = nullptr;
+    CSFCStep* step = nullptr;
+    CSFCTransition* transition = nullptr;
+    CSFCActionBlock* row = nullptr;
+
+    ChartBench()
+    {
+        CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+        builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+        EXPECT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
+        builder->station()->SetBaseDpContainer(&hardware);
+        chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
+        if (!chart)
+            return;
+        chart->InitializePOU();
+        step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
+        transition = qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2));
+        if (!step)
+            return;
+        row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
+        row->ParseQualifierText();
+        row->SetActionName(QStringLiteral("Start"));
+        row->SetParentStep(step);
+        step->GetActionBlockList()->append(row);
+        step->SetActionCount(step->GetActionBlockList()->size());
+    }
+    ~ChartBench()
+    {
+        if (chart)
+            chart->DestroyEditWindow();
+        bench.win->CloseAllWorkWins();
+        builder->station()->SetBaseDpContainer(nullptr);
+        builder.reset();
+        vp::test::registerStubPouClasses(true);
+    }
+};
+
 // The project search over a real SFC chart: the POU's own walk lists its
 // hits in step names, transition texts, jump targets and action times.
 TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
 {
-    wbtest::Workbench bench;
-    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
-    vp::test::FakeDpContainer hardware;
-    auto builder = std::make_unique<vp::test::ProjectBuilder>();
-    builder->pou(QStringLiteral("PROGRAM Chart VAR Start : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
-    ASSERT_TRUE(builder->ok()) << builder->errors().join(QLatin1Char('\n')).toStdString();
-    builder->station()->SetBaseDpContainer(&hardware);
-    auto* chart = qobject_cast<CSFCPOU*>(builder->station()->POUs().Lookup(QStringLiteral("Chart")));
-    ASSERT_NE(chart, nullptr);
-    // "InitStep" (1), "Trans1" (2), a jump to "InitStep" (3).
-    chart->InitializePOU();
-    auto* step = qobject_cast<CSFCStep*>(chart->GetElementMap().value(1));
-    auto* transition = qobject_cast<CSFCTransition*>(chart->GetElementMap().value(2));
-    ASSERT_NE(step, nullptr);
-    ASSERT_NE(transition, nullptr);
-    transition->SetTransText(QStringLiteral("Start AND InitStep.t > T#1s"));
-    auto* row = new CSFCActionBlock(QRectF(), QStringLiteral("L T#1s"), 0);
-    row->ParseQualifierText();
-    row->SetActionName(QStringLiteral("Start"));
-    row->SetParentStep(step);
-    step->GetActionBlockList()->append(row);
-    step->SetActionCount(step->GetActionBlockList()->size());
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.step && c.transition);
+    wbtest::Workbench& bench = c.bench;
+    c.transition->SetTransText(QStringLiteral("Start AND InitStep.t > T#1s"));
 
     bench.win->FindInProject(QStringLiteral("init"), false, false);
     QStringList lines;
@@ -335,8 +364,105 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
                          QStringLiteral("查找到 2 项."),
                      }))
         << lines.join(QLatin1Char('\n')).toStdString();
-    bench.win->CloseAllWorkWins();
-    builder->station()->SetBaseDpContainer(nullptr);
-    builder.reset();
-    vp::test::registerStubPouClasses(true);
+}
+
+// A double click on a hit of a real chart shows it in the chart's in-place
+// editor with the match selected: a step name, an action time and a label;
+// a hit whose element is gone and an action name open nothing.
+TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
+{
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.row);
+    wbtest::Workbench& bench = c.bench;
+    CSFCPOU* chart = c.chart;
+    CSFCActionBlock* row = c.row;
+    chart->OnInitialUpdate();
+    chart->UpdatePOU();
+    CFindInfoWin* results = bench.win->GetFindInfoWin();
+    const auto open = [&](const QString& text, const QString& what) {
+        for (int i = 0; i < results->RowCount(); ++i)
+            if (results->RowText(i) == text) {
+                results->doDoubleClickedRow(results->Model()->index(i, 0));
+                return;
+            }
+        ADD_FAILURE() << "no row " << text.toStdString() << " for " << what.toStdString();
+    };
+    const auto selection = [&]() {
+        QTextEdit* editor = chart->GetEditCtrl();
+        return editor ? editor->textCursor().selectedText() : QString();
+    };
+
+    bench.win->FindInProject(QStringLiteral("Step"), false, false);
+    open(QStringLiteral("步:#1 InitStep"), QStringLiteral("step"));
+    // The row opened the chart's own work window; the editor lies in its view.
+    ASSERT_NE(bench.win->GetCurWorkWin(), nullptr);
+    EXPECT_TRUE(bench.win->GetCurWorkWin()->inherits("CSfcWorkWin"));
+    ASSERT_NE(chart->GetView(), nullptr);
+    ASSERT_NE(chart->GetEditCtrl(), nullptr);
+    EXPECT_EQ(chart->GetEditCtrl()->parentWidget(), chart->GetView());
+    EXPECT_TRUE(chart->GetEditCtrl()->isVisibleTo(chart->GetView()));
+    EXPECT_EQ(chart->GetEditType(), 1);
+    EXPECT_EQ(selection(), QStringLiteral("Step"));
+    EXPECT_EQ(chart->GetSelectStringWhenFindReplace(), QStringLiteral("Step"));
+
+    bench.win->FindInProject(QStringLiteral("1s"), true, false);
+    open(QStringLiteral("限定符: T#1s"), QStringLiteral("time"));
+    EXPECT_EQ(chart->GetEditType(), 4);
+    EXPECT_EQ(chart->GetEditActionBlock(), row);
+    EXPECT_EQ(selection(), QStringLiteral("1s"));
+
+    // A hit in an action name shows nothing in the chart.
+    CFind name;
+    name.SetFindPosition(vp::ModuleType::SFCElement, QStringLiteral("Chart"), QStringLiteral("Start"), 1, 1, 0, 0);
+    name.GetElementPosition().SetTextLength(5);
+    CAppGlobalFunc::OutputClearAll(2);
+    CAppGlobalFunc::OutputFindHit(&name);
+    ASSERT_EQ(results->RowCount(), 1);
+    results->doDoubleClickedRow(results->Model()->index(0, 0));
+    EXPECT_FALSE(chart->GetEditState());
+
+    // The jump's hit after the jump left the chart's index.
+    bench.win->FindInProject(QStringLiteral("InitStep"), true, true);
+    ASSERT_TRUE(chart->RemoveElement(3));
+    open(QStringLiteral("跳转:#3 InitStep"), QStringLiteral("jump"));
+    EXPECT_FALSE(chart->GetEditState());
+}
+
+// A syntax-check row of a chart element opens the chart's work window and
+// selects the element there; a row of the label errors (-1) selects nothing.
+TEST(Find, CheckRowsSelectTheElementInTheChartWindow)
+{
+    ChartBench c;
+    ASSERT_TRUE(c.chart && c.transition);
+    wbtest::Workbench& bench = c.bench;
+    CSyntaxCheckWin* check = bench.win->GetSyntaxCheckWin();
+    ASSERT_NE(check, nullptr);
+    const auto send = [&](int id, const QString& text) {
+        CError e;
+        e.SetErrorIndex(4001);
+        e.SetErrorContent(text);
+        e.SetErrorPosition(vp::ModuleType::SFCElement, QStringLiteral("Chart"), QString(), qint16(id), 0, 0, 0);
+        CAppGlobalFunc::OutputInformation(&e);
+    };
+    const auto doubleClick = [&](const QString& text) {
+        for (int i = 0; i < check->RowCount(); ++i)
+            if (check->RowText(i).contains(text)) {
+                check->doDoubleClickRow(i);
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    };
+    send(-1, QStringLiteral("LabelRow"));
+    send(c.transition->GetID(), QStringLiteral("TransitionRow"));
+    ASSERT_TRUE(doubleClick(QStringLiteral("LabelRow")));
+    EXPECT_FALSE(c.chart->GetSelectedFlag()) << "-1 selects nothing";
+    ASSERT_TRUE(doubleClick(QStringLiteral("TransitionRow")));
+    ASSERT_NE(bench.win->GetCurWorkWin(), nullptr);
+    EXPECT_TRUE(bench.win->GetCurWorkWin()->inherits("CSfcWorkWin"));
+    ASSERT_NE(c.chart->GetView(), nullptr) << "the row opened the chart in its view";
+    EXPECT_TRUE(c.chart->GetSelectedFlag());
+    EXPECT_EQ(c.chart->GetFirstSelected(), c.transition);
+    EXPECT_EQ(c.chart->GetLastSelected(), c.transition);
+    vp::test::saveScreenshot(bench.win->GetCurWorkWin(), QStringLiteral("sfc_CheckRowSelectsTransition"));
 }

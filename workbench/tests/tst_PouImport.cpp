@@ -12,6 +12,7 @@
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <sfc/CSFCPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
@@ -528,4 +529,33 @@ TEST(PouImport, TheFileDialogStartsWhereTheLastImportTookItsFirstFile)
     EXPECT_TRUE(records.last().text.startsWith(QFileInfo(a).absolutePath())) << records.last().text.toStdString();
     EXPECT_NE(t.pou(QStringLiteral("AONE")), nullptr);
     EXPECT_NE(t.pou(QStringLiteral("BONE")), nullptr);
+}
+
+// A chart body cannot be read from an exchange file: with the real SFC POU
+// class registered an "sfc" body is still refused and no POU is left.
+TEST(PouImport, AnSfcBodyIsRefusedWithTheRealClass)
+{
+    ImportBench t;
+    CPOUFactory::Register(vp::PouLang::SFC, []() -> CPOU* { return new CSFCPOU; });
+    struct Restore {
+        ~Restore() { vp::test::registerStubPouClasses(true); }
+    } restore;
+    const struct {
+        const char* what;
+        QString xml;
+    } rows[] = {
+        {"program", QStringLiteral("<pou><name>SQ1</name><interface>PROGRAM SQ1</interface><sfc/></pou>")},
+        {"function block",
+         QStringLiteral("<pou><name>SQ2</name><interface>FUNCTION_BLOCK SQ2</interface><sfc><step/></sfc></pou>")},
+        {"function", QStringLiteral("<pou><name>SQ3</name><interface>FUNCTION SQ3 : INT</interface><sfc/></pou>")},
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        const QString name = QStringLiteral("SQ%1").arg(++n);
+        const QString p = t.file(QStringLiteral("sfc/%1.xml").arg(name), row.xml);
+        EXPECT_NE(t.action->ReadPouExchangeFile(p), 0) << row.what;
+        t.action->doImportSamplePro({p});
+        EXPECT_EQ(t.pou(name), nullptr) << row.what;
+        EXPECT_FALSE(t.log().contains(QStringLiteral("103\t5\t0\t%1.pou [%2] -> 导入完成。").arg(name, p))) << row.what;
+    }
 }

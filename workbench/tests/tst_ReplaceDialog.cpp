@@ -20,6 +20,9 @@
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
+#include <sfc/CSFCPOU.h>
+#include <sfc/SFCJump.h>
+#include <sfc/SFCStep.h>
 #include <testsupport/Screenshot.h>
 #include <varmodel/CGlobalVarView.h>
 
@@ -60,6 +63,22 @@ void click(QAbstractButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
+}
+
+// Replace all over the project through the dialog: "CNT_" by "NUM_"; the
+// summary message.
+QString replaceAllCnt(OnlineBench& b)
+{
+    CDlgReplace* dlg = openReplace(b);
+    click(dlg->AllButton());
+    dlg->SetFindString(QStringLiteral("CNT_"));
+    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
+    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+    click(dlg->ReplaceAllButton());
+    const QStringList messages = b.ui.messageTexts();
+    EXPECT_EQ(messages.size(), 1);
+    dlg->close();
+    return messages.value(0);
 }
 
 QStringList namesOf(const QList<CBaseDB*>& vars)
@@ -364,17 +383,9 @@ TEST(ReplaceDialog, ReplaceAllOverTheProjectChangesEverythingAndSurvivesSaving)
     ASSERT_TRUE(ldGroup->InsertVar(vp::makeDeclaration(r), 0));
     const int windows = wbtest::journal().size();
 
-    CDlgReplace* dlg = openReplace(b);
-    click(dlg->AllButton());
-    dlg->SetFindString(QStringLiteral("CNT_"));
-    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
-    b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
-    click(dlg->ReplaceAllButton());
-    ASSERT_EQ(b.ui.messageTexts().size(), 1);
     // MAIN's table and body (3), LDP's table, G1, the member, two values.
-    EXPECT_EQ(b.ui.messageTexts().first(), QStringLiteral("共替换了8处     "));
+    EXPECT_EQ(replaceAllCnt(b), QStringLiteral("共替换了8处     "));
     EXPECT_EQ(wbtest::journal().size(), windows);  // no window opened
-    dlg->close();
 
     const auto check = [](const char* when) {
         SCOPED_TRACE(when);
@@ -481,4 +492,40 @@ TEST(ReplaceDialog, ModelReplaceSkipsInvalidAndClashingNames)
                                                         mode, true, QStringLiteral("G2")));
     EXPECT_EQ(namesOf(group(QStringLiteral("G2"))->GetVarList()), QStringList{QStringLiteral("C1")});
     EXPECT_TRUE(b.ui.messageTexts().isEmpty());
+}
+
+// Replace all over a project with a chart: the chart's texts through the SFC
+// POU's own replace, its ST action once through its class, the rest as
+// before.
+TEST(ReplaceDialog, ReplaceAllReachesAChartAndItsAction)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Chart"), kTypes, kPous, kGroups);
+    b.win->show();
+    // The chart is made here; the classes registered stay as they are.
+    auto* seq = new CSFCPOU;
+    seq->SetPOUName(QStringLiteral("SEQ"));
+    seq->SetPOUType(vp::PouType::Program);
+    seq->SetPOULanguage(vp::PouLang::SFC);
+    ASSERT_TRUE(OnlineBench::station()->POUs().Add(seq));
+    seq->InitializePOU();
+    auto* step = qobject_cast<CSFCStep*>(seq->GetElementMap().value(1));
+    auto* jump = qobject_cast<CSFCJump*>(seq->GetElementMap().value(3));
+    ASSERT_TRUE(step && jump);
+    step->SetStepName(QStringLiteral("CNT_S"));
+    jump->SetTarget(QStringLiteral("CNT_S"));
+    CPOU* act = seq->NewChildPOU(vp::PouType::Action, QStringLiteral("SEQ.Act"), QStringLiteral("SEQ.Act"),
+                                 vp::PouLang::ST);
+    ASSERT_NE(act, nullptr);
+    ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, act));
+    auto* st = qobject_cast<CSTPOU*>(act);
+    ASSERT_NE(st, nullptr);
+    st->setSTCode(QStringLiteral("CNT_A := 1;"));
+
+    // MAIN's table and body (3), G1, the member, two values; the step and the
+    // jump; the action's one.
+    EXPECT_EQ(replaceAllCnt(b), QStringLiteral("共替换了10处     "));
+    EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_S"));
+    EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_S"));
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_A := 1;"));
 }

@@ -129,6 +129,8 @@ TEST(Startup, TheSampleProjectOpens)
     const QStringList copies[] = {
         {QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample},
         {QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), install->filePath(QStringLiteral("Library/Standard.vlk"))},
+        {QStringLiteral(VP_BINARY_DIR "/Library/IEC SFC Functions.vlk"),
+         install->filePath(QStringLiteral("Library/IEC SFC Functions.vlk"))},
     };
     for (const QStringList& copy : copies) {
         QDir().mkpath(QFileInfo(copy[1]).absolutePath());
@@ -159,6 +161,8 @@ TEST(Startup, TheSampleCompilesAndSimulates)
     const QStringList copies[] = {
         {QStringLiteral(VP_BINARY_DIR "/project/Sample/Sample.vpk"), sample},
         {QStringLiteral(VP_BINARY_DIR "/Library/Standard.vlk"), install->filePath(QStringLiteral("Library/Standard.vlk"))},
+        {QStringLiteral(VP_BINARY_DIR "/Library/IEC SFC Functions.vlk"),
+         install->filePath(QStringLiteral("Library/IEC SFC Functions.vlk"))},
         {QStringLiteral(VP_BINARY_DIR "/Simulation/SoftPlcHost"),
          install->filePath(QStringLiteral("Simulation/SoftPlcHost"))},
     };

@@ -369,8 +369,55 @@ public:
     // Every element's and label's hits go to the find output; answers their
     // number.
     int OnSearch(const QString& find, bool matchCase, bool wholeWord) override;
+    // Replace through the in-place editor, one hit at a time: mode 0 shows
+    // the next hit, 1 replaces the shown hit and shows the next, 2 replaces
+    // every hit. False when refused (empty chart, online work going on, an
+    // empty find text, no edit right) or when the hits are used up; the
+    // station's restart flag then makes the next call collect them again.
+    // children is not used here (see OnReplaceAllProject).
+    Q_INVOKABLE bool OnReplace(const QString& find, const QString& replacement, bool wholeWord, bool matchCase,
+                               quint8& mode, bool children);
+    // OnReplace, then, with children, every child POU through its own class.
+    bool OnReplaceAllProject(const QString& find, const QString& replacement, bool wholeWord, bool matchCase,
+                             quint8& mode, bool children) override;
+    CFind* SFCFindNext(const QString& find, bool wholeWord, bool matchCase);
+    void SFCReplace(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    void SFCReplaceAll(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    // Without editor: labels, then the element texts, each through
+    // __ReplaceString; the station counts the replacements.
+    void SFCDoReplaceAll(const QString& find, const QString& replacement, bool wholeWord, bool matchCase);
+    // 0 when a replace may run (the refusals of OnReplace), else -1.
+    int CheckReplaceCondition(const QString& find, const QString& replacement);
+    // Shows a hit and opens the in-place editor on it, the match selected
+    // (read-only unless the workbench is idle online). A hit whose element
+    // is gone, or that lies in an action name, opens nothing.
+    Q_INVOKABLE void FixElementPositionWhenSFCFind(CElementPosition* position);
+    // The selected part of the open in-place editor's text; empty without one.
+    QString GetSFCSelectStringWhenFindReplace() const;
+    QString GetSelectStringWhenFindReplace() override;
+    // Selects and shows the element of an error; an id not in the chart
+    // (-1: label errors) selects nothing.
+    bool FindErrorElementPosition(CElementPosition* position) override;
+    // Scrolls the chart's view so that the point is shown: a coordinate
+    // strictly inside the visible range keeps its bar. Nothing without view.
+    void ScrollChartTo(const QPointF& corner);
     // The hits collected for replace (owned).
     QList<CFind*>* GetReplaceHitList() { return m_pReplaceHits; }
+    int GetNextReplaceIndex() const { return m_nNextReplaceHit; }
+    bool GetReplaceHitsExhausted() const { return m_bReplaceHitsExhausted; }
+    int GetReplaceCount() const { return m_nReplaceCount; }
+    // Set while a replace edits a text: ending that edit offers no
+    // declaration of the new text's identifiers.
+    bool GetReplaceEditFlag() const { return m_bReplaceEditing; }
+    void SetReplaceEditFlag(bool on) { m_bReplaceEditing = on; }
+
+    // --- online (only what the view shows is monitored) ---
+    // Registers the variables of the elements the view shows (inside rect
+    // when given, else the view's visible part) and releases what the
+    // previous collection registered. Nothing without a view or when the
+    // console compiles the project.
+    void CollectOnlineVars();
+    void CollectOnlineVars(const QRectF& visible);
     // One more search hit reported (OnSearch answers their number).
     void CountSearchHit() { ++m_nSearchHits; }
     // After a passed check: the variables of the inline conditions, then
@@ -514,9 +561,6 @@ public:
     bool GetNoAutoDeclare() const { return m_bNoAutoDeclare; }
     // The online lists are collected again on the next value refresh.
     void SetRecollectOnlineVars(bool on) { recollectOnlineVars = on; }
-    // Registers the variables of the elements the view shows (the online
-    // monitoring of the visible chart). A stand-in may replace it (tests).
-    virtual void CollectOnlineVars();
     // Text verbs on the open in-place editor (only while it has the focus).
     void OnlyEditUndo();
     void OnlyEditCut();
@@ -583,6 +627,8 @@ private:
     // A BOOL temporary of that name with the common properties.
     CBaseDB* NewBoolTemporary(const QString& name) const;
 
+    bool m_bPrevWholeWord = false;
+    bool m_bPrevMatchCase = false;
     int m_nReplaceCount = 0;
     int m_nSearchHits = 0;
     int m_nNextReplaceHit = 0;

@@ -65,9 +65,15 @@ CPOU* lookupJumpPou(CStation* station, const QString& name)
 // POUs bring it; a POU without it shows the element as for an error.
 void fixElementPosition(CPOU* pou, const char* operation, CElementPosition* position)
 {
-    if (!QMetaObject::invokeMethod(pou, operation, Qt::DirectConnection, Q_ARG(CPOU*, pou),
-                                   Q_ARG(CElementPosition*, position)) &&
-        !QMetaObject::invokeMethod(pou, operation, Qt::DirectConnection, Q_ARG(CElementPosition*, position)))
+    // Asked first, so that a class without one form is not warned about.
+    const QMetaObject* meta = pou->metaObject();
+    const QByteArray name(operation);
+    if (meta->indexOfMethod(name + "(CPOU*,CElementPosition*)") >= 0)
+        QMetaObject::invokeMethod(pou, operation, Qt::DirectConnection, Q_ARG(CPOU*, pou),
+                                  Q_ARG(CElementPosition*, position));
+    else if (meta->indexOfMethod(name + "(CElementPosition*)") >= 0)
+        QMetaObject::invokeMethod(pou, operation, Qt::DirectConnection, Q_ARG(CElementPosition*, position));
+    else
         pou->FindErrorElementPosition(position);
 }
 
