@@ -10,19 +10,28 @@
 #include "SFCTestSupport.h"
 #include "SeqSample.h"
 
+#include <sfc/CSFCEditorWin.h>
 #include <sfc/CSFCView.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCTransition.h>
 
 #include <plcvm/isa/SymbolFile.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ChartImage.h>
 #include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <serialize/ProjectFile.h>
 
 #include <QApplication>
 #include <QHash>
 #include <QScrollBar>
 #include <QSet>
+#include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -370,4 +379,83 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
         << "the initial step went out of sight";
     vp::test::saveScreenshot(view.get(), q("sfc_OnlineViewScrolledToTheBottom"));
     view.reset();
+}
+
+// The editor window on SEQ while the simulator runs it: a double click on
+// the transition Start writes TRUE through the write dialog; after the next
+// cycle Fill's and Heat's boxes are filled with the energy colour and
+// InitStep's is not.
+TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
+{
+    const QColor energy(0, 200, 200);
+    CGlobalFunc::GetOptionsInfo()->SetColour(vp::options::ClrEnergyStream, energy);
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->IsShownOnline());
+    vp::test::ScriptedUiHost ui;
+    auto win = std::make_unique<CSFCEditorWin>(seq);
+    win->resize(900, 900);
+    win->show();
+    QApplication::processEvents();
+    win->setInactiveView(true);
+    win->showRTValueField(true);
+    CSFCView* view = win->getSFCView();
+    ASSERT_NE(view, nullptr);
+    CSFCStep* init = seq->GetStepElement(q("InitStep"));
+    CSFCStep* fill = seq->GetStepElement(q("Fill"));
+    CSFCStep* heat = seq->GetStepElement(q("Heat"));
+    ASSERT_TRUE(init && fill && heat);
+    CSFCTransition* start = nullptr;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            if (t->GetTransText() == q("Start"))
+                start = t;
+    ASSERT_NE(start, nullptr);
+    const auto shot = [&]() {
+        ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
+        win->refreshRtValue();
+        QApplication::processEvents();
+    };
+    const auto box = [&](CSFCStep* s) {
+        return view->mapFromScene(s->GetStepRect()).boundingRect().adjusted(4, 4, -4, -4);
+    };
+    const auto filled = [&](const QImage& image, CSFCStep* s) {
+        const QRect r = box(s);
+        return vp::test::countColour(image.copy(r), energy) > r.width() * r.height() / 2;
+    };
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    QImage image = view->viewport()->grab().toImage();
+    EXPECT_TRUE(filled(image, init)) << "the initial step is active before Start";
+    EXPECT_FALSE(filled(image, fill));
+    EXPECT_FALSE(filled(image, heat));
+
+    // The double click on the transition writes Start.
+    const QPoint at = view->mapFromScene(start->GetRect().center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ui.expectDialog(q("CDlgWriteVar"), [](QDialog* d) {
+        auto* w = static_cast<CDlgWriteVar*>(d);
+        w->setValue(QStringLiteral("TRUE"));
+        vp::test::saveScreenshot(d, QStringLiteral("sfc_SeqOnlineWriteStart"));
+        w->writeButton()->click();
+        return int(d->result());
+    });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0) << "the write dialog was offered";
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    EXPECT_EQ(value(q("SEQ.Start")), q("TRUE")) << "the double click wrote Start";
+    image = view->viewport()->grab().toImage();
+    vp::test::saveImage(image, q("sfc_SeqOnlineFillAndHeatActive"));
+    EXPECT_FALSE(filled(image, init));
+    EXPECT_TRUE(filled(image, fill));
+    EXPECT_TRUE(filled(image, heat));
+    win.reset();
+    c->GoOffline();
 }
