@@ -11,6 +11,7 @@
 #include "SeqSample.h"
 
 #include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCView.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCStep.h>
@@ -27,12 +28,14 @@
 #include <serialize/ProjectFile.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QScrollBar>
 #include <QSet>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -85,6 +88,10 @@ protected:
         const QString path = dir.filePath(q("Demo.vpk"));
         const vp::ProjectFile::Result written = vp::ProjectFile::write(path, *st());
         ASSERT_TRUE(written.ok()) << written.detail.toStdString();
+        saveAndReopenFrom(path, true);
+    }
+    void saveAndReopenFrom(const QString& path, bool withActions = false)
+    {
         const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *st());
         ASSERT_TRUE(read.ok()) << read.detail.toStdString();
         st()->SetBaseCplContainer(&cpl);
@@ -98,7 +105,8 @@ protected:
         auto* seq = sfctest::sfcPou(builder, q("SEQ"));
         ASSERT_NE(seq, nullptr);
         CPOU* fillAct = nullptr;
-        ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct)) << "the action came back with the chart";
+        if (withActions)
+            ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct)) << "the action came back with the chart";
         useSimulatorPort();
     }
 
@@ -457,5 +465,120 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
     EXPECT_TRUE(filled(image, fill));
     EXPECT_TRUE(filled(image, heat));
     win.reset();
+    c->GoOffline();
+}
+
+// A chart drawn in the editor window by mouse and keys only, saved with the
+// project file, read back byte-identical, compiled and run: Start moves the
+// sequence from InitStep to Fill, Done back to InitStep.
+TEST_F(SeqOnline, AChartDrawnByEventsIsSavedReopenedCompiledAndRun)
+{
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysDialog(q("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    builder.pou(q("PROGRAM SEQ VAR Start : BOOL; Done : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    builder.task(q("T1"), vp::TaskType::Cyclic, 10000, {q("SEQ")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->InitializePOU();  // the chart a new SFC POU starts with
+    const quint8 idle = CAppGlobalFunc::GetOnLineIdleFlag();
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    auto win = std::make_unique<CSFCEditorWin>(seq);
+    win->resize(900, 700);
+    win->show();
+    QApplication::setActiveWindow(win.get());
+    win->setInactiveView(true);
+    CSFCView* view = win->getSFCView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QApplication::processEvents();
+    const auto at = [&](QPointF scene) { return view->mapFromScene(scene); };
+    const auto click = [&](QPointF scene) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(scene));
+        QApplication::processEvents();
+    };
+    const auto rename = [&](CSFCElement* e, const QRectF& area, const QString& text) {
+        seq->UpdatePOU();
+        click(e->GetRect().center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(area.center()));
+        QApplication::processEvents();
+        CSFCModifyTextEdit* edit = seq->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto newest = [&](const char* cls) {
+        CSFCElement* found = nullptr;
+        for (CSFCElement* e : seq->GetElementMap())
+            if (e->inherits(cls) && !e->inherits("CSFCInitStep"))
+                found = e;
+        return found;
+    };
+    CSFCStep* init = nullptr;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (e->inherits("CSFCInitStep"))
+            init = qobject_cast<CSFCStep*>(e);
+    ASSERT_NE(init, nullptr);
+    seq->UpdatePOU();
+    click(init->GetRect().center());
+    QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* fill = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NO_FATAL_FAILURE(rename(fill, fill->GetNameRect(), q("Fill")));
+    // The transition under InitStep waits for Start, the one under Fill for Done.
+    seq->UpdatePOU();
+    QList<CSFCTransition*> transitions;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            transitions << t;
+    ASSERT_EQ(transitions.size(), 2);
+    std::sort(transitions.begin(), transitions.end(),
+              [](CSFCTransition* x, CSFCTransition* y) { return x->GetRect().top() < y->GetRect().top(); });
+    CSFCTransition* start = transitions.at(0);
+    CSFCTransition* done = transitions.at(1);
+    ASSERT_LT(start->GetRect().top(), fill->GetRect().top());
+    ASSERT_GT(done->GetRect().top(), fill->GetRect().top());
+    ASSERT_NO_FATAL_FAILURE(rename(start, start->GetTextRect(), q("Start")));
+    ASSERT_NO_FATAL_FAILURE(rename(done, done->GetTextRect(), q("Done")));
+    EXPECT_EQ(start->GetTransText(), q("Start"));
+    EXPECT_EQ(fill->GetStepName(), q("Fill"));
+    EXPECT_EQ(done->GetTransText(), q("Done"));
+    vp::test::saveScreenshot(win.get(), q("sfc_SeqDrawnByEvents"));
+    win.reset();
+    CAppGlobalFunc::SetOnLineIdleFlag(idle);
+
+    // Saved, read back, saved again: the same bytes.
+    const QString first = dir.filePath(q("Drawn.vpk"));
+    const QString second = dir.filePath(q("Again.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(first, *st()).ok());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopenFrom(first));
+    ASSERT_TRUE(vp::ProjectFile::write(second, *st()).ok());
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "reopened byte-identical";
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(useSymbolFile());
+    CBaseDB* initX = symbol("SEQ.INITSTEP.X", "BOOL", vp::TypeId::Bool);
+    CBaseDB* fillX = symbol("SEQ.FILL.X", "BOOL", vp::TypeId::Bool);
+    watch({q("SEQ.Start"), q("SEQ.Done")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    QStringList lines;
+    for (int k = 1; k <= 4; ++k) {
+        if (k == 2 || k == 4) {
+            ASSERT_TRUE(c->PrepareWriteValue(var(k == 2 ? q("SEQ.Start") : q("SEQ.Done")), q("TRUE")));
+            ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+        }
+        ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+        ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
+        lines << q("%1: Init=%2 Fill=%3").arg(k).arg(initX->GetOnlineValue(), fillX->GetOnlineValue());
+    }
+    EXPECT_EQ(lines.join('\n'), q("1: Init=TRUE Fill=FALSE\n2: Init=FALSE Fill=TRUE\n3: Init=FALSE Fill=TRUE\n"
+                                  "4: Init=TRUE Fill=FALSE"))
+        << sim.process.log();
     c->GoOffline();
 }
