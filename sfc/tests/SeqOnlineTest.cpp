@@ -40,6 +40,17 @@
 
 namespace {
 
+// The chart's transition whose condition text is `text`; null when there is none.
+CSFCTransition* transitionWithText(CSFCPOU* pou, const QString& text)
+{
+    CSFCTransition* found = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            if (t->GetTransText() == text)
+                found = t;
+    return found;
+}
+
 QString q(const char* s)
 {
     return QString::fromUtf8(s);
@@ -257,11 +268,7 @@ TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
     CSFCStep* fill = seq->GetStepElement(q("Fill"));
     CSFCStep* heat = seq->GetStepElement(q("Heat"));
     ASSERT_TRUE(init && fill && heat);
-    CSFCTransition* start = nullptr;
-    for (CSFCElement* e : seq->GetElementMap())
-        if (auto* t = qobject_cast<CSFCTransition*>(e))
-            if (t->GetTransText() == q("Start"))
-                start = t;
+    CSFCTransition* start = transitionWithText(seq, q("Start"));
     ASSERT_NE(start, nullptr);
     CBaseDB* initX = init->GetActiveVar(seq);
     CBaseDB* fillX = fill->GetActiveVar(seq);
@@ -418,11 +425,7 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
     CSFCStep* fill = seq->GetStepElement(q("Fill"));
     CSFCStep* heat = seq->GetStepElement(q("Heat"));
     ASSERT_TRUE(init && fill && heat);
-    CSFCTransition* start = nullptr;
-    for (CSFCElement* e : seq->GetElementMap())
-        if (auto* t = qobject_cast<CSFCTransition*>(e))
-            if (t->GetTransText() == q("Start"))
-                start = t;
+    CSFCTransition* start = transitionWithText(seq, q("Start"));
     ASSERT_NE(start, nullptr);
     const auto shot = [&]() {
         ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
