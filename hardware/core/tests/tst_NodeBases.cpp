@@ -9,6 +9,7 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <ports/SerialPorts.h>
 
 #include <base/Paths.h>
 #include <hwcatalog/CPortCfg.h>
@@ -70,11 +71,6 @@ public:
     using CModule::CModule;
 };
 class CEthernet : public CPort {
-    Q_OBJECT
-public:
-    using CPort::CPort;
-};
-class CCOM : public CPort {
     Q_OBJECT
 public:
     using CPort::CPort;
