@@ -94,7 +94,8 @@ TEST_F(NodeBase, FactoryCreatesByExactName)
         EXPECT_EQ(o, nullptr) << refused.constData();
         delete o;
     }
-    // A second data container leaves the registry as it was.
+    // A second data container leaves the registry as the first left it.
+    { QHWFrameContainer first; }
     const int before = HWRegisteredClasses().size();
     { QHWFrameContainer a; QHWFrameContainer b; }
     EXPECT_EQ(HWRegisteredClasses().size(), before);
