@@ -2,6 +2,8 @@
 
 #include "core/HWFactory.h"
 #include "ports/EthernetPorts.h"
+#include "ports/PrivateProtocol.h"
+#include "ports/SerialPorts.h"
 
 void HWRegisterPortClasses()
 {
@@ -10,4 +12,12 @@ void HWRegisterPortClasses()
     HWRegisterClass<CEthernet_PLC>();
     HWRegisterClass<CEthernet1>();
     HWRegisterClass<CEthernet2>();
+    HWRegisterClass<CPCIE>();
+    HWRegisterClass<CPrivate_Protocol>();
+    HWRegisterClass<CCOM>();
+    HWRegisterClass<CCOM1>();
+    HWRegisterClass<CCOM2>();
+    HWRegisterClass<CCOM3>();
+    HWRegisterClass<CEIO>();
+    HWRegisterClass<CCanOpenPort>();
 }

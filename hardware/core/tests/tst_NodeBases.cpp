@@ -10,6 +10,7 @@
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
 #include <ports/EthernetPorts.h>
+#include <ports/SerialPorts.h>
 
 #include <base/Paths.h>
 #include <hwcatalog/CPortCfg.h>
@@ -51,7 +52,7 @@ public:
     bool supported = true;
 };
 
-// Module and port classes of those names: the dual-Ethernet coupler counts
+// Module classes of those names: the dual-Ethernet coupler counts
 // its Ethernet ports together, the serial controller its ports of one name.
 class CNX791C : public CModule {
     Q_OBJECT
@@ -62,11 +63,6 @@ class CNX794C : public CModule {
     Q_OBJECT
 public:
     using CModule::CModule;
-};
-class CCOM : public CPort {
-    Q_OBJECT
-public:
-    using CPort::CPort;
 };
 
 namespace {
