@@ -388,6 +388,13 @@ TEST_F(EthernetPorts, PortEntry)
     two->m_portBits = 2;
     EXPECT_EQ(two->FillEthernetPortDnLoadInfo(true, entry), 7 + 1 + 17);
     EXPECT_EQ(entry.payload.left(2), QByteArray::fromHex("0102"));
+    // The controller records read the time synchronisation by name.
+    two->m_ntpEnabled = 1;
+    two->m_ntpServer[1] = ip("10.0.0.2");
+    two->m_ntpInterval = 60;
+    QVariantList sync;
+    ASSERT_TRUE(QMetaObject::invokeMethod(two, "timeSyncValues", Qt::DirectConnection, Q_RETURN_ARG(QVariantList, sync)));
+    EXPECT_EQ(sync, (QVariantList{1u, 0u, ip("10.0.0.2"), 0u, 0u, 60}));
     two->m_ipConfigState = 5;  // any other state passes unchanged
     two->FillEthernetPortDnLoadInfo(true, entry);
     EXPECT_EQ(entry.payload.left(1), QByteArray::fromHex("05"));
