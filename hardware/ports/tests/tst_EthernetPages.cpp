@@ -207,6 +207,13 @@ TEST_F(Pages, IpEntryValuesAndRefusals)
     EXPECT_EQ(octets(e), (QStringList{"0", "1", "2", "3"}));
     e->setIPAddress(QStringLiteral("007.8"));
     EXPECT_EQ(octets(e), (QStringList{"7", "8", "2", "3"}));
+    // A fill is no typing: the focus stays where it was.
+    auto* elsewhere = new QLineEdit(&host);
+    elsewhere->show();
+    elsewhere->setFocus();
+    e->setIPAddress(QStringLiteral("192.168.100.1"));
+    EXPECT_TRUE(elsewhere->hasFocus());
+    EXPECT_EQ(e->getIPAddress(), QStringLiteral("192.168.100.1"));
     for (int i = 0; i < 4; ++i)
         e->octet(i)->clear();
     EXPECT_TRUE(e->hasEmptyOctet());
@@ -698,6 +705,16 @@ TEST_F(Pages, NtpTab)
     delete tabs;
     EXPECT_EQ(port->ntpPage(), nullptr);
     port->setEdited(false);
+
+    // With the view open in the work area the edit state reaches the tab.
+    ASSERT_TRUE(port->onOpenModule(nullptr, QString(), 0));
+    ASSERT_TRUE(port->getModuleViewVisible());
+    port->setEdited(false);
+    EXPECT_FALSE(port->ntpPage()->isEnabled());
+    port->setEdited(true);
+    EXPECT_TRUE(port->ntpPage()->isEnabled());
+    // The work-area window goes with the main window (a maximized window
+    // deleted by hand leaves its controls in the main window).
 
     // Editing not allowed: the tab is disabled, the menu offers "打开" only.
     EXPECT_EQ(menuOf(port, main), (QStringList{"打开", "添加"}));
