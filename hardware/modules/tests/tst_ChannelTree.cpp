@@ -1,6 +1,8 @@
 // The channel tree view of the module pages: the names of the selected
 // channel rows, the menu with its OPC UA lists, sending to a list, and the
 // write dialog of a double click (offline, read-only, online).
+#include "ModuleTestSupport.h"
+
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/ProjectBuilder.h>
@@ -10,6 +12,8 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <core/HWFactory.h>
+#include <modules/CNRModule.h>
 #include <modules/ChannelTree.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -24,6 +28,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -324,6 +329,103 @@ TEST_F(ChannelTree, WriteDialogOnlyOnlineAndOncePerPress)
     doubleClick(cell(1, 1));
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(view->writeAllowed());
+}
+
+namespace {
+
+// The channel page of a PC-based I/O module of the sample catalog.
+struct ChannelTreePCBased : ModuleStation {
+    void SetUp() override
+    {
+        ModuleStation::SetUp();
+        registerTestNodes();
+        cpu = new CTstCpu;
+        cpu->SetObjectID(1);
+        enter(cpu);
+        port = new CTstPort(cpu);
+        port->init(QStringLiteral("Ethernet"));
+        enter(port);
+        module = qobject_cast<CNRModule*>(HWCreateObject("CBQ_978", cpu));
+        ASSERT_TRUE(module);
+        module->init(module->getModuleName());
+        module->setModuleFileName();
+        enter(module);
+        module->AllocInOutMem();
+    }
+    void TearDown() override
+    {
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        CAppGlobalFunc::setOnlineAccess(0);
+        ModuleStation::TearDown();
+    }
+    CTstCpu* cpu = nullptr;
+    CTstPort* port = nullptr;
+    CNRModule* module = nullptr;
+    ScriptedUiHost ui;
+};
+
+}  // namespace
+
+TEST_F(ChannelTreePCBased, TheChannelPageIsTheChannelTree)
+{
+    TstMainWin win;
+    QTabWidget tabs;
+    tabs.resize(900, 520);
+    ASSERT_TRUE(module->onOpenModule(&tabs, QString(), -1));
+    auto* view = qobject_cast<CAutoExpandTreeView*>(module->channelTreeView());
+    ASSERT_TRUE(view);
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    ASSERT_TRUE(model);
+    QStandardItem* top = model->item(0);
+    ASSERT_TRUE(top);
+    ASSERT_GE(top->rowCount(), 2);
+    for (int i = 0; i < tabs.count(); ++i)
+        if (tabs.widget(i)->isAncestorOf(view)) {
+            tabs.setCurrentIndex(i);
+            tabs.show();
+            saveScreenshot(&tabs, QStringLiteral("hw_channel_tree_pcbased"));
+        }
+    EXPECT_TRUE(view->isExpanded(top->index()));
+    EXPECT_EQ(view->nameColumn(), 1);
+
+    // The name, type and address cells of one channel give its name once.
+    const QString first = top->child(0, 1)->text();
+    view->selectionModel()->clear();
+    for (int column : {1, 2, 3})
+        view->selectionModel()->select(top->child(0, column)->index(), QItemSelectionModel::Select);
+    EXPECT_EQ(view->selectedVarNames(), QStringList{first});
+    // The module's row alone: no names, no menu.
+    view->selectionModel()->clear();
+    view->selectionModel()->select(top->index(), QItemSelectionModel::Select);
+    EXPECT_EQ(view->createChannelMenu(), nullptr);
+
+    // The station's OPC UA server is the submenu's list.
+    auto* server = new COPCUA_Server(port);
+    server->init(QStringLiteral("OPCUA_Server"));
+    enter(server);
+    view->selectionModel()->clear();
+    view->selectionModel()->select(top->child(1, 1)->index(), QItemSelectionModel::Select);
+    std::unique_ptr<QMenu> menu(view->createChannelMenu());
+    ASSERT_TRUE(menu);
+    QMenu* sub = menu->actions().last()->menu();
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(texts(sub), QStringList{server->DisplayName()});
+
+    // Offline: a double click edits, it never writes; online read-only: the box.
+    const QPoint at = view->visualRect(top->child(0, 1)->index()).center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &click);
+    EXPECT_TRUE(ui.records().isEmpty());
+    win.editAllowed = false;
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    CAppGlobalFunc::setOnlineAccess(1);
+    ui.expectMessage(QStringLiteral("当前连接为只读权限，无法进行此操作！"), vp::ui::Ok);
+    QMouseEvent again(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &again);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(ui.records().size(), 1);
 }
 
 #include "tst_ChannelTree.moc"
