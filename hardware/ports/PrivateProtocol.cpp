@@ -10,7 +10,7 @@
 #include "core/QHWContainer.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
-#include "ports/PortPages.h"
+#include "ports/SerialPorts.h"
 
 #include <base/Bytes.h>
 #include <hwcatalog/CProtocolInfo.h>
@@ -207,7 +207,7 @@ bool CPrivate_Protocol::onOpenModule(QTabWidget* pTab, QString strName, int subT
     createTab(&pTab);
     if (!pTab)
         return false;
-    HWAddPortInfoPage(pTab, QStringLiteral("Private_Protocol"), QStringLiteral("协议"), QStringLiteral("私有协议"));
+    HWAddNodeInfoTab(pTab, QStringLiteral("Private_Protocol"), QStringLiteral("协议"), QStringLiteral("私有协议"));
     addDiagnoseView(pTab);
     setSubEdited(pTab, getIsEdit());
     pTab->show();

@@ -2,13 +2,19 @@
 // pages, and the PCIE port's hidden private protocol.
 #include "ports/SerialPorts.h"
 
+#include "core/HWHelpers.h"
+#include "core/NodeUi.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 #include "ports/PrivateProtocol.h"
 
 #include <projdata/CAppGlobalFunc.h>
 
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QTabWidget>
+
 
 namespace {
 
@@ -22,6 +28,35 @@ constexpr uint kCanPortNo = 106;
 
 }  // namespace
 
+void HWAddNodeInfoTab(QTabWidget* tabs, const QString& name, const QString& type, const QString& description)
+{
+    if (!tabs)
+        return;
+    auto* page = new QWidget(tabs);
+    auto* form = new QFormLayout(page);
+    form->setVerticalSpacing(10);
+    form->setHorizontalSpacing(50);
+    const QString dash = QStringLiteral("-");
+    const QPair<QString, QString> rows[] = {
+        {QStringLiteral("名称"), name},       {QStringLiteral("供应商"), QStringLiteral("Tervalis")},
+        {QStringLiteral("组"), dash},         {QStringLiteral("类型"), type},
+        {QStringLiteral("ID"), dash},         {QStringLiteral("模块号"), dash},
+        {QStringLiteral("说明"), description},
+    };
+    for (const auto& row : rows)
+        form->addRow(new QLabel(row.first, page), new QLabel(row.second, page));
+    tabs->addTab(page, QStringLiteral("信息"));
+}
+
+void HWAddPortOpenAddMenu(QMenu* menu)
+{
+    if (!menu || !GetProMgrDockWin())
+        return;
+    HWAddMenuEntry(menu, QStringLiteral("打开"), SIGNAL(openObject()));
+    if (GetMainWinEditFlag())
+        HWAddMenuEntry(menu, QStringLiteral("添加"), SIGNAL(addModule()));
+}
+
 // --- the fixed ports -------------------------------------------------------------
 
 CFixedPort::CFixedPort(QObject* parent, const QString& model, uint portNo, Info info, View view)
@@ -33,7 +68,7 @@ CFixedPort::CFixedPort(QObject* parent, const QString& model, uint portNo, Info 
 
 void CFixedPort::createDeviceInfoPage(QTabWidget* tabs, const QString&)
 {
-    HWAddPortInfoPage(tabs, QString::fromUtf8(m_info.name), QString::fromUtf8(m_info.type),
+    HWAddNodeInfoTab(tabs, QString::fromUtf8(m_info.name), QString::fromUtf8(m_info.type),
                      QString::fromUtf8(m_info.description));
 }
 
@@ -135,5 +170,5 @@ bool CPCIE::addSubObject(QString& name, CUnknown*& parent)
 
 void CPCIE::createDeviceInfoPage(QTabWidget* tabs, const QString&)
 {
-    HWAddPortInfoPage(tabs, QStringLiteral("PCIE"), QStringLiteral("私有端口"), QStringLiteral("PCIE"));
+    HWAddNodeInfoTab(tabs, QStringLiteral("PCIE"), QStringLiteral("私有端口"), QStringLiteral("PCIE"));
 }

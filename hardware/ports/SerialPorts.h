@@ -10,7 +10,6 @@
 // CPort rule of the PCIE port; only "COM" answers true to iFDelete.
 
 #include "core/CPort.h"
-#include "ports/PortPages.h"
 #include "ports/PrivateProtocol.h"
 
 #include <QPointer>
@@ -18,13 +17,22 @@
 class QMenu;
 class QTabWidget;
 
+// The page "信息" every port and the private protocol show: a form of seven
+// rows "名称", "供应商" ("Tervalis"), "组" ("-"), "类型", "ID" ("-"),
+// "模块号" ("-") and "说明", vertical spacing 10, horizontal 50.
+void HWAddNodeInfoTab(QTabWidget* tabs, const QString& name, const QString& type, const QString& description);
+
+// The menu of these ports: "打开" with the project tree dock, "添加" too when
+// editing is allowed; nothing without the dock.
+void HWAddPortOpenAddMenu(QMenu* menu);
+
 // What the fixed ports share: a name and port number, the module file name
 // taken from the module name, no deletion by the user, the menu "打开"/"添加",
 // the page "信息" and, by kind, the parameter page.
 class CFixedPort : public CPort {
     Q_OBJECT
 public:
-    void createContextMenu(QMenu* menu) override { HWAddPortMenu(menu); }
+    void createContextMenu(QMenu* menu) override { HWAddPortOpenAddMenu(menu); }
     void setModuleFileName() override { m_strModuleFileName = m_strModuleName; }
     bool isCanDelete() const override { return false; }
     void createDeviceInfoPage(QTabWidget* tabs, const QString& name) override;
