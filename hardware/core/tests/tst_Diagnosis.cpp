@@ -377,3 +377,108 @@ TEST_F(Diagnosis, ASeededRunOfAddsAndDeletesKeepsTheBlocksApart)
     for (uint id : live)
         EXPECT_FALSE(isFree(hw->getObjectByID(id)->GetDiagBitOffset() / 8 + 1000, 1));
 }
+
+// Adds, deletes and start offset moves of I/O modules in a seeded order: the
+// input, output and diagnosis blocks of the live nodes never overlap, stay
+// inside their areas and are claimed; the lists made again hold them all.
+TEST_F(Diagnosis, ASeededRunWithOffsetMovesKeepsIOAndDiagnosisBlocksApart)
+{
+    target.m_areaI = 256;
+    target.m_areaQ = 256;
+    target.m_maxByteOffset = 256;
+    hw->HWInitializeMemoryList();
+    configure(entry(ioModel(), 12, 1000, 0, var("IO_%1_A_Local", "BOOL", 1) + var("IO_%1_W_Local", "WORD", 16)));
+    quint32 seed = 57;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto freeIn = [this](quint8 area, quint32 offset, quint32 size) {
+        QHWMemManager scratch;
+        hw->GetQHWMemManager(scratch);
+        tagOffsetMemoryInfo r;
+        r.ulSize = size;
+        r.ulOffset = offset;
+        return QHWContainer::TryAlloc(scratch, &r, area) == int(offset);
+    };
+    // A move as a module that can move does it: give back the old block,
+    // claim the typed place, or take the old one again.
+    auto move = [this](CTstIo* n, char area, uint offset) {
+        uint& bits = area == 1 ? n->inputBitOffset : n->outputBitOffset;
+        const quint16 bytes = area == 1 ? n->inputBytes : n->outputBytes;
+        tagOffsetMemoryInfo old;
+        old.ulSize = bytes;
+        old.ulOffset = bits / 8;
+        hw->RecycleOffset(0, old, quint8(area));
+        tagOffsetMemoryInfo wanted;
+        wanted.ulSize = bytes;
+        wanted.ulOffset = offset;
+        if (hw->AllocOffset(0, 0, &wanted, quint8(area)) == int(offset)) {
+            bits = offset * 8;
+            return true;
+        }
+        hw->AllocOffset(0, 0, &old, quint8(area));
+        return false;
+    };
+    ScriptedUiHost ui;
+    ui.alwaysMessage(QString(), vp::ui::Ok);  // an add into a full area is refused
+    QList<uint> live;
+    const QString name0 = QString::fromLatin1(CTstIo::staticMetaObject.className());
+    int moved = 0;
+    for (int step = 0; step < 150; ++step) {
+        const uint roll = next() % 6;
+        if (live.isEmpty() || roll < 3) {
+            QString name = name0;
+            if (const uint id = hw->addObject(name, bus->ObjectID()))
+                live << id;
+        } else if (roll == 3) {
+            const uint id = live.takeAt(int(next() % uint(live.size())));
+            ASSERT_TRUE(hw->removeObject(id));
+            ASSERT_EQ(hw->HWInitializeMemoryList(), 0);  // as the tree does after a removal
+        } else {
+            auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(live.at(int(next() % uint(live.size())))));
+            ASSERT_NE(n, nullptr);
+            const char area = char(1 + next() % 2);
+            uint offset = 0;
+            QString why;
+            // Typed offsets: the start of the area up to one past its end.
+            const QString typed = QString::number((next() % 66) * 4);
+            if (n->checkStartOffsetInput(area, typed, &offset, &why))
+                moved += move(n, area, offset) ? 1 : 0;
+            else
+                EXPECT_EQ(why, QStringLiteral("超出最大256字节偏移,请重新输入！")) << typed.toStdString();
+        }
+        struct Block { quint8 area; uint at; uint size; };
+        QList<Block> blocks;
+        for (uint id : live) {
+            auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(id));
+            ASSERT_NE(n, nullptr);
+            ASSERT_NE(n->inputBitOffset, 0xFFFFFFFFu);
+            ASSERT_NE(n->outputBitOffset, 0xFFFFFFFFu);
+            ASSERT_NE(n->GetDiagBitOffset(), 0xFFFFFFFFu);
+            blocks << Block{1, n->inputBitOffset / 8, n->inputBytes} << Block{2, n->outputBitOffset / 8, n->outputBytes}
+                   << Block{5, n->GetDiagBitOffset() / 8, 12};
+        }
+        for (int i = 0; i < blocks.size(); ++i) {
+            const Block& a = blocks[i];
+            ASSERT_LE(a.at + a.size, a.area == 5 ? 1000u : 256u) << step;
+            ASSERT_FALSE(freeIn(a.area, a.at, 1)) << step;
+            for (int j = i + 1; j < blocks.size(); ++j) {
+                const Block& c = blocks[j];
+                if (a.area == c.area)
+                    ASSERT_TRUE(a.at + a.size <= c.at || c.at + c.size <= a.at)
+                        << step << " area " << int(a.area) << ": " << a.at << " " << c.at;
+            }
+        }
+    }
+    EXPECT_GT(live.size(), 10);
+    EXPECT_GT(moved, 5);
+    // The lists made again from the nodes hold the same places.
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
+    for (uint id : live) {
+        auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(id));
+        EXPECT_FALSE(freeIn(1, n->inputBitOffset / 8, 1));
+        EXPECT_FALSE(freeIn(2, n->outputBitOffset / 8, 1));
+        EXPECT_FALSE(freeIn(5, n->GetDiagBitOffset() / 8, 1));
+    }
+}
