@@ -83,14 +83,14 @@ struct Diagnosis : ::testing::Test {
         r.ulOffset = offset;
         return hw->AllocOffset(0, 0, &r, 5);
     }
-    bool isFree(quint32 offset, quint32 size)
+    bool isFree(quint32 offset, quint32 size, quint8 area = 5)
     {
         QHWMemManager scratch;
         hw->GetQHWMemManager(scratch);
         tagOffsetMemoryInfo r;
         r.ulSize = size;
         r.ulOffset = offset;
-        return QHWContainer::TryAlloc(scratch, &r, 5) == int(offset);
+        return QHWContainer::TryAlloc(scratch, &r, area) == int(offset);
     }
     // An I/O node of the model and id below the bus (not in the id map).
     CTstIo* io(const QString& model, uint id)
@@ -393,14 +393,7 @@ TEST_F(Diagnosis, ASeededRunWithOffsetMovesKeepsIOAndDiagnosisBlocksApart)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    auto freeIn = [this](quint8 area, quint32 offset, quint32 size) {
-        QHWMemManager scratch;
-        hw->GetQHWMemManager(scratch);
-        tagOffsetMemoryInfo r;
-        r.ulSize = size;
-        r.ulOffset = offset;
-        return QHWContainer::TryAlloc(scratch, &r, area) == int(offset);
-    };
+    auto freeIn = [this](quint8 area, quint32 offset, quint32 size) { return isFree(offset, size, area); };
     // A move as a module that can move does it: give back the old block,
     // claim the typed place, or take the old one again.
     auto move = [this](CTstIo* n, char area, uint offset) {
