@@ -1,5 +1,8 @@
 #include "core/HWFactory.h"
 
+#include "modules/ModuleClasses.h"
+#include "ports/PortClasses.h"
+
 #include <QHash>
 #include <QString>
 
@@ -51,6 +54,9 @@ void HWAddRegistrar(HWRegistrar registrar)
 
 void HWRegisterAllClasses()
 {
+    // The library's own folders first, so a test registrar may replace one.
+    HWRegisterPortClasses();
+    HWRegisterModuleClasses();
     for (HWRegistrar registrar : registrars())
         registrar();
 }

@@ -10,23 +10,46 @@
 #include "SFCTestSupport.h"
 #include "SeqSample.h"
 
+#include <sfc/CSFCEditorWin.h>
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/CSFCView.h>
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCTransition.h>
 
 #include <plcvm/isa/SymbolFile.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ChartImage.h>
 #include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <serialize/ProjectFile.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QScrollBar>
 #include <QSet>
+#include <QPushButton>
+#include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
+
+// The chart's transition whose condition text is `text`; null when there is none.
+CSFCTransition* transitionWithText(CSFCPOU* pou, const QString& text)
+{
+    CSFCTransition* found = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            if (t->GetTransText() == text)
+                found = t;
+    return found;
+}
 
 QString q(const char* s)
 {
@@ -76,6 +99,10 @@ protected:
         const QString path = dir.filePath(q("Demo.vpk"));
         const vp::ProjectFile::Result written = vp::ProjectFile::write(path, *st());
         ASSERT_TRUE(written.ok()) << written.detail.toStdString();
+        saveAndReopenFrom(path, true);
+    }
+    void saveAndReopenFrom(const QString& path, bool withActions = false)
+    {
         const vp::ProjectFile::Result read = vp::ProjectFile::read(path, *st());
         ASSERT_TRUE(read.ok()) << read.detail.toStdString();
         st()->SetBaseCplContainer(&cpl);
@@ -89,7 +116,8 @@ protected:
         auto* seq = sfctest::sfcPou(builder, q("SEQ"));
         ASSERT_NE(seq, nullptr);
         CPOU* fillAct = nullptr;
-        ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct)) << "the action came back with the chart";
+        if (withActions)
+            ASSERT_TRUE(seq->GetActionPOU(q("SEQ.FillAct"), fillAct)) << "the action came back with the chart";
         useSimulatorPort();
     }
 
@@ -240,11 +268,7 @@ TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
     CSFCStep* fill = seq->GetStepElement(q("Fill"));
     CSFCStep* heat = seq->GetStepElement(q("Heat"));
     ASSERT_TRUE(init && fill && heat);
-    CSFCTransition* start = nullptr;
-    for (CSFCElement* e : seq->GetElementMap())
-        if (auto* t = qobject_cast<CSFCTransition*>(e))
-            if (t->GetTransText() == q("Start"))
-                start = t;
+    CSFCTransition* start = transitionWithText(seq, q("Start"));
     ASSERT_NE(start, nullptr);
     CBaseDB* initX = init->GetActiveVar(seq);
     CBaseDB* fillX = fill->GetActiveVar(seq);
@@ -370,4 +394,194 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
         << "the initial step went out of sight";
     vp::test::saveScreenshot(view.get(), q("sfc_OnlineViewScrolledToTheBottom"));
     view.reset();
+}
+
+// The editor window on SEQ while the simulator runs it: a double click on
+// the transition Start writes TRUE through the write dialog; after the next
+// cycle Fill's and Heat's boxes are filled with the energy colour and
+// InitStep's is not.
+TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
+{
+    const QColor energy(0, 200, 200);
+    CGlobalFunc::GetOptionsInfo()->SetColour(vp::options::ClrEnergyStream, energy);
+    ASSERT_NO_FATAL_FAILURE(defineSeq());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopen());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->IsShownOnline());
+    vp::test::ScriptedUiHost ui;
+    auto win = std::make_unique<CSFCEditorWin>(seq);
+    win->resize(900, 900);
+    win->show();
+    QApplication::processEvents();
+    win->setInactiveView(true);
+    win->showRTValueField(true);
+    CSFCView* view = win->getSFCView();
+    ASSERT_NE(view, nullptr);
+    CSFCStep* init = seq->GetStepElement(q("InitStep"));
+    CSFCStep* fill = seq->GetStepElement(q("Fill"));
+    CSFCStep* heat = seq->GetStepElement(q("Heat"));
+    ASSERT_TRUE(init && fill && heat);
+    CSFCTransition* start = transitionWithText(seq, q("Start"));
+    ASSERT_NE(start, nullptr);
+    const auto shot = [&]() {
+        ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
+        win->refreshRtValue();
+        QApplication::processEvents();
+    };
+    const auto box = [&](CSFCStep* s) {
+        return view->mapFromScene(s->GetStepRect()).boundingRect().adjusted(4, 4, -4, -4);
+    };
+    const auto filled = [&](const QImage& image, CSFCStep* s) {
+        const QRect r = box(s);
+        return vp::test::countColour(image.copy(r), energy) > r.width() * r.height() / 2;
+    };
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    QImage image = view->viewport()->grab().toImage();
+    EXPECT_TRUE(filled(image, init)) << "the initial step is active before Start";
+    EXPECT_FALSE(filled(image, fill));
+    EXPECT_FALSE(filled(image, heat));
+
+    // The double click on the transition writes Start.
+    const QPoint at = view->mapFromScene(start->GetRect().center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ui.expectDialog(q("CDlgWriteVar"), [](QDialog* d) {
+        auto* w = static_cast<CDlgWriteVar*>(d);
+        w->setValue(QStringLiteral("TRUE"));
+        vp::test::saveScreenshot(d, QStringLiteral("sfc_SeqOnlineWriteStart"));
+        w->writeButton()->click();
+        return int(d->result());
+    });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0) << "the write dialog was offered";
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    EXPECT_EQ(value(q("SEQ.Start")), q("TRUE")) << "the double click wrote Start";
+    image = view->viewport()->grab().toImage();
+    vp::test::saveImage(image, q("sfc_SeqOnlineFillAndHeatActive"));
+    EXPECT_FALSE(filled(image, init));
+    EXPECT_TRUE(filled(image, fill));
+    EXPECT_TRUE(filled(image, heat));
+    win.reset();
+    c->GoOffline();
+}
+
+// A chart drawn in the editor window by mouse and keys only, saved with the
+// project file, read back byte-identical, compiled and run: Start moves the
+// sequence from InitStep to Fill, Done back to InitStep.
+TEST_F(SeqOnline, AChartDrawnByEventsIsSavedReopenedCompiledAndRun)
+{
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysDialog(q("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    builder.pou(q("PROGRAM SEQ VAR Start : BOOL; Done : BOOL; END_VAR"), QString(), vp::PouLang::SFC);
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    builder.task(q("T1"), vp::TaskType::Cyclic, 10000, {q("SEQ")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* seq = sfctest::sfcPou(builder, q("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    seq->InitializePOU();  // the chart a new SFC POU starts with
+    const quint8 idle = CAppGlobalFunc::GetOnLineIdleFlag();
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    auto win = std::make_unique<CSFCEditorWin>(seq);
+    win->resize(900, 700);
+    win->show();
+    QApplication::setActiveWindow(win.get());
+    win->setInactiveView(true);
+    CSFCView* view = win->getSFCView();
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    QApplication::processEvents();
+    const auto at = [&](QPointF scene) { return view->mapFromScene(scene); };
+    const auto click = [&](QPointF scene) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(scene));
+        QApplication::processEvents();
+    };
+    const auto rename = [&](CSFCElement* e, const QRectF& area, const QString& text) {
+        seq->UpdatePOU();
+        click(e->GetRect().center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(area.center()));
+        QApplication::processEvents();
+        CSFCModifyTextEdit* edit = seq->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const auto newest = [&](const char* cls) {
+        CSFCElement* found = nullptr;
+        for (CSFCElement* e : seq->GetElementMap())
+            if (e->inherits(cls) && !e->inherits("CSFCInitStep"))
+                found = e;
+        return found;
+    };
+    CSFCStep* init = nullptr;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (e->inherits("CSFCInitStep"))
+            init = qobject_cast<CSFCStep*>(e);
+    ASSERT_NE(init, nullptr);
+    seq->UpdatePOU();
+    click(init->GetRect().center());
+    QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
+    QApplication::processEvents();
+    auto* fill = qobject_cast<CSFCStep*>(newest("CSFCStep"));
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NO_FATAL_FAILURE(rename(fill, fill->GetNameRect(), q("Fill")));
+    // The transition under InitStep waits for Start, the one under Fill for Done.
+    seq->UpdatePOU();
+    QList<CSFCTransition*> transitions;
+    for (CSFCElement* e : seq->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            transitions << t;
+    ASSERT_EQ(transitions.size(), 2);
+    std::sort(transitions.begin(), transitions.end(),
+              [](CSFCTransition* x, CSFCTransition* y) { return x->GetRect().top() < y->GetRect().top(); });
+    CSFCTransition* start = transitions.at(0);
+    CSFCTransition* done = transitions.at(1);
+    ASSERT_LT(start->GetRect().top(), fill->GetRect().top());
+    ASSERT_GT(done->GetRect().top(), fill->GetRect().top());
+    ASSERT_NO_FATAL_FAILURE(rename(start, start->GetTextRect(), q("Start")));
+    ASSERT_NO_FATAL_FAILURE(rename(done, done->GetTextRect(), q("Done")));
+    EXPECT_EQ(start->GetTransText(), q("Start"));
+    EXPECT_EQ(fill->GetStepName(), q("Fill"));
+    EXPECT_EQ(done->GetTransText(), q("Done"));
+    vp::test::saveScreenshot(win.get(), q("sfc_SeqDrawnByEvents"));
+    win.reset();
+    CAppGlobalFunc::SetOnLineIdleFlag(idle);
+
+    // Saved, read back, saved again: the same bytes.
+    const QString first = dir.filePath(q("Drawn.vpk"));
+    const QString second = dir.filePath(q("Again.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(first, *st()).ok());
+    ASSERT_NO_FATAL_FAILURE(saveAndReopenFrom(first));
+    ASSERT_TRUE(vp::ProjectFile::write(second, *st()).ok());
+    QFile a(first), b(second);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll()) << "reopened byte-identical";
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(useSymbolFile());
+    CBaseDB* initX = symbol("SEQ.INITSTEP.X", "BOOL", vp::TypeId::Bool);
+    CBaseDB* fillX = symbol("SEQ.FILL.X", "BOOL", vp::TypeId::Bool);
+    watch({q("SEQ.Start"), q("SEQ.Done")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    QStringList lines;
+    for (int k = 1; k <= 4; ++k) {
+        if (k == 2 || k == 4) {
+            ASSERT_TRUE(c->PrepareWriteValue(var(k == 2 ? q("SEQ.Start") : q("SEQ.Done")), q("TRUE")));
+            ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+        }
+        ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+        ASSERT_TRUE(c->RefreshOnlineValues()) << sim.process.log();
+        lines << q("%1: Init=%2 Fill=%3").arg(k).arg(initX->GetOnlineValue(), fillX->GetOnlineValue());
+    }
+    EXPECT_EQ(lines.join('\n'), q("1: Init=TRUE Fill=FALSE\n2: Init=FALSE Fill=TRUE\n3: Init=FALSE Fill=TRUE\n"
+                                  "4: Init=TRUE Fill=FALSE"))
+        << sim.process.log();
+    c->GoOffline();
 }

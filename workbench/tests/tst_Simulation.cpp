@@ -6,6 +6,10 @@
 #include "CStatusBar.h"
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
+#include "workwin/CCfcWorkWin.h"
+#include "workwin/CLdWorkWin.h"
+#include "workwin/CSfcWorkWin.h"
+#include "workwin/CStWorkWin.h"
 
 #include <base/Paths.h>
 #include <online/COnlineContainer.h>
@@ -14,6 +18,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/VpCodes.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
@@ -398,4 +403,40 @@ TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
     EXPECT_EQ(online()->SimProcess, nullptr);
     EXPECT_FALSE(processAlive(pid));
     EXPECT_EQ(b.win->GetStatusBar()->onlineField()->text(), QStringLiteral("离线"));
+}
+
+// The sample holds a program of every language: each POU opens in the
+// window of its language.
+TEST(Simulation, EachPouOfTheSampleOpensInItsWindow)
+{
+    OnlineBench b;
+    b.openSample();
+    ASSERT_NE(b.station(), nullptr);
+    b.win->resize(1280, 900);
+    struct Row {
+        const char* pou;
+        quint8 language;
+        const char* window;
+    };
+    const Row rows[] = {
+        {"Main", vp::PouLang::ST, "CStWorkWin"},
+        {"SEQ", vp::PouLang::SFC, "CSfcWorkWin"},
+        {"LampCtl", vp::PouLang::LD, "CLdWorkWin"},
+        {"Scaler", vp::PouLang::CFC, "CCfcWorkWin"},
+    };
+    for (const Row& row : rows) {
+        const QString name = QString::fromLatin1(row.pou);
+        SCOPED_TRACE(row.pou);
+        CPOU* pou = b.station()->POUs().Lookup(name);
+        ASSERT_NE(pou, nullptr);
+        EXPECT_EQ(int(pou->GetPOULanguage()), int(row.language));
+        b.win->doNewWorkWin(name, 20);
+        QApplication::processEvents();
+        CWorkWin* w = b.win->FindWorkWin(name, 20);
+        ASSERT_NE(w, nullptr) << "no window opened";
+        EXPECT_TRUE(w->inherits(row.window)) << w->metaObject()->className();
+        vp::test::saveScreenshot(w, QStringLiteral("workbench_SampleWindow_%1").arg(name));
+        vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_Sample_%1").arg(name));
+    }
+    EXPECT_EQ(b.win->GetWorkWinList().size(), int(std::size(rows)));
 }
