@@ -394,25 +394,8 @@ TEST_F(Diagnosis, ASeededRunWithOffsetMovesKeepsIOAndDiagnosisBlocksApart)
         return seed >> 8;
     };
     auto freeIn = [this](quint8 area, quint32 offset, quint32 size) { return isFree(offset, size, area); };
-    // A move as a module that can move does it: give back the old block,
-    // claim the typed place, or take the old one again.
-    auto move = [this](CTstIo* n, char area, uint offset) {
-        uint& bits = area == 1 ? n->inputBitOffset : n->outputBitOffset;
-        const quint16 bytes = area == 1 ? n->inputBytes : n->outputBytes;
-        tagOffsetMemoryInfo old;
-        old.ulSize = bytes;
-        old.ulOffset = bits / 8;
-        hw->RecycleOffset(0, old, quint8(area));
-        tagOffsetMemoryInfo wanted;
-        wanted.ulSize = bytes;
-        wanted.ulOffset = offset;
-        if (hw->AllocOffset(0, 0, &wanted, quint8(area)) == int(offset)) {
-            bits = offset * 8;
-            return true;
-        }
-        hw->AllocOffset(0, 0, &old, quint8(area));
-        return false;
-    };
+    // A move as a module that can move does it.
+    auto move = [](CTstIo* n, char area, uint offset) { return n->moveBlock(area, offset); };
     ScriptedUiHost ui;
     ui.alwaysMessage(QString(), vp::ui::Ok);  // an add into a full area is refused
     QList<uint> live;

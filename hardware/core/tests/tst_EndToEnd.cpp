@@ -132,23 +132,8 @@ public:
     }
     bool moveIOStart(char area, uint offset) override
     {
-        QHWContainer* hw = GetCurHWContainer();
-        uint& bits = area == 1 ? inputBitOffset : outputBitOffset;
-        const quint16 bytes = area == 1 ? inputBytes : outputBytes;
-        if (!hw || !bytes)
+        if (!moveBlock(area, offset))
             return false;
-        tagOffsetMemoryInfo old;
-        old.ulSize = bytes;
-        old.ulOffset = bits / 8;
-        hw->RecycleOffset(0, old, quint8(area));
-        tagOffsetMemoryInfo wanted;
-        wanted.ulSize = bytes;
-        wanted.ulOffset = offset;
-        if (hw->AllocOffset(0, 0, &wanted, quint8(area)) != int(offset)) {
-            hw->AllocOffset(0, 0, &old, quint8(area));
-            return false;
-        }
-        bits = offset * 8;
         placeChannels();
         return true;
     }
