@@ -253,6 +253,27 @@ TEST_F(Diagnosis, AddingAndRemovingAModuleTakesAndReturnsItsBlock)
     EXPECT_EQ(group(groupName), nullptr);
 }
 
+// An item of a type outside the table keeps its place in both counters: the
+// partner of every item stays 1000 bytes above it. The partner flag is the
+// controller's even where the range gives no partner copies.
+TEST_F(Diagnosis, AnUnknownTypeKeepsThePartnerCopiesInStep)
+{
+    configure(entry("TST-CPU", 4, 1000, 1, var("CPU_Run_Local", "BOOL", 8)) +
+              entry("NX765", 4, 1000, 0, var("A_Local", "BOOL", 1) + var("X_Local", "LREAL", 8) +
+                                              var("W_Local", "WORD", 16)) +
+              entry("NX999", 4, 999, 0, var("A_Local", "BOOL", 1)));
+    cpu->CreateDiagnoseInfor();
+    ASSERT_EQ(claim(4, 8), 4);
+    CTstIo* n = io("NX765", 3);
+    n->CreateDiagnoseInfor();
+    EXPECT_EQ(addresses(n), (QStringList{"A_Local@%SX12.0", "A_Remote@%SX1012.0", "X_Local@Error", "X_Remote@Error",
+                                         "W_Local@%SW13", "W_Remote@%SW1013"}));
+    CTstIo* other = io("NX999", 4);
+    other->CreateDiagnoseInfor();
+    EXPECT_EQ(other->getPartnerFlag(), 1);
+    EXPECT_EQ(addresses(other).size(), 1);
+}
+
 TEST_F(Diagnosis, AddressRows)
 {
     configure(entry("NX765", 20, 1000, 0,
