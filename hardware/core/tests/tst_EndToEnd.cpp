@@ -3,9 +3,13 @@
 // by clicks and typing, configured on their pages, saved, opened again
 // equal, and compiled to the CommConf image and the physical points.
 //
-// The device classes of the catalog's models come with the module library;
-// until then the test node family stands in for them under their class
-// names (the factory answers the names the add road asks for):
+// The test drives the bases' own add roads (a port through the module
+// base's dialog, a protocol through the port base's, devices through a
+// protocol's). The DP master and the DP modules come with the module
+// library, and its controllers bring their fixed ports and a hidden PCIE
+// port instead of a port dialog; so the test node family stands in under
+// the class names the add road asks for (registered after the library's
+// own, in this executable only):
 //   CNX776     the controller       -> CTstCpu
 //   CCOM       the serial port      -> CTstPort numbered 1
 //   CDP_Master the DP master        -> CE2eDpMaster (a CTstBus that offers
