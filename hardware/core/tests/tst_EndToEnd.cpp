@@ -54,7 +54,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -533,13 +532,7 @@ TEST_F(EndToEnd, AStationBuiltThroughTheDialogsSavesReopensAndCompiles)
     win.area->closeAllSubWindows();
     const uint firstId = first->ObjectID();
     const QString before = hardwareDump(hw);
-    // The project file keeps a variable by its declaration: a diagnosis
-    // BOOL made with the hardware's id 12 reads back with BOOL's id 0, a
-    // STRING(5) with the type name STRING.
-    const QString modelBefore = ModelDump::dump(*b.station())
-                                    .replace(QStringLiteral("[BOOL id=12 "), QStringLiteral("[BOOL id=0 "))
-                                    .replace(QRegularExpression(QStringLiteral("\\[STRING\\(\\d+\\) id=")),
-                                             QStringLiteral("[STRING id="));
+    const QString modelBefore = ModelDump::dump(*b.station());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("e2e.vpk"));
     ASSERT_TRUE(vp::ProjectFile::write(file, *b.station()).ok());
