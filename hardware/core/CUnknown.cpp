@@ -668,14 +668,21 @@ void CUnknown::onProjectCompile(bool bNeedCompile)
     CAppGlobalFunc::SetModifiedProjectFlag(bNeedCompile ? 1 : 0);
     CAppGlobalFunc::SetCompileProjectFlag(0);
     m_bNeedCompile = true;
-    if (m_pFrameContainer && m_pFrameContainer->getDataContainer())
-        m_pFrameContainer->getDataContainer()->markLogicChanged();
+    // The station's container counts the change, also for a node that has
+    // not been given its frame container yet.
+    QHWContainer* hw = GetCurHWContainer();
+    QHWDataContainer* data = hw && hw->frameContainer() ? hw->frameContainer()->getDataContainer() : nullptr;
+    if (!data && m_pFrameContainer)
+        data = m_pFrameContainer->getDataContainer();
+    if (data)
+        data->markLogicChanged();
+    qDebug() << "HW need to compile and Save.";
 }
 
 void CUnknown::onProjectChange(bool bNeedSave)
 {
-    if (bNeedSave)
-        CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::SetModifiedProjectFlag(bNeedSave ? 1 : 0);
+    qDebug() << "HW only need to Save.";
 }
 
 void CUnknown::onRefreshComboxTaskList(int, QList<QString>, QString, QString) {}

@@ -241,6 +241,10 @@ public:
     // controller: its record ends at byte 1000 and the station's controller
     // asks for partner copies (its own record's flag; 0 without a record).
     bool hasDiagPartnerCopies(const DIAGNOSEMODULE* record) const;
+    // The partner flag a node takes with that record: the controller (id 1)
+    // its record's, any other node that of the controller's diagnosis copy
+    // (0 without one).
+    quint8 partnerFlagOf(const DIAGNOSEMODULE* record) const;
     static constexpr int kDiagPartnerDistance = 1000;
     // The Modbus instructions the node polls (a Modbus or CANopen slave
     // device); none here. The container claims their places.

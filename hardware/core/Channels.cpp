@@ -32,8 +32,10 @@ int sizeLetter(int typeId)
 
 // The channel's point (made, named and typed when the map has none of its
 // name), filled from the channel's texts and place and sized by its type
-// when the type has a size.
-void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, quint8 direction, int offset)
+// when the type has a size; `sizeAlways` (a DP channel): sized each time, 0
+// for a type without a size.
+void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, quint8 direction, int offset,
+                bool sizeAlways)
 {
     const QString key = ch.name.toUpper();
     CPhysicalPointDB* point = points.value(key, nullptr);
@@ -53,7 +55,7 @@ void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, q
     point->SetAddress(ch.address);
     point->SetTypeID(qint8(ch.typeId == 0 ? 12 : ch.typeId));
     int size = 0;
-    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()))
+    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()) || sizeAlways)
         point->SetSize(size);
 }
 
@@ -207,7 +209,7 @@ int QDPChannel::CreatePhysicalPoint(PhysicalPointMap& points)
                 return 1;
         }
     }
-    placePoint(points, *this, owner, dir, offset);
+    placePoint(points, *this, owner, dir, offset, true);
     return 0;
 }
 
@@ -262,6 +264,6 @@ int CModbusChannel::CreatePhysicalPoint(PhysicalPointMap& points)
     quint8 dir = 0;
     int offset = -1;
     parseIECAddress(offset, dir);
-    placePoint(points, *this, owner, dir, offset);
+    placePoint(points, *this, owner, dir, offset, false);
     return 0;
 }

@@ -286,12 +286,18 @@ void CUnknown::releaseOnline(QList<QPointer<CBaseDB>>& record)
 {
     const QList<QPointer<CBaseDB>> vars = record;
     record.clear();
+    if (vars.isEmpty())
+        return;
+    // Told like a registration, so that the online layer stops reading the
+    // variables no view shows any more.
+    CAppGlobalFunc::SetMonitorVarChange(1);
     for (const QPointer<CBaseDB>& var : vars) {
         if (!var)
             continue;
         var->SetOnlineRefNum(var->GetOnlineRefNum() - 1);
         CAppGlobalFunc::UpdateOnlineVars2MonitorList(var);
     }
+    CAppGlobalFunc::SetMonitorVarChange(2);
 }
 
 void CUnknown::collectVarsForOnline()

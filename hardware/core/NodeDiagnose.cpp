@@ -127,17 +127,22 @@ const DIAGNOSEMODULE* CUnknown::diagnoseConfigOf(const QString& key)
     return getStDiagnose(k);
 }
 
-bool CUnknown::hasDiagPartnerCopies(const DIAGNOSEMODULE* record) const
+quint8 CUnknown::partnerFlagOf(const DIAGNOSEMODULE* record) const
 {
-    if (!record || record->m_iEndOffset != kDiagPartnerDistance)
-        return false;
+    if (!record)
+        return 0;
     if (ObjectID() == 1)
-        return record->m_byPartnerFlag == 1;
+        return record->m_byPartnerFlag;
     // The controller decides; without its diagnosis copy there is no pair.
     QHWContainer* hw = GetCurHWContainer();
     CUnknown* controller = hw ? hw->getObjectByID(1) : nullptr;
-    return controller && controller != this && controller->getDiagnose() &&
-           controller->getDiagnose()->m_byPartnerFlag == 1;
+    return controller && controller != this && controller->getDiagnose() ? controller->getDiagnose()->m_byPartnerFlag
+                                                                         : 0;
+}
+
+bool CUnknown::hasDiagPartnerCopies(const DIAGNOSEMODULE* record) const
+{
+    return record && record->m_iEndOffset == kDiagPartnerDistance && partnerFlagOf(record) == 1;
 }
 
 void CUnknown::CreateDiagnoseInfor(QString key)
@@ -183,7 +188,7 @@ void CUnknown::CreateDiagnoseInfor(QString key)
     copy->m_byPartnerFlag = cfg->m_byPartnerFlag;
     m_pDiagnose = copy;
     const bool partner = hasDiagPartnerCopies(cfg);
-    m_byPartnerFlag = partner ? 1 : 0;
+    m_byPartnerFlag = partnerFlagOf(cfg);
 
     const quint64 b0 = quint64(placed) * 8;
     const quint64 sizeBits = quint64(qMax(cfg->m_iSize, 0)) * 8;
@@ -215,7 +220,9 @@ void CUnknown::CreateDiagnoseInfor(QString key)
         addToGroup(vars, var, *item, cfg->m_byArea, typeId, item->m_strTypeName);
         copy->m_listVars.append(item);
         a += bits;
-        if (!partner || !form)
+        // An item of an unknown type has its partner too ("Error" as its
+        // address), so that the partner counter stays 1000 bytes above.
+        if (!partner)
             continue;
         auto* remote = new DIAGNOSEVARIABLE(*item);
         const int at = remote->m_strName.lastIndexOf(QLatin1String("_Local"));

@@ -9,11 +9,13 @@
 #include <common/CBaseDockWin.h>
 #include <common/CTreeModel.h>
 #include <core/CUnknown.h>
+#include <core/QHWContainer.h>
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
@@ -196,6 +198,18 @@ TEST(FindInfoWin, JumpsByModuleType)
     CAppGlobalFunc::OutputInformation(&labelled);
     w->doDoubleClickedRow(w->Model()->index(0, 0));
     EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(b.win->FindWorkWin(io->DisplayName(), 22), nullptr);
+    // Once the container knows the label (any case), the same hit opens the
+    // node's page.
+    auto* point = new CPhysicalPointDB();
+    point->SetName(QStringLiteral("Di_0"));
+    hardware.hw->GetPhyVars()->insert(QStringLiteral("Di_0"), point);
+    opened.clear();
+    w->doDoubleClickedRow(w->Model()->index(0, 0));
+    EXPECT_NE(b.win->FindWorkWin(io->DisplayName(), 22), nullptr);
+    b.win->CloseAllWorkWins();
+    hardware.hw->GetPhyVars()->remove(QStringLiteral("Di_0"));
+    delete point;
     // Hits stored for local and group variables carry the POU's type and
     // language.
     CFind local = hit(vp::ModuleType::LocalVar, QStringLiteral("CNT"), QStringLiteral("C"));

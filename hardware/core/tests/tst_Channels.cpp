@@ -232,6 +232,12 @@ TEST_F(Channels, PhysicalPoints)
     p->SetSize(9);
     EXPECT_EQ(mb.CreatePhysicalPoint(points), 0);
     EXPECT_EQ(p->GetSize(), 9);
+    // A DP channel's does not: the size of a type without one is 0.
+    dp.typeId = 37;
+    EXPECT_EQ(dp.CreatePhysicalPoint(points), 0);
+    EXPECT_EQ(p->GetSize(), 0);
+    dp.typeId = 0;
+    EXPECT_EQ(dp.CreatePhysicalPoint(points), 0);
     // Labels: upper-cased name -> name, any case asked.
     EXPECT_EQ(hw->GetChannelLabelMap().value(QStringLiteral("DPIO_7_1")), QStringLiteral("Dpio_7_1"));
     EXPECT_TRUE(hw->HasChannelLabel(QStringLiteral("dpio_7_1")));

@@ -83,14 +83,14 @@ struct Diagnosis : ::testing::Test {
         r.ulOffset = offset;
         return hw->AllocOffset(0, 0, &r, 5);
     }
-    bool isFree(quint32 offset, quint32 size)
+    bool isFree(quint32 offset, quint32 size, quint8 area = 5)
     {
         QHWMemManager scratch;
         hw->GetQHWMemManager(scratch);
         tagOffsetMemoryInfo r;
         r.ulSize = size;
         r.ulOffset = offset;
-        return QHWContainer::TryAlloc(scratch, &r, 5) == int(offset);
+        return QHWContainer::TryAlloc(scratch, &r, area) == int(offset);
     }
     // An I/O node of the model and id below the bus (not in the id map).
     CTstIo* io(const QString& model, uint id)
@@ -253,6 +253,27 @@ TEST_F(Diagnosis, AddingAndRemovingAModuleTakesAndReturnsItsBlock)
     EXPECT_EQ(group(groupName), nullptr);
 }
 
+// An item of a type outside the table keeps its place in both counters: the
+// partner of every item stays 1000 bytes above it. The partner flag is the
+// controller's even where the range gives no partner copies.
+TEST_F(Diagnosis, AnUnknownTypeKeepsThePartnerCopiesInStep)
+{
+    configure(entry("TST-CPU", 4, 1000, 1, var("CPU_Run_Local", "BOOL", 8)) +
+              entry("NX765", 4, 1000, 0, var("A_Local", "BOOL", 1) + var("X_Local", "LREAL", 8) +
+                                              var("W_Local", "WORD", 16)) +
+              entry("NX999", 4, 999, 0, var("A_Local", "BOOL", 1)));
+    cpu->CreateDiagnoseInfor();
+    ASSERT_EQ(claim(4, 8), 4);
+    CTstIo* n = io("NX765", 3);
+    n->CreateDiagnoseInfor();
+    EXPECT_EQ(addresses(n), (QStringList{"A_Local@%SX12.0", "A_Remote@%SX1012.0", "X_Local@Error", "X_Remote@Error",
+                                         "W_Local@%SW13", "W_Remote@%SW1013"}));
+    CTstIo* other = io("NX999", 4);
+    other->CreateDiagnoseInfor();
+    EXPECT_EQ(other->getPartnerFlag(), 1);
+    EXPECT_EQ(addresses(other).size(), 1);
+}
+
 TEST_F(Diagnosis, AddressRows)
 {
     configure(entry("NX765", 20, 1000, 0,
@@ -376,4 +397,85 @@ TEST_F(Diagnosis, ASeededRunOfAddsAndDeletesKeepsTheBlocksApart)
     EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
     for (uint id : live)
         EXPECT_FALSE(isFree(hw->getObjectByID(id)->GetDiagBitOffset() / 8 + 1000, 1));
+}
+
+// Adds, deletes and start offset moves of I/O modules in a seeded order: the
+// input, output and diagnosis blocks of the live nodes never overlap, stay
+// inside their areas and are claimed; the lists made again hold them all.
+TEST_F(Diagnosis, ASeededRunWithOffsetMovesKeepsIOAndDiagnosisBlocksApart)
+{
+    target.m_areaI = 256;
+    target.m_areaQ = 256;
+    target.m_maxByteOffset = 256;
+    hw->HWInitializeMemoryList();
+    configure(entry(ioModel(), 12, 1000, 0, var("IO_%1_A_Local", "BOOL", 1) + var("IO_%1_W_Local", "WORD", 16)));
+    quint32 seed = 57;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto freeIn = [this](quint8 area, quint32 offset, quint32 size) { return isFree(offset, size, area); };
+    // A move as a module that can move does it.
+    auto move = [](CTstIo* n, char area, uint offset) { return n->moveBlock(area, offset); };
+    ScriptedUiHost ui;
+    ui.alwaysMessage(QString(), vp::ui::Ok);  // an add into a full area is refused
+    QList<uint> live;
+    const QString name0 = QString::fromLatin1(CTstIo::staticMetaObject.className());
+    int moved = 0;
+    for (int step = 0; step < 150; ++step) {
+        const uint roll = next() % 6;
+        if (live.isEmpty() || roll < 3) {
+            QString name = name0;
+            if (const uint id = hw->addObject(name, bus->ObjectID()))
+                live << id;
+        } else if (roll == 3) {
+            const uint id = live.takeAt(int(next() % uint(live.size())));
+            ASSERT_TRUE(hw->removeObject(id));
+            ASSERT_EQ(hw->HWInitializeMemoryList(), 0);  // as the tree does after a removal
+        } else {
+            auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(live.at(int(next() % uint(live.size())))));
+            ASSERT_NE(n, nullptr);
+            const char area = char(1 + next() % 2);
+            uint offset = 0;
+            QString why;
+            // Typed offsets: the start of the area up to one past its end.
+            const QString typed = QString::number((next() % 66) * 4);
+            if (n->checkStartOffsetInput(area, typed, &offset, &why))
+                moved += move(n, area, offset) ? 1 : 0;
+            else
+                EXPECT_EQ(why, QStringLiteral("超出最大256字节偏移,请重新输入！")) << typed.toStdString();
+        }
+        struct Block { quint8 area; uint at; uint size; };
+        QList<Block> blocks;
+        for (uint id : live) {
+            auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(id));
+            ASSERT_NE(n, nullptr);
+            ASSERT_NE(n->inputBitOffset, 0xFFFFFFFFu);
+            ASSERT_NE(n->outputBitOffset, 0xFFFFFFFFu);
+            ASSERT_NE(n->GetDiagBitOffset(), 0xFFFFFFFFu);
+            blocks << Block{1, n->inputBitOffset / 8, n->inputBytes} << Block{2, n->outputBitOffset / 8, n->outputBytes}
+                   << Block{5, n->GetDiagBitOffset() / 8, 12};
+        }
+        for (int i = 0; i < blocks.size(); ++i) {
+            const Block& a = blocks[i];
+            ASSERT_LE(a.at + a.size, a.area == 5 ? 1000u : 256u) << step;
+            ASSERT_FALSE(freeIn(a.area, a.at, 1)) << step;
+            for (int j = i + 1; j < blocks.size(); ++j) {
+                const Block& c = blocks[j];
+                if (a.area == c.area)
+                    ASSERT_TRUE(a.at + a.size <= c.at || c.at + c.size <= a.at)
+                        << step << " area " << int(a.area) << ": " << a.at << " " << c.at;
+            }
+        }
+    }
+    EXPECT_GT(live.size(), 10);
+    EXPECT_GT(moved, 5);
+    // The lists made again from the nodes hold the same places.
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
+    for (uint id : live) {
+        auto* n = qobject_cast<CTstIo*>(hw->getObjectByID(id));
+        EXPECT_FALSE(freeIn(1, n->inputBitOffset / 8, 1));
+        EXPECT_FALSE(freeIn(2, n->outputBitOffset / 8, 1));
+        EXPECT_FALSE(freeIn(5, n->GetDiagBitOffset() / 8, 1));
+    }
 }

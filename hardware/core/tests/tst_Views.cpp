@@ -403,3 +403,25 @@ TEST(ComboCommit, OnlyAComboSenderIsCommitted)
 }
 
 #include "tst_Views.moc"
+
+// The project-state slots the pages call: a compile mark (also on a node not
+// given its frame container yet: the station's container counts it) and a
+// save mark, each with the flag given.
+TEST_F(Views, ProjectStateSlots)
+{
+    const uint before = hw->dataContainer()->logicChanges();
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
+    CAppGlobalFunc::SetCompileProjectFlag(1);
+    node->setNeedCompile(false);
+    node->onProjectCompile(true);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);
+    EXPECT_TRUE(node->NeedCompile());
+    EXPECT_EQ(hw->dataContainer()->logicChanges(), before + 1);
+    node->onProjectChange(false);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 0);
+    node->onProjectChange();
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    node->onProjectCompile(false);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 0);
+}

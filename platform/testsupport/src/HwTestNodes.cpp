@@ -166,6 +166,29 @@ bool CTstIo::AllocInOutMem()
     return true;
 }
 
+bool CTstIo::moveBlock(char area, uint offset)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    auto* hw = station ? qobject_cast<QHWContainer*>(station->GetBaseDpContainer()) : nullptr;
+    uint& bits = area == 1 ? inputBitOffset : outputBitOffset;
+    const quint16 bytes = area == 1 ? inputBytes : outputBytes;
+    if (!hw || !bytes)
+        return false;
+    tagOffsetMemoryInfo old;
+    old.ulSize = bytes;
+    old.ulOffset = bits / 8;
+    hw->RecycleOffset(0, old, quint8(area));
+    tagOffsetMemoryInfo wanted;
+    wanted.ulSize = bytes;
+    wanted.ulOffset = offset;
+    if (hw->AllocOffset(0, 0, &wanted, quint8(area)) == int(offset)) {
+        bits = offset * 8;
+        return true;
+    }
+    hw->AllocOffset(0, 0, &old, quint8(area));
+    return false;
+}
+
 CTstPagedIo::CTstPagedIo(QObject* parent) : CTstIo(parent) {}
 
 bool CTstPagedIo::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)

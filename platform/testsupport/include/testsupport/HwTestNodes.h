@@ -94,6 +94,10 @@ public:
     // Places its blocks through the station's hardware container (none: no
     // places); throws the placement's text when an area is full.
     bool AllocInOutMem() override;
+    // Moves a block the way a module with movable blocks does: gives the
+    // old place back and claims the one at `offset` (area 1 input, 2
+    // output), or takes the old place again and answers false.
+    bool moveBlock(char area, uint offset);
     uint GetInputBitOffset() override { return inputBitOffset; }
     uint GetInputBitSize() override { return inputBytes * 8u; }
     uint GetOutputBitOffset() override { return outputBitOffset; }
