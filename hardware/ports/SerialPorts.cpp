@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QTabWidget>
 
-
 namespace {
 
 // Port numbers the controller knows the ports by.
