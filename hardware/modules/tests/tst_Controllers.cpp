@@ -208,8 +208,10 @@ TEST_F(Controllers, BQ656RecordWithPortEntriesAndTask)
     CUnknown* parent = nullptr;
     EXPECT_TRUE(bq->addSubObject(name, parent));
 
-    // A port of another kind with parameters (the CANopen port): 7 zero bytes.
-    otherPort(bq);
+    // The CANopen port with parameters: an entry of 7 zero bytes.
+    auto* can = new CCanOpenPort(bq);
+    can->getModuleParmeter().insert(QStringLiteral("1"), QStringLiteral("1"));
+    enter(can);
     bq->setTaskName(QStringLiteral("Task1"));
     const QByteArray rec = incremental(bq);
     ASSERT_GE(rec.size(), 97);
@@ -294,7 +296,11 @@ TEST_F(Controllers, BQ656TaskFollowsTheTaskList)
               box);
     QApplication::processEvents();
     if (QMdiSubWindow* sub = win.area->activeSubWindow())
-        saveScreenshot(sub, QStringLiteral("bq656_device_info"));
+        if (auto* tabs = qobject_cast<QTabWidget*>(sub->widget()))
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                saveScreenshot(sub, QStringLiteral("bq656_page_%1").arg(i));
+            }
     // A choice binds the task and asks for a compile.
     bq->setNeedCompile(false);
     box->setCurrentIndex(1);
@@ -479,4 +485,25 @@ TEST_F(Controllers, OneHiddenPcieAfterASecondAddAndAfterReload)
     nx775->addSubObject(name, parent);
     EXPECT_EQ(childClasses(nx775).count(QStringLiteral("CPCIE")), 1);
     nx775->removeOutMap();
+}
+
+TEST_F(Controllers, BW656ShowsItsDeviceInformation)
+{
+    TstMainWin win;
+    win.show();
+    auto* bw = root<CBW_656>("CBW_656");
+    ASSERT_TRUE(bw);
+    ASSERT_TRUE(bw->onOpenModule(nullptr, QString(), -1));
+    QMdiSubWindow* sub = win.area->activeSubWindow();
+    ASSERT_TRUE(sub);
+    auto* tabs = qobject_cast<QTabWidget*>(sub->widget());
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("设备信息"));
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_NE(tabs->tabText(i), QStringLiteral("模块参数"));
+    QApplication::processEvents();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        saveScreenshot(sub, QStringLiteral("bw656_page_%1").arg(i));
+    }
 }
