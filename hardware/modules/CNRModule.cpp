@@ -339,8 +339,9 @@ int CNRModule::load(QDataStream& s)
     m_usParamItemCount = qint16(items);
     qint16 channels = 0;
     s >> channels;
+    // A channel takes at least 36 bytes (empty texts, no items, no gap field).
     if (s.status() != QDataStream::Ok || channels < 0 ||
-        (s.device() && qint64(channels) * 40 > s.device()->bytesAvailable())) {
+        (s.device() && qint64(channels) * 36 > s.device()->bytesAvailable())) {
         refuse(s);
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "core/QHWContainer.h"
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
+#include "ports/EthernetPorts.h"
 
 #include <hwcatalog/HWCatalogFunc.h>
 #include <projdata/DiagnoseRecords.h>
@@ -44,24 +45,14 @@ bool isEthernetPort(const CUnknown* port) { return port->inherits("CEthernet"); 
 bool HWPortTimeSync(CUnknown* port, tagTimeSyncSettings& out)
 {
     out = tagTimeSyncSettings();
-    if (!port || !isEthernetPort(port))
+    auto* ethernet = qobject_cast<CEthernet*>(port);
+    if (!ethernet)
         return false;
-    // The Ethernet port answers through its invokable reader.
-    QVariantList values;
-    if (!QMetaObject::invokeMethod(port, "timeSyncValues", Qt::DirectConnection, Q_RETURN_ARG(QVariantList, values)) ||
-        values.size() != 6)
-        return true;
-    out.byEnable = quint8(values.at(0).toUInt() ? 1 : 0);
+    out.byEnable = ethernet->m_ntpEnabled ? 1 : 0;
     for (int i = 0; i < 4; ++i)
-        out.servers[i] = values.at(1 + i).toUInt();
-    out.ulInterval = values.at(5).toUInt();
+        out.servers[i] = ethernet->m_ntpServer[i];
+    out.ulInterval = quint32(ethernet->m_ntpInterval);
     return true;
-}
-
-bool HWPortEthernetSettings(CUnknown* port, tagEthPortSettings& out)
-{
-    out = tagEthPortSettings();
-    return port && isEthernetPort(port);
 }
 
 // --- the controller data part ------------------------------------------------------
@@ -116,10 +107,8 @@ QByteArray HWControllerData(CModule* controller, char cplType, bool isNormalDn, 
         tagPortDnLoadInfo entry;
         if (serial) {
             port->FillComPortDnLoadInfo(style.bigEndian, entry);
-        } else if (ethernet) {
-            tagEthPortSettings settings;
-            HWPortEthernetSettings(port, settings);
-            FillEthernetPortDnLoadInfo(port, style.bigEndian, settings, entry);
+        } else if (auto* eth = qobject_cast<CEthernet*>(port)) {
+            eth->FillEthernetPortDnLoadInfo(style.bigEndian, entry);
         }
         // Any other port (the CANopen port of a BQ-656) is 7 zero bytes.
         entries.append(serial || ethernet ? entry.bytes(style.bigEndian)
@@ -232,6 +221,12 @@ void CNX776C::createContextMenu(QMenu* menu)
 
 bool CNX776C::addSubObject(QString& name, CUnknown*& parent)
 {
+    // A PCIe port the controller has already (NX775's own) serves as loading
+    // would make it serve: no second one.
+    if (!m_pHiddenPcie)
+        for (CUnknown* child : ChildObjects())
+            if (child->inherits("CPCIE"))
+                m_pHiddenPcie = qobject_cast<CPort*>(child);
     if (!m_pHiddenPcie) {
         auto* port = qobject_cast<CPort*>(HWCreateObject("CPCIE", this));
         if (!port)

@@ -18,11 +18,9 @@ struct tagTimeSyncSettings {
     quint32 ulInterval = 10;   // seconds
 };
 
-// What the port classes give the controller records. An Ethernet port
-// answers its time synchronisation and address sets; false for a node
-// that is not an Ethernet port.
+// The time synchronisation of an Ethernet port; false (and off) for a node
+// that is not one.
 bool HWPortTimeSync(CUnknown* port, tagTimeSyncSettings& out);
-bool HWPortEthernetSettings(CUnknown* port, tagEthPortSettings& out);
 
 // Makes the ports of the owner's model list (getSubObjectList) that it
 // does not have yet, by class name, and enters them in the id map.

@@ -7,16 +7,20 @@
 #include <core/HWFactory.h>
 #include <modules/ControllerModules.h>
 #include <modules/PCBasedModels.h>
+#include <ports/EthernetPorts.h>
+#include <ports/SerialPorts.h>
 
 #include <projdata/CTask.h>
 #include <projdata/DiagnoseRecords.h>
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
+#include <QDialog>
 #include <QFormLayout>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,9 +40,10 @@ struct Controllers : ModuleStation {
         b.task(QStringLiteral("Task1"), 0, 10000, {});
         b.task(QStringLiteral("Task2"), 0, 20000, {});
     }
-    // The station's controller as the container's add path makes it.
+    // The station's controller as the container's add path makes it (with
+    // the ports of its model), or bare.
     template <typename T = CUnknown>
-    T* root(const char* className)
+    T* root(const char* className, bool withPorts = true)
     {
         auto* node = qobject_cast<CUnknown*>(HWCreateObject(className, nullptr));
         EXPECT_TRUE(node) << className;
@@ -46,6 +51,11 @@ struct Controllers : ModuleStation {
             return nullptr;
         node->setFrameContainer(hw->frameContainer());
         node->AllocInOutMem();
+        if (!withPorts)
+            for (CUnknown* port : node->ChildObjects()) {
+                port->removeOutMap();
+                delete port;
+            }
         hw->dataContainer()->addAModule(node->ObjectID(), node);
         return qobject_cast<T*>(node);
     }
@@ -114,7 +124,7 @@ TEST_F(Controllers, EveryModelWithItsPorts)
 
 TEST_F(Controllers, ControllerRecordWithoutPortsAndIntoTheDeviceInformation)
 {
-    auto* c = root<CNX776C>("CNX776C");
+    auto* c = root<CNX776C>("CNX776C", false);
     ASSERT_TRUE(c);
     // Ports with no parameters that are not Ethernet ports take no part.
     enter(new CTstPort(c));
@@ -160,7 +170,7 @@ TEST_F(Controllers, MenusNeverOfferRemoval)
 
 TEST_F(Controllers, ControllerStreamKeepsItsPorts)
 {
-    auto* c = root<CNX776C>("CNX776");
+    auto* c = root<CNX776C>("CNX776", false);
     ASSERT_TRUE(c);
     otherPort(c);
     QByteArray bytes;
@@ -183,7 +193,7 @@ TEST_F(Controllers, ControllerStreamKeepsItsPorts)
 
 TEST_F(Controllers, BQ656RecordWithPortEntriesAndTask)
 {
-    auto* bq = root<CBQ_656>("CBQ_656");
+    auto* bq = root<CBQ_656>("CBQ_656", false);
     ASSERT_TRUE(bq);
     EXPECT_EQ(bq->getModuleName(), QStringLiteral("BQ-656"));
     EXPECT_EQ(bq->DisplayName(), QStringLiteral("BQ-656"));
@@ -198,8 +208,10 @@ TEST_F(Controllers, BQ656RecordWithPortEntriesAndTask)
     CUnknown* parent = nullptr;
     EXPECT_TRUE(bq->addSubObject(name, parent));
 
-    // A port of another kind with parameters (the CANopen port): 7 zero bytes.
-    otherPort(bq);
+    // The CANopen port with parameters: an entry of 7 zero bytes.
+    auto* can = new CCanOpenPort(bq);
+    can->getModuleParmeter().insert(QStringLiteral("1"), QStringLiteral("1"));
+    enter(can);
     bq->setTaskName(QStringLiteral("Task1"));
     const QByteArray rec = incremental(bq);
     ASSERT_GE(rec.size(), 97);
@@ -284,7 +296,11 @@ TEST_F(Controllers, BQ656TaskFollowsTheTaskList)
               box);
     QApplication::processEvents();
     if (QMdiSubWindow* sub = win.area->activeSubWindow())
-        saveScreenshot(sub, QStringLiteral("bq656_device_info"));
+        if (auto* tabs = qobject_cast<QTabWidget*>(sub->widget()))
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                saveScreenshot(sub, QStringLiteral("bq656_page_%1").arg(i));
+            }
     // A choice binds the task and asks for a compile.
     bq->setNeedCompile(false);
     box->setCurrentIndex(1);
@@ -304,7 +320,7 @@ TEST_F(Controllers, BQ656TaskFollowsTheTaskList)
 
 TEST_F(Controllers, BW656RecordHasNoTaskName)
 {
-    auto* bw = root<CBW_656>("CBW_656");
+    auto* bw = root<CBW_656>("CBW_656", false);
     ASSERT_TRUE(bw);
     EXPECT_EQ(bw->getSubObjectList(), (QStringList{QStringLiteral("CCOM1"), QStringLiteral("CCOM2"),
                                                    QStringLiteral("CEIO"), QStringLiteral("CEthernet"),
@@ -332,4 +348,162 @@ TEST_F(Controllers, BW656RecordHasNoTaskName)
     EXPECT_EQ(s.status(), QDataStream::Ok);
     EXPECT_EQ(copy.ChildObjects().size(), 1);
     EXPECT_TRUE(s.atEnd());
+}
+
+namespace {
+
+QStringList childClasses(const CUnknown* node)
+{
+    QStringList names;
+    for (CUnknown* child : node->ChildObjects())
+        names << QString::fromLatin1(child->metaObject()->className());
+    return names;
+}
+
+// COM parameters: 10089 baud rate, 10005 data bits, 10040 parity, 10042
+// stop bits, 10038 mode.
+void setSerial(CUnknown* port, const char* baud)
+{
+    auto& p = port->getModuleParmeter();
+    p.clear();
+    p.insert(QStringLiteral("10089"), QLatin1String(baud));
+    p.insert(QStringLiteral("10005"), QStringLiteral("8"));
+    p.insert(QStringLiteral("10040"), QStringLiteral("2"));
+    p.insert(QStringLiteral("10042"), QStringLiteral("1"));
+    p.insert(QStringLiteral("10038"), QStringLiteral("3"));
+}
+
+template <typename T>
+T* childOf(CUnknown* node)
+{
+    for (CUnknown* child : node->ChildObjects())
+        if (auto* t = qobject_cast<T*>(child))
+            return t;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Controllers, ANewControllerGetsThePortsOfItsModel)
+{
+    for (const char* className : {"CNX776C", "CNX775", "CNX776", "CNX767", "CBQ_656", "CBW_656"}) {
+        auto* node = qobject_cast<CUnknown*>(HWCreateObject(className, nullptr));
+        ASSERT_TRUE(node) << className;
+        node->setFrameContainer(hw->frameContainer());
+        hw->dataContainer()->addAModule(node->ObjectID(), node);
+        node->AllocInOutMem();
+        EXPECT_EQ(childClasses(node), node->getSubObjectList()) << className;
+        for (CUnknown* port : node->ChildObjects())
+            EXPECT_EQ(hw->getObjectByID(port->ObjectID()), port) << className;
+        // Made again, nothing is added twice.
+        node->AllocInOutMem();
+        EXPECT_EQ(childClasses(node), node->getSubObjectList()) << className;
+        node->removeOutMap();
+        delete node;
+    }
+}
+
+TEST_F(Controllers, PortEntriesAndTimeSynchronisationOfAnNX776C)
+{
+    auto* c = root<CNX776C>("CNX776C");
+    ASSERT_TRUE(c);
+    auto* com1 = childOf<CCOM1>(c);
+    auto* com2 = childOf<CCOM2>(c);
+    auto* eth = childOf<CEthernet>(c);
+    ASSERT_TRUE(com1 && com2 && eth);
+    setSerial(com1, "9600");
+    setSerial(com2, "115200");
+    eth->m_ipConfigState = 0;  // IP configuration off: the entry is the mode byte 0
+    LE entries;
+    entries.u16(101).u8(0).u32(9).u8(0).u32(9600).u8(8).u8(2).u8(1).u8(3);
+    entries.u16(102).u8(0).u32(9).u8(0).u32(115200).u8(8).u8(2).u8(1).u8(3);
+    entries.u16(200).u8(0).u32(1).u8(0);
+
+    ASSERT_EQ(entries.b.size(), 40);
+
+    // Off: L = 14 + entries + 1.
+    QByteArray rec = incremental(c);
+    EXPECT_EQ(rec.mid(49, 4), LE().u32(14 + 40 + 1).b);
+    EXPECT_EQ(rec.mid(53 + 10, 4), LE().u32(3).b);
+    EXPECT_EQ(rec.mid(53 + 14, 40).toHex(), entries.b.toHex());
+    EXPECT_EQ(rec.at(53 + 14 + 40), '\0');
+
+    // On with two servers and 60 s: 20 bytes more.
+    eth->m_ntpEnabled = 1;
+    eth->m_ntpServer[0] = 0xC0A8000A;  // 192.168.0.10
+    eth->m_ntpServer[1] = 0xC0A8000B;
+    eth->m_ntpInterval = 60;
+    rec = incremental(c);
+    EXPECT_EQ(rec.mid(49, 4), LE().u32(14 + 40 + 1 + 20).b);
+    EXPECT_EQ(rec.mid(53 + 54, 21).toHex(),
+              LE().u8(1).u32(0xC0A8000A).u32(0xC0A8000B).u32(0).u32(0).u32(60).b.toHex());
+    EXPECT_EQ(rec.size(), 47 + 2 + 4 + 75 + 4);
+}
+
+TEST_F(Controllers, OneHiddenPcieAfterASecondAddAndAfterReload)
+{
+    ScriptedUiHost ui;
+    ui.alwaysDialog(QStringLiteral("CAddObjectDialog"), [](QDialog*) { return int(QDialog::Rejected); });
+    auto* c = root<CNX776C>("CNX776C");
+    ASSERT_TRUE(c);
+    for (int i = 0; i < 2; ++i) {
+        QString name;
+        CUnknown* parent = c;
+        c->addSubObject(name, parent);
+    }
+    ASSERT_TRUE(c->hiddenPcie());
+    EXPECT_FALSE(c->hiddenPcie()->getIsVisable());
+    EXPECT_EQ(childClasses(c).count(QStringLiteral("CPCIE")), 1);
+    EXPECT_EQ(hw->getObjectByID(c->hiddenPcie()->ObjectID()), c->hiddenPcie());
+
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        c->save(s);
+    }
+    c->removeOutMap();
+    hw->dataContainer()->removeAModuleFromMap(c->ObjectID());
+    delete c;
+    CNX776C copy;
+    copy.setFrameContainer(hw->frameContainer());
+    QDataStream s(bytes);
+    copy.load(s);
+    ASSERT_EQ(s.status(), QDataStream::Ok);
+    ASSERT_TRUE(copy.hiddenPcie());
+    EXPECT_FALSE(copy.hiddenPcie()->getIsVisable());
+    QString name;
+    CUnknown* parent = &copy;
+    copy.addSubObject(name, parent);
+    EXPECT_EQ(childClasses(&copy).count(QStringLiteral("CPCIE")), 1);
+    copy.removeOutMap();
+
+    // NX775's own PCIe port is the one the controller uses.
+    auto* nx775 = qobject_cast<CNX776C*>(HWCreateObject("CNX775", nullptr));
+    std::unique_ptr<CNX776C> owner(nx775);
+    nx775->setFrameContainer(hw->frameContainer());
+    nx775->AllocInOutMem();
+    nx775->addSubObject(name, parent);
+    EXPECT_EQ(childClasses(nx775).count(QStringLiteral("CPCIE")), 1);
+    nx775->removeOutMap();
+}
+
+TEST_F(Controllers, BW656ShowsItsDeviceInformation)
+{
+    TstMainWin win;
+    win.show();
+    auto* bw = root<CBW_656>("CBW_656");
+    ASSERT_TRUE(bw);
+    ASSERT_TRUE(bw->onOpenModule(nullptr, QString(), -1));
+    QMdiSubWindow* sub = win.area->activeSubWindow();
+    ASSERT_TRUE(sub);
+    auto* tabs = qobject_cast<QTabWidget*>(sub->widget());
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("设备信息"));
+    for (int i = 0; i < tabs->count(); ++i)
+        EXPECT_NE(tabs->tabText(i), QStringLiteral("模块参数"));
+    QApplication::processEvents();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        saveScreenshot(sub, QStringLiteral("bw656_page_%1").arg(i));
+    }
 }
