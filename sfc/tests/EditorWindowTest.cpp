@@ -15,6 +15,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
+#include <sharedinfo/CHelpManager.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -25,11 +26,15 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
+#include <iterator>
 #include <memory>
 
 using namespace sfctest;
@@ -936,4 +941,88 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
     click(s2->GetRect().center());
     EXPECT_FALSE(view()->Action(14)->isEnabled());
     EXPECT_FALSE(view()->Action(15)->isEnabled());
+}
+
+// The input assistant on the selected transition: a choice that differs only
+// by case or surrounding blanks makes no command, another one makes one.
+TEST_F(EditorWindowTest, TheInputAssistantChangesTheConditionOnlyByANewName)
+{
+    open();
+    CSFCTransition* t = trans();
+    pou->UpdatePOU();
+    click(t->GetRect().center());
+    ASSERT_EQ(pou->GetFirstSelected(), t);
+    struct Row {
+        const char* chosen;
+        const char* text;
+        bool command;
+    };
+    const Row rows[] = {
+        {"Start", "Start", true},
+        {"START", "Start", false},
+        {"  start  ", "Start", false},
+        {"Stop", "Stop", true},
+    };
+    for (const Row& row : rows) {
+        ui->expectDialog(QStringLiteral("CHelpManager"), [&row](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            help->nameEdit()->setText(QString::fromUtf8(row.chosen));
+            help->okButton()->click();
+            return int(QDialog::Accepted);
+        });
+        const int undo = pou->GetUndoCmdList()->size();
+        win->F2Help();
+        QApplication::processEvents();
+        EXPECT_EQ(ui->pending(), 0) << row.chosen;
+        EXPECT_EQ(t->GetTransText(), QString::fromUtf8(row.text)) << row.chosen;
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + (row.command ? 1 : 0)) << row.chosen;
+    }
+    // Nothing selected: no assistant at all.
+    click(QPointF(900, 900));
+    win->F2Help();
+    EXPECT_EQ(int(ui->records().size()), int(std::size(rows)));
+}
+
+// A step's own action opens by a double click also where nothing may be
+// edited (online, read-only); a step without one gets the add-action dialog
+// only offline and writable.
+TEST_F(EditorWindowTest, ADoubleClickOpensAStepsActionWhateverTheEditRight)
+{
+    open();
+    CSFCStep* step = initStep();
+    QSignalSpy opened(pou, &CSFCPOU::sendOpenSubView);
+    pou->UpdatePOU();
+    const QPointF body(step->GetRect().center().x(), step->GetRect().bottom() - 3);
+
+    // Without an action: online and read-only nothing opens, no dialog.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    doubleClick(body);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(1);
+    doubleClick(body);
+    pou->SetPOUReadOnlyOrRW(0);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_TRUE(ui->records().isEmpty());
+
+    step->SetStepAction(true);
+    ASSERT_TRUE(pou->AddPOU(4, step->GetStepActionPOUName(pou), vp::PouLang::ST));
+    CPOU* action = nullptr;
+    ASSERT_TRUE(pou->GetActionPOU(step->GetStepActionPOUName(pou), action));
+    struct Row {
+        const char* name;
+        quint8 idle;
+        quint8 readOnly;
+    };
+    for (const Row& row : {Row{"offline", 1, 0}, Row{"read-only", 1, 1}, Row{"not idle", 0, 0}}) {
+        opened.clear();
+        CAppGlobalFunc::SetOnLineIdleFlag(row.idle);
+        pou->SetPOUReadOnlyOrRW(row.readOnly);
+        doubleClick(body);
+        ASSERT_EQ(opened.count(), 1) << row.name;
+        EXPECT_EQ(opened.first().first().value<CPOU*>(), action) << row.name;
+        EXPECT_FALSE(pou->GetEditState()) << row.name;
+    }
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(0);
+    EXPECT_TRUE(ui->records().isEmpty());
 }
