@@ -390,3 +390,188 @@ TEST_F(ClipboardTest, AHostileRecordPastesNothing)
     EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
     EXPECT_EQ(tank->GetChildPOUMap().Map().size(), children + 1);
 }
+
+namespace {
+
+// The chart's structure by names: blocks in order, a divergence as
+// "A[...|...]" or "P[...|...]".
+QString structure(const CSFCFlow* flow);
+
+QString structure(const CSFCLogicBlock* block)
+{
+    if (block->GetElement())
+        return nameOf(block->GetElement());
+    QStringList branches;
+    for (const CSFCFlow* f : *block->GetFlowList())
+        branches << structure(f);
+    return QString(block->GetKind() == 1 ? "A[" : "P[") + branches.join(QLatin1Char('|')) + QLatin1Char(']');
+}
+
+QString structure(const CSFCFlow* flow)
+{
+    if (flow->GetElement())
+        return nameOf(flow->GetElement());
+    QStringList parts;
+    for (const CSFCLogicBlock* b : *flow->GetBlockList())
+        parts << structure(b);
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+// Whole branches and the blocks that close them, pasted right of and after
+// them: the enable rules (paste right, paste after, paste) agree with what
+// the paste does, the nearest open block decides the closed ones, and an
+// enabled paste leaves a sound chart that undo restores exactly.
+TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
+{
+    CSFCPOU* seq = sfcPou(*project, QStringLiteral("Seq"));
+    seq->OnInitialUpdate();
+    Chart c(seq);
+    auto j = [&c]() { return c.jump(QStringLiteral("Init")); };
+    // P: one branch closed by an alternative whose branches all jump, one
+    // open; A2: a branch closed by a parallel block whose branches all
+    // jump, two open (lone transitions); P3: two open branches; A3: one
+    // branch closed by a jump, one open.
+    auto* t4 = c.trans("T4");
+    auto* s4 = c.step("S4");
+    auto* t5 = c.trans("T5");
+    auto* j5 = j();
+    auto* a1 = c.seq({c.trans("T2"), c.step("S3"), c.trans("T3"), j()});
+    CSFCLogicBlock* a = c.diverge(1, {a1, c.seq({t4, s4, t5, j5})});
+    auto* p2 = c.lone(c.step("S5"));
+    auto* t1 = c.trans("T1");
+    auto* s6 = c.step("S6");
+    auto* t6 = c.trans("T6");
+    auto* q1 = c.seq({c.step("S7"), c.trans("T8"), j()});
+    CSFCLogicBlock* pBlock2 = c.diverge(2, {q1, c.seq({c.step("S8"), c.trans("T9"), j()})});
+    auto* b1 = c.seq({c.trans("T7"), pBlock2});
+    auto* b2 = c.lone(c.trans("T10"));
+    auto* r1 = c.lone(c.step("S11"));
+    auto* t14 = c.trans("T14");
+    auto* s15 = c.step("S15");
+    auto* t17 = c.trans("T17");
+    auto* j14 = j();
+    auto* c1 = c.seq({t14, s15, t17, j14});
+    auto* c2 = c.lone(c.trans("T15"));
+    c.root({c.initStep("Init"), t1, c.diverge(2, {c.seq({c.step("S2"), a}), p2}), t6, s6,
+            c.diverge(1, {b1, b2, c.lone(c.trans("T13"))}), c.step("S10"), c.trans("T11"),
+            c.diverge(2, {r1, c.lone(c.step("S12"))}), c.trans("T12"), c.step("S13"), c.diverge(1, {c1, c2}),
+            c.step("S14"), c.trans("T16"), c.jump(QStringLiteral("Init"))});
+    ASSERT_TRUE(chartFault(seq).isEmpty()) << chartFault(seq).toStdString();
+    seq->UpdatePOU();
+    const QString original = structure(seq->GetSFCFlow());
+
+    enum Sel { Flow, Run, Block };
+    struct Source {
+        const char* what;
+        QList<CSFCElement*> run;
+        int shape;
+    };
+    const QList<Source> sources = {
+        {"a step", {s6}, 0},
+        {"a transition", {t1}, 1},
+        {"a transition to a step", {t6, s6}, 3},
+        {"a transition to a jump", {t4, s4, t5, j5}, 7},
+        {"a jump", {j14}, 5},
+    };
+    struct Case {
+        const char* what;
+        Sel sel;
+        CSFCFlow* flow;           // Flow: the whole branch
+        QList<CSFCElement*> run;  // Run: its elements
+        CSFCLogicBlock* block;    // Block: a divergence alone
+        int source;               // index into sources
+        bool right;
+        bool after;
+    };
+    const QList<Case> cases = {
+        // A branch of an alternative that all jumps, inside a parallel
+        // branch: its nearest open block is the parallel one.
+        {"alternative branch closed, c=7", Flow, a1, {}, nullptr, 3, true, false},
+        {"alternative branch closed, c=1", Flow, a1, {}, nullptr, 1, false, false},
+        {"alternative branch open, c=1", Flow, b2, {}, nullptr, 1, true, false},
+        {"alternative branch open, c=7", Flow, b2, {}, nullptr, 3, true, false},
+        // After a lone transition, a run ending in a jump only where closing
+        // the branch leaves another way on.
+        {"alternative branch, two open ends, after c=5", Flow, b2, {}, nullptr, 4, false, true},
+        {"alternative branch, one open end, after c=5", Flow, c2, {}, nullptr, 4, false, false},
+        // A branch of a parallel block that all jumps, inside an alternative
+        // branch: its nearest open block is the alternative one.
+        {"parallel branch closed, c=0", Flow, q1, {}, nullptr, 0, false, false},
+        {"parallel branch closed, c=5", Flow, q1, {}, nullptr, 4, true, false},
+        {"parallel branch open, c=0", Flow, p2, {}, nullptr, 0, true, false},
+        {"parallel branch open, after c=3", Flow, p2, {}, nullptr, 2, false, true},
+        {"parallel branch, one open end, after c=7", Flow, p2, {}, nullptr, 3, false, false},
+        {"parallel branch, two open ends, after c=7", Flow, r1, {}, nullptr, 3, false, true},
+        // Runs that end closed, not in the root flow.
+        {"run to a jump, nearest open parallel, c=1", Run, nullptr, {t4, s4, t5, j5}, nullptr, 1, false, false},
+        {"run to a jump, nearest open parallel, c=7", Run, nullptr, {t4, s4, t5, j5}, nullptr, 3, true, false},
+        {"run to a jump, nearest open alternative, c=1", Run, nullptr, {t14, s15, t17, j14}, nullptr, 1, true,
+         false},
+        {"closed parallel block, nearest open alternative, c=0", Block, nullptr, {}, pBlock2, 0, false, false},
+        {"closed parallel block, nearest open alternative, c=5", Block, nullptr, {}, pBlock2, 4, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(structure(seq->GetSFCFlow()), original);
+        const Source& src = sources.at(k.source);
+        select(seq, src.run);
+        ASSERT_TRUE(seq->OnEditCopy());
+        ASSERT_EQ(seq->GetClipboardLogiclistType(), src.shape) << src.what;
+        auto reselect = [&] {
+            CSFCMultiSelected* sel = seq->GetMultiSelected();
+            sel->Clear();
+            if (k.sel == Flow) {
+                sel->SelectWholeFlow(k.flow);
+                CSFCElement* e = k.flow->GetElement() ? k.flow->GetElement()
+                                                      : k.flow->GetBlockList()->first()->GetElement();
+                seq->SetFirstSelected(e);
+                seq->SetLastSelected(e);
+                seq->SetSelectedFlag(true);
+            } else if (k.sel == Run) {
+                select(seq, k.run);
+            } else {
+                sel->AppendBlock(k.block->GetParentFlow(), k.block);
+                seq->SetFirstSelected(nullptr);
+                seq->SetLastSelected(nullptr);
+                seq->SetSelectedFlag(true);
+            }
+        };
+        reselect();
+        EXPECT_EQ(seq->PasteEnabled(14), k.right);
+        EXPECT_EQ(seq->PasteEnabled(15), k.after);
+        EXPECT_EQ(seq->PasteEnabled(20500), k.right || k.after);
+        // Each enabled paste runs and is taken back exactly.
+        for (int verb : {14, 15}) {
+            if (!(verb == 14 ? k.right : k.after))
+                continue;
+            reselect();
+            const int undo = seq->GetUndoCmdList()->size();
+            if (verb == 14)
+                seq->OnExtrasPasteRight();
+            else
+                seq->OnExtrasPasteAfter();
+            ASSERT_EQ(seq->GetUndoCmdList()->size(), undo + 1) << verb;
+            EXPECT_NE(structure(seq->GetSFCFlow()), original) << verb;
+            EXPECT_TRUE(chartFault(seq).isEmpty()) << verb << ": " << chartFault(seq).toStdString();
+            const QString pasted = structure(seq->GetSFCFlow());
+            seq->Undo();
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original) << verb;
+            EXPECT_TRUE(chartFault(seq).isEmpty()) << verb << ": " << chartFault(seq).toStdString();
+            seq->Redo();
+            EXPECT_EQ(structure(seq->GetSFCFlow()), pasted) << verb;
+            seq->Undo();
+        }
+        // A disabled paste changes nothing.
+        if (!k.right && !k.after) {
+            reselect();
+            const int undo = seq->GetUndoCmdList()->size();
+            seq->OnEditPaste();
+            seq->OnExtrasPasteRight();
+            seq->OnExtrasPasteAfter();
+            EXPECT_EQ(seq->GetUndoCmdList()->size(), undo);
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original);
+        }
+    }
+}
