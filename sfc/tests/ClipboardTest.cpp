@@ -17,6 +17,8 @@
 #include <QDataStream>
 #include <QMimeData>
 
+#include <functional>
+
 using namespace sfctest;
 
 namespace {
@@ -574,4 +576,79 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
             EXPECT_EQ(structure(seq->GetSFCFlow()), original);
         }
     }
+}
+
+// At the closed end of the root flow paste right is offered only for a run
+// from a step to a step beside the closing block alone; a lone jump there
+// takes nothing, as the command refuses it.
+TEST_F(ClipboardTest, TheClosedEndOfTheRootFlowIsOfferedLittle)
+{
+    CSFCPOU* fun = sfcPou(*project, QStringLiteral("SeqFun"));
+    fun->OnInitialUpdate();
+    Chart c(fun);
+    auto* t1 = c.trans("T1");
+    auto* s2 = c.step("S2");
+    auto* t2 = c.trans("T2");
+    CSFCLogicBlock* closing = c.diverge(2, {c.seq({c.step("S3"), c.trans("T3"), c.jump(QStringLiteral("Init"))}),
+                                            c.seq({c.step("S4"), c.trans("T4"), c.jump(QStringLiteral("Init"))})});
+    c.root({c.initStep("Init"), t1, s2, t2, closing});
+    ASSERT_TRUE(chartFault(fun).isEmpty()) << chartFault(fun).toStdString();
+    fun->UpdatePOU();
+    auto selectClosing = [&] {
+        fun->GetMultiSelected()->Clear();
+        fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
+        fun->SetSelectedFlag(true);
+    };
+    // Clipboards of shapes 0, 1, 5 and 7.
+    QMap<int, QByteArray> clipboards;
+    for (const QList<CSFCElement*>& run : QList<QList<CSFCElement*>>{{s2}, {t1}}) {
+        select(fun, run);
+        ASSERT_TRUE(fun->OnEditCopy());
+        clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    }
+    selectClosing();
+    ASSERT_TRUE(fun->OnEditCopy());
+    clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    fun->GetMultiSelected()->Clear();
+    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), t2->GetLogicBlock());
+    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
+    ASSERT_TRUE(fun->OnEditCopy());
+    clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    ASSERT_EQ(clipboards.keys(), (QList<int>{0, 1, 5, 7}));
+
+    struct Row {
+        const char* what;
+        std::function<void()> selectIt;
+        int shape;
+        QList<int> offered;  // clipboard shapes paste right is offered for
+    };
+    const QList<Row> rows = {
+        {"step to the closing block", [&] { select(fun, {s2, t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 6, {}},
+        {"transition to the closing block", [&] { select(fun, {t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 7, {}},
+        {"the closing block", selectClosing, 5, {0}},
+    };
+    for (const Row& row : rows) {
+        for (auto it = clipboards.cbegin(); it != clipboards.cend(); ++it) {
+            putOnClipboard(it.value());
+            row.selectIt();
+            ASSERT_EQ(fun->GetMultiSelected()->GetShape(), row.shape) << row.what;
+            EXPECT_EQ(fun->PasteEnabled(14), row.offered.contains(it.key())) << row.what << " c=" << it.key();
+        }
+    }
+    // Offered, it pastes: a new parallel block beside the closing one.
+    putOnClipboard(clipboards.value(0));
+    selectClosing();
+    fun->OnEditPaste();
+    EXPECT_EQ(order(fun->GetSFCFlow()), "Init T1 S2 T2 P");
+    EXPECT_TRUE(chartFault(fun).isEmpty()) << chartFault(fun).toStdString();
+
+    // A lone jump closing the root flow takes nothing.
+    putOnClipboard(clipboards.value(0));
+    select(tank, {tank->GetSFCFlow()->GetBlockList()->last()->GetElement()});
+    ASSERT_EQ(tank->GetMultiSelected()->GetShape(), 5);
+    EXPECT_FALSE(tank->PasteEnabled(14));
+    EXPECT_FALSE(tank->PasteEnabled(20500));
+    const int undo = tank->GetUndoCmdList()->size();
+    tank->OnEditPaste();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), undo);
 }
