@@ -101,28 +101,9 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
     CAppGlobalFunc::SetOnLineIdleFlag(1);
 
     // The program from the project tree: it opens in its work window.
+    ASSERT_NO_FATAL_FAILURE(b.newProgramFromTree(q("SEQ"), q("sfcRBtn")));
     CProMgrDockWin* dock = b.win->GetProMgrDockWin();
     CProMgrTreeView* tree = dock->GetTreeView();
-    tree->expandAll();
-    const QModelIndex programs =
-        findRow(tree->model(), [](const QString& t) { return t == QString::fromUtf8(vp::BlockRoot::Programs); });
-    ASSERT_TRUE(programs.isValid());
-    tree->setCurrentIndex(programs);
-    b.ui.expectDialog(q("CNewPouDlg"), [](QDialog* d) {
-        auto* name = d->findChild<QLineEdit*>(q("pouName"));
-        auto* sfc = d->findChild<QRadioButton*>(q("sfcRBtn"));
-        auto* ok = d->findChild<QPushButton*>(q("okBtn"));
-        EXPECT_TRUE(name && sfc && ok);
-        if (!name || !sfc || !ok)
-            return int(QDialog::Rejected);
-        name->setFocus();
-        QTest::keyClicks(name, q("SEQ"));
-        sfc->click();
-        ok->click();
-        return int(QDialog::Accepted);
-    });
-    dock->doNewPou();
-    QApplication::processEvents();
     auto* seq = qobject_cast<CSFCPOU*>(s->POUs().Lookup(q("SEQ")));
     ASSERT_NE(seq, nullptr);
     auto* work = qobject_cast<CSfcWorkWin*>(b.win->FindWorkWin(q("SEQ"), 20));
