@@ -372,6 +372,26 @@ TEST_F(EditorWindowTest, TextVerbsWorkOnTheEditorAndDeleteAlwaysEnds)
     EXPECT_FALSE(pou->GetTextChange());
     pou->OnlyEditCut();
     EXPECT_TRUE(pou->GetTextChange());
+    // Paste marks it even when the clipboard adds nothing new.
+    pou->SetTextChange(false);
+    pou->OnlyEditPaste();
+    EXPECT_TRUE(pou->GetTextChange());
+    pou->OnlyEditAllSelected();
+    EXPECT_EQ(edit->textCursor().selectedText(), edit->toPlainText());
+    // Without the keyboard focus on the editor no verb touches it.
+    const QString text = edit->toPlainText();
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->hasFocus());
+    pou->SetTextChange(false);
+    edit->SelectText(0, 1);
+    pou->OnlyEditCut();
+    pou->OnlyEditPaste();
+    pou->OnlyEditDel();
+    pou->OnlyEditAllSelected();
+    EXPECT_EQ(edit->toPlainText(), text);
+    EXPECT_EQ(edit->textCursor().selectionEnd(), 1);
+    EXPECT_FALSE(pou->GetTextChange());
 }
 
 TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
@@ -1025,4 +1045,60 @@ TEST_F(EditorWindowTest, ADoubleClickOpensAStepsActionWhateverTheEditRight)
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     pou->SetPOUReadOnlyOrRW(0);
     EXPECT_TRUE(ui->records().isEmpty());
+}
+
+// The in-place editor by the mouse: a right click inside absorbs one loss of
+// focus; online the mouse does nothing inside it while keys still type;
+// offline a double click selects a word; Enter hands the focus back to the
+// view.
+TEST_F(EditorWindowTest, TheEditorTakesTheMouseOnlyWhileIdle)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("alpha beta"));
+    // A right click inside: the next loss of focus keeps the edit, the one
+    // after ends it.
+    QTest::mouseClick(edit->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(pou->GetEditState());
+    edit->setFocus();
+    QApplication::processEvents();
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+
+    // Offline and idle a double click selects the word under it.
+    doubleClick(initStep()->GetNameRect().center());
+    edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("alpha beta"));
+    const QRect last = edit->cursorRect(edit->document()->find(QStringLiteral("beta")));
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center() + QPoint(2, 0));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("beta"));
+
+    // Online: presses, moves and double clicks do nothing, keys still type.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    edit->SelectText(0, 0);
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center() + QPoint(2, 0));
+    QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center());
+    QTest::mouseMove(edit->viewport(), QPoint(1, 1));
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+    pou->SetTextChange(false);
+    QTest::keyClick(edit, Qt::Key_X);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("xalpha beta"));
+    EXPECT_TRUE(pou->GetTextChange());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // Enter ends it and the view has the keyboard focus again.
+    edit->setPlainText(QStringLiteral("Start"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("Start"));
+    EXPECT_TRUE(view()->hasFocus());
 }
