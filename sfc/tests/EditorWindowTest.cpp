@@ -1102,3 +1102,78 @@ TEST_F(EditorWindowTest, TheEditorTakesTheMouseOnlyWhileIdle)
     EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("Start"));
     EXPECT_TRUE(view()->hasFocus());
 }
+
+// The pick lists: the current value chosen again closes without a command;
+// an action-name list of six short names is half the block wide plus 10; a
+// list without rows keeps open on Return and closes on a loss of focus; an
+// empty action name leaves no row current and a letter searches from the
+// first row; a read-only chart opens none.
+TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
+{
+    open();
+    CSFCStep* step = initStep();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(step->GetActionBlockList()->size(), 1);
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    pou->UpdatePOU();
+
+    // No non-internal child: an empty action-name list.
+    click(row->GetActionNameRect().center());
+    CListBoxEdit* list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->IsQualifierList());
+    EXPECT_EQ(list->count(), 0);
+    const int undo = pou->GetUndoCmdList()->size();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(pou->GetListBoxState()) << "nothing current: the list stays";
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetListBoxState()) << "a loss of focus closes it";
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+
+    // The current qualifier chosen again: closed, no command.
+    click(row->GetQualifierRect().center());
+    list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->currentItem()->text(), row->GetQualifier());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->currentItem()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetListBoxState());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+
+    // Six short action names.
+    for (const char* action : {"Ab", "Bc", "Cd", "De", "Ef", "Fg"})
+        ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, pou->GetPOUName() + QLatin1Char('.') + QLatin1String(action),
+                                vp::PouLang::ST));
+    open();
+    pou->UpdatePOU();
+    row->SetActionName(QString());
+    click(row->GetActionNameRect().center());
+    list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 6);
+    EXPECT_EQ(list->width(), int(row->GetBlockRect().width() / 2 + 10 + 1));
+    // An empty name: no row current; a letter searches from the first row.
+    EXPECT_EQ(list->currentRow(), -1);
+    QTest::keyClick(list, Qt::Key_C);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Cd"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_action_name_list"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(row->GetActionName(), QStringLiteral("Cd"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+    EXPECT_FALSE(pou->GetListBoxState());
+    pou->UpdatePOU();
+
+    // A read-only chart: the press only selects the block.
+    pou->SetPOUReadOnlyOrRW(1);
+    click(row->GetQualifierRect().center());
+    EXPECT_TRUE(pou->GetSelectActionBlockFlag());
+    EXPECT_FALSE(pou->GetListBoxState());
+    click(row->GetActionNameRect().center());
+    EXPECT_FALSE(pou->GetListBoxState());
+    pou->SetPOUReadOnlyOrRW(0);
+}
