@@ -469,13 +469,16 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
         const char* what;
         QList<CSFCElement*> run;
         int shape;
+        CSFCFlow* flow;  // a whole branch copied instead of a run
     };
     const QList<Source> sources = {
-        {"a step", {s6}, 0},
-        {"a transition", {t1}, 1},
-        {"a transition to a step", {t6, s6}, 3},
-        {"a transition to a jump", {t4, s4, t5, j5}, 7},
-        {"a jump", {j14}, 5},
+        {"a step", {s6}, 0, nullptr},
+        {"a transition", {t1}, 1, nullptr},
+        {"a transition to a step", {t6, s6}, 3, nullptr},
+        {"a transition to a jump", {t4, s4, t5, j5}, 7, nullptr},
+        {"a jump", {j14}, 5, nullptr},
+        {"a whole branch of one transition", {}, 1, b2},
+        {"a whole branch from a transition to a jump", {}, 7, a1},
     };
     struct Case {
         const char* what;
@@ -513,14 +516,32 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
          false},
         {"closed parallel block, nearest open alternative, c=0", Block, nullptr, {}, pBlock2, 0, false, false},
         {"closed parallel block, nearest open alternative, c=5", Block, nullptr, {}, pBlock2, 4, true, false},
+        // Whole branches copied: one element goes as a block of its own.
+        {"a copied lone branch right of a transition", Run, nullptr, {t1}, nullptr, 5, true, false},
+        {"a copied closing branch beside an open alternative branch", Flow, b2, {}, nullptr, 6, true, false},
+        {"a copied closing branch beside a closed one", Flow, a1, {}, nullptr, 6, true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         ASSERT_EQ(structure(seq->GetSFCFlow()), original);
         const Source& src = sources.at(k.source);
-        select(seq, src.run);
+        if (src.flow) {
+            seq->GetMultiSelected()->Clear();
+            seq->GetMultiSelected()->SelectWholeFlow(src.flow);
+            seq->SetSelectedFlag(true);
+        } else {
+            select(seq, src.run);
+        }
         ASSERT_TRUE(seq->OnEditCopy());
         ASSERT_EQ(seq->GetClipboardLogiclistType(), src.shape) << src.what;
+        if (src.flow == b2) {
+            // The lone transition is wrapped into one block of its own.
+            QDataStream header(onClipboard());
+            qint32 transitions = 0, steps = 0, parts = 0;
+            header >> transitions >> steps >> parts;
+            EXPECT_EQ(QList<qint32>({transitions, steps, parts}), QList<qint32>({1, 0, 1}));
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original) << "the copy leaves the branch as it was";
+        }
         auto reselect = [&] {
             CSFCMultiSelected* sel = seq->GetMultiSelected();
             sel->Clear();
