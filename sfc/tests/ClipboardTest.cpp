@@ -429,37 +429,8 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
 {
     CSFCPOU* seq = sfcPou(*project, QStringLiteral("Seq"));
     seq->OnInitialUpdate();
-    Chart c(seq);
-    auto j = [&c]() { return c.jump(QStringLiteral("Init")); };
-    // P: one branch closed by an alternative whose branches all jump, one
-    // open; A2: a branch closed by a parallel block whose branches all
-    // jump, two open (lone transitions); P3: two open branches; A3: one
-    // branch closed by a jump, one open.
-    auto* t4 = c.trans("T4");
-    auto* s4 = c.step("S4");
-    auto* t5 = c.trans("T5");
-    auto* j5 = j();
-    auto* a1 = c.seq({c.trans("T2"), c.step("S3"), c.trans("T3"), j()});
-    CSFCLogicBlock* a = c.diverge(1, {a1, c.seq({t4, s4, t5, j5})});
-    auto* p2 = c.lone(c.step("S5"));
-    auto* t1 = c.trans("T1");
-    auto* s6 = c.step("S6");
-    auto* t6 = c.trans("T6");
-    auto* q1 = c.seq({c.step("S7"), c.trans("T8"), j()});
-    CSFCLogicBlock* pBlock2 = c.diverge(2, {q1, c.seq({c.step("S8"), c.trans("T9"), j()})});
-    auto* b1 = c.seq({c.trans("T7"), pBlock2});
-    auto* b2 = c.lone(c.trans("T10"));
-    auto* r1 = c.lone(c.step("S11"));
-    auto* t14 = c.trans("T14");
-    auto* s15 = c.step("S15");
-    auto* t17 = c.trans("T17");
-    auto* j14 = j();
-    auto* c1 = c.seq({t14, s15, t17, j14});
-    auto* c2 = c.lone(c.trans("T15"));
-    c.root({c.initStep("Init"), t1, c.diverge(2, {c.seq({c.step("S2"), a}), p2}), t6, s6,
-            c.diverge(1, {b1, b2, c.lone(c.trans("T13"))}), c.step("S10"), c.trans("T11"),
-            c.diverge(2, {r1, c.lone(c.step("S12"))}), c.trans("T12"), c.step("S13"), c.diverge(1, {c1, c2}),
-            c.step("S14"), c.trans("T16"), c.jump(QStringLiteral("Init"))});
+    const ClosedBranches k0 = buildClosedBranches(seq);
+    auto [t1, t4, t5, t6, t14, t17, s4, s6, s15, j5, j14, a1, p2, q1, b2, r1, c1, c2, a, pBlock2] = k0;
     ASSERT_TRUE(chartFault(seq).isEmpty()) << chartFault(seq).toStdString();
     seq->UpdatePOU();
     const QString original = structure(seq->GetSFCFlow());

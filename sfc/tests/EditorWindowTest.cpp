@@ -1177,3 +1177,49 @@ TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
     EXPECT_FALSE(pou->GetListBoxState());
     pou->SetPOUReadOnlyOrRW(0);
 }
+
+// A whole branch selected, as the several-parts menu is about to show: paste
+// right (14) by the parent's kind, the copied shape and the nearest open
+// block; paste after (15) never after a branch that ends closed.
+TEST_F(EditorWindowTest, PasteOnAWholeBranchFollowsTheNearestOpenBlock)
+{
+    CSFCPOU* seq = sfctest::sfcPou(*project, QStringLiteral("Seq"));
+    seq->OnInitialUpdate();
+    const sfctest::ClosedBranches k = sfctest::buildClosedBranches(seq);
+    seq->UpdatePOU();
+    open(seq);
+    struct Case {
+        const char* what;
+        QList<CSFCElement*> copied;
+        int shape;
+        CSFCFlow* branch;
+        bool right;
+    };
+    const QList<Case> cases = {
+        {"transition..jump beside a closed alternative branch", {k.t4, k.s4, k.t5, k.j5}, 7, k.a1, true},
+        {"transition beside a closed alternative branch in a parallel one", {k.t1}, 1, k.a1, false},
+        {"transition beside a closed alternative branch of an open one", {k.t1}, 1, k.c1, true},
+        {"jump beside a closed parallel branch", {k.j14}, 5, k.q1, true},
+        {"step beside a closed parallel branch in an alternative one", {k.s6}, 0, k.q1, false},
+        {"transition..step beside a closed parallel branch", {k.t6, k.s6}, 3, k.q1, false},
+    };
+    for (const Case& c : cases) {
+        sfctest::selectParts(seq, c.copied);
+        ASSERT_TRUE(seq->OnEditCopy()) << c.what;
+        ASSERT_EQ(seq->GetClipboardLogiclistType(), c.shape) << c.what;
+        seq->GetMultiSelected()->Clear();
+        seq->GetMultiSelected()->SelectWholeFlow(c.branch);
+        seq->SetFirstSelected(c.branch->GetBlockList()->first()->GetElement());
+        seq->SetLastSelected(c.branch->GetBlockList()->last()->GetElement());
+        seq->SetSelectedFlag(true);
+        seq->SetMultiSelectedFlag(true);
+        const QPointF inside = c.branch->GetBlockList()->first()->GetElement()->GetRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(inside));
+        QApplication::sendEvent(viewport(), &event);
+        ASSERT_EQ(view()->LastContextMenu(), view()->MultiMenu()) << c.what;
+        EXPECT_EQ(view()->Action(14)->isEnabled(), c.right) << c.what;
+        EXPECT_FALSE(view()->Action(15)->isEnabled()) << c.what;
+        // The menus and the edit menu agree.
+        EXPECT_EQ(seq->PasteEnabled(14), c.right) << c.what;
+    }
+}
