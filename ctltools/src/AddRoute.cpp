@@ -36,6 +36,8 @@ void addSpacer(QVBoxLayout* outer)
 
 } // namespace
 
+namespace vptools {
+
 AddRoute::AddRoute(QWidget* parent) : QDialog(parent)
 {
     setFixedSize(400, 300);
@@ -104,3 +106,5 @@ void AddRoute::on_CancelBtn_clicked()
 {
     done(0);
 }
+
+} // namespace vptools

@@ -6,6 +6,10 @@
 
 class IpAddrEdit;
 
+// In its own namespace: the hardware configuration has a route dialog of the
+// same name, and processes that load both (the tool's tests) need two classes.
+namespace vptools {
+
 class AddRoute : public QDialog
 {
     Q_OBJECT
@@ -31,3 +35,5 @@ private:
     QString m_mask;
     QString m_gateway;
 };
+
+} // namespace vptools

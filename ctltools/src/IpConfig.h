@@ -28,7 +28,7 @@ namespace vptools {
 struct VersionQuery;
 }
 
-constexpr int kMaxRoutesPerPort = 128;
+constexpr int kMaxRoutesPerPort = ctlproto::kMaxStaticRoutes;
 
 // The page's memory of one slot.
 struct SlotRecord

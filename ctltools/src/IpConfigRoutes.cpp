@@ -121,7 +121,7 @@ void IpConfig::slotActionInsert()
         message(title(), QStringLiteral("单网口最多添加128条路由信息！"));
         return;
     }
-    auto dialog = std::make_unique<AddRoute>(nullptr);
+    auto dialog = std::make_unique<vptools::AddRoute>(nullptr);
     if (execDialog(dialog.get()) != 0) {
         const int row = m_routeTarget->rowCount();
         m_routeTarget->insertRow(row);
@@ -145,7 +145,7 @@ void IpConfig::editRoute(QTableWidget* table, int row)
         const QTableWidgetItem* item = table->item(row, column);
         return item ? item->text() : QString();
     };
-    auto dialog = std::make_unique<AddRoute>(nullptr);
+    auto dialog = std::make_unique<vptools::AddRoute>(nullptr);
     dialog->setAddress(cellText(ColumnAddress));
     dialog->setMask(cellText(ColumnMask));
     dialog->setGateway(cellText(ColumnGateway));

@@ -442,7 +442,7 @@ TEST_F(IpPage, TheRouteMenuAddsEditsAndDeletes)
     EXPECT_FALSE(ip->removeAction()->isEnabled());
 
     prompts.answerDialog([&](QDialog* d) {
-        auto* route = qobject_cast<AddRoute*>(d);
+        auto* route = qobject_cast<vptools::AddRoute*>(d);
         EXPECT_NE(route, nullptr);
         EXPECT_EQ(d->windowTitle(), QStringLiteral("添加路由"));
         d->findChild<IpAddrEdit*>(QStringLiteral("IpAddr"))->setText(QStringLiteral("172.16.0.0"));
@@ -517,7 +517,7 @@ TEST(RouteDialog, InputChecksAsATable)
     PromptRecorder prompts;
     for (const Row& r : rows) {
         prompts.clear();
-        AddRoute dialog;
+        vptools::AddRoute dialog;
         dialog.setAddress(QString::fromLatin1(r.a));
         dialog.setMask(QString::fromLatin1(r.m));
         dialog.setGateway(QString::fromLatin1(r.g));

@@ -593,7 +593,10 @@ int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian
 {
     if (isNormalDn)
         record.header.ulLength += FillAddDnLoadInfo(cplType, bigEndian, record);
-    record.usSubRecordCount = 0;
+    // Kinds with embedded entries (the channel entries of a PC-based I/O
+    // module) fill them before; the others have none.
+    if (!record.pSubRecords)
+        record.usSubRecordCount = 0;
     record.usChildRecordCount = quint16(m_uiSubRecordCount);
     record.header.ulLength += 4;
     const quint32 own = record.header.ulLength;

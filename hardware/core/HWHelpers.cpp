@@ -1,5 +1,6 @@
 #include "core/HWHelpers.h"
 
+#include "core/CIPInputWidget.h"
 #include "core/CModule.h"
 #include "core/CPort.h"
 #include "core/QHWContainer.h"
@@ -281,6 +282,31 @@ bool IsValidSubnetMask(const QString& text)
         "^(?:(254|252|248|240|224|192|128|0)\\.0\\.0\\.0|255\\.(254|252|248|240|224|192|128|0)\\.0\\.0|"
         "255\\.255\\.(254|252|248|240|224|192|128|0)\\.0|255\\.255\\.255\\.(255|254|252|248|240|224|192|128|0))$"));
     return mask.match(text).hasMatch();
+}
+
+bool ValidateMaskEdit(CIPInputWidget* edit, quint32 stored)
+{
+    if (!edit)
+        return false;
+    static const QRegularExpression mask(QRegularExpression::anchoredPattern(QStringLiteral(
+        "(254|252|248|240|224|192|128|0)\\.0\\.0\\.0|255\\.(254|252|248|240|224|192|128|0)\\.0\\.0|"
+        "255\\.255\\.(254|252|248|240|224|192|128|0)\\.0|255\\.255\\.255\\.(254|252|248|240|224|192|128|0)")));
+    if (mask.match(edit->getIPAddress()).hasMatch())
+        return true;
+    edit->setIPAddress(IPv4ToString(stored));
+    edit->setOctetsModified(false);
+    return false;
+}
+
+bool ValidateIpEdit(CIPInputWidget* edit, quint32 stored)
+{
+    if (!edit)
+        return false;
+    if (IPv4StringToUInt(edit->getIPAddress()) == 0 || edit->getOctetText(0).toInt() != 0)
+        return true;
+    edit->setIPAddress(IPv4ToString(stored));
+    edit->setOctetsModified(false);
+    return false;
 }
 
 QHWContainer* GetCurHWContainer()

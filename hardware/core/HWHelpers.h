@@ -9,6 +9,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class CIPInputWidget;
 class CUnknown;
 class QHWContainer;
 class QMdiArea;
@@ -61,6 +62,13 @@ bool ParseIPv4Octets(const QString& text, quint8 out[4]);
 bool SplitIPv4ToIntList(const QString& text, QList<int>& out);
 // A subnet mask of contiguous ones (255.255.255.255 and 0.0.0.0 included).
 bool IsValidSubnetMask(const QString& text);
+// The checks of the IP page's mask and gateway entries. The mask must be
+// contiguous ones with at least one zero bit (255.255.255.255 is refused,
+// 0.0.0.0 passes); the gateway must not be a non-zero address whose first
+// octet field reads 0. A refused entry shows the stored value again, its
+// modified flags are cleared and the answer is false.
+bool ValidateMaskEdit(CIPInputWidget* edit, quint32 stored);
+bool ValidateIpEdit(CIPInputWidget* edit, quint32 stored);
 
 // --- the station's hardware container and its compile errors -------------------
 // The current station's device container when it is a hardware container.

@@ -1,8 +1,23 @@
 #include "ports/PortClasses.h"
 
 #include "core/HWFactory.h"
+#include "ports/EthernetPorts.h"
+#include "ports/PrivateProtocol.h"
+#include "ports/SerialPorts.h"
 
 void HWRegisterPortClasses()
 {
     // One HWRegisterClass<T>() line per port or protocol class of this folder.
+    HWRegisterClass<CEthernet>();
+    HWRegisterClass<CEthernet_PLC>();
+    HWRegisterClass<CEthernet1>();
+    HWRegisterClass<CEthernet2>();
+    HWRegisterClass<CPCIE>();
+    HWRegisterClass<CPrivate_Protocol>();
+    HWRegisterClass<CCOM>();
+    HWRegisterClass<CCOM1>();
+    HWRegisterClass<CCOM2>();
+    HWRegisterClass<CCOM3>();
+    HWRegisterClass<CEIO>();
+    HWRegisterClass<CCanOpenPort>();
 }

@@ -11,6 +11,8 @@
 // The process needs a QCoreApplication (or QApplication): each connection runs
 // its socket in a thread of its own.
 
+#include <ctlproto/Protocol.h>
+
 #include <cstdint>
 
 #if defined(__GNUC__)
@@ -140,18 +142,18 @@ struct tagRouteEntry {
 
 struct tagQueryRouteInfo {
     std::uint32_t uiEth1Count;
-    tagRouteEntry stEth1[128];
+    tagRouteEntry stEth1[ctlproto::kMaxStaticRoutes];
     std::uint32_t uiEth2Count;
-    tagRouteEntry stEth2[128];
+    tagRouteEntry stEth2[ctlproto::kMaxStaticRoutes];
     std::uint32_t uiResult;
 };
 
 struct tagSetRouteInfo {
     std::uint8_t ucTables;       // 1 ETHERNET1, 2 ETHERNET2, 3 both
     std::uint32_t uiEth1Count;
-    tagRouteEntry stEth1[128];
+    tagRouteEntry stEth1[ctlproto::kMaxStaticRoutes];
     std::uint32_t uiEth2Count;
-    tagRouteEntry stEth2[128];
+    tagRouteEntry stEth2[ctlproto::kMaxStaticRoutes];
     std::uint32_t uiSlot;
 };
 

@@ -195,7 +195,8 @@ TEST_F(AddDialog, IPAddresses)
     d.pick(QStringLiteral("NX965C"));
     d.dialog->SlotAddressEditFinished();
     EXPECT_TRUE(d.okEnabled());
-    d.ip()->setIPAddress(QStringLiteral("192.168..7"));
+    d.ip()->setIPAddress(QStringLiteral("192.168.0.7"));
+    d.ip()->octet(2)->clear();
     EXPECT_TRUE(d.ip()->hasEmptyOctet());
     EXPECT_FALSE(d.okEnabled());  // follows the IP editor's textChanged
     // A device has that one: the warning, the dialog stays.

@@ -94,7 +94,9 @@ TEST_F(NodeBase, FactoryCreatesByExactName)
         EXPECT_EQ(o, nullptr) << refused.constData();
         delete o;
     }
-    // A second data container leaves the registry as it was.
+    // A second data container leaves the registry as it was (the first
+    // one registers the library's own classes).
+    { QHWFrameContainer first; }
     const int before = HWRegisteredClasses().size();
     { QHWFrameContainer a; QHWFrameContainer b; }
     EXPECT_EQ(HWRegisteredClasses().size(), before);

@@ -9,6 +9,8 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <ports/EthernetPorts.h>
+#include <ports/SerialPorts.h>
 
 #include <base/Paths.h>
 #include <hwcatalog/CPortCfg.h>
@@ -39,13 +41,6 @@
 
 using namespace vp::test;
 
-// A port class of that name: the Ethernet entry writes one address set only.
-class CEthernet_PLC : public CPort {
-    Q_OBJECT
-public:
-    using CPort::CPort;
-};
-
 // An OPC UA server whose support a test switches.
 class COPCUA_Server : public CProcotol {
     Q_OBJECT
@@ -57,7 +52,7 @@ public:
     bool supported = true;
 };
 
-// Module and port classes of those names: the dual-Ethernet coupler counts
+// Module classes of those names: the dual-Ethernet coupler counts
 // its Ethernet ports together, the serial controller its ports of one name.
 class CNX791C : public CModule {
     Q_OBJECT
@@ -68,16 +63,6 @@ class CNX794C : public CModule {
     Q_OBJECT
 public:
     using CModule::CModule;
-};
-class CEthernet : public CPort {
-    Q_OBJECT
-public:
-    using CPort::CPort;
-};
-class CCOM : public CPort {
-    Q_OBJECT
-public:
-    using CPort::CPort;
 };
 
 namespace {

@@ -90,6 +90,11 @@ constexpr uint16_t CustomQuerySlot = 0xFF09;
 constexpr uint16_t CustomCycleStep = 0xFF10;
 } // namespace service
 
+// The most static routes one Ethernet port of a controller holds: the route
+// records of the route services carry this many entries per port, and the
+// configuration refuses a route beyond it.
+constexpr int kMaxStaticRoutes = 128;
+
 // --- Result codes (the first u16 of a reply) ----------------------------------------
 
 namespace result {
