@@ -1223,3 +1223,40 @@ TEST_F(EditorWindowTest, PasteOnAWholeBranchFollowsTheNearestOpenBlock)
         EXPECT_EQ(seq->PasteEnabled(14), c.right) << c.what;
     }
 }
+
+// A double click on a parallel block's label clears the selection and edits
+// the label in place; Enter makes it one command.
+TEST_F(EditorWindowTest, ALabelIsEditedInPlace)
+{
+    CSFCPOU* tank = sfctest::sfcPou(*project, QStringLiteral("Tank"));
+    tank->OnInitialUpdate();
+    sfctest::Chart c(tank);
+    CSFCStep* s2 = c.step("S2");
+    CSFCLogicBlock* par = c.diverge(2, {c.lone(s2), c.lone(c.step("S3"))}, QStringLiteral("L1"));
+    c.root({c.initStep("Init"), c.trans("T1"), par, c.trans("T2"), c.jump("Init")});
+    tank->UpdatePOU();
+    open(tank);
+    click(s2->GetRect().center());
+    ASSERT_TRUE(tank->GetSelectedFlag());
+    doubleClick(par->GetLabelRect().center());
+    EXPECT_FALSE(tank->GetSelectedFlag());
+    EXPECT_EQ(tank->GetFirstSelected(), nullptr);
+    ASSERT_TRUE(tank->GetEditState());
+    EXPECT_EQ(tank->GetEditType(), int(CSFCPOU::Label));
+    EXPECT_EQ(tank->GetEditLogicBlock(), par);
+    CSFCModifyTextEdit* edit = tank->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("L1"));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("L1"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_label_edit"));
+    const int undo = tank->GetUndoCmdList()->size();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Merge"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(tank->GetEditState());
+    EXPECT_EQ(par->GetLabel(), QStringLiteral("Merge"));
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), undo + 1);
+    tank->Undo();
+    EXPECT_EQ(par->GetLabel(), QStringLiteral("L1"));
+}
