@@ -58,9 +58,13 @@ CIPInputWidget::~CIPInputWidget() = default;
 
 void CIPInputWidget::setIPAddress(const QString& text)
 {
+    // A fill is no typing: the keyboard focus stays where it is.
+    const bool wasFilling = m_filling;
+    m_filling = true;
     const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     for (int i = 0; i < 4 && i < parts.size(); ++i)
         m_octets[i]->setText(QString::number(parts.at(i).toInt()));
+    m_filling = wasFilling;
 }
 
 QString CIPInputWidget::getIPAddress() const
@@ -129,11 +133,12 @@ void CIPInputWidget::SlotTextChange(QString strText)
         HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("提示"),
                      strText + QStringLiteral("不是有效项，请指定介于0-255之间的值！"));
         field->setText(QStringLiteral("255"));
-        field->setFocus();
+        if (!m_filling)
+            field->setFocus();
         field->setCursorPosition(0);
         return;
     }
-    if (index < 3 && strText.size() > 2 && field->cursorPosition() == strText.size()) {
+    if (!m_filling && index < 3 && strText.size() > 2 && field->cursorPosition() == strText.size()) {
         field->setText(QString::number(strText.toInt()));
         focusNext(index);
     }

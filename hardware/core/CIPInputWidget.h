@@ -19,6 +19,7 @@ public:
     // Splits the text at "." (empty parts kept) and writes the integer value
     // of part i into field i for the first four parts; fields without a part
     // keep their text ("" sets field 0 to "0", "10.1.2.3.4" gives 10, 1, 2, 3).
+    // A fill moves no focus.
     void setIPAddress(const QString& text);
     // The four fields' integer values joined with "." (an empty field is 0,
     // "007" is 7): always four decimal numbers.
@@ -51,4 +52,5 @@ private:
     void focusPrevious(int index);
 
     QLineEdit* m_octets[4] = {};
+    bool m_filling = false;  // setIPAddress at work: no focus moves
 };

@@ -99,7 +99,10 @@ void addToGroup(CGlobalVarContainer* group, CBaseDB* var, const DIAGNOSEVARIABLE
     var->SetAddress(item.m_strAddress);
     var->SetComment(item.m_strComment);
     var->SetTypeID(typeId);
-    var->SetType(type);
+    // A string variable names its own type ("STRING"; the length is in its
+    // display type), as the same declaration read back from the project does.
+    if (typeId != 8)
+        var->SetType(type);
     if (!group || !group->AddCommonVar(var, false))
         delete var;
 }

@@ -8,6 +8,7 @@
 #include "core/PLCChannel.h"
 #include "core/ParameterDelegates.h"
 #include "core/QHWContainer.h"
+#include "modules/ChannelTree.h"
 
 #include <base/Local8.h>
 #include <hwcatalog/CModCFG.h>
@@ -224,7 +225,7 @@ void CNRModule::createChannelTab(QTabWidget* tabs)
     auto* detail = new QGroupBox(QStringLiteral("通道详细参数"), splitter);
     tabs->addTab(splitter, QString::fromUtf8(kChannelPage));
 
-    auto* tree = new QTreeView(basic);
+    auto* tree = new CAutoExpandTreeView(basic, this);
     (new QVBoxLayout(basic))->addWidget(tree);
     auto* model = new QStandardItemModel(tree);
     auto* top = new QStandardItem(DisplayName());

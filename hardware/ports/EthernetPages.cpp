@@ -6,7 +6,7 @@
 #include "core/CIPInputWidget.h"
 #include "core/HWHelpers.h"
 #include "ports/IpRoutePage.h"
-#include "ports/PortPages.h"
+#include "ports/SerialPorts.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -23,7 +23,7 @@ const char kObjectId[] = "ObjectID";
 
 void CEthernet::createContextMenu(QMenu* menu)
 {
-    HWAddPortMenu(menu);
+    HWAddPortOpenAddMenu(menu);
 }
 
 void CEthernet::setEdited(bool edited)
@@ -35,7 +35,7 @@ void CEthernet::setEdited(bool edited)
 void CEthernet::createDeviceInfoPage(QTabWidget* tabs, const QString& name)
 {
     Q_UNUSED(name)
-    HWAddPortInfoPage(tabs, QStringLiteral("Ethernet"), QStringLiteral("端口"), QStringLiteral("Ethernet"));
+    HWAddNodeInfoTab(tabs, QStringLiteral("Ethernet"), QStringLiteral("端口"), QStringLiteral("Ethernet"));
 }
 
 void CEthernet::createNtpPage(QTabWidget* tabs)

@@ -478,3 +478,8 @@ int CEthernet::FillEthernetPortDnLoadInfo(bool bigEndian, tagPortDnLoadInfo& ent
     fillPortSettings(settings);
     return ::FillEthernetPortDnLoadInfo(this, bigEndian, settings, entry);
 }
+
+QVariantList CEthernet::timeSyncValues() const
+{
+    return {uint(m_ntpEnabled), m_ntpServer[0], m_ntpServer[1], m_ntpServer[2], m_ntpServer[3], m_ntpInterval};
+}

@@ -18,6 +18,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QVariantList>
 
 class QTabWidget;
 class QWidget;
@@ -99,6 +100,9 @@ public:
     // the check-box state, the address sets of the ports in use.
     void fillPortSettings(tagEthPortSettings& settings) const;
     int FillEthernetPortDnLoadInfo(bool bigEndian, tagPortDnLoadInfo& entry);
+    // The time synchronisation as the controller records read it by name:
+    // the switch, the four servers and the interval.
+    Q_INVOKABLE QVariantList timeSyncValues() const;
 
     // Dotted-text helpers of the rules (each text split into four octets).
     static bool isSameSubnet(const QString& first, const QString& second, const QString& mask);

@@ -12,6 +12,7 @@
 #include "core/QHWFrameContainer.h"
 #include "ports/SerialPorts.h"
 
+#include <base/Bytes.h>
 #include <hwcatalog/CProtocolInfo.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -19,7 +20,6 @@
 
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -32,13 +32,6 @@ const QString kModel = QStringLiteral("PrivateProtocol");
 constexpr quint32 kDataHeadSize = 6;
 constexpr quint32 kExtensionSize = 12;
 constexpr quint32 kDeviceBlockSize = 20;
-
-template <typename T>
-void putLE(char* buffer, uint& pos, T value)
-{
-    qToLittleEndian(value, buffer + pos);
-    pos += sizeof(T);
-}
 
 }  // namespace
 
@@ -139,49 +132,29 @@ char* CPrivate_Protocol::BuildDownloadBuffer(bool bigEndian, unsigned length, _t
     auto* buffer = new char[length]();
     if (!record)
         return buffer;
-    // The writer is little-endian whatever the mark says; it checks every
-    // part against the length it was given.
-    uint pos = 0;
-    auto fits = [&](uint more) { return pos + more <= length; };
-    if (!fits(kCCHeaderSize))
-        return buffer;
-    pos += uint(WriteCCRecordHeader(record->header, false, buffer));
-    if (!fits(6))
-        return buffer;
-    putLE<qint16>(buffer, pos, qint16(record->usItemCount));
-    putLE<qint32>(buffer, pos, qint32(record->ulDataLength));
+    // Little-endian whatever the mark says; only the change entries follow
+    // the record's order.
+    QByteArray header(kCCHeaderSize, '\0');
+    WriteCCRecordHeader(record->header, false, header.data());
+    vp::ByteWriter w(header);
+    w.i16le(qint16(record->usItemCount)).i32le(qint32(record->ulDataLength));
     if (isNormalDn) {
-        if (!fits(18))
-            return buffer;
-        putLE<qint32>(buffer, pos, data.reserved);
-        buffer[pos++] = char(data.format);
-        buffer[pos++] = char(data.link);
-        putLE<qint32>(buffer, pos, data.extensionLength);
-        putLE<qint32>(buffer, pos, data.extensionWord1);
-        putLE<qint32>(buffer, pos, data.extensionWord2);
-        if (data.extensionLength > 8 && data.extensionBytes) {
-            const uint extra = uint(data.extensionLength - 8);
-            if (!fits(extra))
-                return buffer;
-            std::memcpy(buffer + pos, data.extensionBytes, extra);
-            pos += extra;
-        }
+        w.i32le(data.reserved).u8(data.format).u8(data.link);
+        w.i32le(data.extensionLength).i32le(data.extensionWord1).i32le(data.extensionWord2);
+        if (data.extensionLength > 8 && data.extensionBytes)
+            w.bytes(data.extensionBytes, data.extensionLength - 8);
     }
-    if (!fits(kDeviceBlockSize))
-        return buffer;
-    buffer[pos++] = char(data.reservedByte);
-    buffer[pos++] = char(data.deviceCount);
-    std::memcpy(buffer + pos, data.reserved2, sizeof data.reserved2);
-    pos += sizeof data.reserved2;
+    w.u8(data.reservedByte).u8(data.deviceCount).bytes(data.reserved2, int(sizeof data.reserved2));
     if (isNormalDn) {
-        if (!fits(4 + 5 * record->ulAddDnCount))
-            return buffer;
-        SaveCompileAddDnData(bigEndian, pos, *record, buffer);
+        QByteArray entries(int(4 + 5 * record->ulAddDnCount), '\0');
+        uint pos = 0;
+        SaveCompileAddDnData(bigEndian, pos, *record, entries.data());
+        w.bytes(entries.constData(), int(pos));
     }
-    if (!fits(4))
-        return buffer;
-    putLE<qint16>(buffer, pos, qint16(record->usSubRecordCount));
-    putLE<qint16>(buffer, pos, qint16(record->usChildRecordCount));
+    w.i16le(qint16(record->usSubRecordCount)).i16le(qint16(record->usChildRecordCount));
+    // What the length does not hold is left out; what it holds beyond the
+    // fields stays zero.
+    std::memcpy(buffer, w.data().constData(), qMin<size_t>(length, size_t(w.size())));
     return buffer;
 }
 

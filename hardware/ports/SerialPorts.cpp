@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QTabWidget>
 
+
 namespace {
 
 // Port numbers the controller knows the ports by.

@@ -78,7 +78,9 @@ TEST_F(GenerateTest, OneGroupWithEveryType)
         in.var(g, 100 + row.type, name.c_str(), 1, row.type, row.type % 2 == 0 ? 1 : 0, 0x100 + row.type,
                row.type * 4);
     }
-    const std::deque<VpVarConfig> varsBefore = in.varStore;
+    std::vector<VpVarConfig> varsBefore;
+    for (const VpVarConfig* v : g->variables)
+        varsBefore.push_back(*v);
 
     ASSERT_TRUE(generate(in));
     const ParsedNodeSet f = readBack();
@@ -128,8 +130,12 @@ TEST_F(GenerateTest, OneGroupWithEveryType)
     }
 
     // The caller's records are read, not changed.
-    for (std::size_t i = 0; i < varsBefore.size(); ++i)
-        EXPECT_EQ(std::memcmp(&varsBefore[i], &in.varStore[i], sizeof(VpVarConfig)), 0) << i;
+    std::size_t i = 0;
+    for (const VpVarConfig* v : g->variables) {
+        ASSERT_LT(i, varsBefore.size());
+        EXPECT_EQ(std::memcmp(&varsBefore[i], v, sizeof(VpVarConfig)), 0) << i;
+        ++i;
+    }
     EXPECT_EQ(g->variables.size(), 12u);
     EXPECT_STREQ(g->name, "Motors");
 }

@@ -11,7 +11,7 @@ VpGroupConfig* GroupInput::group(std::uint32_t id, const char* name, std::uint32
 {
     VpGroupConfig& g = groupStore.emplace_back();
     g.id = id;
-    std::strncpy(g.name, name, sizeof g.name - 1);
+    vp::uanodeset::copyName(g.name, name);
     g.parentId = parentId;
     groups.push_back(&g);
     return &g;
@@ -20,16 +20,16 @@ VpGroupConfig* GroupInput::group(std::uint32_t id, const char* name, std::uint32
 VpVarConfig* GroupInput::var(VpGroupConfig* group, std::uint32_t id, const char* name, std::uint32_t groupId,
                              std::uint32_t type, std::uint32_t writable, std::uint32_t area, std::uint32_t addr)
 {
-    VpVarConfig& v = varStore.emplace_back();
-    v.id = id;
-    std::strncpy(v.name, name, sizeof v.name - 1);
-    v.groupId = groupId;
-    v.type = type;
-    v.writable = writable;
-    v.area = area;
-    v.addr = addr;
-    group->variables.push_back(&v);
-    return &v;
+    auto* v = new VpVarConfig;  // the group owns it
+    v->id = id;
+    vp::uanodeset::copyName(v->name, name);
+    v->groupId = groupId;
+    v->type = type;
+    v->writable = writable;
+    v->area = area;
+    v->addr = addr;
+    group->variables.push_back(v);
+    return v;
 }
 
 QString plcNode(std::uint32_t id)

@@ -16,11 +16,11 @@
 #include <map>
 #include <vector>
 
-// Owns the records of one call; `groups` is what GenerateOpcUaXml gets.
+// Owns the groups of one call (each group its variables); `groups` is what GenerateOpcUaXml
+// gets.
 struct GroupInput
 {
     std::deque<VpGroupConfig> groupStore;
-    std::deque<VpVarConfig> varStore;
     std::list<VpGroupConfig*> groups;
 
     VpGroupConfig* group(std::uint32_t id, const char* name, std::uint32_t parentId);

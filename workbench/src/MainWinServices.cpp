@@ -235,14 +235,12 @@ void CEditorMainWin::CreateNewProjectStation()
     if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
         cpl->SetArraySize();
     station->SetBaseOnlineContainer(COnlineContainer::GetInstance());
-    // A new project's hardware: its root device is the controller model's
-    // class (none while that class is not registered: the tree stays empty).
+    // A new project's hardware container starts empty: the project tree adds
+    // the controller as the root device when it builds its hardware items.
     if (!station->GetBaseDpContainer()) {
         auto* hardware = new QHWContainer(station);
         hardware->setApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
         station->SetBaseDpContainer(hardware);
-        QString root;
-        hardware->addObject(root, 0);
     }
     station->SetCommDefaultsForPlatform(CAppGlobalFunc::GetAppVersion());
     CAppGlobalFunc::SetOnlineProjectFlag(0);

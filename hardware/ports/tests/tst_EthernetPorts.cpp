@@ -82,6 +82,7 @@ struct EthernetPorts : ::testing::Test {
     }
 
     InstallFixture install;
+    ScriptedUiHost ui;
     ProjectBuilder b;
     QHWContainer* hw = nullptr;
     CTstCpu* cpu = nullptr;
@@ -388,6 +389,13 @@ TEST_F(EthernetPorts, PortEntry)
     two->m_portBits = 2;
     EXPECT_EQ(two->FillEthernetPortDnLoadInfo(true, entry), 7 + 1 + 17);
     EXPECT_EQ(entry.payload.left(2), QByteArray::fromHex("0102"));
+    // The controller records read the time synchronisation by name.
+    two->m_ntpEnabled = 1;
+    two->m_ntpServer[1] = ip("10.0.0.2");
+    two->m_ntpInterval = 60;
+    QVariantList sync;
+    ASSERT_TRUE(QMetaObject::invokeMethod(two, "timeSyncValues", Qt::DirectConnection, Q_RETURN_ARG(QVariantList, sync)));
+    EXPECT_EQ(sync, (QVariantList{1u, 0u, ip("10.0.0.2"), 0u, 0u, 60}));
     two->m_ipConfigState = 5;  // any other state passes unchanged
     two->FillEthernetPortDnLoadInfo(true, entry);
     EXPECT_EQ(entry.payload.left(1), QByteArray::fromHex("05"));
@@ -549,4 +557,73 @@ TEST_F(EthernetPorts, DamagedRouteCountsRefuseTheTree)
     fresh->load(s);
     EXPECT_NE(s.status(), QDataStream::Ok);
     EXPECT_EQ(fresh->m_portAddr[0].routes.size(), 1);
+}
+
+// Every cut of a saved port's stream is refused without harm, and a stream
+// of random bytes never crashes the reader: it is read or refused.
+TEST_F(EthernetPorts, CutAndNoisyStreamsAreRefused)
+{
+    auto* port = make<CEthernet>(cpu);
+    port->AllocInOutMem();
+    port->m_portAddr[1].routes.append(new StaticRoute{1, 2, 3});
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        vp::prepareStream(s);
+        port->save(s);
+    }
+    for (int n = 0; n < bytes.size(); ++n) {
+        QDataStream s(bytes.left(n));
+        vp::prepareStream(s);
+        CEthernet copy;
+        copy.load(s);
+        EXPECT_NE(s.status(), QDataStream::Ok) << n;
+        EXPECT_LE(copy.m_portAddr[0].routes.size() + copy.m_portAddr[1].routes.size(), 1) << n;
+    }
+    quint32 seed = 58;
+    for (int round = 0; round < 200; ++round) {
+        QByteArray noise = bytes;
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            noise[int(seed % uint(noise.size()))] = char(seed >> 16);
+        }
+        QDataStream s(noise);
+        vp::prepareStream(s);
+        CEthernet copy;
+        copy.load(s);
+        EXPECT_LE(copy.m_portAddr[0].routes.size(), ctlproto::kMaxStaticRoutes);
+        EXPECT_LE(copy.m_portAddr[1].routes.size(), ctlproto::kMaxStaticRoutes);
+    }
+}
+
+// On a dual-Ethernet coupler (when its class is there) the protocols of
+// both ports count against the catalog maximum of the port name.
+TEST_F(EthernetPorts, ProtocolCountOnTheDualEthernetCoupler)
+{
+    // Any other parent: false without a message.
+    auto* plain = make<CEthernet>(cpu);
+    EXPECT_FALSE(plain->checkProtocolCount());
+    if (!HWIsRegistered("CNX791C"))
+        GTEST_SKIP() << "CNX791C is not registered in this build";
+    QFile ini(install.filePath(QStringLiteral("Target/HardWare/ProtocolInfo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("\n[TSTCOUPLER]\nPortID1=200\nPortID1_Protocol_MAX=2\nPortID1_Protocol1=10|2\n");
+    ini.close();
+    CProtocolInfo::ReleaseInstance();
+    std::unique_ptr<QObject> object(HWCreateObject("CNX791C", nullptr));
+    auto* coupler = qobject_cast<CUnknown*>(object.get());
+    ASSERT_NE(coupler, nullptr);
+    coupler->setModuleName(QStringLiteral("TSTCOUPLER"));
+    for (CUnknown* child : coupler->ChildObjects())
+        delete child;
+    auto* one = new CEthernet1(coupler);
+    auto* two = new CEthernet2(coupler);
+    EXPECT_TRUE(one->checkProtocolCount());
+    new CTstBus(two);
+    EXPECT_TRUE(one->checkProtocolCount());
+    new CTstBus(one);
+    ui.expectMessage(QStringLiteral("已达到最大协议数量2，不允许添加协议！"), vp::ui::Ok);
+    EXPECT_FALSE(two->checkProtocolCount());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(ui.records().last().title, QStringLiteral("提示"));
 }

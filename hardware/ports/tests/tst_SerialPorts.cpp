@@ -23,7 +23,9 @@
 #include <hwcatalog/QHwCommonCFG.h>
 #include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <projdata/CTrgCfgInfo.h>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QtEndian>
 
 #include <memory>
 
@@ -470,6 +473,51 @@ TEST_F(SerialPorts, PrivateProtocolRecordsAsFixtures)
     EXPECT_EQ(info->data.toHex(' '), compare.toHex(' '));
     // The kept normal record is not touched by the compare record.
     EXPECT_EQ(protocol->keptDownloadBytes().size(), 99);
+}
+
+TEST_F(SerialPorts, PrivateProtocolCompilesWithoutTaskWithinItsAddresses)
+{
+    QList<int> errors;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                     [&](CDisplayInfo& info) {
+                         if (CError* e = info.getCError())
+                             errors << e->GetErrorIndex();
+                     });
+    auto* protocol = new CPrivate_Protocol(pcie);
+    enter(protocol);
+    // On a controller's port the private protocol needs no task.
+    EXPECT_FALSE(protocol->isIECTaskRequired());
+    QList<CTstIo*> devices;
+    for (const char* address : {"2", "5"}) {
+        auto* io = new CTstIo(protocol);
+        io->setModuleAddress(QLatin1String(address));
+        io->knobs.data = QByteArray(10, '\x11');
+        enter(io);
+        devices << io;
+    }
+    ASSERT_EQ(protocol->compile(1), 0);
+    EXPECT_TRUE(errors.isEmpty());
+    // The two new devices come as change entries of 5 bytes each.
+    const QByteArray kept = protocol->keptDownloadBytes();
+    ASSERT_EQ(kept.size(), 99 + 2 * 5);
+    const uint devicesTotal = devices[0]->GetConfigDataLen() + devices[1]->GetConfigDataLen();
+    EXPECT_GT(devicesTotal, 0u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(kept.constData() + 1), 109 + devicesTotal);
+    EXPECT_EQ(kept.at(72), 2);  // the device count
+    EXPECT_EQ(qFromLittleEndian<quint32>(kept.constData() + 91), 2u);  // the change entries
+    EXPECT_EQ(qFromLittleEndian<quint32>(kept.constData() + 95), devices[0]->ObjectID());
+    EXPECT_EQ(kept.mid(105).toHex(' '), QByteArray("00 00 02 00"));
+
+    // An address outside 2 to 5, and one used twice: 3676 each.
+    devices[1]->setModuleAddress(QStringLiteral("6"));
+    EXPECT_EQ(protocol->compile(1), -1);
+    EXPECT_EQ(errors, QList<int>{3676});
+    errors.clear();
+    devices[1]->setModuleAddress(QStringLiteral("2"));
+    EXPECT_EQ(protocol->compile(1), -1);
+    EXPECT_FALSE(errors.isEmpty());
+    for (int e : errors)
+        EXPECT_EQ(e, 3676);
 }
 
 TEST_F(SerialPorts, PrivateProtocolInformationPage)

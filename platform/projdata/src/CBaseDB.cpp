@@ -17,6 +17,7 @@ constexpr quint8 kFlagHmi = 0x01;
 constexpr quint8 kFlagPublish = 0x02;
 constexpr quint8 kFlagNeedForce = 0x04;
 constexpr quint8 kFlagHidden = 0x08;
+constexpr quint8 kFlagBitBool = 0x10;
 }  // namespace
 
 void VarRecord::save(QDataStream& s) const
@@ -30,6 +31,8 @@ void VarRecord::save(QDataStream& s) const
         flags |= kFlagNeedForce;
     if (!show)
         flags |= kFlagHidden;
+    if (bitBool)
+        flags |= kFlagBitBool;
     s << name << typeText << comment << kks << address << initValue << quint8(kind) << quint8(access ? 1 : 0)
       << retain << flags << quint32(area);
 }
@@ -51,6 +54,7 @@ bool VarRecord::load(QDataStream& s)
     publish = flags & kFlagPublish;
     needForce = flags & kFlagNeedForce;
     show = !(flags & kFlagHidden);
+    bitBool = flags & kFlagBitBool;
     area = areaWord <= Area::None ? quint16(areaWord) : Area::Memory;
     return true;
 }
@@ -60,7 +64,7 @@ bool VarRecord::operator==(const VarRecord& o) const
     return name == o.name && typeText == o.typeText && comment == o.comment && kks == o.kks &&
            address == o.address && initValue == o.initValue && kind == o.kind && access == o.access &&
            retain == o.retain && hmi == o.hmi && publish == o.publish && needForce == o.needForce && show == o.show &&
-           area == o.area;
+           area == o.area && bitBool == o.bitBool;
 }
 
 quint16 areaOfAddress(const QString& address)
@@ -232,6 +236,7 @@ vp::VarRecord CBaseDB::ToRecord() const
     r.needForce = m_needForce;
     r.show = m_show;
     r.area = m_refId;
+    r.bitBool = m_typeId == vp::TypeId::Bit;
     return r;
 }
 

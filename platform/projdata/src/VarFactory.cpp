@@ -319,8 +319,14 @@ namespace vp {
 CBaseDB* makeDeclaration(const VarRecord& record)
 {
     int err = 0;
-    if (CBaseDB* var = makeVariable(record, err, true))
+    if (CBaseDB* var = makeVariable(record, err, true)) {
+        if (record.bitBool && var->GetTypeID() == TypeId::Bool) {
+            // Sized by its bit, as the maker of a bit-addressed BOOL gives it.
+            var->SetTypeID(TypeId::Bit);
+            var->SetSize(0);
+        }
         return var;
+    }
     return placeholder(record);
 }
 

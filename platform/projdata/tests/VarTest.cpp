@@ -160,6 +160,42 @@ TEST(MakeVars, BadTypeTexts)
     EXPECT_EQ(kept->GetDisplayType(), QStringLiteral("GoneType"));
 }
 
+// A BOOL of the bit-addressed id comes back with that id from its stored
+// record; a plain BOOL and an older record (flag clear) stay plain.
+TEST(Vars, ABitAddressedBoolKeepsItsIdThroughItsRecord)
+{
+    const auto roundTrip = [](const vp::VarRecord& r) {
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            r.save(out);
+        }
+        QDataStream in(bytes);
+        vp::VarRecord back;
+        EXPECT_TRUE(back.load(in));
+        return back;
+    };
+    CBaseDB bit(QStringLiteral("D_Run_Local"), QStringLiteral("BOOL"), vp::TypeId::Bit);
+    bit.SetAddress(QStringLiteral("%SX12.1"));
+    const vp::VarRecord stored = roundTrip(bit.ToRecord());
+    EXPECT_TRUE(stored.bitBool);
+    EXPECT_EQ(stored, bit.ToRecord());
+    std::unique_ptr<CBaseDB> again(vp::makeDeclaration(stored));
+    EXPECT_EQ(again->GetTypeID(), vp::TypeId::Bit);
+    EXPECT_EQ(again->GetSize(), 0);
+
+    CBaseDB plain(QStringLiteral("b"), QStringLiteral("BOOL"), vp::TypeId::Bool);
+    EXPECT_FALSE(plain.ToRecord().bitBool);
+    std::unique_ptr<CBaseDB> plainAgain(vp::makeDeclaration(roundTrip(plain.ToRecord())));
+    EXPECT_EQ(plainAgain->GetTypeID(), vp::TypeId::Bool);
+    // The flag names a BOOL only: on another type it changes nothing.
+    vp::VarRecord word = roundTrip(plain.ToRecord());
+    word.typeText = QStringLiteral("WORD");
+    word.bitBool = true;
+    std::unique_ptr<CBaseDB> wordVar(vp::makeDeclaration(word));
+    EXPECT_EQ(wordVar->GetTypeID(), vp::TypeId::Word);
+}
+
 TEST(Arrays, ElementsBoundsAndStrides)
 {
     ProjectBuilder b;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 
 namespace vp::uanodeset {
@@ -42,14 +43,61 @@ struct VpVarConfig
     std::uint32_t addr = 0;                           // byte offset in the area
 };
 
-// One group of published variables.
+// One group of published variables. The group owns its variable records: they are made
+// with new, appended to `variables` and deleted with the group, so a group is not copied.
 struct VpGroupConfig
 {
     std::uint32_t id = 0;                             // node id in the PLC data namespace; 0 and 0xFFFFFFFF are invalid
     char name[vp::uanodeset::kNameSize] = {};         // display name, local 8-bit (GBK), NUL-terminated
     std::uint32_t parentId = 0;                       // parent group; 0 = the root object
-    std::list<VpVarConfig*> variables;                // the group's variables, in order; owned by the caller
+    std::list<VpVarConfig*> variables;                // the group's variables, in order; owned by the group
+
+    VpGroupConfig() = default;
+    VpGroupConfig(const VpGroupConfig&) = delete;
+    VpGroupConfig& operator=(const VpGroupConfig&) = delete;
+    ~VpGroupConfig()
+    {
+        for (VpVarConfig* var : variables)
+            delete var;
+        variables.clear();
+    }
+
+    // The first variable record whose name equals `name` byte for byte, or null (also for a
+    // null name).
+    VpVarConfig* findVar(const char* name) const
+    {
+        if (!name)
+            return nullptr;
+        for (VpVarConfig* var : variables)
+            if (var && std::strncmp(var->name, name, vp::uanodeset::kNameSize) == 0)
+                return var;
+        return nullptr;
+    }
 };
+
+namespace vp::uanodeset {
+
+// Copies a NUL-terminated local 8-bit (GBK) name into a record's name field: at most
+// kNameSize - 1 bytes, never half of a double-byte character, the rest of the field zeroed
+// (so the field is always terminated). A null name empties the field.
+inline void copyName(char (&field)[kNameSize], const char* name)
+{
+    std::memset(field, 0, kNameSize);
+    if (!name)
+        return;
+    std::size_t n = 0;
+    while (name[n] != '\0') {
+        // A GBK lead byte (0x81..0xFE) takes the next byte with it.
+        const unsigned char c = static_cast<unsigned char>(name[n]);
+        const std::size_t step = (c >= 0x81 && c <= 0xFE && name[n + 1] != '\0') ? 2 : 1;
+        if (n + step > kNameSize - 1)
+            break;
+        n += step;
+    }
+    std::memcpy(field, name, n);
+}
+
+} // namespace vp::uanodeset
 
 class Vp2UaNodeSet
 {

@@ -40,6 +40,9 @@ struct VarRecord {
     bool needForce = false;
     bool show = true;
     quint16 area = Area::Memory;  // the memory area when no address gives it (system variables)
+    // A BOOL that carries the bit-addressed BOOL id (TypeId::Bit), as the
+    // hardware gives its diagnosis variables; plain BOOLs read back as Bool.
+    bool bitBool = false;
 
     void save(QDataStream& s) const;
     bool load(QDataStream& s);
