@@ -38,78 +38,10 @@ void CCFCPOU::RecordCrossReference()
 
 void CCFCPOU::RecordCrossReference(CCFCElement* element, CElementTextInfo* info, int referType)
 {
-    if (!element || !info)
+    if (!element)
         return;
-    switch (info->GetTextType()) {
-    case TextType::Variable: {
-        const CTextInfoVariable* detail = info->GetVariableInfo();
-        if (!detail || !detail->db)
-            return;
-        QString name;
-        QString type;
-        switch (detail->accessKind) {
-        case AccessKind::Root:
-            name = detail->db->GetName();
-            type = detail->db->GetType();
-            break;
-        case AccessKind::ArrayElement:
-            if (detail->subscripts)
-                for (CElementTextInfo* index : *detail->subscripts)
-                    RecordCrossReference(element, index, vp::ReferRead);
-            name = detail->GetFatherVarName();
-            type = detail->GetFatherVarType();
-            break;
-        case AccessKind::Member:
-            name = detail->GetFatherVarName();
-            type = detail->GetFatherVarType();
-            break;
-        case AccessKind::ProgramVar:
-            name = detail->programName + QLatin1Char('.') + detail->db->GetName();
-            type = detail->db->GetType();
-            break;
-        default: return;
-        }
-        name = name.toUpper();
-        if (name.isEmpty() || IsSFCTempVar(name))
-            return;
-        CCrossRecord* record = CreateCrossRecord(name, element);
-        record->SetReferType(vp::emReferType(referType));
-        record->SetVarType(type.toUpper());
-        if (detail->isGlobal == 1) {
-            const quint8 pouType = GetPOUType();
-            if (pouType == vp::PouType::Program && IsDefinedInPRGPOU(name))
-                record->SetVarName(GetPOUName() + QLatin1Char('.') + name);
-            else if ((pouType == vp::PouType::Action || pouType == vp::PouType::Transition) && GetFatherPOU()
-                     && GetFatherPOU()->GetPOUType() == vp::PouType::Program && GetFatherPOU()->IsDefinedInPRGPOU(name))
-                record->SetVarName(GetFatherPOU()->GetPOUName() + QLatin1Char('.') + name);
-            AddGlobalCrossRecord(record);
-        } else if (detail->isGlobal == 0) {
-            AddLocalCrossRecord(record);
-        } else {
-            delete record;
-        }
-        return;
-    }
-    case TextType::EnumConst: {
-        const CTextInfoEnumConst* constant = info->GetEnumConstInfo();
-        if (!constant)
-            return;
-        auto* record = new CCrossRecord;
-        record->SetVarName(info->GetText());
-        record->SetReferType(vp::ReferEnumConst);
-        record->SetEnumConstType(constant->typeName);
-        record->m_position.SetModuleName(GetPOUName());
-        AddGlobalCrossRecord(record);
-        return;
-    }
-    case TextType::DirectAddress:
-        if (CCrossRecord* record = CreateCrossRecord(info->GetText(), element)) {
-            record->SetReferType(vp::emReferType(referType));
-            AddGlobalCrossRecord(record);
-        }
-        return;
-    default: return;
-    }
+    RecordTextCrossReference(
+        info, referType, [&](const QString& name) { return CreateCrossRecord(name, element); }, true);
 }
 
 // --- direct addresses ---------------------------------------------------------------------

@@ -28,12 +28,20 @@ void CListBoxEdit::SetEditInfo(CSFCPOU* pou, QRectF rect, QString current)
                           .arg(c.green())
                           .arg(c.blue()));
     }
+    QListWidgetItem* match = nullptr;
     for (QListWidgetItem* item : findItems(current, Qt::MatchExactly)) {
         if (item->text() == current) {
-            setCurrentItem(item);
+            match = item;
             break;
         }
     }
+    // Without a match no row is current: set so explicitly, or the list
+    // would make its first row current when it takes the focus, and Return
+    // or the end of the edit state would apply a row nobody chose.
+    if (match)
+        setCurrentItem(match);
+    else
+        setCurrentIndex(QModelIndex());
     connect(this, &QListWidget::itemClicked, this, &CListBoxEdit::onItemClicked, Qt::UniqueConnection);
 }
 

@@ -710,5 +710,16 @@ bool CSFCPOU::PasteEnabled(int id)
         if (id == 15)
             return false;
     }
-    return CExtrasPasteRightCmd::Fits(this, c);
+    if (!CExtrasPasteRightCmd::Fits(this, c))
+        return false;
+    // At the closed end of the root flow the menus offer less than the
+    // command takes: a run from a step or a transition to that end (shapes 6
+    // and 7) nothing, the closing block alone (shape 5) only a run from a
+    // step to a step.
+    CSFCMultiSelected* sel = m_pMultiSelected;
+    if (sel->IsWholeFlow() || sel->GetBlockList().isEmpty() ||
+        sel->GetBlockList().last()->GetParentFlow() != m_pFlow)
+        return true;
+    const int s = sel->GetShape();
+    return !(s == 6 || s == 7 || (s == 5 && (c == 5 || c == 6)));
 }

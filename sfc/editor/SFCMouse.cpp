@@ -328,11 +328,9 @@ void CSFCPOU::OnLButtonDblClk(const QPoint& p)
                 return;
             }
         }
-    } else {
-        invalidate(this);
-        return;
     }
-    // Child POUs.
+    // Child POUs: an existing one opens whatever the edit right (a read-only
+    // chart still shows its actions); only adding one needs idle and writable.
     if (!m_bSelected || m_bMultiSelected || !e)
         return;
     auto open = [this](const QString& name) {

@@ -17,6 +17,8 @@
 #include <QDataStream>
 #include <QMimeData>
 
+#include <functional>
+
 using namespace sfctest;
 
 namespace {
@@ -389,4 +391,256 @@ TEST_F(ClipboardTest, AHostileRecordPastesNothing)
     tank->OnEditPaste();
     EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
     EXPECT_EQ(tank->GetChildPOUMap().Map().size(), children + 1);
+}
+
+namespace {
+
+// The chart's structure by names: blocks in order, a divergence as
+// "A[...|...]" or "P[...|...]".
+QString structure(const CSFCFlow* flow);
+
+QString structure(const CSFCLogicBlock* block)
+{
+    if (block->GetElement())
+        return nameOf(block->GetElement());
+    QStringList branches;
+    for (const CSFCFlow* f : *block->GetFlowList())
+        branches << structure(f);
+    return QString(block->GetKind() == 1 ? "A[" : "P[") + branches.join(QLatin1Char('|')) + QLatin1Char(']');
+}
+
+QString structure(const CSFCFlow* flow)
+{
+    if (flow->GetElement())
+        return nameOf(flow->GetElement());
+    QStringList parts;
+    for (const CSFCLogicBlock* b : *flow->GetBlockList())
+        parts << structure(b);
+    return parts.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+// Whole branches and the blocks that close them, pasted right of and after
+// them: the enable rules (paste right, paste after, paste) agree with what
+// the paste does, the nearest open block decides the closed ones, and an
+// enabled paste leaves a sound chart that undo restores exactly.
+TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
+{
+    CSFCPOU* seq = sfcPou(*project, QStringLiteral("Seq"));
+    seq->OnInitialUpdate();
+    const ClosedBranches k0 = buildClosedBranches(seq);
+    auto [t1, t4, t5, t6, t14, t17, s4, s6, s15, j5, j14, a1, p2, q1, b2, r1, c1, c2, a, pBlock2] = k0;
+    ASSERT_TRUE(chartFault(seq).isEmpty()) << chartFault(seq).toStdString();
+    seq->UpdatePOU();
+    const QString original = structure(seq->GetSFCFlow());
+
+    enum Sel { Flow, Run, Block };
+    struct Source {
+        const char* what;
+        QList<CSFCElement*> run;
+        int shape;
+        CSFCFlow* flow;  // a whole branch copied instead of a run
+    };
+    const QList<Source> sources = {
+        {"a step", {s6}, 0, nullptr},
+        {"a transition", {t1}, 1, nullptr},
+        {"a transition to a step", {t6, s6}, 3, nullptr},
+        {"a transition to a jump", {t4, s4, t5, j5}, 7, nullptr},
+        {"a jump", {j14}, 5, nullptr},
+        {"a whole branch of one transition", {}, 1, b2},
+        {"a whole branch from a transition to a jump", {}, 7, a1},
+    };
+    struct Case {
+        const char* what;
+        Sel sel;
+        CSFCFlow* flow;           // Flow: the whole branch
+        QList<CSFCElement*> run;  // Run: its elements
+        CSFCLogicBlock* block;    // Block: a divergence alone
+        int source;               // index into sources
+        bool right;
+        bool after;
+    };
+    const QList<Case> cases = {
+        // A branch of an alternative that all jumps, inside a parallel
+        // branch: its nearest open block is the parallel one.
+        {"alternative branch closed, c=7", Flow, a1, {}, nullptr, 3, true, false},
+        {"alternative branch closed, c=1", Flow, a1, {}, nullptr, 1, false, false},
+        {"alternative branch open, c=1", Flow, b2, {}, nullptr, 1, true, false},
+        {"alternative branch open, c=7", Flow, b2, {}, nullptr, 3, true, false},
+        // After a lone transition, a run ending in a jump only where closing
+        // the branch leaves another way on.
+        {"alternative branch, two open ends, after c=5", Flow, b2, {}, nullptr, 4, false, true},
+        {"alternative branch, one open end, after c=5", Flow, c2, {}, nullptr, 4, false, false},
+        // A branch of a parallel block that all jumps, inside an alternative
+        // branch: its nearest open block is the alternative one.
+        {"parallel branch closed, c=0", Flow, q1, {}, nullptr, 0, false, false},
+        {"parallel branch closed, c=5", Flow, q1, {}, nullptr, 4, true, false},
+        {"parallel branch open, c=0", Flow, p2, {}, nullptr, 0, true, false},
+        {"parallel branch open, after c=3", Flow, p2, {}, nullptr, 2, false, true},
+        {"parallel branch, one open end, after c=7", Flow, p2, {}, nullptr, 3, false, false},
+        {"parallel branch, two open ends, after c=7", Flow, r1, {}, nullptr, 3, false, true},
+        // Runs that end closed, not in the root flow.
+        {"run to a jump, nearest open parallel, c=1", Run, nullptr, {t4, s4, t5, j5}, nullptr, 1, false, false},
+        {"run to a jump, nearest open parallel, c=7", Run, nullptr, {t4, s4, t5, j5}, nullptr, 3, true, false},
+        {"run to a jump, nearest open alternative, c=1", Run, nullptr, {t14, s15, t17, j14}, nullptr, 1, true,
+         false},
+        {"closed parallel block, nearest open alternative, c=0", Block, nullptr, {}, pBlock2, 0, false, false},
+        {"closed parallel block, nearest open alternative, c=5", Block, nullptr, {}, pBlock2, 4, true, false},
+        // Whole branches copied: one element goes as a block of its own.
+        {"a copied lone branch right of a transition", Run, nullptr, {t1}, nullptr, 5, true, false},
+        {"a copied closing branch beside an open alternative branch", Flow, b2, {}, nullptr, 6, true, false},
+        {"a copied closing branch beside a closed one", Flow, a1, {}, nullptr, 6, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_EQ(structure(seq->GetSFCFlow()), original);
+        const Source& src = sources.at(k.source);
+        if (src.flow) {
+            seq->GetMultiSelected()->Clear();
+            seq->GetMultiSelected()->SelectWholeFlow(src.flow);
+            seq->SetSelectedFlag(true);
+        } else {
+            select(seq, src.run);
+        }
+        ASSERT_TRUE(seq->OnEditCopy());
+        ASSERT_EQ(seq->GetClipboardLogiclistType(), src.shape) << src.what;
+        if (src.flow == b2) {
+            // The lone transition is wrapped into one block of its own.
+            QDataStream header(onClipboard());
+            qint32 transitions = 0, steps = 0, parts = 0;
+            header >> transitions >> steps >> parts;
+            EXPECT_EQ(QList<qint32>({transitions, steps, parts}), QList<qint32>({1, 0, 1}));
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original) << "the copy leaves the branch as it was";
+        }
+        auto reselect = [&] {
+            CSFCMultiSelected* sel = seq->GetMultiSelected();
+            sel->Clear();
+            if (k.sel == Flow) {
+                sel->SelectWholeFlow(k.flow);
+                CSFCElement* e = k.flow->GetElement() ? k.flow->GetElement()
+                                                      : k.flow->GetBlockList()->first()->GetElement();
+                seq->SetFirstSelected(e);
+                seq->SetLastSelected(e);
+                seq->SetSelectedFlag(true);
+            } else if (k.sel == Run) {
+                select(seq, k.run);
+            } else {
+                sel->AppendBlock(k.block->GetParentFlow(), k.block);
+                seq->SetFirstSelected(nullptr);
+                seq->SetLastSelected(nullptr);
+                seq->SetSelectedFlag(true);
+            }
+        };
+        reselect();
+        EXPECT_EQ(seq->PasteEnabled(14), k.right);
+        EXPECT_EQ(seq->PasteEnabled(15), k.after);
+        EXPECT_EQ(seq->PasteEnabled(20500), k.right || k.after);
+        // Each enabled paste runs and is taken back exactly.
+        for (int verb : {14, 15}) {
+            if (!(verb == 14 ? k.right : k.after))
+                continue;
+            reselect();
+            const int undo = seq->GetUndoCmdList()->size();
+            if (verb == 14)
+                seq->OnExtrasPasteRight();
+            else
+                seq->OnExtrasPasteAfter();
+            ASSERT_EQ(seq->GetUndoCmdList()->size(), undo + 1) << verb;
+            EXPECT_NE(structure(seq->GetSFCFlow()), original) << verb;
+            EXPECT_TRUE(chartFault(seq).isEmpty()) << verb << ": " << chartFault(seq).toStdString();
+            const QString pasted = structure(seq->GetSFCFlow());
+            seq->Undo();
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original) << verb;
+            EXPECT_TRUE(chartFault(seq).isEmpty()) << verb << ": " << chartFault(seq).toStdString();
+            seq->Redo();
+            EXPECT_EQ(structure(seq->GetSFCFlow()), pasted) << verb;
+            seq->Undo();
+        }
+        // A disabled paste changes nothing.
+        if (!k.right && !k.after) {
+            reselect();
+            const int undo = seq->GetUndoCmdList()->size();
+            seq->OnEditPaste();
+            seq->OnExtrasPasteRight();
+            seq->OnExtrasPasteAfter();
+            EXPECT_EQ(seq->GetUndoCmdList()->size(), undo);
+            EXPECT_EQ(structure(seq->GetSFCFlow()), original);
+        }
+    }
+}
+
+// At the closed end of the root flow paste right is offered only for a run
+// from a step to a step beside the closing block alone; a lone jump there
+// takes nothing, as the command refuses it.
+TEST_F(ClipboardTest, TheClosedEndOfTheRootFlowIsOfferedLittle)
+{
+    CSFCPOU* fun = sfcPou(*project, QStringLiteral("SeqFun"));
+    fun->OnInitialUpdate();
+    Chart c(fun);
+    auto* t1 = c.trans("T1");
+    auto* s2 = c.step("S2");
+    auto* t2 = c.trans("T2");
+    CSFCLogicBlock* closing = c.diverge(2, {c.seq({c.step("S3"), c.trans("T3"), c.jump(QStringLiteral("Init"))}),
+                                            c.seq({c.step("S4"), c.trans("T4"), c.jump(QStringLiteral("Init"))})});
+    c.root({c.initStep("Init"), t1, s2, t2, closing});
+    ASSERT_TRUE(chartFault(fun).isEmpty()) << chartFault(fun).toStdString();
+    fun->UpdatePOU();
+    auto selectClosing = [&] {
+        fun->GetMultiSelected()->Clear();
+        fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
+        fun->SetSelectedFlag(true);
+    };
+    // Clipboards of shapes 0, 1, 5 and 7.
+    QMap<int, QByteArray> clipboards;
+    for (const QList<CSFCElement*>& run : QList<QList<CSFCElement*>>{{s2}, {t1}}) {
+        select(fun, run);
+        ASSERT_TRUE(fun->OnEditCopy());
+        clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    }
+    selectClosing();
+    ASSERT_TRUE(fun->OnEditCopy());
+    clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    fun->GetMultiSelected()->Clear();
+    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), t2->GetLogicBlock());
+    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
+    ASSERT_TRUE(fun->OnEditCopy());
+    clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
+    ASSERT_EQ(clipboards.keys(), (QList<int>{0, 1, 5, 7}));
+
+    struct Row {
+        const char* what;
+        std::function<void()> selectIt;
+        int shape;
+        QList<int> offered;  // clipboard shapes paste right is offered for
+    };
+    const QList<Row> rows = {
+        {"step to the closing block", [&] { select(fun, {s2, t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 6, {}},
+        {"transition to the closing block", [&] { select(fun, {t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 7, {}},
+        {"the closing block", selectClosing, 5, {0}},
+    };
+    for (const Row& row : rows) {
+        for (auto it = clipboards.cbegin(); it != clipboards.cend(); ++it) {
+            putOnClipboard(it.value());
+            row.selectIt();
+            ASSERT_EQ(fun->GetMultiSelected()->GetShape(), row.shape) << row.what;
+            EXPECT_EQ(fun->PasteEnabled(14), row.offered.contains(it.key())) << row.what << " c=" << it.key();
+        }
+    }
+    // Offered, it pastes: a new parallel block beside the closing one.
+    putOnClipboard(clipboards.value(0));
+    selectClosing();
+    fun->OnEditPaste();
+    EXPECT_EQ(order(fun->GetSFCFlow()), "Init T1 S2 T2 P");
+    EXPECT_TRUE(chartFault(fun).isEmpty()) << chartFault(fun).toStdString();
+
+    // A lone jump closing the root flow takes nothing.
+    putOnClipboard(clipboards.value(0));
+    select(tank, {tank->GetSFCFlow()->GetBlockList()->last()->GetElement()});
+    ASSERT_EQ(tank->GetMultiSelected()->GetShape(), 5);
+    EXPECT_FALSE(tank->PasteEnabled(14));
+    EXPECT_FALSE(tank->PasteEnabled(20500));
+    const int undo = tank->GetUndoCmdList()->size();
+    tank->OnEditPaste();
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), undo);
 }

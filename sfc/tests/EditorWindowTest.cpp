@@ -15,6 +15,7 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
+#include <sharedinfo/CHelpManager.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -25,11 +26,15 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 
+#include <iterator>
 #include <memory>
 
 using namespace sfctest;
@@ -367,6 +372,26 @@ TEST_F(EditorWindowTest, TextVerbsWorkOnTheEditorAndDeleteAlwaysEnds)
     EXPECT_FALSE(pou->GetTextChange());
     pou->OnlyEditCut();
     EXPECT_TRUE(pou->GetTextChange());
+    // Paste marks it even when the clipboard adds nothing new.
+    pou->SetTextChange(false);
+    pou->OnlyEditPaste();
+    EXPECT_TRUE(pou->GetTextChange());
+    pou->OnlyEditAllSelected();
+    EXPECT_EQ(edit->textCursor().selectedText(), edit->toPlainText());
+    // Without the keyboard focus on the editor no verb touches it.
+    const QString text = edit->toPlainText();
+    view()->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->hasFocus());
+    pou->SetTextChange(false);
+    edit->SelectText(0, 1);
+    pou->OnlyEditCut();
+    pou->OnlyEditPaste();
+    pou->OnlyEditDel();
+    pou->OnlyEditAllSelected();
+    EXPECT_EQ(edit->toPlainText(), text);
+    EXPECT_EQ(edit->textCursor().selectionEnd(), 1);
+    EXPECT_FALSE(pou->GetTextChange());
 }
 
 TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
@@ -936,4 +961,302 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
     click(s2->GetRect().center());
     EXPECT_FALSE(view()->Action(14)->isEnabled());
     EXPECT_FALSE(view()->Action(15)->isEnabled());
+}
+
+// The input assistant on the selected transition: a choice that differs only
+// by case or surrounding blanks makes no command, another one makes one.
+TEST_F(EditorWindowTest, TheInputAssistantChangesTheConditionOnlyByANewName)
+{
+    open();
+    CSFCTransition* t = trans();
+    pou->UpdatePOU();
+    click(t->GetRect().center());
+    ASSERT_EQ(pou->GetFirstSelected(), t);
+    struct Row {
+        const char* chosen;
+        const char* text;
+        bool command;
+    };
+    const Row rows[] = {
+        {"Start", "Start", true},
+        {"START", "Start", false},
+        {"  start  ", "Start", false},
+        {"Stop", "Stop", true},
+    };
+    for (const Row& row : rows) {
+        ui->expectDialog(QStringLiteral("CHelpManager"), [&row](QDialog* d) {
+            auto* help = static_cast<CHelpManager*>(d);
+            help->nameEdit()->setText(QString::fromUtf8(row.chosen));
+            help->okButton()->click();
+            return int(QDialog::Accepted);
+        });
+        const int undo = pou->GetUndoCmdList()->size();
+        win->F2Help();
+        QApplication::processEvents();
+        EXPECT_EQ(ui->pending(), 0) << row.chosen;
+        EXPECT_EQ(t->GetTransText(), QString::fromUtf8(row.text)) << row.chosen;
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + (row.command ? 1 : 0)) << row.chosen;
+    }
+    // Nothing selected: no assistant at all.
+    click(QPointF(900, 900));
+    win->F2Help();
+    EXPECT_EQ(int(ui->records().size()), int(std::size(rows)));
+}
+
+// A step's own action opens by a double click also where nothing may be
+// edited (online, read-only); a step without one gets the add-action dialog
+// only offline and writable.
+TEST_F(EditorWindowTest, ADoubleClickOpensAStepsActionWhateverTheEditRight)
+{
+    open();
+    CSFCStep* step = initStep();
+    QSignalSpy opened(pou, &CSFCPOU::sendOpenSubView);
+    pou->UpdatePOU();
+    const QPointF body(step->GetRect().center().x(), step->GetRect().bottom() - 3);
+
+    // Without an action: online and read-only nothing opens, no dialog.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    doubleClick(body);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(1);
+    doubleClick(body);
+    pou->SetPOUReadOnlyOrRW(0);
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_TRUE(ui->records().isEmpty());
+
+    step->SetStepAction(true);
+    ASSERT_TRUE(pou->AddPOU(4, step->GetStepActionPOUName(pou), vp::PouLang::ST));
+    CPOU* action = nullptr;
+    ASSERT_TRUE(pou->GetActionPOU(step->GetStepActionPOUName(pou), action));
+    struct Row {
+        const char* name;
+        quint8 idle;
+        quint8 readOnly;
+    };
+    for (const Row& row : {Row{"offline", 1, 0}, Row{"read-only", 1, 1}, Row{"not idle", 0, 0}}) {
+        opened.clear();
+        CAppGlobalFunc::SetOnLineIdleFlag(row.idle);
+        pou->SetPOUReadOnlyOrRW(row.readOnly);
+        doubleClick(body);
+        ASSERT_EQ(opened.count(), 1) << row.name;
+        EXPECT_EQ(opened.first().first().value<CPOU*>(), action) << row.name;
+        EXPECT_FALSE(pou->GetEditState()) << row.name;
+    }
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    pou->SetPOUReadOnlyOrRW(0);
+    EXPECT_TRUE(ui->records().isEmpty());
+}
+
+// The in-place editor by the mouse: a right click inside absorbs one loss of
+// focus; online the mouse does nothing inside it while keys still type;
+// offline a double click selects a word; Enter hands the focus back to the
+// view.
+TEST_F(EditorWindowTest, TheEditorTakesTheMouseOnlyWhileIdle)
+{
+    open();
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("alpha beta"));
+    // A right click inside: the next loss of focus keeps the edit, the one
+    // after ends it.
+    QTest::mouseClick(edit->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(pou->GetEditState());
+    edit->setFocus();
+    QApplication::processEvents();
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+
+    // Offline and idle a double click selects the word under it.
+    doubleClick(initStep()->GetNameRect().center());
+    edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    edit->setPlainText(QStringLiteral("alpha beta"));
+    const QRect last = edit->cursorRect(edit->document()->find(QStringLiteral("beta")));
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center() + QPoint(2, 0));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("beta"));
+
+    // Online: presses, moves and double clicks do nothing, keys still type.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    edit->SelectText(0, 0);
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center() + QPoint(2, 0));
+    QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, last.center());
+    QTest::mouseMove(edit->viewport(), QPoint(1, 1));
+    QTest::mouseRelease(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    EXPECT_FALSE(edit->textCursor().hasSelection());
+    pou->SetTextChange(false);
+    QTest::keyClick(edit, Qt::Key_X);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("xalpha beta"));
+    EXPECT_TRUE(pou->GetTextChange());
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+
+    // Enter ends it and the view has the keyboard focus again.
+    edit->setPlainText(QStringLiteral("Start"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("Start"));
+    EXPECT_TRUE(view()->hasFocus());
+}
+
+// The pick lists: the current value chosen again closes without a command;
+// an action-name list of six short names is half the block wide plus 10; a
+// list without rows keeps open on Return and closes on a loss of focus; an
+// empty action name leaves no row current and a letter searches from the
+// first row; a read-only chart opens none.
+TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
+{
+    open();
+    CSFCStep* step = initStep();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_EQ(step->GetActionBlockList()->size(), 1);
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    pou->UpdatePOU();
+
+    // No non-internal child: an empty action-name list.
+    click(row->GetActionNameRect().center());
+    CListBoxEdit* list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->IsQualifierList());
+    EXPECT_EQ(list->count(), 0);
+    const int undo = pou->GetUndoCmdList()->size();
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(pou->GetListBoxState()) << "nothing current: the list stays";
+    view()->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetListBoxState()) << "a loss of focus closes it";
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+
+    // The current qualifier chosen again: closed, no command.
+    click(row->GetQualifierRect().center());
+    list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->currentItem()->text(), row->GetQualifier());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->currentItem()).center());
+    QApplication::processEvents();
+    EXPECT_FALSE(pou->GetListBoxState());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo);
+
+    // Six short action names.
+    for (const char* action : {"Ab", "Bc", "Cd", "De", "Ef", "Fg"})
+        ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, pou->GetPOUName() + QLatin1Char('.') + QLatin1String(action),
+                                vp::PouLang::ST));
+    open();
+    pou->UpdatePOU();
+    row->SetActionName(QString());
+    click(row->GetActionNameRect().center());
+    list = pou->GetListBox();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 6);
+    EXPECT_EQ(list->width(), int(row->GetBlockRect().width() / 2 + 10 + 1));
+    // An empty name: no row current; a letter searches from the first row.
+    EXPECT_EQ(list->currentRow(), -1);
+    QTest::keyClick(list, Qt::Key_C);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Cd"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_action_name_list"));
+    QTest::keyClick(list, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(row->GetActionName(), QStringLiteral("Cd"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
+    EXPECT_FALSE(pou->GetListBoxState());
+    pou->UpdatePOU();
+
+    // A read-only chart: the press only selects the block.
+    pou->SetPOUReadOnlyOrRW(1);
+    click(row->GetQualifierRect().center());
+    EXPECT_TRUE(pou->GetSelectActionBlockFlag());
+    EXPECT_FALSE(pou->GetListBoxState());
+    click(row->GetActionNameRect().center());
+    EXPECT_FALSE(pou->GetListBoxState());
+    pou->SetPOUReadOnlyOrRW(0);
+}
+
+// A whole branch selected, as the several-parts menu is about to show: paste
+// right (14) by the parent's kind, the copied shape and the nearest open
+// block; paste after (15) never after a branch that ends closed.
+TEST_F(EditorWindowTest, PasteOnAWholeBranchFollowsTheNearestOpenBlock)
+{
+    CSFCPOU* seq = sfctest::sfcPou(*project, QStringLiteral("Seq"));
+    seq->OnInitialUpdate();
+    const sfctest::ClosedBranches k = sfctest::buildClosedBranches(seq);
+    seq->UpdatePOU();
+    open(seq);
+    struct Case {
+        const char* what;
+        QList<CSFCElement*> copied;
+        int shape;
+        CSFCFlow* branch;
+        bool right;
+    };
+    const QList<Case> cases = {
+        {"transition..jump beside a closed alternative branch", {k.t4, k.s4, k.t5, k.j5}, 7, k.a1, true},
+        {"transition beside a closed alternative branch in a parallel one", {k.t1}, 1, k.a1, false},
+        {"transition beside a closed alternative branch of an open one", {k.t1}, 1, k.c1, true},
+        {"jump beside a closed parallel branch", {k.j14}, 5, k.q1, true},
+        {"step beside a closed parallel branch in an alternative one", {k.s6}, 0, k.q1, false},
+        {"transition..step beside a closed parallel branch", {k.t6, k.s6}, 3, k.q1, false},
+    };
+    for (const Case& c : cases) {
+        sfctest::selectParts(seq, c.copied);
+        ASSERT_TRUE(seq->OnEditCopy()) << c.what;
+        ASSERT_EQ(seq->GetClipboardLogiclistType(), c.shape) << c.what;
+        seq->GetMultiSelected()->Clear();
+        seq->GetMultiSelected()->SelectWholeFlow(c.branch);
+        seq->SetFirstSelected(c.branch->GetBlockList()->first()->GetElement());
+        seq->SetLastSelected(c.branch->GetBlockList()->last()->GetElement());
+        seq->SetSelectedFlag(true);
+        seq->SetMultiSelectedFlag(true);
+        const QPointF inside = c.branch->GetBlockList()->first()->GetElement()->GetRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at(inside));
+        QApplication::sendEvent(viewport(), &event);
+        ASSERT_EQ(view()->LastContextMenu(), view()->MultiMenu()) << c.what;
+        EXPECT_EQ(view()->Action(14)->isEnabled(), c.right) << c.what;
+        EXPECT_FALSE(view()->Action(15)->isEnabled()) << c.what;
+        // The menus and the edit menu agree.
+        EXPECT_EQ(seq->PasteEnabled(14), c.right) << c.what;
+    }
+}
+
+// A double click on a parallel block's label clears the selection and edits
+// the label in place; Enter makes it one command.
+TEST_F(EditorWindowTest, ALabelIsEditedInPlace)
+{
+    CSFCPOU* tank = sfctest::sfcPou(*project, QStringLiteral("Tank"));
+    tank->OnInitialUpdate();
+    sfctest::Chart c(tank);
+    CSFCStep* s2 = c.step("S2");
+    CSFCLogicBlock* par = c.diverge(2, {c.lone(s2), c.lone(c.step("S3"))}, QStringLiteral("L1"));
+    c.root({c.initStep("Init"), c.trans("T1"), par, c.trans("T2"), c.jump("Init")});
+    tank->UpdatePOU();
+    open(tank);
+    click(s2->GetRect().center());
+    ASSERT_TRUE(tank->GetSelectedFlag());
+    doubleClick(par->GetLabelRect().center());
+    EXPECT_FALSE(tank->GetSelectedFlag());
+    EXPECT_EQ(tank->GetFirstSelected(), nullptr);
+    ASSERT_TRUE(tank->GetEditState());
+    EXPECT_EQ(tank->GetEditType(), int(CSFCPOU::Label));
+    EXPECT_EQ(tank->GetEditLogicBlock(), par);
+    CSFCModifyTextEdit* edit = tank->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("L1"));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("L1"));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_label_edit"));
+    const int undo = tank->GetUndoCmdList()->size();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Merge"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(tank->GetEditState());
+    EXPECT_EQ(par->GetLabel(), QStringLiteral("Merge"));
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), undo + 1);
+    tank->Undo();
+    EXPECT_EQ(par->GetLabel(), QStringLiteral("L1"));
 }

@@ -8,6 +8,8 @@
 #include "actions/CommandActions.h"
 #include "dialogs/CDlgNewProject.h"
 #include "docks/DockWindows.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "workwin/CStWorkWin.h"
 
 #include <base/Paths.h>
@@ -41,8 +43,10 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTest>
 #include <QThread>
 #include <QToolBox>
 #include <QTreeWidget>
@@ -184,6 +188,42 @@ QString OnlineBench::openStProject(const QString& name, const QList<QPair<QStrin
     }
     EXPECT_TRUE(win->OpenProjectFile(file));
     return file;
+}
+
+void OnlineBench::newProgramFromTree(const QString& name, const QString& languageButton)
+{
+    CProMgrDockWin* dock = win->GetProMgrDockWin();
+    CProMgrTreeView* view = dock->GetTreeView();
+    ASSERT_NE(view, nullptr);
+    view->expandAll();
+    QModelIndex programs;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int r = 0; r < view->model()->rowCount(parent) && !programs.isValid(); ++r) {
+            const QModelIndex i = view->model()->index(r, 0, parent);
+            if (i.data(Qt::DisplayRole).toString() == QString::fromUtf8(vp::BlockRoot::Programs))
+                programs = i;
+            else
+                walk(i);
+        }
+    };
+    walk(QModelIndex());
+    ASSERT_TRUE(programs.isValid());
+    view->setCurrentIndex(programs);
+    ui.expectDialog(QStringLiteral("CNewPouDlg"), [name, languageButton](QDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("pouName"));
+        auto* language = d->findChild<QRadioButton*>(languageButton);
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("okBtn"));
+        EXPECT_TRUE(edit && language && ok);
+        if (!edit || !language || !ok)
+            return int(QDialog::Rejected);
+        edit->setFocus();
+        QTest::keyClicks(edit, name);
+        language->click();
+        ok->click();
+        return int(QDialog::Accepted);
+    });
+    dock->doNewPou();
+    QApplication::processEvents();
 }
 
 void OnlineBench::useFakeLink()

@@ -58,6 +58,11 @@ struct OnlineBench {
     QString openStProject(const QString& name, const QList<QPair<QString, QString>>& pous,
                           const std::function<void(CStation*)>& decorate = {});
 
+    // The project tree's New POU on "程序块" (expanded and selected): the
+    // name typed, the language's radio button (by object name, "sfcRBtn")
+    // clicked, OK.
+    void newProgramFromTree(const QString& name, const QString& languageButton);
+
     // The transport of the online container becomes the fake link.
     void useFakeLink();
     // Puts the simulator of the build tree (or, with a script, that

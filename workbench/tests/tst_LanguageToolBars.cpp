@@ -512,3 +512,55 @@ TEST(LanguageToolBars, ClosingTheChartClosesItsActionWindows)
     EXPECT_TRUE(fb->GetFBInstanceName().isEmpty());
     EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
 }
+
+namespace {
+
+// Counts the close requests a work window receives.
+class CloseCounter : public QObject {
+public:
+    int closes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+// The chart closes its children's windows by name only when it closes
+// alone; closing all leaves each window to the main window, so the action's
+// window is asked to close exactly once either way (closing it by name as
+// well would close it a second time).
+TEST(LanguageToolBars, ClosingAllDoesNotCloseTheChartsChildrenByName)
+{
+    Project p;
+    struct Row {
+        const char* how;
+        bool all;
+    };
+    for (const Row& row : {Row{"the chart alone", false}, Row{"all", true}}) {
+        ASSERT_NE(p.openSfc(), nullptr) << row.how;
+        p.win->doNewWorkWin(QStringLiteral("Seq.Act1"), 27, vp::PouLang::ST);
+        QApplication::processEvents();
+        QMdiSubWindow* actionSub = p.win->FindSubWindowByName(QStringLiteral("Seq.Act1"));
+        ASSERT_NE(actionSub, nullptr) << row.how;
+        ASSERT_NE(actionSub->widget(), nullptr) << row.how;
+        CloseCounter counter;
+        actionSub->widget()->installEventFilter(&counter);
+        // The chart sorts before its action: closing all reaches it first.
+        ASSERT_LT(QStringLiteral("Seq"), QStringLiteral("Seq.Act1"));
+        if (row.all)
+            p.win->CloseAllWorkWins();
+        else
+            p.win->FindSubWindowByName(QStringLiteral("Seq"))->close();
+        QApplication::processEvents();
+        EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq")), nullptr) << row.how;
+        EXPECT_EQ(p.win->FindSubWindowByName(QStringLiteral("Seq.Act1")), nullptr) << row.how;
+        EXPECT_EQ(counter.closes, 1) << row.how;
+        EXPECT_FALSE(p.win->IsClosingAllWorkWins()) << row.how;
+    }
+}

@@ -434,39 +434,8 @@ TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
         referenced << ref.fileName;
     EXPECT_EQ(referenced, (QStringList{QStringLiteral("Standard.vlk"), CSFCPOU::SFCLibraryFileName()}));
 
-    // File/New leaves the new program selected in the tree; the new POU
-    // goes beside it.
-    CProMgrDockWin* dock = b.win->GetProMgrDockWin();
-    CProMgrTreeView* view = dock->GetTreeView();
-    ASSERT_NE(view, nullptr);
-    view->expandAll();
-    QModelIndex programs;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        for (int r = 0; r < view->model()->rowCount(parent) && !programs.isValid(); ++r) {
-            const QModelIndex i = view->model()->index(r, 0, parent);
-            if (i.data(Qt::DisplayRole).toString() == QString::fromUtf8(vp::BlockRoot::Programs))
-                programs = i;
-            else
-                walk(i);
-        }
-    };
-    walk(QModelIndex());
-    ASSERT_TRUE(programs.isValid());
-    view->setCurrentIndex(programs);
-    b.ui.expectDialog(QStringLiteral("CNewPouDlg"), [](QDialog* d) {
-        auto* name = d->findChild<QLineEdit*>(QStringLiteral("pouName"));
-        auto* sfc = d->findChild<QRadioButton*>(QStringLiteral("sfcRBtn"));
-        auto* ok = d->findChild<QPushButton*>(QStringLiteral("okBtn"));
-        EXPECT_TRUE(name && sfc && ok);
-        if (!name || !sfc || !ok)
-            return int(QDialog::Rejected);
-        name->setFocus();
-        QTest::keyClicks(name, QStringLiteral("Sequence"));
-        sfc->click();
-        ok->click();
-        return int(QDialog::Accepted);
-    });
-    dock->doNewPou();
+    // The new POU goes under the programs.
+    ASSERT_NO_FATAL_FAILURE(b.newProgramFromTree(QStringLiteral("Sequence"), QStringLiteral("sfcRBtn")));
     auto* chart = qobject_cast<CSFCPOU*>(s->POUs().Lookup(QStringLiteral("SEQUENCE")));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->GetElementMap().size(), 3);

@@ -380,6 +380,86 @@ void CIECPOU::AddGlobalCrossRecord(CCrossRecord* record)
     AddCrossRecord(record);
 }
 
+void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
+                                       const std::function<CCrossRecord*(const QString&)>& place,
+                                       bool skipSfcTemporaries)
+{
+    if (!info)
+        return;
+    switch (info->GetTextType()) {
+    case TextType::Variable: {
+        const CTextInfoVariable* detail = info->GetVariableInfo();
+        if (!detail || !detail->db)
+            return;
+        QString name;
+        QString type;
+        switch (detail->accessKind) {
+        case AccessKind::Root:
+            name = detail->db->GetName();
+            type = detail->db->GetType();
+            break;
+        case AccessKind::ArrayElement:
+            if (detail->subscripts)
+                for (CElementTextInfo* index : *detail->subscripts)
+                    RecordTextCrossReference(index, vp::ReferRead, place, skipSfcTemporaries);
+            name = detail->GetFatherVarName();
+            type = detail->GetFatherVarType();
+            break;
+        case AccessKind::Member:
+            name = detail->GetFatherVarName();
+            type = detail->GetFatherVarType();
+            break;
+        case AccessKind::ProgramVar:
+            name = detail->programName + QLatin1Char('.') + detail->db->GetName();
+            type = detail->db->GetType();
+            break;
+        default: return;
+        }
+        name = name.toUpper();
+        if (name.isEmpty() || (skipSfcTemporaries && IsSFCTempVar(name)))
+            return;
+        CCrossRecord* record = place(name);
+        if (!record)
+            return;
+        record->SetReferType(vp::emReferType(referType));
+        record->SetVarType(type.toUpper());
+        if (detail->isGlobal == 1) {
+            CPOU* father = GetFatherPOU();
+            if (isProgram(this) && IsDefinedInPRGPOU(name))
+                record->SetVarName(GetPOUName() + QLatin1Char('.') + name);
+            else if (isChild(this) && isProgram(father) && father->IsDefinedInPRGPOU(name))
+                record->SetVarName(father->GetPOUName() + QLatin1Char('.') + name);
+            AddGlobalCrossRecord(record);
+        } else if (detail->isGlobal == 0) {
+            AddLocalCrossRecord(record);
+        } else {
+            // No list takes a record of another scope.
+            delete record;
+        }
+        return;
+    }
+    case TextType::EnumConst: {
+        const CTextInfoEnumConst* constant = info->GetEnumConstInfo();
+        if (!constant)
+            return;
+        auto* record = new CCrossRecord;
+        record->SetVarName(info->GetText());
+        record->SetReferType(vp::ReferEnumConst);
+        record->SetEnumConstType(constant->typeName);
+        record->m_position.SetModuleName(GetPOUName());
+        AddGlobalCrossRecord(record);
+        return;
+    }
+    case TextType::DirectAddress:
+        if (CCrossRecord* record = place(info->GetText())) {
+            record->SetReferType(vp::emReferType(referType));
+            AddGlobalCrossRecord(record);
+        }
+        return;
+    default: return;
+    }
+}
+
 bool CIECPOU::NeedProtectDivideZero()
 {
     return options().GetIECDivProtect();

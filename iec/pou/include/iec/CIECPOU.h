@@ -11,6 +11,8 @@
 
 #include <projdata/CPOU.h>
 
+#include <functional>
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -217,6 +219,16 @@ public:
                                 QString& text, int& count);
     // Hands a cross-reference record of a global variable to the POU (owned by it then).
     void AddGlobalCrossRecord(CCrossRecord* record);
+    // The cross-reference records of one recognised element text: a variable
+    // under the name it is declared by (an array element's subscripts are
+    // reads of their own; a program's own variable carries the program's
+    // name, also for its actions and transitions), an enumeration constant,
+    // a direct address. `place` makes the record of a name at the element
+    // (null: nothing recorded); temporaries of an SFC chart are left out
+    // when `skipSfcTemporaries`.
+    void RecordTextCrossReference(CElementTextInfo* info, int referType,
+                                  const std::function<CCrossRecord*(const QString&)>& place,
+                                  bool skipSfcTemporaries);
 
     static bool NeedProtectDivideZero();
     static bool NeedProtectArrayIndexOverFlow();
