@@ -639,6 +639,12 @@ int CUnknown::getDownloadData(char* buffer)
     return 0;
 }
 
+void CUnknown::setDownloadBuffer(char* bytes, uint length)
+{
+    Q_UNUSED(length)
+    delete[] bytes;
+}
+
 int CUnknown::CreateDownLoadData(char cplType, bool isNormalDn)
 {
     Q_UNUSED(cplType)
