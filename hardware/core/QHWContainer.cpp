@@ -96,6 +96,12 @@ QHWDataContainer* QHWContainer::dataContainer() const
     return m_pFrameContainer ? m_pFrameContainer->getDataContainer() : nullptr;
 }
 
+void QHWContainer::SetModifyLogic()
+{
+    if (QHWDataContainer* data = dataContainer())
+        data->markLogicChanged();
+}
+
 CUnknown* QHWContainer::getObjectByID(uint id)
 {
     QHWDataContainer* data = dataContainer();

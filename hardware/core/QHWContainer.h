@@ -43,6 +43,9 @@ public:
 
     QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
     QHWDataContainer* dataContainer() const;
+    // The hardware logic changed (a node's pages, an added or removed node):
+    // the image of an earlier compile is not handed out any more.
+    void SetModifyLogic();
 
     // --- the device container's operations ---------------------------------
     CUnknown* getObjectByID(uint id) override;
