@@ -105,7 +105,7 @@ struct Views : ::testing::Test {
         CDiagnoseCfg::ReleaseInstance();
         b.group("IO", "VAR_GLOBAL c1 : BOOL; c2 : INT; END_VAR");
         ASSERT_TRUE(b.ok());
-        hw = new QHWContainer(b.station());
+        hw = new OpcUaServersHw(b.station());
         b.station()->SetBaseDpContainer(hw);
         CAppGlobalFunc::SetTrgCfgInfo(&target);
         target.m_areaI = 64;
@@ -167,7 +167,7 @@ struct Views : ::testing::Test {
 
     ProjectBuilder b;
     CTrgCfgInfo target;
-    QHWContainer* hw = nullptr;
+    OpcUaServersHw* hw = nullptr;  // no OPC UA server unless a test names some
     MainWin main;
     CTstPaged* node = nullptr;
 };
@@ -435,9 +435,7 @@ TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
     QAbstractItemModel* model = view->model();
     ASSERT_EQ(model->rowCount(), 2);  // a BOOL and a STRING
 
-    OpcUaServersHw servers(nullptr);
-    servers.servers = {{QStringLiteral("OPCUA_Server_9"), true}, {QStringLiteral("OPCUA_Server_10"), false}};
-    b.station()->SetBaseDpContainer(&servers);
+    hw->servers = {{QStringLiteral("OPCUA_Server_9"), true}, {QStringLiteral("OPCUA_Server_10"), false}};
     auto submenu = [&] {
         QStringList out;
         for (QAction* a : node2.opcuaAction()->menu()->actions())
@@ -499,7 +497,7 @@ TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
     view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select);
     node2.OnSendToOPCUAList();
     EXPECT_EQ(published.size(), 1);
-    b.station()->SetBaseDpContainer(hw);
+    hw->servers.clear();
     qDeleteAll(main.area->subWindowList());
 }
 
