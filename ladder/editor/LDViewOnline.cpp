@@ -124,6 +124,13 @@ void CLDView::refreshLDRtValue()
     const QRectF visible = visibleRect();
     if (!CAppGlobalFunc::ActiveViewIsMax() && m_pPOU->CanBeOnLine())
         registerVisible(m_pPOU, visible);
+    // The values just read change the texts and the power flow: the body is
+    // laid out for them, the page made to hold it, and the power of the
+    // visible networks computed from the left rail before anything paints.
+    if (canShowOnline(m_pPOU)) {
+        m_pPOU->CalcOnlineState(visible);
+        BreakPageLimit();
+    }
     m_pScene->update();
     invalidateScene(visible, QGraphicsScene::AllLayers);
 }

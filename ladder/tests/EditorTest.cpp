@@ -39,6 +39,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneDragDropEvent>
+#include <QImage>
 #include <QMimeData>
 #include <QLineEdit>
 #include <QApplication>
@@ -1475,11 +1476,22 @@ TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     pou->SetPOUChanged(false);
-    pou->CalcOnlineState(everything);
     win->setActived(true);
     view()->setShow(true);
-    scene()->update();
+    // The periodic refresh alone computes the power flow the diagram draws:
+    // A and B closed, so every coil of the first rung is powered.
+    win->refreshRtValue();
     QApplication::processEvents();
+    CLDElement* y = find(6, QStringLiteral("Y"));
+    ASSERT_NE(y, nullptr);
+    EXPECT_TRUE(y->IsPowerIn());
+    EXPECT_TRUE(contact->IsPowerOut());
+    const QImage shot = view()->viewport()->grab().toImage();
+    int powered = 0;
+    for (int yy = 0; yy < shot.height(); ++yy)
+        for (int xx = 0; xx < shot.width(); ++xx)
+            powered += (shot.pixel(xx, yy) & 0xFFFFFF) == (GetLDColor(12).rgb() & 0xFFFFFF);
+    EXPECT_GT(powered, 0) << "power flow drawn";
     EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_values")).isEmpty());
     // A double click online on a contact with a read-only login refuses.
     CAppGlobalFunc::setOnlineAccess(1);

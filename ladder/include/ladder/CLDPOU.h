@@ -284,8 +284,9 @@ public:
                       int pinIndex, bool warning = false);
 
     // --- online ---
-    // Lays out, computes the power flow of the networks inside visible and
-    // registers their variables (program POUs).
+    // Lays the body out for the values it shows and computes the power flow
+    // of the networks inside visible from the left rail (the view's online
+    // refresh runs it after registering what is visible).
     void CalcOnlineState(const QRectF& visible);
     // Registers the variables of the networks inside visible (programs and
     // function blocks, with their actions and transitions) and releases
