@@ -1259,6 +1259,79 @@ TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplac
     EXPECT_FALSE(shown.isEmpty());
 }
 
+// A replace offers the declaration of what an operand names: a contact's
+// operand whose hit no longer stands there (as it is), an assignment
+// element's operand replaced (as it now reads) with the comment and KKS code
+// it showed, each in its own role; a box pin never; nothing while the whole
+// project is being replaced.
+TEST_F(Editor, AReplaceOffersTheDeclarationOfTheOperand)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("NEWC => Y"), QStringLiteral("A => MOV(I1 -> Q7)"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=Q7> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("NEWC")));
+    ASSERT_NE(contact, nullptr);
+    contact->SetCommentText(QStringLiteral("接触注释"));
+    contact->SetKKSText(QStringLiteral("KKS-C"));
+    CLDBracket* bracket = nullptr;
+    CLDBox* box = nullptr;
+    for (CLDElement* e : pou->Elements()) {
+        if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+            bracket = b;
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            box = b;
+    }
+    ASSERT_TRUE(bracket && box && bracket->GetOutPin(0));
+    bracket->GetOutPin(0)->SetCommentText(QStringLiteral("输出注释"));
+    bracket->GetOutPin(0)->SetKKSText(QStringLiteral("KKS-O"));
+    struct Offer {
+        QString name, comment, kks;
+    };
+    auto replace = [&](CLDElement* e, qint8 side, int pin, int position) {
+        tagSearchAndReplace state;
+        state.element = e->GetID();
+        state.part = 5;
+        state.pinSide = side;
+        state.pinIndex = pin;
+        state.position = position;
+        state.pattern = QStringLiteral("7");
+        state.replacement = QStringLiteral("8");
+        QList<Offer> offers;
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&offers](QDialog* d) {
+            auto* dialog = qobject_cast<CDlgAutoVarDeclare*>(d);
+            if (dialog)
+                offers << Offer{dialog->name(), dialog->comment(), dialog->kks()};
+            return int(QDialog::Rejected);
+        });
+        e->ReplaceMatch(&state, pou);
+        ui.reset();
+        return offers;
+    };
+    // The contact's stale hit ("7" is not in "NEWC"): the operand as it stands.
+    QList<Offer> offers = replace(contact, 0, 0, 1);
+    ASSERT_EQ(offers.size(), 1);
+    EXPECT_EQ(offers.first().name, QStringLiteral("NEWC"));
+    EXPECT_EQ(offers.first().comment, QStringLiteral("接触注释"));
+    EXPECT_EQ(offers.first().kks, QStringLiteral("KKS-C"));
+    // The assignment element's output replaced: the new name.
+    offers = replace(bracket, 2, 0, 2);
+    ASSERT_EQ(offers.size(), 1);
+    EXPECT_EQ(offers.first().name, QStringLiteral("Q8"));
+    EXPECT_EQ(offers.first().comment, QStringLiteral("输出注释"));
+    EXPECT_EQ(offers.first().kks, QStringLiteral("KKS-O"));
+    EXPECT_EQ(bracket->GetOutPin(0)->GetText(), QStringLiteral("Q8"));
+    // A box's output pin: replaced, nothing offered.
+    EXPECT_TRUE(replace(box, 2, 1, 2).isEmpty());
+    EXPECT_EQ(box->GetOutPin(1)->GetText(), QStringLiteral("Q8"));
+    // A project-wide replace: nothing offered.
+    project->builder().station()->ReplaceAll() = true;
+    EXPECT_TRUE(replace(contact, 0, 0, 1).isEmpty());
+    project->builder().station()->ReplaceAll() = false;
+}
+
 // --- the view --------------------------------------------------------------------
 
 TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
