@@ -399,10 +399,20 @@ void CLDPOU::LDViewZoom()
 
 void CLDPOU::LDViewZoom(float ratio)
 {
+    // An open edit is committed before the font changes, so that what it
+    // wrote is laid out at the new size with everything else.
     UpdateEditAndDestroy(false);
     ApplyLDFontZoom(ratio > 0 ? ratio : 1.0f);
-    if (CLDView* view = GetView())
-        view->OnUpdateViewZoom();
+    CLDView* view = GetView();
+    if (!view)
+        return;
+    // A popup of the in-place editor asked for the keyboard to come back to
+    // the diagram: the zoom gives it to the view.
+    if (CLDScene* scene = view->getScene(); scene && scene->m_bFocusRequest) {
+        view->setFocus(Qt::OtherFocusReason);
+        scene->m_bFocusRequest = false;
+    }
+    view->OnUpdateViewZoom();
 }
 
 void CLDPOU::ReshapeAfterRename()

@@ -1375,6 +1375,28 @@ TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
     EXPECT_EQ(bar->value(), 80);
 }
 
+// A popup of the in-place editor left a focus request: the zoom gives the
+// view the keyboard and takes the request back; without one the focus stays
+// where it is.
+TEST_F(Editor, AZoomAnswersTheFocusRequestOfTheEditorsPopup)
+{
+    program();
+    open(pou);
+    auto* table = qobject_cast<QWidget*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    for (bool request : {false, true}) {
+        table->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(view()->hasFocus());
+        scene()->m_bFocusRequest = request;
+        pou->LDViewZoom(1.2f);
+        QApplication::processEvents();
+        EXPECT_EQ(view()->hasFocus(), request) << request;
+        EXPECT_FALSE(scene()->m_bFocusRequest);
+    }
+    pou->LDViewZoom(1.0f);
+}
+
 TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
 {
     program();
