@@ -296,7 +296,38 @@ TEST_F(Editor, RightDoubleClickDoesNothingAndOnlinePinPressesOpenNothing)
     CAppGlobalFunc::SetOnlineProjectFlag(0);
 }
 
-TEST_F(Editor, AFocusLossAfterARightClickInTheEditorCommitsNothing)
+// A click inside the editor, then a focus loss: after a left click (pressed
+// and released) the focus loss commits; a right click marks the focus change
+// as the editor's own, so it stays open and commits nothing.
+TEST_F(Editor, AFocusLossAfterAClickInTheEditorCommitsUnlessTheClickWasRight)
+{
+    program();
+    open(pou);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+        SCOPED_TRACE(int(button));
+        auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        ASSERT_NE(contact, nullptr);
+        press(contact->GetTextRect().center());
+        CLabelEdit* edit = editor();
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText(QStringLiteral("B"));
+        QTest::mouseClick(edit->viewport(), button, Qt::NoModifier, QPoint(2, 2));
+        ASSERT_EQ(editor(), edit);
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QApplication::processEvents();
+        const bool commits = button == Qt::LeftButton;
+        EXPECT_EQ(editor() == nullptr, commits);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), commits ? QStringLiteral("B") : QStringLiteral("A"));
+        scene()->Enter(QPoint(), true);
+        if (CLDElement* e = pou->GetElement(contact->GetID()))
+            e->SetText(QStringLiteral("A"));
+    }
+}
+
+// The editor's assist list: Shift+F2 in the editor closes it; a double click
+// on a row writes the path parts but the last, each with ".", and the row.
+TEST_F(Editor, TheAssistListClosesOnShiftF2AndWritesTheChosenRow)
 {
     program();
     open(pou);
@@ -304,12 +335,24 @@ TEST_F(Editor, AFocusLossAfterARightClickInTheEditorCommitsNothing)
     press(contact->GetTextRect().center());
     CLabelEdit* edit = editor();
     ASSERT_NE(edit, nullptr);
-    QTest::mouseClick(edit->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
-    ASSERT_EQ(editor(), edit);
-    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QApplication::sendEvent(edit, &out);
-    // The editor stays open: the right press marked the focus change as its own.
-    EXPECT_EQ(editor(), edit);
+    CAssistList* list = edit->assistList();
+    list->addItem(QStringLiteral("X1"));
+    list->show();
+    ASSERT_TRUE(list->isVisible());
+    // The key goes on to the view, whose Shift+F2 shows the variable.
+    ui.expectDialog(QStringLiteral("CDlgVarShow"), [](QDialog*) { return int(QDialog::Rejected); });
+    QTest::keyClick(edit, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_FALSE(list->isVisible());
+    ui.reset();
+
+    edit->pathList() = QStringList{QStringLiteral("Main"), QStringLiteral("st"), QStringLiteral("x")};
+    list->show();
+    list->setCurrentRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Main.st.X1"));
+    EXPECT_FALSE(list->isVisible());
+    scene()->Enter(QPoint(), true);
 }
 
 TEST_F(Editor, TypingABoxNameOpensTheCompletionListAndReturnGoesToIt)
