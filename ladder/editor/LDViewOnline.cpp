@@ -415,6 +415,22 @@ void CLDPOU::LDViewZoom(float ratio)
     view->OnUpdateViewZoom();
 }
 
+void CLDPOU::OnUpdateLDMenuEditState(int id, QAction* action)
+{
+    if (action && m_pView)
+        m_pView->OnUpdateMenuEdit(id, action);
+}
+
+void CLDPOU::OnUpdateLDToorbarState(int id, QAction* action)
+{
+    if (!action || !m_pView)
+        return;
+    if (id == 81200)
+        m_pView->OnUpdateToorbarAdvance(id, action);
+    else
+        m_pView->OnUpdateToorbarInsert(id, action);
+}
+
 void CLDPOU::ReshapeAfterRename()
 {
     if (CLDScene* scene = GetLDScene()) {

@@ -33,6 +33,7 @@ class CLDInPin;
 class CLDOutPin;
 class QDomElement;
 class CLDBox;
+class QAction;
 class CLocalVarContainer;
 class PinNode;
 class QGraphicsView;
@@ -128,6 +129,10 @@ public:
     // network (CIECPOU::ExportXMLPOUContent writes the frame around it).
     bool WriteXMLPOULogicContent(QFile* file) override;
     using CIECPOU::WriteXMLPOULogicContent;
+    // Kept for callers by name: the body's XML is written and read by the
+    // two operations around them, so both do nothing and succeed.
+    virtual bool ImportXml() { return true; }
+    virtual bool ExportXml() { return true; }
     // Rebuilds the body from the exchange file at path (element null) or
     // from the <ld> of an SFC "action", "entry" or "exit" element. The body
     // is built aside and replaces the POU's body only on success: 0 done,
@@ -247,6 +252,12 @@ public:
     void LDViewZoom(float ratio);
     // After a rename the title changes: the body is laid out again.
     void ReshapeAfterRename() override;
+    // The menu refresh of the editor window: an edit action (and the view's
+    // variable-property action 31) by the view's rules; a tool-bar action
+    // by the advanced rules for set/reset (81200), else the insert rules.
+    // Nothing for a null action or without a view.
+    void OnUpdateLDMenuEditState(int id, QAction* action);
+    void OnUpdateLDToorbarState(int id, QAction* action);
     int GetMaxHCount(int networkId) const;
     int GetMaxVCount(int networkId) const;
     int GetMaxHofOR(const CLDElement* node) const;
@@ -256,6 +267,8 @@ public:
 
     // --- check and compile ---
     bool CheckPOUErrors() override;
+    // Every entry of the POU's error list to the compile output window.
+    static void SendErrorInfoToOutputInCompile(CPOU* pou);
     bool CompilePOU() override;
     tagXcgTreeNode* GeneratePOUXCGTree() override;
     void CollectDirectVar() override;
