@@ -41,6 +41,7 @@
 #include <QGraphicsSceneDragDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
@@ -109,6 +110,16 @@ struct Editor : ::testing::Test {
         win->getLdView()->getScene()->Shape();
     }
     CLDView* view() const { return win->getLdView(); }
+    // The element alone selected and clicked on a part (and a pin).
+    static void select(CLDPOU* p, CLDElement* e, quint8 part, quint8 pin = 255)
+    {
+        p->ClearChosenData(false);
+        p->SetCurrentElement(e);
+        p->SetChosenPart(part);
+        p->SetChosenPin(pin);
+        p->Selection() = {e->GetID()};
+    }
+    void select(CLDElement* e, quint8 part, quint8 pin = 255) const { select(pou, e, part, pin); }
     CLDScene* scene() const { return view()->getScene(); }
     CLDElement* find(int kind, const QString& text, int nth = 0) const { return ldtest::findElement(pou, kind, text, nth); }
     QPoint at(const QPointF& scenePoint) const { return view()->mapFromScene(scenePoint); }
@@ -1096,6 +1107,266 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
     scene()->OnAddInPin();
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(ui.pending(), 0);
+}
+
+// The scene's commands, row by row: EN/ENO switched together, the paste
+// direction by the clicked element, the in-place editor taking a paste, a
+// copy that leaves the clipboard alone or empty, a reference jump from a box
+// that is no block instance.
+TEST_F(Editor, SceneCommandRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"),
+                                              QStringLiteral("<ADD EN=A IN0=I1 IN1=I2 | ~ENO OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    // EN shown, ENO hidden: both hidden; again: both shown.
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    ASSERT_NE(add, nullptr);
+    select(add, 1);
+    scene()->OnSwitchEN();
+    add = qobject_cast<CLDBox*>(pou->GetElement(add->GetID()));
+    EXPECT_FALSE(add->GetInPin(0)->m_bShown);
+    EXPECT_FALSE(add->GetOutPin(0)->m_bShown);
+    scene()->OnSwitchEN();
+    EXPECT_TRUE(add->GetInPin(0)->m_bShown && add->GetOutPin(0)->m_bShown);
+
+    // The paste goes right of a coil, left of a contact: the body is the one
+    // the insertion in that direction makes.
+    CLDElement* a = find(5, QStringLiteral("A"));
+    select(a, 1);
+    scene()->OnCopy();
+    const QByteArray saved = bytes();
+    for (const auto& target : {std::make_pair(6, 1), std::make_pair(5, 0)}) {
+        SCOPED_TRACE(target.first);
+        select(find(target.first, target.first == 6 ? QStringLiteral("Y") : QStringLiteral("A")), 1);
+        const int id = pou->CurrentElement()->GetID();
+        scene()->OnPaste();
+        const QStringList pasted = ldtest::compact(pou);
+        scene()->OnUnDo();
+        ASSERT_EQ(bytes(), saved);
+        select(pou->GetElement(id), 1);
+        QByteArray clip = QApplication::clipboard()->mimeData()->data(QStringLiteral("LD_Clipboard_V4"));
+        QDataStream s(&clip, QIODevice::ReadOnly);
+        ASSERT_TRUE(pou->ReadClipBoard(s));
+        ASSERT_TRUE(pou->AddTotal(char(target.second)));
+        EXPECT_EQ(ldtest::compact(pou), pasted);
+        pou->Undo();
+        ASSERT_EQ(bytes(), saved);
+    }
+
+    // The in-place editor open: the clipboard's text goes into it.
+    press(qobject_cast<CLDContact*>(find(5, QStringLiteral("A")))->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    scene()->OnPaste();
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("XY"));
+    EXPECT_EQ(bytes(), saved);
+    scene()->Enter(QPoint(), true);
+    pou->Undo();
+
+    // Nothing selected: the clipboard keeps its text; an assign node alone
+    // cannot be copied: the clipboard is emptied.
+    QApplication::clipboard()->setText(QStringLiteral("keep"));
+    pou->ClearChosenData(false);
+    scene()->OnCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
+    CLDElement* assign = pou->GetElement(pou->GetElement(pou->Root()->GetChildID(0))->GetChildID(0));
+    select(assign, 1);
+    scene()->OnCopy();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!data || data->formats().isEmpty());
+
+    // A reference jump from an operator box's body names nothing.
+    QSignalSpy jumps(scene(), &CLDScene::sendVarJump);
+    select(pou->GetElement(add->GetID()), 1);
+    scene()->OnVarJump();
+    ASSERT_EQ(jumps.size(), 1);
+    EXPECT_EQ(jumps.first().at(0).toString(), QString());
+    EXPECT_EQ(jumps.first().at(1).toString(), pou->GetPOUName());
+}
+
+// The context menus, row by row, by what is clicked, where and in which POU.
+TEST_F(Editor, ContextMenuRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A %IX0.0 gA => Y"),
+                                              QStringLiteral("A => MOV(<ADD IN0=I1 IN1=I2 | OUT=> -> I3)"),
+                                              QStringLiteral("B => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto enabled = [this](int key) { return view()->childAction(key)->isEnabled(); };
+    // A direct address: no property, but a watch entry; a global variable
+    // both.
+    select(find(5, QStringLiteral("%IX0.0")), 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_FALSE(enabled(31));
+    EXPECT_TRUE(enabled(39));
+    select(find(5, QStringLiteral("gA")), 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_TRUE(enabled(31));
+    EXPECT_TRUE(enabled(39));
+
+    // A box inside an assignment element: nothing to insert or paste at it,
+    // the advanced submenu stays.
+    CLDElement* nested = find(3, QStringLiteral("ADD"));
+    ASSERT_NE(nested, nullptr);
+    select(nested, 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 2);
+    for (int key : {2, 11, 3, 6, 12, 13, 14, 7, 8, 9, 27, 28, 29})
+        EXPECT_FALSE(enabled(key)) << key;
+    bool advanced = false;
+    for (QAction* a : view()->contextMenuOf(2)->actions())
+        advanced = advanced || (a->menu() && a->text() == QStringLiteral("高级"));
+    EXPECT_TRUE(advanced);
+    EXPECT_TRUE(enabled(20) || !pou->IsModifyAble(20));
+
+    // Two networks: the network menu without insertions, comment or label.
+    CLDElement* first = pou->GetElement(pou->Root()->GetChildID(0));
+    CLDElement* second = pou->GetElement(pou->Root()->GetChildID(1));
+    pou->ClearChosenData(false);
+    pou->SetCurrentElement(first);
+    pou->SetChosenPart(1);
+    pou->Selection() = {first->GetID(), second->GetID()};
+    ASSERT_EQ(view()->PrepareContextMenu(), 1);
+    for (int key : {3, 11, 6, 12, 13, 14, 7, 8, 9, 32, 33})
+        EXPECT_FALSE(enabled(key)) << key;
+    EXPECT_TRUE(enabled(0) && enabled(1) && enabled(25));
+
+    // Empty space in a POU without networks: a network can go before, none
+    // after.
+    pou->ClearChosenData(false);
+    const QVector<int> networks = pou->Root()->Children();
+    for (int id : networks)
+        pou->Root()->RemoveChild(id);
+    pou->CalcRelation();
+    ASSERT_EQ(view()->PrepareContextMenu(), 8);
+    EXPECT_TRUE(enabled(0));
+    EXPECT_FALSE(enabled(1));
+    EXPECT_TRUE(enabled(32));
+
+    // In a function block nothing is watched; in its editor the contact menu
+    // has no watch entry.
+    win.reset();
+    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("FbIO")));
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(ldtest::buildSyncedBody(block, {QStringLiteral("IN1 => Q")}, &error)) << error.toStdString();
+    open(block);
+    CLDElement* in1 = ldtest::findElement(block, 5, QStringLiteral("IN1"));
+    ASSERT_NE(in1, nullptr);
+    select(block, in1, 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_FALSE(enabled(39));
+}
+
+// The edit menu and the tool bar, row by row: a network takes every
+// insertion but the negation; a box input pin can go when the box has extra
+// inputs; online only find and copy; the variable property follows the text.
+TEST_F(Editor, MenuStateRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("gA Main => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 IN2=I3 | OUT=I3> => B"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => A")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto edit = [this](int id) {
+        QAction* a = mainWin.m_edit.value(id);
+        a->setEnabled(!a->isEnabled());
+        view()->OnUpdateMenuEdit(id, a);
+        return a->isEnabled();
+    };
+    auto tool = [this](int id) {
+        QAction* a = mainWin.m_tool.value(id);
+        a->setEnabled(!a->isEnabled());
+        view()->OnUpdateToorbarInsert(id, a);
+        return a->isEnabled();
+    };
+    select(pou->GetElement(pou->Root()->GetChildID(0)), 1);
+    for (int id = 80000; id <= 81100; id += 100)
+        EXPECT_EQ(tool(id), id != 80900) << id;
+
+    auto* three = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD"), 0));
+    auto* two = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD"), 1));
+    ASSERT_TRUE(three && two);
+    ASSERT_EQ(three->InPins().size(), 4);
+    select(three, 2, 3);
+    EXPECT_TRUE(edit(20600)) << "the third input of three";
+    select(two, 2, 1);
+    EXPECT_FALSE(edit(20600)) << "the first input of two";
+
+    CLDElement* global = find(5, QStringLiteral("gA"));
+    select(global, 1);
+    QAction* property = view()->childAction(31);
+    property->setEnabled(false);
+    view()->OnUpdateMenuEdit(31, property);
+    EXPECT_TRUE(property->isEnabled());
+    select(find(5, QStringLiteral("Main")), 1);
+    view()->OnUpdateMenuEdit(31, property);
+    EXPECT_FALSE(property->isEnabled()) << "the POU's own name";
+
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    select(global, 1);
+    for (int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900})
+        EXPECT_EQ(edit(id), id == 20400 || id == 20700) << id;
+    for (int id = 80000; id <= 81100; id += 100)
+        EXPECT_FALSE(tool(id)) << id;
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+// The keys: F10 waits for the tool bar's parallel contact; Ctrl+E switches
+// EN/ENO with no enabled test; online Ctrl+C copies and Ctrl+X cuts nothing.
+TEST_F(Editor, KeyRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    view()->setFocus();
+    const QByteArray saved = bytes();
+    select(find(5, QStringLiteral("A")), 1);
+    mainWin.enableAll();
+    mainWin.m_tool.value(80100)->setEnabled(false);
+    QTest::keyClick(view(), Qt::Key_F10);
+    EXPECT_EQ(bytes(), saved) << "F10 without its tool";
+    mainWin.m_tool.value(80100)->setEnabled(true);
+    QTest::keyClick(view(), Qt::Key_F10);
+    EXPECT_NE(bytes(), saved) << "F10 with its tool";
+    pou->Undo();
+    ASSERT_EQ(bytes(), saved);
+
+    for (QAction* a : mainWin.m_all)
+        a->setEnabled(false);
+    for (QAction* a : mainWin.m_tool)
+        a->setEnabled(false);
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    ASSERT_NE(add, nullptr);
+    const bool shown = add->GetInPin(0)->m_bShown;
+    select(add, 1);
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    add = qobject_cast<CLDBox*>(pou->GetElement(add->GetID()));
+    EXPECT_NE(add->GetInPin(0)->m_bShown, shown);
+    pou->Undo();
+    ASSERT_EQ(bytes(), saved);
+
+    mainWin.enableAll();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    QApplication::clipboard()->clear();
+    select(find(5, QStringLiteral("A")), 1);
+    QTest::keyClick(view(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(bytes(), saved);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(data && data->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data && data->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
 
 // --- menus and the tool bar ------------------------------------------------------
