@@ -59,6 +59,17 @@ bool canShowOnline(CLDPOU* pou)
 
 }  // namespace
 
+void CLDView::initialSync()
+{
+    if (!m_pPOU || m_pPOU->Elements().isEmpty())
+        return;
+    const int type = m_pPOU->GetPOUType();
+    if (type >= vp::PouType::Program && type <= vp::PouType::Action)
+        m_pPOU->UpdateForSyncWithVar();
+    if (canShowOnline(m_pPOU))
+        registerVisible(m_pPOU, visibleRect());
+}
+
 void CLDView::OnHScroll()
 {
     if (m_pPOU)

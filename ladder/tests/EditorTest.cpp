@@ -197,6 +197,25 @@ TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
     EXPECT_EQ(pou->GetView(), nullptr);
 }
 
+// The display texts are not saved: a body read from the project stream
+// shows its declarations' comments once an editor opens on it.
+TEST_F(Editor, OpeningTheEditorDerivesTheDisplayTextsOfALoadedBody)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    CBaseDB* a = nullptr;
+    CElementTextInfo info;
+    pou->RecognizeData(QStringLiteral("A"), &info, a);
+    ASSERT_NE(a, nullptr);
+    a->SetComment(QStringLiteral("启动按钮"));
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->GetCommentText().isEmpty());
+    open(pou);
+    EXPECT_EQ(contact->GetCommentText(), QStringLiteral("启动按钮"));
+    a->SetComment(QString());
+}
+
 TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
 {
     project->builder().pou(QStringLiteral("FUNCTION_BLOCK Blk VAR_INPUT I : BOOL; END_VAR VAR_OUTPUT O : BOOL; END_VAR"),
