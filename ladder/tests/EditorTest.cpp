@@ -1388,6 +1388,73 @@ TEST_F(Editor, KeyRows)
     CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
 
+// In-place edits opened and committed, row by row: an operand is trimmed,
+// comments keep their blanks and lines; a POU comment that only changes its
+// letter case is stored without an undo step; the label editor starts on
+// "???", the comment editor of an empty network on the default comment and
+// on the empty area edits the POU comment; a commit without declaration asks
+// nothing.
+TEST_F(Editor, InPlaceEditRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"), QStringLiteral("B => Y")}, &error))
+        << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("  B  "));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("B"));
+
+    // The label editor of a network without label.
+    auto* second = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(1)));
+    ASSERT_NE(second, nullptr);
+    select(second, 1);
+    scene()->OnEditLabel();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("???"));
+    EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("???"));
+    EXPECT_EQ(second->GetLabel(), QStringLiteral("???"));
+    scene()->Enter(QPoint(), true);
+
+    // The comment editor of a network without comment; blanks and lines kept.
+    select(second, 1);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QString::fromUtf8(CLDPOU::kDefaultComment));
+    const QString kept = QStringLiteral("  第一行 \n 第二行  ");
+    editor()->setPlainText(kept);
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(second->GetComment(), kept);
+
+    // The empty area: the POU comment; a change of letter case only is
+    // stored and marks the POU, but is no undo step.
+    pou->SetComment(QStringLiteral("Motor Start"));
+    pou->ClearChosenData(false);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Motor Start"));
+    const int steps = pou->UndoList().size();
+    pou->SetPOUChanged(false);
+    editor()->setPlainText(QStringLiteral("MOTOR START"));
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(pou->GetComment(), QStringLiteral("MOTOR START"));
+    EXPECT_EQ(pou->UndoList().size(), steps);
+    EXPECT_TRUE(pou->IsPOUChanged());
+
+    // A commit without declaration: an undeclared operand asks nothing (the
+    // scripted host fails on any dialog).
+    contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("UNDECLARED9"));
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("UNDECLARED9"));
+    EXPECT_TRUE(ui.records().isEmpty());
+}
+
 // --- menus and the tool bar ------------------------------------------------------
 
 TEST_F(Editor, ContactMenusFollowTheStateAndTheVariable)
