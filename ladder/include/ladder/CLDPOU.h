@@ -193,6 +193,8 @@ public:
     // --- scene and view ---
     void SetView(CLDView* view);
     CLDView* GetView() const { return m_pView; }
+    // The printed page's title block (owned).
+    CPOUDetail* GetPOUDetail() const { return m_pDetail; }
     CLDScene* GetLDScene() const;
     void AddEleItemToScene(CLDElement* element, bool recursive);
     void RemoveEleItemFromScene(CLDElement* element, bool recursive);
