@@ -315,6 +315,24 @@ TEST_F(Sessions, ReplyFramingOnTheWire)
         EXPECT_EQ(QervStartController(s.handle, 0), c.expected) << c.segments.size();
         server().setRawReply(nullptr);
     }
+
+    // A reply longer than its length field wakes the caller with the error
+    // at once, not when its reply wait runs out.
+    ctllink::testseam::setReplyWaitOverride(15000);
+    ASSERT_EQ(QervDisConnectController(s.handle), QervErr_ConnectionDone);
+    s.result = QervConnectController(s.handle, "127.0.0.1", peer.port(), s.access, 6, QervCtlType4);
+    ASSERT_EQ(s.result, QervErr_Done);
+    server().setRawReply([](quint16 service, std::vector<QByteArray>& segments) {
+        if (service != 0x0407)
+            return false;
+        segments = {fake::replyFrame4(fake::u16le(0) + "xx", 2)};
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QervStartController(s.handle, 0), QervErr_Failed);
+    EXPECT_LT(clock.elapsed(), 10000) << "woken by the error, not by the wait";
+    server().setRawReply(nullptr);
 }
 
 class TypeZeroSessions : public FakeLinkTest
