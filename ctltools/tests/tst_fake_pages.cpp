@@ -58,6 +58,17 @@ QByteArray routeTable(const std::vector<std::array<quint32, 3>>& routes, quint32
     return t.leftJustified(4 + 1536, '\0');
 }
 
+// The state labels of the information page that a user sees.
+std::vector<int> visibleStateRows(ReadControllerInfo* info)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < 12; ++i) {
+        if (info->stateLabel(i)->isVisibleTo(info))
+            rows.push_back(i);
+    }
+    return rows;
+}
+
 // A gate the fake's thread waits at until the test opens it.
 class Gate
 {
@@ -579,6 +590,41 @@ TEST_F(PvModels, GatewayPlusOneAndTheSecondPort)
     EXPECT_EQ(prompts.records().back().title, QStringLiteral("控制器连接"));
 }
 
+// The BQ and BW models have no state rows and run no monitoring; BY, like
+// the other models without a layout of their own, shows both groups whole.
+TEST_F(PvModels, InformationPageRowsByModel)
+{
+    buildDialog(peer.port());
+    const struct {
+        const char* model;
+        std::vector<int> rows;
+        bool monitors;
+    } models[] = {
+        {"BQ-656", {}, false},
+        {"BW-656", {}, false},
+        {"BY-656", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        selectModel(QString::fromLatin1(m.model), peer.port());
+        services().model = m.model;
+        auto* info = page<ReadControllerInfo>();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(visibleStateRows(info), m.rows);
+        services().clearLog();
+        prompts.clear();
+        info->findChild<QPushButton*>(QStringLiteral("ReadInfoBtn"))->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("读取控制器信息成功！")});
+        EXPECT_EQ(info->monitorTimer()->isActive(), m.monitors);
+        EXPECT_EQ(info->sessionHandle() != 0, m.monitors);
+        EXPECT_EQ(info->findChild<QPushButton*>(QStringLiteral("ReadInfoBtn"))->isHidden(), m.monitors);
+        if (!m.monitors) {
+            EXPECT_TRUE(sent(0x0101)) << "the session closed at once";
+        }
+        info->findChild<QPushButton*>(QStringLiteral("StopBtn"))->click();
+    }
+}
+
 // --- the information page --------------------------------------------------
 
 class InfoPage : public FakeTool
@@ -648,6 +694,18 @@ TEST_F(InfoPage, ChangedStateBytesRewriteOnlyTheirLabels)
     EXPECT_EQ(labels(), QVector<QString>(12, QStringLiteral("未知态")).toList());
     unsigned percent = 0;
     EXPECT_EQ(QervGetTransferProcess(handle, &percent), QervErr_ProgressUnknownHandle) << "the session is closed";
+}
+
+TEST_F(InfoPage, StateRowsOfTheNxModels)
+{
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{4, 5})) << "NX776C: run state and key switch";
+    EXPECT_TRUE(child<QWidget>(info, "SlaveCtrlStatus")->isHidden());
+    selectModel(QStringLiteral("NX771C"), peer.port());
+    info = page<ReadControllerInfo>();
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    selectModel(QStringLiteral("NX776CT6"), peer.port());
+    info = page<ReadControllerInfo>();
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{4, 5}));
 }
 
 TEST_F(InfoPage, ALockedControllerThatRefusesTheLogin)
