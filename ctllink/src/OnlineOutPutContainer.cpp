@@ -425,8 +425,11 @@ int OnlineOutPutContainer::ReadTargetInfo(const QByteArray& reply)
         m_locked = r.u8(550) != 0;
         LoadKey(keyLength, reply.constData() + 552);
         m_serialText = reply.mid(2, kSerialTextSize);
+        m_modelText.clear();  // this layout has none: no other controller's model may show
     } else {
         m_versionLines.clear();
+        m_serialText.clear();
+        m_modelText.clear();
         return QervErr_Done;
     }
 

@@ -343,14 +343,21 @@ protected:
 
 TEST_F(TypeZeroSessions, CheckedFramesAndTheOlderLayouts)
 {
+    // A type-4 controller asked first through the shared connection: its
+    // model must not reach the caller of the older layout, which has none.
+    FakePeer four;
+    four.services.model = "NX771C";
+    ASSERT_EQ(TargetInfo(four).result, QervErr_Done);
+
     tagVersionInfo info{};
     bool locked = true;
     unsigned char serial[32] = {};
-    unsigned char model[18] = {};
+    unsigned char model[19] = {};
     ASSERT_EQ(QervGetVersion("127.0.0.1", peer.port(), &info, &locked, serial, model, QervCtlType0), QervErr_Done);
     EXPECT_EQ(+info.iCount, 3);
     EXPECT_STREQ(info.szVersion[2], "RTS: V1.0.9");
     EXPECT_STREQ(reinterpret_cast<const char*>(serial), "VP-SN-0001");
+    EXPECT_STREQ(reinterpret_cast<const char*>(model), "") << "the older layout carries no model";
     EXPECT_FALSE(locked);
 
     Session s(peer, 6, QervCtlType0);
