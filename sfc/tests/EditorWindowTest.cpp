@@ -74,6 +74,18 @@ public:
     QMap<int, QAction*> tools;
 };
 
+// A menu's picture at the size its items ask for (the offscreen screen
+// would cut a long menu).
+void saveMenu(QMenu* menu, const QString& name)
+{
+    menu->ensurePolished();
+    int bottom = 0;
+    for (QAction* a : menu->actions())
+        bottom = qMax(bottom, menu->actionGeometry(a).bottom());
+    menu->resize(menu->sizeHint().width(), qMax(menu->sizeHint().height(), bottom + 6));
+    vp::test::saveScreenshot(menu, name);
+}
+
 class EditorWindowTest : public SfcTest {
 protected:
     void SetUp() override
@@ -221,8 +233,16 @@ TEST_F(EditorWindowTest, MenuStateFollowsTheFocus)
 
 TEST_F(EditorWindowTest, AStepNameTypedAndEnterIsOneTrimmedCommand)
 {
-    open();
     CSFCStep* step = initStep();
+    // The step's own action, shown under the step's name.
+    step->SetStepAction(true);
+    ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, step->GetStepActionPOUName(pou), vp::PouLang::ST));
+    CPOU* action = nullptr;
+    ASSERT_TRUE(pou->GetActionPOU(step->GetStepActionPOUName(pou), action));
+    pou->UpdateChildPOUShowName();
+    ASSERT_EQ(action->GetPOUShowName(), QStringLiteral("Main.InitStep"));
+    open();
+    QSignalSpy titled(pou, &CSFCPOU::sendUpdateWorkWinTitle);
     const QPointF name = step->GetNameRect().center();
     doubleClick(name);
     CSFCModifyTextEdit* edit = pou->GetEditCtrl();
@@ -242,6 +262,11 @@ TEST_F(EditorWindowTest, AStepNameTypedAndEnterIsOneTrimmedCommand)
     ASSERT_EQ(pou->GetUndoCmdList()->size(), before + 1) << "one text command";
     EXPECT_NE(qobject_cast<CSFCModifyTextCmd*>(pou->GetUndoCmdList()->last()), nullptr);
     EXPECT_TRUE(view()->hasFocus()) << "Enter gives the focus back to the view";
+    // The step's child takes the new name and its window the new title.
+    EXPECT_EQ(action->GetPOUShowName(), QStringLiteral("Main.s1"));
+    ASSERT_EQ(titled.count(), 1);
+    EXPECT_EQ(titled.first().at(0).toString(), action->GetPOUName());
+    EXPECT_EQ(titled.first().at(1).toString(), QStringLiteral("Main.s1(ACTION)ST"));
     // The same text again makes no command.
     doubleClick(name);
     ASSERT_TRUE(pou->GetEditState());
@@ -494,7 +519,7 @@ TEST_F(EditorWindowTest, ContextMenusByTheSelection)
         EXPECT_FALSE(view()->Action(key)->isEnabled()) << key;
     for (int key : {7, 18, 19})
         EXPECT_TRUE(view()->Action(key)->isEnabled()) << key;
-    vp::test::saveScreenshot(view()->StepMenu(), QStringLiteral("sfc_editor_step_menu"));
+    saveMenu(view()->StepMenu(), QStringLiteral("sfc_editor_step_menu"));
 }
 
 TEST_F(EditorWindowTest, WheelScrollsAcrossWithShiftAndEndsAnEdit)
@@ -725,6 +750,7 @@ TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
     doubleClick(jump()->GetTargetRect().center());
     EXPECT_TRUE(pou->GetEditState());
     EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::JumpTarget));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_jump_target_edit"));
     click(QPointF(900, 900));
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     doubleClick(jump()->GetTargetRect().center());
@@ -1552,6 +1578,12 @@ TEST_F(EditorWindowTest, TheMenusAndWhatTheyOfferWhereNothingMayChange)
                                         21, 22, 23, 24, 26}));
     EXPECT_EQ(table.value(4)->text(), QStringLiteral("变量区（显示\\隐藏）"));
     EXPECT_EQ(table.value(26)->shortcut(), QKeySequence(QStringLiteral("Shift+F2")));
+    const QList<QPair<QMenu*, const char*>> shots = {
+        {view()->BlankMenu(), "blank"},    {view()->ActionMenu(), "action"}, {view()->StepMenu(), "step_all"},
+        {view()->TransMenu(), "transition"}, {view()->JumpMenu(), "jump"},   {view()->MultiMenu(), "several"},
+    };
+    for (const auto& shot : shots)
+        saveMenu(shot.first, QStringLiteral("sfc_editor_menu_") + QString::fromLatin1(shot.second));
 
     // A step with an action row after the initial step.
     CSFCStep* step = addStep();
@@ -1601,6 +1633,8 @@ TEST_F(EditorWindowTest, TheMenusAndWhatTheyOfferWhereNothingMayChange)
                                         ? QStringLiteral("0,") + QString::fromLatin1(c.offered)
                                         : QString::fromLatin1(c.offered);
             EXPECT_EQ(keys(view()->LastContextMenu(), true), offered) << mode.name << " " << c.what;
+            if (mode.idle == 0)
+                saveMenu(view()->LastContextMenu(), QStringLiteral("sfc_editor_online_menu_") + QString::fromLatin1(c.what));
         }
         CAppGlobalFunc::SetOnLineIdleFlag(1);
         pou->SetPOUReadOnlyOrRW(0);
