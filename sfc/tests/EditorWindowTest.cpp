@@ -86,6 +86,20 @@ void saveMenu(QMenu* menu, const QString& name)
     vp::test::saveScreenshot(menu, name);
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class EditorWindowTest : public SfcTest {
 protected:
     void SetUp() override
@@ -473,6 +487,29 @@ TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
     QApplication::processEvents();
     EXPECT_EQ(pou->GetSFCFlow()->GetBlockList()->size(), blocks) << "right of the step: a parallel block in place";
     EXPECT_EQ(pou->GetStepCount(), steps + 2);
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(pou->GetStepCount(), steps + 1);
+
+    // A transition-to-step run copied, the initial step selected: nothing
+    // goes right of it, so Ctrl+V pastes after it.
+    const QList<CSFCLogicBlock*>& root = *pou->GetSFCFlow()->GetBlockList();
+    CSFCElement* runStart = nullptr;
+    for (int i = 0; i + 1 < root.size() && !runStart; ++i)
+        if (qobject_cast<CSFCTransition*>(root.at(i)->GetElement()) && root.at(i + 1)->GetElement() == step)
+            runStart = root.at(i)->GetElement();
+    ASSERT_NE(runStart, nullptr);
+    sfctest::selectParts(pou, {runStart, step});
+    ASSERT_TRUE(pou->OnEditCopy());
+    ASSERT_EQ(pou->GetClipboardLogiclistType(), 3);
+    pou->UpdatePOU();
+    click(initStep()->GetStepRect().center());
+    EXPECT_FALSE(view()->Action(14)->isEnabled());
+    ASSERT_TRUE(view()->Action(15)->isEnabled());
+    const int before = root.size();
+    QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetSFCFlow()->GetBlockList()->size(), before + 2) << "after the initial step: two blocks more";
+    EXPECT_EQ(pou->GetStepCount(), steps + 2);
 }
 
 TEST_F(EditorWindowTest, ContextMenusByTheSelection)
@@ -710,9 +747,17 @@ TEST_F(EditorWindowTest, PressesSelectByTheirButtonsAndModifiers)
     click(first->GetRect().center());
     click(t->GetRect().center(), Qt::ShiftModifier);
     ASSERT_TRUE(pou->GetMultiSelectedFlag());
-    // A middle press selects nothing new.
-    QTest::mouseClick(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    // A middle press selects nothing new, and still repaints.
+    QApplication::processEvents();
+    PaintCounter paints;
+    viewport()->installEventFilter(&paints);
+    QTest::mousePress(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    QApplication::processEvents();
+    viewport()->removeEventFilter(&paints);
+    QTest::mouseRelease(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
     EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    EXPECT_GT(paints.count, 0) << "the press repainted the chart";
     // A plain press on empty space clears even a multi-selection.
     click(QPointF(900, 900));
     EXPECT_FALSE(pou->GetSelectedFlag());
