@@ -33,6 +33,7 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 using namespace vp::test;
@@ -821,4 +822,59 @@ TEST_F(PCBased, DiagnosisVariablesAreFoundAndEveryHitLeadsToItsCell)
     EXPECT_EQ(m->findVarRow(QStringLiteral("no such variable")), -1);
     CNRModule plain;
     EXPECT_EQ(plain.findVarRow(last), 0);
+}
+
+TEST_F(PCBased, EveryDamagedStreamIsRefused)
+{
+    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
+    auto bytesOf = [](const std::function<void(QDataStream&)>& write) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        write(s);
+        return bytes;
+    };
+    const QByteArray whole = bytesOf([&](QDataStream& s) { m->save(s); });
+    const int base = bytesOf([&](QDataStream& s) { m->CModule::save(s); }).size();
+    int itemBytes = 0;
+    for (const _tagCCParam* item : m->getParamItems())
+        itemBytes += 13 + (item->ValueLength ? 4 + int(item->ValueLength) : 0);
+    const int channelCount = base + 2 + itemBytes;
+    ASSERT_EQ(qFromBigEndian<qint16>(whole.constData() + channelCount), 6);
+    const int areas = whole.size() - 16;
+
+    auto refused = [](const QByteArray& bytes) {
+        CNRModule copy;
+        QDataStream s(bytes);
+        copy.load(s);
+        return s.status() != QDataStream::Ok;
+    };
+    // Cut anywhere: refused.
+    for (int cut = 0; cut < whole.size(); ++cut)
+        EXPECT_TRUE(refused(whole.left(cut))) << cut;
+    EXPECT_FALSE(refused(whole));
+
+    auto patched = [&](int at, const QByteArray& value) {
+        QByteArray bytes = whole;
+        bytes.replace(at, value.size(), value);
+        return bytes;
+    };
+    struct Row { const char* what; QByteArray bytes; };
+    const Row rows[] = {
+        {"an item count beyond the bytes left", patched(base, QByteArray::fromHex("ffff"))},
+        {"an item longer than the bytes left", patched(base + 2 + 9, QByteArray::fromHex("7fffffff"))},
+        {"a negative item length", patched(base + 2 + 9, QByteArray::fromHex("ffffffff"))},
+        {"a negative channel count", patched(channelCount, QByteArray::fromHex("ffff"))},
+        {"a channel count beyond the bytes left", patched(channelCount, QByteArray::fromHex("7fff"))},
+        {"an input offset below -1", patched(areas, QByteArray::fromHex("fffffff0"))},
+        {"a negative input size", patched(areas + 4, QByteArray::fromHex("fffffff8"))},
+        {"an output offset below -1", patched(areas + 8, QByteArray::fromHex("fffffffe"))},
+        {"a negative output size", patched(areas + 12, QByteArray::fromHex("ffffffff"))},
+    };
+    for (const Row& r : rows)
+        EXPECT_TRUE(refused(r.bytes)) << r.what;
+
+    // Two channels of one number.
+    m->channels().value(2)->channelNo = 1;
+    EXPECT_TRUE(refused(bytesOf([&](QDataStream& s) { m->save(s); })));
+    m->channels().value(2)->channelNo = 2;
 }
