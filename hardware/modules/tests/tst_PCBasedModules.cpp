@@ -563,9 +563,11 @@ TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
 
     // Only the letter case: saved, no compile needed; the point follows.
     m->setNeedCompile(false);
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
     top->child(0, 1)->setText(first.toLower());
     EXPECT_EQ(m->channels().value(1)->name, first.toLower());
     EXPECT_FALSE(m->NeedCompile());
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_TRUE(hw->GetPhyVars()->contains(first.toUpper()));
 
     // A name another channel has: refused, the old name is back.
