@@ -241,7 +241,7 @@ bool CNRModule::assignChannelAddresses()
             const int align = qMin(size, int(HWMemAlignment())) * 8;
             at = (at + align - 1) / align * align;
         }
-        channel->setBitOffset(int(at));
+        channel->UpdateAddressAndVar(int(at));
         at += size > 0 ? size * 8 : 1;
         if (channel->isSpecialChannel())
             if (CStation* station = CAppGlobalFunc::GetStation())
