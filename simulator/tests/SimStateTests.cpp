@@ -463,3 +463,25 @@ TEST_F(State, ASecondStopRaisesTheStopEventAgain)
     EXPECT_EQ(stoppedLines(), 1u) << "no second state change";
     EXPECT_EQ(stops, 2);
 }
+
+// Hooks 5 and 6 keep area 5 across a reset (the first 4000 bytes of %M too
+// for a warm one), except for the hot reset (kind 3), which takes no copy
+// and puts nothing back.
+TEST_F(State, ResetHooksKeepAreaFiveExceptForAHotReset)
+{
+    boot();
+    ASSERT_NE(CmGetAreaBase(5), 0u);
+    uint8_t* area5 = CmHostRange(CmGetAreaBase(5), 4, true);
+    ASSERT_NE(area5, nullptr);
+    struct Case {
+        uint32_t kind;
+        uint8_t after;
+    } cases[] = {{0, 0x11}, {1, 0x11}, {3, 0x22}};
+    for (const Case& c : cases) {
+        area5[0] = 0x11;
+        EXPECT_EQ(CstProcessHook(PH_BEFORE_RESET, c.kind), 1u);
+        area5[0] = 0x22;
+        EXPECT_EQ(CstProcessHook(PH_AFTER_RESET, c.kind), 1u);
+        EXPECT_EQ(area5[0], c.after) << "reset kind " << c.kind;
+    }
+}
