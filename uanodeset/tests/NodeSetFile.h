@@ -48,10 +48,21 @@ struct ParsedNode
     QString valueText;
 };
 
+// One <Model> of the model table: its attributes and its required models as "uri|version|date".
+struct ParsedModel
+{
+    QString modelUri;
+    QString version;
+    QString publicationDate;
+    QStringList requiredModels;
+};
+
 struct ParsedNodeSet
 {
     QString error;            // empty when the file was read
+    QStringList sections;     // local names of the root's child elements before the first node, in order
     QStringList namespaceUris;
+    std::vector<ParsedModel> models;
     QMap<QString, QString> aliases;
     std::vector<QString> order;   // node ids as they stand in the file
     std::map<QString, ParsedNode> nodes;
