@@ -147,7 +147,9 @@ public:
     bool savedOsSupport() const { return m_savedOsSupport; }
     quint32 symbolSizeLimit() const { return m_symbolSizeLimit; }
     quint8 portCode() const { return m_portCode; }
+    // The address-space binary the next record takes in (the compile sets it).
     QString binFilePath() const { return m_binFilePath; }
+    void setBinFilePath(const QString& path) { m_binFilePath = path; }
     const QMap<QString, VpGroupConfig*>& groupConfigs() const { return m_groupConfigs; }
     quint32 nextGroupId() const { return m_nextGroupId; }
     quint32 nextVarId() const { return m_nextVarId; }
