@@ -73,6 +73,8 @@ public:
     // The context menu with "删除" (null while not editable or without an
     // open project); the caller's.
     QMenu* createContextMenu();
+    // The number column's text of a row: row + 1, four digits at least.
+    static QString numberText(int row);
 
 public slots:
     // Deletes the selected rows (records and keys of the server with them).
@@ -89,7 +91,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    static QString numberText(int row);
     void fillRow(int row, const OpcuaSymbolRow* record, bool withNumber);
     void rebuildRowMap();
     void renumberFrom(int row);
