@@ -73,11 +73,14 @@ ParsedNodeSet parseNodeSet(const QString& path);
 // Empty when the file validates against the UANodeSet schema, else the validator's messages.
 QString schemaErrors(const QString& path);
 
-// Readable QStrings in test failure messages.
+// Readable QStrings in test failure messages (a suite that has its own
+// defines VP_QSTRING_PRINTTO_DEFINED).
+#ifndef VP_QSTRING_PRINTTO_DEFINED
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+#endif
 
 // "ns=2;i=<id>"
 QString plcNode(std::uint32_t id);
