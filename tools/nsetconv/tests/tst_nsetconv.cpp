@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -231,4 +232,34 @@ TEST_F(Converter, ProgramExitCodes)
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_FALSE(p.readAllStandardError().isEmpty());
     EXPECT_FALSE(QFile::exists(out()));
+}
+
+// A real OPC UA stack (node-opcua, when tools/setup.sh installed it) loads
+// the standard set, the PLC type set and the generated set in both orders
+// and finds the root, its groups and the variables with their data types and
+// access levels.
+TEST_F(Converter, InteropWithNodeOpcua)
+{
+    QString modules = qEnvironmentVariable("VP_NODE_OPCUA_DIR");
+    if (modules.isEmpty())
+        modules = QDir::homePath() + QStringLiteral("/.cache/vp-node-opcua/node_modules");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() || !QFile::exists(modules + QStringLiteral("/node-opcua-address-space/package.json")))
+        GTEST_SKIP() << "node-opcua is not installed (tools/setup.sh installs it); the schema check stands in";
+    const QString expected = write(QStringLiteral("expected.json"),
+                                   R"({"groups": {"ALARM": {"Hot": {"dataType": 1, "accessLevel": 3},
+                                                            "Level": {"dataType": 10, "accessLevel": 1}},
+                                                  "Motor": {"Speed": {"dataType": 6, "accessLevel": 3},
+                                                            "Count": {"dataType": 9, "accessLevel": 1}}}})");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("NODE_PATH"), modules);
+    p.setProcessEnvironment(env);
+    p.start(node, {QStringLiteral(VP_TEST_SOURCE_DIR "/interop/check_nodesets.js"), shipped("Tervalis.Plc.NodeSet2.xml"),
+                   data(), expected});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("type set first: ok")) << out.toStdString();
+    EXPECT_TRUE(out.contains("data set first: ok")) << out.toStdString();
 }
