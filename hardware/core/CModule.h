@@ -50,7 +50,7 @@ public:
     // Replaces the kept bytes (the record the module kinds' normal-download
     // build made) and takes the buffer over: it was made with new[] and is
     // freed here; null or 0 empties them.
-    void setDownloadBuffer(char* bytes, uint length);
+    void setDownloadBuffer(char* bytes, uint length) override;
     // The text of the SOE channel of that (upper-cased) variable; empty when
     // the module has none.
     virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }
