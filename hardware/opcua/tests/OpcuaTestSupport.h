@@ -3,8 +3,10 @@
 // catalog (and, when asked, the converter), a station with task "Task1"
 // and a hardware container holding a controller of the test family with a
 // first and a second Ethernet port, OPC UA servers made by the factory,
-// certificates in the certificate folder, the output and compile messages,
-// and little-endian writers for the expected records.
+// certificates in the certificate folder and the output and compile
+// messages.
+
+#include "ModuleTestSupport.h"  // the little-endian writer LE, le32
 
 #include <testsupport/CompileErrors.h>
 #include <testsupport/HwTestNodes.h>
@@ -53,20 +55,6 @@ struct OutputLines : QObject {
     }
     QStringList lines;
 };
-
-struct LE {
-    QByteArray b;
-    LE& u8(quint8 v) { b.append(char(v)); return *this; }
-    LE& u16(quint16 v) { char x[2]; qToLittleEndian(v, x); b.append(x, 2); return *this; }
-    LE& u32(quint32 v) { char x[4]; qToLittleEndian(v, x); b.append(x, 4); return *this; }
-    LE& raw(const QByteArray& v) { b.append(v); return *this; }
-    LE& zeros(int n) { b.append(QByteArray(n, '\0')); return *this; }
-};
-
-inline quint32 le32(const QByteArray& b, int at)
-{
-    return qFromLittleEndian<quint32>(b.constData() + at);
-}
 
 inline QByteArray fileBytes(const QString& path)
 {
