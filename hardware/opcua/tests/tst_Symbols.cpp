@@ -5,6 +5,7 @@
 #include "NodeSetFile.h"
 
 #include <opcua/COpcuaView.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <testsupport/HwTestWorkbench.h>
 
 #include <QCoreApplication>
@@ -77,6 +78,39 @@ TEST_F(Symbols, SendingVariables)
     send({QStringLiteral("Alarm,Cold")});
     EXPECT_TRUE(other->symbolRows().value(QStringLiteral("ALARM")).contains(QStringLiteral("COLD")));
     EXPECT_TRUE(s->symbolRows().value(QStringLiteral("ALARM")).contains(QStringLiteral("COLD")));
+}
+
+// Channel points of the hardware are published under their node's object
+// name, as the module pages send them.
+TEST_F(Symbols, ChannelPointsUnderTheirNode)
+{
+    auto* io = new CTstIo(cpu);
+    enter(io);
+    auto* point = new CPhysicalPointDB;
+    point->SetName(QStringLiteral("M3_Ch_1"));
+    point->SetType(QStringLiteral("BOOL"));
+    point->SetTypeID(vp::TypeId::Bool);
+    point->SetRefID(1);
+    point->m_iModuleID = qint32(io->ObjectID());
+    hw->GetPhyVars()->insert(QStringLiteral("M3_CH_1"), point);
+    auto* text = new CPhysicalPointDB;
+    text->SetName(QStringLiteral("M3_Ch_2"));
+    text->SetType(QStringLiteral("STRING"));
+    text->SetTypeID(vp::TypeId::String);
+    text->m_iModuleID = qint32(io->ObjectID());
+    hw->GetPhyVars()->insert(QStringLiteral("M3_CH_2"), text);
+
+    send({io->objectName() + QStringLiteral(",M3_Ch_1"), io->objectName() + QStringLiteral(",M3_Ch_2"),
+          QStringLiteral("OTHER_9,M3_Ch_1")});
+    EXPECT_TRUE(point->GetPublish());
+    EXPECT_FALSE(text->GetPublish());  // no type OPC UA publishes
+    const QString key = MakeOpcuaSymbolKey(io->objectName(), QStringLiteral("M3_Ch_1"));
+    EXPECT_EQ(s->symbolKeys(), QStringList{key});
+    const OpcuaSymbolRow* row = s->symbolRows().value(io->objectName().toUpper()).value(QStringLiteral("M3_CH_1"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->groupName, io->objectName());
+    EXPECT_EQ(row->area, 1u);
+    EXPECT_EQ(row->writable, 1);
 }
 
 // New rows that would pass the limit are dropped all together, with the
