@@ -48,7 +48,7 @@ if command -v node >/dev/null && command -v npm >/dev/null &&
    [ ! -f "$node_opcua_dir/node_modules/node-opcua-address-space/package.json" ]; then
   echo "setup: installing node-opcua into $node_opcua_dir"
   mkdir -p "$node_opcua_dir"
-  (cd "$node_opcua_dir" && npm install --no-audit --no-fund --silent \
+  (cd "$node_opcua_dir" && timeout 300 npm install --no-audit --no-fund --silent \
      node-opcua-address-space@2.182.2 node-opcua-nodesets@2.182.0 >/dev/null 2>&1) ||
     echo "setup: node-opcua could not be installed; the interop check will be skipped"
 fi
