@@ -237,6 +237,46 @@ TEST_F(PouServices, LocalVariableChecksOfAFunction)
     EXPECT_TRUE(main->CheckLocalVar(&errors));
 }
 
+TEST_F(PouServices, BoxTemporaries)
+{
+    struct Row {
+        const char* name;
+        const char* type;
+        int id;
+        const char* initial;
+        const char* kept;
+    } rows[] = {
+        {"n", "DINT", DT_DINT, "5", "0"},       // integers always start at 0
+        {"on", "BOOL", DT_BOOL, "TRUE", "TRUE"}, // a BOOL keeps a value it has
+        {"off", "BOOL", DT_BOOL, "", "false"},
+        {"r", "REAL", DT_REAL, "1.5", "0.0"},
+        {"c", "Color", DT_ENUM, "", "Red"},      // an enumeration its first value
+    };
+    for (const Row& row : rows) {
+        auto* temp = new CBaseDB(QLatin1String(row.name), QLatin1String(row.type), qint8(row.id));
+        temp->SetInitValue(QLatin1String(row.initial));
+        ASSERT_TRUE(main->AddBoxVarToPOUTempVarMap(temp)) << row.name;
+        EXPECT_EQ(temp->GetInitValue(), QLatin1String(row.kept)) << row.name;
+    }
+    // A second temporary of a name changes nothing.
+    CBaseDB twin(QStringLiteral(" N "), QStringLiteral("INT"), DT_INT);
+    EXPECT_FALSE(main->AddBoxVarToPOUTempVarMap(&twin));
+    EXPECT_EQ(main->GetPOUTempVarMap().value(QStringLiteral("N"))->GetType(), QStringLiteral("DINT"));
+    EXPECT_EQ(main->GetTempVarOrderString(),
+              (QStringList{QStringLiteral("N"), QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("R"),
+                           QStringLiteral("C")}));
+    // An action's temporaries are its program's.
+    CIECPOU* action = iectest::iecPou(*project, QStringLiteral("P1.ACT"));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->AddBoxVarToPOUTempVarMap(new CBaseDB(QStringLiteral("k"), QStringLiteral("INT"), DT_INT)));
+    CPOU* program = project->pouNamed(QStringLiteral("P1"));
+    EXPECT_TRUE(program->GetPOUTempVarMap().contains(QStringLiteral("K")));
+    EXPECT_TRUE(program->GetTempVarOrderString().contains(QStringLiteral("K")));
+    action->DeleteBoxVarFromTempVarMap(QStringLiteral("k"));
+    EXPECT_FALSE(program->GetPOUTempVarMap().contains(QStringLiteral("K")));
+    EXPECT_FALSE(program->GetTempVarOrderString().contains(QStringLiteral("K")));
+}
+
 TEST_F(PouServices, StructuredVariablesAgainstTheirTypes)
 {
     project->pou(QStringLiteral("FUNCTION_BLOCK Nest VAR_INPUT on : BOOL; END_VAR "
