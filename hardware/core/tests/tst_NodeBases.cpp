@@ -9,6 +9,7 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <modules/BusHeads.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
 
@@ -50,19 +51,6 @@ public:
     bool addSubObject(QString&, CUnknown*&) override { return false; }
     QString getIPAddress() override { return QString(); }
     bool supported = true;
-};
-
-// Module classes of those names: the dual-Ethernet coupler counts
-// its Ethernet ports together, the serial controller its ports of one name.
-class CNX791C : public CModule {
-    Q_OBJECT
-public:
-    using CModule::CModule;
-};
-class CNX794C : public CModule {
-    Q_OBJECT
-public:
-    using CModule::CModule;
 };
 
 namespace {
