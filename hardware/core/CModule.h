@@ -52,7 +52,7 @@ public:
     // Replaces the kept bytes (the record the module kinds' normal-download
     // build made) and takes the buffer over: it was made with new[] and is
     // freed here; null or 0 empties them.
-    void setDownloadBuffer(char* bytes, uint length);
+    void setDownloadBuffer(char* bytes, uint length) override;
     // The module's channel of that variable (name in any case); null when
     // it has none (the DP slaves have channels).
     virtual QDPChannel* findSOEDeviceByVar(const QString& name) { Q_UNUSED(name) return nullptr; }

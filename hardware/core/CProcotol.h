@@ -29,7 +29,7 @@ public:
     // Replaces the kept bytes (the protocol's last normal-download record)
     // and takes the buffer over: it was made with new[] and is freed here;
     // null or 0 empties them.
-    void setDownloadBuffer(char* bytes, uint length);
+    void setDownloadBuffer(char* bytes, uint length) override;
     // The protocol's data in the download image: its kept record, then each
     // device module's walk. 1 for a null position, 2 for a null child,
     // otherwise the last module walk's result (0 without devices); a copy

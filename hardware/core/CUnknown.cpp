@@ -644,6 +644,12 @@ int CUnknown::getDownloadData(char* buffer)
     return 0;
 }
 
+void CUnknown::setDownloadBuffer(char* bytes, uint length)
+{
+    Q_UNUSED(length)
+    delete[] bytes;
+}
+
 int CUnknown::CreateDownLoadData(char cplType, bool isNormalDn)
 {
     Q_UNUSED(cplType)
@@ -676,10 +682,9 @@ void CUnknown::onProjectCompile(bool bNeedCompile)
     // The station's container counts the change, also for a node that has
     // not been given its frame container yet.
     QHWContainer* hw = GetCurHWContainer();
-    QHWDataContainer* data = hw && hw->frameContainer() ? hw->frameContainer()->getDataContainer() : nullptr;
-    if (!data && m_pFrameContainer)
-        data = m_pFrameContainer->getDataContainer();
-    if (data)
+    if (hw && hw->dataContainer())
+        hw->SetModifyLogic();
+    else if (QHWDataContainer* data = m_pFrameContainer ? m_pFrameContainer->getDataContainer() : nullptr)
         data->markLogicChanged();
     qDebug() << "HW need to compile and Save.";
 }

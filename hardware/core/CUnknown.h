@@ -168,6 +168,10 @@ public:
     // Places the node's areas; throws a QString when memory is exhausted.
     virtual bool AllocInOutMem() { return true; }
     virtual int getDownloadData(char* buffer);
+    // Takes a new[] buffer over as the node's kept download bytes (the
+    // previous ones are freed). Modules and protocols keep it; a node
+    // without a record of its own (a port) frees it.
+    virtual void setDownloadBuffer(char* bytes, uint length);
     virtual uint GetInputBitOffset() { return 0; }
     virtual uint GetInputBitSize() { return 0; }
     virtual uint GetOutputBitOffset() { return 0; }
@@ -197,8 +201,6 @@ public:
     // Appends the record's change entry count and entries at pos (for the
     // kinds that copy their records themselves); pos advances.
     static void SaveCompileAddDnData(bool bigEndian, uint& pos, _tagCCModule& record, char* buffer);
-    // Whether the node may go: modules and protocols yes, ports no.
-    virtual bool iFDelete() const { return Type() != Port; }
     // The answer to the tree's Delete key.
     virtual bool isRemovable() const { return iFDelete(); }
     // The Edit menu's Delete state.
@@ -257,6 +259,8 @@ signals:
     void sendVarListToWatchView(QStringList* names);
 
 public slots:
+    // Whether the node may go: modules and protocols yes, ports no.
+    virtual bool iFDelete() const { return Type() != Port; }
     // Builds the node's property pages in the tab widget and shows the
     // page of that index (-1 the default page); false when there are none.
     virtual bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex);

@@ -273,31 +273,26 @@ void CUnknown::showOrHidePVField(bool show)
 
 void CUnknown::registerOnline(const QList<CBaseDB*>& vars, QList<QPointer<CBaseDB>>& record)
 {
-    CAppGlobalFunc::SetMonitorVarChange(1);
-    for (CBaseDB* var : vars) {
-        var->SetOnlineRefNum(var->GetOnlineRefNum() + 1);
-        CAppGlobalFunc::AddOnlineVars2MonitorList(var);
+    QList<CBaseDB*> fresh;
+    for (CBaseDB* var : vars)
+        if (var && !fresh.contains(var))
+            fresh << var;
+    QHWContainer::UpdateDBRefNum(fresh, {});
+    for (CBaseDB* var : fresh)
         record.append(var);
-    }
-    CAppGlobalFunc::SetMonitorVarChange(2);
 }
 
 void CUnknown::releaseOnline(QList<QPointer<CBaseDB>>& record)
 {
-    const QList<QPointer<CBaseDB>> vars = record;
+    QList<CBaseDB*> gone;
+    for (const QPointer<CBaseDB>& var : qAsConst(record))
+        if (var)
+            gone << var.data();
     record.clear();
-    if (vars.isEmpty())
-        return;
     // Told like a registration, so that the online layer stops reading the
     // variables no view shows any more.
-    CAppGlobalFunc::SetMonitorVarChange(1);
-    for (const QPointer<CBaseDB>& var : vars) {
-        if (!var)
-            continue;
-        var->SetOnlineRefNum(var->GetOnlineRefNum() - 1);
-        CAppGlobalFunc::UpdateOnlineVars2MonitorList(var);
-    }
-    CAppGlobalFunc::SetMonitorVarChange(2);
+    if (!gone.isEmpty())
+        QHWContainer::UpdateDBRefNum({}, gone);
 }
 
 void CUnknown::collectVarsForOnline()

@@ -44,6 +44,14 @@ public:
     QString getAccessTypeText() const { return accessText; }
     QString getTriggerVar() const { return triggerVar; }
     QString getName() const { return name; }
+    // The same three operations under the names the slave devices and the
+    // instruction editor know them by.
+    bool CalcDataSizes(int& start, int& readStart, int& writeStart) const
+    {
+        return getModbusStartAddresses(start, readStart, writeStart);
+    }
+    void RebuildChannels() { assignChannelRegisterTexts(); }
+    QString getOrderName() const { return getAccessTypeText(); }
 
     // Replaces the items by count zeroed items.
     void resizeItems(int count);

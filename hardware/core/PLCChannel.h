@@ -33,6 +33,8 @@ public:
     bool makeDefaultVarName(quint16 channel, qint8 moduleNo);
     // The place in the module's area and the address it gives.
     bool setBitOffset(int offset);
+    // The same under the name the module classes know it by.
+    bool UpdateAddressAndVar(int offset) { return setBitOffset(offset); }
     bool isSpecialChannel() const;
     // Copies of the items into the caller's array (itemCount entries); the
     // bytes they take in a download record.

@@ -242,7 +242,8 @@ bool CPort::checkAddProtocol(const QString& name, int maximum)
     cert.validFrom = now.toString(QString::fromLatin1(CTlsHelper::kDateFormat));
     cert.validTo = now.addYears(10).toString(QString::fromLatin1(CTlsHelper::kDateFormat));
     cert.uuid = CoreFunc::GetUuid();
-    cert.filePath = folder + QStringLiteral("/%1.der").arg(cert.uuid);
+    // The folder name ends in "/" already.
+    cert.filePath = QDir(folder).filePath(QStringLiteral("%1.der").arg(cert.uuid));
     CTlsHelper helper;
     helper.SetCertInfo(cert);
     helper.ffd();  // a certificate that cannot be made does not stop the protocol

@@ -97,6 +97,12 @@ QHWDataContainer* QHWContainer::dataContainer() const
     return m_pFrameContainer ? m_pFrameContainer->getDataContainer() : nullptr;
 }
 
+void QHWContainer::SetModifyLogic()
+{
+    if (QHWDataContainer* data = dataContainer())
+        data->markLogicChanged();
+}
+
 CUnknown* QHWContainer::getObjectByID(uint id)
 {
     QHWDataContainer* data = dataContainer();
@@ -451,10 +457,10 @@ bool QHWContainer::GetMemorySizeOfIECType(int& size, int typeCode)
     }
 }
 
-void QHWContainer::HWFindStr(const QString& text, char matchCase, char wholeWord, bool all)
+void QHWContainer::HWFindStr(const QString& text, char wholeWord, char caseSensitive, bool all)
 {
     if (CUnknown* root = getObjectByID(1))
-        root->find(text, matchCase, wholeWord, all);
+        root->find(text, wholeWord, caseSensitive, all);
 }
 
 bool QHWContainer::IsUsedForDescName(const QString& upperName)
@@ -526,28 +532,39 @@ void QHWContainer::UpdatePhysicalComment(const QString& name, QString& comment)
 
 bool QHWContainer::checkVarName(const QString& name, QString& message)
 {
-    if (!CCheckIdentifierName().CheckForGlobalVar(name))
+    // An existing channel's name is answered with its message, before the
+    // identifier check (which need not know the points).
+    if (m_curPoints.contains(name.toUpper()) || m_curPoints.contains(name)) {
+        message = QStringLiteral("与已有通道名重复，请重新命名!");
         return false;
-    if (!m_curPoints.contains(name.toUpper()) && !m_curPoints.contains(name))
-        return true;
-    message = QStringLiteral("与已有通道名重复，请重新命名!");
-    return false;
+    }
+    return CCheckIdentifierName().CheckForGlobalVar(name);
 }
 
 void QHWContainer::UpdateDBRefNum(const QSet<CPhysicalPointDB*>& newSet, const QSet<CPhysicalPointDB*>& oldSet)
 {
+    QList<CBaseDB*> fresh, gone;
+    for (CPhysicalPointDB* point : newSet)
+        fresh << point;
+    for (CPhysicalPointDB* point : oldSet)
+        gone << point;
+    UpdateDBRefNum(fresh, gone);
+}
+
+void QHWContainer::UpdateDBRefNum(const QList<CBaseDB*>& newVars, const QList<CBaseDB*>& oldVars)
+{
     CAppGlobalFunc::SetMonitorVarChange(1);
-    for (CPhysicalPointDB* point : newSet) {
-        if (!point || oldSet.contains(point))
+    for (CBaseDB* var : newVars) {
+        if (!var || oldVars.contains(var))
             continue;
-        point->SetOnlineRefNum(point->GetOnlineRefNum() + 1);
-        CAppGlobalFunc::AddOnlineVars2MonitorList(point);
+        var->SetOnlineRefNum(var->GetOnlineRefNum() + 1);
+        CAppGlobalFunc::AddOnlineVars2MonitorList(var);
     }
-    for (CPhysicalPointDB* point : oldSet) {
-        if (!point || newSet.contains(point))
+    for (CBaseDB* var : oldVars) {
+        if (!var || newVars.contains(var))
             continue;
-        point->SetOnlineRefNum(point->GetOnlineRefNum() - 1);
-        CAppGlobalFunc::UpdateOnlineVars2MonitorList(point);
+        var->SetOnlineRefNum(var->GetOnlineRefNum() - 1);
+        CAppGlobalFunc::UpdateOnlineVars2MonitorList(var);
     }
     CAppGlobalFunc::SetMonitorVarChange(2);
 }

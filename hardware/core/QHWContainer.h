@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 
+class CBaseDB;
 class CPhysicalPointDB;
 class QHWFrameContainer;
 class QHWDataContainer;
@@ -42,6 +43,9 @@ public:
 
     QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }
     QHWDataContainer* dataContainer() const;
+    // The hardware logic changed (a node's pages, an added or removed node):
+    // the image of an earlier compile is not handed out any more.
+    void SetModifyLogic();
 
     // --- the device container's operations ---------------------------------
     CUnknown* getObjectByID(uint id) override;
@@ -73,7 +77,9 @@ public:
     // is none or the tree changed since); the caller delete[]s it.
     char* HWGetDownloadData(uint& length) override;
     void InitMemory() override;
-    void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all) override;
+    // The node with id 1 searches its tree with the options as given (whole
+    // word, case; the node's find).
+    void HWFindStr(const QString& text, char wholeWord, char caseSensitive, bool all) override;
     bool IsUsedForDescName(const QString& upperName) override;
 
     // --- memory -------------------------------------------------------------
@@ -112,9 +118,15 @@ public:
     // False (message set) for a name that is no free global name or that an
     // existing channel already has.
     bool checkVarName(const QString& name, QString& message);
-    // Online reference counts: points in the new set only are registered,
-    // points in the old set only are released.
+    // Online reference counts: points in the new set only are registered
+    // (count + 1, into the monitor list), points in the old set only are
+    // released (count - 1, the monitor list asked again); the online layer
+    // is told of the change (SetMonitorVarChange 1, then 2).
     void UpdateDBRefNum(const QSet<CPhysicalPointDB*>& newSet, const QSet<CPhysicalPointDB*>& oldSet);
+    // The same for any variables (a node's diagnosis group), in list order;
+    // it needs no container of its own, so a page that goes after its
+    // station can still give back what it registered.
+    static void UpdateDBRefNum(const QList<CBaseDB*>& newVars, const QList<CBaseDB*>& oldVars);
     QString GetSOEDevNameByVar(CPhysicalPointDB* point) override;
     QMap<QString, bool> GetOPCUAList() override;
     QStringList GetUsedCertList() override;

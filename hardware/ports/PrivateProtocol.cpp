@@ -126,12 +126,14 @@ void CPrivate_Protocol::FillBlockHeader(char cplType, bool bigEndian, _tagCCModu
     h.ulDiagBitSize = GetDiagBitSize();
 }
 
-char* CPrivate_Protocol::BuildDownloadBuffer(bool bigEndian, unsigned length, _tagCCModule* record, bool isNormalDn,
-                                             const tagPrivateProtocolData& data)
+char* CPrivate_Protocol::BuildDownloadBuffer(bool bigEndian, unsigned length, _tagCCModule* record, bool isNormalDn)
 {
     auto* buffer = new char[length]();
     if (!record)
         return buffer;
+    const tagPrivateProtocolData defaults;
+    const tagPrivateProtocolData& data =
+        record->pData ? *reinterpret_cast<const tagPrivateProtocolData*>(record->pData) : defaults;
     // Little-endian whatever the mark says; only the change entries follow
     // the record's order.
     QByteArray header(kCCHeaderSize, '\0');
@@ -172,6 +174,7 @@ int CPrivate_Protocol::CreateDownLoadData(char cplType, bool isNormalDn)
     // The compare record states the normal length of the data part but
     // carries only the device block; its tail stays zero.
     record.ulDataLength = kDataHeadSize + kDeviceBlockSize + (isNormalDn ? kExtensionSize : 0);
+    record.pData = reinterpret_cast<char*>(&data);
     record.header.ulLength += record.ulDataLength;
     if (isNormalDn)
         record.header.ulLength += FillAddDnLoadInfo(cplType, bigEndian, record);
@@ -183,7 +186,7 @@ int CPrivate_Protocol::CreateDownLoadData(char cplType, bool isNormalDn)
         m_uiConfigDataLen += own;
         record.header.ulLength = m_uiConfigDataLen;
     }
-    char* bytes = BuildDownloadBuffer(bigEndian, own, &record, isNormalDn, data);
+    char* bytes = BuildDownloadBuffer(bigEndian, own, &record, isNormalDn);
     if (isNormalDn) {
         setDownloadBuffer(bytes, own);
     } else {

@@ -60,9 +60,9 @@ public:
     // The header fields; the record length 47.
     void FillBlockHeader(char cplType, bool bigEndian, _tagCCModule* record);
     // The record in a new zero-filled array of length bytes (the caller's,
-    // delete[]); the data part is read from data.
-    char* BuildDownloadBuffer(bool bigEndian, unsigned length, _tagCCModule* record, bool isNormalDn,
-                              const tagPrivateProtocolData& data);
+    // delete[]); the data part is the tagPrivateProtocolData the record's
+    // data pointer names (none: its defaults).
+    char* BuildDownloadBuffer(bool bigEndian, unsigned length, _tagCCModule* record, bool isNormalDn);
 
 public slots:
     // The page "信息".

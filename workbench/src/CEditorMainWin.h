@@ -227,14 +227,15 @@ public:
     void ReleaseProject();
 
     // --- find ---
-    void FindInCurrentView(const QString& text, bool option1, bool option2);
-    void FindInProject(const QString& text, bool option1, bool option2);
+    void FindInCurrentView(const QString& text, bool wholeWord, bool caseSensitive);
+    void FindInProject(const QString& text, bool wholeWord, bool caseSensitive);
     // The text selected in the active view for the find and replace
     // dialogs: the name being edited in the focused watch list, else the
     // current work window's selection; empty when nothing applies.
     QString GetSelectTextForFind() const;
     bool SyncPousWithVariables();
-    void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1, bool option2);
+    void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool wholeWord,
+                            bool caseSensitive);
 
     // --- documents ---
     // Opens a project or library file by path (command line, recent list,

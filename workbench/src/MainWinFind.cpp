@@ -1,6 +1,9 @@
 // Find in the current view and in the whole project. The objects search
 // themselves and count their hits in the station's hit counter; the main
 // window announces the search, hands the text round and reports the count.
+// The find dialog passes whole word, then match case; the hardware searches
+// take them in that order, the POUs, variable containers and data types take
+// match case first.
 
 #include "CEditorMainWin.h"
 
@@ -50,23 +53,23 @@ bool isSearchablePou(const CPOU* pou)
 
 }  // namespace
 
-void CEditorMainWin::SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool option1,
-                                        bool option2)
+void CEditorMainWin::SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool wholeWord,
+                                        bool caseSensitive)
 {
     if (!pou)
         return;
     if (pou->GetPOUType() != vp::PouType::Program) {
-        pou->GetLocalVarContainer()->OnSearch(text, option1, option2);
+        pou->GetLocalVarContainer()->OnSearch(text, caseSensitive, wholeWord);
         return;
     }
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
         return;
     if (CGlobalVarContainer* g = station->GroupMap().value(group.trimmed().toUpper(), nullptr))
-        g->OnSearch(text, option1, option2);
+        g->OnSearch(text, caseSensitive, wholeWord);
 }
 
-void CEditorMainWin::FindInCurrentView(const QString& text, bool option1, bool option2)
+void CEditorMainWin::FindInCurrentView(const QString& text, bool wholeWord, bool caseSensitive)
 {
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
@@ -74,12 +77,12 @@ void CEditorMainWin::FindInCurrentView(const QString& text, bool option1, bool o
     announce(station, text);
     if (CWorkWin* win = m_curWorkWin) {
         if (win->inherits("CHWWorkWin")) {
-            win->find(text, char(option1), char(option2), true);
+            win->find(text, char(wholeWord), char(caseSensitive), true);
         } else if (win->inherits("CLdWorkWin") || win->inherits("CCfcWorkWin") || win->inherits("CStWorkWin") ||
                    win->inherits("CSfcWorkWin")) {
             if (CPOU* pou = win->getPou()) {
-                pou->OnSearch(text, option1, option2);
-                SearchVarContainer(pou, pou->GetPOUName(), text, option1, option2);
+                pou->OnSearch(text, caseSensitive, wholeWord);
+                SearchVarContainer(pou, pou->GetPOUName(), text, wholeWord, caseSensitive);
             }
         } else if (win->inherits("CGVarWorkWin")) {
             // The group the window's table shows; a library group's window
@@ -90,14 +93,14 @@ void CEditorMainWin::FindInCurrentView(const QString& text, bool option1, bool o
             if (!g)
                 g = station->GroupMap().value(CGVarWorkWin::GroupNameOf(win->GetWorkWinName().trimmed()), nullptr);
             if (g)
-                g->OnSearch(text, option1, option2);
+                g->OnSearch(text, caseSensitive, wholeWord);
         } else if (win->inherits("CDtWorkWin")) {
             // The data type the window shows, a library's type included.
             CBaseType* type = CDTView::LookupType(win->GetWorkWinName().trimmed());
             if (type && type->inherits("CStructType"))
-                static_cast<CStructType*>(type)->OnSearch(text, option1, option2);
+                static_cast<CStructType*>(type)->OnSearch(text, caseSensitive, wholeWord);
             else if (type && type->inherits("CEnumType"))
-                static_cast<CEnumType*>(type)->OnSearch(text, option1, option2);
+                static_cast<CEnumType*>(type)->OnSearch(text, caseSensitive, wholeWord);
         }
     }
     report(station);
@@ -116,7 +119,7 @@ bool CEditorMainWin::SyncPousWithVariables()
     return true;
 }
 
-void CEditorMainWin::FindInProject(const QString& text, bool option1, bool option2)
+void CEditorMainWin::FindInProject(const QString& text, bool wholeWord, bool caseSensitive)
 {
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
@@ -132,27 +135,27 @@ void CEditorMainWin::FindInProject(const QString& text, bool option1, bool optio
         case vp::PouLang::CFC:
         case vp::PouLang::ST:
         case vp::PouLang::IL:
-            pou->OnSearch(text, option1, option2);
+            pou->OnSearch(text, caseSensitive, wholeWord);
             break;
         case vp::PouLang::SFC:
-            pou->OnSearch(text, option1, option2);
+            pou->OnSearch(text, caseSensitive, wholeWord);
             // Actions and transitions are POUs of their own languages.
             for (CPOU* child : pou->GetChildPOUMap().Map())
                 if (isSearchablePou(child))
-                    child->OnSearch(text, option1, option2);
+                    child->OnSearch(text, caseSensitive, wholeWord);
             break;
         default:
             continue;
         }
-        SearchVarContainer(pou, name, text, option1, option2);
+        SearchVarContainer(pou, name, text, wholeWord, caseSensitive);
     }
-    CAppGlobalFunc::OnSearchVar(text, option1, option2);
+    CAppGlobalFunc::OnSearchVar(text, caseSensitive, wholeWord);
     if (CBaseDPContainer* dp = station->GetBaseDpContainer()) {
-        dp->HWFindStr(text, char(option1), char(option2), false);
-        dp->HWEtherCATFindStr(text, char(option1), char(option2), QString());
-        dp->HWModbusTCPFindStr(text, char(option1), char(option2), false);
-        dp->HWNR0950FindStr(text, char(option1), char(option2), false);
-        dp->HWModbusRTUFindStr(text, char(option1), char(option2), false);
+        dp->HWFindStr(text, char(wholeWord), char(caseSensitive), false);
+        dp->HWEtherCATFindStr(text, char(wholeWord), char(caseSensitive), QString());
+        dp->HWModbusTCPFindStr(text, char(wholeWord), char(caseSensitive), false);
+        dp->HWNR0950FindStr(text, char(wholeWord), char(caseSensitive), false);
+        dp->HWModbusRTUFindStr(text, char(wholeWord), char(caseSensitive), false);
     }
     report(station);
 }

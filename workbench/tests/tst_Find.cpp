@@ -230,6 +230,19 @@ TEST(Find, ProjectSearchSynchronisesSearchesEveryPartAndReports)
     f.win->FindInProject(QStringLiteral("nothing"), true, true);
     EXPECT_EQ(f.findLines(), QStringList({QStringLiteral("查找\"nothing\"..."), QStringLiteral("查找到0项.")}));
     EXPECT_EQ(f.hardware.finds.last(), QStringLiteral("HWModbusRTUFindStr nothing 1 1 one"));
+
+    // The dialog's flags are whole word, then match case: the hardware takes
+    // them in that order, the POUs and variables match case first.
+    spyJournal().clear();
+    f.hardware.finds.clear();
+    f.win->FindInProject(QStringLiteral("LINESPEED"), true, false);
+    EXPECT_TRUE(spyJournal().contains(QStringLiteral("LdProg:search LINESPEED 0 1"))) << spyJournal().join(' ').toStdString();
+    EXPECT_EQ(f.hardware.finds.first(), QStringLiteral("HWFindStr LINESPEED 1 0 one"));
+    EXPECT_TRUE(f.findLines().contains(QStringLiteral("G1.lineSpeed"))) << f.findLines().join(' ').toStdString();
+    f.win->FindInProject(QStringLiteral("LINESPEED"), false, true);
+    EXPECT_FALSE(f.findLines().contains(QStringLiteral("G1.lineSpeed")));
+    f.win->FindInProject(QStringLiteral("lineSpee"), true, false);
+    EXPECT_FALSE(f.findLines().contains(QStringLiteral("G1.lineSpeed")));
 }
 
 TEST(Find, CurrentViewSearchesTheWindowByItsClass)
@@ -353,7 +366,7 @@ TEST(Find, ProjectSearchListsTheHitsOfAnSfcChart)
                      }))
         << lines.join(QLatin1Char('\n')).toStdString();
 
-    bench.win->FindInProject(QStringLiteral("T#1s"), true, false);
+    bench.win->FindInProject(QStringLiteral("T#1s"), false, true);
     lines.clear();
     for (int i = 0; i < results->RowCount(); ++i)
         lines << results->RowText(i);
@@ -405,7 +418,7 @@ TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
     EXPECT_EQ(selection(), QStringLiteral("Step"));
     EXPECT_EQ(chart->GetSelectStringWhenFindReplace(), QStringLiteral("Step"));
 
-    bench.win->FindInProject(QStringLiteral("1s"), true, false);
+    bench.win->FindInProject(QStringLiteral("1s"), false, true);
     open(QStringLiteral("限定符: T#1s"), QStringLiteral("time"));
     EXPECT_EQ(chart->GetEditType(), 4);
     EXPECT_EQ(chart->GetEditActionBlock(), row);

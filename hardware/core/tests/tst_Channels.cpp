@@ -306,7 +306,11 @@ TEST_F(Channels, RegisterNumbers)
     setItem(*rw, 1, 80013, 5);
     rw->channelCount = 4;
     rw->channels[4]->registerText = QStringLiteral("old");
-    rw->assignChannelRegisterTexts();
+    // The slave devices' names of the two operations do the same.
+    int s = 0, rs = 0, ws = 0;
+    EXPECT_TRUE(rw->CalcDataSizes(s, rs, ws));
+    EXPECT_EQ(QList<int>({s, rs, ws}), QList<int>({0, 400001, 400006}));
+    rw->RebuildChannels();
     texts.clear();
     for (CModbusChannel* ch : rw->channels)
         texts << ch->registerText;

@@ -268,7 +268,7 @@ TEST_F(Container, PhysicalPoints)
     EXPECT_FALSE(hw->checkVarName(QStringLiteral("level"), message));
     EXPECT_EQ(message, QStringLiteral("与已有通道名重复，请重新命名!"));
 
-    hw->UpdateDBRefNum({kept, fresh}, {fresh, orphan});
+    hw->UpdateDBRefNum(QSet<CPhysicalPointDB*>{kept, fresh}, QSet<CPhysicalPointDB*>{fresh, orphan});
     EXPECT_EQ(kept->GetOnlineRefNum(), 1);
     EXPECT_EQ(fresh->GetOnlineRefNum(), 0);
     EXPECT_EQ(orphan->GetOnlineRefNum(), -1);

@@ -294,6 +294,20 @@ TEST_F(Library, ReplacingAnImportedFile)
     EXPECT_STREQ(before->Model_Name, "FROBNICATOR");
 }
 
+// A file that cannot be copied into the import folder was not imported: it
+// leaves the list without a message, and the next file is imported.
+TEST_F(Library, AFailedCopyLeavesTheList)
+{
+    const QByteArray gsd = mockGsd();
+    // A folder of the file's name stands where the copy would go.
+    ASSERT_TRUE(QDir().mkpath(QDir(HWImportGsdFolder()).filePath(QStringLiteral("blocked.gsd"))));
+    QStringList list{file(QStringLiteral("blocked.gsd"), gsd), file(QStringLiteral("free.gsd"), gsd)};
+    hw->ImportOtherGSDFiles(list);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(list, QStringList{source.filePath(QStringLiteral("free.gsd"))});
+    EXPECT_EQ(imported(), QStringList{QStringLiteral("free.gsd")});
+}
+
 TEST_F(Library, AnImportedSlaveIsListedInThePanel)
 {
     CHWLibTreeWidget panel;

@@ -33,6 +33,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -199,6 +200,22 @@ TEST_F(NodeBases, ModuleAddressField)
         EXPECT_EQ(io->NeedCompile(), row.marked) << row.typed;
         EXPECT_EQ(ui.pending(), 0) << row.typed;
     }
+}
+
+// A controller's page "设备信息" has the rows of the catalog and no address
+// field of a device under a protocol.
+TEST_F(NodeBases, ControllerDevicePage)
+{
+    QTabWidget tabs;
+    ASSERT_TRUE(cpu->onOpenModule(&tabs, QString(), -1));
+    ASSERT_GE(tabs.count(), 1);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("设备信息"));
+    EXPECT_EQ(cpu->addressEdit(), nullptr);
+    auto* form = tabs.widget(0)->findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_GT(form->rowCount(), 0);
+    tabs.resize(500, 300);
+    saveScreenshot(&tabs, QStringLiteral("hw_controller_device_page"));
 }
 
 namespace {
@@ -803,6 +820,13 @@ TEST_F(NodeBases, DownloadImageWalks)
     EXPECT_EQ(bus->keptDownloadBytes(), QByteArray("Q"));
     bus->setDownloadBuffer(nullptr, 5);
     EXPECT_TRUE(bus->keptDownloadBytes().isEmpty());
+    // Through the node base: a module keeps it, a port (no record of its
+    // own) frees it.
+    CUnknown* node = cpu;
+    node->setDownloadBuffer(qstrdup("K"), 1);
+    EXPECT_EQ(cpu->keptDownloadBytes(), QByteArray("K"));
+    node = port;
+    node->setDownloadBuffer(qstrdup("lost"), 4);
 }
 
 // Which protocols count against a port's limits on the couplers that share

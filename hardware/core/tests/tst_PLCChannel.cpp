@@ -119,6 +119,10 @@ TEST(PLCChannel, AddressesFromTheOffset)
     b.station()->GetCrossTable().ClearFlaggedNames();
     ch.setBitOffset(48);  // same place: nothing
     EXPECT_TRUE(b.station()->GetCrossTable().FlaggedNames().isEmpty());
+    // The module classes' name of the same operation.
+    EXPECT_TRUE(ch.UpdateAddressAndVar(64));
+    EXPECT_EQ(ch.address, QStringLiteral("%IW8"));
+    EXPECT_EQ(ch.bitOffset, 64);
 }
 
 TEST(PLCChannel, StreamItemsAndPoint)

@@ -137,6 +137,16 @@ TEST(ParameterDelegates, ModuleItemsByRow)
     combo->setCurrentIndex(2);
     d.setModelData(combo, &model, oddCell);
     EXPECT_EQ(valueOf(*three), 0x010203);
+    // A spin box leaves it too, and the cell keeps showing what the item
+    // holds.
+    const QModelIndex oddSpin = cell(model, 0, 0, 0, 1);
+    e.reset(d.createEditor(view.viewport(), option, oddSpin));
+    spin = qobject_cast<QSpinBox*>(e.get());
+    ASSERT_NE(spin, nullptr);
+    spin->setValue(9);
+    d.setModelData(spin, &model, oddSpin);
+    EXPECT_EQ(valueOf(*three), 0x010203);
+    EXPECT_EQ(oddSpin.data(Qt::EditRole).toString(), QStringLiteral("text"));
     e.reset(d.createEditor(view.viewport(), option, cell(model, 0, 1, 1, 2)));
     EXPECT_EQ(qobject_cast<QComboBox*>(e.get())->currentText(), QStringLiteral("0-10V"));  // value 7
 
@@ -217,6 +227,18 @@ TEST(ParameterDelegates, ChannelItemsAndTheWheel)
     EXPECT_EQ(stored, 14);
     EXPECT_EQ(spinCell.data(256).toInt(), 14);
     EXPECT_EQ(spinCell.data(Qt::DisplayRole).toString(), QStringLiteral("14"));
+    // A line edit starts with the cell's text; its text goes over the start
+    // of the item (at most its two bytes) and into the cell.
+    const QModelIndex textCell = channelCell(0, 0, 2, 2, 0);
+    model.setData(textCell, QStringLiteral("ab"), Qt::DisplayRole);
+    e.reset(d.createEditor(view.viewport(), option, textCell));
+    auto* edit = qobject_cast<QLineEdit*>(e.get());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("ab"));
+    edit->setText(QStringLiteral("xyz"));
+    d.setModelData(edit, &model, textCell);
+    EXPECT_EQ(QByteArray(reinterpret_cast<char*>(ch.items[0].Value), 2), QByteArray("xy"));
+    EXPECT_EQ(textCell.data(Qt::DisplayRole).toString(), QStringLiteral("xyz"));
     // The channel's item must exist; the description must be the module's.
     EXPECT_EQ(d.createEditor(view.viewport(), option, channelCell(0, 1, 0, 0, 0)), nullptr);
     EXPECT_EQ(d.createEditor(view.viewport(), option, channelCell(0, 0, 0, 0, 1)), nullptr);

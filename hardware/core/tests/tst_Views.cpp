@@ -36,6 +36,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace vp::test;
 
 namespace {
@@ -87,6 +89,15 @@ public:
     QWidget* channelPage = nullptr;
 };
 
+// A hardware container whose OPC UA servers (name -> supported) a test
+// chooses.
+class OpcUaServersHw : public QHWContainer {
+public:
+    using QHWContainer::QHWContainer;
+    QMap<QString, bool> GetOPCUAList() override { return servers; }
+    QMap<QString, bool> servers;
+};
+
 struct Views : ::testing::Test {
     void SetUp() override
     {
@@ -94,7 +105,7 @@ struct Views : ::testing::Test {
         CDiagnoseCfg::ReleaseInstance();
         b.group("IO", "VAR_GLOBAL c1 : BOOL; c2 : INT; END_VAR");
         ASSERT_TRUE(b.ok());
-        hw = new QHWContainer(b.station());
+        hw = new OpcUaServersHw(b.station());
         b.station()->SetBaseDpContainer(hw);
         CAppGlobalFunc::SetTrgCfgInfo(&target);
         target.m_areaI = 64;
@@ -109,6 +120,10 @@ struct Views : ::testing::Test {
             "<Var name=\"NX765_%1_Count\" type=\"BYTE\" comment=\"次数\" init=\"0\" bits=\"8\"/>"
             "<Var name=\"NX765_%1_Load\" type=\"BYTE\" comment=\"负荷\" init=\"0\" bits=\"8\"/>"
             "<Var name=\"NX765_%1_Last\" type=\"DWORD\" comment=\"最后\" init=\"0\" bits=\"32\"/>"
+            "</Module>"
+            "<Module key=\"NX7S\" name=\"S\" version=\"1\" area=\"5\" size=\"8\" base=\"0\" end=\"1000\">"
+            "<Var name=\"S_%1_On\" type=\"BOOL\" comment=\"开\" init=\"FALSE\" bits=\"8\"/>"
+            "<Var name=\"S_%1_Txt\" type=\"STRING\" comment=\"文本\" init=\"\" bits=\"32\" strlen=\"4\"/>"
             "</Module></DiagnoseCfg>"));
         CAppGlobalFunc::SetMainFrmHwnd(&main);
         main.show();
@@ -152,7 +167,7 @@ struct Views : ::testing::Test {
 
     ProjectBuilder b;
     CTrgCfgInfo target;
-    QHWContainer* hw = nullptr;
+    OpcUaServersHw* hw = nullptr;  // no OPC UA server unless a test names some
     MainWin main;
     CTstPaged* node = nullptr;
 };
@@ -400,6 +415,90 @@ TEST(ComboCommit, OnlyAComboSenderIsCommitted)
     vp::hw::commitComboEditor(&delegate, nullptr);
     EXPECT_EQ(commits, 1);
     EXPECT_EQ(closes, 1);
+}
+
+
+// The OPC UA entries of the diagnose menu: the submenu is the servers'
+// list again on every right click (also outside a cell, where no menu
+// shows); the entry is on offline for several rows, or for one row whose
+// variable OPC UA can publish; publishing sends only such variables.
+TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
+{
+    CTstPaged node2;
+    node2.SetObjectID(4);
+    node2.init(QStringLiteral("NX7S"));
+    node2.CreateDiagnoseInfor();
+    ASSERT_NE(node2.getDiagnose(), nullptr);
+    ASSERT_NE(open(&node2, 1), nullptr);
+    QTableView* view = node2.diagnoseView();
+    ASSERT_NE(view, nullptr);
+    QAbstractItemModel* model = view->model();
+    ASSERT_EQ(model->rowCount(), 2);  // a BOOL and a STRING
+
+    hw->servers = {{QStringLiteral("OPCUA_Server_9"), true}, {QStringLiteral("OPCUA_Server_10"), false}};
+    auto submenu = [&] {
+        QStringList out;
+        for (QAction* a : node2.opcuaAction()->menu()->actions())
+            out << a->text() + (a->isEnabled() ? QStringLiteral("+") : QStringLiteral("-"));
+        return out;
+    };
+    const QStringList entries{QStringLiteral("OPCUA_Server_10-"), QStringLiteral("OPCUA_Server_9+")};
+    bool shown = false;
+    closeNextPopup(&shown);
+    node2.onRightMenuClicked(QPoint(5, view->viewport()->height() - 2));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(submenu(), entries);
+    // A second click builds the list again, not on top of the first.
+    closeNextPopup(&shown);
+    node2.onRightMenuClicked(QPoint(5, view->viewport()->height() - 2));
+    EXPECT_EQ(submenu(), entries);
+
+    auto clickWith = [&](QList<int> rows) {
+        view->selectionModel()->clear();
+        view->selectionModel()->setCurrentIndex(model->index(rows.first(), 0), QItemSelectionModel::NoUpdate);
+        for (int r : rows)
+            view->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select);
+        shown = false;
+        closeNextPopup(&shown);
+        node2.onRightMenuClicked(view->visualRect(model->index(rows.first(), 0)).center());
+        EXPECT_TRUE(shown);
+        return std::make_pair(node2.opcuaAction()->isEnabled(), node2.copyNameAction()->isEnabled());
+    };
+    struct Row {
+        QList<int> rows;
+        bool online;
+        bool publish;
+        bool copy;
+    } rows[] = {
+        {{0}, false, true, true},       // BOOL
+        {{1}, false, false, true},      // STRING: OPC UA cannot publish it
+        {{0, 1}, false, true, false},   // several rows
+        {{0}, true, false, true},       // online
+    };
+    for (const Row& row : rows) {
+        CAppGlobalFunc::SetOnlineProjectFlag(row.online ? 1 : 0);
+        const auto state = clickWith(row.rows);
+        EXPECT_EQ(state.first, row.publish) << row.rows.size() << row.online;
+        EXPECT_EQ(state.second, row.copy) << row.rows.size() << row.online;
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+
+    // Publishing both rows sends the BOOL only.
+    QList<QList<QString>> published;
+    QObject::connect(b.station(), &CStation::NotifySendVarToOpcua, [&](QList<QString> e) { published << e; });
+    view->selectionModel()->clear();
+    for (int r : {0, 1})
+        view->selectionModel()->select(model->index(r, 0), QItemSelectionModel::Select);
+    node2.OnSendToOPCUAList();
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published[0], QList<QString>{QStringLiteral("VP_D_NX7S_4,S_4_ON")});
+    // Only the STRING: nothing is sent.
+    view->selectionModel()->clear();
+    view->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select);
+    node2.OnSendToOPCUAList();
+    EXPECT_EQ(published.size(), 1);
+    hw->servers.clear();
+    qDeleteAll(main.area->subWindowList());
 }
 
 #include "tst_Views.moc"

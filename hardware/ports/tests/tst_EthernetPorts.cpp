@@ -18,6 +18,7 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
+#include <serialize/ProjectFile.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <memory>
 
@@ -33,6 +35,41 @@ using namespace vp::test;
 namespace {
 
 using Errors = CompileErrors;
+
+// Stand-ins under the class names some rules look for (a Modbus TCP slave,
+// the dual-Ethernet coupler, the POWERLINK coupler), used while the library
+// has no class of that name: the rules go by class name only.
+class CModbusTCP_Slave : public CProcotol {
+    Q_OBJECT
+public:
+    explicit CModbusTCP_Slave(QObject* parent = nullptr) : CProcotol(parent) {}
+};
+class CNX791C : public CModule {
+    Q_OBJECT
+public:
+    explicit CNX791C(QObject* parent = nullptr) : CModule(parent) {}
+};
+// Derived from the coupler but not the coupler class itself.
+class CNX791CT : public CNX791C {
+    Q_OBJECT
+public:
+    explicit CNX791CT(QObject* parent = nullptr) : CNX791C(parent) {}
+};
+class CNX796C : public CModule {
+    Q_OBJECT
+public:
+    explicit CNX796C(QObject* parent = nullptr) : CModule(parent) {}
+};
+
+// The library's class of that name when it has one, else the stand-in.
+template <class StandIn>
+QObject* createOrStandIn(QObject* parent)
+{
+    const char* name = StandIn::staticMetaObject.className();
+    if (HWIsRegistered(name))
+        return HWCreateObject(name, parent);
+    return new StandIn(parent);
+}
 
 quint32 ip(const char* text)
 {
@@ -123,13 +160,16 @@ TEST_F(EthernetPorts, ConstructionByClassName)
         EXPECT_TRUE(port->getSubObjectList().isEmpty());  // no POWERLINK master without a CNX796C
     }
     EXPECT_EQ(qobject_cast<CEthernet1*>(HWCreateObject("CEthernet2", cpu)), nullptr);
-    // Under a CNX796C (when its class is there) a POWERLINK master may go on
-    // the port.
-    if (HWIsRegistered("CNX796C")) {
-        std::unique_ptr<QObject> controller(HWCreateObject("CNX796C", nullptr));
-        auto* port = new CEthernet(controller.get());
-        EXPECT_TRUE(port->getSubObjectList().contains(QStringLiteral("CPOWERLINK_Master")));
+    // Under a CNX796C a POWERLINK master may go on the port, also when the
+    // factory makes it; under any other module not.
+    std::unique_ptr<QObject> coupler(createOrStandIn<CNX796C>(nullptr));
+    for (const char* cls : {"CEthernet", "CEthernet_PLC", "CEthernet1", "CEthernet2"}) {
+        auto* port = qobject_cast<CEthernet*>(HWCreateObject(cls, coupler.get()));
+        ASSERT_NE(port, nullptr) << cls;
+        EXPECT_EQ(port->getSubObjectList(), QStringList{QStringLiteral("CPOWERLINK_Master")}) << cls;
     }
+    std::unique_ptr<QObject> other(createOrStandIn<CNX791C>(nullptr));
+    EXPECT_TRUE((new CEthernet(other.get()))->getSubObjectList().isEmpty());
 }
 
 TEST_F(EthernetPorts, DefaultAddresses)
@@ -250,6 +290,29 @@ TEST_F(EthernetPorts, AddressAndGatewayRules)
     }
 }
 
+// A gateway 0.0.0.0 fails the equal-address rule only beside the address
+// 0.0.0.0 (the address rules would stop such a port earlier).
+TEST_F(EthernetPorts, ZeroGatewayEqualsOnlyAZeroAddress)
+{
+    for (bool plc : {false, true}) {
+        std::unique_ptr<CEthernet> port(plc ? static_cast<CEthernet*>(new CEthernet_PLC(cpu)) : new CEthernet(cpu));
+        port->m_ipConfigState = 2;
+        port->m_portAddr[0].subnetMask = ip("255.255.255.0");
+        port->m_portAddr[1].ipAddress = ip("192.168.1.1");
+        port->m_portAddr[1].subnetMask = ip("255.255.255.0");
+        Errors errors;
+        EXPECT_FALSE(port->checkGateway()) << plc;
+        ASSERT_EQ(errors.list.size(), 1);
+        EXPECT_EQ(errors.list[0].index, 3694);
+        EXPECT_EQ(errors.list[0].text, plc ? QStringLiteral("Ethernet 默认网关不能与IP地址相同，请检查！")
+                                           : QStringLiteral("Ethernet Ethernet1的默认网关不能与IP地址相同，请检查！"));
+        errors.list.clear();
+        port->m_portAddr[0].ipAddress = ip("192.168.0.1");
+        EXPECT_TRUE(port->checkGateway()) << plc;
+        EXPECT_TRUE(errors.list.isEmpty());
+    }
+}
+
 // The one-above rule does not apply below a BW-656 (when its class is there).
 TEST_F(EthernetPorts, OneAboveGatewayAllowedUnderBW656)
 {
@@ -324,18 +387,19 @@ TEST_F(EthernetPorts, CompileAndProtocolLimit)
     EXPECT_TRUE(errors.list.isEmpty());
 }
 
-// Two Modbus TCP slaves with one TCP port (when the slave class is there).
+// Two Modbus TCP slaves with one TCP port: the second is reported, on
+// itself; empty values never conflict; other protocols are not looked at.
 TEST_F(EthernetPorts, ModbusSlavePortsConflict)
 {
-    if (!HWIsRegistered("CModbusTCP_Slave"))
-        GTEST_SKIP() << "CModbusTCP_Slave is not registered in this build";
     auto* port = make<CEthernet>(cpu);
     QList<CUnknown*> slaves;
     for (int i = 0; i < 3; ++i) {
-        auto* slave = qobject_cast<CUnknown*>(HWCreateObject("CModbusTCP_Slave", port));
+        auto* slave = qobject_cast<CUnknown*>(createOrStandIn<CModbusTCP_Slave>(port));
         ASSERT_NE(slave, nullptr);
         slaves << slave;
     }
+    auto* master = new CTstBus(port);
+    master->getModuleParmeter()[QStringLiteral("10087")] = QStringLiteral("502");
     Errors errors;
     EXPECT_TRUE(port->checkModbusSlavePorts());  // empty values never conflict
     slaves[0]->getModuleParmeter()[QStringLiteral("10087")] = QStringLiteral("502");
@@ -345,6 +409,11 @@ TEST_F(EthernetPorts, ModbusSlavePortsConflict)
     EXPECT_EQ(errors.list[0].index, 3697);
     EXPECT_EQ(errors.list[0].text,
               QStringLiteral("模块%1 端口已经被使用，请重新设置！").arg(slaves[2]->DisplayName()));
+    EXPECT_EQ(errors.list[0].node, slaves[2]->ObjectID());
+    slaves[2]->getModuleParmeter()[QStringLiteral("10087")] = QStringLiteral("503");
+    errors.list.clear();
+    EXPECT_TRUE(port->checkModbusSlavePorts());
+    EXPECT_TRUE(errors.list.isEmpty());
 }
 
 TEST_F(EthernetPorts, CountChildProtocols)
@@ -559,6 +628,42 @@ TEST_F(EthernetPorts, DamagedRouteCountsRefuseTheTree)
     EXPECT_EQ(fresh->m_portAddr[0].routes.size(), 1);
 }
 
+// A project file whose port holds more routes than the maximum is not
+// opened, and the project that was open stays as it was.
+TEST_F(EthernetPorts, ProjectWithTooManyRoutesIsNotOpened)
+{
+    auto* port = make<CEthernet_PLC>(cpu);
+    port->AllocInOutMem();
+    for (int i = 0; i < ctlproto::kMaxStaticRoutes; ++i)
+        port->m_portAddr[0].routes.append(new StaticRoute{quint32(i) << 8, 0xFFFFFF00u, 0});
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.vpk"));
+    const QString bad = dir.filePath(QStringLiteral("bad.vpk"));
+    ASSERT_TRUE(vp::ProjectFile::write(good, *b.station()).ok());
+    // Only a damaged file holds one route more.
+    port->m_portAddr[0].routes.append(new StaticRoute{0x0A000000u, 0xFF000000u, 0});
+    ASSERT_TRUE(vp::ProjectFile::write(bad, *b.station()).ok());
+
+    CStation open;
+    auto* other = new QHWContainer(&open);
+    open.SetBaseDpContainer(other);
+    ASSERT_TRUE(vp::ProjectFile::read(good, open).ok());
+    auto* loaded = other->dataContainer()->root()->findChild<CEthernet_PLC*>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_portAddr[0].routes.size(), ctlproto::kMaxStaticRoutes);
+    const QByteArray before = other->dataContainer()->saveBytes();
+
+    const vp::ProjectFile::Result refused = vp::ProjectFile::read(bad, open);
+    EXPECT_EQ(refused.status, vp::ProjectFile::Status::Corrupted);
+    // The same tree (put back from its own bytes), with its 128 routes.
+    EXPECT_EQ(other->dataContainer()->saveBytes(), before);
+    loaded = other->dataContainer()->root()->findChild<CEthernet_PLC*>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->m_portAddr[0].routes.size(), ctlproto::kMaxStaticRoutes);
+    open.SetBaseDpContainer(nullptr);
+    delete other;
+}
+
 // Every cut of a saved port's stream is refused without harm, and a stream
 // of random bytes never crashes the reader: it is read or refused.
 TEST_F(EthernetPorts, CutAndNoisyStreamsAreRefused)
@@ -603,14 +708,12 @@ TEST_F(EthernetPorts, ProtocolCountOnTheDualEthernetCoupler)
     // Any other parent: false without a message.
     auto* plain = make<CEthernet>(cpu);
     EXPECT_FALSE(plain->checkProtocolCount());
-    if (!HWIsRegistered("CNX791C"))
-        GTEST_SKIP() << "CNX791C is not registered in this build";
     QFile ini(install.filePath(QStringLiteral("Target/HardWare/ProtocolInfo.ini")));
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ini.write("\n[TSTCOUPLER]\nPortID1=200\nPortID1_Protocol_MAX=2\nPortID1_Protocol1=10|2\n");
     ini.close();
     CProtocolInfo::ReleaseInstance();
-    std::unique_ptr<QObject> object(HWCreateObject("CNX791C", nullptr));
+    std::unique_ptr<QObject> object(createOrStandIn<CNX791C>(nullptr));
     auto* coupler = qobject_cast<CUnknown*>(object.get());
     ASSERT_NE(coupler, nullptr);
     coupler->setModuleName(QStringLiteral("TSTCOUPLER"));
@@ -626,4 +729,16 @@ TEST_F(EthernetPorts, ProtocolCountOnTheDualEthernetCoupler)
     EXPECT_FALSE(two->checkProtocolCount());
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(ui.records().last().title, QStringLiteral("提示"));
+
+    // A model the catalog lacks, or a class derived from the coupler: false
+    // without a message.
+    const int boxes = ui.records().size();
+    coupler->setModuleName(QStringLiteral("NOSUCHMODEL"));
+    EXPECT_FALSE(one->checkProtocolCount());
+    CNX791CT derived;
+    derived.setModuleName(QStringLiteral("TSTCOUPLER"));
+    EXPECT_FALSE((new CEthernet1(&derived))->checkProtocolCount());
+    EXPECT_EQ(ui.records().size(), boxes);
 }
+
+#include "tst_EthernetPorts.moc"

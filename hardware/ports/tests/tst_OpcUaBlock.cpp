@@ -62,6 +62,22 @@ TEST(OpcUaBlock, FixedPartFieldByField)
     EXPECT_EQ(little.mid(30, 4).toHex(' '), QByteArray("20 4e 00 00"));
 }
 
+// A server on Ethernet2 with only parameter 10102 (4840) set, no blocks,
+// little-endian: the whole block byte by byte.
+TEST(OpcUaBlock, ServerOnEthernet2WithOnlyItsPort)
+{
+    tagOpcuaServerParam p;
+    p.port = 201;
+    p.settings[0] = 4840;
+    p.settings[3] = 20000;
+    QByteArray out(150, '\x55');
+    ASSERT_EQ(WriteOpcuaServerParamBlock(p, false, out.data()), 150u);
+    QByteArray expected = QByteArray::fromHex("00000000" "02" "c9" "08000000" "00000000" "00000000"
+                                              "e8120000" "00000000" "00000000" "204e0000");
+    expected += QByteArray(150 - expected.size(), '\0');
+    EXPECT_EQ(out.toHex(' '), expected.toHex(' '));
+}
+
 TEST(OpcUaBlock, DownloadBlocksFollowTheFixedPart)
 {
     const QByteArray six("\x01\x02\x03\x04\x05\x06", 6);

@@ -231,6 +231,21 @@ TEST_F(SerialPorts, ClassesNamesNumbersAndDeletion)
     EXPECT_FALSE(other.isCanDelete());
 }
 
+// Every port and protocol class of the folder is made by the factory under
+// its own class name, with the parent it is given.
+TEST_F(SerialPorts, EveryClassIsRegisteredUnderItsName)
+{
+    for (const char* cls : {"CEthernet", "CEthernet_PLC", "CEthernet1", "CEthernet2", "CPCIE", "CPrivate_Protocol",
+                            "CCOM", "CCOM1", "CCOM2", "CCOM3", "CEIO", "CCanOpenPort"}) {
+        QObject* object = HWCreateObject(cls, cpu);
+        ASSERT_NE(object, nullptr) << cls;
+        EXPECT_STREQ(object->metaObject()->className(), cls);
+        EXPECT_EQ(object->parent(), cpu) << cls;
+        EXPECT_TRUE(HWProductClassNames().contains(cls)) << cls;
+        delete object;
+    }
+}
+
 TEST_F(SerialPorts, ComIsProfibusUnderBW656InAnyCase)
 {
     CAppGlobalFunc::SetMainControlName(QStringLiteral("bw-656"));

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -422,7 +423,17 @@ TEST(GuiHost, FolderRequestKeepsTheLinkShowsDetailsAndRelabelsAccept)
                     EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
                     EXPECT_EQ(dialog->viewMode(), QFileDialog::Detail);
                     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("确定"));
+                    // The dialog lists its folder in the background; a selection made
+                    // before the listing arrives is dropped, so wait until it holds.
                     dialog->selectFile(link);
+                    const bool selected = QTest::qWaitFor([&] {
+                        const QStringList files = dialog->selectedFiles();
+                        if (files.size() == 1 && QDir::cleanPath(files.first()) == QDir::cleanPath(link))
+                            return true;
+                        dialog->selectFile(link);
+                        return false;
+                    }, 5000);
+                    EXPECT_TRUE(selected);
                     vp::test::saveScreenshot(dialog, QStringLiteral("common_GuiHost_folder"));
                     QAbstractButton* accept = buttonWithText(dialog, QStringLiteral("确定"));
                     ASSERT_NE(accept, nullptr);
