@@ -429,5 +429,8 @@ bool CNX791C::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     addDiagnoseView(tabs);
     tabs->show();
     setSubEdited(tabs, getIsEdit());
+    // The edit state enables the mode's box again: a controller without
+    // redundancy keeps it off.
+    UpdateParmEnabledSpecific(page);
     return true;
 }
