@@ -341,6 +341,10 @@ void CMoudelOption::onDelSubModule()
 
 void CMoudelOption::rebuildChannels()
 {
+    // The channels are made anew (the add and delete roads have removed
+    // them already).
+    removeChannelPoints();
+    clearChannels();
     allocIOMemory();
     applySubModuleOffsets();
     quint16 next = 1;

@@ -37,7 +37,8 @@ public:
     bool canAddSubModule(const tagModuleCfgInfo* info);
     // Modular_Station ? Max_Module : the GSD module count (8-bit).
     quint8 maxSubModules() const;
-    // Areas, absolute offsets, start channels, channels, channel map, table.
+    // The channels made anew: areas, absolute offsets, start channels,
+    // channels with their variables, channel map, table.
     void rebuildChannels();
     // "DPIO_<id>_<n>", "_1", "_2" ... appended while a channel of the module
     // has the name (any case).
