@@ -122,6 +122,10 @@ QHWContainer* container(Station& station)
 
 int compileMaster(Station& station)
 {
+    // As the project compile starts: no device information, no channel
+    // names of an earlier compile.
+    qDeleteAll(station.hw->currentDevInfos());
+    station.hw->currentDevInfos().clear();
     station.hw->dataContainer()->compileNames().clear();
     return station.master->compile(1);
 }

@@ -24,8 +24,9 @@ std::shared_ptr<Station> makeStation();
 CDP_Master* master(Station& station);
 CMoudelOption* bitModule(Station& station);
 QHWContainer* container(Station& station);
-// One subtree compile of the master (the compile's channel-name table
-// emptied first, as the project compile does): its result.
+// One subtree compile of the master (the device information and the
+// compile's channel-name table emptied first, as the project compile
+// does): its result.
 int compileMaster(Station& station);
 
 }  // namespace dpbench
