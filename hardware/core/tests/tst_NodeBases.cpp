@@ -29,6 +29,8 @@
 #include <testsupport/ScriptedUiHost.h>
 #include <tlshelper/TlsHelper.h>
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -774,6 +776,24 @@ TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
     ASSERT_EQ(hits.list.size(), 1);
     EXPECT_EQ(hits.list.first(),
               QStringLiteral("%1 OK_B|%2|%3").arg(io->DisplayName(), io->getModuleName()).arg(io->ObjectID()));
+
+    // Each hit names the cell the work window selects: the variable's row
+    // and the hit field's column on the diagnosis page.
+    struct Cells : QObject {
+        Cells()
+        {
+            connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, this, [this](CDisplayInfo& info) {
+                if (CFind* f = info.getCFind()) {
+                    short r = -1, c = -1;
+                    f->GetElementPosition().GetSTRowNOAndColumnNO(r, c);
+                    list << QPoint(r, c);
+                }
+            });
+        }
+        QList<QPoint> list;
+    } cells;
+    io->find(QStringLiteral("err"), 0, 0, true);
+    EXPECT_EQ(cells.list, (QList<QPoint>{QPoint(0, 0), QPoint(1, 6), QPoint(2, 6)}));
 }
 
 // The image walk: module record, then per port its protocols, each with

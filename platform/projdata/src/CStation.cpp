@@ -285,6 +285,7 @@ void CStation::SwapModel(CStation& o)
     m_watchNames.swap(o.m_watchNames);
     m_watchMap.swap(o.m_watchMap);
     m_directVars.swap(o.m_directVars);
+    m_specialChannels.swap(o.m_specialChannels);
     m_tasks.swap(o.m_tasks);
     m_cross.swap(o.m_cross);
     std::swap(m_findHits, o.m_findHits);

@@ -162,6 +162,10 @@ public:
     void ClearWatchGroups();
     // Direct addresses watched online: upper-cased text -> variable (owned).
     QMap<QString, CBaseDB*>& GetDirectVarMap() { return m_directVars; }
+    // The channels of PC-based I/O modules that application version 2
+    // treats apart (channel codes 1087 and 1088): upper-cased direct address
+    // -> channel name.
+    QMap<QString, QString>& SpecialChannelMap() { return m_specialChannels; }
     CBaseDB* LookupOnLineDirectVar(const QString& text) const;
     bool AddDirectOnLineVar(CBaseDB* var);
     void DeleteAllOnLineDirectVar();
@@ -289,6 +293,7 @@ private:
     QStringList m_watchNames;
     QMap<QString, QStringList*> m_watchMap;
     QMap<QString, CBaseDB*> m_directVars;
+    QMap<QString, QString> m_specialChannels;
     QStringList m_monitorArrayKeys;
     QMap<QString, CArrayMonitorInfo*> m_monitorArrays;
     QList<CArrayMonitorInfo*> m_retiredMonitorArrays;
