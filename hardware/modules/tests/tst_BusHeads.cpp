@@ -1,9 +1,11 @@
 // The bus heads NX796C and NX794C (hidden ports, the network-size limits,
 // the bus-head record, the diagnosis search) and the dual-Ethernet coupler
-// NX791C (ports, link check, port-fault mode, page, record).
+// NX791C (ports, link check with protocols and OPC UA servers, port-fault
+// mode, page, record).
 #include "DPTestSupport.h"
 
 #include <modules/BusHeads.h>
+#include <opcua/COPCUA_Server.h>
 #include <ports/EthernetPorts.h>
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
@@ -181,10 +183,27 @@ TEST_F(BusHeads, TheCouplersLinksModeAndPage)
     EXPECT_FALSE(coupler->checkPortProtocols());
     EXPECT_EQ(errors.texts(3627),
               QStringList{coupler->objectName() + QStringLiteral(" 通信设备'NX791C'至少组态一条有效链路!")});
+    CUnknown* eth1 = nullptr;
     CUnknown* eth2 = nullptr;
-    for (CUnknown* child : coupler->ChildObjects())
+    for (CUnknown* child : coupler->ChildObjects()) {
+        if (child->inherits("CEthernet1"))
+            eth1 = child;
         if (child->inherits("CEthernet2"))
             eth2 = child;
+    }
+    // An OPC UA server is a link only while it is on.
+    auto* server = new COPCUA_Server(eth1);
+    const struct {
+        bool active;
+        bool links;
+    } servers[] = {{false, false}, {true, true}};
+    for (const auto& row : servers) {
+        server->setServerActive(row.active);
+        errors.clear();
+        EXPECT_EQ(coupler->checkPortProtocols(), row.links) << row.active;
+        EXPECT_EQ(errors.texts(3627).size(), row.links ? 0 : 1) << row.active;
+    }
+    delete server;
     (new CTstBus(eth2))->init(QStringLiteral("ModbusTCP_Slave"));
     errors.clear();
     EXPECT_TRUE(coupler->checkPortProtocols());
