@@ -31,8 +31,7 @@ void CSFCPOU::AdjustSFCViewToPage(const QString& paper)
     if (!getPaperMillimetres(paper, widthMm, heightMm))
         return;
     SetViewSizeAccordToPaperSize(widthMm, heightMm);
-    if (m_pScene)
-        UpdatePOU();
+    ResetSFCViewSize();
     m_pPOUDetail->Initial(QPoint(m_nPageWidth, m_nPageHeight), m_fScale);
 }
 
@@ -60,12 +59,22 @@ bool CSFCPOU::UpdatePOU()
 
 void CSFCPOU::ResetSFCViewSize()
 {
-    if (m_pScene)
-        UpdatePOU();
+    if (!m_pScene)
+        return;
+    UpdatePOU();
+    // The chart moved: the selection follows its parts.
+    if (m_bSelected && m_pFirstSelected && m_pLastSelected)
+        RefreshSelect();
 }
 
 void CSFCPOU::OnInitialUpdate()
 {
+    // A chart opened while it is shown online monitors what its view shows.
+    if (IsShownOnline()) {
+        SetMonitorVarChange(1);
+        CollectOnlineVars();
+        SetMonitorVarChange(2);
+    }
     tagFont& view = CAppGlobalFunc::GetViewFont();
     view.size = int(std::abs(view.size) * m_fScale);
     m_font = QFont(view.face);

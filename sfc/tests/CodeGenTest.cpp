@@ -157,6 +157,9 @@ TEST(SfcCodeGen, CodeGeneratorResultsBecomeMessages)
         {3301, 4, 3301, "POU编译生成机器码超过限制 512 k"}, {3301, 2, 3301, "POU编译生成机器码超过限制 64 k"},
         {3301, 5, 3301, "POU编译生成机器码超过限制 128 k"}, {3302, 0, 3302, "栈溢出"},
         {17, 0, 3300, "软件内部错误，请联系厂商！"},
+        // A statement too complex for the back end: the chart has none the
+        // user could simplify.
+        {3366, 0, 3300, "软件内部错误，请联系厂商！"},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.result);
