@@ -1,6 +1,7 @@
 // The page, the font and the scene of the chart.
 #include <sfc/CSFCPOU.h>
 
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/SFCElement.h>
 #include <sfc/SFCLogic.h>
 
@@ -96,8 +97,15 @@ void CSFCPOU::InitPOUDetail()
 
 void CSFCPOU::DealWithPOUDetailModify(const QString&)
 {
-    // The in-place editor that holds the edited text belongs to the editor
-    // window; without it there is no text to take.
+    // The field takes what the in-place editor holds when that differs.
+    if (m_bPOUDetailEditing && m_pEditCtrl) {
+        const QString text = m_pEditCtrl->toPlainText();
+        tag_POUDetailRectNode* field = m_pPOUDetail->GetCurrentNode();
+        if (field && field->text.compare(text, Qt::CaseInsensitive) != 0) {
+            field->text = text;
+            SetPOUChanged(true);
+        }
+    }
     m_pPOUDetail->SetCurrentNode(nullptr);
     m_bPOUDetailEditing = false;
 }
