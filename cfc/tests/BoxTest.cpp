@@ -284,3 +284,35 @@ TEST_F(Box, VariablesBehindThePins)
     inFunction->SetBoxVar(&result);
     EXPECT_EQ(inFunction->GetOnlineVarOfOutputPin(inFunction->GetOutputPin(1), fn), nullptr);
 }
+
+TEST_F(Box, AGlobalInstanceInsideAMonitoredBlockKeepsItsOwnMembers)
+{
+    // Inside a function block monitored through an instance, a box whose
+    // instance is a global variable reads the global's members (every
+    // instance of the block shares it); a local one reads the monitored
+    // instance's member.
+    project->group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL GT : TON; END_VAR"));
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
+    CCFCBox* global = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("GT"));
+    CCFCBox* local = cfctest::addBox(outer, QStringLiteral("TON"), 200, 400, QStringLiteral("T1"));
+    global->RecognizeInstanceText(outer);
+    ASSERT_NE(global->GetBoxVar(), nullptr);
+    CBaseDB* globalQ = nullptr;
+    ASSERT_TRUE(global->GetBoxVar()->Lookup(QStringLiteral("Q"), globalQ));
+
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    CBaseDB* localQ = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
+    outer->SetFBOnlineFather(&instance);
+    EXPECT_EQ(global->GetOnlineVarOfOutputPin(global->GetOutputPinByName(QStringLiteral("Q")), outer), globalQ);
+    EXPECT_EQ(local->GetOnlineVarOfOutputPin(local->GetOutputPinByName(QStringLiteral("Q")), outer), localQ);
+    // A member the instance does not have: none.
+    CCFCOutputPin* stray = local->GetOutputPinByName(QStringLiteral("ET"));
+    stray->SetPinName(QStringLiteral("NOPE"));
+    EXPECT_EQ(local->GetOnlineVarOfOutputPin(stray, outer), nullptr);
+    outer->SetFBOnlineFather(nullptr);
+}
