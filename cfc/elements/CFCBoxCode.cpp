@@ -208,7 +208,7 @@ tagXcgTreeNode* CCFCBox::GetFBCallTreeNode(CCFCPOU* pou)
     return inputs;
 }
 
-tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou)
+tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou, tagXcgTreeNode** declarations)
 {
     CPOU* callee = CGlobalFunc::GetPOU(m_strText);
     CLocalVarContainer* vars = callee ? callee->GetLocalVarContainer() : nullptr;
@@ -252,6 +252,21 @@ tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou)
             return nullptr;
         cells << cell;
     }
+    // The function writes its outputs through their addresses; the box
+    // shows none of them, so each gets a scratch variable of its own.
+    for (CBaseDB* output : qAsConst(vars->m_outputs)) {
+        tagXcgSymbol* scratch = output ? pou->GetFunTempSymbol(output) : nullptr;
+        tagXcgTreeNode* declaration = scratch ? CIECPOU::NewXcgTreeNode(kind::LocalDecl, vt::None) : nullptr;
+        tagXcgTreeNode* address = declaration ? CIECPOU::NewXcgTreeNode(kind::LocalAddr, vt::Address) : nullptr;
+        tagXcgTreeNode* cell = address ? cellOf(vt::Address, address) : nullptr;
+        if (!cell)
+            return nullptr;
+        vp::xcg::setValuePointer(declaration, scratch);
+        vp::xcg::setValuePointer(address, scratch);
+        if (declarations)
+            appendChain(*declarations, declaration);
+        cells << cell;
+    }
     if (CStringDB::IsStringType(GetFunctionReturnType(), true)) {
         tagXcgSymbol* buffer = nullptr;
         tagXcgTreeNode* address = pou->LookupLocalSymbol(m_strText, buffer) && buffer
@@ -289,8 +304,9 @@ tagXcgTreeNode* CCFCBox::GetFunCallTreeNode(CCFCPOU* pou)
         return nullptr;
     int type = -1;
     tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, type);
+    tagXcgTreeNode* scratch = nullptr;
     tagXcgTreeNode* call = target ? callNode(pou, m_strText, isString ? vt::Address : qint8(type),
-                                             GetFunParameterTreeNode(pou))
+                                             GetFunParameterTreeNode(pou, &scratch))
                                   : nullptr;
     if (!call)
         return nullptr;
@@ -308,10 +324,11 @@ tagXcgTreeNode* CCFCBox::GetFunCallTreeNode(CCFCPOU* pou)
     statement = statement ? pou->ForceGuarded(m_pBoxVar->GetName(), statement) : nullptr;
     if (!statement)
         return nullptr;
-    if (!buffer)
-        return statement;
-    appendChain(buffer, statement);
-    return buffer;
+    // The buffer and the scratch outputs are declared before the call.
+    tagXcgTreeNode* chain = buffer;
+    appendChain(chain, scratch);
+    appendChain(chain, statement);
+    return chain;
 }
 
 // --- operators ------------------------------------------------------------------------

@@ -196,7 +196,10 @@ public:
     tagXcgTreeNode* GetFBInstancePointer(CCFCPOU* pou);
     // The result variable := the call (a STRING through the local buffer).
     tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
-    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
+    // Inputs by value (blocks by address), in-outs by address, then each
+    // output by the address of a scratch variable whose declarations go to
+    // `declarations`, then a STRING result's buffer.
+    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou, tagXcgTreeNode** declarations = nullptr);
     // The operator box's statement, by group (the generators below); null
     // for anything else: the compile fails there.
     tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
