@@ -1567,3 +1567,77 @@ TEST_F(EditorWindowTest, ADoubleClickOffTheTextsShowsTheInstancesDetail)
     EXPECT_FALSE(pou->GetPOUDetailEditState());
     delete shown.first();
 }
+
+TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
+{
+    // The editor opens over the field inside its drawn frame: the corners
+    // move by the field, the rows shown and the comment direction; a box's
+    // instance name is taken as it stands. The editor is one pixel right of
+    // and below that rectangle, one wider and five higher.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(false);
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    CCFCJump* jump = addJump(pou, QStringLiteral("L1"), 400, 300);
+    CCFCBox* fb = addBox(pou, QStringLiteral("FbIo"), 200, 400, QStringLiteral("F1"));
+    open();
+    enum Field { Text, Alias, Comment, Instance };
+    const struct {
+        const char* what;
+        CCFCElement* element;
+        Field field;
+        bool comment;  // the options' comment row
+        bool byName;   // the options' alias row
+        int dl, dt, dr, db;
+    } cases[] = {
+        {"input text, no rows", in, Text, false, false, 1, 1, -2, -1},
+        {"output text, no rows", out, Text, false, false, 1, 1, -1, -1},
+        {"jump text", jump, Text, false, false, 1, 1, -1, -1},
+        {"jump text with the alias rows on", jump, Text, false, true, 1, 1, -1, -2},
+        {"input alias", in, Alias, false, true, 1, 1, 0, -1},
+        {"output comment row below", out, Comment, true, false, 1, 1, -1, -1},
+        {"input text with its comment row below", in, Text, true, false, 1, 1, -1, 0},
+        {"instance name", fb, Instance, false, false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGlobalFunc::GetOptionsInfo()->SetIECShowComment(c.comment);
+        CGlobalFunc::GetOptionsInfo()->SetIECShowByName(c.byName);
+        CGlobalFunc::GetOptionsInfo()->SetIECDIRMode(0);
+        c.element->LayoutOffLine(pou);
+        pou->SetAliasEditState(c.field == Alias);
+        pou->SetCommentEditState(c.field == Comment);
+        pou->SetFBNameEditState(c.field == Instance);
+        pou->SetElementEditState(true);
+        pou->ModifyCFCElementText(c.element);
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        const QRectF field = c.field == Alias     ? c.element->GetAliasRect()
+                             : c.field == Comment ? c.element->GetCommentRect()
+                             : c.field == Instance ? fb->GetInstanceNameRect()
+                                                   : c.element->GetTextRect();
+        const QPoint tl = field.topLeft().toPoint() + QPoint(c.dl, c.dt);
+        const QPoint br = field.bottomRight().toPoint() + QPoint(c.dr, c.db);
+        const QRectF r = c.field == Instance ? field : QRectF(tl, br);
+        const QPoint scroll(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
+        EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
+        EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
+        pou->DestroyEditState();
+        c.element->SetEditState(4);
+    }
+    // A find hit takes the rows from the options: a constant shows no alias
+    // row of its own, but with the alias rows on the hit's editor leaves
+    // room as if it did.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    CCFCInput* five = addInput(pou, QStringLiteral("5"), 200, 600);
+    pou->FixFindResultTextPosition(five, 1, 0, 1);
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    const QRectF text = five->GetTextRect();
+    const QRectF r(text.topLeft().toPoint() + QPoint(1, 1), text.bottomRight().toPoint() + QPoint(-1, -1));
+    const QPoint scroll(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
+    EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
+    EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("5"));
+}

@@ -263,6 +263,13 @@ public:
     // Opens the editor over the text the edit flags choose (set by the
     // caller: element edit, and FB-name, alias or comment edit).
     void ModifyCFCElementText(CCFCElement* element);
+    // Where the in-place editor goes over the field the edit flags choose:
+    // a box's type name and instance name as they are, any other field
+    // inside its frame, which the element's rows (or, with globalRows, the
+    // options' rows) and the comment direction move; in scene coordinates,
+    // or in the view's (scrolled) viewport.
+    QRectF InPlaceEditRect(CCFCElement* element, bool globalRows) const;
+    QRectF InPlaceEditViewportRect(CCFCElement* element, bool globalRows) const;
     // Commits an open text edit; true when one was open.
     bool DoStopCFCEditState();
     void DealWithModifyText();
