@@ -51,6 +51,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QInputMethodEvent>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <climits>
 #include <cmath>
@@ -1640,4 +1644,142 @@ TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
     EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
     EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
     EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("5"));
+}
+
+TEST_F(EditorWindowTest, ThePopupsThatKeepTheInPlaceEditOpen)
+{
+    // Focus lost to a popup keeps the edit open while the Edit menu of the
+    // main window is open, or while no menu is open and the mouse is over
+    // the chart; any other loss of focus commits it.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    QMenu* edit = main->menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->addAction(QStringLiteral("20100"));
+    QMenu* other = main->menuBar()->addMenu(QStringLiteral("视图(&V)"));
+    other->addAction(QStringLiteral("x"));
+    main->show();
+    open();
+    const struct {
+        const char* what;
+        Qt::FocusReason reason;
+        QMenu* active;
+        bool overChart;
+        bool staysOpen;
+    } cases[] = {
+        {"the Edit menu", Qt::PopupFocusReason, edit, false, true},
+        {"a context menu over the chart", Qt::PopupFocusReason, nullptr, true, true},
+        {"a popup away from the chart", Qt::PopupFocusReason, nullptr, false, false},
+        {"another menu", Qt::PopupFocusReason, other, true, false},
+        {"another widget", Qt::OtherFocusReason, nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select({in});
+        doubleClick(in->GetTextRect().center().toPoint());
+        CModifyTextEdit* editor = pou->GetEditCtrl();
+        ASSERT_NE(editor, nullptr);
+        if (c.overChart)
+            pointCursorAt(QPoint(300, 300));
+        else
+            vp::ui::setCursorPos(viewport()->mapToGlobal(QPoint(-50, -50)));
+        main->menuBar()->setActiveAction(c.active ? c.active->menuAction() : nullptr);
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(editor, &out);
+        main->menuBar()->setActiveAction(nullptr);
+        if (c.active)
+            c.active->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(pou->GetEditCtrl() != nullptr, c.staysOpen);
+        EXPECT_EQ(pou->GetEditState(), c.staysOpen);
+        pou->DoStopCFCEditState();
+        QApplication::processEvents();  // the view takes the focus back
+    }
+}
+
+TEST_F(EditorWindowTest, TypingAidsAndTheEditorsOwnKeys)
+{
+    // A point typed through the input method opens the member list as the
+    // key does, but not in an alias row; a double click in the editor
+    // selects no word; the editor keeps no undo of its own; the helpers go
+    // once.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    CModifyTextEdit* edit = typeInto(in, "T1");
+    ASSERT_NE(edit, nullptr);
+    QInputMethodEvent point(QString(), {});
+    point.setCommitString(QStringLiteral("."));
+    QApplication::sendEvent(edit, &point);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("T1."));
+    ASSERT_NE(edit->Assistant(), nullptr);
+    EXPECT_TRUE(edit->Assistant()->isListVisible());
+    EXPECT_EQ(pou->GetInputAssistPos(), 3);
+    edit->Assistant()->closeList();
+
+    // No word is selected by a double click, and undo changes nothing.
+    edit->setPlainText(QStringLiteral("ALPHA BETA"));
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    const QPoint inside = edit->cursorRect(end).center() - QPoint(20, 0);
+    const QPoint global = edit->viewport()->mapToGlobal(inside);
+    QMouseEvent down(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &down);
+    QApplication::sendEvent(edit->viewport(), &up);
+    QApplication::sendEvent(edit->viewport(), &dbl);
+    QApplication::sendEvent(edit->viewport(), &up);
+    EXPECT_FALSE(edit->HasSelectedText());
+    view()->getScene()->OnEditUndo();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("ALPHA BETA"));
+    pou->DoStopCFCEditState();
+
+    // In an alias row a point is only a point.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    in->LayoutOffLine(pou);
+    select({in});
+    doubleClick(in->GetAliasRect().center().toPoint());
+    CModifyTextEdit* alias = pou->GetEditCtrl();
+    ASSERT_NE(alias, nullptr);
+    ASSERT_TRUE(pou->GetAliasEditState());
+    alias->clear();
+    QKeyEvent dot(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QApplication::sendEvent(alias, &dot);
+    QApplication::sendEvent(alias, &point);
+    EXPECT_EQ(alias->toPlainText(), QStringLiteral(".."));
+    EXPECT_FALSE(alias->Assistant() && alias->Assistant()->isListVisible());
+
+    QSignalSpy focus(alias, &CModifyTextEdit::SendSetFocus);
+    alias->ReleaseHelpers();
+    alias->ReleaseHelpers();
+    EXPECT_EQ(focus.count(), 1);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(false);
+}
+
+TEST_F(EditorWindowTest, AnOpenEditFollowsTheOnlineValueOfAProgramsInput)
+{
+    // While the program is online the editor over an input's text shows
+    // the displayed value text, refreshed every 200 ms.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    select({in});
+    doubleClick(in->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    pou->DoStopCFCEditState();
+    QApplication::processEvents();  // the view takes the focus back
+
+    pou->SetPOUChanged(false);
+    CAppGlobalFunc::SetOnlineProjectFlag(true);
+    ASSERT_TRUE(pou->IsOnLine());
+    pou->SetElementEditState(true);
+    pou->ModifyCFCElementText(in);
+    CBaseDB* a = in->GetOnLineVar(pou);
+    ASSERT_NE(a, nullptr);
+    a->SetOnlineValue(QStringLiteral("TRUE"));
+    QPointer<CModifyTextEdit> edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit && edit->toPlainText() == QStringLiteral("A=TRUE "); }, 2000));
+    CAppGlobalFunc::SetOnlineProjectFlag(false);
+    a->SetOnlineValue(QString());
+    pou->DestroyEditState();
+    in->SetEditState(4);
 }
