@@ -1,5 +1,8 @@
 #include <cfc/CCFCPOU.h>
 
+#include <cfc/CCFCScene.h>
+#include <cfc/CCFCView.h>
+
 #include <cfc/CFCBox.h>
 #include <cfc/CFCCommands.h>
 #include <cfc/CFCElements.h>
@@ -129,8 +132,13 @@ bool CCFCPOU::AddElementToMap(CCFCElement* element, int position)
     if (!element || !CanEdit())
         return false;
     if (m_elements.size() >= kMaxElements) {
+        // Whatever the mouse was doing ends with the refusal.
         m_nInsertMode = 0;
+        if (m_pView)
+            m_pView->viewport()->releaseMouse();
         vp::ui::information(nullptr, QStringLiteral("CFC提示"), QStringLiteral("元件数目已达上限！"));
+        if (CCFCScene* scene = GetEditorScene())
+            scene->SetMouseButtonDown(false);
         return false;
     }
     // An id already taken would replace (and lose) the stored element.

@@ -1783,3 +1783,26 @@ TEST_F(EditorWindowTest, AnOpenEditFollowsTheOnlineValueOfAProgramsInput)
     pou->DestroyEditState();
     in->SetEditState(4);
 }
+
+TEST_F(EditorWindowTest, TheElementLimitLetsTheMouseGo)
+{
+    // An element refused at the limit ends what the mouse was doing: the
+    // viewport lets the mouse go and the scene forgets the pressed button.
+    open();
+    while (pou->Elements().size() < 2000) {
+        auto* c = new CCFCComment;
+        c->InitNew(pou);
+        ASSERT_TRUE(pou->AddElementToMap(c, -1));
+    }
+    viewport()->grabMouse();
+    view()->getScene()->SetMouseButtonDown(true);
+    ASSERT_EQ(QWidget::mouseGrabber(), viewport());
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    auto* extra = new CCFCComment;
+    extra->InitNew(pou);
+    EXPECT_FALSE(pou->AddElementToMap(extra, -1));
+    delete extra;
+    EXPECT_NE(QWidget::mouseGrabber(), viewport());
+    EXPECT_FALSE(view()->getScene()->IsMouseButtonDown());
+    viewport()->releaseMouse();
+}
