@@ -742,3 +742,30 @@ void CCFCPOU::RefreshFBBoxVar()
             if (box->GetBoxKind() == CCFCBox::FunctionBlock)
                 box->RecognizeInstanceText(this);
 }
+
+void CCFCPOU::MoveFBRows(int step)
+{
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (!box || box->GetBoxKind() != CCFCBox::FunctionBlock)
+            continue;
+        box->SetPosition(box->GetPosition() + QPoint(0, step * m_nGridWidth));
+        if (!options)
+            continue;
+        if (options->IsFBShowByName())
+            options->SetIsFBShowByName(false);
+        else if (options->IsFBShowComm())
+            options->SetIsFBShowComm(false);
+    }
+}
+
+void CCFCPOU::INCFBRow()
+{
+    MoveFBRows(1);
+}
+
+void CCFCPOU::DECFBRow()
+{
+    MoveFBRows(-1);
+}

@@ -1870,3 +1870,24 @@ TEST_F(Compile, ComparisonsMeasureAgainstTheWidestValueFedIn)
         clearErrors(p);
     }
 }
+
+TEST_F(Compile, InstanceRowsMoveTheBlocksOneGridStep)
+{
+    // INCFBRow moves every function block box one grid step down, DECFBRow
+    // one up; each block switches off the option of its name row, or else
+    // that of its comment row.
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 200, QStringLiteral("F1"));
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 500);
+    COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
+    o->SetIsFBShowByName(true);
+    o->SetIsFBShowComm(true);
+    const int g = prg->GetGridWidth();
+    prg->INCFBRow();
+    EXPECT_EQ(fb->GetPosition(), QPoint(300, 200 + g));
+    EXPECT_EQ(add->GetPosition(), QPoint(300, 500));
+    EXPECT_FALSE(o->IsFBShowByName());
+    EXPECT_TRUE(o->IsFBShowComm());
+    prg->DECFBRow();
+    EXPECT_EQ(fb->GetPosition(), QPoint(300, 200));
+    EXPECT_FALSE(o->IsFBShowComm());
+}

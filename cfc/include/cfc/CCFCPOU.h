@@ -690,8 +690,14 @@ public:
     // instance boxes recognise their instance and its alias and comment.
     void UpdateForSyncWithVar() override;
     void RefreshFBBoxVar();
+    // Every function block box one grid step down (INC) or up (DEC), each
+    // switching off the option of the blocks' name row, or else of their
+    // comment row.
+    void INCFBRow();
+    void DECFBRow();
 
 private:
+    void MoveFBRows(int step);
     // The sheet (0, 0, W, H) as the view's and the scene's rectangle.
     void ApplySheetRect();
     // The smaller-paper message when an element of the draw list lies
