@@ -19,8 +19,14 @@ struct State {
     QList<CDisplayInfo*>* currentInfos = nullptr;
     // Everything the parse made; freed when the next parse starts.
     std::vector<std::shared_ptr<void>> records;
+    // Tests only: the record this many records from now cannot be had (0:
+    // the next one); -1 never. Left alone by the start of a parse.
+    long failRecordIn = -1;
 };
 State& state();
+
+// "<path> line <n>:" and the message; marks the parse as failed.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Keeps a new record with the parse; null (reported) when it cannot be had.
 template <typename T, typename... Args>
@@ -28,19 +34,17 @@ T* make(Args&&... args)
 {
     std::shared_ptr<T> p;
     try {
+        if (state().failRecordIn >= 0 && state().failRecordIn-- == 0)
+            throw std::bad_alloc();
         p = std::make_shared<T>(std::forward<Args>(args)...);
         state().records.push_back(p);
     } catch (const std::bad_alloc&) {
-        std::fputs("Fatal Error,Memory Alloc Failed!\n", stdout);
-        state().good = false;
+        report("Fatal Error,Memory Alloc Failed!\n");  // the parse goes on, its result is none
         return nullptr;
     }
     return p.get();
 }
 void keep(std::shared_ptr<void> record);
-
-// "<path> line <n>:" and the message; marks the parse as failed.
-void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Path pieces and the value check of the grammar's actions; each reports
 // its own failure and gives null / false.

@@ -4,6 +4,7 @@
 
 #include "Adapters.h"
 #include "Script.h"
+#include "ScriptState.h"
 
 #include <projdata/CDisplayInfo.h>
 #include <projdata/VpCodes.h>
@@ -241,6 +242,20 @@ TEST_F(ScriptReader, ExpectedInformationsWithEqualsStartAListAndWithPlusEqualsAd
             got.push_back(info->getDispalyMsg().toStdString());
         EXPECT_EQ(got, std::vector<std::string>(row.kept.begin(), row.kept.end())) << row.infos;
     }
+}
+
+// A record that cannot be had is reported at its line; the parse goes on to
+// the end, but gives no test case.
+TEST_F(ScriptReader, ARecordThatCannotBeHadIsReportedAndGivesNoTestCase)
+{
+    const QByteArray script = "$LOAD { $PRO_NAME = \"p.vpk\" }\n$COMPILE { $E 2501 : 1 }\n"
+                              "$RUNTIMEPATTERN { $WRITE_VAR { ::I = \"5\" } $CYCLE = 1 $READ_VAR { } }\n";
+    ASSERT_NE(parse(script).testCase, nullptr);
+    probe::script::state().failRecordIn = 0;  // the first record: the compile result
+    const Parsed p = parse(script);
+    probe::script::state().failRecordIn = -1;
+    EXPECT_EQ(p.testCase, nullptr);
+    EXPECT_EQ(p.out, at(2) + "Fatal Error,Memory Alloc Failed!\n");
 }
 
 // --- what a wrong script says ---------------------------------------------------------------

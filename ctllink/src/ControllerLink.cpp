@@ -442,7 +442,7 @@ tagEmDelQervErr QervProjectDownload(unsigned int handle, const char* folder, con
         int result = c.WriteFile(path, QByteArray(ctllink::kBootFileName));
         if (result != QervErr_Done)
             return result;
-        result = c.CheckBootFile();
+        result = c.SendCheckBootFile();
         if (result != QervErr_Done)
             return result;
         return c.DownloadDone();

@@ -123,26 +123,50 @@ int OnlineOutPutContainer::SendStep()
     m_comm.SetWaitTime(m_exchangeTimeout);
     m_comm.ChooseReplyWait();
     m_currentService = m_steps[static_cast<size_t>(m_stepIndex)];
-    if (m_currentService == svc::DownloadDone)
-        m_comm.OverrideReplyWait(kDownloadDoneWaitMs);
 
-    QByteArray request;
-    const int built = BuildStepRequest(static_cast<quint16>(m_currentService), request);
-    if (built != QervErr_Done)
-        return built;
-
-    // The block counters count blocks handed to the link, so that a progress
-    // reader never sees a block before it was sent; a refused send takes it back.
-    const int blocksBefore = m_progress->blocksSent.load();
-    if (m_currentService == svc::FileWriteStart)
-        m_progress->blocksSent.store(1);
-    else if (m_currentService == svc::FileWriteCont)
-        m_progress->blocksSent.store(blocksBefore + 1);
-    if (m_comm.SendRequest(request.constData(), request.size()) < 1) {
-        m_progress->blocksSent.store(blocksBefore);
-        return QervErr_LinkFailed;
+    const auto service = static_cast<quint16>(m_currentService);
+    switch (service) {
+    case svc::Login: {
+        QByteArray request;
+        BuildLogin(request);
+        return Transmit(request);
     }
-    return QervErr_Done;
+    case svc::Logout:
+    case svc::TargetInfo:
+    case svc::ReadVarList:
+        return Transmit(serviceOnly(service));
+    case svc::DefineVarList:
+    case svc::WriteVar:
+        return Transmit(m_request);  // built by the memory access before its steps
+    case svc::Lock:
+        return SendPswLock();
+    case svc::FileWriteStart:
+        return SendFileWriteStart();
+    case svc::FileWriteCont:
+        return SendFileWriteCont();
+    case svc::FileTransferDone:
+        return SendFileTransferDone();
+    case svc::FileReadStart:
+        return SendFileReadStart();
+    case svc::FileReadCont:
+        return SendFileReadCont();
+    case svc::FileInfo:
+        return SendFileHeader();
+    case svc::FileDelete:
+    case svc::DirDelete:
+        return SendFileDelete();
+    case svc::DownloadDone:
+        return SendDownloadDone();
+    default:
+        return QervErr_Failed;
+    }
+}
+
+// A step request the link refuses (result below 1) fails the step with 9.
+int OnlineOutPutContainer::Transmit(const QByteArray& request)
+{
+    return m_comm.SendRequest(request.constData(), request.size()) < 1 ? int(QervErr_LinkFailed)
+                                                                       : int(QervErr_Done);
 }
 
 int OnlineOutPutContainer::RunOneStep()
@@ -166,73 +190,6 @@ int OnlineOutPutContainer::RunSteps()
         ++m_stepIndex;
     }
     return QervErr_Done;
-}
-
-int OnlineOutPutContainer::BuildStepRequest(quint16 service, QByteArray& request)
-{
-    switch (service) {
-    case svc::Login:
-        return BuildLogin(request);
-    case svc::Logout:
-    case svc::TargetInfo:
-    case svc::ReadVarList:
-    case svc::FileReadCont:
-        request = serviceOnly(service);
-        return QervErr_Done;
-    case svc::Lock:
-        return BuildPswLock(request);
-    case svc::DefineVarList:
-    case svc::WriteVar:
-        request = m_request;
-        return QervErr_Done;
-    case svc::FileWriteStart:
-        return BuildFileWriteStart(request);
-    case svc::FileWriteCont:
-        return BuildFileWriteCont(request);
-    case svc::FileTransferDone: {
-        putU16(request, service);
-        if (m_type == 4)
-            request.append(m_remoteName);
-        else
-            putZeros(request, m_remoteName.size());
-        putU8(request, 0);
-        return QervErr_Done;
-    }
-    case svc::FileReadStart: {
-        if (m_type != 4)
-            return QervErr_LinkFailed;
-        putU16(request, service);
-        putU8(request, m_fileKind);
-        putU16(request, static_cast<quint16>(m_remoteName.size() + 1));
-        putZeros(request, 62);
-        request.append(m_remoteName);
-        putU8(request, 0);
-        return QervErr_Done;
-    }
-    case svc::FileInfo: {
-        putU16(request, service);
-        putU32(request, static_cast<quint32>(m_fileSize));
-        putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
-        request.append(m_remoteName);
-        putU8(request, 0);
-        return QervErr_Done;
-    }
-    case svc::FileDelete:
-    case svc::DirDelete: {
-        putU16(request, service);
-        putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
-        request.append(m_remoteName);
-        putU8(request, 0);
-        putZeros(request, kDeleteRequestSize - request.size());
-        return QervErr_Done;
-    }
-    case svc::DownloadDone:
-        putU16(request, service);
-        putU8(request, 1);  // source: the boot file
-        return QervErr_Done;
-    default:
-        return QervErr_Failed;
-    }
 }
 
 int OnlineOutPutContainer::ParseStepReply()
@@ -468,8 +425,11 @@ int OnlineOutPutContainer::ReadTargetInfo(const QByteArray& reply)
         m_locked = r.u8(550) != 0;
         LoadKey(keyLength, reply.constData() + 552);
         m_serialText = reply.mid(2, kSerialTextSize);
+        m_modelText.clear();  // this layout has none: no other controller's model may show
     } else {
         m_versionLines.clear();
+        m_serialText.clear();
+        m_modelText.clear();
         return QervErr_Done;
     }
 
@@ -534,7 +494,7 @@ int OnlineOutPutContainer::ComGetTargetInfo(const tagComConfig& config)
 
 // ----------------------------------------------------------------------- lock
 
-int OnlineOutPutContainer::BuildPswLock(QByteArray& request)
+int OnlineOutPutContainer::SendPswLock()
 {
     if (m_lockDirection == m_locked)
         return QervErr_Failed;  // lock a locked controller, or unlock an unlocked one
@@ -542,11 +502,12 @@ int OnlineOutPutContainer::BuildPswLock(QByteArray& request)
     const int length = m_keyLoaded ? RsaEncrypt(m_lockCode, m_keyA, m_keyB, cipher) : -1;
     if (length < 0)
         return QervErr_Failed;
+    QByteArray request;
     putU16(request, m_lockDirection ? svc::Lock : svc::Unlock);
     putU32(request, static_cast<quint32>(length));
     request.append(cipher, length);
     putZeros(request, (m_lockDirection ? kLockRequestSize : kUnlockRequestSize) - request.size());
-    return QervErr_Done;
+    return Transmit(request);
 }
 
 int OnlineOutPutContainer::LockController(bool lock, const char* code, const QString& address, int port)
@@ -586,33 +547,32 @@ int OnlineOutPutContainer::LockController(bool lock, const char* code, const QSt
 
 // --------------------------------------------------------------------- memory
 
-namespace {
-
-// Item size of a data type; false when the type has none.
-bool itemSizeOf(int dataType, int blockLength, int& size)
+// The item size of a data type (a bit has none: one value byte; a block its
+// length); false for a type without one.
+bool OnlineOutPutContainer::SetVarSize(int dataType, int blockLength)
 {
     switch (dataType) {
-    case 0: case 2: case 14: case 15: size = 1; return true;
-    case 1: case 3: case 10: case 16: size = 2; return true;
-    case 4: case 5: case 6: case 7: case 13: case 17: case 18: case 19: case 20: size = 4; return true;
-    case 22: case 27: case 28: case 29: size = 8; return true;
-    case 12: size = 0; return true;
-    case 26: size = blockLength; return blockLength > 0;
-    default: return false;
+    case 0: case 2: case 14: case 15: m_itemSize = 1; return true;
+    case 1: case 3: case 10: case 16: m_itemSize = 2; return true;
+    case 4: case 5: case 6: case 7: case 13: case 17: case 18: case 19: case 20: m_itemSize = 4; return true;
+    case 22: case 27: case 28: case 29: m_itemSize = 8; return true;
+    case 12: m_itemSize = 0; return true;
+    case 26: m_itemSize = blockLength; return blockLength > 0;
+    default: m_itemSize = -1; return false;
     }
 }
 
-bool alignedFor(int type, int size, quint32 offset)
+// The offset suits the item size: 8-byte items need 8 on types 0 and 2, 4 on
+// the others; bits and blocks go anywhere.
+bool OnlineOutPutContainer::CheckVarAlign(quint32 offset) const
 {
-    switch (size) {
+    switch (m_itemSize) {
     case 2: return offset % 2 == 0;
     case 4: return offset % 4 == 0;
-    case 8: return offset % ((type == 0 || type == 2) ? 8u : 4u) == 0;
+    case 8: return offset % ((m_type == 0 || m_type == 2) ? 8u : 4u) == 0;
     default: return true;
     }
 }
-
-} // namespace
 
 int OnlineOutPutContainer::MemoryAccess(bool write, int area, quint32 offset, int dataType, const void* value,
                                         int blockLength)
@@ -622,12 +582,13 @@ int OnlineOutPutContainer::MemoryAccess(bool write, int area, quint32 offset, in
     m_itemSize = -1;
     m_itemArea = -1;
     m_itemOffset = -1;
-    int size = 0;
-    if (!itemSizeOf(dataType, blockLength, size) || (dataType != 26 && !alignedFor(m_type, size, offset)))
+    if (!SetVarSize(dataType, blockLength) || (dataType != 26 && !CheckVarAlign(offset))) {
+        m_itemSize = -1;
         return QervErr_BadDataType;
+    }
+    const int size = m_itemSize;
     m_itemArea = area;
     m_itemOffset = offset;
-    m_itemSize = size;
     m_valueLength = size == 0 ? 1 : size;
     if (!value)
         return QervErr_RequestNotBuilt;

@@ -25,6 +25,26 @@ struct TransferProgress
     std::atomic<int> blockSize{0};   // data bytes per block of the current transfer
 };
 
+// What a file read collects before the local file is written, and whether
+// the last read reply announced more. It grows as QByteArray does (by
+// doubling), so a large file is not copied again for every kilobyte.
+class ReplyBuffer
+{
+public:
+    // False when the buffer cannot grow; it is then empty.
+    bool Append(const char* data, int length);
+    void Clear();
+    const QByteArray& Data() const { return m_data; }
+    qint64 Size() const { return m_data.size(); }
+    bool IsEmpty() const { return m_data.isEmpty(); }
+    bool More() const { return m_more; }
+    void SetMore(bool more) { m_more = more; }
+
+private:
+    QByteArray m_data;
+    bool m_more = false;
+};
+
 class OnlineOutPutContainer : public QObject
 {
     Q_OBJECT
@@ -79,7 +99,7 @@ public:
     int ReadFile(const QByteArray& remote, const QByteArray& local);
     int GetFileInfo(const QByteArray& local, const QByteArray& remote);
     int DeleteFile(const QByteArray& remote);
-    int CheckBootFile();
+    int SendCheckBootFile();
     int DownloadDone();
 
     static bool CheckAddress(const QString& address, int port);
@@ -97,7 +117,7 @@ private:
     int RunSteps();
     int RunOneStep();
     int SendStep();
-    int BuildStepRequest(quint16 service, QByteArray& request);
+    int Transmit(const QByteArray& request);
     int ParseStepReply();
     int OpenTcp(const QString& address, int port);
     int OpenSerial(const tagComConfig& config);
@@ -112,12 +132,21 @@ private:
     int ParseLogin(const QByteArray& reply);
     int ReadTargetInfo(const QByteArray& reply);
     void LoadKey(int keyLength, const char* keyText);
-    int BuildPswLock(QByteArray& request);
+    int SendPswLock();
+    bool SetVarSize(int dataType, int blockLength);
+    bool CheckVarAlign(quint32 offset) const;
     int MemoryAccess(bool write, int area, quint32 offset, int dataType, const void* value, int blockLength);
     int ParseMemoryRead(const QByteArray& reply);
 
-    int BuildFileWriteStart(QByteArray& request);
-    int BuildFileWriteCont(QByteArray& request);
+    // Each builds the request of its step and hands it to the link.
+    int SendFileWriteStart();
+    int SendFileWriteCont();
+    int SendFileTransferDone();
+    int SendFileReadStart();
+    int SendFileReadCont();
+    int SendFileHeader();
+    int SendFileDelete();
+    int SendDownloadDone();
     int ParseFileWriteStart(const QByteArray& reply);
     int ParseFileWriteCont(const QByteArray& reply);
     int ParseFileRead(const QByteArray& reply);
@@ -168,8 +197,7 @@ private:
     int m_blockCount = 0;
     quint8 m_fileKind = 0;
     bool m_deleteIsFile = true;
-    QByteArray m_readBuffer;
-    bool m_moreData = false;
+    ReplyBuffer m_readBuffer;
     std::shared_ptr<TransferProgress> m_progress = std::make_shared<TransferProgress>();
 };
 

@@ -26,6 +26,25 @@ const char* const kGrowFailed = "分配内存错误!";
 
 } // namespace
 
+bool ReplyBuffer::Append(const char* data, int length)
+{
+    try {
+        m_data.append(data, length);
+    } catch (const std::bad_alloc&) {
+        qWarning("%s", kGrowFailed);
+        Clear();
+        return false;
+    }
+    return true;
+}
+
+void ReplyBuffer::Clear()
+{
+    m_data.clear();
+    m_data.squeeze();
+    m_more = false;
+}
+
 // Both names are given and fit their buffers (and the request that carries
 // the remote name); then they are the transfer's names.
 int OnlineOutPutContainer::TakeNames(const QByteArray& local, const QByteArray& remote, int remoteMax)
@@ -75,7 +94,7 @@ int OnlineOutPutContainer::WriteFile(const QByteArray& local, const QByteArray& 
     return result;
 }
 
-int OnlineOutPutContainer::BuildFileWriteStart(QByteArray& request)
+int OnlineOutPutContainer::SendFileWriteStart()
 {
     // The data bytes of one block follow from the size negotiated at login and
     // this transfer's remote name; a transfer never changes the negotiated size.
@@ -92,6 +111,7 @@ int OnlineOutPutContainer::BuildFileWriteStart(QByteArray& request)
 
     const bool more = m_blockCount > 1;
     const qint64 data = more ? blockSize : m_fileSize;
+    QByteArray request;
     putU16(request, svc::FileWriteStart);
     putU8(request, more ? 1 : 0);
     putU8(request, m_fileKind);
@@ -101,10 +121,16 @@ int OnlineOutPutContainer::BuildFileWriteStart(QByteArray& request)
     request.append(m_remoteName);
     putU8(request, 0);
     request.append(m_image.constData(), static_cast<int>(data));
-    return QervErr_Done;
+    // The block counts as sent once the link took it, so that a progress
+    // reader never sees a block before it went; a refused one is taken back.
+    m_progress->blocksSent.store(1);
+    const int sent = Transmit(request);
+    if (sent != QervErr_Done)
+        m_progress->blocksSent.store(0);
+    return sent;
 }
 
-int OnlineOutPutContainer::BuildFileWriteCont(QByteArray& request)
+int OnlineOutPutContainer::SendFileWriteCont()
 {
     const int blockSize = m_progress->blockSize.load();
     const int sent = m_progress->blocksSent.load();
@@ -115,11 +141,84 @@ int OnlineOutPutContainer::BuildFileWriteCont(QByteArray& request)
     const qint64 offset = static_cast<qint64>(sent) * blockSize;
     if (offset + data > m_image.size())
         return QervErr_Failed;
+    QByteArray request;
     putU16(request, svc::FileWriteCont);
     putU8(request, more ? 1 : 0);
     putU32(request, static_cast<quint32>(data));
     request.append(m_image.constData() + offset, static_cast<int>(data));
-    return QervErr_Done;
+    m_progress->blocksSent.store(sent + 1);
+    const int result = Transmit(request);
+    if (result != QervErr_Done)
+        m_progress->blocksSent.store(sent);
+    return result;
+}
+
+// The remote name ends the transfer; controllers other than type 4 get as
+// many zero bytes instead.
+int OnlineOutPutContainer::SendFileTransferDone()
+{
+    QByteArray request;
+    putU16(request, svc::FileTransferDone);
+    if (m_type == 4)
+        request.append(m_remoteName);
+    else
+        putZeros(request, m_remoteName.size());
+    putU8(request, 0);
+    return Transmit(request);
+}
+
+int OnlineOutPutContainer::SendFileReadStart()
+{
+    if (m_type != 4)
+        return QervErr_LinkFailed;  // only type 4 reads files: nothing is sent
+    QByteArray request;
+    putU16(request, svc::FileReadStart);
+    putU8(request, m_fileKind);
+    putU16(request, static_cast<quint16>(m_remoteName.size() + 1));
+    putZeros(request, 62);
+    request.append(m_remoteName);
+    putU8(request, 0);
+    return Transmit(request);
+}
+
+int OnlineOutPutContainer::SendFileReadCont()
+{
+    QByteArray request;
+    putU16(request, svc::FileReadCont);
+    return Transmit(request);
+}
+
+int OnlineOutPutContainer::SendFileHeader()
+{
+    QByteArray request;
+    putU16(request, svc::FileInfo);
+    putU32(request, static_cast<quint32>(m_fileSize));
+    putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
+    request.append(m_remoteName);
+    putU8(request, 0);
+    return Transmit(request);
+}
+
+int OnlineOutPutContainer::SendFileDelete()
+{
+    QByteArray request;
+    putU16(request, m_deleteIsFile ? svc::FileDelete : svc::DirDelete);
+    putU32(request, static_cast<quint32>(m_remoteName.size() + 1));
+    request.append(m_remoteName);
+    putU8(request, 0);
+    putZeros(request, kDeleteRequestSize - request.size());
+    return Transmit(request);
+}
+
+// The controller loads the boot project before it answers: this one request
+// waits longer than the others.
+int OnlineOutPutContainer::SendDownloadDone()
+{
+    m_comm.OverrideReplyWait(kDownloadDoneWaitMs);
+    QByteArray request;
+    putU16(request, svc::DownloadDone);
+    putU8(request, 1);  // source: the boot file
+    return Transmit(request);
 }
 
 int OnlineOutPutContainer::ParseFileWriteStart(const QByteArray& reply)
@@ -159,23 +258,19 @@ int OnlineOutPutContainer::ParseFileRead(const QByteArray& reply)
     const quint32 length = r.u32(4);
     if (!r.holds(8, length))
         return QervErr_BadReply;
-    m_moreData = r.u16(2) == 1;
+    const bool more = r.u16(2) == 1;
     // A controller sends "more" only behind a full block: more without data
     // would never end the read.
-    if (m_moreData && length == 0)
+    if (more && length == 0)
         return QervErr_BadReply;
-    if (m_readBuffer.size() + qint64(length) > transferCap()) {
+    if (m_readBuffer.Size() + qint64(length) > transferCap()) {
         qWarning("file read beyond %lld bytes refused", transferCap());
-        m_readBuffer.clear();
+        m_readBuffer.Clear();
         return QervErr_Failed;
     }
-    try {
-        m_readBuffer.append(reply.constData() + 8, static_cast<int>(length));
-    } catch (const std::bad_alloc&) {
-        qWarning("%s", kGrowFailed);
-        m_readBuffer.clear();
+    if (!m_readBuffer.Append(reply.constData() + 8, static_cast<int>(length)))
         return QervErr_Failed;
-    }
+    m_readBuffer.SetMore(more);
     return QervErr_Done;
 }
 
@@ -184,30 +279,30 @@ int OnlineOutPutContainer::ReadFile(const QByteArray& remote, const QByteArray& 
     const int checked = TakeNames(local, remote, kNameBuffer);
     if (checked != QervErr_Done)
         return checked;
-    m_readBuffer.clear();
+    m_readBuffer.Clear();
 
     DoService(KindFileRead);
     for (;;) {
         const int result = RunOneStep();
         if (result != QervErr_Done) {
-            m_readBuffer.clear();
+            m_readBuffer.Clear();
             return result;
         }
-        if (!m_moreData)
+        if (!m_readBuffer.More())
             break;
         m_stepIndex = 1;  // continue with 0x030A
     }
 
     QFile file(localPath(local));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        m_readBuffer.clear();
+        m_readBuffer.Clear();
         return QervErr_LocalFileWrite;
     }
-    if (m_readBuffer.isEmpty())
+    if (m_readBuffer.IsEmpty())
         return QervErr_LocalFileRead;
-    const bool written = file.write(m_readBuffer) == m_readBuffer.size();
+    const bool written = file.write(m_readBuffer.Data()) == m_readBuffer.Size();
     file.close();
-    m_readBuffer.clear();
+    m_readBuffer.Clear();
     return written ? QervErr_Done : QervErr_LocalFileWrite;
 }
 
@@ -240,7 +335,7 @@ int OnlineOutPutContainer::DeleteFile(const QByteArray& remote)
     return RunSteps();
 }
 
-int OnlineOutPutContainer::CheckBootFile()
+int OnlineOutPutContainer::SendCheckBootFile()
 {
     QByteArray request;
     const QByteArray name(kBootFileName);

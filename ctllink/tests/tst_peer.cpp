@@ -63,6 +63,14 @@ TEST_P(PeerTest, FifthConnectionToOneAddressIsRefused)
     }
     Session fifth(*peer);
     EXPECT_EQ(fifth.result, QervErr_TooManyConnections);
+    // The table is keyed by the address text as written: the same address
+    // with a leading zero is another key, and its connection is made.
+    if (peer->host() == "127.0.0.1") {
+        unsigned handle = 0;
+        enOnlineAccess access = QervAccessNone;
+        EXPECT_EQ(QervConnectController(handle, "127.0.0.01", peer->port(), access, 6, QervCtlType4), QervErr_Done);
+        EXPECT_EQ(QervDisConnectController(handle), QervErr_ConnectionDone);
+    }
     open.pop_back();
     Session again(*peer);
     EXPECT_EQ(again.result, QervErr_Done);

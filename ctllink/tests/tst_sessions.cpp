@@ -315,6 +315,24 @@ TEST_F(Sessions, ReplyFramingOnTheWire)
         EXPECT_EQ(QervStartController(s.handle, 0), c.expected) << c.segments.size();
         server().setRawReply(nullptr);
     }
+
+    // A reply longer than its length field wakes the caller with the error
+    // at once, not when its reply wait runs out.
+    ctllink::testseam::setReplyWaitOverride(15000);
+    ASSERT_EQ(QervDisConnectController(s.handle), QervErr_ConnectionDone);
+    s.result = QervConnectController(s.handle, "127.0.0.1", peer.port(), s.access, 6, QervCtlType4);
+    ASSERT_EQ(s.result, QervErr_Done);
+    server().setRawReply([](quint16 service, std::vector<QByteArray>& segments) {
+        if (service != 0x0407)
+            return false;
+        segments = {fake::replyFrame4(fake::u16le(0) + "xx", 2)};
+        return true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QervStartController(s.handle, 0), QervErr_Failed);
+    EXPECT_LT(clock.elapsed(), 10000) << "woken by the error, not by the wait";
+    server().setRawReply(nullptr);
 }
 
 class TypeZeroSessions : public FakeLinkTest
@@ -325,14 +343,21 @@ protected:
 
 TEST_F(TypeZeroSessions, CheckedFramesAndTheOlderLayouts)
 {
+    // A type-4 controller asked first through the shared connection: its
+    // model must not reach the caller of the older layout, which has none.
+    FakePeer four;
+    four.services.model = "NX771C";
+    ASSERT_EQ(TargetInfo(four).result, QervErr_Done);
+
     tagVersionInfo info{};
     bool locked = true;
     unsigned char serial[32] = {};
-    unsigned char model[18] = {};
+    unsigned char model[19] = {};
     ASSERT_EQ(QervGetVersion("127.0.0.1", peer.port(), &info, &locked, serial, model, QervCtlType0), QervErr_Done);
     EXPECT_EQ(+info.iCount, 3);
     EXPECT_STREQ(info.szVersion[2], "RTS: V1.0.9");
     EXPECT_STREQ(reinterpret_cast<const char*>(serial), "VP-SN-0001");
+    EXPECT_STREQ(reinterpret_cast<const char*>(model), "") << "the older layout carries no model";
     EXPECT_FALSE(locked);
 
     Session s(peer, 6, QervCtlType0);

@@ -68,7 +68,7 @@ int readLogInto(unsigned session, const QString& target)
         return QervErr_LocalFileWrite;
     const QString tempPath = temp.fileName();
     temp.close();
-    const int result = QervReadFile(session, kControllerLog, tempPath.toUtf8().constData(), kLogFileKind);
+    const int result = QervReadFile(session, kControllerLog, tempPath.toLocal8Bit().constData(), kLogFileKind);
     if (result == QervErr_Done
         && std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(target).constData()) == 0)
         return QervErr_Done;
@@ -78,8 +78,8 @@ int readLogInto(unsigned session, const QString& target)
 
 } // namespace
 
-// File names go to ControllerLink as UTF-8, the text its exports open them
-// by; calls to the system take the system's own encoding.
+// File names go to ControllerLink in the local 8-bit code, the code its
+// exports open them by.
 
 void LoadThread::run()
 {
@@ -398,8 +398,8 @@ void PrgLoad::runJob(LoadThread& worker)
                  const QFileInfo file(worker.jobPath);
                  const QString folder = file.absolutePath() + QDir::separator();
                  emit worker.StartTimer();
-                 const int result = QervProjectDownload(m_session.load(), folder.toUtf8().constData(),
-                                                        file.fileName().toUtf8().constData());
+                 const int result = QervProjectDownload(m_session.load(), folder.toLocal8Bit().constData(),
+                                                        file.fileName().toLocal8Bit().constData());
                  emit worker.TransferEnded();
                  if (result == QervErr_Done) {
                      m_messageText = m_statusText = QStringLiteral("工程升级成功！");
@@ -453,8 +453,8 @@ void RTSLoad::runJob(LoadThread& worker)
                  }
                  const QString remote = worker.jobPath.mid(worker.jobPath.lastIndexOf(QLatin1Char('/')) + 1);
                  emit worker.StartTimer();
-                 const int result = QervTransFile(m_session.load(), worker.jobPath.toUtf8().constData(),
-                                                  remote.toUtf8().constData(), kFirmwareFileKind);
+                 const int result = QervTransFile(m_session.load(), worker.jobPath.toLocal8Bit().constData(),
+                                                  remote.toLocal8Bit().constData(), kFirmwareFileKind);
                  emit worker.TransferEnded();
                  if (result == QervErr_Done)
                      upgradeDone();

@@ -4,6 +4,7 @@
 // the loading jobs' end when the controller goes away in mid-transfer.
 
 #include "AddRoute.h"
+#include "ControlLock.h"
 #include "ControlPSW.h"
 #include "IpAddrEdit.h"
 #include "IpConfig.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextCodec>
 #include <QTimer>
 
 #include <atomic>
@@ -54,6 +56,17 @@ QByteArray routeTable(const std::vector<std::array<quint32, 3>>& routes, quint32
     for (const auto& r : routes)
         t += u32le(r[0]) + u32le(r[1]) + u32le(r[2]);
     return t.leftJustified(4 + 1536, '\0');
+}
+
+// The state labels of the information page that a user sees.
+std::vector<int> visibleStateRows(ReadControllerInfo* info)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < 12; ++i) {
+        if (info->stateLabel(i)->isVisibleTo(info))
+            rows.push_back(i);
+    }
+    return rows;
 }
 
 // A gate the fake's thread waits at until the test opens it.
@@ -577,6 +590,41 @@ TEST_F(PvModels, GatewayPlusOneAndTheSecondPort)
     EXPECT_EQ(prompts.records().back().title, QStringLiteral("控制器连接"));
 }
 
+// The BQ and BW models have no state rows and run no monitoring; BY, like
+// the other models without a layout of their own, shows both groups whole.
+TEST_F(PvModels, InformationPageRowsByModel)
+{
+    buildDialog(peer.port());
+    const struct {
+        const char* model;
+        std::vector<int> rows;
+        bool monitors;
+    } models[] = {
+        {"BQ-656", {}, false},
+        {"BW-656", {}, false},
+        {"BY-656", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+    };
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        selectModel(QString::fromLatin1(m.model), peer.port());
+        services().model = m.model;
+        auto* info = page<ReadControllerInfo>();
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(visibleStateRows(info), m.rows);
+        services().clearLog();
+        prompts.clear();
+        info->findChild<QPushButton*>(QStringLiteral("ReadInfoBtn"))->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("读取控制器信息成功！")});
+        EXPECT_EQ(info->monitorTimer()->isActive(), m.monitors);
+        EXPECT_EQ(info->sessionHandle() != 0, m.monitors);
+        EXPECT_EQ(info->findChild<QPushButton*>(QStringLiteral("ReadInfoBtn"))->isHidden(), m.monitors);
+        if (!m.monitors) {
+            EXPECT_TRUE(sent(0x0101)) << "the session closed at once";
+        }
+        info->findChild<QPushButton*>(QStringLiteral("StopBtn"))->click();
+    }
+}
+
 // --- the information page --------------------------------------------------
 
 class InfoPage : public FakeTool
@@ -648,6 +696,18 @@ TEST_F(InfoPage, ChangedStateBytesRewriteOnlyTheirLabels)
     EXPECT_EQ(QervGetTransferProcess(handle, &percent), QervErr_ProgressUnknownHandle) << "the session is closed";
 }
 
+TEST_F(InfoPage, StateRowsOfTheNxModels)
+{
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{4, 5})) << "NX776C: run state and key switch";
+    EXPECT_TRUE(child<QWidget>(info, "SlaveCtrlStatus")->isHidden());
+    selectModel(QStringLiteral("NX771C"), peer.port());
+    info = page<ReadControllerInfo>();
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    selectModel(QStringLiteral("NX776CT6"), peer.port());
+    info = page<ReadControllerInfo>();
+    EXPECT_EQ(visibleStateRows(info), (std::vector<int>{4, 5}));
+}
+
 TEST_F(InfoPage, ALockedControllerThatRefusesTheLogin)
 {
     services().setLocked(true, "123456");
@@ -700,6 +760,80 @@ TEST_F(InfoPage, VersionLinesAreGbk)
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("版本: A"));
     child<QPushButton>(info, "StopBtn")->click();
+}
+
+// --- the lock page ---------------------------------------------------------
+
+class LockPage : public FakeTool
+{
+protected:
+    void SetUp() override
+    {
+        FakeTool::SetUp();
+        showTab(1);
+        lock = page<ControlLock>();
+        ASSERT_NE(lock, nullptr);
+        services().clearLog();
+    }
+    // Answers the code dialog with the code (twice in lock mode), then OK.
+    void answerCode(const QString& code)
+    {
+        prompts.answerDialog([code](QDialog* d) {
+            typeInto(d->findChild<QLineEdit*>(QStringLiteral("PSWEdit")), code);
+            auto* again = d->findChild<QLineEdit*>(QStringLiteral("PSWEditAg"));
+            if (!again->isHidden())
+                typeInto(again, code);
+            d->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+            return 0;
+        });
+    }
+    QString clickLock()
+    {
+        prompts.clear();
+        lock->findChild<QPushButton*>(QStringLiteral("CtrlLock"))->click();
+        return prompts.lastText();
+    }
+    QString lockLabel() { return dialog()->findChild<QLabel*>(QStringLiteral("ControlLock"))->text(); }
+
+    ControlLock* lock = nullptr;
+};
+
+// A refused lock names its reason only for the results that have one; the
+// lock label stays as it was.
+TEST_F(LockPage, RefusalsAndTheirReasons)
+{
+    // Another connection holds the controller: the lock's login grants less
+    // than full access (31).
+    services().accessLevel = 2;
+    answerCode(QStringLiteral("135790"));
+    EXPECT_EQ(clickLock(), QStringLiteral("控制器加锁失败，控制器已有一路连接"));
+    EXPECT_EQ(prompts.records().back().icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.records().back().title, QStringLiteral("控制器操作"));
+    EXPECT_FALSE(sent(0x0805));
+    services().accessLevel = 6;
+
+    // Locked by another client between the page's query and its lock: the
+    // library refuses to lock a locked controller (5), a result without a
+    // reason of its own.
+    std::atomic<int> queries{0};
+    services().onRequest = [&](quint16 service) {
+        if (service == 0x0804 && ++queries == 2)
+            services().setLocked(true, "246801");
+    };
+    answerCode(QStringLiteral("135790"));
+    EXPECT_EQ(clickLock(), QStringLiteral("控制器加锁失败"));
+    services().onRequest = nullptr;
+    EXPECT_FALSE(sent(0x0805));
+    EXPECT_TRUE(lockLabel().isEmpty());
+
+    // A controller of another model opens no code dialog.
+    services().setLocked(false, QByteArray());
+    services().model = "NX771C";
+    services().clearLog();
+    EXPECT_EQ(clickLock(), QStringLiteral("所选控制器类型不匹配！"));
+    EXPECT_EQ(prompts.records().size(), 1u);
+    EXPECT_FALSE(prompts.pending());
+    EXPECT_TRUE(services().lastRequest(0x0002).isEmpty()) << "no login";
 }
 
 // --- loading pages against the fake -----------------------------------------
@@ -988,6 +1122,74 @@ TEST_F(Loading, PreambleEndsWithoutASession)
     EXPECT_TRUE(p->statusLine()->text().isEmpty());
     setCurrentControllerPort(fake::unusedPort());
     EXPECT_EQ(run(p, "TansBtn"), QStringList{QStringLiteral("工程升级失败！")});
+}
+
+// Every loading page refuses a locked controller before its session, and
+// starts nothing without a path.
+TEST_F(Loading, EveryPageRefusesALockedControllerAndAnEmptyPath)
+{
+    const QString project = writeLocal(QStringLiteral("plant.vp"), testsupport::patterned(900));
+    const QString image = writeLocal(QStringLiteral("fw.bin"), testsupport::patterned(900));
+    const struct {
+        int tab;
+        QString path;
+        const char* button;
+        const char* emptyText;
+    } pages[] = {
+        {5, dir.path(), "pushButton", "请选择正确的文件路径！"},
+        {3, project, "TansBtn", "请选择正确的工程文件！"},
+        {4, image, "TansBtn", "请选择正确的固件升级文件！"},
+    };
+    for (const auto& row : pages) {
+        SCOPED_TRACE(row.tab);
+        showTab(row.tab);
+        auto* p = qobject_cast<LoadPage*>(tab(row.tab));
+        ASSERT_NE(p, nullptr);
+        p->pathField()->setText(row.path);
+        services().setLocked(true, "123456");
+        services().clearLog();
+        EXPECT_EQ(run(p, row.button), QStringList{QStringLiteral("当前控制器已加锁，请解锁后重试！")});
+        EXPECT_FALSE(sent(0x0002)) << "no session was opened";
+        services().setLocked(false, QByteArray());
+
+        p->pathField()->clear();
+        prompts.clear();
+        p->findChild<QPushButton*>(QString::fromLatin1(row.button))->click();
+        EXPECT_EQ(prompts.texts(), QStringList{QString::fromUtf8(row.emptyText)});
+        EXPECT_FALSE(p->jobRunning());
+    }
+}
+
+// File names reach ControllerLink in the local 8-bit code, by which the
+// library opens them: a name the locale's code holds travels whole, also
+// when that code is not UTF-8.
+TEST_F(Loading, FileNamesTravelInTheLocalCode)
+{
+    const QString folder = dir.filePath(QStringLiteral("Anlage-\u00e9"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString project = folder + QStringLiteral("/plant.vp");
+    {
+        QFile f(project);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testsupport::patterned(900));
+    }
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    const QByteArray projectBytes = QFile::encodeName(project);
+    services().files["/log/NXRTS.log"] = "log text";
+
+    // The same bytes as a program sees them whose locale code is Latin-1.
+    QTextCodec* const before = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    PrgLoad* prg = open<PrgLoad>(3, QFile::decodeName(projectBytes));
+    const QStringList download = run(prg, "TansBtn");
+    LogLoad* log = open<LogLoad>(5, QFile::decodeName(folderBytes));
+    const QStringList logRead = run(log, "pushButton");
+    QTextCodec::setCodecForLocale(before);
+
+    EXPECT_EQ(download, QStringList{QStringLiteral("工程升级成功！")});
+    EXPECT_EQ(services().lastRequest(0x0305).size(), 14 + 12 + 500) << "the file was read and sent";
+    EXPECT_EQ(logRead, QStringList{QStringLiteral("读取日志文件成功！")});
+    EXPECT_EQ(fileText(folder + QStringLiteral("/RTS.log")), QByteArray("log text"));
 }
 
 } // namespace

@@ -205,4 +205,26 @@ TEST(DeclGroups, FailureHandsOverFinishedGroups)
     yyFreeGroupList(groups);
 }
 
+// Tokens longer than a scanner buffer (comments, quoted strings) are read
+// whole.
+TEST(DeclGroups, TokensOfAnyLength)
+{
+    const std::string comment(40000, 'c');
+    const std::string quoted = "'" + std::string(20000, 'q') + "'";
+    const std::string text =
+        "VAR a (* " + comment + " *) : STRING(30000) := " + quoted + "; (* " + comment + " *) END_VAR";
+    std::list<tagyyVarGroup*> groups;
+    const Captured run = groupsOf(text.c_str(), groups);
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.stderrText, "");
+    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups.front()->variables.size(), 1u);
+    const yyVarInfo* a = groups.front()->variables.front();
+    EXPECT_EQ(a->leadComment, " " + comment + " ");
+    EXPECT_EQ(a->comment, " " + comment + " ");
+    ASSERT_EQ(a->initValue.children.size(), 1u);
+    EXPECT_EQ(a->initValue.children.front()->value, quoted);
+    yyFreeGroupList(groups);
+}
+
 }  // namespace

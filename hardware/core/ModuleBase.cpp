@@ -380,8 +380,10 @@ void CModule::find(const QString& text, char wholeWord, char caseSensitive, bool
             const quint16 id = quint16(ObjectID() & 0xFFFF);
             // The diagnosis page follows the device information page.
             const qint16 page = 1;
-            result.SetFindPosition(vp::ModuleType::Hardware, DisplayName(), var->GetName(), qint16(field),
-                                   qint16(id), 0, page);
+            // Row and column of the hit's cell on the diagnosis page: the field
+            // codes are the page's columns (name, address, comment).
+            result.SetFindPosition(vp::ModuleType::Hardware, DisplayName(), var->GetName(), qint16(i),
+                                   qint16(field), 0, page);
             result.GetElementPosition().SetHWElementID(qint32((quint32(quint16(page)) << 16) | id));
             result.SetTextFindInfo(6, i, text.size());
             result.SetAncillaryInfo(getModuleName());

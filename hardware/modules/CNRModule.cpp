@@ -241,8 +241,11 @@ bool CNRModule::assignChannelAddresses()
             const int align = qMin(size, int(HWMemAlignment())) * 8;
             at = (at + align - 1) / align * align;
         }
-        channel->setBitOffset(int(at));
+        channel->UpdateAddressAndVar(int(at));
         at += size > 0 ? size * 8 : 1;
+        if (channel->isSpecialChannel())
+            if (CStation* station = CAppGlobalFunc::GetStation())
+                station->SpecialChannelMap().insert(channel->address.toUpper(), channel->name);
     }
     return true;
 }
@@ -417,9 +420,13 @@ uint CNRModule::fillChannelEntries(_tagCCModule& record)
     return bytes;
 }
 
-int CNRModule::finishRecord(char cplType, bool isNormalDn, _tagCCModule& record)
+quint32 CNRModule::fillModuleDataPart(_tagCCModule& record, QByteArray& data)
 {
-    return FinishDownLoadRecord(cplType, isNormalDn, false, record, &m_baDownload, 0xFFFF);
+    data = QByteArray(17, '\0');
+    data[8] = char(quint8(getModuleAddress().toUInt()));
+    record.ulDataLength = quint32(data.size());
+    record.pData = data.data();
+    return record.ulDataLength;
 }
 
 int CNRModule::CreateDownLoadData(char cplType, bool isNormalDn)
@@ -429,11 +436,8 @@ int CNRModule::CreateDownLoadData(char cplType, bool isNormalDn)
     fillModuleHeader(record, false);
     record.header.ulLength += 2;
     record.header.ulLength += FillParamPart(this, cplType, false, record);
-    char data[17] = {};
-    data[8] = char(quint8(getModuleAddress().toUInt()));
-    record.ulDataLength = sizeof data;
-    record.pData = data;
-    record.header.ulLength += 17 + 4;
+    QByteArray data;
+    record.header.ulLength += fillModuleDataPart(record, data) + 4;
     record.header.ulLength += fillChannelEntries(record);
     // FinishDownLoadRecord adds the change entries and the trailer and checks
     // the written bytes against this count: a record that would come out

@@ -21,7 +21,6 @@ class QTabWidget;
 struct tagCFG_MOD_INFO;
 struct tagCFG_PARAM;
 struct tagCFG_PARAM_SECTION;
-struct ControllerDataStyle;
 
 class CNRModule : public CModule {
     Q_OBJECT
@@ -76,6 +75,10 @@ public:
     QFormLayout* deviceInfoForm() const { return m_pDeviceInfoForm; }
     const QMultiMap<int, int>& channelHits() const { return m_channelHits; }
     const QMultiMap<int, int>& diagnosisHits() const { return m_diagHits; }
+    // The 0-based row of the last variable of the node's diagnosis group
+    // whose name, address or comment equals the text in any letter case; -1
+    // when none does, 0 when the group is not there.
+    int findVarRow(const QString& text) const;
 
 public slots:
     bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex) override;
@@ -83,6 +86,8 @@ public slots:
     void onModelParaChange(QStandardItem* item);
     void onChannelDataChange(QStandardItem* item);
     void onChannleSelected(QModelIndex current);
+    // The tip of the module parameter table's cell under the cursor.
+    void onEnterView();
 
 protected:
     int allocIOOffsets();
@@ -91,14 +96,17 @@ protected:
     void removeChannelVars();
     // The 47-byte header of the module's record (also the controllers').
     void fillModuleHeader(_tagCCModule& record, bool swapDiag);
+    // The 17-byte data part into data (two zero words, the module address
+    // byte, 8 zeros), set as the record's; its length.
+    quint32 fillModuleDataPart(_tagCCModule& record, QByteArray& data);
     // The 'C' entries of the channels; their bytes.
     uint fillChannelEntries(_tagCCModule& record);
-    // The end of the record: change entries, trailer, the subtree length,
-    // the written bytes checked against the counted length, and where they
-    // go. -1 when they differ.
-    int finishRecord(char cplType, bool isNormalDn, _tagCCModule& record);
     void collectChannelMatches(const QString& text);
     void collectDiagVarMatches(const QString& text, QMultiMap<int, int>& hits);
+    // Reports one search hit: the cell (row, column) on the page with index
+    // `page`, the view code of the kind of hit.
+    void reportFindHit(const QString& text, const QString& description, const QString& name, int row, int column,
+                       int viewCode, int page, int counter);
     // Finds the diagnosis variables (step 2 of the search) with view code
     // viewCode; the hits into `hits`.
     void findDiagnosisVars(const QString& text, char wholeWord, char caseSensitive, int viewCode,
@@ -107,10 +115,14 @@ protected:
     // default, maximum, minimum; false when no descriptor has the item's id.
     bool parameterRow(const tagCFG_PARAM* params, quint16 paramCount, int itemIndex, const _tagCCParam& item,
                       QList<QStandardItem*>& row) const;
-    // The record of a PC-based controller: the module header (the
-    // diagnosis fields swapped in the catalog's big-endian order), the items,
-    // the controller data part of the style, the change and channel entries.
-    int buildControllerRecord(char cplType, bool isNormalDn, const ControllerDataStyle& style);
+    // The controller data part of a PC-based controller model (none for an
+    // I/O module); its length.
+    virtual int fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data);
+    // The record of a PC-based controller in the catalog's byte order of
+    // kind 20: the module header (the diagnosis fields swapped in the
+    // big-endian order), the items, the model's controller data part, the
+    // change and channel entries.
+    int buildControllerRecord(char cplType, bool isNormalDn);
     void releaseParamItems();
     void releaseChannels();
 

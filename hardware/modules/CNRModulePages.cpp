@@ -21,6 +21,8 @@
 #include <projdata/Messages.h>
 #include <sharedinfo/COptionsInfo.h>
 
+#include <common/UiHost.h>
+
 #include <QDebug>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -42,6 +44,9 @@ namespace {
 const char* const kDeviceInfoPage = "设备信息";
 const char* const kParamPage = "模块参数";
 const char* const kChannelPage = "通道参数信息";
+// The places of the channel and diagnosis pages among the view's pages.
+constexpr int kChannelPageIndex = 2;
+constexpr int kDiagnosisPageIndex = 3;
 
 QString translated(const QString& text)
 {
@@ -211,7 +216,7 @@ void CNRModule::createModuleParamTab(QTabWidget* tabs)
     view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed);
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(view, &QTableView::entered, this, &CUnknown::onShowToolTip);
-    connect(view, &QTableView::viewportEntered, this, &CUnknown::onEnterView);
+    connect(view, &QTableView::viewportEntered, this, &CNRModule::onEnterView);
     m_pModuleParamView = view;
     tabs->addTab(view, QString::fromUtf8(kParamPage));
 }
@@ -426,6 +431,13 @@ void CNRModule::setEdited(bool edited)
     m_pChannelParamView->setEditTriggers(triggers);
 }
 
+void CNRModule::onEnterView()
+{
+    if (m_pModuleParamView)
+        CAppGlobalFunc::TreeViewShowTip(
+            m_pModuleParamView->indexAt(m_pModuleParamView->viewport()->mapFromGlobal(vp::ui::cursorPos())));
+}
+
 QString CNRModule::getCurrentSelectText()
 {
     if (!m_pChannelTree)
@@ -473,6 +485,43 @@ void CNRModule::collectDiagVarMatches(const QString& text, QMultiMap<int, int>& 
     }
 }
 
+int CNRModule::findVarRow(const QString& text) const
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CGlobalVarContainer* vars =
+        station ? station->GroupMap().value(getDiagVarGroupName().toUpper(), nullptr) : nullptr;
+    if (!vars)
+        return 0;
+    const QList<CBaseDB*>& list = vars->GetVarList();
+    int row = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        const CBaseDB* var = list.at(i);
+        if (var && (var->GetName().compare(text, Qt::CaseInsensitive) == 0 ||
+                    var->GetAddress().compare(text, Qt::CaseInsensitive) == 0 ||
+                    var->GetComment().compare(text, Qt::CaseInsensitive) == 0))
+            row = i;
+    }
+    return row;
+}
+
+void CNRModule::reportFindHit(const QString& text, const QString& description, const QString& name, int row,
+                              int column, int viewCode, int page, int counter)
+{
+    const quint16 id = quint16(ObjectID() & 0xFFFF);
+    CFind result;
+    result.SetTextFindInfo(6, counter, 0);
+    result.SetFindContent(text);
+    result.SetDescription(description);
+    // Row and column where the work window looks for the cell, position kind
+    // 4, the node; the page the work window opens in the high half of the
+    // hardware element id.
+    result.SetFindPosition(vp::ModuleType::Hardware, DisplayName(), name, qint16(row), qint16(column), 4, id);
+    result.GetElementPosition().SetHWElementID(qint32((quint32(quint16(page)) << 16) | id));
+    result.GetElementPosition().SetViewCode(viewCode);
+    result.SetAncillaryInfo(getModuleName());
+    report(result);
+}
+
 void CNRModule::findDiagnosisVars(const QString& text, char wholeWord, char caseSensitive, int viewCode,
                                   QMultiMap<int, int>& hits)
 {
@@ -483,24 +532,17 @@ void CNRModule::findDiagnosisVars(const QString& text, char wholeWord, char case
         return;
     const QList<CBaseDB*>& list = vars->GetVarList();
     collectDiagVarMatches(text, hits);
+    int counter = 0;
     for (int i = 0; i < list.size(); ++i) {
         const CBaseDB* var = list.at(i);
         if (!var || !(matches(var->GetName(), text, wholeWord, caseSensitive) ||
                       matches(var->GetAddress(), text, wholeWord, caseSensitive) ||
                       matches(var->GetComment(), text, wholeWord, caseSensitive)))
             continue;
-        const quint16 id = quint16(ObjectID() & 0xFFFF);
-        for (auto it = hits.constFind(i); it != hits.cend() && it.key() == i; ++it) {
-            CFind result;
-            result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-            result.SetFindContent(text);
-            result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(it.value()), qint16(id), 4, viewCode);
-            result.GetElementPosition().SetHWElementID(qint32((quint32(quint16(viewCode)) << 16) | id));
-            result.GetElementPosition().SetViewCode(viewCode);
-            result.SetTextFindInfo(6, i, 0);
-            result.SetAncillaryInfo(getModuleName());
-            report(result);
-        }
+        const int row = findVarRow(var->GetName());
+        for (auto it = hits.constFind(row); it != hits.cend() && it.key() == row; ++it)
+            reportFindHit(text, QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()), var->GetName(), row,
+                          it.value(), viewCode, kDiagnosisPageIndex, counter++);
     }
 }
 
@@ -509,27 +551,16 @@ void CNRModule::find(const QString& text, char wholeWord, char caseSensitive, bo
     if (!text.isEmpty()) {
         collectChannelMatches(text);
         int counter = 0;
-        int position = 1;
         for (const CPLCChannel* channel : qAsConst(m_mapChannels)) {
-            const int at = position++;
             if (!(matches(channel->name, text, wholeWord, caseSensitive) ||
                   matches(channel->address, text, wholeWord, caseSensitive) ||
                   matches(channel->comment, text, wholeWord, caseSensitive)))
                 continue;
-            const quint16 id = quint16(ObjectID() & 0xFFFF);
-            for (auto it = m_channelHits.constFind(at); it != m_channelHits.cend() && it.key() == at; ++it) {
-                CFind result;
-                result.SetTextFindInfo(6, counter++, 0);
-                result.SetFindContent(text);
-                result.SetDescription(
-                    QStringLiteral("%1 第%2通道 %3").arg(DisplayName()).arg(channel->channelNo).arg(channel->name));
-                result.SetFindPosition(6, DisplayName(), channel->name, qint16(it.value()), qint16(id), 4,
-                                       channel->channelNo);
-                result.GetElementPosition().SetHWElementID(qint32((quint32(2) << 16) | id));
-                result.GetElementPosition().SetViewCode(2);
-                result.SetAncillaryInfo(getModuleName());
-                report(result);
-            }
+            const int row = channel->channelNo;
+            const QString description =
+                QStringLiteral("%1 第%2通道 %3").arg(DisplayName()).arg(channel->channelNo).arg(channel->name);
+            for (auto it = m_channelHits.constFind(row); it != m_channelHits.cend() && it.key() == row; ++it)
+                reportFindHit(text, description, channel->name, row, it.value(), 2, kChannelPageIndex, counter++);
         }
         findDiagnosisVars(text, wholeWord, caseSensitive, 1, m_diagHits);
     }

@@ -163,12 +163,16 @@ void CAutoExpandTreeView::mousePressEvent(QMouseEvent* event)
 
 void CAutoExpandTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (!m_writeAllowed)
+    if (!m_writeAllowed) {
+        event->ignore();
         return;
+    }
     const QModelIndex index = indexAt(event->pos());
     auto* items = qobject_cast<const QStandardItemModel*>(index.model());
-    if (!items)
+    if (!items) {
+        event->ignore();
         return;
+    }
     if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == 1) {
         HWMessageBox(vp::ui::Icon::Info, QStringLiteral("提示"), QStringLiteral("当前连接为只读权限，无法进行此操作！"));
         return;

@@ -260,6 +260,7 @@ int CNX776C::CreateDownLoadData(char cplType, bool isNormalDn)
     h.ulDiagBitSize = GetDiagBitSize();
     ControllerDataStyle style;
     style.bigEndian = big;
+    style.swapCounts = big;
     QByteArray data = HWControllerData(this, cplType, isNormalDn, style);
     record.ulDataLength = quint32(data.size());
     record.pData = data.data();

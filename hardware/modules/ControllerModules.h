@@ -31,8 +31,8 @@ struct ControllerDataStyle {
     enum Kind { NXFamily, BQ656, BW656 } kind = NXFamily;
     // The class whose child gives the time synchronisation.
     const char* timePortClass = "CEthernet";
-    // Byte-swaps the port count, servers and interval (the PC-based
-    // controllers' big-endian form); the port entries follow bigEndian.
+    // Byte-swaps the port count, servers and interval (a big-endian
+    // record's form); the port entries follow bigEndian.
     bool swapCounts = false;
     bool bigEndian = false;
     // BQ-656: the task name written after the time block (with its length).

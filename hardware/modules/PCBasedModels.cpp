@@ -28,6 +28,17 @@ void setUpModel(CNRModule* node, const QString& model)
     node->loadModuleSizes();
 }
 
+// The data part's form of a PC-based controller model.
+ControllerDataStyle pcControllerStyle(ControllerDataStyle::Kind kind, const char* timePort, bool byteOrder)
+{
+    ControllerDataStyle style;
+    style.kind = kind;
+    style.timePortClass = timePort;
+    style.swapCounts = byteOrder;
+    style.bigEndian = byteOrder;
+    return style;
+}
+
 }  // namespace
 
 CBQ_978::CBQ_978(QObject* parent) : CNRModule(parent) { setUpModel(this, QStringLiteral("BQ-978")); }
@@ -54,24 +65,33 @@ const QList<QByteArray>& HWPCBasedIOClassNames()
 
 // --- the PC-based controllers' record ------------------------------------------------
 
-int CNRModule::buildControllerRecord(char cplType, bool isNormalDn, const ControllerDataStyle& givenStyle)
+int CNRModule::fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data)
 {
-    ControllerDataStyle style = givenStyle;
-    const bool swap = GetProcoByteOrder(20);
-    style.swapCounts = swap;
-    style.bigEndian = swap;
+    Q_UNUSED(byteOrder)
+    Q_UNUSED(isNormalDn)
+    Q_UNUSED(cplType)
+    data.clear();
+    return 0;
+}
+
+int CNRModule::buildControllerRecord(char cplType, bool isNormalDn)
+{
+    const bool byteOrder = GetProcoByteOrder(20);
+    QByteArray data;
+    fillControllerData(byteOrder, isNormalDn, cplType, data);
     _tagCCModule record;
     ResetCCModule(record);
-    fillModuleHeader(record, swap);
+    fillModuleHeader(record, byteOrder);
     record.header.ulLength += 2;
     record.header.ulLength += FillParamPart(this, cplType, false, record);
-    QByteArray data = HWControllerData(this, cplType, isNormalDn, style);
     record.ulDataLength = quint32(data.size());
     record.pData = data.data();
     record.header.ulLength += record.ulDataLength + 4;
     record.header.ulLength += fillChannelEntries(record);
-    // A record whose written length differs from the counted one fails the
-    // node (3675) instead of leaving it out of the image.
+    // The models' writers lay the record out as every module record is
+    // laid out, so the shared writer writes it; a record whose written
+    // length differs from the counted one fails the node (3675) instead of
+    // leaving it out of the image.
     const int result = FinishDownLoadRecord(cplType, isNormalDn, false, record, &m_baDownload, 0xFFFF);
     ReleaseCCModule(record);
     return result;
@@ -137,9 +157,7 @@ int CBQ_656::compile(char cplType)
 
 void CBQ_656::createContextMenu(QMenu* menu)
 {
-    if (!menu || !GetProMgrDockWin())
-        return;
-    HWAddMenuEntry(menu, QStringLiteral("打开"), SIGNAL(openObject()));
+    CBW_656::addOpenMenu(menu);
 }
 
 bool CBQ_656::addSubObject(QString& name, CUnknown*& parent)
@@ -149,14 +167,18 @@ bool CBQ_656::addSubObject(QString& name, CUnknown*& parent)
     return true;
 }
 
-int CBQ_656::CreateDownLoadData(char cplType, bool isNormalDn)
+int CBQ_656::fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data)
 {
-    ControllerDataStyle style;
-    style.kind = ControllerDataStyle::BQ656;
-    style.timePortClass = "CEthernet_PLC";
+    ControllerDataStyle style = pcControllerStyle(ControllerDataStyle::BQ656, "CEthernet_PLC", byteOrder);
     style.withTask = true;
     style.taskName = m_strTaskName;
-    return buildControllerRecord(cplType, isNormalDn, style);
+    data = HWControllerData(this, cplType, isNormalDn, style);
+    return data.size();
+}
+
+int CBQ_656::CreateDownLoadData(char cplType, bool isNormalDn)
+{
+    return buildControllerRecord(cplType, isNormalDn);
 }
 
 void CBQ_656::find(const QString& text, char wholeWord, char caseSensitive, bool all)
@@ -277,11 +299,16 @@ int CBW_656::load(QDataStream& s)
     return 0;
 }
 
-void CBW_656::createContextMenu(QMenu* menu)
+void CBW_656::addOpenMenu(QMenu* menu)
 {
     if (!menu || !GetProMgrDockWin())
         return;
     HWAddMenuEntry(menu, QStringLiteral("打开"), SIGNAL(openObject()));
+}
+
+void CBW_656::createContextMenu(QMenu* menu)
+{
+    addOpenMenu(menu);
 }
 
 bool CBW_656::AllocInOutMem()
@@ -305,11 +332,14 @@ bool CBW_656::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     return true;
 }
 
+int CBW_656::fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data)
+{
+    data = HWControllerData(this, cplType, isNormalDn,
+                            pcControllerStyle(ControllerDataStyle::BW656, "CEthernet", byteOrder));
+    return data.size();
+}
+
 int CBW_656::CreateDownLoadData(char cplType, bool isNormalDn)
 {
-    ControllerDataStyle style;
-    style.kind = ControllerDataStyle::BW656;
-    style.timePortClass = "CEthernet";
-    style.withTask = false;
-    return buildControllerRecord(cplType, isNormalDn, style);
+    return buildControllerRecord(cplType, isNormalDn);
 }

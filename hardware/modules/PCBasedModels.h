@@ -110,17 +110,20 @@ public:
     bool iFDelete() const override { return false; }
     bool isCanDelete() const override { return false; }
     void createDeviceInfoTab(QTabWidget* tabs) override;
+    // The controller data part (the ports with parameters and the Ethernet
+    // port, the time synchronisation, the bound task); its length.
+    int fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data) override;
 
     QString taskName() const { return m_strTaskName; }
     void setTaskName(const QString& name) { m_strTaskName = name; }
     QComboBox* taskCombo() const { return m_pTaskCombo; }
 
 public slots:
-    void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
-                                 QString destTaskName) override;
     void onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,
                              QString destTaskName) override;
     void onTaskComboxTextChanged(QString text);
+    void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,
+                                 QString destTaskName) override;
 
 private:
     void addTaskComboRow();
@@ -139,10 +142,18 @@ public:
     void createContextMenu(QMenu* menu) override;
     // The ports of the model only (no I/O description).
     bool AllocInOutMem() override;
-    bool iFDelete() const override { return false; }
     bool isCanDelete() const override { return false; }
+    // The controller data part (its serial, EIO and Ethernet ports, the time
+    // synchronisation, no task); its length.
+    int fillControllerData(bool byteOrder, bool isNormalDn, char cplType, QByteArray& data) override;
+    // "打开" only (BQ-656's menu too).
+    static void addOpenMenu(QMenu* menu);
 
 public slots:
+    // The device information and the diagnosis page: no parameter or
+    // channel page, no warning without a description.
     bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex) override;
+    bool onOpenModule(QTabWidget* tabs, QString pageName) { return onOpenModule(tabs, pageName, -1); }
     int CreateDownLoadData(char cplType, bool isNormalDn) override;
+    bool iFDelete() const override { return false; }
 };

@@ -9,6 +9,9 @@
 #include <sfc/SFCStep.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+
+#include <QFontMetrics>
 
 #include <utility>
 
@@ -185,4 +188,21 @@ bool CSFCPOU::CanInsertJump2(CSFCLogicBlock* block)
         block = parent;
     }
     return false;
+}
+
+CPOUTreeNode* CSFCPOU::GetSelectedNode(const QString& name) const
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    return station ? station->PouTreeMap().value(name.toUpper(), nullptr) : nullptr;
+}
+
+int CSFCPOU::GetStringWidth(const QString& text) const
+{
+    return QFontMetrics(m_font).boundingRect(text).width() + 2;
+}
+
+void CSFCPOU::OnHelp()
+{
+    // The chart has no help page of its own.
+    CAppGlobalFunc::SetHelpURL(QString(), 255);
 }

@@ -70,10 +70,10 @@ int typeReplacement(QTextEdit* editor, const QString& replacement)
 
 void CSFCPOU::ScrollChartTo(const QPointF& corner)
 {
-    QGraphicsView* view = m_pView;
+    CSFCView* view = m_pView;
     if (!view)
         return;
-    const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const QRectF visible = view->visibleRect();
     if (visible.contains(corner))
         return;
     // A coordinate strictly inside the visible range keeps its bar.

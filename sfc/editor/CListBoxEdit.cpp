@@ -106,7 +106,11 @@ void CListBoxEdit::keyPressEvent(QKeyEvent* event)
                 }
             }
         } else {
-            for (int row = qMax(cur, 0); row < n; ++row) {
+            // No selected row: every row from the current one (the first
+            // without one) round, the current row included.
+            const int start = qMax(cur, 0);
+            for (int i = 0; i < n; ++i) {
+                const int row = (start + i) % n;
                 if (matches(row)) {
                     setCurrentRow(row);
                     return;

@@ -13,9 +13,13 @@
 #include <sfc/SFCCommands.h>
 #include <sfc/SFCMultiSelected.h>
 
+#include <ladder/CLDPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CEditorMainWinBase.h>
+#include <projdata/CPOUTreeNode.h>
+#include <projdata/CStation.h>
 #include <sharedinfo/CHelpManager.h>
+#include <sharedinfo/CInputAssistant.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <varmodel/CGlobalVarView.h>
@@ -25,6 +29,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
@@ -33,7 +39,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolTip>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -64,6 +72,32 @@ public:
 
     QMap<int, QAction*> menu;
     QMap<int, QAction*> tools;
+};
+
+// A menu's picture at the size its items ask for (the offscreen screen
+// would cut a long menu).
+void saveMenu(QMenu* menu, const QString& name)
+{
+    menu->ensurePolished();
+    int bottom = 0;
+    for (QAction* a : menu->actions())
+        bottom = qMax(bottom, menu->actionGeometry(a).bottom());
+    menu->resize(menu->sizeHint().width(), qMax(menu->sizeHint().height(), bottom + 6));
+    vp::test::saveScreenshot(menu, name);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 class EditorWindowTest : public SfcTest {
@@ -164,11 +198,21 @@ TEST_F(EditorWindowTest, ProgramAndBlockHaveTheirPaneAboveTheChart)
     vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_function_block"));
 
     // A POU of another language: no POU, no view, nothing refreshed.
-    CPOU* other = project->pouNamed(QStringLiteral("Tank"));
-    ASSERT_NE(other, nullptr);
-    CSFCEditorWin plain(nullptr);
+    CLDPOU other;
+    other.SetPOUName(QStringLiteral("Rung"));
+    CSFCEditorWin plain(&other);
     EXPECT_EQ(plain.getPou(), nullptr);
+    EXPECT_EQ(plain.getSFCView(), nullptr);
+    for (QAction* a : main->tools)
+        a->setEnabled(true);
+    main->menu.value(20100)->setEnabled(true);
     plain.refreshMenuState();
+    for (QAction* a : main->tools)
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_TRUE(menuEnabled(20100));
+    CSFCEditorWin none(nullptr);
+    EXPECT_EQ(none.getPou(), nullptr);
+    none.refreshMenuState();
 }
 
 TEST_F(EditorWindowTest, MenuStateFollowsTheFocus)
@@ -203,8 +247,16 @@ TEST_F(EditorWindowTest, MenuStateFollowsTheFocus)
 
 TEST_F(EditorWindowTest, AStepNameTypedAndEnterIsOneTrimmedCommand)
 {
-    open();
     CSFCStep* step = initStep();
+    // The step's own action, shown under the step's name.
+    step->SetStepAction(true);
+    ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, step->GetStepActionPOUName(pou), vp::PouLang::ST));
+    CPOU* action = nullptr;
+    ASSERT_TRUE(pou->GetActionPOU(step->GetStepActionPOUName(pou), action));
+    pou->UpdateChildPOUShowName();
+    ASSERT_EQ(action->GetPOUShowName(), QStringLiteral("Main.InitStep"));
+    open();
+    QSignalSpy titled(pou, &CSFCPOU::sendUpdateWorkWinTitle);
     const QPointF name = step->GetNameRect().center();
     doubleClick(name);
     CSFCModifyTextEdit* edit = pou->GetEditCtrl();
@@ -224,6 +276,11 @@ TEST_F(EditorWindowTest, AStepNameTypedAndEnterIsOneTrimmedCommand)
     ASSERT_EQ(pou->GetUndoCmdList()->size(), before + 1) << "one text command";
     EXPECT_NE(qobject_cast<CSFCModifyTextCmd*>(pou->GetUndoCmdList()->last()), nullptr);
     EXPECT_TRUE(view()->hasFocus()) << "Enter gives the focus back to the view";
+    // The step's child takes the new name and its window the new title.
+    EXPECT_EQ(action->GetPOUShowName(), QStringLiteral("Main.s1"));
+    ASSERT_EQ(titled.count(), 1);
+    EXPECT_EQ(titled.first().at(0).toString(), action->GetPOUName());
+    EXPECT_EQ(titled.first().at(1).toString(), QStringLiteral("Main.s1(ACTION)ST"));
     // The same text again makes no command.
     doubleClick(name);
     ASSERT_TRUE(pou->GetEditState());
@@ -430,6 +487,29 @@ TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
     QApplication::processEvents();
     EXPECT_EQ(pou->GetSFCFlow()->GetBlockList()->size(), blocks) << "right of the step: a parallel block in place";
     EXPECT_EQ(pou->GetStepCount(), steps + 2);
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(pou->GetStepCount(), steps + 1);
+
+    // A transition-to-step run copied, the initial step selected: nothing
+    // goes right of it, so Ctrl+V pastes after it.
+    const QList<CSFCLogicBlock*>& root = *pou->GetSFCFlow()->GetBlockList();
+    CSFCElement* runStart = nullptr;
+    for (int i = 0; i + 1 < root.size() && !runStart; ++i)
+        if (qobject_cast<CSFCTransition*>(root.at(i)->GetElement()) && root.at(i + 1)->GetElement() == step)
+            runStart = root.at(i)->GetElement();
+    ASSERT_NE(runStart, nullptr);
+    sfctest::selectParts(pou, {runStart, step});
+    ASSERT_TRUE(pou->OnEditCopy());
+    ASSERT_EQ(pou->GetClipboardLogiclistType(), 3);
+    pou->UpdatePOU();
+    click(initStep()->GetStepRect().center());
+    EXPECT_FALSE(view()->Action(14)->isEnabled());
+    ASSERT_TRUE(view()->Action(15)->isEnabled());
+    const int before = root.size();
+    QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetSFCFlow()->GetBlockList()->size(), before + 2) << "after the initial step: two blocks more";
+    EXPECT_EQ(pou->GetStepCount(), steps + 2);
 }
 
 TEST_F(EditorWindowTest, ContextMenusByTheSelection)
@@ -476,7 +556,7 @@ TEST_F(EditorWindowTest, ContextMenusByTheSelection)
         EXPECT_FALSE(view()->Action(key)->isEnabled()) << key;
     for (int key : {7, 18, 19})
         EXPECT_TRUE(view()->Action(key)->isEnabled()) << key;
-    vp::test::saveScreenshot(view()->StepMenu(), QStringLiteral("sfc_editor_step_menu"));
+    saveMenu(view()->StepMenu(), QStringLiteral("sfc_editor_step_menu"));
 }
 
 TEST_F(EditorWindowTest, WheelScrollsAcrossWithShiftAndEndsAnEdit)
@@ -505,6 +585,14 @@ TEST_F(EditorWindowTest, WheelScrollsAcrossWithShiftAndEndsAnEdit)
     QApplication::sendEvent(view()->viewport(), &plain);
     EXPECT_GT(vbar->value(), 0);
     EXPECT_EQ(bar->value(), 0);
+    // No modifier zooms.
+    for (const Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                             Qt::KeyboardModifiers(Qt::AltModifier), Qt::KeyboardModifiers()}) {
+        QWheelEvent zoom(QPointF(50, 50), view()->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view()->viewport(), &zoom);
+        EXPECT_TRUE(view()->transform().isIdentity()) << int(mods);
+    }
 }
 
 TEST_F(EditorWindowTest, AFunctionBlockNameDragIsAcceptedPlainTextRefused)
@@ -648,9 +736,28 @@ TEST_F(EditorWindowTest, PressesSelectByTheirButtonsAndModifiers)
     EXPECT_TRUE(pou->GetMultiSelectedFlag());
     EXPECT_EQ(pou->GetMultiSelectedRect(), band);
     vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_multi_selection"));
-    // A middle press selects nothing new.
-    QTest::mouseClick(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    // Outside the band a right press selects like a plain press.
+    CSFCElement* j = jump();
+    ASSERT_FALSE(band.contains(j->GetRect().center()));
+    QTest::mousePress(viewport(), Qt::RightButton, Qt::NoModifier, at(j->GetRect().center()));
+    QTest::mouseRelease(viewport(), Qt::RightButton, Qt::NoModifier, at(j->GetRect().center()));
+    EXPECT_FALSE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetFirstSelected(), j);
+    EXPECT_EQ(pou->GetLastSelected(), j);
+    click(first->GetRect().center());
+    click(t->GetRect().center(), Qt::ShiftModifier);
+    ASSERT_TRUE(pou->GetMultiSelectedFlag());
+    // A middle press selects nothing new, and still repaints.
+    QApplication::processEvents();
+    PaintCounter paints;
+    viewport()->installEventFilter(&paints);
+    QTest::mousePress(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
+    QApplication::processEvents();
+    viewport()->removeEventFilter(&paints);
+    QTest::mouseRelease(viewport(), Qt::MiddleButton, Qt::NoModifier, at(QPointF(900, 900)));
     EXPECT_TRUE(pou->GetMultiSelectedFlag());
+    EXPECT_EQ(pou->GetMultiSelectedRect(), band);
+    EXPECT_GT(paints.count, 0) << "the press repainted the chart";
     // A plain press on empty space clears even a multi-selection.
     click(QPointF(900, 900));
     EXPECT_FALSE(pou->GetSelectedFlag());
@@ -688,11 +795,19 @@ TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
     doubleClick(jump()->GetTargetRect().center());
     EXPECT_TRUE(pou->GetEditState());
     EXPECT_EQ(pou->GetEditType(), int(CSFCPOU::JumpTarget));
+    vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_jump_target_edit"));
     click(QPointF(900, 900));
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     doubleClick(jump()->GetTargetRect().center());
     EXPECT_FALSE(pou->GetEditState());
     CAppGlobalFunc::SetOnLineIdleFlag(1);
+    // Nothing selected, no row: the title block takes no point, so empty
+    // space opens nothing.
+    const int records = int(ui->records().size());
+    doubleClick(QPointF(900, 900));
+    EXPECT_FALSE(pou->GetSelectedFlag());
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(int(ui->records().size()), records);
 }
 
 TEST_F(EditorWindowTest, AChartDrawnByEventsSavesAndReopensIdentical)
@@ -803,6 +918,10 @@ TEST_F(EditorWindowTest, WithTheEditorFocusedTheMenuFollowsItsText)
 TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
 {
     ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    ui->alwaysDialog(QStringLiteral("CDlgVarShow"), [](QDialog* d) {
+        vp::test::saveScreenshot(d, QStringLiteral("sfc_editor_variable_properties"));
+        return int(QDialog::Rejected);
+    });
     open();
     struct Case {
         const char* text;
@@ -827,6 +946,14 @@ TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
         EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text;
         win->refreshMenuState();
         EXPECT_EQ(view()->Action(26)->isEnabled(), c.property) << c.text << " (menu refresh)";
+        // Shift+F2 shows the variable's information only where it is on.
+        const int shown = int(ui->records().size());
+        QTest::keyClick(view(), Qt::Key_F2, Qt::ShiftModifier);
+        QApplication::processEvents();
+        int dialogs = 0;
+        for (int i = shown; i < ui->records().size(); ++i)
+            dialogs += ui->records().at(i).className == QLatin1String("CDlgVarShow") ? 1 : 0;
+        EXPECT_EQ(dialogs, c.property ? 1 : 0) << c.text;
     }
 }
 
@@ -1160,6 +1287,17 @@ TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
     EXPECT_EQ(list->currentRow(), -1);
     QTest::keyClick(list, Qt::Key_C);
     EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Cd"));
+    // A current row that is not selected: the search goes round from it.
+    list->setCurrentRow(4);
+    list->clearSelection();
+    ASSERT_TRUE(list->selectedItems().isEmpty());
+    QTest::keyClick(list, Qt::Key_B);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Bc"));
+    list->setCurrentRow(4);
+    list->clearSelection();
+    QTest::keyClick(list, Qt::Key_E);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("Ef")) << "the current row itself counts";
+    list->setCurrentRow(2);
     vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_action_name_list"));
     QTest::keyClick(list, Qt::Key_Return);
     QApplication::processEvents();
@@ -1259,4 +1397,426 @@ TEST_F(EditorWindowTest, ALabelIsEditedInPlace)
     EXPECT_EQ(tank->GetUndoCmdList()->size(), undo + 1);
     tank->Undo();
     EXPECT_EQ(par->GetLabel(), QStringLiteral("L1"));
+}
+
+// Online or on a read-only chart the scene's chart-changing slots change
+// nothing; step properties, time overview and options still open their
+// dialogs (to look at), and copy still copies.
+TEST_F(EditorWindowTest, WhereNothingMayChangeTheSceneOnlyShowsAndCopies)
+{
+    open();
+    CSFCStep* step = addStep();
+    ASSERT_NE(step, nullptr);
+    pou->UpdatePOU();
+    click(step->GetRect().center());
+    ASSERT_TRUE(pou->OnEditCopy());  // something to paste
+    CSFCScene* scene = view()->getScene();
+    using Slot = void (CSFCScene::*)();
+    const QList<QPair<const char*, Slot>> changing = {
+        {"step before", &CSFCScene::OnInsertPreviousStep},
+        {"step after", &CSFCScene::OnInsertNextStep},
+        {"alternative right", &CSFCScene::OnInsertRightAlterNative},
+        {"alternative left", &CSFCScene::OnInsertLeftAlterNative},
+        {"parallel right", &CSFCScene::OnInsertRightParallel},
+        {"parallel left", &CSFCScene::OnInsertLeftParallel},
+        {"transition-jump", &CSFCScene::OnInsertTransJump},
+        {"entry action", &CSFCScene::OnInsertEntryAction},
+        {"exit action", &CSFCScene::OnInsertExitAction},
+        {"jump", &CSFCScene::OnInsertSFCJump},
+        {"paste right", &CSFCScene::OnExtrasPasteRight},
+        {"paste after", &CSFCScene::OnExtrasPasteAfter},
+        {"label", &CSFCScene::OnExtrasAddLabel},
+        {"add action", &CSFCScene::OnExtrasAddActionOrTrans},
+        {"associate", &CSFCScene::OnExtrasAssociateAction},
+        {"clear action", &CSFCScene::OnExtrasClearActionOrTrans},
+        {"undo", &CSFCScene::OnEditUndo},
+        {"redo", &CSFCScene::OnEditRedo},
+        {"delete", &CSFCScene::OnEditDel},
+        {"cut", &CSFCScene::OnEditCut},
+        {"paste", &CSFCScene::OnEditPaste},
+    };
+    struct Mode {
+        const char* name;
+        quint8 idle;
+        quint8 readOnly;
+    };
+    for (const Mode& mode : {Mode{"online", 0, 0}, Mode{"read-only", 1, 1}}) {
+        SCOPED_TRACE(mode.name);
+        ui->reset();
+        pou->UpdatePOU();
+        click(step->GetRect().center());
+        ASSERT_TRUE(pou->GetSelectedFlag());
+        CAppGlobalFunc::SetOnLineIdleFlag(mode.idle);
+        pou->SetPOUReadOnlyOrRW(mode.readOnly);
+        const QByteArray before = saveBytes(pou);
+        const int undo = pou->GetUndoCmdList()->size();
+        for (const auto& slot : changing) {
+            (scene->*slot.second)();
+            QApplication::processEvents();
+            EXPECT_EQ(saveBytes(pou), before) << slot.first;
+            EXPECT_EQ(pou->GetUndoCmdList()->size(), undo) << slot.first;
+        }
+        EXPECT_TRUE(ui->records().isEmpty()) << "no dialog of a changing verb";
+        // Copy still copies.
+        QApplication::clipboard()->clear();
+        scene->OnEditCopy();
+        EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(CSFCPOU::GetSFCClipBoard()));
+        // The three dialogs open, each once.
+        for (const char* dialog : {"CStepOptionDialog", "TimeOverview", "dlgoption"})
+            ui->expectDialog(QString::fromLatin1(dialog), [](QDialog* d) {
+                vp::test::saveScreenshot(d, QStringLiteral("sfc_editor_dialog_") +
+                                                QString::fromLatin1(d->metaObject()->className()));
+                return int(QDialog::Rejected);
+            });
+        scene->OnExtrasStepOption();
+        scene->OnExtrasTimeOverview();
+        scene->OnExtrasOption();
+        EXPECT_EQ(ui->pending(), 0);
+        EXPECT_EQ(saveBytes(pou), before);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->SetPOUReadOnlyOrRW(0);
+    }
+}
+
+// In an edit the scene's undo, cut, copy, paste and delete work on the
+// in-place editor's text and the chart keeps its commands; redo does nothing.
+TEST_F(EditorWindowTest, InAnEditTheSceneVerbsWorkOnTheEditorsText)
+{
+    open();
+    addStep();
+    addStep();
+    pou->Undo();
+    const int steps = pou->GetStepCount();
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    ASSERT_EQ(pou->GetRedoCmdList()->size(), 1);
+    pou->UpdatePOU();
+    click(initStep()->GetRect().center());
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(pou->GetEditState());
+    ASSERT_TRUE(edit->hasFocus());
+    CSFCScene* scene = view()->getScene();
+    struct Row {
+        const char* verb;
+        void (CSFCScene::*slot)();
+        int start, end;  // the selection before the verb
+        const char* text;  // the editor's text after it
+        const char* clipboard;  // the clipboard's text after it (null: not looked at)
+    };
+    const Row rows[] = {
+        {"copy", &CSFCScene::OnEditCopy, 0, 4, "InitStep", "Init"},
+        {"cut", &CSFCScene::OnEditCut, 4, 8, "Init", "Step"},
+        {"paste", &CSFCScene::OnEditPaste, 4, 4, "InitStep", nullptr},
+        {"delete", &CSFCScene::OnEditDel, 0, 0, "nitStep", nullptr},
+        {"undo", &CSFCScene::OnEditUndo, 0, 0, "InitStep", nullptr},
+        {"redo", &CSFCScene::OnEditRedo, 0, 0, "InitStep", nullptr},
+    };
+    for (const Row& row : rows) {
+        edit->SelectText(row.start, row.end);
+        (scene->*row.slot)();
+        EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(row.text)) << row.verb;
+        if (row.clipboard)
+            EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(row.clipboard)) << row.verb;
+        EXPECT_TRUE(pou->GetEditState()) << row.verb;
+        EXPECT_EQ(pou->GetStepCount(), steps) << row.verb;
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), 1) << row.verb;
+        EXPECT_EQ(pou->GetRedoCmdList()->size(), 1) << row.verb;
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(initStep()->GetStepName(), QStringLiteral("InitStep"));
+}
+
+// A "." asks the input assistant with the text up to it, the stored member
+// position just after it: an unknown name gets nothing and typing goes on in
+// the editor; a structure's members are offered, and choosing one from the
+// pop-up list puts it in at that position without ending the edit.
+TEST_F(EditorWindowTest, APeriodOpensTheMembersAndAChoiceKeepsTheEdit)
+{
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    project->type(QStringLiteral("TYPE PointT : STRUCT x : INT; y : INT; END_STRUCT END_TYPE"))
+        .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL pt : PointT; END_VAR"));
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    open();
+    struct Row {
+        const char* name;
+        int position;  // the member position after the "."
+        QStringList offered;
+        const char* stored;  // the condition after the edit
+    };
+    const Row rows[] = {
+        {"a", 2, {}, "a.b"},
+        {"pt", 3, {QStringLiteral("x"), QStringLiteral("y")}, "pt.x"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pou->UpdatePOU();
+        click(trans()->GetRect().center());
+        doubleClick(trans()->GetTextRect().center());
+        CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->clear();
+        for (const QChar c : QString::fromLatin1(row.name)) {
+            pou->SetTextChange(false);
+            QTest::keyClick(edit, c.toLatin1());
+            EXPECT_TRUE(pou->GetTextChange()) << c.toLatin1();
+        }
+        pou->SetTextChange(false);
+        QTest::keyClick(edit, Qt::Key_Period);
+        QApplication::processEvents();
+        EXPECT_TRUE(pou->GetTextChange());
+        EXPECT_EQ(pou->GetMemberListPos(), row.position);
+        EXPECT_EQ(edit->Assistant()->offeredNames(), row.offered);
+        EXPECT_EQ(edit->IsAssistantOpen(), !row.offered.isEmpty());
+        if (row.offered.isEmpty()) {
+            pou->SetTextChange(false);
+            QTest::keyClick(edit, Qt::Key_B);
+            EXPECT_TRUE(pou->GetTextChange());
+        } else {
+            CMemberListCtrl* list = edit->Assistant()->GetMemberList();
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(list->isVisible());
+            vp::test::saveScreenshot(win.get(), QStringLiteral("sfc_editor_member_list"));
+            list->setCurrentRow(0);
+            QTest::keyClick(list, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(pou->GetEditState()) << "the choice keeps the edit";
+            EXPECT_TRUE(edit->hasFocus());
+        }
+        EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(row.stored));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(pou->GetEditState());
+        EXPECT_EQ(trans()->GetTransText(), QString::fromLatin1(row.stored));
+    }
+}
+
+// Each of the six menus holds its actions in its order (a dash: a
+// separator), and online or read-only a menu offers only what shows.
+TEST_F(EditorWindowTest, TheMenusAndWhatTheyOfferWhereNothingMayChange)
+{
+    open();
+    const QMap<int, QAction*>& table = view()->getSFCChildMenu();
+    auto keys = [&table](QMenu* menu, bool enabledOnly) {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) {
+                if (!enabledOnly)
+                    out << QStringLiteral("-");
+                continue;
+            }
+            if (!enabledOnly || a->isEnabled())
+                out << QString::number(table.key(a, -1));
+        }
+        return out.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(keys(view()->BlankMenu(), false), QStringLiteral("0,1,-,2,3"));
+    EXPECT_EQ(keys(view()->ActionMenu(), false), QStringLiteral("5"));
+    EXPECT_EQ(keys(view()->StepMenu(), false),
+              QStringLiteral("6,7,8,9,-,10,11,-,12,13,-,14,15,-,16,17,18,19,-,20,21,5,0,1"));
+    EXPECT_EQ(keys(view()->TransMenu(), false),
+              QStringLiteral("6,7,22,23,-,10,11,-,24,-,14,15,-,16,17,-,20,21,5,0,1,26"));
+    EXPECT_EQ(keys(view()->JumpMenu(), false), QStringLiteral("6,14,-,20,21,5,0,1"));
+    EXPECT_EQ(keys(view()->MultiMenu(), false),
+              QStringLiteral("6,7,22,23,8,9,-,10,11,-,24,-,14,15,-,20,21,5,0,1"));
+    EXPECT_EQ(table.keys(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                        21, 22, 23, 24, 26}));
+    EXPECT_EQ(table.value(4)->text(), QStringLiteral("变量区（显示\\隐藏）"));
+    EXPECT_EQ(table.value(26)->shortcut(), QKeySequence(QStringLiteral("Shift+F2")));
+    const QList<QPair<QMenu*, const char*>> shots = {
+        {view()->BlankMenu(), "blank"},    {view()->ActionMenu(), "action"}, {view()->StepMenu(), "step_all"},
+        {view()->TransMenu(), "transition"}, {view()->JumpMenu(), "jump"},   {view()->MultiMenu(), "several"},
+    };
+    for (const auto& shot : shots)
+        saveMenu(shot.first, QStringLiteral("sfc_editor_menu_") + QString::fromLatin1(shot.second));
+
+    // A step with an action row after the initial step.
+    CSFCStep* step = addStep();
+    ASSERT_NE(step, nullptr);
+    pou->UpdatePOU();
+    click(step->GetRect().center());
+    QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
+    pou->UpdatePOU();
+    ASSERT_EQ(step->GetActionBlockList()->size(), 1);
+    CSFCActionBlock* row = step->GetActionBlockList()->first();
+    struct Case {
+        const char* what;
+        std::function<void()> select;
+        QMenu* (CSFCView::*menu)() const;
+        const char* offered;
+    };
+    const QList<Case> cases = {
+        {"blank", [this] { click(QPointF(900, 900)); }, &CSFCView::BlankMenu, "2,3"},
+        {"action row", [this, row] { click(row->GetQualifierRect().center()); }, &CSFCView::ActionMenu, ""},
+        {"initial step", [this] { click(initStep()->GetRect().center()); }, &CSFCView::StepMenu, "19"},
+        {"step", [this, step] { click(step->GetStepRect().center()); }, &CSFCView::StepMenu, "19,20"},
+        {"transition", [this] { click(trans()->GetRect().center()); }, &CSFCView::TransMenu, "20"},
+        {"several",
+         [this, step] {
+             click(trans()->GetRect().center());
+             click(step->GetStepRect().center(), Qt::ShiftModifier);
+         },
+         &CSFCView::MultiMenu, "20"},
+    };
+    struct Mode {
+        const char* name;
+        quint8 idle;
+        quint8 readOnly;
+    };
+    for (const Mode& mode : {Mode{"online", 0, 0}, Mode{"read-only", 1, 1}}) {
+        CAppGlobalFunc::SetOnLineIdleFlag(mode.idle);
+        pou->SetPOUReadOnlyOrRW(mode.readOnly);
+        for (const Case& c : cases) {
+            c.select();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+            QApplication::sendEvent(viewport(), &event);
+            ASSERT_EQ(view()->LastContextMenu(), (view()->*c.menu)()) << mode.name << " " << c.what;
+            // The undo/redo rule asks for the idle state alone: on a
+            // read-only chart the blank menu keeps undo (which the scene
+            // then refuses).
+            const QString offered = mode.readOnly && c.menu == &CSFCView::BlankMenu
+                                        ? QStringLiteral("0,") + QString::fromLatin1(c.offered)
+                                        : QString::fromLatin1(c.offered);
+            EXPECT_EQ(keys(view()->LastContextMenu(), true), offered) << mode.name << " " << c.what;
+            if (mode.idle == 0)
+                saveMenu(view()->LastContextMenu(), QStringLiteral("sfc_editor_online_menu_") + QString::fromLatin1(c.what));
+        }
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->SetPOUReadOnlyOrRW(0);
+    }
+    // The jump (after the transitions, at the chart's end) online.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    CSFCJump* j = nullptr;
+    for (CSFCElement* e : pou->GetElementMap())
+        if (auto* found = qobject_cast<CSFCJump*>(e))
+            j = found;
+    ASSERT_NE(j, nullptr);
+    click(j->GetRect().center());
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(viewport(), &event);
+    ASSERT_EQ(view()->LastContextMenu(), view()->JumpMenu());
+    EXPECT_EQ(keys(view()->JumpMenu(), true), QStringLiteral("20"));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+// A step or transition inside a run of its flow cannot be deleted or cut; the
+// same element as a whole branch can, unless its branch block would lose its
+// last open path.
+TEST_F(EditorWindowTest, DeleteAndCutOfAnElementByItsPlace)
+{
+    CSFCPOU* tank = sfctest::sfcPou(*project, QStringLiteral("Tank"));
+    tank->OnInitialUpdate();
+    sfctest::Chart c(tank);
+    CSFCStep* s2 = c.step("S2");
+    CSFCTransition* tb = c.trans("Tb");
+    CSFCStep* pa = c.step("Pa");
+    CSFCTransition* ta = c.trans("Ta");
+    CSFCTransition* tc = c.trans("Tc");
+    c.root({c.initStep("Init"), c.trans("T1"), s2,
+            c.diverge(1, {c.seq({c.trans("T2"), c.step("S3"), c.trans("T3")}), c.lone(tb)}), c.step("S4"),
+            c.trans("T5"), c.diverge(2, {c.lone(pa), c.lone(c.step("Pb"))}), c.trans("T6"), c.step("S7"),
+            c.diverge(1, {c.lone(ta), c.seq({tc, c.jump("Init")})}), c.step("S8"), c.trans("T8"), c.jump("Init")});
+    tank->UpdatePOU();
+    open(tank);
+    struct Case {
+        const char* what;
+        CSFCElement* element;
+        bool whole;
+        bool deletable;
+    };
+    const Case cases[] = {
+        {"a step in the root's run", s2, false, false},
+        {"a transition in a branch's run", tc, false, false},
+        {"a transition as a whole branch", tb, true, true},
+        {"a step as a whole parallel branch", pa, true, true},
+        {"the last open branch", ta, true, false},
+    };
+    for (const Case& k : cases) {
+        tank->UpdatePOU();
+        click(k.element->GetRect().center());
+        ASSERT_EQ(tank->GetMultiSelected()->GetSingleElement(), k.element) << k.what;
+        ASSERT_EQ(tank->GetMultiSelected()->IsWholeFlow(), k.whole) << k.what;
+        EXPECT_EQ(view()->Action(5)->isEnabled(), k.deletable) << k.what;
+        EXPECT_EQ(view()->Action(21)->isEnabled(), k.deletable) << k.what;
+        const int blocks = tank->GetElementMap().size();
+        QTest::keyClick(view(), Qt::Key_Delete);
+        QApplication::processEvents();
+        EXPECT_EQ(tank->GetElementMap().size() < blocks, k.deletable) << k.what;
+        if (tank->GetElementMap().size() < blocks)
+            tank->Undo();
+    }
+}
+
+// Undo is on in an edit only once its text was changed (the view holding the
+// keyboard while the edit goes on); redo is off in an edit.
+TEST_F(EditorWindowTest, UndoInAnEditWaitsForAChangedText)
+{
+    open();
+    addStep();
+    addStep();
+    pou->Undo();
+    ASSERT_FALSE(pou->GetUndoCmdList()->isEmpty());
+    ASSERT_FALSE(pou->GetRedoCmdList()->isEmpty());
+    pou->UpdatePOU();
+    click(initStep()->GetRect().center());
+    doubleClick(initStep()->GetNameRect().center());
+    CSFCModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "untouched");
+        edit->setFocus();
+        QApplication::processEvents();
+        pou->SetTextChange(false);
+        if (typed)
+            QTest::keyClick(edit, Qt::Key_X);
+        // A press held in the editor keeps the edit when the view takes the
+        // keyboard.
+        QTest::mousePress(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        view()->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(pou->GetEditState());
+        ASSERT_FALSE(edit->hasFocus());
+        win->refreshMenuState();
+        EXPECT_EQ(menuEnabled(20100), typed);
+        EXPECT_FALSE(menuEnabled(20200));
+        QTest::mouseRelease(edit->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    }
+}
+
+// A chart tip comes from the point under the mouse in the viewport, its
+// corner included.
+TEST_F(EditorWindowTest, TheTipIsThatOfThePointInTheViewport)
+{
+    open();
+    view()->horizontalScrollBar()->setValue(0);
+    view()->verticalScrollBar()->setValue(0);
+    const QRectF body = initStep()->GetStepRect();
+    const QPoint corner = view()->mapFromScene(body.topLeft());
+    ASSERT_EQ(view()->mapToScene(corner), body.topLeft());
+    ASSERT_GT(view()->frameWidth(), 0) << "the viewport lies inside the view's frame";
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, corner, viewport()->mapToGlobal(corner));
+    QApplication::sendEvent(viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("InitStep:\r\n"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+}
+
+// The lookups of the selection's Part: the project tree's node of a POU, the
+// width of a text in the chart font, and no help page.
+TEST_F(EditorWindowTest, TreeNodeTextWidthAndHelp)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    ASSERT_NE(station, nullptr);
+    if (!station->FindPouTreeNode(QStringLiteral("Main")))
+        station->AddPouTreeNode(QStringLiteral("Main"), station->GetProgramRootNode());
+    CPOUTreeNode* node = pou->GetSelectedNode(QStringLiteral("main"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node, station->FindPouTreeNode(QStringLiteral("MAIN")));
+    EXPECT_EQ(pou->GetSelectedNode(QStringLiteral("Nope")), nullptr);
+    const QString text = QStringLiteral("Start AND 步骤");
+    EXPECT_EQ(pou->GetStringWidth(text), QFontMetrics(pou->GetFont()).boundingRect(text).width() + 2);
+    EXPECT_EQ(pou->GetStringWidth(QString()), 2);
+    CAppGlobalFunc::SetHelpURL(QStringLiteral("sfc.htm"), 3);
+    pou->OnHelp();
+    EXPECT_TRUE(CAppGlobalFunc::GetHelpURL().isEmpty());
 }

@@ -28,12 +28,14 @@
 #include <serialize/ProjectFile.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QFile>
 #include <QHash>
 #include <QScrollBar>
 #include <QSet>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <algorithm>
 #include <memory>
@@ -439,12 +441,23 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
         const QRect r = box(s);
         return vp::test::countColour(image.copy(r), energy) > r.width() * r.height() / 2;
     };
+    // LampAct, stored by Fill, lights its row in Fill's action table.
+    CSFCActionBlock* lamp = nullptr;
+    for (CSFCActionBlock* row : *fill->GetActionBlockList())
+        if (row->GetActionName().compare(q("LampAct"), Qt::CaseInsensitive) == 0)
+            lamp = row;
+    ASSERT_NE(lamp, nullptr);
+    const auto lit = [&](const QImage& image) {
+        const QRect r = view->mapFromScene(lamp->GetActionNameRect()).boundingRect().adjusted(2, 2, -2, -2);
+        return vp::test::countColour(image.copy(r), energy) > r.width() * r.height() / 3;
+    };
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
     ASSERT_NO_FATAL_FAILURE(shot());
     QImage image = view->viewport()->grab().toImage();
     EXPECT_TRUE(filled(image, init)) << "the initial step is active before Start";
     EXPECT_FALSE(filled(image, fill));
     EXPECT_FALSE(filled(image, heat));
+    EXPECT_FALSE(lit(image)) << "LampAct is not stored yet";
 
     // The double click on the transition writes Start.
     const QPoint at = view->mapFromScene(start->GetRect().center());
@@ -467,6 +480,45 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
     EXPECT_FALSE(filled(image, init));
     EXPECT_TRUE(filled(image, fill));
     EXPECT_TRUE(filled(image, heat));
+    EXPECT_TRUE(lit(image)) << "LampAct is stored while Fill runs";
+
+    // Two cycles on: LampAct still stored, Heat's tip tells how long it runs.
+    ASSERT_EQ(stepCycles(2), 2) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    image = view->viewport()->grab().toImage();
+    EXPECT_TRUE(filled(image, heat));
+    EXPECT_TRUE(lit(image));
+    CBaseDB* heatTime = heat->GetTimeVar(seq);
+    ASSERT_NE(heatTime, nullptr);
+    const QString runTime = heatTime->GetOnlineValue();
+    EXPECT_TRUE(runTime.startsWith(q("T#"))) << runTime.toStdString();
+    const QRectF body = heat->GetStepRect();
+    const QPoint inBody = view->mapFromScene(QPointF(body.left() + 3, body.bottom() - 3));
+    ASSERT_FALSE(heat->GetNameRect().contains(view->mapToScene(inBody)));
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, inBody, view->viewport()->mapToGlobal(inBody));
+    QApplication::sendEvent(view->viewport(), &help);
+    EXPECT_TRUE(QToolTip::text().contains(q("RunTime:") + runTime + q("\r\n"))) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    // Start forced (TRUE, as written): its text turns to the manual colour.
+    const QColor manual(200, 0, 200);
+    CGlobalFunc::GetOptionsInfo()->SetColour(vp::options::ClrManualVar, manual);
+    CBaseDB* startVar = start->GetOnLineCondVar(seq);
+    ASSERT_NE(startVar, nullptr);
+    const QRect text = view->mapFromScene(start->GetTextRect()).boundingRect();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    EXPECT_EQ(vp::test::countColour(view->viewport()->grab().toImage().copy(text), manual), 0);
+    ASSERT_TRUE(c->PrepareForceValue(startVar, q("TRUE")));
+    ASSERT_TRUE(c->ForceVars(true)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(shot());
+    ASSERT_TRUE(startVar->GetManu());
+    image = view->viewport()->grab().toImage();
+    vp::test::saveImage(image, q("sfc_SeqOnlineStartForced"));
+    EXPECT_GT(vp::test::countColour(image.copy(text), manual), 0) << "a forced condition in the manual colour";
+    EXPECT_EQ(value(q("SEQ.Start")), q("TRUE"));
+    c->ReleaseAllVars(true);
     win.reset();
     c->GoOffline();
 }

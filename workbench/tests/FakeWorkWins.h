@@ -1,9 +1,8 @@
 #pragma once
 // Work windows of every kind the frame tells apart, each noting what the
-// frame asks of it in one journal. Where a real window exists the fake
-// derives from it (the frame asks inherits()); the SFC window, whose
-// editor comes later, is a stand-in of the same class name. The
-// factory they come from is installed while a FakeWorkWinFactory lives.
+// frame asks of it in one journal. Each fake derives from the real window
+// of its kind (the frame asks inherits()). The factory they come from is
+// installed while a FakeWorkWinFactory lives.
 
 #include "workwin/CCfcWorkWin.h"
 #include "workwin/CDtWorkWin.h"

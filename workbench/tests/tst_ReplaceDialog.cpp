@@ -67,12 +67,13 @@ void click(QAbstractButton* button)
 
 // Replace all over the project through the dialog: "CNT_" by "NUM_"; the
 // summary message.
-QString replaceAllCnt(OnlineBench& b)
+QString replaceAllCnt(OnlineBench& b, const QString& find = QStringLiteral("CNT_"),
+                      const QString& replacement = QStringLiteral("NUM_"))
 {
     CDlgReplace* dlg = openReplace(b);
     click(dlg->AllButton());
-    dlg->SetFindString(QStringLiteral("CNT_"));
-    dlg->ReplaceEdit()->setText(QStringLiteral("NUM_"));
+    dlg->SetFindString(find);
+    dlg->ReplaceEdit()->setText(replacement);
     b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
     click(dlg->ReplaceAllButton());
     const QStringList messages = b.ui.messageTexts();
@@ -528,4 +529,13 @@ TEST(ReplaceDialog, ReplaceAllReachesAChartAndItsAction)
     EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_S"));
     EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_S"));
     EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_A := 1;"));
+
+    // The chart and its action are visited once each: a replacement that
+    // holds the find text again would grow twice otherwise.
+    b.ui.reset();
+    EXPECT_EQ(replaceAllCnt(b, QStringLiteral("NUM_"), QStringLiteral("NUM_X_")),
+              QStringLiteral("共替换了10处     "));
+    EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_X_S"));
+    EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_X_S"));
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_X_A := 1;"));
 }

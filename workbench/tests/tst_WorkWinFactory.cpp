@@ -1,5 +1,5 @@
 // The work-window factory over a project of real and stub POUs, the POU
-// window titles, the edit routing of the ST and LD windows, closing, and
+// window titles, the edit routing of the ST, LD, CFC and SFC windows, closing, and
 // the group windows' protection and menu rules.
 
 #include "CEditorMainWin.h"
@@ -29,7 +29,12 @@
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/StubPou.h>
+#include <sfc/CSFCEditorWin.h>
 #include <sfc/CSFCPOU.h>
+#include <sfc/CSFCScene.h>
+#include <sfc/CSFCView.h>
+#include <sfc/SFCStep.h>
+#include <testsupport/PouBytes.h>
 #include <projdata/CPOUFactory.h>
 #include <varmodel/CDTView.h>
 #include <varmodel/CDtWidget.h>
@@ -86,7 +91,7 @@ struct Project : wbtest::Workbench {
                    QString())
             .pou(QStringLiteral("PROGRAM Rung VAR a : BOOL; y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION_BLOCK Chart VAR_INPUT x : BOOL; END_VAR"), QString(), vp::PouLang::CFC)
-            .pou(QStringLiteral("PROGRAM Seq"), QString(), vp::PouLang::SFC)
+            .pou(QStringLiteral("PROGRAM Seq VAR go : BOOL; END_VAR"), QString(), vp::PouLang::SFC)
             .child(QStringLiteral("Seq"), QStringLiteral("Act1"), vp::PouType::Action, vp::PouLang::ST,
                    QStringLiteral("n := 1;"))
             .pou(QStringLiteral("PROGRAM Secret"), QStringLiteral(";"))
@@ -614,4 +619,97 @@ TEST(DtWorkWin, StructuresAndEnumerationsWithTheirMenuRules)
     bool redo = true;
     point->getUndoRedoFlag(undo, redo);
     EXPECT_TRUE(undo && redo);
+}
+
+// The chart's window: each edit command by the part that holds the focus
+// (the chart copies and undoes its own edits, the program's table copies
+// its rows), the SFC tool bar by the chart's rules or off, and a window
+// whose POU is no chart takes no chart command.
+TEST(SfcWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
+{
+    Project p;
+    auto* chart = qobject_cast<CSFCPOU*>(p.b.pouNamed(QStringLiteral("Seq")));
+    ASSERT_NE(chart, nullptr);
+    chart->InitializePOU();
+    p.win->doNewWorkWin(QStringLiteral("Seq"), 20, vp::PouLang::SFC);
+    auto* sfc = qobject_cast<CSfcWorkWin*>(p.win->FindRegisteredWorkWin(QStringLiteral("Seq")));
+    ASSERT_NE(sfc, nullptr);
+    ASSERT_EQ(sfc->editor()->getPou(), chart);
+    CSFCView* view = sfc->editor()->getSFCView();
+    ASSERT_NE(view, nullptr);
+    auto* group = qobject_cast<CGlobalVarView*>(sfc->getVarView());
+    ASSERT_NE(group, nullptr);
+    QApplication::processEvents();
+    auto click = [view](CSFCElement* e) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(e->GetRect().center()));
+        QApplication::processEvents();
+    };
+    // An edit in the chart: a step after the initial step, then selected.
+    click(chart->GetElementMap().value(1));
+    view->getScene()->OnInsertNextStep();
+    CSFCElement* step = nullptr;
+    for (CSFCElement* e : chart->GetElementMap())
+        if (qobject_cast<CSFCStep*>(e) && !e->inherits("CSFCInitStep"))
+            step = e;
+    ASSERT_NE(step, nullptr);
+    chart->UpdatePOU();
+    click(step);
+    const QByteArray edited = vp::test::saveBytes(chart);
+    vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_sfc_main"));
+    group->selectionModel()->select(group->model()->index(0, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    struct Case {
+        bool chart;
+        bool tableCopies;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.chart ? "chart" : "table");
+        if (c.chart)
+            sfc->setFocusInEditor();
+        else
+            group->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(sfc->hasFocusInEditor(), c.chart);
+        EXPECT_FALSE(sfc->hasFocusInVarView()) << "the graphical windows never claim the table";
+        QApplication::clipboard()->clear();
+        sfc->copy();
+        EXPECT_EQ(hasVars(), c.tableCopies);
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        EXPECT_EQ(data && data->hasFormat(CSFCPOU::GetSFCClipBoard()), c.chart);
+        sfc->undo();
+        EXPECT_EQ(vp::test::saveBytes(chart) != edited, c.chart);
+        sfc->redo();
+        EXPECT_EQ(vp::test::saveBytes(chart), edited);
+
+        // The menu refresh: the SFC tool bar follows the chart, or goes off.
+        chart->UpdatePOU();
+        if (c.chart) {
+            click(step);
+            sfc->setFocusInEditor();
+            QApplication::processEvents();
+        }
+        const QMap<int, QAction*> tools = p.win->GetToolBarActionMap(vp::PouLang::SFC);
+        ASSERT_EQ(tools.size(), 8);
+        for (QAction* a : tools)
+            a->setEnabled(true);
+        sfc->refreshMenuState();
+        EXPECT_EQ(tools.value(100200)->isEnabled(), c.chart);
+        if (!c.chart) {
+            for (QAction* a : tools)
+                EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        }
+    }
+    EXPECT_EQ(sfc->GetSelectString(), chart->GetSelectStringWhenFindReplace());
+
+    // A window on a POU that is no chart: no view, and copy takes nothing.
+    CLDPOU foreign;
+    foreign.SetPOUName(QStringLiteral("Foreign"));
+    CSfcWorkWin other(&foreign, nullptr, QStringLiteral("Foreign"));
+    EXPECT_EQ(other.editor()->getPou(), nullptr);
+    EXPECT_EQ(other.editor()->getSFCView(), nullptr);
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    other.copy();
+    other.undo();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
 }

@@ -9,6 +9,7 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <opcua/COPCUA_Server.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
 
@@ -28,6 +29,8 @@
 #include <testsupport/ScriptedUiHost.h>
 #include <tlshelper/TlsHelper.h>
 
+#include <QPoint>
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -41,17 +44,6 @@
 #include <QtEndian>
 
 using namespace vp::test;
-
-// An OPC UA server whose support a test switches.
-class COPCUA_Server : public CProcotol {
-    Q_OBJECT
-public:
-    using CProcotol::CProcotol;
-    bool isOPCUASupported() const override { return supported; }
-    bool addSubObject(QString&, CUnknown*&) override { return false; }
-    QString getIPAddress() override { return QString(); }
-    bool supported = true;
-};
 
 // Module classes of those names: the dual-Ethernet coupler counts
 // its Ethernet ports together, the serial controller its ports of one name.
@@ -786,6 +778,24 @@ TEST_F(NodeBases, ModuleFindSearchesItsDiagnosisVariables)
     ASSERT_EQ(hits.list.size(), 1);
     EXPECT_EQ(hits.list.first(),
               QStringLiteral("%1 OK_B|%2|%3").arg(io->DisplayName(), io->getModuleName()).arg(io->ObjectID()));
+
+    // Each hit names the cell the work window selects: the variable's row
+    // and the hit field's column on the diagnosis page.
+    struct Cells : QObject {
+        Cells()
+        {
+            connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, this, [this](CDisplayInfo& info) {
+                if (CFind* f = info.getCFind()) {
+                    short r = -1, c = -1;
+                    f->GetElementPosition().GetSTRowNOAndColumnNO(r, c);
+                    list << QPoint(r, c);
+                }
+            });
+        }
+        QList<QPoint> list;
+    } cells;
+    io->find(QStringLiteral("err"), 0, 0, true);
+    EXPECT_EQ(cells.list, (QList<QPoint>{QPoint(0, 0), QPoint(1, 6), QPoint(2, 6)}));
 }
 
 // The image walk: module record, then per port its protocols, each with
@@ -805,7 +815,7 @@ TEST_F(NodeBases, DownloadImageWalks)
         QByteArray image;
     } rows[] = {{true, "CPPabbU"}, {false, "CPPabb"}};
     for (const Row& row : rows) {
-        opcua->supported = row.supported;
+        opcua->setServerActive(row.supported);  // a server switched off is not supported
         char buffer[16] = {};
         char* position = buffer;
         EXPECT_EQ(cpu->appendDownloadData(position), kDownloadDataOk);

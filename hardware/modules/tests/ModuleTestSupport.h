@@ -38,13 +38,21 @@ struct Reported : QObject {
                 });
         connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, this,
                 [this](CDisplayInfo& info) {
-                    if (CFind* f = info.getCFind())
+                    if (CFind* f = info.getCFind()) {
                         finds.append(f->GetDescription());
+                        const CElementPosition& at = f->GetElementPosition();
+                        hits.append({f->GetDescription(), at.GetValue1(), at.GetValue2(), int(at.GetHWPage()),
+                                     at.GetViewCode(), int(at.GetHWNodeID())});
+                    }
                 });
     }
     struct Error { int index; QString text; };
+    // Where a find hit leads: the cell (row, column), the page, the view
+    // code and the node.
+    struct Hit { QString description; int row; int column; int page; int viewCode; int node; };
     QList<Error> errors;
     QStringList finds;
+    QList<Hit> hits;
     bool has(int index) const
     {
         for (const Error& e : errors)

@@ -5,6 +5,7 @@
 
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
+#include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -15,16 +16,23 @@
 #include <core/HWFactory.h>
 #include <modules/CNRModule.h>
 #include <modules/ChannelTree.h>
+#include <opcua/COPCUA_Server.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <base/Bytes.h>
+#include <online/COnlineContainer.h>
+#include <online/Services.h>
+#include <testsupport/FakeContainers.h>
+#include <testsupport/FakeLink.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -34,16 +42,8 @@
 
 using namespace vp::test;
 
-// Classes of those names: the OPC UA variable lists are the station's
-// servers, and the I/O map of a Modbus TCP slave device takes its names
-// from column 2.
-class COPCUA_Server : public CProcotol {
-    Q_OBJECT
-public:
-    using CProcotol::CProcotol;
-    bool isOPCUASupported() const override { return supported; }
-    bool supported = true;
-};
+// A class of that name: the I/O map of a Modbus TCP slave device takes its
+// names from column 2. The OPC UA variable lists are the station's servers.
 class CModbusSlave_TCP : public CModule {
     Q_OBJECT
 public:
@@ -130,7 +130,7 @@ struct ChannelTree : ::testing::Test {
     {
         auto* s = new COPCUA_Server(port);
         s->init(name);
-        s->supported = supported;
+        s->setServerActive(supported);  // a server switched off takes no variables
         enter(s);
         return s;
     }
@@ -163,6 +163,7 @@ struct ChannelTree : ::testing::Test {
         mouse(QEvent::MouseButtonRelease, at);
     }
 
+    InstallFixture install;  // the servers' certificate folder
     ProjectBuilder b;
     ScriptedUiHost ui;
     QHWContainer* hw = nullptr;
@@ -426,6 +427,189 @@ TEST_F(ChannelTreePCBased, TheChannelPageIsTheChannelTree)
     QApplication::sendEvent(view->viewport(), &again);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_EQ(ui.records().size(), 1);
+}
+
+namespace {
+
+// The same module's pages with the workbench online on a controller that
+// FakeLink plays: read-only and writing logins, the channel values.
+struct ChannelTreeOnline : ChannelTreePCBased {
+    void SetUp() override
+    {
+        ChannelTreePCBased::SetUp();
+        if (HasFatalFailure())
+            return;
+        b.station()->SetBaseCplContainer(&cpl);
+        COnlineContainer::SetImageIdentitySource([](quint32& id) {
+            id = 7;
+            return true;
+        });
+        // Every variable is read under its own name, one byte each (BOOL).
+        COnlineContainer::SetAddressBuilder([](CBaseDB* var, vp::online::VarAddress& out, QString&) {
+            out.descriptor = var->GetName().toUpper().toLatin1();
+            out.size = 1;
+            return true;
+        });
+        b.station()->CommDefaults().address = 0xC0A80A02;
+        b.station()->CommDefaults().port = 1200;
+        win.resize(900, 520);
+        win.show();
+    }
+    void TearDown() override
+    {
+        win.area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        goOffline();
+        COnlineContainer::SetLinkFactory({});
+        COnlineContainer::SetImageIdentitySource({});
+        COnlineContainer::SetAddressBuilder({});
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        b.station()->SetBaseCplContainer(nullptr);
+        ChannelTreePCBased::TearDown();
+    }
+    // Logs in with the access level the controller grants (1 read only).
+    void goOnline(int access)
+    {
+        goOffline();
+        link->grantedAccess = access;
+        COnlineContainer::SetLinkFactory(FakeLink::factoryFor(link));
+        vp::ByteWriter identity;
+        identity.u32le(7);
+        link->reply(vp::online::Service::ReadIdentity, FakeLink::ok(identity.take()));
+        online = COnlineContainer::GetInstance();
+        b.station()->SetBaseOnlineContainer(online);
+        ASSERT_EQ(online->GoOnline(), 1);
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        win.editAllowed = false;
+    }
+    void goOffline()
+    {
+        if (online) {
+            online->GoOffline();
+            b.station()->SetBaseOnlineContainer(nullptr);
+            COnlineContainer::ReleaseInstance();
+            online = nullptr;
+        }
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        win.editAllowed = true;
+    }
+    // The module's pages in their own window, the channel page current.
+    QTabWidget* openChannelPage()
+    {
+        if (!module->onOpenModule(nullptr, QString(), -1))
+            return nullptr;
+        QMdiSubWindow* sub = win.area->activeSubWindow();
+        auto* tabs = sub ? qobject_cast<QTabWidget*>(sub->widget()) : nullptr;
+        if (!tabs)
+            return nullptr;
+        // What the hardware work window connects.
+        QObject::connect(tabs, &QTabWidget::currentChanged, module, &CUnknown::onTabSheetChange);
+        tabs->setCurrentIndex(2);
+        return tabs;
+    }
+    void doubleClick(QTreeView* view, const QModelIndex& at)
+    {
+        const QPoint pos = view->visualRect(at).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, pos, view->viewport()->mapToGlobal(pos), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+    }
+    // The controller's answer to the next read of the list: one BOOL per
+    // entry, true for the names given.
+    void serve(const QStringList& on)
+    {
+        vp::ByteWriter w;
+        w.u16le(0x1111);
+        w.u16le(0);
+        w.u32le(0);
+        w.u16le(0);
+        for (CBaseDB* var : CAppGlobalFunc::GetOnlineMonitorList()) {
+            w.u8(1);
+            w.u8(on.contains(var->GetName().toUpper()) ? 1 : 0);
+        }
+        link->reply(vp::online::Service::ReadVarList, FakeLink::ok(w.take()));
+    }
+
+    TstMainWin win;
+    FakeCplContainer cpl;
+    std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
+    COnlineContainer* online = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ChannelTreeOnline, NoWriteDialogOfflineOrReadOnlyTheDialogWhenWriting)
+{
+    QTabWidget* tabs = openChannelPage();
+    ASSERT_TRUE(tabs);
+    auto* view = qobject_cast<CAutoExpandTreeView*>(module->channelTreeView());
+    ASSERT_TRUE(view);
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    QStandardItem* top = model->item(0);
+    const QModelIndex first = top->child(0, 3)->index();
+    const QString name = top->child(0, 1)->text();
+
+    // Offline: a double click never writes.
+    doubleClick(view, first);
+    EXPECT_TRUE(ui.records().isEmpty());
+
+    // Logged in read-only: the box, and nothing else.
+    ASSERT_NO_FATAL_FAILURE(goOnline(1));
+    EXPECT_EQ(CAppGlobalFunc::getOnlineAccess(), 1);
+    ui.expectMessage(QStringLiteral("当前连接为只读权限，无法进行此操作！"), vp::ui::Ok);
+    doubleClick(view, first);
+    EXPECT_EQ(ui.pending(), 0);
+    ASSERT_EQ(ui.records().size(), 1);
+    EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+    // The access is checked before the row: a group row gets the box too,
+    // and never a dialog.
+    ui.expectMessage(QStringLiteral("当前连接为只读权限，无法进行此操作！"), vp::ui::Ok);
+    doubleClick(view, top->index());
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(ui.records().size(), 2);
+
+    // Logged in to write: the write dialog of the row's point.
+    ASSERT_NO_FATAL_FAILURE(goOnline(6));
+    CBaseDB* shown = nullptr;
+    ui.expectDialog(QStringLiteral("CDlgWriteVar"), [&](QDialog* d) {
+        shown = static_cast<CDlgWriteVar*>(d)->variable();
+        saveScreenshot(d, QStringLiteral("hw_channel_tree_pcbased_write_dialog"));
+        return int(QDialog::Rejected);
+    });
+    doubleClick(view, first);
+    EXPECT_EQ(ui.pending(), 0);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, hw->GetPhyVars()->value(name.toUpper()));
+}
+
+TEST_F(ChannelTreeOnline, TheChannelPageShowsTheControllersValues)
+{
+    ASSERT_NO_FATAL_FAILURE(goOnline(6));
+    QTabWidget* tabs = openChannelPage();
+    ASSERT_TRUE(tabs);
+    QTreeView* view = module->channelTreeView();
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->isColumnHidden(4));  // online: the value column shows
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    QStandardItem* top = model->item(0);
+    // The channel page registered its channels' points on the controller.
+    ASSERT_EQ(CAppGlobalFunc::GetOnlineMonitorList().size(), top->rowCount());
+    EXPECT_EQ(online->ReadListSize(), top->rowCount());
+    const QString second = top->child(1, 1)->text().toUpper();
+    serve({second});
+    ASSERT_TRUE(online->RefreshOnlineValues());
+    module->RefreshOnlineValue();  // what the hardware work window does on each refresh
+    EXPECT_EQ(top->child(0, 4)->text(), QStringLiteral("FALSE"));
+    EXPECT_EQ(top->child(1, 4)->text(), QStringLiteral("TRUE"));
+    QApplication::processEvents();
+    saveScreenshot(win.area->activeSubWindow(), QStringLiteral("hw_channel_tree_pcbased_online"));
+
+    // Another page: the channels leave the list.
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(online->ReadListSize(), 0);
 }
 
 #include "tst_ChannelTree.moc"

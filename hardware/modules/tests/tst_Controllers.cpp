@@ -5,7 +5,9 @@
 
 #include <core/CCModule.h>
 #include <core/HWFactory.h>
+#include <modules/CNRModule.h>
 #include <modules/ControllerModules.h>
+#include <modules/ModuleClasses.h>
 #include <modules/PCBasedModels.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
@@ -239,10 +241,13 @@ TEST_F(Controllers, BQ656WithoutATaskFailsWith3671)
         const int result = compile(1);
         EXPECT_EQ(result, r.fails ? -1 : 0) << r.task;
         EXPECT_EQ(reported.has(3671), r.fails) << r.task;
-        if (r.fails)
-            for (const Reported::Error& e : reported.errors)
-                if (e.index == 3671)
+        if (r.fails) {
+            for (const Reported::Error& e : reported.errors) {
+                if (e.index == 3671) {
                     EXPECT_EQ(e.text, QStringLiteral("BQ-656 控制器关联的IEC任务非法"));
+                }
+            }
+        }
     }
 }
 
@@ -386,7 +391,8 @@ T* childOf(CUnknown* node)
 
 TEST_F(Controllers, ANewControllerGetsThePortsOfItsModel)
 {
-    for (const char* className : {"CNX776C", "CNX775", "CNX776", "CNX767", "CBQ_656", "CBW_656"}) {
+    for (const char* className : {"CNX776C", "CNX765", "CNX750", "CNX752", "CNX776CT6", "CNX771C", "CNX771CT6",
+                                  "CNX775", "CNX776", "CNX767", "CNX760", "CNX762", "CBQ_656", "CBW_656"}) {
         auto* node = qobject_cast<CUnknown*>(HWCreateObject(className, nullptr));
         ASSERT_TRUE(node) << className;
         node->setFrameContainer(hw->frameContainer());
@@ -505,5 +511,103 @@ TEST_F(Controllers, BW656ShowsItsDeviceInformation)
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         saveScreenshot(sub, QStringLiteral("bw656_page_%1").arg(i));
+    }
+}
+
+TEST_F(Controllers, TheFactoryMakesEveryModuleClassByItsName)
+{
+    QList<QByteArray> names{"CNX776C", "CNX776CT6", "CNX771C", "CNX771CT6", "CNX775", "CNX765", "CNX750", "CNX752",
+                            "CNX776", "CNX767", "CNX760", "CNX762", "CBQ_656", "CBW_656", "CNRModule"};
+    names << HWPCBasedIOClassNames();
+    const QList<QByteArray>& product = HWProductClassNames();
+    int last = -1;
+    for (const QByteArray& name : names) {
+        std::unique_ptr<QObject> object(HWCreateObject(name, nullptr));
+        ASSERT_TRUE(object) << name.constData();
+        EXPECT_EQ(QByteArray(object->metaObject()->className()), name);
+        EXPECT_TRUE(qobject_cast<CModule*>(object.get())) << name.constData();
+        EXPECT_TRUE(product.contains(name)) << name.constData();
+    }
+    // The folder's classes come in the product's order.
+    for (const QByteArray& name : names) {
+        const int at = product.indexOf(name);
+        EXPECT_GT(at, last) << name.constData();
+        last = at;
+    }
+}
+
+TEST_F(Controllers, BQ656TimeSynchronisationAddsTwentyBytes)
+{
+    auto* bq = root<CBQ_656>("CBQ_656");
+    ASSERT_TRUE(bq);
+    bq->setTaskName(QStringLiteral("Task1"));
+    auto* eth = childOf<CEthernet_PLC>(bq);
+    ASSERT_TRUE(eth);
+    for (CUnknown* port : bq->ChildObjects())
+        if (port != eth)
+            port->getModuleParmeter().clear();
+    eth->m_ipConfigState = 0;
+    const int items = 47 + 2 + (13 + 2) + (13 + 16);
+    QByteArray rec = incremental(bq);
+    const quint32 off = le32(rec, items);
+    // Only the Ethernet port's entry (mode 0): 14 + 8 + 1 + 4 + "Task1".
+    EXPECT_EQ(off, quint32(14 + 8 + 1 + 4 + 6));
+    eth->m_ntpEnabled = 1;
+    eth->m_ntpServer[0] = 0xC0A80001;
+    eth->m_ntpServer[3] = 0x0A000002;
+    eth->m_ntpInterval = 120;
+    rec = incremental(bq);
+    EXPECT_EQ(le32(rec, items), off + 20);
+    const int sync = items + 4 + 14 + 8;
+    EXPECT_EQ(rec.mid(sync, 21 + 4 + 6).toHex(),
+              LE().u8(1).u32(0xC0A80001).u32(0).u32(0).u32(0x0A000002).u32(120).u32(6).raw(QByteArray("Task1", 6))
+                  .b.toHex());
+    EXPECT_EQ(le32(rec, 1), quint32(rec.size()));
+}
+
+TEST_F(Controllers, AnIOModuleRecordOfAnotherLengthIsReportedAs3675)
+{
+    target.m_areaS = 4096;
+    hw->HWInitializeMemoryList();
+    auto* bq = root<CBQ_656>("CBQ_656");
+    ASSERT_TRUE(bq);
+    bq->setTaskName(QStringLiteral("Task1"));
+    auto* eio = childOf<CEIO>(bq);
+    ASSERT_TRUE(eio);
+    auto* io = qobject_cast<CNRModule*>(HWCreateObject("CBQ_978", eio));
+    ASSERT_TRUE(io);
+    enter(io);
+    ASSERT_TRUE(io->AllocInOutMem());
+    ASSERT_EQ(compile(1), 0);
+    _tagCCParam* item = io->getParamItems().first();
+    item->clearValue();
+    item->ValueLength = 5;  // counted 5 bytes, none to write
+    Reported reported;
+    EXPECT_EQ(compile(1), -1);
+    ASSERT_TRUE(reported.has(3675));
+    for (const Reported::Error& e : reported.errors) {
+        if (e.index == 3675) {
+            EXPECT_TRUE(e.text.contains(QStringLiteral("BQ-978"))) << e.text.toStdString();
+        }
+    }
+    uint length = 0;
+    std::unique_ptr<char[]> image(hw->HWGetDownloadData(length));
+    EXPECT_FALSE(image);
+}
+
+TEST_F(Controllers, BW656OpensThroughItsTwoArgumentSlot)
+{
+    CBW_656 bw;
+    QTabWidget tabs;
+    bool opened = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&bw, "onOpenModule", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+                                          Q_ARG(QTabWidget*, &tabs), Q_ARG(QString, QString())));
+    EXPECT_TRUE(opened);
+    ASSERT_GE(tabs.count(), 1);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("设备信息"));
+    // No parameter or channel page, and no warning without a description.
+    for (int i = 0; i < tabs.count(); ++i) {
+        EXPECT_NE(tabs.tabText(i), QStringLiteral("模块参数"));
+        EXPECT_NE(tabs.tabText(i), QStringLiteral("通道参数信息"));
     }
 }

@@ -15,6 +15,7 @@
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <modules/ControllerModules.h>
 #include <modules/PCBasedModels.h>
+#include <online/SimulatorLauncher.h>
 #include <plcvm/isa/BootFile.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
@@ -134,6 +135,27 @@ protected:
         QDataStream s(bytes);
         return hw->load(s);
     }
+    // The memory download to a simulator of its own, as the workbench starts
+    // one (vp::online::PrivateSimulator): accepted, online with the compiled
+    // program, and the simulator took the I/O configuration along.
+    void downloadToPrivateSimulator()
+    {
+        vp::online::PrivateSimulator own;
+        ASSERT_TRUE(own.start(QStringLiteral(SOFTPLCHOST_PATH))) << own.error().toStdString();
+        st()->SimulationPort() = own.port();
+        st()->CommDefaults().address = 0x7F000001;
+        st()->CommDefaults().port = quint16(own.port());
+        c->SetSimulatorConnecting(true);
+        ASSERT_TRUE(c->ConnectSimulator(3000)) << own.log().toStdString();
+        c->SetSimulationTarget(true);
+        ASSERT_TRUE(c->DownloadProjectToMemory()) << own.log().toStdString();
+        ASSERT_EQ(c->GoOnline(), 1);
+        EXPECT_FALSE(c->IsProgramChanged());
+        EXPECT_TRUE(linktest::waitFor([&] { return own.log().contains("SRV: Download IO Config"); }))
+            << own.log().toStdString();
+        c->GoOffline();
+        useSimulatorPort();
+    }
     static QByteArray commConf(const QByteArray& records)
     {
         return LE().raw(QByteArray("CommConf", 9)).u8('I').u32(quint32(records.size() + 18)).u32(100).raw(records).b;
@@ -202,9 +224,7 @@ TEST_F(HardwareEndToEnd, NX776CWithSerialPortsAndTimeSynchronisation)
     EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
 
     // The memory download takes the image along (the I/O configuration service).
-    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    EXPECT_TRUE(sim.process.waitForLog("SRV: Download IO Config")) << sim.process.log();
-    c->GoOffline();
+    ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
 
     // Saved and opened again: the same stream and, compiled, the same image.
     const QByteArray stream = saved();
@@ -278,9 +298,7 @@ TEST_F(HardwareEndToEnd, BQ656WithAddressesAndRoutes)
     const QByteArray expected = expectedImage(128);
     EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
 
-    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    EXPECT_TRUE(sim.process.waitForLog("SRV: Download IO Config")) << sim.process.log();
-    c->GoOffline();
+    ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
 
     const QByteArray stream = saved();
     ASSERT_TRUE(reopen(stream));

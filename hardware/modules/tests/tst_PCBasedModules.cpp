@@ -14,15 +14,26 @@
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <common/UiHost.h>
+#include <projdata/CPhysicalPointDB.h>
+#include <projdata/CStation.h>
+#include <projdata/VarContainers.h>
+#include <sharedinfo/COptionsInfo.h>
+
+#include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QFormLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolTip>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 
 using namespace vp::test;
@@ -180,6 +191,61 @@ Max=1000
 Default=1
 )";
 
+// Inputs BYTE, LREAL, BOOL (16 bytes): the LREAL is aligned to 4 bytes.
+const char* const kWide = R"([Module]
+Name=TST-WIDE
+Id=906
+Class=ModuleClass
+InputSize=16
+OutputSize=0
+DiagnosisSize=0
+Channel1=Section=B,Name=B,Comment=byte
+Channel2=Section=L,Name=L,Comment=lreal
+Channel3=Section=X,Name=X,Comment=bool
+
+[Channel.B]
+Id=1
+AdrType=I
+Type=BYTE
+Class=A
+
+[Channel.L]
+Id=2
+AdrType=I
+Type=LREAL
+Class=A
+
+[Channel.X]
+Id=3
+AdrType=I
+Type=BOOL
+Class=D
+)";
+
+// Two WORD inputs, the first of the channel code 1087.
+const char* const kSpecial = R"([Module]
+Name=TST-SPECIAL
+Id=907
+Class=ModuleClass
+InputSize=4
+OutputSize=0
+DiagnosisSize=0
+Channel1=Section=S,Name=S,Comment=special
+Channel2=Section=N,Name=N,Comment=plain
+
+[Channel.S]
+Id=1087
+AdrType=I
+Type=WORD
+Class=A
+
+[Channel.N]
+Id=5
+AdrType=I
+Type=WORD
+Class=A
+)";
+
 qint32 itemValue(const _tagCCParam* item)
 {
     if (!item || !item->Value)
@@ -199,6 +265,20 @@ struct PCBased : ModuleStation {
         writeAhc(QStringLiteral("TST-LAYOUT.AHC"), kLayout);
         writeAhc(QStringLiteral("TST-IN4.AHC"), kInputOnly);
         writeAhc(QStringLiteral("QervTCP_Master.AHC"), kQerv);
+        writeAhc(QStringLiteral("TST-WIDE.AHC"), kWide);
+        writeAhc(QStringLiteral("TST-SPECIAL.AHC"), kSpecial);
+    }
+    // The rows of the device information page: "label=value".
+    static QStringList deviceRows(CNRModule* m)
+    {
+        QStringList rows;
+        QFormLayout* form = m->deviceInfoForm();
+        for (int r = 0; form && r < form->rowCount(); ++r) {
+            auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
+            auto* value = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
+            rows << (label ? label->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString());
+        }
+        return rows;
     }
     // A module as the container's add path makes it.
     CNRModule* module(const QString& model, CUnknown* parent = nullptr)
@@ -428,14 +508,8 @@ TEST_F(PCBased, PagesShowAreasParametersAndChannels)
     EXPECT_EQ(tabs.tabText(1), QStringLiteral("模块参数"));
     EXPECT_EQ(tabs.tabText(2), QStringLiteral("通道参数信息"));
 
-    QFormLayout* form = m->deviceInfoForm();
-    ASSERT_TRUE(form);
-    QStringList rows;
-    for (int r = 0; r < form->rowCount(); ++r) {
-        auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
-        auto* value = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
-        rows << (label ? label->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString());
-    }
+    ASSERT_TRUE(m->deviceInfoForm());
+    const QStringList rows = deviceRows(m);
     EXPECT_TRUE(rows.contains(QStringLiteral("输入地址=%IB8"))) << rows.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("输出地址=%QB%1").arg(m->outputBitOffset() / 8)));
 
@@ -458,6 +532,23 @@ TEST_F(PCBased, PagesShowAreasParametersAndChannels)
         tabs.setCurrentIndex(i);
         saveScreenshot(&tabs, QStringLiteral("pcbased_page_%1").arg(i));
     }
+
+    // The pointer over the parameter table: the tip of the cell under it (a
+    // tip left standing, "-", means none was shown).
+    tabs.show();
+    tabs.setCurrentIndex(1);
+    QTableView* table = m->moduleParamView();
+    const QRect cellRect = table->visualRect(params->index(1, 0));
+    ASSERT_TRUE(cellRect.isValid());
+    auto tipAt = [&](const QPoint& local) {
+        QToolTip::showText(QPoint(), QStringLiteral("-"));
+        vp::ui::setCursorPos(table->viewport()->mapToGlobal(local));
+        m->onEnterView();
+        return QToolTip::text();
+    };
+    EXPECT_EQ(tipAt(cellRect.center()), params->item(1, 0)->text());
+    EXPECT_EQ(tipAt(QPoint(5, table->viewport()->height() - 5)), QStringLiteral("-"));
+    QToolTip::hideText();
 }
 
 TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
@@ -472,9 +563,11 @@ TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
 
     // Only the letter case: saved, no compile needed; the point follows.
     m->setNeedCompile(false);
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
     top->child(0, 1)->setText(first.toLower());
     EXPECT_EQ(m->channels().value(1)->name, first.toLower());
     EXPECT_FALSE(m->NeedCompile());
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_TRUE(hw->GetPhyVars()->contains(first.toUpper()));
 
     // A name another channel has: refused, the old name is back.
@@ -527,4 +620,263 @@ TEST_F(PCBased, WithoutADescriptionNothingOpens)
     EXPECT_EQ(tabs.count(), 0);
     ASSERT_EQ(ui.records().size(), 1);
     EXPECT_EQ(ui.records().first().title, QStringLiteral("警告"));
+}
+
+TEST_F(PCBased, AnEightByteTypeIsAlignedToFourBytes)
+{
+    CNRModule* m = module(QStringLiteral("TST-WIDE"));
+    ASSERT_EQ(m->channels().size(), 3);
+    const int in = m->inputBitOffset();
+    ASSERT_NE(in, -1);
+    // BYTE at 0; the LREAL at 32 (4-byte alignment, not 64), without a
+    // direct address (no address form has 8 bytes); the BOOL after its 64
+    // bits.
+    struct Row { quint16 no; int bit; bool addressed; };
+    for (const Row& r : {Row{1, in + 0, true}, Row{2, in + 32, false}, Row{3, in + 96, true}}) {
+        EXPECT_EQ(m->channels().value(r.no)->bitOffset, r.bit) << r.no;
+        EXPECT_EQ(!m->channels().value(r.no)->address.isEmpty(), r.addressed) << r.no;
+    }
+}
+
+TEST_F(PCBased, SpecialChannelsUnderApplicationVersionTwo)
+{
+    struct Row { quint8 version; bool special; };
+    for (const Row& r : {Row{0, false}, Row{2, true}, Row{4, false}}) {
+        b.station()->SpecialChannelMap().clear();
+        CAppGlobalFunc::SetAppVersion(r.version);
+        CNRModule* m = module(QStringLiteral("TST-SPECIAL"));
+        const CPLCChannel* special = m->channels().value(1);
+        const CPLCChannel* plain = m->channels().value(2);
+        ASSERT_TRUE(special && plain);
+        const QMap<QString, QString>& map = b.station()->SpecialChannelMap();
+        if (r.special) {
+            // The upper-cased address names the channel; its point keeps the
+            // access flag clear, as an output's does.
+            EXPECT_EQ(map, (QMap<QString, QString>{{special->address.toUpper(), special->name}}));
+            EXPECT_FALSE(hw->GetPhyVars()->value(special->name.toUpper())->GetAccess());
+        } else {
+            EXPECT_TRUE(map.isEmpty()) << int(r.version);
+        }
+        EXPECT_TRUE(hw->GetPhyVars()->value(plain->name.toUpper())->GetAccess()) << int(r.version);
+    }
+}
+
+TEST_F(PCBased, AModuleWithoutOutputsShowsNotConfigured)
+{
+    CNRModule* m = module(QStringLiteral("TST-IN4"));
+    ASSERT_EQ(m->outputBitOffset(), -1);
+    TstMainWin win;
+    QTabWidget tabs;
+    tabs.resize(700, 400);
+    ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
+    const QStringList rows = deviceRows(m);
+    EXPECT_TRUE(rows.contains(QStringLiteral("输入地址=%IB%1").arg(m->inputBitOffset() / 8)))
+        << rows.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("输出地址=未配置"))) << rows.join(QLatin1Char(' ')).toStdString();
+    tabs.setCurrentIndex(0);
+    saveScreenshot(&tabs, QStringLiteral("pcbased_page_not_configured"));
+
+    // Not placed at all: both rows say so.
+    CNRModule loose;
+    loose.init(QStringLiteral("TST-IN4"));
+    loose.lookUpModuleInfo();
+    QTabWidget other;
+    ASSERT_TRUE(loose.onOpenModule(&other, QString(), -1));
+    EXPECT_TRUE(deviceRows(&loose).contains(QStringLiteral("输入地址=未配置")));
+    EXPECT_TRUE(deviceRows(&loose).contains(QStringLiteral("输出地址=未配置")));
+}
+
+TEST_F(PCBased, MenuOpensAndRemovesWhileEditingIsAllowed)
+{
+    CNRModule* m = module(QStringLiteral("TST-IN4"));
+    auto menuTexts = [&](QWidget* parent) {
+        QMenu menu(parent);
+        m->createContextMenu(&menu);
+        QStringList texts;
+        for (QAction* a : menu.actions())
+            texts << a->text();
+        return texts;
+    };
+    // Without the project tree: no entries, no deletion.
+    EXPECT_TRUE(menuTexts(nullptr).isEmpty());
+    EXPECT_FALSE(m->isCanDelete());
+    TstMainWin win;
+    EXPECT_EQ(menuTexts(win.tree), (QStringList{QStringLiteral("打开"), QStringLiteral("移除")}));
+    EXPECT_TRUE(m->isCanDelete());
+    {
+        QMenu menu(win.tree);
+        m->createContextMenu(&menu);
+        for (QAction* a : menu.actions())
+            a->trigger();
+        EXPECT_EQ(win.tree->emitted, (QStringList{QStringLiteral("openObject"), QStringLiteral("deleteModule")}));
+    }
+    win.editAllowed = false;
+    EXPECT_EQ(menuTexts(win.tree), QStringList{QStringLiteral("打开")});
+    EXPECT_FALSE(m->isCanDelete());
+}
+
+TEST_F(PCBased, OnlineValuesTheirColoursAndTheHiddenColumn)
+{
+    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
+    TstMainWin win;
+    win.editAllowed = false;  // online: editing not allowed, the value column shows
+    win.resize(900, 500);
+    win.show();
+    ASSERT_TRUE(m->onOpenModule(nullptr, QString(), -1));
+    QMdiSubWindow* sub = win.area->activeSubWindow();
+    ASSERT_TRUE(sub);
+    auto* tabs = qobject_cast<QTabWidget*>(sub->widget());
+    ASSERT_TRUE(tabs);
+    tabs->setCurrentIndex(2);
+    QTreeView* tree = m->channelTreeView();
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->isColumnHidden(4));
+    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
+    QStandardItem* top = model->item(0);
+
+    auto pointOf = [&](quint16 no) { return hw->GetPhyVars()->value(m->channels().value(no)->name.toUpper()); };
+    CPhysicalPointDB* debug = pointOf(1);
+    debug->SetDebugVar(true);
+    debug->SetOnlineValue(QStringLiteral("TRUE"));
+    debug->SetDebugValue(QStringLiteral("FALSE"));
+    CPhysicalPointDB* manual = pointOf(3);
+    manual->SetManu(true);
+    manual->SetOnlineValue(QStringLiteral("77"));
+    pointOf(4)->SetOnlineValue(QStringLiteral("5"));
+    m->refreshChannleVar();
+    struct Row { int row; QString value; QColor colour; };
+    const Row rows[] = {{0, QStringLiteral("TRUE<FALSE>"), QColor(0, 192, 192)},
+                        {2, QStringLiteral("77"), COptionsInfo::GetClrManualVar()},
+                        {3, QStringLiteral("5"), QColor(Qt::black)}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(top->child(r.row, 4)->text(), r.value) << r.row;
+        EXPECT_EQ(top->child(r.row, 1)->foreground().color(), r.colour) << r.row;
+        EXPECT_EQ(top->child(r.row, 4)->foreground().color(), r.colour) << r.row;
+    }
+    QApplication::processEvents();
+    saveScreenshot(sub, QStringLiteral("pcbased_channels_online"));
+
+    // Hidden: the column goes and every coloured cell turns black.
+    m->showOrHidePVField(false);
+    EXPECT_TRUE(tree->isColumnHidden(4));
+    for (const Row& r : rows) {
+        EXPECT_EQ(top->child(r.row, 1)->foreground().color(), QColor(Qt::black)) << r.row;
+        EXPECT_EQ(top->child(r.row, 4)->foreground().color(), QColor(Qt::black)) << r.row;
+    }
+    m->showOrHidePVField(true);
+    EXPECT_FALSE(tree->isColumnHidden(4));
+
+    // Another page is the current one: the values stay as they are.
+    manual->SetOnlineValue(QStringLiteral("78"));
+    tabs->setCurrentIndex(0);
+    m->refreshChannleVar();
+    EXPECT_EQ(top->child(2, 4)->text(), QStringLiteral("77"));
+}
+
+TEST_F(PCBased, DiagnosisVariablesAreFoundAndEveryHitLeadsToItsCell)
+{
+    // BQ-978 of the sample catalog: 16 inputs and a diagnosis group (in an
+    // S area that has room for the catalog's diagnosis range).
+    target.m_areaS = 4096;
+    hw->HWInitializeMemoryList();
+    CNRModule* m = module(QStringLiteral("BQ-978"));
+    m->CreateDiagnoseInfor();
+    ASSERT_FALSE(m->getDiagVarGroupName().isEmpty());
+    CGlobalVarContainer* group = b.station()->GroupMap().value(m->getDiagVarGroupName().toUpper());
+    ASSERT_TRUE(group);
+    ASSERT_GE(group->GetVarList().size(), 2);
+    m->channels().value(3)->comment = QStringLiteral("Fault lamp");
+
+    Reported reported;
+    m->find(QStringLiteral("fault"), 0, 0, true);
+    // The channel's comment (page 2, view code 2, its row and the comment
+    // column), then each diagnosis variable whose name holds the text (page
+    // 3, view code 1, its row, the name column).
+    ASSERT_FALSE(reported.hits.isEmpty());
+    const Reported::Hit& channel = reported.hits.first();
+    EXPECT_EQ(channel.description, QStringLiteral("%1 第3通道 %2").arg(m->DisplayName(), m->channels().value(3)->name));
+    EXPECT_EQ(channel.row, 3);
+    EXPECT_EQ(channel.column, 5);
+    EXPECT_EQ(channel.page, 2);
+    EXPECT_EQ(channel.viewCode, 2);
+    EXPECT_EQ(channel.node, int(m->ObjectID()));
+    int diagnosis = 0;
+    for (int i = 0; i < group->GetVarList().size(); ++i) {
+        const CBaseDB* var = group->GetVarList().at(i);
+        if (!var->GetName().contains(QStringLiteral("fault"), Qt::CaseInsensitive))
+            continue;
+        ASSERT_LT(1 + diagnosis, reported.hits.size());
+        const Reported::Hit& hit = reported.hits.at(1 + diagnosis++);
+        EXPECT_EQ(hit.description, QStringLiteral("%1 %2").arg(m->DisplayName(), var->GetName()));
+        EXPECT_EQ(hit.row, m->findVarRow(var->GetName()));
+        EXPECT_EQ(hit.row, i);
+        EXPECT_EQ(hit.column, 0);
+        EXPECT_EQ(hit.page, 3);
+        EXPECT_EQ(hit.viewCode, 1);
+    }
+    EXPECT_GE(diagnosis, 1);
+    EXPECT_EQ(reported.hits.size(), 1 + diagnosis);
+
+    // The row of a text: the last variable whose name, address or comment
+    // equals it in any case; -1 for none.
+    const QString last = group->GetVarList().last()->GetName();
+    EXPECT_EQ(m->findVarRow(last.toLower()), group->GetVarList().size() - 1);
+    EXPECT_EQ(m->findVarRow(QStringLiteral("no such variable")), -1);
+    CNRModule plain;
+    EXPECT_EQ(plain.findVarRow(last), 0);
+}
+
+TEST_F(PCBased, EveryDamagedStreamIsRefused)
+{
+    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
+    auto bytesOf = [](const std::function<void(QDataStream&)>& write) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        write(s);
+        return bytes;
+    };
+    const QByteArray whole = bytesOf([&](QDataStream& s) { m->save(s); });
+    const int base = bytesOf([&](QDataStream& s) { m->CModule::save(s); }).size();
+    int itemBytes = 0;
+    for (const _tagCCParam* item : m->getParamItems())
+        itemBytes += 13 + (item->ValueLength ? 4 + int(item->ValueLength) : 0);
+    const int channelCount = base + 2 + itemBytes;
+    ASSERT_EQ(qFromBigEndian<qint16>(whole.constData() + channelCount), 6);
+    const int areas = whole.size() - 16;
+
+    auto refused = [](const QByteArray& bytes) {
+        CNRModule copy;
+        QDataStream s(bytes);
+        copy.load(s);
+        return s.status() != QDataStream::Ok;
+    };
+    // Cut anywhere: refused.
+    for (int cut = 0; cut < whole.size(); ++cut)
+        EXPECT_TRUE(refused(whole.left(cut))) << cut;
+    EXPECT_FALSE(refused(whole));
+
+    auto patched = [&](int at, const QByteArray& value) {
+        QByteArray bytes = whole;
+        bytes.replace(at, value.size(), value);
+        return bytes;
+    };
+    struct Row { const char* what; QByteArray bytes; };
+    const Row rows[] = {
+        {"an item count beyond the bytes left", patched(base, QByteArray::fromHex("ffff"))},
+        {"an item longer than the bytes left", patched(base + 2 + 9, QByteArray::fromHex("7fffffff"))},
+        {"a negative item length", patched(base + 2 + 9, QByteArray::fromHex("ffffffff"))},
+        {"a negative channel count", patched(channelCount, QByteArray::fromHex("ffff"))},
+        {"a channel count beyond the bytes left", patched(channelCount, QByteArray::fromHex("7fff"))},
+        {"an input offset below -1", patched(areas, QByteArray::fromHex("fffffff0"))},
+        {"a negative input size", patched(areas + 4, QByteArray::fromHex("fffffff8"))},
+        {"an output offset below -1", patched(areas + 8, QByteArray::fromHex("fffffffe"))},
+        {"a negative output size", patched(areas + 12, QByteArray::fromHex("ffffffff"))},
+    };
+    for (const Row& r : rows)
+        EXPECT_TRUE(refused(r.bytes)) << r.what;
+
+    // Two channels of one number.
+    m->channels().value(2)->channelNo = 1;
+    EXPECT_TRUE(refused(bytesOf([&](QDataStream& s) { m->save(s); })));
+    m->channels().value(2)->channelNo = 2;
 }

@@ -486,10 +486,14 @@ TEST(Station, SwapModelKeepsContainers)
     vp::test::FakeCplContainer cpl;
     b.station()->SetBaseDpContainer(&dp);
     b.station()->SetBaseCplContainer(&cpl);
+    b.station()->SpecialChannelMap().insert(QStringLiteral("%IW4"), QStringLiteral("M3_Ch_3"));
     const QString before = vp::test::ModelDump::dump(*b.station());
 
     CStation other;
     b.station()->SwapModel(other);
+    // The special channels belong to the model's hardware.
+    EXPECT_TRUE(b.station()->SpecialChannelMap().isEmpty());
+    EXPECT_EQ(other.SpecialChannelMap().value(QStringLiteral("%IW4")), QStringLiteral("M3_Ch_3"));
     EXPECT_EQ(b.station()->GetBaseDpContainer(), &dp);
     EXPECT_EQ(b.station()->GetBaseCplContainer(), &cpl);
     EXPECT_EQ(other.GetBaseDpContainer(), nullptr);
@@ -499,6 +503,7 @@ TEST(Station, SwapModelKeepsContainers)
     EXPECT_EQ(vp::test::ModelDump::dump(*b.station()), before);
     b.station()->ClearModel();
     EXPECT_TRUE(b.station()->GroupList().isEmpty());
+    EXPECT_TRUE(b.station()->SpecialChannelMap().isEmpty());
     EXPECT_EQ(b.station()->WatchGroupNames(), QStringList{QStringLiteral("Group1")});
 }
 

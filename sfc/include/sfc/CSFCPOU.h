@@ -44,6 +44,7 @@ class CElementTextInfo;
 class CError;
 class CFind;
 class CPOUDetail;
+class CPOUTreeNode;
 class CSFCActionBlock;
 class CSFCElement;
 class CSFCMultiSelected;
@@ -463,6 +464,13 @@ public:
     // Whether the branch ending with block may be closed by a jump without
     // closing the last open branch of the blocks around it.
     bool CanInsertJump2(CSFCLogicBlock* block);
+    // The project-tree node of the POU of that name (upper-cased); null when
+    // the station has none.
+    CPOUTreeNode* GetSelectedNode(const QString& name) const;
+    // The width of text in the chart font: its bounding rectangle's, plus 2.
+    int GetStringWidth(const QString& text) const;
+    // The chart has no help page: the workbench's help goes to none.
+    void OnHelp();
 
     // --- editing verbs: each checks its precondition and limits, then runs
     // one command (limit messages are information boxes "提示") ---

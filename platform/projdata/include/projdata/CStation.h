@@ -12,6 +12,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CPOUTreeNode.h>
 #include <projdata/CTask.h>
+#include <projdata/CertContainer.h>
 #include <projdata/Messages.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VarContainers.h>
@@ -162,6 +163,10 @@ public:
     void ClearWatchGroups();
     // Direct addresses watched online: upper-cased text -> variable (owned).
     QMap<QString, CBaseDB*>& GetDirectVarMap() { return m_directVars; }
+    // The channels of PC-based I/O modules that application version 2
+    // treats apart (channel codes 1087 and 1088): upper-cased direct address
+    // -> channel name.
+    QMap<QString, QString>& SpecialChannelMap() { return m_specialChannels; }
     CBaseDB* LookupOnLineDirectVar(const QString& text) const;
     bool AddDirectOnLineVar(CBaseDB* var);
     void DeleteAllOnLineDirectVar();
@@ -228,6 +233,9 @@ public:
     bool getIsAfterDownloadInitMAreaAddVar() const { return m_afterDownloadInit; }
 
     // --- OPC UA ---
+    // The certificates of the project's OPC UA servers (the CERT section).
+    CertContainer& GetCertContainer() { return m_certs; }
+    const CertContainer& GetCertContainer() const { return m_certs; }
     void SetPrjFullCompile();
     bool GetPrjFullCompile() const { return m_fullCompile; }
     void ClearPrjFullCompile() { m_fullCompile = false; }
@@ -289,6 +297,7 @@ private:
     QStringList m_watchNames;
     QMap<QString, QStringList*> m_watchMap;
     QMap<QString, CBaseDB*> m_directVars;
+    QMap<QString, QString> m_specialChannels;
     QStringList m_monitorArrayKeys;
     QMap<QString, CArrayMonitorInfo*> m_monitorArrays;
     QList<CArrayMonitorInfo*> m_retiredMonitorArrays;
@@ -315,6 +324,7 @@ private:
     QList<tagLibReference> m_libraryRefs;
     bool m_afterDownloadInit = false;
     bool m_fullCompile = false;
+    CertContainer m_certs;
 };
 
 namespace vp {
