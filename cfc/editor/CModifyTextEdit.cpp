@@ -10,6 +10,7 @@
 #include <sharedinfo/CGlobalFunc.h>
 
 #include <common/UiHost.h>
+#include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -159,7 +160,14 @@ void CModifyTextEdit::OnTextChang()
     }
     const float zoom = CGlobalFunc::GetZoomRatio();
     m_pList->resize(int(zoom * 145), int(zoom * 150));
-    m_pList->move(mapTo(view, QPoint(0, 0)) + QPoint(width() / 2, height() + 1));
+    // The list hangs in the window (the chart's edge does not cut it off),
+    // below the middle of the editor.
+    QWidget* host = QApplication::topLevelAt(view->mapToGlobal(QPoint(0, 0)));
+    if (!host || !host->isAncestorOf(this))
+        host = view;
+    if (m_pList->parentWidget() != host)
+        m_pList->setParent(host);
+    m_pList->move(mapTo(host, QPoint(0, 0)) + QPoint(width() / 2, height() + 1));
     if (m_pList->FillFor(toPlainText()))
         m_pList->show();
     else

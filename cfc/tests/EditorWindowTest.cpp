@@ -1324,6 +1324,9 @@ TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
     CAutoCompleteListCtrl* list = edit->CompletionList();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
+    // It hangs in the window, below the middle of the editor.
+    EXPECT_EQ(list->parentWidget(), win.get());
+    EXPECT_EQ(list->pos(), edit->mapTo(win.get(), QPoint(edit->width() / 2, edit->height() + 1)));
     ASSERT_GT(list->count(), 0);
     EXPECT_EQ(list->currentItem()->text().toUpper(), QStringLiteral("ADD"));
     shot(QStringLiteral("cfc_editor_box_completion"));
