@@ -126,6 +126,18 @@ struct Docs : wbtest::Workbench {
                                                  QStringLiteral("DINT"), err));
         win->doProjectModified();
     }
+    // A change only the model carries: the options' M-area box, turned over
+    // in the options dialog (30700) with OK.
+    void toggleMAreaOption()
+    {
+        ui.expectDialog(QStringLiteral("dlgOptionsCfg"), [](QDialog* d) {
+            d->findChild<QCheckBox*>(QStringLiteral("initMAreaNewVar"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        action(30700)->setEnabled(true);
+        action(30700)->trigger();
+    }
     QStringList syntaxLines() const
     {
         QStringList lines;
@@ -746,13 +758,7 @@ TEST(Documents, CancelInTheCloseQuestionKeepsTheWindow)
     ASSERT_TRUE(f.win->OpenProjectFile(file));
     f.win->show();
     const bool before = f.station()->getIsAfterDownloadInitMAreaAddVar();
-    f.ui.expectDialog(QStringLiteral("dlgOptionsCfg"), [](QDialog* d) {
-        d->findChild<QCheckBox*>(QStringLiteral("initMAreaNewVar"))->click();
-        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        return d->result();
-    });
-    f.action(30700)->setEnabled(true);
-    f.action(30700)->trigger();
+    f.toggleMAreaOption();
     ASSERT_EQ(f.ui.pending(), 0);
     ASSERT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
@@ -774,6 +780,54 @@ TEST(Documents, CancelInTheCloseQuestionKeepsTheWindow)
         ASSERT_TRUE(vp::ProjectFile::read(file, reread).ok());
         EXPECT_NE(reread.getIsAfterDownloadInitMAreaAddVar(), before);
     }
+}
+
+// Exit with a change only the model carries (no "*") asks in the close;
+// "取消" there keeps the document and the workbench: nothing is quit, the
+// options are not written.
+TEST(Documents, ExitCancelledInTheCloseQuestionKeepsTheWorkbench)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    const bool before = f.station()->getIsAfterDownloadInitMAreaAddVar();
+    f.toggleMAreaOption();
+    ASSERT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    ASSERT_FALSE(f.win->IsProjectModified());
+    const QString options = QDir(f.install->programDir()).filePath(QStringLiteral("options.ini"));
+    QFile::remove(options);
+
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::Cancel);
+    f.action(10900)->setEnabled(true);
+    f.action(10900)->trigger();
+    EXPECT_EQ(f.ui.pending(), 0);
+    ASSERT_NE(f.station(), nullptr);
+    EXPECT_NE(f.station()->getIsAfterDownloadInitMAreaAddVar(), before);
+    EXPECT_FALSE(QFile::exists(options));
+
+    // "否" closes it, and the workbench ends.
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::No);
+    f.action(10900)->trigger();
+    EXPECT_EQ(f.station(), nullptr);
+    EXPECT_TRUE(QFile::exists(options));
+}
+
+// A project whose station carries the library-changed marker when the open
+// finishes (the libraries it references changed) is shown changed at once.
+TEST(Documents, AnOpenWithTheLibraryChangedMarkerShowsTheChange)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    ASSERT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
+    f.win->OnUpdataLibChanged(0);
+    ASSERT_EQ(f.station()->LibChanged(), 1);
+    f.win->FinishDocumentOpen(false);
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk*"));
+    EXPECT_TRUE(f.win->IsProjectModified());
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::No);
+    EXPECT_EQ(f.win->CloseProject(true), 0);
 }
 
 // A project whose folder another workbench holds opens read-only; the title
