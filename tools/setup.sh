@@ -38,3 +38,17 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "setup: generating the locale de_DE.UTF-8"
   "${sudo_cmd[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
+
+# node-opcua for the OPC UA interop check of nsetconv_tests (a real OPC UA
+# stack loads the shipped and the generated node sets). Optional: without
+# Node.js and npm, or without the network, the check is skipped and the
+# schema validation stands in.
+node_opcua_dir="${VP_NODE_OPCUA_HOME:-$HOME/.cache/vp-node-opcua}"
+if command -v node >/dev/null && command -v npm >/dev/null &&
+   [ ! -f "$node_opcua_dir/node_modules/node-opcua-address-space/package.json" ]; then
+  echo "setup: installing node-opcua into $node_opcua_dir"
+  mkdir -p "$node_opcua_dir"
+  (cd "$node_opcua_dir" && timeout 300 npm install --no-audit --no-fund --silent \
+     node-opcua-address-space@2.182.2 node-opcua-nodesets@2.182.0 >/dev/null 2>&1) ||
+    echo "setup: node-opcua could not be installed; the interop check will be skipped"
+fi

@@ -1,6 +1,7 @@
 #include "core/HWFactory.h"
 
 #include "modules/ModuleClasses.h"
+#include "opcua/OpcuaClasses.h"
 #include "ports/PortClasses.h"
 
 #include <QHash>
@@ -57,6 +58,7 @@ void HWRegisterAllClasses()
     // The library's own folders first, so a test registrar may replace one.
     HWRegisterPortClasses();
     HWRegisterModuleClasses();
+    HWRegisterOpcuaClasses();
     for (HWRegistrar registrar : registrars())
         registrar();
 }

@@ -6,6 +6,7 @@
 #include "RtsLog.h"
 #include "RtsModules.h"
 #include "RtsSrv.h"
+#include "SysCb.h"
 #include "SysOs.h"
 #include "SysSock.h"
 
@@ -48,8 +49,6 @@ struct TcpServer {
     uint16_t port = 0;
     uint16_t clientCounter = 0;
     std::string display;
-    std::mutex handlerMutex;
-    std::vector<std::pair<uint32_t, CommMessageHandler>> handlers;
 };
 
 TcpServer& server()
@@ -186,7 +185,7 @@ void clientTask(void* p)
     SysTaskEndSelf();
 }
 
-void keepAliveTask(void*)
+void KeepAliveCheck(void*)
 {
     TcpServer& s = server();
     uint32_t limit = DrvTcpKeepAliveMs();
@@ -264,7 +263,7 @@ void serverRun()
         SysSockClose(sock);
         return;
     }
-    s.keepAliveTask = SysTaskCreate("keepalive", 67, 0, 16384, 0, keepAliveTask, nullptr);
+    s.keepAliveTask = SysTaskCreate("keepalive", 67, 0, 16384, 0, KeepAliveCheck, nullptr);
 
     while (!s.stop.load() && !SysTaskAbortRequested()) {
         SysSockAddr peer{};
@@ -479,16 +478,6 @@ bool DrvSendAckn(int32_t lSocket, CommChannel*, uint32_t ulCode, uint16_t usBloc
     return true;
 }
 
-bool CommRegisterHandler(uint32_t ulKind, CommMessageHandler pfHandler)
-{
-    if (!pfHandler)
-        return false;
-    TcpServer& s = server();
-    std::lock_guard<std::mutex> lock(s.handlerMutex);
-    s.handlers.emplace_back(ulKind, pfHandler);
-    return true;
-}
-
 bool CommProcessMessage(uint32_t ulKind, uint32_t ulSelector, uint32_t ulApplId, CommChannel* pChannel)
 {
     if (!pChannel)
@@ -497,19 +486,13 @@ bool CommProcessMessage(uint32_t ulKind, uint32_t ulSelector, uint32_t ulApplId,
         SrvDispatch(pChannel, ulApplId);
         return true;
     }
-    std::vector<std::pair<uint32_t, CommMessageHandler>> handlers;
-    {
-        TcpServer& s = server();
-        std::lock_guard<std::mutex> lock(s.handlerMutex);
-        handlers = s.handlers;
-    }
-    for (auto& [kind, fn] : handlers) {
-        uint32_t len = pChannel->ulReplyCap;
-        if (kind == ulKind &&
-            fn(ulSelector, ulApplId, pChannel->pbyRequest, pChannel->ulRequestLen, pChannel->pbyReply, &len)) {
-            pChannel->ulReplyLen = len <= pChannel->ulReplyCap ? len : pChannel->ulReplyCap;
-            return true;
-        }
+    // The handlers of the event and callback registry, in the order they
+    // were registered for this kind.
+    uint32_t len = pChannel->ulReplyCap;
+    if (CommOfferMessage(ulKind, ulSelector, ulApplId, pChannel->pbyRequest, pChannel->ulRequestLen,
+                         pChannel->pbyReply, &len)) {
+        pChannel->ulReplyLen = len <= pChannel->ulReplyCap ? len : pChannel->ulReplyCap;
+        return true;
     }
     SrvSetResult(pChannel, SRV_UNKNOWN);
     return false;
@@ -568,7 +551,5 @@ bool DrvTcpStopServer()
     if (s.keepAliveTask != SYS_INVALID_HANDLE)
         SysTaskDestroy(s.keepAliveTask);
     s.keepAliveTask = SYS_INVALID_HANDLE;
-    std::lock_guard<std::mutex> lock(s.handlerMutex);
-    s.handlers.clear();
     return true;
 }

@@ -49,10 +49,9 @@ uint32_t DrvSockSend(int32_t lSocket, const uint8_t* pBuffer, uint32_t ulCount, 
 bool DrvSendAckn(int32_t lSocket, CommChannel* pChannel, uint32_t ulCode, uint16_t usBlock, uint32_t ulLength);
 
 // Routes a message: selector 0 goes to the dispatcher, others to the
-// handlers registered for the kind (none answers: reply u16 50).
-typedef bool (*CommMessageHandler)(uint32_t ulSelector, uint32_t ulApplId, const uint8_t* pRequest,
-                                   uint32_t ulRequestLen, uint8_t* pReply, uint32_t* pulReplyLen);
-bool CommRegisterHandler(uint32_t ulKind, CommMessageHandler pfHandler);
+// handlers registered for the kind with CommRegisterHandler (SysCb.h; the
+// kind is their channel number, the selector and application id their first
+// two arguments); none answers: reply u16 50.
 bool CommProcessMessage(uint32_t ulKind, uint32_t ulSelector, uint32_t ulApplId, CommChannel* pChannel);
 
 // The keep-alive time in force: "KEEPALIVE" of section "TCPSERVER" in the

@@ -85,6 +85,7 @@ void removeNode(TskLstNode* node)
             return;
         }
     }
+    RtsLogMessage("task name %s is not in task list\n", node ? node->tDesc.szName : "");
 }
 
 } // namespace

@@ -111,12 +111,12 @@ TskSchedState& tsk();
 void tskSuspendThread(TskLstNode& n);
 void tskResumeThread(TskLstNode& n);
 // One cycle of a task; false when the thread was asked to end meanwhile.
-bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx);
+bool TskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx);
 // Resets the counters and marks of a record before its thread is created.
 void tskResetRecord(TskLstNode& n);
 bool tskHasEvent(const TskLstNode& n);
 // Releases a task (position in the list, for the single-thread mode).
-void tskReleaseTask(TskLstNode& n, size_t position);
+void TskReleaseTask(TskLstNode& n, size_t position);
 std::shared_ptr<TskLstNode> tskShared(const TskLstNode* pNode);
 uint32_t tskAskHook(uint32_t ulHook, uintptr_t ulArg);
 // Marks the calling thread as the thread of a task (null: of none).

@@ -63,7 +63,7 @@ private:
 
 // --- Event variable ------------------------------------------------------------
 
-uint32_t readEventVar(const TskLstNode& n)
+uint32_t TskReadEventVar(const TskLstNode& n)
 {
     if (n.tDesc.sEventArea < 0)
         return 0;
@@ -79,28 +79,28 @@ uint32_t readEventVar(const TskLstNode& n)
     return p && ((*p >> (off % 8)) & 1) ? 1 : 0;
 }
 
-bool eventEdge(TskLstNode& n)
+bool TskEventEdge(TskLstNode& n)
 {
     if (!(n.tDesc.ulFlags & TSK_FLAG_EVENT_EDGE))
         return false;
-    uint32_t value = readEventVar(n);
+    uint32_t value = TskReadEventVar(n);
     bool edge = n.ulEventLatch.load() == 0 && value != 0;
     n.ulEventLatch = value;
     return edge;
 }
 
-bool eventLevel(TskLstNode& n)
+bool TskEventLevel(TskLstNode& n)
 {
     if (!(n.tDesc.ulFlags & TSK_FLAG_EVENT_LEVEL))
         return false;
-    bool level = readEventVar(n) == 1 && (n.ulCountdown.load() == 0 || !tskHasEvent(n));
+    bool level = TskReadEventVar(n) == 1 && (n.ulCountdown.load() == 0 || !tskHasEvent(n));
     n.ulEventLatch = level ? 1 : 0;
     return level;
 }
 
 // --- Readiness and release -----------------------------------------------------------
 
-bool isReady(TskLstNode& n)
+bool TskIsReady(TskLstNode& n)
 {
     bool created = n.bCreated.load() != 0;
     if ((n.bActive.load() && created) || (created && n.bNotStarted.load()))
@@ -109,12 +109,12 @@ bool isReady(TskLstNode& n)
     if (flags & TSK_FLAG_EVENT_LEVEL) {
         if (plcState() == RTS_PLC_STOPPED)
             return false;
-        return n.bReleasePending.load() || eventLevel(n);
+        return n.bReleasePending.load() || TskEventLevel(n);
     }
     if (flags & TSK_FLAG_EVENT_EDGE) {
         if (plcState() == RTS_PLC_STOPPED)
             return false;
-        return n.bReleasePending.load() || eventEdge(n);
+        return n.bReleasePending.load() || TskEventEdge(n);
     }
     if (n.tDesc.ulMode == 1 && tskAskHook(PH_TASK_CODE_ALLOWED, taskId(n)) == 0)
         return true;
@@ -125,7 +125,7 @@ bool isReady(TskLstNode& n)
 
 }  // namespace
 
-void tskReleaseTask(TskLstNode& n, size_t position)
+void TskReleaseTask(TskLstNode& n, size_t position)
 {
     TskSchedState& s = tsk();
     SchedLock lock;
@@ -140,7 +140,7 @@ void tskReleaseTask(TskLstNode& n, size_t position)
             // The tick runs the cycle on the task's behalf; waits for the
             // end of all cycles must not wait for this one.
             t_tickCycle = &n;
-            tskIecCycle(n, ctx);
+            TskIecCycle(n, ctx);
             t_tickCycle = nullptr;
             ctx.clearAbort(); // a deletion ended this cycle, not the next one
             // No thread waits for a release here: the cycle is over when the
@@ -174,7 +174,7 @@ void tskReleaseTask(TskLstNode& n, size_t position)
 namespace {
 
 // Picks the task to release in priority-selection mode.
-TskLstNode* selectNext()
+TskLstNode* TskSelectNext()
 {
     TskSchedState& s = tsk();
     std::lock_guard<std::recursive_mutex> lock(s.listMutex);
@@ -183,7 +183,7 @@ TskLstNode* selectNext()
     for (auto& sp : s.list) {
         TskLstNode& n = *sp;
         uint32_t prio = n.tDesc.ulPriority;
-        if (isReady(n) || n.bSchedSuspended.load()) {
+        if (TskIsReady(n) || n.bSchedSuspended.load()) {
             n.bReleasePending = 1;
             uint32_t aged = n.ulAgedPriority.load();
             if (prio < best) {
@@ -223,7 +223,7 @@ size_t positionOf(const TskLstNode* p)
 
 // --- Watchdog ---------------------------------------------------------------------
 
-void checkWatchdog(TskLstNode& n)
+void TskCheckWatchdog(TskLstNode& n)
 {
     if (!n.bCreated.load() || !n.bWdArmed.load() || !(n.tDesc.ulFlags & TSK_FLAG_WATCHDOG) || !n.bActive.load())
         return;
@@ -279,16 +279,6 @@ void locateFault(uint32_t pc, uint32_t& pou, uint32_t& offset)
         if (offset >= e.offset && offset - e.offset < e.size)
             pou = e.pouCode;
     }
-}
-
-void writeOutputs(TskLstNode& n)
-{
-    uint32_t base = CmGetAreaBase(2);
-    if (base == 0 || !tsk().ioOutputs)
-        return;
-    uint8_t* host = CmHostRange(base, CmGetAreaSize(2), true);
-    if (host)
-        IOItfWriteTaskOutputs(taskId(n), host);
 }
 
 void writeForces(bool bAfterCode)
@@ -781,18 +771,18 @@ void tick()
         for (size_t i = 0; i < s.list.size(); ++i) {
             TskLstNode& n = *s.list[i];
             if (s.swWatchdog)
-                checkWatchdog(n);
-            if (isReady(n) || n.bSchedSuspended.load())
-                tskReleaseTask(n, i);
+                TskCheckWatchdog(n);
+            if (TskIsReady(n) || n.bSchedSuspended.load())
+                TskReleaseTask(n, i);
         }
     } else {
-        TskLstNode* chosen = selectNext();
+        TskLstNode* chosen = TskSelectNext();
         if (chosen)
-            tskReleaseTask(*chosen, positionOf(chosen));
+            TskReleaseTask(*chosen, positionOf(chosen));
         for (auto& sp : s.list) {
             TskLstNode& n = *sp;
             if (s.swWatchdog)
-                checkWatchdog(n);
+                TskCheckWatchdog(n);
             if (chosen && &n != chosen && n.bActive.load() && !n.bSchedSuspended.load() &&
                 n.tDesc.ulPriority < chosen->tDesc.ulPriority) {
                 n.bSchedSuspended = 1;
@@ -860,10 +850,10 @@ void endOfCycle(TskLstNode& n)
     if (!s.tasksStarted)
         return;
     if (s.prioMode) {
-        TskLstNode* chosen = selectNext();
+        TskLstNode* chosen = TskSelectNext();
         if (chosen) {
             std::lock_guard<std::recursive_mutex> lock(s.listMutex);
-            tskReleaseTask(*chosen, positionOf(chosen));
+            TskReleaseTask(*chosen, positionOf(chosen));
         }
     }
     if (n.bDelete.load())
@@ -956,7 +946,7 @@ void TskScheduler(uint32_t ulCommand, TskLstNode* pNode)
 // ---------------------------------------------------------------------------
 // One cycle
 
-bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
+bool TskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
 {
     TskSchedState& s = tsk();
     uint32_t id = taskId(n);
@@ -1016,7 +1006,7 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
             tskAskHook(PH_MODE1_CYCLE_END, id);
         EvtRaiseSystemEvent(29, 18, 4);
         n.ulOutStart = SysTimeGetMs();
-        writeOutputs(n);
+        TskWriteOutputs(&n);
         n.ulOutEnd = SysTimeGetMs();
 
         uint32_t ct = SysTimeGetMs() - start;
@@ -1038,6 +1028,19 @@ bool tskIecCycle(TskLstNode& n, plc::vm::VmContext& ctx)
     }
     tskAskHook(PH_CYCLE_END, id);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+void TskWriteOutputs(const TskLstNode* pNode)
+{
+    uint32_t base = CmGetAreaBase(2);
+    if (!pNode || base == 0 || !tsk().ioOutputs)
+        return;
+    uint8_t* host = CmHostRange(base, CmGetAreaSize(2), true);
+    if (host)
+        IOItfWriteTaskOutputs(static_cast<uint32_t>(pNode->lTaskId.load()), host);
 }
 
 // ---------------------------------------------------------------------------
@@ -1373,9 +1376,9 @@ bool stepReleases(TskLstNode& n)
 {
     uint32_t flags = n.tDesc.ulFlags;
     if (flags & TSK_FLAG_EVENT_EDGE)
-        return eventEdge(n);
+        return TskEventEdge(n);
     if (flags & TSK_FLAG_EVENT_LEVEL)
-        return eventLevel(n);
+        return TskEventLevel(n);
     return true;
 }
 

@@ -249,6 +249,9 @@ bool TskCodeEnabled();
 void TskMarkHalted();
 // A stop that a watchdog reaction asked for and that is not done yet.
 bool TskStopPending();
+// Area 2 to the I/O drivers (when hook 54 lets outputs go there), with the
+// record's task id; the stop passes the system record after clearing area 2.
+void TskWriteOutputs(const TskLstNode* pNode);
 void TskWriteStatusVar(const TskLstNode* pNode);
 void TskResetStatusVar(const TskLstNode* pNode);
 void TskWriteSchedLog();

@@ -42,7 +42,7 @@ bool threadSuspended(const TskLstNode& n)
 
 // What a killed task still owes: it gives back the semaphores and mutexes
 // of the OS pool that it holds, so that other tasks do not wait for ever.
-void releaseHeldLocks(const TskLstNode& n)
+void TskKillSignalHandler(const TskLstNode& n)
 {
     RtsLogMessage("Enter  signal handler function, kill self %s!\n", n.tDesc.szName);
     uint32_t tid = SysGetCurrentThreadId();
@@ -65,7 +65,7 @@ void releaseHeldLocks(const TskLstNode& n)
     }
 }
 
-void taskBody(std::shared_ptr<TskThreadState> st)
+void TskIecTaskMain(std::shared_ptr<TskThreadState> st)
 {
     TskSchedState& s = tsk();
     std::shared_ptr<TskLstNode> node = st->node;
@@ -102,7 +102,7 @@ void taskBody(std::shared_ptr<TskThreadState> st)
             if (step < 0)
                 break;
             n.bStepCycle = step > 0 ? 1 : 0;
-            bool cycled = tskIecCycle(n, *ctx);
+            bool cycled = TskIecCycle(n, *ctx);
             if (step > 0) {
                 n.bStepCycle = 0;
                 tskStepDone(n);
@@ -119,7 +119,7 @@ void taskBody(std::shared_ptr<TskThreadState> st)
         }
     }
     if (asked())
-        releaseHeldLocks(n);
+        TskKillSignalHandler(n);
     n.bWdArmed = 0;
     n.bActive = 0;
     n.bCreated = 0;
@@ -149,7 +149,7 @@ void taskEntry(void* pArg)
         auto* holder = static_cast<std::shared_ptr<TskThreadState>*>(pArg);
         std::shared_ptr<TskThreadState> st = std::move(*holder);
         delete holder;
-        taskBody(std::move(st));
+        TskIecTaskMain(std::move(st));
     }
     SysTaskEndSelf();
 }
@@ -370,7 +370,7 @@ void TskDeleteTask(TskLstNode* pNode)
         size_t pos = 0;
         while (pos < s.list.size() && s.list[pos].get() != &n)
             ++pos;
-        tskReleaseTask(n, pos);
+        TskReleaseTask(n, pos);
     }
     if (!s.multitask) {
         n.bCreated = 0;

@@ -286,6 +286,32 @@ TEST_F(Download, MalformedAndMisplacedRequestsGetTheirReplies)
     ASSERT_TRUE(info) << "the simulator still serves";
 }
 
+// The reply of the image's last block: an image whose checksum word is 0 is
+// taken unchecked; one with externals that no table knows answers 65 and
+// the names, each with its terminator, in the order of the image's list.
+TEST_F(Download, ImageRepliesForAnUncheckedImageAndForUnknownExternals)
+{
+    SimClient c;
+    startAndLogin(c);
+    struct Case {
+        const char* what;
+        std::string lines;
+        Bytes reply;
+    } cases[] = {
+        {"checksum word 0", ".checksum 0\n", Bytes{0, 0}},
+        {"two unknown externals", ".extern NoSuchFn\n.extern AlsoMissing\n",
+         cat({Bytes{65, 0}, Bytes{'N', 'o', 'S', 'u', 'c', 'h', 'F', 'n', 0},
+              Bytes{'A', 'l', 's', 'o', 'M', 'i', 's', 's', 'i', 'n', 'g', 0}})},
+    };
+    for (const Case& k : cases) {
+        Program p = assemble(std::string(TWO_TASKS) + k.lines, "T2IV", "20");
+        auto reply = sendImage(c, 0x0202, p.out.image);
+        ASSERT_TRUE(reply) << k.what;
+        EXPECT_EQ(*reply, k.reply) << k.what;
+    }
+    EXPECT_TRUE(m_sim.waitForLog("**** Unresolved reference: AlsoMissing ****")) << m_sim.log();
+}
+
 TEST_F(Download, OnlineChangeOfOneTaskIntervalKeepsTheOtherTaskAndTheValues)
 {
     SimClient c;

@@ -169,6 +169,21 @@ TEST_F(SimHost, SecondWriterGetsReadOnlyWhileTheFirstHoldsFullRights)
     EXPECT_EQ(second.login(4, 6), std::make_pair(1000, 1));
 }
 
+// A second login of type 4 on a connection keeps its full rights while no
+// other application has more than reading; the application's own level does
+// not count against it (else no type-4 login could ever be repeated).
+TEST_F(SimHost, RepeatedTypeFourLoginIsRefusedOnlyForAnotherWriter)
+{
+    startSim();
+    SimClient a, b;
+    connect(a);
+    connect(b);
+    EXPECT_EQ(a.login(4, 6), std::make_pair(1000, 6));
+    EXPECT_EQ(a.login(4, 6), std::make_pair(1000, 6)) << "alone: accepted again";
+    EXPECT_EQ(b.login(3, 6), std::make_pair(1000, 5));
+    EXPECT_EQ(a.login(4, 6).first, 67) << "another application writes";
+}
+
 TEST_F(SimHost, RefusedLoginLeavesTheClientLoggedOut)
 {
     startSim();

@@ -5,7 +5,9 @@
 #include "SimLocalCall.h"
 
 #include "RtsCm.h"
+#include "RtsCtrl.h"
 #include "RtsIoItf.h"
+#include "RtsModules.h"
 #include "RtsSrv.h"
 
 #include "ctlproto/Protocol.h"
@@ -14,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <mutex>
 #include <vector>
@@ -182,4 +185,59 @@ TEST_F(IoItfTest, DriversAnswerTheTargetIdAndGiveVersionLines)
     const std::string text(reply.begin(), reply.end());
     EXPECT_NE(text.find("IO driver V2.1\nSN: "), std::string::npos);
     EXPECT_TRUE(m_log.has("SrvGetTargetInfo IOItfGetDrvierVersion err!\n"));
+}
+
+// The customer layer's answer to hook 2 (the I/O configuration was replaced)
+// tells every device of every driver, with command 170 and value 1.
+TEST_F(IoItfTest, ReplacedConfigurationIsToldToEveryDevice)
+{
+    static std::vector<std::vector<uint32_t>> told;
+    told.clear();
+    IoDriverSlot a;
+    a.ulDeviceCount = 2;
+    a.pfNotify = [](uint32_t dev, uint32_t code, uint32_t value) { told.push_back({0, dev, code, value}); };
+    IoDriverSlot b;
+    b.ulDeviceCount = 1;
+    b.pfNotify = [](uint32_t dev, uint32_t code, uint32_t value) { told.push_back({1, dev, code, value}); };
+    ASSERT_EQ(IOItfRegister(a), 0);
+    ASSERT_EQ(IOItfRegister(b), 1);
+    EXPECT_EQ(RtsProcessHook(PH_IO_CONFIG_REPLACED, 0), 1u);
+    EXPECT_EQ(told, (std::vector<std::vector<uint32_t>>{{0, 0, 170, 1}, {0, 1, 170, 1}, {1, 0, 170, 1}}));
+}
+
+// A stop that clears area 2 (bClearOnStop) hands the cleared outputs to the
+// drivers at once, on behalf of no task: a stopped program writes none.
+TEST_F(IoItfTest, AStopThatClearsTheOutputsHandsThemToTheDrivers)
+{
+    static std::vector<std::pair<uint32_t, uint32_t>> handed; // task id, first output word
+    handed.clear();
+    IoDriverSlot d;
+    d.ulDeviceCount = 1;
+    d.pfWriteTaskOutputs = [](uint32_t id, uint32_t, uint8_t* out) {
+        uint32_t word;
+        std::memcpy(&word, out, sizeof word);
+        handed.emplace_back(id, word);
+    };
+    ASSERT_EQ(IOItfRegister(d), 0);
+    start(".areas M=0x10 I=0x10 Q=0x40 V=0x40 G=0x10 S=0x40\n"
+          ".var q DINT area=2 offset=0\n"
+          ".func main regs=2\n INCG.I32 [q], 1\n RET0\n.endf\n"
+          ".task T1 entry=main cyclic interval=5ms\n");
+    ASSERT_TRUE(waitFor([&] { return m_prog.i32("q") >= 2; }, 3000));
+    TskStopAllTasks();
+    m_prog.setI32("q", 0x01020304);
+    handed.clear();
+
+    RtsKernel().settings.bClearOnStop = 1;
+    RtsKernel().settings.byClearValue = 0;
+    RtsStop();
+    EXPECT_EQ(m_prog.i32("q"), 0);
+    EXPECT_EQ(handed, (std::vector<std::pair<uint32_t, uint32_t>>{{0xFFFFFFFFu, 0u}}));
+
+    // Without the clearing a stop leaves the outputs to the tasks.
+    RtsKernel().settings.bClearOnStop = 0;
+    handed.clear();
+    CtrlSetPlcStateRaw(RTS_PLC_RUNNING);
+    RtsStop();
+    EXPECT_TRUE(handed.empty());
 }

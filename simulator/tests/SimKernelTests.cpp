@@ -1,14 +1,21 @@
 // The kernel started and ended in-process: start-up order, the TCP server
 // and the ordered exit.
 #include "CommChannel.h"
+#include "DrvTcp.h"
 #include "LogCapture.h"
 #include "RtsCst.h"
+#include "RtsClt.h"
 #include "RtsCtrl.h"
+#include "RtsSrv.h"
+#include "SimLocalCall.h"
 #include "SimTestSupport.h"
+#include "SysCb.h"
 #include "SysFile.h"
+#include "SysOs.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -54,7 +61,12 @@ TEST(RtsKernelInProcess, StartsServesAndExitsInOrder)
     ASSERT_TRUE(connected);
     EXPECT_EQ(client.login(4, 6), std::make_pair(1000, 6));
 
+    // The exit stops the PLC as the stop service does: event 2 is raised.
+    static std::atomic<int> stops{0};
+    stops = 0;
+    ASSERT_TRUE(SysCbAdd([](uint32_t, uint32_t, uint32_t) { ++stops; }, 0, 2));
     ASSERT_EQ(CtrlExitRts(), 1);
+    EXPECT_EQ(stops.load(), 1);
     EXPECT_TRUE(client.closedByPeer(3000));
     EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_EXITED);
     std::string text = log.text();
@@ -97,4 +109,75 @@ TEST(RtsKernelInProcess, BuffersGrownByAMessageShrinkBackAfterIt)
     EXPECT_EQ(caps[0].first, 32768u);
     EXPECT_EQ(caps[0].second, 32768u);
     ASSERT_EQ(CtrlExitRts(), 1);
+}
+
+// A message with a selector other than 0 goes to the handlers registered in
+// the event and callback registry for its kind, in their order, with the
+// selector and the application id; none takes it: reply 50.
+TEST(RtsKernelInProcess, RegisteredChannelHandlersTakeTheirMessages)
+{
+    static std::vector<std::vector<uint32_t>> seen;
+    seen.clear();
+    CommMsgHandler declines = [](uint32_t selector, uintptr_t arg, const uint8_t*, uint32_t length, uint8_t*,
+                                 uint32_t*) {
+        seen.push_back({0, selector, static_cast<uint32_t>(arg), length});
+        return false;
+    };
+    CommMsgHandler takes = [](uint32_t selector, uintptr_t arg, const uint8_t* request, uint32_t length,
+                              uint8_t* reply, uint32_t* replyLen) {
+        seen.push_back({1, selector, static_cast<uint32_t>(arg), length});
+        reply[0] = request[0];
+        reply[1] = 0x77;
+        *replyLen = 2;
+        return true;
+    };
+    ASSERT_TRUE(CommRegisterHandler(7, declines));
+    ASSERT_TRUE(CommRegisterHandler(7, takes));
+
+    CommChannel ch;
+    Bytes req{0x42, 1, 2}, rep(64, 0);
+    ch.pbyRequest = req.data();
+    ch.ulRequestLen = static_cast<uint32_t>(req.size());
+    ch.pbyReply = rep.data();
+    ch.ulReplyCap = static_cast<uint32_t>(rep.size());
+    EXPECT_TRUE(CommProcessMessage(7, 3, 9, &ch));
+    EXPECT_EQ(seen, (std::vector<std::vector<uint32_t>>{{0, 3, 9, 3}, {1, 3, 9, 3}}));
+    ASSERT_EQ(ch.ulReplyLen, 2u);
+    EXPECT_EQ(rep[0], 0x42);
+    EXPECT_EQ(rep[1], 0x77);
+
+    EXPECT_FALSE(CommProcessMessage(8, 3, 9, &ch)) << "nothing registered for kind 8";
+    EXPECT_EQ(ch.ulReplyLen, 2u);
+    EXPECT_EQ(getU16(rep, 0), 50);
+
+    EXPECT_TRUE(CommUnregisterHandler(takes));
+    EXPECT_TRUE(CommUnregisterHandler(declines));
+    EXPECT_FALSE(CommProcessMessage(7, 3, 9, &ch));
+    EXPECT_EQ(getU16(rep, 0), 50);
+}
+
+// A login that is accepted lets a PLC halted on a breakpoint run again; a
+// refused one leaves it halted.
+TEST(LoginService, AnAcceptedLoginResumesAHaltedPlc)
+{
+    SysInit();
+    CltInit();
+    struct Case {
+        uint32_t type, mode;
+        int result;
+        uint8_t state;
+    } cases[] = {
+        {0, 6, 67, RTS_PLC_HALTED},   // refused: no rights for type 0
+        {5, 6, 300, RTS_PLC_HALTED},  // refused: no such type
+        {4, 1, 1000, RTS_PLC_RUNNING},
+    };
+    for (const Case& c : cases) {
+        CtrlSetPlcStateRaw(RTS_PLC_HALTED);
+        LocalCall call;
+        EXPECT_EQ(call.result(SrvLogin, loginRequest(c.type, c.mode)), c.result) << c.type;
+        EXPECT_EQ(CtrlGetPlcState(), c.state) << c.type;
+        CltLogout(&call.appl);
+    }
+    CltExit();
+    CtrlSetPlcStateRaw(RTS_PLC_STOPPED);
 }

@@ -1,15 +1,20 @@
 // Symbols, retain data, task configurations of downloads, resets and the
 // power-on state, in-process on a booted program.
 #include "SimBootFixture.h"
+#include "SimLocalCall.h"
 #include "SimProgram.h"
 
 #include "CstSram.h"
 #include "RtsCm.h"
+#include "RtsCst.h"
 #include "RtsCtrl.h"
+#include "RtsErrLog.h"
 #include "RtsLoader.h"
 #include "RtsModules.h"
 #include "RtsRetain.h"
+#include "RtsSrvDownload.h"
 #include "RtsSym.h"
+#include "SysCb.h"
 #include "TskMain.h"
 
 #include "plcvm/isa/ByteIo.h"
@@ -408,4 +413,75 @@ TEST_F(State, ErrorLogKeepsTheNewestFiftyEntries)
     EXPECT_EQ(log.front().ulCode, 2u) << "the first entry was overwritten";
     EXPECT_EQ(log.back().ulCode, 51u);
     EXPECT_EQ(std::strlen(log.back().szMessage), 79u);
+}
+
+// An exception's text is cut to 80 characters before the task's name is put
+// behind it, so a long message leaves no room for it; a short one gets
+// "\nTask = " and the name ("UNKNOWN" without a task). The error-log entry
+// keeps 79 characters and its terminator.
+TEST_F(State, ExceptionTextsAreCutToEightyCharacters)
+{
+    CstSetExceptionAnswer([](uint32_t, uint32_t) { return 2u; });
+    const std::string longText = std::string(80, 'a') + "TAIL";
+    EXPECT_EQ(RtsException(RTS_NO_TASK, 81, longText.c_str()), 2u);
+    EXPECT_TRUE(m_log.has(std::string(80, 'a') + "\n"));
+    EXPECT_FALSE(m_log.has("TAIL"));
+    RtsErrLogEntry last{};
+    ASSERT_TRUE(CtrlGetLastError(&last));
+    EXPECT_EQ(last.ulCode, 81u);
+    EXPECT_EQ(std::string(last.szMessage), std::string(79, 'a'));
+
+    EXPECT_EQ(RtsException(RTS_NO_TASK, 258, nullptr), 2u);
+    ASSERT_TRUE(CtrlGetLastError(&last));
+    EXPECT_EQ(std::string(last.szMessage), "Division by zero\nTask = UNKNOWN");
+}
+
+// A second stop finds the program stopped already: the state stays, but the
+// stop event is raised again and the answer is 0.
+TEST_F(State, ASecondStopRaisesTheStopEventAgain)
+{
+    boot();
+    static int stops;
+    stops = 0;
+    ASSERT_TRUE(SysCbAdd([](uint32_t, uint32_t, uint32_t) { ++stops; }, 0, EVT_STOP));
+    auto stoppedLines = [&] {
+        const std::string text = m_log.text();
+        size_t n = 0;
+        for (size_t at = text.find("Program stopped\n"); at != std::string::npos;
+             at = text.find("Program stopped\n", at + 1))
+            ++n;
+        return n;
+    };
+    LocalCall c;
+    EXPECT_EQ(c.result(SrvStart, request(0x0407)), 0);
+    ASSERT_EQ(CtrlGetPlcState(), RTS_PLC_RUNNING);
+    EXPECT_EQ(c.result(SrvStop, request(0x0408)), 0);
+    EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED);
+    EXPECT_EQ(stoppedLines(), 1u);
+    EXPECT_EQ(c.result(SrvStop, request(0x0408)), 0);
+    EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED);
+    EXPECT_EQ(stoppedLines(), 1u) << "no second state change";
+    EXPECT_EQ(stops, 2);
+}
+
+// Hooks 5 and 6 keep area 5 across a reset (the first 4000 bytes of %M too
+// for a warm one), except for the hot reset (kind 3), which takes no copy
+// and puts nothing back.
+TEST_F(State, ResetHooksKeepAreaFiveExceptForAHotReset)
+{
+    boot();
+    ASSERT_NE(CmGetAreaBase(5), 0u);
+    uint8_t* area5 = CmHostRange(CmGetAreaBase(5), 4, true);
+    ASSERT_NE(area5, nullptr);
+    struct Case {
+        uint32_t kind;
+        uint8_t after;
+    } cases[] = {{0, 0x11}, {1, 0x11}, {3, 0x22}};
+    for (const Case& c : cases) {
+        area5[0] = 0x11;
+        EXPECT_EQ(CstProcessHook(PH_BEFORE_RESET, c.kind), 1u);
+        area5[0] = 0x22;
+        EXPECT_EQ(CstProcessHook(PH_AFTER_RESET, c.kind), 1u);
+        EXPECT_EQ(area5[0], c.after) << "reset kind " << c.kind;
+    }
 }

@@ -375,6 +375,8 @@ TEST_F(TaskTest, WatchdogExpiryStopsProgramAndSuspendsTask)
     EXPECT_EQ(t.sErrorReaction.load(), TSK_REACT_SUSPEND);
     EXPECT_EQ(t.bWdArmed.load(), 0u);
     EXPECT_TRUE(m_log.has("Watchdog expired\nTask = T1"));
+    // The halt by the customer layer's exception answer traces its stages.
+    EXPECT_TRUE(m_log.has("\n\n------+++++++ file=RtsModules,  line="));
     EXPECT_FALSE(counting(100));
 }
 
@@ -759,6 +761,16 @@ TEST_F(TaskTest, PrioritySelectionModeRunsAndStopsItsTasks)
     EXPECT_TRUE(waitFor([&] { return count() >= 10 && m_prog.i32("a") >= 10; }, 5000));
     TskStopAllTasks();
     EXPECT_EQ(TskLiveThreadCount(), 0u);
+}
+
+// The load is 100 minus the idle share that the load-check task measures
+// over at least 500 ticks; a task that mostly waits leaves it near 0.
+TEST_F(TaskTest, LoadOfAnIdleProgramStaysLow)
+{
+    start(program(" INCG.I32 [count], 1\n", "cyclic interval=10ms"));
+    ASSERT_TRUE(counting(3000));
+    sleepMs(1500); // three windows of 500 ticks
+    EXPECT_LT(TskGetLoad(), 90u);
 }
 
 TEST_F(TaskTest, LookupsAndMarks)

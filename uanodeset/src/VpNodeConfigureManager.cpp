@@ -54,6 +54,14 @@ bool VpNodeConfigureManager::exportUaNodeSet(const std::string& dir, const std::
     VpNodeset nodeset;
     nodeset.setNamespaces({QString::fromLatin1(kStandardNamespaceUri), QString::fromLatin1(kPlcTypeNamespaceUri),
                            QString::fromLatin1(kPlcDataNamespaceUri)});
+    UaModelTableEntry model{QString::fromLatin1(kPlcDataNamespaceUri), QString::fromLatin1(kPlcDataModelVersion),
+                            QString::fromLatin1(kPlcDataModelPublicationDate), {}};
+    model.requiredModels.push_back({QString::fromLatin1(kStandardNamespaceUri),
+                                    QString::fromLatin1(kStandardModelVersion),
+                                    QString::fromLatin1(kStandardModelPublicationDate), {}});
+    model.requiredModels.push_back({QString::fromLatin1(kPlcTypeNamespaceUri), QString::fromLatin1(kPlcTypeModelVersion),
+                                    QString::fromLatin1(kPlcTypeModelPublicationDate), {}});
+    nodeset.addModel(model);
     UaBase::BaseNode* root = nodeset.newNode(UaNodeId(kRootNodeId, kPlcDataNamespaceIndex), UaNodeClass::Object);
     if (!root)
         return false;

@@ -339,6 +339,28 @@ TEST_F(GenerateTest, EdgeCases)
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"plcdata.xml"});
 }
 
+// The model table stands right after the namespace table and names the PLC data model with the two
+// models it requires, so that a server loading the PLC type set first still takes the file.
+TEST_F(GenerateTest, ModelTableNamesThePlcDataModel)
+{
+    GroupInput in;
+    VpGroupConfig* g = in.group(1, "Motor", 0);
+    in.var(g, 10000, "Speed", 1);
+    ASSERT_TRUE(generate(in));
+    const ParsedNodeSet parsed = readBack();
+    EXPECT_EQ(parsed.sections, (QStringList{"NamespaceUris", "Models", "Aliases"}));
+    ASSERT_EQ(parsed.models.size(), 1u);
+    const ParsedModel& m = parsed.models.front();
+    EXPECT_EQ(m.modelUri, QString::fromLatin1(vp::uanodeset::kPlcDataNamespaceUri));
+    EXPECT_EQ(m.version, QStringLiteral("1.0.0"));
+    EXPECT_EQ(m.publicationDate, QStringLiteral("2024-01-01T00:00:00Z"));
+    EXPECT_EQ(m.requiredModels,
+              (QStringList{"http://opcfoundation.org/UA/|1.04|2019-05-01T00:00:00Z",
+                           "http://www.tervalis.com/UA/PlcType/|1.0.0|2024-01-01T00:00:00Z"}));
+    EXPECT_EQ(parsed.namespaceUris, (QStringList{QString::fromLatin1(vp::uanodeset::kPlcTypeNamespaceUri),
+                                                 QString::fromLatin1(vp::uanodeset::kPlcDataNamespaceUri)}));
+}
+
 TEST_F(GenerateTest, NoListWritesTheRootOnly)
 {
     ASSERT_TRUE(Vp2UaNodeSet::GenerateOpcUaXml(dirArg().toUtf8().constData(), "plcdata.xml", nullptr));

@@ -7,6 +7,11 @@
 
 #include <cstring>
 
+// Suites of other folders that share these helpers point this at the schema here.
+#ifndef VP_UANODESET_XSD
+#define VP_UANODESET_XSD VP_TEST_SOURCE_DIR "/fixtures/UANodeSet.xsd"
+#endif
+
 VpGroupConfig* GroupInput::group(std::uint32_t id, const char* name, std::uint32_t parentId)
 {
     VpGroupConfig& g = groupStore.emplace_back();
@@ -56,6 +61,19 @@ ParsedNodeSet parseNodeSet(const QString& path)
     for (QDomElement u = root.firstChildElement("NamespaceUris").firstChildElement("Uri"); !u.isNull();
          u = u.nextSiblingElement("Uri"))
         out.namespaceUris << u.text();
+    for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        if (e.localName() == "UAObject" || e.localName() == "UAVariable" || e.localName() == "UAObjectType")
+            break;
+        out.sections << e.localName();
+    }
+    for (QDomElement m = root.firstChildElement("Models").firstChildElement("Model"); !m.isNull();
+         m = m.nextSiblingElement("Model")) {
+        ParsedModel model{m.attribute("ModelUri"), m.attribute("Version"), m.attribute("PublicationDate"), {}};
+        for (QDomElement r = m.firstChildElement("RequiredModel"); !r.isNull(); r = r.nextSiblingElement("RequiredModel"))
+            model.requiredModels << r.attribute("ModelUri") + "|" + r.attribute("Version") + "|"
+                                        + r.attribute("PublicationDate");
+        out.models.push_back(model);
+    }
     for (QDomElement a = root.firstChildElement("Aliases").firstChildElement("Alias"); !a.isNull();
          a = a.nextSiblingElement("Alias"))
         out.aliases.insert(a.attribute("Alias"), a.text());
@@ -101,7 +119,7 @@ void collectError(void* context, xmlErrorPtr error)
 
 QString schemaErrors(const QString& path)
 {
-    const QByteArray xsd = QByteArrayLiteral(VP_TEST_SOURCE_DIR "/fixtures/UANodeSet.xsd");
+    const QByteArray xsd = QByteArrayLiteral(VP_UANODESET_XSD);
     xmlSchemaParserCtxtPtr parser = xmlSchemaNewParserCtxt(xsd.constData());
     xmlSchemaPtr schema = xmlSchemaParse(parser);
     xmlSchemaFreeParserCtxt(parser);

@@ -48,10 +48,21 @@ struct ParsedNode
     QString valueText;
 };
 
+// One <Model> of the model table: its attributes and its required models as "uri|version|date".
+struct ParsedModel
+{
+    QString modelUri;
+    QString version;
+    QString publicationDate;
+    QStringList requiredModels;
+};
+
 struct ParsedNodeSet
 {
     QString error;            // empty when the file was read
+    QStringList sections;     // local names of the root's child elements before the first node, in order
     QStringList namespaceUris;
+    std::vector<ParsedModel> models;
     QMap<QString, QString> aliases;
     std::vector<QString> order;   // node ids as they stand in the file
     std::map<QString, ParsedNode> nodes;
@@ -62,11 +73,14 @@ ParsedNodeSet parseNodeSet(const QString& path);
 // Empty when the file validates against the UANodeSet schema, else the validator's messages.
 QString schemaErrors(const QString& path);
 
-// Readable QStrings in test failure messages.
+// Readable QStrings in test failure messages (a suite that has its own
+// defines VP_QSTRING_PRINTTO_DEFINED).
+#ifndef VP_QSTRING_PRINTTO_DEFINED
 inline void PrintTo(const QString& text, std::ostream* os)
 {
     *os << '"' << text.toStdString() << '"';
 }
+#endif
 
 // "ns=2;i=<id>"
 QString plcNode(std::uint32_t id);

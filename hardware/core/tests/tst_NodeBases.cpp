@@ -9,6 +9,7 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <opcua/COPCUA_Server.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
 
@@ -43,17 +44,6 @@
 #include <QtEndian>
 
 using namespace vp::test;
-
-// An OPC UA server whose support a test switches.
-class COPCUA_Server : public CProcotol {
-    Q_OBJECT
-public:
-    using CProcotol::CProcotol;
-    bool isOPCUASupported() const override { return supported; }
-    bool addSubObject(QString&, CUnknown*&) override { return false; }
-    QString getIPAddress() override { return QString(); }
-    bool supported = true;
-};
 
 // Module classes of those names: the dual-Ethernet coupler counts
 // its Ethernet ports together, the serial controller its ports of one name.
@@ -825,7 +815,7 @@ TEST_F(NodeBases, DownloadImageWalks)
         QByteArray image;
     } rows[] = {{true, "CPPabbU"}, {false, "CPPabb"}};
     for (const Row& row : rows) {
-        opcua->supported = row.supported;
+        opcua->setServerActive(row.supported);  // a server switched off is not supported
         char buffer[16] = {};
         char* position = buffer;
         EXPECT_EQ(cpu->appendDownloadData(position), kDownloadDataOk);

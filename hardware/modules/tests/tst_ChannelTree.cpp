@@ -5,6 +5,7 @@
 
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
+#include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -15,6 +16,7 @@
 #include <core/HWFactory.h>
 #include <modules/CNRModule.h>
 #include <modules/ChannelTree.h>
+#include <opcua/COPCUA_Server.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPhysicalPointDB.h>
@@ -40,16 +42,8 @@
 
 using namespace vp::test;
 
-// Classes of those names: the OPC UA variable lists are the station's
-// servers, and the I/O map of a Modbus TCP slave device takes its names
-// from column 2.
-class COPCUA_Server : public CProcotol {
-    Q_OBJECT
-public:
-    using CProcotol::CProcotol;
-    bool isOPCUASupported() const override { return supported; }
-    bool supported = true;
-};
+// A class of that name: the I/O map of a Modbus TCP slave device takes its
+// names from column 2. The OPC UA variable lists are the station's servers.
 class CModbusSlave_TCP : public CModule {
     Q_OBJECT
 public:
@@ -136,7 +130,7 @@ struct ChannelTree : ::testing::Test {
     {
         auto* s = new COPCUA_Server(port);
         s->init(name);
-        s->supported = supported;
+        s->setServerActive(supported);  // a server switched off takes no variables
         enter(s);
         return s;
     }
@@ -169,6 +163,7 @@ struct ChannelTree : ::testing::Test {
         mouse(QEvent::MouseButtonRelease, at);
     }
 
+    InstallFixture install;  // the servers' certificate folder
     ProjectBuilder b;
     ScriptedUiHost ui;
     QHWContainer* hw = nullptr;

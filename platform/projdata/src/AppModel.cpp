@@ -6,6 +6,7 @@
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CDataTypeInfo.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/TypeText.h>
@@ -14,6 +15,7 @@
 
 #include <base/FileNoCase.h>
 #include <base/Local8.h>
+#include <common/OpcuaType.h>
 #include <common/UiHost.h>
 #include <corefunc/CoreFunc.h>
 
@@ -125,10 +127,75 @@ QMap<QString, bool> CAppGlobalFunc::GetOPCUANameList()
                                                     : QMap<QString, bool>();
 }
 
+namespace {
+
+// The hardware node's object name that a channel point is grouped under, upper-cased.
+QString pointGroup(CBaseDPContainer* dp, const CPhysicalPointDB* point)
+{
+    return dp->GetObjectName(uint(point->m_iModuleID)).toUpper();
+}
+
+}  // namespace
+
 void CAppGlobalFunc::SendVarToOpcua(const QList<QString>& entries)
 {
-    if (CStation* station = GetStation(); station && !entries.isEmpty())
-        emit station->NotifySendVarToOpcua(entries);
+    CStation* station = GetStation();
+    if (!station || entries.isEmpty())
+        return;
+    CBaseDPContainer* dp = station->GetBaseDpContainer();
+    const QMap<QString, CPhysicalPointDB*>* points = dp ? dp->GetPhyVars() : nullptr;
+    for (const QString& entry : entries) {
+        const int comma = entry.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        const QString group = key(entry.left(comma));
+        const QString name = key(entry.mid(comma + 1));
+        CBaseDB* var = nullptr;
+        if (CGlobalVarContainer* vars = station->GroupMap().value(group, nullptr))
+            vars->LookUp(name, var);
+        if (!var && points) {
+            CPhysicalPointDB* point = points->value(name, nullptr);
+            if (point && pointGroup(dp, point) == group)
+                var = point;
+        }
+        if (var && isOpcuaType(var))
+            var->SetPublish(true);
+    }
+    emit station->NotifySendVarToOpcua(entries);
+}
+
+void CAppGlobalFunc::GetOPCUAVarMap(QMap<QString, QMap<QString, CBaseDB*>>& out, const QStringList* groups)
+{
+    out.clear();
+    CStation* station = GetStation();
+    if (!station)
+        return;
+    QSet<QString> wanted;
+    if (groups)
+        for (const QString& g : *groups)
+            wanted.insert(key(g));
+    auto taken = [&](const QString& group) { return !groups || wanted.contains(group); };
+    for (CGlobalVarContainer* vars : station->GroupList()) {
+        if (!vars)
+            continue;
+        const QString group = key(vars->GetGroupName());
+        if (!taken(group))
+            continue;
+        for (CBaseDB* var : vars->GetVarList())
+            if (var && var->GetPublish())
+                out[group].insert(key(var->GetName()), var);
+    }
+    CBaseDPContainer* dp = station->GetBaseDpContainer();
+    const QMap<QString, CPhysicalPointDB*>* points = dp ? dp->GetPhyVars() : nullptr;
+    if (!points)
+        return;
+    for (CPhysicalPointDB* point : *points) {
+        if (!point || !point->GetPublish())
+            continue;
+        const QString group = pointGroup(dp, point);
+        if (!group.isEmpty() && taken(group))
+            out[group].insert(key(point->GetName()), point);
+    }
 }
 
 CGlobalVarContainer* CAppGlobalFunc::LookupGlobalVarContainer(const QString& name)

@@ -304,6 +304,7 @@ void CStation::SwapModel(CStation& o)
     m_libraryRefs.swap(o.m_libraryRefs);
     std::swap(m_afterDownloadInit, o.m_afterDownloadInit);
     std::swap(m_fullCompile, o.m_fullCompile);
+    m_certs.swap(o.m_certs);
     // Online records belong to the model they were made for.
     m_monitorArrayKeys.swap(o.m_monitorArrayKeys);
     m_monitorArrays.swap(o.m_monitorArrays);

@@ -303,6 +303,11 @@ QList<StreamSection> write(const CStation& station, const DocumentInfo& info, bo
             sections.append({Section::Hardware, hardware});
         sections.append({Section::Watch, body([&](QDataStream& s) { writeWatch(s, station); })});
         sections.append({Section::BreakPoints, body([&](QDataStream& s) { station.UserBPs().save(s); })});
+        // Only a project with certificates has the section, so that every
+        // other project is written as before.
+        if (!station.GetCertContainer().isEmpty())
+            sections.append(
+                {Section::Certificates, body([&](QDataStream& s) { station.GetCertContainer().save(s); })});
     }
     sections.append({Section::TypeVersions, body([&](QDataStream& s) { writeVersions(s, station); })});
     return sections;
@@ -367,6 +372,9 @@ ReadStatus read(const QList<StreamSection>& sections, CStation& into, DocumentIn
             break;
         case Section::TypeVersions:
             ok = readVersions(s, into);
+            break;
+        case Section::Certificates:
+            ok = into.GetCertContainer().load(s);
             break;
         default:
             // A section of a later version of this program: not ours to read.

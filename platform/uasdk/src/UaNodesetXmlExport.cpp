@@ -104,6 +104,7 @@ public:
         m_xml.writeNamespace(QString::fromLatin1(kTypesNamespace), QStringLiteral("uax"));
         m_xml.writeStartElement(QString::fromLatin1(kNodeSetNamespace), QStringLiteral("UANodeSet"));
         writeNamespaceUris();
+        writeModels();
         writeAliases(nodes);
         for (const BaseNode* node : nodes)
             writeNode(*node);
@@ -121,6 +122,34 @@ private:
         m_xml.writeStartElement(QStringLiteral("NamespaceUris"));
         for (int i = 1; i < uris.size(); ++i)
             m_xml.writeTextElement(QStringLiteral("Uri"), xmlSafe(uris.at(i)));
+        m_xml.writeEndElement();
+    }
+
+    void writeModelAttributes(const UaModelTableEntry& model)
+    {
+        m_xml.writeAttribute(QStringLiteral("ModelUri"), xmlSafe(model.modelUri));
+        if (!model.version.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("Version"), xmlSafe(model.version));
+        if (!model.publicationDate.isEmpty())
+            m_xml.writeAttribute(QStringLiteral("PublicationDate"), xmlSafe(model.publicationDate));
+    }
+
+    void writeModels()
+    {
+        const std::vector<UaModelTableEntry>& models = m_nodeset.models();
+        if (models.empty())
+            return;
+        m_xml.writeStartElement(QStringLiteral("Models"));
+        for (const UaModelTableEntry& model : models) {
+            m_xml.writeStartElement(QStringLiteral("Model"));
+            writeModelAttributes(model);
+            for (const UaModelTableEntry& required : model.requiredModels) {
+                m_xml.writeStartElement(QStringLiteral("RequiredModel"));
+                writeModelAttributes(required);
+                m_xml.writeEndElement();
+            }
+            m_xml.writeEndElement();
+        }
         m_xml.writeEndElement();
     }
 

@@ -159,6 +159,39 @@ TEST(NodesetXmlExport, ExactTextOfASmallSet)
     EXPECT_TRUE(st.isGood());
 }
 
+TEST(NodesetXmlExport, ModelTableFollowsTheNamespaces)
+{
+    Nodeset set;
+    set.setNamespaces({QStringLiteral("http://opcfoundation.org/UA/"), QStringLiteral("urn:a")});
+    UaModelTableEntry model{QStringLiteral("urn:a"), QStringLiteral("1.0.0"), QStringLiteral("2024-01-01T00:00:00Z"),
+                            {}};
+    model.requiredModels.push_back({QStringLiteral("http://opcfoundation.org/UA/"), QStringLiteral("1.04"),
+                                    QStringLiteral("2019-05-01T00:00:00Z"), {}});
+    model.requiredModels.push_back({QStringLiteral("urn:b&c"), QString(), QString(), {}});
+    set.addModel(model);
+    set.newNode(UaNodeId(1, 1), UaNodeClass::Object)->setBrowseName(UaQualifiedName("O", 1));
+
+    const char* expected = R"(<?xml version="1.0" encoding="UTF-8"?>
+<UANodeSet xmlns="http://opcfoundation.org/UA/2011/03/UANodeSet.xsd" xmlns:uax="http://opcfoundation.org/UA/2008/02/Types.xsd">
+  <NamespaceUris>
+    <Uri>urn:a</Uri>
+  </NamespaceUris>
+  <Models>
+    <Model ModelUri="urn:a" Version="1.0.0" PublicationDate="2024-01-01T00:00:00Z">
+      <RequiredModel ModelUri="http://opcfoundation.org/UA/" Version="1.04" PublicationDate="2019-05-01T00:00:00Z"/>
+      <RequiredModel ModelUri="urn:b&amp;c"/>
+    </Model>
+  </Models>
+  <UAObject NodeId="ns=1;i=1" BrowseName="1:O">
+    <DisplayName></DisplayName>
+  </UAObject>
+</UANodeSet>
+)";
+    UaStatus st;
+    EXPECT_EQ(exportToBytes(set, 1, &st).toStdString(), expected);
+    EXPECT_TRUE(st.isGood());
+}
+
 TEST(NodesetXmlExport, TextsXmlCannotCarryStayReadable)
 {
     Nodeset set;

@@ -83,17 +83,22 @@ uint64_t cstNothing(NativeCall&)
     return 0;
 }
 
-uint64_t cstReturnTrue(NativeCall&)
+uint64_t CstReturnTrue(NativeCall&)
 {
     return 1;
 }
 
-uint64_t cstReturnArgument(NativeCall& c)
+uint64_t CstReturnNone(NativeCall&)
+{
+    return 0;
+}
+
+uint64_t CstReturnArgument(NativeCall& c)
 {
     return c.u32(0);
 }
 
-uint64_t cstDivideByZero(NativeCall&)
+uint64_t CstDivideByZero(NativeCall&)
 {
     ShmWriteElement(SHM_SYSTEM_AREA, ELEM_DIVISION_BY_ZERO, 1);
     return 0;
@@ -101,14 +106,14 @@ uint64_t cstDivideByZero(NativeCall&)
 
 // The tick time of the calling IEC task in milliseconds; it advances only
 // while the program runs.
-uint64_t cstGetTime(NativeCall& c)
+uint64_t CstGetTime(NativeCall& c)
 {
     if (c.ctx.slot() >= plc::vm::kTaskSlots || c.ctx.taskNumber == 0xFFFF)
         return 0;
     return static_cast<uint64_t>(c.ctx.tickCount.load()) * TskGetTickPeriod() / 1000;
 }
 
-uint64_t cstMoveBlock(NativeCall& c)
+uint64_t CstMoveBlock(NativeCall& c)
 {
     if (!haveInstance(c, "CstMoveBlock", "pstInst"))
         return 0;
@@ -137,7 +142,7 @@ uint64_t cstMoveBlock(NativeCall& c)
     return c.addr(0);
 }
 
-uint64_t cstRand(NativeCall& c)
+uint64_t CstRand(NativeCall& c)
 {
     if (!haveInstance(c, "CstRand", "pstInst"))
         return 0;
@@ -170,7 +175,7 @@ uint64_t cstRand(NativeCall& c)
     return c.addr(0);
 }
 
-uint64_t cstSetModuleNet(NativeCall& c)
+uint64_t CstSetModuleNet(NativeCall& c)
 {
     if (!haveInstance(c, "CstSetModuleNet", "pstInst"))
         return 0;
@@ -179,7 +184,7 @@ uint64_t cstSetModuleNet(NativeCall& c)
     return 0;
 }
 
-uint64_t cstMasterSwitchToSlave(NativeCall& c)
+uint64_t CstMasterSwitchToSlave(NativeCall& c)
 {
     if (!haveInstance(c, "CstMasterSwitchToSlave", "pstInst"))
         return 0;
@@ -188,7 +193,7 @@ uint64_t cstMasterSwitchToSlave(NativeCall& c)
     return 0;
 }
 
-uint64_t exlibGetComModuleVern(NativeCall& c)
+uint64_t ExlibGetComModuleVern(NativeCall& c)
 {
     if (!haveInstance(c, "ExlibGetComModuleVern", "pstInst"))
         return 0;
@@ -206,7 +211,7 @@ uint64_t exlibGetComModuleVern(NativeCall& c)
     return c.addr(0);
 }
 
-uint64_t exlibSetModuleSN(NativeCall& c)
+uint64_t ExlibSetModuleSN(NativeCall& c)
 {
     if (!haveInstance(c, "ExlibSetModuleSN", "pExlibSetModuleSN"))
         return 0;
@@ -249,7 +254,7 @@ void setLedMode(uint32_t mode, unsigned line)
                   static_cast<long>(readElement(ELEM_LED_MODE)));
 }
 
-uint64_t exlibCheckLed(NativeCall& c)
+uint64_t ExlibCheckLed(NativeCall& c)
 {
     if (!haveInstance(c, "ExlibCheckLed", "pstInst"))
         return 0;
@@ -270,7 +275,7 @@ uint64_t exlibCheckLed(NativeCall& c)
     return c.addr(0);
 }
 
-uint64_t exlibStopClearWdg(NativeCall& c)
+uint64_t ExlibStopClearWdg(NativeCall& c)
 {
     if (!haveInstance(c, "ExlibStopClearWdg", "pstInst"))
         return 0;
@@ -298,7 +303,7 @@ uint32_t packVersion(const char* text, const char* label, int* count)
     return uint32_t(parts[0]) << 16 | uint32_t(parts[1]) << 8 | parts[2];
 }
 
-uint64_t exlibGetCpuModVersion(NativeCall& c)
+uint64_t ExlibGetCpuModVersion(NativeCall& c)
 {
     if (!haveInstance(c, "ExlibGetCpuModVersion", "pstInst"))
         return 0;
@@ -324,32 +329,32 @@ uint64_t exlibGetCpuModVersion(NativeCall& c)
 
 const RtsNativeBinding CUSTOMER_NATIVES[] = {
     {"CstDummy", cstNothing},
-    {"DIVIDE_BY_0", cstDivideByZero},
-    {"Get_TIME", cstGetTime},
-    {"OUTPUT_BIT", cstReturnArgument},
+    {"DIVIDE_BY_0", CstDivideByZero},
+    {"Get_TIME", CstGetTime},
+    {"OUTPUT_BIT", CstReturnArgument},
     {"GetRTC", cstNothing},
     {"SetRTC", cstNothing},
     {"GENERATE_CRC", cstNothing},
-    {"MOVE_BLOCK", cstMoveBlock},
-    {"RAND", cstRand},
-    {"GetDpsInAndOutAddr", cstReturnTrue},
-    {"GetDpsID", cstNothing},
-    {"GetMoudleID", cstNothing},
-    {"SetModuleSN", exlibSetModuleSN},
+    {"MOVE_BLOCK", CstMoveBlock},
+    {"RAND", CstRand},
+    {"GetDpsInAndOutAddr", CstReturnTrue},
+    {"GetDpsID", CstReturnNone},
+    {"GetMoudleID", CstReturnNone},
+    {"SetModuleSN", ExlibSetModuleSN},
     {"SetEthMAC", cstNothing},
     {"GetEthMAC", cstNothing},
     {"SetBoardType", cstNothing},
     {"GetBoardType", cstNothing},
-    {"StopClearWDG", exlibStopClearWdg},
-    {"CheckLED", exlibCheckLed},
-    {"GetCpuVern", exlibGetCpuModVersion},
-    {"SetModuleNet", cstSetModuleNet},
+    {"StopClearWDG", ExlibStopClearWdg},
+    {"CheckLED", ExlibCheckLed},
+    {"GetCpuVern", ExlibGetCpuModVersion},
+    {"SetModuleNet", CstSetModuleNet},
     {"GetModuleNetStatus", cstNothing},
-    {"MasterSwitchToSlave", cstMasterSwitchToSlave},
+    {"MasterSwitchToSlave", CstMasterSwitchToSlave},
     {"TV_SETPARAMETER_COM1", cstNothing},
     {"TV_SEND_COM1", cstNothing},
     {"TV_RECEIVE_COM1", cstNothing},
-    {"GetComModuleVern", exlibGetComModuleVern},
+    {"GetComModuleVern", ExlibGetComModuleVern},
     {"COMConfig", cstNothing},
     {"COMSendConfig", cstNothing},
     {"COMSend", cstNothing},

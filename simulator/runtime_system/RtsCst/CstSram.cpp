@@ -146,18 +146,41 @@ uint32_t SramReadWrite(uint32_t ulDirection, uint32_t ulOffset, void* pMemory, u
     return ulLength;
 }
 
-int32_t SramInit()
+namespace {
+
+// The block "Glb_SRAM", zeroed: every start formats the emulated SRAM.
+bool SramMapImage()
 {
     if (!g_image) {
         uint32_t size = SRAM_IMAGE_SIZE;
         g_image = static_cast<uint8_t*>(SysShmOpen("Glb_SRAM", 0, &size));
     }
-    if (!g_image) {
+    if (!g_image)
+        return false;
+    RtsLogMessage("SRAM init to zero!\n");
+    std::memset(g_image, 0, SRAM_IMAGE_SIZE);
+    return true;
+}
+
+void SramDumpHeader()
+{
+    RtsLogMessage(" g_pSramPhyAddr is: 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_image)));
+    RtsLogMessage(" The header of sram is:\n");
+    for (uint32_t t = 0; t < SRAM_AREA_COUNT; ++t) {
+        const Descriptor& d = g_header.areas[t];
+        RtsLogMessage("%s(%u): bOK=%02xH  len=%-8lu offset=%lu\n", AREA_NAMES[t], t, d.sign,
+                      static_cast<unsigned long>(d.length), static_cast<unsigned long>(d.offset));
+    }
+}
+
+} // namespace
+
+int32_t SramInit()
+{
+    if (!SramMapImage()) {
         RtsLogMessage("[Err]SRAM Addr Map Failed.........!!\r\n");
         return 255;
     }
-    RtsLogMessage("SRAM init to zero!\n");
-    std::memset(g_image, 0, SRAM_IMAGE_SIZE);
     RtsLogMessage(" SRAM Addr Map ok.........!!\r\n");
     uint8_t raw[SRAM_HEADER_SIZE];
     if (SramReadWrite(1, 0, raw, sizeof raw) != sizeof raw) {
@@ -180,13 +203,7 @@ int32_t SramInit()
         RtsLogMessage("[Err]SramInit-SramFirstUse!\n");
         return -1;
     }
-    RtsLogMessage(" g_pSramPhyAddr is: 0x%lx\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_image)));
-    RtsLogMessage(" The header of sram is:\n");
-    for (uint32_t t = 0; t < SRAM_AREA_COUNT; ++t) {
-        const Descriptor& d = g_header.areas[t];
-        RtsLogMessage("%s(%u): bOK=%02xH  len=%-8lu offset=%lu\n", AREA_NAMES[t], t, d.sign,
-                      static_cast<unsigned long>(d.length), static_cast<unsigned long>(d.offset));
-    }
+    SramDumpHeader();
     return 0;
 }
 

@@ -95,7 +95,7 @@ bool switchFirmware()
     return true;
 }
 
-void upgradeTaskBody(void*)
+void CstUpgradeTask(void*)
 {
     CstUpgradeFirmware();
     SysTaskEndSelf();
@@ -136,7 +136,7 @@ void CstSrvUpgradeFW(CommChannel* ch, CltAppl*)
         SrvSetResult(ch, 81);
         return;
     }
-    if (SysTaskCreate("UpgradeFW", 96, 0, 0x4000, 0, upgradeTaskBody, nullptr) == SYS_INVALID_HANDLE)
+    if (SysTaskCreate("UpgradeFW", 96, 0, 0x4000, 0, CstUpgradeTask, nullptr) == SYS_INVALID_HANDLE)
         RtsLogMessage("\n\r[UpgradeFW ERR] Task Creat Fail\n\r");
 }
 

@@ -1,5 +1,6 @@
 #include "CstSram.h"
 #include "RtsCst.h"
+#include "RtsIoItf.h"
 #include "RtsLog.h"
 #include "RtsShmRam.h"
 #include "SysFile.h"
@@ -242,8 +243,14 @@ uint32_t CstProcessHook(uint32_t ulHook, uintptr_t ulArg)
     case 94:
     case 98:
         return 1;
-    case PH_IO_CONFIG_REPLACED: // no I/O driver instances to tell
-    case PH_BEFORE_DATA_INIT:   // no module blocks keep edge state yet
+    case PH_IO_CONFIG_REPLACED:
+        // Every instance of every I/O driver hears of the new configuration.
+        IOItfNotify(IOITF_NOTIFY_CONFIG, 1);
+        return 1;
+    case PH_BEFORE_DATA_INIT:
+        // The module blocks keep their edge state in their instances (the
+        // done byte), which the data initialisation clears: nothing of their
+        // own is left to clear.
         return 1;
     case PH_BEFORE_RESET:
         CstResetSaveArea(static_cast<uint32_t>(ulArg));

@@ -288,6 +288,29 @@ bool CfgGetString(const char* pszFile, const char* pszSection, const char* pszKe
     return found;
 }
 
+std::string CfgWriteSection(const char* pszSection, const char* pszLineEnd)
+{
+    return std::string("[") + pszSection + "]" + pszLineEnd;
+}
+
+std::string CfgWriteKey(const char* pszKey, const char* pszText, const char* pszLineEnd)
+{
+    return std::string(pszKey) + "=" + pszText + pszLineEnd;
+}
+
+std::string CfgInsertKey(const std::string& old, size_t at, bool bSection, const char* pszSection,
+                         const char* pszKey, const char* pszText, const char* pszLineEnd)
+{
+    std::string out = old.substr(0, at);
+    if (at == old.size() && !old.empty() && old.back() != '\n')
+        out += pszLineEnd;
+    if (!bSection)
+        out += CfgWriteSection(pszSection, pszLineEnd);
+    out += CfgWriteKey(pszKey, pszText, pszLineEnd);
+    out += old.substr(at);
+    return out;
+}
+
 bool CfgSetString(const char* pszFile, const char* pszSection, const char* pszKey, const char* pszText)
 {
     if (!pszFile || !pszSection || !pszKey || !pszText)
@@ -296,7 +319,7 @@ bool CfgSetString(const char* pszFile, const char* pszSection, const char* pszKe
     KeyHit hit;
     if (!locateKey(pszFile, pszSection, pszKey, f, hit) || f.size == 0) {
         CfgFileClose(&f);
-        return writeWhole(pszFile, std::string("[") + pszSection + "]\r\n" + pszKey + "=" + pszText + "\r\n");
+        return writeWhole(pszFile, CfgWriteSection(pszSection, "\r\n") + CfgWriteKey(pszKey, pszText, "\r\n"));
     }
     std::string old(f.mem.data(), static_cast<size_t>(f.size));
     CfgFileClose(&f);
@@ -307,14 +330,8 @@ bool CfgSetString(const char* pszFile, const char* pszSection, const char* pszKe
         size_t rest = lineEnd == std::string::npos ? old.size() : lineEnd + 1;
         out = old.substr(0, static_cast<size_t>(hit.valuePos)) + pszText + hit.lineEnd + old.substr(rest);
     } else {
-        size_t at = static_cast<size_t>(hit.insertPos);
-        out = old.substr(0, at);
-        if (at == old.size() && !old.empty() && old.back() != '\n')
-            out += hit.lineEnd;
-        if (!hit.section)
-            out += std::string("[") + pszSection + "]" + hit.lineEnd;
-        out += std::string(pszKey) + "=" + pszText + hit.lineEnd;
-        out += old.substr(at);
+        out = CfgInsertKey(old, static_cast<size_t>(hit.insertPos), hit.section, pszSection, pszKey, pszText,
+                           hit.lineEnd);
     }
     return writeWhole(pszFile, out);
 }

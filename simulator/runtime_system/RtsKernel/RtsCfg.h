@@ -61,6 +61,13 @@ bool CfgSetInt(const char* pszFile, const char* pszSection, const char* pszKey, 
 bool CfgGetString(const char* pszFile, const char* pszSection, const char* pszKey, char* pszBuffer,
                   uint32_t* pulLength, const char* pszDefault);
 bool CfgSetString(const char* pszFile, const char* pszSection, const char* pszKey, const char* pszText);
+// The pieces a write is made of: a section header line, a key line, and the
+// old text with the key line (and the header when the section is missing)
+// put in at `at` (a line end first when the text does not end with one).
+std::string CfgWriteSection(const char* pszSection, const char* pszLineEnd);
+std::string CfgWriteKey(const char* pszKey, const char* pszText, const char* pszLineEnd);
+std::string CfgInsertKey(const std::string& old, size_t at, bool bSection, const char* pszSection,
+                         const char* pszKey, const char* pszText, const char* pszLineEnd);
 // Byte strings. *pulLength: in the buffer's capacity (ignored without a
 // buffer), out the stored length L. A value longer than the buffer is refused.
 bool CfgGetData(const char* pszFile, const char* pszSection, const char* pszKey, uint8_t* pBuffer,

@@ -268,7 +268,9 @@ int CtrlExitRts()
     uint8_t state = k.byPlcState;
     RtsLogMessage("CtrlExitRts entry\n");
 
-    CtrlStopPlc();
+    // The stop of the stop service: halted tasks released, event 2, area 2
+    // handled as at every stop.
+    RtsStop();
     CtrlReportStep("SysExitCommunications", true);
     TskExit();
     CtrlReportStep("TskExit", true);
@@ -306,7 +308,7 @@ int CtrlExitRts()
     CtrlReportStep("SysLibExit", true);
     CltExit();
     CtrlReportStep("CltExit", true);
-    IOItfExitRetain();
+    IOItfClaimRetain();
     CtrlReportStep("IOItfExitRetain", true);
     IOItfExit();
     CtrlReportStep("IOItfExit", true);

@@ -98,7 +98,7 @@ void IOItfExit()
     s.tickMultiply = true;
 }
 
-void IOItfExitRetain()
+void IOItfClaimRetain()
 {
     uint32_t n = usedSlots();
     for (uint32_t i = 0; i < n; ++i) {

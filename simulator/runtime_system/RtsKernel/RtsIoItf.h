@@ -15,6 +15,7 @@ constexpr uint32_t IOITF_CONFIG_DRIVER_MIN = 2199; // ids above take part in the
 constexpr uint16_t IOITF_STATUS_BUSY = 0x3333;     // download status: not finished
 constexpr uint32_t IOITF_SWITCH_VALUE = 0x5555;
 constexpr uint32_t IOITF_RETAIN_KIND = 3;
+constexpr uint32_t IOITF_NOTIFY_CONFIG = 170; // notify command: the I/O configuration was replaced
 constexpr uint32_t IOCFG_HEADER_SIZE = 20;
 constexpr uint32_t IOCFG_INFO_SIZE = 44;
 
@@ -55,7 +56,7 @@ uint32_t IOItfGetDriverCount();
 void IOItfExit();
 // Runtime exit: a driver that claims the retain memory clears the retain
 // block, its size and the two settings words after it.
-void IOItfExitRetain();
+void IOItfClaimRetain();
 
 uint32_t IOItfGetDriverText(uint32_t ulSlot, char* pszText, uint32_t ulSize);
 void IOItfTaskCreated(uint32_t ulTaskId, const char* pszName);

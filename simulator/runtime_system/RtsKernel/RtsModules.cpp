@@ -50,6 +50,17 @@ void CtrlStopStep()
     CtrlStopPlc();
 }
 
+namespace {
+
+// The trace line of each stage of a halt (the incomplete stop check, which
+// the tick retries, prints nothing).
+void traceStage(unsigned line)
+{
+    RtsLogMessage("\n\n------+++++++ file=%s,  line=%u +++++------\n", "RtsModules", line);
+}
+
+} // namespace
+
 int RtsHaltTasks(uint8_t byKill)
 {
     // The stop check goes on where it stopped until it has passed all tasks.
@@ -58,6 +69,7 @@ int RtsHaltTasks(uint8_t byKill)
     if (!TskCheckIecCycle(reset, 10000))
         return 0;
     checking = false;
+    traceStage(__LINE__);
     for (uint32_t i = 0; i < TskGetCount(); ++i) {
         TskLstNode* n = TskGetNode(i);
         if (!n || n->sStatus.load() != TSK_STATUS_RUNNING || !n->bStopMarked.exchange(0))
@@ -65,8 +77,10 @@ int RtsHaltTasks(uint8_t byKill)
         if (byKill && n->lTaskId.load() != -1)
             TskKillTask(static_cast<uint32_t>(n->lTaskId.load()));
     }
+    traceStage(__LINE__);
     CtrlSetState(RTS_PLC_STOPPED);
     CstProcessHook(PH_RUN_STATE, 2);
+    traceStage(__LINE__);
     return 1;
 }
 

@@ -117,16 +117,22 @@ void CtrlArea2StopHandling(bool bTakeCopy)
 {
     const RtsCustomSettings& cfg = RtsKernel().settings;
     RunState& r = run();
-    std::lock_guard<std::mutex> lock(r.m);
-    r.stopCopy.clear();
-    uint32_t base = CmGetAreaBase(2), size = CmGetAreaSize(2);
-    uint8_t* p = base && size ? CmHostRange(base, size, true) : nullptr;
-    if (!p)
-        return;
-    if (bTakeCopy && cfg.bKeepStopCopy)
-        r.stopCopy.assign(p, p + size);
-    if (cfg.bClearOnStop)
+    {
+        std::lock_guard<std::mutex> lock(r.m);
+        r.stopCopy.clear();
+        uint32_t base = CmGetAreaBase(2), size = CmGetAreaSize(2);
+        uint8_t* p = base && size ? CmHostRange(base, size, true) : nullptr;
+        if (!p)
+            return;
+        if (bTakeCopy && cfg.bKeepStopCopy)
+            r.stopCopy.assign(p, p + size);
+        if (!cfg.bClearOnStop)
+            return;
         std::memset(p, cfg.byClearValue ? 0xFF : 0x00, size);
+    }
+    // The cleared outputs reach the I/O at once: no task cycle writes them
+    // while the program is stopped.
+    TskWriteOutputs(TskGetSystemNode());
 }
 
 void RtsRun()

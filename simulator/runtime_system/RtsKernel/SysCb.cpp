@@ -380,6 +380,30 @@ bool CommUnregisterHandler(CommMsgHandler pfHandler)
     return false;
 }
 
+bool CommOfferMessage(uint32_t ulChannel, uint32_t ulSelector, uintptr_t ulArg, const uint8_t* pbyRequest,
+                      uint32_t ulLength, uint8_t* pbyReply, uint32_t* pulReplyLen)
+{
+    std::vector<CommMsgHandler> offered;
+    {
+        CbState& s = cb();
+        std::lock_guard<std::mutex> lock(s.handlerMutex);
+        for (const auto& h : s.handlers) {
+            if (h.first == ulChannel)
+                offered.push_back(h.second);
+        }
+    }
+    const uint32_t room = pulReplyLen ? *pulReplyLen : 0;
+    for (CommMsgHandler fn : offered) {
+        uint32_t len = room;
+        if (fn(ulSelector, ulArg, pbyRequest, ulLength, pbyReply, &len)) {
+            if (pulReplyLen)
+                *pulReplyLen = len;
+            return true;
+        }
+    }
+    return false;
+}
+
 CommMsgHandler CommFindHandler(uint32_t ulChannel)
 {
     CbState& s = cb();

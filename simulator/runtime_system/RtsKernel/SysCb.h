@@ -90,8 +90,15 @@ void SysCbSetThreadContext(plc::vm::VmContext* pCtx);
 void SysCbQuiesceProgram();
 
 // Channel message handlers: the handler answers whether it took the message.
+// CommProcessMessage (DrvTcp.h) offers a message of kind k to the handlers of
+// channel k, with its selector and application id as the first two arguments.
 typedef bool (*CommMsgHandler)(uint32_t ulChannel, uintptr_t ulArg, const uint8_t* pbyRequest, uint32_t ulLength,
                                uint8_t* pbyReply, uint32_t* pulReplyLen);
 bool CommRegisterHandler(uint32_t ulChannel, CommMsgHandler pfHandler);
 bool CommUnregisterHandler(CommMsgHandler pfHandler);
 CommMsgHandler CommFindHandler(uint32_t ulChannel);
+// Offers a message to the handlers registered for the channel, in their
+// order, until one takes it; *pulReplyLen holds the reply room and becomes
+// the reply length. False when none took it.
+bool CommOfferMessage(uint32_t ulChannel, uint32_t ulSelector, uintptr_t ulArg, const uint8_t* pbyRequest,
+                      uint32_t ulLength, uint8_t* pbyReply, uint32_t* pulReplyLen);

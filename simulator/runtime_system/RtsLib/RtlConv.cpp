@@ -161,7 +161,7 @@ bool formatSpecial(uint32_t value, uint32_t code, RtlOut& out)
     case RTL_BOOL: out.put(value == 1 ? "TRUE" : "FALSE"); return true;
     case RTL_REAL: RtlFmtRealBits(value, out); return true;
     case RTL_TIME: out.put("T#"); RtlFmtTime(value, out); return true;
-    case RTL_DATE: out.put("D#"); RtlFmtDate(value, out); return true;
+    case RTL_DATE: out.put("D#"); HelpConvertDate(value, out); return true;
     case RTL_TOD: out.put("TOD#"); RtlFmtTimeOfDay(value, out); return true;
     case RTL_DT: out.put("DT#"); RtlFmtDateAndTime(value, out); return true;
     default: return false;
@@ -385,7 +385,7 @@ constexpr double kMinLreal = 2.2250738585072e-308;
 
 // Up to 15 significant digits of a positive finite value and the decimal
 // exponent of the first one (rounded at the fifteenth digit).
-int powerExp(double m, char digits[16])
+int iPowerExp(double m, char digits[16])
 {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", m);
@@ -404,7 +404,7 @@ int powerExp(double m, char digits[16])
 // all; a run of zeros that reaches the end or is at least as long as the
 // precision left ends the text. The '.' comes before the first digit written
 // unless the caller wrote it already.
-void fmtFraction(RtlOut& out, const char* digits, int from, int written, int precision, bool dotWritten)
+void RtlFmtFraction(RtlOut& out, const char* digits, int from, int written, int precision, bool dotWritten)
 {
     for (int i = from; i < 15 && written < precision; ++i) {
         if (digits[i] == '0') {
@@ -432,7 +432,7 @@ void putDecimal(RtlOut& out, const char* digits, int E, int precision, int fixed
     out.put(digits, size_t(lead));
     if (dot)
         out.put('.');
-    fmtFraction(out, digits, lead, lead, precision, dot);
+    RtlFmtFraction(out, digits, lead, lead, precision, dot);
     if (!fixed) {
         out.put('e');
         if (E < 0)
@@ -513,7 +513,7 @@ void RtlRealToString(double x, uint32_t code, char* buf, size_t cap)
     if (x < 0)
         out.put('-');
     char d[16];
-    const int E = powerExp(std::fabs(x), d);
+    const int E = iPowerExp(std::fabs(x), d);
     putDecimal(out, d, E, precision, precision, false);
 }
 
@@ -538,6 +538,6 @@ void RtlFloatToString(float f, char* buf, size_t cap)
     if (x < 0)
         out.put('-');
     char d[16];
-    const int E = powerExp(std::fabs(x), d);
+    const int E = iPowerExp(std::fabs(x), d);
     putDecimal(out, d, E, 15, 14, true);
 }

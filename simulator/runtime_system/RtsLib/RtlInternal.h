@@ -90,7 +90,7 @@ uint32_t RtlParseDate(const char* text);
 uint32_t RtlParseDateAndTime(const char* text);
 void RtlFmtTime(uint32_t ms, RtlOut& out);
 void RtlFmtTimeOfDay(uint32_t ms, RtlOut& out);
-void RtlFmtDate(uint32_t seconds, RtlOut& out);
+void HelpConvertDate(uint32_t seconds, RtlOut& out);
 void RtlFmtDateAndTime(uint32_t seconds, RtlOut& out);
 
 // ---- IEC string set (results of up to 511 characters in a kRtlRingText buffer) ----------------

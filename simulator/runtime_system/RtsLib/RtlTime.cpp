@@ -56,7 +56,7 @@ void RtlFmtTimeOfDay(uint32_t ms, RtlOut& out)
     }
 }
 
-void RtlFmtDate(uint32_t seconds, RtlOut& out)
+void HelpConvertDate(uint32_t seconds, RtlOut& out)
 {
     CBB_DateInfo d{};
     CBB_GetDateInfoBySec(seconds, &d);
@@ -70,7 +70,7 @@ void RtlFmtDate(uint32_t seconds, RtlOut& out)
 void RtlFmtDateAndTime(uint32_t seconds, RtlOut& out)
 {
     const uint32_t inDay = seconds % 86400;
-    RtlFmtDate(seconds - inDay, out);
+    HelpConvertDate(seconds - inDay, out);
     out.put('-');
     RtlFmtTimeOfDay(inDay * 1000, out);
 }

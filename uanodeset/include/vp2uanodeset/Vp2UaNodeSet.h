@@ -20,6 +20,17 @@ inline constexpr char kPlcDataNamespaceUri[] = "http://www.tervalis.com/UA/PlcDa
 inline constexpr unsigned short kPlcTypeNamespaceIndex = 1;
 inline constexpr unsigned short kPlcDataNamespaceIndex = 2;
 
+// The model table entries (NodeSet2 <Models>). A server that loads several node sets orders them by
+// these: the generated PLC data set requires the standard model and the PLC type model, the PLC type
+// set that ships with the converter requires the standard model. The versions and dates are fixed, so
+// that equal records give equal files.
+inline constexpr char kStandardModelVersion[] = "1.04";
+inline constexpr char kStandardModelPublicationDate[] = "2019-05-01T00:00:00Z";
+inline constexpr char kPlcTypeModelVersion[] = "1.0.0";
+inline constexpr char kPlcTypeModelPublicationDate[] = "2024-01-01T00:00:00Z";
+inline constexpr char kPlcDataModelVersion[] = "1.0.0";
+inline constexpr char kPlcDataModelPublicationDate[] = "2024-01-01T00:00:00Z";
+
 // Object type of the root object, defined in the PLC type namespace.
 inline constexpr std::uint32_t kPlcObjectTypeId = 1002;
 // The root object "PLC" that holds the top-level groups; also the id no record may have.

@@ -283,9 +283,19 @@ public:
     // OPC UA servers of the station's hardware: display name -> whether the
     // server takes variables (empty without hardware).
     static QMap<QString, bool> GetOPCUANameList();
-    // Adds "<GROUP>,<VARIABLE>" entries to the OPC UA variable selection
-    // (the station's NotifySendVarToOpcua); nothing for an empty list.
+    // Adds "<GROUP>,<VARIABLE>" entries to the OPC UA variable selection:
+    // each named variable of a type OPC UA publishes (isOpcuaType) gets its
+    // publish flag, a group's variable or a channel point of the hardware
+    // node of that object name (any case); then the station's
+    // NotifySendVarToOpcua carries the list as it was given. Nothing for an
+    // empty list.
     static void SendVarToOpcua(const QList<QString>& entries);
+    // The published variables (publish flag set): the global groups'
+    // variables and the hardware's channel points, these under their node's
+    // object name; upper-cased group -> upper-cased variable -> variable.
+    // With a list only its groups (any case); null: all groups. The map is
+    // emptied first.
+    static void GetOPCUAVarMap(QMap<QString, QMap<QString, CBaseDB*>>& out, const QStringList* groups);
     // The identity of the open document as one record (the HEAD section).
     static vp::DocumentInfo GetDocumentInfo();
     static void SetDocumentInfo(const vp::DocumentInfo& info);

@@ -12,6 +12,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CPOUTreeNode.h>
 #include <projdata/CTask.h>
+#include <projdata/CertContainer.h>
 #include <projdata/Messages.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VarContainers.h>
@@ -232,6 +233,9 @@ public:
     bool getIsAfterDownloadInitMAreaAddVar() const { return m_afterDownloadInit; }
 
     // --- OPC UA ---
+    // The certificates of the project's OPC UA servers (the CERT section).
+    CertContainer& GetCertContainer() { return m_certs; }
+    const CertContainer& GetCertContainer() const { return m_certs; }
     void SetPrjFullCompile();
     bool GetPrjFullCompile() const { return m_fullCompile; }
     void ClearPrjFullCompile() { m_fullCompile = false; }
@@ -320,6 +324,7 @@ private:
     QList<tagLibReference> m_libraryRefs;
     bool m_afterDownloadInit = false;
     bool m_fullCompile = false;
+    CertContainer m_certs;
 };
 
 namespace vp {

@@ -30,6 +30,16 @@ struct UaReferenceDescription
 };
 using UaReferenceDescriptions = std::vector<UaReferenceDescription>;
 
+// One entry of a node set's model table (the NodeSet2 <Models> element): a model the set defines, with
+// the models it requires. A server that loads several node sets orders them by these entries.
+struct UaModelTableEntry
+{
+    QString modelUri;
+    QString version;                                  // "" = not written
+    QString publicationDate;                          // xs:dateTime text ("2024-01-01T00:00:00Z"); "" = not written
+    std::vector<UaModelTableEntry> requiredModels;    // their own required models are not written
+};
+
 namespace UaBase {
 
 // A set of nodes with its namespace table. It owns its nodes.
@@ -44,6 +54,10 @@ public:
     // The namespace table, index 0 first. A new node set holds only the standard namespace.
     void setNamespaces(const QStringList& namespaceUris);
     const QStringList& namespaces() const { return m_namespaces; }
+
+    // The model table, in the order added; empty for a new node set (the export then writes no <Models>).
+    void addModel(const UaModelTableEntry& model) { m_models.push_back(model); }
+    const std::vector<UaModelTableEntry>& models() const { return m_models; }
 
     // A new Object or Variable node, or null when the id is null or taken, its namespace index is
     // not in the table, or the class is another one.
@@ -84,6 +98,7 @@ private:
                      UaReferenceDescriptions& referenceDescriptions) const;
 
     QStringList m_namespaces;
+    std::vector<UaModelTableEntry> m_models;
     std::map<UaNodeId, std::unique_ptr<BaseNode>> m_nodes;
 
     // Continuation points of unfinished browses.

@@ -1,0 +1,227 @@
+// The OPC UA server from the project to the compiled boot file: a server on
+// the second Ethernet port with two groups of published variables, a
+// certificate and two users is compiled, saved, reopened and compiled
+// again; the boot file's I/O section holds its record with the address
+// space, the certificate and its key read from the key file; the project
+// file holds no byte of the key; the tree's "导出点表" writes the points
+// through the station's container.
+#include "StOnlineFixture.h"
+#include "OpcuaTestSupport.h"
+#include "AddressSpace.h"
+#include "NodeSetFile.h"
+
+#include <plcvm/isa/BootFile.h>
+#include <serialize/ProjectFile.h>
+#include <testsupport/HwTestWorkbench.h>
+
+#include <QDataStream>
+
+#include <memory>
+
+namespace {
+
+const sttest::Project kProject{"VAR_GLOBAL Count : DINT; Flag : BOOL; END_VAR",
+                               {{"PROGRAM MAIN", "Count := Count + 1;"}}};
+
+class OpcuaEndToEnd : public sttest::StOnline {
+protected:
+    void SetUp() override
+    {
+        sttest::StOnline::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The installation copy holds the catalog, the converter and the
+        // certificate folder (the libraries are loaded already).
+        install = std::make_unique<vp::test::InstallFixture>();
+        ASSERT_TRUE(install->addSampleCatalog());
+        QFile ini(install->filePath(QStringLiteral("Target/HardWare/ProtocolInfo.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::Append));
+        ini.write("\n[TSTOPC]\nPortID1=200\nPortID1_Protocol_MAX=3\nPortID1_Protocol1=26|1\n"
+                  "PortID2=201\nPortID2_Protocol_MAX=3\nPortID2_Protocol1=26|1\n");
+        ini.close();
+        const QString converter = install->filePath(QStringLiteral("nsetconv"));
+        QDir().mkpath(converter);
+        for (const char* name : {"nsetconv", "Opc.Ua.NodeSet2.xml", "Tervalis.Plc.NodeSet2.xml"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VP_NSETCONV_DIR "/") + QLatin1String(name),
+                                    converter + QLatin1Char('/') + QLatin1String(name)));
+        CAppGlobalFunc::SetHWFileDir(install->root());
+        releaseCatalog();
+        CAppGlobalFunc::SetMainControlName(QStringLiteral("NX776C"));
+        vp::test::registerTestNodes();
+        CUnknown::SetGlobalID(0);
+        ui = std::make_unique<vp::test::ScriptedUiHost>();
+        plug();
+    }
+    void TearDown() override
+    {
+        unplug();
+        ui.reset();
+        CAppGlobalFunc::SetMainControlName(QString());
+        CAppGlobalFunc::SetHWFileDir(QString());
+        releaseCatalog();
+        install.reset();
+        sttest::StOnline::TearDown();
+    }
+    static void releaseCatalog()
+    {
+        CPortCfg::ReleaseInstance();
+        CProtocolInfo::ReleaseInstance();
+        QHwCommonCFG::ReleaseInstance();
+        QHWCatalogContainer::ReleaseInstance();
+    }
+    void plug()
+    {
+        hw = new QHWContainer(st());
+        st()->SetBaseDpContainer(hw);
+    }
+    void unplug()
+    {
+        st()->SetBaseDpContainer(nullptr);
+        delete hw;
+        hw = nullptr;
+    }
+    void enter(CUnknown* n)
+    {
+        n->setFrameContainer(hw->frameContainer());
+        hw->dataContainer()->addAModule(n->ObjectID(), n);
+    }
+    COPCUA_Server* findServer()
+    {
+        for (auto* node : hw->dataContainer()->modules())
+            if (auto* server = qobject_cast<COPCUA_Server*>(node))
+                return server;
+        return nullptr;
+    }
+    QByteArray image()
+    {
+        uint length = 0;
+        std::unique_ptr<char[]> data(hw->HWGetDownloadData(length));
+        return data ? QByteArray(data.get(), int(length)) : QByteArray();
+    }
+    QByteArray bootIoConfig()
+    {
+        plc::isa::BootFile boot;
+        const QByteArray file = cpl.LastBootFile();
+        std::string why;
+        EXPECT_TRUE(plc::isa::readBootFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
+                                           boot, &why))
+            << why;
+        return QByteArray(reinterpret_cast<const char*>(boot.ioConfig.data()), int(boot.ioConfig.size()));
+    }
+    // The payloads of the record's blocks by type (in order).
+    static QList<QPair<quint32, QByteArray>> blocks(const QByteArray& record)
+    {
+        QList<QPair<quint32, QByteArray>> out;
+        const int task = int(vp::test::le32(record, 47 + 2 + 9));
+        const int param = 47 + 2 + 13 + task + 4;
+        const quint32 count = vp::test::le32(record, param + 62);
+        int at = param + 150;
+        for (quint32 i = 0; i < count && at + 12 <= record.size(); ++i) {
+            const quint32 length = vp::test::le32(record, at + 4);
+            out.append({vp::test::le32(record, at), record.mid(at + 12, int(length))});
+            at += 12 + int(length);
+        }
+        return out;
+    }
+
+    std::unique_ptr<vp::test::InstallFixture> install;
+    std::unique_ptr<vp::test::ScriptedUiHost> ui;
+    QHWContainer* hw = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OpcuaEndToEnd, SavedReopenedCompiledAndExported)
+{
+    ASSERT_NO_FATAL_FAILURE(define(kProject));
+    builder.group(QStringLiteral("Motor"), QStringLiteral("VAR_GLOBAL Speed : INT; Load : REAL; Extra : UINT; END_VAR"));
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    const CertInfo cert = vp::test::makeCertificate(vp::paths::opcuaCertDir(), QStringLiteral("server.der"),
+                                                    QStringLiteral("NX776C_OPCUA_1_1"));
+    const QByteArray key = vp::test::fileBytes(CTlsHelper::keyPathOf(cert.filePath));
+    ASSERT_FALSE(key.isEmpty());
+
+    auto* cpu = new vp::test::CTstCpu;
+    cpu->SetObjectID(1);
+    cpu->setModuleName(QStringLiteral("TSTOPC"));
+    enter(cpu);
+    auto* eth1 = qobject_cast<CEthernet1*>(HWCreateObject("CEthernet1", cpu));
+    auto* eth2 = qobject_cast<CEthernet2*>(HWCreateObject("CEthernet2", cpu));
+    ASSERT_TRUE(eth1 && eth2);
+    enter(eth1);
+    enter(eth2);
+    for (CEthernet* port : {static_cast<CEthernet*>(eth1), static_cast<CEthernet*>(eth2)})
+        ASSERT_TRUE(port->AllocInOutMem());
+    auto* server = qobject_cast<COPCUA_Server*>(HWCreateObject("COPCUA_Server", eth2));
+    ASSERT_TRUE(server);
+    enter(server);
+    server->setIECTaskName(QStringLiteral("T1"));
+    EXPECT_EQ(server->securityData()->getServerCertName(), QStringLiteral("NX776C_OPCUA_1_1"));
+    server->securityData()->setUserAuth(true);
+    server->securityData()->addUser(QStringLiteral("operator"), QStringLiteral("op-secret"));
+    server->securityData()->addUser(QStringLiteral("Admin"), QStringLiteral("ad-secret"));
+    CAppGlobalFunc::SendVarToOpcua({QStringLiteral("GV_GROUP,COUNT"), QStringLiteral("GV_GROUP,FLAG"),
+                                    QStringLiteral("MOTOR,SPEED"), QStringLiteral("MOTOR,LOAD")});
+    ASSERT_EQ(server->symbolKeys().size(), 4);
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const QByteArray firstRecord = server->keptDownloadBytes();
+    ASSERT_FALSE(firstRecord.isEmpty());
+    EXPECT_EQ(qFromLittleEndian<quint16>(firstRecord.constData() + 10), 201);  // the second port
+    EXPECT_TRUE(bootIoConfig().contains(firstRecord));
+
+    // Saved (uncompressed, so that every byte shows): no byte of the key.
+    const QString path = CAppGlobalFunc::GetProjectFileDir() + QStringLiteral("Demo.vpj");
+    vp::ProjectFile::WriteOptions plain;
+    plain.compress = false;
+    ASSERT_TRUE(vp::ProjectFile::write(path, *st(), false, plain).ok());
+    const QByteArray file = vp::test::fileBytes(path);
+    EXPECT_FALSE(file.contains(key));
+    EXPECT_FALSE(file.contains("PRIVATE KEY"));
+    const QByteArray body = key.mid(key.indexOf('\n') + 1, 64);
+    EXPECT_FALSE(file.contains(body));
+    EXPECT_FALSE(file.contains(QByteArray::fromBase64(body)));
+    EXPECT_TRUE(file.contains(vp::test::fileBytes(cert.filePath)));  // the certificate travels
+    for (const char* password : {"op-secret", "ad-secret"})
+        EXPECT_FALSE(file.contains(password));
+
+    // Reopened into the station: compile flag cleared, the record built again
+    // from the key file.
+    ASSERT_TRUE(vp::ProjectFile::read(path, *st()).ok());
+    server = findServer();
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->keptDownloadBytes().isEmpty());
+    EXPECT_EQ(server->symbolKeys().size(), 4);
+    EXPECT_TRUE(server->securityData()->passwordMatches(QStringLiteral("Admin"), QStringLiteral("ad-secret")));
+    ASSERT_NE(st()->GetCertContainer().GetContent(QStringLiteral("NX776C_OPCUA_1_1")), nullptr);
+    // The reopened server hears the open station.
+    CAppGlobalFunc::SendVarToOpcua({QStringLiteral("MOTOR,EXTRA")});
+    EXPECT_EQ(server->symbolKeys().size(), 5);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+
+    const QByteArray record = server->keptDownloadBytes();
+    const QByteArray io = bootIoConfig();
+    EXPECT_EQ(io, image());
+    ASSERT_TRUE(io.contains(record));
+    const QList<QPair<quint32, QByteArray>> parts = blocks(record);
+    QList<quint32> types;
+    for (const auto& p : parts)
+        types << p.first;
+    EXPECT_EQ(types, (QList<quint32>{1, 2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(parts.at(1).second, vp::test::fileBytes(cert.filePath));
+    EXPECT_EQ(parts.at(2).second, key);
+    vp::nsetconv::AddressSpace space;
+    ASSERT_TRUE(vp::nsetconv::decode(parts.at(0).second, space));
+    EXPECT_EQ(space.nodes.size(), 8u);  // two groups, five variables, the root
+    EXPECT_TRUE(parts.at(5).second.contains("\tAdmin\tsha256\t1\t"));
+    EXPECT_TRUE(parts.at(5).second.startsWith("0\t0\tAdmin\t"));
+
+    // The tree's "导出点表" through the station's container.
+    vp::test::TstMainWin win;
+    const QString points = CAppGlobalFunc::GetProjectFileDir() + QStringLiteral("points.xml");
+    ui->expectFile(QStringLiteral("导出选中点表XML"), {points});
+    st()->GetBaseDpContainer()->OnExportSelectedOPCUAPoint(server);
+    EXPECT_TRUE(schemaErrors(points).isEmpty()) << schemaErrors(points).toStdString();
+    EXPECT_EQ(parseNodeSet(points).nodes.size(), 8u);
+    EXPECT_EQ(ui->pending(), 0);
+}
