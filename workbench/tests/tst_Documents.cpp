@@ -12,6 +12,7 @@
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeItem.h>
+#include <compile/CCplContainer.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
@@ -597,6 +598,38 @@ TEST(Documents, SaveAsRefusalsAndAFailedSaveAsLeaveTheDocumentWhereItWas)
     EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("Mill"))));
     EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
     EXPECT_TRUE(QFile::exists(QFileInfo(file).absolutePath() + QStringLiteral("/vp.co")));
+}
+
+// Save as: a name typed without the extension, or with it in capitals,
+// gets ".vpk"; the compile outputs beside the project go with it while the
+// compiler holds no memory image (with one, only the log goes:
+// CompileCommands.SaveAsAfterACompileCarriesOnlyTheLog).
+TEST(Documents, SaveAsAppendsTheExtensionAndCarriesTheCompileOutputs)
+{
+    for (const char* typed : {"Mill", "Mill.VPK"}) {
+        SCOPED_TRACE(typed);
+        Docs f;
+        const QString file = f.writeDocument(QStringLiteral("Plant"));
+        ASSERT_TRUE(f.win->OpenProjectFile(file));
+        auto* cpl = qobject_cast<CCplContainer*>(f.station()->GetBaseCplContainer());
+        ASSERT_NE(cpl, nullptr);
+        ASSERT_EQ(cpl->CPLGetTmpMemFile(), 0);
+        const QString old = QFileInfo(file).absolutePath() + QStringLiteral("/Plant");
+        for (const char* ext : {".vp", ".iec", ".tmp", ".log"})
+            ASSERT_TRUE(wbtest::writeFile(old + QLatin1String(ext), QByteArray("output ") + ext));
+        const QString name = QString::fromUtf8(typed);
+        f.ui.expectFile(QStringLiteral("另存为"), {f.path(name)});
+        f.action(10500)->trigger();
+        EXPECT_EQ(f.ui.pending(), 0);
+        const QString folder = f.path(name) + QLatin1Char('/');
+        EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), folder + name + QStringLiteral(".vpk"));
+        EXPECT_TRUE(QFile::exists(folder + name + QStringLiteral(".vpk")));
+        for (const char* ext : {".vp", ".iec", ".tmp", ".log"})
+            EXPECT_EQ(wbtest::readFile(folder + name + QLatin1String(ext)), QByteArray("output ") + ext) << ext;
+        f.ui.expectMessage(QStringLiteral("是否保存"), vp::ui::No);
+        f.win->CloseProject(true);
+        f.ui.reset();
+    }
 }
 
 TEST(Documents, SaveWritesOnlyWhatNeedsWriting)

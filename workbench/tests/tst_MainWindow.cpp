@@ -29,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -38,6 +39,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTabBar>
@@ -198,6 +200,33 @@ TEST(MainWindow, HidingTheLibraryDockShowsTheLeftButtonWhichBringsTheProjectDock
 
 TEST(MainWindow, PopupMenuListsDocksAndToolBarsButNotSideBarsOrDebugDocks)
 {
+    {
+        // Shown only over the menu bar, a tool bar or a dock's title, never
+        // over a dock's contents or the work area.
+        Frame f;
+        CEditorMainWin& w = *f.win;
+        QApplication::setActiveWindow(&w);
+        CBaseDockWin* output = f.bottom(QStringLiteral("输出窗口"));
+        output->raise();
+        QApplication::processEvents();
+        ASSERT_NE(output->titleBarWidget(), nullptr);
+        const struct {
+            QWidget* target;
+            bool shown;
+        } rows[] = {{w.menuBar(), true},        {w.GetMainToolBar(), true}, {output->titleBarWidget(), true},
+                    {output->widget(), false}, {w.GetWorkArea(), false}};
+        for (const auto& r : rows) {
+            const QPoint global = r.target->mapToGlobal(r.target->rect().center());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, w.mapFromGlobal(global), global);
+            QApplication::sendEvent(&w, &event);
+            QApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            EXPECT_EQ(popup != nullptr, r.shown) << r.target->metaObject()->className();
+            if (popup)
+                popup->close();
+            QApplication::processEvents();
+        }
+    }
     Frame f;
     std::unique_ptr<QMenu> menu(f.win->createPopupMenu());
     ASSERT_NE(menu, nullptr);
@@ -334,8 +363,10 @@ TEST(MainWindow, WindowCommandsArrangeAndCloseTheWorkWindows)
     EXPECT_EQ(area->subWindowList().size(), 2);
 
     f.action(60200)->setEnabled(true);
+    f.action(20800)->setEnabled(true);
     f.action(60200)->trigger();
     QApplication::processEvents();
+    EXPECT_FALSE(f.action(20800)->isEnabled());
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(workGuard.isNull());
     EXPECT_TRUE(plain.isNull());

@@ -7,6 +7,8 @@
 #include "WorkbenchTestSupport.h"
 #include "actions/CBaseAction.h"
 #include "dialogs/DlgViewMenuWork.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "docks/CBPDebugWin.h"
 
 #include <common/CBaseDockWin.h>
@@ -213,12 +215,24 @@ TEST(WorkWindows, WindowMenuKeepsNineEntriesWithTheActiveWindowAmongThem)
     EXPECT_EQ(f.windowMenuTexts(), numbered(groups({2, 3, 4, 5, 6, 7, 8, 9, 11})));
     EXPECT_FALSE(f.win->GetWinMenuEntryMap().contains(kOther));
 
-    // A menu entry activates its window.
+    // A menu entry activates its window and leaves the keyboard there, not
+    // with the widget that had it before the command.
     auto* entry = qobject_cast<CBaseAction*>(f.win->GetWinMenuEntryMap().value(QStringLiteral("G3")));
     ASSERT_NE(entry, nullptr);
+    f.win->show();
+    QApplication::setActiveWindow(f.win.get());
+    QWidget* tree = f.win->GetProMgrDockWin()->GetTreeView();
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
     entry->trigger();
+    QApplication::processEvents();
     EXPECT_EQ(f.currentName(), QStringLiteral("G3"));
     EXPECT_TRUE(entry->isChecked());
+    QWidget* g3 = f.win->FindSubWindowByName(QStringLiteral("G3"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(g3->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
 
     f.win->CloseAllWorkWins();
     EXPECT_TRUE(f.windowMenuTexts().isEmpty());
