@@ -12,6 +12,7 @@
 // be is refused: false, nothing written.
 
 #include <QList>
+#include <QMetaType>
 #include <QString>
 
 struct SANInfo {
@@ -31,6 +32,8 @@ struct CertInfo {
     QString uuid;
     QList<SANInfo> sanList;
 };
+
+Q_DECLARE_METATYPE(CertInfo)
 
 class CTlsHelper {
 public:
