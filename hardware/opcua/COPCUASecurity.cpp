@@ -168,30 +168,30 @@ void COPCUASecurity::buildForm()
     m_pSeverCertGroup = new QGroupBox(QStringLiteral("服务器证书"), this);
     m_pSeverCertGroup->setGeometry(10, 10, 800, 70);
     m_pServerCertLabel = new QLabel(QStringLiteral("服务器证书："), m_pSeverCertGroup);
-    m_pServerCertLabel->setGeometry(15, 30, 90, 22);
+    m_pServerCertLabel->setGeometry(15, 30, 100, 22);
     m_pServerCertEdit = new QLineEdit(m_pSeverCertGroup);
-    m_pServerCertEdit->setGeometry(110, 30, 400, 22);
+    m_pServerCertEdit->setGeometry(120, 30, 400, 22);
     m_pServerCertSettingBtn = new QPushButton(QStringLiteral("证书配置"), m_pSeverCertGroup);
-    m_pServerCertSettingBtn->setGeometry(520, 29, 100, 24);
+    m_pServerCertSettingBtn->setGeometry(530, 29, 100, 24);
 
     m_pSecuritySettingGroup = new QGroupBox(QStringLiteral("安全策略"), this);
-    m_pSecuritySettingGroup->setGeometry(10, 90, 800, 330);
+    m_pSecuritySettingGroup->setGeometry(10, 90, 800, 350);
     m_pSecPolicyLabel_2 = new QLabel(QStringLiteral("服务器上可用的安全策略："), m_pSecuritySettingGroup);
     m_pSecPolicyLabel_2->setGeometry(15, 25, 300, 20);
     m_pSecPolicyTableView = new QTableView(m_pSecuritySettingGroup);
-    m_pSecPolicyTableView->setGeometry(15, 50, 770, 230);
+    m_pSecPolicyTableView->setGeometry(15, 50, 770, 250);
     label = new QLabel(QStringLiteral("注：激活\"无安全设置\"安全策略时，各OPCUA客户端仍可通过该设置进行连接，而无需遵循任何安全设置。"),
                        m_pSecuritySettingGroup);
-    label->setGeometry(15, 285, 770, 36);
+    label->setGeometry(15, 305, 770, 36);
     label->setWordWrap(true);
 
     m_pTrustClientGroup = new QGroupBox(QStringLiteral("可信客户端"), this);
-    m_pTrustClientGroup->setGeometry(10, 430, 800, 300);
+    m_pTrustClientGroup->setGeometry(10, 450, 800, 300);
     m_pTrustClientTable = new QTableWidget(0, 4, m_pTrustClientGroup);
     m_pTrustClientTable->setGeometry(15, 25, 770, 260);
 
     m_pAuthGroup = new QGroupBox(QStringLiteral("用户身份认证"), this);
-    m_pAuthGroup->setGeometry(10, 740, 800, 610);
+    m_pAuthGroup->setGeometry(10, 760, 800, 590);
     m_pVisitorGroup = new QGroupBox(QStringLiteral("访客认证"), m_pAuthGroup);
     m_pVisitorGroup->setGeometry(15, 25, 770, 80);
     m_pVisitorCheckBox = new QCheckBox(QStringLiteral("启用访客认证"), m_pVisitorGroup);
@@ -205,9 +205,9 @@ void COPCUASecurity::buildForm()
     label_3 = new QLabel(QStringLiteral("注：启用该选项时，用户可通过提供一个有效的用户名和密码进行认证。"), m_pUserAuthGroup);
     label_3->setGeometry(15, 50, 740, 20);
     m_pUserManagerGroup = new QGroupBox(QStringLiteral("用户管理"), m_pAuthGroup);
-    m_pUserManagerGroup->setGeometry(15, 205, 770, 390);
+    m_pUserManagerGroup->setGeometry(15, 205, 770, 370);
     m_pUserManagerTable = new QTableWidget(0, 2, m_pUserManagerGroup);
-    m_pUserManagerTable->setGeometry(15, 25, 740, 350);
+    m_pUserManagerTable->setGeometry(15, 25, 740, 330);
     QFont arial = m_pUserManagerTable->font();
     arial.setFamily(QStringLiteral("Arial"));
     m_pUserManagerTable->setFont(arial);
