@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+class QDPChannel;
+
 class CModule : public CUnknown {
     Q_OBJECT
 public:
@@ -51,9 +53,19 @@ public:
     // build made) and takes the buffer over: it was made with new[] and is
     // freed here; null or 0 empties them.
     void setDownloadBuffer(char* bytes, uint length) override;
-    // The text of the SOE channel of that (upper-cased) variable; empty when
-    // the module has none.
-    virtual QString findSOEDeviceByVar(const QString& upperName) { Q_UNUSED(upperName) return QString(); }
+    // The module's channel of that variable (name in any case); null when
+    // it has none (the DP slaves have channels).
+    virtual QDPChannel* findSOEDeviceByVar(const QString& name) { Q_UNUSED(name) return nullptr; }
+    // Adds the number of the module's sub-modules with input data to
+    // `inputs`, of those with output data to `outputs` (DP slaves; none here).
+    virtual void addIOModuleCounts(uint& inputs, uint& outputs) const { Q_UNUSED(inputs) Q_UNUSED(outputs) }
+    // The I/O area table of the POWERLINK master: `halves` halves of 257
+    // integers (count, byte offsets, 1, area sizes, byte counts); one entry
+    // per direction with a size. Nothing with fewer than 2 halves.
+    void fillIOAreaTable(qint32* table, int halves);
+    // A redundant module's role by its address: 0 even (the primary), 1 odd
+    // (the backup); 9 when the module is not redundant.
+    quint8 getRedundancyRole() const;
     // Whether an OPC UA capable node may be compiled and counted.
     virtual bool isOPCUASupported() const { return false; }
     // A DP device of a redundant pair (the DP module class fills these):
@@ -103,7 +115,7 @@ public:
     // with the message to show.
     virtual bool checkStartOffsetInput(char area, const QString& text, uint* offset, QString* message);
     // The redundancy role of a DP device (1 the backup of a pair).
-    virtual int redundancyRole() const { return 0; }
+    virtual int redundancyRole() const { return getRedundancyRole(); }
     // Field codes of the last search's hits: variable number -> 0 name, 1
     // address, 6 comment.
     const QMap<int, int>& findHits() const { return m_mapFindHits; }

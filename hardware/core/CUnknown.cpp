@@ -1,6 +1,7 @@
 #include "core/CUnknown.h"
 
 #include "core/CCModule.h"
+#include "core/CModule.h"
 #include "core/CProcotol.h"
 #include "core/HWFactory.h"
 #include "core/HWHelpers.h"
@@ -144,14 +145,16 @@ void CUnknown::getCountofSonTree(CUnknown* root, uint& count)
 
 void CUnknown::getModuleCountofSonTree(CUnknown* root, uint& a, uint& b)
 {
-    // The DP modules add their own counts; they come with the module classes
-    // and reach this walk through their own override of the count.
-    Q_UNUSED(a)
-    Q_UNUSED(b)
+    // Every DP slave below adds its sub-modules with input (a) and output
+    // (b) data.
     if (!root)
         return;
-    for (CUnknown* child : root->ChildObjects())
+    for (CUnknown* child : root->ChildObjects()) {
+        if (child->inherits("CDPModule"))
+            if (auto* module = qobject_cast<CModule*>(child))
+                module->addIOModuleCounts(a, b);
         getModuleCountofSonTree(child, a, b);
+    }
 }
 
 void CUnknown::setFrameContainer(QHWFrameContainer* container)
@@ -591,8 +594,10 @@ uint CUnknown::FillParamPart(CUnknown* node, char cplType, bool bigEndian, _tagC
 int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record,
                                    QByteArray* kept, int maxKept)
 {
+    // The entries stay in host order: the writer below puts every field in
+    // the record's order (swapping them here too would turn them twice).
     if (isNormalDn)
-        record.header.ulLength += FillAddDnLoadInfo(cplType, bigEndian, record);
+        record.header.ulLength += FillAddDnLoadInfo(cplType, false, record);
     // Kinds with embedded entries (the channel entries of a PC-based I/O
     // module) fill them before; the others have none.
     if (!record.pSubRecords)

@@ -70,6 +70,11 @@ bool IsValidSubnetMask(const QString& text);
 bool ValidateMaskEdit(CIPInputWidget* edit, quint32 stored);
 bool ValidateIpEdit(CIPInputWidget* edit, quint32 stored);
 
+// The input (output) bit size of a module and of the DP slaves three levels
+// below it (the I/O modules on the protocols of its ports); ModuleHelpers.cpp.
+uint GetTreeInputBitSize(CUnknown* module);
+uint GetTreeOutputBitSize(CUnknown* module);
+
 // --- the station's hardware container and its compile errors -------------------
 // The current station's device container when it is a hardware container.
 QHWContainer* GetCurHWContainer();

@@ -1,6 +1,7 @@
 #include "core/QHWContainer.h"
 
 #include "core/CModule.h"
+#include "core/Channels.h"
 #include "core/CProcotol.h"
 #include "core/HWHelpers.h"
 #include "core/CUnknown.h"
@@ -579,9 +580,8 @@ QString QHWContainer::GetSOEDevNameByVar(CPhysicalPointDB* point)
         return QString();
     if (module->inherits("CDPModule"))
         if (auto* dp = qobject_cast<CModule*>(module)) {
-            const QString text = dp->findSOEDeviceByVar(key);
-            if (!text.isEmpty())
-                point->SetComment(text);
+            if (const QDPChannel* channel = dp->findSOEDeviceByVar(key))
+                point->SetComment(channel->getComment());
         }
     return module->IsSOEDevice() ? module->DisplayName() : QString();
 }

@@ -3,6 +3,7 @@
 #include "core/HWFactory.h"
 #include "modules/CNRModule.h"
 #include "modules/ControllerModules.h"
+#include "modules/DPClasses.h"
 #include "modules/PCBasedModels.h"
 
 void HWRegisterModuleClasses()
@@ -39,4 +40,5 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CBW_979>();
     HWRegisterClass<CBW_066>();
     HWRegisterClass<CBW_076>();
+    HWRegisterDPModuleClasses();
 }

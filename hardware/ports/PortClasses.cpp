@@ -1,6 +1,7 @@
 #include "ports/PortClasses.h"
 
 #include "core/HWFactory.h"
+#include "ports/DPMaster.h"
 #include "ports/EthernetPorts.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
@@ -20,4 +21,6 @@ void HWRegisterPortClasses()
     HWRegisterClass<CCOM3>();
     HWRegisterClass<CEIO>();
     HWRegisterClass<CCanOpenPort>();
+    HWRegisterClass<CDP_Master>();
+    HWRegisterClass<CPOWERLINK_Slave>();
 }

@@ -164,8 +164,12 @@ TEST(DeviceImport, AnImportedSlaveIsListedInTheDeviceLibraryDock)
     const QList<QStandardItem*> groups =
         library->libraryModel()->findItems(QStringLiteral("第三方DP设备"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(groups.size(), 1);
-    ASSERT_EQ(groups.first()->rowCount(), 1);
-    EXPECT_EQ(groups.first()->child(0)->text(), QStringLiteral("FROB"));
+    // The sample catalog ships one other maker's slave (BFDP32.GSD); the imported one comes beside it.
+    ASSERT_EQ(groups.first()->rowCount(), 2);
+    QStringList names;
+    for (int row = 0; row < groups.first()->rowCount(); ++row)
+        names << groups.first()->child(row)->text();
+    EXPECT_TRUE(names.contains(QStringLiteral("FROB"))) << names.join(QLatin1Char(',')).toStdString();
     library->resize(300, 500);
     vp::test::saveScreenshot(library, QStringLiteral("workbench_device_library_after_import"));
 

@@ -63,6 +63,11 @@ struct Library : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(install.addSampleCatalog());
+        // The cases import into an empty folder; the sample catalog ships
+        // one other maker's file there.
+        const QString imports = install.filePath(QStringLiteral("Target/HardWare/VP_Import/Other_GSDfiles"));
+        QDir(imports).removeRecursively();
+        QDir().mkpath(imports);
         CAppGlobalFunc::SetHWFileDir(QString());
         CAppGlobalFunc::SetAppVersion(4);
         CAppGlobalFunc::SetCpuMode(QStringLiteral("大型PLC系列"));
@@ -139,7 +144,7 @@ TEST_F(Library, ADoubleClickedResultIsSelectedInTheCollapsedTree)
     panel.resize(300, 600);
     panel.show();
     panel.tree()->collapseAll();
-    panel.searchEdit()->setText(QStringLiteral("nx965"));
+    panel.searchEdit()->setText(QStringLiteral("nx965c"));
     panel.SlotLookup();
     ASSERT_EQ(panel.resultModel()->rowCount(), 1);
     panel.SlotLookupItemClicked(panel.resultModel()->index(0, 0));

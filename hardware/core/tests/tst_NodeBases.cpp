@@ -9,6 +9,7 @@
 #include <core/QHWContainer.h>
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
+#include <modules/BusHeads.h>
 #include <opcua/COPCUA_Server.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
@@ -44,19 +45,6 @@
 #include <QtEndian>
 
 using namespace vp::test;
-
-// Module classes of those names: the dual-Ethernet coupler counts
-// its Ethernet ports together, the serial controller its ports of one name.
-class CNX791C : public CModule {
-    Q_OBJECT
-public:
-    using CModule::CModule;
-};
-class CNX794C : public CModule {
-    Q_OBJECT
-public:
-    using CModule::CModule;
-};
 
 namespace {
 
@@ -914,4 +902,3 @@ TEST_F(NodeBases, ProtocolsCountedAcrossSharedPorts)
     delete station;
 }
 
-#include "tst_NodeBases.moc"

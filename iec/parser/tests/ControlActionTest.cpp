@@ -101,6 +101,9 @@ TEST_F(Control, CaseSelectorsAndLabels)
         {"CASE r OF 1: ; END_CASE", {{2601, "CASE语句中的选择条件需要是ANY_INT或者枚举类型的表达式", 1}}},
         {"CASE p OF 1: ; END_CASE", {{2601, "CASE语句中的选择条件需要是ANY_INT或者枚举类型的表达式", 1}}},
         {"CASE e OF Red: ; Green, Blue: ; ELSE ; END_CASE", {}},
+        // A nested CASE ends the selector's type for the labels of the outer
+        // one that follow it; their repeats are still found.
+        {"CASE si OF 1: CASE i OF 2: ; END_CASE; 300: ; 1: ; END_CASE", {{2694, repeated.arg(QStringLiteral("1")), 1}}},
     };
     expectRecords(rows);
 }

@@ -86,6 +86,8 @@ TEST_F(Expressions, OperandTypesAndResultTypes)
         {"b := s1 = t1;", {{2502, typeError("不能把 'TIME' 类型转换成 'STRING(10)' 类型"), 1}}},
         {"b := p = p1;", {{2502, typeError(" 'POINTER TO INT' 类型不能参与 '=' 运算"), 1}}},
         {"b := PRG1 = 1;", {{2501, "标识符 'PRG1' 未定义", 1}}},
+        // Beside a pointer a program's name gets the pointer's message too.
+        {"b := PRG1 = p;", {{2501, "标识符 'PRG1' 未定义", 1}, {2502, typeError(" 'POINTER TO INT' 类型不能参与 '=' 运算"), 1}}},
         {"b := e = Green;", {}},
         {"t := t * 3;", {}},
         {"t := 3 * t;", {{2663, "'TIME'类型参与'*'运算方式有误", 1}}},

@@ -36,6 +36,10 @@ inline const std::vector<const char*>& acceptedTexts()
         "d := DINT#-5 + 16#FF; r := REAL#1.5E3;",
         "fb1(IN := bl, Q => bl); i := a10[ABS(i)] * pt.y / MAX(i, 2) MOD 3;",
         "i := -(-(5)) + -(2 + 3); p := p + 1; bl := ab[1] AND NOT bl;",
+        // EXIT is a statement without its ';'; an address starts a statement
+        // wherever one may start.
+        "WHILE bl DO EXIT END_WHILE",
+        "IF bl THEN %QX0.1 := TRUE; ELSE %QX0.2 := TRUE; END_IF REPEAT %QX0.1 := bl; UNTIL bl END_REPEAT",
     };
     return texts;
 }

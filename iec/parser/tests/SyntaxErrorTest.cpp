@@ -72,6 +72,12 @@ TEST_F(Syntax, ErrorsWithTheirIndexTextAndLine)
         {"pt. := 1;", {{2622, "在 ':=' 前需要 '标识符'", 1}}},
         {"fb1(;", {{2621, "在 ';' 前需要 '参数' 或者 ' )'", 1}}},
         {"i := 5\n;\ni = 3;", {{2615, "在'='前需要 ':='", 3}}},
+        // A constant where a statement must start.
+        {"5;", {{2614, "在'5'前需要 ';'", 1}}},
+        {"IF bl THEN 5; END_IF", {{2624, "在 '5' 前需要 'ELSE' 或者 'ELSIF' 或者 '语句'", 1}}},
+        {"IF bl THEN i := 1; 5; END_IF", {{2629, "在 '5' 前需要 '语句' 或者 'END_IF' 或者 'ELSIF' 或者 'ELSE'", 1}}},
+        // A call statement without its parentheses is a variable without ':='.
+        {"fb1;", {{2615, "在';'前需要 ':='", 1}}},
     };
     for (const Row& row : rows) {
         EXPECT_FALSE(parseText(QString::fromUtf8(row.text))) << row.text;

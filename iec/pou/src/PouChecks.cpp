@@ -18,6 +18,7 @@
 #include <sharedinfo/CGlobalFunc.h>
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -31,21 +32,45 @@ const char* className(const CBaseDB* var)
     return var ? var->metaObject()->className() : "";
 }
 
-CBaseType* lookupType(const QString& name, bool& found)
-{
-    found = false;
-    CStation* station = CAppGlobalFunc::GetStation();
+// The definition a structured variable is checked against. Structures and
+// enumerations are the project's or a library's; a function block is
+// found by its type record, and a library's block, which has none, gets a
+// record for the check that names its POU.
+struct TypeRef {
     CBaseType* type = nullptr;
-    if (station && station->UserTypes().LookupUserType(name, type) && type)
-        found = true;
-    return type;
+    std::unique_ptr<CFunctionBlockType> made;
+    bool found() const { return type != nullptr; }
+};
+
+TypeRef lookupType(const QString& name)
+{
+    TypeRef ref;
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return ref;
+    const QString key = name.trimmed().toUpper();
+    if (station->UserTypes().LookupUserType(key, ref.type) && ref.type)
+        return ref;
+    ref.type = station->LibTypeMap().value(key, nullptr);
+    if (!ref.type)
+        ref.type = station->FBTypeMap().value(key, nullptr);
+    if (!ref.type) {
+        bool fromLibrary = false;
+        CPOU* block = CGlobalFunc::GetPOU(key, fromLibrary);
+        if (block && fromLibrary && block->GetPOUType() == vp::PouType::FunctionBlock) {
+            ref.made = std::make_unique<CFunctionBlockType>();
+            ref.made->SetName(block->GetPOUName());
+            ref.made->SetPOU(block);
+            ref.type = ref.made.get();
+        }
+    }
+    return ref;
 }
 
 bool enumerationValid(CBaseDB* var, const QString& typeName)
 {
-    bool found = false;
-    CBaseType* type = lookupType(var->GetType(), found);
-    return found && var->IsInstanceOf(type) && CAppGlobalFunc::CheckEnumInitValue(typeName, var->GetInitValue());
+    const TypeRef ref = lookupType(var->GetType());
+    return ref.found() && var->IsInstanceOf(ref.type) && CAppGlobalFunc::CheckEnumInitValue(typeName, var->GetInitValue());
 }
 
 }  // namespace
@@ -184,9 +209,8 @@ bool CIECPOU::CheckComplicatedLocalVar(CBaseDB* var, int place, int kind)
     case DT_FB: {
         if (!station)
             break;
-        bool found = false;
-        CBaseType* type = lookupType(var->GetType(), found);
-        valid = found && IsValidComplexVar(var, type);
+        const TypeRef ref = lookupType(var->GetType());
+        valid = ref.found() && IsValidComplexVar(var, ref.type);
         break;
     }
     case DT_ARRAY: valid = IsValidArrayVar(qobject_cast<CArrayDB*>(var)); break;
@@ -219,9 +243,8 @@ bool CIECPOU::IsValidComplexVar(CBaseDB* var, CBaseType* type)
                 return false;
             if (!CAppGlobalFunc::GetStation())
                 return true;
-            bool found = false;
-            CBaseType* memberType = lookupType(m->GetType(), found);
-            return found && IsValidComplexVar(m, memberType);
+            const TypeRef ref = lookupType(m->GetType());
+            return ref.found() && IsValidComplexVar(m, ref.type);
         }
         return CompareSimplePinOfComplexVar(m, d, isStructMember, compareArea);
     };
@@ -289,9 +312,8 @@ bool CIECPOU::IsValidArrayVar(CArrayDB* array)
         case DT_FB: {
             if (!station)
                 break;
-            bool found = false;
-            CBaseType* type = lookupType(element->GetType(), found);
-            if (!found || !IsValidComplexVar(element, type))
+            const TypeRef ref = lookupType(element->GetType());
+            if (!ref.found() || !IsValidComplexVar(element, ref.type))
                 return false;
             break;
         }

@@ -12,9 +12,12 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/CBaseType.h>
+#include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VarContainers.h>
 
@@ -232,6 +235,135 @@ TEST_F(PouServices, LocalVariableChecksOfAFunction)
     qDeleteAll(errors);
     // Programs and function blocks are not checked.
     EXPECT_TRUE(main->CheckLocalVar(&errors));
+}
+
+TEST_F(PouServices, BoxTemporaries)
+{
+    struct Row {
+        const char* name;
+        const char* type;
+        int id;
+        const char* initial;
+        const char* kept;
+    } rows[] = {
+        {"n", "DINT", DT_DINT, "5", "0"},       // integers always start at 0
+        {"on", "BOOL", DT_BOOL, "TRUE", "TRUE"}, // a BOOL keeps a value it has
+        {"off", "BOOL", DT_BOOL, "", "false"},
+        {"r", "REAL", DT_REAL, "1.5", "0.0"},
+        {"c", "Color", DT_ENUM, "", "Red"},      // an enumeration its first value
+    };
+    for (const Row& row : rows) {
+        auto* temp = new CBaseDB(QLatin1String(row.name), QLatin1String(row.type), qint8(row.id));
+        temp->SetInitValue(QLatin1String(row.initial));
+        ASSERT_TRUE(main->AddBoxVarToPOUTempVarMap(temp)) << row.name;
+        EXPECT_EQ(temp->GetInitValue(), QLatin1String(row.kept)) << row.name;
+    }
+    // A second temporary of a name changes nothing.
+    CBaseDB twin(QStringLiteral(" N "), QStringLiteral("INT"), DT_INT);
+    EXPECT_FALSE(main->AddBoxVarToPOUTempVarMap(&twin));
+    EXPECT_EQ(main->GetPOUTempVarMap().value(QStringLiteral("N"))->GetType(), QStringLiteral("DINT"));
+    EXPECT_EQ(main->GetTempVarOrderString(),
+              (QStringList{QStringLiteral("N"), QStringLiteral("ON"), QStringLiteral("OFF"), QStringLiteral("R"),
+                           QStringLiteral("C")}));
+    // An action's temporaries are its program's.
+    CIECPOU* action = iectest::iecPou(*project, QStringLiteral("P1.ACT"));
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->AddBoxVarToPOUTempVarMap(new CBaseDB(QStringLiteral("k"), QStringLiteral("INT"), DT_INT)));
+    CPOU* program = project->pouNamed(QStringLiteral("P1"));
+    EXPECT_TRUE(program->GetPOUTempVarMap().contains(QStringLiteral("K")));
+    EXPECT_TRUE(program->GetTempVarOrderString().contains(QStringLiteral("K")));
+    action->DeleteBoxVarFromTempVarMap(QStringLiteral("k"));
+    EXPECT_FALSE(program->GetPOUTempVarMap().contains(QStringLiteral("K")));
+    EXPECT_FALSE(program->GetTempVarOrderString().contains(QStringLiteral("K")));
+}
+
+TEST_F(PouServices, StructuredVariablesAgainstTheirTypes)
+{
+    project->pou(QStringLiteral("FUNCTION_BLOCK Nest VAR_INPUT on : BOOL; END_VAR "
+                                "VAR grid : ARRAY[0..1] OF ARRAY[0..1] OF Point; inner : FbLd; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    CIECPOU* nest = iectest::iecPou(*project, QStringLiteral("Nest"));
+    ASSERT_NE(nest, nullptr);
+    QStringList shown;
+    const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                             [&shown](CDisplayInfo& info) {
+                                                 if (const CError* e = info.getCError())
+                                                     shown << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(e->GetErrorContent());
+                                             });
+    auto rename = [](CBaseDB* structured, int element, const QString& name) {
+        auto* point = qobject_cast<CStructDB*>(qobject_cast<CArrayDB*>(structured)->GetChild(element));
+        ASSERT_NE(point, nullptr);
+        point->GetMember(0)->SetName(name);
+    };
+    auto* grid = qobject_cast<CArrayDB*>(var(nest, "grid"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(nest->CheckComplexVarValidforFBorFUN());
+    for (const CError* e : nest->GetErrorList())
+        ADD_FAILURE() << e->GetErrorContent().toStdString();
+    // An array of arrays is judged by its first element: the second may be stale.
+    rename(grid->GetChild(1), 0, QStringLiteral("other"));
+    EXPECT_TRUE(nest->CheckComplexVarValidforFBorFUN());
+    rename(grid->GetChild(0), 1, QStringLiteral("other"));
+    EXPECT_FALSE(nest->CheckComplexVarValidforFBorFUN());
+    ASSERT_EQ(nest->GetErrorList().size(), 1);
+    const CError* stale = nest->GetErrorList().first();
+    EXPECT_EQ(stale->GetErrorIndex(), 3053);
+    EXPECT_EQ(stale->GetErrorContent(), QStringLiteral("变量 'grid' 需要更新或重新定义"));
+    EXPECT_EQ(stale->GetElementPosition().GetValue1(), 1);  // the first internal
+    rename(grid->GetChild(0), 1, QStringLiteral("x"));
+    nest->ClearAllError();
+
+    // An instance of a block that is not written in ST counts the block's temporaries.
+    CPOU* block = project->pouNamed(QStringLiteral("FbLd"));
+    ASSERT_NE(block, nullptr);
+    iectest::addTemp(block, QStringLiteral("extra"), QStringLiteral("INT"), vp::TypeId::Int);
+    EXPECT_FALSE(nest->CheckComplexVarValidforFBorFUN());
+    nest->ClearAllError();
+    block->SetPOULanguage(vp::PouLang::ST);
+    EXPECT_TRUE(nest->CheckComplexVarValidforFBorFUN());
+    block->SetPOULanguage(vp::PouLang::LD);
+    delete block->GetPOUTempVarMap().take(QStringLiteral("EXTRA"));
+
+    // A block of a library has no type record of the project: its POU is
+    // the definition.
+    struct OneLibrary : CBaseLibContainer {
+        CPOU block;
+        bool GetPOUAndLibName(const QString& name, QString& libFile, CPOU*& found) override
+        {
+            if (name.trimmed().compare(block.GetPOUName(), Qt::CaseInsensitive) != 0)
+                return false;
+            libFile = QStringLiteral("Lib.vlk");
+            found = &block;
+            return true;
+        }
+    } library;
+    library.block.SetPOUName(QStringLiteral("LibFb"));
+    library.block.SetPOUType(vp::PouType::FunctionBlock);
+    library.block.GetLocalVarContainer()->AddVar(new CBaseDB(QStringLiteral("go"), QStringLiteral("BOOL"), DT_BOOL),
+                                                 vp::VarKind::Input);
+    project->station()->SetBaseLibContainer(&library);
+    project->pou(QStringLiteral("FUNCTION_BLOCK UsesLib VAR lf : LibFb; END_VAR"), QString(), vp::PouLang::LD);
+    CIECPOU* usesLib = iectest::iecPou(*project, QStringLiteral("UsesLib"));
+    ASSERT_NE(usesLib, nullptr);
+    ASSERT_NE(qobject_cast<CFunctionBlockDB*>(var(usesLib, "lf")), nullptr);
+    EXPECT_TRUE(usesLib->CheckComplexVarValidforFBorFUN());
+    project->station()->SetBaseLibContainer(nullptr);
+
+    // A structure whose type gained a member is stale; what the POU's list
+    // held before is shown with it.
+    CIECPOU* fb = iectest::iecPou(*project, QStringLiteral("MyFB"));
+    CBaseType* point = project->station()->UserTypes().LookupUserType(QStringLiteral("Point"));
+    ASSERT_NE(point, nullptr);
+    auto* earlier = new CError;
+    earlier->SetErrorContent(QStringLiteral("earlier"));
+    earlier->SetErrorIndex(2501);
+    fb->GetErrorList().append(earlier);
+    shown.clear();
+    ASSERT_TRUE(qobject_cast<CStructType*>(point)->AddMember(new CBaseDB(QStringLiteral("z"), QStringLiteral("INT"), DT_INT)));
+    EXPECT_FALSE(fb->CheckComplexVarValidforFBorFUN());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("2501 earlier"), QStringLiteral("3053 变量 'm' 需要更新或重新定义")}));
+    QObject::disconnect(connection);
 }
 
 TEST_F(PouServices, NamesOfExternalBlocksAndDeclarableTypes)

@@ -150,7 +150,8 @@ bool registerBreakpoint(const DebugContext& d, int line, int type)
     return false;
 }
 
-tagXcgTreeNode* breakpointCheck(CIEC2STPOU* pou, const DebugContext& d, int line)
+// The check before an IF branch.
+tagXcgTreeNode* branchCheck(CIEC2STPOU* pou, const DebugContext& d, int line)
 {
     tagXcgTreeNode* check = nullptr;
     pou->GetDebugTreeNode1(pou, quint16(line), d.pouIndex, check);
@@ -192,6 +193,13 @@ tagXcgTreeNode* CStatement::AddForceMarkCheck(CIEC2STPOU* pou, CExpression* targ
 // ---------------------------------------------------------------------------
 // Lists and simple statements
 // ---------------------------------------------------------------------------
+
+void CStatementList::GetDebugTreeNode(CIEC2STPOU* pou, quint16 line, int pouIndex, tagXcgTreeNode*& check)
+{
+    check = nullptr;
+    if (pou)
+        pou->GetDebugTreeNode1(pou, line, pouIndex, check);
+}
 
 tagXcgTreeNode* CStatementList::CompileSyntaxElement(CIEC2STPOU* pou)
 {
@@ -236,8 +244,9 @@ tagXcgTreeNode* CStatementList::CompileSyntaxElement(CIEC2STPOU* pou)
         }
         tree = join(scratchChain(scratch, true, true), tree);
         if (hasBreakpoint) {
-            if (tagXcgTreeNode* check = breakpointCheck(pou, debug, statement->m_line & 0xFFFF))
-                tree = join(check, tree);
+            tagXcgTreeNode* check = nullptr;
+            GetDebugTreeNode(pou, quint16(statement->m_line & 0xFFFF), debug.pouIndex, check);
+            tree = join(check, tree);
         }
         vp::iec::tree::append(tail, tree);
         if (!head)
@@ -409,7 +418,7 @@ tagXcgTreeNode* CStatementIF::CompileSyntaxElement(CIEC2STPOU* pou)
         // condition is tested: at the head of the ELSE part before it.
         tagXcgTreeNode* branch = join(scratchChain(scratch, true, true), node);
         if (checked) {
-            if (tagXcgTreeNode* check = breakpointCheck(pou, debug, item->m_line & 0xFFFF))
+            if (tagXcgTreeNode* check = branchCheck(pou, debug, item->m_line & 0xFFFF))
                 branch = join(check, branch);
         }
         if (previous)

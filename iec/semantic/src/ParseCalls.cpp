@@ -41,6 +41,14 @@ bool arrayElement(const tagSemanticItem& item)
     return item.dimCount != 0 && item.isElement;
 }
 
+// Neither an array nor an element of one. An element's item has the
+// dimensions of its own value (none for an element of an elementary type)
+// and the element flag.
+bool scalar(const tagSemanticItem& item)
+{
+    return item.dimCount == 0 && !item.isElement;
+}
+
 // The standard functions typed by a family of their own, by name in any
 // letter case; Other for any other name.
 enum class Family { Other, Operator, Abs, SizeOf, MaxMin, Mux, Sel, Limit, Shift, Math, Expt, Adr, Val };
@@ -231,6 +239,8 @@ bool CIECParse::TranslateMUX(tagSemanticItem& item, int argCount, int paramCount
             return RefuseCall(err::pointerArgument(m_curFunName), err::PointerArgument, item.line, n);
         if (wholeArray(in))
             return RefuseCall(err::argumentType(mux), err::ArgumentType, item.line, n);
+        // An element of an elementary type is checked as the value it is:
+        // the selection builds values, never a STRING block.
         if (!arrayElement(in)) {
             if (in.typeCode == BT_STRING)
                 return RefuseCall(err::notAnOperandOf(GetTypeInString(in), mux), err::TypeError, item.line, n);
@@ -295,7 +305,7 @@ bool CIECParse::TranslateSEL(tagSemanticItem& item, int argCount, int paramCount
     const bool bothBool = in0.typeCode == BT_BOOL && in1.typeCode == BT_BOOL;
     if (!bothBool && !(valueType(in0.typeCode) && valueType(in1.typeCode)))
         return RefuseCall(err::argumentType(sel), err::ArgumentType, item.line, 3);
-    if (in0.dimCount == 0 && in1.dimCount == 0 && (IsTimeType(in0.typeCode) || IsTimeType(in1.typeCode)) &&
+    if (scalar(in0) && scalar(in1) && (IsTimeType(in0.typeCode) || IsTimeType(in1.typeCode)) &&
         !IsSameTimeType(in0.typeCode, in1.typeCode))
         return RefuseCall(err::argumentType(sel), err::ArgumentType, item.line, 3);
     tagSemanticItem result = in1;
@@ -319,12 +329,11 @@ bool CIECParse::TranslateLIMIT(tagSemanticItem& item, int argCount, int paramCou
         if (a.typeCode == BT_STRING)
             return RefuseCall(err::notAnOperandOf(GetTypeInString(a), m_curFunName), err::TypeError, item.line, 3);
     for (const tagSemanticItem& a : args) {
-        const bool ok = a.dimCount == 0 ? numeric(a.typeCode) || IsTimeType(a.typeCode)
-                                        : a.isElement && numeric(a.typeCode);
+        const bool ok = scalar(a) ? numeric(a.typeCode) || IsTimeType(a.typeCode) : a.isElement && numeric(a.typeCode);
         if (!ok)
             return RefuseCall(err::argumentType(limit), err::ArgumentType, item.line, 3);
     }
-    if (args[0].dimCount == 0 && args[1].dimCount == 0 && args[2].dimCount == 0) {
+    if (scalar(args[0]) && scalar(args[1]) && scalar(args[2])) {
         const bool anyTime = IsTimeType(args[0].typeCode) || IsTimeType(args[1].typeCode) || IsTimeType(args[2].typeCode);
         if (anyTime && !(IsSameTimeType(args[0].typeCode, args[1].typeCode) &&
                          IsSameTimeType(args[1].typeCode, args[2].typeCode)))

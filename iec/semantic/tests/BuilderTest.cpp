@@ -100,6 +100,69 @@ TEST_F(StCompile, OperatorCode)
                              "Return/0"));
 }
 
+TEST_F(StCompile, OperatorCodeOfEveryFamily)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        // Dates count seconds, times of day milliseconds: DT to TOD multiplies,
+        // TOD to DT divides; TIME to TOD is a plain conversion.
+        {"tod1 := DT_TO_TOD(dtv);", "Assign/6(GlobalAddr/7 @MAIN.TOD1 Mul/6(SymbolValue/6 @MAIN.DTV Const/6 1000))\nReturn/0"},
+        {"dtv := TOD_TO_DT(tod1);", "Assign/6(GlobalAddr/7 @MAIN.DTV Div/6(SymbolValue/6 @MAIN.TOD1 Const/6 1000))\nReturn/0"},
+        {"tod1 := TIME_TO_TOD(t);", "Assign/6(GlobalAddr/7 @MAIN.TOD1 SymbolValue/6 @MAIN.T)\nReturn/0"},
+        // STRING_TO_LREAL reads LREAL where the target has it; the type id 22 passed.
+        {"lr := STRING_TO_LREAL(s);",
+         "Assign/11(GlobalAddr/7 @MAIN.LR Call/11(ArgCell/7(GlobalAddr/7 @MAIN.S ArgCell/5(Const/5 22 ArgCell/0)) "
+         "GlobalAddr/7 @STRING_TO_REAL))\nReturn/0"},
+        // SIZEOF: a pointer 4, an LREAL 8, a STRING(20) its 21 bytes.
+        {"x := SIZEOF(p);", "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom3/2(Const/3 4))\nReturn/0"},
+        {"x := SIZEOF(lr);", "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom3/2(Const/3 8))\nReturn/0"},
+        {"x := SIZEOF(s);", "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom3/2(Const/3 21))\nReturn/0"},
+        {"w := w AND w;", "Assign/5(GlobalAddr/7 @MAIN.W BitAnd/5(SymbolValue/5 @MAIN.W SymbolValue/5 @MAIN.W))\nReturn/0"},
+        // Pointer arithmetic: the address first, a BOOL widened to USINT,
+        // two pointers subtracted in DINT.
+        {"p := d + p;", "Assign/7(GlobalAddr/7 @MAIN.P AddrAdd/7(SymbolValue/7 @MAIN.P SymbolValue/3 @MAIN.D))\nReturn/0"},
+        {"p := p + b;",
+         "Assign/7(GlobalAddr/7 @MAIN.P AddrAdd/7(SymbolValue/7 @MAIN.P ConvFrom8/4(SymbolValue/8 @MAIN.B)))\nReturn/0"},
+        {"d := p - p2;",
+         "Assign/3(GlobalAddr/7 @MAIN.D Sub/3(ConvFrom7/3(SymbolValue/7 @MAIN.P) ConvFrom7/3(SymbolValue/7 @MAIN.P2)))\n"
+         "Return/0"},
+        // A shift count is a DINT.
+        {"x := SHL(x, li);", "Assign/2(GlobalAddr/7 @MAIN.X Shl/2(SymbolValue/2 @MAIN.X ConvFrom12/3(SymbolValue/12 @MAIN.LI)))\nReturn/0"},
+    };
+    expectBodies(rows);
+    {
+        TargetConfig target(2);
+        EXPECT_EQ(body("lr := STRING_TO_LREAL(s);"),
+                  QStringLiteral("Assign/11(GlobalAddr/7 @MAIN.LR ConvFrom10/11(Call/10(ArgCell/7(GlobalAddr/7 @MAIN.S "
+                                 "ArgCell/5(Const/5 22 ArgCell/0)) GlobalAddr/7 @STRING_TO_REAL)))\nReturn/0"));
+    }
+    // TRUNC of an LREAL: the argument converted to REAL, the call DINT.
+    CExpression* real = operand(QStringLiteral("lr"), QStringLiteral("lr"));
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(dump(pou->GetTypeConversionLogicTreeNode(QStringLiteral("TRUNC"), 3, {real}, nullptr)),
+              QStringLiteral("Call/3(ArgCell/10(ConvFrom11/10(SymbolValue/11 @MAIN.LR) ArgCell/0) GlobalAddr/7 @TRUNC)"));
+}
+
+TEST_F(StCompile, OperatorBuildersOnTheirOwn)
+{
+    CExpression* flag = operand(QStringLiteral("b"), QStringLiteral("b"));
+    ASSERT_NE(flag, nullptr);
+    // AND over three BOOL operands: a left-deep chain.
+    EXPECT_EQ(dump(pou->GetLogicOperatorsLogicTreeNode(QStringLiteral("AND"), 8, {flag, flag, flag}, nullptr)),
+              QStringLiteral("LogicAnd/8(LogicAnd/8(SymbolValue/8 @MAIN.B SymbolValue/8 @MAIN.B) SymbolValue/8 @MAIN.B)"));
+    // The minus of a BOOL is its negation.
+    EXPECT_EQ(dump(pou->GetNegativeExpressionRightValue(flag)), QStringLiteral("LogicNot/8(SymbolValue/8 @MAIN.B)"));
+    CExpression* number = operand(QStringLiteral("i"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(dump(pou->GetLogicOperatorsLogicTreeNode(QStringLiteral("NOT"), 2, {number}, nullptr)),
+              QStringLiteral("BitNot/2(SymbolValue/2 @MAIN.I)"));
+    // The sign test: an INT compared in DINT, a UDINT in its own type; Add is no comparison.
+    EXPECT_EQ(dump(pou->GetIntCompareWith0(number, 61)), QStringLiteral("Gt/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) Const/3 0)"));
+    EXPECT_EQ(pou->GetIntCompareWith0(number, 42), nullptr);
+    CExpression* unsignedNumber = operand(QStringLiteral("ud"), QStringLiteral("ud"));
+    ASSERT_NE(unsignedNumber, nullptr);
+    EXPECT_EQ(dump(pou->GetIntCompareWith0(unsignedNumber, 61)), QStringLiteral("Gt/6(SymbolValue/6 @MAIN.UD Const/6 0)"));
+}
+
 TEST_F(StCompile, ComparisonTypeDependsOnTheTarget)
 {
     // Two UDINTs compare in LREAL on target 0, as UDINT on target 2; two
@@ -170,6 +233,66 @@ TEST_F(StCompile, ForceMarkGuards)
                              "SymbolValue/7 @pName Const/3 30))))\n"
                              "Return/0")
                   .arg(total));
+}
+
+TEST_F(StCompile, WhatCanBeForcedAndWhereItsMarkLies)
+{
+    TargetConfig target(0, 1);
+    const QString total = QString::number(CGlobalFunc::GetDataAreaTotalSize());
+    variableOf(pou, "gb")->SetNeedForce(true);
+    variableOf(pou, "a")->SetNeedForce(true);
+    // A global BOOL: ST reads its mark symbol, a graphical element the mark
+    // beyond the data area at the variable's address.
+    EXPECT_EQ(body("gb := TRUE;"),
+              QStringLiteral("If/0(LogicNot/8(SymbolValue/8 @GB))\n  Assign/8(GlobalAddr/7 @GB Const/8 1)\nReturn/0"));
+    EXPECT_EQ(dump(pou->GetForceMarkRightValueByVarText(QStringLiteral("gb"))),
+              QStringLiteral("MemRead/8(AddrAdd/7(GlobalAddr/7 @GB Const/6 %1))").arg(total));
+    // An element is forceable when its array is.
+    EXPECT_TRUE(pou->CanBeForced(QStringLiteral("a[1]")));
+    const QString element = QStringLiteral("AddrAdd/7(GlobalAddr/7 @MAIN.A Mul/3(Mul/3(Sub/3(ConvFrom8/3(Const/8 1) "
+                                           "Const/3 0) Const/3 1) Const/3 2))");
+    EXPECT_EQ(body("a[1] := 1;"), QStringLiteral("If/0(LogicNot/8(MemRead/8(%1)))\n  Assign/2(%1 ConvFrom8/2(Const/8 1))\n"
+                                                 "Return/0")
+                                      .arg(element));
+    // A BIT direct address: its mark is a bit; forceable by the target's
+    // direct-address flag alone.
+    const QString bitMark = dump(pou->GetForceMarkRightValueByVarText(QStringLiteral("%QX0.1")));
+    EXPECT_TRUE(bitMark.startsWith(QLatin1String("MemRead/9(BitAddr/7(Const/7 ")) &&
+                bitMark.endsWith(QLatin1String(" Const/3 1))")))
+        << bitMark.toStdString();
+    {
+        TargetConfig noForce(0, 0);
+        CAppGlobalFunc::GetTrgCfgInfo()->m_supportDirectForce = true;
+        EXPECT_TRUE(pou->CanBeForced(QStringLiteral("%QX0.1")));
+        CAppGlobalFunc::GetTrgCfgInfo()->m_supportDirectForce = false;
+        EXPECT_FALSE(pou->CanBeForced(QStringLiteral("%QX0.1")));
+    }
+    // A function block's INT: the mark at the instance, the member's offset
+    // and the data area's size in one addition.
+    use("Tmr");
+    variableOf(pou, "cnt")->SetNeedForce(true);
+    EXPECT_EQ(body("cnt := 1;"),
+              QStringLiteral("If/0(LogicNot/8(MemRead/8(AddrAdd/7(AddrAdd/7(SymbolValue/7 @pName Const/3 0) Const/6 %1))))\n"
+                             "  Assign/2(AddrAdd/7(SymbolValue/7 @pName Const/3 0) ConvFrom8/2(Const/8 1))\nReturn/0")
+                  .arg(total));
+    // In a function only the in-outs are: by the name before the first
+    // bracket or dot.
+    use("fio");
+    variableOf(pou, "n")->SetNeedForce(true);
+    variableOf(pou, "arr")->SetNeedForce(true);
+    EXPECT_FALSE(pou->CanBeForced(QStringLiteral("n")));
+    EXPECT_TRUE(pou->CanBeForced(QStringLiteral("arr[3]")));
+    // A member counts by its own declaration.
+    EXPECT_FALSE(pou->CanBeForced(QStringLiteral("arr[3].x")));
+    // An in-out's mark lies beyond the data area at the address it holds.
+    use("fo");
+    variableOf(pou, "io")->SetNeedForce(true);
+    variableOf(pou, "a")->SetNeedForce(true);
+    EXPECT_FALSE(pou->CanBeForced(QStringLiteral("a")));
+    EXPECT_TRUE(body("io := 1;").contains(QStringLiteral("If/0(LogicNot/8(MemRead/8(AddrAdd/7(SymbolValue/7 @pName Const/6 %1))))\n"
+                                                         "  Assign/2(SymbolValue/7 @pName ConvFrom8/2(Const/8 1))")
+                                               .arg(total)))
+        << body("io := 1;").toStdString();
 }
 
 TEST_F(StCompile, WholeArrayCopyIsACountedLoop)

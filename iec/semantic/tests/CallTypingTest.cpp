@@ -169,6 +169,9 @@ TEST_F(Calls, UserFunctionsProgramsAndInstances)
     EXPECT_EQ(records(), (std::vector<Record>{{2656, "在函数 'Fun3' 中参数个数多于其所定义的参数个数", 7}}));
     EXPECT_FALSE(call("Fun3", {i, re, literalItem(BT_BYTE, "5")}, r));
     EXPECT_EQ(records(), (std::vector<Record>{{2502, kType + "函数'in_out'参数不能为只读数据", 7}}));
+    // Arguments given by name are not counted: none of the three is there.
+    EXPECT_FALSE(call("Fun3", {}, r));
+    EXPECT_EQ(records(), (std::vector<Record>{{2655, "在函数 'Fun3' 中参数个数少于其所定义的参数个数", 7}}));
     EXPECT_TRUE(call("Fun3", {i, re, i}, r));
     EXPECT_EQ(r.typeCode, BT_INT);
     EXPECT_TRUE(call("FunS", {i}, r));

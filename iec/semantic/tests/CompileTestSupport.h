@@ -40,11 +40,15 @@ inline std::unique_ptr<vp::test::ProjectBuilder> buildCompileProject()
         .pou(QStringLiteral("FUNCTION fo : INT VAR_INPUT a : INT; END_VAR VAR_IN_OUT io : INT; END_VAR "
                             "VAR_OUTPUT o : INT; END_VAR VAR t : INT; s : STRING(4); END_VAR"),
              QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION_BLOCK PtrFb VAR_INPUT pin : POINTER TO INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("PROGRAM Prog2 VAR q : INT; END_VAR"), QString(), vp::PouLang::ST)
+        .pou(QStringLiteral("FUNCTION fio : INT VAR_INPUT n : INT; END_VAR VAR_IN_OUT arr : ARRAY[0..3] OF Point; END_VAR"),
+             QString(), vp::PouLang::ST)
         .pou(QStringLiteral("PROGRAM Main VAR i : INT; j : INT; x : INT; y : INT; d : DINT; ud : UDINT; ui : UINT; "
                             "bt : BYTE; w : WORD; r : REAL; lr : LREAL; b : BOOL; t : TIME; dt1 : DATE; s : STRING(20); "
                             "s2 : STRING(20); p : POINTER TO INT; a : ARRAY[0..10] OF INT; a2 : ARRAY[1..3, 1..4] OF INT; "
                             "bits : ARRAY[0..7] OF BIT; pt : Point; pt2 : Point; c : Color; fb1 : Tmr; "
-                            "arr3 : ARRAY[0..2] OF INT; h : Holder; END_VAR"),
+                            "arr3 : ARRAY[0..2] OF INT; h : Holder; tod1 : TOD; dtv : DT; li : LINT; p2 : POINTER TO INT; pfb : PtrFb; END_VAR"),
              QString(), vp::PouLang::ST);
     return b;
 }

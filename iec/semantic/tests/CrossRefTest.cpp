@@ -153,6 +153,41 @@ TEST_F(CrossRefs, CallArguments)
                                               {2, "MAIN.I", "INT", "", 6, true}}));
 }
 
+TEST_F(CrossRefs, ArgumentsByTheirPinsAndAddresses)
+{
+    project->pou(QStringLiteral("FUNCTION FunOut : INT VAR_INPUT a : INT; b : INT; END_VAR VAR_IN_OUT c : INT; END_VAR "
+                                "VAR_OUTPUT d : INT; END_VAR"),
+                 QString(), vp::PouLang::ST);
+    ASSERT_TRUE(project->ok());
+    // Inputs read, the in-out read and written, the output a record of the
+    // new record's kind; a direct address read wherever it stands, under
+    // the POU's name in upper case.
+    tagSemanticItem item;
+    CParameterList list;
+    for (int k = 0; k < 3; ++k)
+        list.m_pItems->append(variableNode(QStringLiteral("i"), item));
+    auto* address = new CExpressionDirectAddress;
+    semtest::Token text(vp::lex::DirectAddress, QStringLiteral("%MW2"));
+    address->SetToken(&text.token);
+    list.m_pItems->append(address);
+    list.m_pItems->append(variableNode(QStringLiteral("i"), item));
+    CParameterList standard;
+    standard.m_pItems->append(variableNode(QStringLiteral("i"), item));
+    access->addArguments(QStringLiteral("FunOut"), &list, 4);
+    access->addArguments(QStringLiteral("ABS"), &standard, 5);
+    EXPECT_EQ(recorded(), (std::vector<Cross>{{0, "MAIN.I", "INT", "", 4, true},
+                                              {0, "MAIN.I", "INT", "", 4, true},
+                                              {2, "MAIN.I", "INT", "", 4, true},
+                                              {0, "%MW2", "", "", 4, true},
+                                              {int(CCrossRecord().GetReferType()), "MAIN.I", "INT", "", 4, true},
+                                              {0, "MAIN.I", "INT", "", 5, true}}));
+    QList<CCrossRecord*>* global = project->station()->GetCrossTable().ByPOU().value(QStringLiteral("MAIN"));
+    ASSERT_NE(global, nullptr);
+    ASSERT_EQ(global->size(), 6);
+    EXPECT_EQ(global->at(3)->GetPosition()->GetPOUName(), QStringLiteral("MAIN"));
+    EXPECT_EQ(global->at(0)->GetPosition()->GetPOUName(), QStringLiteral("Main"));
+}
+
 TEST_F(CrossRefs, NothingInAnSFCPou)
 {
     useTheAnalyserOf(QStringLiteral("SEQ"));

@@ -157,6 +157,76 @@ TEST_F(StCompile, StatementTrees)
     expectBodies(rows);
 }
 
+TEST_F(StCompile, ListsEndAtExitAndAnInternalPousReturnIsGuarded)
+{
+    // Statements after EXIT in one list get no code.
+    EXPECT_EQ(body("WHILE b DO EXIT; x := 1; END_WHILE"),
+              QStringLiteral("While/0(SymbolValue/8 @MAIN.B)\n  Exit/0\nReturn/0"));
+    // An internal POU returns under a condition that always holds.
+    pou->SetInternalPOU(true);
+    EXPECT_EQ(body("RETURN; x := 1;"), QStringLiteral("If/0(Const/8 1)\n  Return/0\nReturn/0"));
+    pou->SetInternalPOU(false);
+}
+
+TEST_F(StCompile, OperatorsAndCallsGoToTheirBuilders)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        // A comparison in the operands' common type.
+        {"b := i >= j;", "Assign/8(GlobalAddr/7 @MAIN.B Ge/2(SymbolValue/2 @MAIN.I SymbolValue/2 @MAIN.J))\nReturn/0"},
+        // ADD in the promotion of the expression's type (UDINT), MOD in that
+        // of both operands (INT and UDINT: DINT).
+        {"d := i + ud;",
+         "Assign/3(GlobalAddr/7 @MAIN.D ConvFrom6/3(Add/6(ConvFrom2/6(SymbolValue/2 @MAIN.I) SymbolValue/6 @MAIN.UD)))\n"
+         "Return/0"},
+        {"d := i MOD ud;",
+         "Assign/3(GlobalAddr/7 @MAIN.D Mod/3(ConvFrom2/3(SymbolValue/2 @MAIN.I) ConvFrom6/3(SymbolValue/6 @MAIN.UD)))\n"
+         "Return/0"},
+        // A shift of a 0/1 literal shifts a BYTE.
+        {"x := SHL(1, 2);",
+         "Assign/2(GlobalAddr/7 @MAIN.X ConvFrom4/2(Shl/4(ConvFrom8/4(Const/8 1) ConvFrom4/3(Const/4 2))))\nReturn/0"},
+        {"p := adr(x);", "Assign/7(GlobalAddr/7 @MAIN.P GlobalAddr/7 @MAIN.X)\nReturn/0"},
+        {"p := ADR(x);", "Assign/7(GlobalAddr/7 @MAIN.P GlobalAddr/7 @MAIN.X)\nReturn/0"},
+    };
+    expectBodies(rows);
+    // ADR of two operands and a standard call with a named operand give no tree.
+    CExpression* address = operand(QStringLiteral("ADR(x)"), QStringLiteral("p"));
+    auto* adr = qobject_cast<CExpressionCALL*>(address);
+    ASSERT_NE(adr, nullptr);
+    adr->m_pParams->m_pItems->append(new CExpressionConst);
+    EXPECT_EQ(adr->CompileCall(pou, nullptr), nullptr);
+    auto* abs = qobject_cast<CExpressionCALL*>(operand(QStringLiteral("ABS(i)")));
+    ASSERT_NE(abs, nullptr);
+    delete abs->m_pParams->m_pItems->takeFirst();
+    abs->m_pParams->m_pItems->append(new CStatementParamASGN);
+    EXPECT_EQ(abs->CompileCall(pou, nullptr), nullptr);
+}
+
+TEST_F(StCompile, CallStatements)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"Prog2();", "Call/0(ArgCell/0 GlobalAddr/7 @Prog2)\nReturn/0"},
+        // A pointer input takes the pointer the actual holds.
+        {"pfb(pin := p);",
+         "Assign/7(AddrAdd/7(GlobalAddr/7 @MAIN.PFB Const/3 0) MemRead/7(GlobalAddr/7 @MAIN.P))\n"
+         "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.PFB ArgCell/0) GlobalAddr/7 @PtrFb)\nReturn/0"},
+    };
+    expectBodies(rows);
+    // A program without a symbol has no call.
+    CStatementCALL nowhere;
+    nowhere.m_callKind = 0;
+    nowhere.m_name = QStringLiteral("Nowhere");
+    EXPECT_EQ(nowhere.CompileSyntaxElement(pou), nullptr);
+    // A positional parameter of a block call has no pin to go to.
+    ASSERT_TRUE(parse(QStringLiteral("fb1(IN := b);")));
+    auto* list = qobject_cast<CStatementList*>(pou->elements.first());
+    auto* call = qobject_cast<CStatementCALL*>(list->m_items.first());
+    ASSERT_NE(call, nullptr);
+    call->m_pParams->m_pItems->prepend(new CExpressionConst);
+    EXPECT_EQ(dump(call->CompileSyntaxElement(pou)),
+              QStringLiteral("Assign/8(AddrAdd/7(GlobalAddr/7 @MAIN.FB1 Const/3 30) SymbolValue/8 @MAIN.B)\n"
+                             "Call/0(ArgCell/7(GlobalAddr/7 @MAIN.FB1 ArgCell/0) GlobalAddr/7 @Tmr)"));
+}
+
 TEST_F(StCompile, AByteConditionIsAlwaysConverted)
 {
     // The analyser types a WHILE condition BOOL; a condition typed BYTE is
@@ -263,6 +333,36 @@ TEST_F(StCompile, BreakpointChecksInADebugCompile)
     const QString again = body("x := 1;");
     EXPECT_EQ(occurrences(again, "@IsActiveBreakPoint"), 1);
     EXPECT_EQ(station->SourceBPs().Count(), 1);
+}
+
+TEST_F(StCompile, BreakpointChecksOnlyInADebugCompileOfAProjectSTPou)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    station->SetIsDebugMode(true);
+    // A list nested as a statement has no breakpoint; its statements have.
+    ASSERT_TRUE(parse(QStringLiteral("x := 1;")));
+    auto* inner = qobject_cast<CStatementList*>(pou->elements.takeFirst());
+    ASSERT_NE(inner, nullptr);
+    CStatementList outer;
+    outer.m_items << inner;
+    EXPECT_EQ(occurrences(dump(outer.CompileSyntaxElement(pou)), "@IsActiveBreakPoint"), 1);
+    EXPECT_EQ(station->SourceBPs().Count(), 1);
+    // An internal POU, a POU of another language, a POU the project does not
+    // hold: no record and no check.
+    const std::function<void(bool)> switches[] = {
+        [this](bool on) { pou->SetInternalPOU(on); },
+        [this](bool on) { pou->SetPOULanguage(on ? vp::PouLang::LD : vp::PouLang::ST); },
+        [this](bool on) { pou->SetPOUName(on ? QStringLiteral("Elsewhere") : QStringLiteral("Main")); },
+    };
+    for (const auto& change : switches) {
+        station->SourceBPs().Clear();
+        ASSERT_TRUE(parse(QStringLiteral("x := 1;\ny := 2;")));
+        change(true);
+        const QString tree = dump(pou->elements.first()->CompileSyntaxElement(pou));
+        change(false);
+        EXPECT_EQ(occurrences(tree, "@IsActiveBreakPoint"), 0) << tree.toStdString();
+        EXPECT_EQ(station->SourceBPs().Count(), 0);
+    }
 }
 
 TEST_F(StCompile, AStatementThatCannotBeBuiltFailsWithItsLine)

@@ -122,7 +122,9 @@ TEST_F(CertStore, SectionHoldsNoKeyUnlessKept)
     b.station()->GetCertContainer().setKeepKeyInProject(QStringLiteral("Kept"), true);
     const QList<vp::StreamSection> sections = written(*b.station());
     EXPECT_FALSE(holdsAnyOf(sections, serverKey));
-    EXPECT_FALSE(holdsAnyOf(sections, serverKey.mid(40, 32)));
+    // A piece of the key's own numbers: its first bytes are the fixed RSA
+    // key prefix, which the kept key has as well.
+    EXPECT_FALSE(holdsAnyOf(sections, serverKey.mid(200, 32)));
     EXPECT_TRUE(holdsAnyOf(sections, keptKey));
     EXPECT_TRUE(holdsAnyOf(sections, fileBytes(server.filePath)));
 

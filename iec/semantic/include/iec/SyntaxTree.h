@@ -577,6 +577,10 @@ class CStatementList : public CStatement {
 public:
     CStatementList();
     tagXcgTreeNode* CompileSyntaxElement(CIEC2STPOU* pou) override;
+    // The breakpoint check a debug compile puts before a statement of the
+    // list at that line: IF IsActiveBreakPoint(index, line) THEN
+    // DebugMonitor(frame, size) (the POU builds it, as for IF branches).
+    static void GetDebugTreeNode(CIEC2STPOU* pou, quint16 line, int pouIndex, tagXcgTreeNode*& check);
     ~CStatementList() override;
     QList<CStatement*> m_items;  // owned, in source order
 };
