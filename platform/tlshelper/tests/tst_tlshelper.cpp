@@ -349,6 +349,44 @@ TEST_F(OpenSsl, RefusesMalformedFilesAndWritesNothing)
     EXPECT_NE(bytesOf(target), QByteArray("old"));
 }
 
+// Changed bytes of a good certificate and a good bundle: never a crash; a
+// file that still reads gives a pair that reads, a refused one leaves none.
+TEST_F(OpenSsl, MutatedFilesNeverCrash)
+{
+    const QString der = made(dir, QStringLiteral("m"));
+    const QByteArray cert = bytesOf(der);
+    const QString bundle = dir.filePath(QStringLiteral("m.p12"));
+    ASSERT_TRUE(CTlsHelper::ExportP12(der, bundle, kPassword));
+    const QByteArray p12 = bytesOf(bundle);
+    QRandomGenerator random(65);
+    const auto mutate = [&random](QByteArray bytes) {
+        const int changes = 1 + int(random.bounded(4));
+        for (int i = 0; i < changes && !bytes.isEmpty(); ++i) {
+            const int at = int(random.bounded(bytes.size()));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(bytes[at] ^ (1 << random.bounded(8))); break;
+            case 1: bytes.remove(at, 1 + int(random.bounded(8))); break;
+            default: bytes.insert(at, char(random.bounded(256))); break;
+            }
+        }
+        return bytes;
+    };
+    const QString file = dir.filePath(QStringLiteral("mutated.bin"));
+    const QString out = dir.filePath(QStringLiteral("mutated.der"));
+    for (int round = 0; round < 200; ++round) {
+        ASSERT_TRUE(put(file, mutate(cert)));
+        CertInfo info;
+        CTlsHelper().ReadCertInfo(file, info);
+        ASSERT_TRUE(put(file, mutate(p12)));
+        const bool opened = CTlsHelper::ParseP12(file, out, kPassword);
+        EXPECT_EQ(QFileInfo::exists(out), opened) << round;
+        if (opened)
+            EXPECT_TRUE(CTlsHelper().ReadCertInfo(out, info)) << round;
+        QFile::remove(out);
+        QFile::remove(CTlsHelper::keyPathOf(out));
+    }
+}
+
 TEST_F(OpenSsl, NoPasswordOrKeyOnAnyStream)
 {
     const QString secret = QStringLiteral("Zq7#Secret-Unique");
