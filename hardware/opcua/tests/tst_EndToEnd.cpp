@@ -332,8 +332,15 @@ TEST_F(OpcuaEndToEnd, PasswordsAppearNowhere)
 {
     ASSERT_NO_FATAL_FAILURE(define(kProject));
     const QString folder = CAppGlobalFunc::GetProjectFileDir();
-    CAppGlobalFunc::SetProjectName(QStringLiteral("Demo"));
-    CAppGlobalFunc::SetProjectDefPath(folder);
+    // A named project writes its operation log.
+    struct Named {
+        explicit Named(const QString& folder)
+        {
+            CAppGlobalFunc::SetProjectName(QStringLiteral("Demo"));
+            CAppGlobalFunc::SetProjectDefPath(folder);
+        }
+        ~Named() { CAppGlobalFunc::SetProjectName(QString()); }
+    } named(folder);
     COPCUA_Server* server = makeServer();
     ASSERT_TRUE(server);
     const QString addPw = QStringLiteral("Add#Pw1x"), changePw = QStringLiteral("Chg#Pw2y"),
@@ -404,5 +411,4 @@ TEST_F(OpcuaEndToEnd, PasswordsAppearNowhere)
         for (const QByteArray& form : encodings(pw))
             EXPECT_FALSE(project.contains(form)) << pw.toStdString();
     }
-    CAppGlobalFunc::SetProjectName(QString());
 }
