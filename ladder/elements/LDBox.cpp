@@ -92,6 +92,22 @@ CLDInPin* CLDBox::InPinLinking(int id) const
     return nullptr;
 }
 
+CBaseDB* CLDBox::FunctionOutputOf(const CLDOutPin* pin) const
+{
+    const int at = m_outPins.indexOf(const_cast<CLDOutPin*>(pin));
+    if (m_nBoxType != LDBoxFunction || at <= 0 || at >= m_outPins.size() - 1)
+        return nullptr;
+    CPOU* called = FindPOUByName(m_strText.toUpper());
+    const CLocalVarContainer* vars =
+        called && called->GetPOUType() == vp::PouType::Function ? called->GetLocalVarContainer() : nullptr;
+    if (!vars)
+        return nullptr;
+    for (CBaseDB* output : vars->m_outputs)
+        if (output && output->GetName().compare(pin->GetPinName(), Qt::CaseInsensitive) == 0)
+            return output;
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Pin bookkeeping
 // ---------------------------------------------------------------------------
@@ -283,6 +299,10 @@ QString declaredPinName(const QString& typeName, int position, bool input)
     if (p < first.size())
         return first.at(p)->GetName();
     const int q = p - first.size();
+    // A function's in-outs stay on the input side: its result pin follows
+    // its outputs.
+    if (!input && called->GetPOUType() == vp::PouType::Function)
+        return q == 0 ? typeName : QString();
     return q < vars->m_inOuts.size() ? vars->m_inOuts.at(q)->GetName() : QString();
 }
 

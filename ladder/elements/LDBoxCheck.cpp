@@ -474,7 +474,9 @@ bool CLDOutPin::CheckErrors(int& errors, int&, QMap<QString, int>&, CLDPOU* pou)
             RecognizeElementText(QStringLiteral("false"), pou, &m_textInfo, error);
         }
     } else if (m_strText.isEmpty()) {
-        if (!(box && box->GetBoxType() == LDBoxFB))
+        // An output of a block, or a function's own output, may stay open;
+        // a function's result may not.
+        if (!(box && (box->GetBoxType() == LDBoxFB || box->FunctionOutputOf(this))))
             return record(2501, CError::GetErrorTypeStringByIndex(2502) + u8("缺少数据"), false);
     } else {
         QString error;
@@ -561,8 +563,8 @@ bool CLDOutPin::CheckOperandType(int& errors, int& warnings, CLDPOU* pou)
             F = QStringLiteral("POINTER TO ") + name;
         }
     }
-    if (box && box->GetBoxType() == LDBoxFB && m_strText.isEmpty())
-        return m_nPinIndex != out || true;
+    if (box && (box->GetBoxType() == LDBoxFB || box->FunctionOutputOf(this)) && m_strText.isEmpty())
+        return true;
     const int O = m_textInfo.GetIECType();
     if (O == -1 && m_textInfo.GetTextType() != TextType::Variable) {
         ++errors;
@@ -681,6 +683,14 @@ bool CLDBox::CheckPinsAgainstDefinition(const CPOUInfo& info) const
     if (m_nBoxType == LDBoxFB || m_nBoxType == LDBoxProgram)
         return m_outPins.size() == vars->m_outputs.size() + vars->m_inOuts.size() + 1 &&
                walk(m_outPins, "ENO", vars->m_outputs, vars->m_inOuts);
+    if (!vars->m_outputs.isEmpty()) {
+        // A function's own outputs stand between ENO and its result pin, in
+        // their declaration order, as the pin builder places them.
+        if (m_outPins.size() != vars->m_outputs.size() + 2)
+            return false;
+        return walk(m_outPins.mid(0, m_outPins.size() - 1), "ENO", vars->m_outputs, {}) &&
+               same(m_outPins.last()->GetPinName(), m_strText);
+    }
     if (m_outPins.size() != 2)
         return false;
     const CLDOutPin* result = m_outPins.last();
@@ -1467,13 +1477,25 @@ bool CLDBracket::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pas
         if (ok) {
             quint8 in = 255, out = 255;
             box->GetFlowPinIndices(in, out);
-            if (CLDOutPin* pin = box->GetOutPin(out))
-                if (CBaseDB* d = pin->LookupVarDB(box, pou)) {
-                    QString name = d->GetName();
-                    if (box->GetBoxType() == LDBoxFB && out != 0)
-                        name = box->GetInstanceName() + QLatin1Char('.') + name;
-                    RecognizeTempOrText(name, pou, &m_textInfo);
-                }
+            CLDOutPin* pin = box->GetOutPin(out);
+            if (CBaseDB* output = pin ? box->FunctionOutputOf(pin) : nullptr) {
+                // A function's own output feeds the outer pin from a scratch
+                // variable without a name here: this element's intermediate
+                // variable of the output's declaration gives its type.
+                const QString name = MakeTempVarName(pou->GetPOUName(), m_nID);
+                CBaseDB* copy = output->Copy();
+                copy->SetName(name);
+                copy->SetAccess(false);
+                copy->SetRefID(4);
+                if (!pou->AddBoxVarToPOUTempVarMap(copy))
+                    delete copy;
+                RecognizeTempOrText(name, pou, &m_textInfo);
+            } else if (CBaseDB* d = pin ? pin->LookupVarDB(box, pou) : nullptr) {
+                QString name = d->GetName();
+                if (box->GetBoxType() == LDBoxFB && out != 0)
+                    name = box->GetInstanceName() + QLatin1Char('.') + name;
+                RecognizeTempOrText(name, pou, &m_textInfo);
+            }
         }
         return ok;
     }

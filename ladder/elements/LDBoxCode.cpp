@@ -306,6 +306,16 @@ bool CLDOutPin::GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& val
                 return false;
             value = rightValue(pou, &info);
         }
+    } else if (CBaseDB* output = box->FunctionOutputOf(this)) {
+        // One of the function's own outputs: what the call wrote into its
+        // scratch variable.
+        tagXcgSymbol* scratch = box->FunctionOutputScratch(this);
+        if (!scratch)
+            return false;
+        const int id = output->GetTypeID();
+        value = CIECDataTypeInfo::IsSimpleType(id) || id == DT_ENUM || id == DT_POINTER
+                    ? tree::symbolNode(kind::SymbolValue, qint8(CIECDataTypeInfo::GetXcgTypeByIECType(id)), scratch)
+                    : tree::symbolNode(kind::LocalAddr, vt::Address, scratch);
     } else {
         Temp temp(pou, box->GetID(), false);
         if (!temp.ok())
@@ -319,8 +329,14 @@ bool CLDOutPin::GenerateXCGTree(tagXcgTreeNode*& statement, tagXcgTreeNode*& val
     CElementTextInfo target;
     RecognizeTempOrText(m_strText, pou, &target);
     const CTextInfoVariable* v = target.GetVariableInfo();
-    if (v && v->db && !CIECDataTypeInfo::IsSimpleType(v->db->GetTypeID()) &&
-        (boxType == LDBoxFunction || boxType == LDBoxOperator)) {
+    if (v && v->db && !CIECDataTypeInfo::IsSimpleType(v->db->GetTypeID()) && box->FunctionOutputOf(this)) {
+        // A STRING or structured output is copied from its scratch variable.
+        int ignored = -1;
+        statement = pou->CreateComplicatedVarAsgnTreeNode(
+            v->db, tree::symbolNode(kind::LocalAddr, vt::Address, box->FunctionOutputScratch(this)),
+            pou->GetLeftValueByTextInfo(&target, ignored), pou->CanBeForced(&target));
+    } else if (v && v->db && !CIECDataTypeInfo::IsSimpleType(v->db->GetTypeID()) &&
+               (boxType == LDBoxFunction || boxType == LDBoxOperator)) {
         // A STRING or structured result is copied from the temporary.
         Temp temp(pou, box->GetID(), false);
         int ignored = -1;
@@ -634,6 +650,7 @@ tagXcgTreeNode* CLDBox::BuildOperatorTree(const QVector<tagXcgTreeNode*>& op, CL
 void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QString& logic, CLDPOU* pou)
 {
     m_strInLogic = logic;
+    m_outputScratch.clear();
     quint8 flowIn = 255, flowOut = 255;
     GetFlowPinIndices(flowIn, flowOut);
     const bool inRung = IsParentNotBracket(pou);
@@ -744,7 +761,29 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
         std::vector<tree::Argument> arguments;
         for (tagXcgTreeNode* o : operands)
             arguments.push_back({qint8(valueType(o)), o});
-        if (temp.var && temp.var->GetTypeID() == DT_STRING) {
+        // The function writes its own outputs through their addresses, after
+        // the inputs and in-outs: each gets a scratch variable, declared
+        // before the call, which the output pins read after it.
+        tagXcgTreeNode* scratch = nullptr;
+        bool scratchMade = true;
+        CPOU* called = FindPOUByName(m_strText.toUpper());
+        const CLocalVarContainer* vars = called ? called->GetLocalVarContainer() : nullptr;
+        for (CBaseDB* output : vars ? vars->m_outputs : QList<CBaseDB*>()) {
+            tagXcgSymbol* symbol = output ? pou->GetFunTempSymbol(output) : nullptr;
+            tagXcgTreeNode* declaration = symbol ? tree::symbolNode(kind::LocalDecl, vt::None, symbol) : nullptr;
+            if (!declaration) {
+                scratchMade = false;
+                break;
+            }
+            tree::append(scratch, declaration);
+            arguments.push_back({vt::Address, tree::symbolNode(kind::LocalAddr, vt::Address, symbol)});
+            for (const CLDOutPin* pin : qAsConst(m_outPins))
+                if (FunctionOutputOf(pin) == output)
+                    m_outputScratch.insert(pin, symbol);
+        }
+        if (!scratchMade) {
+            P = nullptr;
+        } else if (temp.var && temp.var->GetTypeID() == DT_STRING) {
             // A STRING result is written into a buffer of the temporary's
             // capacity, in a block of its own.
             auto* s = qobject_cast<CStringDB*>(temp.var);
@@ -765,6 +804,10 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
             }
         } else if (callee && temp.ok()) {
             P = temp.assign(tree::call(qint8(temp.t), callee, arguments));
+        }
+        if (P && scratch) {
+            tree::append(scratch, P);
+            P = scratch;
         }
         break;
     }

@@ -295,7 +295,11 @@ CBaseDB* CLDOutPin::LookupVarDB(CLDElement* owner, CLDPOU* pou)
         break;
     }
     case LDBoxFunction:
-        var = temporaryDecl(pou, box->GetID(), false);
+        // A function's own output is its declaration; the result pin is
+        // held in the box's temporary.
+        var = box->FunctionOutputOf(this);
+        if (!var)
+            var = temporaryDecl(pou, box->GetID(), false);
         if (!var && called)
             called->LookupLocalVar(name, var);
         break;

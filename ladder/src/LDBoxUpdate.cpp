@@ -193,9 +193,9 @@ void CLDPOU::ChangeBoxName(const QString& oldName, const QString& newName)
         if (!box || box->GetText().compare(oldName, Qt::CaseInsensitive) != 0)
             continue;
         box->SetText(newName);
-        if (box->GetBoxType() == LDBoxFunction)
-            if (CLDOutPin* result = box->GetOutPin(1))
-                result->SetPinName(newName);
+        // The result pin follows the function's own outputs: it is the last.
+        if (box->GetBoxType() == LDBoxFunction && box->OutPins().size() > 1)
+            box->OutPins().last()->SetPinName(newName);
         renamed = true;
     }
     // A POU without editor is renamed quietly: nothing is marked changed.

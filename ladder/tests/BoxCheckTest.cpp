@@ -85,11 +85,22 @@ QString rec(int index, int side, int pin, const QString& detail, bool typeTextFi
 
 TEST_F(BoxCheck, RecordsOfOperatorsAndCalls)
 {
+    // Functions with outputs of their own: FO as the boxes call it, FO1 with
+    // one output less (a box placed before FO gained its second output).
+    project->builder()
+        .pou(QStringLiteral("FUNCTION FO : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; O2 : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("FUNCTION FO1 : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; END_VAR"), QString(),
+             vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join('\n').toStdString();
     struct Row {
         const char* rung;
         QStringList expected;
+        // Changes the built box before the check (pins the editor cannot make).
+        void (*tweak)(CLDBox* box) = nullptr;
     };
     const QString u = QStringLiteral("");
+    const QString mismatch = rec(2507, 0, 0, QString::fromUtf8("函数参数与定义不符"), false);
     const Row rows[] = {
         {"<ADD IN0=I1 IN1=R1 | OUT=R1> => Y", {}},
         {"<DIV IN0=I1 IN1=0 | OUT=I3> => Y", {rec(2508, 1, 2, QString::fromUtf8("除数不能为0"))}},
@@ -125,12 +136,38 @@ TEST_F(BoxCheck, RecordsOfOperatorsAndCalls)
         // VAL of a pointer to an array: an array temporary of that declaration.
         {"<VAL IN=PA | OUT=AR> => Y", {}},
         {"<F A=I1 B=S1 | F=I3> => Y", {rec(2502, 1, 2, QString::fromUtf8("不能将'STRING(80)'类型转换为'INT'类型"))}},
+        // A function's own outputs between ENO and its result: they pass,
+        // may stay open like a block's, and are typed by their declarations.
+        {"<FO A=I1 | O1=I2 O2=B FO=I3> => Y", {}},
+        {"<FO A=I1 | O1=I2 FO=I3> => Y", {}},
+        {"<FO A=I1 | O1=I2 O2=S1 FO=I3> => Y",
+         {rec(2502, 2, 2, QString::fromUtf8("不能将'BOOL'类型转换为'STRING(80)'类型"))}},
+        {"<FO A=I1 | O1=I2 O2=B FO=I3> => Y", {mismatch},
+         [](CLDBox* b) { b->OutPins().at(2)->SetPinName(QStringLiteral("O3")); }},
+        {"<FO A=I1 | O1=I2 O2=B FO=I3> => Y", {mismatch},
+         [](CLDBox* b) {
+             b->OutPins().at(1)->SetPinName(QStringLiteral("O2"));
+             b->OutPins().at(2)->SetPinName(QStringLiteral("O1"));
+         }},
+        {"<FO A=I1 | O1=I2 O2=B FO=I3> => Y", {mismatch},
+         [](CLDBox* b) { b->OutPins().last()->SetPinName(QStringLiteral("F")); }},
+        {"<FO1 A=I1 | O1=I2 FO1=I3> => Y", {mismatch},
+         [](CLDBox* b) {
+             b->SetText(QStringLiteral("FO"));
+             b->OutPins().last()->SetPinName(QStringLiteral("FO"));
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rung);
         fresh();
         QString error;
         ASSERT_TRUE(ldtest::buildBody(pou, {QString::fromUtf8(r.rung)}, &error)) << error.toStdString();
+        if (r.tweak) {
+            const QString type = QString::fromUtf8(r.rung).section(' ', 0, 0).mid(1);
+            auto* b = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, type));
+            ASSERT_NE(b, nullptr);
+            r.tweak(b);
+        }
         const bool clean = pou->CheckPOUErrors();
         QStringList got = records();
         got.removeAll(QString());

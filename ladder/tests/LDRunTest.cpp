@@ -10,6 +10,7 @@
 #include <plcvm/isa/SymbolFile.h>
 
 #include <compile/CCplContainer.h>
+#include <iectextedit/CSTPOU.h>
 #include <libstore/CLibContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
@@ -28,10 +29,12 @@
 
 namespace {
 
-// One LD POU: its declaration and its rungs in the compact text.
+// One LD POU: its declaration and its rungs in the compact text; with an
+// ST body instead, a POU in ST.
 struct LdPou {
     const char* declaration;
     QStringList rungs;
+    const char* st = nullptr;
 };
 
 // A project of LD POUs with one task "T1" running "MAIN", compiled and
@@ -76,8 +79,18 @@ public:
         }
         builder.group(QStringLiteral("GV_Group"), QString::fromUtf8(globals));
         for (const LdPou& p : pous)
-            builder.pou(QString::fromUtf8(p.declaration), QString(), vp::PouLang::LD);
+            builder.pou(QString::fromUtf8(p.declaration), QString::fromUtf8(p.st),
+                        p.st ? vp::PouLang::ST : vp::PouLang::LD);
         for (const LdPou& p : pous) {
+            if (p.st) {
+                auto* st = qobject_cast<CSTPOU*>(builder.station()->POUs().InOrder().at(int(&p - &pous.front())));
+                if (!st) {
+                    errors << QStringLiteral("no ST POU");
+                    return false;
+                }
+                st->setSTCode(QString::fromUtf8(p.st));
+                continue;
+            }
             auto* ld = qobject_cast<CLDPOU*>(builder.station()->POUs().InOrder().at(int(&p - &pous.front())));
             QString error;
             if (!ld || !ldtest::buildBody(ld, p.rungs, &error)) {
@@ -115,6 +128,11 @@ public:
 
 const LdPou kTonMain{"PROGRAM MAIN VAR T1 : TON; END_VAR",
                      {QStringLiteral("A <TON:T1 ~EN IN PT=T#100ms | ~ENO Q ET=> => Y")}};
+
+// A function written in LD with an output of its own: O := 3 P, SPLIT := P + 1.
+const LdPou kSplit{"FUNCTION SPLIT : INT VAR_INPUT P : INT; END_VAR VAR_OUTPUT O : INT; END_VAR VAR E : BOOL; END_VAR",
+                   {QStringLiteral("<MUL IN0=P IN1=3 | OUT=O> => E"),
+                    QStringLiteral("<ADD IN0=P IN1=1 | OUT=SPLIT> => E")}};
 
 }  // namespace
 
@@ -168,6 +186,31 @@ TEST(LdRun, RungsWithBoxesRunOnTheTaskTime)
            {QStringLiteral("MOV(7 -> SRC[2]) => D0"), QStringLiteral("<ADR IN=SRC | OUT=PA> => D1"),
             QStringLiteral("<VAL IN=PA | OUT=DST> => D2")}}},
          {{0, {{"DST[0]", 0}, {"DST[2]", 7}, {"D2", 1}}}}},
+        {"a function written in LD with an output of its own, called from LD",
+         "VAR_GLOBAL N : INT := 21; QF : INT; QO : INT; D0 : BOOL; END_VAR",
+         {kSplit,
+          {"PROGRAM MAIN", {QStringLiteral("<SPLIT P=N | SPLIT=QF O=QO> => D0")}}},
+         {{0, {{"QF", 22}, {"QO", 63}, {"D0", 1}}}}},
+        {"a nested function's first output feeds the outer pin, its result pin still assigns",
+         "VAR_GLOBAL N : INT := 21; QF : INT; QS : INT; D0 : BOOL; END_VAR",
+         {kSplit,
+          {"PROGRAM MAIN", {QStringLiteral("<ADD IN0=<SPLIT P=N | SPLIT=QF O=> IN1=1 | OUT=QS> => D0")}}},
+         {{0, {{"QF", 22}, {"QS", 64}, {"D0", 1}}}}},
+        {"an ST function with two outputs of their own types, called from LD",
+         "VAR_GLOBAL N : INT := 21; QF : INT; QO : DINT; QB : BOOL; D0 : BOOL; END_VAR",
+         {{"FUNCTION TRIPLE : INT VAR_INPUT P : INT; END_VAR VAR_OUTPUT O : DINT; BIG : BOOL; END_VAR",
+           {},
+           "O := INT_TO_DINT(P) * 100000; BIG := P > 20; TRIPLE := P * 3;"},
+          {"PROGRAM MAIN VAR AFTER : INT; END_VAR",
+           {QStringLiteral("<TRIPLE P=N | BIG=QB O=QO TRIPLE=QF> => D0"), QStringLiteral("D0 => MOV(7 -> AFTER)")}}},
+         {{0, {{"QF", 63}, {"QO", 2100000}, {"QB", 1}, {"D0", 1}, {"MAIN.AFTER", 7}}}}},
+        {"an ST function's STRING output is copied into the caller's string",
+         "VAR_GLOBAL N : INT := 21; QF : INT; QS : STRING; D0 : BOOL; END_VAR",
+         {{"FUNCTION NAMED : INT VAR_INPUT P : INT; END_VAR VAR_OUTPUT S : STRING; END_VAR",
+           {},
+           "S := 'OK'; NAMED := P;"},
+          {"PROGRAM MAIN", {QStringLiteral("<NAMED P=N | S=QS NAMED=QF> => D0")}}},
+         {{0, {{"QF", 21}, {"QS", 'O' | 'K' << 8}, {"D0", 1}}}}},
         {"DIV by a variable 0 with divide protection runs on",
          "VAR_GLOBAL TEN : INT := 10; ZERO : INT; Q : INT; AFTER : INT; D0 : BOOL; END_VAR",
          {{"PROGRAM MAIN",

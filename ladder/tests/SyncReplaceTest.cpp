@@ -412,6 +412,42 @@ TEST_F(Sync, BoxesFollowTheirInterface)
     EXPECT_FALSE(pou->IsPOUChanged());
 }
 
+// A function's own outputs stand between ENO and its result pin: a rebuilt
+// box keeps their operands by name, the layout names an unnamed result pin
+// after the function, and a rename renames the result pin, not an output.
+TEST_F(Sync, FunctionOutputsFollowTheInterface)
+{
+    project.builder().pou(
+        QStringLiteral("FUNCTION FO : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; O2 : BOOL; END_VAR"),
+        QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    body({"<FO A=I1 | O1=I2 O2=B FO=I3> => Y"});
+    auto* box = qobject_cast<CLDBox*>(find(LDBox, "FO"));
+    ASSERT_NE(box, nullptr);
+    const int id = box->GetID();
+    auto outputs = [&] {
+        QStringList pins;
+        for (const CLDOutPin* pin : box->OutPins())
+            pins << pin->GetPinName() + "=" + pin->GetText();
+        return pins.join(' ').toStdString();
+    };
+    // The box was made when the second output was called OLD.
+    box->OutPins().at(2)->SetPinName("OLD");
+    pou->UpdateBox("fo", QString(), QString(), 0);
+    box = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(outputs(), "ENO= O1=I2 O2=??? FO=I3");
+
+    box->OutPins().last()->SetPinName(QString());
+    pou->CalcElementSize();
+    EXPECT_EQ(box->OutPins().last()->GetPinName(), "FO");
+
+    pou->ChangeBoxName("FO", "FO2");
+    EXPECT_EQ(box->GetText(), "FO2");
+    EXPECT_EQ(box->OutPins().at(1)->GetPinName(), "O1");
+    EXPECT_EQ(box->OutPins().last()->GetPinName(), "FO2");
+}
+
 // --- find and replace ---
 
 struct Replace : Sync {

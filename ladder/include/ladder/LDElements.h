@@ -4,6 +4,8 @@
 
 #include <ladder/LDElement.h>
 
+struct tagXcgSymbol;
+
 // Kind 10: one network (rung) with its number column, label and comment.
 // Its only child is the rung's assign node.
 class CLDNetwork : public CLDElement {
@@ -602,6 +604,13 @@ public:
     QString DefaultOutputPinName(int position) const;
     // The input pin whose linked element is id; null when none.
     CLDInPin* InPinLinking(int id) const;
+    // The called function's own output (VAR_OUTPUT) that an output pin of a
+    // function box stands for: the pins between ENO and the result pin, by
+    // name. Null for ENO, the result pin and pins of other boxes.
+    CBaseDB* FunctionOutputOf(const CLDOutPin* pin) const;
+    // While the box's code is built: the scratch variable whose address the
+    // call hands over for that output pin's output (null otherwise).
+    tagXcgSymbol* FunctionOutputScratch(const CLDOutPin* pin) const { return m_outputScratch.value(pin, nullptr); }
     // Frees the input pin at that position; the pins behind it move up.
     bool RemoveInPin(int index);
 
@@ -695,6 +704,9 @@ private:
     qint32 m_nTextWidth = 0;
     int m_nResultType = -1;
     QString m_strResultType;
+    // Filled by GenerateXCGTree for the output pins of a function's own
+    // outputs; the symbols belong to the code generator's arena.
+    QMap<const CLDOutPin*, tagXcgSymbol*> m_outputScratch;
 };
 
 // Kind 4: an assignment element. Mode 2 assigns the value of its input pin
