@@ -67,8 +67,15 @@ static_assert(sizeof(_tagCCPdoIOChannel) == 10, "PDO channel record is 10 bytes"
 
 #pragma pack(pop)
 
-// An embedded sub-record: 19 bytes on the wire followed by its items.
+// An embedded sub-record: 19 bytes on the wire followed by its items,
+// which it owns (freed with it, so releasing a record's sub-records frees
+// their items too).
 struct _tagCCSubRecord {
+    _tagCCSubRecord() = default;
+    ~_tagCCSubRecord() { delete[] pItems; }
+    _tagCCSubRecord(const _tagCCSubRecord&) = delete;
+    _tagCCSubRecord& operator=(const _tagCCSubRecord&) = delete;
+
     quint8 by1 = 0;
     quint32 ul2 = 0;
     quint16 us3 = 0;
@@ -101,7 +108,8 @@ constexpr int kCCSubRecordHeadSize = 19;
 
 void ResetCCModule(_tagCCModule& record);
 // Frees the change entries, the items (each frees its value) and the
-// sub-records and nulls the pointers; the data part stays the builder's.
+// sub-records with their items and nulls the pointers; the data part stays
+// the builder's.
 void ReleaseCCModule(_tagCCModule& record);
 
 int WriteCCRecordHeader(const _tagCCRecordHeader& header, bool bigEndian, char* dest);

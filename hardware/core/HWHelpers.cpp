@@ -145,10 +145,13 @@ QString DecStringToHexString(const QString& text)
 quint64 ParseRadixUInt64(const QString& text, int radix)
 {
     const QString prefix = radix == 2 ? QStringLiteral("2#") : radix == 16 ? QStringLiteral("16#") : QString();
-    const QString rest = !prefix.isEmpty() && text.contains(prefix) ? text.mid(prefix.size()) : text;
+    QString rest = (!prefix.isEmpty() && text.contains(prefix) ? text.mid(prefix.size()) : text).trimmed();
     if (radix < 2 || radix > 36)
         return 0;
-    return readLeading(rest.trimmed(), radix);
+    // Device descriptions write hexadecimal numbers as "0x1A" as well.
+    if (radix == 16 && rest.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        rest = rest.mid(2);
+    return readLeading(rest, radix);
 }
 
 int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count)

@@ -38,7 +38,8 @@ quint8 HWMemAlignment();
 QString HexStringToDecString(const QString& text);
 // "255" -> "FF".
 QString DecStringToHexString(const QString& text);
-// "2#101" (radix 2) -> 5, "16#1A" (radix 16) -> 26; unreadable text -> 0.
+// "2#101" (radix 2) -> 5, "16#1A" or "0x1A" (radix 16) -> 26; unreadable
+// text -> 0.
 quint64 ParseRadixUInt64(const QString& text, int radix);
 // Fills count items from the first sections of the catalog parameters:
 // 0 all filled, 1 a null array (nothing filled), 2 a definition missing,

@@ -11,9 +11,10 @@
 
 namespace {
 
-// The area table of the models with a fixed width code: every input and
-// output area gets 2; `firstInputOne`: the first input area 1.
-void fixedCodeTable(const QList<QDPModule*>& subs, qint32* table, int halves, bool firstInputOne)
+// The area table of the models with fixed width codes: every input area
+// gets inputCode, every output area 2; firstInputCode (0: none) replaces the
+// first input area's code after each sub-module.
+void fixedCodeTable(const QList<QDPModule*>& subs, qint32* table, int halves, qint32 inputCode, qint32 firstInputCode)
 {
     if (!table || halves < 2)
         return;
@@ -27,11 +28,11 @@ void fixedCodeTable(const QList<QDPModule*>& subs, qint32* table, int halves, bo
         const bool input = sub->m_cKind == 1 || sub->m_cKind == 3 || sub->m_cKind == 4;
         const bool output = sub->m_cKind == 2 || sub->m_cKind == 3 || sub->m_cKind == 4;
         if (input && sub->m_usInputLength != 0)
-            DPAppendArea(in, sub->m_uiInputOffset, 2, sub->m_usInputLength);
+            DPAppendArea(in, sub->m_uiInputOffset, inputCode, sub->m_usInputLength);
+        if (firstInputCode && in[0] > 0)
+            in[1 + kDPAreaEntries] = firstInputCode;
         if (output && sub->m_usOutputLength != 0)
             DPAppendArea(out, sub->m_uiOutputOffset, 2, sub->m_usOutputLength);
-        if (firstInputOne && in[0] > 0)
-            in[1 + kDPAreaEntries] = 1;
     }
 }
 
@@ -129,7 +130,7 @@ CNX165::CNX165(QObject* parent) : CDPModule(parent)
 
 void CNX165::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 CNX165CT::CNX165CT(QObject* parent) : CDPModule(parent)
@@ -146,7 +147,7 @@ CNX165C::CNX165C(QObject* parent) : CDPModule(parent)
 
 void CNX165C::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, true);
+    fixedCodeTable(m_subModules, table, halves, 2, 1);
 }
 
 CNX265CT::CNX265CT(QObject* parent) : CDPModule(parent)
@@ -163,7 +164,7 @@ CNX265::CNX265(QObject* parent) : CDPModule(parent)
 
 void CNX265::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 CNX265C::CNX265C(QObject* parent) : CDPModule(parent)
@@ -174,7 +175,7 @@ CNX265C::CNX265C(QObject* parent) : CDPModule(parent)
 
 void CNX265C::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 CNX175::CNX175(QObject* parent) : CDPModule(parent)
@@ -215,7 +216,7 @@ CNX161C::CNX161C(QObject* parent) : CDPModule(parent)
 
 void CNX161C::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 CNX261C::CNX261C(QObject* parent) : CDPModule(parent)
@@ -226,7 +227,7 @@ CNX261C::CNX261C(QObject* parent) : CDPModule(parent)
 
 void CNX261C::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 CNX186C::CNX186C(QObject* parent) : CDPModule(parent)
@@ -285,9 +286,13 @@ CBY_966::CBY_966(QObject* parent) : CNX165C(parent)
 
 void CBY_966::getIOAreaTable(qint32* table, int halves)
 {
+    if (!table || halves < 2)
+        return;
     if (!QHWCatalogContainer::getInstance()->GetModChannelInfo(getModuleName()))
         return;
-    CNX165C::getIOAreaTable(table, halves);
+    // Codes of its own: every input area 1 except the first, which carries
+    // 2; every output area 2.
+    fixedCodeTable(m_subModules, table, halves, 1, 2);
 }
 
 CKORWM8_NX165C::CKORWM8_NX165C(QObject* parent) : CNX165C(parent)
@@ -328,7 +333,7 @@ CNX186C::~CNX186C()
 
 void CNX186C::getIOAreaTable(qint32* table, int halves)
 {
-    fixedCodeTable(m_subModules, table, halves, false);
+    fixedCodeTable(m_subModules, table, halves, 2, 0);
 }
 
 bool CNX186C::isUserParamValueAllowed(int refNumber, int value)

@@ -242,7 +242,8 @@ class CBY_966 : public CNX165C {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CBY_966(QObject* parent = nullptr);
-    // The table of its sub-modules, only with the catalog's channel layout of the model.
+    // The table of its sub-modules, only with the catalog's channel layout
+    // of the model: the input areas carry 1, the first 2; the outputs 2.
     void getIOAreaTable(qint32* table, int halves) override;
 };
 

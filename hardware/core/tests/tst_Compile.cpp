@@ -19,6 +19,8 @@
 #include <QtEndian>
 #include <memory>
 
+#include <QStringList>
+
 using namespace vp::test;
 
 namespace {
@@ -205,6 +207,7 @@ TEST_F(Compile, ChangeFlagsOfTheIncrementalDownload)
     ASSERT_EQ(compile(0), 0);
     EXPECT_EQ(bus->getChgFlgMap().value(gone, 9), 3);
     EXPECT_EQ(bus->ChgFlgAddDnLoad(), 2);
+    EXPECT_EQ(bus->ChgFlgSelf(), 2);  // its record counts one child less
     EXPECT_EQ(cpu->getArrangedChgFlgMap().value(bus->ObjectID()), 2);
 }
 
@@ -366,4 +369,76 @@ TEST_F(Compile, HardwareErrorsWithAndWithoutANode)
     EXPECT_EQ(seen[1].GetElementPosition().GetHWNodeID(), quint16(io->ObjectID()));
     EXPECT_EQ(seen[1].GetElementPosition().GetHWPage(), 2);
     EXPECT_EQ(seen[1].GetElementPosition().GetModuleType(), vp::ModuleType::Hardware);
+}
+
+// The compile of a node's own view is a full one: after an unchanged
+// incremental compile every node it compiles is new again.
+TEST_F(Compile, TheViewsCompileIsAFullOne)
+{
+    ASSERT_EQ(compile(1), 0);
+    hw->UpdateHWInfoForVersion();
+    ASSERT_EQ(compile(0), 0);
+    ASSERT_EQ(bus->ChgFlgAddDnLoad(), 0);
+    bus->onCompile();
+    for (CUnknown* n : QList<CUnknown*>{bus, io}) {
+        EXPECT_EQ(n->ChgFlgAddDnLoad(), 1) << n->DisplayName().toStdString();
+        EXPECT_EQ(n->ChgFlgSelf(), 1) << n->DisplayName().toStdString();
+    }
+    EXPECT_EQ(bus->getArrangedChgFlgMap(), (QMap<uint, uchar>{{io->ObjectID(), 1}}));
+    EXPECT_EQ(cpu->ChgFlgAddDnLoad(), 0);  // above the node nothing is compiled
+}
+
+// Sub-records own their items: releasing the record frees them (the
+// sanitizer's leak check sees any that stay).
+TEST(CCRecord, ReleaseFreesTheSubRecordsItems)
+{
+    _tagCCModule r;
+    ResetCCModule(r);
+    r.usSubRecordCount = 2;
+    r.pSubRecords = new _tagCCSubRecord[2];
+    for (int i = 0; i < 2; ++i) {
+        r.pSubRecords[i].usItemCount = 1;
+        r.pSubRecords[i].pItems = new _tagCCParam[1];
+        r.pSubRecords[i].pItems[0].setValue("ab", 2);
+    }
+    r.usItemCount = 1;
+    r.pItems = new _tagCCParam[1];
+    r.pItems[0].setValue("x", 1);
+    ReleaseCCModule(r);
+    EXPECT_EQ(r.pSubRecords, nullptr);
+    EXPECT_EQ(r.pItems, nullptr);
+}
+
+namespace {
+QStringList g_debugLines;
+void keepDebugLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    g_debugLines << text;
+}
+}  // namespace
+
+// The debug dumps of the CANopen records: a title line, then per field its
+// name, tabs and the value; index, sub-index and value in hexadecimal.
+TEST(CCRecord, DumpsOfTheCANopenRecords)
+{
+    g_debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepDebugLine);
+    DumpCCSdo(_tagCCSdo{0x1018, 0x11, 7, 4, 0xABCD});
+    DumpCCPdoIOChannel(_tagCCPdoIOChannel{3, 0x1A, 2, 96, 16});
+    qInstallMessageHandler(previous);
+    QList<QPair<QString, QString>> fields;
+    for (const QString& line : qAsConst(g_debugLines)) {
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        fields.append({tab < 0 ? line : line.left(tab), tab < 0 ? QString() : line.mid(tab).remove(QLatin1Char('\t'))});
+    }
+    using F = QPair<QString, QString>;
+    const QList<F> expected = {
+        F{"*********_tagCCSdo*********", ""}, F{"usIndex", "1018"}, F{"usSubIndex", "11"}, F{"usDataType", "7"},
+        F{"bySize", "4"}, F{"Value", "abcd"}, F{"*********_tagCCPdoIOChannel*********", ""},
+        F{"byBitOffsetInPDO", "3"}, F{"usRefId", "26"}, F{"usIOType", "2"}, F{"ulBitOffset", "96"}, F{"byLength", "16"}};
+    ASSERT_EQ(fields.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(fields[i].first, expected[i].first) << i;
+        EXPECT_EQ(fields[i].second.toLower(), expected[i].second) << i;
+    }
 }

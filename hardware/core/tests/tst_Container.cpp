@@ -18,14 +18,18 @@
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/ProjectStream.h>
 #include <serialize/ProjectFile.h>
+#include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vp::test;
@@ -228,6 +232,44 @@ TEST_F(Container, SectionRoundTripsThroughTheProjectFile)
     delete other;
 }
 
+// A station whose tree is its controller alone: the tree, then four empty
+// maps; reading it back empties the maps that were there.
+TEST_F(Container, OnlyTheControllerStoresFourEmptyMaps)
+{
+    auto* cpu = new CTstCpu;
+    cpu->SetObjectID(1);
+    cpu->setFrameContainer(hw->frameContainer());
+    hw->dataContainer()->addAModule(1, cpu);
+    QByteArray section;
+    {
+        QDataStream s(&section, QIODevice::WriteOnly);
+        vp::prepareStream(s);
+        hw->save(s);
+    }
+    const QByteArray tree = hw->dataContainer()->saveBytes();
+    EXPECT_EQ(section, tree + QByteArray(16, '\0'));
+
+    CStation other;
+    vp::StationScope scope(&other);
+    auto* again = new QHWContainer(&other);
+    other.SetBaseDpContainer(again);
+    again->GetPhyVars()->insert(QStringLiteral("OLD"), new CPhysicalPointDB);
+    again->versionPoints().insert(QStringLiteral("%IX0.0"), new CPhysicalPointDB);
+    again->currentDevInfos().insert(3, new tagHWDevInfo);
+    again->versionDevInfos().insert(3, new tagHWDevInfo);
+    QDataStream s(section);
+    vp::prepareStream(s);
+    EXPECT_NE(again->load(s), 0);
+    EXPECT_TRUE(s.atEnd());
+    EXPECT_TRUE(again->GetPhyVars()->isEmpty());
+    EXPECT_TRUE(again->versionPoints().isEmpty());
+    EXPECT_TRUE(again->currentDevInfos().isEmpty());
+    EXPECT_TRUE(again->versionDevInfos().isEmpty());
+    ASSERT_NE(again->getObjectByID(1), nullptr);
+    other.SetBaseDpContainer(nullptr);
+    delete again;
+}
+
 TEST_F(Container, PhysicalPoints)
 {
     const uint bus = buildRoot();
@@ -371,5 +413,56 @@ TEST_F(Container, ClosingReleasesTheCatalogAndTheIdCounter)
 
     // The next use reads the catalog again.
     EXPECT_NE(QHWCatalogContainer::getInstance(), nullptr);
+    QHWCatalogContainer::ReleaseInstance();
+}
+
+// The backplane power budget: only the controller BQ-656 (in any case) has
+// one; a module whose consumption would pass its 5 V or 24 V supply is not
+// added, one that uses it up exactly is.
+TEST_F(Container, ThePowerBudgetOfTheBQ656)
+{
+    vp::test::InstallFixture install;
+    ASSERT_TRUE(install.addSampleCatalog());
+    QHWCatalogContainer::ReleaseInstance();
+    const uint bus = buildRoot();
+    // A test module under a model name of its own, "TSTIO".
+    HWRegisterCreator("CTSTIO", [](QObject* parent) -> QObject* { return new CTstIo(parent); });
+    const QString file = install.filePath(QStringLiteral("Target/HardWare/PCBasedIO/TSTIO.AHC"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    struct Row {
+        const char* controller;
+        int power5;
+        int power24;
+        bool added;
+    };
+    // The sample BQ-656 supplies 2000 (5 V) and 1200 (24 V).
+    const Row rows[] = {
+        {"bq-656", 2001, 0, false}, {"BQ-656", 2000, 1200, true}, {"BQ-656", 10, 1201, false},
+        {"NX776C", 99999, 99999, true},
+    };
+    for (const Row& r : rows) {
+        QFile ahc(file);
+        ASSERT_TRUE(ahc.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ahc.write(QStringLiteral("[Module]\nName=TSTIO\nClass=ModuleClass\nConsumption_Power5V=%1\n"
+                                 "Consumption_Power24V=%2\n")
+                      .arg(r.power5)
+                      .arg(r.power24)
+                      .toLatin1());
+        ahc.close();
+        QHWCatalogContainer::ReleaseInstance();  // read the file of this row
+        CAppGlobalFunc::SetMainControlName(QString::fromLatin1(r.controller));
+        ScriptedUiHost ui;
+        if (!r.added)
+            ui.expectMessage(QStringLiteral("模块添加失败，扩展模块总功耗超过背板功耗！"), vp::ui::Ok);
+        QString name = QStringLiteral("CTSTIO");
+        const uint id = hw->addObject(name, bus);
+        EXPECT_EQ(id != 0, r.added) << r.controller << " " << r.power5 << " " << r.power24;
+        EXPECT_EQ(name, r.added ? QStringLiteral("TSTIO") : QString()) << r.controller;
+        EXPECT_EQ(ui.pending(), 0) << r.controller;
+        if (!r.added) {
+            ASSERT_EQ(ui.records().size(), 1);
+            EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+        }
+    }
     QHWCatalogContainer::ReleaseInstance();
 }

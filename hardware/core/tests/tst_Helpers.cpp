@@ -3,6 +3,11 @@
 #include <testsupport/HwTestNodes.h>
 
 #include <core/HWHelpers.h>
+#include <modules/BusHeads.h>
+#include <modules/DPModels.h>
+#include <modules/PCBasedModels.h>
+#include <ports/DPMaster.h>
+#include <ports/PrivateProtocol.h>
 
 #include <hwcatalog/CCParam.h>
 #include <hwcatalog/CHWLibTreeFileParser.h>
@@ -53,16 +58,46 @@ TEST(Helpers, KindCodesAndNames)
     EXPECT_EQ(MapIECChannelType(17), 0u);
 }
 
+// The record kind of the node classes there are; a derived class is
+// tested before its base.
+TEST(Helpers, KindCodesOfTheNodeClasses)
+{
+    struct Row {
+        const char* what;
+        QObject* node;
+        quint16 code;
+    };
+    const Row rows[] = {
+        {"DP master", new CDP_Master, 1},
+        {"POWERLINK slave (a DP master)", new CPOWERLINK_Slave, 1},
+        {"DP slave model", new CNX965, 2},
+        {"DP slave", new CDPModule, 2},
+        {"private protocol", new CPrivate_Protocol, 20},
+        {"bus head", new CNX796C, 21},
+        {"serial bus head", new CNX794C, 21},
+        {"dual-Ethernet coupler", new CNX791C, 21},
+        {"PC-based I/O module", new CNRModule, 23},
+        {"PC-based I/O model", new CBQ_966, 23},
+        {"a plain module", new CModule, 999},
+        {"a plain protocol", new CProcotol, 999},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(GetCCModuleType(r.node), r.code) << r.what;
+        delete r.node;
+    }
+}
+
 TEST(Helpers, NumberTexts)
 {
     EXPECT_EQ(HexStringToDecString(QStringLiteral("16#FF")), QStringLiteral("255"));
     EXPECT_EQ(HexStringToDecString(QStringLiteral("ffffffffffffffff")), QStringLiteral("18446744073709551615"));
     EXPECT_EQ(HexStringToDecString(QStringLiteral("zz")), QStringLiteral("0"));
     EXPECT_EQ(DecStringToHexString(QStringLiteral("255")), QStringLiteral("FF"));
-    EXPECT_EQ(ParseRadixUInt64(QStringLiteral("2#101"), 2), 5u);
-    EXPECT_EQ(ParseRadixUInt64(QStringLiteral("16#1A"), 16), 26u);
-    EXPECT_EQ(ParseRadixUInt64(QStringLiteral("42"), 10), 42u);
-    EXPECT_EQ(ParseRadixUInt64(QStringLiteral("x"), 10), 0u);
+    struct Radix { const char* text; int radix; quint64 value; };
+    for (const Radix& r : {Radix{"2#101", 2, 5}, Radix{"16#1A", 16, 26}, Radix{"42", 10, 42}, Radix{"x", 10, 0},
+                           Radix{"0x1A", 16, 26}, Radix{"0X1a", 16, 26}, Radix{"1A", 16, 26},
+                           Radix{"0x1A", 10, 0}, Radix{"0x", 16, 0}})
+        EXPECT_EQ(ParseRadixUInt64(QString::fromLatin1(r.text), r.radix), r.value) << r.text << " " << r.radix;
 }
 
 TEST(Helpers, IPv4Texts)

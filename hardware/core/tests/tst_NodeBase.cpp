@@ -5,6 +5,12 @@
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
 
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <projdata/DiagnoseRecords.h>
+#include <testsupport/HwTestWorkbench.h>
+#include <testsupport/ProjectBuilder.h>
+
 #include <gtest/gtest.h>
 
 #include <QSet>
@@ -87,7 +93,6 @@ TEST_F(NodeBase, FactoryCreatesByExactName)
     ASSERT_NE(qobject_cast<CTstCpu*>(made.get()), nullptr);
     EXPECT_EQ(made->parent(), &parent);
     made.reset();
-    struct Row { QByteArray name; };
     for (const QByteArray& refused : {name.toLower(), QByteArray("CUnknown"), QByteArray("CModule"),
                                       QByteArray("CPort"), QByteArray("CProcotol"), QByteArray(), QByteArray("C")}) {
         QObject* o = HWCreateObject(refused, &parent);
@@ -97,6 +102,12 @@ TEST_F(NodeBase, FactoryCreatesByExactName)
     // A second data container leaves the registry as it was (the first
     // one registers the library's own classes).
     { QHWFrameContainer first; }
+    // A product class by its name: the controller, a child of the parent.
+    made.reset(HWCreateObject("CNX776C", &parent));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(QByteArray(made->metaObject()->className()), QByteArray("CNX776C"));
+    EXPECT_EQ(made->parent(), &parent);
+    made.reset();
     const int before = HWRegisteredClasses().size();
     { QHWFrameContainer a; QHWFrameContainer b; }
     EXPECT_EQ(HWRegisteredClasses().size(), before);
@@ -115,4 +126,57 @@ TEST_F(NodeBase, ProductClassNamesAndModelNames)
     for (const Row& r : {Row{"NX776C", "CNX776C"}, Row{"NX-7 76", "CNX_776"}, Row{"BY-966", "CBY_966"},
                          Row{"", "C"}})
         EXPECT_EQ(HWClassNameOfModel(QString::fromUtf8(r.model)), QString::fromUtf8(r.cls));
+}
+
+// A node that goes while the workbench runs closes its page, marks the
+// project for a compile and, unless it is a port, tells the project model
+// that its diagnosis group is gone; a node without a group has none to tell.
+TEST_F(NodeBase, DestructionTellsTheWorkbench)
+{
+    ProjectBuilder b;
+    TstMainWin win;
+    QStringList closed;
+    QList<QStringList> groups;
+    QObject sink;
+    QObject::connect(b.station(), &CStation::notifyGlobalVarGroupChanged, &sink,
+                     [&](const QList<QString>& g) { groups.append(g); });
+    auto withGroup = [](CUnknown* node) {
+        node->setDiagnose(new DIAGNOSEMODULE);
+        node->setDiagVarGroupName(node->expectedDiagVarGroupName());
+        return node;
+    };
+    struct Row {
+        const char* what;
+        CUnknown* node;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"a module with a group", withGroup(new CTstIo), true},
+        {"a port with a group", withGroup(new CTstPort), false},
+        {"a protocol with a group", withGroup(new CTstBus), true},
+        {"a module without a group", new CTstIo, false},
+    };
+    for (const Row& row : rows) {
+        const QString name = row.node->DisplayName();
+        const QString group = row.node->getDiagVarGroupName();
+        QObject::connect(row.node, &CUnknown::HWViewClosed, &sink, [&](const QString& n) { closed << n; });
+        closed.clear();
+        groups.clear();
+        CAppGlobalFunc::SetModifiedProjectFlag(0);
+        delete row.node;
+        EXPECT_EQ(closed, QStringList{name}) << row.what;
+        EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1) << row.what;
+        ASSERT_EQ(groups.size(), row.reported ? 1 : 0) << row.what;
+        if (row.reported)
+            EXPECT_TRUE(groups.first().contains(group)) << row.what;
+    }
+    // Without the workbench a node goes quietly.
+    auto* quiet = withGroup(new CTstIo);
+    CAppGlobalFunc::SetMainFrmHwnd(nullptr);
+    groups.clear();
+    CAppGlobalFunc::SetModifiedProjectFlag(0);
+    delete quiet;
+    EXPECT_TRUE(groups.isEmpty());
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 0);
+    CAppGlobalFunc::SetMainFrmHwnd(&win);
 }

@@ -184,7 +184,7 @@ QByteArray oldIoStream(int version, quint32 id, bool withDiag)
             s << QStringLiteral("2.0");
         s << QStringLiteral("d") << qint32(qint8(-1)) << qint32(2) << qint32(16) << qint32(17);
         if (version >= 53)
-            s << qint8(0);
+            s << qint8(2);
         s << qint32(0);
     } else {
         s << QString();
@@ -202,7 +202,7 @@ QByteArray oldIoStream(int version, quint32 id, bool withDiag)
 TEST_F(NodeStream, DiagnoseRecordByVersion)
 {
     struct Row { int version; const char* recVersion; int partner; };
-    for (const Row& r : {Row{51, "0.0", 1}, Row{52, "2.0", 1}, Row{53, "2.0", 0}, Row{55, "2.0", 0}}) {
+    for (const Row& r : {Row{51, "0.0", 1}, Row{52, "2.0", 1}, Row{53, "2.0", 2}, Row{55, "2.0", 2}}) {
         vp::SerializeVersionScope scope(r.version);
         QHWFrameContainer frame;
         ASSERT_EQ(frame.getDataContainer()->loadBytes(oldIoStream(r.version, 3, true)), 0) << r.version;
@@ -211,6 +211,8 @@ TEST_F(NodeStream, DiagnoseRecordByVersion)
         ASSERT_NE(io->getDiagnose(), nullptr);
         EXPECT_EQ(io->getDiagnose()->m_strVersion, QString::fromLatin1(r.recVersion)) << r.version;
         EXPECT_EQ(int(io->getDiagnose()->m_byPartnerFlag), r.partner) << r.version;
+        // The node takes the stream's flag; an older stream leaves it as it was.
+        EXPECT_EQ(int(io->getPartnerFlag()), r.version >= 53 ? 2 : 0) << r.version;
         EXPECT_EQ(io->getDiagnose()->m_byArea, 255);
         EXPECT_EQ(io->getDiagVarGroupName(), QStringLiteral("VP_D_TST-IO_3"));
         EXPECT_EQ(io->getModuleParmeter().value(QStringLiteral("10001")), QStringLiteral("v"));
@@ -294,6 +296,30 @@ TEST_F(NodeStream, DamagedSectionsAreRefusedWhole)
     huge.replace(countAt, 4, QByteArray::fromHex("7fffffff"));
     rows.append({QStringLiteral("count 0x7FFFFFFF"), huge});
     rows.append({QStringLiteral("trailing bytes"), good + QByteArray(1, '\0')});
+    // Counts and lengths that the bytes after them cannot hold.
+    auto patched = [&good](const QByteArray& anchor, int back, const QByteArray& with) {
+        QByteArray bytes = good;
+        const int at = bytes.indexOf(anchor);
+        EXPECT_GE(at, back) << anchor.toHex().constData();
+        bytes.replace(at - back, with.size(), with);
+        return bytes;
+    };
+    rows.append({QStringLiteral("negative children count"), patched(portName, 8, QByteArray::fromHex("ffffffff"))});
+    // The parameter count comes before the first id's length.
+    const QByteArray firstId = QByteArray::fromHex("0000000a") + utf16("10005");
+    rows.append({QStringLiteral("parameter count 0x00100000"), patched(firstId, 4, QByteArray::fromHex("00100000"))});
+    rows.append({QStringLiteral("negative parameter count"), patched(firstId, 4, QByteArray::fromHex("80000000"))});
+    // The diagnosis variable count comes before the first name's length.
+    const QByteArray firstVar = QByteArray::fromHex("0000000a") + utf16("STATE");
+    rows.append({QStringLiteral("diagnosis variables 0x7FFFFFFF"), patched(firstVar, 4, QByteArray::fromHex("7fffffff"))});
+    // A kept length that its byte block does not repeat.
+    rows.append({QStringLiteral("module kept length 4 for 3 bytes"),
+                 patched(QByteArray::fromHex("000300000003010203"), 0, QByteArray::fromHex("0004"))});
+    rows.append({QStringLiteral("protocol kept length 301 for 300 bytes"),
+                 patched(QByteArray::fromHex("0000012c0000012c5a5a"), 0, QByteArray::fromHex("0000012d"))});
+    rows.append({QStringLiteral("protocol kept block beyond the end"),
+                 patched(QByteArray::fromHex("0000012c0000012c5a5a"), 0, QByteArray::fromHex("7fffff007fffff00"))});
+    rows.append({QStringLiteral("odd text length"), patched(portName, 4, QByteArray::fromHex("00000011"))});
     t.io2->SetObjectID(t.io1->ObjectID());
     rows.append({QStringLiteral("duplicate id"), source.getDataContainer()->saveBytes()});
     for (int cut = 1; cut < good.size(); cut += (cut < 200 ? 1 : 7))
@@ -326,4 +352,42 @@ TEST_F(NodeStream, CounterNeverEndsBelowALoadedId)
     EXPECT_GE(CUnknown::GetGlobalID(), 40u);
     CTstIo next;
     EXPECT_GT(next.ObjectID(), 40u);
+}
+
+namespace {
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+}  // namespace
+
+// Any byte of a section turned over: reading never crashes; it either
+// refuses the section whole (the tree as it was) or reads a tree that saves
+// and reads back the same.
+TEST_F(NodeStream, TurnedBytesNeverBreakTheReader)
+{
+    QHWFrameContainer source;
+    buildTree(source);
+    const QByteArray good = source.getDataContainer()->saveBytes();
+    QHWFrameContainer target;
+    ASSERT_EQ(target.getDataContainer()->loadBytes(good), 0);
+    const QString before = dump(target.getDataContainer()->root());
+    const QtMessageHandler previous = qInstallMessageHandler(dropMessage);
+    int refused = 0;
+    for (int at = 0; at < good.size(); ++at) {
+        for (char mask : {char(0xFF), char(0x01), char(0x80)}) {
+            QByteArray bytes = good;
+            bytes[at] = char(bytes[at] ^ mask);
+            if (target.getDataContainer()->loadBytes(bytes) != 0) {
+                ++refused;
+                ASSERT_EQ(dump(target.getDataContainer()->root()), before) << at;
+                continue;
+            }
+            // Read: what was read saves and reads back the same.
+            const QByteArray again = target.getDataContainer()->saveBytes();
+            ASSERT_EQ(target.getDataContainer()->loadBytes(again), 0) << at;
+            ASSERT_EQ(target.getDataContainer()->saveBytes(), again) << at;
+            ASSERT_EQ(target.getDataContainer()->loadBytes(good), 0) << at;
+            ASSERT_EQ(dump(target.getDataContainer()->root()), before) << at;
+        }
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_GT(refused, 0);
 }

@@ -410,6 +410,7 @@ TEST_F(DPModules, AreaTableWidthCodes)
     const QString body = QStringLiteral("Module=\"4 AI\" 0x53\n1\nEndModule\nModule=\"4 AI b\" 0x53\n2\nEndModule\n");
     writeGsd(QStringLiteral("NX165.GSD"), slaveGsd(QStringLiteral("NX165"), 0x165, body));
     writeGsd(QStringLiteral("NX165C.GSD"), slaveGsd(QStringLiteral("NX165C"), 0x166, body));
+    writeGsd(QStringLiteral("BY-966.GSD"), slaveGsd(QStringLiteral("BY-966"), 0x966, body));
     QStringList channels;
     for (int i = 0; i < 8; ++i)
         channels << QStringLiteral("AI%1|3|1|%2|0").arg(i).arg(i < 4 ? 2 * i : 8 + 2 * (i - 4));
@@ -425,9 +426,11 @@ TEST_F(DPModules, AreaTableWidthCodes)
         f.write(text.toLatin1());
     }
     addChannelGroups({group(QStringLiteral("NX165C"), {"1:4", "2:4"}, channels),
-                      group(QStringLiteral("NX165"), {"1:4", "2:4"}, channels)});
+                      group(QStringLiteral("NX165"), {"1:4", "2:4"}, channels),
+                      group(QStringLiteral("BY-966"), {"1:4", "2:4"}, channels)});
+    // The relabelled NX165C BY-966 has codes of its own: 2 first, then 1.
     struct Row { const char* cls; int first; int second; } rows[] = {
-        {"CNX165C", 1, 2}, {"CNX165", 2, 2}, {"CDPModule", 2, 2}};
+        {"CNX165C", 1, 2}, {"CNX165", 2, 2}, {"CDPModule", 2, 2}, {"CBY_966", 2, 1}};
     for (const Row& r : rows) {
         CDPModule* m = slave(r.cls, QStringLiteral("2"), qstrcmp(r.cls, "CDPModule") == 0 ? QStringLiteral("NX165") : QString());
         ASSERT_TRUE(m) << r.cls;
@@ -440,6 +443,14 @@ TEST_F(DPModules, AreaTableWidthCodes)
         EXPECT_EQ(table[2], qint32(m->GetInputBitOffset() / 8 + 8));
         EXPECT_EQ(table[1 + 128], 8);
         EXPECT_EQ(table[kDPAreaHalf], 0);
+        if (qstrcmp(r.cls, "CBY_966") == 0) {
+            // Without the model's channel layout it leaves the table alone.
+            m->setModuleName(QStringLiteral("BY-966X"));
+            table.fill(7);
+            m->getIOAreaTable(table.data(), 2);
+            EXPECT_EQ(table[0], 7);
+            EXPECT_EQ(table[kDPAreaHalf], 7);
+        }
         drop(m);
     }
 }

@@ -271,14 +271,17 @@ TEST_F(Compile, ThroughTheParent)
         using COPCUA_Server::COPCUA_Server;
         char* BuildDownloadBuffer(bool, quint32, _tagCCModule*, quint8) override { return nullptr; }
     };
+    const uint protocols = uint(eth1->getSonSizeByName("CProcotol"));
     s->setServerActive(false);
     EXPECT_EQ(eth1->compile(1), 0);
     EXPECT_TRUE(s->keptDownloadBytes().isEmpty());
     EXPECT_EQ(eth1->GetConfigDataLen(), 0u);
+    EXPECT_EQ(eth1->GetSubRecordCount(), protocols - 1);  // the server's record does not follow the port's
     s->setServerActive(true);
     EXPECT_EQ(eth1->compile(1), 0);
     EXPECT_FALSE(s->keptDownloadBytes().isEmpty());
     EXPECT_EQ(eth1->GetConfigDataLen(), quint32(s->keptDownloadBytes().size()));
+    EXPECT_EQ(eth1->GetSubRecordCount(), protocols);
 
     auto* refusing = new Refusing(eth2);
     enter(refusing);
