@@ -106,10 +106,15 @@ TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
     for (int i = 0; i < 15; ++i)
         bool16x << QStringLiteral("D%1|0|1|%2|%3").arg(i).arg(i / 8).arg(i % 8);
     bool16x << QStringLiteral("W|2|1|1|7");
+    QStringList bool16f{QStringLiteral("W|2|1|1|0")};
+    for (int i = 1; i < 16; ++i)
+        bool16f << QStringLiteral("D%1|0|1|%2|%3").arg(i).arg(i / 8).arg(i % 8);
     const QByteArray body = "Module=\"16 DI\" 0x11\n1\nEndModule\n";
     writeGsd(QStringLiteral("TST14.GSD"), slaveGsd(QStringLiteral("TST14"), 0x14, QString::fromLatin1(body)));
     writeGsd(QStringLiteral("TST16X.GSD"), slaveGsd(QStringLiteral("TST16X"), 0x16, QString::fromLatin1(body)));
-    addChannelGroups({group(QStringLiteral("TST14"), {"1:14"}, bool14), group(QStringLiteral("TST16X"), {"1:16"}, bool16x)});
+    writeGsd(QStringLiteral("TST16F.GSD"), slaveGsd(QStringLiteral("TST16F"), 0x17, QString::fromLatin1(body)));
+    addChannelGroups({group(QStringLiteral("TST14"), {"1:14"}, bool14), group(QStringLiteral("TST16X"), {"1:16"}, bool16x),
+                      group(QStringLiteral("TST16F"), {"1:16"}, bool16f)});
 
     struct Row {
         const char* cls;
@@ -126,6 +131,8 @@ TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
         {"CDPModule", "TST14", 9, 1, 0},
         {"CDPModule", "TST16X", 1, 0, 0},  // a BYTE channel last: as described
         {"CDPModule", "TST16X", 9, 1, 0},
+        {"CDPModule", "TST16F", 2, 0, 1},  // a BYTE channel first: as described
+        {"CDPModule", "TST16F", 9, 1, 0},
     };
     int address = 2;
     QMap<QString, CDPModule*> made;
