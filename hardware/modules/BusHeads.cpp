@@ -9,6 +9,7 @@
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 #include "modules/ControllerModules.h"
+#include "modules/DPModule.h"
 
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/QHwDeviceInfos.h>
@@ -135,40 +136,22 @@ void CBusHeadModule::find(const QString& text, char wholeWord, char caseSensitiv
         const auto hit = [&](const QString& field) {
             return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs);
         };
-        const QList<CBaseDB*>& list = group->GetVarList();
-        m_mapFindHits.clear();
-        for (int row = 0; row < list.size(); ++row) {
-            const CBaseDB* var = list.at(row);
-            if (!var)
-                continue;
-            if (var->GetComment().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 6);
-            if (var->GetAddress().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 1);
-            if (var->GetName().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 0);
-        }
+        DPDiagFindMatches(this, text, m_mapFindHits);
         int counter = 0;
         const quint16 id = quint16(ObjectID() & 0xFFFF);
+        const QList<CBaseDB*>& list = group->GetVarList();
         for (int row = 0; row < list.size(); ++row) {
             const CBaseDB* var = list.at(row);
             if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
                 continue;
-            // The variable's row by its name (the last of equal texts).
-            int at = -1;
-            for (int r = 0; r < list.size(); ++r) {
-                const CBaseDB* other = list.at(r);
-                if (other && (other->GetName().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
-                              other->GetAddress().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
-                              other->GetComment().compare(var->GetName(), Qt::CaseInsensitive) == 0))
-                    at = r;
-            }
             CFind result;
             result.SetTextFindInfo(6, counter++, 0);
             result.SetFindContent(text);
             result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-            result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(m_mapFindHits.value(row)), qint16(id), 4,
-                                   at);
+            // Row (by the variable's name) and column of the hit's cell on
+            // the diagnosis page, as the hardware window selects it.
+            result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(DPDiagVarRow(this, var->GetName())),
+                                   qint16(m_mapFindHits.value(row)), 4, id);
             result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
             result.GetElementPosition().SetViewCode(1);
             result.SetAncillaryInfo(getModuleName());

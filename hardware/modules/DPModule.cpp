@@ -513,8 +513,10 @@ void CDPModule::packChannelAddresses()
             qint64& cursor = channel->direction == 1 ? inputBit : outputBit;
             const qint64 at = cursor;
             cursor += width;
+            // A bit's number is its place in its byte: inputs and outputs
+            // of one sub-module may alternate, each direction keeps its own.
             if (width == 1)
-                bitNo = at % 8 == 0 ? 0 : bitNo + 1;
+                bitNo = int(at % 8);
             channel->bitOffset = qint32(at);
             channel->setIECAddress(channel->direction, int(at / 8), bitNo);
         }

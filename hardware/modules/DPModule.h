@@ -58,6 +58,13 @@ QLineEdit* DPReadOnlyField(const QString& text);
 // Appends an area entry to one half of the I/O area table (count, then
 // offsets, width codes and lengths of 64 entries each); none past 64.
 void DPAppendArea(qint32* half, quint32 offset, qint32 code, quint16 length);
+// The diagnosis variables of any node (its group "VP_D_..."), as the find
+// of the DP slaves and the bus heads reads them: the row of the last one
+// whose name, address or comment equals the text (any case), -1 for none,
+// 0 without a group; and per row the column of the best containing hit
+// (comment 6, address 1, name 0; the later wins), the map emptied first.
+int DPDiagVarRow(const CUnknown* node, const QString& text);
+void DPDiagFindMatches(const CUnknown* node, const QString& text, QMap<int, int>& matches);
 
 class CDPModule : public CModule {
     Q_OBJECT
@@ -260,6 +267,9 @@ protected:
     QDPModule* subModuleById(int id) const;
     // The sub-module shown in the property dialog for an added-tree row.
     void openSubModuleDialog(const QModelIndex& index);
+    // The added-modules tree's root "已添加模块" and one row per sub-module
+    // (its name; its id and `tip` in the two roles after the display).
+    void fillAddedModules(QStandardItemModel* model, const QString& tip);
 
     quint8 m_byReserved = 0;
     quint32 m_uiInputBitOffset = 0xFFFFFFFFu;

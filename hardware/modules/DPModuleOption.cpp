@@ -156,16 +156,7 @@ void CMoudelOption::createInOutTab(QTabWidget* tabs)
     m_pOptionalTree->setModel(optional);
     auto* added = new QStandardItemModel(m_pAddedTree);
     added->setHorizontalHeaderLabels({QStringLiteral("已添加模块")});
-    auto* root = new QStandardItem(QStringLiteral("已添加模块"));
-    root->setEditable(false);
-    added->appendRow(root);
-    for (const QDPModule* sub : qAsConst(m_subModules)) {
-        auto* item = new QStandardItem(sub->name());
-        item->setEditable(false);
-        item->setData(sub->m_iId, Qt::UserRole);
-        item->setData(QStringLiteral(" 双击编辑  "), Qt::UserRole + 1);
-        root->appendRow(item);
-    }
+    fillAddedModules(added, QStringLiteral(" 双击编辑  "));
     m_pAddedTree->setModel(added);
     m_pOptionalTree->expandAll();
     m_pAddedTree->expandAll();

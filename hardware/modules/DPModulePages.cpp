@@ -189,21 +189,28 @@ void CDPModule::createInOutTab(QTabWidget* tabs)
     m_pOptionalTree->setModel(optional);
     auto* added = new QStandardItemModel(m_pAddedTree);
     added->setHorizontalHeaderLabels({QStringLiteral("已添加模块")});
-    auto* root = new QStandardItem(QStringLiteral("已添加模块"));
-    root->setEditable(false);
-    added->appendRow(root);
-    for (const QDPModule* sub : qAsConst(m_subModules)) {
-        auto* item = new QStandardItem(sub->name());
-        item->setEditable(false);
-        item->setData(sub->m_iId, 256);
-        item->setData(QStringLiteral(" 双击编辑 "), 257);
-        root->appendRow(item);
-    }
+    // Without the catalog's modules of the GSD file both trees stay empty.
+    if (list && list->CfgInfos)
+        fillAddedModules(added, QStringLiteral(" 双击编辑 "));
     m_pAddedTree->setModel(added);
     m_pOptionalTree->expandAll();
     m_pAddedTree->expandAll();
     scroll->setWidget(body);
     tabs->addTab(scroll, QStringLiteral("输入/输出选择"));
+}
+
+void CDPModule::fillAddedModules(QStandardItemModel* model, const QString& tip)
+{
+    auto* root = new QStandardItem(QStringLiteral("已添加模块"));
+    root->setEditable(false);
+    model->appendRow(root);
+    for (const QDPModule* sub : qAsConst(m_subModules)) {
+        auto* item = new QStandardItem(sub->name());
+        item->setEditable(false);
+        item->setData(sub->m_iId, Qt::UserRole);
+        item->setData(tip, Qt::UserRole + 1);
+        root->appendRow(item);
+    }
 }
 
 // --- the channel table --------------------------------------------------------------------
@@ -546,29 +553,9 @@ void CDPModule::collectChannelMatches(const QString& text)
     }
 }
 
-void CDPModule::collectFindMatches(const QString& text)
+int DPDiagVarRow(const CUnknown* node, const QString& text)
 {
-    m_diagMatches.clear();
-    CGlobalVarContainer* group = diagGroup(this);
-    if (!group)
-        return;
-    const QList<CBaseDB*>& list = group->GetVarList();
-    for (int row = 0; row < list.size(); ++row) {
-        const CBaseDB* var = list.at(row);
-        if (!var)
-            continue;
-        if (var->GetComment().contains(text, Qt::CaseInsensitive))
-            m_diagMatches.insert(row, 6);
-        if (var->GetAddress().contains(text, Qt::CaseInsensitive))
-            m_diagMatches.insert(row, 1);
-        if (var->GetName().contains(text, Qt::CaseInsensitive))
-            m_diagMatches.insert(row, 0);
-    }
-}
-
-int CDPModule::findVarRow(const QString& text)
-{
-    CGlobalVarContainer* group = diagGroup(this);
+    CGlobalVarContainer* group = node ? diagGroup(node) : nullptr;
     if (!group)
         return 0;
     int found = -1;
@@ -581,6 +568,36 @@ int CDPModule::findVarRow(const QString& text)
             found = row;
     }
     return found;
+}
+
+void DPDiagFindMatches(const CUnknown* node, const QString& text, QMap<int, int>& matches)
+{
+    matches.clear();
+    CGlobalVarContainer* group = node ? diagGroup(node) : nullptr;
+    if (!group)
+        return;
+    const QList<CBaseDB*>& list = group->GetVarList();
+    for (int row = 0; row < list.size(); ++row) {
+        const CBaseDB* var = list.at(row);
+        if (!var)
+            continue;
+        if (var->GetComment().contains(text, Qt::CaseInsensitive))
+            matches.insert(row, 6);
+        if (var->GetAddress().contains(text, Qt::CaseInsensitive))
+            matches.insert(row, 1);
+        if (var->GetName().contains(text, Qt::CaseInsensitive))
+            matches.insert(row, 0);
+    }
+}
+
+void CDPModule::collectFindMatches(const QString& text)
+{
+    DPDiagFindMatches(this, text, m_diagMatches);
+}
+
+int CDPModule::findVarRow(const QString& text)
+{
+    return DPDiagVarRow(this, text);
 }
 
 void CDPModule::find(const QString& text, char wholeWord, char caseSensitive, bool all)
@@ -599,8 +616,10 @@ void CDPModule::find(const QString& text, char wholeWord, char caseSensitive, bo
             result.SetFindContent(text);
             result.SetDescription(
                 QStringLiteral("%1 第%2通道 %3").arg(DisplayName()).arg(channel->channelNo).arg(channel->name));
-            result.SetFindPosition(6, DisplayName(), channel->name, qint16(m_channelMatches.value(channel->channelNo)),
-                                   qint16(id), 4, channel->channelNo);
+            // Row (the channel number, column 0 of the table) and column
+            // of the hit's cell, as the hardware window selects it.
+            result.SetFindPosition(6, DisplayName(), channel->name, qint16(channel->channelNo),
+                                   qint16(m_channelMatches.value(channel->channelNo)), 4, id);
             result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
             result.GetElementPosition().SetViewCode(1);
             result.SetAncillaryInfo(getModuleName());
@@ -618,8 +637,8 @@ void CDPModule::find(const QString& text, char wholeWord, char caseSensitive, bo
                 result.SetTextFindInfo(6, counter++, 0);
                 result.SetFindContent(text);
                 result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-                result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(m_diagMatches.value(row)), qint16(id), 4,
-                                       row);
+                result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(m_diagMatches.value(row)), 4,
+                                       id);
                 result.GetElementPosition().SetHWElementID(qint32((quint32(2) << 16) | id));
                 result.GetElementPosition().SetViewCode(2);
                 result.SetAncillaryInfo(getModuleName());

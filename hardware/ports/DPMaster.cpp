@@ -37,23 +37,30 @@ namespace {
 
 constexpr int kMaxSlaves = 124;
 
-// The default bus parameters by baud rate, searched in this order.
-struct DefaultRow {
-    quint8 code;
-    quint16 tsl, minTsdr, maxTsdr;
-    quint8 tqui, tset;
-    quint32 ttr;
-    quint8 gap, retry;
-    quint16 minSlave, masterRequest, busStatus;
+// The default bus parameters by baud rate, searched in this order, each a
+// whole block (padding zero).
+const DPBusParams DPDefaultBusParams[] = {
+    {0, 0, 100, 11, 60, 0, 1, {0, 0}, 2994, 10, 1, 2600, 500, 1200},
+    {1, 0, 100, 11, 60, 0, 1, {0, 0}, 2994, 10, 1, 1300, 500, 1200},
+    {10, 0, 100, 11, 250, 0, 1, {0, 0}, 2994, 10, 1, 800, 500, 1200},
+    {11, 0, 100, 11, 250, 0, 1, {0, 0}, 2994, 10, 1, 550, 500, 1200},
+    {2, 0, 100, 11, 60, 0, 1, {0, 0}, 2994, 10, 1, 270, 500, 1200},
+    {3, 0, 97, 11, 60, 0, 1, {0, 0}, 2994, 10, 1, 140, 500, 1200},
+    {4, 0, 97, 11, 60, 0, 1, {0, 0}, 3416, 10, 1, 50, 500, 1200},
+    {6, 0, 97, 11, 60, 0, 1, {0, 0}, 4449, 10, 2, 50, 500, 1200},
+    {7, 0, 97, 11, 60, 1, 2, {0, 0}, 4449, 10, 2, 20, 50, 1200},
+    {8, 0, 97, 11, 60, 2, 3, {0, 0}, 4449, 10, 2, 30, 50, 600},
+    {9, 0, 97, 11, 60, 3, 4, {0, 0}, 4449, 10, 2, 30, 50, 600},
 };
-const DefaultRow kDefaults[] = {
-    {0, 100, 11, 60, 0, 1, 2994, 10, 1, 2600, 500, 1200},  {1, 100, 11, 60, 0, 1, 2994, 10, 1, 1300, 500, 1200},
-    {10, 100, 11, 250, 0, 1, 2994, 10, 1, 800, 500, 1200}, {11, 100, 11, 250, 0, 1, 2994, 10, 1, 550, 500, 1200},
-    {2, 100, 11, 60, 0, 1, 2994, 10, 1, 270, 500, 1200},   {3, 97, 11, 60, 0, 1, 2994, 10, 1, 140, 500, 1200},
-    {4, 97, 11, 60, 0, 1, 3416, 10, 1, 50, 500, 1200},     {6, 97, 11, 60, 0, 1, 4449, 10, 2, 50, 500, 1200},
-    {7, 97, 11, 60, 1, 2, 4449, 10, 2, 20, 50, 1200},      {8, 97, 11, 60, 2, 3, 4449, 10, 2, 30, 50, 600},
-    {9, 97, 11, 60, 3, 4, 4449, 10, 2, 30, 50, 600},
-};
+
+// The first default row of a code, or null.
+const DPBusParams* defaultRowOf(quint8 code)
+{
+    for (const DPBusParams& row : DPDefaultBusParams)
+        if (row.baudRate == code)
+            return &row;
+    return nullptr;
+}
 
 // The GSD flag of a baud-rate code (BaudSupp order: 9.6, 19.2, 31.25,
 // 45.45, 93.75, 187.5, 500 kbit/s, 1.5, 3, 6, 12 Mbit/s).
@@ -109,25 +116,8 @@ void setRowText(QFormLayout* form, int row, const QString& text)
 
 DPBusParams GetDefaultBusParams(quint8 baudRate)
 {
-    DPBusParams p;
-    for (const DefaultRow& r : kDefaults) {
-        if (r.code != baudRate)
-            continue;
-        p.baudRate = r.code;
-        p.tsl = r.tsl;
-        p.minTsdr = r.minTsdr;
-        p.maxTsdr = r.maxTsdr;
-        p.tqui = r.tqui;
-        p.tset = r.tset;
-        p.ttr = r.ttr;
-        p.gapFactor = r.gap;
-        p.maxRetryLimit = r.retry;
-        p.minSlaveInterval = r.minSlave;
-        p.maxMasterRequestTime = r.masterRequest;
-        p.busStatusTime = r.busStatus;
-        return p;
-    }
-    return DPBusParams();
+    const DPBusParams* row = defaultRowOf(baudRate);
+    return row ? *row : DPBusParams();
 }
 
 CDP_Master::CDP_Master(QObject* parent) : CProcotol(parent)
@@ -181,11 +171,8 @@ void CDP_Master::setBaudRate(quint8 code)
     m_busParams.baudRate = code;
     if (!m_bUseDefaults)
         return;
-    for (const DefaultRow& r : kDefaults)
-        if (r.code == code) {
-            m_busParams = GetDefaultBusParams(code);
-            return;
-        }
+    if (const DPBusParams* row = defaultRowOf(code))
+        m_busParams = *row;
 }
 
 bool CDP_Master::onPowerlinkCoupler() const
@@ -318,43 +305,9 @@ int CDP_Master::compile(char cplType)
     return result;
 }
 
-int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
+QByteArray CDP_Master::fillDataPart(bool isNormalDn, const QList<CUnknown*>& children)
 {
     const bool big = GetProcoByteOrder(1);
-    quint32 inputBits = 0, outputBits = 0;
-    const QList<CUnknown*> children = ChildObjects();
-    for (CUnknown* child : children)
-        if (auto* dp = qobject_cast<CDPModule*>(child)) {
-            inputBits += dp->totalInputBits();
-            outputBits += dp->totalOutputBits();
-        }
-
-    _tagCCModule record;
-    ResetCCModule(record);
-    _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'P';
-    h.ulObjectId = ObjectID();
-    // The value 1 goes low byte first whatever the record's order.
-    h.usPortCode = big ? 0x0100 : 1;
-    h.usModuleType = GetCCModuleType(this);
-    h.usKind1 = 101;
-    h.byKind2 = 0;
-    h.ulAddress = 255;
-    h.byKind3 = 0;
-    h.ulKind4 = 0;
-    h.ulInputBits = inputBits;
-    h.ulKind5 = 0;
-    h.ulOutputBits = outputBits;
-    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = GetDiagBitOffset();
-    h.ulDiagBitSize = GetDiagBitSize();
-    // Host-order items: the record writer below puts them in the record's
-    // order.
-    FillParamPart(this, cplType, false, record);
-    record.header.ulLength += 4;
-
     m_iInputDataSize = 0;
     m_iOutputDataSize = 0;
     QByteArray data;
@@ -429,6 +382,47 @@ int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
     // carry; they stay zero at its end.
     if (!isNormalDn)
         w.zeros(6);
+    return data;
+}
+
+int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
+{
+    const bool big = GetProcoByteOrder(1);
+    quint32 inputBits = 0, outputBits = 0;
+    const QList<CUnknown*> children = ChildObjects();
+    for (CUnknown* child : children)
+        if (auto* dp = qobject_cast<CDPModule*>(child)) {
+            inputBits += dp->totalInputBits();
+            outputBits += dp->totalOutputBits();
+        }
+
+    _tagCCModule record;
+    ResetCCModule(record);
+    _tagCCRecordHeader& h = record.header;
+    h.byByteOrder = big ? 'M' : 'I';
+    h.ulLength = kCCHeaderSize;
+    h.byRecordKind = 'P';
+    h.ulObjectId = ObjectID();
+    // The value 1 goes low byte first whatever the record's order.
+    h.usPortCode = big ? 0x0100 : 1;
+    h.usModuleType = GetCCModuleType(this);
+    h.usKind1 = 101;
+    h.byKind2 = 0;
+    h.ulAddress = 255;
+    h.byKind3 = 0;
+    h.ulKind4 = 0;
+    h.ulInputBits = inputBits;
+    h.ulKind5 = 0;
+    h.ulOutputBits = outputBits;
+    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
+    h.ulDiagBitOffset = GetDiagBitOffset();
+    h.ulDiagBitSize = GetDiagBitSize();
+    // Host-order items: the record writer below puts them in the record's
+    // order.
+    FillParamPart(this, cplType, false, record);
+    record.header.ulLength += 4;
+
+    QByteArray data = fillDataPart(isNormalDn, children);
     record.ulDataLength = quint32(data.size());
     record.pData = data.data();
     record.header.ulLength += record.ulDataLength;
@@ -470,7 +464,9 @@ void CDP_Master::findVariables(const QString& text, char wholeWord, char caseSen
         result.SetFindContent(text);
         result.SetTextFindInfo(6, counter++, 0);
         const quint16 id = quint16(ObjectID() & 0xFFFF);
-        result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(id), 4, column);
+        // Row and column of the hit's cell on the diagnosis page, as the
+        // hardware window selects it (the node id is in the element id).
+        result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(column), 4, id);
         result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
         result.SetAncillaryInfo(getModuleName());
         CAppGlobalFunc::OutputFindHit(&result);

@@ -106,6 +106,10 @@ public slots:
     void doTimerEvent();
 
 protected:
+    // The record's data part: the leading fields and the area entries of
+    // the slaves (normal download only; their sizes summed), the option bit,
+    // the bus block, the master address, the child count and the tail.
+    QByteArray fillDataPart(bool isNormalDn, const QList<CUnknown*>& children);
     void initMasterData();
     bool bindGsdData();
     // The diagnosis-group search; the hits' columns into `matches`.

@@ -21,9 +21,12 @@
 #include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/CStringTableSys.h>
 #include <hwcatalog/QHwDeviceInfos.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CDiagnoseCfg.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/ProjectStream.h>
+#include <projdata/CStation.h>
+#include <projdata/VarContainers.h>
 
 #include <QRegularExpression>
 #include <QTextStream>
@@ -66,6 +69,40 @@ struct DPErrors : QObject {
     }
     void clear() { list.clear(); }
 };
+
+// Find hits as "<description>|<page>:<row>,<column>@<node>": the text, then
+// where the hardware work window selects it (the page in the high half of
+// the element id, the cell in the position's first two values, the node in
+// its fourth); each position's third value is checked to be 4.
+struct FindHits : QObject {
+    FindHits()
+    {
+        connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, this, [this](CDisplayInfo& info) {
+            CFind* f = info.getCFind();
+            if (!f)
+                return;
+            const CElementPosition& p = f->GetElementPosition();
+            short row = 0, column = 0;
+            p.GetSTRowNOAndColumnNO(row, column);
+            EXPECT_EQ(p.GetValue3(), 4);
+            list << f->GetDescription() +
+                        QStringLiteral("|%1:%2,%3@%4").arg(p.GetHWPage()).arg(row).arg(column).arg(p.GetValue4());
+        });
+    }
+    QStringList list;
+};
+
+// The row of a variable in a node's diagnosis group; -1 when absent.
+inline int diagRowOf(const CUnknown* node, const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    CGlobalVarContainer* group = station ? station->GroupMap().value(node->getDiagVarGroupName().toUpper()) : nullptr;
+    const QList<CBaseDB*> vars = group ? group->GetVarList() : QList<CBaseDB*>();
+    for (int r = 0; r < vars.size(); ++r)
+        if (vars.at(r) && vars.at(r)->GetName() == name)
+            return r;
+    return -1;
+}
 
 // Big-endian record writer for the expected bytes.
 struct BE {

@@ -258,19 +258,22 @@ TEST_F(BusHeads, TheDiagnosisSearch)
     auto* pl = head<CNX796C>("CNX796C");
     pl->CreateDiagnoseInfor(QString());
     ASSERT_FALSE(pl->getDiagVarGroupName().isEmpty());
-    QStringList found;
-    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, &errors,
-                     [&found](CDisplayInfo& info) {
-                         if (CFind* f = info.getCFind())
-                             found << f->GetDescription() + QLatin1Char('|') +
-                                          QString::number(f->GetElementPosition().GetValue1());
-                     });
+    FindHits hits;
+    QStringList& found = hits.list;
+    const uint id = pl->ObjectID();
+    // Page 1 of the hits is the diagnosis page.
+    QTabWidget tabs;
+    ASSERT_TRUE(pl->onOpenModule(&tabs, QString(), -1));
+    ASSERT_TRUE(pl->diagnoseView());
+    EXPECT_TRUE(tabs.widget(1)->isAncestorOf(pl->diagnoseView()));
     pl->find(QStringLiteral("comm"), 0, 0, false);
     const QString local = QStringLiteral("NX796C_%1_Comm_Local").arg(pl->ObjectID());
-    EXPECT_EQ(found, QStringList{QStringLiteral("%1 %2|0").arg(pl->DisplayName(), local)});
+    const int row = diagRowOf(pl, local);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(found, QStringList{QStringLiteral("%1 %2|1:%3,0@%4").arg(pl->DisplayName(), local).arg(row).arg(id)});
     found.clear();
     pl->find(QStringLiteral("本机 %1 号模块通讯").arg(pl->ObjectID()), 0, 0, false);
-    EXPECT_EQ(found, QStringList{QStringLiteral("%1 %2|6").arg(pl->DisplayName(), local)});
+    EXPECT_EQ(found, QStringList{QStringLiteral("%1 %2|1:%3,6@%4").arg(pl->DisplayName(), local).arg(row).arg(id)});
     found.clear();
     pl->find(local.toLower(), 1, 1, false);  // whole text, case counts
     EXPECT_TRUE(found.isEmpty());

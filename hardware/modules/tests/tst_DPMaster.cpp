@@ -353,3 +353,43 @@ TEST_F(DPMaster, CompileChecks)
     EXPECT_EQ(bare.compile(1), -1);
     EXPECT_EQ(errors.texts(3673), QStringList{QStringLiteral("设备%1缺少配置信息！").arg(bare.DisplayName())});
 }
+
+TEST_F(DPMaster, FindInTheDiagnosisVariables)
+{
+    CDP_Master* m = master();
+    m->CreateDiagnoseInfor(QString());
+    auto rowOf = [m](const QString& name) { return diagRowOf(m, name); };
+    FindHits hits;
+    QStringList& found = hits.list;
+    const uint id = m->ObjectID();
+    // Page 1 of the hits is the diagnosis page.
+    QTabWidget tabs;
+    ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
+    ASSERT_TRUE(m->diagnoseView());
+    EXPECT_TRUE(tabs.widget(1)->isAncestorOf(m->diagnoseView()));
+    const QString errCount = QStringLiteral("NX776_DPM_%1_ErrCount_Local").arg(id);
+    const QString error = QStringLiteral("NX776_DPM_%1_Error_Local").arg(id);
+    ASSERT_GE(rowOf(errCount), 0);
+    struct Row {
+        QString text;
+        char whole;
+        char cased;
+        QStringList hits;
+    } rows[] = {
+        {QStringLiteral("errcount"), 0, 0,
+         {QStringLiteral("%1 %2|1:%3,0@%4").arg(m->DisplayName(), errCount).arg(rowOf(errCount)).arg(id)}},
+        {QStringLiteral("协议故障"), 0, 0,
+         {QStringLiteral("%1 %2|1:%3,6@%4").arg(m->DisplayName(), error).arg(rowOf(error)).arg(id)}},
+        {errCount.toLower(), 1, 0,
+         {QStringLiteral("%1 %2|1:%3,0@%4").arg(m->DisplayName(), errCount).arg(rowOf(errCount)).arg(id)}},
+        {errCount.toLower(), 1, 1, {}},
+        {QStringLiteral("errcount"), 0, 1, {}},
+    };
+    for (const Row& r : rows) {
+        found.clear();
+        m->find(r.text, r.whole, r.cased, false);
+        EXPECT_EQ(found, r.hits) << r.text.toStdString() << int(r.whole) << int(r.cased);
+    }
+    m->find(QStringLiteral("协议故障"), 0, 0, false);
+    EXPECT_EQ(m->findMatches().value(rowOf(error)), 6);
+}

@@ -77,6 +77,27 @@ TEST_F(DPModules, SubModulesComeFromTheModuleNumbersOfTheLayout)
     EXPECT_EQ(m->userParamLength(), 4u);
 }
 
+TEST_F(DPModules, ModelClassesNameTheirGsdFiles)
+{
+    // A model class names its model, and with it its GSD file; a derived
+    // model sets the name once more.
+    const struct { const char* cls; const char* model; const char* base; } rows[] = {
+        {"CNX985C", "NX985C", "CNX985"},
+        {"CBY_076", "BY-076", "CNX067C"},
+        {"CKORWM8_NX165C", "KORWM8-NX165C", "CNX165C"},
+        {"CBY_266", "BY-266", "CNX709"},
+        {"CNX186C", "NX186C", "CDPModule"},
+    };
+    for (const auto& r : rows) {
+        std::unique_ptr<QObject> object(HWCreateObject(r.cls, nullptr));
+        auto* node = qobject_cast<CDPModule*>(object.get());
+        ASSERT_TRUE(node) << r.cls;
+        EXPECT_EQ(node->getModuleName(), QLatin1String(r.model)) << r.cls;
+        EXPECT_EQ(node->getModuleFileName(), QLatin1String(r.model) + QStringLiteral(".GSD")) << r.cls;
+        EXPECT_TRUE(node->inherits(r.base)) << r.cls;
+    }
+}
+
 TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
 {
     QStringList bool14, bool16x;
@@ -85,10 +106,15 @@ TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
     for (int i = 0; i < 15; ++i)
         bool16x << QStringLiteral("D%1|0|1|%2|%3").arg(i).arg(i / 8).arg(i % 8);
     bool16x << QStringLiteral("W|2|1|1|7");
+    QStringList bool16f{QStringLiteral("W|2|1|1|0")};
+    for (int i = 1; i < 16; ++i)
+        bool16f << QStringLiteral("D%1|0|1|%2|%3").arg(i).arg(i / 8).arg(i % 8);
     const QByteArray body = "Module=\"16 DI\" 0x11\n1\nEndModule\n";
     writeGsd(QStringLiteral("TST14.GSD"), slaveGsd(QStringLiteral("TST14"), 0x14, QString::fromLatin1(body)));
     writeGsd(QStringLiteral("TST16X.GSD"), slaveGsd(QStringLiteral("TST16X"), 0x16, QString::fromLatin1(body)));
-    addChannelGroups({group(QStringLiteral("TST14"), {"1:14"}, bool14), group(QStringLiteral("TST16X"), {"1:16"}, bool16x)});
+    writeGsd(QStringLiteral("TST16F.GSD"), slaveGsd(QStringLiteral("TST16F"), 0x17, QString::fromLatin1(body)));
+    addChannelGroups({group(QStringLiteral("TST14"), {"1:14"}, bool14), group(QStringLiteral("TST16X"), {"1:16"}, bool16x),
+                      group(QStringLiteral("TST16F"), {"1:16"}, bool16f)});
 
     struct Row {
         const char* cls;
@@ -105,6 +131,8 @@ TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
         {"CDPModule", "TST14", 9, 1, 0},
         {"CDPModule", "TST16X", 1, 0, 0},  // a BYTE channel last: as described
         {"CDPModule", "TST16X", 9, 1, 0},
+        {"CDPModule", "TST16F", 2, 0, 1},  // a BYTE channel first: as described
+        {"CDPModule", "TST16F", 9, 1, 0},
     };
     int address = 2;
     QMap<QString, CDPModule*> made;
@@ -136,6 +164,33 @@ TEST_F(DPModules, TheSixteenBoolWordRuleAndItsExceptions)
     EXPECT_FALSE(m->moveIOStart(3, 0));
 }
 
+TEST_F(DPModules, PackedBitsKeepTheirPlaceInTheirByte)
+{
+    // One input/output slot whose bits alternate: inputs 0 and 1, output
+    // 0, input 2.
+    writeGsd(QStringLiteral("TSTMIX.GSD"), slaveGsd(QStringLiteral("TSTMIX"), 0x31,
+                                                    QStringLiteral("Module=\"3 DI 1 DO\" 0x30\n1\nEndModule\n")));
+    addChannelGroups({group(QStringLiteral("TSTMIX"), {"1:4"}, {"I0|0|1|0|0", "I1|0|1|0|1", "Q0|0|2|0|0", "I2|0|1|0|2"})});
+    CDPModule* m = slave("CDPModule", QStringLiteral("2"), QStringLiteral("TSTMIX"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->channels().size(), 4);
+    ASSERT_TRUE(m->moveIOStart(1, 100));
+    const uint out = m->GetOutputBitOffset() / 8;
+    const struct { int channel; QString address; int bit; } rows[] = {
+        {1, QStringLiteral("%IX100.0"), 800},
+        {2, QStringLiteral("%IX100.1"), 801},
+        {3, QStringLiteral("%QX%1.0").arg(out), int(out) * 8},
+        {4, QStringLiteral("%IX100.2"), 802},
+    };
+    for (const auto& r : rows) {
+        const QDPChannel* c = m->channelMap().value(quint16(r.channel));
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->address, r.address) << r.channel;
+        EXPECT_EQ(c->bitOffset, r.bit) << r.channel;
+        EXPECT_EQ(hw->GetPhyVars()->value(c->name.toUpper())->GetAddress(), r.address) << r.channel;
+    }
+}
+
 TEST_F(DPModules, AnUnreadableChannelTypeStopsTheChannels)
 {
     writeGsd(QStringLiteral("TST7.GSD"), slaveGsd(QStringLiteral("TST7"), 0x7,
@@ -163,6 +218,14 @@ TEST_F(DPModules, AnInputOnlyModuleIsAddedWithTheOutputAreaFull)
     EXPECT_TRUE(m->checkIQAddressOffset());
     // An output module does not fit: the add road's placement fails.
     EXPECT_THROW(slave("CNX966C", QStringLiteral("3")), QString);
+    // An empty output block without a place is not range-tested: only the
+    // placed input block is.
+    m->releaseIOMemory();
+    ASSERT_TRUE(m->moveIOStart(1, 8));
+    ASSERT_EQ(m->GetOutputBitOffset(), 0xFFFFFFFFu);
+    errors.clear();
+    EXPECT_TRUE(m->checkIQAddressOffset());
+    EXPECT_TRUE(errors.list.isEmpty());
 }
 
 TEST_F(DPModules, BaudRateSupportOfTheSlave)
@@ -470,7 +533,13 @@ TEST_F(DPModules, AreaTableCodesByChannelTypeAndAMissingFirstChannel)
     EXPECT_EQ(table[kDPAreaHalf + 1 + 128], 2);
     m->subModules().first()->m_usStartChannel = 99;
     table.fill(0);
+    static QStringList debugLines;
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { debugLines << text; });
     m->getIOAreaTable(table.data(), 2);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(debugLines.contains(QStringLiteral("Start channel NO: 99 not found!\n"))) << debugLines.join('|').toStdString();
     EXPECT_EQ(table[0], 1);
     EXPECT_EQ(table[1], qint32(m->GetInputBitOffset() / 8 + 4));
     table.fill(0);

@@ -136,6 +136,28 @@ TEST_F(DPPages, ThePagesOfASlave)
     EXPECT_EQ(shown, QStringLiteral("2000"));
 }
 
+TEST_F(DPPages, WithoutTheCatalogsModulesTheSelectionTreesStayEmpty)
+{
+    CDPModule* m = slave("CNX965C", QStringLiteral("2"));
+    ASSERT_TRUE(m && m->gsdData());
+    ASSERT_FALSE(m->subModules().isEmpty());
+    // The catalog keeps the GSD record but has lost its decoded modules.
+    QMap<QString, tagDP_MODULE_CFG*>& modules = QHWCatalogContainer::getInstance()->m_GsdModuleMap;
+    QMap<QString, tagDP_MODULE_CFG*> kept;
+    for (const QString& key : modules.keys())
+        if (key.compare(QStringLiteral("NX965C.GSD"), Qt::CaseInsensitive) == 0)
+            kept.insert(key, modules.take(key));
+    ASSERT_FALSE(kept.isEmpty());
+    QTabWidget tabs;
+    const bool opened = m->onOpenModule(&tabs);
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        modules.insert(it.key(), it.value());
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(m->optionalTree() && m->addedTree());
+    EXPECT_EQ(m->optionalTree()->model()->rowCount(), 0);
+    EXPECT_EQ(m->addedTree()->model()->rowCount(), 0);
+}
+
 TEST_F(DPPages, AModuleWithoutInputsShowsNoInputAddress)
 {
     CDPModule* out = slave("CNX966C", QStringLiteral("2"));
@@ -241,14 +263,18 @@ TEST_F(DPPages, FindInChannelsAndDiagnosis)
     c3->comment = QStringLiteral("pump running");
     QDPChannel* c4 = m->channelMap().value(4);
     c4->comment = QStringLiteral("Pump fault");
-    QStringList found;
-    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, &errors, [&found](CDisplayInfo& info) {
-        if (CFind* f = info.getCFind())
-            found << f->GetDescription() + QLatin1Char('|') + QString::number(f->GetElementPosition().GetValue1());
-    });
+    FindHits hits;
+    QStringList& found = hits.list;
+    const uint id = m->ObjectID();
+    // The pages the hits name: 1 the channel table, 2 the diagnosis page.
+    QTabWidget tabs;
+    ASSERT_TRUE(m->onOpenModule(&tabs));
+    EXPECT_EQ(tabs.widget(1), m->channelView());
+    ASSERT_TRUE(m->diagnoseView());
+    EXPECT_TRUE(tabs.widget(2)->isAncestorOf(m->diagnoseView()));
     m->find(QStringLiteral("pump"), 0, 0, false);
-    EXPECT_EQ(found, (QStringList{QStringLiteral("%1 第3通道 PumpA|1").arg(m->DisplayName()),
-                                  QStringLiteral("%1 第4通道 %2|5").arg(m->DisplayName(), c4->name)}));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("%1 第3通道 PumpA|1:3,1@%2").arg(m->DisplayName()).arg(id),
+                                  QStringLiteral("%1 第4通道 %2|1:4,5@%3").arg(m->DisplayName(), c4->name).arg(id)}));
     EXPECT_EQ(m->channelMatches().value(3), 1);  // the name wins over the description
     found.clear();
     m->find(QStringLiteral("pump"), 1, 0, false);  // whole text: none
@@ -262,7 +288,7 @@ TEST_F(DPPages, FindInChannelsAndDiagnosis)
     const QString faultVar = QStringLiteral("NX965C_%1_Fault_Local").arg(m->ObjectID());
     m->find(faultVar, 1, 0, false);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first(), QStringLiteral("%1 %2|0").arg(m->DisplayName(), faultVar));
+    EXPECT_EQ(found.first(), QStringLiteral("%1 %2|2:0,0@%3").arg(m->DisplayName(), faultVar).arg(id));
     EXPECT_EQ(m->findVarRow(faultVar.toLower()), 0);
     EXPECT_EQ(m->findVarRow(QStringLiteral("nothing")), -1);
     m->collectFindMatches(QStringLiteral("本机"));
@@ -291,6 +317,12 @@ TEST_F(DPPages, ModuleHelpersOfAreasAndTreeSizes)
     EXPECT_EQ(table[kDPAreaHalf + 1], qint32(both->GetOutputBitOffset() / 8));
     table.fill(7);
     CDPModule none;
+    // Without user-parameter bytes no pair, whatever the address.
+    for (const char* address : {"10", "11"}) {
+        none.setModuleAddress(QLatin1String(address));
+        EXPECT_FALSE(none.isRedundant()) << address;
+        EXPECT_EQ(none.getRedundancyRole(), 9) << address;
+    }
     none.fillIOAreaTable(table.data(), 2);
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[kDPAreaHalf], 0);
