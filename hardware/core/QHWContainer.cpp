@@ -252,7 +252,12 @@ int QHWContainer::load(QDataStream& s)
     // What is there now comes back when any later part of the section fails.
     const QByteArray before = data->saveBytes();
     auto restore = [&]() {
-        data->loadBytes(before);
+        {
+            // The tree read before the refusal claimed nothing: it goes
+            // without touching the open station's blocks and points.
+            const HWDetachedNodesScope detached;
+            data->loadBytes(before);
+        }
         if (s.status() == QDataStream::Ok)
             s.setStatus(QDataStream::ReadCorruptData);
         return 0;
