@@ -267,8 +267,14 @@ int QHWContainer::load(QDataStream& s)
         catalog->ClearGSDMap();
         catalog->m_ModbusInfo.FillModbusInfoToMap();
     }
-    if (data->load(s) != 0)
-        return 0;
+    {
+        // Reading the new tree and dropping the old one leave the open
+        // station's blocks and points alone: on success both are made anew
+        // from the stream, on a refusal the old tree comes back to them.
+        const HWDetachedNodesScope detached;
+        if (data->load(s) != 0)
+            return 0;
+    }
     QMap<QString, CPhysicalPointDB*> points, versionPoints;
     QMap<uint, tagHWDevInfo*> cur, ver;
     if (!readPoints(s, points) || !readPoints(s, versionPoints) || !readInfos(s, cur) || !readInfos(s, ver)) {
