@@ -85,19 +85,18 @@ void CLDEditorWin::setActived(bool active)
 void CLDEditorWin::updateViewActions(CEditorMainWinBase* main)
 {
     CLDView* view = getLdView();
+    auto* pou = qobject_cast<CLDPOU*>(getPou());
+    if (!pou)
+        return;
     const QMap<int, QAction*> edit = main->GetEditActionMap();
     for (auto it = edit.cbegin(); it != edit.cend(); ++it)
-        view->OnUpdateMenuEdit(it.key(), it.value());
-    view->OnUpdateMenuEdit(31, view->childAction(31));
+        pou->OnUpdateLDMenuEditState(it.key(), it.value());
+    pou->OnUpdateLDMenuEditState(31, view->childAction(31));
     if (QAction* zoom = main->GetActionMap().value(21000, nullptr))
         zoom->setEnabled(true);
     const QMap<int, QAction*> tools = main->GetToolBarActionMap(language());
-    for (auto it = tools.cbegin(); it != tools.cend(); ++it) {
-        if (it.key() == 81200)
-            view->OnUpdateToorbarAdvance(it.key(), it.value());
-        else
-            view->OnUpdateToorbarInsert(it.key(), it.value());
-    }
+    for (auto it = tools.cbegin(); it != tools.cend(); ++it)
+        pou->OnUpdateLDToorbarState(it.key(), it.value());
 }
 
 QMap<int, QAction*> CLDEditorWin::paneActions(CEditorMainWinBase* main) const

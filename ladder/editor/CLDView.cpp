@@ -77,6 +77,7 @@ void CLDView::SetPOU(CLDPOU* pou)
     m_pScene->addItem(header);
     pou->AddEleItemToScene(pou->Root(), true);
     OnUpdateViewZoom();
+    initialSync();
     pou->SetPagesize(pou->GetPaperType());
 }
 

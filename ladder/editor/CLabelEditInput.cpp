@@ -101,6 +101,8 @@ void CLabelEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_F2 && event->modifiers() == Qt::ShiftModifier) {
         QTextEdit::keyPressEvent(event);
+        if (m_assistList.isVisible())
+            m_assistList.close();
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -166,6 +168,7 @@ void CLabelEdit::focusOutEvent(QFocusEvent* event)
     CLDScene* scene = ldScene();
     if (!scene) {
         m_bFocusIn = false;
+        m_assistList.close();
         QTextEdit::focusOutEvent(event);
         return;
     }

@@ -64,6 +64,8 @@ CLabelEdit* CLDScene::visibleEditor() const
 {
     if (m_pLabelEdit && m_pLabelEdit->isVisible())
         return m_pLabelEdit;
+    if (m_pPOUDetailEdit && m_pPOUDetailEdit->isVisible())
+        return m_pPOUDetailEdit;
     return nullptr;
 }
 
@@ -449,7 +451,8 @@ void CLDScene::stepHistory(bool redo)
 {
     if (!CanModify())
         return;
-    if (CLabelEdit* edit = visibleEditor()) {
+    // Undo and redo look at the in-place text editor alone.
+    if (CLabelEdit* edit = m_pLabelEdit; edit && edit->isVisible()) {
         redo ? edit->redo() : edit->undo();
         return;
     }

@@ -21,6 +21,7 @@
 #include <sharedinfo/CDlgWriteVar.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <varmodel/CDlgVarDetail.h>
+#include <iec/CPOUDetail.h>
 
 #include <QApplication>
 #include <QBuffer>
@@ -312,8 +313,55 @@ void CLDScene::OnEditComment()
     invalidate(sceneRect(), QGraphicsScene::AllLayers);
 }
 
+void CLDScene::DealWithPOUDetailEditOnLButtonDbClk(const QPoint& point)
+{
+    CPOUDetail* detail = m_pPOU ? m_pPOU->GetPOUDetail() : nullptr;
+    CLDView* view = m_pPOU ? m_pPOU->GetView() : nullptr;
+    if (!detail || !view || !detail->CheckEditStateAndSetCurrentNode(point))
+        return;
+    tag_POUDetailRectNode* field = detail->GetCurrentNode();
+    if (!field)
+        return;
+    m_bPOUDetailEditing = true;
+    if (m_pPOUDetailEdit && !m_pPOUDetailEdit->isHidden())
+        m_pPOUDetailEdit->close();
+    auto* edit = new CLabelEdit(view->viewport());
+    m_pPOUDetailEdit = edit;
+    edit->setFont(CLDView::m_Font);
+    const QRect r = field->rect;
+    edit->move(r.left() + 1, r.top() + 1);
+    edit->resize(r.right() - r.left() + 1, r.bottom() - r.top() + 1);
+    edit->show();
+    edit->setFocus(Qt::OtherFocusReason);
+    if (!field->text.isEmpty()) {
+        edit->setPlainText(field->text);
+        edit->selectAll();
+    }
+}
+
+void CLDScene::DealWithPOUDetailEditOnLButtonDown()
+{
+    if (!m_pPOU)
+        return;
+    if (m_bPOUDetailEditing && m_pPOUDetailEdit) {
+        const QString t = m_pPOUDetailEdit->toPlainText();
+        CPOUDetail* detail = m_pPOU->GetPOUDetail();
+        if (tag_POUDetailRectNode* field = detail ? detail->GetCurrentNode() : nullptr) {
+            if (t != field->text)
+                m_pPOU->SetPOUChanged(true);
+            field->text = t;
+        }
+        m_pPOUDetailEdit->close();
+        if (detail)
+            detail->SetCurrentNode(nullptr);
+        m_bPOUDetailEditing = false;
+    }
+    invalidate(sceneRect(), QGraphicsScene::AllLayers);
+}
+
 void CLDScene::Enter(const QPoint&, bool noDeclare)
 {
+    DealWithPOUDetailEditOnLButtonDown();
     m_bTypeNameHit = false;
     if (!m_pPOU)
         return;
@@ -482,6 +530,7 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_bFocusRequest = false;
     }
     m_bTextPress = false;
+    DealWithPOUDetailEditOnLButtonDown();
     if (!m_pPOU) {
         QGraphicsScene::mousePressEvent(event);
         return;
@@ -723,6 +772,7 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
         return;
     }
     const QPoint p = event->scenePos().toPoint();
+    DealWithPOUDetailEditOnLButtonDbClk(p);
     char part = 0;
     int id = -1;
     char pin = char(0xFF);

@@ -59,6 +59,17 @@ bool canShowOnline(CLDPOU* pou)
 
 }  // namespace
 
+void CLDView::initialSync()
+{
+    if (!m_pPOU || m_pPOU->Elements().isEmpty())
+        return;
+    const int type = m_pPOU->GetPOUType();
+    if (type >= vp::PouType::Program && type <= vp::PouType::Action)
+        m_pPOU->UpdateForSyncWithVar();
+    if (canShowOnline(m_pPOU))
+        registerVisible(m_pPOU, visibleRect());
+}
+
 void CLDView::OnHScroll()
 {
     if (m_pPOU)
@@ -124,6 +135,13 @@ void CLDView::refreshLDRtValue()
     const QRectF visible = visibleRect();
     if (!CAppGlobalFunc::ActiveViewIsMax() && m_pPOU->CanBeOnLine())
         registerVisible(m_pPOU, visible);
+    // The values just read change the texts and the power flow: the body is
+    // laid out for them, the page made to hold it, and the power of the
+    // visible networks computed from the left rail before anything paints.
+    if (canShowOnline(m_pPOU)) {
+        m_pPOU->CalcOnlineState(visible);
+        BreakPageLimit();
+    }
     m_pScene->update();
     invalidateScene(visible, QGraphicsScene::AllLayers);
 }
@@ -392,10 +410,36 @@ void CLDPOU::LDViewZoom()
 
 void CLDPOU::LDViewZoom(float ratio)
 {
+    // An open edit is committed before the font changes, so that what it
+    // wrote is laid out at the new size with everything else.
     UpdateEditAndDestroy(false);
     ApplyLDFontZoom(ratio > 0 ? ratio : 1.0f);
-    if (CLDView* view = GetView())
-        view->OnUpdateViewZoom();
+    CLDView* view = GetView();
+    if (!view)
+        return;
+    // A popup of the in-place editor asked for the keyboard to come back to
+    // the diagram: the zoom gives it to the view.
+    if (CLDScene* scene = view->getScene(); scene && scene->m_bFocusRequest) {
+        view->setFocus(Qt::OtherFocusReason);
+        scene->m_bFocusRequest = false;
+    }
+    view->OnUpdateViewZoom();
+}
+
+void CLDPOU::OnUpdateLDMenuEditState(int id, QAction* action)
+{
+    if (action && m_pView)
+        m_pView->OnUpdateMenuEdit(id, action);
+}
+
+void CLDPOU::OnUpdateLDToorbarState(int id, QAction* action)
+{
+    if (!action || !m_pView)
+        return;
+    if (id == 81200)
+        m_pView->OnUpdateToorbarAdvance(id, action);
+    else
+        m_pView->OnUpdateToorbarInsert(id, action);
 }
 
 void CLDPOU::ReshapeAfterRename()

@@ -290,6 +290,18 @@ void MarkReplaced(CLDPOU* pou)
     pou->SetPOUCompiled(false);
 }
 
+void OfferDeclaration(CLDPOU* pou, const QString& text, const QString& kks, const QString& comment)
+{
+    CLDScene* scene = pou ? pou->GetLDScene() : nullptr;
+    if (!scene || !pou->GetView())
+        return;
+    // A project-wide replace declares nothing on its way (as a commit does not).
+    if (CStation* station = CAppGlobalFunc::GetStation(); station && station->ReplaceAll())
+        return;
+    QString name = text;
+    scene->AutoVarDeclare(name, pou, kks, comment);
+}
+
 // A replaced operand, instance name or KKS text committed: a new KKS text
 // names its variable first, then the text is recognised again (recognise),
 // and a new operand brings up its variable's display strings.
@@ -452,8 +464,12 @@ void CLDOperandElement::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
         return;
     if (state->part == kPartText) {
         QString text = m_strText;
-        if (!SpliceReplacement(text, state, true, pou))
+        if (!SpliceReplacement(text, state, true, pou)) {
+            // The hit no longer stands there: the operand as it is may still
+            // name a variable nobody declared.
+            OfferDeclaration(pou, m_strText, m_strKKS, m_strComment);
             return;
+        }
         m_strText = text;
     } else if (state->part == kPartKKS) {
         QString kks = m_strKKS;
@@ -714,9 +730,14 @@ void reportPinTexts(CLDElement* element, const QList<PinText>& texts, const QStr
 }
 
 // Replaces the hit in one pin text and refreshes what depends on it.
-void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* state, CLDPOU* pou)
+// declare: an assignment element's operand offers the declaration of what
+// it names, replaced or (a stale hit) as it stands; a box's pin does not.
+void replaceInPin(CLDPin* pin, QString& text, bool kks, tagSearchAndReplace* state, CLDPOU* pou, bool declare)
 {
-    if (!SpliceReplacement(text, state, true, pou))
+    const bool replaced = SpliceReplacement(text, state, true, pou);
+    if (declare && !kks)
+        OfferDeclaration(pou, pin->GetText(), pin->GetKKSText(), pin->GetCommentText());
+    if (!replaced)
         return;
     CommitReplaced(pou, text, kks, nullptr, qobject_cast<CLDInPin*>(pin), qobject_cast<CLDOutPin*>(pin), [&] {
         QString error;
@@ -795,12 +816,12 @@ void CLDBox::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
             if (CLDElement* linked = pin->LinkedElement(pou))
                 linked->ReplaceMatch(state, pou);
             else
-                replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+                replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou, false);
         }
         break;
     case 2:
         if (CLDOutPin* pin = box->GetOutPin(state->pinIndex); pin && pin->m_bShown)
-            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou, false);
         break;
     default: break;
     }
@@ -952,10 +973,10 @@ void CLDBracket::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
             }
             return;
         }
-        replaceInPin(pin, pin->m_strText, false, state, pou);
+        replaceInPin(pin, pin->m_strText, false, state, pou, true);
     } else if (state->pinSide == 2) {
         if (CLDOutPin* pin = bracket->GetOutPin(state->pinIndex); pin && pin->m_bShown)
-            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou);
+            replaceInPin(pin, kks ? pin->m_strKKS : pin->m_strText, kks, state, pou, true);
     }
 }
 

@@ -124,13 +124,20 @@ bool CLDPOU::CheckPOUErrors()
     int listWarnings = 0, listErrors = 0;
     GetCountOfWarningAndError(listWarnings, listErrors);
     if (!result || listWarnings > 0)
-        for (CError* e : GetErrorList())
-            CAppGlobalFunc::OutputInformation(e);
+        SendErrorInfoToOutputInCompile(this);
     if (listErrors > 0)
         ReleaseCrossRecordList();
     else
         AddCrossRecordListToProject();
     return result;
+}
+
+void CLDPOU::SendErrorInfoToOutputInCompile(CPOU* pou)
+{
+    if (!pou)
+        return;
+    for (CError* e : pou->GetErrorList())
+        CAppGlobalFunc::OutputInformation(e);
 }
 
 void CLDPOU::PromoteOperatorTemporaries()

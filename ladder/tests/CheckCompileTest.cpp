@@ -5,6 +5,9 @@
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CTrgCfgInfo.h>
+#include <iec/ElementTextInfo.h>
 #include <projdata/Messages.h>
 #include <testsupport/FakeContainers.h>
 #include <xcg/XcgApi.h>
@@ -29,6 +32,15 @@ struct Rungs : ::testing::Test {
         for (CPOU* p : project->station()->POUs().InOrder())
             p->ClearXcgSymbolMaps();
         vp::xcg::Arena::reset();
+    }
+    // A fresh project for the next row of a table (symbols and tree memory anew).
+    void renew()
+    {
+        project.reset();
+        vp::xcg::Arena::reset();
+        project = ldtest::buildProject();
+        vp::NewXcgSymbolGeneration();
+        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
     }
     void body(const QStringList& lines)
     {
@@ -175,11 +187,7 @@ TEST_F(Rungs, RungsCompileToTheirTrees)
         {{"A => RET"}, "If/0(SymbolValue/8 @MAIN.A)\n  Return/0"},
     };
     for (const Row& row : rows) {
-        project.reset();
-        vp::xcg::Arena::reset();
-        project = ldtest::buildProject();
-        vp::NewXcgSymbolGeneration();
-        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        renew();
         body(row.body);
         EXPECT_EQ(compiled(), QString::fromUtf8(row.dump)) << row.body.join(" / ").toStdString();
     }
@@ -204,6 +212,118 @@ TEST_F(Rungs, AnUnchangedSecondCompileBuildsNothing)
     EXPECT_TRUE(pou->CompilePOU());
     EXPECT_EQ(vp::xcg::LastEntrance().sequence, sequence);
     EXPECT_EQ(pou->GeneratePOUXCGTree(), nullptr);
+}
+
+
+// On a target that forces, a coil on a forceable variable assigns only
+// while its force mark is clear; a variable that cannot be forced is
+// assigned plainly.
+TEST_F(Rungs, ACoilOnAForceableVariableAssignsOnlyWhileItIsNotForced)
+{
+    CTrgCfgInfo target;
+    target.m_supportForce = 1;
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    CBaseDB* y = nullptr;
+    CElementTextInfo info;
+    pou->RecognizeData(QStringLiteral("Y"), &info, y);
+    ASSERT_NE(y, nullptr);
+    y->SetNeedForce(true);
+    body({"A => Y", "A => Z"});
+    const QStringList lines = compiled().split('\n');
+    CAppGlobalFunc::SetTrgCfgInfo(previous);
+    y->SetNeedForce(false);
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("If/0(LogicNot/"))) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("  Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.A)"));
+    EXPECT_EQ(lines[2], QStringLiteral("Assign/8(GlobalAddr/7 @MAIN.Z SymbolValue/8 @MAIN.A)"));
+}
+
+// A branch point that is the rung's first child has the constant power: its
+// rows read no temporary and none is assigned.
+TEST_F(Rungs, ABranchPointWithoutInputSideStoresNoPower)
+{
+    body({"=> [B => Y ; C => Z]"});
+    const QString dump = compiled();
+    EXPECT_FALSE(dump.contains(QStringLiteral("VP_MAIN_"))) << dump.toStdString();
+    EXPECT_EQ(dump.count(QStringLiteral("Assign/8")), 2) << dump.toStdString();
+}
+
+// A code-generator refusal becomes the POU's record: the code-size limit of
+// the target in kilobytes (nothing for a target without one), the frame,
+// the complex statement naming the POU twice, any other result.
+TEST_F(Rungs, CodeGeneratorResultsBecomeRecords)
+{
+    struct Row {
+        int result;
+        quint8 target;
+        int index;
+        QString content;
+    };
+    const QString tooComplex = QStringLiteral(
+        "在编译'Main'时，发生一个软件内部错误，请试着简化'Main'中的复杂语句后再次编译；如果该问题仍然存在，请联系厂商解决！");
+    const QList<Row> rows = {
+        {3301, 0, 3301, QStringLiteral("POU编译生成机器码超过限制 512 k")},
+        {3301, 2, 3301, QStringLiteral("POU编译生成机器码超过限制 64 k")},
+        {3301, 5, 3301, QStringLiteral("POU编译生成机器码超过限制 128 k")},
+        {3301, 3, 3301, QStringLiteral("POU编译生成机器码超过限制  k")},
+        {3302, 0, 3302, QStringLiteral("栈溢出")},
+        {3366, 0, 3300, tooComplex},
+        {17, 0, 3300, QStringLiteral("软件内部错误，请联系厂商！")},
+    };
+    CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.result * 10 + row.target);
+        CTrgCfgInfo target;
+        target.Target().compileTarget = row.target;
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        pou->ClearAllError();
+        pou->AddXcgEntranceError(row.result);
+        ASSERT_EQ(pou->GetErrorList().size(), 1);
+        EXPECT_EQ(pou->GetErrorList().first()->GetErrorIndex(), row.index);
+        EXPECT_EQ(pou->GetErrorList().first()->GetErrorContent(), row.content);
+        EXPECT_FALSE(pou->GetErrorList().first()->IsWarning());
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+    }
+    pou->ClearAllError();
+}
+
+
+// The logic texts the code pass leaves (they are saved with the elements): a
+// series node wraps what its children gave behind its in-logic, a parallel
+// node joins its branches with "||"; a box in series makes its own text the
+// running text, unwrapped.
+TEST_F(Rungs, SeriesAndParallelNodesLeaveTheirLogicTexts)
+{
+    struct Row {
+        const char* rung;
+        int kind;
+        QString tail;  // behind the node's in-logic; empty: not wrapped
+    };
+    const QList<Row> rows = {
+        {"A B => Y", LDAnd, QStringLiteral("&& (A&&B)")},
+        {"/A B => Y", LDAnd, QStringLiteral("&& (!A&&B)")},
+        {"(A | B) => Y", LDOr, QStringLiteral("&&(A||B) ")},
+        {"(A | B C) => Y", LDOr, QStringLiteral("&&(A||(B&&C)) ")},
+        {"A <ADD IN0=N IN1=N | OUT=N> B => Y", LDAnd, QString()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rung);
+        renew();
+        body({row.rung});
+        compiled();
+        CLDElement* node = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (!e->IsDetached() && e->GetKind() == row.kind && e->GetParentID() > 0 &&
+                pou->GetElement(e->GetParentID())->GetKind() == LDAssign)
+                node = e;
+        ASSERT_NE(node, nullptr);
+        ASSERT_FALSE(node->GetInLogic().isEmpty());
+        if (row.tail.isEmpty())
+            EXPECT_FALSE(node->GetOutLogic().startsWith(node->GetInLogic() + QStringLiteral("&& ("))) << node->GetOutLogic().toStdString();
+        else
+            EXPECT_EQ(node->GetOutLogic(), node->GetInLogic() + row.tail);
+    }
 }
 
 }  // namespace

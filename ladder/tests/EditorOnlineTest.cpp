@@ -68,8 +68,8 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
     ASSERT_TRUE(c->RefreshOnlineValues());
+    // The periodic refresh lays the diagram out and computes its power flow.
     win->refreshRtValue();
-    main->CalcOnlineState(win->getLdView()->visibleRect());
     QApplication::processEvents();
 
     CLDElement* y = nullptr;
@@ -256,8 +256,8 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
     EXPECT_EQ(var(QStringLiteral("Y"))->GetOnlineValue(), QStringLiteral("FALSE")) << "50 ms: the timer runs";
     ASSERT_EQ(stepCycles(10), 10) << sim.process.log();
     ASSERT_TRUE(c->RefreshOnlineValues());
+    // The periodic refresh lays the diagram out and computes its power flow.
     win->refreshRtValue();
-    main->CalcOnlineState(view->visibleRect());
     QApplication::processEvents();
     y = qobject_cast<CLDOutput*>(element(6, QStringLiteral("Y")));
     ASSERT_NE(y, nullptr);

@@ -39,7 +39,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneDragDropEvent>
+#include <QImage>
 #include <QMimeData>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QApplication>
 #include <QMenu>
@@ -108,6 +110,16 @@ struct Editor : ::testing::Test {
         win->getLdView()->getScene()->Shape();
     }
     CLDView* view() const { return win->getLdView(); }
+    // The element alone selected and clicked on a part (and a pin).
+    static void select(CLDPOU* p, CLDElement* e, quint8 part, quint8 pin = 255)
+    {
+        p->ClearChosenData(false);
+        p->SetCurrentElement(e);
+        p->SetChosenPart(part);
+        p->SetChosenPin(pin);
+        p->Selection() = {e->GetID()};
+    }
+    void select(CLDElement* e, quint8 part, quint8 pin = 255) const { select(pou, e, part, pin); }
     CLDScene* scene() const { return view()->getScene(); }
     CLDElement* find(int kind, const QString& text, int nth = 0) const { return ldtest::findElement(pou, kind, text, nth); }
     QPoint at(const QPointF& scenePoint) const { return view()->mapFromScene(scenePoint); }
@@ -183,6 +195,25 @@ TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
     EXPECT_EQ(pou->Elements().size(), elements);
     EXPECT_EQ(bytes(), saved);
     EXPECT_EQ(pou->GetView(), nullptr);
+}
+
+// The display texts are not saved: a body read from the project stream
+// shows its declarations' comments once an editor opens on it.
+TEST_F(Editor, OpeningTheEditorDerivesTheDisplayTextsOfALoadedBody)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    CBaseDB* a = nullptr;
+    CElementTextInfo info;
+    pou->RecognizeData(QStringLiteral("A"), &info, a);
+    ASSERT_NE(a, nullptr);
+    a->SetComment(QStringLiteral("启动按钮"));
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_TRUE(contact->GetCommentText().isEmpty());
+    open(pou);
+    EXPECT_EQ(contact->GetCommentText(), QStringLiteral("启动按钮"));
+    a->SetComment(QString());
 }
 
 TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
@@ -295,7 +326,38 @@ TEST_F(Editor, RightDoubleClickDoesNothingAndOnlinePinPressesOpenNothing)
     CAppGlobalFunc::SetOnlineProjectFlag(0);
 }
 
-TEST_F(Editor, AFocusLossAfterARightClickInTheEditorCommitsNothing)
+// A click inside the editor, then a focus loss: after a left click (pressed
+// and released) the focus loss commits; a right click marks the focus change
+// as the editor's own, so it stays open and commits nothing.
+TEST_F(Editor, AFocusLossAfterAClickInTheEditorCommitsUnlessTheClickWasRight)
+{
+    program();
+    open(pou);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+        SCOPED_TRACE(int(button));
+        auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        ASSERT_NE(contact, nullptr);
+        press(contact->GetTextRect().center());
+        CLabelEdit* edit = editor();
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText(QStringLiteral("B"));
+        QTest::mouseClick(edit->viewport(), button, Qt::NoModifier, QPoint(2, 2));
+        ASSERT_EQ(editor(), edit);
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(edit, &out);
+        QApplication::processEvents();
+        const bool commits = button == Qt::LeftButton;
+        EXPECT_EQ(editor() == nullptr, commits);
+        EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), commits ? QStringLiteral("B") : QStringLiteral("A"));
+        scene()->Enter(QPoint(), true);
+        if (CLDElement* e = pou->GetElement(contact->GetID()))
+            e->SetText(QStringLiteral("A"));
+    }
+}
+
+// The editor's assist list: Shift+F2 in the editor closes it; a double click
+// on a row writes the path parts but the last, each with ".", and the row.
+TEST_F(Editor, TheAssistListClosesOnShiftF2AndWritesTheChosenRow)
 {
     program();
     open(pou);
@@ -303,12 +365,24 @@ TEST_F(Editor, AFocusLossAfterARightClickInTheEditorCommitsNothing)
     press(contact->GetTextRect().center());
     CLabelEdit* edit = editor();
     ASSERT_NE(edit, nullptr);
-    QTest::mouseClick(edit->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(2, 2));
-    ASSERT_EQ(editor(), edit);
-    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-    QApplication::sendEvent(edit, &out);
-    // The editor stays open: the right press marked the focus change as its own.
-    EXPECT_EQ(editor(), edit);
+    CAssistList* list = edit->assistList();
+    list->addItem(QStringLiteral("X1"));
+    list->show();
+    ASSERT_TRUE(list->isVisible());
+    // The key goes on to the view, whose Shift+F2 shows the variable.
+    ui.expectDialog(QStringLiteral("CDlgVarShow"), [](QDialog*) { return int(QDialog::Rejected); });
+    QTest::keyClick(edit, Qt::Key_F2, Qt::ShiftModifier);
+    EXPECT_FALSE(list->isVisible());
+    ui.reset();
+
+    edit->pathList() = QStringList{QStringLiteral("Main"), QStringLiteral("st"), QStringLiteral("x")};
+    list->show();
+    list->setCurrentRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("Main.st.X1"));
+    EXPECT_FALSE(list->isVisible());
+    scene()->Enter(QPoint(), true);
 }
 
 TEST_F(Editor, TypingABoxNameOpensTheCompletionListAndReturnGoesToIt)
@@ -1054,6 +1128,333 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
     EXPECT_EQ(ui.pending(), 0);
 }
 
+// The scene's commands, row by row: EN/ENO switched together, the paste
+// direction by the clicked element, the in-place editor taking a paste, a
+// copy that leaves the clipboard alone or empty, a reference jump from a box
+// that is no block instance.
+TEST_F(Editor, SceneCommandRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"),
+                                              QStringLiteral("<ADD EN=A IN0=I1 IN1=I2 | ~ENO OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    // EN shown, ENO hidden: both hidden; again: both shown.
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    ASSERT_NE(add, nullptr);
+    select(add, 1);
+    scene()->OnSwitchEN();
+    add = qobject_cast<CLDBox*>(pou->GetElement(add->GetID()));
+    EXPECT_FALSE(add->GetInPin(0)->m_bShown);
+    EXPECT_FALSE(add->GetOutPin(0)->m_bShown);
+    scene()->OnSwitchEN();
+    EXPECT_TRUE(add->GetInPin(0)->m_bShown && add->GetOutPin(0)->m_bShown);
+
+    // The paste goes right of a coil, left of a contact: the body is the one
+    // the insertion in that direction makes.
+    CLDElement* a = find(5, QStringLiteral("A"));
+    select(a, 1);
+    scene()->OnCopy();
+    const QByteArray saved = bytes();
+    for (const auto& target : {std::make_pair(6, 1), std::make_pair(5, 0)}) {
+        SCOPED_TRACE(target.first);
+        select(find(target.first, target.first == 6 ? QStringLiteral("Y") : QStringLiteral("A")), 1);
+        const int id = pou->CurrentElement()->GetID();
+        scene()->OnPaste();
+        const QStringList pasted = ldtest::compact(pou);
+        scene()->OnUnDo();
+        ASSERT_EQ(bytes(), saved);
+        select(pou->GetElement(id), 1);
+        QByteArray clip = QApplication::clipboard()->mimeData()->data(QStringLiteral("LD_Clipboard_V4"));
+        QDataStream s(&clip, QIODevice::ReadOnly);
+        ASSERT_TRUE(pou->ReadClipBoard(s));
+        ASSERT_TRUE(pou->AddTotal(char(target.second)));
+        EXPECT_EQ(ldtest::compact(pou), pasted);
+        pou->Undo();
+        ASSERT_EQ(bytes(), saved);
+    }
+
+    // The in-place editor open: the clipboard's text goes into it.
+    press(qobject_cast<CLDContact*>(find(5, QStringLiteral("A")))->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+    scene()->OnPaste();
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("XY"));
+    EXPECT_EQ(bytes(), saved);
+    scene()->Enter(QPoint(), true);
+    pou->Undo();
+
+    // Nothing selected: the clipboard keeps its text; an assign node alone
+    // cannot be copied: the clipboard is emptied.
+    QApplication::clipboard()->setText(QStringLiteral("keep"));
+    pou->ClearChosenData(false);
+    scene()->OnCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("keep"));
+    CLDElement* assign = pou->GetElement(pou->GetElement(pou->Root()->GetChildID(0))->GetChildID(0));
+    select(assign, 1);
+    scene()->OnCopy();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!data || data->formats().isEmpty());
+
+    // A reference jump from an operator box's body names nothing.
+    QSignalSpy jumps(scene(), &CLDScene::sendVarJump);
+    select(pou->GetElement(add->GetID()), 1);
+    scene()->OnVarJump();
+    ASSERT_EQ(jumps.size(), 1);
+    EXPECT_EQ(jumps.first().at(0).toString(), QString());
+    EXPECT_EQ(jumps.first().at(1).toString(), pou->GetPOUName());
+}
+
+// The context menus, row by row, by what is clicked, where and in which POU.
+TEST_F(Editor, ContextMenuRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A %IX0.0 gA => Y"),
+                                              QStringLiteral("A => MOV(<ADD IN0=I1 IN1=I2 | OUT=> -> I3)"),
+                                              QStringLiteral("B => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto enabled = [this](int key) { return view()->childAction(key)->isEnabled(); };
+    // A direct address: no property, but a watch entry; a global variable
+    // both.
+    select(find(5, QStringLiteral("%IX0.0")), 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_FALSE(enabled(31));
+    EXPECT_TRUE(enabled(39));
+    select(find(5, QStringLiteral("gA")), 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_TRUE(enabled(31));
+    EXPECT_TRUE(enabled(39));
+
+    // A box inside an assignment element: nothing to insert or paste at it,
+    // the advanced submenu stays.
+    CLDElement* nested = find(3, QStringLiteral("ADD"));
+    ASSERT_NE(nested, nullptr);
+    select(nested, 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 2);
+    for (int key : {2, 11, 3, 6, 12, 13, 14, 7, 8, 9, 27, 28, 29})
+        EXPECT_FALSE(enabled(key)) << key;
+    bool advanced = false;
+    for (QAction* a : view()->contextMenuOf(2)->actions())
+        advanced = advanced || (a->menu() && a->text() == QStringLiteral("高级"));
+    EXPECT_TRUE(advanced);
+    EXPECT_TRUE(enabled(20) || !pou->IsModifyAble(20));
+
+    // Two networks: the network menu without insertions, comment or label.
+    CLDElement* first = pou->GetElement(pou->Root()->GetChildID(0));
+    CLDElement* second = pou->GetElement(pou->Root()->GetChildID(1));
+    pou->ClearChosenData(false);
+    pou->SetCurrentElement(first);
+    pou->SetChosenPart(1);
+    pou->Selection() = {first->GetID(), second->GetID()};
+    ASSERT_EQ(view()->PrepareContextMenu(), 1);
+    for (int key : {3, 11, 6, 12, 13, 14, 7, 8, 9, 32, 33})
+        EXPECT_FALSE(enabled(key)) << key;
+    EXPECT_TRUE(enabled(0) && enabled(1) && enabled(25));
+
+    // Empty space in a POU without networks: a network can go before, none
+    // after.
+    pou->ClearChosenData(false);
+    const QVector<int> networks = pou->Root()->Children();
+    for (int id : networks)
+        pou->Root()->RemoveChild(id);
+    pou->CalcRelation();
+    ASSERT_EQ(view()->PrepareContextMenu(), 8);
+    EXPECT_TRUE(enabled(0));
+    EXPECT_FALSE(enabled(1));
+    EXPECT_TRUE(enabled(32));
+
+    // In a function block nothing is watched; in its editor the contact menu
+    // has no watch entry.
+    win.reset();
+    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("FbIO")));
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(ldtest::buildSyncedBody(block, {QStringLiteral("IN1 => Q")}, &error)) << error.toStdString();
+    open(block);
+    CLDElement* in1 = ldtest::findElement(block, 5, QStringLiteral("IN1"));
+    ASSERT_NE(in1, nullptr);
+    select(block, in1, 1);
+    ASSERT_EQ(view()->PrepareContextMenu(), 0);
+    EXPECT_FALSE(enabled(39));
+}
+
+// The edit menu and the tool bar, row by row: a network takes every
+// insertion but the negation; a box input pin can go when the box has extra
+// inputs; online only find and copy; the variable property follows the text.
+TEST_F(Editor, MenuStateRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("gA Main => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 IN2=I3 | OUT=I3> => B"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => A")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto edit = [this](int id) {
+        QAction* a = mainWin.m_edit.value(id);
+        a->setEnabled(!a->isEnabled());
+        view()->OnUpdateMenuEdit(id, a);
+        return a->isEnabled();
+    };
+    auto tool = [this](int id) {
+        QAction* a = mainWin.m_tool.value(id);
+        a->setEnabled(!a->isEnabled());
+        view()->OnUpdateToorbarInsert(id, a);
+        return a->isEnabled();
+    };
+    select(pou->GetElement(pou->Root()->GetChildID(0)), 1);
+    for (int id = 80000; id <= 81100; id += 100)
+        EXPECT_EQ(tool(id), id != 80900) << id;
+
+    auto* three = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD"), 0));
+    auto* two = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD"), 1));
+    ASSERT_TRUE(three && two);
+    ASSERT_EQ(three->InPins().size(), 4);
+    select(three, 2, 3);
+    EXPECT_TRUE(edit(20600)) << "the third input of three";
+    select(two, 2, 1);
+    EXPECT_FALSE(edit(20600)) << "the first input of two";
+
+    CLDElement* global = find(5, QStringLiteral("gA"));
+    select(global, 1);
+    QAction* property = view()->childAction(31);
+    property->setEnabled(false);
+    view()->OnUpdateMenuEdit(31, property);
+    EXPECT_TRUE(property->isEnabled());
+    select(find(5, QStringLiteral("Main")), 1);
+    view()->OnUpdateMenuEdit(31, property);
+    EXPECT_FALSE(property->isEnabled()) << "the POU's own name";
+
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    select(global, 1);
+    for (int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900})
+        EXPECT_EQ(edit(id), id == 20400 || id == 20700) << id;
+    for (int id = 80000; id <= 81100; id += 100)
+        EXPECT_FALSE(tool(id)) << id;
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+// The keys: F10 waits for the tool bar's parallel contact; Ctrl+E switches
+// EN/ENO with no enabled test; online Ctrl+C copies and Ctrl+X cuts nothing.
+TEST_F(Editor, KeyRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    view()->setFocus();
+    const QByteArray saved = bytes();
+    select(find(5, QStringLiteral("A")), 1);
+    mainWin.enableAll();
+    mainWin.m_tool.value(80100)->setEnabled(false);
+    QTest::keyClick(view(), Qt::Key_F10);
+    EXPECT_EQ(bytes(), saved) << "F10 without its tool";
+    mainWin.m_tool.value(80100)->setEnabled(true);
+    QTest::keyClick(view(), Qt::Key_F10);
+    EXPECT_NE(bytes(), saved) << "F10 with its tool";
+    pou->Undo();
+    ASSERT_EQ(bytes(), saved);
+
+    for (QAction* a : mainWin.m_all)
+        a->setEnabled(false);
+    for (QAction* a : mainWin.m_tool)
+        a->setEnabled(false);
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    ASSERT_NE(add, nullptr);
+    const bool shown = add->GetInPin(0)->m_bShown;
+    select(add, 1);
+    QTest::keyClick(view(), Qt::Key_E, Qt::ControlModifier);
+    add = qobject_cast<CLDBox*>(pou->GetElement(add->GetID()));
+    EXPECT_NE(add->GetInPin(0)->m_bShown, shown);
+    pou->Undo();
+    ASSERT_EQ(bytes(), saved);
+
+    mainWin.enableAll();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    QApplication::clipboard()->clear();
+    select(find(5, QStringLiteral("A")), 1);
+    QTest::keyClick(view(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(bytes(), saved);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    EXPECT_FALSE(data && data->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    data = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(data && data->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+}
+
+// In-place edits opened and committed, row by row: an operand is trimmed,
+// comments keep their blanks and lines; a POU comment that only changes its
+// letter case is stored without an undo step; the label editor starts on
+// "???", the comment editor of an empty network on the default comment and
+// on the empty area edits the POU comment; a commit without declaration asks
+// nothing.
+TEST_F(Editor, InPlaceEditRows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"), QStringLiteral("B => Y")}, &error))
+        << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("  B  "));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("B"));
+
+    // The label editor of a network without label.
+    auto* second = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(1)));
+    ASSERT_NE(second, nullptr);
+    select(second, 1);
+    scene()->OnEditLabel();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("???"));
+    EXPECT_EQ(editor()->textCursor().selectedText(), QStringLiteral("???"));
+    EXPECT_EQ(second->GetLabel(), QStringLiteral("???"));
+    scene()->Enter(QPoint(), true);
+
+    // The comment editor of a network without comment; blanks and lines kept.
+    select(second, 1);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QString::fromUtf8(CLDPOU::kDefaultComment));
+    const QString kept = QStringLiteral("  第一行 \n 第二行  ");
+    editor()->setPlainText(kept);
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(second->GetComment(), kept);
+
+    // The empty area: the POU comment; a change of letter case only is
+    // stored and marks the POU, but is no undo step.
+    pou->SetComment(QStringLiteral("Motor Start"));
+    pou->ClearChosenData(false);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("Motor Start"));
+    const int steps = pou->UndoList().size();
+    pou->SetPOUChanged(false);
+    editor()->setPlainText(QStringLiteral("MOTOR START"));
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(pou->GetComment(), QStringLiteral("MOTOR START"));
+    EXPECT_EQ(pou->UndoList().size(), steps);
+    EXPECT_TRUE(pou->IsPOUChanged());
+
+    // A commit without declaration: an undeclared operand asks nothing (the
+    // scripted host fails on any dialog).
+    contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("UNDECLARED9"));
+    scene()->Enter(QPoint(), true);
+    EXPECT_EQ(pou->GetElement(contact->GetID())->GetText(), QStringLiteral("UNDECLARED9"));
+    EXPECT_TRUE(ui.records().isEmpty());
+}
+
 // --- menus and the tool bar ------------------------------------------------------
 
 TEST_F(Editor, ContactMenusFollowTheStateAndTheVariable)
@@ -1258,6 +1659,79 @@ TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplac
     EXPECT_FALSE(shown.isEmpty());
 }
 
+// A replace offers the declaration of what an operand names: a contact's
+// operand whose hit no longer stands there (as it is), an assignment
+// element's operand replaced (as it now reads) with the comment and KKS code
+// it showed, each in its own role; a box pin never; nothing while the whole
+// project is being replaced.
+TEST_F(Editor, AReplaceOffersTheDeclarationOfTheOperand)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("NEWC => Y"), QStringLiteral("A => MOV(I1 -> Q7)"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=Q7> => B")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("NEWC")));
+    ASSERT_NE(contact, nullptr);
+    contact->SetCommentText(QStringLiteral("接触注释"));
+    contact->SetKKSText(QStringLiteral("KKS-C"));
+    CLDBracket* bracket = nullptr;
+    CLDBox* box = nullptr;
+    for (CLDElement* e : pou->Elements()) {
+        if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+            bracket = b;
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            box = b;
+    }
+    ASSERT_TRUE(bracket && box && bracket->GetOutPin(0));
+    bracket->GetOutPin(0)->SetCommentText(QStringLiteral("输出注释"));
+    bracket->GetOutPin(0)->SetKKSText(QStringLiteral("KKS-O"));
+    struct Offer {
+        QString name, comment, kks;
+    };
+    auto replace = [&](CLDElement* e, qint8 side, int pin, int position) {
+        tagSearchAndReplace state;
+        state.element = e->GetID();
+        state.part = 5;
+        state.pinSide = side;
+        state.pinIndex = pin;
+        state.position = position;
+        state.pattern = QStringLiteral("7");
+        state.replacement = QStringLiteral("8");
+        QList<Offer> offers;
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&offers](QDialog* d) {
+            auto* dialog = qobject_cast<CDlgAutoVarDeclare*>(d);
+            if (dialog)
+                offers << Offer{dialog->name(), dialog->comment(), dialog->kks()};
+            return int(QDialog::Rejected);
+        });
+        e->ReplaceMatch(&state, pou);
+        ui.reset();
+        return offers;
+    };
+    // The contact's stale hit ("7" is not in "NEWC"): the operand as it stands.
+    QList<Offer> offers = replace(contact, 0, 0, 1);
+    ASSERT_EQ(offers.size(), 1);
+    EXPECT_EQ(offers.first().name, QStringLiteral("NEWC"));
+    EXPECT_EQ(offers.first().comment, QStringLiteral("接触注释"));
+    EXPECT_EQ(offers.first().kks, QStringLiteral("KKS-C"));
+    // The assignment element's output replaced: the new name.
+    offers = replace(bracket, 2, 0, 2);
+    ASSERT_EQ(offers.size(), 1);
+    EXPECT_EQ(offers.first().name, QStringLiteral("Q8"));
+    EXPECT_EQ(offers.first().comment, QStringLiteral("输出注释"));
+    EXPECT_EQ(offers.first().kks, QStringLiteral("KKS-O"));
+    EXPECT_EQ(bracket->GetOutPin(0)->GetText(), QStringLiteral("Q8"));
+    // A box's output pin: replaced, nothing offered.
+    EXPECT_TRUE(replace(box, 2, 1, 2).isEmpty());
+    EXPECT_EQ(box->GetOutPin(1)->GetText(), QStringLiteral("Q8"));
+    // A project-wide replace: nothing offered.
+    project->builder().station()->ReplaceAll() = true;
+    EXPECT_TRUE(replace(contact, 0, 0, 1).isEmpty());
+    project->builder().station()->ReplaceAll() = false;
+}
+
 // --- the view --------------------------------------------------------------------
 
 TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
@@ -1299,6 +1773,28 @@ TEST_F(Editor, CtrlWheelZoomsWithinItsLimitsAndShiftWheelScrollsSideways)
     EXPECT_EQ(bar->value(), 0);
     wheel(-120, Qt::ShiftModifier);
     EXPECT_EQ(bar->value(), 80);
+}
+
+// A popup of the in-place editor left a focus request: the zoom gives the
+// view the keyboard and takes the request back; without one the focus stays
+// where it is.
+TEST_F(Editor, AZoomAnswersTheFocusRequestOfTheEditorsPopup)
+{
+    program();
+    open(pou);
+    auto* table = qobject_cast<QWidget*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    for (bool request : {false, true}) {
+        table->setFocus();
+        QApplication::processEvents();
+        ASSERT_FALSE(view()->hasFocus());
+        scene()->m_bFocusRequest = request;
+        pou->LDViewZoom(1.2f);
+        QApplication::processEvents();
+        EXPECT_EQ(view()->hasFocus(), request) << request;
+        EXPECT_FALSE(scene()->m_bFocusRequest);
+    }
+    pou->LDViewZoom(1.0f);
 }
 
 TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
@@ -1475,11 +1971,22 @@ TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     pou->SetPOUChanged(false);
-    pou->CalcOnlineState(everything);
     win->setActived(true);
     view()->setShow(true);
-    scene()->update();
+    // The periodic refresh alone computes the power flow the diagram draws:
+    // A and B closed, so every coil of the first rung is powered.
+    win->refreshRtValue();
     QApplication::processEvents();
+    CLDElement* y = find(6, QStringLiteral("Y"));
+    ASSERT_NE(y, nullptr);
+    EXPECT_TRUE(y->IsPowerIn());
+    EXPECT_TRUE(contact->IsPowerOut());
+    const QImage shot = view()->viewport()->grab().toImage();
+    int powered = 0;
+    for (int yy = 0; yy < shot.height(); ++yy)
+        for (int xx = 0; xx < shot.width(); ++xx)
+            powered += (shot.pixel(xx, yy) & 0xFFFFFF) == (GetLDColor(12).rgb() & 0xFFFFFF);
+    EXPECT_GT(powered, 0) << "power flow drawn";
     EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_values")).isEmpty());
     // A double click online on a contact with a read-only login refuses.
     CAppGlobalFunc::setOnlineAccess(1);

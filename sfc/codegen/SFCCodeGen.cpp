@@ -7,7 +7,7 @@
 // (called); entry, exit, step-action and transition bodies are inlined.
 #include <sfc/CSFCPOU.h>
 
-#include "SFCEvolution.h"
+#include "SFCCodeTree.h"
 
 #include <sfc/SFCActionBlock.h>
 #include <sfc/SFCJump.h>
@@ -15,8 +15,8 @@
 #include <sfc/SFCStep.h>
 #include <sfc/SFCTransition.h>
 
-#include <iec/CIECParse.h>
-#include <iec/SyntaxTree.h>
+#include <cfc/CCFCPOU.h>
+#include <ladder/CLDPOU.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -26,7 +26,6 @@
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
-#include <base/Local8.h>
 #include <xcg/XcgApi.h>
 
 #include <algorithm>
@@ -34,6 +33,11 @@
 
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
+using sfc::code::adopt;
+using sfc::code::append;
+using sfc::code::binary;
+using sfc::code::firstOf;
+using sfc::code::lastOf;
 
 namespace {
 
@@ -53,52 +57,6 @@ bool isTimedQualifier(const QString& q)
 {
     return q == QLatin1String("DS") || q == QLatin1String("SD") || q == QLatin1String("L") ||
            q == QLatin1String("SL") || q == QLatin1String("D");
-}
-
-tagXcgTreeNode* firstOf(tagXcgTreeNode* chain)
-{
-    while (chain && chain->prev)
-        chain = chain->prev;
-    return chain;
-}
-
-tagXcgTreeNode* lastOf(tagXcgTreeNode* chain)
-{
-    while (chain && chain->next)
-        chain = chain->next;
-    return chain;
-}
-
-void adopt(tagXcgTreeNode* parent, int slot, tagXcgTreeNode* child)
-{
-    parent->child[slot] = child;
-    if (child)
-        child->parent = parent;
-}
-
-tagXcgTreeNode* binary(quint8 k, qint8 type, tagXcgTreeNode* a, tagXcgTreeNode* b)
-{
-    if (!a || !b)
-        return nullptr;
-    tagXcgTreeNode* n = CIECPOU::NewXcgTreeNode(k, type);
-    if (!n)
-        return nullptr;
-    adopt(n, 0, a);
-    adopt(n, 1, b);
-    return n;
-}
-
-// Appends chain to head (either may be null); head becomes the first statement.
-void append(tagXcgTreeNode*& head, tagXcgTreeNode* chain)
-{
-    chain = firstOf(chain);
-    if (!chain)
-        return;
-    if (!head) {
-        head = chain;
-        return;
-    }
-    CSFCPOU::LinkTwoXcgTree(head, chain);
 }
 
 // Qualifier and time of a qualifier text: upper-cased and trimmed; the part
@@ -474,13 +432,20 @@ bool CSFCPOU::CompilePOU()
     CStation* station = CAppGlobalFunc::GetStation();
     if (CBaseLibContainer* libs = station ? station->GetBaseLibContainer() : nullptr) {
         QString libFile;
-        if (libs->GetPOUAndLibName(GetPOUName(), libFile)) {
+        if (libs->LookupLibraryByPOUName(GetPOUName(), libFile)) {
+            // A library's chart and children are bound to this project's
+            // variables again, each child as its language binds itself.
             FindVar();
-            for (CPOU* child : children)
-                if (child->GetPOULanguage() == vp::PouLang::ST)
+            for (CPOU* child : children) {
+                if (auto* ld = qobject_cast<CLDPOU*>(child)) {
+                    ld->CalcRelation();
+                    ld->CreateVarInfo();
+                } else if (auto* cfc = qobject_cast<CCFCPOU*>(child)) {
+                    cfc->FindVar();
+                } else if (child->GetPOULanguage() == vp::PouLang::ST) {
                     child->CheckPOUErrors();
-                else
-                    child->UpdateForSyncWithVar();
+                }
+            }
         }
     }
     if (IsPOUCompiled() && !IsObjChangedInPlatformSpecified())
@@ -578,6 +543,10 @@ bool CSFCPOU::CompilePOU()
     AddXcgEntranceError(result);
     for (int i = before; i < GetErrorList().size(); ++i) {
         CError* error = GetErrorList().at(i);
+        // The chart names no statement the user could simplify: every
+        // refusal but the size and stack limits reads as an internal error.
+        if (error->GetErrorIndex() == kInternalError)
+            error->SetErrorContent(QStringLiteral("软件内部错误，请联系厂商！"));
         error->SetErrorPosition(vp::ModuleType::SFCElement, GetPOUName(), QString(), -1, -1, -1, -1);
         CAppGlobalFunc::OutputInformation(error);
     }
@@ -608,16 +577,9 @@ tagXcgTreeNode* CSFCPOU::GetStepLastTime()
     CBaseDB* reset = __GetSFCResetVar();
     tagXcgTreeNode* chain = nullptr;
     for (CSFCStep* step : StepsInFlowOrder()) {
-        const QString s = step->GetStepName();
-        int type = -1;
-        tagXcgTreeNode* target = GetLeftValueByVarText(s + QStringLiteral(".t"), type);
-        tagXcgTreeNode* diff = binary(kind::Sub, vt::UInt32, GetRightValueByVarText(GetTempVarNameForControllerTime()),
-                                      GetRightValueByVarText(s + QStringLiteral("._t")));
-        tagXcgTreeNode* set = binary(kind::Assign, vt::UInt32, target, diff);
-        tagXcgTreeNode* piece = CreateIFNode(s + QStringLiteral(".x"), false, set, nullptr);
+        tagXcgTreeNode* piece = step->GetElapsedTimeTree(this);
         if (piece && reset && step->inherits("CSFCInitStep"))
-            piece = CreateIFNode(QStringLiteral("SFCRESET"), false,
-                                 CreateAssgnNode(s + QStringLiteral(".t"), QStringLiteral("T#0ms")), piece);
+            piece = CreateIFNode(QStringLiteral("SFCRESET"), false, step->GetResetTimeTree(this), piece);
         if (!piece) {
             NoteCodeGap(step->GetID(), QStringLiteral("步时间"));
             return nullptr;
@@ -631,7 +593,7 @@ tagXcgTreeNode* CSFCPOU::AsgnStepStartTime()
 {
     tagXcgTreeNode* chain = nullptr;
     for (CSFCStep* step : StepsInFlowOrder()) {
-        tagXcgTreeNode* a = CreateAssgnNode(step->GetStepName() + QStringLiteral("._t"), GetTempVarNameForControllerTime());
+        tagXcgTreeNode* a = step->GetStartTimeTree(this);
         if (!a)
             return nullptr;
         append(chain, a);
@@ -643,7 +605,7 @@ tagXcgTreeNode* CSFCPOU::ResetStepLastTime()
 {
     tagXcgTreeNode* chain = nullptr;
     for (CSFCStep* step : StepsInFlowOrder()) {
-        tagXcgTreeNode* a = CreateAssgnNode(step->GetStepName() + QStringLiteral(".t"), QStringLiteral("T#0ms"));
+        tagXcgTreeNode* a = step->GetResetTimeTree(this);
         if (!a)
             return nullptr;
         append(chain, a);
@@ -718,71 +680,47 @@ tagXcgTreeNode* CSFCPOU::InlineChildTree(const QString& childName)
     return chain;
 }
 
-namespace {
-
-enum class StepChild { Entry, Exit, Body };
-
-}  // namespace
-
-static tagXcgTreeNode* callStepChildren(CSFCPOU* pou, StepChild which)
+tagXcgTreeNode* CSFCPOU::CallExitAction()
 {
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCStep* step : pou->StepsInFlowOrder()) {
-        const bool has = which == StepChild::Entry  ? step->HasEntryAction()
-                         : which == StepChild::Exit ? step->HasExitAction()
-                                                    : step->HasStepAction();
-        if (!has)
+    for (CSFCStep* step : StepsInFlowOrder())
+        append(chain, step->GetExitActionTree(this));
+    return chain;
+}
+
+tagXcgTreeNode* CSFCPOU::CallEntryAction()
+{
+    tagXcgTreeNode* chain = nullptr;
+    for (CSFCStep* step : StepsInFlowOrder())
+        append(chain, step->GetEntryActionTree(this));
+    return chain;
+}
+
+tagXcgTreeNode* CSFCPOU::CallStepAction()
+{
+    tagXcgTreeNode* chain = nullptr;
+    for (CSFCStep* step : StepsInFlowOrder()) {
+        if (!step->HasStepAction())
             continue;
-        const QString childName = which == StepChild::Entry  ? step->GetEntryActionPOUName(pou)
-                                  : which == StepChild::Exit ? step->GetExitActionPOUName(pou)
-                                                             : step->GetStepActionPOUName(pou);
+        const QString childName = step->GetStepActionPOUName(this);
         // The flag promises the child: a missing one would drop the step's
         // code without a word.
         CPOU* child = nullptr;
-        if (!pou->GetActionPOU(childName, child) || !child) {
-            pou->NoteCodeGap(step->GetID(), childName);
+        if (!GetActionPOU(childName, child) || !child) {
+            NoteCodeGap(step->GetID(), childName);
             return nullptr;
         }
-        tagXcgTreeNode* tree = pou->InlineChildTree(childName);
+        tagXcgTreeNode* tree = InlineChildTree(childName);
         if (!tree)
             continue;  // a child with an empty body contributes nothing
-        const QString s = step->GetStepName();
-        tagXcgTreeNode* piece = nullptr;
-        if (which == StepChild::Body) {
-            piece = pou->CreateIFNode(s + QStringLiteral(".x"), false, tree, nullptr);
-        } else {
-            const QString first = which == StepChild::Exit ? s + QStringLiteral(".x") : s + QStringLiteral("._x");
-            const QString second = which == StepChild::Exit ? s + QStringLiteral("._x") : s + QStringLiteral(".x");
-            tagXcgTreeNode* no = CIECPOU::NewXcgTreeNode(kind::LogicNot, vt::Bool);
-            tagXcgTreeNode* operand = pou->GetRightValueByVarText(second);
-            if (no && operand) {
-                adopt(no, 0, operand);
-                piece = pou->CreateIFNode(binary(kind::LogicAnd, vt::Bool, pou->GetRightValueByVarText(first), no),
-                                          tree, nullptr);
-            }
-        }
+        tagXcgTreeNode* piece = CreateIFNode(step->GetStepName() + QStringLiteral(".x"), false, tree, nullptr);
         if (!piece) {
-            pou->NoteCodeGap(step->GetID(), childName);
+            NoteCodeGap(step->GetID(), childName);
             return nullptr;
         }
         append(chain, piece);
     }
     return chain;
-}
-
-tagXcgTreeNode* CSFCPOU::CallExitAction()
-{
-    return callStepChildren(this, StepChild::Exit);
-}
-
-tagXcgTreeNode* CSFCPOU::CallEntryAction()
-{
-    return callStepChildren(this, StepChild::Entry);
-}
-
-tagXcgTreeNode* CSFCPOU::CallStepAction()
-{
-    return callStepChildren(this, StepChild::Body);
 }
 
 // --- actions -------------------------------------------------------------------------------------
@@ -1064,10 +1002,10 @@ tagXcgTreeNode* CSFCPOU::InitPOUState()
         first = root->GetBlockList()->first()->GetElement();
     if (!first || !first->inherits("CSFCInitStep"))
         return nullptr;
-    const QString s = static_cast<CSFCStep*>(first)->GetStepName();
-    tagXcgTreeNode* a = CreateAssgnNode(s + QStringLiteral("._x"), QStringLiteral("TRUE"));
+    auto* initial = static_cast<CSFCStep*>(first);
+    tagXcgTreeNode* a = initial->GetActiveFlagTree(this, true);
     tagXcgTreeNode* b = CreateAssgnNode(QStringLiteral("VP_") + GetPOUName(), QStringLiteral("TRUE"));
-    tagXcgTreeNode* c = CreateAssgnNode(s + QStringLiteral("._t"), GetTempVarNameForControllerTime());
+    tagXcgTreeNode* c = initial->GetStartTimeTree(this);
     if (!a || !b || !c) {
         NoteCodeGap(first->GetID(), QStringLiteral("初始步"));
         return nullptr;
@@ -1082,7 +1020,7 @@ tagXcgTreeNode* CSFCPOU::InitPOUState()
 tagXcgTreeNode* CSFCPOU::Evolution()
 {
     tagXcgTreeNode* init = InitPOUState();
-    tagXcgTreeNode* walk = m_pFlow ? sfc::codegen::GetEvolution(this, m_pFlow, nullptr, nullptr) : nullptr;
+    tagXcgTreeNode* walk = m_pFlow ? m_pFlow->GetEvolution(this, nullptr, nullptr) : nullptr;
     if (!walk) {
         NoteCodeGap(-1, QStringLiteral("转换"));
         return nullptr;

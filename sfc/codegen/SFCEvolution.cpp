@@ -1,83 +1,42 @@
-#include "SFCEvolution.h"
+// The evolution of a chart: a walk over its flows and blocks that gives each
+// transition the block before it and the block after it and takes, per
+// transition, the statements that compute its value and fire it. An
+// alternative divergence becomes a priority chain (leftmost TRUE branch
+// wins, at most one branch per cycle); a parallel divergence activates the
+// first step of every branch together; a parallel convergence fires only
+// when the last step of every branch is active and leaves them together.
+// Every builder returns the first statement of its chain, or null.
+#include <sfc/SFCLogic.h>
 
 #include <sfc/CSFCPOU.h>
 #include <sfc/SFCJump.h>
-#include <sfc/SFCLogic.h>
 #include <sfc/SFCStep.h>
 #include <sfc/SFCTransition.h>
 
-#include <iec/CIECParse.h>
-#include <iec/SyntaxTree.h>
-
-#include <base/Local8.h>
-#include <xcg/XcgApi.h>
+#include "SFCCodeTree.h"
 
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
-
-namespace sfc::codegen {
+using sfc::code::append;
+using sfc::code::binary;
 
 namespace {
 
-tagXcgTreeNode* firstOf(tagXcgTreeNode* chain)
-{
-    while (chain && chain->prev)
-        chain = chain->prev;
-    return chain;
-}
-
-void append(tagXcgTreeNode*& head, tagXcgTreeNode* chain)
-{
-    chain = firstOf(chain);
-    if (!chain)
-        return;
-    if (!head)
-        head = chain;
-    else
-        CSFCPOU::LinkTwoXcgTree(head, chain);
-}
-
-tagXcgTreeNode* logicAnd(tagXcgTreeNode* a, tagXcgTreeNode* b)
-{
-    if (!a || !b)
-        return nullptr;
-    tagXcgTreeNode* n = CIECPOU::NewXcgTreeNode(kind::LogicAnd, vt::Bool);
-    if (!n)
-        return nullptr;
-    n->child[0] = a;
-    a->parent = n;
-    n->child[1] = b;
-    b->parent = n;
-    return n;
-}
-
-tagXcgTreeNode* logicOr(tagXcgTreeNode* a, tagXcgTreeNode* b)
-{
-    tagXcgTreeNode* n = a && b ? CIECPOU::NewXcgTreeNode(kind::LogicOr, vt::Bool) : nullptr;
-    if (!n)
-        return nullptr;
-    n->child[0] = a;
-    a->parent = n;
-    n->child[1] = b;
-    b->parent = n;
-    return n;
-}
-
-QList<CSFCLogicBlock*> blocksOf(CSFCFlow* flow)
+QList<CSFCLogicBlock*> blocksOf(const CSFCFlow* flow)
 {
     return flow && flow->GetBlockList() ? *flow->GetBlockList() : QList<CSFCLogicBlock*>();
 }
 
-// The element of a lone flow or of a kind-0 block.
 CSFCTransition* transitionOf(CSFCElement* element)
 {
     return qobject_cast<CSFCTransition*>(element);
 }
 
+// An alternative block, or a simple block holding a transition.
 bool isTransitionLike(const CSFCLogicBlock* block)
 {
-    return block->GetKind() == SFCBlockKind::Alternative ||
-           (block->GetKind() == SFCBlockKind::Single && transitionOf(block->GetElement()));
+    return block && (block->GetKind() == SFCBlockKind::Alternative ||
+                     (block->GetKind() == SFCBlockKind::Single && transitionOf(block->GetElement())));
 }
 
 tagXcgTreeNode* valueOf(CSFCPOU* pou, CSFCTransition* t)
@@ -85,39 +44,46 @@ tagXcgTreeNode* valueOf(CSFCPOU* pou, CSFCTransition* t)
     return pou->GetRightValueByVarText(t->MakeValueVarName(pou));
 }
 
+// A step as a predecessor: S.x, and its minimum time passed when it has one.
+tagXcgTreeNode* stepActivity(CSFCPOU* pou, CSFCStep* step)
+{
+    tagXcgTreeNode* x = pou->GetRightValueByVarText(step->GetStepName() + QStringLiteral(".x"));
+    if (!x || step->GetMinTime().trimmed().isEmpty())
+        return x;
+    return binary(kind::LogicAnd, vt::Bool, x, step->GetMinTimeTree(pou));
+}
+
 // The activity of a lone element as a predecessor: a step's, TRUE otherwise.
 tagXcgTreeNode* loneActivity(CSFCPOU* pou, CSFCElement* element)
 {
     if (auto* step = qobject_cast<CSFCStep*>(element))
-        return GetStepActivity(pou, step);
+        return stepActivity(pou, step);
     return pou->GetRightValueByVarText(QStringLiteral("TRUE"));
 }
 
-// A step's active flag set or cleared, followed by its time started or reset.
+// A step's flag set (its start time taken) or cleared (its time reset);
+// null when either statement cannot be built.
 tagXcgTreeNode* stepSwitch(CSFCPOU* pou, CSFCStep* step, bool on)
 {
-    tagXcgTreeNode* a = GetActiveFlagTree(pou, step, on);
-    tagXcgTreeNode* b = on ? GetStartTimeTree(pou, step) : GetResetTimeTree(pou, step);
-    if (!a || !b)
+    tagXcgTreeNode* flag = step->GetActiveFlagTree(pou, on);
+    tagXcgTreeNode* time = on ? step->GetStartTimeTree(pou) : step->GetResetTimeTree(pou);
+    if (!flag || !time)
         return nullptr;
-    append(a, b);
-    return a;
+    CIECPOU::AddNodeToTree(flag, time, 2);
+    return flag;
 }
-
-tagXcgTreeNode* stepDeactivation(CSFCPOU* pou, CSFCStep* step) { return stepSwitch(pou, step, false); }
-
-tagXcgTreeNode* stepActivation(CSFCPOU* pou, CSFCStep* step) { return stepSwitch(pou, step, true); }
 
 tagXcgTreeNode* loneActivation(CSFCPOU* pou, CSFCElement* element)
 {
     if (auto* step = qobject_cast<CSFCStep*>(element))
-        return stepActivation(pou, step);
+        return stepSwitch(pou, step, true);
     if (auto* jump = qobject_cast<CSFCJump*>(element))
-        return GetJumpTree(pou, jump);
+        return jump->GetXcgTree(pou);
     return nullptr;
 }
 
-// The branch's first transition: a lone one or the element of a kind-0 first block.
+// The branch's first transition: a lone one or the element of a simple
+// first block (that block in *block).
 CSFCTransition* firstTransition(CSFCFlow* branch, CSFCLogicBlock** block = nullptr)
 {
     if (block)
@@ -140,146 +106,34 @@ CSFCLogicBlock* firstAlternative(CSFCFlow* branch)
     return blocks.first();
 }
 
-// The parallel block a jump names by its label, searched from the root.
-CSFCLogicBlock* labelledBlock(CSFCPOU* pou, const QString& target)
-{
-    return pou->GetSFCFlow() ? pou->GetSFCFlow()->FindLabelBlock(target) : nullptr;
-}
-
 }  // namespace
-
-// --- element pieces ----------------------------------------------------------------------------
-
-tagXcgTreeNode* GetActiveFlagTree(CSFCPOU* pou, CSFCStep* step, bool active)
-{
-    return pou->CreateAssgnNode(step->GetStepName() + QStringLiteral("._x"),
-                                active ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-}
-
-tagXcgTreeNode* GetStartTimeTree(CSFCPOU* pou, CSFCStep* step)
-{
-    return pou->CreateAssgnNode(step->GetStepName() + QStringLiteral("._t"), CSFCPOU::GetTempVarNameForControllerTime());
-}
-
-tagXcgTreeNode* GetResetTimeTree(CSFCPOU* pou, CSFCStep* step)
-{
-    return pou->CreateAssgnNode(step->GetStepName() + QStringLiteral(".t"), QStringLiteral("T#0ms"));
-}
-
-tagXcgTreeNode* GetMinTimeTree(CSFCPOU* pou, CSFCStep* step)
-{
-    const QString min = step->GetMinTime().trimmed();
-    if (min.isEmpty())
-        return nullptr;
-    tagXcgTreeNode* limit = pou->GetRightValueByVarText(min);
-    tagXcgTreeNode* time = pou->GetRightValueByVarText(step->GetStepName() + QStringLiteral(".t"));
-    tagXcgTreeNode* n = limit && time ? CIECPOU::NewXcgTreeNode(kind::Le, vt::UInt32) : nullptr;
-    if (!n)
-        return nullptr;
-    n->child[0] = limit;
-    limit->parent = n;
-    n->child[1] = time;
-    time->parent = n;
-    return n;
-}
-
-tagXcgTreeNode* GetStepActivity(CSFCPOU* pou, CSFCStep* step)
-{
-    tagXcgTreeNode* x = pou->GetRightValueByVarText(step->GetStepName() + QStringLiteral(".x"));
-    if (!x || step->GetMinTime().trimmed().isEmpty())
-        return x;
-    return logicAnd(x, GetMinTimeTree(pou, step));
-}
-
-tagXcgTreeNode* GetJumpTree(CSFCPOU* pou, CSFCJump* jump)
-{
-    const QString target = jump->GetNormalizedTarget();
-    if (CSFCStep* step = pou->GetStepElement(target))
-        return stepActivation(pou, step);
-    if (CSFCLogicBlock* block = labelledBlock(pou, target))
-        return GetActivation(pou, block);
-    return nullptr;
-}
-
-tagXcgTreeNode* GetConditionTree(CSFCPOU* pou, CSFCTransition* t)
-{
-    const QString value = t->MakeValueVarName(pou);
-    const QString text = t->HasTransPOU() ? value + QStringLiteral(":=FALSE;")
-                                          : value + QStringLiteral(":=") + t->GetTransText() + QStringLiteral(";");
-    QByteArray bytes = vp::local8::encode(text);
-    pou->ClearSyntaxElementStack();
-    {
-        CIECParse parse(pou);
-        parse.yyparse(bytes.data());
-    }
-    tagXcgTreeNode* chain = nullptr;
-    bool complete = !pou->GetSyntaxElementStack().isEmpty();
-    for (CSyntaxElement* element : pou->GetSyntaxElementStack()) {
-        tagXcgTreeNode* tree = element->CompileSyntaxElement(pou);
-        if (!tree)
-            complete = false;
-        append(chain, tree);
-    }
-    pou->ClearSyntaxElementStack();
-    if (!chain || !complete) {
-        pou->NoteCodeGap(t->GetID(), t->GetTransText());
-        return nullptr;
-    }
-    if (t->HasTransPOU())
-        append(chain, pou->InlineChildTree(t->GetTransPOUName(pou)));
-    return chain;
-}
-
-tagXcgTreeNode* GetFireTree(CSFCPOU* pou, CSFCTransition* t, CSFCLogicBlock* prev, CSFCLogicBlock* next)
-{
-    tagXcgTreeNode* condition = logicAnd(GetPredecessorCondition(pou, prev), valueOf(pou, t));
-    tagXcgTreeNode* body = GetDeactivation(pou, prev);
-    if (!condition || !body) {
-        pou->NoteCodeGap(t->GetID(), t->GetTransText());
-        return nullptr;
-    }
-    append(body, GetActivation(pou, next));
-    tagXcgTreeNode* fire = pou->CreateIFNode(condition, body, nullptr);
-    if (!fire)
-        pou->NoteCodeGap(t->GetID(), t->GetTransText());
-    return fire;
-}
-
-tagXcgTreeNode* GetTransitionTree(CSFCPOU* pou, CSFCTransition* t, CSFCLogicBlock* prev, CSFCLogicBlock* next)
-{
-    tagXcgTreeNode* chain = GetConditionTree(pou, t);
-    append(chain, GetFireTree(pou, t, prev, next));
-    return chain;
-}
 
 // --- neighbours ----------------------------------------------------------------------------------
 
-CSFCLogicBlock* GetPrevLogicBlock(CSFCFlow* flow, CSFCLogicBlock* block, CSFCLogicBlock* fallback)
+CSFCLogicBlock* CSFCFlow::GetPrevLogicBlock(CSFCLogicBlock* block, CSFCLogicBlock* fallback) const
 {
-    const QList<CSFCLogicBlock*> blocks = blocksOf(flow);
-    const int i = blocks.indexOf(block);
-    return isTransitionLike(block) && i > 0 ? blocks.at(i - 1) : fallback;
+    const int i = m_pBlocks->indexOf(block);
+    return isTransitionLike(block) && i > 0 ? m_pBlocks->at(i - 1) : fallback;
 }
 
-CSFCLogicBlock* GetNextLogicBlock(CSFCFlow* flow, CSFCLogicBlock* block, CSFCLogicBlock* fallback)
+CSFCLogicBlock* CSFCFlow::GetNextLogicBlock(CSFCLogicBlock* block, CSFCLogicBlock* fallback) const
 {
-    const QList<CSFCLogicBlock*> blocks = blocksOf(flow);
-    const int i = blocks.indexOf(block);
-    return isTransitionLike(block) && i >= 0 && i + 1 < blocks.size() ? blocks.at(i + 1) : fallback;
+    const int i = m_pBlocks->indexOf(block);
+    return isTransitionLike(block) && i >= 0 && i + 1 < m_pBlocks->size() ? m_pBlocks->at(i + 1) : fallback;
 }
 
-tagXcgTreeNode* GetPredecessorCondition(CSFCPOU* pou, CSFCLogicBlock* block)
+tagXcgTreeNode* CSFCLogicBlock::GetPredecessorCondition(CSFCPOU* pou, CSFCLogicBlock* block)
 {
-    if (!block)
+    if (!pou || !block)
         return nullptr;
     switch (block->GetKind()) {
     case SFCBlockKind::Single: return loneActivity(pou, block->GetElement());
     case SFCBlockKind::Parallel: {
         QList<tagXcgTreeNode*> parts;
-        for (CSFCFlow* branch : *block->GetFlowList()) {
+        for (CSFCFlow* branch : qAsConst(block->m_flows)) {
+            const QList<CSFCLogicBlock*> blocks = blocksOf(branch);
             tagXcgTreeNode* p = branch->GetElement() ? loneActivity(pou, branch->GetElement())
-                                                     : GetPredecessorCondition(pou, blocksOf(branch).value(
-                                                                                         blocksOf(branch).size() - 1));
+                                                     : GetPredecessorCondition(pou, blocks.value(blocks.size() - 1));
             if (!p)
                 return nullptr;
             parts << p;
@@ -287,7 +141,7 @@ tagXcgTreeNode* GetPredecessorCondition(CSFCPOU* pou, CSFCLogicBlock* block)
         // AND(p1, AND(p2, ... AND(pn-1, pn)))
         tagXcgTreeNode* result = parts.isEmpty() ? nullptr : parts.takeLast();
         while (result && !parts.isEmpty())
-            result = logicAnd(parts.takeLast(), result);
+            result = binary(kind::LogicAnd, vt::Bool, parts.takeLast(), result);
         return result;
     }
     case SFCBlockKind::Alternative: return pou->GetRightValueByVarText(QStringLiteral("TRUE"));
@@ -295,21 +149,21 @@ tagXcgTreeNode* GetPredecessorCondition(CSFCPOU* pou, CSFCLogicBlock* block)
     }
 }
 
-tagXcgTreeNode* GetDeactivation(CSFCPOU* pou, CSFCLogicBlock* block)
+tagXcgTreeNode* CSFCLogicBlock::GetDeactivation(CSFCPOU* pou, CSFCLogicBlock* block)
 {
-    if (!block)
+    if (!pou || !block)
         return nullptr;
     if (block->GetKind() == SFCBlockKind::Single) {
         auto* step = qobject_cast<CSFCStep*>(block->GetElement());
-        return step ? stepDeactivation(pou, step) : nullptr;
+        return step ? stepSwitch(pou, step, false) : nullptr;
     }
     if (block->GetKind() != SFCBlockKind::Parallel)
         return nullptr;
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCFlow* branch : *block->GetFlowList()) {
+    for (CSFCFlow* branch : qAsConst(block->m_flows)) {
         if (branch->GetElement()) {
             if (auto* step = qobject_cast<CSFCStep*>(branch->GetElement())) {
-                tagXcgTreeNode* piece = stepDeactivation(pou, step);
+                tagXcgTreeNode* piece = stepSwitch(pou, step, false);
                 if (!piece)
                     return nullptr;
                 append(chain, piece);
@@ -321,19 +175,19 @@ tagXcgTreeNode* GetDeactivation(CSFCPOU* pou, CSFCLogicBlock* block)
     return chain;
 }
 
-tagXcgTreeNode* GetActivation(CSFCPOU* pou, CSFCLogicBlock* block)
+tagXcgTreeNode* CSFCLogicBlock::GetActivation(CSFCPOU* pou, CSFCLogicBlock* block)
 {
-    if (!block)
+    if (!pou || !block)
         return nullptr;
     if (block->GetKind() == SFCBlockKind::Single)
         return loneActivation(pou, block->GetElement());
     if (block->GetKind() != SFCBlockKind::Parallel)
         return nullptr;
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCFlow* branch : *block->GetFlowList()) {
+    for (CSFCFlow* branch : qAsConst(block->m_flows)) {
         tagXcgTreeNode* piece = branch->GetElement() ? loneActivation(pou, branch->GetElement())
                                                      : GetActivation(pou, blocksOf(branch).value(0));
-        if (!piece && branch->GetElement() && qobject_cast<CSFCStep*>(branch->GetElement()))
+        if (!piece && qobject_cast<CSFCStep*>(branch->GetElement()))
             return nullptr;
         append(chain, piece);
     }
@@ -342,100 +196,102 @@ tagXcgTreeNode* GetActivation(CSFCPOU* pou, CSFCLogicBlock* block)
 
 // --- sequences and blocks ------------------------------------------------------------------------
 
-tagXcgTreeNode* GetEvolution(CSFCPOU* pou, CSFCFlow* flow, CSFCLogicBlock* prev, CSFCLogicBlock* next)
+tagXcgTreeNode* CSFCFlow::GetEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next)
 {
-    if (!flow)
+    if (!pou)
         return nullptr;
-    if (flow->GetElement()) {
-        if (CSFCTransition* t = transitionOf(flow->GetElement()))
-            return GetFireTree(pou, t, prev, next);
+    if (m_pElement) {
+        // A lone step has no code of its own; a lone jump is reached through
+        // the activation of the transition before it.
+        if (CSFCTransition* t = transitionOf(m_pElement))
+            return t->GetFireTree(pou, prev, next);
         return nullptr;
     }
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCLogicBlock* block : blocksOf(flow))
-        append(chain, GetEvolution(pou, block, flow, GetPrevLogicBlock(flow, block, prev),
-                                   GetNextLogicBlock(flow, block, next)));
+    for (CSFCLogicBlock* block : blocksOf(this))
+        append(chain, block->GetEvolution(pou, this, GetPrevLogicBlock(block, prev), GetNextLogicBlock(block, next)));
     return chain;
 }
 
-tagXcgTreeNode* GetEvolution(CSFCPOU* pou, CSFCLogicBlock* block, CSFCFlow* flow, CSFCLogicBlock* prev,
-                             CSFCLogicBlock* next)
+tagXcgTreeNode* CSFCLogicBlock::GetEvolution(CSFCPOU* pou, CSFCFlow*, CSFCLogicBlock* prev, CSFCLogicBlock* next)
 {
-    Q_UNUSED(flow);
-    switch (block->GetKind()) {
+    if (!pou)
+        return nullptr;
+    switch (m_nKind) {
     case SFCBlockKind::Alternative: {
-        tagXcgTreeNode* c = GetAlternativeIF(pou, block, prev, next);
+        tagXcgTreeNode* c = GetAlternativeIF(pou, prev, next);
         if (!c)
             return nullptr;
-        tagXcgTreeNode* chain = GetAlternativePrologue(pou, block);
+        tagXcgTreeNode* chain = GetAlternativePrologue(pou);
         append(chain, c);
-        append(chain, GetAlternativeEvolution(pou, block, prev, next));
+        append(chain, GetAlternativeEvolution(pou, prev, next));
         return chain;
     }
     case SFCBlockKind::Parallel: {
         tagXcgTreeNode* chain = nullptr;
-        for (CSFCFlow* branch : *block->GetFlowList())
-            append(chain, GetEvolution(pou, branch, prev, next));
+        for (CSFCFlow* branch : qAsConst(m_flows))
+            append(chain, branch->GetEvolution(pou, prev, next));
         return chain;
     }
     default:
-        if (CSFCTransition* t = transitionOf(block->GetElement()))
-            return GetTransitionTree(pou, t, prev, next);
+        // A step's own code is empty (the element base's); a jump has none here.
+        if (CSFCTransition* t = transitionOf(m_pElement))
+            return t->GetTransitionTree(pou, prev, next);
         return nullptr;
     }
 }
 
-tagXcgTreeNode* GetAlternativePrologue(CSFCPOU* pou, CSFCLogicBlock* block)
+tagXcgTreeNode* CSFCLogicBlock::GetAlternativePrologue(CSFCPOU* pou)
 {
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCFlow* branch : *block->GetFlowList()) {
+    for (CSFCFlow* branch : qAsConst(m_flows)) {
         if (CSFCTransition* t = firstTransition(branch))
-            append(chain, GetConditionTree(pou, t));
+            append(chain, t->GetConditionTree(pou));
         else if (CSFCLogicBlock* nested = firstAlternative(branch))
-            append(chain, GetAlternativePrologue(pou, nested));
+            append(chain, nested->GetAlternativePrologue(pou));
     }
     return chain;
 }
 
-tagXcgTreeNode* GetAlternativeCondition(CSFCPOU* pou, CSFCLogicBlock* block)
+tagXcgTreeNode* CSFCLogicBlock::GetAlternativeCondition(CSFCPOU* pou)
 {
-    if (block->GetKind() == SFCBlockKind::Single) {
-        CSFCTransition* t = transitionOf(block->GetElement());
+    if (m_nKind == SFCBlockKind::Single) {
+        CSFCTransition* t = transitionOf(m_pElement);
         return t ? valueOf(pou, t) : nullptr;
     }
-    if (block->GetKind() != SFCBlockKind::Alternative)
+    if (m_nKind != SFCBlockKind::Alternative)
         return nullptr;
     QList<tagXcgTreeNode*> parts;
-    for (CSFCFlow* branch : *block->GetFlowList()) {
+    for (CSFCFlow* branch : qAsConst(m_flows)) {
         tagXcgTreeNode* b = nullptr;
         if (CSFCTransition* t = firstTransition(branch))
             b = valueOf(pou, t);
         else if (CSFCLogicBlock* nested = firstAlternative(branch))
-            b = GetAlternativeCondition(pou, nested);
+            b = nested->GetAlternativeCondition(pou);
         if (!b)
             return nullptr;
         parts << b;
     }
+    // OR(b1, OR(b2, ... OR(bn-1, bn)))
     tagXcgTreeNode* result = parts.isEmpty() ? nullptr : parts.takeLast();
     while (result && !parts.isEmpty())
-        result = logicOr(parts.takeLast(), result);
+        result = binary(kind::LogicOr, vt::Bool, parts.takeLast(), result);
     return result;
 }
 
-tagXcgTreeNode* GetAlternativeIF(CSFCPOU* pou, CSFCLogicBlock* block, CSFCLogicBlock* prev, CSFCLogicBlock* next)
+tagXcgTreeNode* CSFCLogicBlock::GetAlternativeIF(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next)
 {
-    const QList<CSFCFlow*> branches = *block->GetFlowList();
     QList<tagXcgTreeNode*> conditions, thens;
-    for (CSFCFlow* branch : branches) {
+    for (CSFCFlow* branch : qAsConst(m_flows)) {
         tagXcgTreeNode* c = nullptr;
         tagXcgTreeNode* t = nullptr;
         CSFCLogicBlock* holder = nullptr;
         if (CSFCTransition* tr = firstTransition(branch, &holder)) {
             c = valueOf(pou, tr);
-            t = GetFireTree(pou, tr, prev, holder ? GetNextLogicBlock(branch, holder, next) : next);
+            t = tr->GetFireTree(pou, prev, holder ? branch->GetNextLogicBlock(holder, next) : next);
         } else if (CSFCLogicBlock* nested = firstAlternative(branch)) {
-            c = GetAlternativeCondition(pou, nested);
-            t = GetAlternativeIF(pou, nested, prev, GetNextLogicBlock(branch, nested, next));
+            c = nested->GetAlternativeCondition(pou);
+            t = nested->GetAlternativeIF(pou, prev, branch->GetNextLogicBlock(nested, next));
         }
         if (!c || !t)
             return nullptr;
@@ -454,32 +310,29 @@ tagXcgTreeNode* GetAlternativeIF(CSFCPOU* pou, CSFCLogicBlock* block, CSFCLogicB
     return chain;
 }
 
-tagXcgTreeNode* GetAlternativeEvolution(CSFCPOU* pou, CSFCLogicBlock* block, CSFCLogicBlock* prev,
-                                        CSFCLogicBlock* next)
+tagXcgTreeNode* CSFCLogicBlock::GetAlternativeEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next)
 {
     tagXcgTreeNode* chain = nullptr;
-    for (CSFCFlow* branch : *block->GetFlowList())
-        append(chain, GetBranchEvolution(pou, branch, prev, next));
+    for (CSFCFlow* branch : qAsConst(m_flows))
+        append(chain, branch->GetBranchEvolution(pou, prev, next));
     return chain;
 }
 
-tagXcgTreeNode* GetBranchEvolution(CSFCPOU* pou, CSFCFlow* branch, CSFCLogicBlock* prev, CSFCLogicBlock* next)
+tagXcgTreeNode* CSFCFlow::GetBranchEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next)
 {
-    if (branch->GetElement())
+    if (m_pElement)
         return nullptr;
-    const QList<CSFCLogicBlock*> blocks = blocksOf(branch);
+    const QList<CSFCLogicBlock*> blocks = blocksOf(this);
     if (blocks.isEmpty())
         return nullptr;
     tagXcgTreeNode* chain = nullptr;
     if (blocks.first()->GetKind() == SFCBlockKind::Alternative)
-        append(chain, GetAlternativeEvolution(pou, blocks.first(), prev, blocks.size() == 1 ? next : blocks.at(1)));
+        append(chain, blocks.first()->GetAlternativeEvolution(pou, prev, blocks.size() == 1 ? next : blocks.at(1)));
     // The first block's transition is already in the priority chain: a
     // one-block branch has nothing more (firing it again here would let it
-    // fire outside the chain).
+    // fire outside the chain, beside the branch the chain chose).
     for (int i = 1; i < blocks.size(); ++i)
-        append(chain, GetEvolution(pou, blocks.at(i), branch, GetPrevLogicBlock(branch, blocks.at(i), prev),
-                                   GetNextLogicBlock(branch, blocks.at(i), next)));
+        append(chain, blocks.at(i)->GetEvolution(pou, this, GetPrevLogicBlock(blocks.at(i), prev),
+                                                 GetNextLogicBlock(blocks.at(i), next)));
     return chain;
 }
-
-}  // namespace sfc::codegen

@@ -422,12 +422,17 @@ void CSFCModifyTextCmd::apply(CSFCPOU* pou, const QString& text, bool redo)
         t->SetEditing(false);
         t->SetTransText(text);
         t->LookupOnLineVar(pou);
-        if (t->HasTransPOU())
+        if (t->HasTransPOU()) {
             pou->UpdateChildPOUShowNameAndDocTitle(t);
-        else if (redo)
-            // A new text may name variables to declare; the old one had
-            // its chance when it was typed.
-            t->ScanTextVars(pou, true);
+        } else if (redo) {
+            // A new text may name variables to declare (the old one had its
+            // chance when it was typed); a replace writing the text, or an
+            // edit the wheel ended, offers none of them.
+            if (pou->GetReplaceEditFlag())
+                pou->SetReplaceEditFlag(false);
+            else if (!pou->GetNoAutoDeclare())
+                t->ScanTextVars(pou, true);
+        }
         break;
     }
     case 3:

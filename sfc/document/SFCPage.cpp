@@ -1,6 +1,7 @@
 // The page, the font and the scene of the chart.
 #include <sfc/CSFCPOU.h>
 
+#include <sfc/CSFCModifyTextEdit.h>
 #include <sfc/SFCElement.h>
 #include <sfc/SFCLogic.h>
 
@@ -31,8 +32,7 @@ void CSFCPOU::AdjustSFCViewToPage(const QString& paper)
     if (!getPaperMillimetres(paper, widthMm, heightMm))
         return;
     SetViewSizeAccordToPaperSize(widthMm, heightMm);
-    if (m_pScene)
-        UpdatePOU();
+    ResetSFCViewSize();
     m_pPOUDetail->Initial(QPoint(m_nPageWidth, m_nPageHeight), m_fScale);
 }
 
@@ -60,12 +60,22 @@ bool CSFCPOU::UpdatePOU()
 
 void CSFCPOU::ResetSFCViewSize()
 {
-    if (m_pScene)
-        UpdatePOU();
+    if (!m_pScene)
+        return;
+    UpdatePOU();
+    // The chart moved: the selection follows its parts.
+    if (m_bSelected && m_pFirstSelected && m_pLastSelected)
+        RefreshSelect();
 }
 
 void CSFCPOU::OnInitialUpdate()
 {
+    // A chart opened while it is shown online monitors what its view shows.
+    if (IsShownOnline()) {
+        SetMonitorVarChange(1);
+        CollectOnlineVars();
+        SetMonitorVarChange(2);
+    }
     tagFont& view = CAppGlobalFunc::GetViewFont();
     view.size = int(std::abs(view.size) * m_fScale);
     m_font = QFont(view.face);
@@ -87,8 +97,15 @@ void CSFCPOU::InitPOUDetail()
 
 void CSFCPOU::DealWithPOUDetailModify(const QString&)
 {
-    // The in-place editor that holds the edited text belongs to the editor
-    // window; without it there is no text to take.
+    // The field takes what the in-place editor holds when that differs.
+    if (m_bPOUDetailEditing && m_pEditCtrl) {
+        const QString text = m_pEditCtrl->toPlainText();
+        tag_POUDetailRectNode* field = m_pPOUDetail->GetCurrentNode();
+        if (field && field->text.compare(text, Qt::CaseInsensitive) != 0) {
+            field->text = text;
+            SetPOUChanged(true);
+        }
+    }
     m_pPOUDetail->SetCurrentNode(nullptr);
     m_bPOUDetailEditing = false;
 }

@@ -630,7 +630,8 @@ bool CSFCModifyTextCmd::CheckTextChanged(CSFCPOU* pou)
             // A replace that left the text as it was offers nothing.
             pou->SetReplaceEditFlag(false);
         } else if (!t->HasTransPOU()) {
-            t->ScanTextVars(pou, !pou->GetNoAutoDeclare());
+            if (!pou->GetNoAutoDeclare())
+                t->ScanTextVars(pou, true);
             t->LookupOnLineVar(pou);
         }
     }

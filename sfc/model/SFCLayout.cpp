@@ -248,6 +248,9 @@ void CSFCFlow::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
         DrawOnLine(painter, pou);
     else
         Draw(painter, pou);
+    // The selection's frame goes over the chart.
+    if (pou->GetSelectedFlag())
+        pou->DrawSelectedRect(painter);
     painter->setFont(font);
 }
 

@@ -157,6 +157,9 @@ TEST(SfcCodeGen, CodeGeneratorResultsBecomeMessages)
         {3301, 4, 3301, "POU编译生成机器码超过限制 512 k"}, {3301, 2, 3301, "POU编译生成机器码超过限制 64 k"},
         {3301, 5, 3301, "POU编译生成机器码超过限制 128 k"}, {3302, 0, 3302, "栈溢出"},
         {17, 0, 3300, "软件内部错误，请联系厂商！"},
+        // A statement too complex for the back end: the chart has none the
+        // user could simplify.
+        {3366, 0, 3300, "软件内部错误，请联系厂商！"},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.result);
@@ -466,4 +469,57 @@ TEST(SfcCodeGen, DecidedFaultsFailWithACause)
         EXPECT_EQ(errors.first()->GetElementPosition().GetValue1(), cs.atStep ? s2->GetID() : -1);
         EXPECT_FALSE(p.pou()->IsPOUCompiled());
     }
+}
+
+// What each element gives the body as a piece of its own, after a passed
+// check made the temporaries: a jump the activation of its target (a step,
+// or the first steps of the labelled parallel block; nothing for a name of
+// neither), a step its times and flag, a transition its firing condition.
+TEST(SfcCodeGen, ElementsGiveTheirOwnPieces)
+{
+    SfcProject p("PROGRAM SEQ VAR A : BOOL; END_VAR");
+    CSFCPOU* pou = p.pou();
+    Chart c(pou);
+    CSFCInitStep* s1 = c.initStep(q("S1"));
+    CSFCTransition* t1 = c.trans(q("A"));
+    CSFCStep* s2 = c.step(q("S2"));
+    s2->SetMinTime(q("T#2s"));
+    CSFCLogicBlock* loop =
+        c.diverge(SFCBlockKind::Parallel, {c.lone(s2), c.lone(c.step(q("P2")))}, q("Loop"));
+    CSFCJump* toLabel = c.jump(q(" loop "));
+    c.root({s1, t1, loop, c.trans(q("TRUE")), toLabel});
+    ASSERT_TRUE(pou->CheckPOUErrors()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    CSFCJump toStep(QRectF(), q(" s1 "));
+    CSFCJump nowhere(QRectF(), q("Nowhere"));
+
+    const auto member = [](const char* step, int offset) {
+        return q("AddrAdd/7(GlobalAddr/7 @SEQ.%1 Const/3 %2)").arg(q(step)).arg(offset);
+    };
+    const auto enter = [&](const char* step) {
+        return q("Assign/8(%1 Const/8 1)\nAssign/6(%2 SymbolValue/6 @SEQ.VP__TIME)")
+            .arg(member(step, 1), member(step, 8));
+    };
+    const struct {
+        const char* piece;
+        tagXcgTreeNode* tree;
+        QString dump;
+    } rows[] = {
+        {"jump to a step", toStep.GetXcgTree(pou), enter("S1")},
+        {"jump to a label", toLabel->GetXcgTree(pou), enter("S2") + q("\n") + enter("P2")},
+        {"jump to nothing", nowhere.GetXcgTree(pou), QString()},
+        {"minimum time", s2->GetMinTimeTree(pou), q("Le/6(Const/6 2000 MemRead/6(%1))").arg(member("S2", 4))},
+        {"no minimum time", s1->GetMinTimeTree(pou), QString()},
+        {"elapsed time", s1->GetElapsedTimeTree(pou),
+         q("If/0(MemRead/8(%1))\n  Assign/6(%2 Sub/6(SymbolValue/6 @SEQ.VP__TIME MemRead/6(%3)))")
+             .arg(member("S1", 0), member("S1", 4), member("S1", 8))},
+        {"start time", s2->GetStartTimeTree(pou), q("Assign/6(%1 SymbolValue/6 @SEQ.VP__TIME)").arg(member("S2", 8))},
+        {"time reset", s2->GetResetTimeTree(pou), q("Assign/6(%1 Const/6 0)").arg(member("S2", 4))},
+        {"flag cleared", s2->GetActiveFlagTree(pou, false), q("Assign/8(%1 Const/8 0)").arg(member("S2", 1))},
+        {"no entry action", s2->GetEntryActionTree(pou), QString()},
+        {"no exit action", s2->GetExitActionTree(pou), QString()},
+        {"firing condition", t1->GetFireCondTree(pou, s1->GetLogicBlock(), loop),
+         q("LogicAnd/8(MemRead/8(%1) SymbolValue/8 @SEQ.VP_SEQ_VP_%2)").arg(member("S1", 0)).arg(t1->GetID())},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(vp::xcg::DumpTree(row.tree), row.dump) << row.piece;
 }

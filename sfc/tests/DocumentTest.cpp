@@ -410,6 +410,16 @@ TEST_F(Document, PaperSizesComeFromThePrinter)
     pou->SetSFCScene(&scene);
     EXPECT_TRUE(pou->UpdatePOU());
     EXPECT_EQ(scene.sceneRect(), QRectF(0, 0, 687, 971));
+    // A new page lays the chart out again, and a selection follows its parts.
+    CSFCElement* step = pou->GetElementMap().value(1);
+    CSFCElement* transition = pou->GetElementMap().value(2);
+    sfctest::selectParts(pou, {step, transition});
+    pou->RefreshSelect();
+    pou->SetStepLength(16);
+    pou->SetPagesize(QStringLiteral("A3"));
+    EXPECT_EQ(transition->GetRect().width(), 220);
+    EXPECT_EQ(pou->GetSelectedRect(), transition->GetRect());
+    EXPECT_EQ(pou->GetMultiSelectedRect(), step->GetRect().united(transition->GetRect()));
     pou->SetSFCScene(nullptr);
 }
 

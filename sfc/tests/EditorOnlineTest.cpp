@@ -134,11 +134,20 @@ TEST_F(EditorOnline, RefreshAndScrollingCollectBetweenTheMarks)
     win->resize(720, 520);
     QApplication::processEvents();
     EXPECT_EQ(seq->GetMonitorVarChange(), 2) << "resizing collected again";
+    // The view's set-up of a chart shown online collects.
+    seq->SetMonitorVarChange(0);
+    seq->OnInitialUpdate();
+    EXPECT_EQ(seq->GetMonitorVarChange(), 2) << "set up online";
     // Offline display: the block's instance goes, the lists are dropped.
     win->showRTValueField(false);
     EXPECT_EQ(seq->GetFBOnlineFather(), nullptr);
     EXPECT_TRUE(seq->GetFBInstanceName().isEmpty());
     EXPECT_FALSE(view()->isShow());
+    // Offline its set-up collects nothing.
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    seq->SetMonitorVarChange(0);
+    seq->OnInitialUpdate();
+    EXPECT_EQ(seq->GetMonitorVarChange(), 0) << "set up offline";
 }
 
 TEST_F(EditorOnline, ADoubleClickOnTheTransitionOffersItsVariable)

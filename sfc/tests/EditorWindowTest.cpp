@@ -595,6 +595,41 @@ TEST_F(EditorWindowTest, WheelScrollsAcrossWithShiftAndEndsAnEdit)
     }
 }
 
+// A new condition ended by Enter offers its undeclared names for
+// declaration; the same condition ended by the wheel offers none.
+TEST_F(EditorWindowTest, TheWheelEndsAConditionEditWithoutDeclarations)
+{
+    int offered = 0;
+    ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [&offered](QDialog*) {
+        ++offered;
+        return int(QDialog::Rejected);
+    });
+    open();
+    const struct {
+        const char* how;
+        const char* text;
+        int offered;
+    } rows[] = {{"enter", "Foo AND Bar", 2}, {"wheel", "Baz AND Qux", 0}};
+    for (const auto& row : rows) {
+        offered = 0;
+        doubleClick(trans()->GetTextRect().center());
+        ASSERT_TRUE(pou->GetEditState()) << row.how;
+        pou->GetEditCtrl()->setPlainText(QString::fromLatin1(row.text));
+        pou->SetTextChange(true);
+        if (QByteArray(row.how) == "enter") {
+            QTest::keyClick(pou->GetEditCtrl(), Qt::Key_Return);
+        } else {
+            QWheelEvent wheel(QPointF(50, 50), view()->viewport()->mapToGlobal(QPoint(50, 50)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view()->viewport(), &wheel);
+        }
+        QApplication::processEvents();
+        EXPECT_FALSE(pou->GetEditState()) << row.how;
+        EXPECT_EQ(trans()->GetTransText(), QString::fromLatin1(row.text)) << row.how;
+        EXPECT_EQ(offered, row.offered) << row.how;
+    }
+}
+
 TEST_F(EditorWindowTest, AFunctionBlockNameDragIsAcceptedPlainTextRefused)
 {
     open();

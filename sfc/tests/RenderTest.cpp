@@ -60,3 +60,26 @@ TEST_F(Render, TheFullChart)
     EXPECT_EQ(vp::test::countColour(online, COptionsInfo::GetClrEnergyStream()), 0);
     CAppGlobalFunc::SetOnlineProjectFlag(0);
 }
+
+// A selection is drawn as a red dashed frame around its parts; without one
+// nothing of that red shows.
+TEST_F(Render, TheSelectionIsFramedInRedDashes)
+{
+    const QRect area = chartArea(pou);
+    const QColor red(255, 0, 0);
+    const int before = vp::test::countColour(sfctest::render(pou, area), red);
+    CSFCElement* step = pou->GetElementMap().value(1);
+    CSFCElement* transition = pou->GetElementMap().value(2);
+    sfctest::selectParts(pou, {step, transition});
+    const QImage selected = sfctest::render(pou, area);
+    EXPECT_FALSE(vp::test::saveImage(selected, QStringLiteral("sfc_selection_frame")).isEmpty());
+    EXPECT_GT(vp::test::countColour(selected, red), before + 100);
+    // The frame's left edge runs down the parts' rectangle, dashed.
+    const QRect frame = pou->GetMultiSelectedRect().toRect();
+    ASSERT_FALSE(frame.isEmpty());
+    int red_ = 0, other = 0;
+    for (int y = frame.top() + 1; y < frame.bottom(); ++y)
+        (selected.pixelColor(frame.left() - area.left(), y - area.top()) == red ? red_ : other)++;
+    EXPECT_GT(red_, 10);
+    EXPECT_GT(other, 5) << "dashed, not solid";
+}

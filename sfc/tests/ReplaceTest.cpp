@@ -14,8 +14,10 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <testsupport/Screenshot.h>
+#include <testsupport/ScriptedUiHost.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QScrollBar>
@@ -400,3 +402,24 @@ TEST_F(Replace, ProjectReplaceReachesTheChildren)
 }
 
 }  // namespace
+
+// A replace that writes a condition offers none of its names for
+// declaration, neither one at a time nor all at once.
+TEST_F(Replace, AReplacedConditionOffersNoDeclarations)
+{
+    vp::test::ScriptedUiHost ui;
+    int offered = 0;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [&offered](QDialog*) {
+        ++offered;
+        return int(QDialog::Rejected);
+    });
+    buildChart();
+    replace(QStringLiteral("Go"), QStringLiteral("Foo AND Bar"), 2);
+    tank->DestroyEditWindow();
+    QStringList texts;
+    for (CSFCElement* e : tank->GetElementMap())
+        if (auto* t = qobject_cast<CSFCTransition*>(e))
+            texts << t->GetTransText();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Foo AND Bar"))) << texts.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(offered, 0);
+}

@@ -329,7 +329,6 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_NE(seq, nullptr);
     seq->SetPOUChanged(false);
     ASSERT_TRUE(seq->IsShownOnline());
-    auto view = std::make_unique<CSFCView>(seq);
     seq->UpdatePOU();
     seq->FindVar();
     // Every step's and transition's variables, with the element showing them.
@@ -351,6 +350,9 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     QHash<CBaseDB*, int> base;
     for (const auto& v : vars)
         base[v.second] = v.second->GetOnlineRefNum();
+    // The view collects what it shows from its set-up on; each collection
+    // releases the one before.
+    auto view = std::make_unique<CSFCView>(seq);
     const auto check = [&](const char* where) {
         SCOPED_TRACE(where);
         const QRectF visible = view->visibleRect();

@@ -33,6 +33,7 @@ class CLDInPin;
 class CLDOutPin;
 class QDomElement;
 class CLDBox;
+class QAction;
 class CLocalVarContainer;
 class PinNode;
 class QGraphicsView;
@@ -128,6 +129,10 @@ public:
     // network (CIECPOU::ExportXMLPOUContent writes the frame around it).
     bool WriteXMLPOULogicContent(QFile* file) override;
     using CIECPOU::WriteXMLPOULogicContent;
+    // Kept for callers by name: the body's XML is written and read by the
+    // two operations around them, so both do nothing and succeed.
+    virtual bool ImportXml() { return true; }
+    virtual bool ExportXml() { return true; }
     // Rebuilds the body from the exchange file at path (element null) or
     // from the <ld> of an SFC "action", "entry" or "exit" element. The body
     // is built aside and replaces the POU's body only on success: 0 done,
@@ -188,6 +193,8 @@ public:
     // --- scene and view ---
     void SetView(CLDView* view);
     CLDView* GetView() const { return m_pView; }
+    // The printed page's title block (owned).
+    CPOUDetail* GetPOUDetail() const { return m_pDetail; }
     CLDScene* GetLDScene() const;
     void AddEleItemToScene(CLDElement* element, bool recursive);
     void RemoveEleItemFromScene(CLDElement* element, bool recursive);
@@ -247,6 +254,12 @@ public:
     void LDViewZoom(float ratio);
     // After a rename the title changes: the body is laid out again.
     void ReshapeAfterRename() override;
+    // The menu refresh of the editor window: an edit action (and the view's
+    // variable-property action 31) by the view's rules; a tool-bar action
+    // by the advanced rules for set/reset (81200), else the insert rules.
+    // Nothing for a null action or without a view.
+    void OnUpdateLDMenuEditState(int id, QAction* action);
+    void OnUpdateLDToorbarState(int id, QAction* action);
     int GetMaxHCount(int networkId) const;
     int GetMaxVCount(int networkId) const;
     int GetMaxHofOR(const CLDElement* node) const;
@@ -256,6 +269,8 @@ public:
 
     // --- check and compile ---
     bool CheckPOUErrors() override;
+    // Every entry of the POU's error list to the compile output window.
+    static void SendErrorInfoToOutputInCompile(CPOU* pou);
     bool CompilePOU() override;
     tagXcgTreeNode* GeneratePOUXCGTree() override;
     void CollectDirectVar() override;
@@ -284,8 +299,9 @@ public:
                       int pinIndex, bool warning = false);
 
     // --- online ---
-    // Lays out, computes the power flow of the networks inside visible and
-    // registers their variables (program POUs).
+    // Lays the body out for the values it shows and computes the power flow
+    // of the networks inside visible from the left rail (the view's online
+    // refresh runs it after registering what is visible).
     void CalcOnlineState(const QRectF& visible);
     // Registers the variables of the networks inside visible (programs and
     // function blocks, with their actions and transitions) and releases

@@ -82,6 +82,13 @@ public:
     void LocateElement(int id);
     // The POU comment editor of a press on the comment.
     void EditPOUComment();
+    // A field of the printed title block: a double click opens an editor on
+    // a field the title block reports as editable; a press or a commit
+    // stores what it holds (the POU changed when the text did) and closes
+    // it. The title block of this system reports no editable field.
+    void DealWithPOUDetailEditOnLButtonDbClk(const QPoint& point);
+    void DealWithPOUDetailEditOnLButtonDown();
+    CLabelEdit* GetPOUDetailEdit() const { return m_pPOUDetailEdit; }
     // Moves the selection ids next to the element at the scene point (to
     // its right; to its left when it is a coil, jump or return): one undo
     // step. False, nothing changed, when no element is there, the target is
@@ -243,4 +250,6 @@ private:
     QString m_dropBlock;
     QPointer<CLabelEdit> m_pLabelEdit;
     QPointer<CLabelEdit> m_pValueEdit;
+    QPointer<CLabelEdit> m_pPOUDetailEdit;
+    bool m_bPOUDetailEditing = false;
 };

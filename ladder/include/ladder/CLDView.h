@@ -105,6 +105,10 @@ protected:
 
 private:
     void releaseHeader();
+    // When the view takes a POU with a body: the display texts derived from
+    // the declarations (they are not saved) and, online, the registration
+    // of what is visible.
+    void initialSync();
 
     CLDPOU* m_pPOU = nullptr;
     CLDScene* m_pScene = nullptr;

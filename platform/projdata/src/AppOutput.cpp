@@ -27,7 +27,12 @@ void CAppGlobalFunc::OutputInformation(CError* error)
     if (!error)
         return;
     CDisplayInfo info;
-    info.setDisplayMsg(CError::GetErrorTypeStringByIndex(error->GetErrorIndex()) + error->GetErrorContent());
+    // The row leads with the type text of the index. The graphical editors'
+    // records (and an ST type error) carry it already, after their network,
+    // pin or line part: there it is shown once.
+    const QString type = CError::GetErrorTypeStringByIndex(error->GetErrorIndex());
+    const QString content = error->GetErrorContent();
+    info.setDisplayMsg(type.isEmpty() || content.contains(type) ? content : type + content);
     info.setDisplayMode(vp::DisplayMode::Append);
     info.setErrorType(vp::DisplayKind::Error);
     info.setIsError(!error->IsWarning());

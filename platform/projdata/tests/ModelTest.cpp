@@ -152,6 +152,13 @@ TEST(OutputRouting, WindowsReachTheirSignals)
         CAppGlobalFunc::OutputInformation(error);
         delete error;  // the caller keeps (and frees) its record
     }
+    {
+        // A record that carries its type text already shows it once.
+        CError error;
+        error.SetErrorIndex(2502);
+        error.SetErrorContent(QStringLiteral("0001节 类型错误：只有'BIT'和'BOOL'类型数据可以作为输入"));
+        CAppGlobalFunc::OutputInformation(&error);
+    }
     CFind find;
     find.SetDescription(QStringLiteral("Main.n"));
     find.SetFindContent(QStringLiteral("n"));
@@ -160,7 +167,7 @@ TEST(OutputRouting, WindowsReachTheirSignals)
     for (const auto& c : connections)
         QObject::disconnect(c);
 
-    ASSERT_EQ(seen.size(), 7);
+    ASSERT_EQ(seen.size(), 8);
     EXPECT_EQ(seen[0].window, 0);
     EXPECT_EQ(seen[0].mode, vp::DisplayMode::Replace);
     EXPECT_EQ(seen[1].window, 1);
@@ -171,11 +178,12 @@ TEST(OutputRouting, WindowsReachTheirSignals)
     EXPECT_EQ(seen[4].kind, vp::DisplayKind::Error);
     EXPECT_EQ(seen[4].text, QStringLiteral("标识符错误：标识符 'x' 未定义"));
     EXPECT_EQ(seen[4].recordText, QStringLiteral("标识符 'x' 未定义"));
-    EXPECT_EQ(seen[5].window, 2);
-    EXPECT_EQ(seen[5].kind, vp::DisplayKind::FindHit);
-    EXPECT_EQ(seen[5].recordText, QStringLiteral("n"));
-    EXPECT_EQ(seen[6].window, 1);
-    EXPECT_EQ(seen[6].mode, vp::DisplayMode::Clear);
+    EXPECT_EQ(seen[5].text, QStringLiteral("0001节 类型错误：只有'BIT'和'BOOL'类型数据可以作为输入"));
+    EXPECT_EQ(seen[6].window, 2);
+    EXPECT_EQ(seen[6].kind, vp::DisplayKind::FindHit);
+    EXPECT_EQ(seen[6].recordText, QStringLiteral("n"));
+    EXPECT_EQ(seen[7].window, 1);
+    EXPECT_EQ(seen[7].mode, vp::DisplayMode::Clear);
 }
 
 TEST(OutputRouting, ErrorHeadings)

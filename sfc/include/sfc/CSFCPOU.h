@@ -197,8 +197,11 @@ public:
     // Lays the chart out; with a scene, sizes it to the page or the chart
     // (the larger) and repaints it.
     bool UpdatePOU();
+    // With a scene: UpdatePOU, and the selection refreshed while one stands.
     void ResetSFCViewSize();
-    // The chart font from the workbench view font, the font height, the page.
+    // Shown online: the visible variables collected (between the two
+    // monitor marks). Then the chart font from the workbench view font, the
+    // font height, the page.
     void OnInitialUpdate();
     QFont GetFont() const { return m_font; }
     int GetFontHeight() const { return m_nFontHeight; }

@@ -31,6 +31,10 @@ public:
     // jump that is a branch of its own may not target the parallel block
     // that encloses it. Index 2504, auxiliary text "跳转 " and the target.
     bool CheckErrors(CSFCPOU* pou) override;
+    // The activation of the target: a step's S._x := TRUE; S._t := time,
+    // or the first step of every branch of the labelled parallel block;
+    // null when the target names neither.
+    tagXcgTreeNode* GetXcgTree(CSFCPOU* pou) override;
     void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
     void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
     void CalcRect(CSFCPOU* pou, bool online) override;

@@ -38,6 +38,7 @@ class CSFCPOU;
 class CSFCStep;
 class QDataStream;
 class QPainter;
+struct tagXcgTreeNode;
 
 // Kinds of logic block.
 namespace SFCBlockKind {
@@ -186,6 +187,21 @@ public:
     bool PasteRenumber(CSFCPOU* pou, QList<CPOU*>& created, const QList<CPOU*>& source,
                        const QString& sourcePOUName);
 
+    // --- code generation: the evolution walk (sfc/codegen) ---
+    // The evolution of the sequence, prev and next being the neighbours of
+    // its outer transitions (null for the root flow): a lone transition's
+    // firing, or every block's evolution in order.
+    tagXcgTreeNode* GetEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next);
+    // The neighbour before (after) a transition-like block of this flow: the
+    // block before (after) it, or fallback at the flow's start (end) and for
+    // any other block.
+    CSFCLogicBlock* GetPrevLogicBlock(CSFCLogicBlock* block, CSFCLogicBlock* fallback) const;
+    CSFCLogicBlock* GetNextLogicBlock(CSFCLogicBlock* block, CSFCLogicBlock* fallback) const;
+    // One alternative branch after its first transition (which the priority
+    // chain holds): a nested first alternative's rest, then the blocks from
+    // the second on.
+    tagXcgTreeNode* GetBranchEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next);
+
     // --- layout and drawing ---
     void Layout(CSFCPOU* pou);
     bool GetOrigin(CSFCPOU* pou, QRectF& out) const;
@@ -196,8 +212,9 @@ public:
     void DrawLinks(QPainter* painter, CSFCPOU* pou);
 
     QRectF boundingRect() const override { return m_rect; }
-    // The root flow's face in the scene: lays the chart out and paints it
-    // (nothing before the POU was recorded in the flow).
+    // The root flow's face in the scene: lays the chart out, paints it and,
+    // while a part is selected, the selection's frame (nothing before the POU
+    // was recorded in the flow).
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
@@ -275,6 +292,30 @@ public:
     void CollectChildPOUs(CPOU* pou, QList<CPOU*>& out) const;
     bool PasteRenumber(CSFCPOU* pou, QList<CPOU*>& created, const QList<CPOU*>& source,
                        const QString& sourcePOUName);
+
+    // --- code generation: the evolution walk (sfc/codegen) ---
+    // The block as an item of flow: an alternative's condition statements,
+    // priority chain and the rest of its branches; a parallel block's
+    // branches; a transition's value and firing.
+    tagXcgTreeNode* GetEvolution(CSFCPOU* pou, CSFCFlow* flow, CSFCLogicBlock* prev, CSFCLogicBlock* next);
+    // IF v1 THEN fire1 ELSE IF v2 THEN fire2 ... ELSE fire n over the
+    // branches of an alternative block (null when a piece is missing).
+    tagXcgTreeNode* GetAlternativeIF(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next);
+    // The condition statements of every branch's first transition.
+    tagXcgTreeNode* GetAlternativePrologue(CSFCPOU* pou);
+    // The value of a simple transition block, or the OR of the first
+    // transitions' values of an alternative block.
+    tagXcgTreeNode* GetAlternativeCondition(CSFCPOU* pou);
+    // The rest of every branch (GetBranchEvolution), in order.
+    tagXcgTreeNode* GetAlternativeEvolution(CSFCPOU* pou, CSFCLogicBlock* prev, CSFCLogicBlock* next);
+    // Of the block before a transition: whether it is active (a step's S.x
+    // with its minimum time, the AND of a parallel block's last steps, TRUE
+    // otherwise); its deactivation (S._x := FALSE; S.t := T#0ms per step).
+    // Of the block after it: its activation (S._x := TRUE; S._t := time per
+    // first step, or the jump's target). Null for a null block.
+    static tagXcgTreeNode* GetPredecessorCondition(CSFCPOU* pou, CSFCLogicBlock* block);
+    static tagXcgTreeNode* GetDeactivation(CSFCPOU* pou, CSFCLogicBlock* block);
+    static tagXcgTreeNode* GetActivation(CSFCPOU* pou, CSFCLogicBlock* block);
 
     // --- layout and drawing ---
     void Layout(CSFCPOU* pou);

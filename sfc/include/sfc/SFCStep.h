@@ -93,6 +93,26 @@ public:
     void FindForSearch(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
     void FindForReplace(CSFCPOU* pou, const QString& text, bool matchCase, bool wholeWord) override;
 
+    // --- code pieces (sfc/codegen; S.x, S._x, S.t, S._t: the members of
+    // the step variable; null when a node cannot be built) ---
+    // S._t := controller time.
+    tagXcgTreeNode* GetStartTimeTree(CSFCPOU* pou);
+    // IF S.x THEN S.t := controller time - S._t END_IF.
+    tagXcgTreeNode* GetElapsedTimeTree(CSFCPOU* pou);
+    // minimum time <= S.t; null without a minimum time.
+    tagXcgTreeNode* GetMinTimeTree(CSFCPOU* pou);
+    // S.t := T#0ms.
+    tagXcgTreeNode* GetResetTimeTree(CSFCPOU* pou);
+    // S._x := TRUE (on) or FALSE.
+    tagXcgTreeNode* GetActiveFlagTree(CSFCPOU* pou, bool on);
+    // IF S._x AND NOT S.x THEN <entry action> END_IF (the cycle that
+    // activates the step), and IF S.x AND NOT S._x THEN <exit action>
+    // END_IF (the cycle that leaves it); null without the flag or when the
+    // action has no statements. A flag whose child is missing fails the
+    // compile at the step.
+    tagXcgTreeNode* GetEntryActionTree(CSFCPOU* pou);
+    tagXcgTreeNode* GetExitActionTree(CSFCPOU* pou);
+
     // --- stream, geometry, drawing ---
     void save(QDataStream& s) const override;
     bool load(QDataStream& s) override;

@@ -14,6 +14,8 @@
 #include <QRectF>
 #include <QString>
 
+class CSFCLogicBlock;
+
 // A passive record every transition owns, carried through its record.
 class CSFCTransCondition : public QObject {
     Q_OBJECT
@@ -88,6 +90,18 @@ public:
     // address, with the member chain after it, is recognised and recorded
     // as a cross reference.
     void ScanTextVars(CSFCPOU* pou, bool declare);
+
+    // --- code pieces (sfc/codegen; V the value temporary) ---
+    // V := <text>; (or V := FALSE; and the condition POU's statements);
+    // null when nothing or not all of it compiles.
+    tagXcgTreeNode* GetConditionTree(CSFCPOU* pou);
+    // (the block before is active) AND V.
+    tagXcgTreeNode* GetFireCondTree(CSFCPOU* pou, CSFCLogicBlock* before, CSFCLogicBlock* after);
+    // IF <fire condition> THEN <deactivation of before> <activation of
+    // after> END_IF; null without condition or deactivation.
+    tagXcgTreeNode* GetFireTree(CSFCPOU* pou, CSFCLogicBlock* before, CSFCLogicBlock* after);
+    // The condition statements, then the firing.
+    tagXcgTreeNode* GetTransitionTree(CSFCPOU* pou, CSFCLogicBlock* before, CSFCLogicBlock* after);
 
     // --- stream, geometry, drawing ---
     void save(QDataStream& s) const override;
