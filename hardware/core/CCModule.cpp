@@ -11,11 +11,7 @@ namespace {
 template <typename T>
 void put(char*& p, T v, bool bigEndian)
 {
-    if (bigEndian)
-        qToBigEndian(v, p);
-    else
-        qToLittleEndian(v, p);
-    p += sizeof(T);
+    CCPutField(p, v, bigEndian);
 }
 
 void putBytes(char*& p, const void* bytes, quint32 n)
@@ -168,4 +164,16 @@ void DumpCCPdoIOChannel(const _tagCCPdoIOChannel& c)
     qDebug().noquote() << QStringLiteral("usIOType\t\t%1").arg(c.usIOType);
     qDebug().noquote() << QStringLiteral("ulBitOffset\t\t%1").arg(c.ulBitOffset);
     qDebug().noquote() << QStringLiteral("byLength\t\t%1").arg(c.byLength);
+}
+
+char* NewCCModuleRecordBuffer(const _tagCCModule& record, bool bigEndian, quint32 length, bool withChangeEntries)
+{
+    if (length == 0 || CCModuleRecordSize(record, withChangeEntries) != length)
+        return nullptr;
+    auto* buffer = new char[length]();
+    if (WriteCCModuleRecord(record, bigEndian, buffer, withChangeEntries) != int(length)) {
+        delete[] buffer;
+        return nullptr;
+    }
+    return buffer;
 }

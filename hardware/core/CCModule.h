@@ -13,6 +13,7 @@
 
 #include <hwcatalog/CCParam.h>
 
+#include <QtEndian>
 #include <QtGlobal>
 
 #pragma pack(push, 1)
@@ -106,6 +107,32 @@ constexpr int kCCHeaderSize = 47;
 constexpr int kCCItemHeadSize = 13;
 constexpr int kCCSubRecordHeadSize = 19;
 
+// Writes one field of a record in its byte order (big-endian when asked,
+// else little-endian) and advances the cursor.
+template <typename T>
+inline void CCPutField(char*& cursor, T value, bool bigEndian)
+{
+    if (bigEndian)
+        qToBigEndian(value, cursor);
+    else
+        qToLittleEndian(value, cursor);
+    cursor += sizeof(T);
+}
+
+// The fields of a record part written one after the other from `start`
+// in the part's byte order: w.put<quint16>(value) ...; written() bytes.
+struct CCFieldWriter {
+    char* start;
+    bool bigEndian;
+    char* cursor = start;
+    int written() const { return int(cursor - start); }
+    template <typename T>
+    void put(T value)
+    {
+        CCPutField(cursor, value, bigEndian);
+    }
+};
+
 void ResetCCModule(_tagCCModule& record);
 // Frees the change entries, the items (each frees its value) and the
 // sub-records with their items and nulls the pointers; the data part stays
@@ -120,6 +147,10 @@ int WriteCCSubRecord(const _tagCCSubRecord& sub, bool bigEndian, char* dest);
 int WriteCCModuleRecord(const _tagCCModule& record, bool bigEndian, char* dest, bool withChangeEntries);
 // Bytes WriteCCModuleRecord writes for the record (no writing).
 quint32 CCModuleRecordSize(const _tagCCModule& record, bool withChangeEntries);
+// A new zero-filled array of length bytes holding the written record (the
+// caller's, delete[]); null for a length of 0 or a record that does not
+// write exactly that length.
+char* NewCCModuleRecordBuffer(const _tagCCModule& record, bool bigEndian, quint32 length, bool withChangeEntries);
 
 // Debug dumps: a title line, then one line per field (name, tabs, value).
 void DumpCCSdo(const _tagCCSdo& sdo);

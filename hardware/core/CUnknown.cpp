@@ -24,6 +24,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <memory>
 
 uint CUnknown::m_iGlobalID = 0;
 
@@ -627,6 +628,38 @@ int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian
         info->data = bytes;
     }
     return 0;
+}
+
+quint32 CUnknown::closeDownLoadRecord(char cplType, bool isNormalDn, _tagCCModule& record, quint16 children)
+{
+    // The entries stay in host order: the record writer puts every field in
+    // the record's order.
+    if (isNormalDn)
+        record.header.ulLength += FillAddDnLoadInfo(cplType, false, record);
+    record.usSubRecordCount = 0;
+    record.usChildRecordCount = children;
+    record.header.ulLength += 4;
+    const quint32 own = record.header.ulLength;
+    if (isNormalDn) {
+        m_uiConfigDataLen += own;
+        record.header.ulLength = m_uiConfigDataLen;
+    }
+    return own;
+}
+
+void CUnknown::keepDownLoadRecord(char* bytes, uint length, bool isNormalDn)
+{
+    if (isNormalDn) {
+        setDownloadBuffer(bytes, length);
+        return;
+    }
+    std::unique_ptr<char[]> owned(bytes);
+    if (QHWContainer* hw = GetCurHWContainer()) {
+        tagHWDevInfo*& info = hw->currentDevInfos()[m_uiObjectID];
+        if (!info)
+            info = new tagHWDevInfo;
+        info->data = QByteArray(bytes, int(length));
+    }
 }
 
 void CUnknown::createContextMenu(QMenu*) {}

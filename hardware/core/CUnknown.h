@@ -27,7 +27,10 @@ class QDataStream;
 class QTabWidget;
 class QWidget;
 class QHWFrameContainer;
+class QStandardItem;
 struct DIAGNOSEMODULE;
+struct DIAGNOSEVARIABLE;
+class CGlobalVarContainer;
 struct _tagCCParam;
 struct tagHWDevInfo;
 struct _tagCCModule;
@@ -248,6 +251,13 @@ public:
     // (0 without one).
     quint8 partnerFlagOf(const DIAGNOSEMODULE* record) const;
     static constexpr int kDiagPartnerDistance = 1000;
+    // A new diagnosis variable group of that name (flag 4) in the station,
+    // replacing a group of that name; null without a station.
+    static CGlobalVarContainer* newDiagnoseGroup(const QString& name);
+    // Places one diagnosis item at a bit address of the area: its direct
+    // address for its type set, its variable made and added to the group
+    // (when there is one). The variable's type id (37 for an unknown type).
+    static qint8 placeDiagnoseItem(CGlobalVarContainer* group, DIAGNOSEVARIABLE& item, quint8 area, quint64 bit);
     // The Modbus instructions the node polls (a Modbus or CANopen slave
     // device); none here. The container claims their places.
     virtual QList<CModbusOrder*> modbusOrders() const { return {}; }
@@ -297,6 +307,16 @@ protected:
     // caller's to release.
     int FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record, QByteArray* kept,
                              int maxKept = 0x7FFFFFFF);
+    // The end of a record's fields once the header, items and data part
+    // are counted: the change entries (normal download, host order), no
+    // sub-records, the child count and the trailer. The record's own length
+    // is returned; in a normal download the node's subtree length grows by
+    // it and the header's length field takes the subtree length.
+    quint32 closeDownLoadRecord(char cplType, bool isNormalDn, _tagCCModule& record, quint16 children);
+    // Where a built record goes (the buffer is taken over, new[]): the
+    // node's kept bytes in a normal download, else the current device
+    // information of the node in the hardware container.
+    void keepDownLoadRecord(char* bytes, uint length, bool isNormalDn);
 
     bool m_bReserved = true;
     bool m_bNeedCompile = true;
@@ -350,6 +370,8 @@ public:
     // diagnosis copy).
     virtual void addDiagnoseView(QTabWidget* tabs);
     void initDiagnoseViewRightMenu();
+    // The seven cells of a diagnosis variable's row on "诊断信息".
+    static QList<QStandardItem*> diagnoseViewRow(const DIAGNOSEVARIABLE* var);
     QTableView* diagnoseView() const { return m_pDiagTableView; }
     QMenu* diagnoseMenu() const { return m_pDiagMenu; }
     QAction* copyNameAction() const { return m_pCopyNameAction; }

@@ -85,7 +85,7 @@ public:
     CUnknown* owner = nullptr;  // not saved
 };
 
-class CModbusChannel : public QChannel {
+class CModbusChannel final : public QChannel {
 public:
     explicit CModbusChannel(CModule* owningDevice = nullptr) : owner(owningDevice) {}
     ~CModbusChannel() = default;

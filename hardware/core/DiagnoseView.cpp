@@ -111,17 +111,8 @@ void CUnknown::addDiagnoseView(QTabWidget* tabs)
     view->setEditTriggers(QAbstractItemView::DoubleClicked);
     view->setMouseTracking(true);
     initDiagnoseViewRightMenu();
-    for (const DIAGNOSEVARIABLE* v : m_pDiagnose->m_listVars) {
-        QList<QStandardItem*> row;
-        row << new QStandardItem(v->m_strName) << new QStandardItem(v->m_strAddress)
-            << new QStandardItem(v->m_strTypeName) << new QStandardItem(v->m_strOnlineValue)
-            << new QStandardItem(v->m_strInitValue) << new QStandardItem(QStringLiteral("FALSE"))
-            << new QStandardItem(v->m_strComment);
-        for (int c = 1; c < row.size(); ++c)
-            row[c]->setEditable(false);
-        row[6]->setToolTip(v->m_strComment);
-        model->appendRow(row);
-    }
+    for (const DIAGNOSEVARIABLE* v : m_pDiagnose->m_listVars)
+        model->appendRow(diagnoseViewRow(v));
     view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view->horizontalHeader()->setStretchLastSection(true);
     view->setModel(model);
@@ -134,6 +125,18 @@ void CUnknown::addDiagnoseView(QTabWidget* tabs)
     connect(view, &QAbstractItemView::viewportEntered, this, &CUnknown::onEnterView);
     // The window closing gives back what the page registered.
     connect(view, &QObject::destroyed, this, [this] { releaseOnline(m_onlineDiagVars); });
+}
+
+QList<QStandardItem*> CUnknown::diagnoseViewRow(const DIAGNOSEVARIABLE* v)
+{
+    QList<QStandardItem*> row;
+    row << new QStandardItem(v->m_strName) << new QStandardItem(v->m_strAddress) << new QStandardItem(v->m_strTypeName)
+        << new QStandardItem(v->m_strOnlineValue) << new QStandardItem(v->m_strInitValue)
+        << new QStandardItem(QStringLiteral("FALSE")) << new QStandardItem(v->m_strComment);
+    for (int c = 1; c < row.size(); ++c)
+        row[c]->setEditable(false);
+    row[6]->setToolTip(v->m_strComment);
+    return row;
 }
 
 void CUnknown::initDiagnoseViewRightMenu()

@@ -216,6 +216,17 @@ int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 c
     return result;
 }
 
+int HWChannelBitWidth(int typeId)
+{
+    switch (typeId) {
+    case 0: case 12: return 1;
+    case 1: case 3: return 16;
+    case 2: case 14: return 8;
+    case 4: case 5: case 6: return 32;
+    default: return 0;
+    }
+}
+
 int ChannelKindToIECType(uint kind)
 {
     switch (kind) {
@@ -312,8 +323,24 @@ bool ValidateIpEdit(CIPInputWidget* edit, quint32 stored)
     return false;
 }
 
+namespace {
+int g_detachedNodes = 0;
+}  // namespace
+
+HWDetachedNodesScope::HWDetachedNodesScope()
+{
+    ++g_detachedNodes;
+}
+
+HWDetachedNodesScope::~HWDetachedNodesScope()
+{
+    --g_detachedNodes;
+}
+
 QHWContainer* GetCurHWContainer()
 {
+    if (g_detachedNodes > 0)
+        return nullptr;
     CStation* station = CAppGlobalFunc::GetStation();
     return station ? qobject_cast<QHWContainer*>(station->GetBaseDpContainer()) : nullptr;
 }

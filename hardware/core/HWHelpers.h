@@ -46,6 +46,9 @@ quint64 ParseRadixUInt64(const QString& text, int radix);
 // of an unknown kind, or naming an option outside its list (that item's
 // value stays zero; the others are filled).
 int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count);
+// The bits a channel of an IEC type id takes: BOOL 1, INT and WORD 16, BYTE
+// and SINT 8, DINT, DWORD and REAL 32, every other type 0.
+int HWChannelBitWidth(int typeId);
 // Catalog channel kind -> IEC type id (1 WORD, 2 REAL, 3 DWORD, 4 BYTE,
 // 5 INT, else BOOL) and back (0 for an id without a kind).
 int ChannelKindToIECType(uint kind);
@@ -77,8 +80,19 @@ uint GetTreeInputBitSize(CUnknown* module);
 uint GetTreeOutputBitSize(CUnknown* module);
 
 // --- the station's hardware container and its compile errors -------------------
-// The current station's device container when it is a hardware container.
+// The current station's device container when it is a hardware container;
+// null while an HWDetachedNodesScope lives.
 QHWContainer* GetCurHWContainer();
+// While it lives, nodes find no hardware container: a tree read from a
+// stream that is refused is deleted in one, so that its nodes give back
+// nothing they never claimed (the blocks and points of the tree that stays
+// open are not theirs).
+struct HWDetachedNodesScope {
+    HWDetachedNodesScope();
+    ~HWDetachedNodesScope();
+    HWDetachedNodesScope(const HWDetachedNodesScope&) = delete;
+    HWDetachedNodesScope& operator=(const HWDetachedNodesScope&) = delete;
+};
 // A compile error (never a warning) to the message window, with a hardware
 // position (the node's id and the page to open, for the jump) and the
 // node's display name as its auxiliary text; raises the container's error

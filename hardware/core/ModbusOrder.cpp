@@ -9,6 +9,7 @@
 #include <QDataStream>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -27,11 +28,30 @@ quint16 value16(const _tagCCParam* item)
 // Keeps a cut stream from allocating what it does not hold.
 constexpr quint32 kMaxItemBytes = 1u << 20;
 
+// Bytes a stream has left (no limit without a device).
+qint64 bytesLeft(QDataStream& s)
+{
+    return s.device() ? s.device()->bytesAvailable() : std::numeric_limits<qint64>::max();
+}
+
+// A count that is negative or above what the rest of the stream can hold
+// (at least `least` bytes an entry) marks the stream corrupt.
+bool countFits(QDataStream& s, qint32 count, qint64 least)
+{
+    if (s.status() == QDataStream::Ok && count >= 0 && count <= bytesLeft(s) / least)
+        return true;
+    s.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
 void readTextMap(QDataStream& s, QMap<int, QString>& map)
 {
     qint32 count = 0;
     s >> count;
-    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok && !s.atEnd(); ++i) {
+    // A key and a text's length field at least.
+    if (!countFits(s, count, 8))
+        return;
+    for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         qint32 k = 0;
         QString text;
         s >> k >> text;
@@ -178,7 +198,10 @@ int CModbusOrder::load(QDataStream& s)
         }
     qint32 channelTotal = 0;
     s >> channelTotal;
-    for (qint32 i = 0; i < channelTotal && s.status() == QDataStream::Ok && !s.atEnd(); ++i) {
+    // A channel's fixed fields take 30 bytes at least.
+    if (!countFits(s, channelTotal, 30))
+        return 0;
+    for (qint32 i = 0; i < channelTotal && s.status() == QDataStream::Ok; ++i) {
         auto* ch = new CModbusChannel(owner);
         ch->load(s);
         addChannel(ch);

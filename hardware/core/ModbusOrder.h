@@ -44,6 +44,8 @@ public:
     QString getAccessTypeText() const { return accessText; }
     QString getTriggerVar() const { return triggerVar; }
     QString getName() const { return name; }
+    // The command's name in its device's table ("Channel<row>").
+    QString getCommandName() const { return name; }
     // The same three operations under the names the slave devices and the
     // instruction editor know them by.
     bool CalcDataSizes(int& start, int& readStart, int& writeStart) const

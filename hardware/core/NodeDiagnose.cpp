@@ -109,6 +109,34 @@ void addToGroup(CGlobalVarContainer* group, CBaseDB* var, const DIAGNOSEVARIABLE
 
 }  // namespace
 
+CGlobalVarContainer* CUnknown::newDiagnoseGroup(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return nullptr;
+    CAppGlobalFunc::DeleteGlobalGroup(name.toUpper());
+    auto* vars = new CGlobalVarContainer;
+    vars->SetGroupName(name);
+    vars->SetGroupFlag(4);
+    if (!station->GetDBContainer().AddGroup(vars)) {
+        delete vars;
+        return nullptr;
+    }
+    return vars;
+}
+
+qint8 CUnknown::placeDiagnoseItem(CGlobalVarContainer* group, DIAGNOSEVARIABLE& item, quint8 area, quint64 bit)
+{
+    const TypeForm* form = typeForm(item.m_strTypeName);
+    const qint8 typeId = form ? form->typeId : 37;
+    item.m_strAddress = addressOf(form, areaLetter(area), bit);
+    CBaseDB* var = makeVariable(item, typeId, bit, nullptr);
+    if (typeId == 8)
+        item.m_strTypeName = var->GetDisplayType();
+    addToGroup(group, var, item, area, typeId, item.m_strTypeName);
+    return typeId;
+}
+
 const DIAGNOSEMODULE* CUnknown::getStDiagnose(const QString& key)
 {
     return CDiagnoseCfg::getInstance()->getDiagnoseCfg(key);

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QFile>
@@ -58,6 +59,25 @@ QString HWDeviceInfoText(CUnknown* node, const tagHWDevInfoItem* row)
     if (!row)
         return QString();
     return row->Value.isEmpty() ? GetModuleInfoText(node, row->RefKey) : row->Value;
+}
+
+QString HWResourceText(const QString& path)
+{
+    QFile file(path);
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    const int zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    return QString::fromUtf8(text);
+}
+
+QString HWViewTableStyleSheet()
+{
+    return HWResourceText(QStringLiteral(":/frame/frame/ViewBase.css")) +
+           QStringLiteral("QTableView::item{padding: 2px; margin: 0px; border: 0px solid #c1c1c1; border - left - "
+                          "width: 0px; border - top - width: 0px}");
 }
 
 QScrollArea* HWNewFormPage(QFormLayout*& form)

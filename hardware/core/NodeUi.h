@@ -40,6 +40,13 @@ QString HWResourceStyleSheet(const QString& resource);
 // node's value for the row's key.
 QString HWDeviceInfoText(CUnknown* node, const tagHWDevInfoItem* row);
 
+// The text of an application resource up to its first zero byte (empty
+// when there is none).
+QString HWResourceText(const QString& path);
+// The workbench's table style (":/frame/frame/ViewBase.css") followed by the
+// cell padding of the hardware tables.
+QString HWViewTableStyleSheet();
+
 // A scroll area holding a widget with a form layout (minimum-size
 // constraint, spacing 10 both ways); the layout through `form`.
 QScrollArea* HWNewFormPage(QFormLayout*& form);

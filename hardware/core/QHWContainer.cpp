@@ -252,7 +252,12 @@ int QHWContainer::load(QDataStream& s)
     // What is there now comes back when any later part of the section fails.
     const QByteArray before = data->saveBytes();
     auto restore = [&]() {
-        data->loadBytes(before);
+        {
+            // The tree read before the refusal claimed nothing: it goes
+            // without touching the open station's blocks and points.
+            const HWDetachedNodesScope detached;
+            data->loadBytes(before);
+        }
         if (s.status() == QDataStream::Ok)
             s.setStatus(QDataStream::ReadCorruptData);
         return 0;
@@ -262,8 +267,14 @@ int QHWContainer::load(QDataStream& s)
         catalog->ClearGSDMap();
         catalog->m_ModbusInfo.FillModbusInfoToMap();
     }
-    if (data->load(s) != 0)
-        return 0;
+    {
+        // Reading the new tree and dropping the old one leave the open
+        // station's blocks and points alone: on success both are made anew
+        // from the stream, on a refusal the old tree comes back to them.
+        const HWDetachedNodesScope detached;
+        if (data->load(s) != 0)
+            return 0;
+    }
     QMap<QString, CPhysicalPointDB*> points, versionPoints;
     QMap<uint, tagHWDevInfo*> cur, ver;
     if (!readPoints(s, points) || !readPoints(s, versionPoints) || !readInfos(s, cur) || !readInfos(s, ver)) {

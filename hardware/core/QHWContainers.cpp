@@ -186,7 +186,11 @@ int QHWDataContainer::loadTree(QDataStream& s, bool whole)
         s.setStatus(QDataStream::ReadCorruptData);  // bytes behind the tree
     if (s.status() != QDataStream::Ok || m_mapModules.value(node->ObjectID()) != node) {
         m_mapModules.clear();
-        delete node;
+        {
+            // The refused tree claimed nothing in the open station.
+            const HWDetachedNodesScope detached;
+            delete node;
+        }
         m_mapModules.swap(kept);
         CUnknown::SetGlobalID(counter);
         if (s.status() == QDataStream::Ok)

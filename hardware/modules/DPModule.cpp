@@ -120,13 +120,7 @@ void DPAppendArea(qint32* half, quint32 offset, qint32 code, quint16 length)
 
 int DPChannelBitWidth(int type)
 {
-    switch (type) {
-    case 0: case 12: return 1;
-    case 1: case 3: return 16;
-    case 2: case 14: return 8;
-    case 4: case 5: case 6: return 32;
-    default: return 0;
-    }
+    return HWChannelBitWidth(type);
 }
 
 CDPModule::CDPModule(QObject* parent) : CModule(parent)

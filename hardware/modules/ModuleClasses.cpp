@@ -4,6 +4,7 @@
 #include "modules/CNRModule.h"
 #include "modules/ControllerModules.h"
 #include "modules/DPClasses.h"
+#include "modules/ModbusSlave.h"
 #include "modules/PCBasedModels.h"
 
 void HWRegisterModuleClasses()
@@ -18,6 +19,8 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CNX765>();
     HWRegisterClass<CNX750>();
     HWRegisterClass<CNX752>();
+    HWRegisterClass<CModbusSlave_TCP>();
+    HWRegisterClass<CModbusSlave_RTU>();
     HWRegisterClass<CNX776>();
     HWRegisterClass<CNX767>();
     HWRegisterClass<CNX760>();

@@ -3,6 +3,7 @@
 #include "core/HWFactory.h"
 #include "ports/DPMaster.h"
 #include "ports/EthernetPorts.h"
+#include "ports/ModbusMaster.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
 
@@ -23,4 +24,6 @@ void HWRegisterPortClasses()
     HWRegisterClass<CCanOpenPort>();
     HWRegisterClass<CDP_Master>();
     HWRegisterClass<CPOWERLINK_Slave>();
+    HWRegisterClass<CModbusTCP_Master>();
+    HWRegisterClass<CModbusRTU_Master>();
 }

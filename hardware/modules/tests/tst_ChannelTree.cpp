@@ -16,6 +16,7 @@
 #include <core/HWFactory.h>
 #include <modules/CNRModule.h>
 #include <modules/ChannelTree.h>
+#include <modules/ModbusSlave.h>
 #include <opcua/COPCUA_Server.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -42,14 +43,7 @@
 
 using namespace vp::test;
 
-// A class of that name: the I/O map of a Modbus TCP slave device takes its
-// names from column 2. The OPC UA variable lists are the station's servers.
-class CModbusSlave_TCP : public CModule {
-    Q_OBJECT
-public:
-    using CModule::CModule;
-};
-
+// The OPC UA variable lists are the station's servers.
 namespace {
 
 // Columns of the channel tables of the module pages.
@@ -209,7 +203,9 @@ TEST_F(ChannelTree, ShownExpandedWithOneNamePerRow)
     // On the I/O map of a Modbus TCP slave device the name is column 2, the
     // description column 6.
     CModbusSlave_TCP slave;
+    CModbusSlave_RTU rtu;
     CAutoExpandTreeView modbus(nullptr, &slave);
+    EXPECT_EQ(CAutoExpandTreeView(nullptr, &rtu).nameColumn(), 2);
     EXPECT_EQ(modbus.nameColumn(), 2);
     EXPECT_EQ(modbus.descriptionColumn(), 6);
     CAutoExpandTreeView loose(nullptr, nullptr);
@@ -612,4 +608,3 @@ TEST_F(ChannelTreeOnline, TheChannelPageShowsTheControllersValues)
     EXPECT_EQ(online->ReadListSize(), 0);
 }
 
-#include "tst_ChannelTree.moc"
