@@ -13,6 +13,8 @@
 
 #include <hwcatalog/CCParam.h>
 
+#include <QByteArray>
+#include <QtEndian>
 #include <QtGlobal>
 
 #pragma pack(push, 1)
@@ -112,6 +114,27 @@ int WriteCCSubRecord(const _tagCCSubRecord& sub, bool bigEndian, char* dest);
 int WriteCCModuleRecord(const _tagCCModule& record, bool bigEndian, char* dest, bool withChangeEntries);
 // Bytes WriteCCModuleRecord writes for the record (no writing).
 quint32 CCModuleRecordSize(const _tagCCModule& record, bool withChangeEntries);
+
+// Appends the fields of a kind's data part in the record's byte order
+// (single bytes as they are).
+struct CCOrderedWriter {
+    QByteArray& out;
+    bool bigEndian;
+    void u8(quint8 v) { out.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        bigEndian ? qToBigEndian(v, b) : qToLittleEndian(v, b);
+        out.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        bigEndian ? qToBigEndian(v, b) : qToLittleEndian(v, b);
+        out.append(b, 4);
+    }
+    void zeros(int n) { out.append(QByteArray(n, '\0')); }
+};
 
 // Debug dumps: a title line, then one line per field (name, tabs, value).
 void DumpCCSdo(const _tagCCSdo& sdo);

@@ -620,13 +620,18 @@ int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian
             *kept = bytes;
         return 0;
     }
+    storeCompareRecord(bytes);
+    return 0;
+}
+
+void CUnknown::storeCompareRecord(const QByteArray& bytes)
+{
     if (QHWContainer* hw = GetCurHWContainer()) {
         tagHWDevInfo*& info = hw->currentDevInfos()[m_uiObjectID];
         if (!info)
             info = new tagHWDevInfo;
         info->data = bytes;
     }
-    return 0;
 }
 
 void CUnknown::createContextMenu(QMenu*) {}

@@ -297,6 +297,9 @@ protected:
     // caller's to release.
     int FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian, _tagCCModule& record, QByteArray* kept,
                              int maxKept = 0x7FFFFFFF);
+    // The compare record of the node as the station's container keeps it
+    // (its current device information); nothing without a container.
+    void storeCompareRecord(const QByteArray& bytes);
 
     bool m_bReserved = true;
     bool m_bNeedCompile = true;

@@ -6,6 +6,7 @@
 // channel kind <-> IEC type id mappings. None keeps state.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@ class QObject;
 class QStandardItem;
 struct _tagCCParam;
 struct tagCFG_PARAM;
+struct _StPortCfg;
 
 // The kind code heading a node's download record (999 for a node of no
 // known kind); derived classes are tested before their bases.
@@ -45,6 +47,10 @@ quint64 ParseRadixUInt64(const QString& text, int radix);
 // of an unknown kind, or naming an option outside its list (that item's
 // value stays zero; the others are filled).
 int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 count);
+// The parameters a new port or protocol takes from its catalog page: per
+// item the value of the option at the default's position, an empty text for
+// an item without options or whose default names none.
+void HWStorePortCfgDefaults(const _StPortCfg* cfg, QMap<QString, QString>& params);
 // Catalog channel kind -> IEC type id (1 WORD, 2 REAL, 3 DWORD, 4 BYTE,
 // 5 INT, else BOOL) and back (0 for an id without a kind).
 int ChannelKindToIECType(uint kind);

@@ -2,7 +2,9 @@
 
 #include "core/HWFactory.h"
 #include "ports/DPMaster.h"
+#include "ports/EIOBusMaster.h"
 #include "ports/EthernetPorts.h"
+#include "ports/ModbusSlaveProtocols.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
 
@@ -23,4 +25,7 @@ void HWRegisterPortClasses()
     HWRegisterClass<CCanOpenPort>();
     HWRegisterClass<CDP_Master>();
     HWRegisterClass<CPOWERLINK_Slave>();
+    HWRegisterClass<CModbusTCP_Slave>();
+    HWRegisterClass<CModbusRTU_Slave>();
+    HWRegisterClass<CEIOBus_Master>();
 }
