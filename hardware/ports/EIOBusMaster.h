@@ -83,6 +83,8 @@ public:
     void collectFindHits(const QString& text);
     const QMultiMap<int, int>& findHits() const { return m_findHits; }
     const QMap<int, int>& reportedFinds() const { return m_reportedFinds; }
+    // The data part of the last record built.
+    const QByteArray& dataPart() const { return m_dataPart; }
 
 public slots:
     bool onOpenModule(QTabWidget* pTab = nullptr, QString strName = QString(), int subTabIndex = -1) override;
