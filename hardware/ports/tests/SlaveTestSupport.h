@@ -22,6 +22,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/DiagnoseRecords.h>
 
 #include <QDataStream>
 #include <QtEndian>
@@ -29,6 +30,59 @@
 #include <memory>
 
 namespace vp::test {
+
+// The diagnosis fields of a record header: area (5 without a record),
+// offset and size.
+inline LE diagnosisFields(const CUnknown* node)
+{
+    return LE().u8(node->getDiagnose() ? node->getDiagnose()->m_byArea : 5).u32(node->GetDiagBitOffset())
+        .u32(node->GetDiagBitSize());
+}
+
+// What a protocol record carries besides its data part, as the layouts of
+// the slaves and the bus master give it.
+struct ProtocolRecord {
+    const CUnknown* node = nullptr;
+    quint16 port = 200;        // bytes 10-11
+    quint16 type = 0;          // 12-13
+    quint16 serial = 0;        // 14-15
+    quint32 address = 0;       // 17-20
+    quint32 inputBits = 0;     // 26-29
+    quint32 outputBits = 0;    // 34-37
+    QByteArray data;           // the data part
+    bool normal = true;        // with the change entries
+    QByteArray changeEntries = QByteArray(4, '\0');  // count and entries
+    quint16 children = 0;
+    quint32 extraLength = 0;   // the subtree's records the length field covers
+
+    // The header, the task item (10002), the data part, the change entries
+    // (normal download) and the trailer.
+    QByteArray bytes() const
+    {
+        const QByteArray task = node->getIECTaskName().toLatin1() + '\0';
+        LE body;
+        body.u16(1).u32(10002).u16(1).u8(0).u16(8).u32(quint32(task.size())).raw(task);
+        body.u32(quint32(data.size())).raw(data);
+        if (normal)
+            body.raw(changeEntries);
+        body.u16(0).u16(children);
+        const quint32 length = quint32(47 + body.b.size()) + extraLength;
+        LE head;
+        head.u8('I').u32(length).u8('P').u32(node->ObjectID()).u16(port).u16(type).u16(serial).u8(0).u32(address);
+        head.u8(0).u32(0).u32(inputBits).u32(0).u32(outputBits).raw(diagnosisFields(node).b);
+        return head.b + body.b;
+    }
+};
+
+// The change entries of a record: count, then node id and flag per entry.
+inline QByteArray changeEntries(const QList<QPair<quint32, quint8>>& entries)
+{
+    LE e;
+    e.u32(quint32(entries.size()));
+    for (const auto& entry : entries)
+        e.u32(entry.first).u8(entry.second);
+    return e.b;
+}
 
 struct SlaveStation : ::testing::Test {
     void SetUp() override

@@ -69,25 +69,22 @@ struct EIOBus : SlaveStation {
     CEIOBus_Master* master = nullptr;
 };
 
-// The master's record from the layout: header, the task item, the data
-// part, the change entries (normal download) and the trailer.
-QByteArray masterRecord(const CEIOBus_Master* m, quint32 length, quint32 inputBits, quint32 outputBits,
-                        quint16 modules, bool normal, quint16 children)
+// The master's record from the layout: port 200, type 22, the EIO port
+// 105, the modules' bits, 28 data bytes (16 in the compare record).
+ProtocolRecord masterRecord(const CEIOBus_Master* m, quint32 inputBits, quint32 outputBits, quint16 modules,
+                            bool normal)
 {
-    LE e;
-    e.u8('I').u32(length).u8('P').u32(m->ObjectID()).u16(200).u16(22).u16(105).u8(0).u32(0).u8(0);
-    e.u32(0).u32(inputBits).u32(0).u32(outputBits);
-    e.u8(m->getDiagnose() ? m->getDiagnose()->m_byArea : 5).u32(m->GetDiagBitOffset()).u32(m->GetDiagBitSize());
-    const QByteArray task = m->getIECTaskName().toLatin1() + '\0';
-    e.u16(1).u32(10002).u16(1).u8(0).u16(8).u32(quint32(task.size())).raw(task);
-    if (normal)
-        e.u32(28).u32(0).u8(2).u8(1).u32(8).u32(0).u32(0).u16(modules).zeros(8);
-    else
-        e.u32(16).u32(0).u8(2).u8(1).u16(modules).zeros(8);
-    if (normal)
-        e.u32(0);
-    e.u16(0).u16(children);
-    return e.b;
+    ProtocolRecord r;
+    r.node = m;
+    r.type = 22;
+    r.serial = 105;
+    r.inputBits = inputBits;
+    r.outputBits = outputBits;
+    r.normal = normal;
+    r.children = modules;
+    r.data = normal ? LE().u32(0).u8(2).u8(1).u32(8).u32(0).u32(0).u16(modules).zeros(8).b
+                    : LE().u32(0).u8(2).u8(1).u16(modules).zeros(8).b;
+    return r;
 }
 
 }  // namespace
@@ -273,21 +270,20 @@ TEST_F(EIOBus, DataPartAndRecordsWrittenFromTheLayout)
     for (CTstIo* m : modules)
         modulesTotal += m->GetConfigDataLen();
     ASSERT_GT(modulesTotal, 0u);
-    const quint32 own = 47 + 2 + 13 + 3 + 4 + 28 + 4 + 4;
+    const quint32 own = 47 + 2 + 13 + 3 + 4 + 28 + 4 + 15 + 4;
     // The change entries of a full compile: the three modules, new.
-    LE entries;
-    entries.u32(3);
-    for (CTstIo* m : modules)
-        entries.u32(m->ObjectID()).u8(1);
-    QByteArray normal = masterRecord(master, own + 15 + modulesTotal, 48, 24, 3, true, 3);
-    normal.replace(47 + 2 + 16 + 4 + 28, 4, entries.b);
-    EXPECT_EQ(master->keptDownloadBytes().toHex(), normal.toHex());
-    EXPECT_EQ(quint32(master->keptDownloadBytes().size()), own + 15);
-    EXPECT_EQ(master->GetConfigDataLen(), own + 15 + modulesTotal);
+    ProtocolRecord normal = masterRecord(master, 48, 24, 3, true);
+    normal.changeEntries = changeEntries({{modules[0]->ObjectID(), 1}, {modules[1]->ObjectID(), 1},
+                                          {modules[2]->ObjectID(), 1}});
+    normal.extraLength = modulesTotal;
+    EXPECT_EQ(master->keptDownloadBytes().toHex(), normal.bytes().toHex());
+    EXPECT_EQ(quint32(master->keptDownloadBytes().size()), own);
+    EXPECT_EQ(master->GetConfigDataLen(), own + modulesTotal);
     // The compare record: its own length, 16 data bytes, no change entries.
     const tagHWDevInfo* info = hw->currentDevInfos().value(master->ObjectID());
     ASSERT_TRUE(info);
-    const QByteArray compare = masterRecord(master, 47 + 2 + 16 + 4 + 16 + 4, 48, 24, 3, false, 3);
+    const QByteArray compare = masterRecord(master, 48, 24, 3, false).bytes();
+    EXPECT_EQ(compare.size(), 47 + 2 + 16 + 4 + 16 + 4);
     EXPECT_EQ(info->data.toHex(), compare.toHex());
     EXPECT_EQ(master->dataPart().size(), 28);
 }

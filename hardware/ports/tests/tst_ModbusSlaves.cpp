@@ -426,24 +426,20 @@ TEST_F(ModbusSlaves, WholeRecordsWrittenFromTheLayout)
     slave->setIECTaskName(QStringLiteral("T1"));
     ASSERT_EQ(slave->compile(1), 0);
     const QByteArray data = readHexFixture(QStringLiteral("modbus_tcp_slave_data_new.hex"));
-    auto record = [&](quint32 length, const QByteArray& dataPart, bool normal) {
-        LE e;
-        e.u8('I').u32(length).u8('P').u32(slave->ObjectID()).u16(200).u16(12).u16(0).u8(0).u32(0).u8(0);
-        e.u32(0).u32(0).u32(0).u32(0).u8(5).u32(0xFFFFFFFF).u32(0);
-        e.u16(1).u32(10002).u16(1).u8(0).u16(8).u32(3).raw(QByteArray("T1", 3));
-        e.u32(quint32(dataPart.size())).raw(dataPart);
-        if (normal)
-            e.u32(0);
-        e.u16(0).u16(0);
-        return e.b;
-    };
-    const QByteArray normal = record(228, data, true);
+    ProtocolRecord expected;
+    expected.node = slave;
+    expected.type = 12;
+    expected.data = data;
+    const QByteArray normal = expected.bytes();
     ASSERT_EQ(normal.size(), 228);
     EXPECT_EQ(slave->keptDownloadBytes().toHex(), normal.toHex());
     // The compare record went to the container's device information.
     const tagHWDevInfo* info = hw->currentDevInfos().value(slave->ObjectID());
     ASSERT_TRUE(info);
-    const QByteArray compare = record(212, data.left(6) + data.mid(18), false);
+    expected.normal = false;
+    expected.data = data.left(6) + data.mid(18);
+    const QByteArray compare = expected.bytes();
+    ASSERT_EQ(compare.size(), 212);
     EXPECT_EQ(info->data.toHex(), compare.toHex());
 
     // The record's writer: the counted length or nothing.
