@@ -31,14 +31,6 @@
 
 namespace vp::test {
 
-// The diagnosis fields of a record header: area (5 without a record),
-// offset and size.
-inline LE diagnosisFields(const CUnknown* node)
-{
-    return LE().u8(node->getDiagnose() ? node->getDiagnose()->m_byArea : 5).u32(node->GetDiagBitOffset())
-        .u32(node->GetDiagBitSize());
-}
-
 // What a protocol record carries besides its data part, as the layouts of
 // the slaves and the bus master give it.
 struct ProtocolRecord {
@@ -114,15 +106,7 @@ struct SlaveStation : ::testing::Test {
         QHWCatalogContainer::ReleaseInstance();
         releaseCatalog();
     }
-    // The controller of that model as the project's root (id 1).
-    CUnknown* addController(const QString& model)
-    {
-        CAppGlobalFunc::SetMainControlName(model);
-        QString name;
-        const uint id = hw->dataContainer()->addAModule(name, 0);
-        EXPECT_EQ(id, 1u);
-        return hw->getObjectByID(id);
-    }
+    CUnknown* addController(const QString& model) { return addRootController(hw, model); }
     // A node of that class made below the parent by the add road.
     template <typename T>
     T* add(const char* className, CUnknown* parent)
@@ -130,14 +114,6 @@ struct SlaveStation : ::testing::Test {
         QString name = QString::fromLatin1(className);
         const uint id = hw->dataContainer()->addAModule(name, parent->ObjectID());
         return qobject_cast<T*>(hw->getObjectByID(id));
-    }
-    template <typename T>
-    static T* childOf(CUnknown* node)
-    {
-        for (CUnknown* child : node->ChildObjects())
-            if (auto* t = qobject_cast<T*>(child))
-                return t;
-        return nullptr;
     }
     // Enters a node made by hand (and its frame container) into the id map.
     void enter(CUnknown* n)
@@ -150,15 +126,7 @@ struct SlaveStation : ::testing::Test {
         uint errors = 0, warnings = 0;
         return hw->HWCompile(1, errors, warnings);
     }
-    // The root's own stream: the tree without the container's counter.
-    QByteArray treeBytes()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        if (CUnknown* root = hw->getObjectByID(1))
-            root->save(s);
-        return bytes;
-    }
+    QByteArray treeBytes() { return rootStream(hw); }
     QStringList menuOf(CUnknown* node) { return menuTexts(node, win ? win->tree : nullptr); }
 
     InstallFixture install;

@@ -5,7 +5,7 @@
 // stands in the boot file's I/O section; saved and reopened, the stream and
 // the image are the same; damaged streams are refused and leave the open
 // tree.
-#include "StOnlineFixture.h"
+#include "HwEndToEndSupport.h"
 #include "SlaveTestSupport.h"
 
 #include <core/CUnknown.h>
@@ -27,21 +27,13 @@
 
 #include <memory>
 
+using vp::test::childOf;
 using vp::test::LE;
 using vp::test::ProtocolRecord;
 
 namespace {
 
 const sttest::Project kProject{"VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}};
-
-template <typename T>
-T* childOf(CUnknown* node)
-{
-    for (CUnknown* child : node->ChildObjects())
-        if (auto* t = qobject_cast<T*>(child))
-            return t;
-    return nullptr;
-}
 
 // One channel entry of a module record.
 struct Channel {
@@ -52,62 +44,20 @@ struct Channel {
     quint32 bitOffset;
 };
 
-class PortsEndToEnd : public sttest::StOnline {
+class PortsEndToEnd : public vp::test::HwEndToEnd {
 protected:
-    void SetUp() override
+    void prepareCatalog() override
     {
-        sttest::StOnline::SetUp();
-        if (HasFatalFailure())
-            return;
-        CAppGlobalFunc::SetHWFileDir(QStringLiteral(VP_SOURCE_DIR "/hwcatalog/deploy/"));
         CAppGlobalFunc::SetAppVersion(4);
         CAppGlobalFunc::SetCpuMode(QStringLiteral("小型PLC系列"));
-        QHWCatalogContainer::ReleaseInstance();
-        vp::test::releaseCatalog();
-        previousTarget = CAppGlobalFunc::GetTrgCfgInfo();
-        if (previousTarget)
-            target = *previousTarget;
-        // The areas of the test controller's target file.
-        target.m_areaM = 131072;
-        target.m_areaI = 8192;
-        target.m_areaQ = 8192;
-        target.m_areaS = 16384;
-        CAppGlobalFunc::SetTrgCfgInfo(&target);
-        ui = std::make_unique<vp::test::ScriptedUiHost>();
-        plug();
     }
-    void TearDown() override
+    // The areas of the test controller's target file.
+    void prepareTarget(CTrgCfgInfo& t) override
     {
-        unplug();
-        ui.reset();
-        CAppGlobalFunc::SetTrgCfgInfo(previousTarget);
-        CAppGlobalFunc::SetMainControlName(QString());
-        CAppGlobalFunc::SetCpuMode(QString());
-        CAppGlobalFunc::SetAppVersion(0);
-        QHWCatalogContainer::ReleaseInstance();
-        vp::test::releaseCatalog();
-        sttest::StOnline::TearDown();
-    }
-    void plug()
-    {
-        CUnknown::SetGlobalID(0);
-        hw = new QHWContainer(st());
-        st()->SetBaseDpContainer(hw);
-        hw->HWInitializeMemoryList();
-    }
-    void unplug()
-    {
-        st()->SetBaseDpContainer(nullptr);
-        delete hw;
-        hw = nullptr;
-    }
-    CUnknown* addController(const QString& model)
-    {
-        CAppGlobalFunc::SetMainControlName(model);
-        QString name;
-        const uint id = hw->dataContainer()->addAModule(name, 0);
-        EXPECT_EQ(id, 1u);
-        return hw->getObjectByID(id);
+        t.m_areaM = 131072;
+        t.m_areaI = 8192;
+        t.m_areaQ = 8192;
+        t.m_areaS = 16384;
     }
     // The item of that text chosen in the dialog "添加" of the parent.
     template <typename T>
@@ -118,48 +68,6 @@ protected:
         const uint id = hw->dataContainer()->addAModule(name, parent->ObjectID());
         EXPECT_NE(id, 0u) << item.toStdString();
         return qobject_cast<T*>(hw->getObjectByID(id));
-    }
-    QByteArray image()
-    {
-        uint length = 0;
-        std::unique_ptr<char[]> data(hw->HWGetDownloadData(length));
-        return data ? QByteArray(data.get(), int(length)) : QByteArray();
-    }
-    QByteArray bootIoConfig()
-    {
-        plc::isa::BootFile boot;
-        const QByteArray file = cpl.LastBootFile();
-        std::string why;
-        EXPECT_TRUE(plc::isa::readBootFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
-                                           boot, &why))
-            << why;
-        return QByteArray(reinterpret_cast<const char*>(boot.ioConfig.data()), int(boot.ioConfig.size()));
-    }
-    QByteArray saved()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        hw->save(s);
-        return bytes;
-    }
-    QByteArray treeBytes()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        if (CUnknown* root = hw->getObjectByID(1))
-            root->save(s);
-        return bytes;
-    }
-    bool reopen(const QByteArray& bytes)
-    {
-        unplug();
-        plug();
-        QDataStream s(bytes);
-        return hw->load(s);
-    }
-    static QByteArray commConf(const QByteArray& records)
-    {
-        return LE().raw(QByteArray("CommConf", 9)).u8('I').u32(quint32(records.size() + 18)).u32(100).raw(records).b;
     }
     // A PC-based module's record: header, its two items (the option or
     // number parameter and the 16-byte tag), the 17 data bytes with the
@@ -205,11 +113,6 @@ protected:
         head.u32(0xFFFFFFFF).raw(areas).raw(vp::test::diagnosisFields(root).b);
         return head.b + body.b;
     }
-
-    QHWContainer* hw = nullptr;
-    CTrgCfgInfo target;
-    CTrgCfgInfo* previousTarget = nullptr;
-    std::unique_ptr<vp::test::ScriptedUiHost> ui;
 };
 
 }  // namespace
