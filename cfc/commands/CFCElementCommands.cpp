@@ -854,18 +854,10 @@ bool CPasteCmd::Redo(CCFCPOU* pou)
     if (m_bFirst) {
         RelinkElements();
         PlaceElements(pou, m_nPasteCount);
-        m_placed.clear();
-        m_placed.append(m_toPaste);
+        MarkPlaced();
     }
-    for (CCFCElement* e : qAsConst(m_toPaste)) {
-        if (!m_bFirst && isExecuted(e))
-            ++m_nHighestOrder;
-        if (!pou->AddElementToMap(e, -1))
-            return false;
-        e->SetSelected(false);
-        pou->AddSelectElement(e);
-        e->SetSelected(true);
-    }
+    if (!AddToPOU(pou))
+        return false;
     pou->SetMaxOrder(m_nHighestOrder);
     m_bFirst = false;
     const int g = pou->GetGridWidth();
@@ -878,6 +870,26 @@ bool CPasteCmd::Redo(CCFCPOU* pou)
     for (CCFCElement* e : qAsConst(m_placed))
         pou->RerouteLinesOf(e);
     pou->SetPOUChanged(true);
+    return true;
+}
+
+void CPasteCmd::MarkPlaced()
+{
+    m_placed.clear();
+    m_placed.append(m_toPaste);
+}
+
+bool CPasteCmd::AddToPOU(CCFCPOU* pou)
+{
+    for (CCFCElement* e : qAsConst(m_toPaste)) {
+        if (!m_bFirst && isExecuted(e))
+            ++m_nHighestOrder;
+        if (!pou->AddElementToMap(e, -1))
+            return false;
+        e->SetSelected(false);
+        pou->AddSelectElement(e);
+        e->SetSelected(true);
+    }
     return true;
 }
 

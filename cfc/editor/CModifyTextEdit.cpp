@@ -10,7 +10,13 @@
 #include <sharedinfo/CGlobalFunc.h>
 
 #include <common/UiHost.h>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <projdata/CEditorMainWinBase.h>
+#include <cfc/CFCElement.h>
 #include <projdata/CStation.h>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -76,6 +82,30 @@ void CModifyTextEdit::InitEdit(CCFCPOU* pou, double x, double y, double width, d
         connect(m_pAssistant.data(), &CInputAssistant::SendFocusOut, this, &CModifyTextEdit::OnModifyListFocusOut,
                 Qt::QueuedConnection);
     }
+    // Online the text follows the element's value.
+    if (pou && pou->IsOnLine() && pou->CanBeOnLine()) {
+        m_pTimer = new QTimer(this);
+        connect(m_pTimer, &QTimer::timeout, this, &CModifyTextEdit::OnUpdateTextContent);
+        m_pTimer->start(200);
+    }
+}
+
+void CModifyTextEdit::OnUpdateTextContent()
+{
+    CCFCPOU* pou = m_pPOU;
+    CCFCElement* e = m_pElement;
+    if (!pou || !e || !pou->IsOnLine() || !pou->CanBeOnLine() || pou->GetPOUType() != 0)
+        return;
+    if (toPlainText() == e->GetShowText() || !(e->inherits("CCFCInput") || e->inherits("CCFCOutput"))
+        || pou->GetAliasEditState() || pou->GetCommentEditState())
+        return;
+    const QRectF r = pou->InPlaceEditViewportRect(e, false);
+    resize(int(r.width() + 1), int(r.height() + 5));
+    move(int(r.x() + 1), int(r.y() + 1));
+    setAlignment(Qt::AlignRight);
+    setPlainText(e->GetShowText());
+    if (e->GetFindTextStart() >= 0 && e->GetFindTextEnd() >= e->GetFindTextStart())
+        SelectRange(e->GetFindTextStart(), qMin(e->GetFindTextEnd(), toPlainText().size()));
 }
 
 void CModifyTextEdit::openAssistant(int position, const QString& before)
@@ -126,10 +156,18 @@ void CModifyTextEdit::OnTextChang()
         if (CCFCScene* scene = m_pPOU->GetEditorScene())
             connect(m_pList.data(), &CAutoCompleteListCtrl::SendMouseDoubleClick, scene,
                     &CCFCScene::OnBoxNameAutoComplete);
+        connect(m_pList.data(), &CAutoCompleteListCtrl::SendFocusOut, this, &CModifyTextEdit::OnModifyListFocusOut);
     }
     const float zoom = CGlobalFunc::GetZoomRatio();
     m_pList->resize(int(zoom * 145), int(zoom * 150));
-    m_pList->move(mapTo(view, QPoint(0, 0)) + QPoint(width() / 2, height() + 1));
+    // The list hangs in the window (the chart's edge does not cut it off),
+    // below the middle of the editor.
+    QWidget* host = QApplication::topLevelAt(view->mapToGlobal(QPoint(0, 0)));
+    if (!host || !host->isAncestorOf(this))
+        host = view;
+    if (m_pList->parentWidget() != host)
+        m_pList->setParent(host);
+    m_pList->move(mapTo(host, QPoint(0, 0)) + QPoint(width() / 2, height() + 1));
     if (m_pList->FillFor(toPlainText()))
         m_pList->show();
     else
@@ -170,7 +208,16 @@ void CModifyTextEdit::ReleaseHelpers()
 
 bool CModifyTextEdit::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && !editable()) {
+    const bool idle = CAppGlobalFunc::GetOnLineIdleFlag();
+    const bool writable = m_pPOU && m_pPOU->GetPOUReadOnlyOrRW() == 0;
+    if (e->type() == QEvent::InputMethod && (idle || writable)) {
+        // A point from the input method opens the member list as the key does.
+        auto* input = static_cast<QInputMethodEvent*>(e);
+        if (input->commitString() == QLatin1String(".") && m_pPOU && !m_pPOU->GetAliasEditState()
+            && !m_pPOU->GetCommentEditState() && !m_pPOU->GetPOUDetailEditState())
+            openAssistant(textCursor().position() + 1, toPlainText() + QLatin1Char('.'));
+    }
+    if (e->type() == QEvent::KeyPress && !idle && !writable) {
         auto* key = static_cast<QKeyEvent*>(e);
         const bool consumed = key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy) ||
                               key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Cut) ||
@@ -192,9 +239,12 @@ void CModifyTextEdit::mousePressEvent(QMouseEvent* e)
 
 void CModifyTextEdit::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    // A double click selects no word: only the plain mouse handling runs.
-    if (editable())
-        QTextEdit::mouseMoveEvent(e);
+    // A double click selects no word: it is handled as a mouse move.
+    if (!editable())
+        return;
+    QMouseEvent move(QEvent::MouseMove, e->localPos(), e->windowPos(), e->screenPos(), Qt::NoButton, e->buttons(),
+                     e->modifiers(), e->source());
+    QTextEdit::mouseMoveEvent(&move);
 }
 
 void CModifyTextEdit::mouseMoveEvent(QMouseEvent* e)
@@ -244,23 +294,36 @@ void CModifyTextEdit::keyPressEvent(QKeyEvent* e)
 
 void CModifyTextEdit::focusOutEvent(QFocusEvent* e)
 {
-    // A popup of the view (its context menu) or the Edit menu keeps the
-    // edit open.
-    if (e->reason() == Qt::PopupFocusReason)
-        return;
+    if (e->reason() == Qt::PopupFocusReason) {
+        // The workbench's Edit menu, or a popup of the chart itself (its
+        // context menu, the mouse over the chart), keeps the edit open.
+        CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin();
+        auto* bar = main ? qobject_cast<QMenuBar*>(main->menuWidget()) : nullptr;
+        QAction* active = bar ? bar->activeAction() : nullptr;
+        if (active && active->text().contains(QStringLiteral("编辑"), Qt::CaseInsensitive)) {
+            e->ignore();
+            return;
+        }
+        if (!active && m_pPOU && m_pPOU->GetView()) {
+            QWidget* viewport = m_pPOU->GetView()->viewport();
+            if (viewport->rect().contains(viewport->mapFromGlobal(vp::ui::cursorPos())))
+                return;
+        }
+    }
     if (m_bIgnoreFocusOut) {
         m_bIgnoreFocusOut = false;
         return;
     }
-    if (m_pList && m_pList->isVisible() && m_pList->hasFocus())
-        return;
-    CStation* station = CAppGlobalFunc::GetStation();
-    if (station && station->ReplaceDialog())
-        return;
-    if (!m_pPOU) {
+    if (m_pList && m_pList->isVisible()) {
+        if (m_pList->hasFocus() || !m_pPOU)
+            return;
+    } else if (!m_pPOU) {
         QTextEdit::focusOutEvent(e);
         return;
     }
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (station && station->ReplaceDialog())
+        return;
     ReleaseHelpers();
     emit SendCFCEditState();
 }

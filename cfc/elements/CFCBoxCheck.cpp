@@ -18,18 +18,6 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 
-namespace {
-
-bool isOperatorName(const QString& op)
-{
-    return CIECPOU::IsArithmeticOperators(op) || CIECPOU::IsLogicOperators(op) || CIECPOU::IsBitShiftOperators(op)
-           || CIECPOU::IsComparisionOperators(op) || CIECPOU::IsSelectionOperators(op)
-           || CIECPOU::IsBasicMathOperators(op) || CIECPOU::IsTypeConversionOperator(op)
-           || op == QLatin1String("TRUNC") || op == QLatin1String("MOVE") || op == QLatin1String("SIZEOF")
-           || op == QLatin1String("ADR") || op == QLatin1String("VAL");
-}
-
-}  // namespace
 
 void CCFCBox::ReportAt(CCFCPOU* pou, int index, const QString& content, qint8 side, int pinIndex, bool warning)
 {
@@ -82,107 +70,37 @@ void CCFCBox::ReportAssignability(CCFCPOU* pou, int pin, int fromId, const QStri
 
 void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
 {
+    if (!pou)
+        return;
     const QString op = m_strText.trimmed().toUpper();
-    const int last = m_inputPins.size() - 1;
-    CBaseDB* result = m_pBoxVar;
-    int id = -1;
-    QString name;
-    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("TRUNC")) {
-        QString from, to;
-        if (op == QLatin1String("TRUNC"))
-            from = QStringLiteral("REAL");
-        else
-            SplitConversionTypes(from, to);
-        const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
-        const QStringList wide{QStringLiteral("LINT"), QStringLiteral("ULINT"), QStringLiteral("LWORD")};
-        if (target && ((!target->m_supportLReal && (from == QLatin1String("LREAL") || to == QLatin1String("LREAL")))
-                       || (!target->m_support64Bit && (wide.contains(from) || wide.contains(to))))) {
-            ReportAt(pou, 2507, QStringLiteral("不支持指令'%1'").arg(m_strText));
-        } else if (GetInputPin(1) && OperandType(pou, 1, id, name, false)) {
-            ReportAssignability(pou, 1, id, name, CIECDataTypeInfo::GetIECType(from), from);
-        }
-    } else if (op == QLatin1String("MOVE")) {
-        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !result)
-            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
-    } else if (op == QLatin1String("SIZEOF")) {
-        if (!result) {
-            ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
-        } else if (result->GetType().compare(QLatin1String("WORD"), Qt::CaseInsensitive) == 0 && GetInputPin(1)) {
-            pou->GetInputTypeByInputPin(GetInputPin(1), id, name);
-            if (id == -1)
-                ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
-        }
-    } else if (op == QLatin1String("ADR")) {
-        CheckAdrInput(pou);
-    } else if (op == QLatin1String("VAL")) {
-        if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && id != vp::TypeId::Pointer)
-            ReportAt(pou, 2502, QStringLiteral("只有'POINTER'类型变量才能取值"), 1, 1);
-    } else if (CIECPOU::IsArithmeticOperators(op)) {
+    if (CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("TRUNC"))
+        CheckConversionInput(pou);
+    else if (op == QLatin1String("MOVE"))
+        CheckMoveInput(pou);
+    else if (op == QLatin1String("SIZEOF"))
+        CheckSizeofInput(pou);
+    else if (CIECPOU::IsArithmeticOperators(op))
         CheckArithmeticInputs(pou);
-    } else if (CIECPOU::IsLogicOperators(op)) {
-        for (int i = 1; i <= last; ++i) {
-            if (!OperandType(pou, i, id, name, false))
-                continue;
-            if (!CIECDataTypeInfo::IsAnyBitString(id))
-                ReportAt(pou, 2502, QStringLiteral("只有'ANY_BIT'类型可以作为'%1'的输入").arg(m_strText), 1, i);
-            else if (result)
-                ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
-        }
-    } else if (CIECPOU::IsBitShiftOperators(op)) {
-        for (int i = 1; i <= last; ++i)
-            if (OperandType(pou, i, id, name, false) && !CIECDataTypeInfo::IsAnyInt(id))
-                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
-    } else if (CIECPOU::IsComparisionOperators(op)) {
-        int widestId = -1;
-        QString widest;
-        pou->GetBoxVarTypeFormPinIndex(const_cast<CCFCBox*>(this), 1, widestId, widest);
-        for (int i = 1; i <= last; ++i) {
-            if (!OperandType(pou, i, id, name, true))
-                continue;
-            if (CIECDataTypeInfo::IsSimpleType(id)) {
-                if (!widest.isEmpty())
-                    ReportAssignability(pou, i, id, name, widestId, widest);
-            } else if (id == 8) {
-                if (!widest.isEmpty() && CIECDataTypeInfo::IsSimpleType(widestId)
-                    && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, widestId) == TM_NotAssignable)
-                    ReportAt(pou, 2502, kCannot.arg(name, widestId == 25 ? QStringLiteral("BYTE") : widest), 1, i);
-            } else {
-                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
-            }
-        }
-    } else if (CIECPOU::IsSelectionOperators(op)) {
-        int first = 1;
-        if (op == QLatin1String("MUX") || op == QLatin1String("SEL")) {
-            first = 2;
-            const bool mux = op == QLatin1String("MUX");
-            if (OperandType(pou, 1, id, name, true)) {
-                const int wanted = mux ? CIECDataTypeInfo::GetIECType(QStringLiteral("LWORD")) : 0;
-                if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, wanted) == TM_NotAssignable)
-                    ReportAt(pou, 2502, kCannot.arg(name, mux ? QStringLiteral("整数") : QStringLiteral("BOOL")), 1, 1);
-            }
-        }
-        for (int i = first; i <= last; ++i) {
-            if (!OperandType(pou, i, id, name, true))
-                continue;
-            if (CIECDataTypeInfo::IsSimpleType(id) && id != 13) {
-                if (result)
-                    ReportAssignability(pou, i, id, name, result->GetTypeID(), result->GetType());
-            } else {
-                ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
-            }
-        }
-    } else if (CIECPOU::IsBasicMathOperators(op)) {
-        // The routines compute in the target's basic-math type.
-        const int math = CIECPOU::GetBasicMathReturnType();
-        for (int i = 1; i <= last; ++i) {
-            if (!OperandType(pou, i, id, name, false))
-                continue;
-            if (!CIECDataTypeInfo::IsAnyReal(id))
-                ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
-            ReportAssignability(pou, i, id, name, math, CIECDataTypeInfo::GetIECType(math));
-        }
+    else if (CIECPOU::IsLogicOperators(op))
+        CheckLogicInputs(pou);
+    else if (CIECPOU::IsBitShiftOperators(op))
+        CheckBitShiftInputs(pou);
+    else if (CIECPOU::IsComparisionOperators(op))
+        CheckComparisonInputs(pou);
+    else if (CIECPOU::IsSelectionOperators(op))
+        CheckSelectionInputs(pou);
+    else if (CIECPOU::IsBasicMathOperators(op))
+        CheckBasicMathInputs(pou);
+    else if (op == QLatin1String("ADR"))
+        CheckAdrInput(pou);
+    else if (op == QLatin1String("VAL"))
+        CheckValInput(pou);
+    else {
+        ReportAt(pou, 2506, QStringLiteral("块类型'%1'不存在").arg(m_strText));
+        return;
     }
     // Negated pins take truth values only.
+    const int last = m_inputPins.size() - 1;
     for (int i = 1; i <= last; ++i) {
         CCFCInputPin* in = GetInputPin(i);
         if (!in || !in->IsLinked() || !in->IsNegate())
@@ -193,8 +111,174 @@ void CCFCBox::CheckOperatorInputs(CCFCPOU* pou)
         if (typeId != -1 && !CIECDataTypeInfo::CanBeSetNot(typeId))
             ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 1, i);
     }
+    CBaseDB* result = m_pBoxVar;
     if (GetOutputPin(1) && GetOutputPin(1)->IsNegate() && result && !CIECDataTypeInfo::CanBeSetNot(result->GetTypeID()))
         ReportAt(pou, 2502, QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反"), 2, 1);
+}
+
+void CCFCBox::CheckConversionInput(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    if (!pou || !(CIECPOU::IsTypeConversionOperator(op) || op == QLatin1String("TRUNC")))
+        return;
+    QString from, to;
+    if (op == QLatin1String("TRUNC"))
+        from = QStringLiteral("REAL");
+    else
+        SplitConversionTypes(from, to);
+    const CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
+    const QStringList wide{QStringLiteral("LINT"), QStringLiteral("ULINT"), QStringLiteral("LWORD")};
+    if (target && ((!target->m_supportLReal && (from == QLatin1String("LREAL") || to == QLatin1String("LREAL")))
+                   || (!target->m_support64Bit && (wide.contains(from) || wide.contains(to))))) {
+        ReportAt(pou, 2507, QStringLiteral("不支持指令'%1'").arg(m_strText));
+        return;
+    }
+    int id = -1;
+    QString name;
+    if (GetInputPin(1) && OperandType(pou, 1, id, name, false))
+        ReportAssignability(pou, 1, id, name, CIECDataTypeInfo::GetIECType(from), from);
+}
+
+void CCFCBox::CheckMoveInput(CCFCPOU* pou)
+{
+    if (!pou || m_strText.trimmed().compare(QLatin1String("MOVE"), Qt::CaseInsensitive) != 0)
+        return;
+    int id = -1;
+    QString name;
+    // Every type moves; a value needs a result to go to.
+    if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && !m_pBoxVar)
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+}
+
+void CCFCBox::CheckSizeofInput(CCFCPOU* pou)
+{
+    if (!pou || m_strText.trimmed().compare(QLatin1String("SIZEOF"), Qt::CaseInsensitive) != 0)
+        return;
+    if (!m_pBoxVar) {
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+        return;
+    }
+    if (m_pBoxVar->GetType().compare(QLatin1String("WORD"), Qt::CaseInsensitive) != 0 || !GetInputPin(1))
+        return;
+    int id = -1;
+    QString name;
+    pou->GetInputTypeByInputPin(GetInputPin(1), id, name);
+    if (id == -1)
+        ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
+}
+
+void CCFCBox::CheckValInput(CCFCPOU* pou)
+{
+    if (!pou || m_strText.trimmed().compare(QLatin1String("VAL"), Qt::CaseInsensitive) != 0)
+        return;
+    int id = -1;
+    QString name;
+    if (GetInputPin(1) && OperandType(pou, 1, id, name, false) && id != vp::TypeId::Pointer)
+        ReportAt(pou, 2502, QStringLiteral("只有'POINTER'类型变量才能取值"), 1, 1);
+}
+
+void CCFCBox::CheckLogicInputs(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    int id = -1;
+    QString name;
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        if (!OperandType(pou, i, id, name, false))
+            continue;
+        if (!CIECDataTypeInfo::IsAnyBitString(id))
+            ReportAt(pou, 2502, QStringLiteral("只有'ANY_BIT'类型可以作为'%1'的输入").arg(m_strText), 1, i);
+        else if (m_pBoxVar)
+            ReportAssignability(pou, i, id, name, m_pBoxVar->GetTypeID(), m_pBoxVar->GetType());
+    }
+}
+
+void CCFCBox::CheckBitShiftInputs(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    int id = -1;
+    QString name;
+    // The value and the shift count alike; the result is not looked at.
+    for (int i = 1; i < m_inputPins.size(); ++i)
+        if (OperandType(pou, i, id, name, false) && !CIECDataTypeInfo::IsAnyInt(id))
+            ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+}
+
+void CCFCBox::CheckComparisonInputs(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    // Every operand against the widest type among the values fed in.
+    QString widest = pou->FindMaxPriorityPinType(this);
+    const int widestId = widest.isEmpty() ? -1 : CIECDataTypeInfo::GetIECType(widest);
+    int id = -1;
+    QString name;
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        if (!OperandType(pou, i, id, name, true))
+            continue;
+        if (CIECDataTypeInfo::IsSimpleType(id)) {
+            if (!widest.isEmpty())
+                ReportAssignability(pou, i, id, name, widestId, widest);
+        } else if (id == DT_STRING) {
+            if (!widest.isEmpty() && CIECDataTypeInfo::IsSimpleType(widestId)
+                && CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, widestId) == TM_NotAssignable) {
+                // A ZO is named as the byte it is, here and from now on.
+                if (widestId == DT_ZO)
+                    widest = QStringLiteral("BYTE");
+                ReportAt(pou, 2502, kCannot.arg(name, widest), 1, i);
+            }
+        } else {
+            ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+        }
+    }
+}
+
+void CCFCBox::CheckSelectionInputs(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    const QString op = m_strText.trimmed().toUpper();
+    int id = -1;
+    QString name;
+    int first = 1;
+    if (op == QLatin1String("MUX") || op == QLatin1String("SEL")) {
+        // The selector: an integer for MUX, a truth value for SEL.
+        first = 2;
+        const bool mux = op == QLatin1String("MUX");
+        if (OperandType(pou, 1, id, name, true)) {
+            const int wanted = mux ? CIECDataTypeInfo::GetIECType(QStringLiteral("LWORD")) : 0;
+            if (CIECDataTypeInfo::CanFormerBeAssignedToLatter(id, wanted) == TM_NotAssignable)
+                ReportAt(pou, 2502, kCannot.arg(name, mux ? QStringLiteral("整数") : QStringLiteral("BOOL")), 1, 1);
+        }
+    }
+    for (int i = first; i < m_inputPins.size(); ++i) {
+        if (!OperandType(pou, i, id, name, true))
+            continue;
+        if (CIECDataTypeInfo::IsSimpleType(id) && id != DT_POINTER) {
+            if (m_pBoxVar)
+                ReportAssignability(pou, i, id, name, m_pBoxVar->GetTypeID(), m_pBoxVar->GetType());
+        } else {
+            ReportAt(pou, 2510, kNotIn.arg(name, m_strText), 1, i);
+        }
+    }
+}
+
+void CCFCBox::CheckBasicMathInputs(CCFCPOU* pou)
+{
+    if (!pou)
+        return;
+    // The routines compute in the target's basic-math type.
+    const int math = CIECPOU::GetBasicMathReturnType();
+    int id = -1;
+    QString name;
+    for (int i = 1; i < m_inputPins.size(); ++i) {
+        if (!OperandType(pou, i, id, name, false))
+            continue;
+        if (!CIECDataTypeInfo::IsAnyReal(id))
+            ReportAt(pou, 2502, kNotIn.arg(name, m_strText), 1, i);
+        ReportAssignability(pou, i, id, name, math, CIECDataTypeInfo::GetIECType(math));
+    }
 }
 
 bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
@@ -692,10 +776,7 @@ bool CCFCBox::CheckElement(CCFCPOU* pou)
         return false;
     const QString type = m_strText;
     if (m_nBoxKind == Operator) {
-        if (!isOperatorName(type.trimmed().toUpper()))
-            ReportAt(pou, 2506, QStringLiteral("块类型'%1'不存在").arg(type));
-        else
-            CheckOperatorInputs(pou);
+        CheckOperatorInputs(pou);
     } else {
         CPOUInfo info;
         if (!CIECPOU::GetPOUInfo(type, info)) {

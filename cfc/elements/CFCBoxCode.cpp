@@ -208,7 +208,7 @@ tagXcgTreeNode* CCFCBox::GetFBCallTreeNode(CCFCPOU* pou)
     return inputs;
 }
 
-tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou)
+tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou, tagXcgTreeNode** declarations)
 {
     CPOU* callee = CGlobalFunc::GetPOU(m_strText);
     CLocalVarContainer* vars = callee ? callee->GetLocalVarContainer() : nullptr;
@@ -252,6 +252,21 @@ tagXcgTreeNode* CCFCBox::GetFunParameterTreeNode(CCFCPOU* pou)
             return nullptr;
         cells << cell;
     }
+    // The function writes its outputs through their addresses; the box
+    // shows none of them, so each gets a scratch variable of its own.
+    for (CBaseDB* output : qAsConst(vars->m_outputs)) {
+        tagXcgSymbol* scratch = output ? pou->GetFunTempSymbol(output) : nullptr;
+        tagXcgTreeNode* declaration = scratch ? CIECPOU::NewXcgTreeNode(kind::LocalDecl, vt::None) : nullptr;
+        tagXcgTreeNode* address = declaration ? CIECPOU::NewXcgTreeNode(kind::LocalAddr, vt::Address) : nullptr;
+        tagXcgTreeNode* cell = address ? cellOf(vt::Address, address) : nullptr;
+        if (!cell)
+            return nullptr;
+        vp::xcg::setValuePointer(declaration, scratch);
+        vp::xcg::setValuePointer(address, scratch);
+        if (declarations)
+            appendChain(*declarations, declaration);
+        cells << cell;
+    }
     if (CStringDB::IsStringType(GetFunctionReturnType(), true)) {
         tagXcgSymbol* buffer = nullptr;
         tagXcgTreeNode* address = pou->LookupLocalSymbol(m_strText, buffer) && buffer
@@ -289,8 +304,9 @@ tagXcgTreeNode* CCFCBox::GetFunCallTreeNode(CCFCPOU* pou)
         return nullptr;
     int type = -1;
     tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, type);
+    tagXcgTreeNode* scratch = nullptr;
     tagXcgTreeNode* call = target ? callNode(pou, m_strText, isString ? vt::Address : qint8(type),
-                                             GetFunParameterTreeNode(pou))
+                                             GetFunParameterTreeNode(pou, &scratch))
                                   : nullptr;
     if (!call)
         return nullptr;
@@ -308,10 +324,11 @@ tagXcgTreeNode* CCFCBox::GetFunCallTreeNode(CCFCPOU* pou)
     statement = statement ? pou->ForceGuarded(m_pBoxVar->GetName(), statement) : nullptr;
     if (!statement)
         return nullptr;
-    if (!buffer)
-        return statement;
-    appendChain(buffer, statement);
-    return buffer;
+    // The buffer and the scratch outputs are declared before the call.
+    tagXcgTreeNode* chain = buffer;
+    appendChain(chain, scratch);
+    appendChain(chain, statement);
+    return chain;
 }
 
 // --- operators ------------------------------------------------------------------------
@@ -329,16 +346,27 @@ tagXcgTreeNode* binary(quint8 k, int t, tagXcgTreeNode* left, tagXcgTreeNode* ri
     return node;
 }
 
-tagXcgTreeNode* select3(int t, tagXcgTreeNode* condition, tagXcgTreeNode* whenTrue, tagXcgTreeNode* whenFalse)
+// IF condition THEN whenTrue ELSE whenFalse (no else part when it is null).
+tagXcgTreeNode* ifElse(tagXcgTreeNode* condition, tagXcgTreeNode* whenTrue, tagXcgTreeNode* whenFalse)
 {
-    tagXcgTreeNode* node = condition && whenTrue && whenFalse ? CIECPOU::NewXcgTreeNode(kind::Select, qint8(t))
-                                                              : nullptr;
+    tagXcgTreeNode* node = condition && whenTrue ? CIECPOU::NewXcgTreeNode(kind::IfElse, vt::None) : nullptr;
     if (!node)
         return nullptr;
     setChild(node, 0, condition);
     setChild(node, 1, whenTrue);
-    setChild(node, 2, whenFalse);
+    if (whenFalse)
+        setChild(node, 2, whenFalse);
     return node;
+}
+
+// The node kind of the operator named like the box (any case); 0 for none.
+quint8 kindNamed(const QString& text, std::initializer_list<std::pair<const char*, quint8>> table)
+{
+    const QString op = text.trimmed();
+    for (const auto& entry : table)
+        if (op.compare(QLatin1String(entry.first), Qt::CaseInsensitive) == 0)
+            return entry.second;
+    return 0;
 }
 
 bool logical(int t)
@@ -347,6 +375,270 @@ bool logical(int t)
 }
 
 }  // namespace
+
+tagXcgTreeNode* CCFCBox::ResultLeftValue(CCFCPOU* pou, int& t)
+{
+    t = -1;
+    tagXcgTreeNode* target = pou && m_pBoxVar ? pou->TempVarLeftValue(m_pBoxVar, t) : nullptr;
+    return target && t > 0 ? target : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::Operand(CCFCPOU* pou, int pin)
+{
+    return pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(pin));
+}
+
+tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
+{
+    if (!pou || !m_pBoxVar)
+        return nullptr;
+    const QString op = m_strText.trimmed().toUpper();
+    if (CIECPOU::IsTypeConversionOperator(op))
+        return GetTypeConversionTreeNode(pou);
+    if (op == QLatin1String("MOVE"))
+        return GetMoveTreeNode(pou);
+    if (op == QLatin1String("SIZEOF"))
+        return GetSizeOfTreeNode(pou);
+    if (op == QLatin1String("ADR"))
+        return GetAdrTreeNode(pou);
+    if (op == QLatin1String("VAL"))
+        return GetValTreeNode(pou);
+    // No other operator gives a block (STRING, array, structure).
+    if (isBlockType(m_pBoxVar->GetTypeID()))
+        return nullptr;
+    if (CIECPOU::IsArithmeticOperators(op))
+        return GetArithmeticTreeNode(pou);
+    if (CIECPOU::IsLogicOperators(op))
+        return GetLogicTreeNode(pou);
+    if (CIECPOU::IsBitShiftOperators(op))
+        return GetBitShiftTreeNode(pou);
+    if (CIECPOU::IsComparisionOperators(op))
+        return GetComparisonTreeNode(pou);
+    if (CIECPOU::IsSelectionOperators(op))
+        return GetSelectionTreeNode(pou);
+    if (CIECPOU::IsBasicMathOperators(op))
+        return GetBasicMathTreeNode(pou);
+    return nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetArithmeticTreeNode(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    if (op == QLatin1String("ADD") || op == QLatin1String("SUB") || op == QLatin1String("MUL"))
+        return GetAddSubMulTreeNode(pou);
+    if (op == QLatin1String("DIV") || op == QLatin1String("MOD"))
+        return GetDivModTreeNode(pou);
+    return nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetAddSubMulTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    const int pointerKind = GetPointerArithmeticKind(pou);
+    tagXcgTreeNode* value = nullptr;
+    if (pointerKind == PointerPlusNumbers) {
+        // The POINTER moved by the integers, in bytes; a BOOL counts as a byte.
+        int pointerPin = -1;
+        for (int i = 1; i <= last && pointerPin < 0; ++i) {
+            tagXcgTreeNode* o = Operand(pou, i);
+            if (o && o->valueType == vt::Address)
+                pointerPin = i;
+        }
+        tagXcgTreeNode* top = pointerPin > 0 ? CIECPOU::NewXcgTreeNode(kind::AddrAdd, vt::Address) : nullptr;
+        tagXcgTreeNode* pointer = top ? Operand(pou, pointerPin) : nullptr;
+        if (!pointer)
+            return nullptr;
+        setChild(top, 0, pointer);
+        for (int i = 1; i <= last; ++i) {
+            if (i == pointerPin)
+                continue;
+            tagXcgTreeNode* o = Operand(pou, i);
+            if (o && o->valueType == vt::Bool)
+                o = CCFCPOU::ConvertValue(o, vt::UInt8);
+            if (!o)
+                return nullptr;
+            if (top->child[1]) {
+                tagXcgTreeNode* above = CIECPOU::NewXcgTreeNode(kind::AddrAdd, vt::Address);
+                if (!above)
+                    return nullptr;
+                setChild(above, 0, top);
+                top = above;
+            }
+            setChild(top, 1, o);
+        }
+        return GetBoxVarAsgnTreeNode(target, vt::Address, top, pou);
+    }
+    tagXcgTreeNode* first = Operand(pou, 1);
+    tagXcgTreeNode* left = CCFCPOU::ConvertValue(first, t);
+    tagXcgTreeNode* right = Operand(pou, 2);
+    if (pointerKind == PointerMinusNumber) {
+        // The integer moves the POINTER as it is; a BOOL counts as a byte.
+        if (right && right->valueType == vt::Bool)
+            right = CCFCPOU::ConvertValue(right, vt::UInt8);
+    } else {
+        right = CCFCPOU::ConvertValue(right, t);
+    }
+    quint8 k = kind::Mul;
+    if (op == QLatin1String("ADD"))
+        k = kind::Add;
+    else if (op == QLatin1String("SUB"))
+        k = t == vt::Address && first && first->valueType == vt::Address ? kind::AddrSub : kind::Sub;
+    value = binary(k, t, left, right);
+    for (int i = 3; value && i <= last; ++i)
+        value = binary(k, t, value, CCFCPOU::ConvertValue(Operand(pou, i), t));
+    return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetDivModTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
+    const quint8 k = m_strText.trimmed().compare(QLatin1String("DIV"), Qt::CaseInsensitive) == 0 ? kind::Div : kind::Mod;
+    tagXcgTreeNode* left = CCFCPOU::ConvertValue(Operand(pou, 1), t);
+    tagXcgTreeNode* divisor = Operand(pou, 2);
+    tagXcgTreeNode* quotient = binary(k, t, left, CCFCPOU::ConvertValue(divisor, t));
+    tagXcgTreeNode* assign = quotient ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+    if (!assign)
+        return nullptr;
+    setChild(assign, 0, target);
+    setChild(assign, 1, quotient);
+    if (!CIECPOU::NeedProtectDivideZero())
+        return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
+    // A zero divisor stores the left operand plus the routine's value
+    // instead of dividing; the divisor is tested as it is read.
+    tagXcgTreeNode* zero = CIECPOU::GetEqual0LogicTreeNode(CIECPOU::GetTreeNodeCopy(divisor));
+    tagXcgSymbol* fault = pou->LookupXcgSymbol(QStringLiteral("Divide_By_0"));
+    tagXcgTreeNode* call = zero && fault ? CIECPOU::NewXcgTreeNode(kind::Call, vt::UInt8) : nullptr;
+    tagXcgTreeNode* routine = call ? CIECPOU::NewXcgTreeNode(kind::GlobalAddr, vt::Address) : nullptr;
+    tagXcgTreeNode* args = routine ? endCell() : nullptr;
+    if (!args)
+        return nullptr;
+    vp::xcg::setValuePointer(routine, fault);
+    setChild(call, 0, args);
+    setChild(call, 1, routine);
+    tagXcgTreeNode* sum = binary(kind::Add, t, CIECPOU::GetTreeNodeCopy(left), CCFCPOU::ConvertValue(call, t));
+    tagXcgTreeNode* instead = sum ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+    tagXcgTreeNode* to = instead ? CIECPOU::GetTreeNodeCopy(target) : nullptr;
+    if (!to)
+        return nullptr;
+    setChild(instead, 0, to);
+    setChild(instead, 1, sum);
+    tagXcgTreeNode* whenZero = pou->ForceGuarded(m_pBoxVar->GetName(), instead);
+    tagXcgTreeNode* otherwise = pou->ForceGuarded(m_pBoxVar->GetName(), CIECPOU::GetTreeNodeCopy(assign));
+    return whenZero && otherwise ? ifElse(zero, whenZero, otherwise) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetLogicTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
+    const QString op = m_strText.trimmed().toUpper();
+    const int last = m_inputPins.size() - 1;
+    tagXcgTreeNode* x = CCFCPOU::ConvertValue(Operand(pou, 1), t);
+    tagXcgTreeNode* value = nullptr;
+    if (op == QLatin1String("NOT")) {
+        value = x ? CIECPOU::NewXcgTreeNode(logical(t) ? kind::LogicNot : kind::BitNot, qint8(t)) : nullptr;
+        if (value)
+            setChild(value, 0, x);
+    } else if (op == QLatin1String("AND") || op == QLatin1String("OR") || op == QLatin1String("XOR")) {
+        const int index = op == QLatin1String("AND") ? 0 : op == QLatin1String("OR") ? 1 : 2;
+        const quint8 k = quint8((logical(t) ? kind::LogicAnd : kind::BitAnd) + index);
+        value = binary(k, t, x, CCFCPOU::ConvertValue(Operand(pou, 2), t));
+        for (int i = 3; value && i <= last; ++i)
+            value = binary(k, t, value, CCFCPOU::ConvertValue(Operand(pou, i), t));
+    }
+    return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetBitShiftTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
+    const quint8 k = kindNamed(m_strText,
+                               {{"SHL", kind::Shl}, {"SHR", kind::Shr}, {"ROL", kind::Rol}, {"ROR", kind::Ror}});
+    if (!k)
+        return nullptr;
+    tagXcgTreeNode* value = binary(k, t, CCFCPOU::ConvertValue(Operand(pou, 1), t),
+                                   CCFCPOU::ConvertValue(Operand(pou, 2), vt::Int32));
+    return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetComparisonTreeNode(CCFCPOU* pou)
+{
+    const quint8 k = kindNamed(m_strText, {{"GT", kind::Gt}, {"LT", kind::Lt}, {"GE", kind::Ge}, {"LE", kind::Le},
+                                           {"EQ", kind::Eq}, {"NE", kind::Ne}});
+    if (!k)
+        return nullptr;
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    tagXcgTreeNode* a = target ? Operand(pou, 1) : nullptr;
+    tagXcgTreeNode* b = a ? Operand(pou, 2) : nullptr;
+    if (!b)
+        return nullptr;
+    int c = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(a->valueType, b->valueType);
+    tagXcgTreeNode* compare = nullptr;
+    if (c < 0) {
+        // STRING values travel as their addresses: compared by the
+        // run-time routine, whose sign says the order.
+        if (a->valueType != vt::Address || b->valueType != vt::Address)
+            return nullptr;
+        compare = binary(k, vt::Int16,
+                         vp::iec::tree::systemCall(pou, "sysStrCmp", vt::Int16, {{vt::Address, a}, {vt::Address, b}}),
+                         vp::iec::tree::constant(vt::Int16, 0));
+    } else {
+        const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
+        if (c == vt::UInt32 && !target2)
+            c = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
+        else if (c == vt::UInt16 && target2)
+            c = vt::Int32;
+        compare = binary(k, c, CCFCPOU::ConvertValue(a, c), CCFCPOU::ConvertValue(b, c));
+    }
+    tagXcgTreeNode* assign = compare ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
+    if (!assign)
+        return nullptr;
+    setChild(assign, 0, target);
+    setChild(assign, 1, compare);
+    return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
+}
+
+tagXcgTreeNode* CCFCBox::GetBasicMathTreeNode(CCFCPOU* pou)
+{
+    tagXcgTreeNode* x = Operand(pou, 1);
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target || !x)
+        return nullptr;
+    if (m_strText.trimmed().compare(QLatin1String("ABS"), Qt::CaseInsensitive) == 0)
+        return GetBoxVarAsgnTreeNode(target, t, CIECPOU::GetABSTreeNode(x), pou);
+    // The run-time routine of that name in the basic-math type.
+    const int m = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
+    if (m <= 0)
+        return nullptr;
+    const bool expt = m_strText.trimmed().compare(QLatin1String("EXPT"), Qt::CaseInsensitive) == 0;
+    tagXcgTreeNode* args = endCell();
+    for (int i = expt ? 2 : 1; args && i >= 1; --i) {
+        tagXcgTreeNode* value = CCFCPOU::ConvertValue(i == 1 ? x : Operand(pou, i), m);
+        tagXcgTreeNode* cell = value ? CIECPOU::NewXcgTreeNode(kind::ArgCell, qint8(m)) : nullptr;
+        if (!cell)
+            return nullptr;
+        setChild(cell, 0, value);
+        setChild(cell, 1, args);
+        args = cell;
+    }
+    tagXcgTreeNode* call = callNode(pou, m_strText, qint8(m), args);
+    return call ? GetBoxVarAsgnTreeNode(target, t, call, pou) : nullptr;
+}
 
 tagXcgTreeNode* CCFCBox::GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou)
 {
@@ -359,199 +651,221 @@ tagXcgTreeNode* CCFCBox::GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, ta
     return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
 }
 
-tagXcgTreeNode* CCFCBox::GetOperatorBoxTreeNode(CCFCPOU* pou)
-{
-    if (!pou || !m_pBoxVar)
-        return nullptr;
-    const QString op = m_strText.trimmed().toUpper();
-    int t = -1;
-    tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, t);
-    if (!target || t <= 0)
-        return nullptr;
-    auto operand = [&](int pin) { return pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(pin)); };
-    auto operandAs = [&](int pin, int type) { return CCFCPOU::ConvertValue(operand(pin), type); };
-    const int last = m_inputPins.size() - 1;
-    tagXcgTreeNode* value = nullptr;
-    const bool block = isBlockType(m_pBoxVar->GetTypeID());
-    // A block result (STRING, array, structure) is copied whole from the
-    // address of its source; a copy that cannot be built is an empty
-    // statement, so that the EN/ENO framing still applies.
-    auto copyInto = [&](tagXcgTreeNode* from) -> tagXcgTreeNode* {
-        if (!from)
-            return nullptr;
-        tagXcgTreeNode* copy = pou->CreateComplicatedVarAsgnTreeNode(m_pBoxVar, from, target,
-                                                                     pou->CanBeForced(m_pBoxVar->GetName()));
-        return copy ? copy : CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);
-    };
+// --- selection and data movement ------------------------------------------------------
 
-    if (CIECPOU::IsTypeConversionOperator(op)) {
-        return GetTypeConversionTreeNode(pou, target, t);
-    } else if (op == QLatin1String("MOVE")) {
-        if (block)
-            return copyInto(pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1)));
-        value = operand(1);
-    } else if (op == QLatin1String("ADR")) {
-        tagXcgTreeNode* address = pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1));
-        return address ? GetBoxVarAsgnTreeNode(target, vt::Address, address, pou) : nullptr;
-    } else if (op == QLatin1String("VAL")) {
-        return copyInto(operand(1));
-    } else if (block) {
-        return nullptr;  // no other operator gives a block
-    } else if ((op == QLatin1String("ADD") || op == QLatin1String("SUB")) && t == vt::Address) {
-        // Pointer arithmetic: the pointer operand moved by the others, in
-        // bytes; a BOOL operand counts as a byte.
-        int pointerPin = -1;
-        for (int i = 1; i <= last && pointerPin < 0; ++i) {
-            tagXcgTreeNode* o = operand(i);
-            if (o && o->valueType == vt::Address)
-                pointerPin = i;
-        }
-        if (pointerPin < 0 || (op == QLatin1String("SUB") && pointerPin != 1))
+int CCFCBox::SelectionCompareType(int normal) const
+{
+    // Unsigned 32-bit values compare in the basic-math type, WORDs on the
+    // target without LREAL in DINT.
+    const int id = m_pBoxVar ? m_pBoxVar->GetTypeID() : -1;
+    const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
+    if ((id == 5 || id == 17) && !target2)
+        return vt::Real64;
+    if ((id == 3 || id == 16) && target2)
+        return vt::Int32;
+    return normal;
+}
+
+tagXcgTreeNode* CCFCBox::GetSelectionTreeNode(CCFCPOU* pou)
+{
+    const QString op = m_strText.trimmed().toUpper();
+    if (op == QLatin1String("SEL"))
+        return GetSelTreeNode(pou);
+    if (op == QLatin1String("MAX"))
+        return GetMaxTreeNode(pou);
+    if (op == QLatin1String("MIN"))
+        return GetMinTreeNode(pou);
+    if (op == QLatin1String("LIMIT"))
+        return GetLimitTreeNode(pou);
+    if (op == QLatin1String("MUX"))
+        return GetMuxTreeNode(pou);
+    return nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetSelTreeNode(CCFCPOU* pou)
+{
+    // G ? IN1 : IN0, G as it is read.
+    int t = -1;
+    tagXcgTreeNode* target0 = ResultLeftValue(pou, t);
+    tagXcgTreeNode* g = target0 ? Operand(pou, 1) : nullptr;
+    tagXcgTreeNode* in0 = g ? GetBoxVarAsgnTreeNode(target0, t, Operand(pou, 2), pou) : nullptr;
+    int t1 = -1;
+    tagXcgTreeNode* target1 = in0 ? ResultLeftValue(pou, t1) : nullptr;
+    tagXcgTreeNode* in1 = target1 ? GetBoxVarAsgnTreeNode(target1, t, Operand(pou, 3), pou) : nullptr;
+    return in1 ? ifElse(g, in1, in0) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetMaxTreeNode(CCFCPOU* pou)
+{
+    return MaxMinTreeNode(pou, kind::Gt);
+}
+
+tagXcgTreeNode* CCFCBox::GetMinTreeNode(CCFCPOU* pou)
+{
+    return MaxMinTreeNode(pou, kind::Lt);
+}
+
+tagXcgTreeNode* CCFCBox::MaxMinTreeNode(CCFCPOU* pou, quint8 compare)
+{
+    // The first input, then each further one that beats the result so far.
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
+    const int ct = SelectionCompareType(t);
+    const int last = m_inputPins.size() - 1;
+    tagXcgTreeNode* chain = GetBoxVarAsgnTreeNode(target, t, Operand(pou, 1), pou);
+    if (!chain)
+        return nullptr;
+    for (int i = 2; i <= last; ++i) {
+        int ignored = -1;
+        tagXcgTreeNode* to = ResultLeftValue(pou, ignored);
+        tagXcgTreeNode* assign = to ? GetBoxVarAsgnTreeNode(to, t, Operand(pou, i), pou) : nullptr;
+        tagXcgTreeNode* from = assign ? ResultLeftValue(pou, ignored) : nullptr;
+        tagXcgTreeNode* read = from ? CIECPOU::NewXcgTreeNode(kind::MemRead, qint8(t)) : nullptr;
+        if (!read)
             return nullptr;
-        const quint8 k = op == QLatin1String("ADD") ? kind::AddrAdd : kind::AddrSub;
-        value = operand(pointerPin);
-        for (int i = 1; value && i <= last; ++i) {
-            if (i == pointerPin)
-                continue;
-            tagXcgTreeNode* o = operand(i);
-            if (o && o->valueType == vt::Bool)
-                o = CCFCPOU::ConvertValue(o, vt::UInt8);
-            value = binary(k, vt::Address, value, o);
-        }
-    } else if (op == QLatin1String("ADD") || op == QLatin1String("SUB") || op == QLatin1String("MUL")) {
-        const quint8 k = op == QLatin1String("ADD") ? kind::Add : op == QLatin1String("SUB") ? kind::Sub : kind::Mul;
-        value = binary(k, t, operandAs(1, t), operandAs(2, t));
-        for (int i = 3; value && i <= last; ++i)
-            value = binary(k, t, value, operandAs(i, t));
-    } else if (op == QLatin1String("DIV") || op == QLatin1String("MOD")) {
-        const quint8 k = op == QLatin1String("DIV") ? kind::Div : kind::Mod;
-        tagXcgTreeNode* divisor = operand(2);
-        value = binary(k, t, operandAs(1, t), CCFCPOU::ConvertValue(divisor, t));
-        if (value && CIECPOU::NeedProtectDivideZero()) {
-            // divisor = 0 ? left + Divide_By_0() : left op right
-            tagXcgTreeNode* zero = CIECPOU::GetEqual0LogicTreeNode(CIECPOU::CopyXcgNode(divisor));
-            tagXcgSymbol* fault = pou->LookupXcgSymbol(QStringLiteral("Divide_By_0"));
-            tagXcgTreeNode* call = fault ? CIECPOU::NewXcgTreeNode(kind::Call, vt::UInt8) : nullptr;
-            tagXcgTreeNode* routine = call ? CIECPOU::NewXcgTreeNode(kind::GlobalAddr, vt::Address) : nullptr;
-            tagXcgTreeNode* args = routine ? endCell() : nullptr;
-            if (!args || !zero)
-                return nullptr;
-            vp::xcg::setValuePointer(routine, fault);
-            setChild(call, 0, args);
-            setChild(call, 1, routine);
-            value = select3(t, zero, binary(kind::Add, t, operandAs(1, t), CCFCPOU::ConvertValue(call, t)), value);
-        }
-    } else if (CIECPOU::IsLogicOperators(op)) {
-        if (op == QLatin1String("NOT")) {
-            tagXcgTreeNode* x = operandAs(1, t);
-            value = x ? CIECPOU::NewXcgTreeNode(logical(t) ? kind::LogicNot : kind::BitNot, qint8(t)) : nullptr;
-            if (value)
-                setChild(value, 0, x);
-        } else {
-            const int index = op == QLatin1String("AND") ? 0 : op == QLatin1String("OR") ? 1 : 2;
-            const quint8 k = quint8((logical(t) ? kind::LogicAnd : kind::BitAnd) + index);
-            value = binary(k, t, operandAs(1, t), operandAs(2, t));
-            for (int i = 3; value && i <= last; ++i)
-                value = binary(k, t, value, operandAs(i, t));
-        }
-    } else if (CIECPOU::IsBitShiftOperators(op)) {
-        const quint8 k = op == QLatin1String("SHL")   ? kind::Shl
-                         : op == QLatin1String("SHR") ? kind::Shr
-                         : op == QLatin1String("ROL") ? kind::Rol
-                                                      : kind::Ror;
-        value = binary(k, t, operandAs(1, t), operandAs(2, vt::Int32));
-    } else if (CIECPOU::IsComparisionOperators(op)) {
-        const quint8 k = op == QLatin1String("GT")   ? kind::Gt
-                         : op == QLatin1String("LT") ? kind::Lt
-                         : op == QLatin1String("GE") ? kind::Ge
-                         : op == QLatin1String("LE") ? kind::Le
-                         : op == QLatin1String("EQ") ? kind::Eq
-                                                     : kind::Ne;
-        tagXcgTreeNode* a = operand(1);
-        tagXcgTreeNode* b = operand(2);
-        if (!a || !b)
+        setChild(read, 0, from);
+        tagXcgTreeNode* test = binary(compare, ct, CCFCPOU::ConvertValue(Operand(pou, i), ct),
+                                      CCFCPOU::ConvertValue(read, ct));
+        tagXcgTreeNode* conditional = CCFCPOU::Conditional(test, assign);
+        if (!conditional)
             return nullptr;
-        int c = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(a->valueType, b->valueType);
-        tagXcgTreeNode* compare = nullptr;
-        if (c < 0) {
-            // STRING values travel as their addresses: compared by the
-            // run-time routine, whose sign says the order.
-            if (a->valueType != vt::Address || b->valueType != vt::Address)
-                return nullptr;
-            compare = binary(k, vt::Int16,
-                             vp::iec::tree::systemCall(pou, "sysStrCmp", vt::Int16, {{vt::Address, a}, {vt::Address, b}}),
-                             vp::iec::tree::constant(vt::Int16, 0));
-        } else {
-            const bool target2 = CAppGlobalFunc::GetCompileTarget() == vp::CompileTarget::PPCNoLReal;
-            if (c == vt::UInt32 && !target2)
-                c = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
-            else if (c == vt::UInt16 && target2)
-                c = vt::Int32;
-            compare = binary(k, c, CCFCPOU::ConvertValue(a, c), CCFCPOU::ConvertValue(b, c));
-        }
-        tagXcgTreeNode* assign = compare ? CIECPOU::NewXcgTreeNode(kind::Assign, qint8(t)) : nullptr;
-        if (!assign)
-            return nullptr;
-        setChild(assign, 0, target);
-        setChild(assign, 1, compare);
-        return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
-    } else if (op == QLatin1String("SEL")) {
-        // G ? IN1 : IN0
-        value = select3(t, operandAs(1, vt::Bool), operandAs(3, t), operandAs(2, t));
-    } else if (op == QLatin1String("MAX") || op == QLatin1String("MIN")) {
-        const quint8 k = op == QLatin1String("MAX") ? kind::Gt : kind::Lt;
-        value = operandAs(1, t);
-        for (int i = 2; value && i <= last; ++i) {
-            tagXcgTreeNode* next = operandAs(i, t);
-            if (!next)
-                return nullptr;
-            tagXcgTreeNode* test = binary(k, t, CIECPOU::CopyXcgNode(value), CIECPOU::CopyXcgNode(next));
-            value = select3(t, test, value, next);
-        }
-    } else if (op == QLatin1String("LIMIT")) {
-        // IN < MN ? (MN < MX ? MN : MX) : (IN < MX ? IN : MX): MN above MX gives MX.
-        tagXcgTreeNode* mn = operandAs(1, t);
-        tagXcgTreeNode* in = operandAs(2, t);
-        tagXcgTreeNode* mx = operandAs(3, t);
-        if (!mn || !in || !mx)
-            return nullptr;
-        auto copy = [](tagXcgTreeNode* n) { return CIECPOU::CopyXcgNode(n); };
-        tagXcgTreeNode* low = select3(t, binary(kind::Lt, t, copy(mn), copy(mx)), copy(mn), copy(mx));
-        tagXcgTreeNode* inside = select3(t, binary(kind::Lt, t, copy(in), copy(mx)), copy(in), copy(mx));
-        value = select3(t, binary(kind::Lt, t, in, mn), low, inside);
-    } else if (op == QLatin1String("MUX")) {
-        return GetMuxTreeNode(pou, t);
-    } else if (op == QLatin1String("SIZEOF")) {
-        const int size = SizeOfInput(pou);
-        tagXcgTreeNode* constant = size >= 0 ? CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32) : nullptr;
-        if (!constant)
-            return nullptr;
-        constant->value = quint64(quint32(size));
-        value = constant;
-    } else if (op == QLatin1String("ABS")) {
-        value = CIECPOU::GetABSTreeNode(operand(1));
-    } else if (CIECPOU::IsBasicMathOperators(op)) {
-        // The run-time routine of that name in the basic-math type.
-        const int m = CIECDataTypeInfo::GetXcgTypeByIECType(CIECPOU::GetBasicMathReturnType());
-        if (m <= 0)
-            return nullptr;
-        tagXcgTreeNode* args = endCell();
-        for (int i = op == QLatin1String("EXPT") ? 2 : 1; args && i >= 1; --i) {
-            tagXcgTreeNode* x = operandAs(i, m);
-            tagXcgTreeNode* cell = x ? CIECPOU::NewXcgTreeNode(kind::ArgCell, qint8(m)) : nullptr;
-            if (!cell)
-                return nullptr;
-            setChild(cell, 0, x);
-            setChild(cell, 1, args);
-            args = cell;
-        }
-        value = callNode(pou, m_strText, qint8(m), args);
+        appendChain(chain, conditional);
     }
+    return chain;
+}
+
+tagXcgTreeNode* CCFCBox::GetLimitTreeNode(CCFCPOU* pou)
+{
+    // IN < MN ? (MN < MX ? MN : MX) : (IN < MX ? IN : MX): MN above MX gives MX.
+    int t = -1;
+    if (!ResultLeftValue(pou, t))
+        return nullptr;
+    tagXcgTreeNode* in = Operand(pou, 2);
+    tagXcgTreeNode* mn = in ? Operand(pou, 1) : nullptr;
+    tagXcgTreeNode* mx = mn ? Operand(pou, 3) : nullptr;
+    if (!mx)
+        return nullptr;
+    int d = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(mn->valueType, mx->valueType);
+    d = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(d, in->valueType);
+    d = CIECDataTypeInfo::GetMaxPriorityXcgTypeBetweenTwoXcgTypes(d, t);
+    if (d < 0)
+        return nullptr;
+    const int c = SelectionCompareType(d);
+    auto stored = [&](int pin) -> tagXcgTreeNode* {
+        int ignored = -1;
+        tagXcgTreeNode* to = ResultLeftValue(pou, ignored);
+        return to ? GetBoxVarAsgnTreeNode(to, t, CCFCPOU::ConvertValue(Operand(pou, pin), d), pou) : nullptr;
+    };
+    auto copy = [](tagXcgTreeNode* n) { return CIECPOU::GetTreeNodeCopy(n); };
+    in = CCFCPOU::ConvertValue(in, c);
+    mn = CCFCPOU::ConvertValue(mn, c);
+    mx = CCFCPOU::ConvertValue(mx, c);
+    tagXcgTreeNode* storeMn = stored(1);
+    tagXcgTreeNode* storeIn = stored(2);
+    tagXcgTreeNode* storeMx = stored(3);
+    if (!in || !mn || !mx || !storeMn || !storeIn || !storeMx)
+        return nullptr;
+    tagXcgTreeNode* low = ifElse(binary(kind::Lt, c, copy(mn), copy(mx)), storeMn, storeMx);
+    tagXcgTreeNode* again = copy(storeMx);
+    tagXcgTreeNode* inside = again ? ifElse(binary(kind::Lt, c, copy(in), copy(mx)), storeIn, again) : nullptr;
+    return low && inside ? ifElse(binary(kind::Lt, c, in, mn), low, inside) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetMuxTreeNode(CCFCPOU* pou)
+{
+    // K <= 0 takes IN0, K >= the last index the last input, K = k input k.
+    int t = -1;
+    if (!ResultLeftValue(pou, t))
+        return nullptr;
+    const int m = m_inputPins.size() - 2;
+    if (m < 1)
+        return nullptr;
+    tagXcgTreeNode* first = nullptr;
+    tagXcgTreeNode* holder = nullptr;
+    for (int k = 0; k < m; ++k) {
+        int ignored = -1;
+        tagXcgTreeNode* target = ResultLeftValue(pou, ignored);
+        tagXcgTreeNode* assign = target ? GetBoxVarAsgnTreeNode(target, t, Operand(pou, k + 2), pou) : nullptr;
+        tagXcgTreeNode* selector = Operand(pou, 1);
+        tagXcgTreeNode* index = CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32);
+        if (!assign || !selector || !index)
+            return nullptr;
+        index->value = quint64(quint32(k));
+        const int v = selector->valueType;
+        const quint8 compare = k == 0 ? kind::Le : (k == m - 1 ? kind::Ge : kind::Eq);
+        tagXcgTreeNode* node = ifElse(binary(compare, v, selector, CCFCPOU::ConvertValue(index, v)), assign, nullptr);
+        if (!node)
+            return nullptr;
+        if (holder)
+            setChild(holder, 2, node);
+        else
+            first = node;
+        holder = node;
+    }
+    return first;
+}
+
+tagXcgTreeNode* CCFCBox::GetMoveTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = GetInputPin(1) ? ResultLeftValue(pou, t) : nullptr;
+    if (!target)
+        return nullptr;
+    if (isBlockType(m_pBoxVar->GetTypeID()))
+        return BlockCopyInto(pou, target, pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1)));
+    const int xt = CIECDataTypeInfo::GetXcgTypeByIECType(m_pBoxVar->GetTypeID());
+    tagXcgTreeNode* value = CCFCPOU::ConvertValue(Operand(pou, 1), xt > 0 ? xt : t);
     return value ? GetBoxVarAsgnTreeNode(target, t, value, pou) : nullptr;
 }
 
-tagXcgTreeNode* CCFCBox::GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t)
+tagXcgTreeNode* CCFCBox::GetSizeOfTreeNode(CCFCPOU* pou)
 {
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    const int size = target ? SizeOfInput(pou) : -1;
+    tagXcgTreeNode* constant = size >= 0 ? CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32) : nullptr;
+    if (!constant)
+        return nullptr;
+    constant->value = quint64(quint32(size));
+    return GetBoxVarAsgnTreeNode(target, t, constant, pou);
+}
+
+tagXcgTreeNode* CCFCBox::GetAdrTreeNode(CCFCPOU* pou)
+{
+    // The address is assigned as an address whatever the result's type.
+    int t = -1;
+    tagXcgTreeNode* target = GetInputPin(1) ? ResultLeftValue(pou, t) : nullptr;
+    tagXcgTreeNode* address = target ? pou->GetInputLeftValueTreeNodeByInputPin(GetInputPin(1)) : nullptr;
+    return address ? GetBoxVarAsgnTreeNode(target, vt::Address, address, pou) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::GetValTreeNode(CCFCPOU* pou)
+{
+    // The data the pointer designates, copied whole into the result.
+    int t = -1;
+    tagXcgTreeNode* target = GetInputPin(1) ? ResultLeftValue(pou, t) : nullptr;
+    return target ? BlockCopyInto(pou, target, Operand(pou, 1)) : nullptr;
+}
+
+tagXcgTreeNode* CCFCBox::BlockCopyInto(CCFCPOU* pou, tagXcgTreeNode* target, tagXcgTreeNode* from)
+{
+    // A copy that cannot be built is an empty statement, so that the EN/ENO
+    // framing still applies.
+    if (!from)
+        return nullptr;
+    tagXcgTreeNode* copy =
+        pou->CreateComplicatedVarAsgnTreeNode(m_pBoxVar, from, target, pou->CanBeForced(m_pBoxVar->GetName()));
+    return copy ? copy : CIECPOU::NewXcgTreeNode(kind::Empty, vt::None);
+}
+
+tagXcgTreeNode* CCFCBox::GetTypeConversionTreeNode(CCFCPOU* pou)
+{
+    int t = -1;
+    tagXcgTreeNode* target = ResultLeftValue(pou, t);
+    if (!target)
+        return nullptr;
     const bool trunc = m_strText.trimmed().compare(QLatin1String("TRUNC"), Qt::CaseInsensitive) == 0;
     QString from, to;
     if (trunc) {
@@ -568,7 +882,7 @@ tagXcgTreeNode* CCFCBox::GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode*
         return nullptr;
     const int xs = CIECDataTypeInfo::GetXcgTypeByIECType(s);
     const int xd = CIECDataTypeInfo::GetXcgTypeByIECType(d);
-    tagXcgTreeNode* v = pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(1));
+    tagXcgTreeNode* v = Operand(pou, 1);
     if (!v)
         return nullptr;
     auto isReal = [](const QString& n) { return n == QLatin1String("REAL") || n == QLatin1String("LREAL"); };
@@ -612,42 +926,6 @@ tagXcgTreeNode* CCFCBox::GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode*
     setChild(assign, 0, target);
     setChild(assign, 1, value);
     return pou->ForceGuarded(m_pBoxVar->GetName(), assign);
-}
-
-tagXcgTreeNode* CCFCBox::GetMuxTreeNode(CCFCPOU* pou, int t)
-{
-    // K <= 0 takes IN0, K >= the last index the last input, K = k input k.
-    const int m = m_inputPins.size() - 2;
-    if (m < 1)
-        return nullptr;
-    tagXcgTreeNode* first = nullptr;
-    tagXcgTreeNode* holder = nullptr;
-    for (int k = 0; k < m; ++k) {
-        int type = -1;
-        tagXcgTreeNode* target = pou->TempVarLeftValue(m_pBoxVar, type);
-        tagXcgTreeNode* assign =
-            GetBoxVarAsgnTreeNode(target, t, pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(k + 2)), pou);
-        tagXcgTreeNode* selector = pou->GetInputRightValueTreeNodeByInputPin(GetInputPin(1));
-        tagXcgTreeNode* index = CIECPOU::NewXcgTreeNode(kind::Const, vt::Int32);
-        if (!assign || !selector || !index)
-            return nullptr;
-        index->value = quint64(quint32(k));
-        const int v = selector->valueType;
-        const quint8 compare = k == 0 ? kind::Le : (k == m - 1 ? kind::Ge : kind::Eq);
-        tagXcgTreeNode* test = binary(compare, v, selector, CCFCPOU::ConvertValue(index, v));
-        const bool last = k == m - 1;
-        tagXcgTreeNode* node = test ? CIECPOU::NewXcgTreeNode(last ? kind::If : kind::IfElse, vt::None) : nullptr;
-        if (!node)
-            return nullptr;
-        setChild(node, 0, test);
-        setChild(node, 1, assign);
-        if (holder)
-            setChild(holder, 2, node);
-        else
-            first = node;
-        holder = node;
-    }
-    return first;
 }
 
 int CCFCBox::SizeOfInput(CCFCPOU* pou)

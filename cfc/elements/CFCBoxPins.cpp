@@ -406,8 +406,11 @@ CBaseDB* CCFCBox::OnlineVarOfPin(CCFCPin* pin, CCFCPOU* pou, const QString& spec
             CBaseDB* var = nullptr;
             if (pou->CollectFBonlineVar(name, instance, var))
                 return var;
+            // A local instance lives in the monitored one; a global instance
+            // is the same for every instance of the block.
             CBaseDB* online = pou->GetFBOnlineFather();
-            if (m_textInfo.GetTextType() != 1 && online && m_textInfo.GetVariableInfo() && m_pBoxVar) {
+            const CTextInfoVariable* detail = m_textInfo.GetVariableInfo();
+            if (detail && detail->isGlobal != 1 && online && m_pBoxVar) {
                 CBaseDB* result = nullptr;
                 CIECPOU::GetFBInstanceSubVar(online, result, m_textInfo.GetVariableInfo(), m_pBoxVar->GetName());
                 return result;

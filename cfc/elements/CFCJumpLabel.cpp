@@ -128,12 +128,27 @@ void CCFCJump::LayoutOffLine(CCFCPOU* pou)
 
 void CCFCJump::DrawOffLine(QPainter* painter, CCFCPOU* pou)
 {
+    Draw(painter, pou, false);
+}
+
+void CCFCJump::DrawOnLine(QPainter* painter, CCFCPOU* pou)
+{
+    Draw(painter, pou, true);
+}
+
+void CCFCJump::Draw(QPainter* painter, CCFCPOU* pou, bool online)
+{
     if (!painter || !pou)
         return;
-    if (m_pInputPin)
-        m_pInputPin->DrawOffLine(painter, pou);
+    if (m_pInputPin) {
+        if (online)
+            m_pInputPin->DrawOnLine(painter, pou, this);
+        else
+            m_pInputPin->DrawOffLine(painter, pou);
+    }
     const QPen oldPen = painter->pen();
     const QBrush oldBrush = painter->brush();
+    // The arrow head between the pin and the body, pointing right.
     const int t = pou->GetGridWidth();
     const int X = m_ptPosition.x(), Y = m_ptPosition.y();
     const int b = X + int(m_pInputPin ? m_pInputPin->GetPinRect().width() : t);
@@ -146,18 +161,8 @@ void CCFCJump::DrawOffLine(QPainter* painter, CCFCPOU* pou)
     drawFilledBody(painter, m_rcBody, m_bSelected ? COptionsInfo::GetClrHighLight() : pou->GetCFCColor(5));
     painter->setPen(oldPen);
     painter->setBrush(oldBrush);
-    DrawCentredText(painter, pou, m_rcText, m_strText);
-    DrawExecuteOrder(painter, pou);
-}
-
-void CCFCJump::DrawOnLine(QPainter* painter, CCFCPOU* pou)
-{
-    if (!painter || !pou)
-        return;
-    if (m_pInputPin)
-        m_pInputPin->DrawOnLine(painter, pou, this);
-    drawFilledBody(painter, m_rcBody, m_bSelected ? COptionsInfo::GetClrHighLight() : pou->GetCFCColor(5));
-    if (m_nEditState != 1)
+    // Online the text is not drawn while it is edited in place.
+    if (!online || m_nEditState != 1)
         DrawCentredText(painter, pou, m_rcText, m_strText);
     DrawExecuteOrder(painter, pou);
 }

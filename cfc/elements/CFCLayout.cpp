@@ -6,6 +6,7 @@
 #include <iec/CIECPOU.h>
 #include <iec/ElementTextInfo.h>
 #include <projdata/CBaseDB.h>
+#include <projdata/MonitorRecords.h>
 #include <sharedinfo/COptionsInfo.h>
 
 #include <QPainter>
@@ -265,7 +266,12 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
     const QPen oldPen = painter->pen();
     const QBrush oldBrush = painter->brush();
     CElementTextInfo* info = element->GetTextInfo();
-    const bool valueTrue = online && var && isTrue(var->GetOnlineValue());
+    // A variable's value, or without one the monitor record of an array
+    // element the text names.
+    bool valueTrue = online && var && isTrue(var->GetOnlineValue());
+    if (online && !var && info->GetTextType() == TextType::Variable)
+        if (CArrayMonitorInfo* record = element->GetArrayMonitorInfo(pou))
+            valueTrue = isTrue(record->GetOnlineValue());
     QColor fill = COptionsInfo::GetClrElementBground();
     if (element->IsSelected())
         fill = pou->GetCFCColor(6);
@@ -336,7 +342,13 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
     painter->setPen(textColour);
     painter->setFont(pou->GetFont());
     const QString text = online ? element->GetShowText() : element->GetElementText();
-    if (!(online && element->GetEditState() == 1)) {
+    // Nothing of a function is monitored: online its inputs naming a
+    // variable show no text.
+    int context = pou->GetPOUType();
+    if ((context == 3 || context == 4) && pou->GetFatherPOU())
+        context = pou->GetFatherPOU()->GetPOUType();
+    const bool hidden = online && var && element->inherits("CCFCInput") && context != 0 && context != 1;
+    if (!(online && element->GetEditState() == 1) && !hidden) {
         if (online && element->IsDebugShown()) {
             // The value on the left, the debug value on the right, both at
             // the top of the text cell.

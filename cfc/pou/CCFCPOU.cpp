@@ -1,5 +1,8 @@
 #include <cfc/CCFCPOU.h>
 
+#include <cfc/CCFCScene.h>
+#include <cfc/CCFCView.h>
+
 #include <cfc/CFCBox.h>
 #include <cfc/CFCCommands.h>
 #include <cfc/CFCElements.h>
@@ -129,8 +132,13 @@ bool CCFCPOU::AddElementToMap(CCFCElement* element, int position)
     if (!element || !CanEdit())
         return false;
     if (m_elements.size() >= kMaxElements) {
+        // Whatever the mouse was doing ends with the refusal.
         m_nInsertMode = 0;
+        if (m_pView)
+            m_pView->viewport()->releaseMouse();
         vp::ui::information(nullptr, QStringLiteral("CFC提示"), QStringLiteral("元件数目已达上限！"));
+        if (CCFCScene* scene = GetEditorScene())
+            scene->SetMouseButtonDown(false);
         return false;
     }
     // An id already taken would replace (and lose) the stored element.
@@ -733,4 +741,31 @@ void CCFCPOU::RefreshFBBoxVar()
         if (auto* box = qobject_cast<CCFCBox*>(e))
             if (box->GetBoxKind() == CCFCBox::FunctionBlock)
                 box->RecognizeInstanceText(this);
+}
+
+void CCFCPOU::MoveFBRows(int step)
+{
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    for (CCFCElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CCFCBox*>(e);
+        if (!box || box->GetBoxKind() != CCFCBox::FunctionBlock)
+            continue;
+        box->SetPosition(box->GetPosition() + QPoint(0, step * m_nGridWidth));
+        if (!options)
+            continue;
+        if (options->IsFBShowByName())
+            options->SetIsFBShowByName(false);
+        else if (options->IsFBShowComm())
+            options->SetIsFBShowComm(false);
+    }
+}
+
+void CCFCPOU::INCFBRow()
+{
+    MoveFBRows(1);
+}
+
+void CCFCPOU::DECFBRow()
+{
+    MoveFBRows(-1);
 }

@@ -197,13 +197,9 @@ void CCFCPOU::FixFindResultTextPosition(CCFCElement* e, int kind, int index, int
     m_pEditedElement = e;
     m_bElementEdit = true;
     e->SetEditState(kind);
-    QRectF r = m_bFBNameEdit ? box->GetInstanceNameRect()
-               : m_bAliasEdit ? e->GetAliasRect()
-               : m_bCommentEdit ? e->GetCommentRect()
-                                : e->GetTextRect();
-    if (m_pView->horizontalScrollBar() && m_pView->verticalScrollBar())
-        r = CAppGlobalFunc::AdjustRectSize(
-            r, QPoint(m_pView->horizontalScrollBar()->value(), m_pView->verticalScrollBar()->value()), true);
+    // Inside the field's frame as an edit opens it, the rows taken from the
+    // options rather than from the element.
+    const QRectF r = InPlaceEditViewportRect(e, true);
     auto* edit = new CModifyTextEdit(m_pView);
     m_pEditCtrl = edit;
     edit->InitEdit(this, r.x(), r.y(), r.width(), r.height());

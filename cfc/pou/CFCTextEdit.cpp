@@ -30,6 +30,88 @@ bool writable(const CCFCPOU* pou)
 
 }  // namespace
 
+QRectF CCFCPOU::InPlaceEditRect(CCFCElement* element, bool globalRows) const
+{
+    if (!element)
+        return QRectF();
+    auto* box = qobject_cast<CCFCBox*>(element);
+    QRectF r = element->GetTextRect();
+    if (box && box->GetBoxKind() == 1 && m_bFBNameEdit)
+        r = box->GetInstanceNameRect();
+    if (m_bAliasEdit)
+        r = element->GetAliasRect();
+    if (m_bCommentEdit)
+        r = element->GetCommentRect();
+    // A box's type name and instance name are edited over their whole cell.
+    if (box && !m_bAliasEdit && !m_bCommentEdit)
+        return r;
+    const COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
+    const COptionsInfo defaults;
+    const COptionsInfo& options = o ? *o : defaults;
+    const bool showComment = options.GetIECShowComment();
+    const bool showByName = options.GetIECShowByName();
+    const int direction = options.GetIECDIRMode();
+    const bool input = element->inherits("CCFCInput");
+    const bool output = element->inherits("CCFCOutput");
+    auto* self = const_cast<CCFCPOU*>(this);
+    bool commentRow = false, aliasRow = false;
+    if (globalRows) {
+        commentRow = showComment;
+        aliasRow = showByName;
+    } else if (input || output) {
+        commentRow = self->GetShowInputOutputCommentFlag(element);
+        aliasRow = self->GetShowInputOutputAliasFlag(element);
+    } else if (box) {
+        commentRow = self->GetShowFBCommentFlag(element);
+        aliasRow = self->GetShowFBAliasFlag(element);
+    }
+    // Inside the drawn frame of the field, which the rows around it move.
+    QPoint tl = r.topLeft().toPoint();
+    QPoint br = r.bottomRight().toPoint();
+    if (m_bCommentEdit) {
+        tl += QPoint(1, 1);
+        br.rx() -= input && direction == 1 ? 0 : 1;
+        br.ry() -= direction == 1 ? 2 : 1;
+    } else if (m_bAliasEdit) {
+        if (!box)
+            tl += QPoint(1, 1);
+        if ((output && direction == 0) || (!input && !output && !box))
+            br.rx() -= 1;
+        if (box)
+            br.ry() += 1;
+        else if (!input && !output)
+            br.ry() -= 1;
+        if (!commentRow || direction == 1)
+            br.ry() -= 1;
+    } else {
+        tl += QPoint(1, 1);
+        const bool lowerRule = !showComment || direction == 1;
+        if (input || output) {
+            if (input)
+                br.rx() -= 1;
+            if (!commentRow && !aliasRow)
+                br.rx() -= 1;
+        } else {
+            br.rx() -= 1;
+            if (showComment || showByName)
+                br.ry() -= 1;
+        }
+        if (lowerRule)
+            br.ry() -= 1;
+    }
+    return QRectF(tl, br);
+}
+
+QRectF CCFCPOU::InPlaceEditViewportRect(CCFCElement* element, bool globalRows) const
+{
+    QRectF r = InPlaceEditRect(element, globalRows);
+    if (m_pView && m_pView->horizontalScrollBar() && m_pView->verticalScrollBar()) {
+        const QPoint scroll(m_pView->horizontalScrollBar()->value(), m_pView->verticalScrollBar()->value());
+        r = CAppGlobalFunc::AdjustRectSize(r, scroll, true);
+    }
+    return r;
+}
+
 int CCFCPOU::GetCFCElementEditState(const CCFCElement* element)
 {
     return element ? element->GetEditState() : 4;
@@ -58,30 +140,11 @@ void CCFCPOU::ModifyCFCElementText(CCFCElement* element)
     element->SetEditState(1);
     auto* box = qobject_cast<CCFCBox*>(element);
     const bool fbName = box && box->GetBoxKind() == 1 && m_bFBNameEdit;
-    QRectF r = element->GetTextRect();
-    if (fbName)
-        r = box->GetInstanceNameRect();
-    if (m_bAliasEdit) {
-        r = element->GetAliasRect();
+    if (m_bAliasEdit)
         element->SetEditState(2);
-    }
-    if (m_bCommentEdit) {
-        r = element->GetCommentRect();
+    if (m_bCommentEdit)
         element->SetEditState(3);
-    }
-    if (!box || m_bAliasEdit || m_bCommentEdit) {
-        // Inside the drawn frame of the field.
-        QPoint tl = r.topLeft().toPoint();
-        QPoint br = r.bottomRight().toPoint();
-        if (!(box && m_bAliasEdit))
-            tl += QPoint(1, 1);
-        br -= QPoint(1, 1);
-        r = QRectF(tl, br);
-    }
-    if (m_pView->horizontalScrollBar() && m_pView->verticalScrollBar()) {
-        const QPoint scroll(m_pView->horizontalScrollBar()->value(), m_pView->verticalScrollBar()->value());
-        r = CAppGlobalFunc::AdjustRectSize(r, scroll, true);
-    }
+    const QRectF r = InPlaceEditViewportRect(element, false);
     auto* edit = new CModifyTextEdit(m_pView);
     m_pEditCtrl = edit;
     edit->InitEdit(this, r.x(), r.y(), r.width(), r.height());

@@ -2,6 +2,7 @@
 // extensible inputs, line bookkeeping and the variables behind the pins.
 #include "CFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
@@ -9,6 +10,10 @@
 #include <sharedinfo/COptionsInfo.h>
 
 #include <gtest/gtest.h>
+
+#include <QDataStream>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -283,4 +288,164 @@ TEST_F(Box, VariablesBehindThePins)
     CCFCBox* inFunction = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
     inFunction->SetBoxVar(&result);
     EXPECT_EQ(inFunction->GetOnlineVarOfOutputPin(inFunction->GetOutputPin(1), fn), nullptr);
+}
+
+TEST_F(Box, AGlobalInstanceInsideAMonitoredBlockKeepsItsOwnMembers)
+{
+    // Inside a function block monitored through an instance, a box whose
+    // instance is a global variable reads the global's members (every
+    // instance of the block shares it); a local one reads the monitored
+    // instance's member.
+    project->group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL GT : TON; END_VAR"));
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
+    CCFCBox* global = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("GT"));
+    CCFCBox* local = cfctest::addBox(outer, QStringLiteral("TON"), 200, 400, QStringLiteral("T1"));
+    global->RecognizeInstanceText(outer);
+    ASSERT_NE(global->GetBoxVar(), nullptr);
+    CBaseDB* globalQ = nullptr;
+    ASSERT_TRUE(global->GetBoxVar()->Lookup(QStringLiteral("Q"), globalQ));
+
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    CBaseDB* localQ = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
+    outer->SetFBOnlineFather(&instance);
+    EXPECT_EQ(global->GetOnlineVarOfOutputPin(global->GetOutputPinByName(QStringLiteral("Q")), outer), globalQ);
+    EXPECT_EQ(local->GetOnlineVarOfOutputPin(local->GetOutputPinByName(QStringLiteral("Q")), outer), localQ);
+    // A member the instance does not have: none.
+    CCFCOutputPin* stray = local->GetOutputPinByName(QStringLiteral("ET"));
+    stray->SetPinName(QStringLiteral("NOPE"));
+    EXPECT_EQ(local->GetOnlineVarOfOutputPin(stray, outer), nullptr);
+    outer->SetFBOnlineFather(nullptr);
+}
+
+TEST_F(Box, RowsAboveTheBodyAndTheBodysRows)
+{
+    const int g = 20;
+    // EN and ENO alone: one row under the header.
+    CGlobalFunc::GetOptionsInfo()->SetCFCChencENO(true);
+    CCFCBox* bare = cfctest::addBox(pou, QStringLiteral("Nothing"), 100, 100);
+    EXPECT_EQ(bare->GetBodyRect().height(), 2 * g - 1);
+    CGlobalFunc::GetOptionsInfo()->SetCFCChencENO(false);
+
+    // A comment wider than the body is centred over it.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(true);
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 400, 200, QStringLiteral("F1"));
+    fb->SetComment(QStringLiteral("a comment far wider than the body of the block"));
+    fb->LayoutOffLine(pou);
+    const int W = int(fb->GetBodyRect().width());
+    const int t = pou->GetStringWidth(fb->GetComment()) + 4;
+    ASSERT_GT(t, W);
+    EXPECT_EQ(fb->GetCommentRect(), QRectF(400 - (t - (W - 2)) / 2, 200 - 2 * g + 1, t, g - 1));
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    fb->LayoutOffLine(pou);
+
+    // A click in the instance row selects nothing; it counts as handled
+    // only while the chart cannot be edited.
+    const QPointF row = fb->GetInstanceNameRect().center();
+    EXPECT_FALSE(fb->SelectByClick(row.x(), row.y(), pou));
+    EXPECT_FALSE(fb->IsSelected());
+    pou->SetPOUReadOnlyOrRW(1);
+    EXPECT_TRUE(fb->SelectByClick(row.x(), row.y(), pou));
+    EXPECT_FALSE(fb->IsSelected());
+    pou->SetPOUReadOnlyOrRW(0);
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    EXPECT_TRUE(fb->SelectByClick(row.x(), row.y(), pou));
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_EQ(pou->GetCFCPOUMultiSelecte()->m_elements.size(), 0);
+
+    // A record whose square flag is set keeps at least two pin rows.
+    QByteArray common;
+    {
+        QDataStream s(&common, QIODevice::WriteOnly);
+        bare->CCFCElement::Save(s);
+    }
+    QByteArray record;
+    {
+        QDataStream s(&record, QIODevice::WriteOnly);
+        bare->Save(s);
+    }
+    record[common.size() + 4 + 4 + 1 + 4] = 1;  // list index, kind, EN/ENO shown, pin-name width, square
+    QDataStream in(record.mid(4));              // the type code is the POU's to read
+    CCFCBox square;
+    ASSERT_TRUE(square.Load(in));
+    ASSERT_TRUE(square.IsSquare());
+    square.LayoutOffLine(pou);
+    EXPECT_EQ(square.GetBodyRect().height(), 3 * g - 1);
+}
+
+TEST_F(Box, EmptyAliasAndCommentRowsShowTheirMarks)
+{
+    // With the rows of a function block shown and nothing in them, the
+    // alias row reads "KKS" and the comment row "CMT" in the invalid colour.
+    CGlobalFunc::GetOptionsInfo()->SetIECFBShowByName(true);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(true);
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 200, QStringLiteral("F1"));
+    fb->SetAlias(QString());
+    fb->SetComment(QString());
+    fb->LayoutOffLine(pou);
+    QImage image(600, 400, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        fb->DrawOffLine(&painter, pou);
+    }
+    const QColor invalid = COptionsInfo::GetClrInValid();
+    auto inked = [&](const QRectF& r) {
+        int n = 0;
+        const QRect cell = r.toRect();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+            {
+                // Near the invalid colour (the text is antialiased).
+                const QColor c = image.pixelColor(x, y);
+                const int d = qAbs(c.red() - invalid.red()) + qAbs(c.green() - invalid.green())
+                              + qAbs(c.blue() - invalid.blue());
+                n += d < 90 ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(inked(fb->GetAliasRect()), 5);
+    EXPECT_GT(inked(fb->GetCommentRect()), 5);
+    CGlobalFunc::GetOptionsInfo()->SetIECFBShowByName(false);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+}
+
+TEST_F(Box, InstancesOfAProgramAndTheUpdatesOfTheirPins)
+{
+    // In a program a block's output pin gives the instance's member of its
+    // name, a name the instance lacks none; an operator box ignores the
+    // instance recognition; a block recognised unchanged keeps its text.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+    fb->RecognizeInstanceText(pou);
+    ASSERT_NE(fb->GetBoxVar(), nullptr);
+    CBaseDB* y1 = nullptr;
+    ASSERT_TRUE(fb->GetBoxVar()->Lookup(QStringLiteral("Y1"), y1));
+    EXPECT_EQ(fb->GetOnlineVarOfOutputPin(fb->GetOutputPinByName(QStringLiteral("Y1")), pou), y1);
+    CCFCOutputPin stray;
+    stray.SetPinName(QStringLiteral("NOPE"));
+    EXPECT_EQ(fb->GetOnlineVarOfOutputPin(&stray, pou), nullptr);
+    CBaseDB* before = fb->GetBoxVar();
+    fb->SetBoxVar(nullptr);
+    fb->RecognizeInstanceText(pou);
+    EXPECT_EQ(fb->GetBoxVar(), before);
+    EXPECT_EQ(fb->GetInstanceName(), QStringLiteral("F1"));
+
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 400);
+    add->SetInstanceName(QStringLiteral("f1"));
+    CBaseDB result;
+    add->SetBoxVar(&result);
+    add->RecognizeInstanceText(pou);
+    EXPECT_EQ(add->GetBoxVar(), &result);
+    EXPECT_EQ(add->GetInstanceName(), QStringLiteral("f1"));
+    add->SetBoxVar(nullptr);
+
+    // A pin the user hid stays hidden when the block's pins are rebuilt.
+    fb->GetInputPinByName(QStringLiteral("X1"))->SetVisible(false);
+    pou->UpdateBox(QStringLiteral("FbIo"), QString(), QString(), 0);
+    EXPECT_FALSE(fb->GetInputPinByName(QStringLiteral("X1"))->IsVisible());
+    EXPECT_TRUE(fb->GetInputPinByName(QStringLiteral("Z"))->IsVisible());
 }

@@ -193,3 +193,36 @@ TEST_F(CfcOnline, OperatorsAndAFunctionComputeInTheSimulator)
         EXPECT_EQ(value(paths[i]).toStdString(), expected[i].toStdString()) << names[i].toStdString();
     c->GoOffline();
 }
+
+// A function with an output of its own: the call hands it the address of a
+// scratch variable for that output, so the function can write it.
+TEST_F(CfcOnline, AFunctionWithAnOutputRunsAndReturns)
+{
+    CCFCPOU* split = chart("FUNCTION Split : INT VAR_INPUT P : INT; END_VAR VAR_OUTPUT O : INT; END_VAR");
+    ASSERT_NE(split, nullptr);
+    CCFCBox* mul = cfctest::addBox(split, QStringLiteral("MUL"), 300, 100);
+    cfctest::link(split, input(split, "P", 100, 100)->GetOutputPin(0), mul->GetInputPin(1));
+    cfctest::link(split, input(split, "3", 100, 160)->GetOutputPin(0), mul->GetInputPin(2));
+    cfctest::link(split, mul->GetOutputPin(1), output(split, "O", 600, 100)->GetInputPin(0));
+    CCFCBox* add = cfctest::addBox(split, QStringLiteral("ADD"), 300, 300);
+    cfctest::link(split, input(split, "P", 100, 300)->GetOutputPin(0), add->GetInputPin(1));
+    cfctest::link(split, input(split, "1", 100, 360)->GetOutputPin(0), add->GetInputPin(2));
+    cfctest::link(split, add->GetOutputPin(1), output(split, "Split", 600, 300)->GetInputPin(0));
+
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT := 21; QF : INT; AFTER : INT; END_VAR");
+    ASSERT_NE(main, nullptr);
+    CCFCBox* call = cfctest::addBox(main, QStringLiteral("Split"), 300, 100);
+    cfctest::link(main, input(main, "N", 100, 100)->GetOutputPin(0), call->GetInputPin(1));
+    cfctest::link(main, call->GetOutputPin(1), output(main, "QF", 600, 100)->GetInputPin(0));
+    // Runs after the call: the cycle goes on.
+    cfctest::link(main, input(main, "7", 100, 300)->GetOutputPin(0), output(main, "AFTER", 600, 300)->GetInputPin(0));
+    task({QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    watch({QStringLiteral("MAIN.QF"), QStringLiteral("MAIN.AFTER")});
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    ASSERT_EQ(stepCycles(2), 2) << sim.process.log();
+    EXPECT_EQ(value(QStringLiteral("MAIN.QF")).toStdString(), "22");
+    EXPECT_EQ(value(QStringLiteral("MAIN.AFTER")).toStdString(), "7");
+    c->GoOffline();
+}

@@ -1002,7 +1002,7 @@ TEST_F(Compile, MuxCascade)
     const std::string in1 = "Assign/3(GlobalAddr/7 @PRG.VP_PRG_1 ConvFrom2/3(SymbolValue/2 @PRG.N))";
     const std::string index = "ConvFrom3/2(Const/3 ";
     EXPECT_EQ(body(prg).toStdString(),
-              "IfElse/0(Le/2(SymbolValue/2 @PRG.N " + index + "0)))\n  " + in0 + "\nelse\n  If/0(Ge/2(SymbolValue/2 @PRG.N " +
+              "IfElse/0(Le/2(SymbolValue/2 @PRG.N " + index + "0)))\n  " + in0 + "\nelse\n  IfElse/0(Ge/2(SymbolValue/2 @PRG.N " +
                   index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
 }
 
@@ -1749,4 +1749,145 @@ TEST_F(Compile, ZoValuesAreNamedByWhatTakesThem)
         EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
         clearErrors(host);
     }
+}
+
+TEST_F(Compile, SelectionAndProtectedDivisionStatements)
+{
+    // The statements the selection operators and a protected division
+    // compile to (target 0).
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    const std::string r = "GlobalAddr/7 @PRG.VP_PRG_1";
+    const std::string n = "ConvFrom2/3(SymbolValue/2 @PRG.N)";
+    const std::string m = "ConvFrom2/3(SymbolValue/2 @PRG.M)";
+    const struct {
+        const char* what;
+        const char* op;
+        QStringList inputs;
+        const char* target;
+        bool protect;
+        std::string dump;
+    } cases[] = {
+        {"SEL: G TRUE stores IN1, G read as it is", "SEL", {"A", "N", "M"}, "K", false,
+         "IfElse/0(SymbolValue/8 @PRG.A)\n  Assign/3(" + r + " " + m + ")\nelse\n  Assign/3(" + r + " " + n + ")"},
+        {"MAX of DWORDs compares in LREAL, one assignment and two conditional ones", "MAX", {"W1", "W2", "W3"}, "W1",
+         false,
+         "Assign/6(" + r + " SymbolValue/6 @PRG.W1)\n"
+         "If/0(Gt/11(ConvFrom6/11(SymbolValue/6 @PRG.W2) ConvFrom6/11(MemRead/6(" + r + "))))\n"
+         "  Assign/6(" + r + " SymbolValue/6 @PRG.W2)\n"
+         "If/0(Gt/11(ConvFrom6/11(SymbolValue/6 @PRG.W3) ConvFrom6/11(MemRead/6(" + r + "))))\n"
+         "  Assign/6(" + r + " SymbolValue/6 @PRG.W3)"},
+        {"MIN of two inputs compares with LT", "MIN", {"N", "M"}, "K", false,
+         "Assign/3(" + r + " " + n + ")\n"
+         "If/0(Lt/3(" + m + " MemRead/3(" + r + ")))\n"
+         "  Assign/3(" + r + " " + m + ")"},
+        {"LIMIT: IN < MN ? (MN < MX ? MN : MX) : (IN < MX ? IN : MX)", "LIMIT", {"N", "M", "K"}, "K", false,
+         "IfElse/0(Lt/3(" + m + " " + n + "))\n"
+         "  IfElse/0(Lt/3(" + n + " ConvFrom2/3(SymbolValue/2 @PRG.K)))\n    Assign/3(" + r + " " + n +
+             ")\n  else\n    Assign/3(" + r + " ConvFrom2/3(SymbolValue/2 @PRG.K))\n"
+         "else\n"
+         "  IfElse/0(Lt/3(" + m + " ConvFrom2/3(SymbolValue/2 @PRG.K)))\n    Assign/3(" + r + " " + m +
+             ")\n  else\n    Assign/3(" + r + " ConvFrom2/3(SymbolValue/2 @PRG.K))"},
+        {"MUX of one data input: one if-then-else without else part", "MUX", {"K", "N"}, "M", false,
+         "IfElse/0(Le/2(SymbolValue/2 @PRG.K ConvFrom3/2(Const/3 0)))\n  Assign/3(" + r + " " + n + ")"},
+        {"protected DIV: the divisor as read tested, left plus the routine's value then", "DIV", {"N", "M"}, "K",
+         true,
+         "IfElse/0(Eq/2(SymbolValue/2 @PRG.M Const/2 0))\n"
+         "  Assign/3(" + r + " Add/3(" + n + " ConvFrom4/3(Call/4(ArgCell/0 GlobalAddr/7 @Divide_By_0))))\n"
+         "else\n  Assign/3(" + r + " Div/3(" + n + " " + m + "))"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        project.reset();
+        project = std::make_unique<vp::test::ProjectBuilder>();
+        project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; N : INT; M : INT; K : INT; W1 : DWORD; W2 : DWORD; "
+                                    "W3 : DWORD; SA : ARRAY[0..3] OF STRING(10); END_VAR"),
+                     QString(), vp::PouLang::CFC);
+        ASSERT_TRUE(project->ok());
+        prg = pou("Prg");
+        CGlobalFunc::GetOptionsInfo()->SetIECDivProtect(c.protect);
+        // The box gets one input pin per input given: a MUX left with one
+        // data input, a MAX with a third one.
+        CCFCBox* box = cfctest::addBox(prg, QString::fromLatin1(c.op), 400, 100);
+        while (c.inputs.size() + 1 < box->GetInputPinCount()) {
+            CCFCInputPin* spare = box->GetInputPin(box->GetInputPinCount() - 1);
+            box->RemoveInputPin(spare);
+            delete spare;
+        }
+        while (c.inputs.size() + 1 > box->GetInputPinCount()) {
+            auto* pin = new CCFCInputPin;
+            pin->SetPinIndex(box->GetInputPinCount());
+            pin->SetElementID(box->GetID());
+            box->InsertInputPin(pin);
+        }
+        for (int i = 0; i < c.inputs.size(); ++i) {
+            CCFCInput* in = cfctest::addInput(prg, c.inputs[i], 100, 100 + 40 * i);
+            in->RecognizeElementText(prg);
+            cfctest::link(prg, in->GetOutputPin(0), box->GetInputPin(i + 1));
+        }
+        CCFCOutput* out = cfctest::addOutput(prg, QString::fromLatin1(c.target), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        QStringList lines = body(prg).split('\n');
+        lines.removeLast();  // the output's assignment
+        EXPECT_EQ(lines.join('\n').toStdString(), c.dump) << c.what;
+        CGlobalFunc::GetOptionsInfo()->SetIECDivProtect(false);
+        TearDown();
+    }
+}
+
+TEST_F(Compile, ComparisonsMeasureAgainstTheWidestValueFedIn)
+{
+    // Each operand is measured against the widest of the values fed in
+    // (an enumeration counting as INT).
+    project.reset();
+    project = std::make_unique<vp::test::ProjectBuilder>();
+    project->type(QStringLiteral("TYPE Color : (RED, GREEN); END_TYPE"))
+        .pou(QStringLiteral("PROGRAM Prg VAR C : Color; B8 : BYTE; N : INT; S : STRING; Y : BOOL; P1 : POINTER TO INT; "
+                            "END_VAR"),
+             QString(),
+             vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* p = pou("Prg");
+    const struct {
+        QStringList inputs;
+        const char* records;
+    } cases[] = {
+        {{"C", "B8"}, ""},
+        {{"N", "C"}, ""},
+        {{"S", "N"}, "2502 块元件'GT'# IN0 类型错误：不能将'STRING(80)'类型转换为'INT'类型"},
+        {{"S", "S"}, ""},
+        // The pointer's text names no wider type: the INT is the widest.
+        {{"P1", "N"}, "2502 块元件'GT'# IN0 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(p, QStringLiteral("GT"), c.inputs, y += 200);
+        CCFCOutput* out = cfctest::addOutput(p, QStringLiteral("Y"), 900, y);
+        cfctest::link(p, box->GetOutputPin(1), out->GetInputPin(0));
+        p->FindVar();
+        p->CreateCFCTempInfo();
+        box->CheckOperatorInputs(p);
+        EXPECT_EQ(unnumbered(records(p)).toStdString(), c.records) << c.inputs.join(',').toStdString();
+        clearErrors(p);
+    }
+}
+
+TEST_F(Compile, InstanceRowsMoveTheBlocksOneGridStep)
+{
+    // INCFBRow moves every function block box one grid step down, DECFBRow
+    // one up; each block switches off the option of its name row, or else
+    // that of its comment row.
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 200, QStringLiteral("F1"));
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 500);
+    COptionsInfo* o = CGlobalFunc::GetOptionsInfo();
+    o->SetIsFBShowByName(true);
+    o->SetIsFBShowComm(true);
+    const int g = prg->GetGridWidth();
+    prg->INCFBRow();
+    EXPECT_EQ(fb->GetPosition(), QPoint(300, 200 + g));
+    EXPECT_EQ(add->GetPosition(), QPoint(300, 500));
+    EXPECT_FALSE(o->IsFBShowByName());
+    EXPECT_TRUE(o->IsFBShowComm());
+    prg->DECFBRow();
+    EXPECT_EQ(fb->GetPosition(), QPoint(300, 200));
+    EXPECT_FALSE(o->IsFBShowComm());
 }

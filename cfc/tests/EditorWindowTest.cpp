@@ -51,6 +51,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QInputMethodEvent>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <climits>
 #include <cmath>
@@ -1320,6 +1324,9 @@ TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
     CAutoCompleteListCtrl* list = edit->CompletionList();
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
+    // It hangs in the window, below the middle of the editor.
+    EXPECT_EQ(list->parentWidget(), win.get());
+    EXPECT_EQ(list->pos(), edit->mapTo(win.get(), QPoint(edit->width() / 2, edit->height() + 1)));
     ASSERT_GT(list->count(), 0);
     EXPECT_EQ(list->currentItem()->text().toUpper(), QStringLiteral("ADD"));
     shot(QStringLiteral("cfc_editor_box_completion"));
@@ -1566,4 +1573,239 @@ TEST_F(EditorWindowTest, ADoubleClickOffTheTextsShowsTheInstancesDetail)
     EXPECT_EQ(pou->GetEditCtrl(), nullptr);
     EXPECT_FALSE(pou->GetPOUDetailEditState());
     delete shown.first();
+}
+
+TEST_F(EditorWindowTest, TheInPlaceEditorSitsInsideTheFieldsFrame)
+{
+    // The editor opens over the field inside its drawn frame: the corners
+    // move by the field, the rows shown and the comment direction; a box's
+    // instance name is taken as it stands. The editor is one pixel right of
+    // and below that rectangle, one wider and five higher.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(false);
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 200, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    CCFCJump* jump = addJump(pou, QStringLiteral("L1"), 400, 300);
+    CCFCBox* fb = addBox(pou, QStringLiteral("FbIo"), 200, 400, QStringLiteral("F1"));
+    open();
+    enum Field { Text, Alias, Comment, Instance };
+    const struct {
+        const char* what;
+        CCFCElement* element;
+        Field field;
+        bool comment;  // the options' comment row
+        bool byName;   // the options' alias row
+        int dl, dt, dr, db;
+    } cases[] = {
+        {"input text, no rows", in, Text, false, false, 1, 1, -2, -1},
+        {"output text, no rows", out, Text, false, false, 1, 1, -1, -1},
+        {"jump text", jump, Text, false, false, 1, 1, -1, -1},
+        {"jump text with the alias rows on", jump, Text, false, true, 1, 1, -1, -2},
+        {"input alias", in, Alias, false, true, 1, 1, 0, -1},
+        {"output comment row below", out, Comment, true, false, 1, 1, -1, -1},
+        {"input text with its comment row below", in, Text, true, false, 1, 1, -1, 0},
+        {"instance name", fb, Instance, false, false, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGlobalFunc::GetOptionsInfo()->SetIECShowComment(c.comment);
+        CGlobalFunc::GetOptionsInfo()->SetIECShowByName(c.byName);
+        CGlobalFunc::GetOptionsInfo()->SetIECDIRMode(0);
+        c.element->LayoutOffLine(pou);
+        pou->SetAliasEditState(c.field == Alias);
+        pou->SetCommentEditState(c.field == Comment);
+        pou->SetFBNameEditState(c.field == Instance);
+        pou->SetElementEditState(true);
+        pou->ModifyCFCElementText(c.element);
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        const QRectF field = c.field == Alias     ? c.element->GetAliasRect()
+                             : c.field == Comment ? c.element->GetCommentRect()
+                             : c.field == Instance ? fb->GetInstanceNameRect()
+                                                   : c.element->GetTextRect();
+        const QPoint tl = field.topLeft().toPoint() + QPoint(c.dl, c.dt);
+        const QPoint br = field.bottomRight().toPoint() + QPoint(c.dr, c.db);
+        const QRectF r = c.field == Instance ? field : QRectF(tl, br);
+        const QPoint scroll(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
+        EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
+        EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
+        pou->DestroyEditState();
+        c.element->SetEditState(4);
+    }
+    // A find hit takes the rows from the options: a constant shows no alias
+    // row of its own, but with the alias rows on the hit's editor leaves
+    // room as if it did.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowComment(false);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    CCFCInput* five = addInput(pou, QStringLiteral("5"), 200, 600);
+    pou->FixFindResultTextPosition(five, 1, 0, 1);
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    const QRectF text = five->GetTextRect();
+    const QRectF r(text.topLeft().toPoint() + QPoint(1, 1), text.bottomRight().toPoint() + QPoint(-1, -1));
+    const QPoint scroll(view()->horizontalScrollBar()->value(), view()->verticalScrollBar()->value());
+    EXPECT_EQ(edit->pos(), QPoint(int(r.x() + 1), int(r.y() + 1)) - scroll);
+    EXPECT_EQ(edit->size(), QSize(int(r.width() + 1), int(r.height() + 5)));
+    EXPECT_EQ(edit->textCursor().selectedText(), QStringLiteral("5"));
+}
+
+TEST_F(EditorWindowTest, ThePopupsThatKeepTheInPlaceEditOpen)
+{
+    // Focus lost to a popup keeps the edit open while the Edit menu of the
+    // main window is open, or while no menu is open and the mouse is over
+    // the chart; any other loss of focus commits it.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    QMenu* edit = main->menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    edit->addAction(QStringLiteral("20100"));
+    QMenu* other = main->menuBar()->addMenu(QStringLiteral("视图(&V)"));
+    other->addAction(QStringLiteral("x"));
+    main->show();
+    open();
+    const struct {
+        const char* what;
+        Qt::FocusReason reason;
+        QMenu* active;
+        bool overChart;
+        bool staysOpen;
+    } cases[] = {
+        {"the Edit menu", Qt::PopupFocusReason, edit, false, true},
+        {"a context menu over the chart", Qt::PopupFocusReason, nullptr, true, true},
+        {"a popup away from the chart", Qt::PopupFocusReason, nullptr, false, false},
+        {"another menu", Qt::PopupFocusReason, other, true, false},
+        {"another widget", Qt::OtherFocusReason, nullptr, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select({in});
+        doubleClick(in->GetTextRect().center().toPoint());
+        CModifyTextEdit* editor = pou->GetEditCtrl();
+        ASSERT_NE(editor, nullptr);
+        if (c.overChart)
+            pointCursorAt(QPoint(300, 300));
+        else
+            vp::ui::setCursorPos(viewport()->mapToGlobal(QPoint(-50, -50)));
+        main->menuBar()->setActiveAction(c.active ? c.active->menuAction() : nullptr);
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(editor, &out);
+        main->menuBar()->setActiveAction(nullptr);
+        if (c.active)
+            c.active->hide();
+        QApplication::processEvents();
+        EXPECT_EQ(pou->GetEditCtrl() != nullptr, c.staysOpen);
+        EXPECT_EQ(pou->GetEditState(), c.staysOpen);
+        pou->DoStopCFCEditState();
+        QApplication::processEvents();  // the view takes the focus back
+    }
+}
+
+TEST_F(EditorWindowTest, TypingAidsAndTheEditorsOwnKeys)
+{
+    // A point typed through the input method opens the member list as the
+    // key does, but not in an alias row; a double click in the editor
+    // selects no word; the editor keeps no undo of its own; the helpers go
+    // once.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    CModifyTextEdit* edit = typeInto(in, "T1");
+    ASSERT_NE(edit, nullptr);
+    QInputMethodEvent point(QString(), {});
+    point.setCommitString(QStringLiteral("."));
+    QApplication::sendEvent(edit, &point);
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("T1."));
+    ASSERT_NE(edit->Assistant(), nullptr);
+    EXPECT_TRUE(edit->Assistant()->isListVisible());
+    EXPECT_EQ(pou->GetInputAssistPos(), 3);
+    edit->Assistant()->closeList();
+
+    // No word is selected by a double click, and undo changes nothing.
+    edit->setPlainText(QStringLiteral("ALPHA BETA"));
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    const QPoint inside = edit->cursorRect(end).center() - QPoint(20, 0);
+    const QPoint global = edit->viewport()->mapToGlobal(inside);
+    QMouseEvent down(QEvent::MouseButtonPress, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, inside, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, inside, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &down);
+    QApplication::sendEvent(edit->viewport(), &up);
+    QApplication::sendEvent(edit->viewport(), &dbl);
+    QApplication::sendEvent(edit->viewport(), &up);
+    EXPECT_FALSE(edit->HasSelectedText());
+    view()->getScene()->OnEditUndo();
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("ALPHA BETA"));
+    pou->DoStopCFCEditState();
+
+    // In an alias row a point is only a point.
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
+    in->LayoutOffLine(pou);
+    select({in});
+    doubleClick(in->GetAliasRect().center().toPoint());
+    CModifyTextEdit* alias = pou->GetEditCtrl();
+    ASSERT_NE(alias, nullptr);
+    ASSERT_TRUE(pou->GetAliasEditState());
+    alias->clear();
+    QKeyEvent dot(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+    QApplication::sendEvent(alias, &dot);
+    QApplication::sendEvent(alias, &point);
+    EXPECT_EQ(alias->toPlainText(), QStringLiteral(".."));
+    EXPECT_FALSE(alias->Assistant() && alias->Assistant()->isListVisible());
+
+    QSignalSpy focus(alias, &CModifyTextEdit::SendSetFocus);
+    alias->ReleaseHelpers();
+    alias->ReleaseHelpers();
+    EXPECT_EQ(focus.count(), 1);
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(false);
+}
+
+TEST_F(EditorWindowTest, AnOpenEditFollowsTheOnlineValueOfAProgramsInput)
+{
+    // While the program is online the editor over an input's text shows
+    // the displayed value text, refreshed every 200 ms.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    select({in});
+    doubleClick(in->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    pou->DoStopCFCEditState();
+    QApplication::processEvents();  // the view takes the focus back
+
+    pou->SetPOUChanged(false);
+    CAppGlobalFunc::SetOnlineProjectFlag(true);
+    ASSERT_TRUE(pou->IsOnLine());
+    pou->SetElementEditState(true);
+    pou->ModifyCFCElementText(in);
+    CBaseDB* a = in->GetOnLineVar(pou);
+    ASSERT_NE(a, nullptr);
+    a->SetOnlineValue(QStringLiteral("TRUE"));
+    QPointer<CModifyTextEdit> edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit && edit->toPlainText() == QStringLiteral("A=TRUE "); }, 2000));
+    CAppGlobalFunc::SetOnlineProjectFlag(false);
+    a->SetOnlineValue(QString());
+    pou->DestroyEditState();
+    in->SetEditState(4);
+}
+
+TEST_F(EditorWindowTest, TheElementLimitLetsTheMouseGo)
+{
+    // An element refused at the limit ends what the mouse was doing: the
+    // viewport lets the mouse go and the scene forgets the pressed button.
+    open();
+    while (pou->Elements().size() < 2000) {
+        auto* c = new CCFCComment;
+        c->InitNew(pou);
+        ASSERT_TRUE(pou->AddElementToMap(c, -1));
+    }
+    viewport()->grabMouse();
+    view()->getScene()->SetMouseButtonDown(true);
+    ASSERT_EQ(QWidget::mouseGrabber(), viewport());
+    ui.expectMessage(QStringLiteral("元件数目已达上限！"), vp::ui::Ok);
+    auto* extra = new CCFCComment;
+    extra->InitNew(pou);
+    EXPECT_FALSE(pou->AddElementToMap(extra, -1));
+    delete extra;
+    EXPECT_NE(QWidget::mouseGrabber(), viewport());
+    EXPECT_FALSE(view()->getScene()->IsMouseButtonDown());
+    viewport()->releaseMouse();
 }

@@ -2,12 +2,15 @@
 // junction dots; a screenshot for review.
 #include "CFCTestSupport.h"
 
+#include <projdata/MonitorRecords.h>
+#include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ChartImage.h>
 #include <testsupport/Screenshot.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -85,5 +88,99 @@ TEST(CfcRender, FramesOfInputsAndOutputs)
         EXPECT_EQ(image.pixelColor(top), cases[i].frame) << cases[i].what;
     }
     project.reset();
+    CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+TEST(CfcRender, AJumpShowsItsArrowHeadOnlineToo)
+{
+    // The arrow head between pin and body belongs to the jump's drawing
+    // offline and online alike; online the painter's pen and brush are
+    // given back afterwards.
+    auto* options = new COptionsInfo;
+    CGlobalFunc::SetOptionsInfo(options);
+    auto project = cfctest::buildProject();
+    CCFCPOU* pou = cfctest::cfcPou(*project, QStringLiteral("Main"));
+    CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L1"), 100, 100);
+    ASSERT_NE(jump, nullptr);
+    const int t = pou->GetGridWidth();
+    const QPoint arrow(100 + t, 100 + 3);  // on the head's back edge, above the pin's stroke
+    for (bool online : {false, true}) {
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QPen pen(QColor(10, 20, 30), 3);
+        const QBrush brush(QColor(40, 50, 60));
+        painter.setPen(pen);
+        painter.setBrush(brush);
+        if (online)
+            jump->DrawOnLine(&painter, pou);
+        else
+            jump->DrawOffLine(&painter, pou);
+        EXPECT_EQ(painter.pen(), pen) << online;
+        EXPECT_EQ(painter.brush(), brush) << online;
+        painter.end();
+        EXPECT_EQ(image.pixelColor(arrow), QColor(Qt::black)) << online;
+    }
+    project.reset();
+    CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+TEST(CfcRender, OnlineTruthOfAnArrayElementAndTheTextsOfAFunction)
+{
+    // Online, an input or output whose text is an array element without a
+    // variable of its own counts as TRUE by its array monitor record: the
+    // input's body is filled, the output framed in the energy colour. In a
+    // function (nothing of it is monitored) an input naming a variable
+    // shows no text.
+    auto* options = new COptionsInfo;
+    CGlobalFunc::SetOptionsInfo(options);
+    vp::test::ProjectBuilder project;
+    project.pou(QStringLiteral("PROGRAM P VAR ARR : ARRAY[0..3] OF BOOL; I : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION F : INT VAR_INPUT XYZ : INT; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project.ok()) << project.errors().join('\n').toStdString();
+    CCFCPOU* p = cfctest::cfcPou(project, QStringLiteral("P"));
+    CCFCPOU* f = cfctest::cfcPou(project, QStringLiteral("F"));
+    CCFCInput* in = cfctest::addInput(p, QStringLiteral("ARR[I]"), 200, 60);
+    CCFCOutput* out = cfctest::addOutput(p, QStringLiteral("ARR[I]"), 300, 160);
+    in->RecognizeElementText(p);
+    out->RecognizeElementText(p);
+    ASSERT_EQ(in->GetOnLineVar(p), nullptr);
+    p->AddArrayMonitorInfo(in->GetElementText(), nullptr, in->GetTextInfo());
+    CArrayMonitorInfo* record = in->GetArrayMonitorInfo(p);
+    ASSERT_NE(record, nullptr);
+    record->SetOnlineValue(QStringLiteral("TRUE"));
+    const QColor energy = p->GetCFCColor(12);
+    ASSERT_NE(energy, COptionsInfo::GetClrElementBground());
+
+    CCFCInput* x = cfctest::addInput(f, QStringLiteral("XYZ"), 200, 60);
+    x->RecognizeElementText(f);
+    ASSERT_NE(x->GetOnLineVar(f), nullptr);
+
+    QImage image(500, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QImage function(500, 300, QImage::Format_ARGB32);
+    function.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        for (CCFCElement* e : {static_cast<CCFCElement*>(in), static_cast<CCFCElement*>(out)}) {
+            e->LayoutOnLine(p);
+            e->DrawOnLine(&painter, p);
+        }
+        QPainter inFunction(&function);
+        x->LayoutOnLine(f);
+        x->DrawOnLine(&inFunction, f);
+    }
+    const QRectF inBody = in->GetBodyRect();
+    EXPECT_EQ(image.pixelColor(inBody.topLeft().toPoint() + QPoint(3, 3)), energy);
+    const QRectF outBody = out->GetBodyRect();
+    EXPECT_EQ(image.pixelColor(QPoint(int(outBody.center().x()), int(outBody.top()))), energy);
+    const QRect text = x->GetTextRect().toRect().adjusted(1, 1, -1, -1);
+    int dark = 0;
+    for (int py = text.top(); py <= text.bottom(); ++py)
+        for (int px = text.left(); px <= text.right(); ++px)
+            dark += function.pixelColor(px, py).lightness() < 160 ? 1 : 0;
+    EXPECT_EQ(dark, 0);
+    p->DestroyInvisibleList();
+    p->ResetOnlineRefVar();
     CGlobalFunc::SetOptionsInfo(nullptr);
 }

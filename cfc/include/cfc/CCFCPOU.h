@@ -263,6 +263,13 @@ public:
     // Opens the editor over the text the edit flags choose (set by the
     // caller: element edit, and FB-name, alias or comment edit).
     void ModifyCFCElementText(CCFCElement* element);
+    // Where the in-place editor goes over the field the edit flags choose:
+    // a box's type name and instance name as they are, any other field
+    // inside its frame, which the element's rows (or, with globalRows, the
+    // options' rows) and the comment direction move; in scene coordinates,
+    // or in the view's (scrolled) viewport.
+    QRectF InPlaceEditRect(CCFCElement* element, bool globalRows) const;
+    QRectF InPlaceEditViewportRect(CCFCElement* element, bool globalRows) const;
     // Commits an open text edit; true when one was open.
     bool DoStopCFCEditState();
     void DealWithModifyText();
@@ -683,8 +690,14 @@ public:
     // instance boxes recognise their instance and its alias and comment.
     void UpdateForSyncWithVar() override;
     void RefreshFBBoxVar();
+    // Every function block box one grid step down (INC) or up (DEC), each
+    // switching off the option of the blocks' name row, or else of their
+    // comment row.
+    void INCFBRow();
+    void DECFBRow();
 
 private:
+    void MoveFBRows(int step);
     // The sheet (0, 0, W, H) as the view's and the scene's rectangle.
     void ApplySheetRect();
     // The smaller-paper message when an element of the draw list lies

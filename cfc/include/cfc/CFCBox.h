@@ -151,11 +151,24 @@ public:
     // to a group, EN takes a truth value, the first result is used.
     bool CheckElement(CCFCPOU* pou) override;
     bool MatchesTypeInterface(const CPOUInfo& info) const;
-    // The operator's group check (conversion, MOVE, arithmetic with the zero
-    // divisor 2508, logic, shifts, comparisons, selections with 2510) and
-    // the negated pins.
+    // The operator's group check (the checks below; an operator of no
+    // group: 2506) and the negated pins.
     void CheckOperatorInputs(CCFCPOU* pou);
+    // A conversion the target lacks (2507), the input against the source type.
+    void CheckConversionInput(CCFCPOU* pou);
+    void CheckMoveInput(CCFCPOU* pou);
+    void CheckSizeofInput(CCFCPOU* pou);
+    // Arithmetic with TIME products, pointer arithmetic and the zero
+    // divisor 2508.
     void CheckArithmeticInputs(CCFCPOU* pou);
+    void CheckLogicInputs(CCFCPOU* pou);
+    void CheckBitShiftInputs(CCFCPOU* pou);
+    // Every operand against the widest value fed in (FindMaxPriorityPinType).
+    void CheckComparisonInputs(CCFCPOU* pou);
+    // The selector of SEL and MUX; 2510 for a value that cannot be selected.
+    void CheckSelectionInputs(CCFCPOU* pou);
+    void CheckBasicMathInputs(CCFCPOU* pou);
+    void CheckValInput(CCFCPOU* pou);
     // The inputs of an instance box against the instance's members; the
     // inputs and in-outs of a function box against its parameters (an
     // in-out takes writable data only).
@@ -183,15 +196,42 @@ public:
     tagXcgTreeNode* GetFBInstancePointer(CCFCPOU* pou);
     // The result variable := the call (a STRING through the local buffer).
     tagXcgTreeNode* GetFunCallTreeNode(CCFCPOU* pou);
-    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou);
-    // The result variable := the operator over the inputs (arithmetic, DIV
-    // and MOD guarded against zero when the project asks, logic, shifts,
-    // comparisons, conversions, MOVE, SEL, MAX, MIN, LIMIT, MUX, SIZEOF,
-    // ABS of elementary types). Null for anything else: the compile fails
-    // there.
+    // Inputs by value (blocks by address), in-outs by address, then each
+    // output by the address of a scratch variable whose declarations go to
+    // `declarations`, then a STRING result's buffer.
+    tagXcgTreeNode* GetFunParameterTreeNode(CCFCPOU* pou, tagXcgTreeNode** declarations = nullptr);
+    // The operator box's statement, by group (the generators below); null
+    // for anything else: the compile fails there.
     tagXcgTreeNode* GetOperatorBoxTreeNode(CCFCPOU* pou);
-    // IF K <= 0 THEN r := IN0 ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
-    tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou, int t);
+    // ADD, SUB and MUL (pointer arithmetic in bytes), DIV and MOD (guarded
+    // against zero when the project asks: a zero divisor stores the left
+    // operand plus the routine Divide_By_0's value).
+    tagXcgTreeNode* GetArithmeticTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetAddSubMulTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetDivModTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetLogicTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetBitShiftTreeNode(CCFCPOU* pou);
+    // In the wider operand type (DWORD in the basic-math type, WORD on
+    // target 2 in DINT); STRINGs through the sign of sysStrCmp.
+    tagXcgTreeNode* GetComparisonTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetBasicMathTreeNode(CCFCPOU* pou);
+    // SEL: IF G THEN r := IN1 ELSE r := IN0. MAX, MIN: r := IN1, then
+    // IF INk beats r THEN r := INk for each further input. LIMIT: nested
+    // IF statements (MN above MX gives MX). MUX: IF K <= 0 THEN r := IN0
+    // ELSIF K = 1 ... ELSIF K >= last THEN r := INlast.
+    tagXcgTreeNode* GetSelectionTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetSelTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetMaxTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetMinTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetLimitTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetMuxTreeNode(CCFCPOU* pou);
+    // MOVE (a block copied whole), SIZEOF (the size as a constant), ADR
+    // (an address whatever the result's type), VAL (what the pointer
+    // designates, copied whole).
+    tagXcgTreeNode* GetMoveTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetSizeOfTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetAdrTreeNode(CCFCPOU* pou);
+    tagXcgTreeNode* GetValTreeNode(CCFCPOU* pou);
     // How an ADD or SUB box uses POINTER operands.
     enum PointerArithmetic {
         PointerPlusNumbers = 0,  // ADD into a POINTER: one POINTER and integers
@@ -209,9 +249,9 @@ public:
     // What feeds an in-out parameter: exactly its type (arrays by their
     // shape, STRINGs by capacity, pointers by target), no BIT, no BIT array.
     void CheckInOutSource(CCFCPOU* pou, int pinIndex, CBaseDB* parameter, CCFCElement* source);
-    // X_TO_Y and TRUNC into the result variable at target (value type t);
-    // to STRING the run-time routine writes the result's buffer itself.
-    tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou, tagXcgTreeNode* target, int t);
+    // X_TO_Y and TRUNC into the result variable; to STRING the run-time
+    // routine writes the result's buffer itself.
+    tagXcgTreeNode* GetTypeConversionTreeNode(CCFCPOU* pou);
     // Bytes of what feeds input 1 (a STRING: its length); -1 when unknown.
     int SizeOfInput(CCFCPOU* pou);
     tagXcgTreeNode* GetBoxVarAsgnTreeNode(tagXcgTreeNode* target, int t, tagXcgTreeNode* value, CCFCPOU* pou);
@@ -237,6 +277,15 @@ public:
 
 private:
     void DeletePins();
+    // The result variable as a target (its value type in t); null without one.
+    tagXcgTreeNode* ResultLeftValue(CCFCPOU* pou, int& t);
+    // The value feeding input pin `pin`, read afresh.
+    tagXcgTreeNode* Operand(CCFCPOU* pou, int pin);
+    // The comparison type of MAX, MIN and LIMIT: LREAL for a DWORD or UDINT
+    // result off target 2, DINT for a WORD or UINT result on it, else normal.
+    int SelectionCompareType(int normal) const;
+    tagXcgTreeNode* MaxMinTreeNode(CCFCPOU* pou, quint8 compare);
+    tagXcgTreeNode* BlockCopyInto(CCFCPOU* pou, tagXcgTreeNode* target, tagXcgTreeNode* from);
     // Instance row, alias and comment rows, body, header and type name;
     // online a forced instance takes the forced colour.
     void DrawFrame(QPainter* painter, CCFCPOU* pou, bool online);

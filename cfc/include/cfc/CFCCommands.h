@@ -251,6 +251,11 @@ public:
 private:
     void RelinkElements();
     void PlaceElements(CCFCPOU* pou, int pasteCount);
+    // The elements placed are the ones to paste.
+    void MarkPlaced();
+    // Every element into the chart, selected (an executed one after the
+    // first time raising the highest order); false when the chart refuses one.
+    bool AddToPOU(CCFCPOU* pou);
     void RouteLines(CCFCPOU* pou);
     CCFCInputPin* FindInputPin(int id, int index) const;
     CCFCOutputPin* FindOutputPin(int id, int index) const;

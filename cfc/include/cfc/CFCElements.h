@@ -159,6 +159,10 @@ public:
 
     // The condition check shared with the return.
     static void CheckCondition(CCFCSingleInputElement* element, CCFCInputPin* pin, CCFCPOU* pou);
+
+private:
+    // Pin, arrow head, body, text and order badge, offline or online.
+    void Draw(QPainter* painter, CCFCPOU* pou, bool online);
 };
 
 class CCFCReturn : public CCFCSingleInputElement {

@@ -10,6 +10,7 @@
 
 class CCFCElement;
 class CCFCPOU;
+class QTimer;
 #include <sharedinfo/CAutoCompleteListCtrl.h>
 #include <sharedinfo/CInputAssistant.h>
 
@@ -41,6 +42,9 @@ public slots:
     void OnModifyListFocusOut();
     void OnTextChang();
     void OnDealCompleteListCtrlRep(QString BoxName);
+    // Online, every 200 ms: the edited input's or output's displayed value
+    // text in the editor, placed over the text again.
+    void OnUpdateTextContent();
 
 protected:
     bool event(QEvent* e) override;
@@ -62,5 +66,6 @@ private:
     QPointer<CAutoCompleteListCtrl> m_pList;
     QPointer<CInputAssistant> m_pAssistant;
     bool m_bIgnoreFocusOut = false;
+    QTimer* m_pTimer = nullptr;  // online only
     void openAssistant(int position, const QString& before);
 };
