@@ -13,6 +13,7 @@
 
 #include <hwcatalog/CCParam.h>
 
+#include <QByteArray>
 #include <QtEndian>
 #include <QtGlobal>
 
@@ -151,6 +152,27 @@ quint32 CCModuleRecordSize(const _tagCCModule& record, bool withChangeEntries);
 // caller's, delete[]); null for a length of 0 or a record that does not
 // write exactly that length.
 char* NewCCModuleRecordBuffer(const _tagCCModule& record, bool bigEndian, quint32 length, bool withChangeEntries);
+
+// Appends the fields of a kind's data part in the record's byte order
+// (single bytes as they are).
+struct CCOrderedWriter {
+    QByteArray& out;
+    bool bigEndian;
+    void u8(quint8 v) { out.append(char(v)); }
+    void u16(quint16 v)
+    {
+        char b[2];
+        bigEndian ? qToBigEndian(v, b) : qToLittleEndian(v, b);
+        out.append(b, 2);
+    }
+    void u32(quint32 v)
+    {
+        char b[4];
+        bigEndian ? qToBigEndian(v, b) : qToLittleEndian(v, b);
+        out.append(b, 4);
+    }
+    void zeros(int n) { out.append(QByteArray(n, '\0')); }
+};
 
 // Debug dumps: a title line, then one line per field (name, tabs, value).
 void DumpCCSdo(const _tagCCSdo& sdo);

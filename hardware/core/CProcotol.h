@@ -7,6 +7,7 @@
 #include "core/CUnknown.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QPointer>
 
 class QFormLayout;
@@ -90,6 +91,13 @@ public slots:
     void onTaskComboxTextChanged(QString text);
 
 protected:
+    // The variables of the node's diagnosis group whose name, address or
+    // comment matches (whole text or part, the case as asked), each reported
+    // as a find hit "<display name> <variable>" leading to its row and
+    // column on the diagnosis page; matches gets row -> column (0 name, 1
+    // address, 6 comment).
+    void reportDiagnosisVarFinds(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches);
+
     quint16 m_usProtocolType = 0;
     QByteArray m_baDownload;
     QString m_strCurDeviceAddress = QStringLiteral("0");

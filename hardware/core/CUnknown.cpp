@@ -621,13 +621,18 @@ int CUnknown::FinishDownLoadRecord(char cplType, bool isNormalDn, bool bigEndian
             *kept = bytes;
         return 0;
     }
+    storeCompareRecord(bytes);
+    return 0;
+}
+
+void CUnknown::storeCompareRecord(const QByteArray& bytes)
+{
     if (QHWContainer* hw = GetCurHWContainer()) {
         tagHWDevInfo*& info = hw->currentDevInfos()[m_uiObjectID];
         if (!info)
             info = new tagHWDevInfo;
         info->data = bytes;
     }
-    return 0;
 }
 
 quint32 CUnknown::closeDownLoadRecord(char cplType, bool isNormalDn, _tagCCModule& record, quint16 children)
@@ -654,12 +659,7 @@ void CUnknown::keepDownLoadRecord(char* bytes, uint length, bool isNormalDn)
         return;
     }
     std::unique_ptr<char[]> owned(bytes);
-    if (QHWContainer* hw = GetCurHWContainer()) {
-        tagHWDevInfo*& info = hw->currentDevInfos()[m_uiObjectID];
-        if (!info)
-            info = new tagHWDevInfo;
-        info->data = QByteArray(bytes, int(length));
-    }
+    storeCompareRecord(QByteArray(bytes, int(length)));
 }
 
 void CUnknown::createContextMenu(QMenu*) {}

@@ -317,6 +317,9 @@ protected:
     // node's kept bytes in a normal download, else the current device
     // information of the node in the hardware container.
     void keepDownLoadRecord(char* bytes, uint length, bool isNormalDn);
+    // The compare record of the node as the station's container keeps it
+    // (its current device information); nothing without a container.
+    void storeCompareRecord(const QByteArray& bytes);
 
     bool m_bReserved = true;
     bool m_bNeedCompile = true;

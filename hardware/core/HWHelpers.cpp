@@ -7,6 +7,7 @@
 
 #include <hwcatalog/CCParam.h>
 #include <hwcatalog/CHWLibTreeFileParser.h>
+#include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/ParamRecords.h>
 #include <hwcatalog/QHWCatalogContainer.h>
@@ -41,6 +42,18 @@ quint16 GetCCModuleType(const QObject* node)
         if (node->inherits(r.cls))
             return r.code;
     return 999;
+}
+
+void HWStorePortCfgDefaults(const _StPortCfg* cfg, QMap<QString, QString>& params)
+{
+    if (!cfg)
+        return;
+    for (const _StParamItem* item : cfg->lstItem) {
+        const int index = item->strDefaultValue.toInt();
+        const QString value = index >= 0 && index < item->lstOption.size() ? item->lstOption.at(index).second
+                                                                            : QString();
+        params.insert(item->strId, value);
+    }
 }
 
 QString HWGetIECTypeName(int typeId)

@@ -6,6 +6,7 @@
 // channel kind <-> IEC type id mappings. None keeps state.
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QtGlobal>
 
@@ -17,6 +18,7 @@ class QObject;
 class QStandardItem;
 struct _tagCCParam;
 struct tagCFG_PARAM;
+struct _StPortCfg;
 
 // The kind code heading a node's download record (999 for a node of no
 // known kind); derived classes are tested before their bases.
@@ -49,6 +51,10 @@ int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 c
 // The bits a channel of an IEC type id takes: BOOL 1, INT and WORD 16, BYTE
 // and SINT 8, DINT, DWORD and REAL 32, every other type 0.
 int HWChannelBitWidth(int typeId);
+// The parameters a new port or protocol takes from its catalog page: per
+// item the value of the option at the default's position, an empty text for
+// an item without options or whose default names none.
+void HWStorePortCfgDefaults(const _StPortCfg* cfg, QMap<QString, QString>& params);
 // Catalog channel kind -> IEC type id (1 WORD, 2 REAL, 3 DWORD, 4 BYTE,
 // 5 INT, else BOOL) and back (0 for an id without a kind).
 int ChannelKindToIECType(uint kind);

@@ -89,12 +89,7 @@ bool CPort::AllocInOutMem()
     const _StPortCfg* cfg = CPortCfg::getInstance()->getPortCfg(getModuleName());
     if (!cfg)
         return false;
-    for (const _StParamItem* item : cfg->lstItem) {
-        const int index = item->strDefaultValue.toInt();
-        const QString value = index >= 0 && index < item->lstOption.size() ? item->lstOption.at(index).second
-                                                                            : QString();
-        m_mapModuleParmeter.insert(item->strId, value);
-    }
+    HWStorePortCfgDefaults(cfg, m_mapModuleParmeter);
     return true;
 }
 

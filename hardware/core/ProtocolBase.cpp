@@ -8,8 +8,11 @@
 
 #include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
+#include <projdata/Messages.h>
+#include <projdata/VarContainers.h>
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -197,5 +200,45 @@ void CProcotol::onRefreshComboxTaskList(int operateType, QList<QString> orgList,
         break;
     default:
         break;
+    }
+}
+
+void CProcotol::reportDiagnosisVarFinds(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches)
+{
+    matches.clear();
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QString group = getDiagVarGroupName().toUpper();
+    CGlobalVarContainer* vars = station && !group.isEmpty() ? station->GroupMap().value(group, nullptr) : nullptr;
+    if (!vars || text.isEmpty())
+        return;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    auto hit = [&](const QString& field) { return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs); };
+    const QList<CBaseDB*>& list = vars->GetVarList();
+    int counter = 0;
+    for (int row = 0; row < list.size(); ++row) {
+        const CBaseDB* var = list.at(row);
+        if (!var)
+            continue;
+        int column = -1;
+        if (hit(var->GetName()))
+            column = 0;
+        else if (hit(var->GetAddress()))
+            column = 1;
+        else if (hit(var->GetComment()))
+            column = 6;
+        if (column < 0)
+            continue;
+        matches.insert(row, column);
+        CFind result;
+        result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
+        result.SetFindContent(text);
+        result.SetTextFindInfo(6, counter++, 0);
+        const quint16 id = quint16(ObjectID() & 0xFFFF);
+        // Row and column of the hit's cell on the diagnosis page, as the
+        // hardware window selects it (the node id is in the element id).
+        result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(column), 4, id);
+        result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
+        result.SetAncillaryInfo(getModuleName());
+        CAppGlobalFunc::OutputFindHit(&result);
     }
 }

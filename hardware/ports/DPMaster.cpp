@@ -70,24 +70,7 @@ int baudFlag(quint8 code)
     return code < sizeof flags / sizeof flags[0] ? flags[code] : -1;
 }
 
-struct BigWriter {
-    QByteArray& out;
-    bool big;
-    void u8(quint8 v) { out.append(char(v)); }
-    void u16(quint16 v)
-    {
-        char b[2];
-        big ? qToBigEndian(v, b) : qToLittleEndian(v, b);
-        out.append(b, 2);
-    }
-    void u32(quint32 v)
-    {
-        char b[4];
-        big ? qToBigEndian(v, b) : qToLittleEndian(v, b);
-        out.append(b, 4);
-    }
-    void zeros(int n) { out.append(QByteArray(n, '\0')); }
-};
+using BigWriter = CCOrderedWriter;
 
 uint addressOf(const CUnknown* node)
 {
@@ -435,42 +418,7 @@ int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
 
 void CDP_Master::findVariables(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches)
 {
-    matches.clear();
-    CStation* station = CAppGlobalFunc::GetStation();
-    const QString group = getDiagVarGroupName().toUpper();
-    CGlobalVarContainer* vars = station && !group.isEmpty() ? station->GroupMap().value(group, nullptr) : nullptr;
-    if (!vars || text.isEmpty())
-        return;
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    auto hit = [&](const QString& field) { return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs); };
-    const QList<CBaseDB*>& list = vars->GetVarList();
-    int counter = 0;
-    for (int row = 0; row < list.size(); ++row) {
-        const CBaseDB* var = list.at(row);
-        if (!var)
-            continue;
-        int column = -1;
-        if (hit(var->GetName()))
-            column = 0;
-        else if (hit(var->GetAddress()))
-            column = 1;
-        else if (hit(var->GetComment()))
-            column = 6;
-        if (column < 0)
-            continue;
-        matches.insert(row, column);
-        CFind result;
-        result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-        result.SetFindContent(text);
-        result.SetTextFindInfo(6, counter++, 0);
-        const quint16 id = quint16(ObjectID() & 0xFFFF);
-        // Row and column of the hit's cell on the diagnosis page, as the
-        // hardware window selects it (the node id is in the element id).
-        result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(column), 4, id);
-        result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
-        result.SetAncillaryInfo(getModuleName());
-        CAppGlobalFunc::OutputFindHit(&result);
-    }
+    reportDiagnosisVarFinds(text, wholeWord, caseSensitive, matches);
 }
 
 void CDP_Master::find(const QString& text, char wholeWord, char caseSensitive, bool all)

@@ -2,8 +2,10 @@
 
 #include "core/HWFactory.h"
 #include "ports/DPMaster.h"
+#include "ports/EIOBusMaster.h"
 #include "ports/EthernetPorts.h"
 #include "ports/ModbusMaster.h"
+#include "ports/ModbusSlaveProtocols.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
 
@@ -26,4 +28,7 @@ void HWRegisterPortClasses()
     HWRegisterClass<CPOWERLINK_Slave>();
     HWRegisterClass<CModbusTCP_Master>();
     HWRegisterClass<CModbusRTU_Master>();
+    HWRegisterClass<CModbusTCP_Slave>();
+    HWRegisterClass<CModbusRTU_Slave>();
+    HWRegisterClass<CEIOBus_Master>();
 }

@@ -190,12 +190,7 @@ int CPrivate_Protocol::CreateDownLoadData(char cplType, bool isNormalDn)
     if (isNormalDn) {
         setDownloadBuffer(bytes, own);
     } else {
-        if (QHWContainer* hw = GetCurHWContainer()) {
-            tagHWDevInfo*& info = hw->currentDevInfos()[ObjectID()];
-            if (!info)
-                info = new tagHWDevInfo;
-            info->data = QByteArray(bytes, int(own));
-        }
+        storeCompareRecord(QByteArray(bytes, int(own)));
         delete[] bytes;
     }
     ReleaseCCModule(record);

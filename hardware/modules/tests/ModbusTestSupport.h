@@ -38,15 +38,6 @@
 
 namespace vp::test {
 
-template <typename T>
-T* childOf(CUnknown* node)
-{
-    for (CUnknown* child : node->ChildObjects())
-        if (auto* t = qobject_cast<T*>(child))
-            return t;
-    return nullptr;
-}
-
 // A child of exactly that class.
 inline CUnknown* childOfClass(CUnknown* node, const char* cls)
 {

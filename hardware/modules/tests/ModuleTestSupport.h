@@ -16,12 +16,14 @@
 #include <projdata/Messages.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/DiagnoseRecords.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -71,6 +73,45 @@ struct LE {
     LE& raw(const QByteArray& v) { b.append(v); return *this; }
     LE& zeros(int n) { b.append(QByteArray(n, '\0')); return *this; }
 };
+
+// The diagnosis fields of a record header: area (5 without a record),
+// offset and size.
+inline LE diagnosisFields(const CUnknown* node)
+{
+    return LE().u8(node->getDiagnose() ? node->getDiagnose()->m_byArea : 5).u32(node->GetDiagBitOffset())
+        .u32(node->GetDiagBitSize());
+}
+
+// The first child of that class.
+template <typename T>
+T* childOf(CUnknown* node)
+{
+    for (CUnknown* child : node->ChildObjects())
+        if (auto* t = qobject_cast<T*>(child))
+            return t;
+    return nullptr;
+}
+
+// The controller of that model made as a new project makes it: the root
+// of the container's tree (id 1).
+inline CUnknown* addRootController(QHWContainer* hw, const QString& model)
+{
+    CAppGlobalFunc::SetMainControlName(model);
+    QString name;
+    const uint id = hw->dataContainer()->addAModule(name, 0);
+    EXPECT_EQ(id, 1u);
+    return hw->getObjectByID(id);
+}
+
+// The root's own stream: the tree without the container's counter.
+inline QByteArray rootStream(QHWContainer* hw)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    if (CUnknown* root = hw->getObjectByID(1))
+        root->save(s);
+    return bytes;
+}
 
 // A station with a hardware container over a copy of the sample catalog;
 // areas I, Q and S of 64 bytes each.

@@ -378,15 +378,6 @@ void setSerial(CUnknown* port, const char* baud)
     p.insert(QStringLiteral("10038"), QStringLiteral("3"));
 }
 
-template <typename T>
-T* childOf(CUnknown* node)
-{
-    for (CUnknown* child : node->ChildObjects())
-        if (auto* t = qobject_cast<T*>(child))
-            return t;
-    return nullptr;
-}
-
 }  // namespace
 
 TEST_F(Controllers, ANewControllerGetsThePortsOfItsModel)

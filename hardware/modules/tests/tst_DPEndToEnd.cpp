@@ -4,8 +4,7 @@
 // here from their layouts, stands in the compiled boot file, and comes back
 // the same from the project stream. Online on the simulator: a program sets
 // an NX965 output and the module's page "通道" shows it.
-#include "StOnlineFixture.h"
-#include "ModuleTestSupport.h"
+#include "HwEndToEndSupport.h"
 
 #include <core/Channels.h>
 #include <core/CUnknown.h>
@@ -35,6 +34,7 @@
 
 #include <memory>
 
+using vp::test::childOf;
 using vp::test::LE;
 
 namespace {
@@ -47,15 +47,6 @@ struct BE {
     BE& raw(const QByteArray& v) { b.append(v); return *this; }
     BE& zeros(int n) { b.append(QByteArray(n, '\0')); return *this; }
 };
-
-template <typename T>
-T* childOf(CUnknown* node)
-{
-    for (CUnknown* child : node->ChildObjects())
-        if (auto* t = qobject_cast<T*>(child))
-            return t;
-    return nullptr;
-}
 
 // A DP slave's record as its layout gives it: the header, no items, the
 // slave parameter set, no change entries, the trailer.
@@ -86,67 +77,17 @@ QByteArray slaveRecord(CDPModule* m, const SlaveFacts& f)
     return r.b;
 }
 
-class DPEndToEnd : public sttest::StOnline {
+class DPEndToEnd : public vp::test::HwEndToEnd {
 protected:
-    void SetUp() override
+    void prepareCatalog() override
     {
-        sttest::StOnline::SetUp();
-        if (HasFatalFailure())
-            return;
-        CAppGlobalFunc::SetHWFileDir(QStringLiteral(VP_SOURCE_DIR "/hwcatalog/deploy/"));
         CAppGlobalFunc::SetAppVersion(4);
         CAppGlobalFunc::SetCpuMode(QStringLiteral("大型PLC系列"));
-        releaseCatalog();
-        previousTarget = CAppGlobalFunc::GetTrgCfgInfo();
-        if (previousTarget)
-            target = *previousTarget;
-        target.m_areaI = 1024;
-        target.m_areaQ = 1024;
-        target.m_areaS = 4096;
-        target.m_areaM = qMax<quint32>(target.m_areaM, 1024);
-        CAppGlobalFunc::SetTrgCfgInfo(&target);
-        ui = std::make_unique<vp::test::ScriptedUiHost>();
-        plug();
     }
-    void TearDown() override
+    void prepareTarget(CTrgCfgInfo& t) override
     {
-        unplug();
-        ui.reset();
-        CAppGlobalFunc::SetTrgCfgInfo(previousTarget);
-        CAppGlobalFunc::SetMainControlName(QString());
-        CAppGlobalFunc::SetCpuMode(QString());
-        releaseCatalog();
-        sttest::StOnline::TearDown();
-    }
-    static void releaseCatalog()
-    {
-        QHWCatalogContainer::ReleaseInstance();
-        CDiagnoseCfg::ReleaseInstance();
-        QHwDeviceInfos::ReleaseInstance();
-        if (CHWLibTreeFileParser::instance)
-            delete CHWLibTreeFileParser::instance->GetFileData();
-        CHWLibTreeFileParser::ReleaseInstance();
-    }
-    void plug()
-    {
-        CUnknown::SetGlobalID(0);
-        hw = new QHWContainer(st());
-        st()->SetBaseDpContainer(hw);
-        hw->HWInitializeMemoryList();
-    }
-    void unplug()
-    {
-        st()->SetBaseDpContainer(nullptr);
-        delete hw;
-        hw = nullptr;
-    }
-    // Adds a node by class name below a parent through the data container.
-    CUnknown* add(const QString& className, CUnknown* parent)
-    {
-        QString name = className;
-        const uint id = hw->dataContainer()->addAModule(name, parent->ObjectID());
-        EXPECT_NE(id, 0u) << className.toStdString();
-        return hw->getObjectByID(id);
+        HwEndToEnd::prepareTarget(t);
+        t.m_areaS = 4096;
     }
     // The NX776 with its DP master on "COM" bound to the task T1.
     CDP_Master* network()
@@ -168,46 +109,7 @@ protected:
         master->setCurDeviceAddress(address);
         return qobject_cast<T*>(add(className, master));
     }
-    QByteArray image()
-    {
-        uint length = 0;
-        std::unique_ptr<char[]> data(hw->HWGetDownloadData(length));
-        return data ? QByteArray(data.get(), int(length)) : QByteArray();
-    }
-    QByteArray bootIoConfig()
-    {
-        plc::isa::BootFile boot;
-        const QByteArray file = cpl.LastBootFile();
-        std::string why;
-        EXPECT_TRUE(plc::isa::readBootFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
-                                           boot, &why))
-            << why;
-        return QByteArray(reinterpret_cast<const char*>(boot.ioConfig.data()), int(boot.ioConfig.size()));
-    }
-    QByteArray saved()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        hw->save(s);
-        return bytes;
-    }
-    bool reopen(const QByteArray& bytes)
-    {
-        unplug();
-        plug();
-        QDataStream s(bytes);
-        return hw->load(s);
-    }
-    static QByteArray commConf(const QByteArray& records)
-    {
-        return LE().raw(QByteArray("CommConf", 9)).u8('I').u32(quint32(records.size() + 18)).u32(100).raw(records).b;
-    }
-
-    QHWContainer* hw = nullptr;
     CUnknown* root = nullptr;
-    CTrgCfgInfo target;
-    CTrgCfgInfo* previousTarget = nullptr;
-    std::unique_ptr<vp::test::ScriptedUiHost> ui;
 };
 
 const sttest::Project kProject{"VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}};

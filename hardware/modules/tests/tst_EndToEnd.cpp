@@ -5,8 +5,7 @@
 // stands in the compiled boot file's I/O section, goes to the simulator
 // with the memory download, and comes back the same from the project stream;
 // damaged streams are refused and leave the open tree.
-#include "StOnlineFixture.h"
-#include "ModuleTestSupport.h"
+#include "HwEndToEndSupport.h"
 
 #include <core/CUnknown.h>
 #include <core/QHWContainer.h>
@@ -27,114 +26,15 @@
 
 #include <memory>
 
+using vp::test::childOf;
 using vp::test::LE;
 
 namespace {
 
 const sttest::Project kProject{"VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN", "C := C + 1;"}}};
 
-template <typename T>
-T* childOf(CUnknown* node)
-{
-    for (CUnknown* child : node->ChildObjects())
-        if (auto* t = qobject_cast<T*>(child))
-            return t;
-    return nullptr;
-}
-
-class HardwareEndToEnd : public sttest::StOnline {
+class HardwareEndToEnd : public vp::test::HwEndToEnd {
 protected:
-    void SetUp() override
-    {
-        sttest::StOnline::SetUp();
-        if (HasFatalFailure())
-            return;
-        CAppGlobalFunc::SetHWFileDir(QStringLiteral(VP_SOURCE_DIR "/hwcatalog/deploy/"));
-        QHWCatalogContainer::ReleaseInstance();
-        // The controller's areas; boxes go to the scripted host (none is
-        // expected).
-        previousTarget = CAppGlobalFunc::GetTrgCfgInfo();
-        if (previousTarget)
-            target = *previousTarget;
-        target.m_areaI = 1024;
-        target.m_areaQ = 1024;
-        target.m_areaS = 1024;
-        target.m_areaM = qMax<quint32>(target.m_areaM, 1024);
-        CAppGlobalFunc::SetTrgCfgInfo(&target);
-        ui = std::make_unique<vp::test::ScriptedUiHost>();
-        plug();
-    }
-    void TearDown() override
-    {
-        unplug();
-        ui.reset();
-        CAppGlobalFunc::SetTrgCfgInfo(previousTarget);
-        CAppGlobalFunc::SetMainControlName(QString());
-        QHWCatalogContainer::ReleaseInstance();
-        sttest::StOnline::TearDown();
-    }
-    void plug()
-    {
-        CUnknown::SetGlobalID(0);
-        hw = new QHWContainer(st());
-        st()->SetBaseDpContainer(hw);
-        hw->HWInitializeMemoryList();
-    }
-    void unplug()
-    {
-        st()->SetBaseDpContainer(nullptr);
-        delete hw;
-        hw = nullptr;
-    }
-    // The controller of the main-control model, made as a new project makes it.
-    CUnknown* addController(const QString& model)
-    {
-        CAppGlobalFunc::SetMainControlName(model);
-        QString name;
-        const uint id = hw->dataContainer()->addAModule(name, 0);
-        EXPECT_EQ(id, 1u);
-        return hw->getObjectByID(id);
-    }
-    QByteArray image()
-    {
-        uint length = 0;
-        std::unique_ptr<char[]> data(hw->HWGetDownloadData(length));
-        return data ? QByteArray(data.get(), int(length)) : QByteArray();
-    }
-    QByteArray bootIoConfig()
-    {
-        plc::isa::BootFile boot;
-        const QByteArray file = cpl.LastBootFile();
-        std::string why;
-        EXPECT_TRUE(plc::isa::readBootFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()),
-                                           boot, &why))
-            << why;
-        return QByteArray(reinterpret_cast<const char*>(boot.ioConfig.data()), int(boot.ioConfig.size()));
-    }
-    QByteArray saved()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        hw->save(s);
-        return bytes;
-    }
-    // The controller's own stream (the tree without the container's counter).
-    QByteArray treeBytes()
-    {
-        QByteArray bytes;
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        if (CUnknown* root = hw->getObjectByID(1))
-            root->save(s);
-        return bytes;
-    }
-    // Closes the hardware and opens it again from the stream.
-    bool reopen(const QByteArray& bytes)
-    {
-        unplug();
-        plug();
-        QDataStream s(bytes);
-        return hw->load(s);
-    }
     // The memory download to a simulator of its own, as the workbench starts
     // one (vp::online::PrivateSimulator): accepted, online with the compiled
     // program, and the simulator took the I/O configuration along.
@@ -156,10 +56,6 @@ protected:
         c->GoOffline();
         useSimulatorPort();
     }
-    static QByteArray commConf(const QByteArray& records)
-    {
-        return LE().raw(QByteArray("CommConf", 9)).u8('I').u32(quint32(records.size() + 18)).u32(100).raw(records).b;
-    }
     // The common record header of a controller: kind 'M', node id 1, port
     // 0xFFFF, type 0, 0xFFFF, 0, 0xFFFFFFFF.
     static LE controllerHead(quint32 length, quint32 id)
@@ -168,16 +64,6 @@ protected:
         e.u8('I').u32(length).u8('M').u32(id).u16(0xFFFF).u16(0).u16(0xFFFF).u8(0).u32(0xFFFFFFFF);
         return e;
     }
-    static LE diagnosis(CUnknown* node)
-    {
-        return LE().u8(node->getDiagnose() ? node->getDiagnose()->m_byArea : 5).u32(node->GetDiagBitOffset())
-            .u32(node->GetDiagBitSize());
-    }
-
-    QHWContainer* hw = nullptr;
-    CTrgCfgInfo target;
-    CTrgCfgInfo* previousTarget = nullptr;
-    std::unique_ptr<vp::test::ScriptedUiHost> ui;
 };
 
 }  // namespace
@@ -218,7 +104,7 @@ TEST_F(HardwareEndToEnd, NX776CWithSerialPortsAndTimeSynchronisation)
     ASSERT_EQ(data.b.size(), 75);
     const quint32 length = 47 + 2 + 4 + 75 + 4 + 4;
     LE rec = controllerHead(length, 1);
-    rec.zeros(17).raw(diagnosis(root).b).u16(0).u32(75).raw(data.b).u32(0).u16(0).u16(0);
+    rec.zeros(17).raw(vp::test::diagnosisFields(root).b).u16(0).u32(75).raw(data.b).u32(0).u16(0).u16(0);
     const QByteArray expected = commConf(rec.b);
     EXPECT_EQ(image().toHex(), expected.toHex());
     EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
@@ -282,7 +168,7 @@ TEST_F(HardwareEndToEnd, BQ656WithAddressesAndRoutes)
         const quint32 length = quint32(47 + items.b.size() + 4 + data.b.size() + 4 + 4);
         LE rec;
         rec.u8('I').u32(length).u8('M').u32(656).u16(0xFFFF).u16(0).u16(0xFFFF).u8(0).u32(0xFFFFFFFF).u8(0);
-        rec.u32(0xFFFFFFFF).u32(0).u32(0xFFFFFFFF).u32(0).raw(diagnosis(bq).b);
+        rec.u32(0xFFFFFFFF).u32(0).u32(0xFFFFFFFF).u32(0).raw(vp::test::diagnosisFields(bq).b);
         rec.raw(items.b).u32(quint32(data.b.size())).raw(data.b).u32(0).u16(0).u16(0);
         return commConf(rec.b);
     };

@@ -10,6 +10,7 @@
 #include <core/QHWDataContainer.h>
 #include <core/QHWFrameContainer.h>
 #include <ports/EthernetPorts.h>
+#include <ports/ModbusSlaveProtocols.h>
 
 #include <ctlproto/Protocol.h>
 #include <hwcatalog/CPortCfg.h>
@@ -36,14 +37,9 @@ namespace {
 
 using Errors = CompileErrors;
 
-// Stand-ins under the class names some rules look for (a Modbus TCP slave,
-// the dual-Ethernet coupler, the POWERLINK coupler), used while the library
-// has no class of that name: the rules go by class name only.
-class CModbusTCP_Slave : public CProcotol {
-    Q_OBJECT
-public:
-    explicit CModbusTCP_Slave(QObject* parent = nullptr) : CProcotol(parent) {}
-};
+// Stand-ins under the class names some rules look for (the dual-Ethernet
+// coupler, the POWERLINK coupler), used while the library has no class of
+// that name: the rules go by class name only.
 class CNX791C : public CModule {
     Q_OBJECT
 public:
@@ -393,11 +389,8 @@ TEST_F(EthernetPorts, ModbusSlavePortsConflict)
 {
     auto* port = make<CEthernet>(cpu);
     QList<CUnknown*> slaves;
-    for (int i = 0; i < 3; ++i) {
-        auto* slave = qobject_cast<CUnknown*>(createOrStandIn<CModbusTCP_Slave>(port));
-        ASSERT_NE(slave, nullptr);
-        slaves << slave;
-    }
+    for (int i = 0; i < 3; ++i)
+        slaves << new CModbusTCP_Slave(port);
     auto* master = new CTstBus(port);
     master->getModuleParmeter()[QStringLiteral("10087")] = QStringLiteral("502");
     Errors errors;

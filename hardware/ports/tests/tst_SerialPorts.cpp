@@ -2,6 +2,8 @@
 // PCIE port: names and numbers, menus and pages, the PCIE port's hidden
 // protocol through the add road and a reload, the device limits and the
 // protocol's download records against fixtures.
+#include "PortTestSupport.h"
+
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/InstallFixture.h>
@@ -46,78 +48,6 @@
 using namespace vp::test;
 
 namespace {
-
-void releaseCatalog()
-{
-    CProtocolInfo::ReleaseInstance();
-    CPortCfg::ReleaseInstance();
-    QHwDeviceInfos::ReleaseInstance();
-    QHwCommonCFG::ReleaseInstance();
-    if (CHWLibTreeFileParser::instance)
-        delete CHWLibTreeFileParser::instance->GetFileData();  // the library view's, in the program
-    CHWLibTreeFileParser::ReleaseInstance();
-}
-
-// The bytes of a fixture: hex pairs, "#" to the end of a line a comment.
-QByteArray readHexFixture(const QString& name)
-{
-    QFile file(QStringLiteral(VP_TEST_SOURCE_DIR "/fixtures/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray hex;
-    for (const QByteArray& line : file.readAll().split('\n'))
-        hex += line.left(line.indexOf('#') < 0 ? line.size() : line.indexOf('#')).simplified().replace(' ', "");
-    return QByteArray::fromHex(hex);
-}
-
-// Picks the item of that text in the dialog "添加", with that address, and
-// presses OK; the dialog's proposal is noted.
-ScriptedUiHost::DialogHandler choose(const QString& text, QString* proposal = nullptr, const QString& shot = {})
-{
-    return [text, proposal, shot](QDialog* d) {
-        auto* dialog = static_cast<CAddObjectDialog*>(d);
-        if (!shot.isEmpty()) {
-            dialog->treeView()->expandAll();
-            saveScreenshot(dialog, shot);
-        }
-        if (proposal)
-            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("CDecorateModuleAddress_m_pAddressLe")))
-                *proposal = edit->text();
-        QAbstractItemModel* model = dialog->treeView()->model();
-        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
-                                                  Qt::MatchStartsWith | Qt::MatchRecursive);
-        if (hits.isEmpty()) {
-            ADD_FAILURE() << "no item " << text.toStdString() << " among " << model->rowCount() << " / "
-                          << model->rowCount(model->index(0, 0));
-            return int(QDialog::Rejected);
-        }
-        dialog->treeView()->setCurrentIndex(hits.first());
-        dialog->SlotOkBtn();
-        return dialog->result();
-    };
-}
-
-QStringList infoRows(QWidget* page)
-{
-    QStringList rows;
-    auto* form = page ? qobject_cast<QFormLayout*>(page->layout()) : nullptr;
-    if (!form)
-        return rows;
-    for (int r = 0; r < form->rowCount(); ++r) {
-        auto* label = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::LabelRole)->widget());
-        auto* value = qobject_cast<QLabel*>(form->itemAt(r, QFormLayout::FieldRole)->widget());
-        rows << label->text() + QLatin1Char('=') + value->text();
-    }
-    return rows;
-}
-
-QStringList tabTitles(const QTabWidget& tabs)
-{
-    QStringList titles;
-    for (int i = 0; i < tabs.count(); ++i)
-        titles << tabs.tabText(i);
-    return titles;
-}
 
 // A station whose controller NX776C carries a PCIE port; the couplers of
 // the library group "通信设备" are created as test I/O modules.
@@ -171,15 +101,7 @@ struct SerialPorts : ::testing::Test {
         QString name;
         return hw->dataContainer()->addAModule(name, pcie->ObjectID());
     }
-    QStringList menuOf(CUnknown* node)
-    {
-        QMenu menu(win ? static_cast<QWidget*>(win->tree) : nullptr);
-        node->createContextMenu(&menu);
-        QStringList texts;
-        for (QAction* a : menu.actions())
-            texts << a->text();
-        return texts;
-    }
+    QStringList menuOf(CUnknown* node) { return menuTexts(node, win ? win->tree : nullptr); }
 
     InstallFixture install;
     ProjectBuilder b;
