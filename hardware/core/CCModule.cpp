@@ -169,3 +169,14 @@ void DumpCCPdoIOChannel(const _tagCCPdoIOChannel& c)
     qDebug().noquote() << QStringLiteral("ulBitOffset\t\t%1").arg(c.ulBitOffset);
     qDebug().noquote() << QStringLiteral("byLength\t\t%1").arg(c.byLength);
 }
+
+void DumpCCPdo(const _tagCCPdo& pdo)
+{
+    qDebug().noquote() << "*********_tagCCPdo*********";
+    qDebug().noquote() << QStringLiteral("byDirection\t\t%1").arg(pdo.byDirection);
+    qDebug().noquote() << QStringLiteral("ulCOBID\t\t%1").arg(pdo.ulCOBID, 0, 16);
+    qDebug().noquote() << QStringLiteral("byCMS\t\t%1").arg(pdo.byCMS);
+    qDebug().noquote() << QStringLiteral("usInhibitTime\t%1").arg(pdo.usInhibitTime);
+    qDebug().noquote() << QStringLiteral("byTransType\t\t%1").arg(pdo.byTransType);
+    qDebug().noquote() << QStringLiteral("byNumberOfChannels\t%1").arg(pdo.byNumberOfChannels);
+}

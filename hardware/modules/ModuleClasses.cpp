@@ -2,6 +2,7 @@
 
 #include "core/HWFactory.h"
 #include "modules/CNRModule.h"
+#include "modules/CanOpenSlave.h"
 #include "modules/ControllerModules.h"
 #include "modules/DPClasses.h"
 #include "modules/PCBasedModels.h"
@@ -40,5 +41,6 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CBW_979>();
     HWRegisterClass<CBW_066>();
     HWRegisterClass<CBW_076>();
+    HWRegisterClass<CCanOpenSlave>();
     HWRegisterDPModuleClasses();
 }

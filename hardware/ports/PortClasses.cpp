@@ -1,6 +1,7 @@
 #include "ports/PortClasses.h"
 
 #include "core/HWFactory.h"
+#include "ports/CANopenMaster.h"
 #include "ports/DPMaster.h"
 #include "ports/EthernetPorts.h"
 #include "ports/PrivateProtocol.h"
@@ -23,4 +24,5 @@ void HWRegisterPortClasses()
     HWRegisterClass<CCanOpenPort>();
     HWRegisterClass<CDP_Master>();
     HWRegisterClass<CPOWERLINK_Slave>();
+    HWRegisterClass<CCANopenMaster>();
 }
