@@ -107,6 +107,11 @@ TEST_F(CanOpenPages, ASlaveOpensItsFourPages)
     EXPECT_EQ(top->child(0, 4)->text(), first->address);
     EXPECT_EQ(top->child(0, 6)->text(), QStringLiteral("Output 1"));
     EXPECT_EQ(model->item(1)->child(0, 3)->text(), QStringLiteral("WORD"));
+    // The channel actions of the tree take the name from the name column.
+    EXPECT_EQ(s->channelView()->nameColumn(), 2);
+    s->channelView()->selectionModel()->select(top->child(1, 0)->index(),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(s->channelView()->selectedVarNames(), QStringList{s->channel(2)->name});
     // The Modbus column is hidden, the online column too while editing is allowed.
     EXPECT_TRUE(s->channelView()->isColumnHidden(1));
     EXPECT_TRUE(s->channelView()->isColumnHidden(5));
