@@ -39,17 +39,8 @@ struct CanOpenEndToEnd : CanOpenStation {
     // node id.
     CCanOpenSlave* addSlave()
     {
-        ui.expectDialog(QStringLiteral("CAddObjectDialog"), [](QDialog* d) {
-            auto* dialog = static_cast<CAddObjectDialog*>(d);
-            QAbstractItemModel* model = dialog->treeView()->model();
-            const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("DemoIO"), 1,
-                                                      Qt::MatchExactly | Qt::MatchRecursive);
-            if (hits.isEmpty())
-                return int(QDialog::Rejected);
-            dialog->treeView()->setCurrentIndex(hits.first());
-            dialog->SlotOkBtn();
-            return dialog->result();
-        });
+        ui.expectDialog(QStringLiteral("CAddObjectDialog"),
+                        [](QDialog* d) { return chooseInAddDialog(d, QStringLiteral("DemoIO")); });
         QString name;
         const uint id = hw->dataContainer()->addAModule(name, master()->ObjectID());
         return qobject_cast<CCanOpenSlave*>(hw->getObjectByID(id));

@@ -157,13 +157,7 @@ TEST_F(CanOpenMasterTest, TheAddDialogOffersTheImportedDevices)
         dialog->treeView()->expandAll();
         dialog->resize(450, 500);
         saveScreenshot(dialog, QStringLiteral("canopen_master_add_dialog"));
-        const QModelIndexList hits =
-            model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("DemoIO"), 1, Qt::MatchExactly | Qt::MatchRecursive);
-        if (hits.isEmpty())
-            return int(QDialog::Rejected);
-        dialog->treeView()->setCurrentIndex(hits.first());
-        dialog->SlotOkBtn();
-        return dialog->result();
+        return chooseInAddDialog(d, QStringLiteral("DemoIO"));
     });
     QString name;
     CUnknown* parent = nullptr;
@@ -190,17 +184,8 @@ TEST_F(CanOpenMasterTest, ALibraryDeviceWithoutADescriptionFileIsRefused)
     file.write(xml);
     file.close();
     CCANopenMaster* m = master();
-    ui.expectDialog(QStringLiteral("CAddObjectDialog"), [](QDialog* d) {
-        auto* dialog = static_cast<CAddObjectDialog*>(d);
-        QAbstractItemModel* model = dialog->treeView()->model();
-        const QModelIndexList hits = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("CO-PLAIN"),
-                                                  1, Qt::MatchExactly | Qt::MatchRecursive);
-        if (hits.isEmpty())
-            return int(QDialog::Rejected);
-        dialog->treeView()->setCurrentIndex(hits.first());
-        dialog->SlotOkBtn();
-        return dialog->result();
-    });
+    ui.expectDialog(QStringLiteral("CAddObjectDialog"),
+                    [](QDialog* d) { return chooseInAddDialog(d, QStringLiteral("CO-PLAIN")); });
     ui.expectMessage(QStringLiteral("无效的设备！"), vp::ui::Ok);
     QString name;
     CUnknown* parent = nullptr;
