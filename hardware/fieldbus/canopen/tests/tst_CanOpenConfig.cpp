@@ -357,6 +357,43 @@ TEST(CanOpenRegistry, MasterDescriptionsAndTheirLookups)
     EXPECT_TRUE(CanOpenDeviceRegistry::listFiles(dir.filePath("none"), QStringLiteral("*.ini")).isEmpty());
 }
 
+TEST(CanOpenRegistry, HostileDescriptionFilesNeverBreakTheReader)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int sections;  // -1: any number
+    };
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 131 + 7) & 0xFF));
+    const Case cases[] = {
+        {"garbage", garbage, -1},
+        {"nul bytes", QByteArray("[Device\0Info]\nProductName=a\0b\n", 31), -1},
+        {"unclosed header", "[DeviceInfo\nProductName=x\n", -1},
+        {"cr only", "[DeviceInfo]\rProductName=x\r[1005]\rDefaultValue=1\r", -1},
+        {"keys before any section", "ProductName=x\n", 0},
+        {"empty", "", 0},
+        {"above 16 MiB", QByteArray(16 * 1024 * 1024 + 1, 'a').prepend("[DeviceInfo]\nX="), 0},
+    };
+    CanOpenDeviceRegistry* registry = CanOpenDeviceRegistry::instance();
+    for (const Case& c : cases) {
+        registry->reset();
+        const QString path = dir.filePath(QStringLiteral("hostile.ini"));
+        writeFile(path, c.bytes);
+        const QList<IniSection> sections = ReadIniSections(path);
+        if (c.sections >= 0)
+            EXPECT_EQ(sections.size(), c.sections) << c.name;
+        registry->loadMasterIni(dir.path());
+        // A file without sections registers nothing.
+        if (sections.isEmpty())
+            EXPECT_FALSE(registry->findDevice(QStringLiteral("HOSTILE"))) << c.name;
+    }
+    registry->reset();
+}
+
 TEST(CanOpenRegistry, TheShippedMasterDescription)
 {
     CanOpenDeviceRegistry* registry = CanOpenDeviceRegistry::instance();
