@@ -177,3 +177,14 @@ char* NewCCModuleRecordBuffer(const _tagCCModule& record, bool bigEndian, quint3
     }
     return buffer;
 }
+
+void DumpCCPdo(const _tagCCPdo& pdo)
+{
+    qDebug().noquote() << "*********_tagCCPdo*********";
+    qDebug().noquote() << QStringLiteral("byDirection\t\t%1").arg(pdo.byDirection);
+    qDebug().noquote() << QStringLiteral("ulCOBID\t\t%1").arg(pdo.ulCOBID, 0, 16);
+    qDebug().noquote() << QStringLiteral("byCMS\t\t%1").arg(pdo.byCMS);
+    qDebug().noquote() << QStringLiteral("usInhibitTime\t%1").arg(pdo.usInhibitTime);
+    qDebug().noquote() << QStringLiteral("byTransType\t\t%1").arg(pdo.byTransType);
+    qDebug().noquote() << QStringLiteral("byNumberOfChannels\t%1").arg(pdo.byNumberOfChannels);
+}

@@ -67,6 +67,17 @@ struct _tagCCPdoIOChannel {
 };
 static_assert(sizeof(_tagCCPdoIOChannel) == 10, "PDO channel record is 10 bytes");
 
+// The head of a PDO record; its channels follow it.
+struct _tagCCPdo {
+    quint8 byDirection;  // 1 a receive PDO of the slave, 2 a transmit PDO
+    quint32 ulCOBID;
+    quint8 byCMS;
+    quint16 usInhibitTime;
+    quint8 byTransType;
+    quint8 byNumberOfChannels;
+};
+static_assert(sizeof(_tagCCPdo) == 10, "PDO record head is 10 bytes");
+
 #pragma pack(pop)
 
 // An embedded sub-record: 19 bytes on the wire followed by its items,
@@ -177,3 +188,4 @@ struct CCOrderedWriter {
 // Debug dumps: a title line, then one line per field (name, tabs, value).
 void DumpCCSdo(const _tagCCSdo& sdo);
 void DumpCCPdoIOChannel(const _tagCCPdoIOChannel& channel);
+void DumpCCPdo(const _tagCCPdo& pdo);

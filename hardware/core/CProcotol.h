@@ -80,6 +80,13 @@ public:
     virtual int getInputDataSize() { return 0; }
     virtual int getOutputDataSize() { return 0; }
 
+    // The smallest address of low..high that no module below uses (an
+    // address that is no number counts as 0); empty when all are used.
+    QString lowestFreeDeviceAddress(uint low, uint high) const;
+    // True, after the warning "已达到最大设备数量%1个，不允许添加设备！", when
+    // `max` modules are below the protocol already.
+    bool deviceLimitReached(int max) const;
+
     // Other names the port and module classes call the operations above by;
     // a kind overrides the operation itself.
     bool needsTaskCheck() { return isIECTaskRequired(); }

@@ -85,6 +85,10 @@ bool ValidateIpEdit(CIPInputWidget* edit, quint32 stored);
 uint GetTreeInputBitSize(CUnknown* module);
 uint GetTreeOutputBitSize(CUnknown* module);
 
+// Gives a node's input (area 1) and output (area 2) blocks, in bits, back
+// to the current hardware container; an offset of -1 or a size of 0 is no block.
+void HWRecycleIOAreas(qint32 inputBitOffset, qint32 inputBitSize, qint32 outputBitOffset, qint32 outputBitSize);
+
 // --- the station's hardware container and its compile errors -------------------
 // The current station's device container when it is a hardware container;
 // null while an HWDetachedNodesScope lives.

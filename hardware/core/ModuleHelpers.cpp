@@ -3,6 +3,7 @@
 // the I/O bit sizes of a module with the DP slaves three levels below it.
 #include "core/CModule.h"
 #include "core/HWHelpers.h"
+#include "core/QHWContainer.h"
 
 #include <cstring>
 
@@ -66,4 +67,23 @@ uint GetTreeInputBitSize(CUnknown* module)
 uint GetTreeOutputBitSize(CUnknown* module)
 {
     return treeBits(module, false);
+}
+
+void HWRecycleIOAreas(qint32 inputBitOffset, qint32 inputBitSize, qint32 outputBitOffset, qint32 outputBitSize)
+{
+    QHWContainer* hw = GetCurHWContainer();
+    if (!hw)
+        return;
+    const struct {
+        qint32 offset, size;
+        quint8 area;
+    } areas[] = {{inputBitOffset, inputBitSize, 1}, {outputBitOffset, outputBitSize, 2}};
+    for (const auto& a : areas) {
+        if (a.offset == -1 || a.size == 0)
+            continue;
+        tagOffsetMemoryInfo block;
+        block.ulSize = quint32(a.size / 8);
+        block.ulOffset = quint32(a.offset / 8);
+        hw->RecycleOffset(0, block, a.area);
+    }
 }

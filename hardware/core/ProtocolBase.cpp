@@ -15,6 +15,7 @@
 #include <projdata/VarContainers.h>
 
 #include <QComboBox>
+#include <QSet>
 #include <QFormLayout>
 #include <QLabel>
 #include <QMap>
@@ -127,6 +128,31 @@ void CProcotol::updateTaskCombo(QFormLayout* form)
     m_pTaskCombo = box;
     form->addRow(QStringLiteral("协议关联的任务名"), box);
     connect(box, &QComboBox::currentTextChanged, this, &CProcotol::onTaskComboxTextChanged);
+}
+
+QString CProcotol::lowestFreeDeviceAddress(uint low, uint high) const
+{
+    QSet<uint> used;
+    for (CUnknown* child : ChildObjects())
+        if (child->inherits("CModule"))
+            used.insert(child->getModuleAddress().trimmed().toUInt());
+    for (uint address = low; address <= high; ++address)
+        if (!used.contains(address))
+            return QString::number(address);
+    return QString();
+}
+
+bool CProcotol::deviceLimitReached(int max) const
+{
+    int devices = 0;
+    for (CUnknown* child : ChildObjects())
+        if (child->inherits("CModule"))
+            ++devices;
+    if (devices < max)
+        return false;
+    HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
+                 QStringLiteral("已达到最大设备数量%1个，不允许添加设备！").arg(max));
+    return true;
 }
 
 void CProcotol::onTaskComboxTextChanged(QString text)

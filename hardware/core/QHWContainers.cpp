@@ -330,6 +330,18 @@ uint QHWDataContainer::addAModule(QString& name, uint parentId)
     if (parent->inherits("CProcotol") && node->inherits("CModule"))
         if (auto* protocol = qobject_cast<CProcotol*>(parent))
             node->setModuleAddress(protocol->getCurDeviceAddress());
+    // A CANopen slave takes its EDS file (its description name) and the
+    // device name of its library item.
+    if (node->inherits("CCanOpenSlave"))
+        if (CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance())
+            if (QStandardItem* item = library->VagueFindItem(model)) {
+                const QVariant data = item->data(CHWLibTreeFileParser::kItemDataRole);
+                if (data.canConvert<SDevLibItemData>()) {
+                    const SDevLibItemData record = data.value<SDevLibItemData>();
+                    node->setModuleFileNameText(record.strFilePath);
+                    node->init(record.strName);
+                }
+            }
     if (!setUpAreas(node, model))
         return 0;
     if (!addAModule(node->ObjectID(), node)) {

@@ -206,21 +206,7 @@ int CNRModule::allocIOOffsets()
 
 void CNRModule::releaseIOOffsets()
 {
-    QHWContainer* hw = GetCurHWContainer();
-    if (!hw)
-        return;
-    if (m_iInputBitOffset != -1 && m_iInputBitSize != 0) {
-        tagOffsetMemoryInfo block;
-        block.ulSize = quint32(m_iInputBitSize / 8);
-        block.ulOffset = quint32(m_iInputBitOffset / 8);
-        hw->RecycleOffset(0, block, 1);
-    }
-    if (m_iOutputBitOffset != -1 && m_iOutputBitSize != 0) {
-        tagOffsetMemoryInfo block;
-        block.ulSize = quint32(m_iOutputBitSize / 8);
-        block.ulOffset = quint32(m_iOutputBitOffset / 8);
-        hw->RecycleOffset(0, block, 2);
-    }
+    HWRecycleIOAreas(m_iInputBitOffset, m_iInputBitSize, m_iOutputBitOffset, m_iOutputBitSize);
 }
 
 bool CNRModule::assignChannelAddresses()

@@ -3,6 +3,7 @@
 // channel variables, and the module's part of the project search.
 #include "modules/CNRModule.h"
 
+#include "core/FindHelpers.h"
 #include "core/HWHelpers.h"
 #include "core/NodeUi.h"
 #include "core/PLCChannel.h"
@@ -76,13 +77,7 @@ QStandardItem* cell(const QString& text, bool editable = false)
 
 bool matches(const QString& field, const QString& text, char exact, char caseSensitive)
 {
-    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    return exact == 1 ? field.compare(text, cs) == 0 : field.contains(text, cs);
-}
-
-void report(CFind& result)
-{
-    CAppGlobalFunc::OutputFindHit(&result);
+    return HWFindMatches(field, text, exact, caseSensitive);
 }
 
 }  // namespace
@@ -450,100 +445,30 @@ QString CNRModule::getCurrentSelectText()
 
 void CNRModule::collectChannelMatches(const QString& text)
 {
-    m_channelHits.clear();
-    int position = 1;
-    for (const CPLCChannel* channel : qAsConst(m_mapChannels)) {
-        if (channel->comment.contains(text, Qt::CaseInsensitive))
-            m_channelHits.insert(position, 5);
-        if (channel->address.contains(text, Qt::CaseInsensitive))
-            m_channelHits.insert(position, 3);
-        if (channel->name.contains(text, Qt::CaseInsensitive))
-            m_channelHits.insert(position, 1);
-        ++position;
-    }
+    HWCollectChannelHits(m_mapChannels, text, m_channelHits);
 }
 
 void CNRModule::collectDiagVarMatches(const QString& text, QMultiMap<int, int>& hits)
 {
-    hits.clear();
-    CStation* station = CAppGlobalFunc::GetStation();
-    CGlobalVarContainer* vars =
-        station ? station->GroupMap().value(getDiagVarGroupName().toUpper(), nullptr) : nullptr;
-    if (!vars)
-        return;
-    const QList<CBaseDB*>& list = vars->GetVarList();
-    for (int i = 0; i < list.size(); ++i) {
-        const CBaseDB* var = list.at(i);
-        if (!var)
-            continue;
-        if (var->GetComment().contains(text, Qt::CaseInsensitive))
-            hits.insert(i, 6);
-        if (var->GetAddress().contains(text, Qt::CaseInsensitive))
-            hits.insert(i, 1);
-        if (var->GetName().contains(text, Qt::CaseInsensitive))
-            hits.insert(i, 0);
-    }
+    HWCollectDiagVarHits(this, text, hits);
 }
 
 int CNRModule::findVarRow(const QString& text) const
 {
-    CStation* station = CAppGlobalFunc::GetStation();
-    CGlobalVarContainer* vars =
-        station ? station->GroupMap().value(getDiagVarGroupName().toUpper(), nullptr) : nullptr;
-    if (!vars)
-        return 0;
-    const QList<CBaseDB*>& list = vars->GetVarList();
-    int row = -1;
-    for (int i = 0; i < list.size(); ++i) {
-        const CBaseDB* var = list.at(i);
-        if (var && (var->GetName().compare(text, Qt::CaseInsensitive) == 0 ||
-                    var->GetAddress().compare(text, Qt::CaseInsensitive) == 0 ||
-                    var->GetComment().compare(text, Qt::CaseInsensitive) == 0))
-            row = i;
-    }
-    return row;
+    return HWFindDiagVarRow(this, text);
 }
 
 void CNRModule::reportFindHit(const QString& text, const QString& description, const QString& name, int row,
                               int column, int viewCode, int page, int counter)
 {
-    const quint16 id = quint16(ObjectID() & 0xFFFF);
-    CFind result;
-    result.SetTextFindInfo(6, counter, 0);
-    result.SetFindContent(text);
-    result.SetDescription(description);
-    // Row and column where the work window looks for the cell, position kind
-    // 4, the node; the page the work window opens in the high half of the
-    // hardware element id.
-    result.SetFindPosition(vp::ModuleType::Hardware, DisplayName(), name, qint16(row), qint16(column), 4, id);
-    result.GetElementPosition().SetHWElementID(qint32((quint32(quint16(page)) << 16) | id));
-    result.GetElementPosition().SetViewCode(viewCode);
-    result.SetAncillaryInfo(getModuleName());
-    report(result);
+    HWReportFindHit(this, text, description, name, row, column, viewCode, page, counter);
 }
 
 void CNRModule::findDiagnosisVars(const QString& text, char wholeWord, char caseSensitive, int viewCode,
                                   QMultiMap<int, int>& hits)
 {
-    CStation* station = CAppGlobalFunc::GetStation();
-    CGlobalVarContainer* vars =
-        station ? station->GroupMap().value(getDiagVarGroupName().toUpper(), nullptr) : nullptr;
-    if (!vars || text.isEmpty())
-        return;
-    const QList<CBaseDB*>& list = vars->GetVarList();
-    collectDiagVarMatches(text, hits);
     int counter = 0;
-    for (int i = 0; i < list.size(); ++i) {
-        const CBaseDB* var = list.at(i);
-        if (!var || !(matches(var->GetName(), text, wholeWord, caseSensitive) ||
-                      matches(var->GetAddress(), text, wholeWord, caseSensitive) ||
-                      matches(var->GetComment(), text, wholeWord, caseSensitive)))
-            continue;
-        const int row = findVarRow(var->GetName());
-        for (auto it = hits.constFind(row); it != hits.cend() && it.key() == row; ++it)
-            reportFindHit(text, QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()), var->GetName(), row,
-                          it.value(), viewCode, kDiagnosisPageIndex, counter++);
-    }
+    HWFindDiagnosisVars(this, text, wholeWord, caseSensitive, viewCode, kDiagnosisPageIndex, hits, counter);
 }
 
 void CNRModule::find(const QString& text, char wholeWord, char caseSensitive, bool all)

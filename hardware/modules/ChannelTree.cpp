@@ -51,7 +51,7 @@ CAutoExpandTreeView::~CAutoExpandTreeView() = default;
 
 int CAutoExpandTreeView::nameColumn() const
 {
-    return m_owner && m_owner->inherits("CModbusSlave_TCP") ? 2 : 1;
+    return m_owner && (m_owner->inherits("CModbusSlave_TCP") || m_owner->inherits("CCanOpenSlave")) ? 2 : 1;
 }
 
 QStringList CAutoExpandTreeView::selectedVarNames() const

@@ -21,8 +21,8 @@ public:
     ~CAutoExpandTreeView() override;
 
     // The channel name's column: 2 on the I/O map of a Modbus TCP slave
-    // device (or a class derived from it), else 1; the description 4 to the
-    // right of it.
+    // device (or a class derived from it) and of a CANopen slave, else 1;
+    // the description 4 to the right of it.
     int nameColumn() const;
     int descriptionColumn() const { return nameColumn() + 4; }
     // The names of the selected channel rows in selection order, each once

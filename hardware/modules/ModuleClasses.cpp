@@ -2,6 +2,7 @@
 
 #include "core/HWFactory.h"
 #include "modules/CNRModule.h"
+#include "modules/CanOpenSlave.h"
 #include "modules/ControllerModules.h"
 #include "modules/DPClasses.h"
 #include "modules/ModbusSlave.h"
@@ -43,5 +44,6 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CBW_979>();
     HWRegisterClass<CBW_066>();
     HWRegisterClass<CBW_076>();
+    HWRegisterClass<CCanOpenSlave>();
     HWRegisterDPModuleClasses();
 }

@@ -177,29 +177,15 @@ bool CDP_Master::isBaudRateSupported(quint8 code) const
 
 QString CDP_Master::getIPAddress()
 {
-    QList<uint> used;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            used.append(addressOf(child));
-    for (uint address = 2; address <= 125; ++address)
-        if (!used.contains(address))
-            return QString::number(address);
-    return QString();
+    return lowestFreeDeviceAddress(2, 125);
 }
 
 bool CDP_Master::addSubObject(QString& name, CUnknown*& parent)
 {
     parent = this;
     name.clear();
-    int slaves = 0;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            ++slaves;
-    if (slaves >= kMaxSlaves) {
-        HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
-                     QStringLiteral("已达到最大设备数量%1个，不允许添加设备！").arg(kMaxSlaves));
+    if (deviceLimitReached(kMaxSlaves))
         return false;
-    }
     auto* model = new QStandardItemModel;
     const QString className = QString::fromLatin1(metaObject()->className());
     auto* comm = new QStandardItem(QStringLiteral("通信接口模块"));

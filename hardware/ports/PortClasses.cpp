@@ -1,6 +1,7 @@
 #include "ports/PortClasses.h"
 
 #include "core/HWFactory.h"
+#include "ports/CANopenMaster.h"
 #include "ports/DPMaster.h"
 #include "ports/EIOBusMaster.h"
 #include "ports/EthernetPorts.h"
@@ -31,4 +32,5 @@ void HWRegisterPortClasses()
     HWRegisterClass<CModbusTCP_Slave>();
     HWRegisterClass<CModbusRTU_Slave>();
     HWRegisterClass<CEIOBus_Master>();
+    HWRegisterClass<CCANopenMaster>();
 }

@@ -65,14 +65,7 @@ void CPrivate_Protocol::setModuleFileName()
 
 QString CPrivate_Protocol::getIPAddress()
 {
-    QList<uint> used;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            used << child->getModuleAddress().toUInt();  // not a number: 0, which blocks nothing
-    for (uint address = kMinAddress; address <= kMaxAddress; ++address)
-        if (!used.contains(address))
-            return QString::number(address);
-    return QString();
+    return lowestFreeDeviceAddress(kMinAddress, kMaxAddress);
 }
 
 bool CPrivate_Protocol::addSubObject(QString& name, CUnknown*& parent)
@@ -80,15 +73,8 @@ bool CPrivate_Protocol::addSubObject(QString& name, CUnknown*& parent)
     if (!m_pFrameContainer || !m_pFrameContainer->getDataContainer())
         return false;
     parent = this;
-    QStringList models;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            models << child->getModuleName();
-    if (models.size() >= kMaxDevices) {
-        HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
-                     QStringLiteral("已达到最大设备数量%1个，不允许添加设备！").arg(kMaxDevices));
+    if (deviceLimitReached(kMaxDevices))
         return false;
-    }
     auto* model = new QStandardItemModel;
     auto* top = new QStandardItem(QStringLiteral("通信设备"));
     model->appendRow(top);
@@ -99,6 +85,10 @@ bool CPrivate_Protocol::addSubObject(QString& name, CUnknown*& parent)
     if (chosen.isEmpty())
         return false;
     const QString className = GetNameFromNodeComment(chosen);
+    QStringList models;
+    for (CUnknown* child : ChildObjects())
+        if (child->inherits("CModule"))
+            models << child->getModuleName();
     const int max = CProtocolInfo::getInstance()->GetCommnuMaxNum(CAppGlobalFunc::GetMainControlName(), className);
     if (max != 0 && models.count(className) >= max) {
         HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
