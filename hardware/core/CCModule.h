@@ -100,6 +100,11 @@ constexpr int kCCItemHeadSize = 13;
 constexpr int kCCSubRecordHeadSize = 19;
 
 void ResetCCModule(_tagCCModule& record);
+// A reset record headed for a node: the byte-order mark, the header's own
+// length, the record kind ('M' or 'P'), the node id and its diagnosis area
+// (5 without a record), offset and size; the kind's fields stay zero.
+class CUnknown;
+void StartCCRecord(_tagCCModule& record, CUnknown* node, bool bigEndian, char kind);
 // Frees the change entries, the items (each frees its value) and the
 // sub-records and nulls the pointers; the data part stays the builder's.
 void ReleaseCCModule(_tagCCModule& record);

@@ -16,6 +16,7 @@
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
 
+#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -502,4 +503,55 @@ QString GetModuleInfoText(CUnknown* node, const QString& key)
         return text.isEmpty() ? notConfigured() : text;
     }
     return QString();
+}
+
+bool HWReadByteBlock(QDataStream& s, quint32 expected, QByteArray& out)
+{
+    quint32 len = 0;
+    s >> len;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    QIODevice* dev = s.device();
+    if (len != expected || (dev && qint64(len) > dev->bytesAvailable())) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    out.resize(int(len));
+    if (len && s.readRawData(out.data(), int(len)) != int(len)) {
+        s.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    return true;
+}
+
+int HWModuleChildCount(const CUnknown* node)
+{
+    return node ? node->getSonSizeByName("CModule") : 0;
+}
+
+QString HWFirstFreeDeviceAddress(const CUnknown* protocol, uint low, uint high)
+{
+    QList<uint> used;
+    if (protocol)
+        for (const CUnknown* child : protocol->ChildObjects())
+            if (child->inherits("CModule")) {
+                bool ok = false;
+                const int value = child->getModuleAddress().trimmed().toInt(&ok);
+                used.append(ok && value > 0 ? uint(value) : 0u);
+            }
+    for (uint address = low; address <= high; ++address)
+        if (!used.contains(address))
+            return QString::number(address);
+    return QString();
+}
+
+void HWSetCurrentDevInfo(const CUnknown* node, const QByteArray& bytes)
+{
+    QHWContainer* hw = GetCurHWContainer();
+    if (!hw || !node)
+        return;
+    tagHWDevInfo*& info = hw->currentDevInfos()[node->ObjectID()];
+    if (!info)
+        info = new tagHWDevInfo;
+    info->data = bytes;
 }

@@ -10,6 +10,8 @@
 #include <QtGlobal>
 
 class CIPInputWidget;
+class QByteArray;
+class QDataStream;
 class CUnknown;
 class QHWContainer;
 class QMdiArea;
@@ -49,6 +51,20 @@ int FillParamItemTypes(_tagCCParam* items, const tagCFG_PARAM* params, quint16 c
 // 5 INT, else BOOL) and back (0 for an id without a kind).
 int ChannelKindToIECType(uint kind);
 uint MapIECChannelType(int typeId);
+
+// The modules below a node (its children that inherit CModule).
+int HWModuleChildCount(const CUnknown* node);
+// The smallest address of low..high that no module below the protocol uses
+// (an address that is no positive number counts 0); empty when all are.
+QString HWFirstFreeDeviceAddress(const CUnknown* protocol, uint low, uint high);
+// Stores a node's incremental record as the hardware container's current
+// device information of the node (nothing without a container).
+void HWSetCurrentDevInfo(const CUnknown* node, const QByteArray& bytes);
+
+// Reads a Qt byte block (quint32 length, then the bytes) that must hold
+// exactly `expected` bytes and fit in what is left of the stream; false (the
+// stream marked) otherwise.
+bool HWReadByteBlock(QDataStream& s, quint32 expected, QByteArray& out);
 
 // --- IPv4 texts of the port pages and records ---------------------------------
 // The address as a host-order number; 0 for text that is no IPv4 address.

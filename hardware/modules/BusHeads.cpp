@@ -109,72 +109,85 @@ int CBusHeadModule::load(QDataStream& s)
     return 0;
 }
 
+bool HWAddToHiddenPort(CModule* owner, QPointer<CPort>& port, const char* portClass, QString& name,
+                       CUnknown*& parent)
+{
+    if (!owner)
+        return false;
+    if (!port) {
+        auto* made = qobject_cast<CPort*>(HWCreateObject(portClass, owner));
+        if (!made)
+            return false;
+        made->setIsVisable(false);
+        if (QHWFrameContainer* frame = owner->frameContainer())
+            if (frame->getDataContainer())
+                frame->getDataContainer()->addAModule(made->ObjectID(), made);
+        port = made;
+    }
+    port->setFrameContainer(owner->frameContainer());
+    return port->addSubObject(name, parent);
+}
+
 bool CBusHeadModule::addSubObject(QString& name, CUnknown*& parent)
 {
-    if (!m_pHiddenPort) {
-        auto* port = qobject_cast<CPort*>(HWCreateObject(m_portClass, this));
-        if (!port)
-            return false;
-        port->setIsVisable(false);
-        if (QHWFrameContainer* frame = frameContainer())
-            if (frame->getDataContainer())
-                frame->getDataContainer()->addAModule(port->ObjectID(), port);
-        m_pHiddenPort = port;
+    return HWAddToHiddenPort(this, m_pHiddenPort, m_portClass, name, parent);
+}
+
+void HWFindDiagnoseVarsOfHead(CModule* node, const QString& text, char wholeWord, char caseSensitive,
+                              QMap<int, int>& hits)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QString groupName = node->getDiagVarGroupName().toUpper();
+    CGlobalVarContainer* group = station && !groupName.isEmpty() ? station->GroupMap().value(groupName, nullptr) : nullptr;
+    if (!group || text.isEmpty())
+        return;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto hit = [&](const QString& field) {
+        return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs);
+    };
+    const QList<CBaseDB*>& list = group->GetVarList();
+    hits.clear();
+    for (int row = 0; row < list.size(); ++row) {
+        const CBaseDB* var = list.at(row);
+        if (!var)
+            continue;
+        if (var->GetComment().contains(text, Qt::CaseInsensitive))
+            hits.insert(row, 6);
+        if (var->GetAddress().contains(text, Qt::CaseInsensitive))
+            hits.insert(row, 1);
+        if (var->GetName().contains(text, Qt::CaseInsensitive))
+            hits.insert(row, 0);
     }
-    m_pHiddenPort->setFrameContainer(frameContainer());
-    return m_pHiddenPort->addSubObject(name, parent);
+    int counter = 0;
+    const quint16 id = quint16(node->ObjectID() & 0xFFFF);
+    for (int row = 0; row < list.size(); ++row) {
+        const CBaseDB* var = list.at(row);
+        if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
+            continue;
+        // The variable's row by its name (the last of equal texts).
+        int at = -1;
+        for (int r = 0; r < list.size(); ++r) {
+            const CBaseDB* other = list.at(r);
+            if (other && (other->GetName().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
+                          other->GetAddress().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
+                          other->GetComment().compare(var->GetName(), Qt::CaseInsensitive) == 0))
+                at = r;
+        }
+        CFind result;
+        result.SetTextFindInfo(6, counter++, 0);
+        result.SetFindContent(text);
+        result.SetDescription(QStringLiteral("%1 %2").arg(node->DisplayName(), var->GetName()));
+        result.SetFindPosition(6, node->DisplayName(), var->GetName(), qint16(hits.value(row)), qint16(id), 4, at);
+        result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
+        result.GetElementPosition().SetViewCode(1);
+        result.SetAncillaryInfo(node->getModuleName());
+        CAppGlobalFunc::OutputFindHit(&result);
+    }
 }
 
 void CBusHeadModule::find(const QString& text, char wholeWord, char caseSensitive, bool all)
 {
-    CStation* station = CAppGlobalFunc::GetStation();
-    const QString groupName = getDiagVarGroupName().toUpper();
-    CGlobalVarContainer* group = station && !groupName.isEmpty() ? station->GroupMap().value(groupName, nullptr) : nullptr;
-    if (group && !text.isEmpty()) {
-        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const auto hit = [&](const QString& field) {
-            return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs);
-        };
-        const QList<CBaseDB*>& list = group->GetVarList();
-        m_mapFindHits.clear();
-        for (int row = 0; row < list.size(); ++row) {
-            const CBaseDB* var = list.at(row);
-            if (!var)
-                continue;
-            if (var->GetComment().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 6);
-            if (var->GetAddress().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 1);
-            if (var->GetName().contains(text, Qt::CaseInsensitive))
-                m_mapFindHits.insert(row, 0);
-        }
-        int counter = 0;
-        const quint16 id = quint16(ObjectID() & 0xFFFF);
-        for (int row = 0; row < list.size(); ++row) {
-            const CBaseDB* var = list.at(row);
-            if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
-                continue;
-            // The variable's row by its name (the last of equal texts).
-            int at = -1;
-            for (int r = 0; r < list.size(); ++r) {
-                const CBaseDB* other = list.at(r);
-                if (other && (other->GetName().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
-                              other->GetAddress().compare(var->GetName(), Qt::CaseInsensitive) == 0 ||
-                              other->GetComment().compare(var->GetName(), Qt::CaseInsensitive) == 0))
-                    at = r;
-            }
-            CFind result;
-            result.SetTextFindInfo(6, counter++, 0);
-            result.SetFindContent(text);
-            result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-            result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(m_mapFindHits.value(row)), qint16(id), 4,
-                                   at);
-            result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
-            result.GetElementPosition().SetViewCode(1);
-            result.SetAncillaryInfo(getModuleName());
-            CAppGlobalFunc::OutputFindHit(&result);
-        }
-    }
+    HWFindDiagnoseVarsOfHead(this, text, wholeWord, caseSensitive, m_mapFindHits);
     CUnknown::find(text, wholeWord, caseSensitive, all);
 }
 
@@ -267,7 +280,7 @@ CBY_776::CBY_776(QObject* parent) : CNX796C(parent)
 
 CKORWM8LINK_MAIN::CKORWM8LINK_MAIN(QObject* parent) : CNX796C(parent)
 {
-    init(QStringLiteral("KORWM8LINK-MAIN"));
+    init(QStringLiteral("KO RWM8 LINK-MAIN"));
     setModuleFileName();
 }
 
@@ -279,7 +292,7 @@ CBY_766::CBY_766(QObject* parent) : CNX794C(parent)
 
 CKORWM8_NX794::CKORWM8_NX794(QObject* parent) : CNX794C(parent)
 {
-    init(QStringLiteral("KORWM8-NX794"));
+    init(QStringLiteral("KO RWM8-NX794"));
     setModuleFileName();
 }
 

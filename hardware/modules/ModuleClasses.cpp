@@ -5,6 +5,7 @@
 #include "modules/ControllerModules.h"
 #include "modules/DPClasses.h"
 #include "modules/PCBasedModels.h"
+#include "modules/PowerlinkCoupler.h"
 
 void HWRegisterModuleClasses()
 {
@@ -40,5 +41,10 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CBW_979>();
     HWRegisterClass<CBW_066>();
     HWRegisterClass<CBW_076>();
+    HWRegisterClass<CNX780C>();
+    HWRegisterClass<CBY_656>();
+    HWRegisterClass<CBY_876>();
+    HWRegisterClass<CKORWM8_NX779>();
+    HWRegisterClass<CKORWM8LINK_SLAVE>();
     HWRegisterDPModuleClasses();
 }

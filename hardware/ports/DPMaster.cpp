@@ -207,38 +207,37 @@ bool CDP_Master::isBaudRateSupported(quint8 code) const
 
 QString CDP_Master::getIPAddress()
 {
-    QList<uint> used;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            used.append(addressOf(child));
-    for (uint address = 2; address <= 125; ++address)
-        if (!used.contains(address))
-            return QString::number(address);
-    return QString();
+    return HWFirstFreeDeviceAddress(this, 2, 125);
+}
+
+bool HWDeviceLimitReached(const CUnknown* master, int maximum)
+{
+    if (HWModuleChildCount(master) < maximum)
+        return false;
+    HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
+                 QStringLiteral("已达到最大设备数量%1个，不允许添加设备！").arg(maximum));
+    return true;
+}
+
+QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group)
+{
+    auto* item = new QStandardItem(group);
+    item->setData(QString::fromLatin1(owner->metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
+    QHWDataContainer::SetDeviceInfoForAdd(item, group);
+    return item;
 }
 
 bool CDP_Master::addSubObject(QString& name, CUnknown*& parent)
 {
     parent = this;
     name.clear();
-    int slaves = 0;
-    for (CUnknown* child : ChildObjects())
-        if (child->inherits("CModule"))
-            ++slaves;
-    if (slaves >= kMaxSlaves) {
-        HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
-                     QStringLiteral("已达到最大设备数量%1个，不允许添加设备！").arg(kMaxSlaves));
+    if (HWDeviceLimitReached(this, kMaxSlaves))
         return false;
-    }
     auto* model = new QStandardItemModel;
-    const QString className = QString::fromLatin1(metaObject()->className());
-    auto* comm = new QStandardItem(QStringLiteral("通信接口模块"));
-    comm->setData(className, CHWLibTreeFileParser::kItemDataRole);
     auto* io = new QStandardItem(QStringLiteral("DP IO模块"));
-    io->setData(className, CHWLibTreeFileParser::kItemDataRole);
-    model->appendRow(comm);
+    io->setData(QString::fromLatin1(metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
+    model->appendRow(HWDeviceGroupItem(this, QStringLiteral("通信接口模块")));
     model->appendRow(io);
-    QHWDataContainer::SetDeviceInfoForAdd(comm, QStringLiteral("通信接口模块"));
     if (CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance())
         if (QStandardItem* group = library->VagueFindItem(QStringLiteral("DP IO模块")))
             library->CreateSubNode(io, group);
@@ -439,11 +438,12 @@ int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
 
 // --- find -----------------------------------------------------------------------
 
-void CDP_Master::findVariables(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches)
+void HWFindProtocolDiagnoseVars(CUnknown* node, const QString& text, char wholeWord, char caseSensitive,
+                                QMap<int, int>& matches)
 {
     matches.clear();
     CStation* station = CAppGlobalFunc::GetStation();
-    const QString group = getDiagVarGroupName().toUpper();
+    const QString group = node->getDiagVarGroupName().toUpper();
     CGlobalVarContainer* vars = station && !group.isEmpty() ? station->GroupMap().value(group, nullptr) : nullptr;
     if (!vars || text.isEmpty())
         return;
@@ -466,15 +466,20 @@ void CDP_Master::findVariables(const QString& text, char wholeWord, char caseSen
             continue;
         matches.insert(row, column);
         CFind result;
-        result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
+        result.SetDescription(QStringLiteral("%1 %2").arg(node->DisplayName(), var->GetName()));
         result.SetFindContent(text);
         result.SetTextFindInfo(6, counter++, 0);
-        const quint16 id = quint16(ObjectID() & 0xFFFF);
-        result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(row), qint16(id), 4, column);
+        const quint16 id = quint16(node->ObjectID() & 0xFFFF);
+        result.SetFindPosition(6, node->DisplayName(), var->GetName(), qint16(row), qint16(id), 4, column);
         result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
-        result.SetAncillaryInfo(getModuleName());
+        result.SetAncillaryInfo(node->getModuleName());
         CAppGlobalFunc::OutputFindHit(&result);
     }
+}
+
+void CDP_Master::findVariables(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches)
+{
+    HWFindProtocolDiagnoseVars(this, text, wholeWord, caseSensitive, matches);
 }
 
 void CDP_Master::find(const QString& text, char wholeWord, char caseSensitive, bool all)

@@ -40,6 +40,20 @@ struct DPBusParams {
 static_assert(sizeof(DPBusParams) == 24 && offsetof(DPBusParams, ttr) == 12 && offsetof(DPBusParams, busStatusTime) == 22,
               "the bus parameter block is 24 bytes");
 
+// The search of a protocol's diagnosis variables: one find hit ("%1 %2")
+// per variable whose name, address or comment matches; `matches` notes the
+// row -> field (0 name, 1 address, 6 comment).
+void HWFindProtocolDiagnoseVars(CUnknown* node, const QString& text, char wholeWord, char caseSensitive,
+                                QMap<int, int>& matches);
+
+// What the masters' add requests share: whether the master holds
+// `maximum` devices already (then the warning "已达到最大设备数量%1个，
+// 不允许添加设备！" is shown), and the dialog's top item of a library group
+// with the devices of it that the owner's class may hold.
+bool HWDeviceLimitReached(const CUnknown* master, int maximum);
+class QStandardItem;
+QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group);
+
 // The default row of a baud-rate code; all zeros for a code without one.
 DPBusParams GetDefaultBusParams(quint8 baudRate);
 

@@ -3,6 +3,7 @@
 #include "core/HWFactory.h"
 #include "ports/DPMaster.h"
 #include "ports/EthernetPorts.h"
+#include "ports/PowerlinkMaster.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
 
@@ -15,6 +16,7 @@ void HWRegisterPortClasses()
     HWRegisterClass<CEthernet2>();
     HWRegisterClass<CPCIE>();
     HWRegisterClass<CPrivate_Protocol>();
+    HWRegisterClass<CPOWERLINK_Master>();
     HWRegisterClass<CCOM>();
     HWRegisterClass<CCOM1>();
     HWRegisterClass<CCOM2>();
