@@ -13,6 +13,7 @@
 #include <projdata/VarContainers.h>
 
 #include <QStringList>
+#include <QTextCodec>
 
 namespace {
 
@@ -91,7 +92,12 @@ bool CVPGlobal::IsNotReservedWord(const QString& text) const
 
 bool CVPGlobal::IsNameLengthValid(const QString& name) const
 {
-    return name.size() <= 32;
+    // The length the name has in the system's 8-bit code page, read back:
+    // a character the code page cannot hold counts as the one '?' it
+    // becomes there.
+    if (!QTextCodec::codecForName("gb18030"))
+        return false;
+    return vp::local8::decode(vp::local8::encode(name)).size() <= 32;
 }
 
 bool CVPGlobal::IsNameUnused(const QString& name) const

@@ -20,7 +20,8 @@ public:
     // False for the names of the fixed roots of the POU tree ("程序块",
     // "Function Block", ...), any letter case.
     bool IsNotReservedWord(const QString& text) const;
-    // At most 32 characters (UTF-16 units).
+    // At most 32 characters (UTF-16 units) once the name went through the
+    // 8-bit code page and back.
     bool IsNameLengthValid(const QString& name) const;
     // False when the libraries, the target's named entries, a global or
     // program variable, a group, a task, a data type or an enumeration

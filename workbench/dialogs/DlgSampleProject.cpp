@@ -150,6 +150,19 @@ DlgSampleProject::DlgSampleProject(QWidget* parent) : QDialog(parent)
     connect(importButton, &QPushButton::clicked, this, &DlgSampleProject::ImportProject);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     setFixedSize(552, 337);
+    if (!qFuzzyCompare(CAppGlobalFunc::getScreenDpi(), 1.0))
+        AdjustForDpi();
+}
+
+void DlgSampleProject::AdjustForDpi()
+{
+    for (QWidget* button : {static_cast<QWidget*>(selectAllRadioButton), static_cast<QWidget*>(clearAllRadioButton),
+                            static_cast<QWidget*>(importButton), static_cast<QWidget*>(cancelButton)}) {
+        CAppGlobalFunc::setDipcontrolWidget(button, 0);
+        CAppGlobalFunc::setDipcontrolWidget(button, 1);
+    }
+    CAppGlobalFunc::setDipcontrolWidget(tableView, 0);
+    CAppGlobalFunc::setDipcontrolWidget(this, 0);
 }
 
 void DlgSampleProject::selectAllData(bool checked)

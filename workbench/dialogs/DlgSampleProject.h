@@ -49,6 +49,10 @@ public slots:
     void onEnterView();
 
 private:
+    // On a scaled screen the buttons, the table and the dialog take the
+    // screen's scale (each button twice: placed, then sized).
+    void AdjustForDpi();
+
     QTableView* tableView = nullptr;
     QStandardItemModel* m_model = nullptr;
     QRadioButton* selectAllRadioButton = nullptr;

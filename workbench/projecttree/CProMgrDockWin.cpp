@@ -221,10 +221,12 @@ void CProMgrDockWin::BuildTree(CTreeItem* root, bool loadMode)
     }
     FillPouBranch(m_fbItem, station->GetFBRootNode());
     FillPouBranch(m_funItem, station->GetFunRootNode());
-    AddGlobalVarGroupItems(groups);
-    AddDataTypeItems(types);
+    // The hardware before the groups: a new project's root device may bring
+    // groups of its own.
     if (isProject)
         AddHardwareItems(m_hardwareItem, loadMode);
+    AddGlobalVarGroupItems(groups);
+    AddDataTypeItems(types);
 }
 
 bool CProMgrDockWin::ClearTree()

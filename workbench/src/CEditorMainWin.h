@@ -232,7 +232,7 @@ public:
     // The text selected in the active view for the find and replace
     // dialogs: the name being edited in the focused watch list, else the
     // current work window's selection; empty when nothing applies.
-    QString GetSelectTextForFind() const;
+    QString GetSelectedTextOfCurrentView() const;
     bool SyncPousWithVariables();
     void SearchVarContainer(CPOU* pou, const QString& group, const QString& text, bool wholeWord,
                             bool caseSensitive);
@@ -411,6 +411,9 @@ public slots:
     void doSynNetVar() {}
     void doLogicDelVar() {}
     void doModifyStartDevice() {}
+    // The tree reports a renamed device or POU; its windows are renamed
+    // through doModifyPouWorKWinName and doModifyDeviceName.
+    void doRenameDeviceOrPou(QString, QString, QString, int) {}
 
 signals:
     void updateRecentProList();

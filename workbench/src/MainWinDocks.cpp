@@ -67,6 +67,8 @@ void CEditorMainWin::CreateLeftDocks()
             SLOT(doGetPageSceneMaxValue(QString, QString, int&, int&)));
     connect(dock, SIGNAL(sendSetErrorBlock(bool, QString, QString, QPrinter::PageSize, QPrinter::Orientation)), this,
             SLOT(doSetErrorBlock(bool, QString, QString, QPrinter::PageSize, QPrinter::Orientation)));
+    connect(dock, SIGNAL(sendRenameDeviceOrPou(QString, QString, QString, int)), this,
+            SLOT(doRenameDeviceOrPou(QString, QString, QString, int)));
     connect(dock, SIGNAL(sendDelDeviceOrPou(QString, QString, int)), this, SLOT(doDelDeviceOrPou(QString, QString, int)));
     connect(dock, SIGNAL(sendHandelPou(int, int, QString, QString, bool)), this,
             SLOT(doHandelPou(int, int, QString, QString, bool)));

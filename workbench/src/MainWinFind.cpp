@@ -160,7 +160,7 @@ void CEditorMainWin::FindInProject(const QString& text, bool wholeWord, bool cas
     report(station);
 }
 
-QString CEditorMainWin::GetSelectTextForFind() const
+QString CEditorMainWin::GetSelectedTextOfCurrentView() const
 {
     if (m_watchWin && m_watchWin->HasFocus())
         return m_watchWin->GetWatchView()->GetEditSelectText();

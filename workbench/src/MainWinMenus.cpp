@@ -413,7 +413,7 @@ void CEditorMainWin::doCompileFlagChanged()
     }
 }
 
-void CEditorMainWin::doUpdateViewMenuStatus(bool)
+void CEditorMainWin::doUpdateViewMenuStatus(bool visible)
 {
     if (m_curWorkWin && m_curWorkWin->inherits("CPouWorkWin"))
         m_viewEditorFocus = m_curWorkWin->hasFocusInEditor();
@@ -443,8 +443,10 @@ void CEditorMainWin::doUpdateViewMenuStatus(bool)
     else if (s == m_bottomDockMap.value(kCallStackDockTitle))
         id = 52900;
 
+    // The right dock remembered is the one that came to the front: a tab
+    // left behind reports itself invisible, though it is not hidden.
     auto* widget = qobject_cast<QWidget*>(s);
-    if (widget && isDock && (s == m_libDock || (m_deviceLibDock && s == m_deviceLibDock)) && !widget->isHidden())
+    if (widget && isDock && visible && (s == m_libDock || (m_deviceLibDock && s == m_deviceLibDock)))
         m_lastRightDock = widget;
 
     QAction* action = id ? m_actionMap.value(id, nullptr) : nullptr;

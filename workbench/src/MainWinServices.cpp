@@ -8,6 +8,7 @@
 #include "WorkbenchStartup.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "docks/DockWindows.h"
+#include "workwin/CLdWorkWin.h"
 #include "workwin/CWorkWin.h"
 
 #include <base/Crash.h>
@@ -16,6 +17,7 @@
 #include <compile/CCplContainer.h>
 #include <core/QHWContainer.h>
 #include <libstore/CLibContainer.h>
+#include <iec/CEditor.h>
 #include <libstore/CLibTreeWidget.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -129,8 +131,13 @@ void CEditorMainWin::ForgetWorkWin(const QString& name)
 
 void CEditorMainWin::ActivateWorkWin(CWorkWin* win, bool active)
 {
-    if (win)
-        win->setActived(active);
+    if (!win)
+        return;
+    win->setActived(active);
+    // A POU window's editor follows its window.
+    if (win->getWinType() == 20)
+        if (CEditor* editor = win->getEditor())
+            editor->setActived(active);
 }
 
 void CEditorMainWin::RememberEditorFocus()
@@ -400,9 +407,12 @@ void CEditorMainWin::OnOpenPOUView(CPOU* pou)
         m_proMgrDock->OpenPou(pou);
 }
 
-void CEditorMainWin::onMouseDoubleItemText(QString)
+void CEditorMainWin::onMouseDoubleItemText(QString text)
 {
-    // Library elements are inserted by the LD work window.
+    // A library element double-clicked in the library tree goes into the
+    // LD diagram of the current window.
+    if (auto* ld = qobject_cast<CLdWorkWin*>(m_curWorkWin))
+        ld->OnLibItemDoubleClicked(text);
 }
 
 void CEditorMainWin::doTaskModify(int, QString)
@@ -418,8 +428,10 @@ void CEditorMainWin::onProjectOpenStateChanged(bool opened)
         CAppGlobalFunc::GetCompileProjectFlag() != 1 || !station->GetIsDebugMode())
         return;
     bpAction->setEnabled(true);
-    if (m_bpWin && !m_bpWin->isEnabled())
+    if (m_bpWin && !m_bpWin->isEnabled()) {
+        m_bpWin->RefreshBreakPointList();
         m_bpWin->SetDebugEnable(true);
+    }
 }
 
 void CEditorMainWin::doAutoSave()

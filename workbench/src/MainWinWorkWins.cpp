@@ -8,6 +8,7 @@
 #include "projecttree/CProMgrDockWin.h"
 #include "docks/DockWindows.h"
 #include "workwin/CHWWorkWin.h"
+#include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
 #include <core/CUnknown.h>
@@ -21,6 +22,9 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <iectextedit/CSTEditorWin.h>
+#include <iectextedit/CSTPOU.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CGlobalVarView.h>
 #include <varmodel/CLocaldbView.h>
 
@@ -99,6 +103,8 @@ void CEditorMainWin::doNewWorkWin(QString name, int type, int language)
             win->load();
             AddWorkWinSubWindow(name, win, GetProTreeIcon(type, language, false, true));
             connectWorkWin(this, win, true);
+            if (auto* st = qobject_cast<CStWorkWin*>(win))
+                st->InitBP();
 
             // A library's own groups are shown, not edited.
             if (CAppGlobalFunc::GetProjectType() == vp::ProjectType::Library && type == 5 &&
@@ -215,6 +221,11 @@ void CEditorMainWin::doSubWindowActivated(QMdiSubWindow* sub)
                     language = pou->GetPOULanguage();
             SwitchLanguageToolBar(language);
             RefreshUndoRedo(win);
+            // The ST editor reads the POU's identifiers for its colours again.
+            if (win->getWinType() == 20)
+                if (auto* st = dynamic_cast<CSTPOU*>(win->getPou()))
+                    if (CSTEditorWin* editor = st->Editor())
+                        editor->setPOUtoLex();
 
             m_prevWorkWin = m_curWorkWin;
             if (m_prevWorkWin)
@@ -324,6 +335,12 @@ void CEditorMainWin::doRTValueRefresh()
         if (win->getWinType() != 26)
             win->refreshRTValue();
     });
+    if (CStation* station = CAppGlobalFunc::GetStation()) {
+        const auto dialogs = station->DetailDialogs();
+        for (const auto& entry : dialogs)
+            if (auto* detail = qobject_cast<CDlgVarDetail*>(entry.second.data()))
+                detail->refreshRtValue();
+    }
     if (m_watchWin)
         m_watchWin->RefreshOnlineValue();
 }

@@ -30,7 +30,6 @@
 #include <QTranslator>
 
 #include <cstdio>
-#include <exception>
 
 namespace vp::frame {
 
@@ -175,10 +174,12 @@ int RunWorkbench(int argc, char** argv)
         QObject::connect(&app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), &app,
                          SLOT(onApplicationStateChanged(Qt::ApplicationState)));
 
+        // Whatever the reader throws, the workbench starts with the
+        // default options.
         try {
             CVPSerialize serializer;
             serializer.ReadOptions();
-        } catch (const std::exception&) {
+        } catch (...) {
             if (COptionsInfo* options = CGlobalFunc::GetOptionsInfo())
                 options->InitOptionsValue();
         }

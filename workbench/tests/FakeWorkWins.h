@@ -91,6 +91,11 @@ class FakeStWorkWin : public CStWorkWin {
     Q_OBJECT
 public:
     FakeStWorkWin(CPOU* pou, QWidget* parent, const QString& name) : CStWorkWin(pou, parent, name) {}
+    void InitBP() override
+    {
+        wbtest::note(this, QStringLiteral("InitBP"));
+        CStWorkWin::InitBP();
+    }
     WBTEST_NOTING_WORKWIN
 };
 

@@ -220,6 +220,15 @@ TEST(CombineLibIni, TargetConfigurationReloadChoosesTheArialFont)
     EXPECT_EQ(font.face, QStringLiteral("arial"));
     EXPECT_EQ(font.size, 12);  // at scale 1
     EXPECT_EQ(font.weight, 700);
+    // The size follows the screen scale, rounded: 12 at 1.25 gives 15.
+    const QByteArray scale = qgetenv("VP_SCREEN_SCALE");
+    qputenv("VP_SCREEN_SCALE", "1.25");
+    w.ReadCfgFile();
+    EXPECT_EQ(CAppGlobalFunc::GetViewFont().size, 15);
+    qputenv("VP_SCREEN_SCALE", "1.1");
+    w.ReadCfgFile();
+    EXPECT_EQ(CAppGlobalFunc::GetViewFont().size, 13);
+    qputenv("VP_SCREEN_SCALE", scale);
 
     // Without a target file: Arial 15, 400.
     CAppGlobalFunc::SetMainControlName(QStringLiteral("NOSUCH"));

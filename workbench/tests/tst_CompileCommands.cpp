@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -248,4 +249,31 @@ TEST(CompileCommands, NothingIsCompiledWhileOnline)
     b.trigger(30100);
     EXPECT_EQ(b.win->GetSyntaxCheckWin()->RowCount(), 0);
     s->SetBaseOnlineContainer(real);
+}
+
+// Save as after a compile: the compiler holds the memory image, so of the
+// outputs beside the project only the log goes with it.
+TEST(CompileCommands, SaveAsAfterACompileCarriesOnlyTheLog)
+{
+    OnlineBench b;
+    const QString file = b.openStProject(QStringLiteral("Plant"), {{QStringLiteral("PROGRAM P1\nVAR a : INT; END_VAR"),
+                                                                     QStringLiteral("a := a + 1;\n")}});
+    ASSERT_NE(OnlineBench::station(), nullptr);
+    b.trigger(30000);
+    auto* cpl = qobject_cast<CCplContainer*>(OnlineBench::station()->GetBaseCplContainer());
+    ASSERT_NE(cpl, nullptr);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1);
+    ASSERT_GT(cpl->CPLGetTmpMemFile(), 0);
+    const QString old = QFileInfo(file).absolutePath() + QStringLiteral("/Plant");
+    for (const char* ext : {".vp", ".iec", ".tmp", ".log"})
+        ASSERT_TRUE(wbtest::writeFile(old + QLatin1String(ext), QByteArray("output ") + ext));
+    b.ui.expectFile(QStringLiteral("另存为"), {b.path(QStringLiteral("Mill.vpk"))});
+    b.trigger(10500);
+    EXPECT_EQ(b.ui.pending(), 0);
+    const QString folder = b.path(QStringLiteral("Mill")) + QLatin1Char('/');
+    ASSERT_EQ(CAppGlobalFunc::GetProjectFilePath(), folder + QStringLiteral("Mill.vpk"));
+    EXPECT_EQ(wbtest::readFile(folder + QStringLiteral("Mill.log")), QByteArray("output .log"));
+    for (const char* ext : {".vp", ".iec", ".tmp"})
+        EXPECT_NE(wbtest::readFile(folder + QStringLiteral("Mill") + QLatin1String(ext)), QByteArray("output ") + ext)
+            << ext;
 }

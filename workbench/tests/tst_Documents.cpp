@@ -12,6 +12,7 @@
 
 #include <common/CBaseDockWin.h>
 #include <common/CTreeItem.h>
+#include <compile/CCplContainer.h>
 #include <iectextedit/CSTPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
@@ -125,6 +126,18 @@ struct Docs : wbtest::Workbench {
         g->AddCommonVar(CAppGlobalFunc::MakeVars(QStringLiteral("added%1").arg(g->GetVarList().size()),
                                                  QStringLiteral("DINT"), err));
         win->doProjectModified();
+    }
+    // A change only the model carries: the options' M-area box, turned over
+    // in the options dialog (30700) with OK.
+    void toggleMAreaOption()
+    {
+        ui.expectDialog(QStringLiteral("dlgOptionsCfg"), [](QDialog* d) {
+            d->findChild<QCheckBox*>(QStringLiteral("initMAreaNewVar"))->click();
+            d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return d->result();
+        });
+        action(30700)->setEnabled(true);
+        action(30700)->trigger();
     }
     QStringList syntaxLines() const
     {
@@ -587,6 +600,38 @@ TEST(Documents, SaveAsRefusalsAndAFailedSaveAsLeaveTheDocumentWhereItWas)
     EXPECT_TRUE(QFile::exists(QFileInfo(file).absolutePath() + QStringLiteral("/vp.co")));
 }
 
+// Save as: a name typed without the extension, or with it in capitals,
+// gets ".vpk"; the compile outputs beside the project go with it while the
+// compiler holds no memory image (with one, only the log goes:
+// CompileCommands.SaveAsAfterACompileCarriesOnlyTheLog).
+TEST(Documents, SaveAsAppendsTheExtensionAndCarriesTheCompileOutputs)
+{
+    for (const char* typed : {"Mill", "Mill.VPK"}) {
+        SCOPED_TRACE(typed);
+        Docs f;
+        const QString file = f.writeDocument(QStringLiteral("Plant"));
+        ASSERT_TRUE(f.win->OpenProjectFile(file));
+        auto* cpl = qobject_cast<CCplContainer*>(f.station()->GetBaseCplContainer());
+        ASSERT_NE(cpl, nullptr);
+        ASSERT_EQ(cpl->CPLGetTmpMemFile(), 0);
+        const QString old = QFileInfo(file).absolutePath() + QStringLiteral("/Plant");
+        for (const char* ext : {".vp", ".iec", ".tmp", ".log"})
+            ASSERT_TRUE(wbtest::writeFile(old + QLatin1String(ext), QByteArray("output ") + ext));
+        const QString name = QString::fromUtf8(typed);
+        f.ui.expectFile(QStringLiteral("另存为"), {f.path(name)});
+        f.action(10500)->trigger();
+        EXPECT_EQ(f.ui.pending(), 0);
+        const QString folder = f.path(name) + QLatin1Char('/');
+        EXPECT_EQ(CAppGlobalFunc::GetProjectFilePath(), folder + name + QStringLiteral(".vpk"));
+        EXPECT_TRUE(QFile::exists(folder + name + QStringLiteral(".vpk")));
+        for (const char* ext : {".vp", ".iec", ".tmp", ".log"})
+            EXPECT_EQ(wbtest::readFile(folder + name + QLatin1String(ext)), QByteArray("output ") + ext) << ext;
+        f.ui.expectMessage(QStringLiteral("是否保存"), vp::ui::No);
+        f.win->CloseProject(true);
+        f.ui.reset();
+    }
+}
+
 TEST(Documents, SaveWritesOnlyWhatNeedsWriting)
 {
     Docs f;
@@ -746,13 +791,7 @@ TEST(Documents, CancelInTheCloseQuestionKeepsTheWindow)
     ASSERT_TRUE(f.win->OpenProjectFile(file));
     f.win->show();
     const bool before = f.station()->getIsAfterDownloadInitMAreaAddVar();
-    f.ui.expectDialog(QStringLiteral("dlgOptionsCfg"), [](QDialog* d) {
-        d->findChild<QCheckBox*>(QStringLiteral("initMAreaNewVar"))->click();
-        d->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        return d->result();
-    });
-    f.action(30700)->setEnabled(true);
-    f.action(30700)->trigger();
+    f.toggleMAreaOption();
     ASSERT_EQ(f.ui.pending(), 0);
     ASSERT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
@@ -774,6 +813,54 @@ TEST(Documents, CancelInTheCloseQuestionKeepsTheWindow)
         ASSERT_TRUE(vp::ProjectFile::read(file, reread).ok());
         EXPECT_NE(reread.getIsAfterDownloadInitMAreaAddVar(), before);
     }
+}
+
+// Exit with a change only the model carries (no "*") asks in the close;
+// "取消" there keeps the document and the workbench: nothing is quit, the
+// options are not written.
+TEST(Documents, ExitCancelledInTheCloseQuestionKeepsTheWorkbench)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    const bool before = f.station()->getIsAfterDownloadInitMAreaAddVar();
+    f.toggleMAreaOption();
+    ASSERT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    ASSERT_FALSE(f.win->IsProjectModified());
+    const QString options = QDir(f.install->programDir()).filePath(QStringLiteral("options.ini"));
+    QFile::remove(options);
+
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::Cancel);
+    f.action(10900)->setEnabled(true);
+    f.action(10900)->trigger();
+    EXPECT_EQ(f.ui.pending(), 0);
+    ASSERT_NE(f.station(), nullptr);
+    EXPECT_NE(f.station()->getIsAfterDownloadInitMAreaAddVar(), before);
+    EXPECT_FALSE(QFile::exists(options));
+
+    // "否" closes it, and the workbench ends.
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::No);
+    f.action(10900)->trigger();
+    EXPECT_EQ(f.station(), nullptr);
+    EXPECT_TRUE(QFile::exists(options));
+}
+
+// A project whose station carries the library-changed marker when the open
+// finishes (the libraries it references changed) is shown changed at once.
+TEST(Documents, AnOpenWithTheLibraryChangedMarkerShowsTheChange)
+{
+    Docs f;
+    const QString file = f.writeDocument(QStringLiteral("Plant"));
+    ASSERT_TRUE(f.win->OpenProjectFile(file));
+    ASSERT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk"));
+    f.win->OnUpdataLibChanged(0);
+    ASSERT_EQ(f.station()->LibChanged(), 1);
+    f.win->FinishDocumentOpen(false);
+    EXPECT_EQ(f.win->windowTitle(), QStringLiteral("VireoplanV4 - Plant.vpk*"));
+    EXPECT_TRUE(f.win->IsProjectModified());
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
+    f.ui.expectMessage(QStringLiteral("是否保存工程？"), vp::ui::No);
+    EXPECT_EQ(f.win->CloseProject(true), 0);
 }
 
 // A project whose folder another workbench holds opens read-only; the title

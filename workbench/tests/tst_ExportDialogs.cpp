@@ -388,6 +388,22 @@ TEST(SampleImportDialog, TicksLanguagesAndTheFileList)
                                                  root + QStringLiteral("/Library/SampleProject/VP_Valve_ST.XML")}));
     none->click();
     EXPECT_FALSE(importButton->isEnabled());
+
+    // On a screen of scale 2 the buttons and the table take the scale
+    // before the layout places them.
+    const bool scalePinned = qEnvironmentVariableIsSet("VP_SCREEN_SCALE");
+    const QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    qputenv("VP_SCREEN_SCALE", "1");
+    DlgSampleProject plain;
+    qputenv("VP_SCREEN_SCALE", "2");
+    DlgSampleProject scaled;
+    if (scalePinned)
+        qputenv("VP_SCREEN_SCALE", savedScale);
+    else
+        qunsetenv("VP_SCREEN_SCALE");
+    EXPECT_EQ(scaled.View()->width(), 2 * plain.View()->width());
+    for (const char* name : {"selectAllRadioButton", "clearAllRadioButton", "importButton", "cancelButton"})
+        EXPECT_GE(child<QWidget>(&scaled, name)->width(), 2 * child<QWidget>(&plain, name)->width()) << name;
     CAppGlobalFunc::SetLibContainer(previous);
 }
 

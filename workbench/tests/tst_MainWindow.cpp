@@ -8,6 +8,7 @@
 #include "CToolBar.h"
 #include "FrameHelpers.h"
 #include "WorkbenchTestSupport.h"
+#include "docks/CComInfoWin.h"
 #include "projecttree/CProMgrDockWin.h"
 #include "workwin/CWorkWin.h"
 
@@ -28,6 +29,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -37,8 +39,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTabBar>
 
 namespace {
 
@@ -60,6 +64,16 @@ struct Frame {
     QAction* action(int id) const { return win->GetActionMap().value(id, nullptr); }
     CBaseDockWin* bottom(const QString& title) const { return win->GetBottomDock(title); }
 };
+
+// The title of the right tab in front ("库管理器" or "设备库").
+QString frontRightTab(const CEditorMainWin& w)
+{
+    for (const QTabBar* bar : w.findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i) == QStringLiteral("设备库"))
+                return bar->tabText(bar->currentIndex());
+    return QString();
+}
 
 void clickHide(QDockWidget* dock)
 {
@@ -186,6 +200,33 @@ TEST(MainWindow, HidingTheLibraryDockShowsTheLeftButtonWhichBringsTheProjectDock
 
 TEST(MainWindow, PopupMenuListsDocksAndToolBarsButNotSideBarsOrDebugDocks)
 {
+    {
+        // Shown only over the menu bar, a tool bar or a dock's title, never
+        // over a dock's contents or the work area.
+        Frame f;
+        CEditorMainWin& w = *f.win;
+        QApplication::setActiveWindow(&w);
+        CBaseDockWin* output = f.bottom(QStringLiteral("输出窗口"));
+        output->raise();
+        QApplication::processEvents();
+        ASSERT_NE(output->titleBarWidget(), nullptr);
+        const struct {
+            QWidget* target;
+            bool shown;
+        } rows[] = {{w.menuBar(), true},        {w.GetMainToolBar(), true}, {output->titleBarWidget(), true},
+                    {output->widget(), false}, {w.GetWorkArea(), false}};
+        for (const auto& r : rows) {
+            const QPoint global = r.target->mapToGlobal(r.target->rect().center());
+            QContextMenuEvent event(QContextMenuEvent::Mouse, w.mapFromGlobal(global), global);
+            QApplication::sendEvent(&w, &event);
+            QApplication::processEvents();
+            QWidget* popup = QApplication::activePopupWidget();
+            EXPECT_EQ(popup != nullptr, r.shown) << r.target->metaObject()->className();
+            if (popup)
+                popup->close();
+            QApplication::processEvents();
+        }
+    }
     Frame f;
     std::unique_ptr<QMenu> menu(f.win->createPopupMenu());
     ASSERT_NE(menu, nullptr);
@@ -322,8 +363,10 @@ TEST(MainWindow, WindowCommandsArrangeAndCloseTheWorkWindows)
     EXPECT_EQ(area->subWindowList().size(), 2);
 
     f.action(60200)->setEnabled(true);
+    f.action(20800)->setEnabled(true);
     f.action(60200)->trigger();
     QApplication::processEvents();
+    EXPECT_FALSE(f.action(20800)->isEnabled());
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(workGuard.isNull());
     EXPECT_TRUE(plain.isNull());
@@ -385,29 +428,52 @@ TEST(MainWindow, GlobalKeysOpenTheManualAndSwallowF7)
     });
     ASSERT_TRUE(wbtest::writeFile(vp::frame::UserManualPath(), "<html></html>"));
 
+    // Force (51900) and Write (51800) count their runs.
+    QAction* force = f.action(51900);
+    QAction* write = f.action(51800);
+    ASSERT_NE(force, nullptr);
+    ASSERT_NE(write, nullptr);
+    int forced = 0;
+    int written = 0;
+    QObject::connect(force, &QAction::triggered, [&forced] { ++forced; });
+    QObject::connect(write, &QAction::triggered, [&written] { ++written; });
+
     const struct {
         QEvent::Type type;
         int key;
         Qt::KeyboardModifiers mods;
+        bool enabled;  // Force and Write enabled
         bool taken;
         int opens;
+        int forced;
+        int written;
     } cases[] = {
-        {QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier, true, 1},
-        {QEvent::KeyRelease, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier, true, 1},
-        {QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, false, 0},
-        {QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, true, 0},
-        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, true, 0},
-        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier, true, 0},
-        {QEvent::KeyPress, Qt::Key_F7, Qt::ShiftModifier, false, 0},
-        {QEvent::KeyPress, Qt::Key_F7, Qt::AltModifier, false, 0},
-        {QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier, false, 0},
+        {QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier, true, true, 1, 0, 0},
+        {QEvent::KeyRelease, Qt::Key_F1, Qt::ControlModifier | Qt::ShiftModifier, true, true, 1, 0, 0},
+        {QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, true, false, 0, 0, 0},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, true, true, 0, 1, 0},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, true, true, 0, 0, 1},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier | Qt::ShiftModifier, true, true, 0, 0, 1},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier | Qt::AltModifier, true, true, 0, 0, 1},
+        // Disabled (offline): the key is swallowed all the same.
+        {QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier, false, true, 0, 0, 0},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::ControlModifier, false, true, 0, 0, 0},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::ShiftModifier, true, false, 0, 0, 0},
+        {QEvent::KeyPress, Qt::Key_F7, Qt::AltModifier, true, false, 0, 0, 0},
+        {QEvent::KeyRelease, Qt::Key_F7, Qt::NoModifier, true, false, 0, 0, 0},
     };
     for (const auto& c : cases) {
         opens = 0;
+        forced = 0;
+        written = 0;
+        force->setEnabled(c.enabled);
+        write->setEnabled(c.enabled);
         QKeyEvent event(c.type, c.key, c.mods);
         bool result = false;
-        EXPECT_EQ(CEditorApplication::HandleGlobalKey(&event, f.win.get(), &result), c.taken) << c.key;
-        EXPECT_EQ(opens, c.opens) << c.key;
+        EXPECT_EQ(CEditorApplication::HandleGlobalKey(&event, f.win.get(), &result), c.taken) << c.key << c.mods;
+        EXPECT_EQ(opens, c.opens) << c.key << c.mods;
+        EXPECT_EQ(forced, c.forced) << c.key << c.mods;
+        EXPECT_EQ(written, c.written) << c.key << c.mods;
         if (c.taken)
             EXPECT_TRUE(result);
     }
@@ -425,6 +491,14 @@ TEST(MainWindow, SetActionsEnabledHandlesKnownAndUnknownIds)
     f.win->SetActionsEnabled({60700}, false);
     EXPECT_FALSE(device->isEnabled());
     EXPECT_FALSE(device->isChecked());
+    // The user-file transfers stay off whatever is asked.
+    for (const int id : {40700, 41100}) {
+        ASSERT_NE(f.action(id), nullptr) << id;
+        f.action(id)->setEnabled(true);
+    }
+    f.win->SetActionsEnabled({40700, 41100}, true);
+    EXPECT_FALSE(f.action(40700)->isEnabled());
+    EXPECT_FALSE(f.action(41100)->isEnabled());
 }
 
 TEST(MainWindow, StationIsWiredOnDemandWithItsServiceContainers)
@@ -518,4 +592,63 @@ TEST(MainWindow, UserInputIsDroppedWhileBusy)
             EXPECT_EQ(CEditorApplication::DropsEvent(c.event), c.input);
     }
     EXPECT_FALSE(CAppGlobalFunc::IsUiBusy());
+}
+
+// The right dock that belongs to the type of an opened window comes to the
+// front of the two right tabs; a dock already in front, or a type without a
+// dock, changes nothing.
+TEST(MainWindow, TheRightTabFollowsTheTypeOfTheOpenedWindow)
+{
+    Frame f;
+    CEditorMainWin& w = *f.win;
+    w.CreateDeviceLibDock();
+    QApplication::processEvents();
+    QDockWidget* lib = w.GetLibDock();
+    QDockWidget* device = w.GetDeviceLibDock();
+    ASSERT_TRUE(lib && device);
+    ASSERT_TRUE(w.tabifiedDockWidgets(lib).contains(device));
+    lib->raise();
+    QApplication::processEvents();
+    ASSERT_EQ(frontRightTab(w), QStringLiteral("库管理器"));
+
+    const struct {
+        int type;
+        bool deviceInFront;
+    } rows[] = {
+        {22, true}, {2, false}, {28, false}, {2, false}, {23, true}, {24, true}, {29, true},
+        {5, false}, {24, true}, {20, false}, {1, false}, {30, false},
+    };
+    for (const auto& r : rows) {
+        w.ShowDockForType(r.type);
+        QApplication::processEvents();
+        EXPECT_EQ(frontRightTab(w), r.deviceInFront ? QStringLiteral("设备库") : QStringLiteral("库管理器")) << r.type;
+    }
+}
+
+// The general refresh: nothing without a station; with the output window
+// focused only Find stays on among the edit commands.
+TEST(MainWindow, RefreshOfTheEditCommandsByTheFocusedPart)
+{
+    Frame f;
+    CEditorMainWin& w = *f.win;
+    const QList<int> edit = {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900};
+    auto enableAll = [&] {
+        for (const int id : edit)
+            f.action(id)->setEnabled(true);
+    };
+    enableAll();
+    w.doMenuStateRefresh();
+    for (const int id : edit)
+        EXPECT_TRUE(f.action(id)->isEnabled()) << id;
+
+    w.InitialContainer();
+    w.SetEditGroupEnabled(true);
+    enableAll();
+    QApplication::setActiveWindow(&w);
+    w.GetOutputWin()->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.GetOutputWin()->hasFocus());
+    w.doMenuStateRefresh();
+    for (const int id : edit)
+        EXPECT_EQ(f.action(id)->isEnabled(), id == 20700) << id;
 }

@@ -6,8 +6,10 @@
 #include "CToolBar.h"
 #include "WorkbenchTestSupport.h"
 #include "actions/CBaseAction.h"
+#include "projecttree/CProMgrDockWin.h"
 
 #include <projdata/CAppGlobalFunc.h>
+#include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
@@ -97,28 +99,14 @@ TEST(Menus, ShippedDefinitionBuildsTheMenuBar)
     EXPECT_EQ(shippedText(50300), QStringLiteral("在线(&O)"));
     EXPECT_EQ(shippedText(50400), QStringLiteral("仿真(&U)"));
 
-    // The map holds exactly the commands this build offers from the file.
-    QList<int> offered;
-    for (const int id : ids)
-        if (CBaseAction::IsOffered(id))
-            offered << id;
-    // The zoom pop-up's items are not in the file.
-    offered << QList<int>{120100, 120200, 120300, 120400};
-    QList<int> mapped = w.GetActionMap().keys();
-    std::sort(offered.begin(), offered.end());
-    EXPECT_EQ(mapped, offered);
-    QList<int> expected = {10100, 10200, 10300, 10400, 10500, 10600, 10900, 30000, 30100, 30200, 30300, 30400, 30410,
-                           30500, 30700, 30810, 30820, 31000, 31100, 31300, 31400, 120100, 120200, 120300, 120400};
-    // The edit commands, the tools that have commands.
-    for (const int id : {20100, 20200, 20300, 20400, 20500, 20600, 20700, 20800, 20900, 21000, 40700, 40900, 41100})
-        if (ids.contains(id))
-            expected << id;
-    for (const int id : ids)
-        if (id >= 50000 && id <= 53100 && !QList<int>{52200, 52300, 52500, 52700, 52800}.contains(id))
-            expected << id;
-    expected << QList<int>{60000, 60100, 60200, 60400, 60457, 60500, 60501, 60502, 60503, 60600, 60700, 60800, 70000, 70300};
+    // The map holds a command for every id of the file but the recent
+    // projects (a submenu), and the zoom pop-up's items, which are not in
+    // the file.
+    QList<int> expected = ids;
+    expected.removeAll(10800);
+    expected << QList<int>{120100, 120200, 120300, 120400};
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(mapped, expected);
+    EXPECT_EQ(w.GetActionMap().keys(), expected);
     // The Online menu's commands are all there, pause (53000) outside the menus.
     for (const int id : {50000, 50300, 50400, 50500, 50600, 51200, 51300, 51400, 52400, 52900, 53100})
         EXPECT_TRUE(w.GetActionMap().contains(id)) << id;
@@ -177,7 +165,7 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     QMenu* view = w->menuBar()->actions().at(0)->menu();
     ASSERT_NE(view, nullptr);
     const QList<QAction*> items = view->actions();
-    ASSERT_EQ(items.size(), 6);
+    ASSERT_EQ(items.size(), 7);
     EXPECT_EQ(items[0]->text(), QStringLiteral("保存(&S)"));
     EXPECT_TRUE(items[0]->isCheckable());
     EXPECT_TRUE(items[0]->isChecked());
@@ -192,22 +180,25 @@ TEST(Menus, FixtureDefinitionGivesOrderSeparatorsSubmenusShortcutsAndCheckMarks)
     EXPECT_EQ(output->text(), QStringLiteral("输出窗口"));
     EXPECT_TRUE(output->isCheckable());
     EXPECT_FALSE(output->isChecked());
+    // A command without a handler is in the menu; its click does nothing.
+    EXPECT_EQ(items[3]->text(), QStringLiteral("日志"));
+    EXPECT_TRUE(items[3]->isEnabled());
     // Id 10800 is the recent-projects submenu wherever it stands.
-    ASSERT_NE(items[3]->menu(), nullptr);
-    EXPECT_EQ(items[3]->menu(), w->GetRecentMenu());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("最近工程列表"));
+    ASSERT_NE(items[4]->menu(), nullptr);
+    EXPECT_EQ(items[4]->menu(), w->GetRecentMenu());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("最近工程列表"));
     // A text that starts with its bracket keeps it in the tip.
-    EXPECT_EQ(items[4]->text(), QStringLiteral("(第一)"));
-    EXPECT_EQ(items[4]->toolTip(), QStringLiteral("(第一)"));
-    EXPECT_EQ(items[5]->text(), QStringLiteral("第二"));
-    EXPECT_FALSE(items[5]->icon().isNull());
+    EXPECT_EQ(items[5]->text(), QStringLiteral("(第一)"));
+    EXPECT_EQ(items[5]->toolTip(), QStringLiteral("(第一)"));
+    EXPECT_EQ(items[6]->text(), QStringLiteral("第二"));
+    EXPECT_FALSE(items[6]->icon().isNull());
 
     // The map reaches the later of two items with one id; skipped items
-    // (bad, missing, unknown and not offered ids) are nowhere.
+    // (bad, missing and unknown ids) are nowhere.
     const QMap<int, QAction*> map = w->GetActionMap();
     // The zoom items of the pop-up are there whatever the file says.
-    EXPECT_EQ(map.keys(), (QList<int>{60400, 60501, 60800, 120100, 120200, 120300, 120400}));
-    EXPECT_EQ(map.value(60800), items[5]);
+    EXPECT_EQ(map.keys(), (QList<int>{31200, 60400, 60501, 60800, 120100, 120200, 120300, 120400}));
+    EXPECT_EQ(map.value(60800), items[6]);
     EXPECT_EQ(w->GetWindowMenu()->title(), QStringLiteral("窗口(&W)"));
 }
 
@@ -255,9 +246,30 @@ TEST(Menus, FactoryServesIdsByClassWithTheirStartState)
         EXPECT_EQ(a->GetId(), c.id);
         EXPECT_EQ(a->parent(), QCoreApplication::instance());
     }
-    // Commands whose handlers are not part of this build, and unknown ids.
-    for (const int id : {10700, 10800, 31200, 40100, 52200, 52800, 0, -1,
-                         12345, 60450}) {
+    // Ids of a class without a handler make a command all the same, with the
+    // start state of the table; a click does nothing.
+    const struct {
+        int id;
+        const char* cls;
+        bool enabled;
+    } idle[] = {
+        {10700, "CFileAction", true},     {10800, "CFileAction", true},   {30800, "CProjectAction", false},
+        {30900, "CProjectAction", false}, {31200, "CProjectAction", true}, {31240, "CProjectAction", false},
+        {40100, "CToolAction", false},    {40800, "CToolAction", false},   {52200, "COnlineAction", false},
+        {52300, "COnlineAction", false},  {52500, "COnlineAction", false}, {52700, "COnlineAction", false},
+        {52800, "COnlineAction", false},  {60300, "CViewAction", true},    {60408, "CViewAction", true},
+        {61300, "CViewAction", false},    {61400, "CViewAction", false},   {70200, "CHelpAction", true},
+    };
+    for (const auto& c : idle) {
+        std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(c.id));
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_TRUE(a->inherits(c.cls)) << c.id;
+        EXPECT_EQ(a->isEnabled(), c.enabled) << c.id;
+        a->setEnabled(true);
+        a->trigger();
+    }
+    // Ids outside the table.
+    for (const int id : {0, -1, 12345, 60450, 21100, 120500}) {
         std::unique_ptr<CBaseAction> a(CBaseAction::createInstance(id));
         EXPECT_EQ(a, nullptr) << id;
     }
@@ -294,4 +306,47 @@ TEST(Menus, MainToolBarPlacesMenuCommandsWithoutGaps)
     CMainToolBar empty(QStringLiteral("主工具栏"), &host);
     empty.AddMenuActions({});
     EXPECT_TRUE(empty.actions().isEmpty());
+}
+
+// The online refresh takes the online-change commands out of their menu
+// for every app version but 3, and keeps them for 3.
+TEST(Menus, OnlineRefreshKeepsTheOnlineChangeCommandsOnlyForVersionThree)
+{
+    for (const quint8 version : {quint8(2), quint8(3), quint8(4)}) {
+        SCOPED_TRACE(int(version));
+        auto install = wbtest::makeInstall(false);
+        vp::test::ScriptedUiHost ui;
+        const QByteArray xml = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<menudef>
+  <menu>
+    <menu_1 strname="在线(&amp;O)">
+      <item strname="在线(&amp;O)" id="50300"/>
+      <item strname="在线修改" id="52700"/>
+      <item strname="撤销在线修改" id="52800"/>
+      <item strname="下装" id="50000"/>
+    </menu_1>
+  </menu>
+</menudef>
+)xml";
+        auto w = buildWith(*install, xml);
+        QMenu* online = w->menuBar()->actions().at(0)->menu();
+        ASSERT_NE(online, nullptr);
+        QAction* change = w->GetActionMap().value(52700, nullptr);
+        QAction* cancel = w->GetActionMap().value(52800, nullptr);
+        ASSERT_TRUE(change && cancel);
+        ASSERT_TRUE(online->actions().contains(change));
+        ASSERT_TRUE(online->actions().contains(cancel));
+
+        vp::test::ProjectBuilder b;
+        b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+        w->GetProMgrDockWin()->InitTreeModel(true);
+        CAppGlobalFunc::SetAppVersion(version);
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        w->doOnlineMenuStateRefresh();
+        CAppGlobalFunc::SetOnlineProjectFlag(0);
+        EXPECT_EQ(online->actions().contains(change), version == 3);
+        EXPECT_EQ(online->actions().contains(cancel), version == 3);
+        EXPECT_TRUE(online->actions().contains(w->GetActionMap().value(50300)));
+        w->GetProMgrDockWin()->ClearTree();
+    }
 }

@@ -179,6 +179,11 @@ TEST(NameRules, SmallRules)
     // Characters, not bytes: 32 Chinese characters pass.
     EXPECT_TRUE(rules.IsNameLengthValid(QString(32, QChar(0x5DE5))));
     EXPECT_FALSE(rules.IsNameLengthValid(QString(33, QLatin1Char('a'))));
+    // The length counts after the 8-bit code page and back: a character it
+    // cannot hold is one '?' there, also one that takes two UTF-16 units.
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    EXPECT_TRUE(rules.IsNameLengthValid(face.repeated(17))) << face.repeated(17).size();
+    EXPECT_FALSE(rules.IsNameLengthValid(face.repeated(33)));
     // The last component of a path counts, any node of the tree, any case.
     for (const char* path : {"\\/功能块\\/Motors", "\\/程序块\\/x\\/PUMPS", "fb1", "\\/MAIN", "newpou", "NewPOUx\\/Free"})
         EXPECT_FALSE(rules.IsTreeNodeNameFree(QString::fromUtf8(path))) << path;

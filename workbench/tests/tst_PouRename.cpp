@@ -84,7 +84,9 @@ TEST(RenameDialogs, RefusedNamesKeepOkOff)
         {"MAIN",
          {QStringLiteral("CON"), QStringLiteral("com1"), QStringLiteral("IF"), QStringLiteral("seq"), QStringLiteral("a/b"),
           QStringLiteral("main"), QStringLiteral("MAIN"), QStringLiteral("Grp1"), QStringLiteral("point"), QStringLiteral("t1"),
-          QStringLiteral("n"), QStringLiteral("act1"), QStringLiteral("cpu1"), QStringLiteral("Motors"), QString(), long33},
+          QStringLiteral("n"), QStringLiteral("act1"), QStringLiteral("cpu1"), QStringLiteral("Motors"), QString(), long33,
+          // A library's data type.
+          QStringLiteral("libt")},
          {QStringLiteral("P2"), QString(32, QLatin1Char('p'))}},
         {"SEQ/Act1",
          {QStringLiteral("VP_Init"), QStringLiteral("act1"), QStringLiteral("MAIN"), QStringLiteral("LPT9"), long31,

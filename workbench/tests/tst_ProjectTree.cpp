@@ -17,6 +17,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/VarContainers.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/Screenshot.h>
 
@@ -438,4 +439,36 @@ TEST(ProjectTree, NewProjectReadsTheModbusFilesAgain)
     ASSERT_TRUE(before);
     EXPECT_EQ(before->Slave.OrderCount, 1);  // retired, still readable
     QHWCatalogContainer::ReleaseInstance();
+}
+
+namespace {
+
+// A hardware configuration whose new root device brings a variable group.
+class GroupMakingDevice : public vp::test::FakeDpContainer {
+public:
+    uint addObject(QString& model, uint parent) override
+    {
+        const uint id = FakeDpContainer::addObject(model, parent);
+        CStation* station = CAppGlobalFunc::GetStation();
+        if (id && parent == 0 && station)
+            station->GetDBContainer().AddGroup(new CGlobalVarContainer(QStringLiteral("DevIO"), vp::GroupFlag::Common));
+        return id;
+    }
+};
+
+}  // namespace
+
+TEST(ProjectTree, TheGroupsANewProjectsDeviceBringsAreListed)
+{
+    GroupMakingDevice dp;
+    vp::test::ProjectBuilder b;
+    pttest::OptionsScope options{false};
+    pttest::buildFixture(b, dp);
+    CProMgrDockWin dock(QStringLiteral("工程管理窗口"), nullptr);
+    ASSERT_TRUE(dock.InitTreeModel(false));
+    const QModelIndex group = dock.FindItemByName(QModelIndex(), QStringLiteral("DevIO"));
+    ASSERT_TRUE(group.isValid());
+    EXPECT_EQ(group.data(vp::tree::NodeTypeRole).toInt(), vp::NodeType::GlobalVarGroup);
+    EXPECT_EQ(group.parent().data(Qt::DisplayRole).toString(), QStringLiteral("全局变量"));
+    b.station()->SetBaseDpContainer(nullptr);
 }

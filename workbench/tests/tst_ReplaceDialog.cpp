@@ -384,8 +384,17 @@ TEST(ReplaceDialog, ReplaceAllOverTheProjectChangesEverythingAndSurvivesSaving)
     ASSERT_TRUE(ldGroup->InsertVar(vp::makeDeclaration(r), 0));
     const int windows = wbtest::journal().size();
 
+    // The editors see the station's replace-all flag for the whole pass.
+    QStringList flagged;
+    const QMetaObject::Connection spy = QObject::connect(
+        station, &CStation::notifyUpdateOneView,
+        [&flagged, station](const QString& name) { flagged << name + (station->ReplaceAll() ? "+" : "-"); });
     // MAIN's table and body (3), LDP's table, G1, the member, two values.
     EXPECT_EQ(replaceAllCnt(b), QStringLiteral("共替换了8处     "));
+    QObject::disconnect(spy);
+    EXPECT_FALSE(flagged.isEmpty());
+    EXPECT_TRUE(flagged.filter(QStringLiteral("-")).isEmpty()) << flagged.join(' ').toStdString();
+    EXPECT_FALSE(station->ReplaceAll());
     EXPECT_EQ(wbtest::journal().size(), windows);  // no window opened
 
     const auto check = [](const char* when) {
@@ -410,7 +419,6 @@ TEST(ReplaceDialog, ReplaceAllOverTheProjectChangesEverythingAndSurvivesSaving)
     ASSERT_TRUE(b.win->SaveProject());
     ASSERT_EQ(b.win->CloseProject(false), 0);
     ASSERT_TRUE(b.win->OpenProjectFile(file));
-    Q_UNUSED(station)
     check("read back");
 }
 

@@ -236,16 +236,27 @@ TEST(SyntaxCheckWin, CountsAfterACompileWithTwoErrorsAndAWarning)
 // A double click on a row opens what the message is about, by module type.
 TEST(SyntaxCheckWin, JumpsByModuleType)
 {
-    vp::test::registerStubPouClasses();
     OnlineBench b;
     b.openStProject(QStringLiteral("Jump"), kMain);
-    using wbtest::addPou;
-    addPou(vp::PouLang::LD, QStringLiteral("LD1"), vp::PouType::Program);
-    addPou(vp::PouLang::CFC, QStringLiteral("CFC1"), vp::PouType::FunctionBlock);
-    CPOU* sfc = addPou(vp::PouLang::SFC, QStringLiteral("SEQ"), vp::PouType::Program);
+    // POUs of every graphical language that note the errors they are asked
+    // to mark.
+    QList<vp::test::CStubPOU*> stubs;
+    const auto stub = [&stubs](quint8 language, const QString& name, quint8 pouType) {
+        auto* pou = new vp::test::CStubPOU;
+        pou->SetPOUName(name);
+        pou->SetPOUType(pouType);
+        pou->SetPOULanguage(language);
+        stubs << pou;
+        return pou;
+    };
+    CStation* station = OnlineBench::station();
+    ASSERT_TRUE(station->POUs().Add(stub(vp::PouLang::LD, QStringLiteral("LD1"), vp::PouType::Program)));
+    ASSERT_TRUE(station->POUs().Add(stub(vp::PouLang::CFC, QStringLiteral("CFC1"), vp::PouType::FunctionBlock)));
+    CPOU* sfc = stub(vp::PouLang::SFC, QStringLiteral("SEQ"), vp::PouType::Program);
+    ASSERT_TRUE(station->POUs().Add(sfc));
     sfc->SetPOUReadOnlyOrRW(1);
-    CPOU* action = wbtest::addAction(sfc, vp::PouLang::LD, QStringLiteral("ACT1"));
-    ASSERT_NE(action, nullptr);
+    CPOU* action = stub(vp::PouLang::LD, QStringLiteral("ACT1"), vp::PouType::Action);
+    ASSERT_TRUE(sfc->AddChildPOU(action));
     ASSERT_NE(CAppGlobalFunc::NewGlobalVarGroup(QStringLiteral("G1"), true), nullptr);
 
     QStringList opened;
@@ -255,31 +266,34 @@ TEST(SyntaxCheckWin, JumpsByModuleType)
         char moduleType;
         const char* module;
         int errorIndex;
-        const char* opens;  // first window asked for, "" for none
+        const char* opens;   // first window asked for, "" for none
+        const char* marked;  // the POU that marks the error, "" for none
     };
     const Case cases[] = {
-        {vp::ModuleType::LDElement, "LD1", 1, "20 LD1"},
-        {vp::ModuleType::STText, "main", 1, "20 MAIN"},
-        {vp::ModuleType::ILText, "MAIN", 1, "20 MAIN"},
-        {vp::ModuleType::CFCElement, "CFC1", 1, "20 CFC1"},
-        {vp::ModuleType::SFCElement, "SEQ", 1, "20 SEQ"},
-        {vp::ModuleType::SFCElement, "MAIN", 1, ""},         // not an SFC POU
-        {vp::ModuleType::LDElement, "SEQ.ACT1", 1, "20 SEQ"},  // the SFC POU first, then its action
-        {vp::ModuleType::LDElement, "MAIN.ACT1", 1, ""},     // no such action
-        {vp::ModuleType::LDElement, "NOPE", 1, ""},
-        {vp::ModuleType::GlobalVar, "G1", 1, "5 G1"},
-        {vp::ModuleType::GroupVar, "G1", 1, "5 G1"},
-        {vp::ModuleType::GlobalVar, "MAIN", 1, "20 MAIN"},   // a program's own table
-        {vp::ModuleType::LocalVar, "CFC1", 1, "20 CFC1"},
-        {vp::ModuleType::LocalVar, "NOPE", 1, ""},
-        {vp::ModuleType::Hardware, "", 3673, ""},            // nothing to show
-        {vp::ModuleType::Hardware, "", 1, ""},               // no node of that id
-        {vp::ModuleType::EnumValue, "MAIN", 1, ""},          // not a jump of this window
+        {vp::ModuleType::LDElement, "LD1", 1, "20 LD1", "LD1"},
+        {vp::ModuleType::STText, "main", 1, "20 MAIN", ""},
+        {vp::ModuleType::ILText, "MAIN", 1, "20 MAIN", ""},
+        {vp::ModuleType::CFCElement, "CFC1", 1, "20 CFC1", "CFC1"},
+        {vp::ModuleType::SFCElement, "SEQ", 1, "20 SEQ", "SEQ"},
+        {vp::ModuleType::SFCElement, "MAIN", 1, "", ""},           // not an SFC POU
+        {vp::ModuleType::LDElement, "SEQ.ACT1", 1, "20 SEQ", "SEQ.ACT1"},  // the SFC POU first, then its action
+        {vp::ModuleType::LDElement, "MAIN.ACT1", 1, "", ""},       // no such action
+        {vp::ModuleType::LDElement, "NOPE", 1, "", ""},
+        {vp::ModuleType::GlobalVar, "G1", 1, "5 G1", ""},
+        {vp::ModuleType::GroupVar, "G1", 1, "5 G1", ""},
+        {vp::ModuleType::GlobalVar, "MAIN", 1, "20 MAIN", ""},     // a program's own table
+        {vp::ModuleType::LocalVar, "CFC1", 1, "20 CFC1", ""},
+        {vp::ModuleType::LocalVar, "NOPE", 1, "", ""},
+        {vp::ModuleType::Hardware, "", 3673, "", ""},              // nothing to show
+        {vp::ModuleType::Hardware, "", 1, "", ""},                 // no node of that id
+        {vp::ModuleType::EnumValue, "MAIN", 1, "", ""},            // not a jump of this window
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(c.moduleType)).arg(QString::fromUtf8(c.module)).toStdString());
         b.win->CloseAllWorkWins();
         opened.clear();
+        for (vp::test::CStubPOU* stub : qAsConst(stubs))
+            stub->ClearCalls();
         w->ClearInfo();
         CError e;
         e.SetErrorIndex(c.errorIndex);
@@ -294,6 +308,11 @@ TEST(SyntaxCheckWin, JumpsByModuleType)
             EXPECT_EQ(opened.size(), 2) << opened.join(QLatin1Char('|')).toStdString();
             EXPECT_EQ(action->GetPOUReadOnlyOrRW(), 1);
         }
+        // The element's POU marks the error of the row once, no other POU.
+        for (vp::test::CStubPOU* stub : qAsConst(stubs))
+            EXPECT_EQ(stub->Calls().filter(QStringLiteral("LocateVarError(1)")).size(),
+                      stub->GetPOUName() == QLatin1String(c.marked) ? 1 : 0)
+                << stub->GetPOUName().toStdString() << " " << stub->Calls().join(QLatin1Char('|')).toStdString();
     }
 }
 

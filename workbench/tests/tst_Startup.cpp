@@ -204,6 +204,20 @@ TEST(Startup, UnreadableProjectArgumentLeavesNoStation)
     EXPECT_TRUE(run.err.contains(QStringLiteral("文件已损坏"))) << run.err.toStdString();
 }
 
+// A stored options file the reader refuses gives the default options and a
+// workbench that runs as usual.
+TEST(Startup, DamagedOptionsFileStartsWithTheDefaults)
+{
+    auto install = wbtest::makeInstall();
+    const QString options = QDir(install->programDir()).filePath(QStringLiteral("options.ini"));
+    ASSERT_TRUE(wbtest::writeFile(options, QByteArray("[Options]\nwatchCycle=500\n\0\x01garbage", 34)));
+    const ChildRun run = runWorkbench(*install, {}, QStringLiteral("options.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("VireoplanV4 started:"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("station=0"))) << run.out.toStdString();
+    EXPECT_FALSE(QImage(run.shot).isNull());
+}
+
 TEST(Startup, MissingMenuDefinitionWarnsAndEndsWithMinusOne)
 {
     auto install = wbtest::makeInstall(false);

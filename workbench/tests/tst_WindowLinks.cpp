@@ -177,7 +177,7 @@ TEST(WindowLinks, FindStartsWithTheSelectionOfTheCurrentWindow)
         QApplication::setActiveWindow(l.b.win.get());
         c.select();
         QApplication::processEvents();
-        EXPECT_EQ(l.b.win->GetSelectTextForFind(), QString::fromUtf8(c.text));
+        EXPECT_EQ(l.b.win->GetSelectedTextOfCurrentView(), QString::fromUtf8(c.text));
         CDlgFind* dlg = l.find();
         ASSERT_NE(dlg, nullptr);
         EXPECT_EQ(dlg->FindEdit()->text(), QString::fromUtf8(c.text));
@@ -388,4 +388,32 @@ TEST(WindowLinks, DataTypeHitsAreShownOnTheirRows)
         if (named)
             EXPECT_EQ(table->currentIndex().data().toString(), QString::fromUtf8(c.text));
     }
+}
+
+// Going online and back switches the pages of an open hardware window with
+// the edit state of its node.
+TEST(WindowLinks, HardwarePagesFollowTheOnlineSwitch)
+{
+    LinkBench l("HwOnline");
+    l.b.win->doShowHWWin(l.node, 0);
+    CHWWorkWin* w = l.hardwareWin();
+    ASSERT_NE(w, nullptr);
+    const int pages = w->tabWidget()->count();
+    ASSERT_GT(pages, 0);
+    const struct {
+        bool online;
+        const char* edited;
+    } rows[] = {{true, "setEdited false"}, {false, "setEdited true"}};
+    for (const auto& r : rows) {
+        l.node->calls.clear();
+        CAppGlobalFunc::SetOnlineProjectFlag(r.online ? 1 : 0);
+        COnlineAction::SwitchOnlineMenus(50300);
+        const QStringList& calls = l.node->calls;
+        const int edited = calls.indexOf(QString::fromLatin1(r.edited));
+        ASSERT_GE(edited, 0) << calls.join(QLatin1Char('|')).toStdString();
+        const QStringList after = calls.mid(edited);
+        EXPECT_EQ(after.filter(QStringLiteral("UpdateParmEnabledSpecific")).size(), pages)
+            << calls.join(QLatin1Char('|')).toStdString();
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
 }

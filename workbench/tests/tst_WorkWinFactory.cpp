@@ -13,6 +13,7 @@
 #include "workwin/CStWorkWin.h"
 #include "workwin/CWorkWin.h"
 
+#include <libstore/CLibTreeWidget.h>
 #include <cfc/CCFCEditorWin.h>
 #include <cfc/CCFCView.h>
 #include <iectextedit/CSTEditorWin.h>
@@ -373,18 +374,24 @@ TEST(LdWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
 
     // A library item's text: the name before its parameter list becomes a
     // box at the selection; a text that starts with "(" goes whole, so no
-    // box of the function comes of it.
+    // box of the function comes of it. The library tree's double click
+    // reaches the window through the main window.
     struct LibCase {
         const char* text;
         bool inserted;
+        bool byLibraryTree;
     };
-    for (const LibCase c : {LibCase{"(Twice)", false}, LibCase{"Twice(a : INT)", true}}) {
+    ASSERT_EQ(p.win->GetCurWorkWin(), ld);
+    for (const LibCase c : {LibCase{"(Twice)", false, false}, LibCase{"Twice(a : INT)", true, true}}) {
         ld->setFocusInEditor();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->mapFromScene(coil->GetSymbolRect().center()));
         QApplication::processEvents();
         ASSERT_NE(pou->CurrentElement(), nullptr);
-        ld->OnLibItemDoubleClicked(QString::fromUtf8(c.text));
+        if (c.byLibraryTree)
+            emit p.win->GetLibTreeWidget()->mouseDoubleItemText(QString::fromUtf8(c.text));
+        else
+            ld->OnLibItemDoubleClicked(QString::fromUtf8(c.text));
         EXPECT_EQ(ldtest::compact(pou).join(QLatin1Char('\n')).contains(QStringLiteral("<TWICE"), Qt::CaseInsensitive),
                   c.inserted)
             << c.text << ldtest::compact(pou).join(QLatin1Char('\n')).toStdString();

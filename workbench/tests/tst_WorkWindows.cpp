@@ -7,6 +7,9 @@
 #include "WorkbenchTestSupport.h"
 #include "actions/CBaseAction.h"
 #include "dialogs/DlgViewMenuWork.h"
+#include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
+#include "docks/CBPDebugWin.h"
 
 #include <common/CBaseDockWin.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -14,6 +17,10 @@
 #include <projdata/CStation.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
+#include <iec/CEditor.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/VarContainers.h>
+#include <varmodel/CDlgVarDetail.h>
 #include <varmodel/CGlobalVarView.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +32,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -206,12 +215,24 @@ TEST(WorkWindows, WindowMenuKeepsNineEntriesWithTheActiveWindowAmongThem)
     EXPECT_EQ(f.windowMenuTexts(), numbered(groups({2, 3, 4, 5, 6, 7, 8, 9, 11})));
     EXPECT_FALSE(f.win->GetWinMenuEntryMap().contains(kOther));
 
-    // A menu entry activates its window.
+    // A menu entry activates its window and leaves the keyboard there, not
+    // with the widget that had it before the command.
     auto* entry = qobject_cast<CBaseAction*>(f.win->GetWinMenuEntryMap().value(QStringLiteral("G3")));
     ASSERT_NE(entry, nullptr);
+    f.win->show();
+    QApplication::setActiveWindow(f.win.get());
+    QWidget* tree = f.win->GetProMgrDockWin()->GetTreeView();
+    tree->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
     entry->trigger();
+    QApplication::processEvents();
     EXPECT_EQ(f.currentName(), QStringLiteral("G3"));
     EXPECT_TRUE(entry->isChecked());
+    QWidget* g3 = f.win->FindSubWindowByName(QStringLiteral("G3"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(g3->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
 
     f.win->CloseAllWorkWins();
     EXPECT_TRUE(f.windowMenuTexts().isEmpty());
@@ -290,11 +311,13 @@ TEST(WorkWindows, UserClosingATabAndCloseByNameGiveTheSameResult)
 
     // The last one: Replace off, the library docks hidden.
     f.win->GetLibDock()->show();
+    f.action(20800)->setEnabled(true);
     f.win->CloseWorkWinByName(QStringLiteral("G1"));
     QApplication::processEvents();
     EXPECT_TRUE(f.area()->subWindowList().isEmpty());
     EXPECT_EQ(f.current(), nullptr);
     EXPECT_TRUE(f.win->GetLibDock()->isHidden());
+    EXPECT_FALSE(f.action(20800)->isEnabled());
     EXPECT_TRUE(f.windowMenuTexts().isEmpty());
 }
 
@@ -430,4 +453,144 @@ TEST(WorkWindows, LibraryManagerIsOneWindowOutsideTheRegistry)
     QApplication::processEvents();
     EXPECT_EQ(f.win->FindSubWindow(QStringLiteral("库管理器"), 26), nullptr);
     EXPECT_TRUE(f.windowMenuTexts().isEmpty());
+}
+
+// The library docks follow the type of the activated window: data types,
+// groups, the operation log and the cross reference hide them (and their
+// View commands), every other window shows them; the last tab closed hides
+// every language tool bar.
+TEST(WorkWindows, ActivationByTypeShowsOrHidesTheLibraryDocksAndTheLastTabTheLanguageBars)
+{
+    Windows f;
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+    f.win->CreateDeviceLibDock();
+    f.win->doNewWorkWin(QStringLiteral("T1"), 2);
+    f.win->doNewWorkWin(QStringLiteral("G1"), 5);
+    f.win->doNewWorkWin(QStringLiteral("操作日志"), 28);
+    f.win->doNewWorkWin(QStringLiteral("查看交叉引用表"), 29);
+    f.win->doNewWorkWin(QStringLiteral("CPU"), 22);
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    QApplication::processEvents();
+
+    const struct {
+        const char* name;
+        bool docks;
+    } rows[] = {
+        {"T1", false}, {"Main", true}, {"G1", false}, {"CPU", true}, {"操作日志", false}, {"Main", true},
+        {"查看交叉引用表", false},
+    };
+    for (const auto& r : rows) {
+        const QString name = QString::fromUtf8(r.name);
+        f.area()->setActiveSubWindow(f.win->FindSubWindowByName(name));
+        QApplication::processEvents();
+        ASSERT_EQ(f.currentName(), name);
+        EXPECT_EQ(f.win->GetLibDock()->isHidden(), !r.docks) << r.name;
+        EXPECT_EQ(f.win->GetDeviceLibDock()->isHidden(), !r.docks) << r.name;
+        EXPECT_EQ(f.action(60600)->isEnabled(), r.docks) << r.name;
+        EXPECT_EQ(f.action(60700)->isEnabled(), r.docks) << r.name;
+    }
+
+    // The text window shows its language's bar; none is left once the last
+    // tab has gone.
+    f.area()->setActiveSubWindow(f.win->FindSubWindowByName(QStringLiteral("Main")));
+    QApplication::processEvents();
+    auto* stBar = f.win->findChild<QToolBar*>(QStringLiteral("ST工具栏"));
+    ASSERT_NE(stBar, nullptr);
+    EXPECT_FALSE(stBar->isHidden());
+    for (const QString& name : f.win->RegisteredWorkWinNames())
+        f.win->CloseWorkWinByName(name);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.area()->subWindowList().isEmpty());
+    for (const char* title : {"ST工具栏", "LD工具栏", "CFC工具栏", "SFC工具栏"}) {
+        auto* bar = f.win->findChild<QToolBar*>(QString::fromUtf8(title));
+        ASSERT_NE(bar, nullptr) << title;
+        EXPECT_TRUE(bar->isHidden()) << title;
+    }
+    EXPECT_EQ(f.current(), nullptr);
+}
+
+// A text window sets up its breakpoint marks once it is registered; the
+// editor of a POU window is activated and deactivated with its window.
+TEST(WorkWindows, TextWindowsMarkTheirBreakpointsAndEditorsFollowTheirWindow)
+{
+    Windows f;
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;"));
+    b.pou(QStringLiteral("PROGRAM Rung VAR a : BOOL; END_VAR"), QString(), vp::PouLang::LD);
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    EXPECT_EQ(wbtest::journal().count(QStringLiteral("Main:InitBP")), 1);
+    f.win->doNewWorkWin(QStringLiteral("Rung"), 20, vp::PouLang::LD);
+    EXPECT_FALSE(wbtest::journal().contains(QStringLiteral("Rung:InitBP")));
+    // Opening Main again only brings it to the front.
+    f.win->doNewWorkWin(QStringLiteral("Main"), 20);
+    EXPECT_EQ(wbtest::journal().count(QStringLiteral("Main:InitBP")), 1);
+
+    CWorkWin* main = f.win->FindRegisteredWorkWin(QStringLiteral("Main"));
+    CWorkWin* rung = f.win->FindRegisteredWorkWin(QStringLiteral("Rung"));
+    ASSERT_TRUE(main && rung);
+    ASSERT_NE(rung->getEditor(), nullptr);
+    ASSERT_NE(main->getEditor(), nullptr);
+    f.area()->setActiveSubWindow(f.win->FindSubWindowByName(QStringLiteral("Rung")));
+    QApplication::processEvents();
+    EXPECT_TRUE(rung->getEditor()->getActived());
+    EXPECT_FALSE(main->getEditor()->getActived());
+    f.area()->setActiveSubWindow(f.win->FindSubWindowByName(QStringLiteral("Main")));
+    QApplication::processEvents();
+    EXPECT_FALSE(rung->getEditor()->getActived());
+    EXPECT_TRUE(main->getEditor()->getActived());
+    f.win->CloseAllWorkWins();
+}
+
+// The online refresh reaches the open detail dialogs of the station.
+TEST(WorkWindows, OnlineRefreshReachesTheDetailDialogs)
+{
+    Windows f;
+    vp::test::ProjectBuilder b;
+    b.group(QStringLiteral("GV"), QStringLiteral("VAR_GLOBAL arr : ARRAY[0..1] OF INT; END_VAR"));
+    ASSERT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+    CGlobalVarContainer* group = b.station()->GroupMap().value(QStringLiteral("GV"), nullptr);
+    ASSERT_NE(group, nullptr);
+    CBaseDB* arr = group->FindVarByName(QStringLiteral("arr"));
+    auto* array = qobject_cast<CArrayDB*>(arr);
+    ASSERT_NE(array, nullptr);
+    ASSERT_GE(array->GetMemberCount(), 1);
+    array->GetChild(0)->SetOnlineValue(QStringLiteral("1"));
+    CDlgVarDetail dialog(arr, QStringLiteral("GV"), QStringLiteral("arr"));
+    CAppGlobalFunc::RegisterDetailDialog(&dialog, dialog.GetWndName());
+    QTreeWidgetItem* top = dialog.tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    ASSERT_GE(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(2), QStringLiteral("1"));
+
+    array->GetChild(0)->SetOnlineValue(QStringLiteral("42"));
+    f.win->doRTValueRefresh();
+    top = dialog.tree()->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    ASSERT_GE(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(2), QStringLiteral("42"));
+    b.station()->DetailDialogs().clear();
+}
+
+// A project opened compiled in debug mode brings its breakpoints into the
+// breakpoint window, which it enables.
+TEST(WorkWindows, AnOpenedDebugProjectFillsTheBreakpointWindow)
+{
+    Windows f;
+    vp::test::ProjectBuilder b;
+    b.pou(QStringLiteral("PROGRAM Main VAR x : INT; END_VAR"), QStringLiteral("x := 1;\nx := 2;\n"))
+        .breakpoint(QStringLiteral("MAIN"), 2);
+    ASSERT_TRUE(b.ok()) << b.errors().join(QLatin1Char('\n')).toStdString();
+    CBPDebugWin* bp = f.win->GetBPDebugWin();
+    ASSERT_NE(bp, nullptr);
+    bp->SetDebugEnable(false);
+    b.station()->SetIsDebugMode(true);
+    CAppGlobalFunc::SetCompileProjectFlag(1);
+    CAppGlobalFunc::SetVPReadOnly(0);
+    f.action(50800)->setEnabled(false);
+    f.win->onProjectOpenStateChanged(true);
+    EXPECT_TRUE(f.action(50800)->isEnabled());
+    EXPECT_TRUE(bp->isEnabled());
+    EXPECT_EQ(bp->Table()->rowCount(), 1);
+    CAppGlobalFunc::SetCompileProjectFlag(0);
 }

@@ -430,6 +430,8 @@ bool CPOU::FindErrorElementPosition(CElementPosition*)
     return false;
 }
 
+void CPOU::LocateVarError(const CError*) {}
+
 void CPOU::CollectDirectVar() {}
 
 bool CPOU::OnReplaceAllProject(const QString&, const QString&, bool, bool, quint8&, bool)

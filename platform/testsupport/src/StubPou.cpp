@@ -3,6 +3,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 
 #include <QDataStream>
@@ -57,6 +58,11 @@ void CStubPOU::Note(const QString& call)
                    .arg(call, GetPOUName())
                    .arg(GetRWOpenCount())
                    .arg(inModel ? 1 : 0);
+}
+
+void CStubPOU::LocateVarError(const CError* error)
+{
+    Note(QStringLiteral("LocateVarError(%1)").arg(error ? error->GetErrorIndex() : -1));
 }
 
 void CStubPOU::SetPagesize(const QString& paper)

@@ -103,44 +103,11 @@ bool CBaseAction::KindOf(int id, Kind* kind, bool* startEnabled)
     return true;
 }
 
-bool CBaseAction::IsOffered(int id)
-{
-    Kind kind;
-    if (!KindOf(id, &kind))
-        return false;
-    switch (kind) {
-    case Kind::File:
-        // 10700 has no command and 10800 is the recent-projects
-        // submenu, not a command.
-        return id != 10700 && id != 10800;
-    case Kind::Project:
-        return id == 30000 || id == 30100 || id == 30200 || id == 30300 || id == 30400 || id == 30410 ||
-               id == 30500 || id == 30700 || id == 30810 || id == 30820 || id == 31000 || id == 31100 ||
-               id == 31300 || id == 31400;
-    case Kind::Online:
-        // Every id with a handler; pause (53000) exists for its state only.
-        // The memory-card, address and switch ids have no command.
-        return id != 52200 && id != 52300 && id != 52500 && id != 52700 && id != 52800;
-    case Kind::Edit:
-        return true;
-    case Kind::Tool:
-        // The maintenance tool and the user-file transfers; the other ids
-        // of the range have no command.
-        return id == 40700 || id == 40900 || id == 41100;
-    case Kind::Window:
-    case Kind::View:
-    case Kind::Help:
-    case Kind::Scale:
-        return true;
-    }
-    return false;
-}
-
 CBaseAction* CBaseAction::createInstance(int id, char* /*para*/)
 {
     Kind kind;
     bool enabled = false;
-    if (!KindOf(id, &kind, &enabled) || !IsOffered(id))
+    if (!KindOf(id, &kind, &enabled))
         return nullptr;
     CBaseAction* action = makeOfKind(kind);
     if (!action)

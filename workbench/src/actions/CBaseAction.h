@@ -34,13 +34,12 @@ public:
 
     // The command object for an id (its QObject parent is the application
     // object), with the initial enabled state of the id; null for an id no
-    // command class serves, and for the ids whose commands this build does
-    // not offer yet.
+    // command class serves. Ids of a class that have no handler make a
+    // command whose click does nothing; the menu file decides whether it is
+    // shown.
     static CBaseAction* createInstance(int id, char* para = nullptr);
     // The class that serves an id; false for an id outside the table.
     static bool KindOf(int id, Kind* kind, bool* startEnabled = nullptr);
-    // Whether this build has the command of an id.
-    static bool IsOffered(int id);
 
 public slots:
     // The dispatch of a click by id.

@@ -196,7 +196,7 @@ Dialog* CEditAction::OpenFindReplace(QPointer<Dialog>& dialog)
     CEditorMainWin* win = mainWin();
     if (!win)
         return nullptr;
-    const QString selected = win->GetSelectTextForFind();
+    const QString selected = win->GetSelectedTextOfCurrentView();
     win->SendOnLingMsgToCurView();
     const bool made = !dialog;
     if (made) {

@@ -249,6 +249,8 @@ void CFileAction::doNew()
     CDlgNewProject dialog(w);
     if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
         return;
+    CAppGlobalFunc::SetAppVersion(dialog.getPlatformType());
+    CAppGlobalFunc::SetCpuMode(dialog.GetPlatformGroupName());
     const bool project = dialog.GetProjectKind() == 1;
     const QString version = kNewDocumentVersion;
     QString controller;
@@ -270,8 +272,6 @@ void CFileAction::doNew()
         controller = CAppGlobalFunc::GetCPUNameThroughID(quint16(w->IndustryInfoList().first()->defaultTrgLibId),
                                                           version);
     }
-    CAppGlobalFunc::SetAppVersion(dialog.getPlatformType());
-    CAppGlobalFunc::SetCpuMode(dialog.GetPlatformGroupName());
     if (!project)
         w->SetLibKind(quint8(dialog.GetLibKind()));
 
@@ -654,6 +654,11 @@ void CFileAction::doExit()
             return;
     } else if (CAppGlobalFunc::GetStation() && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project) {
         doClose();
+        // A change only the model carries still asks in the close: "取消"
+        // there (or a save that failed) keeps the document, and the
+        // workbench with it.
+        if (CAppGlobalFunc::GetStation())
+            return;
     }
     CVPSerialize serializer;
     serializer.SaveOptions();

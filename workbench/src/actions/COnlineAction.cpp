@@ -9,6 +9,7 @@
 #include "../CStatusBar.h"
 #include "../QRecentMenu.h"
 #include "../docks/DockWindows.h"
+#include "../workwin/CHWWorkWin.h"
 #include "../workwin/CWorkWin.h"
 #include "dialogs/DialogDebugTask.h"
 #include "projecttree/CProMgrDockWin.h"
@@ -275,6 +276,11 @@ void COnlineAction::SwitchOnlineMenus(int event)
     if (!r.closingSteps)
         return;
     w->SetWorkWinsEdited(r.edited);
+    // Every page of an open hardware window takes the edit state its node
+    // was just given.
+    for (CWorkWin* win : w->GetWorkWinList())
+        if (auto* hardware = qobject_cast<CHWWorkWin*>(win))
+            hardware->UpdateParmEnabled();
     w->SetWorkWinsShow(r.show);
     w->SetEditorToolBarsEnabled(r.edited);
 }

@@ -94,8 +94,8 @@ void CViewAction::onMenuSelect()
     case 61000: doLibMgrView(); break;
     case 61300: doOpenDebugView(); break;
     case 61500: doDevLibView(); break;
-    case 61600: doWorkWinEntry(); break;
-    case 61700: doSelectWorkWin(); break;
+    case 61600: doWorkView(); break;
+    case 61700: doOtherWorkView(); break;
     default: break;
     }
 }
@@ -187,7 +187,7 @@ void CViewAction::doDevLibView()
         showWithButtonOrClose(w, w->GetDeviceLibDock(), isChecked());
 }
 
-void CViewAction::doWorkWinEntry()
+void CViewAction::doWorkView()
 {
     if (!isChecked())
         setChecked(true);
@@ -195,7 +195,7 @@ void CViewAction::doWorkWinEntry()
         w->clickViewWorkMenu(this);
 }
 
-void CViewAction::doSelectWorkWin()
+void CViewAction::doOtherWorkView()
 {
     CEditorMainWin* w = mainWin();
     if (!w)

@@ -279,8 +279,8 @@ public slots:
     void doDevLibView();
     void doOpenDebugView();
     // Window-menu entries: the entry's window; the window selection.
-    void doWorkWinEntry();
-    void doSelectWorkWin();
+    void doWorkView();
+    void doOtherWorkView();
     // Tool bars and views this workbench does not have.
     void doOnlineToolBar() {}
     void doCFCToolBar() {}

@@ -28,6 +28,7 @@
 #include <serialize/CDlgPassword.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <QDebug>
 #include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
@@ -375,8 +376,10 @@ int CProjectAction::CreateImportedPou(PouImportRecord& record, const QString& in
     for (const QString& folder : station->FolderPathList()) {
         const int slash = folder.indexOf(QLatin1Char('/'), 1);
         if (slash > 0 && folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1).compare(record.m_strName,
-                                                                                      Qt::CaseInsensitive) == 0)
+                                                                                      Qt::CaseInsensitive) == 0) {
+            qDebug() << QStringLiteral("导入pou与文件夹重名!!");
             return R::Failed;
+        }
     }
     if (record.m_cLanguage != vp::PouLang::LD && record.m_cLanguage != vp::PouLang::ST)
         return R::Failed;

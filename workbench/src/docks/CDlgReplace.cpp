@@ -353,7 +353,14 @@ void CDlgReplace::OnReplaceALL()
         station->FindHitCount() = 0;
     ClearDoneLists();
     CGlobalFunc::OutputClearAll(vp::OutputWindow::Find);
+    // While the whole project is replaced, the editors offer no declarations
+    // for the names the replacement makes (one question per hit otherwise).
+    const bool wholeProject = station && m_bAllProject;
+    if (wholeProject)
+        station->ReplaceAll() = true;
     DoReplaceStep();
+    if (wholeProject)
+        station->ReplaceAll() = false;
     UnlockUi();
     if (m_bShowSummary) {
         m_bVarDone = m_bPassDone = m_bListsReady = false;

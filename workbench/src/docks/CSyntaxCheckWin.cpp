@@ -402,5 +402,5 @@ void CSyntaxCheckWin::GoToCFCError(CError* pOutputInfo)
 void CSyntaxCheckWin::GoToSFCError(CError* pOutputInfo)
 {
     if (pOutputInfo)
-        vp::dock::GoToSfcElement(&pOutputInfo->GetElementPosition());
+        vp::dock::GoToSfcElement(&pOutputInfo->GetElementPosition(), pOutputInfo);
 }

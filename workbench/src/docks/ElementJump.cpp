@@ -51,7 +51,7 @@ CPOU* ResolveModulePou(CStation* station, const QString& moduleName, CPOU** pare
     return action;
 }
 
-bool GoToPouElement(CElementPosition* position, const CError* /*error*/)
+bool GoToPouElement(CElementPosition* position, const CError* error)
 {
     if (!position)
         return false;
@@ -68,10 +68,12 @@ bool GoToPouElement(CElementPosition* position, const CError* /*error*/)
     if (!tree->OpenPou(pou))
         return false;
     pou->FindErrorElementPosition(position);
+    if (error)
+        pou->LocateVarError(error);
     return true;
 }
 
-bool GoToSfcElement(CElementPosition* position)
+bool GoToSfcElement(CElementPosition* position, const CError* error)
 {
     if (!position)
         return false;
@@ -82,6 +84,8 @@ bool GoToSfcElement(CElementPosition* position)
     if (!win->GetProMgrDockWin()->OpenPou(pou))
         return false;
     pou->FindErrorElementPosition(position);
+    if (error)
+        pou->LocateVarError(error);
     return true;
 }
 

@@ -24,10 +24,11 @@ CPOU* ResolveModulePou(CStation* station, const QString& moduleName, CPOU** pare
 
 // LD, ST, IL and CFC element: opens the POU (for an action first its SFC
 // POU, whose read-only state the action takes) and selects the element.
-// The error, when given, is marked too.
+// The error, when given, is marked too (CPOU::LocateVarError).
 bool GoToPouElement(CElementPosition* position, const CError* error = nullptr);
-// SFC element: only a POU of language 3, its own name (no actions).
-bool GoToSfcElement(CElementPosition* position);
+// SFC element: only a POU of language 3, its own name (no actions); the
+// error is marked as for the other languages.
+bool GoToSfcElement(CElementPosition* position, const CError* error = nullptr);
 // Local variable row of a POU: the POU's window by its language, its
 // variable view locates the row.
 bool GoToLocalVar(CElementPosition* position);

@@ -38,9 +38,11 @@ public:
     bool hasFocusInEditor() const override;
     bool hasFocusInVarView() const override;
 
-    int doEditorEnableBP(int line);
-    int doEditorDisableBP(int line);
-    void InitBP();
+    virtual int doEditorEnableBP(int line);
+    virtual int doEditorDisableBP(int line);
+    // Sets up the breakpoint markers of the editor; the main window calls it
+    // once the window is registered.
+    virtual void InitBP();
     bool Replace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode);
     QString GetSelectString() override;
 

@@ -279,6 +279,9 @@ public:
     virtual bool CompilePOU();
     virtual void OnPreReplace();
     virtual bool FindErrorElementPosition(CElementPosition* position);
+    // A result window jumped to the element of the error: the POU marks the
+    // error there. The base marks nothing.
+    virtual void LocateVarError(const CError* error);
     virtual void CollectDirectVar();
     virtual bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
                                      quint8& mode, bool inProject);

@@ -38,6 +38,8 @@ public:
     // has a "." after its first character and whose part after the "."
     // does not begin with "VP_"; false for any other language.
     bool IsActionPOUInProManagerTree(CPOU* child) override;
+    // Noted as "LocateVarError(<error index>)".
+    void LocateVarError(const CError* error) override;
 
 private:
     void Note(const QString& call);
