@@ -118,9 +118,11 @@ TEST_F(PLMaster, TheParameterPage)
     fields.at(2)->setValue(7);
     const ParamKeyPath third = m->managingNodeRecord()->params.at(2).key;
     EXPECT_EQ(m->GetParamValue(third), QStringLiteral("7"));
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (!(it.key() == third))
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!(it.key() == third)) {
             EXPECT_EQ(m->paramValues().value(it.key()), it.value()) << it.key().nameAt(0).toStdString();
+        }
+    }
     EXPECT_TRUE(m->NeedCompile());
     // A call that no spin box sent changes nothing.
     m->onParamChanged(QStringLiteral("99"));
