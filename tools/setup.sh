@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qtbase5-dev libqt5serialport5-dev qtbase5-dev-tools
   libxml2-dev libxml2-utils libjsoncpp-dev libsimpleini-dev
-  libssl-dev zlib1g-dev flex bison
+  libssl-dev openssl zlib1g-dev flex bison
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev fonts-dejavu-core fonts-wqy-zenhei
   libqscintilla2-qt5-dev

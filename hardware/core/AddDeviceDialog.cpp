@@ -37,11 +37,6 @@ uint boundOf(QString text)
     return text.mid(colon + 1).trimmed().toUInt();
 }
 
-QString readStyle(const QString& resource)
-{
-    QFile file(resource);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 }  // namespace
 
@@ -61,7 +56,7 @@ CAddObjectDialog::~CAddObjectDialog() = default;
 void CAddObjectDialog::BuildUi()
 {
     m_pTree = new QTreeView(this);
-    m_pTree->setStyleSheet(readStyle(QStringLiteral(":/frame/frame/TreeWithLine.css")));
+    m_pTree->setStyleSheet(HWResourceStyleSheet(QStringLiteral(":/frame/frame/TreeWithLine.css")));
     m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTree->setHeaderHidden(true);
     m_pTree->expandAll();

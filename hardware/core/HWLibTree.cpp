@@ -1,6 +1,7 @@
 #include "core/HWLibTree.h"
 
 #include "core/GsdImport.h"
+#include "core/NodeUi.h"
 
 #include <hwcatalog/CHWLibTreeFileParser.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -39,9 +40,7 @@ CHWLibTreeWidget::~CHWLibTreeWidget()
 void CHWLibTreeWidget::InitWidget()
 {
     m_pTree = new CCustomTree(this);
-    QFile style(QStringLiteral(":/frame/frame/TreeWithLine.css"));
-    if (style.open(QIODevice::ReadOnly))
-        m_pTree->setStyleSheet(QString::fromUtf8(style.readAll()));
+    m_pTree->setStyleSheet(HWResourceStyleSheet(QStringLiteral(":/frame/frame/TreeWithLine.css")));
     m_pTree->setAttribute(Qt::WA_MouseTracking);
     m_pTree->setMouseTracking(true);
     connect(m_pTree, &QTreeView::entered, this, &CHWLibTreeWidget::onShowToolTip);

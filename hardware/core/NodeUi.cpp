@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QFile>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,13 +37,20 @@ void HWApplyEditState(QWidget* widget, bool editable)
     CUnknown::setSubEdited(widget, editable);
 }
 
-void HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal)
+QAction* HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal)
 {
     if (!menu)
-        return;
+        return nullptr;
     QAction* action = menu->addAction(text);
     if (QObject* tree = menu->parent())
         QObject::connect(action, SIGNAL(triggered()), tree, treeSignal);
+    return action;
+}
+
+QString HWResourceStyleSheet(const QString& resource)
+{
+    QFile file(resource);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString HWDeviceInfoText(CUnknown* node, const tagHWDevInfoItem* row)

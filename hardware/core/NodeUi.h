@@ -9,6 +9,7 @@
 #include <QString>
 
 class CUnknown;
+class QAction;
 class QFormLayout;
 class QMenu;
 class QScrollArea;
@@ -27,8 +28,13 @@ inline void HWInformation(const QString& text) { HWMessageBox(vp::ui::Icon::Info
 void HWApplyEditState(QWidget* widget, bool editable);
 
 // An entry of a node's context menu that emits the signal (SIGNAL() text)
-// of the menu's parent, the project tree view.
-void HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal);
+// of the menu's parent, the project tree view; the entry (null without a
+// menu).
+QAction* HWAddMenuEntry(QMenu* menu, const QString& text, const char* treeSignal);
+
+// A style-sheet resource's text (empty when the resource is missing, as in
+// the tests, which have no workbench resources).
+QString HWResourceStyleSheet(const QString& resource);
 
 // The second column of a device-information row: its fixed text, else the
 // node's value for the row's key.

@@ -23,8 +23,10 @@
 
 class CBaseDB;
 class CStation;
+class COPCUASecurity;
 class COPCUASecurityData;
 class COpcuaView;
+class QTabWidget;
 class QTemporaryDir;
 struct VpGroupConfig;
 struct _tagCCModule;
@@ -69,6 +71,36 @@ public:
     bool isOPCUASupported() const override;
     QStringList getCertificateList() const override { return getUsedCertList(); }
     void exportSelectedOPCUAPoints() override { exportSelectedPointsXml(); }
+
+    // --- property tab (OpcuaPages.cpp) ----------------------------------------------
+    // "打开"; with editing allowed "移除" and "导出点表" (the latter only for
+    // a supported, active server of a compiled project).
+    void createContextMenu(QMenu* menu) override;
+    // The security-page rule only.
+    void setEdited(bool edited) override;
+    // For the parameter page: the activation rule (editing allowed), then
+    // the symbol-view and security-page rules; other pages: nothing.
+    void UpdateParmEnabledSpecific(QWidget* page) override;
+    // "激活OPCUA服务器", the application name, the catalog's parameters, the
+    // IEC task; without OPC UA support a note and the page disabled.
+    void createParamPage(QWidget* page);
+    // The page "信息".
+    void createDeviceInfoPage(QTabWidget* tabs);
+    // The page "OPCUA_Server安全" in a scroll area.
+    void createSecurityTab(QTabWidget* tabs);
+    // The parameter page's widgets but the activation switch (and its label)
+    // enabled exactly when OPC UA is supported and the server active; done
+    // when the page is open and editing is allowed, or when forced.
+    void applyActivationToPage(bool force);
+    // The symbol view editable when OPC UA is supported, the server active
+    // and editing allowed.
+    void updateSymbolViewEnabled();
+    // The security page enabled when OPC UA is supported, the server active
+    // and the project not online.
+    void updateSecurityPageEnabled();
+    // The pages of the open tab (none: null; a closed tab leaves none).
+    QWidget* paramPage() const { return m_paramPage; }
+    COPCUASecurity* securityPage() const;
 
     // The server certificate's name, then the trusted clients' names.
     QStringList getUsedCertList() const;
@@ -158,6 +190,14 @@ public:
     QString temporaryFolder() const;
 
 public slots:
+    // "设备参数", "OPCUA_Server符号配置", "OPCUA_Server安全", "信息" and the
+    // diagnose page; the page of that index becomes current.
+    bool onOpenModule(QTabWidget* tabs, QString pageName = QString(), int pageIndex = -1) override;
+    // An editor of the parameter page changed (its "ObjectID" names the
+    // parameter).
+    void onOpcUaParaChange(int nValue = 0);
+    // The application name edit finished: checked, asked, taken.
+    void onOpcAppNameChanged();
     // Variables sent to OPC UA ("GROUP,VARIABLE" entries): new rows.
     void doAddUaSymbol(QList<QString> entries);
     // Changed variable groups: rows refreshed or removed.
@@ -185,6 +225,7 @@ private:
     quint8 m_portCode = 0;
     quint32 m_symbolSizeLimit = kDefaultSymbolSizeLimit;
     QPointer<QWidget> m_paramPage;
+    QPointer<COPCUASecurity> m_securityPage;
     QString m_binFilePath;
     bool m_serverActive = true;
     COPCUASecurityData* m_securityData = nullptr;

@@ -51,6 +51,26 @@ void freeArray(T*& array)
     array = nullptr;
 }
 
+// The next place of a text in a block at or after a position that only
+// grows from call to call: a place found stays the answer until the
+// position passes it, and "none" stays "none".
+class NextOf {
+public:
+    NextOf(const QString& block, const QString& needle) : m_block(block), m_needle(needle) {}
+    int from(int position)
+    {
+        if (m_found == kUnknown || (m_found >= 0 && m_found < position))
+            m_found = m_block.indexOf(m_needle, position);
+        return m_found;
+    }
+
+private:
+    static constexpr int kUnknown = -2;
+    const QString& m_block;
+    const QString m_needle;
+    int m_found = kUnknown;
+};
+
 // Turns the workbench busy (user input dropped) and marks the reader as
 // parsing for the scope of a parse.
 struct ParseScope {
@@ -381,20 +401,30 @@ tagPrmText_* CGsd::strPrmText(unsigned short* count)
         if (!more)
             break;
     }
-    // Count the entries: one per stretch holding a "Text(...)" and two quotes.
+    // Count the entries: one per stretch holding a "Text(...)" and two
+    // quotes. The stretches are walked by position (the rest of the block is
+    // never copied), so a block of many texts costs what it is long.
     qint64 texts = 0;
-    QString work = block;
-    while (!work.isEmpty()) {
-        if ((work.contains(QLatin1String("Text")) || work.contains(QLatin1String("TEXT")) ||
-             work.contains(QLatin1String("text"))) &&
-            work.contains(QLatin1Char('(')) && work.contains(QLatin1Char(')')))
+    NextOf anyText[] = {{block, QStringLiteral("Text")}, {block, QStringLiteral("TEXT")}, {block, QStringLiteral("text")}};
+    NextOf open{block, QStringLiteral("(")};
+    NextOf close{block, QStringLiteral(")")};
+    NextOf equals{block, QStringLiteral("=")};
+    NextOf quote{block, QStringLiteral("\"")};
+    int at = 0;
+    while (at < block.size()) {
+        const bool word = anyText[0].from(at) >= 0 || anyText[1].from(at) >= 0 || anyText[2].from(at) >= 0;
+        if (word && open.from(at) >= 0 && close.from(at) >= 0)
             ++texts;
-        work = work.mid(work.indexOf(QLatin1Char('=')) + 1);
-        work = work.mid(work.indexOf(QLatin1Char('"')) + 1);
-        const int close = work.indexOf(QLatin1Char('"'));
-        if (close < 0)
+        const int eq = equals.from(at);
+        if (eq >= 0)
+            at = eq + 1;
+        const int first = quote.from(at);
+        if (first >= 0)
+            at = first + 1;
+        const int last = quote.from(at);
+        if (last < 0)
             break;
-        work = work.mid(close + 1);
+        at = last + 1;
     }
     if (texts > kMaxCount) {
         Refuse(QStringLiteral("PrmText"), QStringLiteral("more value texts than a block can count"));
@@ -410,23 +440,29 @@ tagPrmText_* CGsd::strPrmText(unsigned short* count)
             *count = 0;
         return nullptr;
     }
-    QString rest = block;
-    for (qint64 i = 0; i < texts && !rest.isEmpty(); ++i) {
-        rest = rest.mid(rest.indexOf(QLatin1Char('(')) + 1);
-        const int close = rest.indexOf(QLatin1Char(')'));
-        if (close < 0)
+    NextOf valueOpen{block, QStringLiteral("(")};
+    NextOf valueClose{block, QStringLiteral(")")};
+    NextOf textQuote{block, QStringLiteral("\"")};
+    at = 0;
+    for (qint64 i = 0; i < texts && at < block.size(); ++i) {
+        const int paren = valueOpen.from(at);
+        if (paren >= 0)
+            at = paren + 1;
+        const int end = valueClose.from(at);
+        if (end < 0)
             break;
-        const QString valueText = rest.left(close).trimmed();
+        const QString valueText = block.mid(at, end - at).trimmed();
         bool ok = false;
         const bool hex = valueText.contains(QLatin1String("0X")) || valueText.contains(QLatin1String("0x"));
         const quint32 number = hex ? hwcat::ScanHex(valueText, &ok) : quint32(hwcat::ScanDecimal(valueText, &ok));
         entries[i].Value = ok ? quint16(number) : 0;
-        const int open = rest.indexOf(QLatin1Char('"'), close + 1);
-        const int end = open < 0 ? -1 : rest.indexOf(QLatin1Char('"'), open + 1);
-        if (end < 0)
+        const int textStart = textQuote.from(end + 1);
+        const int textEnd = textStart < 0 ? -1 : textQuote.from(textStart + 1);
+        if (textEnd < 0)
             break;
-        vp::local8::toField(entries[i].Text, int(sizeof entries[i].Text), rest.mid(open + 1, end - open - 1).trimmed());
-        rest = rest.mid(end + 1);
+        vp::local8::toField(entries[i].Text, int(sizeof entries[i].Text),
+                            block.mid(textStart + 1, textEnd - textStart - 1).trimmed());
+        at = textEnd + 1;
     }
     return entries;
 }

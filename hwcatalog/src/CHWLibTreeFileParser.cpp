@@ -5,6 +5,8 @@
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/QHWCatalogContainer.h>
 
+#include "CatalogText.h"
+
 #include <base/FileNoCase.h>
 #include <base/Local8.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -126,11 +128,8 @@ void CHWLibTreeFileParser::Parser()
         fileName = QStringLiteral("NXLibTree.xml");
     else
         return;
-    QFile file(vp::resolvePathNoCase(folder + fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     QDomDocument document;
-    if (!document.setContent(&file))
+    if (!hwcat::LoadCatalogXml(vp::resolvePathNoCase(folder + fileName), document, "CHWLibTreeFileParser"))
         return;
     const QDomElement first = document.documentElement().firstChildElement();
     if (first.isNull())

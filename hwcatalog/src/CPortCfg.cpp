@@ -1,5 +1,7 @@
 #include <hwcatalog/CPortCfg.h>
 
+#include "CatalogText.h"
+
 #include <base/FileNoCase.h>
 #include <base/Paths.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -41,11 +43,9 @@ void CPortCfg::FreeController(QMap<QString, _StPortCfg*>* modules)
 CPortCfg::CPortCfg()
 {
     // The file lies in the hardware folder of the installation.
-    QFile file(vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PortCfg.xml")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
     QDomDocument doc;
-    if (!doc.setContent(&file))
+    if (!hwcat::LoadCatalogXml(vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PortCfg.xml")), doc,
+                               "CPortCfg"))
         return;
     const QDomElement root = doc.firstChildElement(QStringLiteral("root"));
     for (QDomElement controller = root.firstChildElement(QStringLiteral("Controller")); !controller.isNull();

@@ -3,10 +3,14 @@
 #include <hwcatalog/CStringTableSys.h>
 #include <hwcatalog/HWCatalogFunc.h>
 
+#include <base/BoundedRead.h>
 #include <base/FileNoCase.h>
 #include <base/Local8.h>
 
+#include <QDebug>
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 
 #include <cstring>
 #include <limits>
@@ -33,6 +37,21 @@ char* NewLocal8Text(const QString& text, quint32& length)
 QString TableText(const QString& text)
 {
     return CStringTableSys::getInstance()->GetStringTableValue(text);
+}
+
+bool LoadCatalogXml(const QString& path, QDomDocument& document, const char* reader)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (!vp::xmlNestingWithin(QString::fromUtf8(bytes))) {
+        qDebug().noquote() << QStringLiteral("%1: %2 is nested deeper than %3 levels")
+                                  .arg(QLatin1String(reader), path)
+                                  .arg(vp::kMaxXmlDepth);
+        return false;
+    }
+    return document.setContent(bytes);
 }
 
 QStringList ReadableFiles(const QString& folder)

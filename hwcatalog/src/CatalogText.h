@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDomDocument;
+
 namespace hwcat {
 
 // Copies a text into a fixed char field of `width` bytes: local 8-bit,
@@ -21,6 +23,12 @@ QString TableText(const QString& text);
 // The catalog file below the catalog root: GetHWFileDir() + relative, found
 // ignoring case.
 QString CatalogFile(const QString& relative);
+
+// Reads an XML file of the catalog into a DOM tree. False when it cannot be
+// opened, is no XML, or is nested deeper than a tree can be built, read and
+// freed with (one stack frame per level); the last gets a debug line naming
+// the reader and the file.
+bool LoadCatalogXml(const QString& path, QDomDocument& document, const char* reader);
 
 // The names of a folder's readable files, sorted by name.
 QStringList ReadableFiles(const QString& folder);

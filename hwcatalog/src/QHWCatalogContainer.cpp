@@ -57,6 +57,23 @@ int readChannels(const vp::SettingsReader& ini, const QString& group, tagModInfo
     return 0;
 }
 
+// The highest i of the groups "Mod<i>" (i decimal without leading zeros, the
+// group name in any case, as the settings class finds it), 0 when none.
+int highestModuleGroup(const vp::SettingsReader& ini)
+{
+    int highest = 0;
+    for (const QString& group : ini.childGroups()) {
+        if (group.size() < 4 || !group.startsWith(QLatin1String("Mod"), Qt::CaseInsensitive) ||
+            group.at(3) == QLatin1Char('0'))
+            continue;
+        bool ok = false;
+        const int i = group.midRef(3).toInt(&ok);
+        if (ok && i > highest && QString::number(i) == group.midRef(3))
+            highest = i;
+    }
+    return highest;
+}
+
 }  // namespace
 
 tagModInfo::~tagModInfo()
@@ -135,7 +152,9 @@ int QHWCatalogContainer::ReadModChannelInfoToMap()
         return 1;
     vp::SettingsReader ini;
     ini.load(path);
-    const int count = ini.number(QStringLiteral("Common1/Count"), -1);
+    // Groups past the highest "Mod<i>" of the file have no name and are
+    // dropped anyway: a damaged count costs nothing.
+    const int count = qMin(ini.number(QStringLiteral("Common1/Count"), -1), highestModuleGroup(ini));
     for (int i = 1; i <= count; ++i) {
         const QString group = QStringLiteral("Mod") + QString::number(i);
         auto* info = new (std::nothrow) tagModInfo;

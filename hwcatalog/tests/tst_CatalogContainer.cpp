@@ -156,6 +156,20 @@ TEST(CatalogContainer, ModbusAndGsdByName)
     EXPECT_TRUE(c->IsDefinedInGSDFileForModuleType(QStringLiteral("SLAVE7.GSD"), QStringLiteral("DPV1_Slave")));
     EXPECT_EQ(r->DPV1_Slave, 1);
 
+    // Names longer than 32 characters are looked up under the key their
+    // parse filed them under, so they are found like short ones and parsed
+    // once.
+    for (const int base : {30, 40}) {
+        const QString name = QString(base, QLatin1Char('L')) + QStringLiteral(".GSD");
+        root.write(QStringLiteral("Target/HardWare/VP_Import/Other_GSDfiles/") + name.toLower(),
+                   "#Profibus_DP\nModel_Name=\"Long\"\nStation_Type=0\nFail_Safe=1\n");
+        const tagDP_DEVICE_PARAM* parsed = c->GetGSDData(name);
+        ASSERT_TRUE(parsed) << base;
+        EXPECT_EQ(c->GetGSDData(name), parsed) << base;  // parsed once
+        EXPECT_TRUE(c->IsDefinedInGSDFileForModuleType(name, QStringLiteral("Fail_Safe"))) << base;
+        EXPECT_FALSE(c->IsDefinedInGSDFileForModuleType(name, QStringLiteral("DPV1_Slave"))) << base;
+    }
+
     // A Modbus refresh keeps the records handed out before readable and
     // offers what the files say now.
     root.write(QStringLiteral("Target/HardWare/ModbusRTU/ModbusSlave_RTU.ini"),

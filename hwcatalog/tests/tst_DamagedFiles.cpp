@@ -5,6 +5,7 @@
 #include "CatalogRoot.h"
 
 #include <hwcatalog/CCParam.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/CModCFG.h>
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
@@ -12,6 +13,7 @@
 #include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/QCfgData.h>
 #include <hwcatalog/QHwCommonCFG.h>
+#include <hwcatalog/QHWCatalogContainer.h>
 #include <hwcatalog/QHwDeviceInfos.h>
 #include <hwcatalog/QModbusInfo.h>
 
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 #include <functional>
 
@@ -62,10 +65,46 @@ QList<QByteArray> variants(const QByteArray& original, quint32 seed)
     return out;
 }
 
+// The series whose library tree a file is.
+QString seriesOf(const QString& treeFile)
+{
+    if (treeFile == QLatin1String("NRLibTree.xml"))
+        return QStringLiteral("小型PLC系列");
+    if (treeFile == QLatin1String("NVLibTree.xml"))
+        return QStringLiteral("中型PLC系列");
+    return QStringLiteral("大型PLC系列");
+}
+
+// Reads the library tree of a series afresh and walks every item as the
+// hardware configuration does; the number of items.
+int readLibraryTree(const QString& treeFile)
+{
+    CAppGlobalFunc::SetCpuMode(seriesOf(treeFile));
+    CHWLibTreeFileParser* parser = CHWLibTreeFileParser::Instance();
+    QStandardItemModel* model = parser->GetFileData();
+    int items = 0;
+    QList<QStandardItem*> open;
+    for (int row = 0; row < model->rowCount(); ++row)
+        open << model->item(row);
+    while (!open.isEmpty()) {
+        QStandardItem* item = open.takeLast();
+        ++items;
+        parser->GetRedundancyInfo(item->text());
+        parser->GetPicName(item->text());
+        for (int row = 0; row < item->rowCount(); ++row)
+            open << item->child(row);
+    }
+    delete model;  // the view's, in the program
+    CHWLibTreeFileParser::ReleaseInstance();
+    CAppGlobalFunc::SetCpuMode(QString());
+    return items;
+}
+
 // Runs the reader of a file once more from scratch.
 void readAgain(const CatalogRoot& root, const QString& relative)
 {
     CatalogRoot::releaseAll();
+    QHWCatalogContainer::ReleaseInstance();
     const QString name = relative.section(QLatin1Char('/'), -1);
     if (relative.endsWith(QLatin1String("String_Table_SYS_zh.ini"))) {
         CStringTableSys::getInstance()->GetStringTableValue(QStringLiteral("@CPU_NX776C@"));
@@ -110,6 +149,20 @@ void readAgain(const CatalogRoot& root, const QString& relative)
             for (int s = 0; m->Class == 1 && m->Cpu.CpuParam.SubMods && s < m->Cpu.CpuParam.SubModCount; ++s)
                 EXPECT_LE(m->Cpu.CpuParam.SubMods[s].Class, 3);
         }
+    } else if (name == QLatin1String("ModuleChannel.ini")) {
+        // Every channel and child module a record counts is there (the
+        // sanitizer sees an array shorter than its count), names end in zero.
+        const QHWCatalogContainer* c = QHWCatalogContainer::getInstance();
+        for (const tagModInfo* m : qAsConst(c->m_ModChannelMap)) {
+            for (int j = 0; j < m->ChildModNum; ++j)
+                EXPECT_GE(int(m->ChildMod[j]) + int(m->ChildModChNum[j]), 0);
+            for (int k = 0; m->Channels && k < m->ChannelNum; ++k)
+                EXPECT_EQ(m->Channels[k].Name[32], '\0');
+            EXPECT_EQ(m->Name[32], '\0');
+            EXPECT_EQ(c->GetModChannelInfo(QString::fromLatin1(m->Name).toLower()), m);
+        }
+    } else if (name.endsWith(QLatin1String("LibTree.xml"))) {
+        readLibraryTree(name);
     } else if (name.startsWith(QLatin1String("ModbusSlave_"))) {
         QModbusInfo info;
         info.FillModbusInfoToMap();
@@ -133,7 +186,8 @@ TEST(DamagedFiles, EveryReaderSurvivesDamagedVariantsOfTheShippedFiles)
     root.addSampleCatalog();
     QStringList files{QStringLiteral("config/String_Table_SYS_zh.ini")};
     for (const char* file : {"HWLibTree.cfg", "HWCommonCFG.ini", "HWSharedInfo.ini", "ProtocolInfo.ini", "PortCfg.xml",
-                             "ModbusTCP/ModbusSlave_TCP.ini", "ModbusRTU/ModbusSlave_RTU.ini"})
+                             "ModbusTCP/ModbusSlave_TCP.ini", "ModbusRTU/ModbusSlave_RTU.ini", "ModuleChannel.ini",
+                             "NRLibTree.xml", "NVLibTree.xml", "NXLibTree.xml"})
         files << QStringLiteral("Target/HardWare/") + QLatin1String(file);
     for (const QString& ahc : QDir(root.hardware(QStringLiteral("PCBasedIO"))).entryList({QStringLiteral("*.AHC")}))
         files << QStringLiteral("Target/HardWare/PCBasedIO/") + ahc;
@@ -166,4 +220,52 @@ TEST(DamagedFiles, HugeCountsCostNothing)
     EXPECT_EQ(CProtocolInfo::getInstance()->GetCommnuMaxNum(QStringLiteral("NX"), QStringLiteral("D")), 3);
     EXPECT_EQ(QCfgData::getInstance()->ReadDevTreeCfg(), 4);
     EXPECT_EQ(QCfgData::getInstance()->Items().size(), 1);
+    // A count far beyond the groups of the file reads the groups there are.
+    root.write(QStringLiteral("Target/HardWare/ModuleChannel.ini"),
+               "[Common1]\nCount=2147483647\n[Mod1]\nName=A\nGsdName=A.GSD\nChannelNum=0\nChildModNum=0\n"
+               "[mod3]\nName=C\nGsdName=C.GSD\nChannelNum=0\nChildModNum=0\n"
+               "[Mod04]\nName=D\nGsdName=D.GSD\nChannelNum=0\nChildModNum=0\n");
+    QHWCatalogContainer::ReleaseInstance();
+    EXPECT_EQ(QHWCatalogContainer::getInstance()->m_ModChannelMap.keys(), (QStringList{"A", "C"}));
+    QHWCatalogContainer::ReleaseInstance();
+}
+
+// XML nested deeper than a DOM tree can be built, read and freed with: the
+// file is refused as a file that is no XML is, nothing crashes.
+TEST(DamagedFiles, DeeplyNestedXmlIsRefused)
+{
+    const auto nested = [](const QByteArray& open, const QByteArray& inner, const QByteArray& close, int depth) {
+        QByteArray xml = open;
+        for (int i = 0; i < depth; ++i)
+            xml += inner;
+        for (int i = 0; i < depth; ++i)
+            xml += "</Module>";
+        return xml + close;
+    };
+    struct Row {
+        int depth;
+        bool read;
+    };
+    for (const Row& r : {Row{50, true}, Row{100000, false}}) {
+        SCOPED_TRACE(r.depth);
+        CatalogRoot root;
+        QByteArray tree = "<LibTree><Node><Name>Top</Name>";
+        for (int i = 0; i < r.depth; ++i)
+            tree += "<Node><Name>n</Name>";
+        for (int i = 0; i < r.depth; ++i)
+            tree += "</Node>";
+        root.write(QStringLiteral("Target/HardWare/NVLibTree.xml"), tree + "</Node></LibTree>");
+        EXPECT_EQ(readLibraryTree(QStringLiteral("NVLibTree.xml")), r.read ? r.depth + 1 : 0);
+
+        root.write(QStringLiteral("Target/HardWare/PortCfg.xml"),
+                   nested("<root><Controller CtrlName=\"NX\"><Module Name=\"COM1\">",
+                          "<Module Type=\"x\"><Item Name=\"a\" Type=\"QSpinBox\" Id=\"1\"/>",
+                          "</Module></Controller></root>", r.depth));
+        CAppGlobalFunc::SetMainControlName(QStringLiteral("NX"));
+        const _StPortCfg* cfg = CPortCfg::getInstance()->getPortCfg(QStringLiteral("COM1"));
+        EXPECT_EQ(cfg != nullptr, r.read);
+        if (cfg) {
+            EXPECT_EQ(cfg->lstItem.size(), r.depth);
+        }
+    }
 }

@@ -95,6 +95,8 @@ TEST(GsdHostile, RefusedFiles)
         {"more references than a count holds", slave(repeated("Ext_User_Prm_Data_Ref(0)=1\n", 65536)),
          "Ext_User_Prm_Data_Ref"},
         {"more modules than a count holds", slave(repeated("Module=\"M\" 0x10\nEndModule\n", 65536)), "Module"},
+        {"more value texts than a block counts",
+         slave("PrmText=1\n" + repeated("Text(1)=\"a\"\n", 65536) + "EndPrmText\n"), "PrmText"},
     };
     QtMessageHandler previous = qInstallMessageHandler(collect);
     int n = 0;

@@ -89,7 +89,8 @@ inline CertInfo makeCertificate(const QString& folder, const QString& fileName, 
     const QDateTime when = now.addSecs(-age);
     for (const QString& path : {info.filePath, CTlsHelper::keyPathOf(info.filePath)}) {
         QFile f(path);
-        if (f.open(QIODevice::ReadWrite))
+        // Opening a missing file for writing would make an empty one.
+        if (f.exists() && f.open(QIODevice::ReadWrite))
             f.setFileTime(when, QFileDevice::FileModificationTime);
     }
     CertInfo read;

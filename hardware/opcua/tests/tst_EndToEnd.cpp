@@ -6,13 +6,20 @@
 // file holds no byte of the key; the tree's "导出点表" writes the points
 // through the station's container.
 #include "StOnlineFixture.h"
-#include "OpcuaTestSupport.h"
+#include "DialogTestSupport.h"
 #include "AddressSpace.h"
 #include "NodeSetFile.h"
 
+#include <opcua/CAddCertificateDlg.h>
+#include <opcua/CCertificateConfig.h>
+#include <opcua/COPCUASecurity.h>
 #include <plcvm/isa/BootFile.h>
 #include <serialize/ProjectFile.h>
+#include <testsupport/GeneralOutput.h>
 #include <testsupport/HwTestWorkbench.h>
+#include <testsupport/SecretWatch.h>
+
+#include <QCheckBox>
 
 #include <QDataStream>
 
@@ -124,6 +131,31 @@ protected:
         return out;
     }
 
+    // A controller with both Ethernet ports and a server on the second,
+    // bound to task T1.
+    COPCUA_Server* makeServer()
+    {
+        auto* cpu = new vp::test::CTstCpu;
+        cpu->SetObjectID(1);
+        cpu->setModuleName(QStringLiteral("TSTOPC"));
+        enter(cpu);
+        auto* eth1 = qobject_cast<CEthernet1*>(HWCreateObject("CEthernet1", cpu));
+        auto* eth2 = qobject_cast<CEthernet2*>(HWCreateObject("CEthernet2", cpu));
+        if (!eth1 || !eth2)
+            return nullptr;
+        enter(eth1);
+        enter(eth2);
+        for (CEthernet* port : {static_cast<CEthernet*>(eth1), static_cast<CEthernet*>(eth2)})
+            if (!port->AllocInOutMem())
+                return nullptr;
+        auto* server = qobject_cast<COPCUA_Server*>(HWCreateObject("COPCUA_Server", eth2));
+        if (!server)
+            return nullptr;
+        enter(server);
+        server->setIECTaskName(QStringLiteral("T1"));
+        return server;
+    }
+
     std::unique_ptr<vp::test::InstallFixture> install;
     std::unique_ptr<vp::test::ScriptedUiHost> ui;
     QHWContainer* hw = nullptr;
@@ -224,4 +256,159 @@ TEST_F(OpcuaEndToEnd, SavedReopenedCompiledAndExported)
     EXPECT_TRUE(schemaErrors(points).isEmpty()) << schemaErrors(points).toStdString();
     EXPECT_EQ(parseNodeSet(points).nodes.size(), 8u);
     EXPECT_EQ(ui->pending(), 0);
+}
+
+namespace {
+
+// The forms a text takes in files and streams.
+QList<QByteArray> encodings(const QString& text)
+{
+    QByteArray be, le;
+    for (const QChar c : text) {
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    }
+    return {text.toUtf8(), text.toLatin1(), be, le};
+}
+
+}  // namespace
+
+TEST_F(OpcuaEndToEnd, CertificateAndUserFromTheDialogsReachTheBootFile)
+{
+    ASSERT_NO_FATAL_FAILURE(define(kProject));
+    CAppGlobalFunc::SendVarToOpcua({QStringLiteral("GV_GROUP,COUNT")});
+    COPCUA_Server* server = makeServer();
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(server->securityData()->getServerCertName().isEmpty());
+    COPCUASecurity page(server->securityData());
+    QObject::connect(&page, &COPCUASecurity::SendProjectCompile, server, &CUnknown::onProjectCompile);
+    page.show();
+
+    // "证书配置": "新增" makes the certificate, "确定" chooses it.
+    ui->expectDialog(QStringLiteral("CCertificateConfig"), [this](QDialog* d) {
+        auto* config = static_cast<CCertificateConfig*>(d);
+        ui->expectDialog(QStringLiteral("CAddCertificateDlg"), [](QDialog* a) {
+            auto* add = static_cast<CAddCertificateDlg*>(a);
+            add->nameEdit()->setText(QStringLiteral("E2E_Srv"));
+            add->okButton()->click();
+            return int(QDialog::Rejected);
+        });
+        config->addAction()->trigger();
+        EXPECT_EQ(vp::test::cell(config->table(), config->table()->currentRow(), 0), QStringLiteral("E2E_Srv"));
+        config->okButton()->click();
+        return int(QDialog::Rejected);
+    });
+    page.serverCertButton()->click();
+    EXPECT_EQ(page.serverCertEdit()->text(), QStringLiteral("E2E_Srv"));
+    CertInfo made;
+    ASSERT_TRUE(st()->GetCertContainer().LookUpCerInfo(QStringLiteral("E2E_Srv"), made));
+    EXPECT_TRUE(made.filePath.startsWith(vp::paths::opcuaCertDir() + QLatin1Char('/')));
+
+    // One user, with user authentication.
+    page.userAuthCheckBox()->setChecked(true);
+    vp::test::answerPassword(*ui, QStringLiteral("Op1"), QStringLiteral("Ab1!xy"), QStringLiteral("Ab1!xy"));
+    page.doAddUser();
+    EXPECT_EQ(ui->pending(), 0);
+
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const QByteArray record = server->keptDownloadBytes();
+    ASSERT_TRUE(bootIoConfig().contains(record));
+    const QList<QPair<quint32, QByteArray>> parts = blocks(record);
+    QList<quint32> types;
+    for (const auto& p : parts)
+        types << p.first;
+    ASSERT_EQ(types, (QList<quint32>{1, 2, 3, 5, 6, 7, 8}));
+    EXPECT_EQ(parts.at(1).second, vp::test::fileBytes(made.filePath));
+    EXPECT_EQ(parts.at(2).second, vp::test::fileBytes(CTlsHelper::keyPathOf(made.filePath)));
+    const OpcuaUserEntry user = server->securityData()->getUsers().value(QStringLiteral("OP1"));
+    ASSERT_EQ(user.salt.size(), 32);
+    EXPECT_EQ(user.digest, COPCUASecurityData::digestOf(user.salt, QStringLiteral("Ab1!xy")));
+    EXPECT_EQ(parts.at(5).second,
+              QStringLiteral("0\t0\tOp1\tsha256\t1\t%1\t%2\r\n").arg(user.salt, user.digest).toLatin1());
+    EXPECT_EQ(parts.at(4).second, QByteArray("\x01\x01\x00", 3));  // visitor and user authentication
+}
+
+TEST_F(OpcuaEndToEnd, PasswordsAppearNowhere)
+{
+    ASSERT_NO_FATAL_FAILURE(define(kProject));
+    const QString folder = CAppGlobalFunc::GetProjectFileDir();
+    // A named project writes its operation log.
+    struct Named {
+        explicit Named(const QString& folder)
+        {
+            CAppGlobalFunc::SetProjectName(QStringLiteral("Demo"));
+            CAppGlobalFunc::SetProjectDefPath(folder);
+        }
+        ~Named() { CAppGlobalFunc::SetProjectName(QString()); }
+    } named(folder);
+    COPCUA_Server* server = makeServer();
+    ASSERT_TRUE(server);
+    const QString addPw = QStringLiteral("Add#Pw1x"), changePw = QStringLiteral("Chg#Pw2y"),
+                  importPw = QStringLiteral("Imp#Pw3z"), exportPw = QStringLiteral("Exp#Pw4w");
+    // A bundle from elsewhere, made before anything is watched.
+    const QString outside = folder + QStringLiteral("outside");
+    const CertInfo source = vp::test::makeCertificate(outside, QStringLiteral("s.der"), QStringLiteral("Imported"));
+    const QString bundle = outside + QStringLiteral("/s.p12");
+    ASSERT_TRUE(vp::test::makeBundle(source.filePath, bundle, importPw));
+    const QString exported = folder + QStringLiteral("trusted.p12");
+    vp::test::GeneralOutput out;
+    vp::test::SecretWatch watch;
+    {
+        COPCUASecurity page(server->securityData());
+        page.show();
+        page.userAuthCheckBox()->setChecked(true);
+        vp::test::answerPassword(*ui, QStringLiteral("Op1"), addPw, addPw);
+        page.doAddUser();
+        page.userTable()->setCurrentCell(0, 0);
+        vp::test::answerPassword(*ui, QString(), changePw, changePw);
+        ui->expectMessage(QStringLiteral("密码修改成功。"), vp::ui::Ok);
+        page.onModifyPassword();
+        // The bundle imported and chosen as server certificate, then trusted
+        // and exported as a bundle.
+        for (bool serverMode : {true, false}) {
+            ui->expectDialog(QStringLiteral("CCertificateConfig"), [&, serverMode](QDialog* d) {
+                auto* config = static_cast<CCertificateConfig*>(d);
+                if (serverMode) {
+                    ui->expectFile(QStringLiteral("导入证书"), {bundle});
+                    vp::test::answerPassword(*ui, importPw);
+                    config->importAction()->trigger();
+                }
+                config->table()->selectRow(vp::test::column(config->table(), 0).indexOf(QStringLiteral("Imported")));
+                config->okButton()->click();
+                return int(QDialog::Rejected);
+            });
+            if (serverMode)
+                page.doShowCertCfg();
+            else
+                page.doAddTrustClientCert();
+        }
+        page.trustClientTable()->selectRow(0);
+        ui->expectFile(QStringLiteral("导出证书"), {exported});
+        vp::test::answerPassword(*ui, exportPw);
+        page.doExportTrustClientCert();
+    }
+    const QString path = folder + QStringLiteral("Demo.vpj");
+    vp::ProjectFile::WriteOptions plain;
+    plain.compress = false;
+    const bool written = vp::ProjectFile::write(path, *st(), false, plain).ok();
+    const QString streams = watch.finish();
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ui->pending(), 0);
+    EXPECT_EQ(server->securityData()->getServerCertName(), QStringLiteral("Imported"));
+    EXPECT_TRUE(server->securityData()->passwordMatches(QStringLiteral("Op1"), changePw));
+    EXPECT_TRUE(vp::test::openSsl({QStringLiteral("pkcs12"), QStringLiteral("-in"), exported, QStringLiteral("-noout"),
+                                   QStringLiteral("-passin"), QStringLiteral("pass:") + exportPw})
+                    .ok());
+    const QByteArray project = vp::test::fileBytes(path);
+    const QString log = QString::fromUtf8(vp::test::fileBytes(CAppGlobalFunc::GetOperationLogPath()));
+    ASSERT_FALSE(project.isEmpty());
+    EXPECT_TRUE(log.contains(exported + QStringLiteral(" -> 导出证书成功！"))) << log.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("导入证书成功！")));
+    for (const QString& pw : {addPw, changePw, importPw, exportPw}) {
+        EXPECT_FALSE(streams.contains(pw)) << pw.toStdString();
+        EXPECT_FALSE(out.contains(pw)) << pw.toStdString();
+        EXPECT_FALSE(log.contains(pw)) << pw.toStdString();
+        for (const QByteArray& form : encodings(pw))
+            EXPECT_FALSE(project.contains(form)) << pw.toStdString();
+    }
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDataStream>
+#include <QDir>
 #include <QDialog>
 #include <QFont>
 #include <QMdiArea>
@@ -267,6 +268,13 @@ QStringList CAppGlobalFunc::gFileDialog(QWidget* parent, const QString& caption,
     request.parent = parent ? parent : app().mainWin.data();
     request.caption = caption;
     request.dir = dir;
+    // A suggested path that ends with the proposed name already stands for
+    // its folder (the name is joined to the folder once).
+    if (!proposedName.isEmpty()) {
+        const QString normal = QDir::fromNativeSeparators(dir);
+        if (normal.endsWith(QLatin1Char('/') + QDir::fromNativeSeparators(proposedName)))
+            request.dir = normal.left(normal.size() - proposedName.size() - 1);
+    }
     request.proposedName = proposedName;
     request.filter = qtFilter;
     request.save = acceptMode == 1;

@@ -46,6 +46,23 @@ TEST(FileDialog, FilterOfPairsBecomesQtFilter)
     EXPECT_EQ(files, QStringList{QStringLiteral("/tmp/a.vpk")});
 }
 
+TEST(FileDialog, APathEndingInTheProposedNameStandsForItsFolder)
+{
+    vp::test::ScriptedUiHost ui;
+    ui.expectFile(QStringLiteral("导出证书"), {});
+    ui.expectFile(QStringLiteral("另存"), {});
+    CAppGlobalFunc::gFileDialog(nullptr, QStringLiteral("导出证书"), QStringLiteral("/tmp/p/A_1.der"),
+                                QStringLiteral("A_1.der"), QStringLiteral("Der Files (*.der)|*.der||"), 1);
+    CAppGlobalFunc::gFileDialog(nullptr, QStringLiteral("另存"), QStringLiteral("/tmp/p"), QStringLiteral("A_1.der"),
+                                QString(), 1);
+    ASSERT_EQ(ui.records().size(), 2);
+    for (const auto& r : ui.records()) {
+        EXPECT_EQ(r.request.dir, QStringLiteral("/tmp/p"));
+        EXPECT_EQ(r.request.proposedName, QStringLiteral("A_1.der"));
+        EXPECT_TRUE(r.request.save);
+    }
+}
+
 TEST(Clipboard, StringListsTravelAndBadRecordsAreRefused)
 {
     const QString format = QStringLiteral("WatchView_v4.1");
