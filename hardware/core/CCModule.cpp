@@ -1,5 +1,9 @@
 #include "core/CCModule.h"
 
+#include "core/CUnknown.h"
+
+#include <projdata/DiagnoseRecords.h>
+
 #include <QDebug>
 #include <QtEndian>
 
@@ -26,6 +30,21 @@ void putBytes(char*& p, const void* bytes, quint32 n)
 void ResetCCModule(_tagCCModule& record)
 {
     std::memset(&record, 0, sizeof record);
+}
+
+void StartCCRecord(_tagCCModule& record, CUnknown* node, bool bigEndian, char kind)
+{
+    ResetCCModule(record);
+    _tagCCRecordHeader& h = record.header;
+    h.byByteOrder = bigEndian ? 'M' : 'I';
+    h.ulLength = kCCHeaderSize;
+    h.byRecordKind = quint8(kind);
+    if (!node)
+        return;
+    h.ulObjectId = node->ObjectID();
+    h.byDiagArea = node->getDiagnose() ? node->getDiagnose()->m_byArea : 5;
+    h.ulDiagBitOffset = node->GetDiagBitOffset();
+    h.ulDiagBitSize = node->GetDiagBitSize();
 }
 
 void ReleaseCCModule(_tagCCModule& record)

@@ -146,6 +146,11 @@ struct CCFieldWriter {
 };
 
 void ResetCCModule(_tagCCModule& record);
+// A reset record headed for a node: the byte-order mark, the header's own
+// length, the record kind ('M' or 'P'), the node id and its diagnosis area
+// (5 without a record), offset and size; the kind's fields stay zero.
+class CUnknown;
+void StartCCRecord(_tagCCModule& record, CUnknown* node, bool bigEndian, char kind);
 // Frees the change entries, the items (each frees its value) and the
 // sub-records with their items and nulls the pointers; the data part stays
 // the builder's.

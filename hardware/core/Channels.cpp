@@ -3,6 +3,7 @@
 #include "core/CModule.h"
 #include "core/HWHelpers.h"
 #include "core/QHWContainer.h"
+#include "fieldbus/powerlink_adapter/DeviceDescRecord.h"
 
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CDataTypeInfo.h>
@@ -30,12 +31,15 @@ int sizeLetter(int typeId)
     }
 }
 
+// When a point's size is set: each time (a DP channel, 0 for a type
+// without a size), when the type has a size (a Modbus channel), or only when
+// the point is made (a POWERLINK channel).
+enum class PointSizing { Always, WhenKnown, WhenNew };
+
 // The channel's point (made, named and typed when the map has none of its
-// name), filled from the channel's texts and place and sized by its type
-// when the type has a size; `sizeAlways` (a DP channel): sized each time, 0
-// for a type without a size.
+// name), filled from the channel's texts and place and sized by the rule.
 void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, quint8 direction, int offset,
-                bool sizeAlways)
+                PointSizing sizing)
 {
     const QString key = ch.name.toUpper();
     CPhysicalPointDB* point = points.value(key, nullptr);
@@ -44,6 +48,11 @@ void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, q
         points.insert(key, point);
         point->SetName(ch.name);
         point->SetType(HWGetIECTypeName(ch.typeId));
+        if (sizing == PointSizing::WhenNew) {
+            int size = 0;
+            if (CDataTypeInfo::GetMemorySizeOfIECType(size, ch.typeId == 0 ? 12 : ch.typeId))
+                point->SetSize(size);
+        }
     }
     point->m_iModuleID = owner ? qint32(owner->ObjectID()) : 0;
     point->m_iState = CPhysicalPointDB::NewOrChanged;
@@ -54,9 +63,48 @@ void placePoint(PhysicalPointMap& points, const QChannel& ch, CUnknown* owner, q
     point->SetComment(ch.comment);
     point->SetAddress(ch.address);
     point->SetTypeID(qint8(ch.typeId == 0 ? 12 : ch.typeId));
+    if (sizing == PointSizing::WhenNew)
+        return;
     int size = 0;
-    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()) || sizeAlways)
+    if (CDataTypeInfo::GetMemorySizeOfIECType(size, point->GetTypeID()) || sizing == PointSizing::Always)
         point->SetSize(size);
+}
+
+// A channel without an address text: its place from the owning module's
+// channel layout in the catalog (the layout's byte is one up for channels
+// 1-8, one down for the others). True with the place (direction 0, offset -1
+// when the module has no layout of its channels); false without a hardware
+// container or when the address cannot be written.
+template <class Channel>
+bool placeFromCatalog(Channel& ch, CUnknown* owner, quint8& dir, int& offset)
+{
+    if (!GetCurHWContainer())
+        return false;
+    const tagModInfo* info = owner ? QHWCatalogContainer::getInstance()->GetModChannelInfo(owner->getModuleName()) : nullptr;
+    if (info && info->Channels && ch.channelNo >= 1 && ch.channelNo <= info->ChannelNum) {
+        const tagModChannel& c = info->Channels[ch.channelNo - 1];
+        const int byteNo = ch.channelNo <= 8 ? c.ByteOffset + 1 : c.ByteOffset - 1;
+        dir = quint8(c.IOType);
+        offset = isBool(ch.typeId) ? byteNo * 8 + c.BitOffset : byteNo;
+        if (!ch.setIECAddress(dir, byteNo, c.BitOffset))
+            return false;
+    }
+    return true;
+}
+
+// The point of a module's channel: its place from the address text, else
+// from the catalog; 1 when neither gives one.
+template <class Channel>
+int placeModuleChannel(Channel& ch, CUnknown* owner, PhysicalPointMap& points, PointSizing sizing)
+{
+    quint8 dir = 0;
+    int offset = -1;
+    if (!ch.address.isEmpty())
+        ch.parseIECAddress(offset, dir);
+    else if (!placeFromCatalog(ch, owner, dir, offset))
+        return 1;
+    placePoint(points, ch, owner, dir, offset, sizing);
+    return 0;
 }
 
 void readPlace(QDataStream& s, qint32& bitOffset, quint8& bitSize, quint8& direction)
@@ -190,27 +238,69 @@ void QDPChannel::SetChannelDataTypeCode(uint kind)
 
 int QDPChannel::CreatePhysicalPoint(PhysicalPointMap& points)
 {
-    quint8 dir = 0;
-    int offset = -1;
-    if (!address.isEmpty()) {
-        parseIECAddress(offset, dir);
-    } else {
-        // The place from the owning module's channel layout in the catalog.
-        if (!GetCurHWContainer())
-            return 1;
-        const tagModInfo* info =
-            owner ? QHWCatalogContainer::getInstance()->GetModChannelInfo(owner->getModuleName()) : nullptr;
-        if (info && info->Channels && channelNo >= 1 && channelNo <= info->ChannelNum) {
-            const tagModChannel& c = info->Channels[channelNo - 1];
-            const int byteNo = channelNo <= 8 ? c.ByteOffset + 1 : c.ByteOffset - 1;
-            dir = quint8(c.IOType);
-            offset = isBool(typeId) ? byteNo * 8 + c.BitOffset : byteNo;
-            if (!setIECAddress(dir, byteNo, c.BitOffset))
-                return 1;
-        }
-    }
-    placePoint(points, *this, owner, dir, offset, true);
+    return placeModuleChannel(*this, owner, points, PointSizing::Always);
+}
+
+// --- POWERLINK channel -------------------------------------------------------------------
+
+QPWChannel::QPWChannel(CUnknown* owningNode, const DeviceChannelRecord* record) : objectRecord(record), owner(owningNode)
+{
+}
+
+QPWChannel::~QPWChannel()
+{
+    ClearParamTables(paramTables);
+}
+
+int QPWChannel::save(QDataStream& s)
+{
+    QChannel::save(s);
+    // Without an object record the key is empty: the fields stay the same.
+    (objectRecord ? objectRecord->key : ParamKeyPath()).save(s);
+    s << name << text << value << address << bitOffset << bitSize << direction;
+    SaveParamValues(s, paramTexts);
+    SaveParamTables(s, paramTables);
+    SaveParamFlags(s, paramFlags);
+    return objectRecord ? 0 : -1;
+}
+
+int QPWChannel::load(QDataStream& s)
+{
+    QChannel::load(s);
+    storedKey.load(s);
+    s >> name >> text >> value >> address >> bitOffset >> bitSize >> direction;
+    if (s.status() != QDataStream::Ok)
+        return 0;
+    if (LoadParamValues(s, paramTexts) && LoadParamTables(s, paramTables))
+        LoadParamFlags(s, paramFlags);
     return 0;
+}
+
+bool QPWChannel::setIECAddress(int dir, int byteNo, int bitNo)
+{
+    return makeIECAddress(typeId, dir, byteNo, bitNo, address);
+}
+
+int QPWChannel::parseIECAddress(int& offset, quint8& dir) const
+{
+    return readIECAddress(address, offset, dir);
+}
+
+QString QPWChannel::getDirectAddress() const
+{
+    if (!objectRecord)
+        return QString();
+    const int dir = objectRecord->direction;
+    if ((dir != 1 && dir != 2) || sizeLetter(objectRecord->typeCode) <= 0)
+        return QString();
+    QString text;
+    makeIECAddress(objectRecord->typeCode, dir, bitOffset / 8, bitOffset % 8, text);
+    return text;
+}
+
+int QPWChannel::CreatePhysicalPoint(PhysicalPointMap& points)
+{
+    return placeModuleChannel(*this, owner, points, PointSizing::WhenNew);
 }
 
 // --- Modbus channel ----------------------------------------------------------------
@@ -264,6 +354,6 @@ int CModbusChannel::CreatePhysicalPoint(PhysicalPointMap& points)
     quint8 dir = 0;
     int offset = -1;
     parseIECAddress(offset, dir);
-    placePoint(points, *this, owner, dir, offset, false);
+    placePoint(points, *this, owner, dir, offset, PointSizing::WhenKnown);
     return 0;
 }

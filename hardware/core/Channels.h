@@ -6,9 +6,13 @@
 //   QChannel        the record every kind shares (name, comment, number,
 //                   initial value, direct address, IEC type id)
 //   QDPChannel      a DP module's channel (direction, bit offset and size)
+//   QPWChannel      a POWERLINK coupler's channel: one process-data object
+//                   of a module, with the object's parameter maps
 //   CModbusChannel  a channel of a Modbus instruction (CModbusOrder)
 //
 // Direct addresses: "%" + I/Q + X/B/W/D + byte, and "." + bit for bits.
+
+#include "fieldbus/powerlink_adapter/ParamKeyPath.h"
 
 #include <QMap>
 #include <QObject>
@@ -18,6 +22,7 @@ class QDataStream;
 class CModule;
 class CPhysicalPointDB;
 class CUnknown;
+struct DeviceChannelRecord;
 
 using PhysicalPointMap = QMap<QString, CPhysicalPointDB*>;
 
@@ -83,6 +88,38 @@ public:
     qint32 bitOffset = 0;
     quint8 bitSize = 0;
     CUnknown* owner = nullptr;  // not saved
+};
+
+class QPWChannel : public QObject, public QChannel {
+    Q_OBJECT
+public:
+    explicit QPWChannel(CUnknown* owningNode = nullptr, const DeviceChannelRecord* record = nullptr);
+    ~QPWChannel() override;
+
+    // The QChannel part, the object's key path (empty without an object
+    // record), the texts, place and the three parameter maps. Reading keeps
+    // the key in storedKey; the module binds the object record.
+    int load(QDataStream& s) override;
+    int save(QDataStream& s) override;
+    bool setIECAddress(int direction, int byteNo, int bitNo);
+    int parseIECAddress(int& offset, quint8& direction) const;
+    // The address of bitOffset by the object record's direction and type;
+    // empty without a record or for a type or direction outside the table.
+    QString getDirectAddress() const;
+    // As the DP channel's; a new point is sized by its type, a reused one
+    // keeps its size.
+    int CreatePhysicalPoint(PhysicalPointMap& points);
+
+    const DeviceChannelRecord* objectRecord = nullptr;  // the description's, not owned
+    QString text;
+    qint32 direction = 0;
+    qint32 bitOffset = 0;
+    qint32 bitSize = 0;
+    CUnknown* owner = nullptr;  // not saved
+    ParamValueMap paramTexts;
+    ParamTableMap paramTables;  // owned
+    ParamFlagMap paramFlags;
+    ParamKeyPath storedKey;  // the object's key as the stream had it
 };
 
 class CModbusChannel final : public QChannel {

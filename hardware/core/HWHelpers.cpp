@@ -17,6 +17,7 @@
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
 
+#include <QDataStream>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -546,3 +547,23 @@ QString GetModuleInfoText(CUnknown* node, const QString& key)
     }
     return QString();
 }
+
+bool HWReadByteBlock(QDataStream& s, quint32 expected, QByteArray& out)
+{
+    quint32 len = 0;
+    s >> len;
+    if (s.status() != QDataStream::Ok)
+        return false;
+    QIODevice* dev = s.device();
+    if (len != expected || (dev && qint64(len) > dev->bytesAvailable())) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return false;
+    }
+    out.resize(int(len));
+    if (len && s.readRawData(out.data(), int(len)) != int(len)) {
+        s.setStatus(QDataStream::ReadPastEnd);
+        return false;
+    }
+    return true;
+}
+

@@ -11,6 +11,8 @@
 #include <QtGlobal>
 
 class CIPInputWidget;
+class QByteArray;
+class QDataStream;
 class CUnknown;
 class QHWContainer;
 class QMdiArea;
@@ -59,6 +61,11 @@ void HWStorePortCfgDefaults(const _StPortCfg* cfg, QMap<QString, QString>& param
 // 5 INT, else BOOL) and back (0 for an id without a kind).
 int ChannelKindToIECType(uint kind);
 uint MapIECChannelType(int typeId);
+
+// Reads a Qt byte block (quint32 length, then the bytes) that must hold
+// exactly `expected` bytes and fit in what is left of the stream; false (the
+// stream marked) otherwise.
+bool HWReadByteBlock(QDataStream& s, quint32 expected, QByteArray& out);
 
 // --- IPv4 texts of the port pages and records ---------------------------------
 // The address as a host-order number; 0 for text that is no IPv4 address.

@@ -1,6 +1,7 @@
 #include "core/CModule.h"
 #include "core/CPort.h"
 #include "core/CProcotol.h"
+#include "core/HWHelpers.h"
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -11,25 +12,9 @@
 
 namespace {
 
-// Reads a Qt byte block (quint32 length, then the bytes) that must hold
-// exactly `expected` bytes and fit in what is left of the stream.
 bool readBlock(QDataStream& s, quint32 expected, QByteArray& out)
 {
-    quint32 len = 0;
-    s >> len;
-    if (s.status() != QDataStream::Ok)
-        return false;
-    QIODevice* dev = s.device();
-    if (len != expected || (dev && qint64(len) > dev->bytesAvailable())) {
-        s.setStatus(QDataStream::ReadCorruptData);
-        return false;
-    }
-    out.resize(int(len));
-    if (len && s.readRawData(out.data(), int(len)) != int(len)) {
-        s.setStatus(QDataStream::ReadPastEnd);
-        return false;
-    }
-    return true;
+    return HWReadByteBlock(s, expected, out);
 }
 
 void writeBlock(QDataStream& s, const QByteArray& bytes)

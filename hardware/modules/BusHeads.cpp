@@ -110,54 +110,68 @@ int CBusHeadModule::load(QDataStream& s)
     return 0;
 }
 
+bool HWAddToHiddenPort(CModule* owner, QPointer<CPort>& port, const char* portClass, QString& name,
+                       CUnknown*& parent)
+{
+    if (!owner)
+        return false;
+    if (!port) {
+        auto* made = qobject_cast<CPort*>(HWCreateObject(portClass, owner));
+        if (!made)
+            return false;
+        made->setIsVisable(false);
+        if (QHWFrameContainer* frame = owner->frameContainer())
+            if (frame->getDataContainer())
+                frame->getDataContainer()->addAModule(made->ObjectID(), made);
+        port = made;
+    }
+    port->setFrameContainer(owner->frameContainer());
+    return port->addSubObject(name, parent);
+}
+
 bool CBusHeadModule::addSubObject(QString& name, CUnknown*& parent)
 {
-    if (!m_pHiddenPort) {
-        auto* port = qobject_cast<CPort*>(HWCreateObject(m_portClass, this));
-        if (!port)
-            return false;
-        port->setIsVisable(false);
-        if (QHWFrameContainer* frame = frameContainer())
-            if (frame->getDataContainer())
-                frame->getDataContainer()->addAModule(port->ObjectID(), port);
-        m_pHiddenPort = port;
+    return HWAddToHiddenPort(this, m_pHiddenPort, m_portClass, name, parent);
+}
+
+void HWFindDiagnoseVarsOfHead(CModule* node, const QString& text, char wholeWord, char caseSensitive,
+                              QMap<int, int>& hits)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    const QString groupName = node->getDiagVarGroupName().toUpper();
+    CGlobalVarContainer* group = station && !groupName.isEmpty() ? station->GroupMap().value(groupName, nullptr) : nullptr;
+    if (!group || text.isEmpty())
+        return;
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const auto hit = [&](const QString& field) {
+        return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs);
+    };
+    DPDiagFindMatches(node, text, hits);
+    int counter = 0;
+    const quint16 id = quint16(node->ObjectID() & 0xFFFF);
+    const QList<CBaseDB*>& list = group->GetVarList();
+    for (int row = 0; row < list.size(); ++row) {
+        const CBaseDB* var = list.at(row);
+        if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
+            continue;
+        CFind result;
+        result.SetTextFindInfo(6, counter++, 0);
+        result.SetFindContent(text);
+        result.SetDescription(QStringLiteral("%1 %2").arg(node->DisplayName(), var->GetName()));
+        // Row (by the variable's name) and column of the hit's cell on
+        // the diagnosis page, as the hardware window selects it.
+        result.SetFindPosition(6, node->DisplayName(), var->GetName(), qint16(DPDiagVarRow(node, var->GetName())),
+                               qint16(hits.value(row)), 4, id);
+        result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
+        result.GetElementPosition().SetViewCode(1);
+        result.SetAncillaryInfo(node->getModuleName());
+        CAppGlobalFunc::OutputFindHit(&result);
     }
-    m_pHiddenPort->setFrameContainer(frameContainer());
-    return m_pHiddenPort->addSubObject(name, parent);
 }
 
 void CBusHeadModule::find(const QString& text, char wholeWord, char caseSensitive, bool all)
 {
-    CStation* station = CAppGlobalFunc::GetStation();
-    const QString groupName = getDiagVarGroupName().toUpper();
-    CGlobalVarContainer* group = station && !groupName.isEmpty() ? station->GroupMap().value(groupName, nullptr) : nullptr;
-    if (group && !text.isEmpty()) {
-        const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        const auto hit = [&](const QString& field) {
-            return wholeWord ? field.compare(text, cs) == 0 : field.contains(text, cs);
-        };
-        DPDiagFindMatches(this, text, m_mapFindHits);
-        int counter = 0;
-        const quint16 id = quint16(ObjectID() & 0xFFFF);
-        const QList<CBaseDB*>& list = group->GetVarList();
-        for (int row = 0; row < list.size(); ++row) {
-            const CBaseDB* var = list.at(row);
-            if (!var || !(hit(var->GetName()) || hit(var->GetAddress()) || hit(var->GetComment())))
-                continue;
-            CFind result;
-            result.SetTextFindInfo(6, counter++, 0);
-            result.SetFindContent(text);
-            result.SetDescription(QStringLiteral("%1 %2").arg(DisplayName(), var->GetName()));
-            // Row (by the variable's name) and column of the hit's cell on
-            // the diagnosis page, as the hardware window selects it.
-            result.SetFindPosition(6, DisplayName(), var->GetName(), qint16(DPDiagVarRow(this, var->GetName())),
-                                   qint16(m_mapFindHits.value(row)), 4, id);
-            result.GetElementPosition().SetHWElementID(qint32((quint32(1) << 16) | id));
-            result.GetElementPosition().SetViewCode(1);
-            result.SetAncillaryInfo(getModuleName());
-            CAppGlobalFunc::OutputFindHit(&result);
-        }
-    }
+    HWFindDiagnoseVarsOfHead(this, text, wholeWord, caseSensitive, m_mapFindHits);
     CUnknown::find(text, wholeWord, caseSensitive, all);
 }
 
@@ -250,7 +264,7 @@ CBY_776::CBY_776(QObject* parent) : CNX796C(parent)
 
 CKORWM8LINK_MAIN::CKORWM8LINK_MAIN(QObject* parent) : CNX796C(parent)
 {
-    init(QStringLiteral("KORWM8LINK-MAIN"));
+    init(QStringLiteral("KO RWM8 LINK-MAIN"));
     setModuleFileName();
 }
 
@@ -262,7 +276,7 @@ CBY_766::CBY_766(QObject* parent) : CNX794C(parent)
 
 CKORWM8_NX794::CKORWM8_NX794(QObject* parent) : CNX794C(parent)
 {
-    init(QStringLiteral("KORWM8-NX794"));
+    init(QStringLiteral("KO RWM8-NX794"));
     setModuleFileName();
 }
 

@@ -26,6 +26,17 @@ struct _tagCCModule;
 void HWFillBusHeadRecord(CModule* module, _tagCCModule& record, QByteArray& data, quint32 busType,
                          int portFaultItem);
 
+// A module's hidden port: made by class name on the first add request (not
+// shown, entered in the id map), given the module's frame container; the
+// request goes to it. False when the port cannot be made.
+bool HWAddToHiddenPort(CModule* owner, QPointer<CPort>& port, const char* portClass, QString& name,
+                       CUnknown*& parent);
+// The search of a bus head's diagnosis variables (name, address, comment):
+// one find hit per variable ("%1 %2", view code 1); `hits` notes the field
+// of each row (0 name, 1 address, 6 comment).
+void HWFindDiagnoseVarsOfHead(CModule* node, const QString& text, char wholeWord, char caseSensitive,
+                              QMap<int, int>& hits);
+
 // What the two bus heads share: a hidden port made on first use, which
 // takes the devices added to the module; found again after a load; the
 // search of the diagnosis variables.

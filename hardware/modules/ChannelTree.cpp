@@ -11,12 +11,14 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <sharedinfo/CDlgWriteVar.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -217,4 +219,61 @@ void CAutoExpandTreeView::onShowToolTip(QModelIndex index)
 void CAutoExpandTreeView::onEnterView()
 {
     CAppGlobalFunc::TreeViewShowTip(indexAt(viewport()->mapFromGlobal(vp::ui::cursorPos())));
+}
+
+void HWShowChannelRowValues(QStandardItemModel* model, QHWContainer* hw)
+{
+    if (!model || !hw)
+        return;
+    const QSignalBlocker block(model);
+    for (int t = 0; t < model->rowCount(); ++t) {
+        QStandardItem* top = model->item(t);
+        for (int r = 0; top && r < top->rowCount(); ++r) {
+            QStandardItem* name = top->child(r, 1);
+            QStandardItem* value = top->child(r, 4);
+            if (!name || !value || name->text().isEmpty())
+                continue;
+            CPhysicalPointDB* point = hw->GetPhyVars()->value(name->text().toUpper(), nullptr);
+            if (!point)
+                continue;
+            const bool debug = point->IsDebugVar();
+            value->setText(debug ? QStringLiteral("%1<%2>").arg(point->GetOnlineValue(), point->GetDebugValue())
+                                 : point->GetOnlineValue());
+            QColor colour = Qt::black;
+            if (point->GetManu())
+                colour = COptionsInfo::GetClrManualVar();
+            else if (debug)
+                colour = QColor(0, 192, 192);
+            name->setForeground(colour);
+            value->setForeground(colour);
+        }
+    }
+}
+
+void HWResetChannelRowColours(QStandardItemModel* model)
+{
+    if (!model)
+        return;
+    const QSignalBlocker block(model);
+    for (int t = 0; t < model->rowCount(); ++t) {
+        QStandardItem* top = model->item(t);
+        for (int r = 0; top && r < top->rowCount(); ++r) {
+            QStandardItem* name = top->child(r, 1);
+            if (!name || name->text().isEmpty())
+                continue;
+            name->setForeground(Qt::black);
+            if (QStandardItem* value = top->child(r, 4))
+                value->setForeground(Qt::black);
+        }
+    }
+}
+
+QString HWSelectedCellText(QAbstractItemView* view)
+{
+    if (!view)
+        return QString();
+    auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    if (!edit)
+        edit = view->viewport()->findChild<QLineEdit*>();
+    return edit ? edit->selectedText() : QString();
 }

@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <QTreeView>
 
+class QAbstractItemView;
+class QHWContainer;
 class QMenu;
+class QStandardItemModel;
 
 class CAutoExpandTreeView : public QTreeView {
     Q_OBJECT
@@ -56,3 +59,17 @@ private:
     QPointer<QObject> m_owner;
     bool m_writeAllowed = true;
 };
+
+// What the module pages' channel tables share (group rows on the first
+// level, channel rows below with the name in column 1 and the online value
+// in column 4):
+// every named row whose variable the container has shows its online value
+// ("%1<%2>" with the debug value for a debug variable), name and value in
+// the manual-variable colour for a manual variable, RGB 0,192,192 for a
+// debug variable, black otherwise;
+void HWShowChannelRowValues(QStandardItemModel* model, QHWContainer* hw);
+// the named rows' name and value back to black;
+void HWResetChannelRowColours(QStandardItemModel* model);
+// the selected text of a line edit open in the view's current cell (empty
+// without one).
+QString HWSelectedCellText(QAbstractItemView* view);

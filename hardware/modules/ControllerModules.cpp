@@ -289,6 +289,15 @@ CNX775::CNX775(QObject* parent) : CNX776C(parent)
 {
     setModel(QStringLiteral("NX775"), {QStringLiteral("CEthernet"), QStringLiteral("CPCIE")});
 }
+CBY_656::CBY_656(QObject* parent) : CNX776C(parent)
+{
+    setModel(QStringLiteral("BY-656"), m_strSubObjectList);
+    setDisplayName(getModuleName());
+}
+CKORWM8_NX779::CKORWM8_NX779(QObject* parent) : CNX776C(parent)
+{
+    setModel(QStringLiteral("KO RWM8-NX779"), m_strSubObjectList);
+}
 CNX776::CNX776(QObject* parent) : CNX776C(parent)
 {
     setModel(QStringLiteral("NX776"), {QStringLiteral("CCOM"), QStringLiteral("CCOM1"), QStringLiteral("CCOM2"),

@@ -126,3 +126,16 @@ class CNX762 : public CNX776 {
 public:
     Q_INVOKABLE explicit CNX762(QObject* parent = nullptr);
 };
+
+// Relabelled NX776C controllers: their own model and description file name;
+// the BY-656 is also shown by its model name.
+class CBY_656 : public CNX776C {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CBY_656(QObject* parent = nullptr);
+};
+class CKORWM8_NX779 : public CNX776C {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CKORWM8_NX779(QObject* parent = nullptr);
+};

@@ -250,7 +250,7 @@ CBY_066::CBY_066(QObject* parent) : CNX965C(parent)
 
 CKORWM8_NX965C::CKORWM8_NX965C(QObject* parent) : CNX965C(parent)
 {
-    init(QStringLiteral("KORWM8-NX965C"));
+    init(QStringLiteral("KO RWM8-NX965C"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
@@ -262,7 +262,7 @@ CBY_067::CBY_067(QObject* parent) : CNX966C(parent)
 
 CKORWM8_NX966C::CKORWM8_NX966C(QObject* parent) : CNX966C(parent)
 {
-    init(QStringLiteral("KORWM8-NX966C"));
+    init(QStringLiteral("KO RWM8-NX966C"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
@@ -274,7 +274,7 @@ CBY_076::CBY_076(QObject* parent) : CNX067C(parent)
 
 CKORWM8_NX067C::CKORWM8_NX067C(QObject* parent) : CNX067C(parent)
 {
-    init(QStringLiteral("KORWM8-NX067C"));
+    init(QStringLiteral("KO RWM8-NX067C"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
@@ -284,6 +284,9 @@ CBY_966::CBY_966(QObject* parent) : CNX165C(parent)
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
+// Unlike its base, every input area of the BY-966 carries the width code 1
+// but the first, which carries 2; its outputs carry 2. The sub-modules give
+// the areas directly.
 void CBY_966::getIOAreaTable(qint32* table, int halves)
 {
     if (!table || halves < 2)
@@ -297,7 +300,7 @@ void CBY_966::getIOAreaTable(qint32* table, int halves)
 
 CKORWM8_NX165C::CKORWM8_NX165C(QObject* parent) : CNX165C(parent)
 {
-    init(QStringLiteral("KORWM8-NX165C"));
+    init(QStringLiteral("KO RWM8-NX165C"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
@@ -309,7 +312,7 @@ CBY_976::CBY_976(QObject* parent) : CNX265C(parent)
 
 CKORWM8_NX265C::CKORWM8_NX265C(QObject* parent) : CNX265C(parent)
 {
-    init(QStringLiteral("KORWM8-NX265C"));
+    init(QStringLiteral("KO RWM8-NX265C"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 
@@ -321,7 +324,7 @@ CBY_166::CBY_166(QObject* parent) : CNX175(parent)
 
 CKORWM8_NX175::CKORWM8_NX175(QObject* parent) : CNX175(parent)
 {
-    init(QStringLiteral("KORWM8-NX175"));
+    init(QStringLiteral("KO RWM8-NX175"));
     setModuleFileNameText(getModuleName() + QStringLiteral(".GSD"));
 }
 

@@ -21,7 +21,6 @@
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
-#include <sharedinfo/COptionsInfo.h>
 
 #include <QDebug>
 #include <QFormLayout>
@@ -335,35 +334,15 @@ void CDPModule::showOrHidePVField(bool show)
     if (!m_pChannelView)
         return;
     m_pChannelView->setColumnHidden(4, !show);
-    if (show || !m_pChannelModel)
-        return;
-    const QSignalBlocker block(m_pChannelModel.data());
-    for (int t = 0; t < m_pChannelModel->rowCount(); ++t) {
-        QStandardItem* top = m_pChannelModel->item(t);
-        for (int r = 0; top && r < top->rowCount(); ++r) {
-            QStandardItem* name = top->child(r, 1);
-            if (!name || name->text().isEmpty())
-                continue;
-            name->setForeground(Qt::black);
-            if (QStandardItem* value = top->child(r, 4))
-                value->setForeground(Qt::black);
-        }
-    }
+    if (!show)
+        HWResetChannelRowColours(m_pChannelModel);
 }
 
 QString CDPModule::getCurrentSelectText()
 {
-    auto selected = [](QAbstractItemView* view) -> QString {
-        if (!view)
-            return QString();
-        auto* edit = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
-        if (!edit)
-            edit = view->viewport()->findChild<QLineEdit*>();
-        return edit ? edit->selectedText() : QString();
-    };
-    QString text = selected(m_pChannelView);
+    QString text = HWSelectedCellText(m_pChannelView);
     if (text.isEmpty())
-        text = selected(diagnoseView());
+        text = HWSelectedCellText(diagnoseView());
     return text;
 }
 
@@ -395,29 +374,7 @@ void CDPModule::refreshChannleVar()
     }
     if (!m_pChannelView || !m_pChannelModel || getActiveTabSheet() != QString::fromUtf8(kChannelPage))
         return;
-    const QSignalBlocker block(m_pChannelModel.data());
-    for (int t = 0; t < m_pChannelModel->rowCount(); ++t) {
-        QStandardItem* top = m_pChannelModel->item(t);
-        for (int r = 0; top && r < top->rowCount(); ++r) {
-            QStandardItem* name = top->child(r, 1);
-            QStandardItem* value = top->child(r, 4);
-            if (!name || !value || name->text().isEmpty())
-                continue;
-            CPhysicalPointDB* point = hw->GetPhyVars()->value(name->text().toUpper(), nullptr);
-            if (!point)
-                continue;
-            const bool debug = point->IsDebugVar();
-            value->setText(debug ? QStringLiteral("%1<%2>").arg(point->GetOnlineValue(), point->GetDebugValue())
-                                 : point->GetOnlineValue());
-            QColor colour = Qt::black;
-            if (point->GetManu())
-                colour = COptionsInfo::GetClrManualVar();
-            else if (debug)
-                colour = QColor(0, 192, 192);
-            name->setForeground(colour);
-            value->setForeground(colour);
-        }
-    }
+    HWShowChannelRowValues(m_pChannelModel, hw);
 }
 
 // --- menu, tabs, sub-module dialog and tips -----------------------------------------------------

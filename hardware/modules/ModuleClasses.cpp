@@ -7,6 +7,7 @@
 #include "modules/DPClasses.h"
 #include "modules/ModbusSlave.h"
 #include "modules/PCBasedModels.h"
+#include "modules/PowerlinkCoupler.h"
 
 void HWRegisterModuleClasses()
 {
@@ -45,5 +46,10 @@ void HWRegisterModuleClasses()
     HWRegisterClass<CBW_066>();
     HWRegisterClass<CBW_076>();
     HWRegisterClass<CCanOpenSlave>();
+    HWRegisterClass<CNX780C>();
+    HWRegisterClass<CBY_656>();
+    HWRegisterClass<CBY_876>();
+    HWRegisterClass<CKORWM8_NX779>();
+    HWRegisterClass<CKORWM8LINK_SLAVE>();
     HWRegisterDPModuleClasses();
 }

@@ -180,6 +180,14 @@ QString CDP_Master::getIPAddress()
     return lowestFreeDeviceAddress(2, 125);
 }
 
+QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group)
+{
+    auto* item = new QStandardItem(group);
+    item->setData(QString::fromLatin1(owner->metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
+    QHWDataContainer::SetDeviceInfoForAdd(item, group);
+    return item;
+}
+
 bool CDP_Master::addSubObject(QString& name, CUnknown*& parent)
 {
     parent = this;
@@ -187,14 +195,10 @@ bool CDP_Master::addSubObject(QString& name, CUnknown*& parent)
     if (deviceLimitReached(kMaxSlaves))
         return false;
     auto* model = new QStandardItemModel;
-    const QString className = QString::fromLatin1(metaObject()->className());
-    auto* comm = new QStandardItem(QStringLiteral("通信接口模块"));
-    comm->setData(className, CHWLibTreeFileParser::kItemDataRole);
     auto* io = new QStandardItem(QStringLiteral("DP IO模块"));
-    io->setData(className, CHWLibTreeFileParser::kItemDataRole);
-    model->appendRow(comm);
+    io->setData(QString::fromLatin1(metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
+    model->appendRow(HWDeviceGroupItem(this, QStringLiteral("通信接口模块")));
     model->appendRow(io);
-    QHWDataContainer::SetDeviceInfoForAdd(comm, QStringLiteral("通信接口模块"));
     if (CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance())
         if (QStandardItem* group = library->VagueFindItem(QStringLiteral("DP IO模块")))
             library->CreateSubNode(io, group);

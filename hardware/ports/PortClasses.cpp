@@ -7,6 +7,7 @@
 #include "ports/EthernetPorts.h"
 #include "ports/ModbusMaster.h"
 #include "ports/ModbusSlaveProtocols.h"
+#include "ports/PowerlinkMaster.h"
 #include "ports/PrivateProtocol.h"
 #include "ports/SerialPorts.h"
 
@@ -19,6 +20,7 @@ void HWRegisterPortClasses()
     HWRegisterClass<CEthernet2>();
     HWRegisterClass<CPCIE>();
     HWRegisterClass<CPrivate_Protocol>();
+    HWRegisterClass<CPOWERLINK_Master>();
     HWRegisterClass<CCOM>();
     HWRegisterClass<CCOM1>();
     HWRegisterClass<CCOM2>();

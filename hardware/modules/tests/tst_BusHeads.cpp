@@ -63,7 +63,7 @@ TEST_F(BusHeads, ModelsAndFiles)
     EXPECT_EQ(by776.getModuleName(), QStringLiteral("BY-776"));
     EXPECT_EQ(by776.getModuleFileName(), QStringLiteral("BY-776.XDD"));
     CKORWM8_NX794 oem;
-    EXPECT_EQ(oem.getModuleFileName(), QStringLiteral("KORWM8-NX794.GSD"));
+    EXPECT_EQ(oem.getModuleFileName(), QStringLiteral("KO RWM8-NX794.GSD"));
     EXPECT_TRUE(HWIsRegistered("CNX791C") && HWIsRegistered("CKORWM8LINK_MAIN") && HWIsRegistered("CBY_766"));
 }
 

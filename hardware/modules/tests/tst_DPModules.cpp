@@ -84,7 +84,7 @@ TEST_F(DPModules, ModelClassesNameTheirGsdFiles)
     const struct { const char* cls; const char* model; const char* base; } rows[] = {
         {"CNX985C", "NX985C", "CNX985"},
         {"CBY_076", "BY-076", "CNX067C"},
-        {"CKORWM8_NX165C", "KORWM8-NX165C", "CNX165C"},
+        {"CKORWM8_NX165C", "KO RWM8-NX165C", "CNX165C"},
         {"CBY_266", "BY-266", "CNX709"},
         {"CNX186C", "NX186C", "CDPModule"},
     };
