@@ -2,7 +2,6 @@
 // text search and what the hardware container asks of it.
 #include "opcua/COPCUA_Server.h"
 
-#include "core/CModule.h"
 #include "core/HWHelpers.h"
 #include "core/NodeUi.h"
 #include "core/QHWFrameContainer.h"
@@ -120,15 +119,8 @@ bool COPCUA_Server::addSubObject(QString& name, CUnknown*& parent)
 
 QString COPCUA_Server::getIPAddress()
 {
-    for (int address = 1; address <= 126; ++address) {
-        bool used = false;
-        for (CUnknown* child : ChildObjects())
-            if (auto* module = qobject_cast<CModule*>(child); module && module->getModuleAddress().toInt() == address)
-                used = true;
-        if (!used)
-            return QString::number(address);
-    }
-    return QString();
+    // The protocols' shared rule; a server has no child modules.
+    return lowestFreeDeviceAddress(1, 126);
 }
 
 bool COPCUA_Server::osSupportsOpcUa()
