@@ -523,6 +523,18 @@ TEST_F(ModbusTable, CompileChecks)
     EXPECT_TRUE(c->checkChannelNames());  // reported, not failing
     EXPECT_EQ(errors.texts(3677), (QStringList{c->objectName() + QStringLiteral(" 通道号为1的通道名称为空")}));
     EXPECT_EQ(errors.texts(3678), (QStringList{c->objectName() + QStringLiteral(" 通道号为2的通道名称重复定义")}));
+    // Two commands of one device: the second one's channel is the repeat.
+    CModbusOrder* ob = addCommand(*ta, a, {3, 0, 1});
+    ASSERT_TRUE(ob);
+    ob->channels.first()->name = oa->channels.at(1)->name.toLower();
+    errors.clear();
+    hw->dataContainer()->compileNames().clear();
+    EXPECT_TRUE(a->checkChannelNames());
+    EXPECT_EQ(errors.texts(3678), (QStringList{a->objectName() + QStringLiteral(" 通道号为%1的通道名称重复定义")
+                                                                     .arg(ob->channels.first()->channelNo)}));
+    ta->setCurrentIndex(ta->tableModel()->index(1, 0));
+    ta->SlotTriggerMenu(ta->contextMenu()->actions().at(1));
+    ASSERT_EQ(a->orders().size(), 1);
     errors.clear();
     const QList<QPair<QString, bool>> cases = {{"G1", true},        {"prg1.X", true}, {"Prg1.x.y", false},
                                                {"I1", false},       {"Prg1.n", false}, {"x", false},
