@@ -33,6 +33,16 @@ quint8 GetCANBaudRateCode(const QString& kbits)
     }
 }
 
+bool TakeCobIdValidBit(QString& cobId)
+{
+    const QString lower = cobId.toLower();
+    if (lower.size() == 10 && lower.startsWith(QLatin1String("0x8"))) {
+        cobId = QStringLiteral("0x") + lower.mid(3);
+        return false;
+    }
+    return true;
+}
+
 QString GetDataTypeBitSizeText(quint16 dataType)
 {
     switch (dataType) {
@@ -77,9 +87,12 @@ int CanOpenHelper::typeClassFromString(const QString& dataType)
 namespace {
 
 constexpr qint64 kMaxIniBytes = qint64(16) << 20;
+constexpr int kMaxIniLineBytes = 64 * 1024;
+constexpr int kMaxIniSections = 65535;
 
-// A value as the settings reader gives it: double quotes removed, a list
-// (commas outside quotes) trimmed item by item and joined with ",".
+// A value as the settings reader gives it: a ';' outside quotes starts a
+// comment, double quotes are removed, a list (commas outside quotes) is
+// trimmed item by item and joined with ",".
 QString settingsValue(const QString& raw)
 {
     QStringList items;
@@ -97,6 +110,8 @@ QString settingsValue(const QString& raw)
             hadQuote = true;
             continue;
         }
+        if (!quoted && c == QLatin1Char(';'))
+            break;
         if (c == QLatin1Char(',') && !quoted) {
             finish();
             continue;
@@ -111,12 +126,70 @@ QString settingsValue(const QString& raw)
     return items.join(QLatin1Char(','));
 }
 
+// The blanks the reader trims around a line (Latin-1: NEL and NBSP too).
+bool isBlank(char c)
+{
+    const uchar u = uchar(c);
+    return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == 0x85 || u == 0xA0;
+}
+
+// Line ends as the settings reader knows them (CR LF, LF, CR alone) become
+// LF. False for a file with a line above 64 KiB or more than 65535 section
+// headers: such a file is read as one without sections, before anything
+// is built from it.
+bool normaliseIniBytes(QByteArray& bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size());
+    int lineLength = 0;
+    int headers = 0;
+    bool lineStart = true;   // only blanks so far on this line
+    bool inHeader = false;   // the line began with '['
+    bool headerClosed = false;
+    auto endLine = [&] {
+        if (inHeader && headerClosed)
+            ++headers;
+        lineLength = 0;
+        lineStart = true;
+        inHeader = false;
+        headerClosed = false;
+    };
+    for (int i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+                ++i;
+            out.append('\n');
+            endLine();
+            if (headers > kMaxIniSections)
+                return false;
+            continue;
+        }
+        if (++lineLength > kMaxIniLineBytes)
+            return false;
+        if (lineStart && !isBlank(c)) {
+            lineStart = false;
+            inHeader = c == '[';
+        } else if (inHeader && c == ']') {
+            headerClosed = true;
+        }
+        out.append(c);
+    }
+    endLine();
+    if (headers > kMaxIniSections)
+        return false;
+    bytes.swap(out);
+    return true;
+}
+
 }  // namespace
 
 QList<IniSection> ReadIniSections(const QString& path)
 {
     QByteArray bytes;
     if (vp::readFileBounded(path, kMaxIniBytes, bytes) != vp::BoundedReadStatus::Ok)
+        return {};
+    if (!normaliseIniBytes(bytes))
         return {};
     vp::IniFile ini(vp::TextEncoding::Latin1);
     ini.setData(bytes);
@@ -129,8 +202,12 @@ QList<IniSection> ReadIniSections(const QString& path)
             continue;
         IniSection section;
         section.name = name.toUpper();
-        for (const QString& key : ini.keys(name))
-            section.values.insert(key.toUpper(), settingsValue(ini.valueIn(name, key)));
+        for (const QString& key : ini.keys(name)) {
+            // A key written twice: the later line counts, as in the
+            // settings reader.
+            const QStringList values = ini.valuesIn(name, key);
+            section.values.insert(key.toUpper(), settingsValue(values.isEmpty() ? QString() : values.last()));
+        }
         sections.append(section);
     }
     return sections;

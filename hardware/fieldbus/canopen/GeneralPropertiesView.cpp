@@ -2,6 +2,7 @@
 
 #include "core/NodeUi.h"
 #include "fieldbus/canopen/CanOpenDevices.h"
+#include "fieldbus/canopen/CanOpenHelpers.h"
 #include "fieldbus/canopen/CanOpenLogicDevices.h"
 
 #include <base/Local8.h>
@@ -232,13 +233,7 @@ void GeneralPropertiesView::refreshCOBID(uchar ucNodeID)
                             base = part.trimmed().toUInt(nullptr, 16);
                     cobId = QStringLiteral("0x%1").arg(base + ucNodeID, 0, 16);
                 }
-                const QString lower = cobId.toLower();
-                if (lower.size() == 10 && lower.startsWith(QLatin1String("0x8"))) {
-                    pdo.valid = false;
-                    cobId = QStringLiteral("0x") + lower.mid(3);
-                } else {
-                    pdo.valid = true;
-                }
+                pdo.valid = TakeCobIdValidBit(cobId);
                 pdo.communication.cobId = cobId;
             }
         }
