@@ -355,3 +355,48 @@ TEST(CanOpenEds, OneSlavePerProductNameAndTheLookups)
     EXPECT_EQ(CanOpenDeviceRegistry::fileKey(QStringLiteral("/x/nodot")), QStringLiteral("NODOT"));
     registry->reset();
 }
+
+TEST(CanOpenEds, PdosPairWithTheirCommunicationObjectsByPosition)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("pdos.eds"));
+    writeFile(path,
+              "[DeviceInfo]\nProductName=Pdos\n"
+              "[1400]\n[1400sub1]\nDefaultValue=$NODEID+0x180\n[1400sub2]\nDefaultValue=1\n"
+              "[1401]\n[1401sub1]\nDefaultValue=$NODEID+384\n"
+              "[1402]\n[1402sub1]\nDefaultValue=0x80000200\n[1402sub3]\nDefaultValue=7\n"
+              "[1600]\n[1601]\n[1602]\n[1604]\n"
+              "[1800]\n[1800sub1]\nDefaultValue=0x00000200\n"
+              "[1A00]\n[1A02]\n"
+              "[2000]\n[2000sub1]\n[2000sub2]\n[2000sub10]\n[2000subA]\n");
+    CanOpenDeviceRegistry* registry = CanOpenDeviceRegistry::instance();
+    registry->reset();
+    registry->loadEdsFiles({path});
+    CanOpenSlaveLogicDevice logic;
+    makeSlave(logic, QStringLiteral("Pdos"), QStringLiteral("3"));
+    QStringList labels, cobIds, valid;
+    for (const PdoMappingInstance& pdo : logic.pdoMappings) {
+        labels << pdo.indexText + QLatin1Char('/') + pdo.name;
+        cobIds << pdo.communication.cobId;
+        valid << (pdo.valid ? "1" : "0");
+    }
+    // 1604 follows a gap, 1A02 too: neither is a PDO.
+    EXPECT_EQ(labels, (QStringList{"RPDO1/1600", "RPDO2/1601", "RPDO3/1602", "TPDO1/1A00"}));
+    EXPECT_EQ(cobIds, (QStringList{"0x183", "0x183", "0x0000200", "0x00000200"}));
+    EXPECT_EQ(valid, (QStringList{"1", "1", "0", "1"}));
+    EXPECT_EQ(logic.pdoMappings.at(0).communication.transmissionType, QStringLiteral("1"));
+    EXPECT_EQ(logic.pdoMappings.at(1).communication.transmissionType, QStringLiteral("0x0"));
+    EXPECT_EQ(logic.pdoMappings.at(2).communication.inhibitTime, QStringLiteral("7"));
+    EXPECT_EQ(subIndices(*logic.deviceParameters.at(1).subObjects.at(0)), (QStringList{"1", "10", "2", "A"}));
+
+    // A name that belongs to a master description: no trees, no PDOs.
+    auto* master = new CanOpenMasterDevice;
+    master->name = QStringLiteral("MasterOnly");
+    registry->registerMasterDevice(QStringLiteral("MASTERONLY"), master);
+    CanOpenSlaveLogicDevice none;
+    makeSlave(none, QStringLiteral("MasterOnly"), QStringLiteral("3"));
+    EXPECT_TRUE(none.pdoMappings.isEmpty());
+    EXPECT_TRUE(none.deviceParameters.isEmpty());
+    registry->reset();
+}
