@@ -98,6 +98,8 @@ void PdoParameterView::addEntryRow(QTreeWidgetItem* pdoRow, const PdoMappingInst
 
 void PdoParameterView::context_menu(QPoint pt)
 {
+    // One menu at a time: an earlier one goes.
+    delete m_menu;
     QTreeWidgetItem* row = m_pTree->itemAt(pt);
     if (!m_bEdit || !row)
         return;
@@ -136,7 +138,6 @@ void PdoParameterView::OnAddParam()
     // belongs to the workbench; without it the label stays empty.
     auto* busy = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     busy->setAttribute(Qt::WA_TranslucentBackground);
-    busy->setAttribute(Qt::WA_DeleteOnClose);
     busy->setFixedSize(124, 124);
     const QString animation = QStringLiteral(":/frame/frame/load.gif");
     if (QFile::exists(animation)) {
@@ -157,7 +158,7 @@ void PdoParameterView::OnAddParam()
     dialog.setTransmit(!pdo->indexText.contains(QLatin1String("RPDO")));
     dialog.buildCandidateTree();
 
-    busy->close();
+    delete busy;
     vp::ui::host().exec(&dialog);
 }
 
