@@ -143,6 +143,30 @@ protected:
         s->CreateDiagnoseInfor();
         return s;
     }
+    // The BQ-656 with its CANopen master (task T1) and the two slaves from
+    // the EDS files: the example device as node 5, the DS301 profile as 6.
+    void station(CCANopenMaster*& m, CCanOpenSlave*& io, CCanOpenSlave*& profile)
+    {
+        ASSERT_TRUE(eds.isValid());
+        ASSERT_NO_FATAL_FAILURE(define(kProject));
+        auto* bq = qobject_cast<CBQ_656*>(addController(QStringLiteral("BQ-656")));
+        ASSERT_TRUE(bq);
+        auto* eth = childOf<CEthernet_PLC>(bq);
+        ASSERT_TRUE(eth);
+        for (CUnknown* port : bq->ChildObjects())
+            if (port != eth)
+                port->getModuleParmeter().clear();
+        bq->setTaskName(QStringLiteral("T1"));
+        eth->m_ipConfigState = 0;
+        auto* can = childOf<CCanOpenPort>(bq);
+        ASSERT_TRUE(can);
+        m = qobject_cast<CCANopenMaster*>(add(QStringLiteral("CCANopenMaster"), can));
+        ASSERT_TRUE(m && m->logicDevice());
+        m->setIECTaskName(QStringLiteral("T1"));
+        io = slave(m, QStringLiteral("VP_ExampleIO.eds"), QStringLiteral("5"));
+        profile = slave(m, QStringLiteral("DS301_profile.eds"), QStringLiteral("6"));
+        ASSERT_TRUE(io->logicDevice() && profile->logicDevice());
+    }
     // Adds the candidates at the given paths (area, object[, sub-index]) to
     // the PDO row through the dialog "PDO参数列表".
     void addObjects(PdoParameterView* page, int pdoRow, const QList<QStringList>& paths, const QString& shot)
@@ -188,25 +212,10 @@ protected:
 
 TEST_F(CanOpenBootEndToEnd, AMasterAndTwoEdsSlavesDownToTheBootFile)
 {
-    ASSERT_TRUE(eds.isValid());
-    ASSERT_NO_FATAL_FAILURE(define(kProject));
-    auto* bq = qobject_cast<CBQ_656*>(addController(QStringLiteral("BQ-656")));
-    ASSERT_TRUE(bq);
-    auto* eth = childOf<CEthernet_PLC>(bq);
-    ASSERT_TRUE(eth);
-    for (CUnknown* port : bq->ChildObjects())
-        if (port != eth)
-            port->getModuleParmeter().clear();
-    bq->setTaskName(QStringLiteral("T1"));
-    eth->m_ipConfigState = 0;
-    auto* can = childOf<CCanOpenPort>(bq);
-    ASSERT_TRUE(can);
-    auto* m = qobject_cast<CCANopenMaster*>(add(QStringLiteral("CCANopenMaster"), can));
-    ASSERT_TRUE(m && m->logicDevice());
-    m->setIECTaskName(QStringLiteral("T1"));
-    CCanOpenSlave* io = slave(m, QStringLiteral("VP_ExampleIO.eds"), QStringLiteral("5"));
-    CCanOpenSlave* profile = slave(m, QStringLiteral("DS301_profile.eds"), QStringLiteral("6"));
-    ASSERT_TRUE(io->logicDevice() && profile->logicDevice());
+    CCANopenMaster* m = nullptr;
+    CCanOpenSlave* io = nullptr;
+    CCanOpenSlave* profile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(station(m, io, profile));
     EXPECT_EQ(io->logicDevice()->properties.emcyCobId, QStringLiteral("0x85"));
     EXPECT_EQ(profile->logicDevice()->pdoMappings.size(), 8);
 
@@ -340,4 +349,54 @@ TEST_F(CanOpenBootEndToEnd, AMasterAndTwoEdsSlavesDownToTheBootFile)
     EXPECT_EQ(p.pdos.at(0).channels.at(0).length, 8);
     EXPECT_TRUE(p.sdos.contains(Sdo{0x1A00, 1, 7, 32, 0x10010008}));
     EXPECT_TRUE(p.sdos.contains(Sdo{0x1017, 0, 6, 16, 50}));
+}
+
+TEST_F(CanOpenBootEndToEnd, DamagedCanOpenRecordsLeaveTheOpenStation)
+{
+    CCANopenMaster* m = nullptr;
+    CCanOpenSlave* io = nullptr;
+    CCanOpenSlave* profile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(station(m, io, profile));
+    {
+        QTabWidget tabs;
+        ASSERT_TRUE(io->onOpenModule(&tabs));
+        addObjects(io->pdoView(), 0, {{"Standardized Area", "6200", "1"}}, QStringLiteral("canopen_e2e_damage_list"));
+    }
+    const QByteArray stream = saved();
+    QByteArray tree;
+    {
+        QDataStream s(&tree, QIODevice::WriteOnly);
+        hw->getObjectByID(1)->save(s);
+    }
+    auto text = [](const QString& t) {
+        QByteArray b;
+        QDataStream s(&b, QIODevice::WriteOnly);
+        s << t;
+        return b;
+    };
+    // RPDO1's entry count: behind its label, its class tag and three null
+    // texts.
+    const int label = stream.indexOf(text(QStringLiteral("RPDO1")));
+    ASSERT_GE(label, 0);
+    const QByteArray tag = text(QStringLiteral("PdoMappingInstance"));
+    const int count = stream.indexOf(tag, label) + tag.size() + 12;
+    ASSERT_EQ(stream.mid(count, 4).toHex(), QByteArray("00000001"));
+    QList<QByteArray> damaged;
+    for (const char* bytes : {"7fffffff", "ffffffff", "00100000"}) {
+        QByteArray b = stream;
+        b.replace(count, 4, QByteArray::fromHex(bytes));
+        damaged << b;
+    }
+    damaged << stream.left(count + 2) << stream.left(count + 40) << stream.left(label);
+    for (const QByteArray& bytes : damaged) {
+        QDataStream s(bytes);
+        EXPECT_FALSE(hw->load(s));
+        QByteArray now;
+        QDataStream t(&now, QIODevice::WriteOnly);
+        hw->getObjectByID(1)->save(t);
+        EXPECT_EQ(now, tree);
+    }
+    // The undamaged stream still opens.
+    ASSERT_TRUE(reopen(stream));
+    EXPECT_EQ(saved(), stream);
 }
