@@ -5,6 +5,7 @@
 #include "EdsBenchFile.h"
 #include "QtBenchMain.h"
 
+#include <fieldbus/canopen/CanOpenHelpers.h>
 #include <fieldbus/canopen/EdsReader.h>
 #include <fieldbus/canopen/PdoParameterListDialog.h>
 
@@ -28,6 +29,15 @@ void BM_ParseEds2000Objects(benchmark::State& state)
     state.counters["objects"] = objects;
 }
 BENCHMARK(BM_ParseEds2000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_ReadIniSectionsOnly(benchmark::State& state)
+{
+    int sections = 0;
+    for (auto _ : state)
+        sections = ReadIniSections(g_path).size();
+    state.counters["sections"] = sections;
+}
+BENCHMARK(BM_ReadIniSectionsOnly)->Unit(benchmark::kMillisecond);
 
 void BM_TpdoCandidateTree(benchmark::State& state)
 {

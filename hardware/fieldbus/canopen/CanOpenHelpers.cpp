@@ -6,6 +6,7 @@
 #include <QMetaEnum>
 
 #include <algorithm>
+#include <cstring>
 
 int StrToIntAutoHex(const QString& text, int def)
 {
@@ -95,6 +96,8 @@ constexpr int kMaxIniSections = 65535;
 // trimmed item by item and joined with ",".
 QString settingsValue(const QString& raw)
 {
+    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char(',')) && !raw.contains(QLatin1Char(';')))
+        return raw;
     QStringList items;
     QString current;
     bool quoted = false;
@@ -139,46 +142,27 @@ bool isBlank(char c)
 // is built from it.
 bool normaliseIniBytes(QByteArray& bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size());
-    int lineLength = 0;
-    int headers = 0;
-    bool lineStart = true;   // only blanks so far on this line
-    bool inHeader = false;   // the line began with '['
-    bool headerClosed = false;
-    auto endLine = [&] {
-        if (inHeader && headerClosed)
-            ++headers;
-        lineLength = 0;
-        lineStart = true;
-        inHeader = false;
-        headerClosed = false;
-    };
-    for (int i = 0; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-                ++i;
-            out.append('\n');
-            endLine();
-            if (headers > kMaxIniSections)
-                return false;
-            continue;
-        }
-        if (++lineLength > kMaxIniLineBytes)
-            return false;
-        if (lineStart && !isBlank(c)) {
-            lineStart = false;
-            inHeader = c == '[';
-        } else if (inHeader && c == ']') {
-            headerClosed = true;
-        }
-        out.append(c);
+    if (bytes.contains('\r')) {
+        bytes.replace("\r\n", "\n");
+        bytes.replace('\r', '\n');
     }
-    endLine();
-    if (headers > kMaxIniSections)
-        return false;
-    bytes.swap(out);
+    int headers = 0;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    for (const char* line = begin; line < end;) {
+        const char* eol = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        if (!eol)
+            eol = end;
+        if (eol - line > kMaxIniLineBytes)
+            return false;
+        const char* first = line;
+        while (first < eol && isBlank(*first))
+            ++first;
+        if (first < eol && *first == '[' && std::memchr(first + 1, ']', size_t(eol - first - 1)) &&
+            ++headers > kMaxIniSections)
+            return false;
+        line = eol + 1;
+    }
     return true;
 }
 
@@ -203,10 +187,10 @@ QList<IniSection> ReadIniSections(const QString& path)
         IniSection section;
         section.name = name.toUpper();
         for (const QString& key : ini.keys(name)) {
-            // A key written twice: the later line counts, as in the
-            // settings reader.
-            const QStringList values = ini.valuesIn(name, key);
-            section.values.insert(key.toUpper(), settingsValue(values.isEmpty() ? QString() : values.last()));
+            // A key written twice: its first line counts (the spelling
+            // that keys() names, compared exactly, which spares a
+            // case-folded comparison per line).
+            section.values.insert(key.toUpper(), settingsValue(ini.valueExact(name, key)));
         }
         sections.append(section);
     }

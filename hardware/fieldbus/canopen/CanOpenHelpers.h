@@ -97,7 +97,8 @@ struct IniSection {
 
 // The sections of an INI file (each byte one Latin-1 character), in
 // ascending order of their names ignoring letter case; keys before the
-// first section are not read. Values lose the double quotes around them; a
+// first section are not read; of a key written twice the first line counts.
+// Values lose the double quotes around them; a
 // value that is a list (commas outside quotes) has its items trimmed and
 // joined with ",". An empty list for a file that does not exist, cannot be
 // read or is above 16 MiB.

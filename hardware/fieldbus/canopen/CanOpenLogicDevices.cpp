@@ -156,11 +156,11 @@ void CanOpenSlaveLogicDevice::fillPdoCommunication(QList<PdoMappingInstance>& pd
         HWMessageBox(vp::ui::Icon::Critical, QStringLiteral("Error"), QStringLiteral("pDevice = NULL"));
         return;
     }
-    const QHash<QString, int> firstIndex = device->eds.firstObjectIndex();
+    const QHash<uint, int> firstIndex = device->eds.firstObjectByIndex();
     const uint base = transmit ? 0x1800 : 0x1400;
     for (int i = 0; i < pdos.size(); ++i) {
         PdoMappingInstance& pdo = pdos[i];
-        const int at = firstIndex.value(QString::number(base + uint(i), 16).toCaseFolded(), -1);
+        const int at = firstIndex.value(base + uint(i), -1);
         const Argument empty;
         const Argument& object = at < 0 ? empty : device->eds.objects.at(at);
         const Argument* cobSub = nullptr;

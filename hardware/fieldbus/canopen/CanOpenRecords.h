@@ -127,8 +127,11 @@ struct EdsDocument {
     // ("TPDO%1"), selected, without mapping entries.
     QList<PdoMappingInstance> buildRpdoMappings() const;
     QList<PdoMappingInstance> buildTpdoMappings() const;
-    // Where each object name (case-folded) first occurs in the object list.
-    QHash<QString, int> firstObjectIndex() const;
+    // Where the first object named by each index occurs in the object list:
+    // the index of a name that is the index in hexadecimal without prefix or
+    // leading zeros (any letter case), so a look-up by number finds what a
+    // look-up of the lower-case index text ignoring case finds.
+    QHash<uint, int> firstObjectByIndex() const;
 
     Comments comments;
     FileInfo fileInfo;

@@ -28,12 +28,12 @@ DeviceParameterObject buildArea(const EdsDocument& eds, const QString& area, uin
 {
     DeviceParameterObject root;
     root.indexText = area;
-    const QHash<QString, int> firstIndex = eds.firstObjectIndex();
+    const QHash<uint, int> firstIndex = eds.firstObjectByIndex();
     for (uint index = first; index <= last; ++index) {
-        const QString indexText = QString::number(index, 16);
-        const int at = firstIndex.value(indexText.toCaseFolded(), -1);
+        const int at = firstIndex.value(index, -1);
         if (at < 0)
             continue;
+        const QString indexText = QString::number(index, 16);
         const Argument& object = eds.objects.at(at);
         PdoMappingObjectRef node = parameterNode(object, indexText);
         for (const Argument& sub : object.subObjects)
@@ -69,14 +69,19 @@ QList<PdoMappingInstance> buildPdos(const EdsDocument& eds, uint firstMapping, c
 
 }  // namespace
 
-QHash<QString, int> EdsDocument::firstObjectIndex() const
+QHash<uint, int> EdsDocument::firstObjectByIndex() const
 {
-    QHash<QString, int> first;
+    QHash<uint, int> first;
     first.reserve(objects.size());
     for (int i = 0; i < objects.size(); ++i) {
-        const QString key = objects.at(i).name.toCaseFolded();
-        if (!first.contains(key))
-            first.insert(key, i);
+        const QString& name = objects.at(i).name;
+        bool ok = false;
+        const uint index = name.toUInt(&ok, 16);
+        // Only the canonical form: no prefix, sign, blanks or leading zeros.
+        if (!ok || name.compare(QString::number(index, 16), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!first.contains(index))
+            first.insert(index, i);
     }
     return first;
 }

@@ -8,13 +8,13 @@
 
 namespace {
 
-QString text(const IniSection& section, const char* key)
+QString text(const IniSection& section, const QString& key)
 {
-    return section.values.value(QLatin1String(key));
+    return section.values.value(key);
 }
 
 // A decimal integer; 0 when missing or not a decimal number.
-qint32 decimal(const IniSection& section, const char* key)
+qint32 decimal(const IniSection& section, const QString& key)
 {
     bool ok = false;
     const qint32 value = text(section, key).toInt(&ok, 10);
@@ -22,7 +22,7 @@ qint32 decimal(const IniSection& section, const char* key)
 }
 
 // A number by the number rule of the CANopen texts, default 0.
-qint32 autoHex(const IniSection& section, const char* key)
+qint32 autoHex(const IniSection& section, const QString& key)
 {
     return StrToIntAutoHex(text(section, key).toUpper(), 0);
 }
@@ -36,7 +36,7 @@ qint32 boundedCount(qint32 count)
 void readComments(const IniSection& section, Comments& comments)
 {
     comments.name = section.name;
-    comments.lineCount = boundedCount(autoHex(section, "LINES"));
+    comments.lineCount = boundedCount(autoHex(section, QStringLiteral("LINES")));
     for (int n = 1; n <= comments.lineCount; ++n)
         comments.lines.append(section.values.value(QStringLiteral("LINE%1").arg(n)));
 }
@@ -44,17 +44,17 @@ void readComments(const IniSection& section, Comments& comments)
 void readFileInfo(const IniSection& section, FileInfo& info)
 {
     info.name = section.name;
-    info.fileName = text(section, "FILENAME");
-    info.fileVersion = text(section, "FILEVERSION");
-    info.fileRevision = text(section, "FILEREVISION");
-    info.edsVersion = text(section, "EDSVERSION");
-    info.description = text(section, "DESCRIPTION");
-    info.creationTime = text(section, "CREATIONTIME");
-    info.creationDate = text(section, "CREATIONDATE");
-    info.createdBy = text(section, "CREATEDBY");
-    info.modificationTime = text(section, "MODIFICATIONTIME");
-    info.modificationDate = text(section, "MODIFICATIONDATE");
-    info.modifiedBy = text(section, "MODIFIEDBY");
+    info.fileName = text(section, QStringLiteral("FILENAME"));
+    info.fileVersion = text(section, QStringLiteral("FILEVERSION"));
+    info.fileRevision = text(section, QStringLiteral("FILEREVISION"));
+    info.edsVersion = text(section, QStringLiteral("EDSVERSION"));
+    info.description = text(section, QStringLiteral("DESCRIPTION"));
+    info.creationTime = text(section, QStringLiteral("CREATIONTIME"));
+    info.creationDate = text(section, QStringLiteral("CREATIONDATE"));
+    info.createdBy = text(section, QStringLiteral("CREATEDBY"));
+    info.modificationTime = text(section, QStringLiteral("MODIFICATIONTIME"));
+    info.modificationDate = text(section, QStringLiteral("MODIFICATIONDATE"));
+    info.modifiedBy = text(section, QStringLiteral("MODIFIEDBY"));
 }
 
 void readDeviceInfo(const IniSection& section, DeviceInfo& info)
@@ -62,35 +62,35 @@ void readDeviceInfo(const IniSection& section, DeviceInfo& info)
     static const char* const baudRates[8] = {"BAUDRATE_10",  "BAUDRATE_20",  "BAUDRATE_50",  "BAUDRATE_125",
                                              "BAUDRATE_250", "BAUDRATE_500", "BAUDRATE_800", "BAUDRATE_1000"};
     info.name = section.name;
-    info.vendorName = text(section, "VENDORNAME");
-    info.vendorNumber = autoHex(section, "VENDORNUMBER");
-    info.productName = text(section, "PRODUCTNAME");
-    info.productNumber = autoHex(section, "PRODUCTNUMBER");
-    info.revisionNumber = autoHex(section, "REVISIONNUMBER");
-    info.orderCode = text(section, "ORDERCODE");
+    info.vendorName = text(section, QStringLiteral("VENDORNAME"));
+    info.vendorNumber = autoHex(section, QStringLiteral("VENDORNUMBER"));
+    info.productName = text(section, QStringLiteral("PRODUCTNAME"));
+    info.productNumber = autoHex(section, QStringLiteral("PRODUCTNUMBER"));
+    info.revisionNumber = autoHex(section, QStringLiteral("REVISIONNUMBER"));
+    info.orderCode = text(section, QStringLiteral("ORDERCODE"));
     for (int i = 0; i < 8; ++i)
-        info.baudRate[i] = decimal(section, baudRates[i]);
-    info.simpleBootUpSlave = decimal(section, "SIMPLEBOOTUPSLAVE");
-    info.simpleBootUpMaster = decimal(section, "SIMPLEBOOTUPMASTER");
-    info.granularity = decimal(section, "GRANULARITY");
-    info.dynamicChannelsSupported = decimal(section, "DYNAMICCHANNELSSUPPORTED");
-    info.groupMessaging = decimal(section, "GROUPMESSAGING");
-    info.nrOfRxPdo = decimal(section, "NROFRXPDO");
-    info.nrOfTxPdo = decimal(section, "NROFTXPDO");
-    info.lssSupported = decimal(section, "LSS_SUPPORTED");
+        info.baudRate[i] = decimal(section, QLatin1String(baudRates[i]));
+    info.simpleBootUpSlave = decimal(section, QStringLiteral("SIMPLEBOOTUPSLAVE"));
+    info.simpleBootUpMaster = decimal(section, QStringLiteral("SIMPLEBOOTUPMASTER"));
+    info.granularity = decimal(section, QStringLiteral("GRANULARITY"));
+    info.dynamicChannelsSupported = decimal(section, QStringLiteral("DYNAMICCHANNELSSUPPORTED"));
+    info.groupMessaging = decimal(section, QStringLiteral("GROUPMESSAGING"));
+    info.nrOfRxPdo = decimal(section, QStringLiteral("NROFRXPDO"));
+    info.nrOfTxPdo = decimal(section, QStringLiteral("NROFTXPDO"));
+    info.lssSupported = decimal(section, QStringLiteral("LSS_SUPPORTED"));
 }
 
 void readDummyUsage(const IniSection& section, DummyUsage& usage)
 {
     usage.name = section.name;
     for (int i = 0; i < 7; ++i)
-        usage.dummy[i] = decimal(section, QStringLiteral("DUMMY%1").arg(i + 1, 4, 10, QLatin1Char('0')).toLatin1().constData());
+        usage.dummy[i] = decimal(section, QStringLiteral("DUMMY%1").arg(i + 1, 4, 10, QLatin1Char('0')));
 }
 
 void readSupportedObjects(const IniSection& section, SupportedObjects& objects)
 {
     objects.name = section.name;
-    objects.count = boundedCount(decimal(section, "SUPPORTEDOBJECTS"));
+    objects.count = boundedCount(decimal(section, QStringLiteral("SUPPORTEDOBJECTS")));
     for (int n = 1; n <= objects.count; ++n)
         objects.entries.append(section.values.value(QString::number(n)));
 }
@@ -99,15 +99,15 @@ Argument readObject(const IniSection& section)
 {
     Argument object;
     object.name = section.name;
-    object.parameterName = text(section, "PARAMETERNAME");
-    object.objectType = text(section, "OBJECTTYPE");
-    object.dataType = text(section, "DATATYPE");
-    object.accessType = text(section, "ACCESSTYPE");
-    object.defaultValue = text(section, "DEFAULTVALUE");
-    object.pdoMapping = text(section, "PDOMAPPING");
-    object.lowLimit = text(section, "LOWLIMIT");
-    object.highLimit = text(section, "HIGHLIMIT");
-    object.subNumber = text(section, "SUBNUMBER");
+    object.parameterName = text(section, QStringLiteral("PARAMETERNAME"));
+    object.objectType = text(section, QStringLiteral("OBJECTTYPE"));
+    object.dataType = text(section, QStringLiteral("DATATYPE"));
+    object.accessType = text(section, QStringLiteral("ACCESSTYPE"));
+    object.defaultValue = text(section, QStringLiteral("DEFAULTVALUE"));
+    object.pdoMapping = text(section, QStringLiteral("PDOMAPPING"));
+    object.lowLimit = text(section, QStringLiteral("LOWLIMIT"));
+    object.highLimit = text(section, QStringLiteral("HIGHLIMIT"));
+    object.subNumber = text(section, QStringLiteral("SUBNUMBER"));
     const int sub = object.name.indexOf(QLatin1String("SUB"));
     if (sub >= 0)
         object.subIndex = object.name.mid(sub + 3);

@@ -57,6 +57,14 @@ GeneralPropertiesView::GeneralPropertiesView(CanOpenMasterLogicDevice* device, Q
     setEditEnabled(true);
 }
 
+GeneralPropertiesView::~GeneralPropertiesView()
+{
+    for (QWidget* field : {static_cast<QWidget*>(m_pNodeId.data()), static_cast<QWidget*>(m_pSdoTimeout.data()),
+                           static_cast<QWidget*>(m_pProducerTime.data()), static_cast<QWidget*>(m_pBaudRate.data())})
+        if (field)
+            field->disconnect(this);
+}
+
 void GeneralPropertiesView::OnInitSlavePara()
 {
     auto* page = new QVBoxLayout(this);

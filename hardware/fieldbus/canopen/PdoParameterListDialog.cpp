@@ -64,15 +64,14 @@ PdoMappingObjectRef areaNode(const QString& name)
 
 // The objects of every index of the range, first match ignoring case, in
 // index order.
-PdoMappingObjectRef indexedArea(const EdsDocument& eds, const QHash<QString, int>& firstIndex, const QString& name,
+PdoMappingObjectRef indexedArea(const EdsDocument& eds, const QHash<uint, int>& firstIndex, const QString& name,
                                 uint first, uint last, SubFilter filter)
 {
     PdoMappingObjectRef area = areaNode(name);
     for (uint index = first; index <= last; ++index) {
-        const QString indexText = QString::number(index, 16);
-        const int at = firstIndex.value(indexText.toCaseFolded(), -1);
+        const int at = firstIndex.value(index, -1);
         if (at >= 0)
-            area->subObjects.append(objectNode(eds.objects.at(at), indexText, filter));
+            area->subObjects.append(objectNode(eds.objects.at(at), QString::number(index, 16), filter));
     }
     return area;
 }
@@ -83,7 +82,7 @@ PdoMappingObject BuildPdoCandidateTree(const EdsDocument& eds, bool transmit)
 {
     PdoMappingObject root;
     root.indexText = QStringLiteral("Nothing");
-    const QHash<QString, int> firstIndex = eds.firstObjectIndex();
+    const QHash<uint, int> firstIndex = eds.firstObjectByIndex();
     const QString manufacturer = QStringLiteral("Manufacturer Area");
     if (transmit) {
         root.subObjects << indexedArea(eds, firstIndex, QStringLiteral("Communication Area"), 0x1000, 0x1FFE,

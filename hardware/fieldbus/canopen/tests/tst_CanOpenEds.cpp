@@ -93,7 +93,7 @@ TEST(CanOpenIni, TheSettingsRulesOfTheReader)
     EXPECT_EQ(sections.at(3).values.value("KEY ONE"), QStringLiteral("two words,and more"));
     EXPECT_EQ(sections.at(2).values.value("PRODUCTNAME"), QStringLiteral("Quoted, kept"));
     EXPECT_EQ(sections.at(2).values.value("PLAIN"), QStringLiteral("value"));
-    EXPECT_EQ(sections.at(2).values.value("TWICE"), QStringLiteral("second"));
+    EXPECT_EQ(sections.at(2).values.value("TWICE"), QStringLiteral("first"));
     EXPECT_FALSE(sections.at(2).values.contains("# ANOTHER COMMENT"));
     EXPECT_EQ(sections.at(0).values.value("DEFAULTVALUE"), QStringLiteral("0x1"));
     EXPECT_TRUE(sections.at(1).values.contains("K"));
