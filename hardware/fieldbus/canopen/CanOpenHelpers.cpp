@@ -137,15 +137,19 @@ bool isBlank(char c)
 }
 
 // Line ends as the settings reader knows them (CR LF, LF, CR alone) become
-// LF. False for a file with a line above 64 KiB or more than 65535 section
-// headers: such a file is read as one without sections, before anything
-// is built from it.
+// LF, and only the lines the reader takes are kept: section headers and key
+// lines (blank lines, comments and lines without '=' say nothing, and a
+// hostile file of them would only cost memory). False for a file with a line
+// above 64 KiB or more than 65535 section headers: such a file is read as
+// one without sections, before anything is built from it.
 bool normaliseIniBytes(QByteArray& bytes)
 {
     if (bytes.contains('\r')) {
         bytes.replace("\r\n", "\n");
         bytes.replace('\r', '\n');
     }
+    QByteArray kept;
+    kept.reserve(bytes.size());
     int headers = 0;
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
@@ -158,11 +162,18 @@ bool normaliseIniBytes(QByteArray& bytes)
         const char* first = line;
         while (first < eol && isBlank(*first))
             ++first;
-        if (first < eol && *first == '[' && std::memchr(first + 1, ']', size_t(eol - first - 1)) &&
-            ++headers > kMaxIniSections)
+        const size_t rest = size_t(eol - first);
+        const bool header = rest > 1 && *first == '[' && std::memchr(first + 1, ']', rest - 1);
+        const bool entry = rest > 0 && *first != ';' && *first != '#' && std::memchr(first, '=', rest);
+        if (header && ++headers > kMaxIniSections)
             return false;
+        if (header || entry) {
+            kept.append(line, int(eol - line));
+            kept.append('\n');
+        }
         line = eol + 1;
     }
+    bytes.swap(kept);
     return true;
 }
 
@@ -186,11 +197,14 @@ QList<IniSection> ReadIniSections(const QString& path)
             continue;
         IniSection section;
         section.name = name.toUpper();
-        for (const QString& key : ini.keys(name)) {
+        // The reader finds sections by their case-folded name; one folded
+        // here once is not folded again on every look-up.
+        const QString folded = name.trimmed().toCaseFolded();
+        for (const QString& key : ini.keys(folded)) {
             // A key written twice: its first line counts (the spelling
             // that keys() names, compared exactly, which spares a
             // case-folded comparison per line).
-            section.values.insert(key.toUpper(), settingsValue(ini.valueExact(name, key)));
+            section.values.insert(key.toUpper(), settingsValue(ini.valueExact(folded, key)));
         }
         sections.append(section);
     }

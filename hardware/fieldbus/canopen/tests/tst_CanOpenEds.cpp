@@ -152,8 +152,13 @@ TEST(CanOpenEds, HostileFilesAreReadWithinBounds)
         qint64 sparseSize;  // > 0: a file of this size, made sparse
         bool registers;
     };
+    QByteArray quiet = device;
+    const QByteArray filler = "\n; a comment\n#\n   \nno key here\n";
+    while (quiet.size() + filler.size() <= (16 << 20))
+        quiet += filler;
     const Case cases[] = {
         {"binary garbage", garbage, 0, false},
+        {"16 MiB of blank, comment and other lines", quiet, 0, true},
         {"200 MB", {}, qint64(200) << 20, false},
         {"LINES=0x7FFFFFFF", device + "[Comments]\nLines=0x7FFFFFFF\n", 0, true},
         {"SUPPORTEDOBJECTS=2147483647", device + "[OptionalObjects]\nSupportedObjects=2147483647\n", 0, true},
