@@ -210,6 +210,10 @@ TEST(LanguageToolBars, EveryLdButtonChangesTheRungInOneUndoStep)
         if (row.id == 80300) {
             QApplication::processEvents();
             vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_ld_toolbar_box"));
+            // A new box opens its type name for typing; the name is kept as
+            // it is before the undo.
+            ASSERT_NE(view->getScene()->GetLabelEdit(), nullptr);
+            view->getScene()->Enter(QPoint(), true);
         }
         view->getScene()->OnUnDo();
         EXPECT_EQ(ldtest::bytesDiff(ldtest::saveBytes(pou), start), "");
