@@ -252,12 +252,10 @@ TEST_F(Adapter, NodesAndRecords)
     EXPECT_EQ(a.maxCNNodeId(), 239);
     EXPECT_EQ(CPowerLinkApapter::nodeIdHex(10), QStringLiteral("0A"));
     EXPECT_EQ(CPowerLinkApapter::nodeIdHex(200), QStringLiteral("C8"));
-    // The configuration the download step gets.
+    // No configuration without a master.
     char* cdc = nullptr;
     uint length = 0;
-    ASSERT_TRUE(a.generateCDC(nullptr, cdc, length));
-    EXPECT_EQ(QByteArray(cdc, int(length)).toHex(), QByteArray("a1b2c3"));
-    delete[] cdc;
+    EXPECT_FALSE(a.generateCDC(nullptr, cdc, length));
     CPowerLinkApapter::clearRegistrations();
     EXPECT_FALSE(a.generateCDC(nullptr, cdc, length));
     EXPECT_EQ(cdc, nullptr);
@@ -291,7 +289,7 @@ TEST_F(Adapter, TheCouplersChecks)
     c->paramValues()[response] = QStringLiteral("600");
     errors.clear();
     EXPECT_TRUE(a->checkCNIOLimits(c));
-    // An empty default never matches; a missing sub-index fails silently.
+    // An empty default never matches; a missing sub-index is said.
     CPowerLinkApapter::registerObjectDefault(QStringLiteral("NX796C"), QStringLiteral("1F92"), QStringLiteral("0A"),
                                              QString());
     EXPECT_TRUE(a->checkResponseNotDefault(c));
@@ -299,7 +297,7 @@ TEST_F(Adapter, TheCouplersChecks)
     ASSERT_TRUE(far);
     errors.clear();
     EXPECT_FALSE(a->checkCNIOLimits(far));
-    EXPECT_TRUE(errors.list.isEmpty());
+    EXPECT_EQ(errors.texts(3683), QStringList{QStringLiteral("通信模式: 找不到主站对象1F81的子索引1E")});
 }
 
 TEST_F(Adapter, ParametersEqualToTheDescriptionsDefault)
