@@ -229,7 +229,8 @@ DeviceDescRecord* CPowerLinkApapter::buildRecord(const ParamKeyPath& key, const 
     auto* record = new DeviceDescRecord;
     record->key = key;
     const bool mn = m_currentNodeId == kManagingNodeId;
-    const pwl::PwlNode* node = nodeById(mn ? kManagingNodeId : m_currentNodeId);
+    // The node just made or found, in the list installed for it.
+    const pwl::PwlNode* node = mn ? pwl::nodeOf(kManagingNodeId, 0) : pwl::nodeOf(m_currentNodeId, 1);
     auto defaultOf = [node](const char* object) {
         pwl::Index* o = node && node->objects ? node->objects->findIndex(object) : nullptr;
         return o && o->defaultValue ? vp::local8::decode(QByteArray::fromStdString(*o->defaultValue)) : QString();
