@@ -61,6 +61,21 @@ TEST(ParamKeyPath, OrderAndEquality)
     map.insert(lower, 2);
     EXPECT_EQ(map.size(), 1);
     EXPECT_EQ(map.value(upper), 2);
+    // A strict weak ordering for mixed-case texts: "A"~"a" and "A"<"B"
+    // give "a"<"B", so keys read in any order land once and are found.
+    const ParamKeyPath A = path({{"n", "A"}}), a1 = path({{"n", "a"}}), B = path({{"n", "B"}}), b1 = path({{"n", "b"}});
+    EXPECT_TRUE(A < B);
+    EXPECT_TRUE(a1 < B);
+    EXPECT_FALSE(B < a1);
+    EXPECT_TRUE(A < b1);
+    QMap<ParamKeyPath, int> mixed;
+    for (const ParamKeyPath* k : {&B, &a1, &b1, &A, &B})
+        mixed.insert(*k, 1);
+    EXPECT_EQ(mixed.size(), 2);
+    EXPECT_TRUE(mixed.contains(path({{"q", "a"}})) && mixed.contains(path({{"q", "B"}})));
+    // Digits and upper-case model names keep their order.
+    EXPECT_TRUE(path({{"n", "1006"}}) < path({{"n", "1F92"}}));
+    EXPECT_TRUE(path({{"n", "NX780C"}}) < path({{"n", "NX796C"}}));
     // A parameter's key: the name and the number as "%d".
     const ParamKeyPath param(QStringLiteral("通讯故障模式"), 8217);
     EXPECT_EQ(param.count(), 1u);
