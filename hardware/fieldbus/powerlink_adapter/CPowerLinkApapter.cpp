@@ -195,7 +195,7 @@ DeviceDescRecord* CPowerLinkApapter::loadNodeFromXdd(const ParamKeyPath& key, in
     if (key.isEmpty())
         return nullptr;
     const QString model = key.indexAt(0);
-    const QString path = vp::resolvePathNoCase(GetHWFileDir() + QStringLiteral("Target/HardWare/PCBasedIO/") + model +
+    const QString path = vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PCBasedIO/") + model +
                                                QStringLiteral(".XDD"));
     const bool described = isRegistered(model);
     if (!described && !QFileInfo(path).isFile())
@@ -362,7 +362,7 @@ bool CPowerLinkApapter::importCNDescription(int nodeId, const QString& model, CN
     if (!findCollection(kManagingNodeId))
         return false;
     const QString upperModel = model.toUpper();
-    const QString path = vp::resolvePathNoCase(GetHWFileDir() + QStringLiteral("Target/HardWare/PCBasedIO/") +
+    const QString path = vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PCBasedIO/") +
                                                upperModel + QStringLiteral(".XDD"));
     return createCnNode(upperModel, isRegistered(upperModel) ? QString() : path, nodeId);
 }
@@ -432,7 +432,7 @@ QString CPowerLinkApapter::nodeIdHex(int nodeId)
 QString CPowerLinkApapter::paramInfoValue(const QString& model, const QString& index)
 {
     const QString path =
-        vp::resolvePathNoCase(GetHWFileDir() + QStringLiteral("Target/HardWare/") + QStringLiteral("PwParamInfo.ini"));
+        vp::resolvePathNoCase(vp::paths::hardwareDir() + QStringLiteral("/PwParamInfo.ini"));
     vp::IniFile ini;
     if (!ini.load(path))
         return QString();
