@@ -124,6 +124,16 @@ void releaseStandardDictionary()
 }
 
 bool standardDictionaryLoaded() { return dictState().loaded; }
+
+bool ensureStandardDictionary()
+{
+    if (!dictState().loaded) {
+        ObjectDictionary::release();
+        dictState().readable = loadStandardDictionary(standardDictionaryPath());
+        dictState().loaded = true;
+    }
+    return dictState().readable;
+}
 bool standardDictionaryReadable() { return dictState().loaded && dictState().readable; }
 
 // --- nodes -----------------------------------------------------------------------------------
@@ -133,10 +143,8 @@ ocfmRetCode createNode(int nodeId, int nodeType, const char* name)
     PwlNodeList* list = PwlNodeList::current();
     if (nodeType == 1 && list->findNode(1, nodeId))
         return {17, format("The node %d exists already", nodeId)};
-    if (nodeType == 0 && !dictState().loaded) {
-        dictState().readable = loadStandardDictionary(standardDictionaryPath());
-        dictState().loaded = true;
-    }
+    if (nodeType == 0)
+        ensureStandardDictionary();
     if (!name)
         return {44, {}};
     PwlNode node;

@@ -23,6 +23,9 @@ void releaseStandardDictionary();
 // the last time it was loaded.
 bool standardDictionaryLoaded();
 bool standardDictionaryReadable();
+// Reads the standard dictionary when it is not loaded (another network's
+// MN deletion releases it); answers whether it is readable.
+bool ensureStandardDictionary();
 // Where createNode reads "od.xml" from (the program folder by default).
 void setStandardDictionaryPath(const std::string& path);
 std::string standardDictionaryPath();

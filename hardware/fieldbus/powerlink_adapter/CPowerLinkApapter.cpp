@@ -563,7 +563,7 @@ bool CPowerLinkApapter::checkMasterReady(CPOWERLINK_Master* master)
     const pwl::PwlNode* mn = nodeById(kManagingNodeId);
     const bool described = mn && isRegistered(text(mn->name));
     // Without the standard dictionary the MN's tables cannot be completed.
-    if (mn && !described && !pwl::standardDictionaryReadable()) {
+    if (mn && !described && !pwl::ensureStandardDictionary()) {
         OutputHWCompileError(3675, 0, QStringLiteral("无法读取标准对象字典od.xml"), master, -1, -1);
         return false;
     }
@@ -602,6 +602,8 @@ bool CPowerLinkApapter::generateCDC(CPOWERLINK_Master* master, char*& buffer, ui
             std::memcpy(buffer, r.configuration.constData(), length);
         return true;
     }
+    // The MN's tables are completed from the standard dictionary.
+    pwl::ensureStandardDictionary();
     if (!prepareCNs(master) || !prepareMN(master))
         return false;
     buffer = readCDCPayload(length);

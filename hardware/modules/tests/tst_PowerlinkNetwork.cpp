@@ -296,3 +296,17 @@ TEST_F(PLNetwork, PagesFilledFromTheRecords)
     saveScreenshot(&ctabs, QStringLiteral("powerlink_coupler_pages"));
     EXPECT_GT(ctabs.count(), 1);
 }
+
+TEST_F(PLNetwork, AnotherMastersEndKeepsTheStandardDictionary)
+{
+    CPOWERLINK_Master* m = plMaster();
+    ASSERT_TRUE(m->managingNodeRecord());
+    {
+        CPOWERLINK_Master other(ethernet());
+        ASSERT_TRUE(other.AllocInOutMem());
+    }
+    // The other master's end released the dictionary; this one reads it again.
+    errors.clear();
+    EXPECT_TRUE(m->adapter()->checkMasterReady(m)) << firstError().toStdString();
+    EXPECT_TRUE(pwl::standardDictionaryReadable());
+}
