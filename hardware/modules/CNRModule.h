@@ -59,7 +59,7 @@ public:
     void createModuleParamTab(QTabWidget* tabs);
     void createChannelTab(QTabWidget* tabs);
     // Reads the ".AHC" file and takes the area sizes of the description.
-    bool loadModuleSizes();
+    virtual bool loadModuleSizes();
     void lookUpModuleInfo();
 
     tagCFG_MOD_INFO* moduleInfo() const { return m_pModuleInfo; }

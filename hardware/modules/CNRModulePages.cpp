@@ -353,11 +353,18 @@ void CNRModule::addChannleVar()
         qDebug() << "NULL == pHWContainer";
         return;
     }
+    // The names the channel tree shows, row by row under its top-level item.
     QList<CBaseDB*> vars;
-    for (const CPLCChannel* channel : qAsConst(m_mapChannels))
-        if (!channel->name.isEmpty())
-            if (CPhysicalPointDB* point = hw->GetPhyVars()->value(channel->name.toUpper(), nullptr))
+    for (int t = 0; m_pChannelModel && t < m_pChannelModel->rowCount(); ++t) {
+        const QStandardItem* top = m_pChannelModel->item(t);
+        for (int r = 0; top && r < top->rowCount(); ++r) {
+            const QStandardItem* name = top->child(r, 1);
+            if (!name || name->text().isEmpty())
+                continue;
+            if (CPhysicalPointDB* point = hw->GetPhyVars()->value(name->text().toUpper(), nullptr))
                 vars.append(point);
+        }
+    }
     registerChannelVars(vars, m_pChannelTree);
 }
 

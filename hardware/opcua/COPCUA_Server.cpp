@@ -2,7 +2,6 @@
 // text search and what the hardware container asks of it.
 #include "opcua/COPCUA_Server.h"
 
-#include "core/CModule.h"
 #include "core/HWHelpers.h"
 #include "core/NodeUi.h"
 #include "core/QHWFrameContainer.h"
@@ -28,6 +27,8 @@ const QString kModel = QStringLiteral("OPCUA_Server");
 // The page the symbol table stands on in the server's window (after "设备参数").
 constexpr qint16 kSymbolPage = 1;
 
+COPCUA_Server::OsSupportProbe g_osSupportProbe = nullptr;
+
 }  // namespace
 
 COPCUA_Server::COPCUA_Server(QObject* parent) : CProcotol(parent)
@@ -35,7 +36,7 @@ COPCUA_Server::COPCUA_Server(QObject* parent) : CProcotol(parent)
     init(kModel);
     setModuleFileName();
     setProtocolType(kModuleType);
-    if (!CAppGlobalFunc::IsSupportOPCUA())
+    if (!osSupportsOpcUa())
         HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("VireoplanV4"),
                      QStringLiteral("当前操作系统不支持OPCUA功能，OPCUA服务器配置不可用！"));
     m_securityData = new COPCUASecurityData(this);
@@ -118,20 +119,23 @@ bool COPCUA_Server::addSubObject(QString& name, CUnknown*& parent)
 
 QString COPCUA_Server::getIPAddress()
 {
-    for (int address = 1; address <= 126; ++address) {
-        bool used = false;
-        for (CUnknown* child : ChildObjects())
-            if (auto* module = qobject_cast<CModule*>(child); module && module->getModuleAddress().toInt() == address)
-                used = true;
-        if (!used)
-            return QString::number(address);
-    }
-    return QString();
+    // The protocols' shared rule; a server has no child modules.
+    return lowestFreeDeviceAddress(1, 126);
+}
+
+bool COPCUA_Server::osSupportsOpcUa()
+{
+    return g_osSupportProbe ? g_osSupportProbe() : CAppGlobalFunc::IsSupportOPCUA();
+}
+
+void COPCUA_Server::setOsSupportProbe(OsSupportProbe probe)
+{
+    g_osSupportProbe = probe;
 }
 
 bool COPCUA_Server::isOPCUASupported() const
 {
-    return CAppGlobalFunc::IsSupportOPCUA() && m_serverActive;
+    return osSupportsOpcUa() && m_serverActive;
 }
 
 QStringList COPCUA_Server::getUsedCertList() const
@@ -174,7 +178,7 @@ int COPCUA_Server::save(QDataStream& s)
     kept.swap(m_baDownload);
     CProcotol::save(s);
     kept.swap(m_baDownload);
-    m_savedOsSupport = CAppGlobalFunc::IsSupportOPCUA();
+    m_savedOsSupport = osSupportsOpcUa();
     s << m_savedOsSupport << m_serverActive << m_symbolKeys;
     for (const QString& key : m_symbolKeys) {
         const int comma = key.indexOf(QLatin1Char(','));
@@ -200,7 +204,7 @@ int COPCUA_Server::load(QDataStream& s)
     bool saved = false;
     bool active = true;
     s >> saved >> active;
-    const bool now = CAppGlobalFunc::IsSupportOPCUA();
+    const bool now = osSupportsOpcUa();
     if (s.status() == QDataStream::Ok && saved != now)
         onProjectCompile(true);
     m_savedOsSupport = now;

@@ -69,6 +69,13 @@ public:
     void find(const QString& text, char wholeWord, char caseSensitive, bool all) override;
     // The system supports OPC UA and the server is switched on.
     bool isOPCUASupported() const override;
+    // Whether the operating system supports OPC UA
+    // (CAppGlobalFunc::IsSupportOPCUA). Every rule of the server asks here, so
+    // that a test can stand for a system without support; null puts the
+    // project model's answer back.
+    static bool osSupportsOpcUa();
+    using OsSupportProbe = bool (*)();
+    static void setOsSupportProbe(OsSupportProbe probe);
     QStringList getCertificateList() const override { return getUsedCertList(); }
     void exportSelectedOPCUAPoints() override { exportSelectedPointsXml(); }
 

@@ -89,7 +89,7 @@ int COPCUA_Server::compile(char cplType)
 
 bool COPCUA_Server::CreateOpcuaBinFile(QString& binPath)
 {
-    if (!CAppGlobalFunc::IsSupportOPCUA() || !m_serverActive)
+    if (!osSupportsOpcUa() || !m_serverActive)
         return false;
     // One temporary folder per compile; the download record takes the
     // binary out of it and removes it.

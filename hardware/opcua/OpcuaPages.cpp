@@ -59,7 +59,7 @@ bool COPCUA_Server::onOpenModule(QTabWidget* tabs, QString pageName, int pageInd
 
     auto* view = new COpcuaView(tabs, this);
     tabs->addTab(view, QStringLiteral("OPCUA_Server符号配置"));
-    view->setEdited(CAppGlobalFunc::IsSupportOPCUA() && m_serverActive && getIsEdit());
+    view->setEdited(osSupportsOpcUa() && m_serverActive && getIsEdit());
 
     createSecurityTab(tabs);
     createDeviceInfoPage(tabs);
@@ -136,7 +136,7 @@ void COPCUA_Server::createParamPage(QWidget* page)
         form->addRow(item->strName, editor);
     }
     updateTaskCombo(form);
-    if (!CAppGlobalFunc::IsSupportOPCUA()) {
+    if (!osSupportsOpcUa()) {
         form->addRow(new QLabel(QStringLiteral("当前操作系统不支持OPCUA功能，OPCUA服务器配置不可用！"), page));
         page->setEnabled(false);
     }
@@ -159,7 +159,7 @@ void COPCUA_Server::createSecurityTab(QTabWidget* tabs)
     scroll->setWidget(page);
     tabs->addTab(scroll, QStringLiteral("OPCUA_Server安全"));
     connect(page, &COPCUASecurity::SendProjectCompile, this, &CUnknown::onProjectCompile);
-    page->setPageEnabled(CAppGlobalFunc::IsSupportOPCUA() && m_serverActive &&
+    page->setPageEnabled(osSupportsOpcUa() && m_serverActive &&
                          !CAppGlobalFunc::GetOnlineProjectFlag());
 }
 
@@ -168,7 +168,7 @@ void COPCUA_Server::applyActivationToPage(bool force)
     QWidget* page = m_paramPage;
     if (!page || !(force || getIsEdit()))
         return;
-    const bool enabled = CAppGlobalFunc::IsSupportOPCUA() && m_serverActive;
+    const bool enabled = osSupportsOpcUa() && m_serverActive;
     for (QWidget* w : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w->property(kObjectId).toString() != kActivationId)
             w->setEnabled(enabled);
@@ -180,13 +180,13 @@ void COPCUA_Server::applyActivationToPage(bool force)
 void COPCUA_Server::updateSymbolViewEnabled()
 {
     if (COpcuaView* view = symbolView())
-        view->setEdited(CAppGlobalFunc::IsSupportOPCUA() && m_serverActive && getIsEdit());
+        view->setEdited(osSupportsOpcUa() && m_serverActive && getIsEdit());
 }
 
 void COPCUA_Server::updateSecurityPageEnabled()
 {
     if (COPCUASecurity* page = m_securityPage)
-        page->setPageEnabled(CAppGlobalFunc::IsSupportOPCUA() && m_serverActive &&
+        page->setPageEnabled(osSupportsOpcUa() && m_serverActive &&
                              !CAppGlobalFunc::GetOnlineProjectFlag());
 }
 
@@ -281,6 +281,6 @@ void COPCUA_Server::createContextMenu(QMenu* menu)
         return;
     HWAddMenuEntry(menu, QStringLiteral("移除"), SIGNAL(deleteModule()));
     if (QAction* exportPoints = HWAddMenuEntry(menu, QStringLiteral("导出点表"), SIGNAL(exportSelectedOPCUAPoint())))
-        exportPoints->setEnabled(CAppGlobalFunc::IsSupportOPCUA() && m_serverActive &&
+        exportPoints->setEnabled(osSupportsOpcUa() && m_serverActive &&
                                  CAppGlobalFunc::GetCompileProjectFlag() != 0);
 }

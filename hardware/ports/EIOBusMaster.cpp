@@ -53,6 +53,11 @@ unsigned WriteEioBusMasterData(const tagEioBusMasterData& data, bool bigEndian, 
         w.u32(quint32(data.itemBlockLength));
         w.u32(quint32(data.itemBlockWord1));
         w.u32(quint32(data.itemBlockWord2));
+        if (data.items)
+            for (qint32 i = 0; i < data.itemBlockLength - 8; ++i) {
+                char item[sizeof(tagDnLoadItem)];
+                out.append(item, WriteDnLoadItem(data.items[i], bigEndian, item));
+            }
     }
     w.u16(data.moduleCount);
     // The tail goes as the machine holds it (always zero).

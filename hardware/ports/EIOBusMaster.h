@@ -12,6 +12,7 @@
 // added after reopening never take a number in use.
 
 #include "core/CProcotol.h"
+#include "ports/DnLoadItem.h"
 
 #include <QMultiMap>
 
@@ -25,13 +26,17 @@ struct tagEioBusMasterData {
     qint32 itemBlockLength = 8;  // written only in a normal download
     qint32 itemBlockWord1 = 0;
     qint32 itemBlockWord2 = 0;
+    // (itemBlockLength - 8) items after the block when not null (the master
+    // itself never has any).
+    const tagDnLoadItem* items = nullptr;
     quint16 moduleCount = 0;     // the master's child nodes
     qint32 tailWord1 = 0;
     qint32 tailWord2 = 0;
 };
 
-// The bytes of the data part at dst (28 in a normal download, else 16), in
-// the record's order for the fields before the tail; 0 for a null dst.
+// The bytes of the data part at dst (28 in a normal download, else 16, plus
+// 14 per item a normal download carries), in the record's order for the
+// fields before the tail; 0 for a null dst.
 unsigned WriteEioBusMasterData(const tagEioBusMasterData& data, bool bigEndian, char* dst, bool isNormalDn);
 
 class CEIOBus_Master : public CProcotol {

@@ -19,6 +19,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/DiagnoseRecords.h>
 
+#include <QButtonGroup>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -430,15 +431,20 @@ void CModbusTCP_Master::createDeviceParamTab(QTabWidget* tabs)
         } else if (item->strType.compare(QLatin1String("QRadioButton"), Qt::CaseInsensitive) == 0) {
             auto* row = new QHBoxLayout;
             const QString stored = params.value(item->strId);
+            // One group per row (siblings on the page would otherwise all be
+            // one exclusive set), checked once: the stored option, else the
+            // default's (an exclusive set refuses to uncheck its button).
+            auto* group = new QButtonGroup(page);
+            group->setExclusive(true);
+            const QString shown = stored.isEmpty() ? item->strDefaultValue : stored;
             for (int k = 0; k < item->lstOption.size(); ++k) {
                 const QPair<QString, QString>& option = item->lstOption.at(k);
                 auto* radio = new QRadioButton(option.first, page);
                 radio->setObjectName(QStringLiteral("%1_%2_%3").arg(item->strName, item->strId).arg(k + 1));
                 radio->setProperty("ObjectID", item->strId);
                 radio->setProperty("VALUE", option.second);
-                radio->setChecked(option.second == item->strDefaultValue);
-                if (!stored.isEmpty())
-                    radio->setChecked(option.second == stored);
+                radio->setChecked(option.second == shown);
+                group->addButton(radio);
                 radio->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
                 connect(radio, &QRadioButton::clicked, this, &CModbusTCP_Master::onDeviceParaChange);
                 row->addWidget(radio);

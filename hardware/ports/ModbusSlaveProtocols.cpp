@@ -573,7 +573,14 @@ int CModbusTCP_Slave::finishRecord(char cplType, bool isNormalDn, bool bigEndian
     if (length < 0)
         return -1;
     record.header.ulLength += quint32(length) + 4;
-    return FinishDownLoadRecord(cplType, isNormalDn, bigEndian, record, &m_baDownload);
+    // The change entries and the trailer; a normal record's length field
+    // then covers the running total, the buffer takes the record's own.
+    const quint32 own = closeDownLoadRecord(cplType, isNormalDn, record, quint16(m_uiSubRecordCount));
+    char* bytes = BuildDownloadBuffer(bigEndian, own, &record, isNormalDn);
+    if (!bytes)
+        return -1;
+    keepDownLoadRecord(bytes, own, isNormalDn);
+    return 0;
 }
 
 // --- the RTU slave ----------------------------------------------------------------

@@ -179,7 +179,9 @@ public:
     QTreeView* accessSpaceView() const { return m_pAccessSpaceView; }
 
 public slots:
-    bool onOpenModule(QTabWidget* pTab, QString strName = QString(), int subTabIndex = -1) override;
+    // In four forms (every argument has its default): without a tab widget
+    // the node's own window; the name and the index are not used.
+    bool onOpenModule(QTabWidget* pTab = nullptr, QString strName = QString(), int subTabIndex = -1) override;
     // A control of "设备参数" changed: its value under its "ObjectID".
     virtual void onDeviceParaChange();
     // A cell of the access-space view changed: the unit of that table and
@@ -224,7 +226,7 @@ public:
 
 public slots:
     // The pages of the TCP slave with the diagnosis page.
-    bool onOpenModule(QTabWidget* pTab, QString strName = QString(), int subTabIndex = -1) override;
+    bool onOpenModule(QTabWidget* pTab = nullptr, QString strName = QString(), int subTabIndex = -1) override;
     void onDeviceParaChange() override;
 
 protected:

@@ -39,7 +39,7 @@ inline QString commandName(const tagMODBUS_DEVICE_PARAM* param, quint8 code)
     return QString();
 }
 
-// Chooses the command and sets the enabled attributes as the spec says.
+// Chooses the command and sets the enabled attributes to the values asked for.
 inline bool fillAttributes(CDeviceAttributeWidget& dialog, const tagMODBUS_DEVICE_PARAM* param,
                            const CommandSpec& spec)
 {

@@ -189,6 +189,12 @@ TEST_F(ModbusDialogs, TypedTriggerVariables)
     bit->SetName(QStringLiteral("ChBit"));
     bit->SetType(QStringLiteral("BOOL"));
     hw->GetPhyVars()->insert(QStringLiteral("CHBIT"), bit);
+    // A WORD channel named like the BOOL global G1: the check falls through
+    // to the groups, which take "g1".
+    auto* shadow = new CPhysicalPointDB(nullptr);
+    shadow->SetName(QStringLiteral("G1"));
+    shadow->SetType(QStringLiteral("WORD"));
+    hw->GetPhyVars()->insert(QStringLiteral("G1"), shadow);
 
     CDeviceAttributeWidget d(param(), false, nullptr);
     select(d, 3);

@@ -393,6 +393,51 @@ TEST_F(ModbusMaster, PagesAndParameters)
     EXPECT_EQ(none.tabText(0), QStringLiteral("信息"));
 }
 
+// Each radio row of "设备参数" is a group of its own and shows the stored
+// option, whatever the default: a stored value before the default's option,
+// and a second row of radio buttons on the same page.
+TEST_F(ModbusMaster, RadioRowsShowTheStoredOptionEachInItsOwnGroup)
+{
+    QFile f(install.filePath(QStringLiteral("Target/HardWare/PortCfg.xml")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    const QByteArray radio = "<Item Name=\"连接方式\" Type=\"QRadioButton\" Id=\"10083\" defaultValue=\"0\"";
+    ASSERT_TRUE(text.contains(radio));
+    text.replace(radio, "<Item Name=\"断线处理\" Type=\"QRadioButton\" Id=\"10089\" defaultValue=\"0\" MinValue=\"\" "
+                        "MaxValue=\"\"><option Name=\"保持\" Value=\"0\"/><option Name=\"清零\" Value=\"1\"/></Item>"
+                        "<Item Name=\"连接方式\" Type=\"QRadioButton\" Id=\"10083\" defaultValue=\"1\"");
+    writeCatalogFile(QStringLiteral("PortCfg.xml"), text);
+    TstMainWin win;
+    CModbusTCP_Master* m = tcpMaster();
+    ASSERT_TRUE(m);
+    m->getModuleParmeter().clear();
+    m->getModuleParmeter()[QStringLiteral("10083")] = QStringLiteral("0");
+    QTabWidget tabs;
+    ASSERT_TRUE(m->onOpenModule(&tabs));
+    const auto button = [&](const char* name) {
+        return tabs.widget(0)->findChild<QRadioButton*>(QString::fromUtf8(name));
+    };
+    struct Row {
+        const char* name;
+        bool checked;
+    } rows[] = {{"连接方式_10083_1", true}, {"连接方式_10083_2", false}, {"断线处理_10089_1", true},
+                {"断线处理_10089_2", false}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(button(r.name)) << r.name;
+        EXPECT_EQ(button(r.name)->isChecked(), r.checked) << r.name;
+    }
+    EXPECT_EQ(m->getModuleParmeter().value(QStringLiteral("10083")), QStringLiteral("0"));
+    EXPECT_EQ(m->getModuleParmeter().value(QStringLiteral("10089")), QStringLiteral("0"));
+    // A click in one row leaves the other row's choice.
+    button("断线处理_10089_2")->click();
+    EXPECT_TRUE(button("连接方式_10083_1")->isChecked());
+    EXPECT_FALSE(button("断线处理_10089_1")->isChecked());
+    EXPECT_EQ(m->getModuleParmeter().value(QStringLiteral("10089")), QStringLiteral("1"));
+    EXPECT_EQ(m->getModuleParmeter().value(QStringLiteral("10083")), QStringLiteral("0"));
+    saveScreenshot(&tabs, QStringLiteral("modbus_tcp_master_two_radio_rows"));
+}
+
 // The masters are protocols of the Ethernet port: a fifth one passes the
 // NX776C's limit (3704); their parameter "10087" is not the slaves' port.
 TEST_F(ModbusMaster, EthernetPortRulesWithMasters)

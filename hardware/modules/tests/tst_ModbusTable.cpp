@@ -523,6 +523,18 @@ TEST_F(ModbusTable, CompileChecks)
     EXPECT_TRUE(c->checkChannelNames());  // reported, not failing
     EXPECT_EQ(errors.texts(3677), (QStringList{c->objectName() + QStringLiteral(" 通道号为1的通道名称为空")}));
     EXPECT_EQ(errors.texts(3678), (QStringList{c->objectName() + QStringLiteral(" 通道号为2的通道名称重复定义")}));
+    // Two commands of one device: the second one's channel is the repeat.
+    CModbusOrder* ob = addCommand(*ta, a, {3, 0, 1});
+    ASSERT_TRUE(ob);
+    ob->channels.first()->name = oa->channels.at(1)->name.toLower();
+    errors.clear();
+    hw->dataContainer()->compileNames().clear();
+    EXPECT_TRUE(a->checkChannelNames());
+    EXPECT_EQ(errors.texts(3678), (QStringList{a->objectName() + QStringLiteral(" 通道号为%1的通道名称重复定义")
+                                                                     .arg(ob->channels.first()->channelNo)}));
+    ta->setCurrentIndex(ta->tableModel()->index(1, 0));
+    ta->SlotTriggerMenu(ta->contextMenu()->actions().at(1));
+    ASSERT_EQ(a->orders().size(), 1);
     errors.clear();
     const QList<QPair<QString, bool>> cases = {{"G1", true},        {"prg1.X", true}, {"Prg1.x.y", false},
                                                {"I1", false},       {"Prg1.n", false}, {"x", false},
@@ -539,6 +551,47 @@ TEST_F(ModbusTable, CompileChecks)
     oa->triggerVar.clear();
     EXPECT_TRUE(a->checkTriggerVars());
     EXPECT_EQ(oa->getTriggerVar(), QString());
+}
+
+// The node-level areas (the device's data lies in its commands): only an
+// area with bits whose byte lies beyond its process-image area fails, 3679
+// without a tab.
+TEST_F(ModbusTable, NodeAreasBeyondTheirArea)
+{
+    struct Fields : CModbusSlave_TCP {
+        using CModbusSlave_TCP::CModbusSlave_TCP;
+        void set(qint32 inOffset, qint32 inBits, qint32 outOffset, qint32 outBits)
+        {
+            m_iInputBitOffset = inOffset;
+            m_iInputBitSize = inBits;
+            m_iOutputBitOffset = outOffset;
+            m_iOutputBitSize = outBits;
+        }
+    };
+    Fields d(tcpMaster());
+    d.AllocInOutMem();
+    ASSERT_EQ(hw->GetISize(), 6000u);
+    ASSERT_EQ(hw->GetQSize(), 6000u);
+    EXPECT_TRUE(d.checkIQAddressOffset());  // -1, 0, -1, 0 from the catalog
+    struct Row { qint32 inOffset, inBits, outOffset, outBits; bool passes; };
+    const Row rows[] = {{0, 8, 0, 8, true},           {5999 * 8 + 7, 8, -1, 0, true}, {6000 * 8, 8, -1, 0, false},
+                        {-1, 8, -1, 0, false},        {-1, 0, 6000 * 8, 16, false},   {6000 * 8, 0, -1, 0, true},
+                        {-1, 0, 5999 * 8, 8, true}};
+    for (const Row& r : rows) {
+        d.set(r.inOffset, r.inBits, r.outOffset, r.outBits);
+        errors.clear();
+        EXPECT_EQ(d.checkIQAddressOffset(), r.passes) << r.inOffset << " " << r.outOffset;
+        if (r.passes)
+            EXPECT_TRUE(errors.list.isEmpty());
+        else
+            ASSERT_EQ(errors.list.size(), 1);
+        if (!r.passes) {
+            EXPECT_EQ(errors.list.first().index, 3679);
+            EXPECT_EQ(errors.list.first().text, d.objectName() + QStringLiteral(" 无法分配偏移，空间不足"));
+            EXPECT_EQ(errors.list.first().tab, -1);
+        }
+    }
+    d.setParent(nullptr);
 }
 
 // The project stream: items, areas and commands come back; an item the

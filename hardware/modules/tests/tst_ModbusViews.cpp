@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QLineEdit>
 #include <QTableView>
 
 #include <cstring>
@@ -266,4 +267,26 @@ TEST_F(ModbusViews, Search)
     d->find(QStringLiteral("%SB4"), 0, 0, true);
     ASSERT_EQ(reported.hits.size(), 2);
     EXPECT_EQ(reported.hits.at(1).column, 1);
+}
+
+// The selected text of the cell being edited: the I/O map's in-place
+// editor (a channel name), else the diagnose page's.
+TEST_F(ModbusViews, SelectedTextOfTheCellBeingEdited)
+{
+    writeCatalogFile(QStringLiteral("DiagnoseCfg.xml"), diagnoseCfg(40, kStatus));
+    TstMainWin win;
+    CModbusSlave_TCP* d = deviceFive();
+    QTabWidget tabs;
+    tabs.resize(900, 600);
+    ASSERT_TRUE(d->onOpenModule(&tabs));
+    tabs.show();
+    tabs.setCurrentWidget(d->ioMapView());
+    EXPECT_EQ(d->getCurrentSelectText(), QString());  // nothing edited
+    const QModelIndex name = d->commandTable()->getChannelModel()->item(0)->child(0, 2)->index();
+    d->ioMapView()->setCurrentIndex(name);
+    d->ioMapView()->edit(name);
+    auto* editor = d->ioMapView()->viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    editor->setSelection(0, 8);
+    EXPECT_EQ(d->getCurrentSelectText(), name.data().toString().left(8));
 }

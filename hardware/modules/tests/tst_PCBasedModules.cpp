@@ -771,6 +771,21 @@ TEST_F(PCBased, OnlineValuesTheirColoursAndTheHiddenColumn)
     tabs->setCurrentIndex(0);
     m->refreshChannleVar();
     EXPECT_EQ(top->child(2, 4)->text(), QStringLiteral("77"));
+
+    // The registration: the points of the names the tree shows, once, only
+    // while the channel page is shown; given back at the end.
+    m->addChannleVar();
+    EXPECT_EQ(m->registeredChannelVars(), 0);
+    tabs->setCurrentIndex(2);
+    m->addChannleVar();
+    EXPECT_EQ(m->registeredChannelVars(), 6);
+    for (const CPLCChannel* c : m->channels())
+        EXPECT_EQ(hw->GetPhyVars()->value(c->name.toUpper())->GetOnlineRefNum(), 1) << c->name.toStdString();
+    m->addChannleVar();
+    EXPECT_EQ(pointOf(1)->GetOnlineRefNum(), 1);
+    m->removeVarsFromOnlie();
+    EXPECT_EQ(m->registeredChannelVars(), 0);
+    EXPECT_EQ(pointOf(1)->GetOnlineRefNum(), 0);
 }
 
 TEST_F(PCBased, DiagnosisVariablesAreFoundAndEveryHitLeadsToItsCell)

@@ -121,6 +121,7 @@ struct OpcuaStation : ::testing::Test {
     {
         COPCUASecurityData::setSaltSource(nullptr);
         COPCUA_Server::setConverterTimings(COPCUA_Server::ConverterTimings());
+        COPCUA_Server::setOsSupportProbe(nullptr);
         b.station()->SetBaseDpContainer(nullptr);
         delete hw;
         CAppGlobalFunc::SetMainControlName(QString());

@@ -202,6 +202,40 @@ TEST_F(PropertyPages, SwitchedOffEverythingButTheSwitch)
     EXPECT_FALSE(s->securityPage()->isEnabled());
 }
 
+// On a system without OPC UA support the parameter page ends with the note
+// and is disabled, the symbol table is read-only, the security page off and
+// "导出点表" disabled, although the server is switched on.
+TEST_F(PropertyPages, WithoutOsSupport)
+{
+    COPCUA_Server::setOsSupportProbe([] { return false; });
+    QTabWidget* tabs = open();
+    ASSERT_TRUE(tabs);
+    EXPECT_TRUE(s->serverActive());
+    EXPECT_FALSE(s->paramPage()->isEnabled());
+    auto* form = qobject_cast<QFormLayout*>(s->paramPage()->layout());
+    ASSERT_TRUE(form);
+    QLayoutItem* last = form->itemAt(form->rowCount() - 1, QFormLayout::SpanningRole);
+    auto* note = last ? qobject_cast<QLabel*>(last->widget()) : nullptr;
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), QStringLiteral("当前操作系统不支持OPCUA功能，OPCUA服务器配置不可用！"));
+    EXPECT_FALSE(s->securityPage()->isEnabled());
+    EXPECT_FALSE(s->symbolView()->isEditable());
+    EXPECT_FALSE(s->symbolView()->isEnabled());
+    CAppGlobalFunc::SetCompileProjectFlag(1);
+    bool exportEnabled = true;
+    menu(&exportEnabled);
+    EXPECT_FALSE(exportEnabled);
+    // The workbench's later updates keep it so.
+    s->setEdited(true);
+    s->UpdateParmEnabledSpecific(s->paramPage());
+    EXPECT_FALSE(s->securityPage()->isEnabled());
+    EXPECT_FALSE(s->symbolView()->isEditable());
+    win->show();
+    tabs->setCurrentIndex(0);
+    EXPECT_FALSE(saveScreenshot(tabs, QStringLiteral("opcua_tab_parameters_unsupported")).isEmpty());
+    EXPECT_TRUE(ui.records().isEmpty());
+}
+
 TEST_F(PropertyPages, OnlineKeepsTheSecurityPageOff)
 {
     CAppGlobalFunc::SetOnlineProjectFlag(1);

@@ -109,6 +109,57 @@ TEST_F(Server, FactoryListAndTheServerItMakes)
     EXPECT_EQ(ui.pending(), 0);  // the system supports OPC UA: no warning
 }
 
+// A system without OPC UA support: every construction warns, the server
+// counts as unsupported whatever its switch says, makes no converter run
+// and is reported so to the container; a project saved on the other kind
+// of system asks for a compile when it is read.
+TEST_F(Server, WithoutOsSupport)
+{
+    COPCUA_Server::setOsSupportProbe([] { return false; });
+    const QString warning = QStringLiteral("当前操作系统不支持OPCUA功能，OPCUA服务器配置不可用！");
+    ui.expectMessage(warning, vp::ui::Ok).expectMessage(warning, vp::ui::Ok);
+    COPCUA_Server* s = server(eth1);
+    COPCUA_Server* t = server(eth2);
+    ASSERT_TRUE(s && t);
+    EXPECT_EQ(ui.pending(), 0);
+    ASSERT_EQ(ui.records().size(), 2);  // once per construction
+    for (const auto& record : ui.records()) {
+        EXPECT_EQ(record.title, QStringLiteral("VireoplanV4"));
+        EXPECT_EQ(record.text, warning);
+    }
+    for (bool active : {true, false}) {
+        s->setServerActive(active);
+        EXPECT_FALSE(s->isOPCUASupported()) << active;
+    }
+    s->setServerActive(true);
+    QString path = QStringLiteral("untouched");
+    EXPECT_FALSE(s->CreateOpcuaBinFile(path));
+    EXPECT_EQ(path, QStringLiteral("untouched"));
+    EXPECT_TRUE(s->temporaryFolder().isEmpty());
+    const QMap<QString, bool> list = hw->GetOPCUAList();
+    EXPECT_FALSE(list.value(s->DisplayName(), true));
+    EXPECT_FALSE(list.value(t->DisplayName(), true));
+
+    // Saved here, read on a system with support: a compile is asked (the
+    // project counts as changed); read again here: nothing is asked.
+    const QByteArray bytes = saved(s);
+    EXPECT_FALSE(s->savedOsSupport());
+    struct Case {
+        bool supportedWhenRead;
+        int modified;
+    } cases[] = {{true, 1}, {false, 0}};
+    for (const Case& c : cases) {
+        COPCUA_Server::setOsSupportProbe(c.supportedWhenRead ? +[] { return true; } : +[] { return false; });
+        ui.alwaysMessage(warning, vp::ui::Ok);
+        CAppGlobalFunc::SetModifiedProjectFlag(0);
+        std::unique_ptr<COPCUA_Server> u(qobject_cast<COPCUA_Server*>(HWCreateObject("COPCUA_Server", eth1)));
+        ASSERT_TRUE(u);
+        EXPECT_TRUE(loaded(u.get(), bytes));
+        EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), c.modified) << c.supportedWhenRead;
+        EXPECT_EQ(u->savedOsSupport(), c.supportedWhenRead);
+    }
+}
+
 TEST_F(Server, ParameterValues)
 {
     COPCUA_Server* s = server(eth1);

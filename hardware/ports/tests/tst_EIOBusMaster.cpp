@@ -264,6 +264,20 @@ TEST_F(EIOBus, DataPartAndRecordsWrittenFromTheLayout)
     EXPECT_EQ(QByteArray(out, 16).toHex(' '), QByteArray("00 00 00 00 02 01 03 00 00 00 00 00 00 00 00 00"));
     ASSERT_EQ(WriteEioBusMasterData(data, true, out, true), 28u);
     EXPECT_EQ(QByteArray(out, 20).toHex(), QByteArray("00000000" "0201" "00000008" "00000000" "00000000" "0003"));
+    // Items named by the record follow the block, (length - 8) of them, in a
+    // normal download only; with the length 8 none is written.
+    const tagDnLoadItem items[] = {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}};
+    data.items = items;
+    char withItems[64] = {};
+    EXPECT_EQ(WriteEioBusMasterData(data, false, withItems, true), 28u);
+    data.itemBlockLength = 10;
+    ASSERT_EQ(WriteEioBusMasterData(data, true, withItems, true), 28u + 2 * 14);
+    EXPECT_EQ(QByteArray(withItems, 48).toHex(),
+              QByteArray("00000000" "0201" "0000000a" "00000000" "00000000"
+                         "0102" "00000003" "00000004" "00000005" "0607" "00000008" "00000009" "0000000a" "0003"));
+    EXPECT_EQ(WriteEioBusMasterData(data, false, withItems, false), 16u);
+    data = tagEioBusMasterData{};
+    data.moduleCount = 3;
 
     ASSERT_EQ(master->compile(1), 0);
     quint32 modulesTotal = 0;

@@ -101,6 +101,25 @@ TEST_F(SlavePages, BothKindsOpenTheirPages)
     EXPECT_EQ(tabTitles(bare), (QStringList{QStringLiteral("访问空间限制"), QStringLiteral("信息")}));
 }
 
+// The open slot in its four forms: all arguments, without the page index,
+// with the tab widget only, without arguments.
+TEST_F(SlavePages, TheOpenSlotHasItsFourForms)
+{
+    for (CModbusTCP_Slave* node : {tcp, static_cast<CModbusTCP_Slave*>(rtu)}) {
+        const QMetaObject* meta = node->metaObject();
+        SCOPED_TRACE(meta->className());
+        for (const char* form : {"onOpenModule(QTabWidget*,QString,int)", "onOpenModule(QTabWidget*,QString)",
+                                 "onOpenModule(QTabWidget*)", "onOpenModule()"})
+            EXPECT_GE(meta->indexOfSlot(form), 0) << form;
+        QTabWidget pages;
+        bool opened = false;
+        ASSERT_TRUE(QMetaObject::invokeMethod(node, "onOpenModule", Qt::DirectConnection, Q_RETURN_ARG(bool, opened),
+                                              Q_ARG(QTabWidget*, &pages)));
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(tabTitles(pages).value(1), QStringLiteral("访问空间限制"));
+    }
+}
+
 TEST_F(SlavePages, DeviceParametersShowStoreAndMarkTheCompile)
 {
     tcp->getModuleParmeter()[QStringLiteral("10083")] = QStringLiteral("17");

@@ -486,6 +486,38 @@ TEST_F(ModbusSlaves, WholeRecordsWrittenFromTheLayout)
     delete onCoupler;
 }
 
+// The record goes through the kind's own buffer builder with the record's
+// own length (not the running total): a kind that cannot build its buffer
+// has no record, and keeps none.
+TEST_F(ModbusSlaves, TheRecordIsBuiltByTheKindsBufferBuilder)
+{
+    struct Refusing : CModbusTCP_Slave {
+        QList<unsigned> asked;
+        char* BuildDownloadBuffer(bool bigEndian, unsigned length, _tagCCModule* record, bool isNormalDn) override
+        {
+            Q_UNUSED(bigEndian)
+            Q_UNUSED(record)
+            Q_UNUSED(isNormalDn)
+            asked << length;
+            return nullptr;
+        }
+    };
+    CModbusTCP_Slave plain;
+    plain.setDefaultAccessSpaces(plain.accessSpaces());
+    plain.SetConfigDataLen(0);
+    ASSERT_EQ(plain.CreateDownLoadData(1, true), 0);
+    const unsigned own = unsigned(plain.keptDownloadBytes().size());
+    Refusing refusing;
+    refusing.setDefaultAccessSpaces(refusing.accessSpaces());
+    refusing.SetConfigDataLen(500);  // devices' records before it
+    EXPECT_EQ(refusing.CreateDownLoadData(1, true), -1);
+    EXPECT_EQ(refusing.CreateDownLoadData(1, false), -1);
+    ASSERT_EQ(refusing.asked.size(), 2);
+    EXPECT_EQ(refusing.asked.at(0), own);
+    EXPECT_EQ(refusing.asked.at(1), own - 12 - 4);  // no item block, no change entries
+    EXPECT_TRUE(refusing.keptDownloadBytes().isEmpty());
+}
+
 TEST_F(ModbusSlaves, TwoTcpSlavesOnOnePortWithOnePortNumber)
 {
     CModbusTCP_Slave* one = tcp();

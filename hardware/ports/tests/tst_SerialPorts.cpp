@@ -324,6 +324,31 @@ TEST_F(SerialPorts, PcieAddsThroughOneHiddenProtocolAlsoAfterReload)
     EXPECT_EQ(ui.pending(), 0);
 }
 
+// A saved tree with the PCIE port's protocol and two devices, cut anywhere:
+// each cut is refused and the open tree keeps its protocol and devices.
+TEST_F(SerialPorts, PcieStreamCutAnywhereIsRefused)
+{
+    ASSERT_NE(addOnPcie(QStringLiteral("NX796C")), 0u);
+    ASSERT_NE(addOnPcie(QStringLiteral("NX794C")), 0u);
+    QHWDataContainer* data = hw->dataContainer();
+    const QByteArray saved = data->saveBytes();
+    CUnknown* root = data->root();
+    CPrivate_Protocol* protocol = pcie->privateProtocol();
+    ASSERT_TRUE(protocol);
+    int refused = 0;
+    for (int n = 0; n < saved.size(); ++n) {
+        if (data->loadBytes(saved.left(n)) != -1)
+            continue;
+        ++refused;
+        ASSERT_EQ(data->root(), root) << n;
+        ASSERT_EQ(pcie->privateProtocol(), protocol) << n;
+        ASSERT_EQ(protocol->getSonSize(), 2) << n;
+    }
+    EXPECT_EQ(refused, saved.size());
+    // The same tree; only the node counter at the end has gone on.
+    EXPECT_EQ(data->saveBytes().chopped(8), saved.chopped(8));
+}
+
 TEST_F(SerialPorts, PrivateProtocolAddressProposals)
 {
     CPrivate_Protocol protocol;
