@@ -4,12 +4,14 @@
 // concise configuration equals the hand-derived fixtures (derive_3node.py
 // beside them), in the generated files and in the master's record; saved, reopened and compiled again: the same bytes.
 // Also the adapter's records from the files, its checks and its
-// download steps.
+// download steps, and a network placed by the add road whose generated
+// configuration reaches the download image.
 #include "PowerlinkTestSupport.h"
 
 #include <fieldbus/powerlink/PwlModel.h>
 #include <fieldbus/powerlink/PwlNodeOps.h>
 #include <hwcatalog/HWCatalogFunc.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <QDataStream>
@@ -106,6 +108,21 @@ struct PLNetwork : PLStation {
         QDataStream s(bytes);
         return hw->load(s) != 0;
     }
+    // The add road: the container asks the node for the child and adds it.
+    CUnknown* addBelow(CUnknown* node, const QString& item)
+    {
+        ui.expectDialog(QStringLiteral("CAddObjectDialog"), pickInAddDialog(item));
+        QString name;
+        const uint id = hw->dataContainer()->addAModule(name, node->ObjectID());
+        return id ? hw->getObjectByID(id) : nullptr;
+    }
+    QByteArray image()
+    {
+        uint length = 0;
+        std::unique_ptr<char[]> data(hw->HWGetDownloadData(length));
+        return data ? QByteArray(data.get(), int(length)) : QByteArray();
+    }
+    ScriptedUiHost ui;
     QString firstError() const { return errors.list.isEmpty() ? QString() : errors.list.first().text; }
 };
 
@@ -309,4 +326,31 @@ TEST_F(PLNetwork, AnotherMastersEndKeepsTheStandardDictionary)
     errors.clear();
     EXPECT_TRUE(m->adapter()->checkMasterReady(m)) << firstError().toStdString();
     EXPECT_TRUE(pwl::standardDictionaryReadable());
+}
+
+TEST_F(PLNetwork, TheGeneratedConfigurationReachesTheDownloadImage)
+{
+    CAppGlobalFunc::SetMainControlName(QStringLiteral("NX776"));
+    QString rootName;
+    ASSERT_EQ(hw->dataContainer()->addAModule(rootName, 0), 1u);
+    CUnknown* root = hw->getObjectByID(1);
+    auto* head = qobject_cast<CNX796C*>(addBelow(root, QStringLiteral("NX796C")));
+    ASSERT_TRUE(head);
+    auto* master = qobject_cast<CPOWERLINK_Master*>(addBelow(head, QStringLiteral("POWERLINK_Master")));
+    ASSERT_TRUE(master && master->managingNodeRecord());
+    master->setIECTaskName(QStringLiteral("MainTask"));
+    auto* c1 = qobject_cast<CNX780C*>(addBelow(master, QStringLiteral("NX780C")));
+    auto* c2 = qobject_cast<CNX780C*>(addBelow(master, QStringLiteral("NX780C")));
+    ASSERT_TRUE(c1 && c2 && c1->nodeRecord());
+    c2->paramValues()[kMode] = QStringLiteral("8");
+    c2->paramValues()[kResponse] = QStringLiteral("700");
+    ASSERT_TRUE(compiled()) << firstError().toStdString();
+    const QByteArray cdc = readFile(GetHWFileDir() + QStringLiteral("data/mnobd.cdc"));
+    ASSERT_GT(cdc.size(), 100);
+    // The sample module has no outputs: no receive mapping, so the second
+    // node's other mode leaves it a normal station (reassignment 80000007).
+    EXPECT_TRUE(cdc.contains(QByteArray::fromHex("811f020400000007000080")));
+    EXPECT_FALSE(cdc.contains(QByteArray::fromHex("811f020400000007400080")));
+    EXPECT_TRUE(master->keptDownloadBytes().contains(withLength(cdc)));
+    EXPECT_TRUE(image().contains(withLength(cdc)));
 }
