@@ -611,6 +611,29 @@ TEST_F(Core, PdoTargetsChainingAndPayloads)
             EXPECT_EQ(node(240, 0)->presPayload, 12);
         }
     }
+    // NumberOfEntries beyond the entries in the payload step: 25.
+    {
+        PwlNodeList nodes;
+        PwlNodeList::setCurrent(&nodes);
+        createNode(240, 0, "MN");
+        createNode(4, 1, "CN");
+        importXddFile(xdd("n.xdd", pdoObjects(entries({"0x0008000000016000", "0x0008000800016000", "0x0008001000016000"}, "4"),
+                                                entries({}, "0"))),
+                      4, 1);
+        try {
+            calculatePayloads();
+            FAIL();
+        } catch (const ocfmException& e) {
+            EXPECT_EQ(e.code(), 25);
+            EXPECT_EQ(e.ret().text, "Mapping objects not found in index: 1A00 in node: 4");
+        }
+        // A wrong TPDO offset names the node, the object and the entry.
+        sub(4, 1, "1A00", "00")->actualValue = std::string("2");
+        sub(4, 1, "1A00", "02")->actualValue = std::string("0x0008001000016000");
+        const ocfmRetCode r = processPdoNodes();
+        EXPECT_EQ(r.code, 58);
+        EXPECT_EQ(r.text, "Incorrect offset configured for the PDO\nIn the node CN(4), Index: (0x1A00) subIndex: (0x02)");
+    }
     // Two chained CNs of 800 bytes each exceed the chained limit on the
     // second; the first's entries are rewritten from 0000.
     PwlNodeList nodes;
