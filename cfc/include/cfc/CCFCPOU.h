@@ -60,6 +60,20 @@ public:
 };
 
 // The selection: elements by id, or one pin.
+// What the next click on the chart inserts (the POU's insert mode). The
+// values differ from the element records' type codes.
+enum enum_INSERTELEMENT_TYPE {
+    INSERTELEMENT_NONE = 0,
+    INSERTELEMENT_INPUT = 1,
+    INSERTELEMENT_OUTPUT = 2,
+    INSERTELEMENT_BOX = 3,
+    INSERTELEMENT_LABEL = 4,
+    INSERTELEMENT_JUMP = 5,
+    INSERTELEMENT_RETURN = 6,
+    INSERTELEMENT_COMMENT = 7,
+    INSERTELEMENT_LINE = 8,  // a line is being drawn from a pin
+};
+
 class CCFCPOUMultiSelected : public QObject {
     Q_OBJECT
 public:
@@ -148,8 +162,9 @@ public:
     void SetLastID(qint16 id) { m_nLastID = id; }
     float GetCFCViewCurrentRatio() const { return m_fCurrentRatio; }
     void SetCFCViewCurrentRatio(float ratio) { m_fCurrentRatio = ratio; }
-    int GetInsertModel() const { return m_nInsertMode; }
-    void SetInsertModel(int mode) { m_nInsertMode = mode; }
+    enum_INSERTELEMENT_TYPE GetInsertModel() const { return enum_INSERTELEMENT_TYPE(m_nInsertMode); }
+    // The mode as a signed byte, widened with its sign.
+    void SetInsertModel(char mode) { m_nInsertMode = static_cast<signed char>(mode); }
     // Insert mode 0; the element that followed the mouse is dropped.
     void CancelInsertMode();
     bool GetElementMoveState() const { return m_bElementMoving; }
