@@ -5,6 +5,7 @@
 #include "LDEdit.h"
 
 #include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 
 #include <common/UiHost.h>
 
@@ -186,7 +187,29 @@ bool CLDPOU::AddLDBox(const QPoint& at, const QString& typeName, QGraphicsView* 
                 direction = 1;
         }
     }
-    return InsertNewBox(direction, typeName, view);
+    m_paste.clear();
+    CLDBox* box = MakeNewBox(typeName, view, QString());
+    if (!box)
+        return false;
+    AddEleItemToScene(box, true);
+    if (!insertNew(this, box, direction))
+        return false;
+    if (m_selection.isEmpty())
+        return true;
+    m_nChosenPart = 1;
+    // The new box's type name is typed at once, as after a click on it.
+    if (CLDScene* scene = GetLDScene()) {
+        scene->m_bTextPress = true;
+        scene->SetTypeNameHit(true);
+        uchar part = m_nChosenPart;
+        scene->EditText(box, part, m_nChosenPin);
+        scene->m_nLastClickedID = box->GetID();
+        scene->m_nLastClickedPart = part;
+        scene->m_nLastClickedPin = m_nChosenPin;
+    }
+    if (m_pView && m_pView->viewport())
+        m_pView->viewport()->update();
+    return true;
 }
 
 bool CLDPOU::InsertNewBox(char direction, const QString& typeName, QGraphicsView* view)

@@ -508,6 +508,33 @@ TEST_F(Editor, ABoxNameTypedAndChosenInTheListReplacesTheBox)
     EXPECT_EQ(ton->GetBoxType(), 1);
 }
 
+TEST_F(Editor, ANewBoxOpensItsTypeNameForTyping)
+{
+    open(pou);
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_F9, Qt::ControlModifier);
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("AND")));
+    ASSERT_NE(box, nullptr);
+    // The editor is open on the new box's type name, without another click.
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->toPlainText(), QStringLiteral("AND"));
+    EXPECT_EQ(scene()->m_nLastClickedID, box->GetID());
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_new_box_name")).isEmpty());
+    const int boxID = box->GetID();
+    QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor(), QStringLiteral("OR"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    if (editor())
+        QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* named = qobject_cast<CLDBox*>(pou->GetElement(boxID));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->GetText(), QStringLiteral("OR"));
+}
+
 // --- input aids ------------------------------------------------------------------
 
 TEST_F(Editor, AMemberChosenAfterAPointIsWrittenBehindIt)

@@ -1,6 +1,7 @@
 #include "fieldbus/canopen/CanOpenDevices.h"
 
 #include "fieldbus/canopen/CanOpenHelpers.h"
+#include "fieldbus/canopen/EdsReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,7 +90,14 @@ void CanOpenDeviceRegistry::loadEdsDirectory(const QString& folder)
 
 void CanOpenDeviceRegistry::loadEdsFiles(const QStringList& paths)
 {
-    Q_UNUSED(paths)
+    for (const QString& path : paths) {
+        std::unique_ptr<EdsDocument> eds = ParseEdsFile(path);
+        if (!eds)
+            continue;
+        auto* device = new CanOpenSlaveDevice;
+        device->eds = std::move(*eds);
+        registerSlaveDevice(fileKey(path), device);
+    }
 }
 
 bool CanOpenDeviceRegistry::registerSlaveDevice(const QString& key, CanOpenSlaveDevice* device)

@@ -3,8 +3,7 @@
 // them: the master description (a short INI file of our own in
 // "Target/HardWare/CANOpen") and the slave descriptions (EDS files). A
 // description is shared by every node made from it; the registry owns them
-// all until the process ends. Nothing reads EDS files yet: slave
-// descriptions are registered as documents (registerSlaveDevice).
+// all until the process ends.
 
 #include "fieldbus/canopen/CanOpenRecords.h"
 
@@ -66,8 +65,9 @@ public:
     void loadMasterIni(const QString& folder);
     // Every "*.eds" of the folder through loadEdsFiles.
     void loadEdsDirectory(const QString& folder);
-    // The EDS files in order. EDS files are not read yet: nothing is
-    // registered from them.
+    // Reads and registers the EDS files in order: a file that yields no
+    // document is skipped; of two files with one product name the first
+    // registered stays (registerSlaveDevice).
     void loadEdsFiles(const QStringList& paths);
     // Registers a slave description under a file key: false (the description
     // deleted) when a slave of its product name is registered already;

@@ -6,6 +6,7 @@
 #include <QMetaEnum>
 
 #include <algorithm>
+#include <cstring>
 
 int StrToIntAutoHex(const QString& text, int def)
 {
@@ -31,6 +32,16 @@ quint8 GetCANBaudRateCode(const QString& kbits)
     case 1000: return 9;
     default: return 7;
     }
+}
+
+bool TakeCobIdValidBit(QString& cobId)
+{
+    const QString lower = cobId.toLower();
+    if (lower.size() == 10 && lower.startsWith(QLatin1String("0x8"))) {
+        cobId = QStringLiteral("0x") + lower.mid(3);
+        return false;
+    }
+    return true;
 }
 
 QString GetDataTypeBitSizeText(quint16 dataType)
@@ -77,11 +88,16 @@ int CanOpenHelper::typeClassFromString(const QString& dataType)
 namespace {
 
 constexpr qint64 kMaxIniBytes = qint64(16) << 20;
+constexpr int kMaxIniLineBytes = 64 * 1024;
+constexpr int kMaxIniSections = 65535;
 
-// A value as the settings reader gives it: double quotes removed, a list
-// (commas outside quotes) trimmed item by item and joined with ",".
+// A value as the settings reader gives it: a ';' outside quotes starts a
+// comment, double quotes are removed, a list (commas outside quotes) is
+// trimmed item by item and joined with ",".
 QString settingsValue(const QString& raw)
 {
+    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char(',')) && !raw.contains(QLatin1Char(';')))
+        return raw;
     QStringList items;
     QString current;
     bool quoted = false;
@@ -97,6 +113,8 @@ QString settingsValue(const QString& raw)
             hadQuote = true;
             continue;
         }
+        if (!quoted && c == QLatin1Char(';'))
+            break;
         if (c == QLatin1Char(',') && !quoted) {
             finish();
             continue;
@@ -111,12 +129,62 @@ QString settingsValue(const QString& raw)
     return items.join(QLatin1Char(','));
 }
 
+// The blanks the reader trims around a line (Latin-1: NEL and NBSP too).
+bool isBlank(char c)
+{
+    const uchar u = uchar(c);
+    return u == ' ' || u == '\t' || u == '\v' || u == '\f' || u == 0x85 || u == 0xA0;
+}
+
+// Line ends as the settings reader knows them (CR LF, LF, CR alone) become
+// LF, and only the lines the reader takes are kept: section headers and key
+// lines (blank lines, comments and lines without '=' say nothing, and a
+// hostile file of them would only cost memory). False for a file with a line
+// above 64 KiB or more than 65535 section headers: such a file is read as
+// one without sections, before anything is built from it.
+bool normaliseIniBytes(QByteArray& bytes)
+{
+    if (bytes.contains('\r')) {
+        bytes.replace("\r\n", "\n");
+        bytes.replace('\r', '\n');
+    }
+    QByteArray kept;
+    kept.reserve(bytes.size());
+    int headers = 0;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    for (const char* line = begin; line < end;) {
+        const char* eol = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        if (!eol)
+            eol = end;
+        if (eol - line > kMaxIniLineBytes)
+            return false;
+        const char* first = line;
+        while (first < eol && isBlank(*first))
+            ++first;
+        const size_t rest = size_t(eol - first);
+        const bool header = rest > 1 && *first == '[' && std::memchr(first + 1, ']', rest - 1);
+        const bool entry = rest > 0 && *first != ';' && *first != '#' && std::memchr(first, '=', rest);
+        if (header && ++headers > kMaxIniSections)
+            return false;
+        if (header || entry) {
+            kept.append(line, int(eol - line));
+            kept.append('\n');
+        }
+        line = eol + 1;
+    }
+    bytes.swap(kept);
+    return true;
+}
+
 }  // namespace
 
 QList<IniSection> ReadIniSections(const QString& path)
 {
     QByteArray bytes;
     if (vp::readFileBounded(path, kMaxIniBytes, bytes) != vp::BoundedReadStatus::Ok)
+        return {};
+    if (!normaliseIniBytes(bytes))
         return {};
     vp::IniFile ini(vp::TextEncoding::Latin1);
     ini.setData(bytes);
@@ -129,8 +197,15 @@ QList<IniSection> ReadIniSections(const QString& path)
             continue;
         IniSection section;
         section.name = name.toUpper();
-        for (const QString& key : ini.keys(name))
-            section.values.insert(key.toUpper(), settingsValue(ini.valueIn(name, key)));
+        // The reader finds sections by their case-folded name; one folded
+        // here once is not folded again on every look-up.
+        const QString folded = name.trimmed().toCaseFolded();
+        for (const QString& key : ini.keys(folded)) {
+            // A key written twice: its first line counts (the spelling
+            // that keys() names, compared exactly, which spares a
+            // case-folded comparison per line).
+            section.values.insert(key.toUpper(), settingsValue(ini.valueExact(folded, key)));
+        }
         sections.append(section);
     }
     return sections;

@@ -36,6 +36,12 @@ QString GetDataTypeTextBitSize(const QString& dataType);
 // stays as it is although it is not the CiA naming.
 QString GetIecTypeNameOfDataType(const QString& dataType);
 
+// The "not used" bit of a PDO COB-ID text: a ten-character text starting
+// with "0x8" (bit 31 set in an eight-digit value) loses its first three
+// characters after "0x" is put back ("0x80000205" -> "0x0000205", lower
+// case) and answers false; any other text stays and answers true.
+bool TakeCobIdValidBit(QString& cobId);
+
 class CanOpenHelper : public QObject {
     Q_OBJECT
 public:
@@ -91,7 +97,8 @@ struct IniSection {
 
 // The sections of an INI file (each byte one Latin-1 character), in
 // ascending order of their names ignoring letter case; keys before the
-// first section are not read. Values lose the double quotes around them; a
+// first section are not read; of a key written twice the first line counts.
+// Values lose the double quotes around them; a
 // value that is a list (commas outside quotes) has its items trimmed and
 // joined with ",". An empty list for a file that does not exist, cannot be
 // read or is above 16 MiB.

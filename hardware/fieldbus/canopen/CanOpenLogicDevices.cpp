@@ -2,6 +2,7 @@
 
 #include "fieldbus/canopen/CanOpenDevices.h"
 #include "fieldbus/canopen/CanOpenHelpers.h"
+#include "core/NodeUi.h"
 
 #include <projdata/ProjectStream.h>
 
@@ -127,9 +128,81 @@ void CanOpenSlaveLogicDevice::resolveEmcyCobId()
     properties.emcyCobId = QStringLiteral("0x%1").arg(offset + node, 0, 16);
 }
 
-void CanOpenSlaveLogicDevice::initPdoMappings() {}
+void CanOpenSlaveLogicDevice::initPdoMappings()
+{
+    const CanOpenSlaveDevice* device = edsDevice();
+    if (!device)
+        return;
+    QList<PdoMappingInstance> receive = device->eds.buildRpdoMappings();
+    QList<PdoMappingInstance> transmit = device->eds.buildTpdoMappings();
+    fillPdoCommunication(receive, false);
+    fillPdoCommunication(transmit, true);
+    pdoMappings << receive << transmit;
+}
 
-void CanOpenSlaveLogicDevice::initDeviceParameters() {}
+void CanOpenSlaveLogicDevice::initDeviceParameters()
+{
+    const CanOpenSlaveDevice* device = edsDevice();
+    if (!device)
+        return;
+    deviceParameters << device->eds.buildCommunicationArea() << device->eds.buildManufacturerArea()
+                     << device->eds.buildStandardizedArea();
+}
+
+void CanOpenSlaveLogicDevice::fillPdoCommunication(QList<PdoMappingInstance>& pdos, bool transmit)
+{
+    const CanOpenSlaveDevice* device = edsDevice();
+    if (!device) {
+        HWMessageBox(vp::ui::Icon::Critical, QStringLiteral("Error"), QStringLiteral("pDevice = NULL"));
+        return;
+    }
+    const QHash<uint, int> firstIndex = device->eds.firstObjectByIndex();
+    const uint base = transmit ? 0x1800 : 0x1400;
+    for (int i = 0; i < pdos.size(); ++i) {
+        PdoMappingInstance& pdo = pdos[i];
+        const int at = firstIndex.value(base + uint(i), -1);
+        const Argument empty;
+        const Argument& object = at < 0 ? empty : device->eds.objects.at(at);
+        const Argument* cobSub = nullptr;
+        const Argument* typeSub = nullptr;
+        const Argument* inhibitSub = nullptr;
+        const Argument* timerSub = nullptr;
+        for (const Argument& sub : object.subObjects) {
+            if (sub.subIndex == QLatin1String("1"))
+                cobSub = &sub;
+            else if (sub.subIndex == QLatin1String("2"))
+                typeSub = &sub;
+            else if (sub.subIndex == QLatin1String("3"))
+                inhibitSub = &sub;
+            else if (sub.subIndex == QLatin1String("5"))
+                timerSub = &sub;
+        }
+        PdoCommunicationParameter communication;
+        if (cobSub) {
+            QString cobId = cobSub->defaultValue;
+            const QStringList parts = cobId.split(QLatin1Char('+'));
+            if (parts.size() == 2) {
+                // Node id and offset are summed in 64 bits: an offset that
+                // does not fit 32 bits counts as 0, so the sum cannot wrap.
+                const QString offsetText = parts.at(1).trimmed();
+                const bool hex = offsetText.contains(QLatin1String("0x"), Qt::CaseInsensitive);
+                bool ok = false;
+                quint64 offset = offsetText.toUInt(&ok, hex ? 16 : 10);
+                if (!ok)
+                    offset = 0;
+                const qint64 node = qMax<qint64>(0, StrToIntAutoHex(properties.nodeId, 0));
+                cobId = QStringLiteral("0x%1").arg(quint64(qint64(offset) + node), 0, 16);
+            }
+            pdo.valid = TakeCobIdValidBit(cobId);
+            communication.cobId = cobId;
+        }
+        const QString zero = QStringLiteral("0x0");
+        communication.transmissionType = typeSub ? typeSub->defaultValue : zero;
+        communication.inhibitTime = inhibitSub ? inhibitSub->defaultValue : zero;
+        communication.eventTimer = timerSub ? timerSub->defaultValue : zero;
+        pdo.communication = communication;
+    }
+}
 
 const DeviceParameterObject* CanOpenSlaveLogicDevice::findParameter(const QString& text) const
 {

@@ -73,10 +73,19 @@ public:
     // Takes the general properties from the description (the producer time
     // stays) and resolves the EMCY COB-ID for the node id.
     void initFromEds();
-    // Derive the PDOs and the parameter trees from the description; the EDS
-    // derivation is not built yet, so they change nothing.
+    // Appends the receive PDOs, then the transmit PDOs of the description,
+    // each with its communication parameters; nothing without one.
     void initPdoMappings();
+    // Appends the trees of the communication, manufacturer and standardized
+    // areas of the description; nothing without one.
     void initDeviceParameters();
+    // The communication parameters of the PDOs at their positions in the
+    // list (1400h + i for receive, 1800h + i for transmit PDOs): the COB-ID
+    // (a node-id term and an offset resolved for the node id; bit 31 clears
+    // the valid flag), transmission type, inhibit time and event timer
+    // ("0x0" where the object has no such sub-index). Without a description
+    // "pDevice = NULL" is reported and nothing changes.
+    void fillPdoCommunication(QList<PdoMappingInstance>& pdos, bool transmit);
     // The first parameter root whose index text equals the text ignoring
     // case (the roots carry the area names), or null.
     DeviceParameterObject* findParameter(const QString& text);

@@ -10,6 +10,11 @@ namespace {
 // and the count (a null text is 4 bytes in the stream).
 constexpr int kMinObjectBytes = 8 * 4 + 4;
 
+// The parameter trees are an area, its objects and their sub-objects; a
+// PDO holds its entries: no stored tree is deeper than a few levels.
+constexpr int kMaxTreeDepth = 16;
+thread_local int g_loadDepth = 0;
+
 void reportMissingSubObject()
 {
     HWMessageBox(vp::ui::Icon::Critical, QStringLiteral("Error"), QStringLiteral("SubObject[i] == NULL"));
@@ -99,11 +104,19 @@ void PdoMappingObject::loadBase(QDataStream& s)
     qint32 count = 0;
     if (!vp::readCount(s, count, kMinObjectBytes))
         return;
+    if (count > 0 && g_loadDepth >= kMaxTreeDepth) {
+        // Deeper than any tree the configuration builds: a damaged stream,
+        // refused before the nesting can exhaust the stack.
+        s.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
+    ++g_loadDepth;
     for (qint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
         PdoMappingObjectRef sub = newSubObject();
         sub->load(s);
         subObjects.append(sub);
     }
+    --g_loadDepth;
 }
 
 void PdoMappingObject::save(QDataStream& s) const

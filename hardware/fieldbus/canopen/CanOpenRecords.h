@@ -17,12 +17,15 @@
 // records look things up by name.
 
 #include <QDataStream>
+#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 
 class CanOpenSlaveDeviceProperties;
+class DeviceParameterObject;
+class PdoMappingInstance;
 
 class BaseObject {
 public:
@@ -110,6 +113,25 @@ struct EdsDocument {
     // default values of 1000h, of 1018h sub-indices 1 to 4 and of 1014h
     // (the EMCY COB-ID as written); the rest at its defaults.
     CanOpenSlaveDeviceProperties buildSlaveProperties() const;
+
+    // The device parameter trees of the three object areas: a root named by
+    // its index text ("Communication Area" 1000h-15FEh, "Manufacturer Area"
+    // 2000h-5FFEh, "Standardized Area" 6000h-9FFEh) with one node per
+    // object found for an index of the range (first match ignoring case),
+    // in index order, each with its sub-objects sorted by sub-index text.
+    DeviceParameterObject buildCommunicationArea() const;
+    DeviceParameterObject buildManufacturerArea() const;
+    DeviceParameterObject buildStandardizedArea() const;
+    // One PDO per mapping object 1600h, 1601h, ... (1A00h, ... for the
+    // transmit PDOs) met in that order in the object list, labelled "RPDO%1"
+    // ("TPDO%1"), selected, without mapping entries.
+    QList<PdoMappingInstance> buildRpdoMappings() const;
+    QList<PdoMappingInstance> buildTpdoMappings() const;
+    // Where the first object named by each index occurs in the object list:
+    // the index of a name that is the index in hexadecimal without prefix or
+    // leading zeros (any letter case), so a look-up by number finds what a
+    // look-up of the lower-case index text ignoring case finds.
+    QHash<uint, int> firstObjectByIndex() const;
 
     Comments comments;
     FileInfo fileInfo;

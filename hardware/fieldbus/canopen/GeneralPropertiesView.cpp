@@ -2,6 +2,7 @@
 
 #include "core/NodeUi.h"
 #include "fieldbus/canopen/CanOpenDevices.h"
+#include "fieldbus/canopen/CanOpenHelpers.h"
 #include "fieldbus/canopen/CanOpenLogicDevices.h"
 
 #include <base/Local8.h>
@@ -54,6 +55,14 @@ GeneralPropertiesView::GeneralPropertiesView(CanOpenMasterLogicDevice* device, Q
     if (device)
         OnInitMasterPara();
     setEditEnabled(true);
+}
+
+GeneralPropertiesView::~GeneralPropertiesView()
+{
+    for (QWidget* field : {static_cast<QWidget*>(m_pNodeId.data()), static_cast<QWidget*>(m_pSdoTimeout.data()),
+                           static_cast<QWidget*>(m_pProducerTime.data()), static_cast<QWidget*>(m_pBaudRate.data())})
+        if (field)
+            field->disconnect(this);
 }
 
 void GeneralPropertiesView::OnInitSlavePara()
@@ -232,13 +241,7 @@ void GeneralPropertiesView::refreshCOBID(uchar ucNodeID)
                             base = part.trimmed().toUInt(nullptr, 16);
                     cobId = QStringLiteral("0x%1").arg(base + ucNodeID, 0, 16);
                 }
-                const QString lower = cobId.toLower();
-                if (lower.size() == 10 && lower.startsWith(QLatin1String("0x8"))) {
-                    pdo.valid = false;
-                    cobId = QStringLiteral("0x") + lower.mid(3);
-                } else {
-                    pdo.valid = true;
-                }
+                pdo.valid = TakeCobIdValidBit(cobId);
                 pdo.communication.cobId = cobId;
             }
         }

@@ -23,6 +23,9 @@ class GeneralPropertiesView : public QDialog {
 public:
     GeneralPropertiesView(CanOpenSlaveLogicDevice* device, QWidget* parent = nullptr);
     GeneralPropertiesView(CanOpenMasterLogicDevice* device, QWidget* parent = nullptr);
+    // A page closed while its node-id box has the focus: the box finishes
+    // editing as the dialog hides, which must not reach this half-gone page.
+    ~GeneralPropertiesView() override;
 
     bool isMaster() const { return m_bMaster; }
     // Slave: the node id and heartbeat spin boxes; master: the baud rate.

@@ -1,13 +1,21 @@
 #include "fieldbus/canopen/PdoParameterView.h"
 
+#include "core/NodeUi.h"
+#include "fieldbus/canopen/CanOpenDevices.h"
 #include "fieldbus/canopen/CanOpenHelpers.h"
 #include "fieldbus/canopen/CanOpenLogicDevices.h"
+#include "fieldbus/canopen/PdoParameterListDialog.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMovie>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -27,6 +35,15 @@ QTreeWidgetItem* rowOf(const PdoMappingObject& object)
 }
 
 }  // namespace
+
+qint64 PdoMappedBits(const PdoMappingInstance& pdo)
+{
+    qint64 bits = 0;
+    for (const PdoMappingObjectRef& entry : pdo.subObjects)
+        if (entry)
+            bits += entry->bitSizeText.toInt();
+    return bits;
+}
 
 PdoParameterView::PdoParameterView(CanOpenSlaveLogicDevice* device, QWidget* parent)
     : QDialog(parent), m_device(device)
@@ -68,6 +85,97 @@ PdoParameterView::PdoParameterView(CanOpenSlaveLogicDevice* device, QWidget* par
     connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &PdoParameterView::OnCellPressed);
     connect(m_pTransmissionType, &QSpinBox::textChanged, this,
             &PdoParameterView::OnEdtTransmissionType);
+    connect(m_pTree, &QTreeWidget::customContextMenuRequested, this, &PdoParameterView::context_menu);
+}
+
+void PdoParameterView::addEntryRow(QTreeWidgetItem* pdoRow, const PdoMappingInstance& entry)
+{
+    if (!pdoRow)
+        return;
+    pdoRow->addChild(rowOf(entry));
+    pdoRow->setExpanded(true);
+}
+
+void PdoParameterView::context_menu(QPoint pt)
+{
+    // One menu at a time: an earlier one goes.
+    delete m_menu;
+    QTreeWidgetItem* row = m_pTree->itemAt(pt);
+    if (!m_bEdit || !row)
+        return;
+    m_pTree->setCurrentItem(row);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!row->parent())
+        menu->addAction(QStringLiteral("添加对象"), this, &PdoParameterView::OnAddParam);
+    else if (!row->parent()->parent())
+        menu->addAction(QStringLiteral("删除对象"), this, &PdoParameterView::OnDelParam);
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
+    }
+    m_menu = menu;
+    menu->popup(vp::ui::cursorPos());
+}
+
+void PdoParameterView::OnAddParam()
+{
+    QTreeWidgetItem* row = m_pTree->currentItem();
+    if (!row || row->parent() || !m_device)
+        return;
+    PdoMappingInstance* pdo = pdoOf(row);
+    if (!pdo)
+        return;
+    if (PdoMappedBits(*pdo) >= 64) {
+        HWMessageBox(vp::ui::Icon::Info, QStringLiteral("提示"), QStringLiteral("此模块已达到数据上限，不能继续添加!"));
+        return;
+    }
+    const CanOpenSlaveDevice* device = m_device->edsDevice();
+    if (!device)
+        return;
+    // The candidates take a moment for a large description: a busy
+    // indicator on the screen of the mouse cursor meanwhile. The animation
+    // belongs to the workbench; without it the label stays empty.
+    auto* busy = new QLabel(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    busy->setAttribute(Qt::WA_TranslucentBackground);
+    busy->setFixedSize(124, 124);
+    const QString animation = QStringLiteral(":/frame/frame/load.gif");
+    if (QFile::exists(animation)) {
+        auto* movie = new QMovie(animation, QByteArray(), busy);
+        busy->setMovie(movie);
+        movie->start();
+    }
+    if (QScreen* screen = QGuiApplication::screenAt(vp::ui::cursorPos()))
+        busy->move(screen->geometry().center() - QPoint(62, 62));
+    m_busy = busy;
+    busy->show();
+
+    PdoParameterListDialog dialog(QStringLiteral("PDO参数列表"), this);
+    dialog.setEdsDocument(&device->eds);
+    dialog.setLogicDevice(m_device);
+    dialog.setPdo(pdo);
+    dialog.setPdoRow(row);
+    dialog.setTransmit(!pdo->indexText.contains(QLatin1String("RPDO")));
+    dialog.buildCandidateTree();
+
+    delete busy;
+    vp::ui::host().exec(&dialog);
+}
+
+void PdoParameterView::OnDelParam()
+{
+    QTreeWidgetItem* row = m_pTree->currentItem();
+    QTreeWidgetItem* pdoRow = row ? row->parent() : nullptr;
+    if (!pdoRow || pdoRow->parent() || !m_device)
+        return;
+    PdoMappingInstance* pdo = pdoOf(pdoRow);
+    if (!pdo)
+        return;
+    const int position = pdoRow->indexOfChild(row);
+    if (position >= 0 && position < pdo->subObjects.size())
+        pdo->subObjects.removeAt(position);
+    delete row;
+    emit m_device->ChannleChanged();
 }
 
 void PdoParameterView::buildRows()

@@ -3,9 +3,14 @@
 // entries, the selected PDO's COB-ID and inhibit time, and its transmission
 // type (the synchronous cyclic types 1 to 240). The page works on the
 // logic device's own PDO list (guarded: once the device is gone it changes
-// nothing). Adding and removing mapped objects is not built yet.
+// nothing). While editing is allowed the context menu adds objects of the
+// slave's EDS to a PDO ("添加对象", through "PDO参数列表") or removes a mapped
+// object ("删除对象"); a PDO holds at most 64 bits of data.
 
 #include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPoint>
 #include <QPointer>
 
 class CanOpenSlaveLogicDevice;
@@ -14,6 +19,9 @@ class QLineEdit;
 class QSpinBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+// The bits a PDO maps: the sum of its entries' bit size texts (decimal).
+qint64 PdoMappedBits(const PdoMappingInstance& pdo);
 
 class PdoParameterView : public QDialog {
     Q_OBJECT
@@ -29,6 +37,12 @@ public:
     QLineEdit* cobIdField() const { return m_pCobId; }
     QSpinBox* transmissionTypeBox() const { return m_pTransmissionType; }
     QLineEdit* inhibitTimeField() const { return m_pInhibitTime; }
+    // The context menu last opened (null once it closed).
+    QMenu* contextMenu() const { return m_menu; }
+    // The busy indicator while the candidates are built (null otherwise).
+    QLabel* busyIndicator() const { return m_busy; }
+    // A row for a new mapping entry under a PDO row, the PDO row expanded.
+    void addEntryRow(QTreeWidgetItem* pdoRow, const PdoMappingInstance& entry);
 
 signals:
     void TransmissionTypeChanged(bool bCompile);
@@ -38,6 +52,14 @@ public slots:
     // when the node id changed, so the new COB-ID shows.
     void OnCellPressed();
     void OnEdtTransmissionType(QString str);
+    // "添加对象" on a PDO row, "删除对象" on a mapping-entry row; only while
+    // editing is allowed.
+    void context_menu(QPoint pt);
+    // Opens "PDO参数列表" for the current PDO row; a full PDO (64 bits) is
+    // refused with "此模块已达到数据上限，不能继续添加!".
+    void OnAddParam();
+    // Removes the current mapping entry from its PDO.
+    void OnDelParam();
 
 private:
     void buildRows();
@@ -50,4 +72,6 @@ private:
     QLineEdit* m_pCobId = nullptr;
     QSpinBox* m_pTransmissionType = nullptr;
     QLineEdit* m_pInhibitTime = nullptr;
+    QPointer<QMenu> m_menu;
+    QPointer<QLabel> m_busy;
 };

@@ -199,6 +199,28 @@ TEST(CanOpenRecords, AHugeCountIsRefused)
     EXPECT_TRUE(again.subObjects.isEmpty());
 }
 
+TEST(CanOpenRecords, ADamagedNestingIsRefused)
+{
+    // A chain of 17 levels, each node one sub-object deeper: more than any
+    // stored tree holds.
+    auto build = [](int levels) {
+        PdoMappingInstance root;
+        PdoMappingInstance* at = &root;
+        for (int i = 0; i < levels; ++i) {
+            auto* sub = new PdoMappingInstance;
+            at->subObjects << PdoMappingObjectRef(sub);
+            at = sub;
+        }
+        return root;
+    };
+    PdoMappingInstance fine;
+    EXPECT_TRUE(readBack(streamOf(build(15)), fine));
+    PdoMappingInstance deep;
+    EXPECT_FALSE(readBack(streamOf(build(17)), deep));
+    // The depth count starts again after a refusal.
+    EXPECT_TRUE(readBack(streamOf(build(15)), fine));
+}
+
 TEST(CanOpenLogicDevices, TheMasterDefaultsAndItsStream)
 {
     CanOpenMasterLogicDevice master;
@@ -250,7 +272,21 @@ TEST(CanOpenLogicDevices, TheSlaveKeepsItsOrderAndItsProducerTime)
     slave.properties.seventh = {true, QStringLiteral("x")};
     slave.properties.heartbeatProducerTime = 200;
     CanOpenSlaveLogicDevice again;
-    ASSERT_TRUE(readBack(streamOf(slave), again));
+    auto* entry = new PdoMappingInstance;
+    entry->indexText = QStringLiteral("6000");
+    slave.pdoMappings[2].subObjects << PdoMappingObjectRef(entry);
+    auto* object = new DeviceParameterObject;
+    object->subObjects << PdoMappingObjectRef(new DeviceParameterObject);
+    slave.deviceParameters[0].subObjects << PdoMappingObjectRef(object);
+    const QByteArray bytes = streamOf(slave);
+    ASSERT_TRUE(readBack(bytes, again));
+    ASSERT_EQ(again.pdoMappings.at(2).subObjects.size(), 1);
+    EXPECT_EQ(again.deviceParameters.at(0).subObjects.at(0)->subObjects.size(), 1);
+    EXPECT_EQ(streamOf(again), bytes);
+    for (int cut = 0; cut < bytes.size(); ++cut) {
+        CanOpenSlaveLogicDevice partial;
+        EXPECT_FALSE(readBack(bytes.left(cut), partial)) << cut;
+    }
     QStringList labels, areas;
     for (const PdoMappingInstance& p : again.pdoMappings)
         labels << p.indexText;
