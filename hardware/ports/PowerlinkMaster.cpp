@@ -236,6 +236,15 @@ int CPOWERLINK_Master::CreateDownLoadData(char cplType, bool isNormalDn)
     const bool made = m_pAdapter && m_pAdapter->generateCDC(this, cdc, cdcLength);
     const std::unique_ptr<char[]> cdcOwner(cdc);
     if (!made) {
+        // Without its configuration the controller would run no POWERLINK
+        // network: the build fails and says why.
+        const QString why = m_pAdapter ? m_pAdapter->lastErrorText() : QString();
+        OutputHWCompileError(3675, 0,
+                             QStringLiteral("%1无法生成POWERLINK配置(代码%2)%3")
+                                 .arg(DisplayName())
+                                 .arg(m_pAdapter ? m_pAdapter->lastErrorCode() : 0)
+                                 .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+                             this, -1, -1);
         ReleaseCCModule(record);
         return -1;
     }

@@ -58,9 +58,12 @@ bool ParamKeyPath::operator<(const ParamKeyPath& other) const
     if (m_entries.size() != other.m_entries.size())
         return m_entries.size() < other.m_entries.size();
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const QString mine = orderText(m_entries[i]);
-        const QString theirs = orderText(other.m_entries[i]);
-        if (mine.compare(theirs, Qt::CaseInsensitive) == 0)
+        // Upper-cased texts: texts equal ignoring case are one key, and the
+        // order stays a strict weak ordering for mixed-case texts (a plain
+        // case-sensitive tie-break is not: "A"~"a", "A"<"B", "B"<"a").
+        const QString mine = orderText(m_entries[i]).toUpper();
+        const QString theirs = orderText(other.m_entries[i]).toUpper();
+        if (mine == theirs)
             continue;
         return mine < theirs;
     }

@@ -50,8 +50,8 @@ public:
     QString indexAt(int i) const;
 
     // The map order: fewer entries first; then entry by entry the index
-    // texts (decoded as UTF-8): equal ignoring case goes on, else the
-    // case-sensitive comparison decides. Names never count.
+    // texts (decoded as UTF-8) compared upper-cased: equal goes on, else the
+    // comparison decides. Names never count.
     bool operator<(const ParamKeyPath& other) const;
     // Equal counts and byte-equal index texts (case counts; names ignored).
     bool operator==(const ParamKeyPath& other) const;

@@ -21,6 +21,7 @@
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/ScriptedUiHost.h>
 
+#include <QFile>
 #include <QTreeView>
 
 #include <functional>
@@ -168,6 +169,13 @@ struct PLStation : DPStation {
         // The container deletes the tree.
         DPStation::TearDown();
         CPowerLinkApapter::clearRegistrations();
+    }
+    // The shipped description files of the two models leave the
+    // installation: the models are then described nowhere.
+    void removeDescriptionFiles()
+    {
+        for (const char* model : {"NX796C", "NX780C"})
+            QFile::remove(install.filePath(QStringLiteral("Target/HardWare/PCBasedIO/%1.XDD").arg(QLatin1String(model))));
     }
     // The controller with the bus head NX796C and its Ethernet port.
     CEthernet* ethernet()

@@ -61,6 +61,21 @@ TEST(ParamKeyPath, OrderAndEquality)
     map.insert(lower, 2);
     EXPECT_EQ(map.size(), 1);
     EXPECT_EQ(map.value(upper), 2);
+    // A strict weak ordering for mixed-case texts: "A"~"a" and "A"<"B"
+    // give "a"<"B", so keys read in any order land once and are found.
+    const ParamKeyPath A = path({{"n", "A"}}), a1 = path({{"n", "a"}}), B = path({{"n", "B"}}), b1 = path({{"n", "b"}});
+    EXPECT_TRUE(A < B);
+    EXPECT_TRUE(a1 < B);
+    EXPECT_FALSE(B < a1);
+    EXPECT_TRUE(A < b1);
+    QMap<ParamKeyPath, int> mixed;
+    for (const ParamKeyPath* k : {&B, &a1, &b1, &A, &B})
+        mixed.insert(*k, 1);
+    EXPECT_EQ(mixed.size(), 2);
+    EXPECT_TRUE(mixed.contains(path({{"q", "a"}})) && mixed.contains(path({{"q", "B"}})));
+    // Digits and upper-case model names keep their order.
+    EXPECT_TRUE(path({{"n", "1006"}}) < path({{"n", "1F92"}}));
+    EXPECT_TRUE(path({{"n", "NX780C"}}) < path({{"n", "NX796C"}}));
     // A parameter's key: the name and the number as "%d".
     const ParamKeyPath param(QStringLiteral("通讯故障模式"), 8217);
     EXPECT_EQ(param.count(), 1u);
@@ -252,12 +267,10 @@ TEST_F(Adapter, NodesAndRecords)
     EXPECT_EQ(a.maxCNNodeId(), 239);
     EXPECT_EQ(CPowerLinkApapter::nodeIdHex(10), QStringLiteral("0A"));
     EXPECT_EQ(CPowerLinkApapter::nodeIdHex(200), QStringLiteral("C8"));
-    // The configuration the download step gets.
+    // No configuration without a master.
     char* cdc = nullptr;
     uint length = 0;
-    ASSERT_TRUE(a.generateCDC(nullptr, cdc, length));
-    EXPECT_EQ(QByteArray(cdc, int(length)).toHex(), QByteArray("a1b2c3"));
-    delete[] cdc;
+    EXPECT_FALSE(a.generateCDC(nullptr, cdc, length));
     CPowerLinkApapter::clearRegistrations();
     EXPECT_FALSE(a.generateCDC(nullptr, cdc, length));
     EXPECT_EQ(cdc, nullptr);
@@ -291,7 +304,7 @@ TEST_F(Adapter, TheCouplersChecks)
     c->paramValues()[response] = QStringLiteral("600");
     errors.clear();
     EXPECT_TRUE(a->checkCNIOLimits(c));
-    // An empty default never matches; a missing sub-index fails silently.
+    // An empty default never matches; a missing sub-index is said.
     CPowerLinkApapter::registerObjectDefault(QStringLiteral("NX796C"), QStringLiteral("1F92"), QStringLiteral("0A"),
                                              QString());
     EXPECT_TRUE(a->checkResponseNotDefault(c));
@@ -299,7 +312,7 @@ TEST_F(Adapter, TheCouplersChecks)
     ASSERT_TRUE(far);
     errors.clear();
     EXPECT_FALSE(a->checkCNIOLimits(far));
-    EXPECT_TRUE(errors.list.isEmpty());
+    EXPECT_EQ(errors.texts(3683), QStringList{QStringLiteral("通信模式: 找不到主站对象1F81的子索引1E")});
 }
 
 TEST_F(Adapter, ParametersEqualToTheDescriptionsDefault)

@@ -5,6 +5,8 @@
 // stream with and without a record.
 #include "PowerlinkTestSupport.h"
 
+#include <fieldbus/powerlink/PwlNodeOps.h>
+
 #include <core/AddDeviceDialog.h>
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/Screenshot.h>
@@ -82,6 +84,7 @@ TEST_F(PLMaster, DefaultsAndPlacing)
 
     // Without its description the master is not placed.
     CPowerLinkApapter::clearRegistrations();
+    removeDescriptionFiles();
     CPOWERLINK_Master bare(ethernet());
     EXPECT_FALSE(bare.AllocInOutMem());
     EXPECT_FALSE(bare.managingNodeRecord());
@@ -261,9 +264,15 @@ TEST_F(PLMaster, TheProtocolRecord)
         CPowerLinkApapter::registerObjectDefault(QStringLiteral("NX796C"), QStringLiteral("1F92"),
                                                  CPowerLinkApapter::nodeIdHex(node), QStringLiteral("0"));
     }
+    // Without a coupler's node in the network the generation fails and
+    // says why.
+    m->adapter()->network();
+    pwl::deleteNode(1, 1);
     errors.clear();
     EXPECT_EQ(m->compile(1), -1);
-    EXPECT_EQ(errors.texts(3675), QStringList{QStringLiteral("POWERLINK_Master 生成下装信息出错")});
+    ASSERT_GE(errors.count(3675), 1);
+    EXPECT_TRUE(errors.texts(3675).at(0).contains(QStringLiteral("无法生成POWERLINK配置(代码14): 耦合器")))
+        << errors.texts(3675).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PLMaster, CompileNeedsARecordAndAReadyNetwork)
@@ -271,12 +280,12 @@ TEST_F(PLMaster, CompileNeedsARecordAndAReadyNetwork)
     CPOWERLINK_Master* m = plMaster();
     errors.clear();
     EXPECT_EQ(m->compile(1), 0);
-    // The managing node's cycle object gone: -1 without a message.
+    // The managing node's cycle object gone: -1, and what is missing is said.
     CPowerLinkApapter::clearRegistrations();
     CPowerLinkApapter::setConciseConfiguration(QByteArray::fromHex("00"));
     errors.clear();
     EXPECT_EQ(m->compile(1), -1);
-    EXPECT_TRUE(errors.list.isEmpty());
+    EXPECT_EQ(errors.texts(3675), QStringList{QStringLiteral("POWERLINK主站无法运行: 找不到主站对象1006")});
     // No task: the protocol base's 3671.
     registerPowerlink();
     m->setIECTaskName(QStringLiteral("No Task"));
@@ -307,6 +316,7 @@ TEST_F(PLMaster, TheStream)
     // key) and its couplers, and reads them back: the stream stays whole.
     const QByteArray withRecord = bytes;
     CPowerLinkApapter::clearRegistrations();
+    removeDescriptionFiles();
     CPOWERLINK_Master alone(ethernet());
     (new CNX780C(&alone))->setModuleAddress(QStringLiteral("5"));
     alone.paramValues().insert(ParamKeyPath(QStringLiteral("v"), 1), QStringLiteral("1"));
