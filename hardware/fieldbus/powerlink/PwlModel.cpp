@@ -243,6 +243,26 @@ const PwlAppParam* PwlAppModel::findParameter(const std::string& uniqueId) const
     return nullptr;
 }
 
+void PwlCoreRecord_init(PwlStructType& type)
+{
+    type.position = -1;
+    type.naming = PwlNaming();
+    type.members.clear();
+}
+
+void PwlCoreTable_clear(PwlStructType& type)
+{
+    type.naming = PwlNaming();
+    type.members.clear();
+}
+
+void PwlCoreTable_addEntry(PwlStructType& type, const PwlStructMember& member)
+{
+    type.members.push_back(member);
+    if (type.members.back().sizeText.size() > 7)
+        type.members.back().sizeText.resize(7);
+}
+
 void PwlAppModel::addStructType(const PwlStructType& t)
 {
     m_structs.push_back(t);

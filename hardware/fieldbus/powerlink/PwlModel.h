@@ -176,6 +176,15 @@ struct PwlStructType {
     int memberCount() const { return int(members.size()); }
 };
 
+// A structured-type record made fresh in place: position -1, a naming record
+// without texts, no members.
+void PwlCoreRecord_init(PwlStructType& type);
+// Empties the record (its naming texts and every member); it stays usable.
+void PwlCoreTable_clear(PwlStructType& type);
+// Appends a member (its size text cut to 7 characters); the member count
+// follows the list.
+void PwlCoreTable_addEntry(PwlStructType& type, const PwlStructMember& member);
+
 class PwlAppModel {
 public:
     void addParameter(const PwlAppParam& p) { m_params.push_back(p); }

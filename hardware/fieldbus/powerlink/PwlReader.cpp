@@ -198,6 +198,7 @@ void readParameter(xmlTextReaderPtr r, PwlNode& node)
 void readStruct(xmlTextReaderPtr r, PwlNode& node)
 {
     PwlStructType t;
+    PwlCoreRecord_init(t);
     for (const Attr& a : attributes(r)) {
         if (a.upperName == "UNIQUEID")
             t.naming.uniqueId = a.value;
@@ -225,7 +226,7 @@ void readStruct(xmlTextReaderPtr r, PwlNode& node)
             }
             if (xmlTextReaderIsEmptyElement(r) == 1) {
                 m.structUniqueId = t.naming.uniqueId;
-                t.members.push_back(m);
+                PwlCoreTable_addEntry(t, m);
                 m = PwlStructMember();
             }
         } else if (const char* bits = simpleTypeBits(n)) {
@@ -238,7 +239,7 @@ void readStruct(xmlTextReaderPtr r, PwlNode& node)
                 m.naming.typeRef = attrs.front().value;
         } else if (isEnd(r, "varDeclaration")) {
             m.structUniqueId = t.naming.uniqueId;
-            t.members.push_back(m);
+            PwlCoreTable_addEntry(t, m);
             m = PwlStructMember();
         }
     }

@@ -124,6 +124,40 @@ TEST_F(Core, ObjectsAndSubObjectsByIdIgnoringCase)
     EXPECT_EQ(pi.getIndex(1)->idText(), "2000");
 }
 
+TEST(PwlStructRecords, InitAddAndClear)
+{
+    PwlStructType t;
+    t.position = 4;
+    t.naming.name = "old";
+    t.members.push_back({});
+    PwlCoreRecord_init(t);
+    EXPECT_EQ(t.position, -1);
+    EXPECT_TRUE(t.naming.name.empty() && t.naming.uniqueId.empty() && t.naming.typeName.empty() &&
+                t.naming.typeRef.empty());
+    EXPECT_EQ(t.memberCount(), 0);
+    PwlStructMember a;
+    a.naming.name = "a";
+    a.sizeText = "123456789";
+    a.structUniqueId = "S1";
+    PwlCoreTable_addEntry(t, a);
+    PwlStructMember b;
+    b.naming.name = "b";
+    b.sizeText = "8";
+    PwlCoreTable_addEntry(t, b);
+    ASSERT_EQ(t.memberCount(), 2);
+    EXPECT_EQ(t.members[0].sizeText, "1234567");
+    EXPECT_EQ(t.members[0].structUniqueId, "S1");
+    EXPECT_EQ(t.members[1].naming.name, "b");
+    t.naming.name = "s";
+    t.position = 0;
+    PwlCoreTable_clear(t);
+    EXPECT_EQ(t.memberCount(), 0);
+    EXPECT_TRUE(t.naming.name.empty());
+    // Still usable after clearing.
+    PwlCoreTable_addEntry(t, b);
+    EXPECT_EQ(t.memberCount(), 1);
+}
+
 TEST_F(Core, FeaturesNodesAndIecCodes)
 {
     PwlFeatureSet f;
