@@ -1,6 +1,6 @@
 #pragma once
 // The value editor of a DP slave's user-parameter table (column 1): a spin
-// box over the range of the parameter's value specification, or a combo box
+// box over the range of the parameter's value-range line, or a combo box
 // of its value texts that leaves out the values the module rejects at that
 // place. A chosen value goes into the slave's user-parameter bytes at the
 // parameter's byte offset (never for a parameter whose bytes lie outside
@@ -26,7 +26,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    // The range of a value specification: its last word split at its last
+    // The range of a value-range line: its last word split at its last
     // '-', each side decimal or else hexadecimal; 0..0 without a '-' after
     // the first character.
     static void rangeOf(const QString& typeText, int& low, int& high);
