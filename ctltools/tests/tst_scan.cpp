@@ -256,8 +256,19 @@ TEST(ScanChecks, TheDeviceListIsBounded)
 
 // --- the page --------------------------------------------------------------
 
+// A UDP port the page can bind on every address. Taken below the system's
+// ephemeral range: a port the system hands out for 0 is handed out again to
+// the outgoing sockets of the suites running beside this one, which could
+// take it between this probe and the page's bind.
 quint16 freeUdpPort()
 {
+    std::mt19937 pick(std::random_device{}());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const quint16 port = quint16(20000 + pick() % 12000);
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress(QHostAddress::AnyIPv4), port))
+            return port;
+    }
     QUdpSocket probe;
     probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
     return probe.localPort();
