@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QFile>
 #include <QMenu>
@@ -91,4 +92,33 @@ QScrollArea* HWNewFormPage(QFormLayout*& form)
     form->setVerticalSpacing(10);
     scroll->setWidget(body);
     return scroll;
+}
+
+void HWFollowTaskList(QComboBox* box, int operateType, const QList<QString>& orgList, const QString& orgTaskName,
+                      const QString& destTaskName)
+{
+    if (!box)
+        return;
+    QStringList names(orgList);
+    names.prepend(QStringLiteral("No Task"));
+    const int i = names.indexOf(orgTaskName);
+    const QSignalBlocker quiet(box);
+    switch (operateType) {
+    case 1:
+        box->addItem(destTaskName);
+        break;
+    case 2:
+        if (i >= 0 && i < box->count()) {
+            if (box->currentIndex() == i)
+                box->setCurrentIndex(0);
+            box->removeItem(i);
+        }
+        break;
+    case 3:
+        if (i >= 0 && i < box->count())
+            box->setItemText(i, destTaskName);
+        break;
+    default:
+        break;
+    }
 }

@@ -6,10 +6,12 @@
 
 #include <common/UiHost.h>
 
+#include <QList>
 #include <QString>
 
 class CUnknown;
 class QAction;
+class QComboBox;
 class QFormLayout;
 class QMenu;
 class QScrollArea;
@@ -50,3 +52,10 @@ QString HWViewTableStyleSheet();
 // A scroll area holding a widget with a form layout (minimum-size
 // constraint, spacing 10 both ways); the layout through `form`.
 QScrollArea* HWNewFormPage(QFormLayout*& form);
+
+// A page's task selector ("No Task" first, then the tasks) follows a change
+// of the project's task list without counting as the user's choice: 1 a task
+// added, 2 one deleted (the selector falls back to "No Task" when it showed
+// it), 3 one renamed; other kinds change nothing.
+void HWFollowTaskList(QComboBox* box, int operateType, const QList<QString>& orgList, const QString& orgTaskName,
+                      const QString& destTaskName);

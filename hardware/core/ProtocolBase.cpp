@@ -204,29 +204,7 @@ void CProcotol::onRefreshComboxTaskList(int operateType, QList<QString> orgList,
     QComboBox* box = m_pTaskCombo;
     if (!box || !isIECTaskRequired())
         return;
-    QStringList names(orgList);
-    names.prepend(kNoTask);
-    const int i = names.indexOf(orgTaskName);
-    // The selector follows the list without counting as the user's choice.
-    const QSignalBlocker quiet(box);
-    switch (operateType) {
-    case 1:
-        box->addItem(destTaskName);
-        break;
-    case 2:
-        if (i >= 0 && i < box->count()) {
-            if (box->currentIndex() == i)
-                box->setCurrentIndex(0);
-            box->removeItem(i);
-        }
-        break;
-    case 3:
-        if (i >= 0 && i < box->count())
-            box->setItemText(i, destTaskName);
-        break;
-    default:
-        break;
-    }
+    HWFollowTaskList(box, operateType, orgList, orgTaskName, destTaskName);
 }
 
 void CProcotol::reportDiagnosisVarFinds(const QString& text, char wholeWord, char caseSensitive, QMap<int, int>& matches)

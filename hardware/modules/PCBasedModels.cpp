@@ -227,29 +227,7 @@ void CBQ_656::onRefreshComboxTaskList(int operateType, QList<QString> orgList, Q
     QComboBox* box = m_pTaskCombo;
     if (!box || !getModuleViewVisible())
         return;
-    QStringList names(orgList);
-    names.prepend(kNoTask);
-    const int i = names.indexOf(orgTaskName);
-    // The list follows the project's tasks; only the user's choice binds.
-    const QSignalBlocker quiet(box);
-    switch (operateType) {
-    case 1:
-        box->addItem(destTaskName);
-        break;
-    case 2:
-        if (i >= 0 && i < box->count()) {
-            if (box->currentIndex() == i)
-                box->setCurrentIndex(0);
-            box->removeItem(i);
-        }
-        break;
-    case 3:
-        if (i >= 0 && i < box->count())
-            box->setItemText(i, destTaskName);
-        break;
-    default:
-        break;
-    }
+    HWFollowTaskList(box, operateType, orgList, orgTaskName, destTaskName);
 }
 
 void CBQ_656::onIECTaskItemChange(int operateType, QList<QString> orgList, QString orgTaskName,
