@@ -110,6 +110,8 @@ bool CNX780C::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     const int channelTab = tabs->indexOf(m_pChannelView);
     tabs->setTabEnabled(channelTab, false);
     tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:disabled {width: 0;color: transparent;}"));
+    // The style sheet alone leaves an empty tab stub under some styles.
+    tabs->setTabVisible(channelTab, false);
 
     setSubEdited(tabs, getIsEdit());
     return true;
