@@ -3,6 +3,9 @@
 #include "core/CIPInputWidget.h"
 #include "core/CProcotol.h"
 #include "core/NodeUi.h"
+#include "core/QHWDataContainer.h"
+
+#include <hwcatalog/CHWLibTreeFileParser.h>
 
 #include <projdata/CAppGlobalFunc.h>
 
@@ -331,4 +334,12 @@ QString HWRunAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model
     CAddObjectDialog::releaseGridLayout();
     delete dialog;
     return chosen;
+}
+
+QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group)
+{
+    auto* item = new QStandardItem(group);
+    item->setData(QString::fromLatin1(owner->metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
+    QHWDataContainer::SetDeviceInfoForAdd(item, group);
+    return item;
 }

@@ -17,6 +17,7 @@
 
 class QGridLayout;
 class QPushButton;
+class QStandardItem;
 class QStandardItemModel;
 class QTreeView;
 class QVBoxLayout;
@@ -123,3 +124,7 @@ CAddObjectDialog* CreateAddObjectDialog(QObject* owner, int mode, QStandardItemM
 // CreateAddObjectDialog (shown through the UI seam, then deleted with the
 // model and the grid); empty when cancelled.
 QString HWRunAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model);
+
+// The dialog's top item of a library group with the devices of it that the
+// owner's class may hold (the masters' add requests share it).
+QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group);

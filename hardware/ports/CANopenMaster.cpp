@@ -185,10 +185,7 @@ bool CCANopenMaster::addSubObject(QString& name, CUnknown*& parent)
     if (deviceLimitReached(kMaxSlaves))
         return false;
     auto* model = new QStandardItemModel;
-    auto* root = new QStandardItem(QStringLiteral("CANopen设备"));
-    root->setData(QString::fromLatin1(metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
-    model->appendRow(root);
-    QHWDataContainer::SetDeviceInfoForAdd(root, QStringLiteral("CANopen设备"));
+    model->appendRow(HWDeviceGroupItem(this, QStringLiteral("CANopen设备")));
     const QString chosen = HWRunAddObjectDialog(this, 5, model);
     if (chosen.isEmpty())
         return false;

@@ -180,14 +180,6 @@ QString CDP_Master::getIPAddress()
     return lowestFreeDeviceAddress(2, 125);
 }
 
-QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group)
-{
-    auto* item = new QStandardItem(group);
-    item->setData(QString::fromLatin1(owner->metaObject()->className()), CHWLibTreeFileParser::kItemDataRole);
-    QHWDataContainer::SetDeviceInfoForAdd(item, group);
-    return item;
-}
-
 bool CDP_Master::addSubObject(QString& name, CUnknown*& parent)
 {
     parent = this;

@@ -40,10 +40,6 @@ struct DPBusParams {
 static_assert(sizeof(DPBusParams) == 24 && offsetof(DPBusParams, ttr) == 12 && offsetof(DPBusParams, busStatusTime) == 22,
               "the bus parameter block is 24 bytes");
 
-// The dialog's top item of a library group with the devices of it that the
-// owner's class may hold (the masters' add requests share it).
-class QStandardItem;
-QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group);
 
 // The default row of a baud-rate code; all zeros for a code without one.
 DPBusParams GetDefaultBusParams(quint8 baudRate);
