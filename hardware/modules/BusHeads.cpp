@@ -39,20 +39,13 @@ void HWFillBusHeadRecord(CModule* module, _tagCCModule& record, QByteArray& data
                          int portFaultItem)
 {
     const bool big = GetProcoByteOrder(21);
-    ResetCCModule(record);
+    StartCCRecord(record, module, big, 'M');
     _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'M';
-    h.ulObjectId = module->ObjectID();
     h.usPortCode = 1;
     h.usModuleType = 21;
     h.usKind1 = 0xFFFF;
     h.byKind2 = 0;
     h.ulAddress = 0xFFFFFFFFu;
-    h.byDiagArea = module->getDiagnose() ? module->getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = module->GetDiagBitOffset();
-    h.ulDiagBitSize = module->GetDiagBitSize();
     record.header.ulLength += 2;
     if (portFaultItem >= 0) {
         record.usItemCount = 1;

@@ -316,12 +316,8 @@ int CCanOpenSlave::CreateDownLoadData(char cplType, bool isNormalDn)
     data.truncate(int(WriteCanOpenSlaveBlock(block, big, data.data())));
 
     _tagCCModule record;
-    ResetCCModule(record);
+    StartCCRecord(record, this, big, 'M');
     _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'M';
-    h.ulObjectId = ObjectID();
     h.usPortCode = 0;
     h.usModuleType = 25;
     h.usKind1 = 0;
@@ -332,9 +328,6 @@ int CCanOpenSlave::CreateDownLoadData(char cplType, bool isNormalDn)
     h.ulInputBits = GetInputBitSize();
     h.ulKind5 = GetOutputBitOffset();
     h.ulOutputBits = GetOutputBitSize();
-    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = GetDiagBitOffset();
-    h.ulDiagBitSize = GetDiagBitSize();
     record.header.ulLength += 2;
     record.ulDataLength = quint32(data.size());
     record.pData = data.data();

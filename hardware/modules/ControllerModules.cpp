@@ -245,19 +245,12 @@ int CNX776C::CreateDownLoadData(char cplType, bool isNormalDn)
 {
     const bool big = GetProcoByteOrder(20);
     _tagCCModule record;
-    ResetCCModule(record);
+    StartCCRecord(record, this, big, 'M');
     _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'M';
-    h.ulObjectId = ObjectID();
     h.usPortCode = 0xFFFF;
     h.usModuleType = 0;
     h.usKind1 = 0xFFFF;
     h.ulAddress = 0xFFFFFFFFu;
-    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = GetDiagBitOffset();
-    h.ulDiagBitSize = GetDiagBitSize();
     ControllerDataStyle style;
     style.bigEndian = big;
     style.swapCounts = big;

@@ -189,12 +189,8 @@ int CDPModule::CreateDownLoadData(char cplType, bool isNormalDn)
     dumpSlaveParameters(data, n, c, big);
 
     _tagCCModule record;
-    ResetCCModule(record);
+    StartCCRecord(record, this, big, 'M');
     _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'M';
-    h.ulObjectId = ObjectID();
     h.usPortCode = 0;
     h.usModuleType = 2;
     h.usKind1 = 0;
@@ -205,9 +201,6 @@ int CDPModule::CreateDownLoadData(char cplType, bool isNormalDn)
     h.ulInputBits = m_uiInputDataBits;
     h.ulKind5 = 0;
     h.ulOutputBits = m_uiOutputDataBits;
-    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = GetDiagBitOffset();
-    h.ulDiagBitSize = GetDiagBitSize();
     SetInputByteSize(m_uiInputDataBits / 8);
     SetOutputByteSize(m_uiOutputDataBits / 8);
     record.usItemCount = 0;

@@ -362,12 +362,8 @@ int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
         }
 
     _tagCCModule record;
-    ResetCCModule(record);
+    StartCCRecord(record, this, big, 'P');
     _tagCCRecordHeader& h = record.header;
-    h.byByteOrder = big ? 'M' : 'I';
-    h.ulLength = kCCHeaderSize;
-    h.byRecordKind = 'P';
-    h.ulObjectId = ObjectID();
     // The value 1 goes low byte first whatever the record's order.
     h.usPortCode = big ? 0x0100 : 1;
     h.usModuleType = GetCCModuleType(this);
@@ -379,9 +375,6 @@ int CDP_Master::CreateDownLoadData(char cplType, bool isNormalDn)
     h.ulInputBits = inputBits;
     h.ulKind5 = 0;
     h.ulOutputBits = outputBits;
-    h.byDiagArea = getDiagnose() ? getDiagnose()->m_byArea : 5;
-    h.ulDiagBitOffset = GetDiagBitOffset();
-    h.ulDiagBitSize = GetDiagBitSize();
     // Host-order items: the record writer below puts them in the record's
     // order.
     FillParamPart(this, cplType, false, record);
