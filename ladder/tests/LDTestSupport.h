@@ -1,17 +1,8 @@
 #pragma once
-// Builds LD bodies from compact text and the project the tests compile in.
-//
-// One line per network:   [LABEL:] [input] => output {, output}
-//   input   a series of terms separated by blanks; a term is a contact
-//           NAME or /NAME (negated), or a parallel node (seq | seq ...)
-//   output  NAME, /NAME, S:NAME, R:NAME, I:NAME (immediate), JMP:LABEL,
-//           /JMP:LABEL, RET, /RET, or a branch point [row ; row ...]
-//           whose rows are again  [input] => outputs, or an assignment
-//           element MOV([!]SRC -> [!]Y1 [!]Y2 ...)
-//   a box   <TYPE[:INSTANCE] pin ... [| pin ...]> in the input side, a pin
-//           [~][!]NAME[=OPERAND] (~ hidden, ! negated); an operand <...>
-//           nests a box through an assignment element. Pins not named
-//           keep an empty operand.
+// The project the LD tests compile in, and the compact rung text of
+// samplebuild/RungText.h under the tests' names.
+
+#include <samplebuild/RungText.h>
 
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
@@ -27,26 +18,13 @@
 
 namespace ldtest {
 
-// Appends networks to the POU (the first line fills the POU's first,
-// empty network). False with a message when the text does not parse.
-bool buildBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
-// buildBody, then the relations and the display texts (the saved address
-// texts among them) derived from the declarations, as the workbench's
-// synchronisation and every undo derive them.
-bool buildSyncedBody(CLDPOU* pou, const QStringList& lines, QString* error = nullptr);
-// The nth attached element of the kind with that text; null when none.
-CLDElement* findElement(const CLDPOU* pou, int kind, const QString& text, int nth = 0);
-// The body as text again (networks, labels, the rung structure): what a
-// round trip must keep.
-QString describe(CLDPOU* pou);
-// The attached body again in the builder's own text, one line per network
-// (an empty network is an empty line): what buildBody would take back.
-QStringList compact(CLDPOU* pou);
-// Empty when the attached body is in its normal form (one assign node per
-// network, its condition first, no series node directly in a series node,
-// no parallel node in a parallel node, no node with fewer than two
-// children); otherwise what breaks it.
-QString normalFormError(CLDPOU* pou);
+using rungtext::buildBody;
+using rungtext::buildSyncedBody;
+using rungtext::compact;
+using rungtext::describe;
+using rungtext::findElement;
+using rungtext::normalFormError;
+
 // A project "Demo" with the LD POUs the tests use (see the .cpp).
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CLDPOU* ldPou(vp::test::ProjectBuilder& project, const QString& name);

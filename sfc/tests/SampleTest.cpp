@@ -5,7 +5,7 @@
 
 #include "SFCRunSupport.h"
 
-#include "SeqSample.h"
+#include <samplebuild/SeqSample.h>
 
 #include <plcvm/isa/SymbolFile.h>
 
@@ -31,10 +31,10 @@ QString q(const char* s)
 
 TEST(SfcSample, SeqFillsHeatsDrainsAndReturns)
 {
-    SfcProject p(sfctest::kSeqDeclaration);
+    SfcProject p(samplebuild::kSeqDeclaration);
     CSFCPOU* seq = p.pou();
     QString why;
-    ASSERT_TRUE(sfctest::buildSeqSample(seq, &why)) << why.toStdString();
+    ASSERT_TRUE(samplebuild::buildSeqSample(seq, &why)) << why.toStdString();
     ASSERT_TRUE(p.compile()) << p.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(p.load()) << p.errors.join(QLatin1Char('\n')).toStdString();
     QStringList lines;

@@ -8,7 +8,7 @@
 #include "StOnlineFixture.h"
 
 #include "SFCTestSupport.h"
-#include "SeqSample.h"
+#include <samplebuild/SeqSample.h>
 
 #include <sfc/CSFCEditorWin.h>
 #include <sfc/CSFCModifyTextEdit.h>
@@ -86,10 +86,10 @@ protected:
     // The sample chart SEQ in program SEQ, run by task T1 (10 ms).
     void defineSeq()
     {
-        builder.pou(q(sfctest::kSeqDeclaration), QString(), vp::PouLang::SFC);
+        builder.pou(q(samplebuild::kSeqDeclaration), QString(), vp::PouLang::SFC);
         ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
         QString why;
-        ASSERT_TRUE(sfctest::buildSeqSample(sfctest::sfcPou(builder, q("SEQ")), &why)) << why.toStdString();
+        ASSERT_TRUE(samplebuild::buildSeqSample(sfctest::sfcPou(builder, q("SEQ")), &why)) << why.toStdString();
         builder.task(q("T1"), vp::TaskType::Cyclic, 10000, {q("SEQ")});
         ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
     }

@@ -12,8 +12,8 @@
 //   mksample <Sample.vpk>
 //
 // Exit code 0 when written; 1 with the reason on stderr.
-#include "LDTestSupport.h"
-#include "SeqSample.h"
+#include <samplebuild/RungText.h>
+#include <samplebuild/SeqSample.h>
 
 #include <cfc/CCFCPOU.h>
 #include <cfc/CFCBox.h>
@@ -166,14 +166,14 @@ int main(int argc, char** argv)
         return finish(fail(QStringLiteral("libraries not loaded: %1").arg(QStringList(failed.values()).join("; "))));
 
     QString why;
-    auto* seq = qobject_cast<CSFCPOU*>(addProgram(station, QString::fromUtf8(sfctest::kSeqDeclaration),
+    auto* seq = qobject_cast<CSFCPOU*>(addProgram(station, QString::fromUtf8(samplebuild::kSeqDeclaration),
                                                    vp::PouLang::SFC, &why));
-    if (!seq || !sfctest::buildSeqSample(seq, &why))
+    if (!seq || !samplebuild::buildSeqSample(seq, &why))
         return finish(fail(QStringLiteral("SEQ: %1").arg(why)));
     auto* lamp = qobject_cast<CLDPOU*>(addProgram(
         station, QStringLiteral("PROGRAM LampCtl VAR Run : BOOL := TRUE; Stop : BOOL; Lamp : BOOL; END_VAR"),
         vp::PouLang::LD, &why));
-    if (!lamp || !ldtest::buildSyncedBody(lamp, {QStringLiteral("Run /Stop => Lamp")}, &why))
+    if (!lamp || !rungtext::buildSyncedBody(lamp, {QStringLiteral("Run /Stop => Lamp")}, &why))
         return finish(fail(QStringLiteral("LampCtl: %1").arg(why)));
     auto* scale = qobject_cast<CCFCPOU*>(addProgram(
         station, QStringLiteral("PROGRAM Scaler VAR Raw : INT := 21; Scaled : INT; END_VAR"), vp::PouLang::CFC, &why));

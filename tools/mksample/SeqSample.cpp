@@ -1,12 +1,12 @@
-#include "SeqSample.h"
+#include <samplebuild/SeqSample.h>
 
-#include "LDTestSupport.h"
-#include "SFCChart.h"
+#include <samplebuild/ChartBuilder.h>
+#include <samplebuild/RungText.h>
 
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
 
-namespace sfctest {
+namespace samplebuild {
 
 bool buildSeqSample(CSFCPOU* seq, QString* why)
 {
@@ -15,7 +15,7 @@ bool buildSeqSample(CSFCPOU* seq, QString* why)
         *why = q("no SFC POU");
         return false;
     }
-    Chart c(seq);
+    chartbuild::Chart c(seq);
     CSFCStep* fill = c.step(q("Fill"));
     CSFCStep* heat = c.step(q("Heat"));
     CSFCStep* drain = c.step(q("Drain"));
@@ -36,7 +36,7 @@ bool buildSeqSample(CSFCPOU* seq, QString* why)
         *why = q("LampAct not added");
         return false;
     }
-    if (!ldtest::buildBody(qobject_cast<CLDPOU*>(lamp), {q("On => MOV(<ADD IN0=Lamps IN1=1 | OUT=> -> Lamps)")}, why))
+    if (!rungtext::buildBody(qobject_cast<CLDPOU*>(lamp), {q("On => MOV(<ADD IN0=Lamps IN1=1 | OUT=> -> Lamps)")}, why))
         return false;
     c.root({c.initStep(q("InitStep")), c.trans(q("Start")),
             c.diverge(SFCBlockKind::Parallel, {c.lone(fill), c.lone(heat)}), c.trans(q("Level >= 5")), drain,
@@ -44,4 +44,4 @@ bool buildSeqSample(CSFCPOU* seq, QString* why)
     return true;
 }
 
-}  // namespace sfctest
+}  // namespace samplebuild

@@ -9,7 +9,7 @@
 
 class CSFCPOU;
 
-namespace sfctest {
+namespace samplebuild {
 
 inline constexpr const char* kSeqDeclaration =
     "PROGRAM SEQ VAR Start : BOOL; Level : INT; Lamps : INT; On : BOOL := TRUE; END_VAR";
@@ -17,4 +17,4 @@ inline constexpr const char* kSeqDeclaration =
 // Draws the chart and adds its two actions; false with the reason.
 bool buildSeqSample(CSFCPOU* seq, QString* why);
 
-}  // namespace sfctest
+}  // namespace samplebuild
