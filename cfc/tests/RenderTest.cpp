@@ -174,7 +174,10 @@ TEST(CfcRender, OnlineTruthOfAnArrayElementAndTheTextsOfAFunction)
     EXPECT_EQ(image.pixelColor(inBody.topLeft().toPoint() + QPoint(3, 3)), energy);
     const QRectF outBody = out->GetBodyRect();
     EXPECT_EQ(image.pixelColor(QPoint(int(outBody.center().x()), int(outBody.top()))), energy);
-    const QRect text = x->GetTextRect().toRect().adjusted(1, 1, -1, -1);
+    // Inside the frame only: the text rectangle may reach past the body,
+    // over the output pin's stroke, where the face is wider.
+    const QRect text = x->GetTextRect().toRect().intersected(x->GetBodyRect().toRect()).adjusted(1, 1, -1, -1);
+    ASSERT_FALSE(text.isEmpty());
     int dark = 0;
     for (int py = text.top(); py <= text.bottom(); ++py)
         for (int px = text.left(); px <= text.right(); ++px)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "SanitizerDefaults.inc"
+#include "TestFonts.inc"
 
 int main(int argc, char** argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     // Tests compare the code generator's canonical dump of each compiled
     // tree; a production compile leaves it out.
     setenv("VP_XCG_DUMP", "1", 0);
+    pinTestFonts();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "SanitizerDefaults.inc"
+#include "TestFonts.inc"
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     // tree; a production compile leaves it out.
     setenv("VP_XCG_DUMP", "1", 0);
     setenv("VP_SCREEN_SCALE", "1", 0);
+    pinTestFonts();
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
