@@ -13,6 +13,7 @@
 #include <online/link/CtlLinkBackend.h>
 #include <online/link/ImageIdentity.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CPOU.h>
 #include <projdata/CStation.h>
 #include <projdata/ServiceContainers.h>
 #include <serialize/CVPSerialize.h>
@@ -124,6 +125,13 @@ void armSmokeRun(CEditorMainWin* mainWin)
                 dock << ")";
             }
         std::fprintf(stdout, "%s\n", libraries.toUtf8().constData());
+        // What the open project holds: its POUs by name, in project order.
+        QStringList pous;
+        if (station)
+            for (const CPOU* pou : station->POUs().InOrder())
+                if (pou)
+                    pous << pou->GetPOUName();
+        std::fprintf(stdout, "project POUs: %s\n", pous.join(QLatin1Char(' ')).toUtf8().constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });
