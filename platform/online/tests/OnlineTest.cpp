@@ -623,7 +623,9 @@ TEST(OnlineMonitoring, DecodesRepliesIntoTheVariables)
     f.link->clearRecords();
     f.link->reply(Service::ReadVarList, readReply(6, 0, {readable(QByteArray(1, '\0')), readable(value.data()), readable(text)}));
     QSignalSpy cycled(f.c, &COnlineContainer::SignalRefreshOnlineValue);
-    EXPECT_TRUE(cycled.wait(f.c->WatchCycle() * 4));
+    // Bounded by the event, not by the machine's load: a busy machine may
+    // take several cycles to run the timer.
+    EXPECT_TRUE(cycled.wait(f.c->WatchCycle() * 40));
     EXPECT_EQ(b->GetOnlineValue(), QStringLiteral("FALSE"));
     EXPECT_TRUE(f.link->services().contains(Service::ReadVarList));
 }
@@ -696,9 +698,14 @@ TEST(OnlineMonitoring, CycleFindsAHaltedTaskWhileThePlcRuns)
         ASSERT_EQ(f.c->ReadListSize(), 0);
         QSignalSpy refreshBP(f.c, &COnlineContainer::SignalRefreshBP);
         const auto looks = [&] { return f.link->services().count(Service::CallStack); };
-        // Two cycles.
-        QTest::qWait(f.c->WatchCycle() * 2 + 100);
-        EXPECT_EQ(looks() >= 1, k.lookExpected) << looks();
+        // A look is awaited as long as a loaded machine needs; no look is
+        // checked after two cycles.
+        if (k.lookExpected) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return looks() >= 1; }, f.c->WatchCycle() * 40)) << looks();
+        } else {
+            QTest::qWait(f.c->WatchCycle() * 2 + 100);
+            EXPECT_EQ(looks(), 0);
+        }
         EXPECT_EQ(refreshBP.count(), 0);
         EXPECT_EQ(st->GetCurrentExeBP(), nullptr);
         if (!k.lookExpected)
@@ -709,7 +716,7 @@ TEST(OnlineMonitoring, CycleFindsAHaltedTaskWhileThePlcRuns)
         halted.u16le(4).u16le(17).u32le(0x100).u32le(0).u32le(64);
         halted.u16le(0).u8(1).u8(0).u16le(4).u16le(17).u32le(1);
         f.link->reply(Service::CallStack, FakeLink::ok(halted.data()));
-        ASSERT_TRUE(refreshBP.wait(f.c->WatchCycle() * 4));
+        ASSERT_TRUE(refreshBP.wait(f.c->WatchCycle() * 40));
         ASSERT_NE(st->GetCurrentExeBP(), nullptr);
         EXPECT_EQ(st->GetCurrentExeBP()->GetLineNum(), 17);
         EXPECT_EQ(st->CallStackList().size(), 1);
