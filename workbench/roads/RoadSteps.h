@@ -1,0 +1,31 @@
+#pragma once
+// Steps the workbench's roads share: what a user does often, by menus, tree
+// rows, dialogs and keys.
+
+#include <RoadDriver.h>
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace roads {
+
+// 文件 → 新建: the dialog's name, the controller row of its tree, 确定.
+// Answers the new project's file path.
+QString newProject(vp::road::Road& road, const QString& name, const QStringList& controller);
+// Opens the POU from the tree's 程序块 (double click); waits for its window.
+QWidget* openPou(vp::road::Road& road, const QString& pou);
+// 文件 → 保存 (a save question is answered Yes).
+void saveProject(vp::road::Road& road);
+// 文件 → 关闭 (no save: the road saved before).
+void closeProject(vp::road::Road& road);
+// 文件 → 打开 with the file dialog's name field; waits for the title.
+void openProject(vp::road::Road& road, const QString& path);
+// 工程 → 编译; waits for the compile's end and answers the counters the
+// syntax check shows ("0 错误 0 警告 …") with every message line.
+QString compile(vp::road::Road& road);
+// The lines the syntax check window lists now.
+QStringList syntaxLines(vp::road::Road& road);
+
+}  // namespace roads
