@@ -1,6 +1,12 @@
 #include "RoadSteps.h"
 
+#include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
+#include <sfc/SFCLogic.h>
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -37,11 +43,38 @@ QString newProject(Road& road, const QString& name, const QStringList& controlle
         folder = place->text();
         road.clickButton(dialog, QStringLiteral("确定"));
     });
+    // A project open before is closed, without saving.
+    if (road.main()->windowTitle() != QLatin1String("VireoplanV4")) {
+        road.onDialog(Road::messageContaining(QStringLiteral("关闭当前工程")),
+                      [&road](QWidget* box) { road.clickButton(box, QStringLiteral("是")); });
+        road.onDialog(Road::messageContaining(QStringLiteral("保存")),
+                      [&road](QWidget* box) { road.clickButton(box, QStringLiteral("否")); }, true);
+    }
     road.menu({QStringLiteral("文件"), QStringLiteral("新建")});
     road.waitUntil([&road, name] { return road.main()->windowTitle().contains(name); },
                    QStringLiteral("the new project %1 is open").arg(name));
     road.requireDialogsDone(QStringLiteral("the new project"));
+    road.dropOptionalDialogs();
     return QDir(QDir::fromNativeSeparators(folder)).filePath(name + QLatin1Char('/') + name + QStringLiteral(".vpk"));
+}
+
+void addDevice(Road& road, const QStringList& row, const QStringList& item)
+{
+    road.onDialog([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
+                  [&road, item](QWidget* dialog) {
+                      QAbstractItemView* list = dialog->findChild<QAbstractItemView*>();
+                      road.require(list != nullptr, QStringLiteral("the add dialog lists what can be added"));
+                      const QModelIndex choice = road.itemRow(list, item);
+                      if (!choice.isValid())
+                          road.abort(QStringLiteral("the add dialog offers no %1; it lists:\n%2")
+                                         .arg(item.join(QStringLiteral(" → ")), Road::dumpItems(list)));
+                      road.clickItem(list, choice);
+                      road.clickButton(dialog, QStringLiteral("确定"));
+                  });
+    road.rowMenu(road.requireRow(row), {QStringLiteral("添加")});
+    road.requireDialogsDone(QStringLiteral("adding %1").arg(item.last()));
+    road.waitUntil([&road, row, item] { return road.treeRow(row + QStringList{item.last()}).isValid(); },
+                   QStringLiteral("%1 shows in the tree below %2").arg(item.last(), row.last()));
 }
 
 QWidget* openPou(Road& road, const QString& pou)
@@ -113,6 +146,43 @@ QString compile(Road& road)
         if (label->text().contains(QStringLiteral("错误")) && label->text().contains(QStringLiteral("警告")))
             counters = label->text();
     return counters + QLatin1Char('\n') + syntaxLines(road).join(QLatin1Char('\n'));
+}
+
+namespace {
+
+void collect(const CSFCFlow* flow, QList<CSFCElement*>& out);
+
+void collect(const CSFCLogicBlock* block, QList<CSFCElement*>& out)
+{
+    if (!block)
+        return;
+    if (block->GetElement())
+        out << block->GetElement();
+    for (const CSFCFlow* flow : *block->GetFlowList())
+        collect(flow, out);
+}
+
+void collect(const CSFCFlow* flow, QList<CSFCElement*>& out)
+{
+    if (!flow)
+        return;
+    if (flow->GetElement())
+        out << flow->GetElement();
+    if (flow->GetBlockList())
+        for (const CSFCLogicBlock* block : *flow->GetBlockList())
+            collect(block, out);
+}
+
+}  // namespace
+
+QList<CSFCElement*> sfcElements(QGraphicsView* chart)
+{
+    QList<CSFCElement*> elements;
+    auto* view = dynamic_cast<CSFCView*>(chart);
+    CSFCPOU* pou = view ? view->GetPOU() : nullptr;
+    if (pou)
+        collect(pou->GetSFCFlow(), elements);
+    return elements;
 }
 
 }  // namespace roads

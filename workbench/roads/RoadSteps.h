@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class CSFCElement;
+class QGraphicsView;
 class QWidget;
 
 namespace roads {
@@ -14,6 +16,8 @@ namespace roads {
 // 文件 → 新建: the dialog's name, the controller row of its tree, 确定.
 // Answers the new project's file path.
 QString newProject(vp::road::Road& road, const QString& name, const QStringList& controller);
+// The row's context menu 添加, the item of the add dialog's list, 确定.
+void addDevice(vp::road::Road& road, const QStringList& row, const QStringList& item);
 // Opens the POU from the tree's 程序块 (double click); waits for its window.
 QWidget* openPou(vp::road::Road& road, const QString& pou);
 // 文件 → 保存 (a save question is answered Yes).
@@ -27,5 +31,9 @@ void openProject(vp::road::Road& road, const QString& path);
 QString compile(vp::road::Road& road);
 // The lines the syntax check window lists now.
 QStringList syntaxLines(vp::road::Road& road);
+
+// The elements of the SFC chart the view shows, in flow order (read to find
+// where to click).
+QList<CSFCElement*> sfcElements(QGraphicsView* chart);
 
 }  // namespace roads

@@ -59,16 +59,24 @@ QString plain(QString text)
     return text.trimmed();
 }
 
-// One step of a tree path names a row by its text, or by the text before a
-// kind suffix ("Main" for "Main(PRG)").
+// One step of a tree path names a row by its text, by the text before a
+// kind suffix ("Main" for "Main(PRG)"), or by the name before the number a
+// new device gets ("EIOBus_Master" for "EIOBus_Master_12").
 bool rowMatches(const QString& shown, const QString& step)
 {
-    return shown == step || shown.startsWith(step + QLatin1Char('('));
+    if (shown == step || shown.startsWith(step + QLatin1Char('(')))
+        return true;
+    if (!shown.startsWith(step + QLatin1Char('_')))
+        return false;
+    bool number = false;
+    shown.mid(step.size() + 1).toInt(&number);
+    return number;
 }
 
 struct PendingDialog {
     WidgetMatch match;
     DialogHandler handler;
+    bool optional = false;
 };
 
 // Watches windows being shown: a window a handler waits for gets it once its
@@ -77,6 +85,7 @@ struct PendingDialog {
 class DialogWatcher : public QObject {
 public:
     QList<PendingDialog> pending;
+    QList<DialogHandler> popups;
     Road* road = nullptr;
 
     bool eventFilter(QObject* object, QEvent* event) override
@@ -84,6 +93,15 @@ public:
         if (event->type() != QEvent::Show || !object->isWidgetType())
             return false;
         auto* widget = static_cast<QWidget*>(object);
+        if (widget->isWindow() && qobject_cast<QMenu*>(widget) && !popups.isEmpty()) {
+            const DialogHandler handler = popups.takeFirst();
+            QPointer<QWidget> guarded(widget);
+            QTimer::singleShot(0, widget, [handler, guarded] {
+                if (guarded)
+                    handler(guarded.data());
+            });
+            return false;
+        }
         if (!widget->isWindow() || qobject_cast<QMenu*>(widget) || widget->windowType() == Qt::ToolTip ||
             widget->windowType() == Qt::Popup)
             return false;
@@ -373,6 +391,26 @@ void Road::chooseInPopup(const QString& text)
     abort(QStringLiteral("the context menu has no \"%1\" (it offers: %2)").arg(text, offered.join(", ")));
 }
 
+QStringList Road::popupTexts(bool close)
+{
+    QMenu* popup = nullptr;
+    waitFor([&popup] {
+        popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return popup != nullptr;
+    });
+    QStringList texts;
+    if (!popup)
+        return texts;
+    for (QAction* a : popup->actions())
+        if (!a->isSeparator() && a->isVisible())
+            texts << plain(a->text()) + (a->isEnabled() ? QString() : QStringLiteral(" [grey]"));
+    if (close) {
+        QTest::keyClick(popup, Qt::Key_Escape);
+        waitFor([] { return QApplication::activePopupWidget() == nullptr; });
+    }
+    return texts;
+}
+
 QStringList Road::greyEssentials() const
 {
     static const QList<QStringList> essentials = {
@@ -491,20 +529,42 @@ void Road::doubleClickRow(const QModelIndex& row)
     doubleClickItem(projectTree(), row);
 }
 
-void Road::rowMenu(const QModelIndex& row, const QStringList& itemPath)
+QStringList Road::rowMenu(const QModelIndex& row, const QStringList& itemPath)
 {
     QTreeView* view = projectTree();
     require(view && row.isValid(), QStringLiteral("a tree row for its context menu"));
     clickRow(row);
-    const QPoint at = view->visualRect(row).center();
+    return contextMenu(view->viewport(), view->visualRect(row).center(), itemPath);
+}
+
+QStringList Road::contextMenu(QWidget* widget, const QPoint& at, const QStringList& itemPath)
+{
+    QStringList texts;
+    bool shown = false;
+    onPopup([this, &texts, &shown, itemPath](QWidget*) {
+        shown = true;
+        texts = popupTexts(itemPath.isEmpty());
+        for (const QString& item : itemPath)
+            chooseInPopup(item);
+    });
     // The right button as a window system delivers it: press, release, then
     // the context-menu event.
-    click(view->viewport(), at, Qt::RightButton);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    click(widget, at, Qt::RightButton);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
     QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::sendEvent(view->viewport(), &event);
-    for (const QString& item : itemPath)
-        chooseInPopup(item);
+    QApplication::sendEvent(widget, &event);
+    if (!shown) {
+        watcher()->popups.clear();
+        if (itemPath.isEmpty())
+            return {QStringLiteral("(no menu)")};
+        abort(QStringLiteral("no context menu came up for %1").arg(itemPath.join(QStringLiteral(" → "))));
+    }
+    return texts;
+}
+
+void Road::onPopup(const DialogHandler& handler)
+{
+    watcher()->popups.append(handler);
 }
 
 QStringList Road::rowTexts(const QModelIndex& parent) const
@@ -525,9 +585,17 @@ QString Road::dumpTree() const
 
 // --- windows and dialogs ---------------------------------------------------------------------
 
-void Road::onDialog(const WidgetMatch& match, const DialogHandler& handler)
+void Road::onDialog(const WidgetMatch& match, const DialogHandler& handler, bool optional)
 {
-    watcher()->pending.append({match, handler});
+    watcher()->pending.append({match, handler, optional});
+}
+
+void Road::dropOptionalDialogs()
+{
+    auto& pending = watcher()->pending;
+    for (int i = pending.size() - 1; i >= 0; --i)
+        if (pending.at(i).optional)
+            pending.removeAt(i);
 }
 
 WidgetMatch Road::titled(const QString& title)
@@ -545,13 +613,16 @@ WidgetMatch Road::messageContaining(const QString& text)
 
 bool Road::dialogsDone() const
 {
-    return watcher()->pending.isEmpty();
+    for (const PendingDialog& d : watcher()->pending)
+        if (!d.optional)
+            return false;
+    return true;
 }
 
 void Road::requireDialogsDone(const QString& what)
 {
     if (!dialogsDone())
-        abort(QStringLiteral("%1: %2 expected dialog(s) never came").arg(what).arg(watcher()->pending.size()));
+        abort(QStringLiteral("%1: an expected dialog never came").arg(what));
 }
 
 QString Road::widgetTexts(QWidget* window)

@@ -91,6 +91,12 @@ public:
     QStringList greyEssentials() const;
     // Clicks an item of a context menu that is open now.
     void chooseInPopup(const QString& text);
+    // The items of the menu open now ("text" or "text [grey]"), which the
+    // Escape key then closes.
+    QStringList popupTexts(bool close = true);
+    // Runs the handler on the next menu that pops up (a context menu runs
+    // its own event loop).
+    void onPopup(const DialogHandler& handler);
 
     // --- the project tree ---
     QTreeView* projectTree() const;
@@ -100,8 +106,12 @@ public:
     QModelIndex requireRow(const QStringList& path);
     void clickRow(const QModelIndex& row);
     void doubleClickRow(const QModelIndex& row);
-    // The context menu of the row, then its item by text (submenus by path).
-    void rowMenu(const QModelIndex& row, const QStringList& itemPath);
+    // The context menu of the row, then its item by text (submenus by path;
+    // an empty path closes the menu with Escape). Answers the menu's items
+    // ("text", "text [grey]").
+    QStringList rowMenu(const QModelIndex& row, const QStringList& itemPath);
+    // The same for a context menu of any widget at a point of it.
+    QStringList contextMenu(QWidget* widget, const QPoint& pos, const QStringList& itemPath);
     QStringList rowTexts(const QModelIndex& parent = QModelIndex()) const;
     QString dumpTree() const;
     // The same on any item view (a dialog's tree or list).
@@ -114,7 +124,10 @@ public:
     // Runs the handler on the next shown top-level window that matches, once
     // its own event loop runs. Any modal dialog shown with no handler waiting
     // fails the road (its texts go into the report).
-    void onDialog(const WidgetMatch& match, const DialogHandler& handler);
+    // An optional handler does not count for dialogsDone: a question that
+    // comes only in some states.
+    void onDialog(const WidgetMatch& match, const DialogHandler& handler, bool optional = false);
+    void dropOptionalDialogs();
     static WidgetMatch titled(const QString& title);
     static WidgetMatch messageContaining(const QString& text);
     // Every handler that was set has run.
