@@ -77,6 +77,27 @@ void addDevice(Road& road, const QStringList& row, const QStringList& item)
                    QStringLiteral("%1 shows in the tree below %2").arg(item.last(), row.last()));
 }
 
+void newPou(Road& road, const QString& name, const QString& language)
+{
+    road.onDialog(Road::titled(QStringLiteral("新增POU")), [&road, name, language](QWidget* dialog) {
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("pouName"));
+        road.require(nameEdit != nullptr, QStringLiteral("the new POU dialog has its name field"));
+        road.click(nameEdit, nameEdit->rect().center());
+        road.key(Qt::Key_A, Qt::ControlModifier);
+        road.type(name);
+        QAbstractButton* choice = road.button(dialog, language);
+        road.require(choice != nullptr, QStringLiteral("the new POU dialog offers %1").arg(language));
+        road.click(choice, choice->rect().center());
+        road.shot(QStringLiteral("new_pou_") + name, dialog);
+        road.clickButton(dialog, QStringLiteral("确定"));
+    });
+    const QString project = road.rowTexts().value(0);
+    road.rowMenu(road.requireRow({project, QStringLiteral("程序块")}), {QStringLiteral("新增POU")});
+    road.requireDialogsDone(QStringLiteral("the new POU ") + name);
+    road.waitUntil([&road, project, name] { return road.treeRow({project, QStringLiteral("程序块"), name}).isValid(); },
+                   QStringLiteral("the new POU %1 shows in the tree").arg(name));
+}
+
 QWidget* openPou(Road& road, const QString& pou)
 {
     const QString project = road.rowTexts().value(0);

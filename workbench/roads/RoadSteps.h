@@ -18,6 +18,9 @@ namespace roads {
 QString newProject(vp::road::Road& road, const QString& name, const QStringList& controller);
 // The row's context menu 添加, the item of the add dialog's list, 确定.
 void addDevice(vp::road::Road& road, const QStringList& row, const QStringList& item);
+// 程序块 → 新增POU: a program of the language ("梯形图LD", "结构化文本ST",
+// "连续功能图CFC", "顺序功能图SFC") with the dialog's defaults otherwise.
+void newPou(vp::road::Road& road, const QString& name, const QString& language);
 // Opens the POU from the tree's 程序块 (double click); waits for its window.
 QWidget* openPou(vp::road::Road& road, const QString& pou);
 // 文件 → 保存 (a save question is answered Yes).

@@ -686,6 +686,17 @@ bool reachable(QWidget* widget)
     return qobject_cast<QMenu*>(widget->window()) != nullptr;
 }
 
+// A click into a window that is not the active one activates it first, as
+// the window manager does (the road's X server runs none).
+void activate(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    if (window->isActiveWindow() || qobject_cast<QMenu*>(window) || window->windowType() == Qt::Popup)
+        return;
+    window->activateWindow();
+    QTest::qWaitFor([window] { return window->isActiveWindow(); }, 10000);
+}
+
 }  // namespace
 
 void Road::click(QWidget* widget, const QPoint& pos, int button, int modifiers)
@@ -695,6 +706,7 @@ void Road::click(QWidget* widget, const QPoint& pos, int button, int modifiers)
                                    .arg(widget->objectName(), QApplication::activeModalWidget()
                                                                   ? QApplication::activeModalWidget()->windowTitle()
                                                                   : QString()));
+    activate(widget);
     QTest::mouseMove(widget, pos);
     QTest::mouseClick(widget, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), pos);
 }
@@ -703,6 +715,7 @@ void Road::doubleClick(QWidget* widget, const QPoint& pos)
 {
     require(widget && widget->isVisible(), QStringLiteral("a visible widget to double click"));
     require(reachable(widget), QStringLiteral("the double click target is not behind a modal window"));
+    activate(widget);
     QTest::mouseMove(widget, pos);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
 }
