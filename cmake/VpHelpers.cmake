@@ -93,7 +93,7 @@ function(vp_registrar_library library)
   target_link_options(${library} INTERFACE "LINKER:--no-as-needed")
 endfunction()
 
-# vp_add_road(<road> LIBRARY <road library> [SAMPLE] [DRAWS] [TIMEOUT s])
+# vp_add_road(<road> LIBRARY <road library> [SAMPLE] [DRAWS] [DISABLED] [TIMEOUT s])
 # One user road as CTest entries: the runner (tools/roads) starts
 # bin/VireoplanV4 from a copy of this tree's installation with the road
 # library preloaded, which plays the road <road> (VP_ROAD(<road>)). SAMPLE
@@ -101,7 +101,7 @@ endfunction()
 # printer resolutions 96 and 1200 dpi on screens of scale 1 and 2, and with
 # the printer the program finds; any other at scale 1 with that printer.
 function(vp_add_road road)
-  cmake_parse_arguments(A "SAMPLE;DRAWS" "LIBRARY;TIMEOUT" "" ${ARGN})
+  cmake_parse_arguments(A "SAMPLE;DRAWS;DISABLED" "LIBRARY;TIMEOUT" "" ${ARGN})
   if(NOT VP_BUILD_TESTS)
     return()
   endif()
@@ -124,5 +124,8 @@ function(vp_add_road road)
     add_test(NAME ${name}
       COMMAND $<TARGET_FILE:vp_road> ${CMAKE_BINARY_DIR} $<TARGET_FILE:${A_LIBRARY}> ${road} ${printer} ${scale} ${project})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS 2 LABELS road)
+    if(A_DISABLED)
+      set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    endif()
   endforeach()
 endfunction()
