@@ -135,12 +135,16 @@ TEST(OpLogWorkWin, DaysGroupsAndEntriesFromTheLogFile)
     EXPECT_EQ(p.tree(*qobject_cast<COpLogWorkWin*>(opened)), p.tree(w));
     p.win->CloseAllWorkWins();
 
-    // With the tree focused every action goes off.
+    // With the tree focused every Edit command goes off; the others stay.
     QApplication::setActiveWindow(&w);
     w.treeView()->setFocus();
-    w.refreshMenuState();
     for (QAction* a : p.win->GetActionMap())
-        EXPECT_FALSE(a->isEnabled());
+        a->setEnabled(true);
+    w.refreshMenuState();
+    const QMap<int, QAction*> edit = p.win->GetEditActionMap();
+    const QMap<int, QAction*> all = p.win->GetActionMap();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        EXPECT_EQ(it.value()->isEnabled(), !edit.contains(it.key())) << it.key();
 }
 
 TEST(OpLogWorkWin, EmptyGroupsMissingFilesAndNewProjects)
@@ -332,9 +336,13 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     QApplication::setActiveWindow(&w);
     w.form().m_ResultTableView->setFocus();
     ASSERT_TRUE(w.form().m_ResultTableView->hasFocus());
-    w.refreshMenuState();
     for (QAction* a : p.win->GetActionMap())
-        EXPECT_FALSE(a->isEnabled());
+        a->setEnabled(true);
+    w.refreshMenuState();
+    const QMap<int, QAction*> edit = p.win->GetEditActionMap();
+    const QMap<int, QAction*> all = p.win->GetActionMap();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        EXPECT_EQ(it.value()->isEnabled(), !edit.contains(it.key())) << it.key();
 }
 
 TEST(CrossReference, PagesOfAThousandAndRowsThatOutliveTheirRecords)
