@@ -118,10 +118,11 @@ void saveProject(Road& road)
 void closeProject(Road& road)
 {
     road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                  [&road](QWidget* box) { road.clickButton(box, QStringLiteral("否")); });
+                  [&road](QWidget* box) { road.clickButton(box, QStringLiteral("否")); }, true);
     road.menu({QStringLiteral("文件"), QStringLiteral("关闭")});
     road.waitUntil([&road] { return road.main()->windowTitle() == QLatin1String("VireoplanV4"); },
                    QStringLiteral("the project is closed"));
+    road.dropOptionalDialogs();
 }
 
 void openProject(Road& road, const QString& path)

@@ -25,7 +25,8 @@ void newPou(vp::road::Road& road, const QString& name, const QString& language);
 QWidget* openPou(vp::road::Road& road, const QString& pou);
 // 文件 → 保存 (a save question is answered Yes).
 void saveProject(vp::road::Road& road);
-// 文件 → 关闭 (no save: the road saved before).
+// 文件 → 关闭 (a save question, if any, is answered No: the road saved
+// what it means to keep).
 void closeProject(vp::road::Road& road);
 // 文件 → 打开 with the file dialog's name field; waits for the title.
 void openProject(vp::road::Road& road, const QString& path);

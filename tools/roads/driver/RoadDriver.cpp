@@ -175,6 +175,13 @@ void startWhenReady()
             return;
         poll->stop();
         poll->deleteLater();
+        // What a window manager does with a window that asks to be
+        // maximized (the road's X server runs none).
+        if (main->windowState() & Qt::WindowMaximized)
+            main->setGeometry(main->screen()->availableGeometry());
+        QTest::qWaitFor([main] { return main->geometry() == main->screen()->availableGeometry() ||
+                                        !(main->windowState() & Qt::WindowMaximized); },
+                        10000);
         auto* road = new Road(name, qEnvironmentVariable("VP_ROAD_TAG"));
         watcher()->road = road;
         const auto found = registry().find(name);
