@@ -93,6 +93,8 @@ VP_ROAD(sample_edit)
     road.type(QStringLiteral("\nCounter := Counter;"));
     const QString stAfter = text->text();
     road.check(stAfter.contains(QStringLiteral("Counter := Counter;")), QStringLiteral("the typed statement is in Main"));
+    road.check(road.main()->windowTitle().endsWith(QLatin1Char('*')),
+               QStringLiteral("the title marks the project changed after typing (%1)").arg(road.main()->windowTitle()));
 
     // SFC: the chart in view; a step renamed in place.
     roads::openPou(road, QStringLiteral("SEQ"));

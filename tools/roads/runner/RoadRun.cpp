@@ -24,6 +24,7 @@
 #include <cstring>
 #include <link.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,21 @@
 extern char** environ;
 
 namespace {
+
+// What a termination of the runner (a test time-out) must take with it: the
+// program's group (with the simulator it started) and the X server.
+volatile sig_atomic_t g_program = 0;
+volatile sig_atomic_t g_server = 0;
+
+void onTerminate(int signal)
+{
+    if (g_program > 0)
+        kill(-pid_t(g_program), SIGKILL);
+    if (g_server > 0)
+        kill(-pid_t(g_server), SIGKILL);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 bool copyTree(const QString& from, const QString& to)
 {
@@ -102,6 +118,8 @@ int startXServer(double scale, pid_t& server)
     if (server == 0) {
         close(fds[0]);
         setpgid(0, 0);
+        // The server goes with the runner, however the runner ends.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         const std::string dpiText = std::to_string(dpi);
@@ -196,8 +214,12 @@ int main(int argc, char** argv)
         env.push_back((key + QLatin1Char('=') + value).toStdString());
     };
     set(QStringLiteral("HOME"), home);
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+    std::signal(SIGHUP, onTerminate);
     pid_t server = 0;
     const int display = startXServer(scale.toDouble(), server);
+    g_server = server;
     if (display < 0) {
         std::fprintf(stderr, "vp_road: the X server (Xvfb) did not start\n");
         if (server > 0)
@@ -236,6 +258,7 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (chdir(home.toLocal8Bit().constData()) != 0)
             _exit(126);
         std::freopen(out.c_str(), "w", stdout);
@@ -256,6 +279,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setpgid(child, child);
+    g_program = child;
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
