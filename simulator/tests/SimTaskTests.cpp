@@ -87,9 +87,10 @@ TEST_F(TaskTest, CyclicTaskKeepsItsPeriodWhenItsBodyTakesTime)
     // machine, so a short window gets a few more chances.
     bool periodKept = false;
     for (int window = 0; window < 5 && !periodKept; ++window) {
+        const auto start = std::chrono::steady_clock::now();
         int32_t before = count();
         int samples = 0, shortSleeps = 0;
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        auto end = start + std::chrono::milliseconds(1000);
         while (std::chrono::steady_clock::now() < end) {
             sleepMs(23);
             ++samples;
@@ -97,7 +98,11 @@ TEST_F(TaskTest, CyclicTaskKeepsItsPeriodWhenItsBodyTakesTime)
                 ++shortSleeps;
         }
         int32_t cycles = count() - before;
-        EXPECT_LE(cycles, 102);
+        // The window is as long as it really took (the last sleep may end
+        // late on a busy machine): one cycle per 10 ms of it, two at its edges.
+        const auto passed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LE(cycles, passed / 10 + 2);
         periodKept = cycles >= 60 && shortSleeps * 2 >= samples;
     }
     EXPECT_TRUE(periodKept);
@@ -301,10 +306,14 @@ TEST_F(TaskTest, IntervalBelowOneTickRunsEveryMillisecond)
     EXPECT_EQ(task().lReload.load(), 1);
     bool everyTick = false;
     for (int window = 0; window < 5 && !everyTick; ++window) {
+        const auto start = std::chrono::steady_clock::now();
         int32_t before = count();
         sleepMs(500);
         int32_t cycles = count() - before;
-        EXPECT_LE(cycles, 510);
+        // At most one cycle per tick of the time that really passed.
+        const auto passed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LE(cycles, passed + 10);
         everyTick = cycles >= 150;
     }
     EXPECT_TRUE(everyTick) << "fewer than 150 cycles in every 500 ms window";
