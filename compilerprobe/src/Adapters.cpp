@@ -1,9 +1,9 @@
 #include "Adapters.h"
 
 #include <base/Local8.h>
-#include <ctlproto/Protocol.h>
 #include <base/Paths.h>
 #include <compile/CCplContainer.h>
+#include <ctlproto/Protocol.h>
 #include <cfc/CCFCPOU.h>
 #include <sfc/CSFCPOU.h>
 #include <iectextedit/CSTPOU.h>

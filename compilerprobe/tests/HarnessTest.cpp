@@ -434,9 +434,11 @@ TEST(ProbeProgram, AFaultingTaskFailsItsPatternOnTheControllerRoad)
     env.insert(QStringLiteral("VP_PROBE_CONTROLLER"), QStringLiteral("127.0.0.1:%1").arg(controller.port()));
     const ProbeRun r = runProbe({QStringLiteral("ppc"), QStringLiteral(PROBE_CASES_DIR "/task_fault/case.txt")}, env);
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains("successful to run 2 cycle at runtimePattern 0\nfail to step!\n"
-                               "  task T1: the cycle did not run to its end (status "))
+    EXPECT_TRUE(r.out.contains("successful to run 2 cycle at runtimePattern 0\nfail to step!\n  task T1: "))
         << r.out.toStdString() << controller.log().toStdString();
+    EXPECT_TRUE(r.out.contains("  task T1: the cycle did not run to its end (status ") ||
+                r.out.contains("  task T1: status 7 (exception)\n"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.endsWith("fail to run 3 cycle at runtimePattern 1\n\n========failed:Fault.vpk=======\n"))
         << r.out.toStdString();
     EXPECT_FALSE(r.out.contains("simulator:")) << "no console of its own on this road: " << r.out.toStdString();

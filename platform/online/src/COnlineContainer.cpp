@@ -1040,7 +1040,7 @@ bool COnlineContainer::ReadTaskStates(QList<vp::online::TaskState>& states)
     if (!st)
         return false;
     // Two fields of each record: the status and the executed cycles.
-    constexpr int kStatusField = 0, kCountField = 4;
+    constexpr int kStatusField = CTask::kDiagStatusOffset, kCountField = CTask::kDiagCountOffset;
     QList<CBaseDB*> fields;
     for (CTask* task : st->Tasks().GetTaskList()) {
         CBaseDB* status = nullptr;
