@@ -3,6 +3,7 @@
 #include <base/Local8.h>
 #include <base/Paths.h>
 #include <compile/CCplContainer.h>
+#include <ctlproto/Protocol.h>
 #include <cfc/CCFCPOU.h>
 #include <sfc/CSFCPOU.h>
 #include <iectextedit/CSTPOU.h>
@@ -19,6 +20,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
 #include <serialize/ProjectFile.h>
@@ -26,11 +28,14 @@
 #include <sharedinfo/COptionsInfo.h>
 #include <xcg/XcgApi.h>
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace probe {
@@ -363,10 +368,12 @@ bool CEXInterface::load(const QString& path)
     CDeviceMgr* mgr = CDeviceMgr::getInstance();
     CStation* station = mgr->newDevice();
     const QFileInfo file(path);
-    CAppGlobalFunc::SetProjectFilePath(file.absoluteFilePath());
-    CAppGlobalFunc::SetProjectFileDir(file.absolutePath());
     if (!vp::ProjectFile::read(file.absoluteFilePath(), *station).ok())
         return false;
+    // As the workbench opens a file: the document is named after the file,
+    // so the compile writes <file>.vp and the download sends that, also for
+    // a copied or renamed project whose record holds another name.
+    CAppGlobalFunc::SetProjectFile(file.absoluteFilePath());
     // Libraries are searched beside the project too.
     CAppGlobalFunc::SetProjectDefPath(file.absolutePath() + QLatin1Char('/'));
     CLibContainer* libs = mgr->libraries();
@@ -476,16 +483,42 @@ void CBaseOnlineSynchro::SetTimeOut(int ms)
     COnlineContainer::GetInstance()->SetConnectTimeOut(ms);
 }
 
+bool CBaseOnlineSynchro::collecting(const std::function<bool()>& operation)
+{
+    m_reasons.clear();
+    // The online layer says why in the workbench's output window.
+    QObject receiver;
+    QObject::connect(::CDisplayInfoMgr::getInstance(), &::CDisplayInfoMgr::send2GeneralOutputInfoWindow, &receiver,
+                     [this](CDisplayInfo& info) {
+                         const QString text = info.getDispalyMsg().trimmed();
+                         if (info.getDisplayMode() != vp::DisplayMode::Clear && !text.isEmpty())
+                             m_reasons << text;
+                     });
+    const bool ok = operation();
+    if (ok)
+        m_reasons.clear();
+    return ok;
+}
+
 bool CBaseOnlineSynchro::StartSimulate(CSFFile* file, bool)
 {
+    return collecting([&] { return start(file); });
+}
+
+bool CBaseOnlineSynchro::start(CSFFile* file)
+{
     if (!file || !m_station) {
-        std::fprintf(stderr, "nothing to simulate\n");
+        m_reasons << QStringLiteral("nothing to simulate");
         return false;
     }
     m_sim = std::make_unique<vp::online::PrivateSimulator>();
+    m_logSeen = 0;
+    const auto logTail = [this] { std::fprintf(stderr, "%s\n", m_sim->log().right(2000).constData()); };
     if (!m_sim->start(vp::paths::simulatorProgram())) {
-        // Standard output carries the verdict; why goes to the error stream.
-        std::fprintf(stderr, "%s\n%s\n", m_sim->error().toLocal8Bit().constData(), m_sim->log().right(2000).constData());
+        m_reasons << m_sim->error();
+        // Standard output carries the verdict and the reasons; the
+        // simulator's own output goes to the error stream.
+        logTail();
         return false;
     }
     m_station->SimulationPort() = m_sim->port();
@@ -500,19 +533,25 @@ bool CBaseOnlineSynchro::StartSimulate(CSFFile* file, bool)
             QThread::msleep(50);
     }
     if (!connected) {
-        std::fprintf(stderr, "no connection to the simulator on port %d\n", m_sim->port());
+        m_reasons << QStringLiteral("no connection to the simulator on port %1").arg(m_sim->port());
         c->SetSimulatorConnecting(false);
+        logTail();
         return false;
     }
     c->SetSimulationTarget(true);
     if (!c->DownloadProject()) {
-        std::fprintf(stderr, "download failed\n%s\n", m_sim->log().right(2000).constData());
+        m_reasons << QStringLiteral("download failed");
+        logTail();
         return false;
     }
     if (c->GoOnline() != 1) {
-        std::fprintf(stderr, "online failed\n%s\n", m_sim->log().right(2000).constData());
+        m_reasons << QStringLiteral("online failed");
+        logTail();
         return false;
     }
+    // What the boot printed is no exception of the program's cycles.
+    m_logSeen = m_sim->log().size();
+    m_haveTaskStates = false;
     return true;
 }
 
@@ -556,27 +595,97 @@ bool CBaseOnlineSynchro::useControllerAddress()
 
 bool CBaseOnlineSynchro::ClearController()
 {
-    return useControllerAddress() && COnlineContainer::GetInstance()->ClearController();
+    return collecting([this] {
+        if (useControllerAddress())
+            return COnlineContainer::GetInstance()->ClearController();
+        m_reasons << QStringLiteral("VP_PROBE_CONTROLLER is no IPv4 host:port");
+        return false;
+    });
 }
 
 bool CBaseOnlineSynchro::Download(CSFFile* file, quint32)
 {
-    return file && useControllerAddress() && COnlineContainer::GetInstance()->DownloadProject();
+    return collecting(
+        [&] { return file && useControllerAddress() && COnlineContainer::GetInstance()->DownloadProject(); });
 }
 
 bool CBaseOnlineSynchro::Online(quint32, quint32)
 {
-    return useControllerAddress() && COnlineContainer::GetInstance()->GoOnline() == 1;
+    m_haveTaskStates = false;
+    return collecting([this] { return useControllerAddress() && COnlineContainer::GetInstance()->GoOnline() == 1; });
 }
 
 bool CBaseOnlineSynchro::QuitOnline()
 {
-    return COnlineContainer::GetInstance()->GoOffline() == 1;
+    return collecting([] { return COnlineContainer::GetInstance()->GoOffline() == 1; });
 }
 
 bool CBaseOnlineSynchro::Step()
 {
-    return COnlineContainer::GetInstance()->StepCycles(1) > 0;
+    return collecting([this] {
+        COnlineContainer* c = COnlineContainer::GetInstance();
+        if (!m_haveTaskStates)
+            m_haveTaskStates = c->ReadTaskStates(m_taskStates);
+        return c->StepCycles(1) > 0;
+    });
+}
+
+bool CBaseOnlineSynchro::TasksRanClean()
+{
+    return collecting([this] {
+        QList<vp::online::TaskState> states;
+        if (!COnlineContainer::GetInstance()->ReadTaskStates(states))
+            return false;
+        for (const vp::online::TaskState& state : qAsConst(states)) {
+            const CTask* task = m_station ? m_station->Tasks().GetCurrentTask(state.task) : nullptr;
+            const bool everyRound =
+                task && (task->GetType() == vp::TaskType::Cyclic || task->GetType() == vp::TaskType::FreeRunning);
+            const auto before = std::find_if(m_taskStates.cbegin(), m_taskStates.cend(),
+                                             [&](const vp::online::TaskState& s) { return s.task == state.task; });
+            if (state.faulted())
+                m_reasons << QStringLiteral("task %1: status %2 (%3)")
+                                 .arg(state.task)
+                                 .arg(state.status)
+                                 .arg(state.status == ctlproto::taskstatus::Watchdog ? QStringLiteral("watchdog expired")
+                                                                                     : QStringLiteral("exception"));
+            else if (everyRound && m_haveTaskStates && before != m_taskStates.cend() && state.cycles == before->cycles)
+                // The exception handling may not have answered yet: the
+                // cycle that faulted is no completed one all the same.
+                m_reasons << QStringLiteral("task %1: the cycle did not run to its end (status %2)")
+                                 .arg(state.task)
+                                 .arg(state.status);
+        }
+        m_taskStates = states;
+        m_haveTaskStates = true;
+        if (m_sim) {
+            // A task without a status record faults only in the console.
+            const QByteArray log = m_sim->log();
+            const QByteArray fresh = log.mid(m_logSeen);
+            m_logSeen = log.size();
+            for (const QString& line : simulatorExceptions(fresh))
+                m_reasons << QStringLiteral("simulator: ") + line;
+        }
+        return m_reasons.isEmpty();
+    });
+}
+
+QStringList simulatorExceptions(const QByteArray& log)
+{
+    static const QRegularExpression fault(QStringLiteral("^exception \\d+ in POU \\d+ at \\+0x[0-9A-Fa-f]+$"));
+    const QStringList lines = QString::fromLocal8Bit(log).split(QLatin1Char('\n'));
+    QStringList out;
+    auto add = [&out](const QString& text) {
+        if (!text.isEmpty() && !out.contains(text))
+            out << text;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines.at(i).trimmed();
+        if (fault.match(line).hasMatch())
+            add(line);
+        else if (line.startsWith(QLatin1String("Task = ")) && i > 0)
+            add(QStringLiteral("%1, task %2").arg(lines.at(i - 1).trimmed(), line.mid(7).trimmed()));
+    }
+    return out;
 }
 
 bool CBaseOnlineSynchro::WriteVarList(const QList<CVar*>& vars)

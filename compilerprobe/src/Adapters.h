@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ class QObject;
 
 namespace vp::online {
 class PrivateSimulator;
+struct TaskState;
 }
 
 namespace probe {
@@ -211,6 +213,12 @@ public:
     bool QuitOnline();
     // One round of the cycle-step service; true when a cycle ran.
     bool Step();
+    // Whether every task ran the cycle of the last Step to its end: false,
+    // with the reasons, when a task's status record says that its code
+    // faulted or its watchdog expired, when a task that runs in every round
+    // (cyclic, free-running) completed no cycle in it, or when the runner's
+    // own simulator logged an exception of program code since the last look.
+    bool TasksRanClean();
     bool WriteVarList(const QList<CVar*>& vars);
     bool ForceVarList(const QList<CVar*>& vars);
     bool ReleaseVarList(const QList<CVar*>& vars);
@@ -218,13 +226,31 @@ public:
     bool ExpectedVarList(const QList<CVar*>& vars);
     // The simulator's console output (for failures).
     QByteArray simulatorLog() const;
+    // Why the last of the operations above failed, one reason a line (what
+    // the online layer reported, what the simulator said); empty after one
+    // that succeeded.
+    const QStringList& reasons() const { return m_reasons; }
 
 private:
     CBaseOnlineSynchro();
     ~CBaseOnlineSynchro();
     bool useControllerAddress();
+    bool start(CSFFile* file);
+    // Runs an operation with the reasons collected anew.
+    bool collecting(const std::function<bool()>& operation);
     CStation* m_station = nullptr;
     std::unique_ptr<vp::online::PrivateSimulator> m_sim;
+    QStringList m_reasons;
+    // How much of the simulator's output has been looked at for exceptions.
+    int m_logSeen = 0;
+    // The task records before the last Step (read with its first one).
+    QList<vp::online::TaskState> m_taskStates;
+    bool m_haveTaskStates = false;
 };
+
+// The exceptions of program code a simulator's console output reports, in
+// order and each once: its "exception <code> in POU <n> at +0x<offset>"
+// lines and the exception's text with its task ("Access violation, task T1").
+QStringList simulatorExceptions(const QByteArray& log);
 
 }  // namespace probe

@@ -207,6 +207,12 @@ bool CTestHarness::compareCompileInfo()
     return true;
 }
 
+void CTestHarness::sayReasons()
+{
+    for (const QString& reason : m_online->reasons())
+        say("  %s\n", gbk(reason).constData());
+}
+
 bool CTestHarness::goOnline()
 {
     CStation* station = CDeviceMgr::getInstance()->getCurDevice();
@@ -215,6 +221,7 @@ bool CTestHarness::goOnline()
     if (m_target == Target::X86) {
         if (!m_online->StartSimulate(m_simulationFile, false)) {
             say("failed to startsimulate .\n");
+            sayReasons();
             return false;
         }
         return true;
@@ -223,15 +230,18 @@ bool CTestHarness::goOnline()
         CDeviceMgr* mgr = CDeviceMgr::getInstance();
         if (!m_online->ClearController()) {
             say("%s", gbk(QStringLiteral("清空工程器失败\n")).constData());
+            sayReasons();
             return false;
         }
         if (!m_online->Download(m_downloadFile, mgr->compileCopy)) {
             say("%s", gbk(QStringLiteral("下装工程失败\n")).constData());
+            sayReasons();
             return false;
         }
         const quint32 identity = m_downloadFile ? m_downloadFile->GetDownloadID() : 0;
         if (!m_online->Online(mgr->compileCopy, identity)) {
             say("failed to online .\n");
+            sayReasons();
             return false;
         }
     }
@@ -304,8 +314,11 @@ bool CTestHarness::releaseVars(VarList* list)
 
 bool CTestHarness::stepCycles(int n)
 {
+    // A cycle whose code faulted ended where it faulted: what is read after
+    // it is the state of a program that never got to its end, so the step
+    // fails (after each cycle, as a later clean cycle shows no trace of it).
     for (int i = 0; i < n; ++i)
-        if (!m_online->Step())
+        if (!m_online->Step() || !m_online->TasksRanClean())
             return false;
     return true;
 }
@@ -377,6 +390,7 @@ bool CTestHarness::runPattern(CRuntimePattern* pattern)
     }
     if (!stepCycles(pattern->cycles)) {
         say("fail to step!\n");
+        sayReasons();
         return false;
     }
     if (!readVars(pattern->readList)) {

@@ -60,6 +60,8 @@ private:
     CTestHarness();
     ~CTestHarness() override;
     void freeReadCopies();
+    // The online road's reasons of its last failure, one indented line each.
+    void sayReasons();
 
     CBaseOnlineSynchro* m_online = nullptr;
     CSFFile* m_simulationFile = nullptr;

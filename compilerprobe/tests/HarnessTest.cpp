@@ -416,9 +416,64 @@ TEST(ProbeProgram, RunsOnTheControllerRoadAndOnTheSimulatorRoad)
     const ProbeRun refused = runProbe({QStringLiteral("ppc"), script}, env);
     EXPECT_EQ(refused.code, 1);
     // Texts of the runner are GBK on standard output.
-    EXPECT_TRUE(refused.out.endsWith(vp::local8::encode(QStringLiteral("清空工程器失败\n")) +
+    // The reason follows the verdict, in the online layer's words.
+    EXPECT_TRUE(refused.out.endsWith(vp::local8::encode(QStringLiteral("清空工程器失败\n  清除控制器失败：无法连接控制器\n")) +
                                      "fail to online project\n\n========failed:Ppc.vpk=======\n"))
         << refused.out.toStdString();
+}
+
+// A task whose code faults on the controller road, where no console of a
+// simulator of its own is at hand: the pattern that steps it fails with the
+// task's status record as the reason, also when the exception handling has
+// not answered yet (the cycle then simply did not run to its end).
+TEST(ProbeProgram, AFaultingTaskFailsItsPatternOnTheControllerRoad)
+{
+    vp::online::PrivateSimulator controller;
+    ASSERT_TRUE(controller.start(QStringLiteral(PROBE_SIMULATOR))) << controller.error().toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VP_PROBE_CONTROLLER"), QStringLiteral("127.0.0.1:%1").arg(controller.port()));
+    const ProbeRun r = runProbe({QStringLiteral("ppc"), QStringLiteral(PROBE_CASES_DIR "/task_fault/case.txt")}, env);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("successful to run 2 cycle at runtimePattern 0\nfail to step!\n  task T1: "))
+        << r.out.toStdString() << controller.log().toStdString();
+    EXPECT_TRUE(r.out.contains("  task T1: the cycle did not run to its end (status ") ||
+                r.out.contains("  task T1: status 7 (exception)\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("fail to run 3 cycle at runtimePattern 1\n\n========failed:Fault.vpk=======\n"))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("simulator:")) << "no console of its own on this road: " << r.out.toStdString();
+}
+
+// A copy of a project under another file name keeps the name it was saved
+// under inside ("Twin"). The runner names the document after the file, as
+// the workbench's open does, so it downloads what its own compile wrote and
+// never a program an earlier compile left under the recorded name.
+TEST(ProbeProgram, ARenamedCopyRunsItsOwnProgram)
+{
+    QTemporaryDir dir;
+    auto script = [&](const char* project, const char* n) {
+        QFile file(dir.filePath(QStringLiteral("case.txt")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("$LOAD { $PRO_NAME = \"") + project + "\" } $COMPILE { }\n"
+                   "$RUNTIMEPATTERN { $WRITE_VAR { } $CYCLE = 1 $READ_VAR { MAIN::N = \"" + n + "\" } }\n");
+        return file.fileName();
+    };
+    // Twin.vp of the folder: the first program (N := 1).
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROBE_FIXTURE_DIR "/twin_one/Twin.vpk"), dir.filePath(QStringLiteral("Twin.vpk"))));
+    const ProbeRun first = runProbe({QStringLiteral("x86"), script("Twin.vpk", "1")});
+    ASSERT_EQ(first.code, 0) << first.out.toStdString();
+    ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Twin.vp"))));
+    // The second program (N := 2), saved as "Twin" too, copied as Copy.vpk.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PROBE_FIXTURE_DIR "/twin_two/Twin.vpk"), dir.filePath(QStringLiteral("Copy.vpk"))));
+    const ProbeRun copy = runProbe({QStringLiteral("x86"), script("Copy.vpk", "2")});
+    EXPECT_EQ(copy.code, 0) << copy.out.toStdString();
+    EXPECT_TRUE(copy.out.endsWith("\n========success:Copy.vpk=======\n")) << copy.out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Copy.vp"))));
+    // A copy with no earlier outputs beside it runs as well.
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Twin.vp"))));
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("Copy.vp"))));
+    const ProbeRun alone = runProbe({QStringLiteral("x86"), script("Copy.vpk", "2")});
+    EXPECT_EQ(alone.code, 0) << alone.out.toStdString();
 }
 
 // Without a simulator in the installation the case fails on going online.
@@ -433,8 +488,11 @@ TEST(ProbeProgram, AMissingSimulatorFailsGoingOnline)
     env.insert(QStringLiteral("VP_INSTALL_ROOT"), root.path());
     const ProbeRun r = runProbe({QStringLiteral("x86"), root.filePath(QStringLiteral("case.txt"))}, env);
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.out.endsWith("begin to online project\nfailed to startsimulate .\nfail to online project\n"
-                               "\n========failed:Ppc.vpk=======\n"))
+    // The verdict, then why: the simulator program that is not there.
+    const QByteArray reason = "  cannot copy " + QFile::encodeName(root.filePath(QStringLiteral("Simulation/SoftPlcHost"))) +
+                              " into a folder of its own\n";
+    EXPECT_TRUE(r.out.endsWith("begin to online project\nfailed to startsimulate .\n" + reason +
+                               "fail to online project\n\n========failed:Ppc.vpk=======\n"))
         << r.out.toStdString();
 }
 

@@ -9,6 +9,8 @@
 // loop therefore stops.
 #pragma once
 
+#include <ctlproto/Protocol.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -36,11 +38,11 @@ constexpr uint32_t TSK_TRACE_ENTRIES = 100;
 constexpr uint8_t TSK_AREA_NONE = 255;
 
 // uStatus of a task.
-constexpr int16_t TSK_STATUS_RUNNING = 0;
-constexpr int16_t TSK_STATUS_STOPPED = 1;
-constexpr int16_t TSK_STATUS_HALTED = 2;
-constexpr int16_t TSK_STATUS_WATCHDOG = 6;
-constexpr int16_t TSK_STATUS_EXCEPTION = 7;
+constexpr int16_t TSK_STATUS_RUNNING = ctlproto::taskstatus::Running;
+constexpr int16_t TSK_STATUS_STOPPED = ctlproto::taskstatus::Stopped;
+constexpr int16_t TSK_STATUS_HALTED = ctlproto::taskstatus::Halted;
+constexpr int16_t TSK_STATUS_WATCHDOG = ctlproto::taskstatus::Watchdog;
+constexpr int16_t TSK_STATUS_EXCEPTION = ctlproto::taskstatus::Exception;
 
 // Error reactions (answers of the exception handling).
 constexpr int16_t TSK_REACT_CONTINUE = 1;

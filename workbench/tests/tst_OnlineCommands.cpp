@@ -14,10 +14,12 @@
 #include <online/Services.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
+#include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -311,4 +313,51 @@ TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
     EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
     EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
     b.trigger(50300);
+}
+
+// A task whose code faults stops the simulated program: the output window
+// names the task and why (its status record), the status bar's run state
+// shows the error. A stop the user asks for reports no fault.
+TEST(OnlineCommands, AFaultingTaskIsReportedWhenTheProgramStops)
+{
+    OnlineBench b;
+    b.installSimulator();
+    b.openStProject(QStringLiteral("Fault"),
+                    {{QStringLiteral("PROGRAM Main\nVAR n : DINT; d : DINT; q : DINT; arm : BOOL; END_VAR"),
+                      QStringLiteral("n := n + 1;\nIF arm THEN\nq := 100 / d;\nEND_IF;\n")}});
+    b.trigger(30000);
+    ASSERT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 1) << syntaxTexts(b.win.get()).join(QLatin1Char('|')).toStdString();
+    CBaseDB* n = b.watch(QStringLiteral("Main"), QStringLiteral("n"));
+    CBaseDB* arm = b.watch(QStringLiteral("Main"), QStringLiteral("arm"));
+    ASSERT_TRUE(n && arm);
+    b.trigger(50400);
+    ASSERT_EQ(online()->GetOnlineState(), 2) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
+                                             << OnlineBench::simulatorLog().toStdString();
+    auto runState = [&] { return b.win->GetStatusBar()->runStateField()->text(); };
+    const QString fault = QStringLiteral("任务'Task1'异常停止：程序执行异常（状态7）");
+
+    // Running, then stopped by the user: no fault.
+    b.trigger(51200);
+    const qint64 first = OnlineBench::readValue(n);
+    ASSERT_NE(first, LLONG_MIN);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
+    b.trigger(51300);
+    EXPECT_TRUE(wbtest::waitFor([&] { return runState() == QStringLiteral("停止"); }));
+    EXPECT_FALSE(b.outputLines().join(QLatin1Char('|')).contains(QStringLiteral("异常停止")))
+        << b.outputLines().join(QLatin1Char('|')).toStdString();
+
+    // Running again, then the division by zero: the task's fault is said once.
+    b.trigger(51200);
+    EXPECT_TRUE(wbtest::waitFor([&] { return runState() == QStringLiteral("运行"); }));
+    ASSERT_TRUE(online()->PrepareWriteValue(arm, QStringLiteral("TRUE")));
+    ASSERT_TRUE(online()->WriteVars(true, false));
+    EXPECT_TRUE(wbtest::waitFor([&] { return b.outputLines().contains(fault); }, 30000))
+        << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n" << OnlineBench::simulatorLog().toStdString();
+    EXPECT_EQ(b.outputLines().count(fault), 1) << b.outputLines().join(QLatin1Char('|')).toStdString();
+    // The run state: the error, not a plain stop.
+    EXPECT_TRUE(wbtest::waitFor([&] { return runState() == QStringLiteral("错误"); })) << runState().toStdString();
+    EXPECT_TRUE(OnlineBench::simulatorLog().contains(QStringLiteral("exception 258 in POU")))
+        << OnlineBench::simulatorLog().toStdString();
+    QApplication::processEvents();
+    EXPECT_FALSE(vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_online_TaskFault")).isEmpty());
 }

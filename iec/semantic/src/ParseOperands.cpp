@@ -7,6 +7,7 @@
 #include <iec/RecognizeData.h>
 #include <iec/SyntaxTree.h>
 
+#include "IecSupport.h"
 #include "ParseMemo.h"
 #include "ParseMessages.h"
 #include "ParseSupport.h"
@@ -81,6 +82,14 @@ bool CIECParse::GetStructSemItem(tagSemanticItem& item, QString member, int /*un
     m_pMemberDB = found;
     if (!found) {
         ReportOperandError(err::notMember(member, item.text), err::NotMember, item.line);
+        return false;
+    }
+    if (CIECPOU::IsFBInOutMember(found)) {
+        // An instance's in-out is the caller's variable only inside the
+        // instance's call, which binds it by its formal name (b(x := v)).
+        // Outside it the member is a slot that no call may have filled.
+        ReportOperandError(vp::iec::msg::invalidData(item.text + QLatin1Char('.') + member), err::Undefined,
+                           item.line);
         return false;
     }
 

@@ -15,6 +15,7 @@
 #include <projdata/VpCodes.h>
 
 #include <ctlproto/Checksum.h>
+#include <ctlproto/Protocol.h>
 #include <plcvm/isa/TaskList.h>
 
 #include <QFile>
@@ -27,6 +28,18 @@ namespace Service = vp::online::Service;
 
 namespace vp::online {
 ILink::~ILink() = default;
+
+bool TaskState::faulted() const
+{
+    return status == ctlproto::taskstatus::Exception || status == ctlproto::taskstatus::Watchdog;
+}
+
+QString taskFaultText(const TaskState& state)
+{
+    const QString why = state.status == ctlproto::taskstatus::Watchdog ? QStringLiteral("看门狗超时")
+                                                                       : QStringLiteral("程序执行异常");
+    return QStringLiteral("任务'%1'异常停止：%2（状态%3）").arg(state.task, why).arg(state.status);
+}
 
 int taskCount(const QByteArray& taskList)
 {
@@ -1020,6 +1033,58 @@ bool COnlineContainer::ReadVarValues(const QList<CBaseDB*>& vars, QStringList& v
     return ok;
 }
 
+bool COnlineContainer::ReadTaskStates(QList<vp::online::TaskState>& states)
+{
+    states.clear();
+    CStation* st = Station();
+    if (!st)
+        return false;
+    // Two fields of each record: the status and the executed cycles.
+    constexpr int kStatusField = CTask::kDiagStatusOffset, kCountField = CTask::kDiagCountOffset;
+    QList<CBaseDB*> fields;
+    for (CTask* task : st->Tasks().GetTaskList()) {
+        CBaseDB* status = nullptr;
+        CBaseDB* count = nullptr;
+        for (const QString& name : task ? task->GetDiagVarList() : QStringList()) {
+            CBaseDB* var = nullptr;
+            const int at = task->diagVarOffset(name);
+            if ((at == kStatusField || at == kCountField) && st->GetDBContainer().LookUp(name, var))
+                (at == kStatusField ? status : count) = var;
+        }
+        if (!status || !count)
+            continue;
+        fields << status << count;
+        states << vp::online::TaskState{task->GetName(), 0, 0};
+    }
+    if (fields.isEmpty())
+        return true;
+    QStringList values;
+    if (!ReadVarValues(fields, values)) {
+        states.clear();
+        return false;
+    }
+    for (int i = 0; i < states.size(); ++i) {
+        states[i].status = values.value(2 * i).toInt();
+        states[i].cycles = values.value(2 * i + 1).toUInt();
+    }
+    return true;
+}
+
+void COnlineContainer::ReportTaskFaults()
+{
+    QList<vp::online::TaskState> states;
+    if (!ReadTaskStates(states))
+        return;
+    bool faulted = false;
+    for (const vp::online::TaskState& state : qAsConst(states))
+        if (state.faulted()) {
+            Report(vp::online::taskFaultText(state));
+            faulted = true;
+        }
+    if (faulted)
+        emit SignalTaskFault();
+}
+
 QStringList COnlineContainer::ForcedVarNames() const
 {
     QStringList names;
@@ -1464,10 +1529,15 @@ bool COnlineContainer::RefreshOnlineValues()
     }
     if (plc != m_plcState) {
         m_plcState = plc;
-        if (plc == vp::online::PlcState::Running)
+        if (plc == vp::online::PlcState::Running) {
             emit SignalRunStatus();
-        else if (plc == vp::online::PlcState::Stopped)
+        } else if (plc == vp::online::PlcState::Stopped) {
             emit SignalStopStatus();
+            // A fault of a task's code stops the program: the output window
+            // says which task and why, and the run state shows the error,
+            // not only that it stopped.
+            ReportTaskFaults();
+        }
     }
     if (plc == vp::online::PlcState::Halted && !m_halted)
         ReadCallStack();

@@ -154,6 +154,14 @@ void CAppGlobalFunc::SetProjectName(const QString& name)
     app().doc.projectName = name;
 }
 
+void CAppGlobalFunc::SetProjectFile(const QString& path)
+{
+    const QFileInfo info(path);
+    SetProjectFilePath(info.absoluteFilePath());
+    SetProjectFileDir(info.absolutePath());
+    SetProjectName(info.completeBaseName());
+}
+
 QString CAppGlobalFunc::GetProjectDefPath()
 {
     return app().defPath;

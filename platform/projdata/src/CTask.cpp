@@ -32,9 +32,9 @@ struct DiagItem {
     const char* comment;
 };
 constexpr DiagItem kDiagItems[] = {
-    {"Status", "INT", vp::TypeId::Int, 0, "任务%1状态"},
+    {"Status", "INT", vp::TypeId::Int, CTask::kDiagStatusOffset, "任务%1状态"},
     {"Reaction", "INT", vp::TypeId::Int, 2, "任务%1最后异常的错误响应"},
-    {"Count", "UDINT", vp::TypeId::UDInt, 4, "任务%1执行次数"},
+    {"Count", "UDINT", vp::TypeId::UDInt, CTask::kDiagCountOffset, "任务%1执行次数"},
     {"Cycle", "UDINT", vp::TypeId::UDInt, 8, "任务%1上次周期(ms)"},
     {"MinCycle", "UDINT", vp::TypeId::UDInt, 12, "任务%1最小周期(ms)"},
     {"MaxCycle", "UDINT", vp::TypeId::UDInt, 16, "任务%1最大周期(ms)"},

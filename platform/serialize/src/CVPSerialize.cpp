@@ -176,9 +176,7 @@ int CVPSerialize::OpenSpecPathVpk(const QString& path)
         CAppGlobalFunc::SetStation(made.release());
 
     const QFileInfo info(file);
-    CAppGlobalFunc::SetProjectFilePath(info.absoluteFilePath());
-    CAppGlobalFunc::SetProjectFileDir(info.absolutePath());
-    CAppGlobalFunc::SetProjectName(info.completeBaseName());
+    CAppGlobalFunc::SetProjectFile(file);
     CAppGlobalFunc::SetNewProjectFlag(0);
     CAppGlobalFunc::SetIsNewProject(0);
     CAppGlobalFunc::SetModifiedProjectFlag(0);

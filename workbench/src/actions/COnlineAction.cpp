@@ -208,6 +208,7 @@ void COnlineAction::ConnectOnlineSignals()
         break;
     case 51300:
         connect(online, SIGNAL(SignalStopStatus()), this, SLOT(doStopResponse()));
+        connect(online, SIGNAL(SignalTaskFault()), this, SLOT(doTaskFaultResponse()));
         break;
     case 50000:
         connect(online, SIGNAL(SignalDownloadStatusChanged(int)), this, SLOT(onSignalDownloadStatusChanged(int)));
@@ -790,28 +791,33 @@ void COnlineAction::doOnlineAccessStatusBarChange(int access)
     w->GetStatusBar()->SetAccessText(text);
 }
 
-void COnlineAction::doRunResponse()
+void COnlineAction::showRunState(int menuEvent, int runState)
 {
     CEditorMainWin* w = mainWin();
     if (!IsFrameCommand() || !w)
         return;
     if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == vp::OnlineAccess::ReadOnly)
         return;
-    SwitchOnlineMenus(51200);
+    if (menuEvent)
+        SwitchOnlineMenus(menuEvent);
     if (CStatusBar* bar = w->GetStatusBar())
-        bar->SetRunState(1);
+        bar->SetRunState(runState);
+}
+
+void COnlineAction::doRunResponse()
+{
+    showRunState(51200, 1);
 }
 
 void COnlineAction::doStopResponse()
 {
-    CEditorMainWin* w = mainWin();
-    if (!IsFrameCommand() || !w)
-        return;
-    if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == vp::OnlineAccess::ReadOnly)
-        return;
-    SwitchOnlineMenus(51300);
-    if (CStatusBar* bar = w->GetStatusBar())
-        bar->SetRunState(0);
+    showRunState(51300, 0);
+}
+
+void COnlineAction::doTaskFaultResponse()
+{
+    // After the stop report: the menus are those of a stopped program.
+    showRunState(0, 2);
 }
 
 void COnlineAction::onSignalDownloadStatusChanged(int kind)

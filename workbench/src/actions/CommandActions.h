@@ -226,6 +226,9 @@ public slots:
     void onSiganlUnLockerMainFrame();
     void doRunResponse();
     void doStopResponse();
+    // The program stopped because a task faulted: the run state shows the
+    // error.
+    void doTaskFaultResponse();
     void onSignalDownloadStatusChanged(int kind);
     void showState(QProcess::ProcessState state);
     void showFinished(int exitCode, QProcess::ExitStatus status);
@@ -234,6 +237,9 @@ private:
     // Only the commands of the main window act on the container's reports
     // (objects of earlier windows stay behind with the application).
     bool IsFrameCommand() const;
+    // A run-state report of the container: the menus of the event (none
+    // for 0) and the status bar's run state.
+    void showRunState(int menuEvent, int runState);
     void Reset(int which);
     void Step(int code);
 

@@ -859,6 +859,94 @@ TEST(StRun, FunctionBlockInOutWantsAVariable)
     }
 }
 
+// A block's in-out is the caller's variable only inside the block's call:
+// read or written through the instance anywhere else (an element, a member,
+// its address, through a program's instance) it is refused at its line
+// with the recogniser's "无效数据" text, as a temporary of another program
+// is. Bound in the call, the same blocks compile and run: the inner block
+// reads and writes the caller's array, its output reaches the outer
+// block's, and the statements after the calls run.
+TEST(StRun, FunctionBlockInOutIsReachedOnlyInItsCall)
+{
+    const char* types = "TYPE REC : STRUCT A : INT; B : REAL; END_STRUCT END_TYPE";
+    const Pou sumUp{"FUNCTION_BLOCK SUMUP VAR_IN_OUT PT : ARRAY[1..3] OF INT; R : REC; X : INT; END_VAR "
+                    "VAR_OUTPUT S : INT; END_VAR",
+                    "S := PT[1] + PT[2] + PT[3] + R.A + X;\nPT[1] := PT[1] + 1;"};
+    const char* outer = "FUNCTION_BLOCK OUTER VAR_IN_OUT PT : ARRAY[1..3] OF INT; END_VAR "
+                        "VAR_OUTPUT TOTAL : INT; END_VAR VAR NB : SUMUP; R : REC; X : INT; P : POINTER TO INT; END_VAR";
+    const struct {
+        const char* what;
+        const char* body;  // of OUTER
+        std::vector<std::pair<int, const char*>> refused;  // line, path
+    } rows[] = {
+        {"set and read back outside the call",
+         "NB.PT := PT;\nNB(R := R, X := X);\nPT := NB.PT;\nTOTAL := NB.S;", {{1, "NB.PT"}, {3, "NB.PT"}}},
+        {"an element read", "NB(PT := PT, R := R, X := X);\nTOTAL := NB.PT[2];", {{2, "NB.PT"}}},
+        {"an element written", "NB.PT[1] := 5;\nNB(PT := PT, R := R, X := X);", {{1, "NB.PT"}}},
+        {"a member of a structure in-out", "NB(PT := PT, R := R, X := X);\nX := NB.R.A;", {{2, "NB.R"}}},
+        {"a scalar in-out", "X := 1;\nNB.X := X;", {{2, "NB.X"}}},
+        {"its address", "P := ADR(NB.X);", {{1, "NB.X"}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Case c{row.what, "", {sumUp, {outer, row.body}, {"PROGRAM MAIN VAR A : ARRAY[1..3] OF INT; O : OUTER; END_VAR", "O(PT := A);"}},
+                     1, {}, 10, false, false, 0, types};
+        StCaseProject project;
+        EXPECT_FALSE(project.build(c));
+        QList<std::pair<int, QString>> seen;
+        for (int i = 0; i < project.errorIndexes.size(); ++i)
+            if (project.errorIndexes.at(i) == 2501)
+                seen << std::make_pair(project.errorRows.at(i), project.errors.at(i));
+        ASSERT_EQ(seen.size(), int(row.refused.size())) << project.errors.join('\n').toStdString();
+        for (size_t i = 0; i < row.refused.size(); ++i) {
+            EXPECT_EQ(seen.at(int(i)).first, row.refused[i].first);
+            EXPECT_TRUE(seen.at(int(i)).second.contains(QStringLiteral("无效数据'%1'").arg(QLatin1String(row.refused[i].second))))
+                << seen.at(int(i)).second.toStdString();
+        }
+        EXPECT_EQ(project.errorPositions.value(0).GetPOUName(), QStringLiteral("OUTER"));
+    }
+
+    // From a program, through a program-qualified instance path.
+    {
+        const Case c{"program path", "", {sumUp, {outer, "NB(PT := PT, R := R, X := X);\nTOTAL := NB.S;"},
+                                           {"PROGRAM MAIN VAR A : ARRAY[1..3] OF INT; O : OUTER; N : INT; END_VAR",
+                                            "O(PT := A);"},
+                                           {"PROGRAM OTHER VAR N : INT; END_VAR", "N := MAIN.O.NB.X;"}},
+                     1, {}, 10, false, false, 0, types};
+        StCaseProject project;
+        EXPECT_FALSE(project.build(c));
+        ASSERT_FALSE(project.errors.isEmpty());
+        EXPECT_EQ(project.errorIndexes.at(0), 2501);
+        EXPECT_EQ(project.errorRows.at(0), 1);
+        EXPECT_TRUE(project.errors.at(0).contains(QStringLiteral("无效数据'MAIN.O.NB.X'"))) << project.errors.at(0).toStdString();
+    }
+
+    // Bound in the calls: compiled and run.
+    const Case bound{"bound in the call", "VAR_GLOBAL A : ARRAY[1..3] OF INT; T : INT; AFTER : INT; END_VAR",
+                     {sumUp,
+                      {outer, "R.A := 10;\nX := 100;\nNB(PT := PT, R := R, X := X);\nTOTAL := NB.S;"},
+                      {"PROGRAM MAIN VAR O : OUTER; END_VAR", "O(PT := A);\nT := O.TOTAL;\nAFTER := AFTER + 1;"}},
+                     3, {}, 10, false, false, 0, types};
+    StCaseProject project;
+    ASSERT_TRUE(project.build(bound)) << project.errors.join('\n').toStdString();
+    CStation* station = project.builder.station();
+    linktest::Runner run;
+    ASSERT_TRUE(run.load(project.cpl.LastBootFile(), project.cpl.LastLinkMap())) << run.error;
+    const quint32 a = offsetOf(station, "A");
+    run.put<qint16>(a, 1);
+    run.put<qint16>(a + 2, 2);
+    run.put<qint16>(a + 4, 3);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        ASSERT_TRUE(run.call(QStringLiteral("__task_T1"), {}, quint32(10 * (cycle - 1)))) << run.error;
+        // A[1] grows by one a cycle: cycle n sums n + 2 + 3 and the 110 of R.A and X.
+        EXPECT_EQ(valueOf(run, station, "T"), cycle + 5 + 110) << cycle;
+        EXPECT_EQ(valueOf(run, station, "A[1]"), cycle + 1) << cycle;
+        EXPECT_EQ(valueOf(run, station, "A[3]"), 3) << cycle;
+        EXPECT_EQ(valueOf(run, station, "AFTER"), cycle) << cycle;
+        EXPECT_EQ(valueOf(run, station, "MAIN.O.TOTAL"), cycle + 5 + 110) << cycle;
+    }
+}
+
 // A forced variable passed to an in-out keeps its value: the block's
 // assignment through the in-out tests the mark of the caller's variable.
 TEST(StRun, ForcedVariableKeepsItsValueThroughAnInOut)

@@ -4,6 +4,8 @@
 
 #include "StOnlineFixture.h"
 
+#include <projdata/CDisplayInfo.h>
+
 #include <map>
 
 namespace {
@@ -106,6 +108,42 @@ TEST_F(TaskStatusOnline, FaultShowsTheExceptionStatus)
     EXPECT_EQ(v["Reaction"], 2) << "the simulator's answer: suspend the task; " << show(v);
     EXPECT_GE(v["BEFORE"], 1) << show(v);
     EXPECT_EQ(v["Count"], 0) << "no cycle completed: " << show(v);
+}
+
+// The container's own look at the records: every task with its status and
+// completed cycles (a faulting cycle is none), and, when the program stops
+// because of it, one line in the output window that names the task.
+TEST_F(TaskStatusOnline, AFaultIsReadFromTheRecordAndReportedWhenTheProgramStops)
+{
+    ASSERT_NO_FATAL_FAILURE(build({"VAR_GLOBAL A : ARRAY[0..10] OF INT; I : INT := 11; BEFORE : INT; END_VAR",
+                                   {{"PROGRAM MAIN", "BEFORE := BEFORE + 1;\nA[I] := 7;"}}}));
+    watchStatus({QStringLiteral("BEFORE")});
+    QStringList output;
+    QObject receiver;
+    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2GeneralOutputInfoWindow, &receiver,
+                     [&](CDisplayInfo& info) { output << info.getDispalyMsg(); });
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    QList<vp::online::TaskState> states;
+    ASSERT_TRUE(c->ReadTaskStates(states));
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states.at(0).task, QStringLiteral("T1"));
+    EXPECT_FALSE(states.at(0).faulted()) << states.at(0).status;
+    EXPECT_EQ(states.at(0).cycles, 0u);
+
+    ASSERT_TRUE(c->RunController());
+    const QString line = QStringLiteral("任务'T1'异常停止：程序执行异常（状态7）");
+    EXPECT_TRUE(waitFor([&] {
+        c->RefreshOnlineValues();
+        return output.contains(line);
+    })) << output.join('|').toStdString() << sim.process.log();
+    EXPECT_EQ(output.count(line), 1);
+    ASSERT_TRUE(c->ReadTaskStates(states));
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_TRUE(states.at(0).faulted());
+    EXPECT_EQ(states.at(0).status, 7);
+    EXPECT_EQ(states.at(0).cycles, 0u) << "no cycle ran to its end";
+    // The watched values go on being read after the records were.
+    EXPECT_GE(read()["BEFORE"], 1);
 }
 
 }  // namespace

@@ -130,6 +130,18 @@ constexpr uint16_t BadApplicationType = 300;
 constexpr uint16_t LoginAccepted = 1000;   // the login reply only
 } // namespace result
 
+// --- Task status records ------------------------------------------------------------------
+
+// The first INT of the 24-byte status record the runtime writes for every task
+// that has one (the task's diagnosis variables read it).
+namespace taskstatus {
+constexpr int16_t Running = 0;
+constexpr int16_t Stopped = 1;
+constexpr int16_t Halted = 2;
+constexpr int16_t Watchdog = 6;   // its watchdog expired
+constexpr int16_t Exception = 7;  // its code faulted
+} // namespace taskstatus
+
 // --- TCP blocks -------------------------------------------------------------------------
 
 namespace tcp {

@@ -65,6 +65,19 @@ struct CompiledImage {
 // there is none.
 using CompiledImageSource = std::function<bool(CompiledImage& out, QString& error)>;
 
+// What a task's status record says: the task's status
+// (ctlproto::taskstatus) and the number of its cycles that ran to their end
+// (a cycle whose code faulted is none).
+struct TaskState {
+    QString task;
+    int status = 0;
+    quint32 cycles = 0;
+    // Its code faulted or its watchdog expired.
+    bool faulted() const;
+};
+// The output window's line for a faulted task.
+QString taskFaultText(const TaskState& state);
+
 }  // namespace vp::online
 
 class COnlineContainer : public CBaseOnlineContainer {
@@ -170,6 +183,13 @@ public:
     void ShowForceVarList();
     QStringList ForcedVarNames() const override;
 
+    // --- task state ---
+    // Reads the status record of every task that has one (the task's
+    // diagnosis variables), in the project's task order; tasks without a
+    // record are not listed. False when the records could not be read
+    // (reported).
+    bool ReadTaskStates(QList<vp::online::TaskState>& states);
+
     // --- debugging ---
     // code: 5 run to the next breakpoint, 8 step out, 11 step over, 12 step in.
     bool SendDebugCommand(int code, const tagDebugBPRecord& record);
@@ -217,6 +237,9 @@ signals:
     void SiganlUnLockerMainFrame();
     void SignalRunStatus();
     void SignalStopStatus();
+    // The program stopped because a task's code faulted or its watchdog
+    // expired (after SignalStopStatus; the output window names the task).
+    void SignalTaskFault();
     void SignalDownloadStatusChanged(int kind);
 
 public:
@@ -275,6 +298,8 @@ private:
     // nothing (the cyclic look for a halt).
     bool ReadCallStack(bool onlyWhenHalted);
     void OnMonitorVarChange(int state);
+    // The faulted tasks to the output window (the program just stopped).
+    void ReportTaskFaults();
     void OnCycle();
     void SetState(int state);
     void Report(const QString& text) const;

@@ -198,6 +198,11 @@ public:
     static void SetProjectFilePath(const QString& path);
     static QString GetProjectName();
     static void SetProjectName(const QString& name);
+    // The open document is the file at path: its path, its folder and its
+    // name, which is the file's own (a copied or renamed project keeps the
+    // name it was saved under inside; the compile's outputs and the download
+    // go by the file's).
+    static void SetProjectFile(const QString& path);
     static QString GetProjectDefPath();      // with a trailing '/'
     static void SetProjectDefPath(const QString& dir);
     static quint8 GetProjectType();

@@ -72,6 +72,9 @@ public:
     // Byte offset in the status record of the field the diagnosis variable
     // name stands for (any letter case); -1 for any other name.
     int diagVarOffset(const QString& name) const;
+    // Offsets of the record's Status and Count fields.
+    static constexpr int kDiagStatusOffset = 0;
+    static constexpr int kDiagCountOffset = 4;
     // Whether the diagnosis variables are the record's (names and types; a
     // task without them is fine). When they differ (projects saved with an
     // earlier list) and remake is set they are made again; reading a
