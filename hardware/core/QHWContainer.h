@@ -156,6 +156,10 @@ public:
     // folder and makes the catalog and the device library read them. The
     // list keeps exactly the files that were copied.
     void ImportOtherGSDFiles(QStringList& files) override;
+    // Other makers' CANopen slave descriptions (".eds") into the import
+    // folder the CANopen registry and the device library read; the list
+    // keeps exactly the imported files.
+    void ImportEdsFiles(QStringList& files) override;
     // 1 for a GSD file extension (GSD, GSE, GSF, GSI, GSS, GSG in any case).
     static char CheckIsGSDFile(const QString& path);
     // An imported file of that base name (any case) exists.
@@ -178,6 +182,9 @@ private:
     static void writePoints(QDataStream& s, const QMap<QString, CPhysicalPointDB*>& map);
     // Claims the places of a node and its descendants (children first).
     void claimPlaces(CUnknown* node);
+    // Claims the places of the Modbus instructions of a node and its
+    // descendants (children first), after every node's own places.
+    void claimInstructionPlaces(CUnknown* node);
     void claimNode(CUnknown* node);
 
     QMap<QString, CPhysicalPointDB*> m_curPoints;

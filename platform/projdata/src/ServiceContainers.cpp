@@ -182,6 +182,7 @@ QString CBaseDPContainer::GetObjectName(uint)
 }
 
 void CBaseDPContainer::ImportOtherGSDFiles(QStringList&) {}
+void CBaseDPContainer::ImportEdsFiles(QStringList& files) { files.clear(); }
 void CBaseDPContainer::ComparePhysicalDBForVersionAddCompile() {}
 void CBaseDPContainer::HWFindStr(const QString&, char, char, bool) {}
 void CBaseDPContainer::HWEtherCATFindStr(const QString&, char, char, const QString&) {}

@@ -143,6 +143,9 @@ public:
     virtual void onRename(uint id, const QString& name);
     virtual QString GetObjectName(uint id);
     virtual void ImportOtherGSDFiles(QStringList& files);
+    // CANopen device descriptions; the default imports nothing (the list
+    // comes back empty).
+    virtual void ImportEdsFiles(QStringList& files);
     virtual void ComparePhysicalDBForVersionAddCompile();
     // The five find functions the project search calls, in this order.
     virtual void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all);
