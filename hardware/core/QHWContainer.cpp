@@ -8,6 +8,8 @@
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
+#include <memory>
+
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
 #include <hwcatalog/CStringTableSys.h>
@@ -342,6 +344,20 @@ void QHWContainer::UpdateHWInfoForVersion()
     clearInfos(m_verDevInfos);
     for (auto it = m_curDevInfos.cbegin(); it != m_curDevInfos.cend(); ++it)
         m_verDevInfos.insert(it.key(), new tagHWDevInfo(*it.value()));
+}
+
+void QHWContainer::SaveCompileInput(QDataStream& s)
+{
+    if (QHWDataContainer* data = dataContainer())
+        data->save(s);
+    s << qint32(m_curPoints.size());
+    for (auto it = m_curPoints.cbegin(); it != m_curPoints.cend(); ++it) {
+        s << it.key();
+        if (!it.value())
+            continue;
+        const std::unique_ptr<CPhysicalPointDB> copy(it.value()->MakeVersionCopy());
+        copy->save(s);
+    }
 }
 
 void QHWContainer::InitializeHWCompile()

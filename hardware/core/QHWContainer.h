@@ -68,6 +68,10 @@ public:
     void SaveVersionAddCompile(QDataStream& s) override;
     bool LoadVersionAddCompile(QDataStream& s) override;
     void UpdateHWInfoForVersion() override;
+    // The tree and the channel points (each as its download copy, so that
+    // its kind code counts no more than the version copies, the compare
+    // records and the download's device information, which are left out).
+    void SaveCompileInput(QDataStream& s) override;
     int HWInitializeMemoryList() override;
     void InitializeHWCompile() override;
     // Compiles the tree: the data container's result (-1 without a frame or

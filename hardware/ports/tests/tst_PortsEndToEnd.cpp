@@ -22,6 +22,7 @@
 #include <ports/SerialPorts.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/VpCodes.h>
 #include <hwcatalog/CCParam.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -227,6 +228,9 @@ TEST_F(PortsEndToEnd, ADownloadMakesTheCompiledStateTheOneTheNextCompileCompares
     EXPECT_TRUE(hw->versionPoints().isEmpty());
 
     ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
+    // What the download records changes no compiled byte: the outputs on
+    // disk are still this project's (the target runs them).
+    EXPECT_TRUE(cpl.CPLGetDiskFile(st(), vp::CplTarget::Either));
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     EXPECT_EQ(hw->versionPoints().size(), hw->GetPhyVars()->size());
     EXPECT_FALSE(hw->versionPoints().isEmpty());

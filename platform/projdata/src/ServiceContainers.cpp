@@ -134,6 +134,12 @@ bool CBaseDPContainer::LoadVersionAddCompile(QDataStream&)
 }
 
 void CBaseDPContainer::UpdateHWInfoForVersion() {}
+
+void CBaseDPContainer::SaveCompileInput(QDataStream& s)
+{
+    save(s);
+    SaveVersionAddCompile(s);
+}
 void CBaseDPContainer::HWUpdateOnPrjOpen() {}
 void CBaseDPContainer::GetHWOptionsInfo() {}
 void CBaseDPContainer::CreateNX784Channel() {}

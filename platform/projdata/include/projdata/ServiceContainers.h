@@ -119,6 +119,11 @@ public:
     virtual void SaveVersionAddCompile(QDataStream& s);
     virtual bool LoadVersionAddCompile(QDataStream& s);
     virtual void UpdateHWInfoForVersion();
+    // What a compile of the hardware depends on, for the compile's stamp:
+    // by default the whole hardware section. A container leaves out the
+    // state a download records (UpdateHWInfoForVersion), which changes what
+    // the project saves but not the program the target runs.
+    virtual void SaveCompileInput(QDataStream& s);
     virtual void HWUpdateOnPrjOpen();
     virtual void GetHWOptionsInfo();
     virtual void CreateNX784Channel();
