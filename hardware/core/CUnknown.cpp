@@ -380,7 +380,7 @@ int CUnknown::compile(char cplType)
             ++skipped;
             continue;
         }
-        if (child->compile(cplType) != 0)
+        if (HWCompileNode(child, cplType) != 0)
             return -1;
         m_uiConfigDataLen += child->m_uiConfigDataLen;
         m_uiInputByteSize += child->m_uiInputByteSize;

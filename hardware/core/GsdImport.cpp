@@ -26,7 +26,12 @@ QString HWImportGsdFolder()
 
 QString HWImportedGsdFile(const QString& name)
 {
-    const QDir dir(HWImportGsdFolder());
+    return HWImportedFile(HWImportGsdFolder(), name);
+}
+
+QString HWImportedFile(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
     if (!dir.exists())
         return QString();
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Unsorted);
@@ -56,13 +61,7 @@ QString QHWContainer::getSameFileName(const QString& ignored, const QString& nam
     return HWImportedGsdFile(name);
 }
 
-namespace {
-
-enum class Verdict { Copy, Drop, Stop };
-
-// The offending characters of a base name: the full-width ones in the order
-// they occur, then the ASCII ones.
-QString badCharacters(const QString& base)
+QString HWImportNameBadCharacters(const QString& base)
 {
     QString wide, ascii;
     for (const QChar c : base) {
@@ -73,6 +72,10 @@ QString badCharacters(const QString& base)
     }
     return wide + ascii;
 }
+
+namespace {
+
+enum class Verdict { Copy, Drop, Stop };
 
 // Whether the file's Slave_Family is 12 (a process-automation device);
 // false with `opened` false when it cannot be read.
@@ -123,7 +126,7 @@ void QHWContainer::ImportOtherGSDFiles(QStringList& files)
                 HWInformation(QStringLiteral("请导入合法的GSD文件！"));
                 break;
             }
-            const QString bad = badCharacters(base);
+            const QString bad = HWImportNameBadCharacters(base);
             if (!bad.isEmpty()) {
                 HWInformation(QStringLiteral("导入失败：文件名%1包含以下不支持的字符：%2！").arg(base, bad));
                 break;

@@ -379,6 +379,19 @@ void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* 
             ++dp->m_errorCount;
 }
 
+int HWCompileNode(CUnknown* node, char cplType)
+{
+    if (!node)
+        return -1;
+    CStation* station = CAppGlobalFunc::GetStation();
+    CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
+    const uint before = dp ? dp->m_errorCount : 0;
+    const int result = node->compile(cplType);
+    if (result != 0 && (!dp || dp->m_errorCount == before))
+        OutputHWCompileError(3675, 0, node->getModuleName() + QStringLiteral(" 生成下装信息出错"), node, -1, -1);
+    return result;
+}
+
 bool SplitIPv4ToIntList(const QString& text, QList<int>& out)
 {
     quint8 octets[4] = {0, 0, 0, 0};

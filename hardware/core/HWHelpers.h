@@ -115,6 +115,10 @@ struct HWDetachedNodesScope {
 // node's display name as its auxiliary text; raises the container's error
 // count. Without a node both position values are -1.
 void OutputHWCompileError(int index, int unused, const QString& text, CUnknown* node, qint16 valueA, int valueB);
+// Compiles the node (its `compile`); a node that fails without having said
+// why reports 3675 "<model> 生成下装信息出错", so that no hardware compile
+// fails without a message. The node's answer.
+int HWCompileNode(CUnknown* node, char cplType);
 
 // --- the workbench and the device library ---------------------------------------
 // The main window's project-manager dock / work area; null without a main window.

@@ -7,6 +7,7 @@
 #include <hwcatalog/CCParam.h>
 #include <hwcatalog/CModCFG.h>
 #include <hwcatalog/CStringTableSys.h>
+#include <hwcatalog/HWCatalogFunc.h>
 
 #include <QComboBox>
 #include <QDebug>
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -119,22 +121,12 @@ QWidget* CParametersDelegateBase::makeEditor(QWidget* parent, int kind, const ta
 
 qint32 CParametersDelegateBase::itemValue(const _tagCCParam& item)
 {
-    if (!item.Value)
+    // The catalog's reading, which the page shows as well: a WORD of 40000
+    // opens its editor at 40000, not at a negative number.
+    qint64 value = 0;
+    if (!GetParamItemNumber(item, value))
         return -1;
-    switch (item.ValueLength) {
-    case 1: return item.Value[0];
-    case 2: {
-        qint16 v = 0;
-        std::memcpy(&v, item.Value, 2);
-        return v;
-    }
-    case 4: {
-        qint32 v = 0;
-        std::memcpy(&v, item.Value, 4);
-        return v;
-    }
-    default: return -1;
-    }
+    return qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), value, std::numeric_limits<qint32>::max()));
 }
 
 bool CParametersDelegateBase::storeValue(_tagCCParam& item, qint32 value)
@@ -186,7 +178,11 @@ void CParametersDelegateBase::storeText(_tagCCParam& item, const QString& text)
     if (!item.Value)
         return;
     const QByteArray bytes = vp::local8::encode(text);
-    std::memcpy(item.Value, bytes.constData(), size_t(qMin<qint64>(bytes.size(), item.ValueLength)));
+    const size_t length = size_t(qMin<qint64>(bytes.size(), item.ValueLength));
+    std::memcpy(item.Value, bytes.constData(), length);
+    // The rest of the field is cleared: a shorter text would otherwise keep
+    // the old one's tail ("MODULE" edited to "AB" gave "ABDULE").
+    std::memset(item.Value + length, 0, size_t(item.ValueLength) - length);
     qDebug() << "Value = " << text;
 }
 
@@ -273,9 +269,14 @@ QWidget* CChannleParametersDelegate::createEditor(QWidget* parent, const QStyleO
         return QStyledItemDelegate::createEditor(parent, option, index);
     const tagCFG_PARAM_SECTION* def = definition(index);
     int kind = -1, value = 0;
-    if (!def || !item(index) || !roleInt(index, kRole259, kind))
+    _tagCCParam* it = item(index);
+    if (!def || !it || !roleInt(index, kRole259, kind))
         return nullptr;
-    roleInt(index, kRole256, value);
+    // The page keeps the value in role 256 for options only; a number row
+    // starts from what its item holds, so that closing the editor unchanged
+    // keeps the value.
+    if (!roleInt(index, kRole256, value))
+        value = itemValue(*it);
     const QString text = vp::local8::decode(vp::local8::encode(index.data(Qt::DisplayRole).toString()));
     return makeEditor(parent, kind, *def, value, text);
 }

@@ -8,6 +8,8 @@
 #include "core/QHWDataContainer.h"
 #include "core/QHWFrameContainer.h"
 
+#include <memory>
+
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
 #include <hwcatalog/CStringTableSys.h>
@@ -249,6 +251,22 @@ int QHWContainer::load(QDataStream& s)
     QHWDataContainer* data = dataContainer();
     if (!data)
         return 0;
+    // Nothing to read is the hardware of a station without any: save writes
+    // nothing for an empty container, so reading nothing gives an empty one.
+    // A refused open puts an empty container back this way.
+    if (s.status() == QDataStream::Ok && s.device() && s.atEnd()) {
+        {
+            const HWDetachedNodesScope detached;
+            data->removeAllModule();
+            data->markLogicChanged();
+        }
+        clearPoints(m_curPoints);
+        clearPoints(m_verPoints);
+        clearInfos(m_curDevInfos);
+        clearInfos(m_verDevInfos);
+        HWInitializeMemoryList();
+        return 1;
+    }
     // What is there now comes back when any later part of the section fails.
     const QByteArray before = data->saveBytes();
     auto restore = [&]() {
@@ -318,10 +336,28 @@ void QHWContainer::UpdateHWInfoForVersion()
         const QString key = point->GetAddress().toUpper();
         delete m_verPoints.value(key, nullptr);
         m_verPoints.insert(key, point->MakeVersionCopy());
+        // The target runs this point now: it is no longer new or changed
+        // until a compile finds it changed against its download copy.
+        point->m_iState = CPhysicalPointDB::VersionCopy;
     }
+    m_pointsChanged = 0;
     clearInfos(m_verDevInfos);
     for (auto it = m_curDevInfos.cbegin(); it != m_curDevInfos.cend(); ++it)
         m_verDevInfos.insert(it.key(), new tagHWDevInfo(*it.value()));
+}
+
+void QHWContainer::SaveCompileInput(QDataStream& s)
+{
+    if (QHWDataContainer* data = dataContainer())
+        data->save(s);
+    s << qint32(m_curPoints.size());
+    for (auto it = m_curPoints.cbegin(); it != m_curPoints.cend(); ++it) {
+        s << it.key();
+        if (!it.value())
+            continue;
+        const std::unique_ptr<CPhysicalPointDB> copy(it.value()->MakeVersionCopy());
+        copy->save(s);
+    }
 }
 
 void QHWContainer::InitializeHWCompile()
@@ -377,8 +413,13 @@ int QHWContainer::HWInitializeMemoryList()
             qDebug() << "task diagnosis place:" << task->GetName() << AllocOffset(0, 0, &r, quint8(area));
         }
     }
+    // Two walks: first every node claims its own places, then the Modbus
+    // slaves their instructions', so that where a damaged or hand-made
+    // project names one place twice, the node keeps it.
     for (CUnknown* child : root->ChildObjects())
         claimPlaces(child);
+    for (CUnknown* child : root->ChildObjects())
+        claimInstructionPlaces(child);
     if (auto* module = qobject_cast<CModule*>(root))
         if (module->getModuleCategory() == CModule::Controller)
             claimNode(root);
@@ -391,6 +432,12 @@ void QHWContainer::claimPlaces(CUnknown* node)
         claimPlaces(child);
     // Every node with an area claims it; the kinds without areas have none.
     claimNode(node);
+}
+
+void QHWContainer::claimInstructionPlaces(CUnknown* node)
+{
+    for (CUnknown* child : node->ChildObjects())
+        claimInstructionPlaces(child);
     claimModbusOrders(node);
 }
 

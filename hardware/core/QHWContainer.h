@@ -68,6 +68,10 @@ public:
     void SaveVersionAddCompile(QDataStream& s) override;
     bool LoadVersionAddCompile(QDataStream& s) override;
     void UpdateHWInfoForVersion() override;
+    // The tree and the channel points (each as its download copy, so that
+    // its kind code counts no more than the version copies, the compare
+    // records and the download's device information, which are left out).
+    void SaveCompileInput(QDataStream& s) override;
     int HWInitializeMemoryList() override;
     void InitializeHWCompile() override;
     // Compiles the tree: the data container's result (-1 without a frame or
@@ -156,6 +160,10 @@ public:
     // folder and makes the catalog and the device library read them. The
     // list keeps exactly the files that were copied.
     void ImportOtherGSDFiles(QStringList& files) override;
+    // Other makers' CANopen slave descriptions (".eds") into the import
+    // folder the CANopen registry and the device library read; the list
+    // keeps exactly the imported files.
+    void ImportEdsFiles(QStringList& files) override;
     // 1 for a GSD file extension (GSD, GSE, GSF, GSI, GSS, GSG in any case).
     static char CheckIsGSDFile(const QString& path);
     // An imported file of that base name (any case) exists.
@@ -178,6 +186,9 @@ private:
     static void writePoints(QDataStream& s, const QMap<QString, CPhysicalPointDB*>& map);
     // Claims the places of a node and its descendants (children first).
     void claimPlaces(CUnknown* node);
+    // Claims the places of the Modbus instructions of a node and its
+    // descendants (children first), after every node's own places.
+    void claimInstructionPlaces(CUnknown* node);
     void claimNode(CUnknown* node);
 
     QMap<QString, CPhysicalPointDB*> m_curPoints;

@@ -372,7 +372,7 @@ int QHWDataContainer::HWDataCompile(char cplType)
         auto* module = qobject_cast<CModule*>(node);
         if (!module || module->getModuleCategory() != CModule::Controller)
             continue;
-        const int result = module->compile(cplType);
+        const int result = HWCompileNode(module, cplType);
         if (result == 0) {
             m_bCompiled = true;
             m_uiCompiledAt = m_uiLogicChanges;

@@ -13,6 +13,7 @@
 
 #include <base/Local8.h>
 #include <hwcatalog/CModCFG.h>
+#include <hwcatalog/HWCatalogFunc.h>
 #include <hwcatalog/CStringTableSys.h>
 #include <hwcatalog/QHwDeviceInfos.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 #include <QtEndian>
 
+
 namespace {
 
 const char* const kDeviceInfoPage = "设备信息";
@@ -52,19 +54,6 @@ constexpr int kDiagnosisPageIndex = 3;
 QString translated(const QString& text)
 {
     return CStringTableSys::getInstance()->GetStringTableValue(text);
-}
-
-// The stored number of an item by its length (1 unsigned, 2 and 4 signed).
-bool itemNumber(const _tagCCParam& item, qint32& value)
-{
-    if (!item.Value)
-        return false;
-    switch (item.ValueLength) {
-    case 1: value = item.Value[0]; return true;
-    case 2: value = qFromLittleEndian<qint16>(item.Value); return true;
-    case 4: value = qFromLittleEndian<qint32>(item.Value); return true;
-    default: return false;
-    }
 }
 
 QStandardItem* cell(const QString& text, bool editable = false)
@@ -140,25 +129,25 @@ bool CNRModule::parameterRow(const tagCFG_PARAM* params, quint16 paramCount, int
             const int at = item.ItemNo >= 1 && item.ItemNo <= paramCount ? item.ItemNo - 1 : e;
             const QString name = vp::local8::fromField(params[at].Name, sizeof params[at].Name);
             QString value, def, max, min;
-            qint32 number = 0;
-            const bool hasNumber = itemNumber(item, number);
+            // The value as the catalog reads it (GetSymbolicString), so that
+            // the page, its editors and every other reader agree on a value.
+            qint64 number = 0;
+            const bool hasNumber = GetParamItemNumber(item, number);
+            const QString shown = GetSymbolicString(entry, int(d), item);
             int kind = 255;
             switch (desc.Class) {
             case 0:
                 kind = 0;
                 if (hasNumber)
-                    value = QString::number(number);
+                    value = shown;
                 def = QString::number(desc.Simple.Default);
                 max = QString::number(desc.Simple.Max);
                 min = QString::number(desc.Simple.Min);
                 break;
             case 1:
                 kind = 1;
-                for (quint32 o = 0; hasNumber && desc.Symbolic.Symbols && o < desc.Symbolic.SymbolCount; ++o)
-                    if (desc.Symbolic.Symbols[o].Value == number) {
-                        value = translated(vp::local8::fromField(desc.Symbolic.Symbols[o].Text, 33));
-                        break;
-                    }
+                if (hasNumber && !shown.isEmpty())
+                    value = translated(shown);
                 if (desc.Symbolic.Default >= 1 && quint32(desc.Symbolic.Default) <= desc.Symbolic.SymbolCount &&
                     desc.Symbolic.Symbols)
                     def = translated(
@@ -166,8 +155,7 @@ bool CNRModule::parameterRow(const tagCFG_PARAM* params, quint16 paramCount, int
                 break;
             case 2:
                 kind = 2;
-                if (item.Value)
-                    value = vp::local8::decode(reinterpret_cast<const char*>(item.Value), int(item.ValueLength));
+                value = shown;
                 if (desc.String.Text)
                     def = translated(vp::local8::decode(desc.String.Text, desc.String.Length));
                 break;
@@ -176,7 +164,7 @@ bool CNRModule::parameterRow(const tagCFG_PARAM* params, quint16 paramCount, int
             }
             QStandardItem* valueCell = cell(value, true);
             if (kind == 1 && hasNumber)
-                valueCell->setData(number, 256);
+                valueCell->setData(qint32(number), 256);
             valueCell->setData(int(e), 257);
             valueCell->setData(int(d), 258);
             valueCell->setData(kind, 259);

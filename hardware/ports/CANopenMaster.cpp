@@ -9,6 +9,7 @@
 #include "core/QHWDataContainer.h"
 #include "fieldbus/canopen/CErrorControlView.h"
 #include "fieldbus/canopen/CanOpenDevices.h"
+#include "fieldbus/canopen/EdsImport.h"
 #include "fieldbus/canopen/CanOpenHelpers.h"
 #include "fieldbus/canopen/CanOpenLogicDevices.h"
 #include "fieldbus/canopen/GeneralPropertiesView.h"
@@ -107,9 +108,7 @@ void CCANopenMaster::loadDeviceDescriptions()
     // EDS files as well.
     const QString hardware = GetHWFileDir() + QStringLiteral("Target/HardWare");
     registry->loadMasterIni(hardware + QStringLiteral("/CANOpen"));
-    registry->loadEdsDirectory(QStringLiteral("%1%2%3%4%5")
-                                   .arg(hardware, QStringLiteral("/"), QStringLiteral("VP_Import"),
-                                        QStringLiteral("/"), QStringLiteral("CANOpenSlave")));
+    registry->loadEdsDirectory(HWImportEdsFolder());
 }
 
 void CCANopenMaster::makeLogicDevice()

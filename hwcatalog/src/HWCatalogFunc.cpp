@@ -433,33 +433,40 @@ void GetDeviceNameOfAPP(char edition, QMap<QString, QString>& names)
     }
 }
 
-QString GetSymbolicString(tagCFG_PARAM& param, int index, _tagCCParam& value)
+bool GetParamItemNumber(const _tagCCParam& item, qint64& value)
+{
+    value = 0;
+    if (!item.Value)
+        return false;
+    switch (item.ValueLength) {
+    case 1:
+        value = item.DataType == hwcat::HW_SINT ? qint64(qint8(item.Value[0])) : qint64(item.Value[0]);
+        return true;
+    case 2: {
+        quint16 v;
+        std::memcpy(&v, item.Value, sizeof v);
+        value = item.DataType == hwcat::HW_INT ? qint64(qint16(v)) : qint64(v);
+        return true;
+    }
+    case 4: {
+        quint32 v;
+        std::memcpy(&v, item.Value, sizeof v);
+        const bool isUnsigned = item.DataType == hwcat::HW_UDINT || item.DataType == hwcat::HW_DWORD;
+        value = isUnsigned ? qint64(v) : qint64(qint32(v));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QString GetSymbolicString(const tagCFG_PARAM& param, int index, const _tagCCParam& value)
 {
     if (!param.Sections || index < 0 || quint32(index) >= param.SectionCount)
         return QString();
     const tagCFG_PARAM_SECTION& section = param.Sections[index];
     qint64 raw = 0;
-    if (value.Value) {
-        switch (value.ValueLength) {
-        case 1:
-            raw = value.Value[0];
-            break;
-        case 2: {
-            quint16 v;
-            std::memcpy(&v, value.Value, sizeof v);
-            raw = v;
-            break;
-        }
-        case 4: {
-            qint32 v;
-            std::memcpy(&v, value.Value, sizeof v);
-            raw = v;
-            break;
-        }
-        default:
-            break;
-        }
-    }
+    GetParamItemNumber(value, raw);
     switch (section.Class) {
     case 0:
         return QString::number(raw);
@@ -477,7 +484,7 @@ QString GetSymbolicString(tagCFG_PARAM& param, int index, _tagCCParam& value)
     }
 }
 
-QString GetSymbolicString(tagCFG_PARAM& param, _tagCCParam& value)
+QString GetSymbolicString(const tagCFG_PARAM& param, const _tagCCParam& value)
 {
     return GetSymbolicString(param, 0, value);
 }

@@ -6,10 +6,12 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
-// No page shows more rows than this; a damaged count must not make the
-// reader build billions of empty rows.
+// No page shows more rows than this, and the whole file makes no more: a
+// damaged count must not make the reader build billions of empty rows.
 constexpr int kMaxRows = 0xFFFF;
 
 }  // namespace
@@ -47,6 +49,7 @@ bool QHwDeviceInfos::LoadDeviceInfoIni()
     vp::SettingsReader settings;
     settings.load(path);
     m_reader = &settings;
+    m_rowsLeft = kMaxRows;
     for (const QString& group : settings.childGroups()) {
         QList<tagHWDevInfoItem*> rows;
         if (ParseCfgIniRef(path, group, rows) != 0 || ParseCfgIniConst(path, group, rows) != 0) {
@@ -66,13 +69,18 @@ bool QHwDeviceInfos::LoadDeviceInfoIni()
 int QHwDeviceInfos::ParseCfgIniRef(const QString& path, const QString& group, QList<tagHWDevInfoItem*>& rows)
 {
     const QString prefix = group + QLatin1Char('/');
-    const int count = qMin(m_reader->number(prefix + QStringLiteral("ParaRefNum"), -1), kMaxRows);
+    // A reference row is made for every number below the count, its key
+    // there or not, but never more rows than the group has keys: each row
+    // a file stands for takes a line of it.
+    const int keys = m_reader->keysIn(group).size();
+    const int count = qMin(qMin(m_reader->number(prefix + QStringLiteral("ParaRefNum"), -1), keys), m_rowsLeft);
     for (int i = 0; i < count; ++i) {
         const QString text = m_reader->text(prefix + QStringLiteral("Ref") + QString::number(i));
         auto* row = new tagHWDevInfoItem;
         AnaRefVal(hwcat::TableText(text), group, path, row);
         rows.append(row);
     }
+    m_rowsLeft -= qMax(count, 0);
     return 0;
 }
 
@@ -81,7 +89,24 @@ int QHwDeviceInfos::ParseCfgIniConst(const QString& path, const QString& group, 
     Q_UNUSED(path)
     const QString prefix = group + QLatin1Char('/');
     const int count = qMin(m_reader->number(prefix + QStringLiteral("ParaConstNum"), -1), kMaxRows);
-    for (int j = 0; j < count; ++j) {
+    // Only a key present makes a constant row: the numbers below the count
+    // that the group has a "Const<j>" key of, in ascending order, so that a
+    // damaged count costs no look-ups.
+    QList<int> numbers;
+    for (const QString& key : m_reader->childKeysIn(group)) {
+        if (!key.startsWith(QLatin1String("Const"), Qt::CaseInsensitive))
+            continue;
+        const QStringRef digits = key.midRef(5);
+        bool ok = false;
+        const int j = digits.toInt(&ok);
+        if (ok && j >= 0 && j < count && digits == QString::number(j))
+            numbers.append(j);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (const int j : qAsConst(numbers)) {
+        if (m_rowsLeft <= 0)
+            break;
         const QString text = m_reader->text(prefix + QStringLiteral("Const") + QString::number(j));
         if (text.isEmpty())
             continue;
@@ -91,6 +116,7 @@ int QHwDeviceInfos::ParseCfgIniConst(const QString& path, const QString& group, 
         auto* row = new tagHWDevInfoItem;
         AnaConstVal(translated, row);
         rows.append(row);
+        --m_rowsLeft;
     }
     return 0;
 }

@@ -205,6 +205,42 @@ TEST(DamagedFiles, EveryReaderSurvivesDamagedVariantsOfTheShippedFiles)
     }
 }
 
+// Many groups of the largest count: every group is bounded by the keys it
+// has and the whole file by the rows a page can show, so a small file never
+// becomes millions of rows.
+TEST(DamagedFiles, ManyGroupsOfHugeCountsMakeFewRows)
+{
+    struct Case {
+        int groups;
+        int refsPerGroup;
+        int rowsPerGroup;  // of the first group
+        int total;
+    };
+    const Case cases[] = {
+        {400, 0, 1, 400},          // ParaRefNum alone: one key, one row
+        {400, 3, 4, 400 * 4},      // three Ref keys and the count: four rows
+        {20000, 3, 4, 0xFFFF},     // more than a page shows in all: cut there
+    };
+    for (const Case& c : cases) {
+        QByteArray file;
+        for (int g = 0; g < c.groups; ++g) {
+            file += "[D" + QByteArray::number(g) + "]\nParaRefNum=65535\n";
+            for (int r = 0; r < c.refsPerGroup; ++r)
+                file += "Ref" + QByteArray::number(r) + "=a|b\n";
+        }
+        CatalogRoot root;
+        root.write(QStringLiteral("Target/HardWare/HWSharedInfo.ini"), file);
+        QHwDeviceInfos::ReleaseInstance();
+        const QHwDeviceInfos* infos = QHwDeviceInfos::getInstance();
+        EXPECT_EQ(infos->getDeviceInfo(QStringLiteral("D0")).size(), c.rowsPerGroup) << c.groups;
+        int total = 0;
+        for (int g = 0; g < c.groups; ++g)
+            total += infos->getDeviceInfo(QStringLiteral("D%1").arg(g)).size();
+        EXPECT_EQ(total, c.total) << c.groups;
+        QHwDeviceInfos::ReleaseInstance();
+    }
+}
+
 TEST(DamagedFiles, HugeCountsCostNothing)
 {
     CatalogRoot root;
@@ -215,8 +251,9 @@ TEST(DamagedFiles, HugeCountsCostNothing)
                "1\\Commun\\1\\MaxNum=3\n");
     root.write(QStringLiteral("Target/HardWare/HWLibTree.cfg"),
                "[Lib_Tree]\nItemNum=2147483647\nLevelNum=2147483647\nName1=A\nLevel1=0\n");
-    // No page shows more rows than a 16-bit count.
-    EXPECT_EQ(QHwDeviceInfos::getInstance()->getDeviceInfo(QStringLiteral("Dev")).size(), 0xFFFF + 1);
+    // A group makes no more reference rows than it has keys: its four keys
+    // give Ref0's row and three empty ones, then the constant row.
+    EXPECT_EQ(QHwDeviceInfos::getInstance()->getDeviceInfo(QStringLiteral("Dev")).size(), 4 + 1);
     EXPECT_EQ(CProtocolInfo::getInstance()->GetCommnuMaxNum(QStringLiteral("NX"), QStringLiteral("D")), 3);
     EXPECT_EQ(QCfgData::getInstance()->ReadDevTreeCfg(), 4);
     EXPECT_EQ(QCfgData::getInstance()->Items().size(), 1);

@@ -35,6 +35,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QSet>
 
 #include <memory>
 
@@ -52,6 +53,22 @@ CBaseDPContainer* hardwareContainer()
 bool hidesSerialPorts(const QString& model)
 {
     return model == QLatin1String("NX771C") || model == QLatin1String("NX771CT6");
+}
+
+// A default child of the node: the one of that class the node made itself
+// when it was placed (a controller and a coupler make their ports), else a
+// new one through the container. Making the ports a second time gave every
+// new controller two sets, of which only the second had tree items: the
+// protocols went there, and a reopened project showed both sets.
+uint defaultChild(CBaseDPContainer* dp, CUnknown* object, const QString& model, QSet<CUnknown*>& taken)
+{
+    for (CUnknown* child : object->ChildObjects())
+        if (!taken.contains(child) && QLatin1String(child->metaObject()->className()) == model) {
+            taken.insert(child);
+            return child->ObjectID();
+        }
+    QString name = model;
+    return dp->addObject(name, object->ObjectID());
 }
 
 }  // namespace
@@ -278,9 +295,10 @@ void CProMgrDockWin::AddDefaultDeviceItems(CTreeItem* item, uint id)
         return;
     const bool onlyEthernet = hidesSerialPorts(object->getModuleName());
     const QStringList models = object->getSubObjectList();
-    for (QString model : models) {
+    QSet<CUnknown*> taken;
+    for (const QString& model : models) {
         qDebug() << model;
-        const uint childId = dp->addObject(model, id);
+        const uint childId = defaultChild(dp, object, model, taken);
         CUnknown* child = childId ? dp->getObjectByID(childId) : nullptr;
         if (!child)
             break;
@@ -298,8 +316,9 @@ void CProMgrDockWin::AddDefaultModules(const QModelIndex& index, CUnknown* objec
     if (!dp || !object || !m_view)
         return;
     const QStringList models = object->getSubObjectList();
-    for (QString model : models) {
-        const uint childId = dp->addObject(model, object->ObjectID());
+    QSet<CUnknown*> taken;
+    for (const QString& model : models) {
+        const uint childId = defaultChild(dp, object, model, taken);
         CUnknown* child = childId ? dp->getObjectByID(childId) : nullptr;
         if (!child)
             return;

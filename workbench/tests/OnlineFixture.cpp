@@ -50,6 +50,7 @@
 #include <QThread>
 #include <QToolBox>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace wbtest {
 
@@ -133,9 +134,25 @@ void OnlineBench::trigger(int id)
     a->trigger();
 }
 
-void OnlineBench::newDocument(const QString& name, bool library)
+QStringList OnlineBench::offeredControllers()
+{
+    QStringList models;
+    ui.expectDialog(QStringLiteral("CDlgNewProject"), [&models](QDialog* d) {
+        auto* dlg = qobject_cast<CDlgNewProject*>(d);
+        QTreeWidgetItemIterator it(dlg->PlatformTree());
+        for (; *it; ++it)
+            if ((*it)->childCount() == 0 && (*it)->text(0).contains(QLatin1Char('(')))
+                models << (*it)->text(0).section(QLatin1Char('('), 0, 0);
+        return int(QDialog::Rejected);
+    });
+    trigger(10100);
+    return models;
+}
+
+void OnlineBench::newDocument(const QString& name, bool library, const QString& controller)
 {
     const QString location = work.path();
+    const QString model = controller.isEmpty() ? kController : controller;
     ui.expectDialog(QStringLiteral("CDlgNewProject"), [=](QDialog* d) {
         auto* dlg = qobject_cast<CDlgNewProject*>(d);
         if (library) {
@@ -143,7 +160,7 @@ void OnlineBench::newDocument(const QString& name, bool library)
         } else {
             QTreeWidget* tree = dlg->PlatformTree();
             const QList<QTreeWidgetItem*> hits =
-                tree->findItems(kController + QLatin1Char('('), Qt::MatchStartsWith | Qt::MatchRecursive);
+                tree->findItems(model + QLatin1Char('('), Qt::MatchStartsWith | Qt::MatchRecursive);
             EXPECT_FALSE(hits.isEmpty());
             if (hits.isEmpty())
                 return int(QDialog::Rejected);

@@ -51,7 +51,11 @@ struct OnlineBench {
 
     // File/New through the new project dialog: a project for the shipped
     // controller, or a user library, in the work folder.
-    void newDocument(const QString& name, bool library = false);
+    // controller: the model to pick (empty: kController).
+    void newDocument(const QString& name, bool library = false, const QString& controller = QString());
+    // The controllers the new project dialog offers (the models of its
+    // platform tree's leaves), read with the dialog cancelled.
+    QStringList offeredControllers();
     // A project with the ST POUs given (declaration, body), a task "Task1"
     // running the first one, written and opened.
     // decorate runs on the built station before it is written.

@@ -5,11 +5,13 @@
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
 #include "projecttree/CProMgrDockWin.h"
+#include "projecttree/ProTreeItems.h"
 #include "docks/DockWindows.h"
 #include "projecttree/CProMgrTreeView.h"
 #include "workwin/CWorkWin.h"
 
 #include <common/CTreeItem.h>
+#include <core/CUnknown.h>
 #include <hwcatalog/CStringTableSys.h>
 #include <libstore/CLibTreeWidget.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -454,4 +457,111 @@ TEST(NewProject, TheDeployedTargetLoadsTheSfcLibraryAndANewChartChecks)
     EXPECT_TRUE(chart->GetErrorList().isEmpty());
     EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("VP__TIME")));
     EXPECT_TRUE(chart->GetPOUTempVarMap().contains(QStringLiteral("INITSTEP")));
+}
+
+namespace {
+
+// A hardware subtree: class, display name and children, one node a line.
+QString hardwareDump(const CUnknown* node, int depth = 0)
+{
+    if (!node)
+        return QString();
+    QString out = QString(depth * 2, QLatin1Char(' ')) + QLatin1String(node->metaObject()->className()) +
+                  QLatin1Char(' ') + node->DisplayName() + QLatin1Char('\n');
+    for (CUnknown* child : const_cast<CUnknown*>(node)->ChildObjects())
+        out += hardwareDump(child, depth + 1);
+    return out;
+}
+
+// The project tree's items below "硬件配置": text and node id, one a line.
+QString hardwareItems(QAbstractItemModel* model, const QModelIndex& parent = QModelIndex(), int depth = -1)
+{
+    QString out;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString text = index.data().toString();
+        if (depth < 0) {
+            out += hardwareItems(model, index, text == QStringLiteral("硬件配置") ? 0 : -1);
+            continue;
+        }
+        out += QString(depth * 2, QLatin1Char(' ')) + text + QLatin1Char(' ') +
+               index.data(vp::tree::DataRole).toString() + QLatin1Char('\n');
+        out += hardwareItems(model, index, depth + 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Every controller the new project dialog offers, made through File/New,
+// saved and opened again: its ports exist once (the ones it made when it
+// was placed, each with its tree item), the same tree comes back with the
+// same items, and a protocol added to a port is on that port again.
+TEST(NewProject, EveryOfferedControllerReopensAsItWasMade)
+{
+    vp::test::registerStubPouClasses();
+    OnlineBench b;
+    const QStringList controllers = b.offeredControllers();
+    ASSERT_FALSE(controllers.isEmpty());
+    int n = 0;
+    for (const QString& controller : controllers) {
+        SCOPED_TRACE(controller.toStdString());
+        const QString name = QStringLiteral("H%1").arg(++n);
+        b.newDocument(name, false, controller);
+        CStation* s = OnlineBench::station();
+        ASSERT_NE(s, nullptr);
+        CBaseDPContainer* dp = s->GetBaseDpContainer();
+        ASSERT_NE(dp, nullptr);
+        CUnknown* root = dp->getObjectByID(1);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->getModuleName(), controller);
+        // Each port of the model once.
+        QStringList classes;
+        for (CUnknown* child : root->ChildObjects())
+            classes << QLatin1String(child->metaObject()->className());
+        for (const QString& port : root->getSubObjectList())
+            EXPECT_LE(classes.count(port), 1) << port.toStdString();
+        // A protocol on the controller's first Ethernet port.
+        for (CUnknown* child : root->ChildObjects())
+            if (child->inherits("CEthernet")) {
+                QString protocol = QStringLiteral("CModbusTCP_Master");
+                EXPECT_NE(dp->addObject(protocol, child->ObjectID()), 0u);
+                break;
+            }
+        if (controller.compare(QLatin1String("BW-656"), Qt::CaseInsensitive) == 0)
+            for (CUnknown* child : root->ChildObjects())
+                if (qstrcmp(child->metaObject()->className(), "CCOM") == 0)
+                    EXPECT_EQ(child->DisplayName(), QStringLiteral("Profibus"));
+        QAbstractItemModel* model = b.win->GetProMgrDockWin()->GetTreeView()->model();
+        const QString tree = hardwareDump(root);
+        // The new tree has an item for every node the tree shows, the
+        // protocol not yet (it was added past the tree).
+        const QString itemsNew = hardwareItems(model);
+        EXPECT_FALSE(itemsNew.isEmpty());
+        b.trigger(10400);
+        const QString file = b.path(name + QLatin1Char('/') + name + QStringLiteral(".vpk"));
+        ASSERT_TRUE(QFile::exists(file));
+        b.trigger(10300);
+        ASSERT_EQ(OnlineBench::station(), nullptr);
+        ASSERT_TRUE(b.win->OpenProjectFile(file));
+        s = OnlineBench::station();
+        ASSERT_NE(s, nullptr);
+        CUnknown* again = s->GetBaseDpContainer()->getObjectByID(1);
+        EXPECT_EQ(hardwareDump(again), tree);
+        // Reopened, the tree shows what the new one showed, and the protocol
+        // under its port.
+        QStringList reopened = hardwareItems(b.win->GetProMgrDockWin()->GetTreeView()->model()).split(QLatin1Char('\n'));
+        QStringList made = itemsNew.split(QLatin1Char('\n'));
+        QStringList protocols;
+        for (const QString& line : qAsConst(reopened))
+            if (line.contains(QLatin1String("ModbusTCP_Master")))
+                protocols << line;
+        EXPECT_EQ(protocols.size(), tree.count(QLatin1String("CModbusTCP_Master"))) << reopened.join('\n').toStdString();
+        for (const QString& line : qAsConst(protocols))
+            reopened.removeOne(line);
+        EXPECT_EQ(reopened.join(QLatin1Char('\n')), made.join(QLatin1Char('\n')));
+        if (n == 1)
+            vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_new_controller_reopened"));
+        b.trigger(10300);
+    }
 }

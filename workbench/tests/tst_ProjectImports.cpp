@@ -10,6 +10,7 @@
 #include <sharedinfo/COptionsInfo.h>
 #include <common/CBaseDockWin.h>
 #include <core/HWLibTree.h>
+#include <fieldbus/canopen/CanOpenDevices.h>
 #include <hwcatalog/CHWLibTreeFileParser.h>
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/InstallFixture.h>
@@ -33,6 +34,17 @@ void trigger(Bench& t, int id)
     ASSERT_NE(a, nullptr) << id;
     a->setEnabled(true);
     a->trigger();
+}
+
+// The sample catalog of the large series, its library read anew.
+void useSampleCatalog(Bench& t)
+{
+    ASSERT_TRUE(t.install->addSampleCatalog());
+    CAppGlobalFunc::SetAppVersion(4);
+    CAppGlobalFunc::SetCpuMode(QStringLiteral("大型PLC系列"));
+    if (CHWLibTreeFileParser::instance && !t.win->GetDeviceLibTree())
+        delete CHWLibTreeFileParser::instance->GetFileData();
+    CHWLibTreeFileParser::ReleaseInstance();
 }
 
 }  // namespace
@@ -119,6 +131,10 @@ TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
     EXPECT_TRUE(options->GetLastDPOtherOpenDir().isEmpty());
     EXPECT_TRUE(QDir(t.install->root() + QStringLiteral("/Target/HardWare/VP_Import/Other_GSDfiles")).exists());
 
+    // The shipped menu names each command by the kind of file it imports,
+    // and each file dialog offers that kind.
+    EXPECT_TRUE(t.win->GetActionMap().value(30810)->text().contains(QLatin1String("EDS")));
+    EXPECT_TRUE(t.win->GetActionMap().value(30820)->text().contains(QLatin1String("GSD")));
     int n = 0;
     for (const Case& c : cases) {
         const QString dir = t.path(QStringLiteral("dev%1").arg(++n));
@@ -130,21 +146,24 @@ TEST(DeviceImport, AcceptedAndRefusedFilesAndTheLastFolder)
         trigger(t, c.id);
         EXPECT_EQ(t.ui.pending(), 0) << c.id;
         EXPECT_EQ(options->GetLastDPOtherOpenDir(), c.accept ? dir : lastBefore) << c.id;
+        QString filter;
+        for (const auto& r : t.ui.records())
+            if (r.kind == vp::test::ScriptedUiHost::Kind::File)
+                filter = r.request.filter;
+        EXPECT_EQ(filter, c.id == 30810 ? QStringLiteral("*.eds")
+                                        : QStringLiteral("gsd files(*.gsd; *.gss; *.gse; *.gsi; *.gsf; *.gsg)"))
+            << c.id;
     }
-    // Each chosen file went to the hardware container, the refused one too.
-    EXPECT_EQ(t.dp.importedGsd.size(), 3);
+    // Each chosen file went to the hardware container's import of its kind,
+    // the refused one too.
+    EXPECT_EQ(t.dp.importedGsd.size(), 2);
+    EXPECT_EQ(t.dp.importedEds, QStringList{t.path(QStringLiteral("dev2/abc.eds"))});
 }
 
 TEST(DeviceImport, AnImportedSlaveIsListedInTheDeviceLibraryDock)
 {
     Bench t;
-    ASSERT_TRUE(t.install->addSampleCatalog());
-    CAppGlobalFunc::SetAppVersion(4);
-    CAppGlobalFunc::SetCpuMode(QStringLiteral("大型PLC系列"));
-    // The library is read anew for this catalog.
-    if (CHWLibTreeFileParser::instance && !t.win->GetDeviceLibTree())
-        delete CHWLibTreeFileParser::instance->GetFileData();
-    CHWLibTreeFileParser::ReleaseInstance();
+    ASSERT_NO_FATAL_FAILURE(useSampleCatalog(t));
     vp::test::HwTestTree hardware(t.b.station());
     t.win->CreateDeviceLibDock();
     ASSERT_NE(t.win->GetDeviceLibDock(), nullptr);
@@ -176,5 +195,106 @@ TEST(DeviceImport, AnImportedSlaveIsListedInTheDeviceLibraryDock)
     // A new project or an opened one gets a new library tree.
     t.win->CreateDeviceLibDock();
     EXPECT_NE(t.win->GetDeviceLibTree(), nullptr);
+    CAppGlobalFunc::SetCpuMode(QString());
+}
+
+// The EDS command puts a CANopen slave's description where the CANopen
+// registry and the device library read it: the registry knows the device
+// afterwards and the library lists it under "第三方CANopen设备". A file the
+// import cannot use is refused with the reason and the command's own
+// outcome; a file of the name already there is replaced only when asked.
+TEST(DeviceImport, AnEdsFileBecomesACanOpenSlaveOfTheCatalog)
+{
+    Bench t;
+    ASSERT_NO_FATAL_FAILURE(useSampleCatalog(t));
+    CanOpenDeviceRegistry::instance()->reset();
+    vp::test::HwTestTree hardware(t.b.station());
+    t.win->CreateDeviceLibDock();
+    CHWLibTreeWidget* library = t.win->GetDeviceLibTree();
+    ASSERT_NE(library, nullptr);
+    const QString eds = QStringLiteral(VP_SOURCE_DIR "/hardware/fieldbus/canopen/tests/fixtures/VP_ExampleIO.eds");
+    const QString dir = t.path(QStringLiteral("vendor"));
+    QDir().mkpath(dir);
+    auto place = [&](const QString& name, const QByteArray& text = QByteArray()) {
+        const QString to = dir + QLatin1Char('/') + name;
+        QFile::remove(to);
+        if (text.isNull())
+            EXPECT_TRUE(QFile::copy(eds, to));
+        else {
+            QFile f(to);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        return to;
+    };
+    const QString folder = t.install->filePath(QStringLiteral("Target/HardWare/VP_Import/CANOpenSlave"));
+    struct Refused {
+        const char* name;
+        const char* text;  // null: the shipped example
+        const char* reason;
+    };
+    const Refused refused[] = {
+        {"noname.eds", "[DeviceInfo]\nVendorName=x\n", "导入noname.eds的EDS文件失败！"},
+        {"a.b.eds", nullptr, "导入失败：文件名a.b包含以下不支持的字符：.！"},
+        {"io(1).eds", nullptr, "导入失败：文件名io(1)包含以下不支持的字符：()！"},
+        {"io.gsd", nullptr, "请导入合法的EDS文件！"},
+    };
+    for (const Refused& r : refused) {
+        const QString file = place(QString::fromLatin1(r.name), r.text ? QByteArray(r.text) : QByteArray());
+        t.ui.expectFile(QStringLiteral("导入设备描述文件"), {file});
+        t.ui.expectMessage(QString::fromUtf8(r.reason), vp::ui::Ok);
+        t.ui.expectMessage(QStringLiteral("未导入GSD文件！"), vp::ui::Ok);
+        trigger(t, 30810);
+        EXPECT_EQ(t.ui.pending(), 0) << r.name;
+    }
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    const QString file = place(QStringLiteral("VP_ExampleIO.eds"));
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {file});
+    t.ui.expectMessage(QStringLiteral("GSD文件VP_ExampleIO.eds导入完成！"), vp::ui::Ok);
+    trigger(t, 30810);
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/VP_ExampleIO.eds")));
+    auto* device = qobject_cast<CanOpenSlaveDevice*>(CanOpenDeviceRegistry::instance()->findDevice(QStringLiteral("VP_ExampleIO")));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->name, QStringLiteral("VP Example IO"));
+    const QList<QStandardItem*> groups =
+        library->libraryModel()->findItems(QStringLiteral("第三方CANopen设备"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(groups.size(), 1);
+    ASSERT_EQ(groups.first()->rowCount(), 1);
+    EXPECT_EQ(groups.first()->child(0)->text(), QStringLiteral("VP_ExampleIO"));
+    library->resize(300, 500);
+    vp::test::saveScreenshot(library, QStringLiteral("workbench_device_library_after_eds_import"));
+
+    // Of the same name again: "否" keeps the imported file, "是" reads the
+    // new one in its place.
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {file});
+    t.ui.expectMessage(QStringLiteral("EDS文件VP_ExampleIO.eds已经存在！是否进行替换？"), vp::ui::No);
+    t.ui.expectMessage(QStringLiteral("未导入GSD文件！"), vp::ui::Ok);
+    trigger(t, 30810);
+    EXPECT_EQ(t.ui.pending(), 0);
+    QFile source(eds);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray renamed = source.readAll();
+    renamed.replace("ProductName=VP Example IO", "ProductName=VP Example IO 2");
+    place(QStringLiteral("VP_ExampleIO.eds"), renamed);
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {file});
+    t.ui.expectMessage(QStringLiteral("EDS文件VP_ExampleIO.eds已经存在！是否进行替换？"), vp::ui::Yes);
+    t.ui.expectMessage(QStringLiteral("GSD文件VP_ExampleIO.eds导入完成！"), vp::ui::Ok);
+    trigger(t, 30810);
+    EXPECT_EQ(t.ui.pending(), 0);
+    device = qobject_cast<CanOpenSlaveDevice*>(CanOpenDeviceRegistry::instance()->findDevice(QStringLiteral("VP_ExampleIO")));
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->name, QStringLiteral("VP Example IO 2"));
+
+    // Another file of a product name the registry holds is refused.
+    const QString twin = place(QStringLiteral("Twin.eds"), renamed);
+    t.ui.expectFile(QStringLiteral("导入设备描述文件"), {twin});
+    t.ui.expectMessage(QStringLiteral("导入Twin.eds失败：设备VP Example IO 2已经存在！"), vp::ui::Ok);
+    t.ui.expectMessage(QStringLiteral("未导入GSD文件！"), vp::ui::Ok);
+    trigger(t, 30810);
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("VP_ExampleIO.eds")});
+    CanOpenDeviceRegistry::instance()->reset();
     CAppGlobalFunc::SetCpuMode(QString());
 }

@@ -440,5 +440,23 @@ TEST_F(Channels, InstructionPlacesInTheAreas)
     last.reset();
     EXPECT_TRUE(isFree(40, 2, 1));
     EXPECT_FALSE(hw->GetPhyVars()->contains(pointName));
+
+    // Where an instruction and a later module name one place (a damaged or
+    // hand-made project), the module keeps it: every node claims its own
+    // places before any instruction does. The module's four bytes from 8
+    // are all taken, not only the instruction's two.
+    std::unique_ptr<CModbusOrder> shared(order(0x03, 1, {{1, 16}}));
+    shared->inputBytes = 2;
+    shared->inputOffset = 8;
+    slave->orders = {shared.get()};
+    slave->inputBytes = 0;
+    slave->outputBytes = 0;
+    auto* module = new CTstIo(cpu);
+    module->inputBytes = 4;
+    module->outputBytes = 0;
+    module->inputBitOffset = 8 * 8;
+    EXPECT_EQ(hw->HWInitializeMemoryList(), 0);
+    EXPECT_FALSE(isFree(8, 2, 1));
+    EXPECT_FALSE(isFree(10, 2, 1));
     slave->orders.clear();
 }

@@ -232,6 +232,86 @@ TEST_F(Container, SectionRoundTripsThroughTheProjectFile)
     delete other;
 }
 
+namespace {
+
+// A container whose hardware section carries bytes after its version map:
+// a section the reader refuses only once the tree and the maps were read.
+class TrailingContainer : public QHWContainer {
+public:
+    using QHWContainer::QHWContainer;
+    void SaveVersionAddCompile(QDataStream& s) override
+    {
+        QHWContainer::SaveVersionAddCompile(s);
+        s << qint32(7);
+    }
+};
+
+}  // namespace
+
+// A project whose hardware section is refused leaves the open station's
+// container as it was: an empty one stays empty (nothing of the refused
+// file's tree, points or device information), one with a tree keeps it.
+TEST_F(Container, ARefusedSectionLeavesTheContainerAsItWas)
+{
+    const uint bus = buildRoot();
+    auto* point = new CPhysicalPointDB;
+    point->SetName(QStringLiteral("Valve1"));
+    point->SetAddress(QStringLiteral("%QX0.1"));
+    point->m_iModuleID = int(bus);
+    hw->GetPhyVars()->insert(QStringLiteral("VALVE1"), point);
+    hw->currentDevInfos().insert(5, new tagHWDevInfo);
+    hw->UpdateHWInfoForVersion();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("refused.vpk"));
+    {
+        CStation writer;
+        vp::StationScope scope(&writer);
+        auto* trailing = new TrailingContainer(&writer);
+        writer.SetBaseDpContainer(trailing);
+        QDataStream in(hw->dataContainer()->saveBytes());
+        vp::prepareStream(in);
+        ASSERT_EQ(trailing->dataContainer()->load(in), 0);
+        trailing->GetPhyVars()->insert(QStringLiteral("VALVE1"), point->MakeVersionCopy());
+        trailing->currentDevInfos().insert(5, new tagHWDevInfo);
+        ASSERT_TRUE(vp::ProjectFile::write(file, writer).ok());
+        writer.SetBaseDpContainer(nullptr);
+        delete trailing;
+    }
+    struct Row {
+        const char* what;
+        bool withTree;
+    };
+    for (const Row& row : {Row{"empty", false}, Row{"with a tree", true}}) {
+        CStation reread;
+        auto* other = new QHWContainer(&reread);
+        reread.SetBaseDpContainer(other);
+        QByteArray before;
+        if (row.withTree) {
+            vp::StationScope scope(&reread);
+            auto* cpu = new CTstCpu;
+            cpu->SetObjectID(1);
+            cpu->setFrameContainer(other->frameContainer());
+            other->dataContainer()->addAModule(1, cpu);
+            before = other->dataContainer()->saveBytes();
+        }
+        EXPECT_FALSE(vp::ProjectFile::read(file, reread).ok()) << row.what;
+        EXPECT_EQ(other->dataContainer()->modules().size(), row.withTree ? 1 : 0) << row.what;
+        if (row.withTree)
+            EXPECT_EQ(other->dataContainer()->saveBytes(), before) << row.what;
+        else
+            EXPECT_EQ(other->getObjectByID(1), nullptr) << row.what;
+        EXPECT_TRUE(other->GetPhyVars()->isEmpty()) << row.what;
+        EXPECT_TRUE(other->versionPoints().isEmpty()) << row.what;
+        EXPECT_TRUE(other->currentDevInfos().isEmpty()) << row.what;
+        EXPECT_TRUE(other->versionDevInfos().isEmpty()) << row.what;
+        {
+            vp::StationScope scope(&reread);
+            reread.SetBaseDpContainer(nullptr);
+            delete other;
+        }
+    }
+}
+
 // A station whose tree is its controller alone: the tree, then four empty
 // maps; reading it back empties the maps that were there.
 TEST_F(Container, OnlyTheControllerStoresFourEmptyMaps)

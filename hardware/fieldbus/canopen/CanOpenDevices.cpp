@@ -128,6 +128,15 @@ bool CanOpenDeviceRegistry::registerMasterDevice(const QString& key, CanOpenMast
     return true;
 }
 
+void CanOpenDeviceRegistry::forgetSlaveDevice(const QString& key)
+{
+    CanOpenDevice* device = m_byKey.value(key.toUpper(), nullptr);
+    if (!device || device->kind != 0)
+        return;
+    m_byKey.remove(key.toUpper());
+    m_slaves.removeAll(device);
+}
+
 CanOpenDevice* CanOpenDeviceRegistry::findDevice(const QString& name) const
 {
     return m_byKey.value(name.toUpper(), nullptr);

@@ -76,6 +76,10 @@ public:
     bool registerSlaveDevice(const QString& key, CanOpenSlaveDevice* device);
     // Registers a master description: false (deleted) when the key is held.
     bool registerMasterDevice(const QString& key, CanOpenMasterDevice* device);
+    // Forgets the slave description registered under the file key (a file
+    // replaced by an import is read again under it). The description itself
+    // stays alive until reset: nodes made from it may still read it.
+    void forgetSlaveDevice(const QString& key);
 
     // The description registered under the upper-cased text, or null.
     CanOpenDevice* findDevice(const QString& name) const;

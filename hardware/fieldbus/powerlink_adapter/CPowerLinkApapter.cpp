@@ -652,7 +652,8 @@ bool CPowerLinkApapter::mapChunks(int nodeId, uint bits, bool transmit)
     for (int i = 0; i < node->objects->getCount(); ++i) {
         pwl::Index* o = node->objects->getIndex(i);
         const std::string id = o->idText();
-        if (!mapping && (transmit ? pwl::startsWith(id, "1A") : id == "1600"))
+        // Ids are compared without regard to case, as the core does ("1a00").
+        if (!mapping && (transmit ? pwl::startsWith(pwl::upper(id), "1A") : id == "1600"))
             mapping = o;
         for (auto& s : o->subIndexes)
             if (s->pdoMapping == wanted)

@@ -18,6 +18,7 @@
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <hwcatalog/QHwCommonCFG.h>
 #include <hwcatalog/QHwDeviceInfos.h>
+#include <online/SimulatorLauncher.h>
 #include <plcvm/isa/BootFile.h>
 #include <projdata/CDiagnoseCfg.h>
 #include <projdata/CTrgCfgInfo.h>
@@ -137,6 +138,27 @@ protected:
         plug();
         QDataStream s(bytes);
         return hw->load(s);
+    }
+    // The memory download to a simulator of its own, as the workbench starts
+    // one (vp::online::PrivateSimulator): accepted, online with the compiled
+    // program, and the simulator took the I/O configuration along.
+    void downloadToPrivateSimulator()
+    {
+        vp::online::PrivateSimulator own;
+        ASSERT_TRUE(own.start(QStringLiteral(SOFTPLCHOST_PATH))) << own.error().toStdString();
+        st()->SimulationPort() = own.port();
+        st()->CommDefaults().address = 0x7F000001;
+        st()->CommDefaults().port = quint16(own.port());
+        c->SetSimulatorConnecting(true);
+        ASSERT_TRUE(c->ConnectSimulator(3000)) << own.log().toStdString();
+        c->SetSimulationTarget(true);
+        ASSERT_TRUE(c->DownloadProjectToMemory()) << own.log().toStdString();
+        ASSERT_EQ(c->GoOnline(), 1);
+        EXPECT_FALSE(c->IsProgramChanged());
+        EXPECT_TRUE(linktest::waitFor([&] { return own.log().contains("SRV: Download IO Config"); }))
+            << own.log().toStdString();
+        c->GoOffline();
+        useSimulatorPort();
     }
     static QByteArray commConf(const QByteArray& records)
     {

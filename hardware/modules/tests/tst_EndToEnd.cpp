@@ -14,7 +14,6 @@
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <modules/ControllerModules.h>
 #include <modules/PCBasedModels.h>
-#include <online/SimulatorLauncher.h>
 #include <plcvm/isa/BootFile.h>
 #include <ports/EthernetPorts.h>
 #include <ports/SerialPorts.h>
@@ -35,27 +34,6 @@ const sttest::Project kProject{"VAR_GLOBAL C : DINT; END_VAR", {{"PROGRAM MAIN",
 
 class HardwareEndToEnd : public vp::test::HwEndToEnd {
 protected:
-    // The memory download to a simulator of its own, as the workbench starts
-    // one (vp::online::PrivateSimulator): accepted, online with the compiled
-    // program, and the simulator took the I/O configuration along.
-    void downloadToPrivateSimulator()
-    {
-        vp::online::PrivateSimulator own;
-        ASSERT_TRUE(own.start(QStringLiteral(SOFTPLCHOST_PATH))) << own.error().toStdString();
-        st()->SimulationPort() = own.port();
-        st()->CommDefaults().address = 0x7F000001;
-        st()->CommDefaults().port = quint16(own.port());
-        c->SetSimulatorConnecting(true);
-        ASSERT_TRUE(c->ConnectSimulator(3000)) << own.log().toStdString();
-        c->SetSimulationTarget(true);
-        ASSERT_TRUE(c->DownloadProjectToMemory()) << own.log().toStdString();
-        ASSERT_EQ(c->GoOnline(), 1);
-        EXPECT_FALSE(c->IsProgramChanged());
-        EXPECT_TRUE(linktest::waitFor([&] { return own.log().contains("SRV: Download IO Config"); }))
-            << own.log().toStdString();
-        c->GoOffline();
-        useSimulatorPort();
-    }
     // The common record header of a controller: kind 'M', node id 1, port
     // 0xFFFF, type 0, 0xFFFF, 0, 0xFFFFFFFF.
     static LE controllerHead(quint32 length, quint32 id)
@@ -95,29 +73,37 @@ TEST_F(HardwareEndToEnd, NX776CWithSerialPortsAndTimeSynchronisation)
     eth->m_ntpInterval = 60;
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
 
-    LE data;
-    data.u32(0).u32(0).u16(0).u32(3);
-    data.u16(101).u8(0).u32(9).u8(0).u32(19200).u8(8).u8(0).u8(1).u8(2);
-    data.u16(102).u8(0).u32(9).u8(0).u32(38400).u8(8).u8(0).u8(1).u8(2);
-    data.u16(200).u8(0).u32(1).u8(0);
-    data.u8(1).u32(0xC0A80164).u32(0x0A000001).u32(0).u32(0).u32(60);
-    ASSERT_EQ(data.b.size(), 75);
-    const quint32 length = 47 + 2 + 4 + 75 + 4 + 4;
-    LE rec = controllerHead(length, 1);
-    rec.zeros(17).raw(vp::test::diagnosisFields(root).b).u16(0).u32(75).raw(data.b).u32(0).u16(0).u16(0);
-    const QByteArray expected = commConf(rec.b);
+    // The flag word's bit 0: nothing changed since the last download.
+    auto expectedImage = [&](quint16 flags) {
+        LE data;
+        data.u32(0).u32(0).u16(flags).u32(3);
+        data.u16(101).u8(0).u32(9).u8(0).u32(19200).u8(8).u8(0).u8(1).u8(2);
+        data.u16(102).u8(0).u32(9).u8(0).u32(38400).u8(8).u8(0).u8(1).u8(2);
+        data.u16(200).u8(0).u32(1).u8(0);
+        data.u8(1).u32(0xC0A80164).u32(0x0A000001).u32(0).u32(0).u32(60);
+        EXPECT_EQ(data.b.size(), 75);
+        const quint32 length = 47 + 2 + 4 + 75 + 4 + 4;
+        LE rec = controllerHead(length, 1);
+        rec.zeros(17).raw(vp::test::diagnosisFields(root).b).u16(0).u32(75).raw(data.b).u32(0).u16(0).u16(0);
+        return commConf(rec.b);
+    };
+    const QByteArray expected = expectedImage(0);
     EXPECT_EQ(image().toHex(), expected.toHex());
     EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
 
-    // The memory download takes the image along (the I/O configuration service).
+    // The memory download takes the image along (the I/O configuration
+    // service); compiled again after it, the controller is unchanged.
     ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const QByteArray unchanged = expectedImage(1);
+    EXPECT_EQ(bootIoConfig().toHex(), unchanged.toHex());
 
     // Saved and opened again: the same stream and, compiled, the same image.
     const QByteArray stream = saved();
     ASSERT_TRUE(reopen(stream));
     EXPECT_EQ(saved(), stream);
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
+    EXPECT_EQ(bootIoConfig().toHex(), unchanged.toHex());
 
     // A stream cut short is refused and the open tree stays.
     const QByteArray tree = treeBytes();
@@ -150,13 +136,13 @@ TEST_F(HardwareEndToEnd, BQ656WithAddressesAndRoutes)
             eth->m_portAddr[0].routes.append(
                 new StaticRoute{0x0A0A0000u + (quint32(i) << 8), 0xFFFFFF00u, 0xC0A800FEu});
     };
-    auto expectedImage = [&](int n) {
+    auto expectedImage = [&](int n, quint16 flags = 0) {
         LE entry;
         entry.u8(1).u8(1).u32(0xC0A80001).u32(0xFFFFFF00).u32(0xC0A800FE).u32(quint32(n));
         for (int i = 0; i < n; ++i)
             entry.u32(0x0A0A0000u + (quint32(i) << 8)).u32(0xFFFFFF00u).u32(0xC0A800FEu);
         LE data;
-        data.u32(0).u32(0).u16(0).u32(1);
+        data.u32(0).u32(0).u16(flags).u32(1);
         data.u16(201).u8(1).u32(quint32(entry.b.size())).raw(entry.b);
         data.u8(0).u32(3).raw(QByteArray("T1", 3));
         // BusCycle (WORD, 2) and ModuleTag (16 bytes "MODULE") of BQ-656.AHC.
@@ -185,6 +171,9 @@ TEST_F(HardwareEndToEnd, BQ656WithAddressesAndRoutes)
     EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
 
     ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    const QByteArray unchanged = expectedImage(128, 1);
+    EXPECT_EQ(bootIoConfig().toHex(), unchanged.toHex());
 
     const QByteArray stream = saved();
     ASSERT_TRUE(reopen(stream));
@@ -193,7 +182,7 @@ TEST_F(HardwareEndToEnd, BQ656WithAddressesAndRoutes)
     ASSERT_TRUE(again);
     EXPECT_EQ(again->taskName(), QStringLiteral("T1"));
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
-    EXPECT_EQ(bootIoConfig().toHex(), expected.toHex());
+    EXPECT_EQ(bootIoConfig().toHex(), unchanged.toHex());
 
     // A route count above the maximum is refused, the open tree stays (the
     // node counter may have moved on: ids are never given twice).

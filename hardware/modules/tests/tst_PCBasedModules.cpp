@@ -8,7 +8,9 @@
 #include <modules/CNRModule.h>
 #include <modules/PCBasedModels.h>
 
+#include <hwcatalog/CCParam.h>
 #include <hwcatalog/CModCFG.h>
+#include <hwcatalog/ParamRecords.h>
 #include <hwcatalog/HWCatalogFunc.h>
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/Screenshot.h>
@@ -25,6 +27,9 @@
 #include <QDataStream>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QStandardItemModel>
@@ -246,6 +251,42 @@ Type=WORD
 Class=A
 )";
 
+// A WORD above the signed range, a negative INT and a text of 16 bytes.
+const char* const kValues = R"([Module]
+Name=TST-VALUES
+Id=908
+Class=ModuleClass
+InputSize=0
+OutputSize=0
+DiagnosisSize=0
+Param1=Name=Big,Section=Big
+Param2=Name=Neg,Section=Neg
+Param3=Name=Tag,Section=Tag
+
+[Parameter.Big]
+Id=1
+Type=WORD
+Class=Simple
+Min=0
+Max=65535
+Default=40000
+
+[Parameter.Neg]
+Id=2
+Type=INT
+Class=Simple
+Min=-32768
+Max=32767
+Default=-100
+
+[Parameter.Tag]
+Id=3
+Type=CHAR
+Class=String
+Length=16
+Default=MODULE
+)";
+
 qint32 itemValue(const _tagCCParam* item)
 {
     if (!item || !item->Value)
@@ -267,6 +308,7 @@ struct PCBased : ModuleStation {
         writeAhc(QStringLiteral("QervTCP_Master.AHC"), kQerv);
         writeAhc(QStringLiteral("TST-WIDE.AHC"), kWide);
         writeAhc(QStringLiteral("TST-SPECIAL.AHC"), kSpecial);
+        writeAhc(QStringLiteral("TST-VALUES.AHC"), kValues);
     }
     // The rows of the device information page: "label=value".
     static QStringList deviceRows(CNRModule* m)
@@ -549,6 +591,86 @@ TEST_F(PCBased, PagesShowAreasParametersAndChannels)
     EXPECT_EQ(tipAt(cellRect.center()), params->item(1, 0)->text());
     EXPECT_EQ(tipAt(QPoint(5, table->viewport()->height() - 5)), QStringLiteral("-"));
     QToolTip::hideText();
+}
+
+// The value cells and their editors read a parameter item as the catalog
+// does (GetSymbolicString): a WORD of 40000 shows 40000 and opens its editor
+// there, an INT of -100 shows -100. A shortened text is stored with the rest
+// of its field cleared, so the module's record holds the new text alone.
+TEST_F(PCBased, ParameterValuesAreReadAsTheCatalogReadsThem)
+{
+    CNRModule* m = module(QStringLiteral("TST-VALUES"));
+    TstMainWin win;
+    QTabWidget tabs;
+    ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
+    auto* params = qobject_cast<QStandardItemModel*>(m->moduleParamView()->model());
+    ASSERT_TRUE(params);
+    ASSERT_EQ(params->rowCount(), 3);
+    const struct {
+        int row;
+        const char* shown;
+    } rows[] = {{0, "40000"}, {1, "-100"}, {2, "MODULE"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(params->item(r.row, 1)->text(), QLatin1String(r.shown)) << r.row;
+        tagCFG_PARAM& param = m->moduleInfo()->Params[r.row];
+        EXPECT_EQ(GetSymbolicString(param, *m->getParamItems().at(r.row)), QLatin1String(r.shown)) << r.row;
+    }
+    QAbstractItemDelegate* delegate = m->moduleParamView()->itemDelegateForColumn(1);
+    ASSERT_TRUE(delegate);
+    QStyleOptionViewItem option;
+    std::unique_ptr<QWidget> spin(delegate->createEditor(m->moduleParamView()->viewport(), option, params->index(0, 1)));
+    ASSERT_TRUE(qobject_cast<QSpinBox*>(spin.get()));
+    EXPECT_EQ(qobject_cast<QSpinBox*>(spin.get())->value(), 40000);
+    delegate->setModelData(spin.get(), params, params->index(0, 1));
+    EXPECT_EQ(itemValue(m->getParamItems().at(0)) & 0xFFFF, 40000);
+
+    std::unique_ptr<QWidget> edit(delegate->createEditor(m->moduleParamView()->viewport(), option, params->index(2, 1)));
+    auto* line = qobject_cast<QLineEdit*>(edit.get());
+    ASSERT_TRUE(line);
+    line->setText(QStringLiteral("AB"));
+    delegate->setModelData(edit.get(), params, params->index(2, 1));
+    const _tagCCParam* tag = m->getParamItems().at(2);
+    ASSERT_EQ(tag->ValueLength, 16u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(tag->Value), 16), QByteArray("AB").leftJustified(16, '\0'));
+}
+
+// A channel's number parameter opens its editor at the value its item
+// holds, and closing the editor unchanged keeps it: BQ-966's "Filter" is 10.
+TEST_F(PCBased, AChannelNumberOpensAtItsValueAndAnUnchangedCommitKeepsIt)
+{
+    CNRModule* m = module(QStringLiteral("BQ-966"));
+    TstMainWin win;
+    QTabWidget tabs;
+    tabs.resize(900, 500);
+    ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
+    auto* tree = qobject_cast<QStandardItemModel*>(m->channelTreeView()->model());
+    ASSERT_TRUE(tree && tree->item(0) && tree->item(0)->rowCount() > 0);
+    m->onChannleSelected(tree->item(0)->child(0, 0)->index());
+    auto* params = qobject_cast<QStandardItemModel*>(m->channelParamView()->model());
+    ASSERT_TRUE(params);
+    int filterRow = -1;
+    for (int r = 0; r < params->rowCount(); ++r)
+        if (params->item(r, 0)->text() == QLatin1String("Filter"))
+            filterRow = r;
+    ASSERT_GE(filterRow, 0);
+    EXPECT_EQ(params->item(filterRow, 1)->text(), QStringLiteral("10"));
+    CPLCChannel* channel = m->channels().value(1);
+    ASSERT_TRUE(channel);
+    const int at = params->item(filterRow, 1)->data(257).toInt();
+    ASSERT_LT(at, channel->itemCount);
+    EXPECT_EQ(itemValue(&channel->items[at]), 10);
+    QAbstractItemDelegate* delegate = m->channelParamView()->itemDelegateForColumn(1);
+    ASSERT_TRUE(delegate);
+    QStyleOptionViewItem option;
+    const QModelIndex cellIndex = params->index(filterRow, 1);
+    std::unique_ptr<QWidget> editor(delegate->createEditor(m->channelParamView()->viewport(), option, cellIndex));
+    auto* spin = qobject_cast<QSpinBox*>(editor.get());
+    ASSERT_TRUE(spin);
+    EXPECT_EQ(spin->value(), 10);
+    saveScreenshot(&tabs, QStringLiteral("pcbased_channel_filter_editor"));
+    delegate->setModelData(editor.get(), params, cellIndex);
+    EXPECT_EQ(itemValue(&channel->items[at]), 10);
+    EXPECT_EQ(params->item(filterRow, 1)->text(), QStringLiteral("10"));
 }
 
 TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)

@@ -273,6 +273,57 @@ TEST_F(PLNetwork, ChunksOfTheDownloadPreparation)
     EXPECT_TRUE(errors.texts(3675).at(0).contains(QStringLiteral("(代码25)"))) << firstError().toStdString();
 }
 
+// A coupler description that writes its transmit mapping object in lower
+// case ("1a00") maps as the core reads it (ids without regard to case); with
+// a third TPDO-mappable object 2000 input bits take three chunks, the third
+// at offset 0640.
+TEST_F(PLNetwork, ALowerCaseMappingObjectAndAThirdChunk)
+{
+    const QString path = install.filePath(QStringLiteral("Target/HardWare/PCBasedIO/NX780C.XDD"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray xdd = file.readAll();
+    file.close();
+    const QByteArray mapping3 = R"(<SubObject subIndex="03" name="ObjectMapping3" objectType="7" dataType="001B" accessType="rw" defaultValue="0x0000000000000000"/>)";
+    const QByteArray block3 = R"(<SubObject subIndex="03" name="Block3" objectType="7" dataType="000A" accessType="ro" PDOmapping="TPDO"/>)";
+    const int tx = xdd.indexOf(R"(<Object index="1A00")");
+    ASSERT_GE(tx, 0);
+    xdd.insert(xdd.indexOf("</Object>", tx), mapping3);
+    const int in = xdd.indexOf(R"(<Object index="6000")");
+    ASSERT_GE(in, 0);
+    xdd.insert(xdd.indexOf("</Object>", in), block3);
+    xdd.replace(R"(index="1A00")", R"(index="1a00")");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xdd);
+    file.close();
+
+    CPOWERLINK_Master* m = plMaster();
+    CNX780C* c = coupler(QStringLiteral("5"));
+    ASSERT_TRUE(c);
+    CPowerLinkApapter* a = m->adapter();
+    a->network();
+    pwl::PwlNode* n = pwl::nodeOf(5, 1);
+    ASSERT_TRUE(n);
+    ASSERT_TRUE(pwl::objectOf(n, "1A00"));
+    EXPECT_EQ(pwl::objectOf(n, "1A00")->idText(), "1a00");
+    const struct {
+        uint bits;
+        const char* count;
+        QList<const char*> entries;
+    } cases[] = {
+        {128, "0x01", {"0x0320000000016000"}},
+        {2000, "0x03", {"0x0320000000016000", "0x0320032000026000", "0x0320064000036000"}},
+    };
+    for (const auto& t : cases) {
+        EXPECT_TRUE(a->mapChunks(5, t.bits, true)) << t.bits << " " << a->lastErrorCode();
+        EXPECT_EQ(*pwl::subObjectOf(n, "1A00", "00")->actualValue, t.count) << t.bits;
+        for (int k = 0; k < t.entries.size(); ++k)
+            EXPECT_EQ(*pwl::subObjectOf(n, "1A00", pwl::padLeft(std::to_string(k + 1), '0', 2))->actualValue,
+                      t.entries.at(k))
+                << t.bits << " " << k;
+    }
+}
+
 TEST_F(PLNetwork, MissingInstallationData)
 {
     // No PwParamInfo.ini: the managing node's record cannot be built.

@@ -19,6 +19,8 @@
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/SecretWatch.h>
 
+#include <projdata/CTrgCfgInfo.h>
+
 #include <QCheckBox>
 
 #include <QDataStream>
@@ -272,6 +274,65 @@ QList<QByteArray> encodings(const QString& text)
 }
 
 }  // namespace
+
+// A server on the first Ethernet port of the dual-Ethernet coupler: the
+// shipped catalog gives the coupler's ports their protocols, so the station
+// compiles and the boot file carries the server's record. A coupler the
+// catalog gives no limits fails the compile with a message naming the port
+// whose check failed, not silently.
+TEST_F(OpcuaEndToEnd, AServerOnTheCouplersEthernetPortCompiles)
+{
+    ASSERT_NO_FATAL_FAILURE(define(kProject));
+    vp::test::makeCertificate(vp::paths::opcuaCertDir(), QStringLiteral("server.der"),
+                              QStringLiteral("NX776C_OPCUA_1_1"));
+    // The coupler's diagnosis block needs the target's areas.
+    CTrgCfgInfo* previousTarget = CAppGlobalFunc::GetTrgCfgInfo();
+    CTrgCfgInfo target;
+    if (previousTarget)
+        target = *previousTarget;
+    target.m_areaI = target.m_areaQ = target.m_areaS = 1024;
+    CAppGlobalFunc::SetTrgCfgInfo(&target);
+    struct Restore {
+        CTrgCfgInfo* target;
+        ~Restore() { CAppGlobalFunc::SetTrgCfgInfo(target); }
+    } restore{previousTarget};
+    hw->HWInitializeMemoryList();
+    auto* cpu = new vp::test::CTstCpu;
+    cpu->SetObjectID(1);
+    cpu->setModuleName(QStringLiteral("NX776C"));
+    enter(cpu);
+    auto* port = new vp::test::CTstPort(cpu);
+    enter(port);
+    auto* bus = new vp::test::CTstBus(port);
+    enter(bus);
+    auto* coupler = qobject_cast<CModule*>(HWCreateObject("CNX791C", bus));
+    ASSERT_TRUE(coupler);
+    enter(coupler);
+    ASSERT_TRUE(coupler->AllocInOutMem());
+    coupler->CreateDiagnoseInfor();
+    CEthernet1* eth1 = nullptr;
+    for (CUnknown* child : coupler->ChildObjects())
+        if (auto* p = qobject_cast<CEthernet1*>(child))
+            eth1 = p;
+    ASSERT_TRUE(eth1);
+    auto* server = qobject_cast<COPCUA_Server*>(HWCreateObject("COPCUA_Server", eth1));
+    ASSERT_TRUE(server);
+    enter(server);
+    server->setIECTaskName(QStringLiteral("T1"));
+    CAppGlobalFunc::SendVarToOpcua({QStringLiteral("GV_GROUP,COUNT")});
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    ASSERT_FALSE(server->keptDownloadBytes().isEmpty());
+    EXPECT_TRUE(bootIoConfig().contains(server->keptDownloadBytes()));
+
+    coupler->setModuleName(QStringLiteral("NX791X"));
+    coupler->onProjectCompile(true);
+    EXPECT_FALSE(compile());
+    // One message, naming the port; the summary line behind it.
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.first(), QStringLiteral("Ethernet 生成下装信息出错"));
+    EXPECT_EQ(errors.filter(QStringLiteral("生成下装信息出错")).size(), 1);
+}
 
 TEST_F(OpcuaEndToEnd, CertificateAndUserFromTheDialogsReachTheBootFile)
 {

@@ -75,6 +75,24 @@ TEST_F(CanOpenMasterTest, ANewMasterTakesTheShippedDescription)
     EXPECT_EQ(GetCCModuleType(m), 24);
 }
 
+// A description without object 1006 leaves the communication cycle period
+// at its default "1"; the objects it has give their defaults.
+TEST_F(CanOpenMasterTest, ADescriptionWithoutACyclePeriodKeepsTheDefault)
+{
+    const QString path = install.filePath(QStringLiteral("Target/HardWare/CANOpen/CANopenMaster.ini"));
+    QFile ini(path);
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[DeviceInfo]\nProductName=CANopenMaster\nAddr=127\n[1005]\nDefaultValue=0x81\n"
+              "[1007]\nDefaultValue=4\n");
+    ini.close();
+    CanOpenDeviceRegistry::instance()->reset();
+    CCANopenMaster* m = master();
+    ASSERT_TRUE(m && m->logicDevice());
+    EXPECT_EQ(m->logicDevice()->properties.communicationCyclePeriod, QStringLiteral("1"));
+    EXPECT_EQ(m->logicDevice()->properties.syncCobId, QStringLiteral("0x81"));
+    EXPECT_EQ(m->logicDevice()->properties.synchronousWindowLength, QStringLiteral("4"));
+}
+
 TEST_F(CanOpenMasterTest, WithoutADescriptionTheMasterWorksWithTheDefaults)
 {
     ASSERT_TRUE(QFile::remove(install.filePath(QStringLiteral("Target/HardWare/CANOpen/CANopenMaster.ini"))));

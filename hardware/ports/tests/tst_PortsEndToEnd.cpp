@@ -20,7 +20,10 @@
 #include <ports/EthernetPorts.h>
 #include <ports/ModbusSlaveProtocols.h>
 #include <ports/SerialPorts.h>
+#include <projdata/CPhysicalPointDB.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/VpCodes.h>
+#include <hwcatalog/CCParam.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QDataStream>
@@ -68,6 +71,25 @@ protected:
         const uint id = hw->dataContainer()->addAModule(name, parent->ObjectID());
         EXPECT_NE(id, 0u) << item.toStdString();
         return qobject_cast<T*>(hw->getObjectByID(id));
+    }
+    // A BQ-656 bound to T1 whose Ethernet port alone takes part, with an
+    // expansion-bus master on its EIO port (through the dialog), bound to T1.
+    void bq656WithBus(CBQ_656*& bq, CEIOBus_Master*& master)
+    {
+        ASSERT_NO_FATAL_FAILURE(define(kProject));
+        bq = qobject_cast<CBQ_656*>(addController(QStringLiteral("BQ-656")));
+        ASSERT_TRUE(bq);
+        auto* eth = childOf<CEthernet_PLC>(bq);
+        auto* eio = childOf<CEIO>(bq);
+        ASSERT_TRUE(eth && eio);
+        for (CUnknown* port : bq->ChildObjects())
+            if (port != eth)
+                port->getModuleParmeter().clear();
+        bq->setTaskName(QStringLiteral("T1"));
+        eth->m_ipConfigState = 0;
+        master = addThroughDialog<CEIOBus_Master>(eio, QStringLiteral("EIOBus_Master"));
+        ASSERT_TRUE(master);
+        master->setIECTaskName(QStringLiteral("T1"));
     }
     // A PC-based module's record: header, its two items (the option or
     // number parameter and the 16-byte tag), the 17 data bytes with the
@@ -119,20 +141,9 @@ protected:
 
 TEST_F(PortsEndToEnd, BQ656ExpansionBusOfThreeModules)
 {
-    ASSERT_NO_FATAL_FAILURE(define(kProject));
-    auto* bq = qobject_cast<CBQ_656*>(addController(QStringLiteral("BQ-656")));
-    ASSERT_TRUE(bq);
-    auto* eth = childOf<CEthernet_PLC>(bq);
-    auto* eio = childOf<CEIO>(bq);
-    ASSERT_TRUE(eth && eio);
-    for (CUnknown* port : bq->ChildObjects())
-        if (port != eth)
-            port->getModuleParmeter().clear();
-    bq->setTaskName(QStringLiteral("T1"));
-    eth->m_ipConfigState = 0;
-    auto* master = addThroughDialog<CEIOBus_Master>(eio, QStringLiteral("EIOBus_Master"));
-    ASSERT_TRUE(master);
-    master->setIECTaskName(QStringLiteral("T1"));
+    CBQ_656* bq = nullptr;
+    CEIOBus_Master* master = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bq656WithBus(bq, master));
     auto* in16 = addThroughDialog<CNRModule>(master, QStringLiteral("BQ-978"));
     auto* out16 = addThroughDialog<CNRModule>(master, QStringLiteral("BQ-977"));
     auto* counter = addThroughDialog<CNRModule>(master, QStringLiteral("BQ-979"));
@@ -198,6 +209,51 @@ TEST_F(PortsEndToEnd, BQ656ExpansionBusOfThreeModules)
     EXPECT_FALSE(hw->load(cut));
     EXPECT_EQ(treeBytes(), tree);
     EXPECT_EQ(ui->pending(), 0);
+}
+
+// After a download the compiled records and channel points are the state
+// the next compile compares to: compiled again unchanged, the controller
+// and its modules are unchanged and no channel variable counts as changed.
+// A module changed after the download is changed again.
+TEST_F(PortsEndToEnd, ADownloadMakesTheCompiledStateTheOneTheNextCompileComparesTo)
+{
+    CBQ_656* bq = nullptr;
+    CEIOBus_Master* master = nullptr;
+    ASSERT_NO_FATAL_FAILURE(bq656WithBus(bq, master));
+    auto* in16 = addThroughDialog<CNRModule>(master, QStringLiteral("BQ-978"));
+    auto* out16 = addThroughDialog<CNRModule>(master, QStringLiteral("BQ-977"));
+    ASSERT_TRUE(in16 && out16);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    EXPECT_EQ(bq->ChgFlgAddDnLoad(), 1);
+    EXPECT_TRUE(hw->versionPoints().isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(downloadToPrivateSimulator());
+    // What the download records changes no compiled byte: the outputs on
+    // disk are still this project's (the target runs them).
+    EXPECT_TRUE(cpl.CPLGetDiskFile(st(), vp::CplTarget::Either));
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    EXPECT_EQ(hw->versionPoints().size(), hw->GetPhyVars()->size());
+    EXPECT_FALSE(hw->versionPoints().isEmpty());
+    for (const CPhysicalPointDB* point : qAsConst(*hw->GetPhyVars()))
+        EXPECT_NE(point->m_iState, 2) << point->GetName().toStdString();
+    EXPECT_EQ(hw->m_pointsChanged, 0);
+    for (CUnknown* node : {static_cast<CUnknown*>(bq), static_cast<CUnknown*>(master),
+                           static_cast<CUnknown*>(in16), static_cast<CUnknown*>(out16)})
+        EXPECT_EQ(node->ChgFlgAddDnLoad(), 0) << node->DisplayName().toStdString();
+
+    // A changed parameter of one module changes that module and its parents.
+    _tagCCParam* item = in16->getParamItems().first();
+    ASSERT_TRUE(item && item->Value && item->ValueLength == 1);
+    item->Value[0] = quint8(item->Value[0] ^ 1);
+    in16->onProjectCompile(true);
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    EXPECT_EQ(in16->ChgFlgAddDnLoad(), 2);
+    EXPECT_EQ(out16->ChgFlgAddDnLoad(), 0);
+    EXPECT_EQ(master->ChgFlgAddDnLoad(), 2);
+    EXPECT_EQ(bq->ChgFlgAddDnLoad(), 2);
+    for (const CPhysicalPointDB* point : qAsConst(*hw->GetPhyVars()))
+        EXPECT_EQ(point->m_iState == 2, point->m_iModuleID == int(in16->ObjectID()))
+            << point->GetName().toStdString();
 }
 
 TEST_F(PortsEndToEnd, NX776CAsModbusTcpAndRtuSlave)

@@ -100,10 +100,18 @@ void SetQssFile(const QString& path);
 // controllers), none for the others.
 void GetDeviceNameOfAPP(char edition, QMap<QString, QString>& names);
 
+// The number a configured parameter item holds (1, 2 or 4 bytes in host
+// order), read as its data type says: SINT, INT and DINT (and every 4-byte
+// type but UDINT and DWORD) signed, the others unsigned, so that a WORD of
+// 40000 reads 40000 and an INT of -100 reads -100. False (value 0) without
+// value bytes or for another length.
+bool GetParamItemNumber(const _tagCCParam& item, qint64& value);
+
 // The display text of a configured parameter value: the value of the item
-// (1, 2 or 4 bytes in host order, or the text of a String parameter) shown
-// by the section `index` of the parameter (the first one in the short form):
-// a number, the text of the matching symbol, or the text. Empty when the
-// parameter has no such section.
-QString GetSymbolicString(tagCFG_PARAM& param, int index, _tagCCParam& value);
-QString GetSymbolicString(tagCFG_PARAM& param, _tagCCParam& value);
+// (its number by GetParamItemNumber, or the text of a String parameter)
+// shown by the section `index` of the parameter (the first one in the short
+// form): a number, the text of the matching symbol, or the text. Empty when
+// the parameter has no such section. The one reading of a parameter value:
+// the property pages show what this gives.
+QString GetSymbolicString(const tagCFG_PARAM& param, int index, const _tagCCParam& value);
+QString GetSymbolicString(const tagCFG_PARAM& param, const _tagCCParam& value);

@@ -53,4 +53,5 @@ private:
 
     QMap<QString, QList<tagHWDevInfoItem*>> m_infos;  // upper-cased group -> rows in order
     const vp::SettingsReader* m_reader = nullptr;  // the file while it is read
+    int m_rowsLeft = 0;  // rows the file may still make while it is read
 };

@@ -506,10 +506,12 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
     CBaseDPContainer* dp = st->GetBaseDpContainer();
     if (dp && dp->getObjectByID(1)) {
         uint hwErrors = 0, hwWarnings = 0;
-        dp->HWCompile(simulator ? 0 : 1, hwErrors, hwWarnings);
+        const int hwResult = dp->HWCompile(simulator ? 0 : 1, hwErrors, hwWarnings);
         errors += int(hwErrors);
         warnings += int(hwWarnings);
-        if (hwErrors)
+        // A hardware compile that failed has no image to hand over; the boot
+        // file would go out without the I/O configuration.
+        if (hwErrors || hwResult != 0)
             return false;
         // The hardware hands its download data over: this copy keeps it, the
         // buffer is released here.

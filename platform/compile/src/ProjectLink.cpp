@@ -475,11 +475,21 @@ QByteArray compileStamp(const CStation& station, int targetCode, bool debug)
         // The document's name, watch lists and breakpoints change no compiled byte.
         if (s.tag == vp::Section::Head || s.tag == vp::Section::Watch || s.tag == vp::Section::BreakPoints)
             continue;
+        QByteArray body = s.body;
+        // Of the hardware only what its compile reads: a download records
+        // its state there, and the target still runs this compile's program.
+        if (s.tag == vp::Section::Hardware)
+            if (CBaseDPContainer* dp = station.GetBaseDpContainer()) {
+                body.clear();
+                QDataStream in(&body, QIODevice::WriteOnly);
+                vp::prepareStream(in);
+                dp->SaveCompileInput(in);
+            }
         QByteArray head;
         QDataStream d(&head, QIODevice::WriteOnly);
-        d << s.tag << quint32(s.body.size());
+        d << s.tag << quint32(body.size());
         hash.addData(head);
-        hash.addData(s.body);
+        hash.addData(body);
     }
     const char tail[1] = {char(debug ? 1 : 0)};
     hash.addData(tail, 1);

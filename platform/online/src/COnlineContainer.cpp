@@ -11,6 +11,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/ServiceContainers.h>
 #include <projdata/CTask.h>
 #include <projdata/VpCodes.h>
 
@@ -179,6 +180,13 @@ COnlineContainer::~COnlineContainer() = default;
 CStation* COnlineContainer::Station() const
 {
     return CAppGlobalFunc::GetStation();
+}
+
+void COnlineContainer::HardwareDownloaded() const
+{
+    if (CStation* st = Station())
+        if (CBaseDPContainer* dp = st->GetBaseDpContainer())
+            dp->UpdateHWInfoForVersion();
 }
 
 void COnlineContainer::Report(const QString& text) const
@@ -559,6 +567,7 @@ bool COnlineContainer::DownloadProject()
             Leave(false);
         return failed(QStringLiteral("下载失败：控制器拒绝了下载"));
     }
+    HardwareDownloaded();
     if (simulator)
         CAppGlobalFunc::SetSimDownloadProjectFlag(1);
     else {
@@ -652,6 +661,7 @@ bool COnlineContainer::DownloadProjectToMemory()
             Leave(false);
         return failed(QStringLiteral("下载失败：控制器拒绝了下载"));
     }
+    HardwareDownloaded();
     if (simulator)
         CAppGlobalFunc::SetSimDownloadProjectFlag(1);
     else
@@ -751,6 +761,7 @@ bool COnlineContainer::OnlineChange()
     m_downloadProgress = 100;
     m_programChanged = false;
     m_plcState = vp::online::PlcState::Stopped;
+    HardwareDownloaded();
     CAppGlobalFunc::SetDownloadProjectFlag(1);
     if (m_linkToSimulator)
         CAppGlobalFunc::SetSimDownloadProjectFlag(1);

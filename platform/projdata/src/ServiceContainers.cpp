@@ -134,6 +134,12 @@ bool CBaseDPContainer::LoadVersionAddCompile(QDataStream&)
 }
 
 void CBaseDPContainer::UpdateHWInfoForVersion() {}
+
+void CBaseDPContainer::SaveCompileInput(QDataStream& s)
+{
+    save(s);
+    SaveVersionAddCompile(s);
+}
 void CBaseDPContainer::HWUpdateOnPrjOpen() {}
 void CBaseDPContainer::GetHWOptionsInfo() {}
 void CBaseDPContainer::CreateNX784Channel() {}
@@ -182,6 +188,7 @@ QString CBaseDPContainer::GetObjectName(uint)
 }
 
 void CBaseDPContainer::ImportOtherGSDFiles(QStringList&) {}
+void CBaseDPContainer::ImportEdsFiles(QStringList& files) { files.clear(); }
 void CBaseDPContainer::ComparePhysicalDBForVersionAddCompile() {}
 void CBaseDPContainer::HWFindStr(const QString&, char, char, bool) {}
 void CBaseDPContainer::HWEtherCATFindStr(const QString&, char, char, const QString&) {}

@@ -179,4 +179,11 @@ void FakeDpContainer::ImportOtherGSDFiles(QStringList& files)
         files.clear();
 }
 
+void FakeDpContainer::ImportEdsFiles(QStringList& files)
+{
+    importedEds << files;
+    if (!acceptGsd)
+        files.clear();
+}
+
 }  // namespace vp::test

@@ -110,10 +110,14 @@ void CProjectAction::doImportDeviceFile()
     QStringList files{chosen.first()};
     CStation* station = CAppGlobalFunc::GetStation();
     CBaseDPContainer* dp = station ? station->GetBaseDpContainer() : nullptr;
-    if (dp)
-        dp->ImportOtherGSDFiles(files);
-    else
+    // A CANopen description goes to the import the CANopen registry reads:
+    // the GSD import refuses every name that is not a GSD file's.
+    if (!dp)
         files.clear();
+    else if (m_id == 30810)
+        dp->ImportEdsFiles(files);
+    else
+        dp->ImportOtherGSDFiles(files);
     if (files.isEmpty()) {
         information(QStringLiteral("未导入GSD文件！"), vp::ui::Ok);
         return;

@@ -403,5 +403,22 @@ TEST(CanOpenEds, PdosPairWithTheirCommunicationObjectsByPosition)
     makeSlave(none, QStringLiteral("MasterOnly"), QStringLiteral("3"));
     EXPECT_TRUE(none.pdoMappings.isEmpty());
     EXPECT_TRUE(none.deviceParameters.isEmpty());
+    // A name no description is registered under: the default properties
+    // (with its node id) and empty lists.
+    CanOpenSlaveLogicDevice unknown;
+    makeSlave(unknown, QStringLiteral("NoSuchDevice"), QStringLiteral("3"));
+    EXPECT_TRUE(unknown.pdoMappings.isEmpty());
+    EXPECT_TRUE(unknown.deviceParameters.isEmpty());
+    EXPECT_EQ(unknown.properties.emcyCobId, QString());
+    EXPECT_EQ(unknown.properties.heartbeatProducerTime, 50);
+    CanOpenSlaveDeviceProperties defaults;
+    defaults.nodeId = QStringLiteral("3");
+    const auto bytesOf = [](const CanOpenSlaveDeviceProperties& p) {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        p.save(s);
+        return bytes;
+    };
+    EXPECT_EQ(bytesOf(unknown.properties), bytesOf(defaults));
     registry->reset();
 }

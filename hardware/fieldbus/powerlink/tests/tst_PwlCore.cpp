@@ -341,6 +341,63 @@ TEST_F(Core, MnImportMarksAndTakesDefaults)
     EXPECT_EQ(setSubIndexAttributes(240, 0, "1F92", "05", "90000", "t", 1).code, 47);  // no CN 5
 }
 
+// The PRes time-out a CN gives the MN: the actual latency when the CN's
+// description has one, else the default plus 25000; a value below the
+// default latency, or one without any latency to hold it against, leaves the
+// MN's entry as it was.
+TEST_F(Core, PResTimeOutFromTheActualOrTheDefaultLatency)
+{
+    ASSERT_TRUE(createNodeFromXdd(240, 0, "NX796C", kMnXdd.c_str()).ok());
+    const struct {
+        int node;
+        const char* nn;
+        const char* latency;  // the 1F98/03 sub-object's attributes
+        const char* expected; // null: the MN's entry unchanged
+    } cases[] = {
+        {11, "0B", "defaultValue=\"20000\" actualValue=\"30000\"", "30000"},
+        {12, "0C", "defaultValue=\"20000\" actualValue=\"10000\"", nullptr},
+        {13, "0D", "", nullptr},
+        {14, "0E", "defaultValue=\"20000\"", "45000"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = actual(240, 0, "1F92", c.nn);
+        const std::string cn = xdd("cn" + std::to_string(c.node) + ".xdd",
+                                   "<Object index=\"1F98\" name=\"Timing\" objectType=\"9\">"
+                                   "<SubObject subIndex=\"03\" dataType=\"0007\" " + QByteArray(c.latency) +
+                                   "/></Object>");
+        ASSERT_TRUE(createNode(c.node, 1, "CN").ok()) << c.node;
+        ASSERT_TRUE(importXddFile(cn, c.node, 1).ok()) << c.node;
+        EXPECT_EQ(actual(240, 0, "1F92", c.nn), c.expected ? std::string(c.expected) : before) << c.node;
+    }
+}
+
+// The CN's multiplexed-cycle assignment takes the MN's value of each of its
+// sub-indexes (with its CDC flag); a sub-index the MN has no entry of keeps
+// its value, and the MN's entries past the CN's are not copied.
+TEST_F(Core, MultiplexAssignmentIsTakenFromTheMN)
+{
+    ASSERT_TRUE(createNodeFromXdd(240, 0, "NX796C", kMnXdd.c_str()).ok());
+    QByteArray subs;
+    for (const char* nn : {"00", "01", "02", "03", "04", "05", "FF"})
+        subs += "<SubObject subIndex=\"" + QByteArray(nn) + "\" dataType=\"0005\" actualValue=\"7\"/>";
+    ASSERT_TRUE(createNode(6, 1, "CN").ok());
+    ASSERT_TRUE(importXddFile(xdd("mux.xdd", "<Object index=\"1F9B\" objectType=\"8\">" + subs + "</Object>"), 6, 1).ok());
+    for (int i = 0; i <= 8; ++i)
+        getMnSubIndex("1F9B", padLeft(std::to_string(i), '0', 2))->actualValue = std::to_string(40 + i);
+    clearCdcFlags(objectOf(node(6), "1F9B"));
+    copyMultiplexAssignment(node(6));
+    EXPECT_EQ(objectOf(node(6), "1F9B")->cdcFlag, 1u);
+    EXPECT_EQ(objectOf(node(6), "1F9B")->getSubIndexCount(), 7);
+    for (int i = 0; i <= 5; ++i) {
+        const std::string nn = padLeft(std::to_string(i), '0', 2);
+        EXPECT_EQ(actual(6, 1, "1F9B", nn.c_str()), std::to_string(40 + i)) << nn;
+        EXPECT_EQ(sub(6, 1, "1F9B", nn.c_str())->cdcFlag, 1u) << nn;
+    }
+    EXPECT_EQ(actual(6, 1, "1F9B", "FF"), "7");
+    EXPECT_EQ(sub(6, 1, "1F9B", "FF")->cdcFlag, 0u);
+    EXPECT_EQ(sub(6, 1, "1F9B", "06"), nullptr);
+}
+
 TEST_F(Core, RealCiA401Description)
 {
     const std::string path = PWL_FIXTURES "/00000000_POWERLINK_CiA401_CN.xdd";
@@ -718,6 +775,31 @@ TEST_F(Core, CrossTrafficAndMultiplexRules)
     EXPECT_EQ(sub(4, 1, "1F81", "0A")->cdcFlag, 1u);
     EXPECT_EQ(actual(4, 1, "1F81", "0A"), "<none>");
     EXPECT_EQ(actual(4, 1, "1F8D", "0a"), "0x30");
+}
+
+// A CN with PDO objects but none of 1F9B, 1016 and 1F8D takes no MN entry
+// over; the CDC flags of its 1F81 are cleared all the same.
+TEST_F(Core, ACnWithoutCrossTrafficTakesNoEntries)
+{
+    ASSERT_TRUE(createNodeFromXdd(240, 0, "NX796C", kMnXdd.c_str()).ok());
+    getMnSubIndex("1F8D", "0A")->actualValue = std::string("0x30");
+    getMnSubIndex("1F81", "0A")->actualValue = std::string("0x80000007");
+    createNode(4, 1, "CN");
+    ASSERT_TRUE(importXddFile(xdd("plain.xdd",
+                                  "<Object index=\"1400\" objectType=\"9\"><SubObject subIndex=\"01\" defaultValue=\"10\"/></Object>"
+                                  "<Object index=\"1600\" objectType=\"8\"><SubObject subIndex=\"00\" defaultValue=\"1\"/></Object>"
+                                  "<Object index=\"1F81\" objectType=\"8\"><SubObject subIndex=\"0A\" dataType=\"0007\" "
+                                  "actualValue=\"0x5\"/></Object>"),
+                              4, 1)
+                    .ok());
+    EXPECT_FALSE(supportsCrossTraffic(node(4)));
+    objectOf(node(4), "1F81")->cdcFlag = 1;
+    sub(4, 1, "1F81", "0A")->cdcFlag = 1;
+    checkCrossTraffic(node(4));
+    EXPECT_EQ(sub(4, 1, "1F81", "0A")->cdcFlag, 0u);
+    EXPECT_EQ(objectOf(node(4), "1F81")->cdcFlag, 0u);
+    EXPECT_EQ(actual(4, 1, "1F81", "0A"), "0x5");
+    EXPECT_EQ(objectOf(node(4), "1F8D"), nullptr);
 }
 
 // --- the concise configuration ---------------------------------------------------------

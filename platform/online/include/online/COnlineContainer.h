@@ -304,6 +304,9 @@ private:
     void SetState(int state);
     void Report(const QString& text) const;
     CStation* Station() const;
+    // The target runs what was compiled: the station's hardware keeps its
+    // records and channel points as the state the next compile compares to.
+    void HardwareDownloaded() const;
 
     int m_state = 0;
     bool m_simTarget = false;

@@ -119,6 +119,11 @@ public:
     virtual void SaveVersionAddCompile(QDataStream& s);
     virtual bool LoadVersionAddCompile(QDataStream& s);
     virtual void UpdateHWInfoForVersion();
+    // What a compile of the hardware depends on, for the compile's stamp:
+    // by default the whole hardware section. A container leaves out the
+    // state a download records (UpdateHWInfoForVersion), which changes what
+    // the project saves but not the program the target runs.
+    virtual void SaveCompileInput(QDataStream& s);
     virtual void HWUpdateOnPrjOpen();
     virtual void GetHWOptionsInfo();
     virtual void CreateNX784Channel();
@@ -143,6 +148,9 @@ public:
     virtual void onRename(uint id, const QString& name);
     virtual QString GetObjectName(uint id);
     virtual void ImportOtherGSDFiles(QStringList& files);
+    // CANopen device descriptions; the default imports nothing (the list
+    // comes back empty).
+    virtual void ImportEdsFiles(QStringList& files);
     virtual void ComparePhysicalDBForVersionAddCompile();
     // The five find functions the project search calls, in this order.
     virtual void HWFindStr(const QString& text, char matchCase, char wholeWord, bool all);

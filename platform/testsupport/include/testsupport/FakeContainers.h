@@ -45,6 +45,9 @@ public:
     bool acceptGsd = true;
     QStringList importedGsd;
     void ImportOtherGSDFiles(QStringList& files) override;
+    // The same for CANopen descriptions (acceptGsd decides as well).
+    QStringList importedEds;
+    void ImportEdsFiles(QStringList& files) override;
 
     // A small hardware tree of CUnknown nodes. The catalogue gives each
     // model its node type, whether it has a tree item and its default
