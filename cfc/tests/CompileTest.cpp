@@ -657,17 +657,12 @@ namespace {
 // "name type refer element" of every record the project holds for the POU.
 QStringList crossRecords(vp::test::ProjectBuilder& project, const QString& pou)
 {
-    QStringList out;
-    auto& byPou = project.station()->GetCrossTable().ByPOU();
-    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
-        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
-            for (CCrossRecord* r : *it.value())
-                out << QStringLiteral("%1 %2 %3 %4")
-                           .arg(r->GetVarName(), r->GetVarType())
-                           .arg(int(r->GetReferType()))
-                           .arg(r->m_position.GetCFCElementID());
-    out.sort();
-    return out;
+    return project.crossRecords(pou, [](const CCrossRecord* r) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(r->GetVarName(), r->GetVarType())
+            .arg(int(r->GetReferType()))
+            .arg(r->m_position.GetCFCElementID());
+    });
 }
 
 }  // namespace

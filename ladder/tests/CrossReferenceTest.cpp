@@ -11,25 +11,18 @@
 namespace {
 
 // "name type refer network/element" of every record the project holds for
-// the POU; the element given by the kind and text of the element that
-// carries the operand.
+// the POU.
 QStringList crossRecords(vp::test::ProjectBuilder& project, const QString& pou)
 {
-    QStringList out;
-    auto& byPou = project.station()->GetCrossTable().ByPOU();
-    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
-        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
-            for (CCrossRecord* r : *it.value()) {
-                short network = 0, element = 0;
-                r->m_position.GetLDNetworkIDAndElementID(network, element);
-                out << QStringLiteral("%1 %2 %3 %4/%5")
-                           .arg(r->GetVarName(), r->GetVarType())
-                           .arg(int(r->GetReferType()))
-                           .arg(network)
-                           .arg(element);
-            }
-    out.sort();
-    return out;
+    return project.crossRecords(pou, [](const CCrossRecord* r) {
+        short network = 0, element = 0;
+        r->m_position.GetLDNetworkIDAndElementID(network, element);
+        return QStringLiteral("%1 %2 %3 %4/%5")
+            .arg(r->GetVarName(), r->GetVarType())
+            .arg(int(r->GetReferType()))
+            .arg(network)
+            .arg(element);
+    });
 }
 
 QString at(const CLDElement* e)
