@@ -530,16 +530,17 @@ bool IsPOUOnline(CPOU* pou)
     return pou && CAppGlobalFunc::GetOnlineProjectFlag() != 0 && pou->CanBeOnLine();
 }
 
-void ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
+bool ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
 {
     if (!var || !pou)
-        return;
+        return false;
     const int id = var->GetTypeID();
     if (id != DT_ARRAY && id != DT_STRUCT && id != DT_FB)
-        return;
+        return false;
     const quint8 t = pou->GetPOUType();
     CPOU* owner = (t == vp::PouType::Action || t == vp::PouType::Transition) && pou->GetFatherPOU()
                       ? pou->GetFatherPOU()
                       : pou;
     CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), text);
+    return true;
 }

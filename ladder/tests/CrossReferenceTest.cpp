@@ -2,6 +2,10 @@
 // it is used under and that name's type, at its network and element.
 #include "LDTestSupport.h"
 
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
+#include <ladder/LDHelpers.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
 #include <projdata/VpCodes.h>
@@ -72,4 +76,38 @@ TEST(LdCrossReferences, MembersAndOtherProgramsVariablesByTheirOwnNames)
     const CLDElement* inner = ldtest::findElement(user, LDContact, QStringLiteral("Inner.Q"));
     EXPECT_TRUE(crossRecords(project, QStringLiteral("User")).contains(QStringLiteral("INNER.Q BOOL 0 ") + at(inner)))
         << crossRecords(project, QStringLiteral("User")).join('|').toStdString();
+}
+
+// What recognition gives a box and a pin: an instance reached through a
+// structure is the instance's own declaration (the named variable is the
+// chain's first part, its containers follow), and a whole array stays the
+// array, which an array parameter is checked and passed against.
+TEST(LdRecognition, InstancesThroughStructuresAndWholeArrays)
+{
+    vp::test::ProjectBuilder project;
+    project.type(QStringLiteral("TYPE Holder : STRUCT FB1 : Fb; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT IN1 : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("PROGRAM P1 VAR S : Holder; ARR : ARRAY[0..3] OF BOOL; END_VAR"), QString(),
+             vp::PouLang::LD);
+    ASSERT_TRUE(project.ok()) << project.errors().join('\n').toStdString();
+    CLDPOU* p1 = ldtest::ldPou(project, QStringLiteral("P1"));
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(p1, {QStringLiteral("<Fb:S.FB1 ~EN IN1 | ~ENO Q> => ARR[1]")}, &error))
+        << error.toStdString();
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(p1, LDBox, QStringLiteral("Fb")));
+    ASSERT_NE(box, nullptr);
+    box->RecognizeText(p1, error);
+    ASSERT_NE(box->GetInstanceVar(), nullptr) << error.toStdString();
+    EXPECT_EQ(box->GetInstanceVar()->GetName(), QStringLiteral("FB1"));
+    EXPECT_EQ(box->GetInstanceVar()->GetType(), QStringLiteral("Fb"));
+    CBaseDB* q = box->LookupInstanceMember(QStringLiteral("S.FB1"), QStringLiteral("Q"), p1);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->GetName(), QStringLiteral("Q"));
+
+    CElementTextInfo info;
+    ASSERT_TRUE(RecognizeElementText(QStringLiteral("ARR"), p1, &info, error)) << error.toStdString();
+    ASSERT_NE(info.GetVariableInfo(), nullptr);
+    EXPECT_EQ(info.GetVariableInfo()->db->GetTypeID(), DT_ARRAY);
+    EXPECT_EQ(info.GetVariableInfo()->db->GetName(), QStringLiteral("ARR"));
 }

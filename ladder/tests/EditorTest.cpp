@@ -14,6 +14,7 @@
 #include <ladder/CLabelEdit.h>
 #include <ladder/LDElemMimeData.h>
 #include <ladder/LDHelpers.h>
+#include <varmodel/CDlgVarDetail.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -671,6 +672,7 @@ TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
     QApplication::processEvents();
     const QList<QWidget*> shown = details();
     ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(static_cast<CDlgVarDetail*>(shown.first())->GetWndName(), QStringLiteral("Main.TON1"));
     EXPECT_FALSE(vp::test::saveScreenshot(shown.first(), QStringLiteral("ld_editor_instance_detail")).isEmpty());
     shown.first()->close();
     QApplication::processEvents();

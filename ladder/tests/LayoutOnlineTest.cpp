@@ -538,3 +538,34 @@ TEST_F(Online, ABodyIsDrawnOfflineAndOnline)
 }
 
 }  // namespace
+
+namespace {
+
+// A network whose size pass fails.
+class UnsizableNetwork : public CLDNetwork {
+public:
+    bool CalcSize(CLDPOU*) override { return false; }
+};
+
+}  // namespace
+
+// The root's size pass stops at the first network that fails: the networks
+// after it keep the size they had (none, here).
+TEST_F(Layout, TheRootsSizePassStopsAtAFailingNetwork)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    auto* failing = new UnsizableNetwork;
+    failing->SetID(pou->GetNewID());
+    pou->SetElement(failing);
+    pou->Root()->AddChild(failing->GetID(), false);
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("B => Z")}, &error)) << error.toStdString();
+    pou->CalcRelation();
+    ASSERT_EQ(pou->Root()->ChildCount(), 3);
+    CLDElement* first = pou->GetElement(networkID(pou, 0));
+    CLDElement* last = pou->GetElement(networkID(pou, 2));
+    last->SetRect(QRectF());
+    EXPECT_FALSE(pou->Root()->CalcSize(pou));
+    EXPECT_FALSE(first->GetRect().isEmpty());
+    EXPECT_TRUE(last->GetRect().isEmpty());
+}
