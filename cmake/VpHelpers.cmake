@@ -12,11 +12,14 @@ function(vp_test_definitions target)
     VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
-# vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [TIMEOUT seconds])
+# vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [NO_PCH] [TIMEOUT seconds])
 # One GoogleTest executable, registered with CTest.
 # GUI tests get a QApplication on the offscreen platform from their main.
+# NO_PCH: the sources include headers that must come before Qt's (a member
+# named like one of Qt's keyword macros, `emit`), so Qt cannot be included
+# first through the shared precompiled header.
 function(vp_add_gtest target)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NO_PCH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VP_BUILD_TESTS)
     return()
   endif()
@@ -25,6 +28,18 @@ function(vp_add_gtest target)
     target_link_libraries(${target} PRIVATE vp_test_main_gui)
   else()
     target_link_libraries(${target} PRIVATE vp_test_main)
+  endif()
+  # The precompiled header of its kind (tools/testmain): a GUI program has
+  # every Qt define the header was made with; the other kind holds no Qt.
+  # Qt's targets add -fPIC to programs, so every test source and both
+  # carriers are compiled -fPIC: GCC takes a header only where they agree.
+  target_compile_options(${target} PRIVATE -fPIC)
+  if(NOT A_NO_PCH)
+    if(A_GUI)
+      target_precompile_headers(${target} REUSE_FROM vp_test_pch_gui)
+    else()
+      target_precompile_headers(${target} REUSE_FROM vp_test_pch)
+    endif()
   endif()
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   if(VP_SANITIZE)

@@ -28,8 +28,11 @@ namespace {
 const char* const kStepStructType = "SFCStepStructType";
 const char* const kActionControlType = "SFCActionControlBlock";
 
-// The properties every temporary shares.
-void setCommon(CBaseDB* var, const QString& name, const QString& type, qint8 typeId)
+// The properties every temporary shares but its area. A structure or block
+// instance is filled from its type after them: the default initial value
+// resets every member to its type's default, so set later it would lose the
+// initial values the type declares for its members.
+void setProperties(CBaseDB* var, const QString& name, const QString& type, qint8 typeId)
 {
     var->SetName(name.toUpper());
     var->SetType(type);
@@ -38,7 +41,12 @@ void setCommon(CBaseDB* var, const QString& name, const QString& type, qint8 typ
     var->SetNeedForce(false);
     var->SetDefaultInitValue();
     var->SetOffset(-1);
-    var->SetRefID(4);
+}
+
+void setCommon(CBaseDB* var, const QString& name, const QString& type, qint8 typeId)
+{
+    setProperties(var, name, type, typeId);
+    var->SetRefID(vp::Area::Temp);
 }
 
 }  // namespace
@@ -99,9 +107,9 @@ void CSFCPOU::CreateTempVarForSFCStep(CSFCElement* element)
         return;
     const QString type = QString::fromLatin1(kStepStructType).toUpper();
     auto* var = new CStructDB;
+    setProperties(var, step->GetStepName(), type, vp::TypeId::Struct);
     if (var->FillMemByType(type)) {
-        setCommon(var, step->GetStepName(), type, vp::TypeId::Struct);
-        var->SetRefID(4);
+        var->SetRefID(vp::Area::Temp);
         if (InsertTemporary(var) && qobject_cast<CSFCInitStep*>(step))
             if (CBaseDB* active = var->GetPin(QStringLiteral("_x")))
                 active->SetInitValue(QStringLiteral("TRUE"));
@@ -149,11 +157,12 @@ void CSFCPOU::CreateTempVarForSFCControlBlock(const QString& name)
 {
     const QString type = QString::fromLatin1(kActionControlType).toUpper();
     auto* var = new CFunctionBlockDB;
+    setProperties(var, name, type, vp::TypeId::FBInstance);
     if (!var->FillMemByType(type)) {
         delete var;
         return;
     }
-    setCommon(var, name, type, vp::TypeId::FBInstance);
+    var->SetRefID(vp::Area::Temp);
     InsertTemporary(var);
 }
 
@@ -209,11 +218,12 @@ void CSFCPOU::CreateTempVarForPOUFlagState()
 void CSFCPOU::CreateRTSTimeTempVar(const QString& name)
 {
     auto* var = new CFunctionBlockDB;
+    setProperties(var, name, QStringLiteral("GETTICKCNT"), vp::TypeId::FBInstance);
     if (!var->FillMemByType(QStringLiteral("GETTICKCNT"))) {
         delete var;
         return;
     }
-    setCommon(var, name, QStringLiteral("GETTICKCNT"), vp::TypeId::FBInstance);
+    var->SetRefID(vp::Area::Temp);
     InsertTemporary(var);
 }
 

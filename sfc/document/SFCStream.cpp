@@ -120,6 +120,22 @@ bool CSFCPOU::ReadChildren(QDataStream& s, CPOUContainer& into, QString& why)
                 why += QStringLiteral(": ") + sfc->LastLoadError();
             return false;
         }
+        // The child's own record names it again. Taken over the entry, a name,
+        // type or language the entry was never checked for would be saved
+        // into the entry: the project would then compile otherwise, or never
+        // open again.
+        if (child->GetPOUName() != name || child->GetPOUType() != quint8(type) ||
+            child->GetPOULanguage() != quint8(language)) {
+            why = QStringLiteral("child %1 (%2, type %3, language %4): its record says %5, type %6, language %7")
+                      .arg(i)
+                      .arg(name)
+                      .arg(type)
+                      .arg(language)
+                      .arg(child->GetPOUName())
+                      .arg(child->GetPOUType())
+                      .arg(child->GetPOULanguage());
+            return false;
+        }
     }
     return true;
 }

@@ -97,8 +97,12 @@ bool readRecord(const QByteArray& bytes, CPOU* father, Record& out)
         for (qint32 i = 0; i < n; ++i) {
             qint8 language = -1;
             s >> language;
+            // Past the end the language reads 0, a language with a class:
+            // nothing is made for a cut record.
+            if (s.status() != QDataStream::Ok)
+                return false;
             CPOU* child = childOfLanguage(language);
-            if (!child || s.status() != QDataStream::Ok)
+            if (!child)
                 return false;
             child->SetFatherPOU(father);
             out.children.append(child);

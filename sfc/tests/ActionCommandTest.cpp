@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -213,6 +214,9 @@ TEST_F(ActionCommandTest, ClearTakesALoneExitActionWithoutDialogAndAsksWhenThere
         EXPECT_FALSE(dialog->stepBox()->isEnabled());
         EXPECT_TRUE(dialog->exitBox()->isEnabled());
         EXPECT_EQ(dialog->table()->rowCount(), 3);
+        // A row's tool tip is its whole text.
+        dialog->showToolTip(dialog->table()->model()->index(1, 0));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("A2_with_a_rather_long_name"));
         dialog->table()->selectRow(1);
         dialog->exitBox()->click();
         EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_delete_actions")).isEmpty());
@@ -226,6 +230,24 @@ TEST_F(ActionCommandTest, ClearTakesALoneExitActionWithoutDialogAndAsksWhenThere
     EXPECT_FALSE(s2->GetActionBlockList()->contains(a2));
     tank->Undo();
     EXPECT_EQ(s2->GetActionBlockList()->indexOf(a2), 1);
+    EXPECT_EQ(saveBytes(tank), before);
+
+    // OK with no row chosen and no box checked: nothing to remove, so no
+    // command (the undone one stays to be redone).
+    ui.expectDialog(QStringLiteral("CDlgDelAction"), [](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgDelAction*>(d);
+        dialog->findChildren<QPushButton*>().first()->click();
+        EXPECT_FALSE(dialog->IsDelEntryAction());
+        EXPECT_FALSE(dialog->IsDelExitAction());
+        EXPECT_FALSE(dialog->IsDelStepAction());
+        return QDialog::Accepted;
+    });
+    const int undo = tank->GetUndoCmdList()->size();
+    select(s2);
+    tank->OnExtrasClearActionOrTrans();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), undo);
+    EXPECT_EQ(tank->GetRedoCmdList()->size(), 1);
     EXPECT_EQ(saveBytes(tank), before);
 }
 
@@ -371,6 +393,11 @@ TEST_F(ActionCommandTest, TimeOverviewReturnsOnlyChangedRowsTrimmedAndIsUndoable
         EXPECT_TRUE(dialog->stepNameLabel()->text().endsWith(QStringLiteral("...")));
         EXPECT_LT(dialog->stepNameLabel()->text().size(), longName.size());
         EXPECT_EQ(dialog->stepNameLabel()->toolTip(), longName);
+        // A cell's tool tip is its whole text.
+        dialog->showToolTip(table->model()->index(3, 0));
+        EXPECT_EQ(QToolTip::text(), longName);
+        dialog->showToolTip(table->model()->index(2, 1));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("T#2s"));
         table->setCurrentCell(2, 0);
         EXPECT_EQ(dialog->minTimeEdit()->text(), QStringLiteral("T#2s"));
         EXPECT_FALSE(vp::test::saveScreenshot(dialog, QStringLiteral("sfc_dialog_time_overview")).isEmpty());

@@ -10,6 +10,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/Messages.h>
 #include <projdata/VarContainers.h>
 #include <sharedinfo/CDlgAutoVarDeclare.h>
@@ -172,36 +173,60 @@ TEST_F(Checks, ErrorTextsAreComposedFromAuxiliaryTypeAndContent)
 
 TEST_F(Checks, StepNamesAndTimes)
 {
+    // Tasks whose names differ in case only (as a project file may hold
+    // them), and child actions of Tank and of the function block Seq.
+    project->task(QStringLiteral("Fill"), 0, 10000, {}).task(QStringLiteral("Fill2"), 0, 10000, {});
+    project->task(QStringLiteral("Heat"), 0, 10000, {}).task(QStringLiteral("Heat2"), 0, 10000, {});
+    QList<CTask*>& tasks = project->station()->Tasks().GetTaskList();
+    tasks.at(tasks.size() - 3)->SetName(QStringLiteral("FILL"));
+    tasks.last()->SetName(QStringLiteral("HEAT"));
+    CSFCPOU* seq = sfctest::sfcPou(*project, QStringLiteral("Seq"));
+    ASSERT_NE(seq, nullptr);
+    ASSERT_TRUE(tank->AddPOU(vp::PouType::Action, QStringLiteral("Tank.Cool"), vp::PouLang::ST));
+    ASSERT_TRUE(tank->AddPOU(vp::PouType::Action, QStringLiteral("Tank.Heat"), vp::PouLang::ST));
+    ASSERT_TRUE(seq->AddPOU(vp::PouType::Action, QStringLiteral("Seq.Heat"), vp::PouLang::ST));
     struct Case {
+        const char* pou;
         const char* name;
-        const char* expected;  // a part of the one message; empty: none
+        QStringList messages;  // a part of each message, in any order
     } cases[] = {
-        {"Start", "步名'Start'与变量名重复"},
-        {"Fine", ""},
-        {"vp_x", "步名不是合法的标识符：'vp_x'"},
-        {"IF", "程序保留字"},
-        {"Main", "步名'Main'与POU名重复"},
+        {"Tank", "Start", {QStringLiteral("步名'Start'与变量名重复")}},
+        {"Tank", "Fine", {}},
+        {"Tank", "vp_x", {QStringLiteral("步名不是合法的标识符：'vp_x'")}},
+        {"Tank", "IF", {QStringLiteral("程序保留字")}},
+        {"Tank", "Main", {QStringLiteral("步名'Main'与POU名重复")}},
+        {"Tank", "Cool", {QStringLiteral("步名'Cool'与动作POU名重复")}},
+        // A task's name gives the step its structure variable like any other.
+        {"Tank", "fill", {}},
+        // A name without structure variable (a child action's) is compared
+        // with every task: one message per task of that name.
+        {"Tank", "heat",
+         {QStringLiteral("步名'heat'与任务名重复"), QStringLiteral("步名'heat'与任务名重复"),
+          QStringLiteral("步名'heat'与动作POU名重复")}},
+        // A function block compares its step names with no task and no POU.
+        {"Seq", "Heat", {QStringLiteral("步名'Heat'与动作POU名重复")}},
+        {"Seq", "Main", {QStringLiteral("步名不是合法的标识符：'Main'")}},
     };
     for (const Case& k : cases) {
-        tank->GetErrorList().clear();
-        Chart c(tank);
+        SCOPED_TRACE(std::string(k.pou) + " " + k.name);
+        CSFCPOU* p = sfctest::sfcPou(*project, QString::fromLatin1(k.pou));
+        ASSERT_NE(p, nullptr);
+        p->GetErrorList().clear();
+        Chart c(p);
         CSFCStep* s = c.step(QString::fromUtf8(k.name));
-        tank->CreateTempForCheck();
-        s->LookupOnLineVar(tank);
-        const bool ok = s->CheckErrors(tank);
-        const QStringList all = errors(tank);
-
-        if (*k.expected) {
-            EXPECT_FALSE(ok) << k.name;
-            EXPECT_EQ(all.size(), 1) << k.name << all.join('\n').toStdString();
-            EXPECT_EQ(count(all, QString::fromUtf8(k.expected)), 1) << k.name << all.join('\n').toStdString();
-        } else {
-            EXPECT_TRUE(ok) << k.name << all.join('\n').toStdString();
-        }
-        tank->RemoveElement(s->GetID());
+        p->CreateTempForCheck();
+        s->LookupOnLineVar(p);
+        const bool ok = s->CheckErrors(p);
+        const QStringList all = errors(p);
+        EXPECT_EQ(ok, k.messages.isEmpty()) << all.join('\n').toStdString();
+        EXPECT_EQ(all.size(), k.messages.size()) << all.join('\n').toStdString();
+        for (const QString& part : k.messages)
+            EXPECT_EQ(count(all, part), k.messages.count(part)) << part.toStdString() << "\n"
+                                                               << all.join('\n').toStdString();
+        p->RemoveElement(s->GetID());
         delete s;
-        qDeleteAll(tank->GetErrorList());
-        tank->GetErrorList().clear();
+        qDeleteAll(p->GetErrorList());
+        p->GetErrorList().clear();
     }
 
     Chart c(tank);
@@ -391,6 +416,10 @@ TEST_F(Checks, TemporariesOfActionsTransitionsAndSteps)
     c.action(init, QStringLiteral("S"), QStringLiteral("fill"));
     c.action(init, QStringLiteral("N"), QStringLiteral("Motor"));
     c.action(init, QStringLiteral("R"), QStringLiteral("MOTOR"));
+    // Neither a child action nor a BOOL: an INT variable, a name declared
+    // nowhere.
+    c.action(init, QStringLiteral("N"), QStringLiteral("Count"));
+    c.action(init, QStringLiteral("N"), QStringLiteral("Nowhere"));
     pou->CreateTempForCheck();
     const QMap<QString, CBaseDB*>& temps = pou->GetPOUTempVarMap();
     EXPECT_TRUE(temps.contains(QStringLiteral("VP_MAIN_ACTIONCONTROL_FILL")));
@@ -398,6 +427,9 @@ TEST_F(Checks, TemporariesOfActionsTransitionsAndSteps)
     // A Boolean action: one constant entry, its instance by index.
     EXPECT_EQ(*pou->GetConstActionArray(), QStringList{QStringLiteral("Motor")});
     EXPECT_TRUE(temps.contains(QStringLiteral("VP_MAIN_ACTIONCONTROL_0")));
+    // The other two get no instance, by name or by index.
+    for (const char* none : {"VP_MAIN_ACTIONCONTROL_COUNT", "VP_MAIN_ACTIONCONTROL_NOWHERE", "VP_MAIN_ACTIONCONTROL_1"})
+        EXPECT_FALSE(temps.contains(QString::fromLatin1(none))) << none;
 
     // The transition POU's return value is the transition's value.
     pou->CreateTempVarForTransReturnValue(QStringLiteral("MAIN.VP_7"));
@@ -413,6 +445,31 @@ TEST_F(Checks, TemporariesOfActionsTransitionsAndSteps)
     EXPECT_FALSE(tank->GetPOUTempVarMap().contains(QStringLiteral("VP_TANK_ACTIONCONTROL_0")));
     EXPECT_EQ(bad->GetTextInfo()->GetTextType(), TextType::Variable);
     drop(tank, bad);
+}
+
+// A step variable is filled from the step structure type after its own
+// properties are set: the initial values the type declares for its members
+// stay (the initial step's _x is TRUE on top of them), and it lies in the
+// temporaries' area.
+TEST_F(Checks, StepVariablesKeepTheInitialValuesTheirTypeDeclares)
+{
+    project->type(QStringLiteral("TYPE SFCStepStructType : STRUCT x : BOOL; _x : BOOL; t : TIME := T#5ms; _t : TIME; "
+                                 "END_STRUCT END_TYPE"));
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    Chart c(tank);
+    chart(c, {c.step(QStringLiteral("Fill")), c.trans(QStringLiteral("Stop")), c.jump(QStringLiteral("S0"))});
+    tank->CreateTempForCheck();
+    const QMap<QString, CBaseDB*>& temps = tank->GetPOUTempVarMap();
+    for (const char* name : {"S0", "FILL"}) {
+        SCOPED_TRACE(name);
+        CBaseDB* step = temps.value(QString::fromLatin1(name));
+        ASSERT_NE(step, nullptr);
+        ASSERT_NE(step->GetPin(QStringLiteral("t")), nullptr);
+        EXPECT_EQ(step->GetPin(QStringLiteral("t"))->GetInitValue(), QStringLiteral("T#5ms"));
+        EXPECT_EQ(step->GetRefID(), vp::Area::Temp);
+    }
+    EXPECT_EQ(temps.value(QStringLiteral("S0"))->GetPin(QStringLiteral("_x"))->GetInitValue(), QStringLiteral("TRUE"));
+    EXPECT_NE(temps.value(QStringLiteral("FILL"))->GetPin(QStringLiteral("_x"))->GetInitValue(), QStringLiteral("TRUE"));
 }
 
 TEST_F(Checks, ChildErrorsFailTheCheckAndPassesRecordCrossReferences)

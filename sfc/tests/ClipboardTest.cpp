@@ -338,6 +338,12 @@ TEST_F(ClipboardTest, AHostileRecordPastesNothing)
     const int codeAt = good.lastIndexOf(QByteArray::fromHex("0000000100000002"));
     ASSERT_GT(codeAt, 0);
     typeSeven[codeAt + 7] = 7;
+    // Two children announced, the record cut after the first one: the second
+    // language is read past the end.
+    const QByteArray firstBlock = vp::test::streamBytes([&](QDataStream& s) { t1->GetLogicBlock()->save(s); });
+    const int blocksAt = good.indexOf(firstBlock, headerSize);
+    ASSERT_GT(blocksAt, headerSize);
+    const QByteArray cutBeforeLanguage = header(1, 1, 2, 3, 2) + good.mid(headerSize, blocksAt - headerSize);
     struct Row {
         const char* name;
         QByteArray bytes;
@@ -349,6 +355,8 @@ TEST_F(ClipboardTest, AHostileRecordPastesNothing)
         {"shape 9", header(1, 1, 2, 9, 1) + tail},
         {"type code 7", typeSeven},
         {"language 5", langFive},
+        {"cut before a child's language", cutBeforeLanguage},
+        {"cut after a child's language", header(1, 1, 2, 3, 2) + good.mid(headerSize, blocksAt - headerSize + 1)},
         {"parts -1", header(1, 1, -1, 3, 1) + tail},
         {"parts 2^31-1", header(1, 1, 0x7fffffff, 3, 1) + tail},
         {"children -1", header(1, 1, 2, 3, -1) + tail},

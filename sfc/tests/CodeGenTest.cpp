@@ -126,6 +126,25 @@ TEST(SfcCodeGen, WholeCycleOfASimpleChart)
               "PouEnd/0"));
 }
 
+// A chart that does not begin with the initial step has no first-cycle
+// statements: the evolution's IF on the first-cycle flag has no ELSE.
+TEST(SfcCodeGen, WithoutTheInitialStepFirstTheEvolutionHasNoElse)
+{
+    SfcProject p("PROGRAM SEQ VAR A : BOOL; B : BOOL; END_VAR");
+    CSFCPOU* pou = p.pou();
+    Chart c(pou);
+    c.root({c.step(q("S1")), c.trans(q("A")), c.initStep(q("S0")), c.trans(q("B")), c.jump(q("S1"))});
+    ASSERT_TRUE(pou->CheckPOUErrors()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pou->InitPOUState(), nullptr);
+    const QString evolution = vp::xcg::DumpTree(pou->Evolution());
+    EXPECT_TRUE(evolution.startsWith(q("If/0(SymbolValue/8 @SEQ.VP_SEQ)\n"))) << evolution.toStdString();
+    EXPECT_FALSE(evolution.split(QLatin1Char('\n')).contains(q("else"))) << evolution.toStdString();
+    // The compiled body holds the same statement, and the flag is never set.
+    const QString dump = compiledDump(p);
+    EXPECT_EQ(statementAt(dump, q("If/0(SymbolValue/8 @SEQ.VP_SEQ)")), evolution) << dump.toStdString();
+    EXPECT_FALSE(dump.contains(q("Assign/8(GlobalAddr/7 @SEQ.VP_SEQ Const/8 1)"))) << dump.toStdString();
+}
+
 // An alternative whose branches are one transition each: every branch
 // fires only inside the priority chain (the left one's value is its IF's
 // condition and its firing's operand, the last one's only its firing's).

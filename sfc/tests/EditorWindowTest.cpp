@@ -1159,6 +1159,15 @@ TEST_F(EditorWindowTest, TheInputAssistantChangesTheConditionOnlyByANewName)
         EXPECT_EQ(t->GetTransText(), QString::fromUtf8(row.text)) << row.chosen;
         EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + (row.command ? 1 : 0)) << row.chosen;
     }
+    // A window not being edited offers no assistant, the transition still
+    // selected.
+    ASSERT_EQ(pou->GetFirstSelected(), t);
+    win->setEdited(false);
+    win->F2Help();
+    QApplication::processEvents();
+    EXPECT_EQ(int(ui->records().size()), int(std::size(rows)));
+    EXPECT_EQ(t->GetTransText(), QStringLiteral("Stop"));
+    win->setEdited(true);
     // Nothing selected: no assistant at all.
     click(QPointF(900, 900));
     win->F2Help();

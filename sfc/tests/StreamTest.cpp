@@ -7,6 +7,7 @@
 #include <cfc/CCFCPOU.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <samplebuild/SeqSample.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/ProjectStream.h>
@@ -457,4 +458,70 @@ TEST_F(Stream, ABoolVariableNamedByAnActionRowSurvives)
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetStepElement(QStringLiteral("Init"))->GetActionBlockList()->at(1)->GetActionName(),
               QStringLiteral("Motor"));
+}
+
+// Each child of the sample chart SEQ is filed under an entry (name, type,
+// language) and its own record repeats them. A record that says otherwise
+// would overwrite the checked entry and be saved into it: refused, the POU
+// as it was; the sample itself still reads back.
+TEST_F(Stream, AChildWhoseRecordDisagreesWithItsEntryIsRefused)
+{
+    project->pou(QString::fromUtf8(samplebuild::kSeqDeclaration), QString(), vp::PouLang::SFC);
+    CSFCPOU* seq = sfctest::sfcPou(*project, QStringLiteral("SEQ"));
+    ASSERT_NE(seq, nullptr);
+    QString why;
+    ASSERT_TRUE(samplebuild::buildSeqSample(seq, &why)) << why.toStdString();
+    const QByteArray good = sfctest::saveBytes(seq);
+    CPOU* fill = nullptr;
+    CPOU* lamp = nullptr;
+    ASSERT_TRUE(seq->GetActionPOU(QStringLiteral("SEQ.FILLACT"), fill));
+    ASSERT_TRUE(seq->GetActionPOU(QStringLiteral("SEQ.LAMPACT"), lamp));
+
+    auto entry = [](const CPOU* child) {
+        return vp::test::streamBytes([child](QDataStream& s) {
+            s << child->GetPOUName() << qint8(child->GetPOUType()) << qint8(child->GetPOULanguage());
+        });
+    };
+    // The chart saved with the child's record changed, its entry put back.
+    auto crafted = [&](CPOU* child, const std::function<void()>& change, const std::function<void()>& undo) {
+        const QByteArray kept = entry(child);
+        change();
+        const QByteArray changed = entry(child);
+        QByteArray bytes = sfctest::saveBytes(seq);
+        undo();
+        const int at = bytes.indexOf(changed);
+        EXPECT_GT(at, 0);
+        return bytes.replace(at, changed.size(), kept);
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"an ST action whose record says language 47",
+         crafted(fill, [&] { fill->SetPOULanguage(47); }, [&] { fill->SetPOULanguage(vp::PouLang::ST); })},
+        {"an LD action whose record says ST",
+         crafted(lamp, [&] { lamp->SetPOULanguage(vp::PouLang::ST); }, [&] { lamp->SetPOULanguage(vp::PouLang::LD); })},
+        {"an action whose record says transition",
+         crafted(fill, [&] { fill->SetPOUType(vp::PouType::Transition); }, [&] { fill->SetPOUType(vp::PouType::Action); })},
+        {"an action whose record says function block",
+         crafted(lamp, [&] { lamp->SetPOUType(vp::PouType::FunctionBlock); }, [&] { lamp->SetPOUType(vp::PouType::Action); })},
+        {"an action whose record names another action",
+         crafted(fill, [&] { fill->SetPOUName(QStringLiteral("SEQ.DrainAct")); },
+                 [&] { fill->SetPOUName(QStringLiteral("SEQ.FillAct")); })},
+        {"an action whose record writes its name otherwise",
+         crafted(fill, [&] { fill->SetPOUName(QStringLiteral("SEQ.FILLACT")); },
+                 [&] { fill->SetPOUName(QStringLiteral("SEQ.FillAct")); })},
+    };
+    ASSERT_EQ(sfctest::saveBytes(seq), good);
+    const QString before = snapshot(pou);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(c.bytes, good);
+        EXPECT_FALSE(sfctest::loadBytes(pou, c.bytes));
+        EXPECT_TRUE(pou->LastLoadError().contains(QStringLiteral("its record says"))) << pou->LastLoadError().toStdString();
+        EXPECT_EQ(snapshot(pou), before);
+    }
+    CSFCPOU copy;
+    ASSERT_TRUE(sfctest::loadBytes(&copy, good)) << copy.LastLoadError().toStdString();
+    EXPECT_EQ(sfctest::saveBytes(&copy), good);
 }

@@ -6,8 +6,10 @@
 #include "RtsCst.h"
 #include "RtsClt.h"
 #include "RtsCtrl.h"
+#include "RtsIoItf.h"
 #include "RtsSrv.h"
 #include "SimLocalCall.h"
+#include "SimProgram.h"
 #include "SimTestSupport.h"
 #include "SysCb.h"
 #include "SysFile.h"
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,6 +52,11 @@ TEST(RtsKernelInProcess, StartsServesAndExitsInOrder)
     ASSERT_EQ(RtsStart(), 1);
     EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_STOPPED);
     EXPECT_EQ(RtsKernel().settings.ulSizeCode, 0x400000u);
+    // This controller has no retain memory: none is reserved.
+    EXPECT_EQ(RtsKernel().settings.sRetainSaveType, 0u);
+    EXPECT_EQ(RtsKernel().settings.ulSizeRetain, 0u);
+    EXPECT_EQ(RtsKernel().settings.pbyMemoryRetain, nullptr);
+    EXPECT_TRUE(log.has("No retain memory available\n"));
     EXPECT_STREQ(RtsGetConfigFileName(), "QervRTS.cfg");
 
     SimClient client;
@@ -180,4 +188,73 @@ TEST(LoginService, AnAcceptedLoginResumesAHaltedPlc)
     }
     CltExit();
     CtrlSetPlcStateRaw(RTS_PLC_STOPPED);
+}
+
+// An I/O driver that reports an error makes the scheduler start the task
+// ShutdownTask, once: it asks hook 59 with 0 (answered 0 here), runs the
+// ordered exit and asks hook 59 with 1. A later request starts no second
+// task. The driver refuses its first exit, so that it is still there to see
+// the second hook call.
+TEST(RtsKernelInProcess, AnIoErrorShutsTheRuntimeDownOnce)
+{
+    struct Seen {
+        std::mutex m;
+        std::vector<uintptr_t> shutdownHooks;
+        std::atomic<int> errorReports{0};
+        std::atomic<int> exits{0};
+    };
+    static Seen seen;
+    seen.shutdownHooks.clear();
+    seen.errorReports = 0;
+    seen.exits = 0;
+    KernelRoot root;
+    LogCapture log;
+    ASSERT_EQ(RtsStart(), 1);
+    SimProgram program;
+    std::string error;
+    ASSERT_TRUE(loadProgram(".areas M=0x10 I=0x10 Q=0x40 V=0x40 G=0x10 S=0x40\n"
+                            ".var q DINT area=2 offset=0\n"
+                            ".func main regs=2\n INCG.I32 [q], 1\n RET0\n.endf\n"
+                            ".task T1 entry=main cyclic interval=5ms\n",
+                            program, &error))
+        << error;
+    IoDriverSlot driver;
+    driver.pfGetError = [](uint32_t* code) -> uint32_t {
+        ++seen.errorReports;
+        *code = 17;
+        return 1;
+    };
+    driver.pfProcessHook = [](uint32_t hook, uintptr_t arg) -> uint32_t {
+        if (hook == PH_SHUTDOWN) {
+            std::lock_guard<std::mutex> lock(seen.m);
+            seen.shutdownHooks.push_back(arg);
+        }
+        return 0;
+    };
+    driver.pfExit = [](uint32_t) -> uint32_t { return ++seen.exits == 1 ? 0 : 1; };
+    ASSERT_EQ(IOItfRegister(driver), 0);
+    TskStartAllTasks();
+    const auto hooks = [] {
+        std::lock_guard<std::mutex> lock(seen.m);
+        return seen.shutdownHooks;
+    };
+    EXPECT_TRUE(waitFor([&] { return hooks().size() >= 2; }, 60000)) << log.text();
+    EXPECT_EQ(hooks(), (std::vector<uintptr_t>{0, 1}));
+    EXPECT_GE(seen.errorReports.load(), 1);
+    EXPECT_EQ(CtrlGetPlcState(), RTS_PLC_EXITED);
+    EXPECT_EQ(CtrlStartShutdownTask(), SYS_INVALID_HANDLE);
+    const std::string text = log.text();
+    size_t last = 0;
+    for (const char* step : {"CtrlExitRts entry", "TskExit:", "IOItfExit:", "Runtime system exit done"}) {
+        size_t at = text.find(step, last);
+        ASSERT_NE(at, std::string::npos) << step << "\n" << text;
+        last = at;
+    }
+    size_t entries = 0;
+    for (size_t at = text.find("CtrlExitRts entry"); at != std::string::npos; at = text.find("CtrlExitRts entry", at + 1))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    EXPECT_EQ(hooks().size(), 2u);
+    IOItfExit();
+    EXPECT_EQ(IOItfGetDriverCount(), 0u);
 }

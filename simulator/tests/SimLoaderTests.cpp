@@ -336,11 +336,15 @@ done: RET0
     EXPECT_EQ(p.i32("registered"), 2) << "SYSCALLBACKREGISTER answered TRUE";
     EXPECT_EQ(SysCbCount(32), 2u);
     ASSERT_TRUE(waitFor([&] { return p.i32("ticks") > 0; }, 3000));
-    int32_t before = p.i32("ticks");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    int32_t during = p.i32("ticks") - before;
-    EXPECT_GT(during, 100) << "one call per 1 ms tick, counted over 500 ms";
-    EXPECT_LT(during, 1000);
+    // One call per 1 ms tick: a hundred come as soon as the machine lets the
+    // timer run, and never more than the milliseconds that passed.
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t before = p.i32("ticks");
+    EXPECT_TRUE(waitFor([&] { return p.i32("ticks") - before > 100; }, 20000)) << p.i32("ticks") - before;
+    const int32_t during = p.i32("ticks") - before;
+    const auto passed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(during, passed + 20) << "at most one call per tick";
     EXPECT_EQ(p.i32("lastEvent"), 32);
     EXPECT_EQ(p.i32("lastA"), 17);
 

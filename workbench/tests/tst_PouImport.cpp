@@ -559,3 +559,68 @@ TEST(PouImport, AnSfcBodyIsRefusedWithTheRealClass)
         EXPECT_FALSE(t.log().contains(QStringLiteral("103\t5\t0\t%1.pou [%2] -> 导入完成。").arg(name, p))) << row.what;
     }
 }
+
+// A new program whose body the LD import refuses is taken out again whole
+// (POU, group, node, type, item): the project is as before the import.
+TEST(PouImport, ANewProgramWhoseBodyFailsIsRemovedWhole)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    const QString p9 = t.file(QStringLiteral("P9.xml"),
+                              QStringLiteral("<pou><name>P9</name><interface>PROGRAM P9\nVAR n9 : INT; END_VAR"
+                                             "</interface><ld><network><element type=\"coil\"/></network></ld></pou>"));
+    const QString before = t.model();
+    t.action->doImportSamplePro({p9});
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_TRUE(t.log().contains(QStringLiteral("103\t5\t1\t%1 -> 导入失败！").arg(p9))) << t.log().join('\n').toStdString();
+    EXPECT_EQ(s->POUs().Lookup(QStringLiteral("P9")), nullptr);
+    EXPECT_FALSE(s->GroupMap().contains(QStringLiteral("P9")));
+    EXPECT_FALSE(t.dock->FindPouItemIndex(QStringLiteral("P9")).isValid());
+    EXPECT_FALSE(t.tree().contains(QStringLiteral("P9(PRG)"))) << t.tree().toStdString();
+    EXPECT_EQ(t.model(), before);
+}
+
+// A path ending in ".EXP" is taken as done without being read or reported;
+// the same name in lower case is read as an exchange file and, being no XML,
+// fails in the header phase.
+TEST(PouImport, AnUpperCaseExpFileIsSkippedALowerCaseOneIsRead)
+{
+    ImportBench t;
+    const QString upper = t.file(QStringLiteral("exp/A.EXP"), QStringLiteral("no xml"));
+    const QString lower = t.file(QStringLiteral("exp/B.exp"), QStringLiteral("no xml"));
+    const QString before = t.model();
+    const int lines = t.log().size();
+    t.action->doImportSamplePro({upper, lower});
+    const QStringList log = t.logSince(lines);
+    EXPECT_TRUE(log.filter(upper).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter(lower), QStringList{QStringLiteral("102\t5\t0\t%1 -> 导入失败！").arg(lower)});
+    EXPECT_EQ(t.action->ImportFileList(), QStringList{upper});
+    EXPECT_EQ(t.model(), before);
+}
+
+// Two files holding one POU name: the second fails in the header phase,
+// without asking to overwrite what the first one made.
+TEST(PouImport, TheSecondFileOfAPouNameFails)
+{
+    ImportBench t;
+    CStation* s = t.b.station();
+    const QString x1 = t.file(QStringLiteral("twice/X1.xml"),
+                              stFile(QStringLiteral("FBX"), QStringLiteral("FUNCTION_BLOCK FBX"), QStringLiteral("a;")));
+    const QString x2 = t.file(QStringLiteral("twice/X2.xml"),
+                              stFile(QStringLiteral("FBX"), QStringLiteral("FUNCTION_BLOCK FBX"), QStringLiteral("b;")));
+    const int lines = t.log().size();
+    t.action->doImportSamplePro({x1, x2});
+    const QStringList log = t.logSince(lines);
+    EXPECT_TRUE(log.contains(QStringLiteral("102\t5\t0\t%1 -> 导入失败！").arg(x2))) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("103\t5\t0\tFBX.pou [%1] -> 导入完成。").arg(x1))) << log.join('\n').toStdString();
+    EXPECT_EQ(t.action->ImportFileList(), QStringList{x1});
+    EXPECT_TRUE(t.ui.messageTexts().filter(QStringLiteral("存在同名")).isEmpty());
+    EXPECT_EQ(t.ui.pending(), 0);
+    int fbx = 0;
+    for (CPOU* pou : s->POUs().InOrder())
+        fbx += pou->GetPOUName().compare(QStringLiteral("FBX"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    EXPECT_EQ(fbx, 1);
+    auto* st = qobject_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("FBX")));
+    ASSERT_NE(st, nullptr);
+    EXPECT_EQ(st->getSTCode(), QStringLiteral("a;"));
+}

@@ -189,6 +189,22 @@ TEST_F(PouServices, ArrayMonitorRecords)
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->GetSize(), 2);
     EXPECT_EQ(cell->GetOffset(), 8);
+    // A BIT address monitored by itself (a chart's condition): a cell of
+    // size 0 whose offset counts bits, the recognised byte times 8 plus the
+    // bit (%MX2.5 is recognised at byte 4, bit 5: bit 37); one cell per text.
+    std::unique_ptr<CElementTextInfo> byBit(recordOf(QStringLiteral("%MX2.5")));
+    const CTextInfoDirectAddress* recognised = byBit->GetDirectAddressInfo();
+    ASSERT_NE(recognised, nullptr);
+    ASSERT_EQ(recognised->offset, 4);
+    ASSERT_EQ(recognised->bit, 5);
+    CBaseDB* bit = main->DirectOnLineVar(byBit.get());
+    ASSERT_NE(bit, nullptr);
+    EXPECT_EQ(bit->GetSize(), 0);
+    EXPECT_EQ(bit->GetOffset(), 4 * 8 + 5);
+    EXPECT_EQ(bit->GetTypeID(), 12);
+    EXPECT_EQ(bit->GetRefID(), vp::Area::M);
+    EXPECT_EQ(station->LookupOnLineDirectVar(QStringLiteral("%MX2.5")), bit);
+    EXPECT_EQ(main->DirectOnLineVar(byBit.get()), bit);
     // Two cycles later nothing holds the records any more.
     main->ResetOnlineRefVar();
     main->ResetOnlineRefVar();

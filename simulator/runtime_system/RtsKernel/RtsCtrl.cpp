@@ -183,6 +183,10 @@ int32_t CtrlInitRts()
     k.byCycleHalt = 0;
     k.byPlcState = RTS_PLC_STOPPED;
     k.ulProgramRetainSize = 0;
+    // Shut down once per start of the kernel, not once per process: a
+    // kernel started again in the same process (as the tests start it) may
+    // be shut down again.
+    g_shutdownStarted = false;
 
     BpInit();
     CtrlClearTaskSupervision();

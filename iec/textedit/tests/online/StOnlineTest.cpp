@@ -35,8 +35,7 @@ TEST_F(StOnline, CounterRunsAndStepsExactlyOnBothRoads)
         ASSERT_TRUE(c->RunController());
         const qint64 first = number(QStringLiteral("C"));
         ASSERT_NE(first, LLONG_MIN) << sim.process.log();
-        QThread::msleep(200);
-        EXPECT_GT(number(QStringLiteral("C")), first);
+        EXPECT_TRUE(waitFor([&] { return number(QStringLiteral("C")) > first; })) << "the program runs";
         EXPECT_EQ(c->StepCycles(1), -1) << "no stepping while the program runs";
         ASSERT_TRUE(c->StopController());
         const qint64 stopped = number(QStringLiteral("C"));

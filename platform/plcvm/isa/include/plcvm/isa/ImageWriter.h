@@ -19,6 +19,11 @@
 #include <string>
 #include <vector>
 
+// Qt defines `emit` as an empty macro; the writer's member of that name must
+// survive a file that includes Qt's headers first.
+#pragma push_macro("emit")
+#undef emit
+
 namespace plc::isa {
 
 // A symbolic operand word, resolved when the image is laid out.
@@ -222,3 +227,5 @@ private:
 };
 
 } // namespace plc::isa
+
+#pragma pop_macro("emit")
