@@ -107,3 +107,40 @@ endfunction()
 function(vp_registrar_library library)
   target_link_options(${library} INTERFACE "LINKER:--no-as-needed")
 endfunction()
+
+# vp_add_road(<road> LIBRARY <road library> [SAMPLE] [DRAWS] [DISABLED] [TIMEOUT s])
+# One user road as CTest entries: the runner (tools/roads) starts
+# bin/VireoplanV4 from a copy of this tree's installation with the road
+# library preloaded, which plays the road <road> (VP_ROAD(<road>)). SAMPLE
+# opens the sample project as the run command does. A road that DRAWS runs at
+# printer resolutions 96 and 1200 dpi on screens of scale 1 and 2, and with
+# the printer the program finds; any other at scale 1 with that printer.
+function(vp_add_road road)
+  cmake_parse_arguments(A "SAMPLE;DRAWS;DISABLED" "LIBRARY;TIMEOUT" "" ${ARGN})
+  if(NOT VP_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  set(project)
+  if(A_SAMPLE)
+    set(project sample)
+  endif()
+  set(configs "default:1")
+  if(A_DRAWS)
+    list(APPEND configs "96:1" "1200:1" "96:2" "1200:2")
+  endif()
+  foreach(config IN LISTS configs)
+    string(REPLACE ":" ";" parts "${config}")
+    list(GET parts 0 printer)
+    list(GET parts 1 scale)
+    set(name road_${road}_p${printer}_s${scale})
+    add_test(NAME ${name}
+      COMMAND $<TARGET_FILE:vp_road> ${CMAKE_BINARY_DIR} $<TARGET_FILE:${A_LIBRARY}> ${road} ${printer} ${scale} ${project})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT} PROCESSORS 2 LABELS road)
+    if(A_DISABLED)
+      set_tests_properties(${name} PROPERTIES DISABLED TRUE)
+    endif()
+  endforeach()
+endfunction()

@@ -10,6 +10,7 @@ packages=(
   libssl-dev openssl zlib1g-dev flex bison
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev fonts-dejavu-core fonts-wqy-zenhei
+  xvfb
   libqscintilla2-qt5-dev
   locales
   clang libclang-rt-14-dev

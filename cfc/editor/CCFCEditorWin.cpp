@@ -81,7 +81,9 @@ void CCFCEditorWin::StopEdit()
 void CCFCEditorWin::updateViewActions(CEditorMainWinBase* main)
 {
     auto* chart = qobject_cast<CCFCPOU*>(getPou());
-    const QMap<int, QAction*> menu = main->GetActionMap();
+    // The chart's rules disable what they do not name: of the menus, only
+    // the Edit commands are theirs.
+    const QMap<int, QAction*> menu = main->GetEditActionMap();
     for (auto it = menu.cbegin(); it != menu.cend(); ++it)
         chart->OnUpdateCFCMenuEdit(it.key(), it.value());
     const QMap<int, QAction*> tools = main->GetToolBarActionMap(language());

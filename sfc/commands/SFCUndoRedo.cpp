@@ -77,6 +77,8 @@ void markChanged(CSFCPOU* pou, std::pair<bool, bool> moved)
         pou->SetPOUChangedForSave(true);
     else
         pou->SetPOUChanged(true);
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::UpdateFrameTitle();
     pou->UpdatePOU();
 }
 
@@ -129,6 +131,10 @@ bool CSFCPOU::ApplyNewCommand(CSFCRedoUndoCmd* cmd, bool forSaveOnly)
         SetPOUChangedForSave(true);
     else
         SetPOUChanged(true);
+    // A change of the chart is a change of the project: the title shows it,
+    // Save writes it and Close asks about it.
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::UpdateFrameTitle();
     return true;
 }
 

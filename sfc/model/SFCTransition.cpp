@@ -373,6 +373,9 @@ bool CSFCTransition::CheckErrors(CSFCPOU* pou)
         first->SetErrorIndex(2501);
         first->SetErrorContent(QStringLiteral("需要一个布尔表达式"));
         first->SetErrorPosition(vp::ModuleType::SFCElement, pou->GetPOUName(), QString(), qint16(GetID()), 0, 0, 0);
+        // Named as the transition's other messages are: the message alone
+        // does not say which condition it means.
+        first->SetAuxiliaryInfo(QStringLiteral("转换 ") + m_strTransText);
         first->SetWarning(false);
         while (errors.size() > before + 1)
             delete errors.takeLast();

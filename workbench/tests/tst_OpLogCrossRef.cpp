@@ -45,6 +45,20 @@
 
 namespace {
 
+// A focused read-only window turns the Edit commands off and leaves every
+// other command as it was (all on here).
+void expectOnlyEditCommandsOff(CEditorMainWin& main, CWorkWin& window)
+{
+    for (QAction* a : main.GetActionMap())
+        a->setEnabled(true);
+    window.refreshMenuState();
+    const QMap<int, QAction*> edit = main.GetEditActionMap();
+    const QMap<int, QAction*> all = main.GetActionMap();
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        EXPECT_EQ(it.value()->isEnabled(), !edit.contains(it.key())) << it.key();
+}
+
+
 class Online : public CBaseOnlineContainer {};
 
 qint64 utc(int day, int hour, int minute, int second)
@@ -135,12 +149,10 @@ TEST(OpLogWorkWin, DaysGroupsAndEntriesFromTheLogFile)
     EXPECT_EQ(p.tree(*qobject_cast<COpLogWorkWin*>(opened)), p.tree(w));
     p.win->CloseAllWorkWins();
 
-    // With the tree focused every action goes off.
+    // With the tree focused every Edit command goes off; the others stay.
     QApplication::setActiveWindow(&w);
     w.treeView()->setFocus();
-    w.refreshMenuState();
-    for (QAction* a : p.win->GetActionMap())
-        EXPECT_FALSE(a->isEnabled());
+    expectOnlyEditCommandsOff(*p.win, w);
 }
 
 TEST(OpLogWorkWin, EmptyGroupsMissingFilesAndNewProjects)
@@ -332,9 +344,7 @@ TEST(CrossReference, SearchesByNameAddressPouAndType)
     QApplication::setActiveWindow(&w);
     w.form().m_ResultTableView->setFocus();
     ASSERT_TRUE(w.form().m_ResultTableView->hasFocus());
-    w.refreshMenuState();
-    for (QAction* a : p.win->GetActionMap())
-        EXPECT_FALSE(a->isEnabled());
+    expectOnlyEditCommandsOff(*p.win, w);
 }
 
 TEST(CrossReference, PagesOfAThousandAndRowsThatOutliveTheirRecords)

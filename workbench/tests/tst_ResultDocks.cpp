@@ -5,6 +5,8 @@
 #include "CEditorMainWin.h"
 #include "DockFixture.h"
 #include "OnlineFixture.h"
+
+#include <QItemSelectionModel>
 #include "docks/DockWindows.h"
 #include "docks/ElementJump.h"
 
@@ -203,7 +205,8 @@ TEST(SyntaxCheckWin, RightPressesSelectTheRowOrNothing)
     press(port, Qt::RightButton, second.center());
     EXPECT_EQ(w->LastRightClickRow(), 1);
     EXPECT_EQ(w->Table()->currentRow(), 1);
-    EXPECT_EQ(w->Table()->selectedItems().size(), 1);
+    // The whole row: its description, object and place.
+    EXPECT_EQ(w->Table()->selectionModel()->selectedRows().size(), 1);
     press(port, Qt::RightButton, QPoint(5, second.bottom() + 40));
     EXPECT_EQ(w->LastRightClickRow(), -1);
     EXPECT_EQ(w->Table()->currentItem(), nullptr);

@@ -552,13 +552,16 @@ TEST(GVarWorkWin, MenuRulesOfTheFocusedGroup)
             a->setEnabled(true);
         w->refreshMenuState();
         const bool task = QLatin1String(name) == QLatin1String("TaskDiagGroup");
-        // The task group: every action off but find (the find command,
-        // when the menu has it); the other group by its table's rule:
-        // nothing selected, nothing to delete, nothing to undo (the rule of
-        // the table decides the rest).
+        // The task group: every Edit command off but find; the other group
+        // by its table's rule: nothing selected, nothing to delete, nothing
+        // to undo (the rule of the table decides the rest). The commands
+        // outside the Edit menu (New, Save, Compile, Exit) stay as they were.
         const QMap<int, QAction*> actions = p.win->GetActionMap();
+        const QMap<int, QAction*> edit = p.win->GetEditActionMap();
         for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
-            if (task)
+            if (!edit.contains(it.key()))
+                EXPECT_TRUE(it.value()->isEnabled()) << it.key();
+            else if (task)
                 EXPECT_EQ(it.value()->isEnabled(), it.key() == vp::EditAction::Find) << it.key();
             else if (it.key() == vp::EditAction::Delete || it.key() == vp::EditAction::Undo)
                 EXPECT_FALSE(it.value()->isEnabled()) << it.key();
@@ -590,7 +593,7 @@ TEST(DtWorkWin, StructuresAndEnumerationsWithTheirMenuRules)
         view->setCurrentIndex(view->model()->index(0, 0));
         EXPECT_EQ(w->GetSelectString(), QString::fromUtf8(c.firstCell)) << c.name;
 
-        // Locked (online): every action off but find.
+        // Locked (online): every Edit command off but find.
         for (const bool locked : {true, false}) {
             w->setProjected(locked);
             view = widget->m_pDTView;
@@ -600,8 +603,11 @@ TEST(DtWorkWin, StructuresAndEnumerationsWithTheirMenuRules)
                 a->setEnabled(true);
             w->refreshMenuState();
             const QMap<int, QAction*> actions = p.win->GetActionMap();
+            const QMap<int, QAction*> edit = p.win->GetEditActionMap();
             for (auto it = actions.cbegin(); it != actions.cend(); ++it) {
-                if (locked)
+                if (!edit.contains(it.key()))
+                    EXPECT_TRUE(it.value()->isEnabled()) << c.name << it.key();
+                else if (locked)
                     EXPECT_EQ(it.value()->isEnabled(), it.key() == vp::EditAction::Find) << c.name << it.key();
                 else if (it.key() == vp::EditAction::Undo)
                     EXPECT_FALSE(it.value()->isEnabled()) << c.name;

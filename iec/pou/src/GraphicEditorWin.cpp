@@ -231,7 +231,9 @@ void CGraphicEditorWin::OnUpdate()
 
 QMap<int, QAction*> CGraphicEditorWin::paneActions(CEditorMainWinBase* main) const
 {
-    return main->GetActionMap();
+    // The variable pane's rules disable every id they do not name: only the
+    // Edit commands are theirs to set.
+    return main->GetEditActionMap();
 }
 
 void CGraphicEditorWin::disableViewActions(CEditorMainWinBase* main)

@@ -192,8 +192,16 @@ void CSTEditorWin::updateReadOnly()
 
 void CSTEditorWin::takeText()
 {
-    if (!m_loading && m_st && m_pou)
-        m_st->setSTCode(m_edit->text());
+    if (m_loading || !m_st || !m_pou)
+        return;
+    const QString text = m_edit->text();
+    if (text == m_st->getSTCode())
+        return;
+    m_st->setSTCode(text);
+    // What the user typed is a change of the project: the title shows it,
+    // Save writes it and Close asks about it.
+    CAppGlobalFunc::SetModifiedProjectFlag(1);
+    CAppGlobalFunc::UpdateFrameTitle();
 }
 
 void CSTEditorWin::load()

@@ -100,7 +100,9 @@ bool debugCompile(CStation* station)
     return station->GetIsDebugMode() || CAppGlobalFunc::GetProjectType() != vp::ProjectType::Project;
 }
 
-void reportError(const QString& text, int index = 0)
+// Link and output failures are compile errors: the syntax check counts them
+// with the others (an index of 0 would make them messages).
+void reportError(const QString& text, int index = 3300)
 {
     CError e;
     e.SetErrorIndex(index);
@@ -588,10 +590,34 @@ bool CCplContainer::LinkAndWrite(CStation* st, bool simulator, bool debug, int& 
     return true;
 }
 
+namespace {
+
+// Why a file could not be written, in the interface's language.
+QString fileFailure(const QFile& file)
+{
+    switch (file.error()) {
+    case QFileDevice::OpenError:
+        return QFileInfo(file.fileName()).absoluteDir().exists() ? QStringLiteral("无法创建文件（权限不足或磁盘已满）")
+                                                                 : QStringLiteral("文件夹不存在且无法创建");
+    case QFileDevice::WriteError:
+    case QFileDevice::ResizeError:
+        return QStringLiteral("写入失败（磁盘已满？）");
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("权限不足");
+    default:
+        return QStringLiteral("文件错误");
+    }
+}
+
+}  // namespace
+
 bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
 {
     const QByteArray contents[] = {m_bootFile, m_symbolFile, m_memoryImage, m_mapText.toUtf8()};
     QStringList parts;
+    // A project never saved has no folder yet: the outputs make it, as the
+    // first save would.
+    QDir().mkpath(QFileInfo(base).absolutePath());
     auto dropParts = [&] {
         for (const QString& p : qAsConst(parts))
             QFile::remove(p);
@@ -604,7 +630,7 @@ bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(contents[i]) != contents[i].size() || !file.flush()) {
             if (why)
-                *why = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(part), file.errorString());
+                *why = QStringLiteral("%1（%2）").arg(QDir::toNativeSeparators(part), fileFailure(file));
             file.close();
             if (file.exists() && QFileInfo(part).isFile())
                 parts << part;
@@ -640,7 +666,7 @@ bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
         QFile::remove(aside);
         if (renameFile(targets[i], aside) != 0) {
             if (why)
-                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(targets[i]));
+                *why = QStringLiteral("%1（无法替换）").arg(QDir::toNativeSeparators(targets[i]));
             rollBack(0);
             return false;
         }
@@ -649,7 +675,7 @@ bool CCplContainer::WriteOutputs(const QString& base, QString* why) const
     for (int i = 0; i < 4; ++i) {
         if (renameFile(parts.at(i), targets[i]) != 0) {
             if (why)
-                *why = QStringLiteral("%1 cannot be replaced").arg(QDir::toNativeSeparators(targets[i]));
+                *why = QStringLiteral("%1（无法替换）").arg(QDir::toNativeSeparators(targets[i]));
             rollBack(i);
             return false;
         }

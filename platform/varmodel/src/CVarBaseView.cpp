@@ -29,7 +29,7 @@ QStringList headers()
 {
     return {QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("初始值"), QStringLiteral("地址"),
             QStringLiteral("注释"), QStringLiteral("KKS"),  QStringLiteral("保持"),   QStringLiteral("只读"),
-            QStringLiteral("在线值")};
+            QStringLiteral("在线值"), QStringLiteral("可强制")};
 }
 
 }  // namespace vp::varcol
@@ -217,6 +217,7 @@ void CVarBaseView::FillRow(int row, const CBaseDB* var)
     m_table->setCell(row, KKS, var->GetRefName());
     m_table->setCell(row, Retain, retainText(var->GetRetain()));
     m_table->setCell(row, ReadOnly, var->GetAccess() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    m_table->setCell(row, Force, var->GetNeedForce() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     m_table->setCell(row, Online, var->GetOnlineValue());
 }
 
@@ -390,12 +391,13 @@ bool CVarBaseView::ApplyCellEdit(int row, int column, const QVariant& value, int
     vp::VarRecord record = var->ToRecord();
     bool strictType = false;
     if (role == Qt::CheckStateRole) {
-        if (column != ReadOnly)
+        const bool checked = value.toInt() == Qt::Checked;
+        bool& flag = column == ReadOnly ? record.access : record.needForce;
+        if (column != ReadOnly && column != Force)
             return false;
-        const bool readOnly = value.toInt() == Qt::Checked;
-        if (readOnly == record.access)
+        if (checked == flag)
             return true;
-        record.access = readOnly;
+        flag = checked;
     } else {
         const QString text = value.toString().trimmed();
         switch (column) {
@@ -473,7 +475,7 @@ QString CVarBaseView::NewRowPrefix() const
 
 bool CVarBaseView::IsEditColumn(int column) const
 {
-    return column >= Name && column < Online;
+    return (column >= Name && column < Online) || column == Force;
 }
 
 bool CVarBaseView::IsSearchColumn(int column) const

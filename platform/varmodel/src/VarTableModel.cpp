@@ -20,7 +20,7 @@ Qt::ItemFlags VarTableModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!m_view->isEditable() || !m_view->IsEditColumn(index.column()))
         return f;
-    if (index.column() == vp::varcol::ReadOnly)
+    if (index.column() == vp::varcol::ReadOnly || index.column() == vp::varcol::Force)
         return f | Qt::ItemIsUserCheckable;
     if (index.column() != vp::varcol::Online)
         f |= Qt::ItemIsEditable;

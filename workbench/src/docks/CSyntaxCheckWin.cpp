@@ -282,6 +282,28 @@ void CSyntaxCheckWin::AddInfoRow(CDisplayInfo& info)
     const int row = m_table->rowCount();
     m_table->insertRow(row);
     m_table->setItem(row, 0, item);
+    // What the message is about and where: the element (the record's own
+    // words for it, e.g. "转换 Trans1") and its POU or module, so that a
+    // message whose text is general still names them.
+    if (const CError* error = info.getCError()) {
+        const CElementPosition& at = error->GetElementPosition();
+        const QString module = at.GetModuleName().trimmed();
+        QString object = error->GetAuxilizryInfoStr().trimmed();
+        if (object.isEmpty())
+            object = module;
+        QString place = module;
+        short line = 0;
+        short column = 0;
+        at.GetSTRowNOAndColumnNO(line, column);
+        if (!module.isEmpty() && at.GetModuleType() == vp::ModuleType::STText && line > 0)
+            place += QStringLiteral(" 第%1行").arg(line);
+        for (const auto& cell : {qMakePair(1, object), qMakePair(2, place)}) {
+            auto* text = new QTableWidgetItem(cell.second);
+            text->setFlags(text->flags() & ~Qt::ItemIsEditable);
+            text->setForeground(item->foreground());
+            m_table->setItem(row, cell.first, text);
+        }
+    }
     ++m_counts[kind];
     if (!FilterBox(kind)->isChecked())
         m_table->setRowHidden(row, true);

@@ -56,8 +56,10 @@ void CWorkWin::closeEvent(QCloseEvent* event)
 
 QMap<int, QAction*> CWorkWin::ActionMap()
 {
+    // The Edit commands only: a window's rules disable what they do not
+    // name, and nothing would enable New, Save or Exit again afterwards.
     CEditorMainWin* mainWin = nullptr;
-    return GetEditorMainWin(mainWin) ? mainWin->GetActionMap() : QMap<int, QAction*>();
+    return GetEditorMainWin(mainWin) ? mainWin->GetEditActionMap() : QMap<int, QAction*>();
 }
 
 // --- POU windows -------------------------------------------------------------------------------

@@ -116,8 +116,8 @@ signals:
 protected:
     // The close protocol; windows with more to do call it last.
     void closeEvent(QCloseEvent* event) override;
-    // The main window's action map while this window holds the focus
-    // (empty without a main window).
+    // The main window's Edit commands (20100-20900), which a window with the
+    // focus sets by its rules (empty without a main window).
     static QMap<int, QAction*> ActionMap();
     void setNameMember(const QString& name) { m_name = name; }
 

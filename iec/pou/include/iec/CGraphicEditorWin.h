@@ -115,7 +115,7 @@ protected:
     // The main window's actions while the view has the focus.
     virtual void updateViewActions(CEditorMainWinBase* main) = 0;
     // The actions the pane sets while its table has the focus (the main
-    // window's menu actions).
+    // window's Edit commands).
     virtual QMap<int, QAction*> paneActions(CEditorMainWinBase* main) const;
     // Without the focus in the view: the language's tool bar goes off.
     virtual void disableViewActions(CEditorMainWinBase* main);

@@ -30,7 +30,9 @@ class VarTableModel;
 namespace vp::varcol {
 // Columns of every variable table (the header carries the column number as
 // its kind under Qt::UserRole + 1).
-enum Column { Name = 0, Type, Init, Address, Comment, KKS, Retain, ReadOnly, Online, Count };
+// Force: the variable's forcible mark, which the write dialog's 强制 and
+// 释放 and the online force commands need (a check box, set offline).
+enum Column { Name = 0, Type, Init, Address, Comment, KKS, Retain, ReadOnly, Online, Force, Count };
 // "名称", "类型", "初始值", "地址", "注释", "KKS", "保持", "只读", "在线值".
 QStringList headers();
 }  // namespace vp::varcol

@@ -1,0 +1,205 @@
+// The sample online: marked forcible in its table, compiled, simulated and
+// run; the values show in the ST editor's table, and a variable is written
+// and forced from the editor.
+
+#include "RoadSteps.h"
+
+#include <iectextedit/CSTTextEdit.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTreeView>
+
+namespace {
+
+using vp::road::Road;
+
+QTreeView* variableTable(QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (QTreeView* view : window->findChildren<QTreeView*>())
+        if (view->inherits("CVarBaseView") && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+int columnTitled(QTreeView* table, const QString& title)
+{
+    QAbstractItemModel* model = table->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    return -1;
+}
+
+QModelIndex cell(QTreeView* table, const QString& variable, const QString& column)
+{
+    QAbstractItemModel* model = table->model();
+    const int c = columnTitled(table, column);
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == variable)
+            return c < 0 ? QModelIndex() : model->index(row, c);
+    return QModelIndex();
+}
+
+// Double click on the first place the word stands in the ST text.
+void doubleClickWord(Road& road, QsciScintilla* text, const QString& word)
+{
+    int line = -1;
+    int index = -1;
+    const QStringList lines = text->text().split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size() && line < 0; ++i) {
+        const int at = lines.at(i).indexOf(word + QStringLiteral(" :="));
+        if (at >= 0) {
+            line = i;
+            index = at;
+        }
+    }
+    road.require(line >= 0, QStringLiteral("the ST text holds %1").arg(word));
+    text->ensureLineVisible(line);
+    const long pos = text->positionFromLineIndex(line, index + 1);
+    const int x = int(text->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, pos));
+    const int y = int(text->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) +
+                  text->fontMetrics().height() / 2;
+    road.doubleClick(text->viewport(), QPoint(x, y));
+}
+
+// The value the ST editor shows inline for the variable ("Counter=75").
+QString inlineValue(QWidget* window, const QString& variable)
+{
+    auto* text = window ? window->findChild<CSTTextEdit*>() : nullptr;
+    if (!text)
+        return QString();
+    const QRegularExpression value(QStringLiteral("\\b%1=(\\S+)").arg(variable));
+    for (const QString& line : text->lineValues()) {
+        const QRegularExpressionMatch m = value.match(line);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
+    return QString();
+}
+
+// Marks the variable forcible in the POU's table, compiles, simulates and
+// runs the sample.
+QWidget* goOnline(Road& road, const QString& variable)
+{
+    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
+    QTreeView* table = variableTable(main);
+    road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
+    const QModelIndex forcible = cell(table, variable, QStringLiteral("可强制"));
+    road.require(forcible.isValid(), QStringLiteral("the table has a 可强制 column for %1").arg(variable));
+    table->scrollTo(forcible);
+    Road::settle();
+    const QRect box = table->visualRect(forcible);
+    road.click(table->viewport(), QPoint(box.left() + box.height() / 2, box.center().y()));
+    road.waitUntil([forcible] { return forcible.data(Qt::CheckStateRole).toInt() == Qt::Checked; },
+                   QStringLiteral("%1 is marked forcible by its check box").arg(variable));
+    road.shot(QStringLiteral("forcible_marked"));
+
+    const QString compiled = roads::compile(road);
+    road.check(compiled.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
+               QStringLiteral("the sample compiles:\n%1").arg(compiled));
+    // A question on the way online is answered Yes.
+    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                  [&road](QWidget* box) {
+                      road.note(QStringLiteral("question: ") + Road::widgetTexts(box));
+                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
+                                                                                   : QStringLiteral("确定"));
+                  },
+                  true);
+    road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) ||
+                                    road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); },
+                   QStringLiteral("the simulation is online"));
+    road.dropOptionalDialogs();
+    if (road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}))
+        road.menu({QStringLiteral("在线"), QStringLiteral("运行")});
+    road.shot(QStringLiteral("online"));
+    return roads::openPou(road, QStringLiteral("Main"));
+}
+
+// 在线 → 退出仿真 ends the simulation: the workbench is offline.
+void leaveSimulation(Road& road)
+{
+    road.menu({QStringLiteral("在线"), QStringLiteral("退出仿真")});
+    road.waitUntil([&road] { return !road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) &&
+                                    !road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}) &&
+                                    road.enabled({QStringLiteral("文件"), QStringLiteral("退出")}); },
+                   QStringLiteral("the simulation ends and the workbench is offline"));
+}
+
+}  // namespace
+
+VP_ROAD(online_tables)
+{
+    QWidget* main = goOnline(road, QStringLiteral("Counter"));
+    QTreeView* table = variableTable(main);
+    road.require(table != nullptr, QStringLiteral("Main online shows its variable table"));
+    const QModelIndex online = cell(table, QStringLiteral("Counter"), QStringLiteral("在线值"));
+    road.require(online.isValid(), QStringLiteral("the table has an 在线值 column for Counter"));
+    QString first;
+    road.check(road.waitFor([&] {
+        first = online.data().toString();
+        return !first.isEmpty();
+    }),
+               QStringLiteral("Counter's online value shows in Main's table"));
+    road.check(road.waitFor([&] { return !online.data().toString().isEmpty() && online.data().toString() != first; }),
+               QStringLiteral("Counter's online value in the table changes (%1 → %2)").arg(first, online.data().toString()));
+    road.shot(QStringLiteral("values_in_table"));
+    leaveSimulation(road);
+}
+
+VP_ROAD(online_values)
+{
+    QWidget* main = goOnline(road, QStringLiteral("Counter"));
+    QString first;
+    road.check(road.waitFor([&] {
+        first = inlineValue(main, QStringLiteral("Counter"));
+        return !first.isEmpty();
+    }),
+               QStringLiteral("Counter's value shows in the ST editor"));
+    QString later;
+    road.check(road.waitFor([&] {
+        later = inlineValue(main, QStringLiteral("Counter"));
+        return !later.isEmpty() && later != first;
+    }),
+               QStringLiteral("Counter's value in the editor changes"));
+    road.note(QStringLiteral("Counter %1 → %2").arg(first, later));
+    road.shot(QStringLiteral("values_inline"));
+
+    // Forced from the editor: a double click on the variable, the write
+    // dialog's 强制 with a new value.
+    road.onDialog([](QWidget* w) { return w->inherits("CDlgWriteVar"); }, [&road](QWidget* dialog) {
+        road.shot(QStringLiteral("write_dialog"), dialog);
+        QAbstractButton* force = road.button(dialog, QStringLiteral("强制"));
+        road.check(force && force->isEnabled(), QStringLiteral("the write dialog offers 强制 for a forcible variable"));
+        auto* input = dialog->findChild<QLineEdit*>();
+        road.require(input != nullptr, QStringLiteral("the write dialog has its value field"));
+        road.click(input, input->rect().center());
+        road.key(Qt::Key_A, Qt::ControlModifier);
+        road.type(QStringLiteral("42"));
+        road.note(QStringLiteral("forcing 42"));
+        if (force && force->isEnabled())
+            road.clickButton(dialog, QStringLiteral("强制"));
+        road.note(QStringLiteral("forced; closing"));
+        if (dialog->isVisible())
+            road.clickButton(dialog, QStringLiteral("关闭"));
+    });
+    doubleClickWord(road, main->findChild<QsciScintilla*>(), QStringLiteral("Counter"));
+    road.requireDialogsDone(QStringLiteral("the write dialog"));
+    road.waitFor([&] { return inlineValue(main, QStringLiteral("Counter")) == QStringLiteral("42"); });
+    // Forced, it stays while the task runs on.
+    road.waitRefresh(10);
+    const QString held = inlineValue(main, QStringLiteral("Counter"));
+    road.check(held == QStringLiteral("42"), QStringLiteral("Counter stays at the forced 42 (%1)").arg(held));
+    road.shot(QStringLiteral("forced"));
+    leaveSimulation(road);
+}

@@ -1,0 +1,141 @@
+// The sample as a user first meets it: each of its four POUs opens from the
+// tree with its whole chart inside the view at its normal size; edits by
+// mouse and keys survive save, close and reopen.
+
+#include "RoadSteps.h"
+
+#include <sfc/SFCStep.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+
+using vp::road::Road;
+
+QsciScintilla* stEditor(QWidget* window)
+{
+    return window ? window->findChild<QsciScintilla*>() : nullptr;
+}
+
+// The chart is drawn inside the viewport, neither cut nor shrunk to a dot:
+// its items' rectangle lies inside the view and is at least a text line high
+// and wide, and the chart's area holds ink.
+void expectChartInView(Road& road, const QString& pou)
+{
+    QGraphicsView* chart = road.activeChart();
+    road.require(chart != nullptr, QStringLiteral("%1 shows a chart").arg(pou));
+    Road::settle();
+    const QRect drawn = Road::chartOnScreen(chart);
+    const QRect view = chart->viewport()->rect();
+    const int line = chart->fontMetrics().height();
+    road.check(view.contains(drawn), QStringLiteral("%1: the whole chart (%2,%3 %4x%5) lies inside the view (%6x%7)")
+                                         .arg(pou)
+                                         .arg(drawn.x())
+                                         .arg(drawn.y())
+                                         .arg(drawn.width())
+                                         .arg(drawn.height())
+                                         .arg(view.width())
+                                         .arg(view.height()));
+    road.check(drawn.height() >= line && drawn.width() >= 2 * line && drawn.height() < 20 * view.height(),
+               QStringLiteral("%1: the chart has its normal size (%2x%3, a text line %4)")
+                   .arg(pou)
+                   .arg(drawn.width())
+                   .arg(drawn.height())
+                   .arg(line));
+    road.check(Road::inkPixels(chart->viewport(), drawn.intersected(view)) > 50,
+               QStringLiteral("%1: the chart is drawn (ink in its area)").arg(pou));
+    road.shot(pou);
+}
+
+CSFCStep* stepNamed(QGraphicsView* chart, const QString& name)
+{
+    for (CSFCElement* e : roads::sfcElements(chart))
+        if (auto* step = qobject_cast<CSFCStep*>(e))
+            if (name.isEmpty() || step->GetStepName() == name)
+                return step;
+    return nullptr;
+}
+
+// The chart's steps with their rectangles, as text to compare.
+QString sfcSteps(QGraphicsView* chart)
+{
+    QStringList steps;
+    for (CSFCElement* e : roads::sfcElements(chart))
+        if (auto* step = qobject_cast<CSFCStep*>(e)) {
+            const QRectF r = step->sceneBoundingRect();
+            steps << QStringLiteral("%1@%2,%3").arg(step->GetStepName()).arg(r.x()).arg(r.y());
+        }
+    return steps.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+VP_ROAD(sample_edit)
+{
+    const QString file = road.installDir() + QStringLiteral("/project/Sample/Sample.vpk");
+
+    // ST: the whole text in view; a statement typed at its end.
+    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
+    QsciScintilla* text = stEditor(main);
+    road.require(text != nullptr, QStringLiteral("Main opens in the ST editor"));
+    road.check(!text->text().trimmed().isEmpty() && text->verticalScrollBar()->value() == 0,
+               QStringLiteral("Main shows its text from the first line"));
+    road.shot(QStringLiteral("Main"));
+    road.click(text->viewport(), text->viewport()->rect().center());
+    road.key(Qt::Key_End, Qt::ControlModifier);
+    road.type(QStringLiteral("\nCounter := Counter;"));
+    const QString stAfter = text->text();
+    road.check(stAfter.contains(QStringLiteral("Counter := Counter;")), QStringLiteral("the typed statement is in Main"));
+    road.check(road.main()->windowTitle().endsWith(QLatin1Char('*')),
+               QStringLiteral("the title marks the project changed after typing (%1)").arg(road.main()->windowTitle()));
+
+    // SFC: the chart in view; a step renamed in place.
+    roads::openPou(road, QStringLiteral("SEQ"));
+    expectChartInView(road, QStringLiteral("SEQ"));
+    QGraphicsView* chart = road.activeChart();
+    CSFCStep* step = stepNamed(chart, QString());
+    road.require(step != nullptr, QStringLiteral("SEQ has a step"));
+    const QString oldName = step->GetStepName();
+    road.click(chart->viewport(), chart->mapFromScene(step->sceneBoundingRect().center()));
+    road.doubleClick(chart->viewport(), chart->mapFromScene(step->GetNameRect().center()));
+    QTextEdit* edit = nullptr;
+    road.waitUntil(
+        [chart, &edit] {
+            edit = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+            return edit && chart->isAncestorOf(edit);
+        },
+        QStringLiteral("the step's name opens for editing in place"));
+    road.key(Qt::Key_A, Qt::ControlModifier);
+    road.type(oldName + QStringLiteral("X"));
+    road.key(Qt::Key_Return);
+    road.waitFor([step, oldName] { return step->GetStepName() != oldName; }, 20000);
+    road.check(step->GetStepName() == oldName + QStringLiteral("X"),
+               QStringLiteral("the step is renamed to %1").arg(step->GetStepName()));
+    const QString sfcAfter = sfcSteps(chart);
+
+    // LD and CFC: the charts in view.
+    roads::openPou(road, QStringLiteral("LampCtl"));
+    expectChartInView(road, QStringLiteral("LampCtl"));
+    roads::openPou(road, QStringLiteral("Scaler"));
+    expectChartInView(road, QStringLiteral("Scaler"));
+
+    roads::saveProject(road);
+    roads::closeProject(road);
+    roads::openProject(road, file);
+
+    QWidget* again = roads::openPou(road, QStringLiteral("Main"));
+    road.check(stEditor(again) && stEditor(again)->text() == stAfter, QStringLiteral("Main reads as it was saved"));
+    roads::openPou(road, QStringLiteral("SEQ"));
+    road.check(sfcSteps(road.activeChart()) == sfcAfter,
+               QStringLiteral("SEQ's steps and positions are as saved: %1 / %2").arg(sfcSteps(road.activeChart()), sfcAfter));
+    expectChartInView(road, QStringLiteral("SEQ_reopened"));
+    roads::openPou(road, QStringLiteral("Scaler"));
+    expectChartInView(road, QStringLiteral("Scaler_reopened"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Steps the workbench's roads share: what a user does often, by menus, tree
+// rows, dialogs and keys.
+
+#include <RoadDriver.h>
+
+#include <QString>
+#include <QStringList>
+
+class CSFCElement;
+class QGraphicsView;
+class QWidget;
+
+namespace roads {
+
+// 文件 → 新建: the dialog's name, the controller row of its tree, 确定.
+// Answers the new project's file path.
+QString newProject(vp::road::Road& road, const QString& name, const QStringList& controller);
+// The row's context menu 添加, the item of the add dialog's list, 确定.
+void addDevice(vp::road::Road& road, const QStringList& row, const QStringList& item);
+// 程序块 → 新增POU: a program of the language ("梯形图LD", "结构化文本ST",
+// "连续功能图CFC", "顺序功能图SFC") with the dialog's defaults otherwise.
+void newPou(vp::road::Road& road, const QString& name, const QString& language);
+// Opens the POU from the tree's 程序块 (double click); waits for its window.
+QWidget* openPou(vp::road::Road& road, const QString& pou);
+// 文件 → 保存 (a save question is answered Yes).
+void saveProject(vp::road::Road& road);
+// 文件 → 关闭 (a save question, if any, is answered No: the road saved
+// what it means to keep).
+void closeProject(vp::road::Road& road);
+// 文件 → 打开 with the file dialog's name field; waits for the title.
+void openProject(vp::road::Road& road, const QString& path);
+// 工程 → 编译; waits for the compile's end and answers the counters the
+// syntax check shows ("0 错误 0 警告 …") with every message line.
+QString compile(vp::road::Road& road);
+// The lines the syntax check window lists now.
+QStringList syntaxLines(vp::road::Road& road);
+
+// The elements of the SFC chart the view shows, in flow order (read to find
+// where to click).
+QList<CSFCElement*> sfcElements(QGraphicsView* chart);
+
+}  // namespace roads
