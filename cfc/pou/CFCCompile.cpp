@@ -26,6 +26,9 @@
 #include <QGraphicsScene>
 #include <QScrollBar>
 #include <QSet>
+#include <QVector>
+
+#include <utility>
 
 namespace kind = vp::xcg::kind;
 
@@ -492,15 +495,36 @@ bool CCFCPOU::GetCurSelectElementPostion(CElementPosition*& position)
 
 void CCFCPOU::FindVar()
 {
+    // The boxes that call a POU, as (execution order, id): the compile finds
+    // the library POUs a chart needs through the invoke array, so a library
+    // function called only from a box would otherwise be left out.
+    QVector<int> orders;
+    QVector<int> ids;
     for (CCFCElement* e : qAsConst(m_elements)) {
-        if (auto* input = qobject_cast<CCFCInput*>(e))
+        if (auto* input = qobject_cast<CCFCInput*>(e)) {
             input->RecognizeElementText(this);
-        else if (auto* output = qobject_cast<CCFCOutput*>(e))
+        } else if (auto* output = qobject_cast<CCFCOutput*>(e)) {
             output->RecognizeElementText(this);
-        else if (auto* box = qobject_cast<CCFCBox*>(e))
+        } else if (auto* box = qobject_cast<CCFCBox*>(e)) {
             box->RecognizeInstanceText(this);
-        else if (e->inherits("CCFCLabel") && !e->GetElementText().isEmpty() && !m_labelList.contains(e))
+            if (box->GetBoxKind() != CCFCBox::Operator && box->GetBoxKind() != CCFCBox::Unknown) {
+                orders << box->GetExecuteOrder();
+                ids << box->GetID();
+            }
+        } else if (e->inherits("CCFCLabel") && !e->GetElementText().isEmpty() && !m_labelList.contains(e)) {
             m_labelList.append(e);
+        }
+    }
+    // In execution order (boxes not executed, order -1, first).
+    for (int i = 0; i < orders.size(); ++i)
+        for (int j = i + 1; j < orders.size(); ++j)
+            if (orders[j] < orders[i]) {
+                std::swap(orders[i], orders[j]);
+                std::swap(ids[i], ids[j]);
+            }
+    for (int id : qAsConst(ids)) {
+        const CCFCElement* box = GetCFCElementByID(id);
+        GetInvokeArray().append(box ? box->GetElementText() : QString());
     }
 }
 

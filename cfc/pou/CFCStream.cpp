@@ -39,10 +39,14 @@ void CCFCPOU::save(QDataStream& s) const
     } else {
         // With the copy flag too: the same normalised record, the live zoom
         // untouched (writing zoomed positions under ratio 1 would corrupt them).
+        // The positions go on the grid every reader rescales from, whatever
+        // this screen's grid: written on its own grid they would grow (or
+        // shrink) by the screen's scale with every save and load.
         const float ratio = m_fCurrentRatio;
         const int g0 = qMax(1, m_nGridWidth);
         self->m_fCurrentRatio = 1.0f;
         self->SetGridWidth();
+        self->m_nGridWidth = StreamGridWidth();
         self->SetTextFont();
         const int g1 = m_nGridWidth;
         QMap<int, QPoint> positions;
@@ -211,12 +215,12 @@ bool CCFCPOU::load(QDataStream& s)
     return true;
 }
 
-void CCFCPOU::RescaleAfterLoad()
+// Called at zoom ratio 1, when the grid width is this screen's ratio-1 grid.
+int CCFCPOU::StreamGridWidth() const
 {
-    const int g = qMax(1, m_nGridWidth);
     int G = 20;
     if (CGlobalFunc::GetUseNewGridWidthFlag()) {
-        G = g;
+        G = m_nGridWidth;
     } else if (CGlobalFunc::GetNewVersionFlag()) {
         int x = 0, y = 0;
         if (CGlobalFunc::IsSameDPI())
@@ -225,7 +229,13 @@ void CCFCPOU::RescaleAfterLoad()
             CGlobalFunc::GetOldSysDPIInfo(x, y);
         G = CGlobalFunc::Round(20.0 * CGlobalFunc::GetSysZoomScale(x) * 1.0);
     }
-    G = qMax(1, G);
+    return qMax(1, G);
+}
+
+void CCFCPOU::RescaleAfterLoad()
+{
+    const int g = qMax(1, m_nGridWidth);
+    const int G = StreamGridWidth();
     for (CCFCElement* e : qAsConst(m_elements)) {
         const QPoint p = e->GetPosition();
         e->SetPosition(QPoint((p.x() / G) * g, (p.y() / G) * g));

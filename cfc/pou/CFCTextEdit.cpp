@@ -23,6 +23,14 @@
 
 namespace {
 
+// The POU's variable view is asked for so that the declarations are
+// current; made without parent it is ours, and nothing keeps it.
+void askForVarView(const CCFCPOU* pou)
+{
+    if (CStation* station = CAppGlobalFunc::GetStation())
+        delete station->GetVarView(pou->GetPOUName(), nullptr);
+}
+
 bool writable(const CCFCPOU* pou)
 {
     return CAppGlobalFunc::GetOnLineIdleFlag() && pou->GetPOUReadOnlyOrRW() == 0;
@@ -323,10 +331,7 @@ void CCFCPOU::DealWithAutoVarDeclare(const QString& given, char)
     const int type = GetPOUType();
     if (!skip) {
         if (type <= 2) {
-            // The view is asked for so that the declarations are current;
-            // made without parent it is ours, and nothing keeps it.
-            if (CStation* station = CAppGlobalFunc::GetStation())
-                delete station->GetVarView(GetPOUName(), nullptr);
+            askForVarView(this);
         } else if (type != 3 && type != 4) {
             skip = true;
         }
@@ -441,8 +446,12 @@ void CCFCPOU::OnF2()
         CCFCElement* e = m_pEditedElement;
         RemoveAllSelect();
         auto* box = qobject_cast<CCFCBox*>(e);
+        // The help starts from the text as it stood before the commit; only
+        // a box's instance name is read again after it.
+        QString current = e->GetElementText();
         DoStopCFCEditState();
-        const QString current = box ? box->GetInstanceName() : e->GetElementText();
+        if (box)
+            current = box->GetInstanceName();
         const QString answer = help.InputHelper(current, this, CHelpManager::Variables, nullptr);
         if (answer.compare(current, Qt::CaseInsensitive) != 0 &&
             (box || e->inherits("CCFCInput") || e->inherits("CCFCOutput"))) {
@@ -466,6 +475,7 @@ void CCFCPOU::OnSHIFTF2()
     if (!writable(this))
         return;
     CCFCElement* e = GetSingleSelectElement();
+    const bool inPlace = !e;
     if (e) {
         DoStopCFCEditState();
     } else if (m_bElementEdit && m_pEditedElement) {
@@ -477,6 +487,11 @@ void CCFCPOU::OnSHIFTF2()
     auto* box = qobject_cast<CCFCBox*>(e);
     const bool shown = e->inherits("CCFCInput") || e->inherits("CCFCOutput") || (box && box->GetBoxKind() == 1);
     if (shown) {
+        // The POU's variable view is asked for first, so the properties
+        // read current declarations (as before a declaration is offered).
+        const int type = GetPOUType();
+        if (type <= vp::PouType::Function || (inPlace && (type == vp::PouType::Action || type == vp::PouType::Transition)))
+            askForVarView(this);
         CDlgVarShow dialog;
         dialog.ShowVarInfo(box ? box->GetInstanceName() : e->GetElementText(), this, nullptr);
     }

@@ -374,6 +374,34 @@ TEST_F(Compile, AnExecutedElementWithoutCodeFailsTheCompile)
     EXPECT_EQ(e->GetElementPosition().GetCFCElementID(), out->GetID());
 }
 
+// The boxes that call a POU name it in the POU's invoke array, in
+// execution order, for the compile to find library POUs by; operators and
+// boxes of an unknown type are left out. Every check starts the list anew.
+TEST_F(Compile, CallingBoxesFillTheInvokeArrayInExecutionOrder)
+{
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 300, 200);
+    CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 300, QStringLiteral("F1"));
+    CCFCBox* unknown = cfctest::addBox(prg, QStringLiteral("Nothing"), 300, 400);
+    const struct {
+        int add, fn, fb, unknown;
+        QStringList invoked;
+    } cases[] = {
+        {2, 0, 1, 3, {QStringLiteral("Fn"), QStringLiteral("Fb")}},
+        {0, 2, 1, 3, {QStringLiteral("Fb"), QStringLiteral("Fn")}},
+        {0, -1, 1, 2, {QStringLiteral("Fn"), QStringLiteral("Fb")}},
+    };
+    for (const auto& c : cases) {
+        add->SetExecuteOrder(c.add);
+        fn->SetExecuteOrder(c.fn);
+        fb->SetExecuteOrder(c.fb);
+        unknown->SetExecuteOrder(c.unknown);
+        prg->SetPOUChanged(true);
+        prg->CheckPOUErrors();
+        EXPECT_EQ(prg->GetInvokeArray(), c.invoked) << prg->GetInvokeArray().join(' ').toStdString();
+    }
+}
+
 TEST_F(Compile, BoxFramingAndCalls)
 {
     // EN and ENO hidden: the call alone; ENO shown with EN open: TRUE into
@@ -629,17 +657,12 @@ namespace {
 // "name type refer element" of every record the project holds for the POU.
 QStringList crossRecords(vp::test::ProjectBuilder& project, const QString& pou)
 {
-    QStringList out;
-    auto& byPou = project.station()->GetCrossTable().ByPOU();
-    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
-        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
-            for (CCrossRecord* r : *it.value())
-                out << QStringLiteral("%1 %2 %3 %4")
-                           .arg(r->GetVarName(), r->GetVarType())
-                           .arg(int(r->GetReferType()))
-                           .arg(r->m_position.GetCFCElementID());
-    out.sort();
-    return out;
+    return project.crossRecords(pou, [](const CCrossRecord* r) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(r->GetVarName(), r->GetVarType())
+            .arg(int(r->GetReferType()))
+            .arg(r->m_position.GetCFCElementID());
+    });
 }
 
 }  // namespace

@@ -518,6 +518,7 @@ TEST_F(EditorWindowTest, DoubleClickEditsTheTextAndEnterCommitsOneCommand)
 {
     CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
     CCFCInput* hex = addInput(pou, QStringLiteral("16#FF"), 100, 200);
+    CCFCInput* address = addInput(pou, QStringLiteral("%IX0.0"), 100, 400);
     CCFCReturn* ret = addReturn(pou, 400, 300);
     open();
     doubleClick(in->GetTextRect().center().toPoint());
@@ -538,21 +539,37 @@ TEST_F(EditorWindowTest, DoubleClickEditsTheTextAndEnterCommitsOneCommand)
     key(Qt::Key_Z);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
 
-    // Texts that count as unchanged make no command.
+    // Texts that count as unchanged make no command; the declaration step
+    // still runs for them (it asks for the POU's variable view first).
     const int commands = pou->GetUndoCmdList()->size();
+    const CStation::VarViewFactory views = CStation::GetVarViewFactory();
+    int viewsAskedFor = 0;
+    CStation::SetVarViewFactory([&](const QString& name, QWidget* parent) -> QWidget* {
+        ++viewsAskedFor;
+        return views ? views(name, parent) : nullptr;
+    });
     struct Case {
         CCFCElement* element;
         const char* typed;
-    } same[] = {{hex, "16#ff"}, {in, "A\n"}, {in, "  A  "}};
+    } same[] = {{hex, "16#ff"}, {address, "%ix0.0"}, {in, "A\n"}, {in, "  A  "}};
     for (const Case& c : same) {
         SCOPED_TRACE(c.typed);
+        viewsAskedFor = 0;
         doubleClick(c.element->GetTextRect().center().toPoint());
         ASSERT_NE(pou->GetEditCtrl(), nullptr);
         pou->GetEditCtrl()->setPlainText(QString::fromUtf8(c.typed));
         typeAndEnter(QString());
         EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+        EXPECT_EQ(viewsAskedFor, 1);
     }
+    CStation::SetVarViewFactory(views);
     EXPECT_EQ(hex->GetElementText(), QStringLiteral("16#FF"));
+    EXPECT_EQ(address->GetElementText(), QStringLiteral("%IX0.0"));
+
+    // Nothing open: ending the edit does nothing.
+    EXPECT_FALSE(pou->DoStopCFCEditState());
+    EXPECT_FALSE(pou->GetEditState());
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
 
     // Inner line breaks become blanks.
     doubleClick(in->GetTextRect().center().toPoint());
@@ -1206,6 +1223,61 @@ TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
     select({in});
     key(Qt::Key_F2, Qt::NoModifier);
     EXPECT_EQ(in->GetElementText(), QStringLiteral("M"));
+}
+
+// F2 on an open edit asks the help with the text as it stood before the
+// commit; an answer that differs from a box's type only in letter case makes
+// no command; Shift+F2 asks for the program's variable view before its
+// properties dialog, once.
+TEST_F(EditorWindowTest, F2AndShiftF2AroundTheOpenEdit)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    open();
+    main->menu.value(20900)->setEnabled(true);
+    QString asked;
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+        asked = static_cast<CHelpManager*>(d)->nameEdit()->text();
+        return int(QDialog::Rejected);
+    });
+    doubleClick(in->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("B"));
+    // The edit open and no element selected (a selected one is committed
+    // and then asked for as it reads).
+    pou->RemoveAllSelect();
+    ASSERT_EQ(pou->GetSingleSelectElement(), nullptr);
+    QTest::keyClick(pou->GetEditCtrl(), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(asked, QStringLiteral("A"));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("B"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+        auto* help = static_cast<CHelpManager*>(d);
+        help->nameEdit()->setText(QStringLiteral("add"));
+        help->okButton()->click();
+        return int(QDialog::Accepted);
+    });
+    select({add});
+    key(Qt::Key_F2, Qt::NoModifier);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+
+    const CStation::VarViewFactory views = CStation::GetVarViewFactory();
+    QStringList viewsAskedFor;
+    CStation::SetVarViewFactory([&](const QString& name, QWidget* parent) -> QWidget* {
+        viewsAskedFor << name;
+        return views ? views(name, parent) : nullptr;
+    });
+    ui.expectDialog(QStringLiteral("CDlgVarShow"), [](QDialog*) { return int(QDialog::Rejected); });
+    select({in});
+    key(Qt::Key_F2, Qt::ShiftModifier);
+    CStation::SetVarViewFactory(views);
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(viewsAskedFor, QStringList{pou->GetPOUName()});
 }
 
 // F1 points the workbench's help at the page of the selected box type, or at

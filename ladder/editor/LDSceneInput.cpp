@@ -20,7 +20,6 @@
 #include <projdata/CStation.h>
 #include <sharedinfo/CDlgWriteVar.h>
 #include <sharedinfo/CGlobalFunc.h>
-#include <varmodel/CDlgVarDetail.h>
 #include <iec/CPOUDetail.h>
 
 #include <QApplication>
@@ -719,24 +718,6 @@ bool CLDScene::DropBoxAt(const QString& name, const QPoint& point)
     return inserted;
 }
 
-namespace {
-
-bool structured(const CBaseDB* var)
-{
-    return var && (var->inherits("CArrayDB") || var->inherits("CStructDB") || var->inherits("CFunctionBlockDB"));
-}
-
-// The detail view of a structured variable (members with their values).
-void openDetail(CLDPOU* pou, const QString& text, CBaseDB* var)
-{
-    const CPOU* owner = pou;
-    while (owner->GetFatherPOU())
-        owner = owner->GetFatherPOU();
-    CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), text);
-}
-
-}  // namespace
-
 void CLDScene::openInstance(CLDBox* box)
 {
     CBaseDB* instance = box->GetInstanceVar();
@@ -746,7 +727,7 @@ void CLDScene::openInstance(CLDBox* box)
         return;
     CStation* station = CAppGlobalFunc::GetStation();
     if (library || (station && station->GetIsDebugMode())) {
-        openDetail(m_pPOU, box->GetInstanceName(), instance);
+        ShowVarDetail(instance, m_pPOU, box->GetInstanceName());
         return;
     }
     const int type = m_pPOU->GetPOUType();
@@ -803,10 +784,8 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
                         m_pPOU->SetChosenPart(input ? 2 : 3);
                         CLDPin* pinObj = pinOf(e, input, quint8(pin));
                         variable = pinObj ? pinObj->GetOnlineVar() : nullptr;
-                        if (structured(variable)) {
-                            openDetail(m_pPOU, pinObj->GetText(), variable);
+                        if (ShowVarDetail(variable, m_pPOU, pinObj->GetText()))
                             variable = nullptr;
-                        }
                     }
                 }
                 if (variable) {
@@ -834,8 +813,8 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
                         CBaseDB* found = nullptr;
                         m_pPOU->RecognizeData(box->GetInstanceName(), &info, found);
                         const CTextInfoVariable* v = info.GetVariableInfo();
-                        if (v && structured(v->db))
-                            openDetail(m_pPOU, box->GetInstanceName(), v->db);
+                        if (v)
+                            ShowVarDetail(v->db, m_pPOU, box->GetInstanceName());
                     }
                     if (up == 6 && box->GetBoxType() == 1)
                         up = 1;

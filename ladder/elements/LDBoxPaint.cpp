@@ -141,19 +141,14 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
                        Qt::AlignHCenter | Qt::AlignVCenter);
     }
     DrawFrameRect(painter, m_rectFrame, 0, Qt::black);
-    auto nameColour = [&](const QString& pinName) -> QColor {
-        if (m_nBoxType == LDBoxFB && pou->IsOnLine())
-            if (CBaseDB* member = LookupInstanceMember(m_strInstance, pinName, pou); member && pou->IsVariableForced(member))
-                return GetLDColor(11);
-        return Qt::black;
-    };
     for (int n = 0; n < m_inPins.size(); ++n) {
         CLDInPin* pin = m_inPins.at(n);
         pin->m_nPinIndex = n;
         pin->m_nOwnerID = m_nID;
         if (!pin->m_bShown)
             continue;
-        DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignLeft, nameColour(pin->GetPinName()), pou);
+        DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignLeft, PinNameColour(pin->GetPinName(), pou),
+                        pou);
         if (CLDElement* linked = pin->LinkedElement(pou)) {
             RelateChild(linked, n);
             continue;
@@ -169,7 +164,8 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         if (!pin->m_bShown)
             continue;
         drawOperand(painter, pin, pou, u, true);
-        DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignRight, nameColour(pin->GetPinName()), pou);
+        DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignRight, PinNameColour(pin->GetPinName(), pou),
+                        pou);
         keepEditorOverPin(pou, m_nID, -1, n, pin);
         drawPinDisplays(painter, pin, pou);
     }
@@ -193,6 +189,31 @@ void CLDBox::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
         break;
     default: break;
     }
+}
+
+QColor CLDBox::PinNameColour(const QString& pinName, CLDPOU* pou)
+{
+    if (m_nBoxType == LDBoxFB && pou->IsOnLine())
+        if (CBaseDB* member = LookupInstanceMember(m_strInstance, pinName, pou); member && pou->IsVariableForced(member))
+            return GetLDColor(11);
+    return Qt::black;
+}
+
+bool CLDBox::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour)
+{
+    if (!pou)
+        return true;
+    FillRect(painter, m_rectFrame, 0, colour);
+    DrawElementText(painter, m_strText, m_rectTypeName, kAlignCentre, GetLDColor(8), pou);
+    for (const CLDInPin* pin : qAsConst(m_inPins))
+        if (pin->m_bShown)
+            DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignLeft, PinNameColour(pin->GetPinName(), pou),
+                            pou);
+    for (const CLDOutPin* pin : qAsConst(m_outPins))
+        if (pin->m_bShown)
+            DrawElementText(painter, pin->GetPinName(), pin->m_rcName, kAlignRight,
+                            PinNameColour(pin->GetPinName(), pou), pou);
+    return true;
 }
 
 void CLDBox::collectPins(CLDPOU* pou, bool fbBody)
@@ -363,6 +384,14 @@ void CLDBracket::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     for (CLDOutPin* pin : m_outPins)
         if (pin->m_bShown)
             operand(pin, kAlignLeft, -1, pin->m_nPinIndex);
+}
+
+bool CLDBracket::PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour)
+{
+    if (m_nMode == 1)
+        if (CLDBox* box = LinkedBox(pou))
+            box->PaintHighlight(painter, pou, colour);
+    return true;
 }
 
 QRectF CLDBracket::boundingRect() const

@@ -1,7 +1,9 @@
 #include <ladder/LDElement.h>
 
 #include <ladder/CLDPOU.h>
+#include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
 #include <ladder/LDHelpers.h>
 
 #include "LDXml.h"
@@ -167,8 +169,59 @@ void CLDElement::PaintSelection(QPainter* painter, bool multiSelection)
                 e->PaintHighlight(painter, pou, h);
         return;
     }
-    if (pou->ChosenPart() == 1 && pou->CurrentElement())
-        pou->CurrentElement()->PaintHighlight(painter, pou, h);
+    CLDElement* current = pou->CurrentElement();
+    if (!current)
+        return;
+    const quint8 part = pou->ChosenPart();
+    if (part == 1) {
+        current->PaintHighlight(painter, pou, h);
+        return;
+    }
+    if (part != 2 && part != 3 && part != 4)
+        return;
+    auto* box = qobject_cast<CLDBox*>(current);
+    auto* bracket = qobject_cast<CLDBracket*>(current);
+    if (!box && !bracket)
+        return;
+    const int u = pou->LDLayoutUnit();
+    CLDPin* pin = nullptr;
+    if (part == 4) {
+        if (bracket)
+            FillRect(painter, bracket->GetJunctionPin()->m_rcMark, 0, h);
+        return;
+    }
+    const bool input = part == 2;
+    if (box)
+        pin = input ? static_cast<CLDPin*>(box->GetInPin(pou->ChosenPin()))
+                    : static_cast<CLDPin*>(box->GetOutPin(pou->ChosenPin()));
+    else
+        pin = input ? static_cast<CLDPin*>(bracket->GetInPin()) : static_cast<CLDPin*>(bracket->GetOutPin(pou->ChosenPin()));
+    if (!pin || !pin->m_bShown) {
+        // The chosen pin went (its box lost the pin, or it was hidden):
+        // nothing stays chosen. Clearing commits an open in-place editor,
+        // which lays the diagram out again, so that is left to the editor.
+        if (!pou->GetLDScene() || !pou->GetLDScene()->GetLabelEdit())
+            pou->ClearChosenData(false);
+        return;
+    }
+    // The pin's mark narrowed by a negation circle's room: a box's input
+    // and an assignment element's output keep their left edge, the others
+    // their right edge.
+    const int d = pin->m_bNegated ? qMax(u / 3, 2) : 0;
+    QRectF& mark = pin->m_rcMark;
+    if (input == bool(box))
+        mark.setWidth(u - d);
+    else
+        mark.setLeft(mark.right() - (u - d));
+    FillRect(painter, mark, 0, h);
+    if (box && IsPOUOnline(pou)) {
+        FillRect(painter, pin->m_rcOperand, 0, h);
+        QString text = pin->GetText();
+        bool fill = false;
+        QColor colour = pou->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar(), nullptr);
+        DrawElementText(painter, text, pin->m_rcOperand, kAlignCentre, colour.isValid() ? colour : QColor(Qt::black),
+                        pou);
+    }
 }
 
 bool CLDElement::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)

@@ -495,68 +495,26 @@ void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* elemen
     auto* iec = dynamic_cast<CIECPOU*>(pou);
     if (!info || !iec || !element)
         return;
-    auto record = [&](const QString& name, const QString& type) -> CCrossRecord* {
-        if (name.isEmpty())
-            return nullptr;
-        auto* r = new CCrossRecord;
-        r->SetReferType(vp::emReferType(referType));
-        r->SetVarName(name);
-        r->SetVarType(type);
-        r->m_position.SetModuleType(vp::ModuleType::LDElement);
-        r->m_position.SetModuleName(pou->GetPOUName());
-        r->m_position.SetLDNetworkIDAndElementID(qint16(element->GetNetworkID()), qint16(element->GetID()));
-        if (subKind != 0) {
-            r->SetSubKind(subKind);
-            r->SetPinIndex(pinIndex);
-        }
-        return r;
-    };
-    switch (info->GetTextType()) {
-    case TextType::Variable: {
-        const CTextInfoVariable* var = info->GetVariableInfo();
-        if (!var)
-            return;
-        const CTextInfoVariable* root = var->Root();
-        if (!root || !root->db)
-            return;
-        QString name = root->db->GetName().toUpper();
-        const QString type = root->db->GetType().toUpper();
-        if (var->subscripts)
-            for (CElementTextInfo* sub : *var->subscripts)
-                AddCrossRecordsOfText(sub, pou, element, pinIndex, subKind, vp::ReferRead);
-        if (root->isGlobal == 1) {
-            const quint8 t = pou->GetPOUType();
-            if (t == vp::PouType::Program && pou->IsDefinedInPRGPOU(name))
-                name = pou->GetPOUName() + QLatin1Char('.') + name;
-            else if ((t == vp::PouType::Action || t == vp::PouType::Transition) && pou->GetFatherPOU()) {
-                if (iec->IsSFCTempVar(name))
-                    return;
-                if (pou->GetFatherPOU()->IsDefinedInPRGPOU(name))
-                    name = pou->GetFatherPOU()->GetPOUName().toUpper() + QLatin1Char('.') + name;
+    // The IEC routine names what the text uses, as for CFC and SFC; a
+    // member of a block instance stands for itself ("TON1.Q" with BOOL), a
+    // variable of another program keeps its program ("P2.X").
+    iec->RecordTextCrossReference(
+        info, referType,
+        [&](const QString& name) -> CCrossRecord* {
+            if (name.isEmpty())
+                return nullptr;
+            auto* r = new CCrossRecord;
+            r->SetVarName(name);
+            r->m_position.SetModuleType(vp::ModuleType::LDElement);
+            r->m_position.SetModuleName(pou->GetPOUName());
+            r->m_position.SetLDNetworkIDAndElementID(qint16(element->GetNetworkID()), qint16(element->GetID()));
+            if (subKind != 0) {
+                r->SetSubKind(subKind);
+                r->SetPinIndex(pinIndex);
             }
-            if (CCrossRecord* r = record(name, type))
-                iec->AddGlobalCrossRecord(r);
-        } else if (CCrossRecord* r = record(name, type)) {
-            pou->AddLocalCrossRecord(r);
-        }
-        break;
-    }
-    case TextType::EnumConst: {
-        const CTextInfoEnumConst* e = info->GetEnumConstInfo();
-        if (CCrossRecord* r = record(info->GetText(), e ? e->typeName : QString())) {
-            r->SetReferType(vp::emReferType(4));
-            if (e)
-                r->SetEnumConstType(e->typeName);
-            iec->AddGlobalCrossRecord(r);
-        }
-        break;
-    }
-    case TextType::DirectAddress:
-        if (CCrossRecord* r = record(info->GetText().toUpper(), QString()))
-            iec->AddGlobalCrossRecord(r);
-        break;
-    default: break;
-    }
+            return r;
+        },
+        true, true);
 }
 
 void SetProjectChangeFlags(bool recompile, bool modified)
@@ -572,16 +530,17 @@ bool IsPOUOnline(CPOU* pou)
     return pou && CAppGlobalFunc::GetOnlineProjectFlag() != 0 && pou->CanBeOnLine();
 }
 
-void ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
+bool ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
 {
     if (!var || !pou)
-        return;
+        return false;
     const int id = var->GetTypeID();
     if (id != DT_ARRAY && id != DT_STRUCT && id != DT_FB)
-        return;
+        return false;
     const quint8 t = pou->GetPOUType();
     CPOU* owner = (t == vp::PouType::Action || t == vp::PouType::Transition) && pou->GetFatherPOU()
                       ? pou->GetFatherPOU()
                       : pou;
     CDlgVarDetail::LookupDetail(var, CAppGlobalFunc::GetMainWin(), owner->GetPOUName(), text);
+    return true;
 }

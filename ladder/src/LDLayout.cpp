@@ -17,7 +17,6 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 
-#include <QPrinter>
 
 #include <cmath>
 
@@ -99,9 +98,13 @@ bool CLDPOU::CalcElementPosition(int x, int y)
 
 void CLDPOU::SetViewSizeAccordToPaperSize(int widthMm, int heightMm)
 {
-    QPrinter* printer = CGlobalFunc::GetPrinterInstance();
-    const int dpiX = printer ? int(zoomScale() * printer->logicalDpiX()) : 96;
-    const int dpiY = printer ? int(zoomScale() * printer->logicalDpiY()) : 96;
+    // The page is laid out at the screen's resolution, as the CFC sheet and
+    // grid are: at the printer's a 1200-dpi printer made an A4 page twelve
+    // times the size of the diagram's own A4 and put the title block far off.
+    int x = 0, y = 0;
+    CGlobalFunc::GetSysDPIInfo(x, y);
+    const int dpiX = int(zoomScale() * x);
+    const int dpiY = int(zoomScale() * y);
     m_viewSize = QSize(int(widthMm / 25.4 * dpiX), int(heightMm / 25.4 * dpiY));
 }
 

@@ -132,6 +132,22 @@ TEST_F(BoxPaint, RungsWithBoxesOfflineAndOnline)
     const QImage forced = view->grab().toImage();
     EXPECT_GT(pixels(forced, GetLDColor(11)), forcedBefore);
     EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_forced_member")).isEmpty());
+    // Selected, the box keeps that name in the forced colour over the
+    // highlight.
+    pou->SetCurrentElement(ton);
+    pou->SetChosenPart(1);
+    scene.update();
+    const QImage selected = view->grab().toImage();
+    const CLDInPin* ptPin = nullptr;
+    for (const CLDInPin* pin : ton->InPins())
+        if (pin->GetPinName() == QLatin1String("PT"))
+            ptPin = pin;
+    ASSERT_NE(ptPin, nullptr);
+    const QRect name(view->mapFromScene(ptPin->m_rcName.topLeft()), view->mapFromScene(ptPin->m_rcName.bottomRight()));
+    EXPECT_GT(pixels(selected.copy(name), GetLDColor(11)), 0);
+    EXPECT_GT(pixels(selected, GetLDColor(5)), 0);
+    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_forced_member_selected")).isEmpty());
+    pou->ClearChosenData(false);
     pt->SetManu(false);
 
     // A negated flow output reports power while its variable reads FALSE.
@@ -268,3 +284,111 @@ TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
 }
 
 }  // namespace
+
+namespace {
+
+// The share of a rectangle's pixels (its border left out) in the colour.
+double share(const QImage& image, const QRectF& r, const QColor& colour)
+{
+    const QRect inner = r.toRect().adjusted(1, 1, -1, -1) & image.rect();
+    if (inner.isEmpty())
+        return 0;
+    int n = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+    return double(n) / (inner.width() * inner.height());
+}
+
+QImage render(QGraphicsScene& scene)
+{
+    const QRectF area = scene.sceneRect();
+    QImage image(area.size().toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    return image;
+}
+
+}  // namespace
+
+// What the selection painter draws: a selected box filled in the highlight
+// colour with its type name in the keyword colour, a chosen box pin and an
+// assignment element's pins and junction; a chosen pin that is hidden
+// leaves nothing chosen.
+TEST_F(BoxPaint, SelectionsOfBoxesPinsAndAssignmentElementsAreHighlighted)
+{
+    show({QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B"), QStringLiteral("A => MOV(I1 -> I2 I3)")});
+    CLDBox* add = box("ADD");
+    ASSERT_NE(add, nullptr);
+    CLDBracket* mov = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+            mov = b;
+    ASSERT_NE(mov, nullptr);
+    const QColor h = GetLDColor(5);
+    const int u = pou->LDLayoutUnit();
+    const QImage before = render(scene);
+    EXPECT_LT(share(before, add->GetFrameRect(), h), 0.05);
+
+    // The whole box.
+    pou->SetCurrentElement(add);
+    pou->SetChosenPart(1);
+    scene.update();
+    QImage image = render(scene);
+    EXPECT_GT(share(image, add->GetFrameRect(), h), 0.5);
+    EXPECT_GT(share(image, add->GetTypeNameRect(), GetLDColor(8)), 0.0);
+    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_box_selected")).isEmpty());
+
+    // One of its input pins, and one of its outputs: the mark narrowed to
+    // u (no negation) at the box's edge.
+    struct PinRow {
+        quint8 part, pin;
+        CLDPin* (*of)(CLDBox*, CLDBracket*);
+        bool leftKept;
+        const char* shot;
+    };
+    const PinRow rows[] = {
+        {2, 1, [](CLDBox* b, CLDBracket*) -> CLDPin* { return b->GetInPin(1); }, true, "ld_box_input_pin_chosen"},
+        {3, 1, [](CLDBox* b, CLDBracket*) -> CLDPin* { return b->GetOutPin(1); }, false, nullptr},
+        {2, 0, [](CLDBox*, CLDBracket* m) -> CLDPin* { return m->GetInPin(); }, false, nullptr},
+        {3, 1, [](CLDBox*, CLDBracket* m) -> CLDPin* { return m->GetOutPin(1); }, true, "ld_assignment_output_chosen"},
+    };
+    for (const PinRow& row : rows) {
+        CLDPin* pin = row.of(add, mov);
+        ASSERT_NE(pin, nullptr);
+        const QRectF mark = pin->m_rcMark;
+        pou->SetCurrentElement(pou->GetElement(pin->m_nOwnerID));
+        pou->SetChosenPart(row.part);
+        pou->SetChosenPin(row.pin);
+        scene.update();
+        image = render(scene);
+        const QRectF narrowed = pin->m_rcMark;
+        EXPECT_EQ(int(narrowed.width()), u) << int(row.part) << "/" << int(row.pin);
+        if (row.leftKept)
+            EXPECT_EQ(narrowed.left(), mark.left());
+        else
+            EXPECT_EQ(narrowed.right(), mark.right());
+        EXPECT_GE(share(image, narrowed, h), 0.4) << int(row.part) << "/" << int(row.pin);
+        if (row.shot)
+            EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QString::fromLatin1(row.shot)).isEmpty());
+    }
+
+    // The assignment element's own area, its junction.
+    pou->SetCurrentElement(mov);
+    pou->SetChosenPart(4);
+    scene.update();
+    image = render(scene);
+    EXPECT_GE(share(image, mov->GetJunctionPin()->m_rcMark, h), 0.4);
+
+    // The chosen pin hidden: nothing is chosen after the next paint.
+    pou->SetCurrentElement(add);
+    pou->SetChosenPart(2);
+    pou->SetChosenPin(1);
+    add->GetInPin(1)->m_bShown = false;
+    scene.update();
+    render(scene);
+    EXPECT_EQ(pou->ChosenPart(), 0);
+    EXPECT_EQ(pou->CurrentElement(), nullptr);
+    add->GetInPin(1)->m_bShown = true;
+}

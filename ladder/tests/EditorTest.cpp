@@ -14,6 +14,7 @@
 #include <ladder/CLabelEdit.h>
 #include <ladder/LDElemMimeData.h>
 #include <ladder/LDHelpers.h>
+#include <varmodel/CDlgVarDetail.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -238,6 +239,38 @@ TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
 }
 
 // --- presses and the in-place editor ----------------------------------------------
+
+// A press on a box's frame selects the box, and the view shows it
+// selected: the frame's inside in the highlight colour, the type name in
+// the keyword colour over it.
+TEST_F(Editor, APressedBoxIsDrawnSelected)
+{
+    program();
+    open(pou);
+    CLDBox* ton = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            ton = b;
+    ASSERT_NE(ton, nullptr);
+    const QRectF frame = ton->GetFrameRect();
+    auto inside = [&](const QColor& colour, const QRectF& r) {
+        const QImage shot = view()->viewport()->grab().toImage();
+        const QRect area(at(r.topLeft() + QPointF(2, 2)), at(r.bottomRight() - QPointF(2, 2)));
+        int n = 0, all = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x, ++all)
+                n += (shot.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF);
+        return all ? double(n) / all : 0.0;
+    };
+    EXPECT_LT(inside(GetLDColor(5), frame), 0.05);
+    // Between the pin names, below the type name.
+    press(QPointF(frame.center().x(), frame.bottom() - 3));
+    EXPECT_EQ(pou->CurrentElement(), ton);
+    EXPECT_EQ(pou->ChosenPart(), 1);
+    EXPECT_GT(inside(GetLDColor(5), frame), 0.5);
+    EXPECT_GT(inside(GetLDColor(8), ton->GetTypeNameRect()), 0.0);
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_selected")).isEmpty());
+}
 
 TEST_F(Editor, APressSelectsAndOpensTheEditorOnTexts)
 {
@@ -639,6 +672,7 @@ TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
     QApplication::processEvents();
     const QList<QWidget*> shown = details();
     ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(static_cast<CDlgVarDetail*>(shown.first())->GetWndName(), QStringLiteral("Main.TON1"));
     EXPECT_FALSE(vp::test::saveScreenshot(shown.first(), QStringLiteral("ld_editor_instance_detail")).isEmpty());
     shown.first()->close();
     QApplication::processEvents();

@@ -51,6 +51,8 @@ struct Layout : ::testing::Test {
         qputenv("VP_SCREEN_SCALE", "1");
         qputenv("VP_PRINTER_DPI", "600");
         CGlobalFunc::ReleasePrinterInstance();
+        // A screen of 600 dpi: the page is laid out at it.
+        CGlobalFunc::SetSysDPIInfo(600, 600);
         pou = ldtest::renewProject(project);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         ASSERT_NE(pou, nullptr);
@@ -63,6 +65,7 @@ struct Layout : ::testing::Test {
         CAppGlobalFunc::SetOnlineProjectFlag(0);
         project.reset();
         CGlobalFunc::ReleasePrinterInstance();
+        CGlobalFunc::SetSysDPIInfo(96, 96);
         restore("VP_SCREEN_SCALE", savedScale);
         restore("VP_PRINTER_DPI", savedDpi);
     }
@@ -157,7 +160,7 @@ TEST_F(Layout, TheRootStacksItsNetworksEightApart)
               pou->GetElement(networkID(pou, 0))->GetRect().height());
 }
 
-TEST_F(Layout, ThePageFollowsThePaperTypeAtThePrinterResolution)
+TEST_F(Layout, ThePageFollowsThePaperTypeAtTheScreenResolution)
 {
     pou->SetPagesize(QStringLiteral("A4"));
     EXPECT_EQ(pou->GetPaperType(), QStringLiteral("A4"));
@@ -170,6 +173,17 @@ TEST_F(Layout, ThePageFollowsThePaperTypeAtThePrinterResolution)
     // Any case names the paper.
     pou->SetPagesize(QStringLiteral("a3"));
     EXPECT_EQ(pou->GetPaperSize(), QSize(int(297 / 25.4 * 600), int(420 / 25.4 * 600)));
+
+    // Whatever the printer, the start-up lays pages out at the screen's
+    // resolution: an A4 page at 96 dpi.
+    for (const char* printer : {"300", "1200", "96"}) {
+        qputenv("VP_PRINTER_DPI", printer);
+        CGlobalFunc::ReleasePrinterInstance();
+        ASSERT_NE(CGlobalFunc::GetPrinterInstance(), nullptr);
+        CGlobalFunc::ApplyScreenDpi();
+        pou->SetPagesize(QStringLiteral("A4"));
+        EXPECT_EQ(pou->GetPaperSize(), QSize(793, 1122)) << printer;
+    }
 }
 
 // Every element's rectangle and the title's after a layout pass.
@@ -524,3 +538,34 @@ TEST_F(Online, ABodyIsDrawnOfflineAndOnline)
 }
 
 }  // namespace
+
+namespace {
+
+// A network whose size pass fails.
+class UnsizableNetwork : public CLDNetwork {
+public:
+    bool CalcSize(CLDPOU*) override { return false; }
+};
+
+}  // namespace
+
+// The root's size pass stops at the first network that fails: the networks
+// after it keep the size they had (none, here).
+TEST_F(Layout, TheRootsSizePassStopsAtAFailingNetwork)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    auto* failing = new UnsizableNetwork;
+    failing->SetID(pou->GetNewID());
+    pou->SetElement(failing);
+    pou->Root()->AddChild(failing->GetID(), false);
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("B => Z")}, &error)) << error.toStdString();
+    pou->CalcRelation();
+    ASSERT_EQ(pou->Root()->ChildCount(), 3);
+    CLDElement* first = pou->GetElement(networkID(pou, 0));
+    CLDElement* last = pou->GetElement(networkID(pou, 2));
+    last->SetRect(QRectF());
+    EXPECT_FALSE(pou->Root()->CalcSize(pou));
+    EXPECT_FALSE(first->GetRect().isEmpty());
+    EXPECT_TRUE(last->GetRect().isEmpty());
+}

@@ -13,7 +13,6 @@
 
 #include <QFontMetrics>
 #include <QGraphicsScene>
-#include <QPrinter>
 
 #include <cstdlib>
 
@@ -38,11 +37,12 @@ void CSFCPOU::AdjustSFCViewToPage(const QString& paper)
 
 void CSFCPOU::SetViewSizeAccordToPaperSize(int widthMm, int heightMm)
 {
-    QPrinter* printer = CGlobalFunc::GetPrinterInstance();
-    if (!printer)
-        return;
-    m_nPageWidth = int(widthMm / 25.4 * int(printer->logicalDpiX() * m_fScale));
-    m_nPageHeight = int(heightMm / 25.4 * int(printer->logicalDpiY() * m_fScale));
+    // The page is laid out at the screen's resolution (as the LD page and
+    // the CFC sheet are): the printer's would grow it with the printer.
+    int x = 0, y = 0;
+    CGlobalFunc::GetSysDPIInfo(x, y);
+    m_nPageWidth = int(widthMm / 25.4 * int(x * m_fScale));
+    m_nPageHeight = int(heightMm / 25.4 * int(y * m_fScale));
 }
 
 bool CSFCPOU::UpdatePOU()

@@ -383,7 +383,7 @@ TEST_F(Document, BoxNamesReachEveryChild)
     EXPECT_EQ(b->calls, expected);
 }
 
-TEST_F(Document, PaperSizesComeFromThePrinter)
+TEST_F(Document, PaperSizesComeFromTheScreen)
 {
     // 96 dpi: millimetres / 25.4 * 96, truncated.
     EXPECT_EQ(pou->GetPageWidth(), 3178);
@@ -404,6 +404,19 @@ TEST_F(Document, PaperSizesComeFromThePrinter)
     pou->SetPagesize(QStringLiteral("B5"));
     EXPECT_EQ(pou->GetPageWidth(), 687);
     EXPECT_EQ(pou->GetPageHeight(), 971);
+    // The page follows the screen, not the printer the start-up finds.
+    for (const char* printer : {"300", "1200"}) {
+        qputenv("VP_PRINTER_DPI", printer);
+        CGlobalFunc::ReleasePrinterInstance();
+        ASSERT_NE(CGlobalFunc::GetPrinterInstance(), nullptr);
+        CGlobalFunc::ApplyScreenDpi();
+        pou->SetPagesize(QStringLiteral("A4"));
+        EXPECT_EQ(pou->GetPageWidth(), 793) << printer;
+        EXPECT_EQ(pou->GetPageHeight(), 1122) << printer;
+    }
+    qputenv("VP_PRINTER_DPI", "96");
+    CGlobalFunc::ReleasePrinterInstance();
+    pou->SetPagesize(QStringLiteral("B5"));
 
     // With a scene the page (or the larger chart) is the scene's size.
     QGraphicsScene scene;

@@ -25,7 +25,6 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
-#include <sharedinfo/CGlobalFunc.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -291,8 +290,9 @@ void CProMgrDockWin::doPouPaste()
         pou.reset(CPOUFactory::Create(quint8(h.language)));
         if (!pou)
             return;
-        if (h.language == vp::PouLang::CFC)
-            CGlobalFunc::SetUseNewGridWidthFlag(true);
+        // A chart's copy is written on the stream's grid like a saved
+        // project, so it is read as one: no switch to the current grid, whose
+        // positions would shrink by the screen's scale.
         bool loaded = false;
         {
             LibraryBodyScope body;

@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QAction>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
@@ -149,10 +148,7 @@ int RunWorkbench(int argc, char** argv)
     vp::ui::ConsoleHost consoleHost;
     if (qEnvironmentVariable("VP_UI_HOST") == QLatin1String("console"))
         vp::ui::setHost(&consoleHost);
-    CAppGlobalFunc::SetOSDpi(vp::ui::screenScale() * 96.0);
-
-    if (QPrinter* printer = CGlobalFunc::GetPrinterInstance())
-        CGlobalFunc::SetSysDPIInfo(printer->logicalDpiX(), printer->logicalDpiY());
+    CGlobalFunc::ApplyScreenDpi();
 
     QTranslator translator;
     translator.load(QStringLiteral(":/qt_zh_CN"), QString(), QString(), QString());

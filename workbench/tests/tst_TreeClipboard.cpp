@@ -9,6 +9,10 @@
 #include "projecttree/CProMgrDockWin.h"
 #include "projecttree/CProMgrTreeView.h"
 
+#include <cfc/CCFCPOU.h>
+#include <cfc/CFCElements.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
@@ -19,6 +23,7 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
 #include <serialize/CDlgPassword.h>
+#include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/ModelDump.h>
 #include <testsupport/StubPou.h>
 
@@ -573,4 +578,48 @@ TEST(Clipboard, HostileRecordsPasteNothing)
             << r.first.toStdString() << " " << r.second.first;
         EXPECT_EQ(t.tree(), beforeTree) << r.first.toStdString() << " " << r.second.first;
     }
+}
+
+// A CFC program copied and pasted on a screen of twice the usual scale keeps
+// its elements where they stood: the copy is written on the stream's grid
+// and the paste reads it as a project file is read.
+TEST(PouClipboard, AChartKeepsItsPlacesOnAScaledScreen)
+{
+    const QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    qputenv("VP_SCREEN_SCALE", "2");
+    CGlobalFunc::ApplyScreenDpi();
+    {
+        Bench t([](vp::test::ProjectBuilder& b) {
+            CPOUFactory::Register(vp::PouLang::CFC, []() -> CPOU* { return new CCFCPOU; });
+            b.pou(QStringLiteral("PROGRAM Chart VAR A : BOOL; Y : BOOL; END_VAR"), QString(), vp::PouLang::CFC);
+        });
+        auto* chart = qobject_cast<CCFCPOU*>(t.b.station()->POUs().Lookup(QStringLiteral("Chart")));
+        ASSERT_NE(chart, nullptr);
+        ASSERT_EQ(chart->GetGridWidth(), 40);
+        auto* in = new CCFCInput;
+        in->InitNew(chart);
+        in->SetElementText(QStringLiteral("A"));
+        in->SetPosition(QPoint(120, 80));
+        ASSERT_TRUE(chart->AddElementToMap(in, -1));
+        auto* out = new CCFCOutput;
+        out->InitNew(chart);
+        out->SetElementText(QStringLiteral("Y"));
+        out->SetPosition(QPoint(400, 160));
+        ASSERT_TRUE(chart->AddElementToMap(out, -1));
+        (new CCFCLine)->LinkPins(chart, in->GetOutputPin(0), out->GetInputPin(0));
+        ASSERT_TRUE(copy(t, QStringLiteral("Chart")));
+        ASSERT_TRUE(paste(t, QStringLiteral("程序块")));
+        auto* pasted = qobject_cast<CCFCPOU*>(t.b.station()->POUs().Lookup(QStringLiteral("NewPOU1")));
+        ASSERT_NE(pasted, nullptr) << t.b.station()->POUs().NameList().join(' ').toStdString();
+        QStringList places;
+        for (const CCFCElement* e : pasted->Elements())
+            places << QStringLiteral("%1 %2,%3").arg(e->GetElementText()).arg(e->GetPosition().x()).arg(e->GetPosition().y());
+        EXPECT_EQ(places.join(QLatin1Char(' ')).toStdString(), "A 120,80 Y 400,160");
+    }
+    vp::test::registerStubPouClasses(true);
+    if (savedScale.isNull())
+        qunsetenv("VP_SCREEN_SCALE");
+    else
+        qputenv("VP_SCREEN_SCALE", savedScale);
+    CGlobalFunc::ApplyScreenDpi();
 }

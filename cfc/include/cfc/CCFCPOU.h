@@ -726,6 +726,9 @@ private:
                   float& ratio, QString& why);
     void ClearChart();
     void RescaleAfterLoad();
+    // The grid the stream's positions stand on: what the load rescales
+    // from and the save normalises to.
+    int StreamGridWidth() const;
     // Routes the lines an element is responsible for (input: its output
     // pin; box: all; any other: its input pin 0).
     void RerouteElementLines(CCFCElement* element);

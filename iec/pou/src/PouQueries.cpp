@@ -380,9 +380,38 @@ void CIECPOU::AddGlobalCrossRecord(CCrossRecord* record)
     AddCrossRecord(record);
 }
 
+namespace {
+
+// The access path of a variable link as the user reads it: the root (a
+// program variable with its program), ".member" and "[subscripts]".
+QString accessPath(const CTextInfoVariable* link)
+{
+    if (!link || (!link->db && link->accessKind != AccessKind::ArrayElement))
+        return QString();
+    switch (link->accessKind) {
+    case AccessKind::Member: return accessPath(link->parent) + QLatin1Char('.') + link->db->GetName();
+    case AccessKind::ArrayElement: {
+        QStringList subscripts;
+        if (link->subscripts)
+            for (const CElementTextInfo* index : *link->subscripts)
+                subscripts << (index ? index->GetText().trimmed() : QString());
+        return accessPath(link->parent) + QLatin1Char('[') + subscripts.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    case AccessKind::ProgramVar: return link->programName + QLatin1Char('.') + link->db->GetName();
+    default: return link->db->GetName();
+    }
+}
+
+bool isInstance(const CBaseDB* var)
+{
+    return var && var->GetTypeID() == vp::TypeId::FBInstance;
+}
+
+}  // namespace
+
 void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
                                        const std::function<CCrossRecord*(const QString&)>& place,
-                                       bool skipSfcTemporaries)
+                                       bool skipSfcTemporaries, bool instanceMembers)
 {
     if (!info)
         return;
@@ -393,6 +422,9 @@ void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
             return;
         QString name;
         QString type;
+        // The name a program's own variable is looked up by (the root's,
+        // for a member named by its path).
+        QString declared;
         switch (detail->accessKind) {
         case AccessKind::Root:
             name = detail->db->GetName();
@@ -406,6 +438,14 @@ void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
             type = detail->GetFatherVarType();
             break;
         case AccessKind::Member:
+            if (instanceMembers && isInstance(detail->container)) {
+                name = accessPath(detail);
+                type = detail->db->GetType();
+                const CTextInfoVariable* root = detail->Root();
+                if (root->accessKind == AccessKind::Root && root->db)
+                    declared = root->db->GetName().toUpper();
+                break;
+            }
             name = detail->GetFatherVarName();
             type = detail->GetFatherVarType();
             break;
@@ -416,6 +456,8 @@ void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
         default: return;
         }
         name = name.toUpper();
+        if (declared.isEmpty())
+            declared = name;
         if (name.isEmpty() || (skipSfcTemporaries && IsSFCTempVar(name)))
             return;
         CCrossRecord* record = place(name);
@@ -425,9 +467,9 @@ void CIECPOU::RecordTextCrossReference(CElementTextInfo* info, int referType,
         record->SetVarType(type.toUpper());
         if (detail->isGlobal == 1) {
             CPOU* father = GetFatherPOU();
-            if (isProgram(this) && IsDefinedInPRGPOU(name))
+            if (isProgram(this) && IsDefinedInPRGPOU(declared))
                 record->SetVarName(GetPOUName() + QLatin1Char('.') + name);
-            else if (isChild(this) && isProgram(father) && father->IsDefinedInPRGPOU(name))
+            else if (isChild(this) && isProgram(father) && father->IsDefinedInPRGPOU(declared))
                 record->SetVarName(father->GetPOUName() + QLatin1Char('.') + name);
             AddGlobalCrossRecord(record);
         } else if (detail->isGlobal == 0) {

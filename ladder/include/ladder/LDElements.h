@@ -669,6 +669,10 @@ public:
     void DropResultType();
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Selected: the frame filled in the colour, the type name and the shown
+    // pins' names drawn again over it (the network's selection painter draws
+    // after the box).
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
     void CollectOnlineVar(CLDPOU* pou) override;
     void CollectFBOnlineVar(CLDPOU* pou) override;
     void CalcOnlineState(bool powerIn, bool& powerOut, CLDPOU* pou, const QRectF& visible) override;
@@ -686,6 +690,9 @@ private:
     void CalcBodySize(CLDPOU* pou);
     void CalcPinExtents(CLDPOU* pou);
     void collectPins(CLDPOU* pou, bool fbBody);
+    // A pin name's colour: black, the forced colour for a forced member of
+    // a monitored instance.
+    QColor PinNameColour(const QString& pinName, CLDPOU* pou);
 
     QRectF m_rectInstComment;
     QRectF m_rectTypeName;
@@ -754,6 +761,9 @@ public:
     bool ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, CLDPOU* pou) override;
     void CreateVarInfo(CLDPOU* pou) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    // Mode 1 highlights the box it stands for; mode 2 has no symbol of its
+    // own (its parts are highlighted by the selection painter).
+    bool PaintHighlight(QPainter* painter, CLDPOU* pou, const QColor& colour) override;
     QRectF boundingRect() const override;
     void CollectOnlineVar(CLDPOU* pou) override;
     void CollectFBOnlineVar(CLDPOU* pou) override;

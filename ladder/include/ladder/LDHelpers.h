@@ -168,5 +168,8 @@ void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* elemen
 
 void SetProjectChangeFlags(bool recompile, bool modified);
 bool IsPOUOnline(CPOU* pou);
-// The details of a structured variable (arrays, structures, instances).
-void ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text);
+// The details of a structured variable (arrays, structures, instances),
+// under the name of the POU or, for an action or transition, of its parent:
+// what a double click on an operand, pin or instance opens. False, and
+// nothing shown, for any other variable.
+bool ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text);

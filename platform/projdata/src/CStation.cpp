@@ -253,6 +253,11 @@ void CStation::SetVarViewFactory(VarViewFactory factory)
     varViewFactory() = std::move(factory);
 }
 
+CStation::VarViewFactory CStation::GetVarViewFactory()
+{
+    return varViewFactory();
+}
+
 void CStation::UpdateOneView(const QString& name)
 {
     emit notifyUpdateOneView(name);

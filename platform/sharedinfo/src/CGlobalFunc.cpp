@@ -125,6 +125,16 @@ void CGlobalFunc::GetSysDPIInfo(int& x, int& y)
     y = state().dpiY;
 }
 
+void CGlobalFunc::ApplyScreenDpi()
+{
+    // The printer's resolution is for printing only: a chart laid out with
+    // it would grow with the printer (a 1200-dpi page gives a grid of 250).
+    const double dpi = vp::ui::screenScale() * 96.0;
+    CAppGlobalFunc::SetOSDpi(dpi);
+    const int rounded = qMax(1, int(std::lround(dpi)));
+    SetSysDPIInfo(rounded, rounded);
+}
+
 float CGlobalFunc::GetZoomRatio()
 {
     const COptionsInfo* o = GetOptionsInfo();

@@ -6,6 +6,7 @@
 #include <projdata/CBaseType.h>
 #include <projdata/CPOUFactory.h>
 #include <projdata/CStation.h>
+#include <projdata/Messages.h>
 #include <projdata/DeclText.h>
 #include <projdata/VarContainers.h>
 
@@ -250,6 +251,19 @@ ProjectBuilder& ProjectBuilder::breakpoint(const QString& pou, quint16 line, boo
     if (!m_station->UserBPs().AddUserBreakPoint(pou, line, enabled))
         m_errors << QStringLiteral("breakpoint %1:%2 exists").arg(pou).arg(line);
     return *this;
+}
+
+QStringList ProjectBuilder::crossRecords(const QString& pou,
+                                         const std::function<QString(const CCrossRecord*)>& format) const
+{
+    QStringList out;
+    auto& byPou = m_station->GetCrossTable().ByPOU();
+    for (auto it = byPou.cbegin(); it != byPou.cend(); ++it)
+        if (it.key().compare(pou, Qt::CaseInsensitive) == 0)
+            for (const CCrossRecord* r : *it.value())
+                out << format(r);
+    out.sort();
+    return out;
 }
 
 CPOU* ProjectBuilder::pouNamed(const QString& name) const

@@ -225,10 +225,12 @@ public:
     // name, also for its actions and transitions), an enumeration constant,
     // a direct address. `place` makes the record of a name at the element
     // (null: nothing recorded); temporaries of an SFC chart are left out
-    // when `skipSfcTemporaries`.
+    // when `skipSfcTemporaries`. A member of a function-block instance is
+    // recorded under its instance when `instanceMembers` is false, and as
+    // the member itself ("TON1.Q" with the member's type) when it is true.
     void RecordTextCrossReference(CElementTextInfo* info, int referType,
                                   const std::function<CCrossRecord*(const QString&)>& place,
-                                  bool skipSfcTemporaries);
+                                  bool skipSfcTemporaries, bool instanceMembers = false);
 
     static bool NeedProtectDivideZero();
     static bool NeedProtectArrayIndexOverFlow();

@@ -245,6 +245,7 @@ public:
     // registers; null when none is registered.
     QWidget* GetVarView(const QString& pou, QWidget* parent);
     static void SetVarViewFactory(VarViewFactory factory);
+    static VarViewFactory GetVarViewFactory();
     // Asks open views of that POU or group to reload (notifyUpdateOneView).
     void UpdateOneView(const QString& name);
 

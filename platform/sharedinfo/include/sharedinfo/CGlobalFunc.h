@@ -40,12 +40,18 @@ public:
 
     // --- printer, screen and zoom ---
     // The shared printer, made on first use (high resolution; the
-    // environment variable VP_PRINTER_DPI fixes its resolution).
+    // environment variable VP_PRINTER_DPI fixes its resolution). It prints;
+    // nothing on screen is laid out with its resolution.
     static QPrinter* GetPrinterInstance();
     // Deletes the shared printer (at the end of the program).
     static void ReleasePrinterInstance();
     static void SetSysDPIInfo(int x, int y);
     static void GetSysDPIInfo(int& x, int& y);
+    // The start-up's screen step: the screen scale times 96 becomes the
+    // operating system's DPI and the system DPI the editors lay their charts
+    // and pages out with (the CFC grid is 20 at 96). The printer's own
+    // resolution is left to printing.
+    static void ApplyScreenDpi();
     // The zoom ratio of the options (1.0 while there is no options object);
     // only a finite ratio above 0 is taken.
     static float GetZoomRatio();

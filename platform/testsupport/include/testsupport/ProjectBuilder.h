@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class CCrossRecord;
 class CPOU;
 class CStation;
 
@@ -55,6 +58,9 @@ public:
 
     CStation* station() const { return m_station; }
     CPOU* pouNamed(const QString& name) const;
+    // The cross-reference records the station holds for a POU (any letter
+    // case), each as `format` writes it, sorted.
+    QStringList crossRecords(const QString& pou, const std::function<QString(const CCrossRecord*)>& format) const;
     // Hands the station over (still current); the builder forgets it.
     CStation* take();
     bool ok() const { return m_errors.isEmpty(); }
