@@ -410,6 +410,48 @@ TEST_F(Limits, ACellTooManyAcrossOrDownIsRefusedWithTheHistoryOnAndOff)
     }
 }
 
+// With the history full, an insertion that is refused or taken back for its
+// size must neither push the oldest step out nor leave a step of its own,
+// and a redo chain waiting before it stays.
+TEST_F(Limits, ATakenBackInsertionKeepsAFullHistory)
+{
+    QStringList across;
+    for (int i = 0; i < 31; ++i)
+        across << QStringLiteral("A");
+    const QList<InsertRow> rows = {
+        {"refused by the rule", {"(A | B) => Y", "C => W"}, "A+B", "X Z", 0, false, {}},
+        {"too wide", {across.join(QLatin1Char(' ')) + QStringLiteral(" => Y"), "C => W"}, "A", "X", 1, false, {}},
+    };
+    for (const InsertRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CAppGlobalFunc::SetMaxRedoUndoNum(2);
+        pou = ldtest::renewProject(project);
+        body(pou, row.body);
+        QList<QByteArray> states{ldtest::saveBytes(pou)};
+        for (int step = 0; step < 3; ++step) {
+            select(pou, QStringLiteral("C"));
+            ASSERT_TRUE(pou->AddLDContact());
+            states << ldtest::saveBytes(pou);
+        }
+        auto attempt = [&] {
+            pasteList(QString::fromLatin1(row.paste));
+            select(pou, QString::fromLatin1(row.selection));
+            EXPECT_FALSE(pou->AddTotal(row.direction));
+        };
+        attempt();
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[3]), "");
+        ASSERT_TRUE(pou->Undo());
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[2]), "") << "the last step is still the last";
+        ASSERT_TRUE(pou->Undo());
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[1]), "") << "the oldest kept step is still there";
+        EXPECT_FALSE(pou->Undo());
+        ASSERT_TRUE(pou->Redo());
+        attempt();
+        ASSERT_TRUE(pou->Redo()) << "the redo chain survives a taken-back insertion";
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[3]), "");
+    }
+}
+
 TEST_F(Limits, NinetyNineHundredNinetyNineNetworks)
 {
     QStringList lines;
