@@ -131,8 +131,15 @@ void CLDPOU::UpdataOneBox(CLDBox*& box, const QString& typeName)
     AddEleItemToScene(box, true);
 }
 
-void CLDPOU::UpdateBox(const QString& name, const QString&, const QString&, int)
+void CLDPOU::UpdateBox(const QString& name, const QString& newName, const QString&, int mode)
 {
+    // Mode 0 with a new name is a renamed POU: the project already knows it
+    // only by the new name, so a rebuild would find nothing under the old
+    // one and strip the boxes of their pins. They take the new name.
+    if (mode == 0 && !newName.isEmpty()) {
+        ChangeBoxName(name, newName);
+        return;
+    }
     CalcRelation();
     ClearChosenData(false);
     QList<int> boxes;

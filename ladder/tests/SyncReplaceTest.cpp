@@ -448,6 +448,58 @@ TEST_F(Sync, FunctionOutputsFollowTheInterface)
     EXPECT_EQ(box->OutPins().last()->GetPinName(), "FO2");
 }
 
+// A POU renamed in the project tree: the workbench tells every POU the old
+// and the new name (mode 0), after the project already knows only the new
+// one. The boxes take the new name and keep their pins and operands.
+TEST_F(Sync, ARenamedPouRenamesItsBoxesWithTheirPins)
+{
+    project.builder().pou(
+        QStringLiteral("FUNCTION FO : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; END_VAR"), QString(),
+        vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y", "<FO A=I1 | O1=I2 FO=I3> => Y"});
+    auto pins = [](const CLDBox* box) {
+        QStringList out;
+        for (const CLDInPin* pin : box->InPins())
+            out << pin->GetPinName() + "=" + pin->GetText();
+        out << "|";
+        for (const CLDOutPin* pin : box->OutPins())
+            out << pin->GetPinName() + "=" + pin->GetText();
+        return out.join(' ').toStdString();
+    };
+    struct Row {
+        const char* oldName;
+        const char* newName;
+        int type;
+        std::string pins;  // with "@" for the new name
+    };
+    const QList<Row> rows = {
+        {"FbIO", "FbRenamed", LDBoxFB, "EN= IN1=A IN2=I1 X=I2 | ENO= Q=B X=I2"},
+        {"FO", "FRenamed", LDBoxFunction, "EN= A=I1 | ENO= O1=I2 @=I3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.oldName);
+        auto* box = qobject_cast<CLDBox*>(find(LDBox, QLatin1String(row.oldName)));
+        ASSERT_NE(box, nullptr);
+        const int id = box->GetID();
+        CPOU* renamed = nullptr;
+        ASSERT_TRUE(station->POUs().Lookup(QLatin1String(row.oldName), renamed));
+        renamed->SetPOUName(QLatin1String(row.newName));
+        station->POUs().Rename(QLatin1String(row.oldName), QLatin1String(row.newName));
+        pou->SetPOUChanged(false);
+        CPOU::UpdatePouBox(QLatin1String(row.oldName), QLatin1String(row.newName), QString(), 0);
+        box = qobject_cast<CLDBox*>(pou->GetElement(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), QLatin1String(row.newName));
+        EXPECT_EQ(box->GetBoxType(), row.type);
+        std::string want = row.pins;
+        if (want.find('@') != std::string::npos)
+            want.replace(want.find('@'), 1, row.newName);
+        EXPECT_EQ(pins(box), want);
+        EXPECT_FALSE(pou->IsPOUChanged()) << "no editor is open on the body";
+    }
+}
+
 // --- find and replace ---
 
 struct Replace : Sync {
