@@ -448,6 +448,34 @@ TEST_F(Sync, FunctionOutputsFollowTheInterface)
     EXPECT_EQ(box->OutPins().last()->GetPinName(), "FO2");
 }
 
+// A removed box (detached, kept for undo) is not rebuilt, but it is renamed
+// with its type, so that undo brings back a box of the current name; a
+// rebuilt function block box without an instance name gets "???".
+TEST_F(Sync, DetachedBoxesAreRenamedButNotRebuilt)
+{
+    body({"A <FbIO:FB1 IN1=A | Q=B> => Y", "C <FbIO:FB1 IN1=C | Q=B> => Z"});
+    auto* kept = qobject_cast<CLDBox*>(find(LDBox, "FbIO", 0));
+    auto* removed = qobject_cast<CLDBox*>(find(LDBox, "FbIO", 1));
+    ASSERT_TRUE(kept && removed);
+    const int keptId = kept->GetID();
+    const int second = pou->Root()->GetChildID(1);
+    pou->Root()->RemoveChild(second);
+    pou->RemoveElement(pou->GetElement(second), true);
+    pou->CalcRelation();
+    ASSERT_TRUE(removed->IsDetached());
+    kept->SetInstanceName(QString());
+    removed->InPins().at(1)->SetPinName("OLD");
+    pou->UpdateBox("fbio", QString(), QString(), 1);
+    kept = qobject_cast<CLDBox*>(pou->GetElement(keptId));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetInstanceName(), "???");
+    EXPECT_EQ(pou->GetElement(removed->GetID()), removed) << "the removed box is the same object";
+    EXPECT_EQ(removed->InPins().at(1)->GetPinName(), "OLD");
+    pou->ChangeBoxName("FBIO", "FbNew");
+    EXPECT_EQ(kept->GetText(), "FbNew");
+    EXPECT_EQ(removed->GetText(), "FbNew");
+}
+
 // A POU renamed in the project tree: the workbench tells every POU the old
 // and the new name (mode 0), after the project already knows only the new
 // one. The boxes take the new name and keep their pins and operands.
