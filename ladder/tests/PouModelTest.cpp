@@ -1,0 +1,111 @@
+// The LD document's own bookkeeping that the editing tests reach only in
+// passing: the page of each paper type against the diagram it must hold,
+// and what a removal takes out of the body with an element.
+
+#include "LDTestSupport.h"
+
+#include <iec/CPOUDetail.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <sharedinfo/CGlobalFunc.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PouModel : ::testing::Test {
+    QByteArray savedScale = qgetenv("VP_SCREEN_SCALE");
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CLDPOU* pou = nullptr;
+
+    void SetUp() override
+    {
+        qputenv("VP_SCREEN_SCALE", "1");
+        CGlobalFunc::SetSysDPIInfo(600, 600);
+        pou = ldtest::renewProject(project);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        ASSERT_NE(pou, nullptr);
+    }
+    void TearDown() override
+    {
+        project.reset();
+        CGlobalFunc::SetSysDPIInfo(96, 96);
+        if (savedScale.isNull())
+            qunsetenv("VP_SCREEN_SCALE");
+        else
+            qputenv("VP_SCREEN_SCALE", savedScale);
+    }
+};
+
+// Pages at 600 dots per inch: millimetres / 25.4 x 600, truncated.
+int dots(double mm)
+{
+    return int(mm / 25.4 * 600);
+}
+
+TEST_F(PouModel, ThePageOfEachPaperTypeHoldsTheDiagram)
+{
+    struct Row {
+        const char* name;
+        const char* paper;
+        QSizeF diagram;  // where the root's rectangle ends
+        QSize paperSize;
+        QSize viewSize;
+    };
+    const QSize a4(dots(210), dots(297));
+    const QList<Row> rows = {
+        {"A4 holds a small diagram", "A4", {100, 100}, a4, a4},
+        {"a wider diagram widens the view, not the paper", "A4", {5000, 100}, a4, {5000, a4.height()}},
+        {"a taller one makes it taller", "A4", {100, 9000}, a4, {a4.width(), 9000}},
+        {"Ax is twice the sides of A0", "Ax", {100, 100}, {dots(1682), dots(2378)}, {dots(1682), dots(2378)}},
+        {"B5", "b5", {100, 100}, {dots(182), dots(257)}, {dots(182), dots(257)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pou->Root()->SetRect(QRectF(QPointF(0, 0), row.diagram));
+        pou->SetPagesize(QLatin1String(row.paper));
+        EXPECT_EQ(pou->GetPaperType(), QLatin1String(row.paper));
+        EXPECT_EQ(pou->GetPaperSize(), row.paperSize);
+        EXPECT_EQ(pou->GetViewSize(), row.viewSize);
+    }
+    // The next page pass gives Ax its full extent: eight times the A0 sides.
+    pou->SetPagesize(QStringLiteral("Ax"));
+    pou->GetPageSize();
+    EXPECT_EQ(pou->GetViewSize(), QSize(dots(6728), dots(9512)));
+
+    // A paper type of no known size is kept as the name, the page stays and
+    // the title block is laid out again for the paper as it was.
+    pou->Root()->SetRect(QRectF(0, 0, 100, 100));
+    pou->SetPagesize(QStringLiteral("A4"));
+    const QRectF titleBlock = pou->GetPOUDetail()->GetPOUDetailWholeRegion();
+    pou->SetPagesize(QStringLiteral("Letter"));
+    EXPECT_EQ(pou->GetPaperType(), QStringLiteral("Letter"));
+    EXPECT_EQ(pou->GetPaperSize(), a4);
+    EXPECT_EQ(pou->GetViewSize(), a4);
+    EXPECT_EQ(pou->GetPOUDetail()->GetPOUDetailWholeRegion(), titleBlock);
+}
+
+// A removed box takes what its pins link out of the body with it at once,
+// before any relation pass: a box in one of its pins, through its
+// assignment element, is detached as well.
+TEST_F(PouModel, ARemovedBoxTakesWhatItsPinsLink)
+{
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A <ADD IN0=B IN1=<SUB IN0=C IN1=Q | OUT=> | OUT=N> => Y")}));
+    pou->CalcRelation();
+    auto* outer = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("ADD")));
+    auto* inner = ldtest::findElement(pou, LDBox, QStringLiteral("SUB"));
+    ASSERT_TRUE(outer && inner);
+    CLDElement* bracket = pou->GetElement(inner->GetParentID());
+    ASSERT_NE(bracket, nullptr);
+    ASSERT_EQ(bracket->GetKind(), LDBracket);
+    for (bool withChildren : {false, true}) {
+        SCOPED_TRACE(withChildren);
+        pou->CalcRelation();
+        ASSERT_FALSE(bracket->IsDetached());
+        pou->RemoveElement(outer, withChildren);
+        EXPECT_TRUE(outer->IsDetached());
+        EXPECT_TRUE(bracket->IsDetached());
+        EXPECT_TRUE(inner->IsDetached()) << "the assignment element's box goes with it";
+    }
+}
+
+}  // namespace
