@@ -10,6 +10,7 @@
 #include <ladder/CLDView.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QBuffer>
@@ -433,10 +434,22 @@ TEST_F(Limits, ATakenBackInsertionKeepsAFullHistory)
             ASSERT_TRUE(pou->AddLDContact());
             states << ldtest::saveBytes(pou);
         }
+        // Only the size test speaks, to the compile output window; a refused
+        // rule is silent.
         auto attempt = [&] {
             pasteList(QString::fromLatin1(row.paste));
             select(pou, QString::fromLatin1(row.selection));
+            QStringList shown;
+            const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(),
+                                                     &CDisplayInfoMgr::send2CompileInfoWindow,
+                                                     [&shown](CDisplayInfo& info) { shown << info.getDispalyMsg(); });
             EXPECT_FALSE(pou->AddTotal(row.direction));
+            QObject::disconnect(connection);
+            const QStringList expected =
+                row.direction == 1
+                    ? QStringList{QString::fromUtf8("操作元素操作失败，网络节点的横向（纵向）数目不得超过32（16）个")}
+                    : QStringList{};
+            EXPECT_EQ(shown, expected);
         };
         attempt();
         EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[3]), "");
