@@ -108,4 +108,29 @@ TEST_F(PouModel, ARemovedBoxTakesWhatItsPinsLink)
     }
 }
 
+// An element of the paste list that already stands in the target's parent
+// (a drag within one series): in front of the target it moves there; after
+// a target that is not the last it stays where it is.
+TEST_F(PouModel, PastedElementsAlreadyInTheParent)
+{
+    // pasted contact, code, target contact -> the rung afterwards
+    auto row = [&](const char* pasted, quint8 code, const char* target, const char* expected) {
+        SCOPED_TRACE(std::string(pasted) + " code " + std::to_string(code) + " at " + target);
+        pou = ldtest::renewProject(project);
+        ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A B C => Y")}));
+        pou->CalcRelation();
+        CLDElement* moved = ldtest::findElement(pou, LDContact, QLatin1String(pasted));
+        CLDElement* at = ldtest::findElement(pou, LDContact, QLatin1String(target));
+        ASSERT_TRUE(moved && at);
+        pou->PasteList() = {moved->GetID()};
+        EXPECT_TRUE(pou->AddElement(code, at->GetID(), code == 5 ? 0 : 1));
+        pou->CalcRelation();
+        EXPECT_EQ(ldtest::compact(pou), QStringList{QLatin1String(expected)});
+        EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    };
+    row("C", 5, "A", "C A B => Y");  // before: moved in front of the target
+    row("C", 6, "A", "A B C => Y");  // after a middle target: left where it is
+    row("A", 6, "C", "B C A => Y");  // after the last: moved to the end
+}
+
 }  // namespace
