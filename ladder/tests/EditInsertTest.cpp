@@ -207,6 +207,13 @@ TEST_F(Insert, PasteRowsKeepTheNormalForm)
             EXPECT_FALSE(pou->Selection().isEmpty());
             ASSERT_TRUE(pou->Undo());
             EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "") << "one undo gives the body back";
+            // Redo brings the insertion back whole (its display texts derived
+            // again), and undo takes it again.
+            ASSERT_TRUE(pou->Redo());
+            EXPECT_EQ(ldtest::compact(pou), row.expected) << "one redo gives the insertion back";
+            EXPECT_EQ(ldtest::normalFormError(pou), QString());
+            ASSERT_TRUE(pou->Undo());
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
         } else {
             EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
             EXPECT_EQ(pou->UndoList().size(), undo) << "a refusal leaves no undo step";
