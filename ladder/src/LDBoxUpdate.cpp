@@ -135,27 +135,35 @@ void CLDPOU::UpdateBox(const QString& name, const QString& newName, const QStrin
 {
     // Mode 0 with a new name is a renamed POU: the project already knows it
     // only by the new name, so a rebuild would find nothing under the old
-    // one and strip the boxes of their pins. They take the new name.
-    if (mode == 0 && !newName.isEmpty()) {
+    // one and strip the boxes of their pins. They take the new name, and
+    // boxes typed with the new name before any POU had it (EN and ENO
+    // alone) take its interface.
+    const bool renamed = mode == 0 && !newName.isEmpty();
+    if (renamed)
         ChangeBoxName(name, newName);
-        return;
-    }
     CalcRelation();
-    ClearChosenData(false);
+    if (!renamed)
+        ClearChosenData(false);
     QList<int> boxes;
-    for (CLDElement* e : qAsConst(m_elements))
-        if (e->GetKind() == LDBox && !e->IsDetached() && e->GetText().compare(name, Qt::CaseInsensitive) == 0)
-            boxes << e->GetID();
+    for (CLDElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CLDBox*>(e);
+        if (box && !box->IsDetached() &&
+            (renamed ? box->GetBoxType() == LDBoxUnknown && box->GetText().compare(newName, Qt::CaseInsensitive) == 0
+                     : box->GetText().compare(name, Qt::CaseInsensitive) == 0))
+            boxes << box->GetID();
+    }
+    if (boxes.isEmpty())
+        return;
+    if (renamed)
+        ClearChosenData(false);
     for (int id : qAsConst(boxes)) {
         auto* box = qobject_cast<CLDBox*>(GetElement(id));
-        UpdataOneBox(box, name);
+        UpdataOneBox(box, renamed ? newName : name);
         if (box) {
             box->SetOwner(this);
             AddEleItemToScene(box, false);
         }
     }
-    if (boxes.isEmpty())
-        return;
     CAppGlobalFunc::SetCompileProjectFlag(0);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     SetPOUChanged(true);

@@ -485,7 +485,12 @@ TEST_F(Sync, ARenamedPouRenamesItsBoxesWithTheirPins)
         QStringLiteral("FUNCTION FO : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; END_VAR"), QString(),
         vp::PouLang::LD);
     ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
-    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y", "<FO A=I1 | O1=I2 FO=I3> => Y"});
+    // The last network's box was typed with the new name before any POU had it.
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y", "<FO A=I1 | O1=I2 FO=I3> => Y", "<FbRenamed> => Z"});
+    auto* waiting = qobject_cast<CLDBox*>(find(LDBox, "FBRENAMED"));
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_EQ(waiting->GetBoxType(), LDBoxUnknown);
+    const int waitingId = waiting->GetID();
     auto pins = [](const CLDBox* box) {
         QStringList out;
         for (const CLDInPin* pin : box->InPins())
@@ -524,8 +529,17 @@ TEST_F(Sync, ARenamedPouRenamesItsBoxesWithTheirPins)
         if (want.find('@') != std::string::npos)
             want.replace(want.find('@'), 1, row.newName);
         EXPECT_EQ(pins(box), want);
-        EXPECT_FALSE(pou->IsPOUChanged()) << "no editor is open on the body";
+        if (row.type == LDBoxFunction)
+            EXPECT_FALSE(pou->IsPOUChanged()) << "no editor is open on the body";
     }
+    // The waiting box took the interface of the POU that got its name.
+    waiting = qobject_cast<CLDBox*>(pou->GetElement(waitingId));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->GetBoxType(), LDBoxFB);
+    QStringList names;
+    for (const CLDInPin* pin : waiting->InPins())
+        names << pin->GetPinName();
+    EXPECT_EQ(names.join(' ').toStdString(), "EN IN1 IN2 X");
 }
 
 // --- find and replace ---
