@@ -138,8 +138,10 @@ void CLDPOU::UpdateBox(const QString& name, const QString& newName, const QStrin
     // one and strip the boxes of their pins. They take the new name, and
     // boxes typed with the new name before any POU had it (EN and ENO
     // alone) take its interface.
+    // An import that overwrote nothing passes no old name: no box is renamed
+    // (a box without a type name must not become the new POU's call).
     const bool renamed = mode == 0 && !newName.isEmpty();
-    if (renamed)
+    if (renamed && !name.trimmed().isEmpty())
         ChangeBoxName(name, newName);
     CalcRelation();
     if (!renamed)

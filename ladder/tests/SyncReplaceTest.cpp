@@ -540,6 +540,14 @@ TEST_F(Sync, ARenamedPouRenamesItsBoxesWithTheirPins)
     for (const CLDInPin* pin : waiting->InPins())
         names << pin->GetPinName();
     EXPECT_EQ(names.join(' ').toStdString(), "EN IN1 IN2 X");
+
+    // An imported POU that overwrote nothing comes without an old name: a box
+    // without a type name stays as it is.
+    CLDBox* unnamed = pou->MakeNewBox(QString(), nullptr, QString());
+    ASSERT_NE(unnamed, nullptr);
+    CPOU::UpdatePouBox(QString(), QStringLiteral("FRenamed"), QString(), 0);
+    EXPECT_EQ(unnamed->GetText(), QString());
+    EXPECT_EQ(unnamed->GetBoxType(), LDBoxUnknown);
 }
 
 // --- find and replace ---
