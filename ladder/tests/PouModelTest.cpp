@@ -7,6 +7,7 @@
 #include <iec/CPOUDetail.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <sharedinfo/CGlobalFunc.h>
+#include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,33 @@ TEST_F(PouModel, PastedElementsAlreadyInTheParent)
     row("C", 5, "A", "C A B => Y");  // before: moved in front of the target
     row("C", 6, "A", "A B C => Y");  // after a middle target: left where it is
     row("A", 6, "C", "B C A => Y");  // after the last: moved to the end
+}
+
+// The last of 999 networks filled: the empty network that should follow
+// cannot be added; the warning says so and the insertion stays, selected.
+TEST_F(PouModel, TheTailNetworkPastTheNetworkLimit)
+{
+    QStringList lines;
+    for (int i = 0; i < 998; ++i)
+        lines << QStringLiteral("A => Y");
+    ASSERT_TRUE(ldtest::buildBody(pou, lines));
+    pou->CalcRelation();
+    pou->ClearChosenData(false);
+    ASSERT_TRUE(pou->AddAfterNetWork());
+    ASSERT_EQ(pou->Root()->ChildCount(), 999);
+    pou->ClearChosenData(false);
+    CLDElement* last = pou->GetElement(pou->Root()->GetChildID(998));
+    pou->Selection() = {last->GetID()};
+    pou->SetCurrentElement(last);
+    pou->SetChosenPart(1);
+    vp::test::ScriptedUiHost ui;
+    ui.expectMessage(QString::fromUtf8("网络节点不能超过999个!"), vp::ui::Ok);
+    EXPECT_TRUE(pou->AddLDContact());
+    EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8("网络节点不能超过999个!")});
+    EXPECT_EQ(pou->Root()->ChildCount(), 999);
+    EXPECT_EQ(ldtest::compact(pou).last(), QStringLiteral("??? =>"));
+    ASSERT_NE(pou->CurrentElement(), nullptr);
+    EXPECT_EQ(pou->CurrentElement()->GetKind(), LDContact);
 }
 
 }  // namespace
