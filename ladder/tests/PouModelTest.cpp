@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
+
 namespace {
 
 struct PouModel : ::testing::Test {
@@ -132,6 +134,48 @@ TEST_F(PouModel, PastedElementsAlreadyInTheParent)
     row("C", 5, "A", "C A B => Y");  // before: moved in front of the target
     row("C", 6, "A", "A B C => Y");  // after a middle target: left where it is
     row("A", 6, "C", "B C A => Y");  // after the last: moved to the end
+}
+
+// A box pasted into an assignment element's input pin stands in it through
+// an assignment element of its own; the pin's operand goes to the box's
+// first input, and the pin shows "???" under it.
+TEST_F(PouModel, ABoxPastedIntoAnAssignmentElementsInput)
+{
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A => MOV(I1 -> I2)")}));
+    CLDPOU* source = ldtest::ldPou(*project, QStringLiteral("Fn"));
+    source->InitLDElement();
+    ASSERT_TRUE(ldtest::buildBody(source, {QStringLiteral("<SUB IN0=P IN1=Q | OUT=N> => Y")}));
+    source->CalcRelation();
+    CLDElement* sub = ldtest::findElement(source, LDBox, QStringLiteral("SUB"));
+    ASSERT_NE(sub, nullptr);
+    source->ClearChosenData(false);
+    source->Selection() = {sub->GetID()};
+    source->SetCurrentElement(sub);
+    source->SetChosenPart(1);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ASSERT_TRUE(source->CopyElement(out));
+    }
+    QDataStream in(bytes);
+    ASSERT_TRUE(pou->ReadClipBoard(in));
+    pou->CalcRelation();
+    CLDElement* mov = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == LDBracket && !e->IsDetached())
+            mov = e;
+    ASSERT_NE(mov, nullptr);
+    pou->ClearChosenData(false);
+    pou->Selection() = {mov->GetID()};
+    pou->SetCurrentElement(mov);
+    pou->SetChosenPart(2);
+    const int undo = pou->UndoList().size();
+    ASSERT_TRUE(pou->AddTotal(0));
+    EXPECT_EQ(ldtest::compact(pou).first().toStdString(), "A => MOV(<SUB ~EN= IN0=I1 IN1=Q | ~ENO= OUT=N> -> I2)");
+    EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    EXPECT_GT(pou->UndoList().size(), undo);
+    ASSERT_TRUE(pou->Undo());
+    EXPECT_EQ(ldtest::compact(pou).first(), QStringLiteral("A => MOV(I1 -> I2)"));
 }
 
 // The last of 999 networks filled: the empty network that should follow
