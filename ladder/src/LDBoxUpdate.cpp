@@ -137,9 +137,9 @@ void CLDPOU::UpdateBox(const QString& name, const QString& newName, const QStrin
     // only by the new name, so a rebuild would find nothing under the old
     // one and strip the boxes of their pins. They take the new name, and
     // boxes typed with the new name before any POU had it (EN and ENO
-    // alone) take its interface.
-    // An import that overwrote nothing passes no old name: no box is renamed
-    // (a box without a type name must not become the new POU's call).
+    // alone) take its interface. An import that overwrote nothing passes no
+    // old name: no box is renamed (a box without a type name must not
+    // become the new POU's call).
     const bool renamed = mode == 0 && !newName.isEmpty();
     if (renamed && !name.trimmed().isEmpty())
         ChangeBoxName(name, newName);

@@ -97,7 +97,8 @@ public:
     // (another type). box then names the new box.
     void UpdataOneBox(CLDBox*& box, const QString& typeName);
     // Rebuilds every attached box of the type (name); mode 0 with a new
-    // name is the type renamed: ChangeBoxName.
+    // name is the type renamed: ChangeBoxName, then the boxes that waited
+    // for the new name are rebuilt.
     void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
     // Renames every box of a type (attached or not); a POU without editor
     // is not marked changed.
