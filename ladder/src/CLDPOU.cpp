@@ -139,6 +139,11 @@ void CLDPOU::RemoveElement(CLDElement* element, bool withChildren)
     if (!element)
         return;
     element->SetDetached(true);
+    // What its pins link (a box's pins, an assignment element's box or the
+    // element in its own input pin) leaves the body with it.
+    for (int id : LinkedIDs(element))
+        if (CLDElement* linked = GetElement(id); linked && linked != element && !linked->IsDetached())
+            RemoveElement(linked, withChildren);
     RemoveEleItemFromScene(element, withChildren);
 }
 

@@ -131,24 +131,41 @@ void CLDPOU::UpdataOneBox(CLDBox*& box, const QString& typeName)
     AddEleItemToScene(box, true);
 }
 
-void CLDPOU::UpdateBox(const QString& name, const QString&, const QString&, int)
+void CLDPOU::UpdateBox(const QString& name, const QString& newName, const QString&, int mode)
 {
+    // Mode 0 with a new name is a renamed POU: the project already knows it
+    // only by the new name, so a rebuild would find nothing under the old
+    // one and strip the boxes of their pins. They take the new name, and
+    // boxes typed with the new name before any POU had it (EN and ENO
+    // alone) take its interface. An import that overwrote nothing passes no
+    // old name: no box is renamed (a box without a type name must not
+    // become the new POU's call).
+    const bool renamed = mode == 0 && !newName.isEmpty();
+    if (renamed && !name.trimmed().isEmpty())
+        ChangeBoxName(name, newName);
     CalcRelation();
-    ClearChosenData(false);
+    if (!renamed)
+        ClearChosenData(false);
     QList<int> boxes;
-    for (CLDElement* e : qAsConst(m_elements))
-        if (e->GetKind() == LDBox && !e->IsDetached() && e->GetText().compare(name, Qt::CaseInsensitive) == 0)
-            boxes << e->GetID();
+    for (CLDElement* e : qAsConst(m_elements)) {
+        auto* box = qobject_cast<CLDBox*>(e);
+        if (box && !box->IsDetached() &&
+            (renamed ? box->GetBoxType() == LDBoxUnknown && box->GetText().compare(newName, Qt::CaseInsensitive) == 0
+                     : box->GetText().compare(name, Qt::CaseInsensitive) == 0))
+            boxes << box->GetID();
+    }
+    if (boxes.isEmpty())
+        return;
+    if (renamed)
+        ClearChosenData(false);
     for (int id : qAsConst(boxes)) {
         auto* box = qobject_cast<CLDBox*>(GetElement(id));
-        UpdataOneBox(box, name);
+        UpdataOneBox(box, renamed ? newName : name);
         if (box) {
             box->SetOwner(this);
             AddEleItemToScene(box, false);
         }
     }
-    if (boxes.isEmpty())
-        return;
     CAppGlobalFunc::SetCompileProjectFlag(0);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     SetPOUChanged(true);

@@ -39,6 +39,15 @@ void CLDPOU::dropOldestStep()
         delete m_undo.takeFirst();
 }
 
+void CLDPOU::trimHistory()
+{
+    const int cap = CAppGlobalFunc::GetMaxRedoUndoNum();
+    if (cap < 1)
+        return;
+    while (!m_undo.isEmpty() && stepCount(m_undo) > cap)
+        dropOldestStep();
+}
+
 bool CLDPOU::UpDateHistory(int id)
 {
     const int cap = CAppGlobalFunc::GetMaxRedoUndoNum();
@@ -59,8 +68,9 @@ bool CLDPOU::UpDateHistory(int id)
 void CLDPOU::appendSnapshot(CLDElement* snapshot, int cap)
 {
     // A grouped snapshot belongs to the step before it: only a new step
-    // can push the oldest one out.
-    if (!snapshot->IsHistoryGrouped())
+    // can push the oldest one out, and within an editing action only when
+    // the action ends (it may still be taken back).
+    if (!snapshot->IsHistoryGrouped() && m_nEditActionDepth == 0)
         while (!m_undo.isEmpty() && stepCount(m_undo) >= cap)
             dropOldestStep();
     m_undo.append(snapshot);

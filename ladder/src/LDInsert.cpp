@@ -40,12 +40,19 @@ struct CLDPOU::EditBackup {
     int undoSize = 0;
     QList<int> selection;
     QList<int> paste;
+    // The redo chain waits here while the insertion runs: a snapshot of the
+    // insertion would end it, and a taken-back insertion must not.
+    QList<CLDElement*> redo;
     int current = -1;
     int rangeEnd = -1;
     quint8 part = 0;
     quint8 pin = 0xFF;
     int network = -1;
-    ~EditBackup() { qDeleteAll(clones); }
+    ~EditBackup()
+    {
+        qDeleteAll(clones);
+        qDeleteAll(redo);
+    }
 };
 
 void CLDPOU::beginEditAction()
@@ -56,8 +63,12 @@ void CLDPOU::beginEditAction()
 
 void CLDPOU::endEditAction()
 {
-    if (m_nEditActionDepth > 0 && --m_nEditActionDepth == 0)
+    if (m_nEditActionDepth > 0 && --m_nEditActionDepth == 0) {
         m_bActionSnapped = false;
+        // The oldest step gives way only now: an action taken back must
+        // find the history as it was.
+        trimHistory();
+    }
 }
 
 void CLDPOU::takeBackup(EditBackup& b, int networkId)
@@ -65,6 +76,7 @@ void CLDPOU::takeBackup(EditBackup& b, int networkId)
     for (auto it = m_elements.cbegin(); it != m_elements.cend(); ++it)
         b.ids.insert(it.key());
     b.undoSize = m_undo.size();
+    b.redo.swap(m_redo);
     b.selection = m_selection;
     b.paste = m_paste;
     b.current = m_nCurrentID;
@@ -115,6 +127,9 @@ void CLDPOU::restoreBackup(EditBackup& b)
     b.clones.clear();
     while (m_undo.size() > b.undoSize)
         delete m_undo.takeLast();
+    qDeleteAll(m_redo);
+    m_redo = b.redo;
+    b.redo.clear();
     m_selection = b.selection;
     m_paste = b.paste;
     m_nCurrentID = b.current;
@@ -1307,10 +1322,9 @@ bool CLDPOU::AddTotal(char direction)
         if (ok && network != -1) {
             CalcRelation();
             if (GetMaxHCount(network) > kMaxAcross || GetMaxVCount(network) > kMaxDown) {
+                // Taken back whole: it never reaches the redo chain.
                 restoreBackup(backup);
                 ClearPasteElement();
-                qDeleteAll(m_redo);
-                m_redo.clear();
                 CAppGlobalFunc::OutputInformation(
                     QString::fromUtf8("操作元素操作失败，网络节点的横向（纵向）数目不得超过32（16）个"),
                     vp::OutputWindow::SyntaxCheck);
@@ -1321,6 +1335,9 @@ bool CLDPOU::AddTotal(char direction)
             CalcRelation();
             ModifyTheChosen(pasted);
             AddAssistTailNetwork(network);
+            // A step of its own ends the redo chain; none leaves it.
+            if (m_undo.size() == backup.undoSize)
+                m_redo.swap(backup.redo);
         } else if (!backup.clones.isEmpty()) {
             restoreBackup(backup);
             ClearPasteElement();

@@ -10,6 +10,7 @@
 #include <ladder/CLDView.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CDisplayInfo.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QBuffer>
@@ -187,6 +188,36 @@ TEST_F(Insert, PasteRowsKeepTheNormalForm)
          {"A => Y", "X => W", "Z => V", "B => Z"}},
         {"into a network that is not the last no tail is added", {"A => Y", "B => Z"}, "A", "X", 1, true,
          {"A X => Y", "B => Z"}},
+        {"contact left of a parallel node in a series", {"A (B | C) => Y"}, "B+C", "X", 0, true,
+         {"A X (B | C) => Y", ""}},
+        {"contact below a selected parallel node ends its branches", {"A (B | C) => Y"}, "B+C", "X", 3, true,
+         {"A (B | C | X) => Y", ""}},
+        {"contact right of a whole-rung parallel node", {"(B | C) => Y"}, "B+C", "X", 1, true, {"(B | C) X => Y", ""}},
+        {"contact below a series branch of a parallel node", {"(A B | C) => Y"}, "A+B", "X", 3, true,
+         {"(A B | X | C) => Y", ""}},
+        {"contact left into a selected series branch", {"(A B | C) => Y"}, "A+B", "X", 0, true,
+         {"(X A B | C) => Y", ""}},
+        {"contact right into a selected series branch", {"(A B | C) => Y"}, "A+B", "X", 1, true,
+         {"(A B X | C) => Y", ""}},
+        {"contact below a whole series condition", {"A B => Y"}, "A+B", "X", 3, true, {"(A B | X) => Y", ""}},
+        {"contact left of two of a series", {"A B C => Y"}, "A+B", "X", 0, true, {"X A B C => Y", ""}},
+        {"contact right of two of a series", {"A B C => Y"}, "A+B", "X", 1, true, {"A B X C => Y", ""}},
+        {"contact left of two of three parallel contacts groups them", {"(A | B | C) => Y"}, "A+B", "X", 0, true,
+         {"(X (A | B) | C) => Y", ""}},
+        {"contact below two of three parallel contacts", {"(A | B | C) => Y"}, "A+B", "X", 3, true,
+         {"(A | B | X | C) => Y", ""}},
+        {"contact left of a parallel contact", {"(A | B) => Y"}, "A", "X", 0, true, {"(X A | B) => Y", ""}},
+        {"contact right of a parallel contact", {"(A | B) => Y"}, "A", "X", 1, true, {"(A X | B) => Y", ""}},
+        {"coil on an assign node opens a branch at its coil", {"A => Y"}, "=1", "=> W", 1, true,
+         {"A => [=> Y ; => W]", ""}},
+        {"contact at a coil behind a parallel condition", {"(A | B) => Y"}, "Y>", "X", 1, true,
+         {"(A | B) X => Y", ""}},
+        {"coil left of a branch's coil without condition", {"A => [=> Y ; => Z]"}, "Z>", "=> W", 0, true,
+         {"A => [=> Y ; => W ; => Z]", ""}},
+        {"coil right of the last branch's coil without condition", {"A => [=> Y ; => Z]"}, "Z>", "=> W", 1, true,
+         {"A => [=> Y ; => Z ; => W]", ""}},
+        {"coil right of a coil behind a branch's condition", {"A => [B => Y ; C => Z]"}, "Y>", "=> W", 1, true,
+         {"A => [B => [=> Y ; => W] ; C => Z]", ""}},
         {"an empty paste list is refused", {"A => Y"}, "A", "", 1, false, {}},
         {"direction 2 is refused", {"A => Y"}, "A", "X", 2, false, {}},
     };
@@ -206,6 +237,13 @@ TEST_F(Insert, PasteRowsKeepTheNormalForm)
             EXPECT_FALSE(pou->Selection().isEmpty());
             ASSERT_TRUE(pou->Undo());
             EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "") << "one undo gives the body back";
+            // Redo brings the insertion back whole (its display texts derived
+            // again), and undo takes it again.
+            ASSERT_TRUE(pou->Redo());
+            EXPECT_EQ(ldtest::compact(pou), row.expected) << "one redo gives the insertion back";
+            EXPECT_EQ(ldtest::normalFormError(pou), QString());
+            ASSERT_TRUE(pou->Undo());
+            EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
         } else {
             EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
             EXPECT_EQ(pou->UndoList().size(), undo) << "a refusal leaves no undo step";
@@ -407,6 +445,60 @@ TEST_F(Limits, ACellTooManyAcrossOrDownIsRefusedWithTheHistoryOnAndOff)
             EXPECT_TRUE(pou->RedoList().isEmpty());
             EXPECT_EQ(pou->Undo(), cap > 0);
         }
+    }
+}
+
+// With the history full, an insertion that is refused or taken back for its
+// size must neither push the oldest step out nor leave a step of its own,
+// and a redo chain waiting before it stays.
+TEST_F(Limits, ATakenBackInsertionKeepsAFullHistory)
+{
+    QStringList across;
+    for (int i = 0; i < 31; ++i)
+        across << QStringLiteral("A");
+    const QList<InsertRow> rows = {
+        {"refused by the rule", {"(A | B) => Y", "C => W"}, "A+B", "X Z", 0, false, {}},
+        {"too wide", {across.join(QLatin1Char(' ')) + QStringLiteral(" => Y"), "C => W"}, "A", "X", 1, false, {}},
+    };
+    for (const InsertRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        CAppGlobalFunc::SetMaxRedoUndoNum(2);
+        pou = ldtest::renewProject(project);
+        body(pou, row.body);
+        QList<QByteArray> states{ldtest::saveBytes(pou)};
+        for (int step = 0; step < 3; ++step) {
+            select(pou, QStringLiteral("C"));
+            ASSERT_TRUE(pou->AddLDContact());
+            states << ldtest::saveBytes(pou);
+        }
+        // Only the size test speaks, to the compile output window; a refused
+        // rule is silent.
+        auto attempt = [&] {
+            pasteList(QString::fromLatin1(row.paste));
+            select(pou, QString::fromLatin1(row.selection));
+            QStringList shown;
+            const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(),
+                                                     &CDisplayInfoMgr::send2CompileInfoWindow,
+                                                     [&shown](CDisplayInfo& info) { shown << info.getDispalyMsg(); });
+            EXPECT_FALSE(pou->AddTotal(row.direction));
+            QObject::disconnect(connection);
+            const QStringList expected =
+                row.direction == 1
+                    ? QStringList{QString::fromUtf8("操作元素操作失败，网络节点的横向（纵向）数目不得超过32（16）个")}
+                    : QStringList{};
+            EXPECT_EQ(shown, expected);
+        };
+        attempt();
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[3]), "");
+        ASSERT_TRUE(pou->Undo());
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[2]), "") << "the last step is still the last";
+        ASSERT_TRUE(pou->Undo());
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[1]), "") << "the oldest kept step is still there";
+        EXPECT_FALSE(pou->Undo());
+        ASSERT_TRUE(pou->Redo());
+        attempt();
+        ASSERT_TRUE(pou->Redo()) << "the redo chain survives a taken-back insertion";
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), states[3]), "");
     }
 }
 

@@ -448,6 +448,108 @@ TEST_F(Sync, FunctionOutputsFollowTheInterface)
     EXPECT_EQ(box->OutPins().last()->GetPinName(), "FO2");
 }
 
+// A removed box (detached, kept for undo) is not rebuilt, but it is renamed
+// with its type, so that undo brings back a box of the current name; a
+// rebuilt function block box without an instance name gets "???".
+TEST_F(Sync, DetachedBoxesAreRenamedButNotRebuilt)
+{
+    body({"A <FbIO:FB1 IN1=A | Q=B> => Y", "C <FbIO:FB1 IN1=C | Q=B> => Z"});
+    auto* kept = qobject_cast<CLDBox*>(find(LDBox, "FbIO", 0));
+    auto* removed = qobject_cast<CLDBox*>(find(LDBox, "FbIO", 1));
+    ASSERT_TRUE(kept && removed);
+    const int keptId = kept->GetID();
+    const int second = pou->Root()->GetChildID(1);
+    pou->Root()->RemoveChild(second);
+    pou->RemoveElement(pou->GetElement(second), true);
+    pou->CalcRelation();
+    ASSERT_TRUE(removed->IsDetached());
+    kept->SetInstanceName(QString());
+    removed->InPins().at(1)->SetPinName("OLD");
+    pou->UpdateBox("fbio", QString(), QString(), 1);
+    kept = qobject_cast<CLDBox*>(pou->GetElement(keptId));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetInstanceName(), "???");
+    EXPECT_EQ(pou->GetElement(removed->GetID()), removed) << "the removed box is the same object";
+    EXPECT_EQ(removed->InPins().at(1)->GetPinName(), "OLD");
+    pou->ChangeBoxName("FBIO", "FbNew");
+    EXPECT_EQ(kept->GetText(), "FbNew");
+    EXPECT_EQ(removed->GetText(), "FbNew");
+}
+
+// A POU renamed in the project tree: the workbench tells every POU the old
+// and the new name (mode 0), after the project already knows only the new
+// one. The boxes take the new name and keep their pins and operands.
+TEST_F(Sync, ARenamedPouRenamesItsBoxesWithTheirPins)
+{
+    project.builder().pou(
+        QStringLiteral("FUNCTION FO : INT VAR_INPUT A : INT; END_VAR VAR_OUTPUT O1 : INT; END_VAR"), QString(),
+        vp::PouLang::LD);
+    ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
+    // The last network's box was typed with the new name before any POU had it.
+    body({"A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y", "<FO A=I1 | O1=I2 FO=I3> => Y", "<FbRenamed> => Z"});
+    auto* waiting = qobject_cast<CLDBox*>(find(LDBox, "FBRENAMED"));
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_EQ(waiting->GetBoxType(), LDBoxUnknown);
+    const int waitingId = waiting->GetID();
+    auto pins = [](const CLDBox* box) {
+        QStringList out;
+        for (const CLDInPin* pin : box->InPins())
+            out << pin->GetPinName() + "=" + pin->GetText();
+        out << "|";
+        for (const CLDOutPin* pin : box->OutPins())
+            out << pin->GetPinName() + "=" + pin->GetText();
+        return out.join(' ').toStdString();
+    };
+    struct Row {
+        const char* oldName;
+        const char* newName;
+        int type;
+        std::string pins;  // with "@" for the new name
+    };
+    const QList<Row> rows = {
+        {"FbIO", "FbRenamed", LDBoxFB, "EN= IN1=A IN2=I1 X=I2 | ENO= Q=B X=I2"},
+        {"FO", "FRenamed", LDBoxFunction, "EN= A=I1 | ENO= O1=I2 @=I3"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.oldName);
+        auto* box = qobject_cast<CLDBox*>(find(LDBox, QLatin1String(row.oldName)));
+        ASSERT_NE(box, nullptr);
+        const int id = box->GetID();
+        CPOU* renamed = nullptr;
+        ASSERT_TRUE(station->POUs().Lookup(QLatin1String(row.oldName), renamed));
+        renamed->SetPOUName(QLatin1String(row.newName));
+        station->POUs().Rename(QLatin1String(row.oldName), QLatin1String(row.newName));
+        pou->SetPOUChanged(false);
+        CPOU::UpdatePouBox(QLatin1String(row.oldName), QLatin1String(row.newName), QString(), 0);
+        box = qobject_cast<CLDBox*>(pou->GetElement(id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), QLatin1String(row.newName));
+        EXPECT_EQ(box->GetBoxType(), row.type);
+        std::string want = row.pins;
+        if (want.find('@') != std::string::npos)
+            want.replace(want.find('@'), 1, row.newName);
+        EXPECT_EQ(pins(box), want);
+        if (row.type == LDBoxFunction)
+            EXPECT_FALSE(pou->IsPOUChanged()) << "no editor is open on the body";
+    }
+    // The waiting box took the interface of the POU that got its name.
+    waiting = qobject_cast<CLDBox*>(pou->GetElement(waitingId));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->GetBoxType(), LDBoxFB);
+    QStringList names;
+    for (const CLDInPin* pin : waiting->InPins())
+        names << pin->GetPinName();
+    EXPECT_EQ(names.join(' ').toStdString(), "EN IN1 IN2 X");
+
+    // An imported POU that overwrote nothing comes without an old name: a box
+    // without a type name stays as it is.
+    CLDBox* unnamed = pou->MakeNewBox(QString(), nullptr, QString());
+    ASSERT_NE(unnamed, nullptr);
+    CPOU::UpdatePouBox(QString(), QStringLiteral("FRenamed"), QString(), 0);
+    EXPECT_EQ(unnamed->GetText(), QString());
+    EXPECT_EQ(unnamed->GetBoxType(), LDBoxUnknown);
+}
+
 // --- find and replace ---
 
 struct Replace : Sync {

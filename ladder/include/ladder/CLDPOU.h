@@ -96,7 +96,9 @@ public:
     // (same function or function block type) or onto the next shown pins
     // (another type). box then names the new box.
     void UpdataOneBox(CLDBox*& box, const QString& typeName);
-    // Rebuilds every attached box of the type (name).
+    // Rebuilds every attached box of the type (name); mode 0 with a new
+    // name is the type renamed: ChangeBoxName, then the boxes that waited
+    // for the new name are rebuilt.
     void UpdateBox(const QString& name, const QString& newName, const QString& extra, int mode) override;
     // Renames every box of a type (attached or not); a POU without editor
     // is not marked changed.
@@ -539,6 +541,7 @@ private:
     bool restoreStep(QList<CLDElement*>& from, QList<CLDElement*>& to);
     void restoreEntry(CLDElement* snapshot, QList<CLDElement*>& from, QList<CLDElement*>& to, int curGrouped);
     void dropOldestStep();
+    void trimHistory();
     void restoreComment(QList<CLDElement*>& from, QList<CLDElement*>& to);
     void appendSnapshot(CLDElement* snapshot, int cap);
     void replaceCurrent(tagSearchAndReplace& state, bool trimTypeName);
