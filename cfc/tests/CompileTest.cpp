@@ -1193,6 +1193,8 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
         {"VAL", {""}, "2502 块元件'VAL'#0 IN 类型错误：缺少数据"},
         {"SIZEOF", {"ARR"}, ""},
+        {"SIZEOF", {"SA[M]"}, ""},
+        {"SIZEOF", {""}, "2502 块元件'SIZEOF'#0 IN 类型错误：输入数据无效"},
         {"SQRT", {"N"}, ""},
         {"EXPT", {"R", "D"}, ""},
         {"SQRT", {"S1"},
@@ -1913,4 +1915,25 @@ TEST_F(Compile, InstanceRowsMoveTheBlocksOneGridStep)
     prg->DECFBRow();
     EXPECT_EQ(fb->GetPosition(), QPoint(300, 200));
     EXPECT_FALSE(o->IsFBShowComm());
+}
+
+TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
+{
+    // The size of a STRING is its declared length, also for an element of a
+    // STRING array whatever its subscripts; the rest by their memory size.
+    const struct {
+        const char* input;
+        const char* size;
+    } cases[] = {
+        {"S1", "80"},    {"S2", "20"},   {"'hello'", "5"}, {"SA[1]", "10"}, {"SA[M]", "10"},
+        {"SB[N]", "80"}, {"SC[M,N]", "5"}, {"D", "4"},     {"ARR[M]", "2"}, {"ARR", "20"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QStringLiteral("SIZEOF"), {QString::fromLatin1(c.input)}, 100);
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(QLatin1String(c.size))))
+            << c.input << "\n" << body(prg).toStdString();
+    }
 }
