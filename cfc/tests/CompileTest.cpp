@@ -1963,3 +1963,55 @@ TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
             << c.input << "\n" << body(prg).toStdString();
     }
 }
+
+TEST_F(Compile, InstanceInputsAgainstTheirMembers)
+{
+    // Each fed input against the instance member of its name: assignability
+    // (a precision loss only warns), the source named as it is fed, negation
+    // by the member's type and again by the value's.
+    project->pou(QStringLiteral("FUNCTION_BLOCK FbR VAR_INPUT B : BOOL; I : INT; R : REAL; END_VAR"), QString(),
+                 vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR FR : FbR; A : BOOL; N : INT; D : DINT; P1 : POINTER TO INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        QStringList feeds;  // B, I, R; empty leaves the pin open
+        int negated;        // pin index, 0 none
+        const char* records;
+    } cases[] = {
+        {"a negated truth value", {"A", "", ""}, 1, ""},
+        {"a negated INT", {"", "N", ""}, 2,
+         "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"an open negated INT", {"", "", ""}, 2, "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"DINT into INT", {"", "D", ""}, 0, "2502 块元件'FbR'# I 类型错误：不能将'DINT'类型转换为'INT'类型"},
+        {"INT into REAL", {"", "", "N"}, 0, ""},
+        {"DINT into REAL", {"", "", "D"}, 0, "w2502 块元件'FbR'# R 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"a pointer into INT", {"", "P1", ""}, 0,
+         "2502 块元件'FbR'# I 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+        {"a constant out of range, then the next input", {"", "70000", "D"}, 0,
+         "2502 块元件'FbR'# I 类型错误：常量超出类型INT取值范围\n"
+         "w2502 块元件'FbR'# R 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(host, QStringLiteral("FbR"), 600, y += 300, QStringLiteral("FR"));
+        for (int i = 0; i < c.feeds.size(); ++i) {
+            if (c.feeds[i].isEmpty())
+                continue;
+            CCFCInput* in = cfctest::addInput(host, c.feeds[i], 100, y + 40 * i);
+            in->RecognizeElementText(host);
+            cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
+        }
+        if (c.negated)
+            box->GetInputPin(c.negated)->SetNegate(true);
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
+        clearErrors(host);
+    }
+}
