@@ -2015,3 +2015,48 @@ TEST_F(Compile, InstanceInputsAgainstTheirMembers)
         clearErrors(host);
     }
 }
+
+TEST_F(Compile, FunctionParametersAgainstTheirDeclarations)
+{
+    // Every input and in-out must be fed; an input takes what it can be
+    // assigned (a precision loss warns), an in-out exactly its type and no
+    // precision warning; a negated pin is judged by the parameter's type and
+    // again by the value's.
+    project->pou(QStringLiteral("FUNCTION FnR : INT VAR_INPUT A : INT; B : REAL; END_VAR VAR_IN_OUT IO : REAL; END_VAR"),
+                 QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; R : REAL; Y : INT; END_VAR"), QString(),
+             vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCPOU* host = pou("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        QStringList feeds;  // A, B, IO; empty leaves the pin open
+        int negated;        // pin index, 0 none
+        const char* records;
+    } cases[] = {
+        {"B open", {"N", "", "R"}, 0, "2502 块元件'FnR'# B 类型错误：缺少数据"},
+        {"DINT into the REAL input", {"N", "D", "R"}, 0,
+         "w2502 块元件'FnR'# B 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"DINT into the REAL in-out", {"N", "R", "D"}, 0,
+         "2502 块元件'FnR'# IO 类型错误：不能将'DINT'类型转换为'REAL'类型"},
+        {"a constant out of range", {"70000", "R", "R"}, 0, "2502 块元件'FnR'# A 类型错误：常量超出类型INT取值范围"},
+        {"a negated INT", {"N", "R", "R"}, 1,
+         "2502 块元件'FnR'# A 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FnR'# A 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = operatorBox(host, QStringLiteral("FnR"), c.feeds, y += 300);
+        CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("Y"), 900, y);
+        out->RecognizeElementText(host);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        if (c.negated)
+            box->GetInputPin(c.negated)->SetNegate(true);
+        host->FindVar();
+        host->CreateCFCTempInfo();
+        box->CheckElement(host);
+        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
+        clearErrors(host);
+    }
+}
