@@ -90,6 +90,23 @@ protected:
         qDeleteAll(p->GetErrorList());
         p->GetErrorList().clear();
     }
+    // The findings of one element's check after the POU's variables and
+    // temporaries are made, without element numbers; the list is emptied.
+    static QString checked(CCFCPOU* p, CCFCElement* e)
+    {
+        p->FindVar();
+        p->CreateCFCTempInfo();
+        e->CheckElement(p);
+        const QString found = unnumbered(records(p));
+        clearErrors(p);
+        return found;
+    }
+    // A POU the case added to the project.
+    CCFCPOU* added(const char* name)
+    {
+        EXPECT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        return pou(name);
+    }
 
     // The statements between PouBegin and PouEnd of a clean check and compile.
     static QString body(CCFCPOU* p)
@@ -1973,8 +1990,7 @@ TEST_F(Compile, InstanceInputsAgainstTheirMembers)
                  vp::PouLang::CFC)
         .pou(QStringLiteral("PROGRAM Host VAR FR : FbR; A : BOOL; N : INT; D : DINT; P1 : POINTER TO INT; END_VAR"),
              QString(), vp::PouLang::CFC);
-    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
-    CCFCPOU* host = pou("Host");
+    CCFCPOU* host = added("Host");
     ASSERT_NE(host, nullptr);
     const struct {
         const char* what;
@@ -2008,11 +2024,7 @@ TEST_F(Compile, InstanceInputsAgainstTheirMembers)
         }
         if (c.negated)
             box->GetInputPin(c.negated)->SetNegate(true);
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
-        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
-        clearErrors(host);
+        EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
     }
 }
 
@@ -2026,8 +2038,7 @@ TEST_F(Compile, FunctionParametersAgainstTheirDeclarations)
                  QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; R : REAL; Y : INT; END_VAR"), QString(),
              vp::PouLang::CFC);
-    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
-    CCFCPOU* host = pou("Host");
+    CCFCPOU* host = added("Host");
     ASSERT_NE(host, nullptr);
     const struct {
         const char* what;
@@ -2053,10 +2064,6 @@ TEST_F(Compile, FunctionParametersAgainstTheirDeclarations)
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
         if (c.negated)
             box->GetInputPin(c.negated)->SetNegate(true);
-        host->FindVar();
-        host->CreateCFCTempInfo();
-        box->CheckElement(host);
-        EXPECT_EQ(unnumbered(records(host)).toStdString(), std::string(c.records)) << c.what;
-        clearErrors(host);
+        EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
     }
 }
