@@ -259,6 +259,10 @@ TEST_F(Compile, OutputChecks)
         {"constant out of range", "70000", "N", 0, false, {"2502 类型错误：常量超出类型INT取值范围"}},
         {"negated INT", "M", "N", 0, true, {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
         {"STRING into BOOL", "S1", "Y", 0, false, {"2502 类型错误：不能将'STRING(80)'类型转换为'BOOL'类型"}},
+        // The model marks no address read-only.
+        {"to an address", "A", "%IX0.1", 0, false, {}},
+        {"to a STRING constant", "S1", "'abc'", 0, false, {"2509 语义错误：只读数据''abc''不能被赋值"}},
+        {"a negated BOOL", "A", "Y", 0, true, {}},
         {"sound", "A", "Y", 2, false, {}},
     };
     int y = 0;
