@@ -2071,3 +2071,55 @@ TEST_F(Compile, FunctionParametersAgainstTheirDeclarations)
         EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
     }
 }
+
+TEST_F(Compile, ConversionAndOperatorStatements)
+{
+    // The box's own statement: a conversion node by the source's value type
+    // (none between types of one value type), times and dates scaled by
+    // 1000, the STRING routines with the type id of the other side, TRUNC
+    // on a REAL; NOT logical on a truth value and bitwise on a BYTE; EXPT
+    // with two arguments in the basic-math type.
+    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* output;
+        const char* statement;
+    } cases[] = {
+        {"INT_TO_REAL", {"N"}, "R", "Assign/10(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom2/10(SymbolValue/2 @HOST.N))"},
+        {"DINT_TO_DWORD", {"D"}, "DW", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom3/6(SymbolValue/3 @HOST.D))"},
+        {"UDINT_TO_TIME", {"UD"}, "T", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 SymbolValue/6 @HOST.UD)"},
+        {"DT_TO_TIME", {"DT1"}, "T", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 Mul/6(SymbolValue/6 @HOST.DT1 Const/6 1000))"},
+        {"TOD_TO_DATE", {"TD"}, "DA", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 Div/6(SymbolValue/6 @HOST.TD Const/6 1000))"},
+        {"STRING_TO_INT", {"S"}, "N",
+         "Assign/2(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom6/2(Call/6(ArgCell/7(GlobalAddr/7 @HOST.S ArgCell/5(Const/5 1 ArgCell/0)) GlobalAddr/7 @STRING_TO_SIMPLE)))"},
+        {"STRING_TO_LREAL", {"S"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/7(GlobalAddr/7 @HOST.S ArgCell/5(Const/5 22 ArgCell/0)) GlobalAddr/7 @STRING_TO_REAL))"},
+        {"LINT_TO_STRING", {"LI"}, "S",
+         "Call/7(ArgCell/13(ConvFrom12/13(SymbolValue/12 @HOST.LI) ArgCell/5(Const/5 27 ArgCell/7(GlobalAddr/7 @HOST.VP_HOST_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING_64)"},
+        {"TRUNC", {"LR"}, "D",
+         "Assign/3(GlobalAddr/7 @HOST.VP_HOST_1 Call/3(ArgCell/10(ConvFrom11/10(SymbolValue/11 @HOST.LR) ArgCell/0) GlobalAddr/7 @TRUNC))"},
+        {"NOT", {"A"}, "A", "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 LogicNot/8(SymbolValue/8 @HOST.A))"},
+        {"NOT", {"B8"}, "B8", "Assign/4(GlobalAddr/7 @HOST.VP_HOST_1 BitNot/4(SymbolValue/4 @HOST.B8))"},
+        {"EXPT", {"R", "N"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/11(ConvFrom2/11(SymbolValue/2 @HOST.N) ArgCell/0)) GlobalAddr/7 @EXPT))"},
+        {"SQRT", {"R"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/0) GlobalAddr/7 @SQRT))"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        project->pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; DW : DWORD; UD : UDINT; T : TIME; "
+                                    "TD : TOD; DA : DATE; DT1 : DT; S : STRING; LR : LREAL; LI : LINT; R : REAL; "
+                                    "A : BOOL; B8 : BYTE; END_VAR"),
+                     QString(), vp::PouLang::CFC);
+        CCFCPOU* host = added("Host");
+        ASSERT_NE(host, nullptr);
+        CCFCBox* box = operatorBox(host, QString::fromLatin1(c.op), c.inputs, 100);
+        CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.output), 700, 100);
+        out->RecognizeElementText(host);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        const QString code = body(host);
+        EXPECT_EQ(code.section('\n', 0, 0).toStdString(), std::string(c.statement)) << c.op << "\n"
+                                                                                     << code.toStdString();
+    }
+}
