@@ -2078,13 +2078,15 @@ TEST_F(Compile, ConversionAndOperatorStatements)
     // (none between types of one value type), times and dates scaled by
     // 1000, the STRING routines with the type id of the other side, TRUNC
     // on a REAL; NOT logical on a truth value and bitwise on a BYTE; EXPT
-    // with two arguments in the basic-math type.
-    ASSERT_EQ(CAppGlobalFunc::GetCompileTarget(), 0);
+    // with two arguments in the basic-math type; a pointer moved by each
+    // further integer in turn, by a BOOL as a BYTE; comparisons in the type
+    // the target computes the wider operand in.
     const struct {
         const char* op;
         QStringList inputs;
         const char* output;
         const char* statement;
+        quint8 target = 0;
     } cases[] = {
         {"INT_TO_REAL", {"N"}, "R", "Assign/10(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom2/10(SymbolValue/2 @HOST.N))"},
         {"DINT_TO_DWORD", {"D"}, "DW", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom3/6(SymbolValue/3 @HOST.D))"},
@@ -2103,6 +2105,23 @@ TEST_F(Compile, ConversionAndOperatorStatements)
         {"NOT", {"B8"}, "B8", "Assign/4(GlobalAddr/7 @HOST.VP_HOST_1 BitNot/4(SymbolValue/4 @HOST.B8))"},
         {"EXPT", {"R", "N"}, "LR",
          "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/11(ConvFrom2/11(SymbolValue/2 @HOST.N) ArgCell/0)) GlobalAddr/7 @EXPT))"},
+        {"ADD", {"P1", "D", "D"}, "P1",
+         "Assign/7(GlobalAddr/7 @HOST.VP_HOST_1 AddrAdd/7(AddrAdd/7(SymbolValue/7 @HOST.P1 SymbolValue/3 @HOST.D) "
+         "SymbolValue/3 @HOST.D))"},
+        // The constant 1 is a ZO, a truth value that counts.
+        {"SUB", {"P1", "1"}, "P1",
+         "Assign/7(GlobalAddr/7 @HOST.VP_HOST_1 AddrSub/7(SymbolValue/7 @HOST.P1 ConvFrom8/4(Const/8 1)))"},
+        {"ADD", {"N", "N", "N", "N"}, "N",
+         "Assign/3(GlobalAddr/7 @HOST.VP_HOST_1 Add/3(Add/3(Add/3(ConvFrom2/3(SymbolValue/2 @HOST.N) "
+         "ConvFrom2/3(SymbolValue/2 @HOST.N)) ConvFrom2/3(SymbolValue/2 @HOST.N)) ConvFrom2/3(SymbolValue/2 @HOST.N)))"},
+        {"GT", {"DW", "DW"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/11(ConvFrom6/11(SymbolValue/6 @HOST.DW) "
+         "ConvFrom6/11(SymbolValue/6 @HOST.DW)))"},
+        {"GT", {"W", "W"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/3(ConvFrom5/3(SymbolValue/5 @HOST.W) ConvFrom5/3(SymbolValue/5 @HOST.W)))",
+         2},
+        {"GT", {"W", "DW"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/6(ConvFrom5/6(SymbolValue/5 @HOST.W) SymbolValue/6 @HOST.DW))", 2},
         {"SQRT", {"R"}, "LR",
          "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/0) GlobalAddr/7 @SQRT))"},
     };
@@ -2110,15 +2129,34 @@ TEST_F(Compile, ConversionAndOperatorStatements)
         SetUp();
         project->pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; DW : DWORD; UD : UDINT; T : TIME; "
                                     "TD : TOD; DA : DATE; DT1 : DT; S : STRING; LR : LREAL; LI : LINT; R : REAL; "
-                                    "A : BOOL; B8 : BYTE; END_VAR"),
+                                    "A : BOOL; B8 : BYTE; P1 : POINTER TO INT; W : WORD; END_VAR"),
                      QString(), vp::PouLang::CFC);
         CCFCPOU* host = added("Host");
         ASSERT_NE(host, nullptr);
-        CCFCBox* box = operatorBox(host, QString::fromLatin1(c.op), c.inputs, 100);
+        CTrgCfgInfo target;
+        target.Target().compileTarget = c.target;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        CCFCBox* box = cfctest::addBox(host, QString::fromLatin1(c.op), 400, 100);
+        // An extensible operator gets the further inputs it is fed.
+        while (box->GetInputPinCount() <= c.inputs.size()) {
+            auto* pin = new CCFCInputPin;
+            pin->SetPinName(QStringLiteral("IN%1").arg(box->GetInputPinCount() - 1));
+            pin->SetPinIndex(box->GetInputPinCount());
+            pin->SetElementID(box->GetID());
+            box->InsertInputPin(pin);
+        }
+        box->LayoutOffLine(host);
+        for (int i = 0; i < c.inputs.size(); ++i) {
+            CCFCInput* in = cfctest::addInput(host, c.inputs[i], 100, 100 + 40 * i);
+            in->RecognizeElementText(host);
+            cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
+        }
         CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.output), 700, 100);
         out->RecognizeElementText(host);
         cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
         const QString code = body(host);
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
         EXPECT_EQ(code.section('\n', 0, 0).toStdString(), std::string(c.statement)) << c.op << "\n"
                                                                                      << code.toStdString();
     }
