@@ -449,3 +449,51 @@ TEST_F(Box, InstancesOfAProgramAndTheUpdatesOfTheirPins)
     EXPECT_FALSE(fb->GetInputPinByName(QStringLiteral("X1"))->IsVisible());
     EXPECT_TRUE(fb->GetInputPinByName(QStringLiteral("Z"))->IsVisible());
 }
+
+TEST_F(Box, OnlineEnergyOfAnOutputAndItsLines)
+{
+    // A truth value in any letter case lights the pin, its lines and their
+    // targets, unless the pin is negated; a BYTE of exactly "1" lights only
+    // the lines that end at a truth value; no variable lights nothing.
+    const struct {
+        const char* what;
+        int typeId;  // -1: no variable behind the pin
+        const char* value;
+        bool negated;
+        bool toBool, toInt;  // the line into A (BOOL) and into N (INT)
+    } cases[] = {
+        {"TRUE in lower case", 0, "true", false, true, true},
+        {"negated", 0, "TRUE", true, false, false},
+        {"FALSE", 0, "FALSE", false, false, false},
+        {"a BYTE of 1", 2, "1", false, true, false},
+        {"a BYTE of 01", 2, "01", false, false, false},
+        {"no variable", -1, "TRUE", false, false, false},
+    };
+    QImage image(400, 400, QImage::Format_ARGB32);
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
+        CCFCOutput* a = cfctest::addOutput(pou, QStringLiteral("A"), 400, y);
+        CCFCOutput* n = cfctest::addOutput(pou, QStringLiteral("N"), 400, y + 60);
+        a->RecognizeElementText(pou);
+        n->RecognizeElementText(pou);
+        CCFCLine* toBool = cfctest::link(pou, box->GetOutputPin(1), a->GetInputPin(0));
+        CCFCLine* toInt = cfctest::link(pou, box->GetOutputPin(1), n->GetInputPin(0));
+        CBaseDB result;
+        result.SetTypeID(qint8(c.typeId));
+        result.SetOnlineValue(QString::fromLatin1(c.value));
+        box->SetBoxVar(c.typeId < 0 ? nullptr : &result);
+        box->GetOutputPin(1)->SetNegate(c.negated);
+        // Lit beforehand, so that switching off shows too.
+        toBool->SetOnlineTrue(true);
+        toInt->SetOnlineTrue(true);
+        QPainter painter(&image);
+        box->DrawOnLine(&painter, pou);
+        painter.end();
+        EXPECT_EQ(toBool->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(a->GetInputPin(0)->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(toInt->IsOnlineTrue(), c.toInt) << c.what;
+        EXPECT_EQ(n->GetInputPin(0)->IsOnlineTrue(), c.toInt) << c.what;
+        box->SetBoxVar(nullptr);
+    }
+}
