@@ -407,6 +407,27 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     // input has none), the type text of the index, the content.
     EXPECT_EQ(errors(), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
                                      QStringLiteral("w2700 警告：没有输出")}));
+    // Negation by the type of the text (an address is not tested); a text
+    // that is not recognised reports what the recognition found.
+    const struct {
+        const char* text;
+        QStringList expected;  // besides the warning for the missing line
+    } inputs[] = {
+        {"A", {}},
+        {"TRUE", {}},
+        {"5", {QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反")}},
+        {"%IW2", {}},
+        {"Nowhere", {QStringLiteral("2501 标识符错误：标识符'Nowhere'未定义")}},
+    };
+    int row = 800;
+    for (const auto& c : inputs) {
+        CCFCInput* in = cfctest::addInput(pou, QString::fromLatin1(c.text), 100, row += 40);
+        in->GetOutputPin(0)->SetNegate(true);
+        in->CheckElement(pou);
+        QStringList expected = c.expected;
+        expected << QStringLiteral("w2700 警告：没有输出");
+        EXPECT_EQ(errors(), expected) << c.text;
+    }
 
     CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
     pou->GetCFCLabelList() << label;
