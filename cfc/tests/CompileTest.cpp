@@ -1983,6 +1983,24 @@ TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
         EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(QLatin1String(c.size))))
             << c.input << "\n" << body(prg).toStdString();
     }
+    // Fed by a box: the variable behind its output, a block's member or an
+    // operator's result (an INT sum is computed in DINT).
+    for (const char* source : {"Fb", "ADD"}) {
+        SetUp();
+        const bool block = QLatin1String(source) == QLatin1String("Fb");
+        CCFCBox* from = block ? cfctest::addBox(prg, QStringLiteral("Fb"), 100, 400, QStringLiteral("F1"))
+                              : operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+        CCFCBox* box = cfctest::addBox(prg, QStringLiteral("SIZEOF"), 400, 100);
+        cfctest::link(prg, from->GetOutputPin(1), box->GetInputPin(1));
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        if (!block) {
+            CCFCOutput* sum = cfctest::addOutput(prg, QStringLiteral("D"), 700, 400);
+            cfctest::link(prg, from->GetOutputPin(1), sum->GetInputPin(0));
+        }
+        EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(block ? 1 : 4))) << source << "\n"
+                                                                                          << body(prg).toStdString();
+    }
 }
 
 TEST_F(Compile, InstanceInputsAgainstTheirMembers)
