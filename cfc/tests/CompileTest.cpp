@@ -196,6 +196,13 @@ TEST_F(Compile, FunctionsEndWithTheirResult)
     CCFCReturn* ret = cfctest::addReturn(fn, 300, 100);
     cfctest::link(fn, g->GetOutputPin(0), ret->GetInputPin(0));
     const QString fnBody = body(fn);
+    // Without the function's result registered under its name the return
+    // has nothing to carry and gives no statement.
+    ASSERT_NE(ret->GenerateXcgNode(fn), nullptr);
+    CBaseDB* result = fn->GetPOUTempVarMap().take(QStringLiteral("FN"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(ret->GenerateXcgNode(fn), nullptr);
+    fn->GetPOUTempVarMap().insert(QStringLiteral("FN"), result);
     EXPECT_TRUE(fnBody.endsWith(QStringLiteral("If/0(MemRead/8(ParamAddr/7 @pName))\n"
                                                "  Return/2(SymbolValue/2 @pName)\n"
                                                "Return/2(SymbolValue/2 @pName)")))
