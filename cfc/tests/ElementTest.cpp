@@ -469,3 +469,29 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     empty->CheckElement(pou);
     EXPECT_EQ(errors(), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
 }
+
+TEST_F(Element, OrderBadgesAreAtLeastSquare)
+{
+    // The badge is as wide as its number but never narrower than high.
+    pou->SetShowOrder(true);
+    CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("L"), 100, 100);
+    for (int order : {3, 123456}) {
+        label->SetExecuteOrder(order);
+        QImage image(600, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        label->DrawExecuteOrder(&painter, pou);
+        painter.end();
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty()) << order;
+        EXPECT_EQ(drawn.left(), int(label->GetBodyRect().left() + label->GetBodyRect().width())) << order;
+        if (order < 10)
+            EXPECT_EQ(drawn.width(), drawn.height()) << order;
+        else
+            EXPECT_GT(drawn.width(), drawn.height()) << order;
+    }
+}
