@@ -495,3 +495,39 @@ TEST_F(Element, OrderBadgesAreAtLeastSquare)
             EXPECT_GT(drawn.width(), drawn.height()) << order;
     }
 }
+
+TEST_F(Element, APinIsChosenByClickOnlyWhileTheChartCanBeEdited)
+{
+    // Inside the bounding rectangle a click is always taken; the pin is
+    // chosen only while the chart can be edited, outside nothing is taken.
+    const struct {
+        const char* what;
+        bool readOnly, idle, chosen;
+    } cases[] = {
+        {"editable", false, true, true},
+        {"read-only", true, true, false},
+        {"not idle", false, false, false},
+    };
+    for (const auto& c : cases) {
+        CCFCInput* in = cfctest::addInput(pou, QStringLiteral("A"), 200, 100);
+        CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("B"), 300, 100);
+        CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 300, 200);
+        CCFCReturn* ret = cfctest::addReturn(pou, 300, 300);
+        const QList<QPair<CCFCElement*, CCFCPin*>> pins = {{in, in->GetOutputPin(0)},
+                                                          {out, out->GetInputPin(0)},
+                                                          {jump, jump->GetInputPin(0)},
+                                                          {ret, ret->GetInputPin(0)}};
+        pou->SetPOUReadOnlyOrRW(c.readOnly ? 1 : 0);
+        CAppGlobalFunc::SetOnLineIdleFlag(c.idle ? 1 : 0);
+        for (const auto& p : pins) {
+            const QPointF at = p.second->GetPinRect().center();
+            EXPECT_TRUE(p.first->SelectByClick(at.x(), at.y(), pou)) << c.what;
+            EXPECT_EQ(p.second->IsSelected(), c.chosen) << c.what << " " << p.first->metaObject()->className();
+            EXPECT_FALSE(p.first->IsSelected()) << c.what;
+            EXPECT_FALSE(p.first->SelectByClick(2000, 2000, pou)) << c.what;
+        }
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->RemoveAllSelect();
+    }
+}
