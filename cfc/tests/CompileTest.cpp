@@ -1133,6 +1133,12 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"MOVE", {"S1"}, "SA[1]",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"SA[M]"}, "S1",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 11)) ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"ARR[M]"}, "N",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 MemRead/2(AddrAdd/7(GlobalAddr/7 @PRG.ARR Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 2))))\n"
+             "Assign/2(GlobalAddr/7 @PRG.N SymbolValue/2 @PRG.VP_PRG_1)"},
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
