@@ -497,3 +497,48 @@ TEST_F(Box, OnlineEnergyOfAnOutputAndItsLines)
         box->SetBoxVar(nullptr);
     }
 }
+
+TEST_F(Box, OnlineValueItemsOfTheOutputs)
+{
+    // An item per output with a variable; only an elementary one is placed
+    // beside its pin and filled with the value; the items keep their place
+    // and text until the next refresh.
+    const struct {
+        const char* what;
+        int typeId;
+        bool placed;
+    } cases[] = {
+        {"an INT", 1, true},
+        {"an array", 9, false},
+        {"a structure", 11, false},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
+        CBaseDB result;
+        result.SetTypeID(qint8(c.typeId));
+        result.SetOnlineValue(QStringLiteral("42"));
+        box->SetBoxVar(&result);
+        box->AddOnLineTempVarItems(pou);
+        CCFCOnLineTempVar* item = box->OnLineTempVarItem(QStringLiteral("OUT"));
+        ASSERT_NE(item, nullptr) << c.what;
+        EXPECT_EQ(box->OnLineTempVarItem(QStringLiteral("ENO")), nullptr) << c.what;  // ENO is hidden
+        box->RefreshOnLineTempVarItems(pou);
+        const QRectF pin = box->GetOutputPin(1)->GetPinRect();
+        EXPECT_EQ(item->GetText(), QString::fromLatin1(c.placed ? "42" : "")) << c.what;
+        EXPECT_EQ(item->rect().isEmpty(), !c.placed) << c.what;
+        if (c.placed) {
+            EXPECT_EQ(item->rect().topLeft(), QPointF(pin.x() + 2, pin.y() + pin.height() - pin.height() * 0.75))
+                << c.what;
+            const QRectF placed = item->rect();
+            result.SetOnlineValue(QStringLiteral("43"));
+            EXPECT_EQ(item->GetText(), QStringLiteral("42")) << c.what;  // until refreshed
+            box->RefreshOnLineTempVarItems(pou);
+            EXPECT_EQ(item->GetText(), QStringLiteral("43")) << c.what;
+            EXPECT_EQ(item->rect().topLeft(), placed.topLeft()) << c.what;
+        }
+        box->RemoveOnLineTempVarItems(pou);
+        EXPECT_EQ(box->OnLineTempVarItem(QStringLiteral("OUT")), nullptr) << c.what;
+        box->SetBoxVar(nullptr);
+    }
+}
