@@ -209,6 +209,23 @@ TEST_F(Box, DetachAndAttachKeepTheFeedbackLine)
     EXPECT_TRUE(left->IsUpstreamOf(pou, out));
     CCFCComment* unrelated = cfctest::addComment(pou, QStringLiteral("x"), 0, 400);
     EXPECT_FALSE(right->IsUpstreamOf(pou, unrelated));
+
+    // Forgetting the lines deletes none: each can be hung on its pins again.
+    QList<CCFCLine*> lines;
+    right->CollectLines(lines);
+    EXPECT_EQ(lines.size(), 4);  // forward and self in; back, self again and the output's line out
+    right->ForgetLines();
+    EXPECT_TRUE(right->HasNoLinkedInput());
+    EXPECT_TRUE(right->HasNoLinkedOutput());
+    for (CCFCLine* line : lines) {
+        if (line->GetOutputElementID() == right->GetID())
+            right->GetOutputPin(line->GetOutputPinIndex())->AddLine(line);
+        if (line->GetInputElementID() == right->GetID())
+            right->GetInputPin(line->GetInputPinIndex())->SetLine(line);
+    }
+    EXPECT_EQ(right->GetInputPin(1)->GetLine(), forward);
+    EXPECT_EQ(right->GetInputPin(2)->GetLine(), self);
+    EXPECT_EQ(right->GetOutputPin(1)->GetLines().size(), 3);
 }
 
 TEST_F(Box, VariablesBehindThePins)
