@@ -2,6 +2,7 @@
 // extensible inputs, line bookkeeping and the variables behind the pins.
 #include "CFCTestSupport.h"
 
+#include <iec/CIECPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
@@ -558,4 +559,33 @@ TEST_F(Box, OnlineValueItemsOfTheOutputs)
         EXPECT_EQ(box->OnLineTempVarItem(QStringLiteral("OUT")), nullptr) << c.what;
         box->SetBoxVar(nullptr);
     }
+}
+
+TEST_F(Box, ABlockBoxFitsItsTypeByInputNamesAndPinCounts)
+{
+    // The in-out list is walked once for both sides: an in-out is matched by
+    // its input pin's name, its output pin only counts.
+    CPOUInfo info;
+    ASSERT_TRUE(CIECPOU::GetPOUInfo(QStringLiteral("FbIo"), info));
+    const struct {
+        const char* what;
+        bool input;  // which pin named Z is renamed
+        bool fits;
+    } cases[] = {
+        {"the in-out's input pin renamed", true, false},
+        {"the in-out's output pin renamed", false, true},
+    };
+    for (const auto& c : cases) {
+        CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+        ASSERT_TRUE(fb->MatchesTypeInterface(info)) << c.what;
+        CCFCPin* z = c.input ? static_cast<CCFCPin*>(fb->GetInputPinByName(QStringLiteral("Z")))
+                             : fb->GetOutputPinByName(QStringLiteral("Z"));
+        ASSERT_NE(z, nullptr) << c.what;
+        z->SetPinName(QStringLiteral("Z2"));
+        EXPECT_EQ(fb->MatchesTypeInterface(info), c.fits) << c.what;
+    }
+    // A box whose kind is not the called POU's never fits.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 300, QStringLiteral("F1"));
+    fb->SetBoxKind(CCFCBox::Function);
+    EXPECT_FALSE(fb->MatchesTypeInterface(info));
 }
