@@ -746,6 +746,16 @@ TEST_F(Compile, BoxChecks)
     const QList<Case> cases = {
         {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
          {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在"}},
+        {"operator of no group: the EN and output checks still run",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("FOO"), 300, y);
+             box->SetBoxKind(CCFCBox::Operator);
+             box->GetInputPin(0)->SetVisible(true);
+             linked(box, 0, "N", y);
+             return box;
+         },
+         {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在",
+          "2502 1/0 块元件'FOO'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
         {"instance of another type only 2513",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
          {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
