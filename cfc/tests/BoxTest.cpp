@@ -133,6 +133,12 @@ TEST_F(Box, UpdateKeepsLinesByPinName)
         var->SetShow(QLatin1String(name) != QLatin1String("H"));
         ASSERT_TRUE(vars->AddVar(var, vp::VarKind::Input));
     }
+    // Not while the workbench is busy online.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    fb->UpdateBoxPins(pou);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_EQ(pinList(fb), QStringLiteral("~EN@0 X1@1 Z@2 | ~ENO@0 Y1@1 Z@2"));
+    EXPECT_EQ(a->GetOutputPin(0)->GetLines().value(0), in);
     pou->UpdateBox(QStringLiteral("FBIO"), QString(), QString(), 0);
 
     EXPECT_EQ(pinList(fb), QStringLiteral("~EN@0 X2@1 ~H@2 Z@3 | ~ENO@0 Y1@1 Z@2"));
