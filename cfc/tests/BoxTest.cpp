@@ -595,3 +595,28 @@ TEST_F(Box, ABlockBoxFitsItsTypeByInputNamesAndPinCounts)
     fb->SetBoxKind(CCFCBox::Function);
     EXPECT_FALSE(fb->MatchesTypeInterface(info));
 }
+
+TEST_F(Box, AFunctionsBoxesHaveNoPinVariables)
+{
+    // A function exists once per call, so its chart shows no pin variables;
+    // an operator box has no instance to recognise.
+    CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
+    ASSERT_NE(fn, nullptr);
+    CCFCBox* add = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
+    CBaseDB enEno, result;
+    add->SetEnEnoVar(&enEno);
+    add->SetBoxVar(&result);
+    for (int i = 0; i < add->GetOutputPinCount(); ++i)
+        EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(i), fn), nullptr) << i;
+    for (int i = 0; i < add->GetInputPinCount(); ++i)
+        EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(i), fn), nullptr) << i;
+    add->SetInstanceName(QStringLiteral("T1"));
+    add->RecognizeInstanceText(fn);
+    EXPECT_EQ(add->GetBoxVar(), &result);
+    EXPECT_EQ(add->GetInstanceName(), QStringLiteral("T1"));
+    // In the program the same box shows them.
+    CCFCBox* inMain = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    inMain->SetEnEnoVar(&enEno);
+    inMain->SetBoxVar(&result);
+    EXPECT_EQ(inMain->GetOnlineVarOfOutputPin(inMain->GetOutputPin(1), pou), &result);
+}
