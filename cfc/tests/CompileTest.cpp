@@ -433,9 +433,10 @@ TEST_F(Compile, CallingBoxesFillTheInvokeArrayInExecutionOrder)
 TEST_F(Compile, BoxFramingAndCalls)
 {
     // EN and ENO hidden: the call alone; ENO shown with EN open: TRUE into
-    // the EN/ENO variable, then the call; EN linked: EN into the variable
-    // and the call under it. An instance whose inputs are all open is
-    // called with its address only; linked inputs are assigned first.
+    // the EN/ENO variable, then the call; EN linked: EN (negated when the
+    // pin is) into the variable and the call under it. An instance whose
+    // inputs are all open is called with its address only; linked inputs
+    // are assigned first.
     const QString call = QStringLiteral("Call/0(ArgCell/7(GlobalAddr/7 @PRG.F1 ArgCell/0) GlobalAddr/7 @Fb)");
     const QString enEno = QStringLiteral("GlobalAddr/7 @PRG.VP_PRG_EN_1");
     const struct {
@@ -451,6 +452,8 @@ TEST_F(Compile, BoxFramingAndCalls)
          "Assign/8(" + enEno + " SymbolValue/8 @PRG.A)\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
         {"an input linked", false, false, true,
          "Assign/2(AddrAdd/7(GlobalAddr/7 @PRG.F1 Const/3 2) SymbolValue/2 @PRG.N)\n" + call},
+        {"EN linked negated", true, true, false,
+         "Assign/8(" + enEno + " LogicNot/8(SymbolValue/8 @PRG.A))\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -461,6 +464,7 @@ TEST_F(Compile, BoxFramingAndCalls)
         if (c.enLinked) {
             CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
             cfctest::link(prg, a->GetOutputPin(0), box->GetInputPin(0));
+            box->GetInputPin(0)->SetNegate(QByteArray(c.what).endsWith("negated"));
         }
         if (c.inputLinked) {
             CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 200);
