@@ -2206,3 +2206,21 @@ TEST_F(Compile, ConversionAndOperatorStatements)
                                                                                      << code.toStdString();
     }
 }
+
+TEST_F(Compile, ABlocksStringInputIsCopiedByItsCapacity)
+{
+    // A STRING input of an instance is a block: copied, bounded by the
+    // member's capacity, never assigned as a value.
+    project->pou(QStringLiteral("FUNCTION_BLOCK FbS VAR_INPUT T : STRING(10); END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR FS : FbS; S : STRING; END_VAR"), QString(), vp::PouLang::CFC);
+    CCFCPOU* host = added("Host");
+    ASSERT_NE(host, nullptr);
+    CCFCBox* box = cfctest::addBox(host, QStringLiteral("FbS"), 300, 100, QStringLiteral("FS"));
+    CCFCInput* s = cfctest::addInput(host, QStringLiteral("S"), 100, 100);
+    s->RecognizeElementText(host);
+    cfctest::link(host, s->GetOutputPin(0), box->GetInputPin(1));
+    EXPECT_EQ(body(host).toStdString(),
+              "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @HOST.FS Const/3 0) ArgCell/7(GlobalAddr/7 @HOST.S "
+              "ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+              "Call/0(ArgCell/7(GlobalAddr/7 @HOST.FS ArgCell/0) GlobalAddr/7 @FbS)");
+}
