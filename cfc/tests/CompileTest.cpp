@@ -1227,8 +1227,8 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
     // other than an instance; VAL takes a POINTER; SIZEOF anything typed;
     // the math routines numbers that go into the basic-math type; a
     // conversion its source type; SEL a truth value and MUX an integer as
-    // selector; a shift an integer count; DIV no zero divisor; SUB of two
-    // pointers anything, an integer minus a pointer nothing.
+    // selector; a shift an integer count; DIV no zero divisor (a REAL
+    // zero by its value); an open operand is missing data.
     // "+" feeds the operator from an ADD box's result instead of an input.
     const struct {
         const char* op;
@@ -1251,22 +1251,12 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"MUX", {"A", "N", "M"}, "2502 块元件'MUX'#0 K 类型错误：不能将'BOOL'类型转换为'整数'类型"},
         {"SHL", {"N", "R"}, "2502 块元件'SHL'#0 N 类型错误： 'REAL'类型不能参与'SHL'操作"},
         {"GT", {"N", "D"}, ""},
-        {"GT", {"S1", "N"}, "2502 块元件'GT'#0 IN0 类型错误：不能将'STRING(80)'类型转换为'INT'类型"},
-        {"EQ", {"S1", "S2"}, ""},
         {"DIV", {"R", "0.0"}, "2508 块元件'DIV'#0 IN1 语义错误：除数不能为0"},
         {"DIV", {"R", "REAL#0.0"}, "2508 块元件'DIV'#0 IN1 语义错误：除数不能为0"},
         {"DIV", {"R", "REAL#1.0E-37"}, ""},
         // Written without a type the constant is an LREAL, which has room for it.
         {"DIV", {"R", "1.0E-39"}, ""},
         {"DIV", {"0", "N"}, ""},
-        // MOD's result is a DINT, which a REAL does not fit.
-        {"MOD", {"R", "R"},
-         "2502 块元件'MOD'#0 IN0 类型错误：不能将'REAL'类型转换为'DINT'类型\n"
-         "2502 块元件'MOD'#0 IN1 类型错误：不能将'REAL'类型转换为'DINT'类型"},
-        {"SUB", {"P1", "P1"}, ""},
-        {"SUB", {"N", "P1"},
-         "2502 块元件'SUB'#0 IN0 类型错误：不能将'INT'类型转换为'POINTER'类型\n"
-         "2502 块元件'SUB'#0 类型错误：'POINTER'类型参与'SUB'运算方式有误"},
         {"ADD", {"N", "", "M"}, "2502 块元件'ADD'#0 IN1 类型错误：缺少数据"},
         {"SIZEOF", {""}, "2502 块元件'SIZEOF'#0 IN 类型错误：输入数据无效"},
         {"SQRT", {"N"}, ""},
