@@ -1454,7 +1454,9 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
     // What feeds a function input is checked by its own type as the user
     // declared it: a structure, block or array of another layout is
     // refused, a negation needs a bit value on both sides, a negated
-    // result needs a bit result, and a pointer is named once.
+    // result needs a bit result, and a pointer is named once; every input
+    // must be fed, a precision loss warns on an input, an in-out takes
+    // exactly its type.
     project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
         .type(QStringLiteral("TYPE Qt2 : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
         .pou(QStringLiteral("FUNCTION FnSt : INT VAR_INPUT S : Pt; END_VAR"), QString(), vp::PouLang::CFC)
@@ -1466,9 +1468,11 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
                             "END_VAR"),
              QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("FUNCTION FnS : STRING VAR_INPUT X : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnR : INT VAR_INPUT A : INT; B : REAL; END_VAR VAR_IN_OUT IO : REAL; END_VAR"),
+             QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("PROGRAM Host VAR P : Pt; Q : Qt2; A10 : ARRAY[0..9] OF INT; A5 : ARRAY[0..4] OF INT; "
                             "B10 : ARRAY[0..9] OF BIT; N : INT; R : INT; P1 : POINTER TO INT; G : BOOL; "
-                            "S : STRING; END_VAR"),
+                            "S : STRING; D : DINT; RR : REAL; END_VAR"),
              QString(), vp::PouLang::CFC);
     ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
     CCFCPOU* host = pou("Host");
@@ -1497,6 +1501,13 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
          "2502 块元件'FnSt'# FnSt 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
         {"pointer named once", "FnS", {"P1"}, 0, false, "S",
          "2502 块元件'FnS'# X 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+        {"an open input", "FnR", {"N", "", "RR"}, 0, false, "R", "2502 块元件'FnR'# B 类型错误：缺少数据"},
+        {"DINT into a REAL input: a warning", "FnR", {"N", "D", "RR"}, 0, false, "R",
+         "w2502 块元件'FnR'# B 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"DINT into a REAL in-out: exactly its type", "FnR", {"N", "RR", "D"}, 0, false, "R",
+         "2502 块元件'FnR'# IO 类型错误：不能将'DINT'类型转换为'REAL'类型"},
+        {"a constant out of range", "FnR", {"70000", "RR", "RR"}, 0, false, "R",
+         "2502 块元件'FnR'# A 类型错误：常量超出类型INT取值范围"},
     };
     int y = 0;
     for (const auto& c : cases) {
@@ -2061,46 +2072,6 @@ TEST_F(Compile, InstanceInputsAgainstTheirMembers)
             in->RecognizeElementText(host);
             cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
         }
-        if (c.negated)
-            box->GetInputPin(c.negated)->SetNegate(true);
-        EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
-    }
-}
-
-TEST_F(Compile, FunctionParametersAgainstTheirDeclarations)
-{
-    // Every input and in-out must be fed; an input takes what it can be
-    // assigned (a precision loss warns), an in-out exactly its type and no
-    // precision warning; a negated pin is judged by the parameter's type and
-    // again by the value's.
-    project->pou(QStringLiteral("FUNCTION FnR : INT VAR_INPUT A : INT; B : REAL; END_VAR VAR_IN_OUT IO : REAL; END_VAR"),
-                 QString(), vp::PouLang::CFC)
-        .pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; R : REAL; Y : INT; END_VAR"), QString(),
-             vp::PouLang::CFC);
-    CCFCPOU* host = added("Host");
-    ASSERT_NE(host, nullptr);
-    const struct {
-        const char* what;
-        QStringList feeds;  // A, B, IO; empty leaves the pin open
-        int negated;        // pin index, 0 none
-        const char* records;
-    } cases[] = {
-        {"B open", {"N", "", "R"}, 0, "2502 块元件'FnR'# B 类型错误：缺少数据"},
-        {"DINT into the REAL input", {"N", "D", "R"}, 0,
-         "w2502 块元件'FnR'# B 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
-        {"DINT into the REAL in-out", {"N", "R", "D"}, 0,
-         "2502 块元件'FnR'# IO 类型错误：不能将'DINT'类型转换为'REAL'类型"},
-        {"a constant out of range", {"70000", "R", "R"}, 0, "2502 块元件'FnR'# A 类型错误：常量超出类型INT取值范围"},
-        {"a negated INT", {"N", "R", "R"}, 1,
-         "2502 块元件'FnR'# A 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
-         "2502 块元件'FnR'# A 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
-    };
-    int y = 0;
-    for (const auto& c : cases) {
-        CCFCBox* box = operatorBox(host, QStringLiteral("FnR"), c.feeds, y += 300);
-        CCFCOutput* out = cfctest::addOutput(host, QStringLiteral("Y"), 900, y);
-        out->RecognizeElementText(host);
-        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
         if (c.negated)
             box->GetInputPin(c.negated)->SetNegate(true);
         EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
