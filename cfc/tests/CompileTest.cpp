@@ -2185,3 +2185,31 @@ TEST_F(Compile, ABlocksStringInputIsCopiedByItsCapacity)
               "ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
               "Call/0(ArgCell/7(GlobalAddr/7 @HOST.FS ArgCell/0) GlobalAddr/7 @FbS)");
 }
+
+TEST_F(Compile, OutputsOfStructuresAndArrays)
+{
+    // A structure takes only its own type, whatever the type table says of
+    // two structures; an array only one of its shape.
+    project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Qt2 : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("PROGRAM Host VAR P : Pt; P2 : Pt; Q : Qt2; A10 : ARRAY[0..9] OF INT; "
+                            "B10 : ARRAY[0..9] OF INT; A5 : ARRAY[0..4] OF INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    CCFCPOU* host = added("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* records;
+    } cases[] = {
+        {"P2", "P", ""},
+        {"Q", "P", "2502 类型错误：不能将'Qt2'类型转换为'Pt'类型"},
+        {"B10", "A10", ""},
+        {"A5", "A10", "2502 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCOutput* out = assign(host, QString::fromLatin1(c.from), QString::fromLatin1(c.to), 0, y += 60);
+        EXPECT_EQ(checked(host, out).toStdString(), std::string(c.records)) << c.from << " -> " << c.to;
+    }
+}
