@@ -531,3 +531,51 @@ TEST_F(Element, APinIsChosenByClickOnlyWhileTheChartCanBeEdited)
         pou->RemoveAllSelect();
     }
 }
+
+TEST_F(Element, APinSnapsOntoANearPinOfTheOtherKind)
+{
+    // A dragged pin is taken by a visible pin of the other kind whose
+    // connecting edge lies within half its width and whose top lies within
+    // half its height (both distances truncated).
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    CCFCInput* in = cfctest::addInput(pou, QStringLiteral("A"), 200, 300);
+    CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("B"), 400, 300);
+    CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 400, 400);
+    const struct {
+        const char* what;
+        CCFCElement* element;
+        CCFCPin* own;   // the pin that may take the dragged one
+        bool dragOutput;  // the dragged pin is an output pin
+        qreal dx, dy;   // from the own pin's connecting edge and top
+        bool taken;
+    } cases[] = {
+        {"box input, near", add, add->GetInputPin(1), true, 9, 9, true},
+        {"box input, half the width away", add, add->GetInputPin(1), true, 10, 0, false},
+        {"box input, half the height away", add, add->GetInputPin(1), true, 0, 10, false},
+        {"box input, an input dragged", add, add->GetInputPin(1), false, 0, 0, false},
+        {"box output, near", add, add->GetOutputPin(1), false, -9, -9, true},
+        {"box: hidden EN takes nothing", add, add->GetInputPin(0), true, 0, 0, false},
+        {"input element's output", in, in->GetOutputPin(0), false, 9.5, 0, true},
+        {"input element, an output dragged", in, in->GetOutputPin(0), true, 0, 0, false},
+        {"output element's input", out, out->GetInputPin(0), true, 0, -9, true},
+        {"output element, an input dragged", out, out->GetInputPin(0), false, 0, 0, false},
+        {"jump's input", jump, jump->GetInputPin(0), true, -9.9, 0, true},
+    };
+    for (const auto& c : cases) {
+        const QRectF r = c.own->GetPinRect();
+        CCFCOutputPin dragOut;
+        CCFCInputPin dragIn;
+        CCFCPin* dragged = c.dragOutput ? static_cast<CCFCPin*>(&dragOut) : &dragIn;
+        const qreal width = 20;
+        // The dragged pin's connecting edge: the right edge of an output pin,
+        // the left edge of an input pin; the own pin's likewise.
+        const qreal ownEdge = c.own->inherits("CCFCInputPin") ? r.left() : r.right();
+        const qreal edge = ownEdge + c.dx;
+        dragged->SetPinRect(QRectF(c.dragOutput ? edge - width : edge, r.top() + c.dy, width, r.height()));
+        CCFCPin* found = c.element->FindSnapPin(dragged);
+        EXPECT_EQ(found == c.own, c.taken) << c.what;
+        if (!c.taken)
+            EXPECT_NE(found, c.own) << c.what;
+    }
+    EXPECT_EQ(add->FindSnapPin(nullptr), nullptr);
+}
