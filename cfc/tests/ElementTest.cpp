@@ -254,11 +254,33 @@ TEST_F(Element, TheBoolTestOfALine)
     CCFCOutput* m = cfctest::addOutput(pou, QStringLiteral("M"), 300, 800);
     for (CCFCOutput* o : {b, m})
         o->RecognizeElementText(pou);
+    // Operators: a conversion by its source type, EQ and NE by the value at
+    // their other input, a logic operator by its result.
+    CCFCBox* fromBool = cfctest::addBox(pou, QStringLiteral("BOOL_TO_INT"), 600, 100);
+    CCFCBox* fromInt = cfctest::addBox(pou, QStringLiteral("INT_TO_REAL"), 600, 200);
+    CCFCBox* eqBool = cfctest::addBox(pou, QStringLiteral("EQ"), 600, 300);
+    cfctest::link(pou, a->GetOutputPin(0), eqBool->GetInputPin(2));
+    CCFCBox* neInt = cfctest::addBox(pou, QStringLiteral("NE"), 600, 400);
+    cfctest::link(pou, n->GetOutputPin(0), neInt->GetInputPin(1));
+    CCFCBox* gt = cfctest::addBox(pou, QStringLiteral("GT"), 600, 500);
+    cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(2));
+    CCFCBox* andBool = cfctest::addBox(pou, QStringLiteral("AND"), 600, 600);
+    CBaseDB truth;
+    truth.SetTypeID(0);
+    andBool->SetBoxVar(&truth);
+    CCFCBox* andWord = cfctest::addBox(pou, QStringLiteral("AND"), 600, 700);
     const struct {
         const char* what;
         CCFCLine* line;
         bool isBool;
     } cases[] = {
+        {"a conversion from BOOL", cfctest::link(pou, a->GetOutputPin(0), fromBool->GetInputPin(1)), true},
+        {"a conversion from INT", cfctest::link(pou, a->GetOutputPin(0), fromInt->GetInputPin(1)), false},
+        {"EQ beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), eqBool->GetInputPin(1)), true},
+        {"NE beside an INT", cfctest::link(pou, a->GetOutputPin(0), neInt->GetInputPin(2)), false},
+        {"GT beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(1)), false},
+        {"AND with a BOOL result", cfctest::link(pou, a->GetOutputPin(0), andBool->GetInputPin(1)), true},
+        {"AND without a result", cfctest::link(pou, a->GetOutputPin(0), andWord->GetInputPin(1)), false},
         {"an INT parameter of a function with id 0", cfctest::link(pou, n->GetOutputPin(0), fn->GetInputPin(1)), false},
         {"a jump condition", cfctest::link(pou, a->GetOutputPin(0), jump->GetInputPin(0)), true},
         {"a BOOL output", cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0)), true},
