@@ -620,3 +620,34 @@ TEST_F(Box, AFunctionsBoxesHaveNoPinVariables)
     inMain->SetBoxVar(&result);
     EXPECT_EQ(inMain->GetOnlineVarOfOutputPin(inMain->GetOutputPin(1), pou), &result);
 }
+
+TEST_F(Box, AForcedInstanceIsNamedInTheForcedColourOnlyOnline)
+{
+    // In a program the box's instance variable decides; offline the name
+    // keeps its colours.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+    fb->RecognizeInstanceText(pou);
+    ASSERT_NE(fb->GetBoxVar(), nullptr);
+    const QColor forced = pou->GetCFCColor(10);
+    auto named = [&](bool online) {
+        QImage image(600, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (online)
+            fb->DrawOnLine(&painter, pou);
+        else
+            fb->DrawOffLine(&painter, pou);
+        painter.end();
+        const QRect r = fb->GetInstanceNameRect().toRect().intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (image.pixelColor(x, y) == forced)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(named(true));
+    fb->GetBoxVar()->SetManu(true);
+    EXPECT_TRUE(named(true));
+    EXPECT_FALSE(named(false));
+    fb->GetBoxVar()->SetManu(false);
+}
