@@ -1071,6 +1071,49 @@ TEST_F(Compile, MuxCascade)
                   index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
 }
 
+TEST_F(Compile, MuxOfOneAndOfThreeInputs)
+{
+    // One data input (as a record may hold it): a single test K <= 0 without
+    // an else part; three: K <= 0, K = 1, K >= 2.
+    const struct {
+        int inputs;
+        const char* conditions;
+    } cases[] = {{1, "Le 0"}, {3, "Le 0|Eq 1|Ge 2"}};
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* mux = cfctest::addBox(prg, QStringLiteral("MUX"), 400, 100);
+        while (mux->GetInputPinCount() > c.inputs + 2) {
+            CCFCInputPin* last = mux->GetInputPin(mux->GetInputPinCount() - 1);
+            mux->RemoveInputPin(last);
+            delete last;
+        }
+        while (mux->GetInputPinCount() < c.inputs + 2) {
+            auto* pin = new CCFCInputPin;
+            pin->SetPinName(QStringLiteral("IN%1").arg(mux->GetInputPinCount() - 2));
+            pin->SetPinIndex(mux->GetInputPinCount());
+            pin->SetElementID(mux->GetID());
+            mux->InsertInputPin(pin);
+        }
+        mux->LayoutOffLine(prg);
+        for (int i = 1; i < mux->GetInputPinCount(); ++i) {
+            CCFCInput* in = cfctest::addInput(prg, QStringLiteral("N"), 100, 60 * i);
+            in->RecognizeElementText(prg);
+            cfctest::link(prg, in->GetOutputPin(0), mux->GetInputPin(i));
+        }
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("M"), 700, 100);
+        cfctest::link(prg, mux->GetOutputPin(1), out->GetInputPin(0));
+        const QString code = body(prg);
+        QStringList found;
+        const QRegularExpression test(QStringLiteral("IfElse/0\\((Le|Eq|Ge)/2\\(SymbolValue/2 @PRG.N ConvFrom3/2\\(Const/3 (\\d+)"));
+        for (auto it = test.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            found << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        EXPECT_EQ(found.join('|').toStdString(), c.conditions) << code.toStdString();
+        EXPECT_EQ(code.count(QStringLiteral("else")), c.inputs - 1) << code.toStdString();
+    }
+}
+
 TEST_F(Compile, ForcedTargetsAreLeftAlone)
 {
     // On a target that forces, an output to a forceable variable assigns
