@@ -491,6 +491,25 @@ CCFCBox* operatorBox(CCFCPOU* p, const QString& op, const QStringList& inputs, i
     return box;
 }
 
+// Gives an operator box `pins` input pins (EN included), as the add- and
+// delete-input commands would, and lays it out.
+void setInputPinCount(CCFCPOU* p, CCFCBox* box, int pins)
+{
+    while (box->GetInputPinCount() > pins) {
+        CCFCInputPin* last = box->GetInputPin(box->GetInputPinCount() - 1);
+        box->RemoveInputPin(last);
+        delete last;
+    }
+    while (box->GetInputPinCount() < pins) {
+        auto* pin = new CCFCInputPin;
+        pin->SetPinName(QStringLiteral("IN%1").arg(box->GetInputPinCount() - 1));
+        pin->SetPinIndex(box->GetInputPinCount());
+        pin->SetElementID(box->GetID());
+        box->InsertInputPin(pin);
+    }
+    box->LayoutOffLine(p);
+}
+
 }  // namespace
 
 TEST_F(Compile, OperatorResultTypes)
@@ -1082,19 +1101,7 @@ TEST_F(Compile, MuxOfOneAndOfThreeInputs)
     for (const auto& c : cases) {
         SetUp();
         CCFCBox* mux = cfctest::addBox(prg, QStringLiteral("MUX"), 400, 100);
-        while (mux->GetInputPinCount() > c.inputs + 2) {
-            CCFCInputPin* last = mux->GetInputPin(mux->GetInputPinCount() - 1);
-            mux->RemoveInputPin(last);
-            delete last;
-        }
-        while (mux->GetInputPinCount() < c.inputs + 2) {
-            auto* pin = new CCFCInputPin;
-            pin->SetPinName(QStringLiteral("IN%1").arg(mux->GetInputPinCount() - 2));
-            pin->SetPinIndex(mux->GetInputPinCount());
-            pin->SetElementID(mux->GetID());
-            mux->InsertInputPin(pin);
-        }
-        mux->LayoutOffLine(prg);
+        setInputPinCount(prg, mux, c.inputs + 2);
         for (int i = 1; i < mux->GetInputPinCount(); ++i) {
             CCFCInput* in = cfctest::addInput(prg, QStringLiteral("N"), 100, 60 * i);
             in->RecognizeElementText(prg);
@@ -2188,14 +2195,8 @@ TEST_F(Compile, ConversionAndOperatorStatements)
         CAppGlobalFunc::SetTrgCfgInfo(&target);
         CCFCBox* box = cfctest::addBox(host, QString::fromLatin1(c.op), 400, 100);
         // An extensible operator gets the further inputs it is fed.
-        while (box->GetInputPinCount() <= c.inputs.size()) {
-            auto* pin = new CCFCInputPin;
-            pin->SetPinName(QStringLiteral("IN%1").arg(box->GetInputPinCount() - 1));
-            pin->SetPinIndex(box->GetInputPinCount());
-            pin->SetElementID(box->GetID());
-            box->InsertInputPin(pin);
-        }
-        box->LayoutOffLine(host);
+        if (box->GetInputPinCount() <= c.inputs.size())
+            setInputPinCount(host, box, c.inputs.size() + 1);
         for (int i = 0; i < c.inputs.size(); ++i) {
             CCFCInput* in = cfctest::addInput(host, c.inputs[i], 100, 100 + 40 * i);
             in->RecognizeElementText(host);
