@@ -167,7 +167,13 @@ TEST_F(Element, PinsLinesAndTheirIndexes)
                         ->GetLines()
                         .contains(c.line))
             << c.what;
+        // The input pin names its source by the line's output end.
+        CCFCInputPin* target = pou->GetInputPinByIDAndIndex(c.line->GetInputElementID(), c.line->GetInputPinIndex());
+        EXPECT_EQ(target->GetSourceElementID(), c.line->GetOutputElementID()) << c.what;
+        EXPECT_EQ(target->GetSourcePinIndex(), c.outIndex) << c.what;
     }
+    EXPECT_EQ(add->GetInputPin(0)->GetSourceElementID(), -1);
+    EXPECT_EQ(add->GetInputPin(0)->GetSourcePinIndex(), -1);
 
     // While elements are moved lines are straight; routed again they are not.
     pou->SetElementMoveState(true);
