@@ -1296,6 +1296,7 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"SIZEOF", {"ARR"}, ""},
         {"SIZEOF", {"SA[M]"}, ""},
         {"INT_TO_REAL", {"D"}, "2502 块元件'INT_TO_REAL'#0 IN 类型错误：不能将'DINT'类型转换为'INT'类型"},
+        {"REAL_TO_INT", {"D"}, "w2502 块元件'REAL_TO_INT'#0 IN 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
         {"SEL", {"N", "M", "N"}, "2502 块元件'SEL'#0 G 类型错误：不能将'INT'类型转换为'BOOL'类型"},
         {"MUX", {"R", "N", "M"}, "2502 块元件'MUX'#0 K 类型错误：不能将'REAL'类型转换为'整数'类型"},
         {"MUX", {"A", "N", "M"}, "2502 块元件'MUX'#0 K 类型错误：不能将'BOOL'类型转换为'整数'类型"},
