@@ -492,6 +492,18 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     CCFCReturn* ret = cfctest::addReturn(pou, 300, 600);
     ret->CheckElement(pou);
     EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
+    // Fed by a box: the type of the variable behind its output; a box
+    // without one gives no type.
+    CCFCBox* both = cfctest::addBox(pou, QStringLiteral("AND"), 100, 900);
+    cfctest::link(pou, both->GetOutputPin(1), ret->GetInputPin(0));
+    ret->CheckElement(pou);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
+    CBaseDB truth;
+    truth.SetTypeID(0);
+    both->SetBoxVar(&truth);
+    ret->CheckElement(pou);
+    EXPECT_EQ(errors(), QStringList());
+    both->SetBoxVar(nullptr);
     CCFCLabel* empty = cfctest::addLabel(pou, QStringLiteral("x"), 100, 700);
     empty->SetElementText(QString());
     empty->CheckElement(pou);
