@@ -942,6 +942,12 @@ int CCFCBox::SizeOfInput(CCFCPOU* pou)
         if (typeId == kStringType && info->GetTextType() == TextType::StringConst && info->GetInnerDataInfo())
             return info->GetInnerDataInfo()->GetDataCount() - 1;  // without its terminating zero
         var = input->GetVar();
+        // An element picked by subscripts has no declaration of its own: every
+        // element is declared like the array's first.
+        const CTextInfoVariable* detail = info->GetVariableInfo();
+        if (!var && detail && detail->accessKind == AccessKind::ArrayElement)
+            if (auto* array = qobject_cast<CArrayDB*>(detail->container))
+                var = array->GetChild(0);
     } else if (auto* box = qobject_cast<CCFCBox*>(source)) {
         var = box->GetVarOfOutputPin(line->GetOutputPinIndex());
         if (!var)

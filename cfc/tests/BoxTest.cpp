@@ -2,6 +2,7 @@
 // extensible inputs, line bookkeeping and the variables behind the pins.
 #include "CFCTestSupport.h"
 
+#include <iec/CIECPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/VarContainers.h>
@@ -132,6 +133,12 @@ TEST_F(Box, UpdateKeepsLinesByPinName)
         var->SetShow(QLatin1String(name) != QLatin1String("H"));
         ASSERT_TRUE(vars->AddVar(var, vp::VarKind::Input));
     }
+    // Not while the workbench is busy online.
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    fb->UpdateBoxPins(pou);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    EXPECT_EQ(pinList(fb), QStringLiteral("~EN@0 X1@1 Z@2 | ~ENO@0 Y1@1 Z@2"));
+    EXPECT_EQ(a->GetOutputPin(0)->GetLines().value(0), in);
     pou->UpdateBox(QStringLiteral("FBIO"), QString(), QString(), 0);
 
     EXPECT_EQ(pinList(fb), QStringLiteral("~EN@0 X2@1 ~H@2 Z@3 | ~ENO@0 Y1@1 Z@2"));
@@ -209,6 +216,23 @@ TEST_F(Box, DetachAndAttachKeepTheFeedbackLine)
     EXPECT_TRUE(left->IsUpstreamOf(pou, out));
     CCFCComment* unrelated = cfctest::addComment(pou, QStringLiteral("x"), 0, 400);
     EXPECT_FALSE(right->IsUpstreamOf(pou, unrelated));
+
+    // Forgetting the lines deletes none: each can be hung on its pins again.
+    QList<CCFCLine*> lines;
+    right->CollectLines(lines);
+    EXPECT_EQ(lines.size(), 4);  // forward and self in; back, self again and the output's line out
+    right->ForgetLines();
+    EXPECT_TRUE(right->HasNoLinkedInput());
+    EXPECT_TRUE(right->HasNoLinkedOutput());
+    for (CCFCLine* line : lines) {
+        if (line->GetOutputElementID() == right->GetID())
+            right->GetOutputPin(line->GetOutputPinIndex())->AddLine(line);
+        if (line->GetInputElementID() == right->GetID())
+            right->GetInputPin(line->GetInputPinIndex())->SetLine(line);
+    }
+    EXPECT_EQ(right->GetInputPin(1)->GetLine(), forward);
+    EXPECT_EQ(right->GetInputPin(2)->GetLine(), self);
+    EXPECT_EQ(right->GetOutputPin(1)->GetLines().size(), 3);
 }
 
 TEST_F(Box, VariablesBehindThePins)
@@ -448,4 +472,182 @@ TEST_F(Box, InstancesOfAProgramAndTheUpdatesOfTheirPins)
     pou->UpdateBox(QStringLiteral("FbIo"), QString(), QString(), 0);
     EXPECT_FALSE(fb->GetInputPinByName(QStringLiteral("X1"))->IsVisible());
     EXPECT_TRUE(fb->GetInputPinByName(QStringLiteral("Z"))->IsVisible());
+}
+
+TEST_F(Box, OnlineEnergyOfAnOutputAndItsLines)
+{
+    // A truth value in any letter case lights the pin, its lines and their
+    // targets, unless the pin is negated; a BYTE of exactly "1" lights only
+    // the lines that end at a truth value; no variable lights nothing.
+    const struct {
+        const char* what;
+        int typeId;  // -1: no variable behind the pin
+        const char* value;
+        bool negated;
+        bool toBool, toInt;  // the line into A (BOOL) and into N (INT)
+    } cases[] = {
+        {"TRUE in lower case", 0, "true", false, true, true},
+        {"negated", 0, "TRUE", true, false, false},
+        {"FALSE", 0, "FALSE", false, false, false},
+        {"a BYTE of 1", 2, "1", false, true, false},
+        {"a BYTE of 01", 2, "01", false, false, false},
+        {"no variable", -1, "TRUE", false, false, false},
+    };
+    QImage image(400, 400, QImage::Format_ARGB32);
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
+        CCFCOutput* a = cfctest::addOutput(pou, QStringLiteral("A"), 400, y);
+        CCFCOutput* n = cfctest::addOutput(pou, QStringLiteral("N"), 400, y + 60);
+        a->RecognizeElementText(pou);
+        n->RecognizeElementText(pou);
+        CCFCLine* toBool = cfctest::link(pou, box->GetOutputPin(1), a->GetInputPin(0));
+        CCFCLine* toInt = cfctest::link(pou, box->GetOutputPin(1), n->GetInputPin(0));
+        CBaseDB result;
+        result.SetTypeID(qint8(c.typeId));
+        result.SetOnlineValue(QString::fromLatin1(c.value));
+        box->SetBoxVar(c.typeId < 0 ? nullptr : &result);
+        box->GetOutputPin(1)->SetNegate(c.negated);
+        // Lit beforehand, so that switching off shows too.
+        toBool->SetOnlineTrue(true);
+        toInt->SetOnlineTrue(true);
+        QPainter painter(&image);
+        box->DrawOnLine(&painter, pou);
+        painter.end();
+        EXPECT_EQ(toBool->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(a->GetInputPin(0)->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(toInt->IsOnlineTrue(), c.toInt) << c.what;
+        EXPECT_EQ(n->GetInputPin(0)->IsOnlineTrue(), c.toInt) << c.what;
+        box->SetBoxVar(nullptr);
+    }
+}
+
+TEST_F(Box, OnlineValueItemsOfTheOutputs)
+{
+    // An item per output with a variable; only an elementary one is placed
+    // beside its pin and filled with the value; the items keep their place
+    // and text until the next refresh.
+    const struct {
+        const char* what;
+        int typeId;
+        bool placed;
+    } cases[] = {
+        {"an INT", 1, true},
+        {"an array", 9, false},
+        {"a structure", 11, false},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
+        CBaseDB result;
+        result.SetTypeID(qint8(c.typeId));
+        result.SetOnlineValue(QStringLiteral("42"));
+        box->SetBoxVar(&result);
+        box->AddOnLineTempVarItems(pou);
+        CCFCOnLineTempVar* item = box->OnLineTempVarItem(QStringLiteral("OUT"));
+        ASSERT_NE(item, nullptr) << c.what;
+        EXPECT_EQ(box->OnLineTempVarItem(QStringLiteral("ENO")), nullptr) << c.what;  // ENO is hidden
+        box->RefreshOnLineTempVarItems(pou);
+        const QRectF pin = box->GetOutputPin(1)->GetPinRect();
+        EXPECT_EQ(item->GetText(), QString::fromLatin1(c.placed ? "42" : "")) << c.what;
+        EXPECT_EQ(item->rect().isEmpty(), !c.placed) << c.what;
+        if (c.placed) {
+            EXPECT_EQ(item->rect().topLeft(), QPointF(pin.x() + 2, pin.y() + pin.height() - pin.height() * 0.75))
+                << c.what;
+            const QRectF placed = item->rect();
+            result.SetOnlineValue(QStringLiteral("43"));
+            EXPECT_EQ(item->GetText(), QStringLiteral("42")) << c.what;  // until refreshed
+            box->RefreshOnLineTempVarItems(pou);
+            EXPECT_EQ(item->GetText(), QStringLiteral("43")) << c.what;
+            EXPECT_EQ(item->rect().topLeft(), placed.topLeft()) << c.what;
+        }
+        box->RemoveOnLineTempVarItems(pou);
+        EXPECT_EQ(box->OnLineTempVarItem(QStringLiteral("OUT")), nullptr) << c.what;
+        box->SetBoxVar(nullptr);
+    }
+}
+
+TEST_F(Box, ABlockBoxFitsItsTypeByInputNamesAndPinCounts)
+{
+    // The in-out list is walked once for both sides: an in-out is matched by
+    // its input pin's name, its output pin only counts.
+    CPOUInfo info;
+    ASSERT_TRUE(CIECPOU::GetPOUInfo(QStringLiteral("FbIo"), info));
+    const struct {
+        const char* what;
+        bool input;  // which pin named Z is renamed
+        bool fits;
+    } cases[] = {
+        {"the in-out's input pin renamed", true, false},
+        {"the in-out's output pin renamed", false, true},
+    };
+    for (const auto& c : cases) {
+        CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+        ASSERT_TRUE(fb->MatchesTypeInterface(info)) << c.what;
+        CCFCPin* z = c.input ? static_cast<CCFCPin*>(fb->GetInputPinByName(QStringLiteral("Z")))
+                             : fb->GetOutputPinByName(QStringLiteral("Z"));
+        ASSERT_NE(z, nullptr) << c.what;
+        z->SetPinName(QStringLiteral("Z2"));
+        EXPECT_EQ(fb->MatchesTypeInterface(info), c.fits) << c.what;
+    }
+    // A box whose kind is not the called POU's never fits.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 300, QStringLiteral("F1"));
+    fb->SetBoxKind(CCFCBox::Function);
+    EXPECT_FALSE(fb->MatchesTypeInterface(info));
+}
+
+TEST_F(Box, AFunctionsBoxesHaveNoPinVariables)
+{
+    // A function exists once per call, so its chart shows no pin variables;
+    // an operator box has no instance to recognise.
+    CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
+    ASSERT_NE(fn, nullptr);
+    CCFCBox* add = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
+    CBaseDB enEno, result;
+    add->SetEnEnoVar(&enEno);
+    add->SetBoxVar(&result);
+    for (int i = 0; i < add->GetOutputPinCount(); ++i)
+        EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(i), fn), nullptr) << i;
+    for (int i = 0; i < add->GetInputPinCount(); ++i)
+        EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(i), fn), nullptr) << i;
+    add->SetInstanceName(QStringLiteral("T1"));
+    add->RecognizeInstanceText(fn);
+    EXPECT_EQ(add->GetBoxVar(), &result);
+    EXPECT_EQ(add->GetInstanceName(), QStringLiteral("T1"));
+    // In the program the same box shows them.
+    CCFCBox* inMain = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    inMain->SetEnEnoVar(&enEno);
+    inMain->SetBoxVar(&result);
+    EXPECT_EQ(inMain->GetOnlineVarOfOutputPin(inMain->GetOutputPin(1), pou), &result);
+}
+
+TEST_F(Box, AForcedInstanceIsNamedInTheForcedColourOnlyOnline)
+{
+    // In a program the box's instance variable decides; offline the name
+    // keeps its colours.
+    CCFCBox* fb = cfctest::addBox(pou, QStringLiteral("FbIo"), 200, 100, QStringLiteral("F1"));
+    fb->RecognizeInstanceText(pou);
+    ASSERT_NE(fb->GetBoxVar(), nullptr);
+    const QColor forced = pou->GetCFCColor(10);
+    auto named = [&](bool online) {
+        QImage image(600, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (online)
+            fb->DrawOnLine(&painter, pou);
+        else
+            fb->DrawOffLine(&painter, pou);
+        painter.end();
+        const QRect r = fb->GetInstanceNameRect().toRect().intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (image.pixelColor(x, y) == forced)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(named(true));
+    fb->GetBoxVar()->SetManu(true);
+    EXPECT_TRUE(named(true));
+    EXPECT_FALSE(named(false));
+    fb->GetBoxVar()->SetManu(false);
 }

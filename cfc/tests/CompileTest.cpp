@@ -90,6 +90,23 @@ protected:
         qDeleteAll(p->GetErrorList());
         p->GetErrorList().clear();
     }
+    // The findings of one element's check after the POU's variables and
+    // temporaries are made, without element numbers; the list is emptied.
+    static QString checked(CCFCPOU* p, CCFCElement* e)
+    {
+        p->FindVar();
+        p->CreateCFCTempInfo();
+        e->CheckElement(p);
+        const QString found = unnumbered(records(p));
+        clearErrors(p);
+        return found;
+    }
+    // A POU the case added to the project.
+    CCFCPOU* added(const char* name)
+    {
+        EXPECT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        return pou(name);
+    }
 
     // The statements between PouBegin and PouEnd of a clean check and compile.
     static QString body(CCFCPOU* p)
@@ -179,6 +196,13 @@ TEST_F(Compile, FunctionsEndWithTheirResult)
     CCFCReturn* ret = cfctest::addReturn(fn, 300, 100);
     cfctest::link(fn, g->GetOutputPin(0), ret->GetInputPin(0));
     const QString fnBody = body(fn);
+    // Without the function's result registered under its name the return
+    // has nothing to carry and gives no statement.
+    ASSERT_NE(ret->GenerateXcgNode(fn), nullptr);
+    CBaseDB* result = fn->GetPOUTempVarMap().take(QStringLiteral("FN"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(ret->GenerateXcgNode(fn), nullptr);
+    fn->GetPOUTempVarMap().insert(QStringLiteral("FN"), result);
     EXPECT_TRUE(fnBody.endsWith(QStringLiteral("If/0(MemRead/8(ParamAddr/7 @pName))\n"
                                                "  Return/2(SymbolValue/2 @pName)\n"
                                                "Return/2(SymbolValue/2 @pName)")))
@@ -242,6 +266,10 @@ TEST_F(Compile, OutputChecks)
         {"constant out of range", "70000", "N", 0, false, {"2502 类型错误：常量超出类型INT取值范围"}},
         {"negated INT", "M", "N", 0, true, {"2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
         {"STRING into BOOL", "S1", "Y", 0, false, {"2502 类型错误：不能将'STRING(80)'类型转换为'BOOL'类型"}},
+        // The model marks no address read-only.
+        {"to an address", "A", "%IX0.1", 0, false, {}},
+        {"to a STRING constant", "S1", "'abc'", 0, false, {"2509 语义错误：只读数据''abc''不能被赋值"}},
+        {"a negated BOOL", "A", "Y", 0, true, {}},
         {"sound", "A", "Y", 2, false, {}},
     };
     int y = 0;
@@ -405,9 +433,10 @@ TEST_F(Compile, CallingBoxesFillTheInvokeArrayInExecutionOrder)
 TEST_F(Compile, BoxFramingAndCalls)
 {
     // EN and ENO hidden: the call alone; ENO shown with EN open: TRUE into
-    // the EN/ENO variable, then the call; EN linked: EN into the variable
-    // and the call under it. An instance whose inputs are all open is
-    // called with its address only; linked inputs are assigned first.
+    // the EN/ENO variable, then the call; EN linked: EN (negated when the
+    // pin is) into the variable and the call under it. An instance whose
+    // inputs are all open is called with its address only; linked inputs
+    // are assigned first.
     const QString call = QStringLiteral("Call/0(ArgCell/7(GlobalAddr/7 @PRG.F1 ArgCell/0) GlobalAddr/7 @Fb)");
     const QString enEno = QStringLiteral("GlobalAddr/7 @PRG.VP_PRG_EN_1");
     const struct {
@@ -423,6 +452,8 @@ TEST_F(Compile, BoxFramingAndCalls)
          "Assign/8(" + enEno + " SymbolValue/8 @PRG.A)\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
         {"an input linked", false, false, true,
          "Assign/2(AddrAdd/7(GlobalAddr/7 @PRG.F1 Const/3 2) SymbolValue/2 @PRG.N)\n" + call},
+        {"EN linked negated", true, true, false,
+         "Assign/8(" + enEno + " LogicNot/8(SymbolValue/8 @PRG.A))\nIf/0(SymbolValue/8 @PRG.VP_PRG_EN_1)\n  " + call},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -433,6 +464,7 @@ TEST_F(Compile, BoxFramingAndCalls)
         if (c.enLinked) {
             CCFCInput* a = cfctest::addInput(prg, QStringLiteral("A"), 100, 100);
             cfctest::link(prg, a->GetOutputPin(0), box->GetInputPin(0));
+            box->GetInputPin(0)->SetNegate(QByteArray(c.what).endsWith("negated"));
         }
         if (c.inputLinked) {
             CCFCInput* n = cfctest::addInput(prg, QStringLiteral("N"), 100, 200);
@@ -457,6 +489,25 @@ CCFCBox* operatorBox(CCFCPOU* p, const QString& op, const QStringList& inputs, i
         cfctest::link(p, in->GetOutputPin(0), box->GetInputPin(i + 1));
     }
     return box;
+}
+
+// Gives an operator box `pins` input pins (EN included), as the add- and
+// delete-input commands would, and lays it out.
+void setInputPinCount(CCFCPOU* p, CCFCBox* box, int pins)
+{
+    while (box->GetInputPinCount() > pins) {
+        CCFCInputPin* last = box->GetInputPin(box->GetInputPinCount() - 1);
+        box->RemoveInputPin(last);
+        delete last;
+    }
+    while (box->GetInputPinCount() < pins) {
+        auto* pin = new CCFCInputPin;
+        pin->SetPinName(QStringLiteral("IN%1").arg(box->GetInputPinCount() - 1));
+        pin->SetPinIndex(box->GetInputPinCount());
+        pin->SetElementID(box->GetID());
+        box->InsertInputPin(pin);
+    }
+    box->LayoutOffLine(p);
 }
 
 }  // namespace
@@ -718,6 +769,16 @@ TEST_F(Compile, BoxChecks)
     const QList<Case> cases = {
         {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
          {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在"}},
+        {"operator of no group: the EN and output checks still run",
+         [&](int y) {
+             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("FOO"), 300, y);
+             box->SetBoxKind(CCFCBox::Operator);
+             box->GetInputPin(0)->SetVisible(true);
+             linked(box, 0, "N", y);
+             return box;
+         },
+         {"2506 0/0 块元件'FOO'#0 语义错误：块类型'FOO'不存在",
+          "2502 1/0 块元件'FOO'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
         {"instance of another type only 2513",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
          {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
@@ -1029,6 +1090,37 @@ TEST_F(Compile, MuxCascade)
                   index + "1)))\n    " + in1 + "\nAssign/2(GlobalAddr/7 @PRG.M ConvFrom3/2(SymbolValue/3 @PRG.VP_PRG_1))");
 }
 
+TEST_F(Compile, MuxOfOneAndOfThreeInputs)
+{
+    // One data input (as a record may hold it): a single test K <= 0 without
+    // an else part; three: K <= 0, K = 1, K >= 2.
+    const struct {
+        int inputs;
+        const char* conditions;
+    } cases[] = {{1, "Le 0"}, {3, "Le 0|Eq 1|Ge 2"}};
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* mux = cfctest::addBox(prg, QStringLiteral("MUX"), 400, 100);
+        setInputPinCount(prg, mux, c.inputs + 2);
+        for (int i = 1; i < mux->GetInputPinCount(); ++i) {
+            CCFCInput* in = cfctest::addInput(prg, QStringLiteral("N"), 100, 60 * i);
+            in->RecognizeElementText(prg);
+            cfctest::link(prg, in->GetOutputPin(0), mux->GetInputPin(i));
+        }
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("M"), 700, 100);
+        cfctest::link(prg, mux->GetOutputPin(1), out->GetInputPin(0));
+        const QString code = body(prg);
+        QStringList found;
+        const QRegularExpression test(QStringLiteral("IfElse/0\\((Le|Eq|Ge)/2\\(SymbolValue/2 @PRG.N ConvFrom3/2\\(Const/3 (\\d+)"));
+        for (auto it = test.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            found << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+        }
+        EXPECT_EQ(found.join('|').toStdString(), c.conditions) << code.toStdString();
+        EXPECT_EQ(code.count(QStringLiteral("else")), c.inputs - 1) << code.toStdString();
+    }
+}
+
 TEST_F(Compile, ForcedTargetsAreLeftAlone)
 {
     // On a target that forces, an output to a forceable variable assigns
@@ -1105,6 +1197,12 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"MOVE", {"S1"}, "SA[1]",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom8/3(Const/8 1) Const/3 0))) Const/3 11)) ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"SA[M]"}, "S1",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(AddrAdd/7(GlobalAddr/7 @PRG.SA Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 11)) ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"MOVE", {"ARR[M]"}, "N",
+             "Assign/2(GlobalAddr/7 @PRG.VP_PRG_1 MemRead/2(AddrAdd/7(GlobalAddr/7 @PRG.ARR Mul/3(Add/3(Const/3 0 Mul/3(Const/3 1 Sub/3(ConvFrom2/3(SymbolValue/2 @PRG.M) Const/3 0))) Const/3 2))))\n"
+             "Assign/2(GlobalAddr/7 @PRG.N SymbolValue/2 @PRG.VP_PRG_1)"},
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
@@ -1177,7 +1275,10 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
 {
     // ADR takes a variable: not a constant, a POINTER, or a box result
     // other than an instance; VAL takes a POINTER; SIZEOF anything typed;
-    // the math routines numbers that go into the basic-math type.
+    // the math routines numbers that go into the basic-math type; a
+    // conversion its source type; SEL a truth value and MUX an integer as
+    // selector; a shift an integer count; DIV no zero divisor (a REAL
+    // zero by its value); an open operand is missing data.
     // "+" feeds the operator from an ADD box's result instead of an input.
     const struct {
         const char* op;
@@ -1193,6 +1294,22 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
         {"VAL", {""}, "2502 块元件'VAL'#0 IN 类型错误：缺少数据"},
         {"SIZEOF", {"ARR"}, ""},
+        {"SIZEOF", {"SA[M]"}, ""},
+        {"INT_TO_REAL", {"D"}, "2502 块元件'INT_TO_REAL'#0 IN 类型错误：不能将'DINT'类型转换为'INT'类型"},
+        {"REAL_TO_INT", {"D"}, "w2502 块元件'REAL_TO_INT'#0 IN 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"SEL", {"N", "M", "N"}, "2502 块元件'SEL'#0 G 类型错误：不能将'INT'类型转换为'BOOL'类型"},
+        {"MUX", {"R", "N", "M"}, "2502 块元件'MUX'#0 K 类型错误：不能将'REAL'类型转换为'整数'类型"},
+        {"MUX", {"A", "N", "M"}, "2502 块元件'MUX'#0 K 类型错误：不能将'BOOL'类型转换为'整数'类型"},
+        {"SHL", {"N", "R"}, "2502 块元件'SHL'#0 N 类型错误： 'REAL'类型不能参与'SHL'操作"},
+        {"GT", {"N", "D"}, ""},
+        {"DIV", {"R", "0.0"}, "2508 块元件'DIV'#0 IN1 语义错误：除数不能为0"},
+        {"DIV", {"R", "REAL#0.0"}, "2508 块元件'DIV'#0 IN1 语义错误：除数不能为0"},
+        {"DIV", {"R", "REAL#1.0E-37"}, ""},
+        // Written without a type the constant is an LREAL, which has room for it.
+        {"DIV", {"R", "1.0E-39"}, ""},
+        {"DIV", {"0", "N"}, ""},
+        {"ADD", {"N", "", "M"}, "2502 块元件'ADD'#0 IN1 类型错误：缺少数据"},
+        {"SIZEOF", {""}, "2502 块元件'SIZEOF'#0 IN 类型错误：输入数据无效"},
         {"SQRT", {"N"}, ""},
         {"EXPT", {"R", "D"}, ""},
         {"SQRT", {"S1"},
@@ -1388,7 +1505,9 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
     // What feeds a function input is checked by its own type as the user
     // declared it: a structure, block or array of another layout is
     // refused, a negation needs a bit value on both sides, a negated
-    // result needs a bit result, and a pointer is named once.
+    // result needs a bit result, and a pointer is named once; every input
+    // must be fed, a precision loss warns on an input, an in-out takes
+    // exactly its type.
     project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
         .type(QStringLiteral("TYPE Qt2 : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
         .pou(QStringLiteral("FUNCTION FnSt : INT VAR_INPUT S : Pt; END_VAR"), QString(), vp::PouLang::CFC)
@@ -1400,9 +1519,11 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
                             "END_VAR"),
              QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("FUNCTION FnS : STRING VAR_INPUT X : INT; END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION FnR : INT VAR_INPUT A : INT; B : REAL; END_VAR VAR_IN_OUT IO : REAL; END_VAR"),
+             QString(), vp::PouLang::CFC)
         .pou(QStringLiteral("PROGRAM Host VAR P : Pt; Q : Qt2; A10 : ARRAY[0..9] OF INT; A5 : ARRAY[0..4] OF INT; "
                             "B10 : ARRAY[0..9] OF BIT; N : INT; R : INT; P1 : POINTER TO INT; G : BOOL; "
-                            "S : STRING; END_VAR"),
+                            "S : STRING; D : DINT; RR : REAL; END_VAR"),
              QString(), vp::PouLang::CFC);
     ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
     CCFCPOU* host = pou("Host");
@@ -1431,6 +1552,13 @@ TEST_F(Compile, FunctionCallChecksFollowTheValuesType)
          "2502 块元件'FnSt'# FnSt 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
         {"pointer named once", "FnS", {"P1"}, 0, false, "S",
          "2502 块元件'FnS'# X 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+        {"an open input", "FnR", {"N", "", "RR"}, 0, false, "R", "2502 块元件'FnR'# B 类型错误：缺少数据"},
+        {"DINT into a REAL input: a warning", "FnR", {"N", "D", "RR"}, 0, false, "R",
+         "w2502 块元件'FnR'# B 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"DINT into a REAL in-out: exactly its type", "FnR", {"N", "RR", "D"}, 0, false, "R",
+         "2502 块元件'FnR'# IO 类型错误：不能将'DINT'类型转换为'REAL'类型"},
+        {"a constant out of range", "FnR", {"70000", "RR", "RR"}, 0, false, "R",
+         "2502 块元件'FnR'# A 类型错误：常量超出类型INT取值范围"},
     };
     int y = 0;
     for (const auto& c : cases) {
@@ -1913,4 +2041,220 @@ TEST_F(Compile, InstanceRowsMoveTheBlocksOneGridStep)
     prg->DECFBRow();
     EXPECT_EQ(fb->GetPosition(), QPoint(300, 200));
     EXPECT_FALSE(o->IsFBShowComm());
+}
+
+TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
+{
+    // The size of a STRING is its declared length, also for an element of a
+    // STRING array whatever its subscripts; the rest by their memory size.
+    const struct {
+        const char* input;
+        const char* size;
+    } cases[] = {
+        {"S1", "80"},    {"S2", "20"},   {"'hello'", "5"}, {"SA[1]", "10"}, {"SA[M]", "10"},
+        {"SB[N]", "80"}, {"SC[M,N]", "5"}, {"D", "4"},     {"ARR[M]", "2"}, {"ARR", "20"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QStringLiteral("SIZEOF"), {QString::fromLatin1(c.input)}, 100);
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(QLatin1String(c.size))))
+            << c.input << "\n" << body(prg).toStdString();
+    }
+    // Fed by a box: the variable behind its output, a block's member or an
+    // operator's result (an INT sum is computed in DINT).
+    for (const char* source : {"Fb", "ADD"}) {
+        SetUp();
+        const bool block = QLatin1String(source) == QLatin1String("Fb");
+        CCFCBox* from = block ? cfctest::addBox(prg, QStringLiteral("Fb"), 100, 400, QStringLiteral("F1"))
+                              : operatorBox(prg, QStringLiteral("ADD"), {"N", "M"}, 400);
+        CCFCBox* box = cfctest::addBox(prg, QStringLiteral("SIZEOF"), 400, 100);
+        cfctest::link(prg, from->GetOutputPin(1), box->GetInputPin(1));
+        CCFCOutput* out = cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100);
+        cfctest::link(prg, box->GetOutputPin(1), out->GetInputPin(0));
+        if (!block) {
+            CCFCOutput* sum = cfctest::addOutput(prg, QStringLiteral("D"), 700, 400);
+            cfctest::link(prg, from->GetOutputPin(1), sum->GetInputPin(0));
+        }
+        EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(block ? 1 : 4))) << source << "\n"
+                                                                                          << body(prg).toStdString();
+    }
+}
+
+TEST_F(Compile, InstanceInputsAgainstTheirMembers)
+{
+    // Each fed input against the instance member of its name: assignability
+    // (a precision loss only warns), the source named as it is fed, negation
+    // by the member's type and again by the value's.
+    project->pou(QStringLiteral("FUNCTION_BLOCK FbR VAR_INPUT B : BOOL; I : INT; R : REAL; END_VAR"), QString(),
+                 vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR FR : FbR; A : BOOL; N : INT; D : DINT; P1 : POINTER TO INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    CCFCPOU* host = added("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* what;
+        QStringList feeds;  // B, I, R; empty leaves the pin open
+        int negated;        // pin index, 0 none
+        const char* records;
+    } cases[] = {
+        {"a negated truth value", {"A", "", ""}, 1, ""},
+        {"a negated INT", {"", "N", ""}, 2,
+         "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反\n"
+         "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"an open negated INT", {"", "", ""}, 2, "2502 块元件'FbR'# I 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"},
+        {"DINT into INT", {"", "D", ""}, 0, "2502 块元件'FbR'# I 类型错误：不能将'DINT'类型转换为'INT'类型"},
+        {"INT into REAL", {"", "", "N"}, 0, ""},
+        {"DINT into REAL", {"", "", "D"}, 0, "w2502 块元件'FbR'# R 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+        {"a pointer into INT", {"", "P1", ""}, 0,
+         "2502 块元件'FbR'# I 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型"},
+        {"a constant out of range, then the next input", {"", "70000", "D"}, 0,
+         "2502 块元件'FbR'# I 类型错误：常量超出类型INT取值范围\n"
+         "w2502 块元件'FbR'# R 类型错误：类型'DINT'转换为类型'REAL'，精度可能丢失！"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCBox* box = cfctest::addBox(host, QStringLiteral("FbR"), 600, y += 300, QStringLiteral("FR"));
+        for (int i = 0; i < c.feeds.size(); ++i) {
+            if (c.feeds[i].isEmpty())
+                continue;
+            CCFCInput* in = cfctest::addInput(host, c.feeds[i], 100, y + 40 * i);
+            in->RecognizeElementText(host);
+            cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
+        }
+        if (c.negated)
+            box->GetInputPin(c.negated)->SetNegate(true);
+        EXPECT_EQ(checked(host, box).toStdString(), std::string(c.records)) << c.what;
+    }
+}
+
+TEST_F(Compile, ConversionAndOperatorStatements)
+{
+    // The box's own statement: a conversion node by the source's value type
+    // (none between types of one value type), times and dates scaled by
+    // 1000, the STRING routines with the type id of the other side, TRUNC
+    // on a REAL; NOT logical on a truth value and bitwise on a BYTE; EXPT
+    // with two arguments in the basic-math type; a pointer moved by each
+    // further integer in turn, by a BOOL as a BYTE; comparisons in the type
+    // the target computes the wider operand in.
+    const struct {
+        const char* op;
+        QStringList inputs;
+        const char* output;
+        const char* statement;
+        quint8 target = 0;
+    } cases[] = {
+        {"INT_TO_REAL", {"N"}, "R", "Assign/10(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom2/10(SymbolValue/2 @HOST.N))"},
+        {"DINT_TO_DWORD", {"D"}, "DW", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom3/6(SymbolValue/3 @HOST.D))"},
+        {"UDINT_TO_TIME", {"UD"}, "T", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 SymbolValue/6 @HOST.UD)"},
+        {"DT_TO_TIME", {"DT1"}, "T", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 Mul/6(SymbolValue/6 @HOST.DT1 Const/6 1000))"},
+        {"TOD_TO_DATE", {"TD"}, "DA", "Assign/6(GlobalAddr/7 @HOST.VP_HOST_1 Div/6(SymbolValue/6 @HOST.TD Const/6 1000))"},
+        {"STRING_TO_INT", {"S"}, "N",
+         "Assign/2(GlobalAddr/7 @HOST.VP_HOST_1 ConvFrom6/2(Call/6(ArgCell/7(GlobalAddr/7 @HOST.S ArgCell/5(Const/5 1 ArgCell/0)) GlobalAddr/7 @STRING_TO_SIMPLE)))"},
+        {"STRING_TO_LREAL", {"S"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/7(GlobalAddr/7 @HOST.S ArgCell/5(Const/5 22 ArgCell/0)) GlobalAddr/7 @STRING_TO_REAL))"},
+        {"LINT_TO_STRING", {"LI"}, "S",
+         "Call/7(ArgCell/13(ConvFrom12/13(SymbolValue/12 @HOST.LI) ArgCell/5(Const/5 27 ArgCell/7(GlobalAddr/7 @HOST.VP_HOST_1 ArgCell/0))) GlobalAddr/7 @SIMPLE_TO_STRING_64)"},
+        {"TRUNC", {"LR"}, "D",
+         "Assign/3(GlobalAddr/7 @HOST.VP_HOST_1 Call/3(ArgCell/10(ConvFrom11/10(SymbolValue/11 @HOST.LR) ArgCell/0) GlobalAddr/7 @TRUNC))"},
+        {"NOT", {"A"}, "A", "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 LogicNot/8(SymbolValue/8 @HOST.A))"},
+        {"NOT", {"B8"}, "B8", "Assign/4(GlobalAddr/7 @HOST.VP_HOST_1 BitNot/4(SymbolValue/4 @HOST.B8))"},
+        {"EXPT", {"R", "N"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/11(ConvFrom2/11(SymbolValue/2 @HOST.N) ArgCell/0)) GlobalAddr/7 @EXPT))"},
+        {"ADD", {"P1", "D", "D"}, "P1",
+         "Assign/7(GlobalAddr/7 @HOST.VP_HOST_1 AddrAdd/7(AddrAdd/7(SymbolValue/7 @HOST.P1 SymbolValue/3 @HOST.D) "
+         "SymbolValue/3 @HOST.D))"},
+        // The constant 1 is a ZO, a truth value that counts.
+        {"SUB", {"P1", "1"}, "P1",
+         "Assign/7(GlobalAddr/7 @HOST.VP_HOST_1 AddrSub/7(SymbolValue/7 @HOST.P1 ConvFrom8/4(Const/8 1)))"},
+        {"ADD", {"N", "N", "N", "N"}, "N",
+         "Assign/3(GlobalAddr/7 @HOST.VP_HOST_1 Add/3(Add/3(Add/3(ConvFrom2/3(SymbolValue/2 @HOST.N) "
+         "ConvFrom2/3(SymbolValue/2 @HOST.N)) ConvFrom2/3(SymbolValue/2 @HOST.N)) ConvFrom2/3(SymbolValue/2 @HOST.N)))"},
+        {"GT", {"DW", "DW"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/11(ConvFrom6/11(SymbolValue/6 @HOST.DW) "
+         "ConvFrom6/11(SymbolValue/6 @HOST.DW)))"},
+        {"GT", {"W", "W"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/3(ConvFrom5/3(SymbolValue/5 @HOST.W) ConvFrom5/3(SymbolValue/5 @HOST.W)))",
+         2},
+        {"GT", {"W", "DW"}, "A",
+         "Assign/8(GlobalAddr/7 @HOST.VP_HOST_1 Gt/6(ConvFrom5/6(SymbolValue/5 @HOST.W) SymbolValue/6 @HOST.DW))", 2},
+        {"SQRT", {"R"}, "LR",
+         "Assign/11(GlobalAddr/7 @HOST.VP_HOST_1 Call/11(ArgCell/11(ConvFrom10/11(SymbolValue/10 @HOST.R) ArgCell/0) GlobalAddr/7 @SQRT))"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        project->pou(QStringLiteral("PROGRAM Host VAR N : INT; D : DINT; DW : DWORD; UD : UDINT; T : TIME; "
+                                    "TD : TOD; DA : DATE; DT1 : DT; S : STRING; LR : LREAL; LI : LINT; R : REAL; "
+                                    "A : BOOL; B8 : BYTE; P1 : POINTER TO INT; W : WORD; END_VAR"),
+                     QString(), vp::PouLang::CFC);
+        CCFCPOU* host = added("Host");
+        ASSERT_NE(host, nullptr);
+        CTrgCfgInfo target;
+        target.Target().compileTarget = c.target;
+        CTrgCfgInfo* previous = CAppGlobalFunc::GetTrgCfgInfo();
+        CAppGlobalFunc::SetTrgCfgInfo(&target);
+        CCFCBox* box = cfctest::addBox(host, QString::fromLatin1(c.op), 400, 100);
+        // An extensible operator gets the further inputs it is fed.
+        if (box->GetInputPinCount() <= c.inputs.size())
+            setInputPinCount(host, box, c.inputs.size() + 1);
+        for (int i = 0; i < c.inputs.size(); ++i) {
+            CCFCInput* in = cfctest::addInput(host, c.inputs[i], 100, 100 + 40 * i);
+            in->RecognizeElementText(host);
+            cfctest::link(host, in->GetOutputPin(0), box->GetInputPin(i + 1));
+        }
+        CCFCOutput* out = cfctest::addOutput(host, QString::fromLatin1(c.output), 700, 100);
+        out->RecognizeElementText(host);
+        cfctest::link(host, box->GetOutputPin(1), out->GetInputPin(0));
+        const QString code = body(host);
+        CAppGlobalFunc::SetTrgCfgInfo(previous);
+        EXPECT_EQ(code.section('\n', 0, 0).toStdString(), std::string(c.statement)) << c.op << "\n"
+                                                                                     << code.toStdString();
+    }
+}
+
+TEST_F(Compile, ABlocksStringInputIsCopiedByItsCapacity)
+{
+    // A STRING input of an instance is a block: copied, bounded by the
+    // member's capacity, never assigned as a value.
+    project->pou(QStringLiteral("FUNCTION_BLOCK FbS VAR_INPUT T : STRING(10); END_VAR"), QString(), vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM Host VAR FS : FbS; S : STRING; END_VAR"), QString(), vp::PouLang::CFC);
+    CCFCPOU* host = added("Host");
+    ASSERT_NE(host, nullptr);
+    CCFCBox* box = cfctest::addBox(host, QStringLiteral("FbS"), 300, 100, QStringLiteral("FS"));
+    CCFCInput* s = cfctest::addInput(host, QStringLiteral("S"), 100, 100);
+    s->RecognizeElementText(host);
+    cfctest::link(host, s->GetOutputPin(0), box->GetInputPin(1));
+    EXPECT_EQ(body(host).toStdString(),
+              "Call/0(ArgCell/7(AddrAdd/7(GlobalAddr/7 @HOST.FS Const/3 0) ArgCell/7(GlobalAddr/7 @HOST.S "
+              "ArgCell/3(Const/3 10 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+              "Call/0(ArgCell/7(GlobalAddr/7 @HOST.FS ArgCell/0) GlobalAddr/7 @FbS)");
+}
+
+TEST_F(Compile, OutputsOfStructuresAndArrays)
+{
+    // A structure takes only its own type, whatever the type table says of
+    // two structures; an array only one of its shape.
+    project->type(QStringLiteral("TYPE Pt : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .type(QStringLiteral("TYPE Qt2 : STRUCT X : INT; Y : INT; END_STRUCT END_TYPE"))
+        .pou(QStringLiteral("PROGRAM Host VAR P : Pt; P2 : Pt; Q : Qt2; A10 : ARRAY[0..9] OF INT; "
+                            "B10 : ARRAY[0..9] OF INT; A5 : ARRAY[0..4] OF INT; END_VAR"),
+             QString(), vp::PouLang::CFC);
+    CCFCPOU* host = added("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        const char* from;
+        const char* to;
+        const char* records;
+    } cases[] = {
+        {"P2", "P", ""},
+        {"Q", "P", "2502 类型错误：不能将'Qt2'类型转换为'Pt'类型"},
+        {"B10", "A10", ""},
+        {"A5", "A10", "2502 类型错误：不能将'ARRAY[0..4] OF INT'类型转换为'ARRAY[0..9] OF INT'类型"},
+    };
+    int y = 0;
+    for (const auto& c : cases) {
+        CCFCOutput* out = assign(host, QString::fromLatin1(c.from), QString::fromLatin1(c.to), 0, y += 60);
+        EXPECT_EQ(checked(host, out).toStdString(), std::string(c.records)) << c.from << " -> " << c.to;
+    }
 }

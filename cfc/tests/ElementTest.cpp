@@ -167,7 +167,13 @@ TEST_F(Element, PinsLinesAndTheirIndexes)
                         ->GetLines()
                         .contains(c.line))
             << c.what;
+        // The input pin names its source by the line's output end.
+        CCFCInputPin* target = pou->GetInputPinByIDAndIndex(c.line->GetInputElementID(), c.line->GetInputPinIndex());
+        EXPECT_EQ(target->GetSourceElementID(), c.line->GetOutputElementID()) << c.what;
+        EXPECT_EQ(target->GetSourcePinIndex(), c.outIndex) << c.what;
     }
+    EXPECT_EQ(add->GetInputPin(0)->GetSourceElementID(), -1);
+    EXPECT_EQ(add->GetInputPin(0)->GetSourcePinIndex(), -1);
 
     // While elements are moved lines are straight; routed again they are not.
     pou->SetElementMoveState(true);
@@ -254,11 +260,33 @@ TEST_F(Element, TheBoolTestOfALine)
     CCFCOutput* m = cfctest::addOutput(pou, QStringLiteral("M"), 300, 800);
     for (CCFCOutput* o : {b, m})
         o->RecognizeElementText(pou);
+    // Operators: a conversion by its source type, EQ and NE by the value at
+    // their other input, a logic operator by its result.
+    CCFCBox* fromBool = cfctest::addBox(pou, QStringLiteral("BOOL_TO_INT"), 600, 100);
+    CCFCBox* fromInt = cfctest::addBox(pou, QStringLiteral("INT_TO_REAL"), 600, 200);
+    CCFCBox* eqBool = cfctest::addBox(pou, QStringLiteral("EQ"), 600, 300);
+    cfctest::link(pou, a->GetOutputPin(0), eqBool->GetInputPin(2));
+    CCFCBox* neInt = cfctest::addBox(pou, QStringLiteral("NE"), 600, 400);
+    cfctest::link(pou, n->GetOutputPin(0), neInt->GetInputPin(1));
+    CCFCBox* gt = cfctest::addBox(pou, QStringLiteral("GT"), 600, 500);
+    cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(2));
+    CCFCBox* andBool = cfctest::addBox(pou, QStringLiteral("AND"), 600, 600);
+    CBaseDB truth;
+    truth.SetTypeID(0);
+    andBool->SetBoxVar(&truth);
+    CCFCBox* andWord = cfctest::addBox(pou, QStringLiteral("AND"), 600, 700);
     const struct {
         const char* what;
         CCFCLine* line;
         bool isBool;
     } cases[] = {
+        {"a conversion from BOOL", cfctest::link(pou, a->GetOutputPin(0), fromBool->GetInputPin(1)), true},
+        {"a conversion from INT", cfctest::link(pou, a->GetOutputPin(0), fromInt->GetInputPin(1)), false},
+        {"EQ beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), eqBool->GetInputPin(1)), true},
+        {"NE beside an INT", cfctest::link(pou, a->GetOutputPin(0), neInt->GetInputPin(2)), false},
+        {"GT beside a BOOL", cfctest::link(pou, a->GetOutputPin(0), gt->GetInputPin(1)), false},
+        {"AND with a BOOL result", cfctest::link(pou, a->GetOutputPin(0), andBool->GetInputPin(1)), true},
+        {"AND without a result", cfctest::link(pou, a->GetOutputPin(0), andWord->GetInputPin(1)), false},
         {"an INT parameter of a function with id 0", cfctest::link(pou, n->GetOutputPin(0), fn->GetInputPin(1)), false},
         {"a jump condition", cfctest::link(pou, a->GetOutputPin(0), jump->GetInputPin(0)), true},
         {"a BOOL output", cfctest::link(pou, a->GetOutputPin(0), b->GetInputPin(0)), true},
@@ -407,6 +435,27 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     // input has none), the type text of the index, the content.
     EXPECT_EQ(errors(), (QStringList{QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"),
                                      QStringLiteral("w2700 警告：没有输出")}));
+    // Negation by the type of the text (an address is not tested); a text
+    // that is not recognised reports what the recognition found.
+    const struct {
+        const char* text;
+        QStringList expected;  // besides the warning for the missing line
+    } inputs[] = {
+        {"A", {}},
+        {"TRUE", {}},
+        {"5", {QStringLiteral("2502 类型错误：只有'BIT'和'BOOL'类型数据可以被置反")}},
+        {"%IW2", {}},
+        {"Nowhere", {QStringLiteral("2501 标识符错误：标识符'Nowhere'未定义")}},
+    };
+    int row = 800;
+    for (const auto& c : inputs) {
+        CCFCInput* in = cfctest::addInput(pou, QString::fromLatin1(c.text), 100, row += 40);
+        in->GetOutputPin(0)->SetNegate(true);
+        in->CheckElement(pou);
+        QStringList expected = c.expected;
+        expected << QStringLiteral("w2700 警告：没有输出");
+        EXPECT_EQ(errors(), expected) << c.text;
+    }
 
     CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("Target"), 100, 500);
     pou->GetCFCLabelList() << label;
@@ -443,8 +492,130 @@ TEST_F(Element, ChecksOfInputsJumpsAndReturns)
     CCFCReturn* ret = cfctest::addReturn(pou, 300, 600);
     ret->CheckElement(pou);
     EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：缺少数据")});
+    // Fed by a box: the type of the variable behind its output; a box
+    // without one gives no type.
+    CCFCBox* both = cfctest::addBox(pou, QStringLiteral("AND"), 100, 900);
+    cfctest::link(pou, both->GetOutputPin(1), ret->GetInputPin(0));
+    ret->CheckElement(pou);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("2502 返回元件#6 类型错误：输入数据无效")});
+    CBaseDB truth;
+    truth.SetTypeID(0);
+    both->SetBoxVar(&truth);
+    ret->CheckElement(pou);
+    EXPECT_EQ(errors(), QStringList());
+    both->SetBoxVar(nullptr);
     CCFCLabel* empty = cfctest::addLabel(pou, QStringLiteral("x"), 100, 700);
     empty->SetElementText(QString());
     empty->CheckElement(pou);
     EXPECT_EQ(errors(), QStringList{QStringLiteral("2501 标识符错误：标号为空")});
+}
+
+TEST_F(Element, OrderBadgesAreAtLeastSquare)
+{
+    // The badge is as wide as its number but never narrower than high.
+    pou->SetShowOrder(true);
+    CCFCLabel* label = cfctest::addLabel(pou, QStringLiteral("L"), 100, 100);
+    for (int order : {3, 123456}) {
+        label->SetExecuteOrder(order);
+        QImage image(600, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        label->DrawExecuteOrder(&painter, pou);
+        painter.end();
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white))
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty()) << order;
+        EXPECT_EQ(drawn.left(), int(label->GetBodyRect().left() + label->GetBodyRect().width())) << order;
+        if (order < 10)
+            EXPECT_EQ(drawn.width(), drawn.height()) << order;
+        else
+            EXPECT_GT(drawn.width(), drawn.height()) << order;
+    }
+}
+
+TEST_F(Element, APinIsChosenByClickOnlyWhileTheChartCanBeEdited)
+{
+    // Inside the bounding rectangle a click is always taken; the pin is
+    // chosen only while the chart can be edited, outside nothing is taken.
+    const struct {
+        const char* what;
+        bool readOnly, idle, chosen;
+    } cases[] = {
+        {"editable", false, true, true},
+        {"read-only", true, true, false},
+        {"not idle", false, false, false},
+    };
+    for (const auto& c : cases) {
+        CCFCInput* in = cfctest::addInput(pou, QStringLiteral("A"), 200, 100);
+        CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("B"), 300, 100);
+        CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 300, 200);
+        CCFCReturn* ret = cfctest::addReturn(pou, 300, 300);
+        const QList<QPair<CCFCElement*, CCFCPin*>> pins = {{in, in->GetOutputPin(0)},
+                                                          {out, out->GetInputPin(0)},
+                                                          {jump, jump->GetInputPin(0)},
+                                                          {ret, ret->GetInputPin(0)}};
+        pou->SetPOUReadOnlyOrRW(c.readOnly ? 1 : 0);
+        CAppGlobalFunc::SetOnLineIdleFlag(c.idle ? 1 : 0);
+        for (const auto& p : pins) {
+            const QPointF at = p.second->GetPinRect().center();
+            EXPECT_TRUE(p.first->SelectByClick(at.x(), at.y(), pou)) << c.what;
+            EXPECT_EQ(p.second->IsSelected(), c.chosen) << c.what << " " << p.first->metaObject()->className();
+            EXPECT_FALSE(p.first->IsSelected()) << c.what;
+            EXPECT_FALSE(p.first->SelectByClick(2000, 2000, pou)) << c.what;
+        }
+        pou->SetPOUReadOnlyOrRW(0);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->RemoveAllSelect();
+    }
+}
+
+TEST_F(Element, APinSnapsOntoANearPinOfTheOtherKind)
+{
+    // A dragged pin is taken by a visible pin of the other kind whose
+    // connecting edge lies within half its width and whose top lies within
+    // half its height (both distances truncated).
+    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
+    CCFCInput* in = cfctest::addInput(pou, QStringLiteral("A"), 200, 300);
+    CCFCOutput* out = cfctest::addOutput(pou, QStringLiteral("B"), 400, 300);
+    CCFCJump* jump = cfctest::addJump(pou, QStringLiteral("L"), 400, 400);
+    const struct {
+        const char* what;
+        CCFCElement* element;
+        CCFCPin* own;   // the pin that may take the dragged one
+        bool dragOutput;  // the dragged pin is an output pin
+        qreal dx, dy;   // from the own pin's connecting edge and top
+        bool taken;
+    } cases[] = {
+        {"box input, near", add, add->GetInputPin(1), true, 9, 9, true},
+        {"box input, half the width away", add, add->GetInputPin(1), true, 10, 0, false},
+        {"box input, half the height away", add, add->GetInputPin(1), true, 0, 10, false},
+        {"box input, an input dragged", add, add->GetInputPin(1), false, 0, 0, false},
+        {"box output, near", add, add->GetOutputPin(1), false, -9, -9, true},
+        {"box: hidden EN takes nothing", add, add->GetInputPin(0), true, 0, 0, false},
+        {"input element's output", in, in->GetOutputPin(0), false, 9.5, 0, true},
+        {"input element, an output dragged", in, in->GetOutputPin(0), true, 0, 0, false},
+        {"output element's input", out, out->GetInputPin(0), true, 0, -9, true},
+        {"output element, an input dragged", out, out->GetInputPin(0), false, 0, 0, false},
+        {"jump's input", jump, jump->GetInputPin(0), true, -9.9, 0, true},
+    };
+    for (const auto& c : cases) {
+        const QRectF r = c.own->GetPinRect();
+        CCFCOutputPin dragOut;
+        CCFCInputPin dragIn;
+        CCFCPin* dragged = c.dragOutput ? static_cast<CCFCPin*>(&dragOut) : &dragIn;
+        const qreal width = 20;
+        // The dragged pin's connecting edge: the right edge of an output pin,
+        // the left edge of an input pin; the own pin's likewise.
+        const qreal ownEdge = c.own->inherits("CCFCInputPin") ? r.left() : r.right();
+        const qreal edge = ownEdge + c.dx;
+        dragged->SetPinRect(QRectF(c.dragOutput ? edge - width : edge, r.top() + c.dy, width, r.height()));
+        CCFCPin* found = c.element->FindSnapPin(dragged);
+        EXPECT_EQ(found == c.own, c.taken) << c.what;
+        if (!c.taken)
+            EXPECT_NE(found, c.own) << c.what;
+    }
+    EXPECT_EQ(add->FindSnapPin(nullptr), nullptr);
 }
