@@ -421,9 +421,18 @@ void CCFCPOU::OnF2()
         InvalidateScene();
         return true;
     };
+    // The commit may replace the element (a box whose type name was open is
+    // rebuilt under the same id, and the command keeps the old one for undo):
+    // what follows asks about the element that stands in the chart after it.
+    auto commitAndFollow = [this](CCFCElement* e) {
+        const int id = e->GetID();
+        DoStopCFCEditState();
+        CCFCElement* now = GetCFCElementByID(id);
+        return now ? now : e;
+    };
     bool refresh = false;
     if (CCFCElement* single = GetSingleSelectElement()) {
-        DoStopCFCEditState();
+        single = commitAndFollow(single);
         if (auto* box = qobject_cast<CCFCBox*>(single)) {
             const QString answer = help.InputHelper(box->GetElementText(), this, CHelpManager::BoxTypes, nullptr);
             if (answer.compare(box->GetElementText(), Qt::CaseInsensitive) != 0) {
@@ -445,11 +454,11 @@ void CCFCPOU::OnF2()
     } else if (m_bElementEdit && m_pEditedElement) {
         CCFCElement* e = m_pEditedElement;
         RemoveAllSelect();
-        auto* box = qobject_cast<CCFCBox*>(e);
         // The help starts from the text as it stood before the commit; only
         // a box's instance name is read again after it.
         QString current = e->GetElementText();
-        DoStopCFCEditState();
+        e = commitAndFollow(e);
+        auto* box = qobject_cast<CCFCBox*>(e);
         if (box)
             current = box->GetInstanceName();
         const QString answer = help.InputHelper(current, this, CHelpManager::Variables, nullptr);

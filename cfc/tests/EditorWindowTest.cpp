@@ -1280,6 +1280,70 @@ TEST_F(EditorWindowTest, F2AndShiftF2AroundTheOpenEdit)
     EXPECT_EQ(viewsAskedFor, QStringList{pou->GetPOUName()});
 }
 
+// A chart deleted while a view still shows it (the project model owns the
+// chart and may go first): the view and its scene forget it, so closing
+// the view afterwards touches nothing that is gone.
+TEST_F(EditorWindowTest, AViewOutlivesItsDeletedChart)
+{
+    auto* chart = new CCFCPOU;
+    addInput(chart, QStringLiteral("A"), 100, 100);
+    auto* shown = new CCFCView(chart, nullptr);
+    shown->resize(400, 300);
+    shown->show();
+    QApplication::processEvents();
+    vp::test::saveScreenshot(shown, QStringLiteral("cfc_view_before_its_chart_goes"));
+    CCFCScene* scene = shown->getScene();
+    ASSERT_EQ(chart->GetView(), shown);
+    delete chart;
+    EXPECT_EQ(shown->GetPOU(), nullptr);
+    EXPECT_EQ(scene->GetPOU(), nullptr);
+    delete shown;
+}
+
+// F2 while the type name of the selected box is open: the commit replaces
+// the box, and the help and its answer go to the box that now stands in the
+// chart, not to the one the type change took out (that one belongs to the
+// first command).
+TEST_F(EditorWindowTest, F2AfterATypeCommitActsOnTheNewBox)
+{
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    const int id = add->GetID();
+    open();
+    main->menu.value(20900)->setEnabled(true);
+    QString asked;
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+        auto* help = static_cast<CHelpManager*>(d);
+        asked = help->nameEdit()->text();
+        help->nameEdit()->setText(QStringLiteral("SUB"));
+        help->okButton()->click();
+        return int(QDialog::Accepted);
+    });
+    doubleClick(add->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->GetSingleSelectElement(), add);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("MUL"));
+    QTest::keyClick(pou->GetEditCtrl(), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(asked, QStringLiteral("MUL"));
+    ASSERT_EQ(pou->Elements().size(), 1);
+    auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, add);
+    EXPECT_EQ(now->GetElementText(), QStringLiteral("SUB"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 2);
+    int boxesShown = 0;
+    for (QGraphicsItem* item : view()->scene()->items())
+        boxesShown += dynamic_cast<CCFCBox*>(item) ? 1 : 0;
+    EXPECT_EQ(boxesShown, 1);
+    shot(QStringLiteral("cfc_editor_f2_after_type_commit"));
+    pou->Undo();
+    pou->Undo();
+    ASSERT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetCFCElementByID(id), add);
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
@@ -1323,7 +1387,10 @@ TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)
     position.SetPartCode(hit.kind);
     position.SetTextOffset(hit.index);
     position.SetTextLength(hit.length);
-    CCFCPOU::FixElementPositionWhenCFCFind(pou, &position);
+    // The output window reaches it by name through the meta object (it
+    // falls back to the error positioning, which shows no hit, otherwise).
+    ASSERT_TRUE(QMetaObject::invokeMethod(pou, "FixElementPositionWhenCFCFind", Qt::DirectConnection,
+                                          Q_ARG(CElementPosition*, &position)));
     ASSERT_NE(pou->GetEditCtrl(), nullptr);
     EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
 }

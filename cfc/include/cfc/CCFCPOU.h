@@ -429,8 +429,9 @@ public:
     int GetTextIncreIndexOfFindIndex() const { return m_find.increment; }
     void SetTextIncreIndexOfFindIndex(int increment) { m_find.increment = increment; }
     // The output window's double click on a hit or reference: selects the
-    // element (and the pin it names), scrolls to it and shows the hit.
-    void FixElementPositionWhenCFCFind(CElementPosition* position);
+    // element (and the pin it names), scrolls to it and shows the hit. The
+    // output window finds it by name through the meta object.
+    Q_INVOKABLE void FixElementPositionWhenCFCFind(CElementPosition* position);
     static void FixElementPositionWhenCFCFind(CCFCPOU* pou, CElementPosition* position)
     {
         if (pou)
