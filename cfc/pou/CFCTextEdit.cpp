@@ -36,6 +36,17 @@ bool writable(const CCFCPOU* pou)
     return CAppGlobalFunc::GetOnLineIdleFlag() && pou->GetPOUReadOnlyOrRW() == 0;
 }
 
+// Ends the open edit. The commit may replace the element (a box whose type
+// name was open is rebuilt under the same id, and the command keeps the old
+// one for undo): the answer is the element that stands in the chart after it.
+CCFCElement* commitAndFollow(CCFCPOU* pou, CCFCElement* e)
+{
+    const int id = e->GetID();
+    pou->DoStopCFCEditState();
+    CCFCElement* now = pou->GetCFCElementByID(id);
+    return now ? now : e;
+}
+
 }  // namespace
 
 QRectF CCFCPOU::InPlaceEditRect(CCFCElement* element, bool globalRows) const
@@ -421,18 +432,9 @@ void CCFCPOU::OnF2()
         InvalidateScene();
         return true;
     };
-    // The commit may replace the element (a box whose type name was open is
-    // rebuilt under the same id, and the command keeps the old one for undo):
-    // what follows asks about the element that stands in the chart after it.
-    auto commitAndFollow = [this](CCFCElement* e) {
-        const int id = e->GetID();
-        DoStopCFCEditState();
-        CCFCElement* now = GetCFCElementByID(id);
-        return now ? now : e;
-    };
     bool refresh = false;
     if (CCFCElement* single = GetSingleSelectElement()) {
-        single = commitAndFollow(single);
+        single = commitAndFollow(this, single);
         if (auto* box = qobject_cast<CCFCBox*>(single)) {
             const QString answer = help.InputHelper(box->GetElementText(), this, CHelpManager::BoxTypes, nullptr);
             if (answer.compare(box->GetElementText(), Qt::CaseInsensitive) != 0) {
@@ -457,7 +459,7 @@ void CCFCPOU::OnF2()
         // The help starts from the text as it stood before the commit; only
         // a box's instance name is read again after it.
         QString current = e->GetElementText();
-        e = commitAndFollow(e);
+        e = commitAndFollow(this, e);
         auto* box = qobject_cast<CCFCBox*>(e);
         if (box)
             current = box->GetInstanceName();
@@ -486,7 +488,7 @@ void CCFCPOU::OnSHIFTF2()
     CCFCElement* e = GetSingleSelectElement();
     const bool inPlace = !e;
     if (e) {
-        DoStopCFCEditState();
+        e = commitAndFollow(this, e);
     } else if (m_bElementEdit && m_pEditedElement) {
         e = m_pEditedElement;
         RemoveAllSelect();

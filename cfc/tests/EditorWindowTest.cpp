@@ -1344,6 +1344,29 @@ TEST_F(EditorWindowTest, F2AfterATypeCommitActsOnTheNewBox)
     EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
 }
 
+// Shift+F2 while the type name of the selected block is open: the commit
+// turns the block into an operator box, which has no variable to show (the
+// block the commit took out would still show its instance).
+TEST_F(EditorWindowTest, ShiftF2AfterATypeCommitAsksAboutTheNewBox)
+{
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    const int id = ton->GetID();
+    open();
+    doubleClick(ton->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->GetSingleSelectElement(), ton);
+    ASSERT_EQ(ton->GetEditState(), 0);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("ADD"));
+    // No dialog is expected: one would fail the test.
+    view()->getScene()->OnSHIFTF2();
+    QApplication::processEvents();
+    auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
