@@ -225,7 +225,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
             CreateTempVarForOperator(text, box);
         else
             drop();
-    } else if (IsTypeConversionOperator(op)) {
+    } else if (CIECPOU::IsTypeConversionOperator(op)) {
         QString from, to;
         box->SplitConversionTypes(from, to);
         if (to.compare(QLatin1String("STRING"), Qt::CaseInsensitive) == 0)

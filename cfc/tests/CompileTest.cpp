@@ -502,6 +502,33 @@ TEST_F(Compile, OperatorResultTypes)
     EXPECT_EQ(CCFCBox::ResultTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_12"));
 }
 
+// The chart's own conversion test goes by the name alone; arrays match by
+// the type they show, letter case aside.
+TEST_F(Compile, ConversionNamesAndArrayShapes)
+{
+    const struct {
+        const char* name;
+        bool conversion;
+    } names[] = {
+        {"REAL_TO_INT", true}, {" real_to_int ", true}, {"INT_TO_INT", false}, {"INT_TO_FOO", false},
+        {"FOO_TO_INT", false}, {"TRUNC", false},        {"REALTOINT", false},  {"", false},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(CCFCPOU::IsTypeConversionOperator(QString::fromLatin1(c.name)), c.conversion) << c.name;
+
+    CArrayDB upper(QStringLiteral("A"), QStringLiteral("ARRAY[0..9] OF INT"));
+    CArrayDB lower(QStringLiteral("B"), QStringLiteral("array[0..9] of int"));
+    CArrayDB shorter(QStringLiteral("C"), QStringLiteral("ARRAY[0..4] OF INT"));
+    const struct {
+        CArrayDB* a;
+        CArrayDB* b;
+        bool compatible;
+    } arrays[] = {{&upper, &lower, true}, {&upper, &shorter, false}, {&upper, nullptr, false}, {nullptr, &upper, false}};
+    for (const auto& c : arrays)
+        EXPECT_EQ(CCFCPOU::AreTwoArrayVarCompatible(c.a, c.b), c.compatible)
+            << (c.a ? c.a->GetName().toStdString() : "-") << " " << (c.b ? c.b->GetName().toStdString() : "-");
+}
+
 TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
 {
     // C is made first, then B, then A; A feeds B feeds C. The types follow

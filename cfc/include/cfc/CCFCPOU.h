@@ -585,6 +585,10 @@ public:
     static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
     // Both arrays exist and show the same type, letter case aside.
     static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
+    // A conversion by its name alone: "<simple type>_TO_<another simple
+    // type>", trimmed and letter case aside (TRUNC is none). The checks and
+    // the temporaries ask the IEC base's keyword test instead.
+    static bool IsTypeConversionOperator(const QString& name);
     // The type of the value at the pin as the user declared it ("STRING(80)",
     // "ARRAY[0..9] OF INT", "POINTER TO INT"); a negated ZO is BOOL. The
     // out-arguments stay as they are without a pin, line or source.
