@@ -74,10 +74,21 @@ void CCFCPOU::CollectVisiblePODVars()
         if (program) {
             add(m);
         } else if (instance) {
+            // The value shown is the monitored instance's member, so that is
+            // what is registered (a global keeps its own record).
             CBaseDB* member = nullptr;
             if (instance->Lookup(e->GetTextInfo()->GetText(), member) && member) {
                 add(member);
-            } else if (kind == 4 || kind == 6 || kind == 7) {
+            } else if (kind == 4) {
+                CTextInfoVariable* detail = e->GetTextInfo()->GetVariableInfo();
+                if (detail && detail->isGlobal == 1) {
+                    add(m);
+                } else {
+                    CBaseDB* sub = nullptr;
+                    CIECPOU::GetFBInstanceSubVar(instance, sub, detail ? detail->parent : nullptr, m->GetName());
+                    add(sub);
+                }
+            } else if (kind == 6 || kind == 7) {
                 add(m);
             }
         }

@@ -310,6 +310,15 @@ TEST_F(EditorWindowTest, ZoomMovesElementsAndStoredCommandsToTheNewGrid)
     EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
     pou->CFCViewZoom(1.0f);
     EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+
+    // The zoom reset: ratio 1 and the positions back by the grid of the
+    // ratio it had; the view takes the sheet.
+    pou->CFCViewZoom(1.5f);
+    pou->ResetCFCElementShape();
+    EXPECT_FLOAT_EQ(pou->GetCFCViewCurrentRatio(), 1.0f);
+    EXPECT_EQ(pou->GetGridWidth(), 20);
+    EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+    EXPECT_EQ(view()->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
 }
 
 TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
@@ -459,6 +468,27 @@ TEST_F(EditorWindowTest, DragMovesTheSelectionAsOneCommand)
     EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
     pou->Undo();
     EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+
+    // Away and back onto the start grid point (not the press point itself,
+    // which a move does not report): once the mouse has moved the drag is
+    // one move command all the same (of no offset).
+    const QPoint back = grab + QPoint(grab.x() % pou->GetGridWidth() < 10 ? 1 : -1, 0);
+    press(grab);
+    moveTo(grab + QPoint(40, 0));
+    moveTo(back);
+    release(back);
+    EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
+
+    // A dragged grid point outside the sheet shows the forbidden cursor; back
+    // inside, the arrow.
+    press(grab);
+    moveTo(QPoint(-30, grab.y()));
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ForbiddenCursor);
+    moveTo(grab + QPoint(20, 0));
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+    release(grab + QPoint(20, 0));
 }
 
 TEST_F(EditorWindowTest, RubberBandSelectsTheElementsInside)
@@ -1365,6 +1395,63 @@ TEST_F(EditorWindowTest, ShiftF2AfterATypeCommitAsksAboutTheNewBox)
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->GetElementText(), QStringLiteral("ADD"));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+}
+
+// The workbench's F2 reaches the chart without the focus while the window
+// is marked edited, and not at all while it is not.
+TEST_F(EditorWindowTest, F2HelpNeedsTheEditedMarkNotTheFocus)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    select({in});
+    ASSERT_NE(win->getVarWin(), nullptr);
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    int asked = 0;
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog*) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    win->F2Help();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ui.pending(), 0);
+    // Not edited: no help (a dialog now would fail the test).
+    win->setEdited(false);
+    select({in});
+    win->F2Help();
+    EXPECT_EQ(asked, 1);
+    win->setEdited(true);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+}
+
+// A function block opened through an instance registers what it shows: the
+// instance's member that the text names, also through the member path of a
+// local instance, not the declaration's own variable.
+TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
+{
+    CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    CCFCInput* path = addInput(outer, QStringLiteral("T1.Q"), 100, 100);
+    CFunctionBlockDB instance;
+    instance.SetName(QStringLiteral("O1"));
+    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* t1 = nullptr;
+    CBaseDB* q = nullptr;
+    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), q));
+    open(outer);
+    shot(QStringLiteral("cfc_editor_monitored_block"));
+    path->RecognizeElementText(outer);
+    CBaseDB* declared = path->GetOnLineVar(outer);
+    ASSERT_NE(declared, nullptr);
+    ASSERT_NE(declared, q);
+    outer->SetFBOnlineFather(&instance);
+    outer->CollectVisiblePODVars();
+    const QList<CBaseDB*> seen = outer->CollectedVars();
+    EXPECT_TRUE(seen.contains(q));
+    EXPECT_FALSE(seen.contains(declared));
+    outer->ClearInvisibleOnlineVar();
+    outer->SetFBOnlineFather(nullptr);
+    win.reset();
 }
 
 // F1 points the workbench's help at the page of the selected box type, or at
