@@ -1433,11 +1433,8 @@ TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
     ASSERT_NE(outer, nullptr);
     CCFCInput* path = addInput(outer, QStringLiteral("T1.Q"), 100, 100);
     CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
-    CBaseDB* t1 = nullptr;
-    CBaseDB* q = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), q));
+    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    ASSERT_NE(q, nullptr);
     open(outer);
     shot(QStringLiteral("cfc_editor_monitored_block"));
     path->RecognizeElementText(outer);
