@@ -55,6 +55,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <climits>
 #include <cmath>
@@ -1447,6 +1448,43 @@ TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
     EXPECT_TRUE(seen.contains(q));
     EXPECT_FALSE(seen.contains(declared));
     outer->ClearInvisibleOnlineVar();
+    outer->SetFBOnlineFather(nullptr);
+    win.reset();
+}
+
+// In a block monitored through an instance, the detail of a local block
+// shows the monitored instance's members, not those of the declaration.
+TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
+{
+    CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    CCFCBox* ton = addBox(outer, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    CFunctionBlockDB instance;
+    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    ASSERT_NE(q, nullptr);
+    open(outer);
+    ton->RecognizeInstanceText(outer);
+    ASSERT_NE(ton->GetBoxVar(), nullptr);
+    CBaseDB* declared = nullptr;
+    ASSERT_TRUE(ton->GetBoxVar()->Lookup(QStringLiteral("Q"), declared) && declared && declared != q);
+    q->SetOnlineValue(QStringLiteral("TRUE"));
+    declared->SetOnlineValue(QStringLiteral("FALSE"));
+    for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
+        delete d;
+    outer->SetFBOnlineFather(&instance);
+    outer->RemoveAllSelect();
+    outer->AddSelectElement(ton);
+    ton->SetSelected(true);
+    outer->ShowBoxDetail();
+    const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
+    ASSERT_EQ(shown.size(), 1);
+    vp::test::saveScreenshot(shown.first(), QStringLiteral("cfc_editor_monitored_block_detail"));
+    const QList<QTreeWidgetItem*> rows = shown.first()->tree()->findItems(
+        QStringLiteral("Q"), Qt::MatchFixedString | Qt::MatchRecursive, 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->text(2), QStringLiteral("TRUE"));
+    delete shown.first();
     outer->SetFBOnlineFather(nullptr);
     win.reset();
 }

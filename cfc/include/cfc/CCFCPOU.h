@@ -450,6 +450,12 @@ public:
     // One registration of the running collection (null and compound
     // variables are ignored).
     void RegisterVisibleVar(CBaseDB* var);
+    // What a text of this chart names inside the monitored instance M: M's
+    // member of that name; otherwise a global (scope 1) keeps `var`, a local
+    // name is followed along its member path in M. Null when nothing is
+    // found (a null M gives `var`).
+    static CBaseDB* MemberOfMonitoredInstance(CBaseDB* instance, const QString& name, CBaseDB* var,
+                                              const CElementTextInfo* info);
     void AddOnLineTempVarItem();
     void RemoveOnLineTempVarItem();
     void ResetEditPosWhenOnLine();
