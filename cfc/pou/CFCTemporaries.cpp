@@ -74,6 +74,9 @@ void CCFCPOU::CreateTempVarForFunction(CCFCBox* box)
     var->SetDefaultInitValue();
     box->SetBoxVar(var);
     AddTempVarReplacing(var);
+    // Operators fed by the result and checked before it existed (a lower
+    // id) take its type now.
+    NotifyOperatorTempVarChanged(box);
 }
 
 void CCFCPOU::CreateCFCTempInfo()

@@ -550,6 +550,22 @@ TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
         EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("DINT"));
 }
 
+TEST_F(Compile, AFunctionResultReachesTheOperatorsMadeBeforeIt)
+{
+    // The ADD is made first and its rule runs before the function has its
+    // result; the function's result passes the change on, so the ADD ends
+    // with the function's INT rather than the BYTE of two missing inputs.
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"", ""}, 100);
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 100, 500);
+    ASSERT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    ASSERT_LT(add->GetID(), fn->GetID());
+    cfctest::link(prg, fn->GetOutputPin(1), add->GetInputPin(1));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    ASSERT_NE(add->GetBoxVar(), nullptr);
+    EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("INT"));
+}
+
 TEST_F(Compile, OperatorAndGuardTrees)
 {
     // N := N + 1 through an ADD box (a counter); the output from the box's
