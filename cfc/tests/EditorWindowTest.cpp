@@ -1489,6 +1489,60 @@ TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
     win.reset();
 }
 
+// Scrolling while a text is edited keeps the editor on its element;
+// scrolling otherwise starts the cascade of pastes again.
+TEST_F(EditorWindowTest, ScrollingMovesAnOpenEditorOrResetsThePasteCascade)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    QScrollBar* bar = view()->verticalScrollBar();
+    ASSERT_GE(bar->maximum(), 80);
+    pou->SetPasteIndex(3);
+    bar->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetPasteIndex(), 0);
+    bar->setValue(0);
+    QApplication::processEvents();
+    doubleClick(in->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    const QPoint before = edit->pos();
+    pou->SetPasteIndex(2);
+    bar->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->pos(), before - QPoint(0, 40));
+    EXPECT_EQ(pou->GetPasteIndex(), 2);
+}
+
+// The sheet grows for an element that reaches its width exactly (the test is
+// greater than or equal) and not for one that stops a pixel short.
+TEST_F(EditorWindowTest, AnElementAtTheSheetsEdgeEnlargesTheSheet)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    CCFCScene* scene = view()->getScene();
+    scene->ResetCFCSceneSize();
+    const int W = pou->GetViewWidth();
+    const int g = pou->GetGridWidth();
+    const struct {
+        int shortBy;
+        bool grows;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortBy);
+        const QRectF b0 = out->GetBoundingRect();
+        const int dx = W - c.shortBy - int(b0.x() + b0.width());
+        out->SetPosition(out->GetPosition() + QPoint(dx, 0));
+        out->LayoutOffLine(pou);
+        const QRectF b = out->GetBoundingRect();
+        ASSERT_EQ(int(b.x() + b.width()), W - c.shortBy);
+        scene->ResetCFCSceneSize();
+        EXPECT_EQ(pou->GetViewWidth(), c.grows ? int(out->GetPosition().x() + b.width() + g) : W);
+        EXPECT_EQ(scene->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
+    }
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
