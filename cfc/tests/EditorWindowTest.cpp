@@ -55,6 +55,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QTreeWidget>
 
 #include <climits>
@@ -1540,6 +1541,38 @@ TEST_F(EditorWindowTest, AnElementAtTheSheetsEdgeEnlargesTheSheet)
         scene->ResetCFCSceneSize();
         EXPECT_EQ(pou->GetViewWidth(), c.grows ? int(out->GetPosition().x() + b.width() + g) : W);
         EXPECT_EQ(scene->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
+    }
+}
+
+// Delete from the Edit menu while a text is edited works in the editor: the
+// character after the cursor, or the selection; nothing at the text's end.
+TEST_F(EditorWindowTest, DeleteWhileEditingWorksInTheText)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("ABC"), 100, 100);
+    open();
+    // The commit that ends each edit offers to declare ABC: declined.
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    const struct {
+        int start;
+        int end;
+        const char* left;
+    } cases[] = {{1, 1, "AC"}, {3, 3, "ABC"}, {0, 2, "C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        doubleClick(in->GetTextRect().center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText(QStringLiteral("ABC"));
+        ASSERT_TRUE(edit->hasFocus());
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        view()->getScene()->OnEditDel();
+        EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(c.left));
+        EXPECT_EQ(pou->Elements().size(), 1);
+        edit->setPlainText(QStringLiteral("ABC"));
+        pou->DoStopCFCEditState();
     }
 }
 
