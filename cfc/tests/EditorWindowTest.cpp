@@ -1576,6 +1576,22 @@ TEST_F(EditorWindowTest, DeleteWhileEditingWorksInTheText)
     }
 }
 
+// Copy with only a pin selected leaves the clipboard alone but starts the
+// cascade of pastes again.
+TEST_F(EditorWindowTest, CopyingAPinKeepsTheClipboardAndResetsTheCascade)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    QApplication::clipboard()->setText(QStringLiteral("plain"));
+    selectPin(in->GetOutputPin(0));
+    ASSERT_EQ(pou->GetSelectState(), 3);
+    pou->SetPasteIndex(2);
+    pou->OnEditCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("plain"));
+    EXPECT_TRUE(clipboardBytes().isEmpty());
+    EXPECT_EQ(pou->GetPasteIndex(), 0);
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
