@@ -1592,6 +1592,26 @@ TEST_F(EditorWindowTest, CopyingAPinKeepsTheClipboardAndResetsTheCascade)
     EXPECT_EQ(pou->GetPasteIndex(), 0);
 }
 
+// The tool-tip text at a point: the element of the lowest id whose text
+// (a block's instance name) lies under it; nothing elsewhere.
+TEST_F(EditorWindowTest, TheTipTextIsTheLowestIdsText)
+{
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* b = addInput(pou, QStringLiteral("B"), 100, 100);
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 400, 300, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    ASSERT_LT(a->GetID(), b->GetID());
+    const QPointF onBoth = a->GetTextRect().center();
+    ASSERT_TRUE(b->GetTextRect().contains(onBoth));
+    const QPointF onInstance = ton->GetInstanceNameRect().center();
+    const struct {
+        QPointF at;
+        const char* tip;
+    } cases[] = {{onBoth, "A"}, {onInstance, "T1"}, {QPointF(5, 900), ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pou->GetElementTextToGetTipContent(c.at.x(), c.at.y()), QString::fromLatin1(c.tip)) << c.tip;
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
