@@ -743,6 +743,29 @@ TEST_F(Compile, CrossReferences)
     EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
 }
 
+TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
+{
+    // A lone input only warns: the check passes with the warning in the list
+    // and records the chart's cross references.
+    CCFCOutput* y = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    CCFCInput* lone = cfctest::addInput(prg, QStringLiteral("B"), 100, 400);
+    lone->RecognizeElementText(prg);
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    ASSERT_EQ(prg->GetErrorList().size(), 1);
+    EXPECT_TRUE(prg->GetErrorList().first()->IsWarning());
+    EXPECT_EQ(prg->GetErrorList().first()->GetErrorIndex(), 2700);
+    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Prg")).contains(QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())));
+
+    // Compiled: the check clears the list and passes without running.
+    ASSERT_TRUE(prg->CompilePOU());
+    ASSERT_TRUE(prg->IsPOUCompiled());
+    auto* stale = new CError;
+    stale->SetErrorIndex(2514);
+    prg->GetErrorList().append(stale);
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(prg->GetErrorList().isEmpty());
+}
+
 TEST_F(Compile, BoxChecks)
 {
     struct Case {
