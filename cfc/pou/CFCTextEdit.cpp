@@ -36,17 +36,6 @@ bool writable(const CCFCPOU* pou)
     return CAppGlobalFunc::GetOnLineIdleFlag() && pou->GetPOUReadOnlyOrRW() == 0;
 }
 
-// Ends the open edit. The commit may replace the element (a box whose type
-// name was open is rebuilt under the same id, and the command keeps the old
-// one for undo): the answer is the element that stands in the chart after it.
-CCFCElement* commitAndFollow(CCFCPOU* pou, CCFCElement* e)
-{
-    const int id = e->GetID();
-    pou->DoStopCFCEditState();
-    CCFCElement* now = pou->GetCFCElementByID(id);
-    return now ? now : e;
-}
-
 }  // namespace
 
 QRectF CCFCPOU::InPlaceEditRect(CCFCElement* element, bool globalRows) const
@@ -225,6 +214,14 @@ bool CCFCPOU::DoStopCFCEditState()
         m_pView->viewport()->update();
     }
     return true;
+}
+
+CCFCElement* CCFCPOU::StopEditAndFollow(CCFCElement* e)
+{
+    const int id = e ? e->GetID() : -1;
+    DoStopCFCEditState();
+    CCFCElement* now = e ? GetCFCElementByID(id) : nullptr;
+    return now ? now : e;
 }
 
 bool CCFCPOU::CFCAliasTextNoChange(CCFCElement* element, const QString& text) const
@@ -434,7 +431,7 @@ void CCFCPOU::OnF2()
     };
     bool refresh = false;
     if (CCFCElement* single = GetSingleSelectElement()) {
-        single = commitAndFollow(this, single);
+        single = StopEditAndFollow(single);
         if (auto* box = qobject_cast<CCFCBox*>(single)) {
             const QString answer = help.InputHelper(box->GetElementText(), this, CHelpManager::BoxTypes, nullptr);
             if (answer.compare(box->GetElementText(), Qt::CaseInsensitive) != 0) {
@@ -459,7 +456,7 @@ void CCFCPOU::OnF2()
         // The help starts from the text as it stood before the commit; only
         // a box's instance name is read again after it.
         QString current = e->GetElementText();
-        e = commitAndFollow(this, e);
+        e = StopEditAndFollow(e);
         auto* box = qobject_cast<CCFCBox*>(e);
         if (box)
             current = box->GetInstanceName();
@@ -488,7 +485,7 @@ void CCFCPOU::OnSHIFTF2()
     CCFCElement* e = GetSingleSelectElement();
     const bool inPlace = !e;
     if (e) {
-        e = commitAndFollow(this, e);
+        e = StopEditAndFollow(e);
     } else if (m_bElementEdit && m_pEditedElement) {
         e = m_pEditedElement;
         RemoveAllSelect();

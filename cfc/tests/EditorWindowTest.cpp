@@ -1612,6 +1612,38 @@ TEST_F(EditorWindowTest, TheTipTextIsTheLowestIdsText)
         EXPECT_EQ(pou->GetElementTextToGetTipContent(c.at.x(), c.at.y()), QString::fromLatin1(c.tip)) << c.tip;
 }
 
+// A find result shown while the type name of its box is open and changed:
+// ending that edit rebuilds the box, and the hit opens on the box that now
+// stands in the chart (the one taken out belongs to the type command).
+TEST_F(EditorWindowTest, AFindResultAfterATypeCommitOpensOnTheNewBox)
+{
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    const int id = add->GetID();
+    open();
+    doubleClick(add->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("MUL"));
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(id), 0, 0);
+    position.SetPartCode(0);
+    position.SetTextOffset(0);
+    position.SetTextLength(3);
+    pou->FixElementPositionWhenCFCFind(&position);
+    CCFCElement* now = pou->GetCFCElementByID(id);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, add);
+    EXPECT_EQ(pou->GetEditedElement(), now);
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("MUL"));
+    pou->DoStopCFCEditState();
+    EXPECT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    int boxesShown = 0;
+    for (QGraphicsItem* item : view()->scene()->items())
+        boxesShown += dynamic_cast<CCFCBox*>(item) ? 1 : 0;
+    EXPECT_EQ(boxesShown, 1);
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)

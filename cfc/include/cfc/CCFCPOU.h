@@ -287,6 +287,10 @@ public:
     QRectF InPlaceEditViewportRect(CCFCElement* element, bool globalRows) const;
     // Commits an open text edit; true when one was open.
     bool DoStopCFCEditState();
+    // Ends the open edit and answers the element that stands under e's id
+    // afterwards: a box whose type name was committed is rebuilt under the
+    // same id (the type command keeps the old one for undo).
+    CCFCElement* StopEditAndFollow(CCFCElement* e);
     void DealWithModifyText();
     bool CFCElementTextNoChange(CCFCElement* element, const QString& text);
     bool CFCAliasTextNoChange(CCFCElement* element, const QString& text) const;
