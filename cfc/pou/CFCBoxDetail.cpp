@@ -190,9 +190,11 @@ void CCFCPOU::ShowBoxDetail()
                     // shown are that instance's.
                     CBaseDB* M = child && father && father->GetPOUType() == 1 ? father->GetFBOnlineFather()
                                                                                 : GetFBOnlineFather();
-                    if (M && M->inherits("CFunctionBlockDB"))
-                        if (CBaseDB* own = MemberOfMonitoredInstance(M, box->GetInstanceName(), var, box->GetTextInfo()))
+                    if (M && M->inherits("CFunctionBlockDB")) {
+                        const QString I = box->GetInstanceName();
+                        if (CBaseDB* own = MemberOfMonitoredInstance(M, I, var, box->GetTextInfo()))
                             var = own;
+                    }
                     CDlgVarDetail::LookupDetail(var, main, GetPOUName(), box->GetInstanceName());
                 }
             } else if (type != 2 && !write(var, true)) {

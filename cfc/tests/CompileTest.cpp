@@ -523,7 +523,8 @@ TEST_F(Compile, ConversionNamesAndArrayShapes)
         CArrayDB* a;
         CArrayDB* b;
         bool compatible;
-    } arrays[] = {{&upper, &lower, true}, {&upper, &shorter, false}, {&upper, nullptr, false}, {nullptr, &upper, false}};
+    } arrays[] = {
+        {&upper, &lower, true}, {&upper, &shorter, false}, {&upper, nullptr, false}, {nullptr, &upper, false}};
     for (const auto& c : arrays)
         EXPECT_EQ(CCFCPOU::AreTwoArrayVarCompatible(c.a, c.b), c.compatible)
             << (c.a ? c.a->GetName().toStdString() : "-") << " " << (c.b ? c.b->GetName().toStdString() : "-");
@@ -754,7 +755,8 @@ TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
     ASSERT_EQ(prg->GetErrorList().size(), 1);
     EXPECT_TRUE(prg->GetErrorList().first()->IsWarning());
     EXPECT_EQ(prg->GetErrorList().first()->GetErrorIndex(), 2700);
-    EXPECT_TRUE(crossRecords(*project, QStringLiteral("Prg")).contains(QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())));
+    EXPECT_TRUE(
+        crossRecords(*project, QStringLiteral("Prg")).contains(QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())));
 
     // Compiled: the check clears the list and passes without running.
     ASSERT_TRUE(prg->CompilePOU());
