@@ -78,6 +78,14 @@ CCFCPOU::~CCFCPOU()
     m_selection.m_pPin = nullptr;
     ClearChart();
     delete m_pPOUDetail;
+    // A view that still shows the chart (the project model may delete it
+    // first) must not reach it afterwards, nor may its scene.
+    if (m_pView) {
+        if (CCFCScene* scene = m_pView->getScene())
+            scene->SetPOU(nullptr);
+        m_pView->SetPOU(nullptr);
+        m_pView = nullptr;
+    }
 }
 
 void CCFCPOU::ClearChart()

@@ -79,7 +79,10 @@ void CCFCPOU::OnBoxView()
         return box->GetBoxVar();
     };
     if (station && station->GetIsDebugMode()) {
-        // The debug call stack decides; nothing to bind here.
+        // Stopped at a breakpoint inside the type: the instance on top of the
+        // call stack is the one shown.
+        if (Q && CAppGlobalFunc::IsCurrentDebugPOU(Q))
+            Q->SetFBInstanceName(CAppGlobalFunc::GetStackTopFBInsName());
     } else if (context == 1) {
         if (Q && box->GetBoxKind() == 1) {
             CBaseDB* var = ensureVar();
@@ -89,10 +92,8 @@ void CCFCPOU::OnBoxView()
                 const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
                 const bool global = detail && detail->isGlobal == 1;
                 Q->SetFBInstanceName(global ? I : GetFBInstanceName() + QLatin1Char('.') + I);
-                if (M->inherits("CFunctionBlockDB")) {
-                    CBaseDB* member = nullptr;
-                    Q->SetFBOnlineFather(M->Lookup(I, member) && member ? member : var);
-                }
+                if (M->inherits("CFunctionBlockDB"))
+                    Q->SetFBOnlineFather(MemberOfMonitoredInstance(M, I, var, box->GetTextInfo()));
             }
         }
     } else if (context == 0) {
@@ -160,10 +161,16 @@ void CCFCPOU::ShowBoxDetail()
             if (context == 0) {
                 var = m;
             } else if (CBaseDB* M = child ? (father ? father->GetFBOnlineFather() : nullptr) : GetFBOnlineFather()) {
+                // The monitored instance's own member, as the chart shows it;
+                // an output of an action or transition names it by the
+                // recognised text.
+                const QString name = child && out ? e->GetTextInfo()->GetText() : e->GetElementText();
                 CBaseDB* member = nullptr;
-                if (M->inherits("CFunctionBlockDB") && M->Lookup(e->GetElementText(), member) && member)
+                if (M->inherits("CFunctionBlockDB") && M->Lookup(name, member) && member)
                     var = member;
-                else if (kind == 4 || kind == 6 || kind == 7)
+                else if (kind == 4)
+                    var = MemberOfMonitoredInstance(M, name, m, e->GetTextInfo());
+                else if (kind == 6 || kind == 7)
                     var = m;
             }
             if (!var)
@@ -178,8 +185,18 @@ void CCFCPOU::ShowBoxDetail()
             if (box->GetBoxKind() != 1 || !var)
                 continue;
             if (compound(var)) {
-                if (CAppGlobalFunc::GetOnLineIdleFlag() || type != 2)
+                if (CAppGlobalFunc::GetOnLineIdleFlag() || type != 2) {
+                    // Inside a block monitored through an instance the members
+                    // shown are that instance's.
+                    CBaseDB* M = child && father && father->GetPOUType() == 1 ? father->GetFBOnlineFather()
+                                                                                : GetFBOnlineFather();
+                    if (M && M->inherits("CFunctionBlockDB")) {
+                        const QString I = box->GetInstanceName();
+                        if (CBaseDB* own = MemberOfMonitoredInstance(M, I, var, box->GetTextInfo()))
+                            var = own;
+                    }
                     CDlgVarDetail::LookupDetail(var, main, GetPOUName(), box->GetInstanceName());
+                }
             } else if (type != 2 && !write(var, true)) {
                 return;
             }

@@ -68,6 +68,17 @@ bool CCFCPOU::AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b)
     return a && b && a->GetArrayShowType().compare(b->GetArrayShowType(), Qt::CaseInsensitive) == 0;
 }
 
+bool CCFCPOU::IsTypeConversionOperator(const QString& name)
+{
+    const QString text = name.trimmed().toUpper();
+    const int at = text.indexOf(QLatin1String("_TO_"));
+    if (at < 0)
+        return false;
+    const QString from = text.left(at);
+    const QString to = text.mid(at + 4);
+    return from != to && CIECDataTypeInfo::IsSimpleType(from) && CIECDataTypeInfo::IsSimpleType(to);
+}
+
 // --- values feeding input pins ----------------------------------------------------------
 
 tagXcgTreeNode* CCFCPOU::ConvertValue(tagXcgTreeNode* value, int valueType)

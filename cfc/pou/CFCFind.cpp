@@ -189,7 +189,7 @@ void CCFCPOU::FixFindResultTextPosition(CCFCElement* e, int kind, int index, int
 {
     if (!m_pView || !e)
         return;
-    DoStopCFCEditState();
+    e = StopEditAndFollow(e);
     auto* box = qobject_cast<CCFCBox*>(e);
     m_bFBNameEdit = box && kind == 1;
     m_bAliasEdit = kind == 2;
@@ -294,6 +294,9 @@ bool CCFCPOU::DoReplaceByFindIndex(const QString& find, const QString& replace)
     if (!e || e->inherits("CCFCReturn"))
         return false;
     FixFindResultTextPosition(e, m_find.kind, m_find.index, m_find.length);
+    // The edit it ended may have rebuilt the element under the same id.
+    if (m_pEditedElement)
+        e = m_pEditedElement;
     if (GetSelectStringWhenFindReplace().compare(find, Qt::CaseInsensitive) != 0 || !m_pEditCtrl)
         return false;
     QTextCursor cursor = m_pEditCtrl->textCursor();

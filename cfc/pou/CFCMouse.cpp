@@ -700,15 +700,20 @@ void CCFCPOU::OnLButtonDblClkOnline(const QPoint& p, const QRectF& v)
             const QString I = box->GetInstanceName();
             Q->SetFBInstanceName(detail && detail->isGlobal == 1 ? I : GetFBInstanceName() + QLatin1Char('.') + I);
             if (M->inherits("CFunctionBlockDB")) {
-                CBaseDB* member = nullptr;
-                Q->SetFBOnlineFather(M->Lookup(I, member) && member ? member : box->GetBoxVar());
+                Q->SetFBOnlineFather(MemberOfMonitoredInstance(M, I, box->GetBoxVar(), box->GetTextInfo()));
             } else {
                 ShowBoxDetail();
             }
         }
-        if (context == 0 || GetFBOnlineFather())
+        if (context == 0 || GetFBOnlineFather()) {
             GotoTypeDefinition(T);
-        else
+            // The opened chart shows the values of the instance it is now
+            // bound to (its view adds them itself at its first refresh).
+            auto* chart = qobject_cast<CCFCPOU*>(Q);
+            if (chart && chart->GetCFCScene())
+                chart->AddOnLineTempVarItem();
+        } else {
             ShowBoxDetail();
+        }
     }
 }

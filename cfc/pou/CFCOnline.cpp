@@ -74,18 +74,38 @@ void CCFCPOU::CollectVisiblePODVars()
         if (program) {
             add(m);
         } else if (instance) {
+            // The value shown is the monitored instance's member, so that is
+            // what is registered (a global keeps its own record).
             CBaseDB* member = nullptr;
-            if (instance->Lookup(e->GetTextInfo()->GetText(), member) && member) {
+            if (instance->Lookup(e->GetTextInfo()->GetText(), member) && member)
                 add(member);
-            } else if (kind == 4 || kind == 6 || kind == 7) {
+            else if (kind == 4)
+                add(MemberOfMonitoredInstance(instance, e->GetTextInfo()->GetText(), m, e->GetTextInfo()));
+            else if (kind == 6 || kind == 7)
                 add(m);
-            }
         }
         // A function or a block without instance registers no inputs or
         // outputs.
     }
     // Releases what the previous collection registered.
     ClearInvisibleOnlineVar();
+}
+
+CBaseDB* CCFCPOU::MemberOfMonitoredInstance(CBaseDB* instance, const QString& name, CBaseDB* var,
+                                            const CElementTextInfo* info)
+{
+    if (!instance)
+        return var;
+    CBaseDB* member = nullptr;
+    if (instance->inherits("CFunctionBlockDB") && instance->Lookup(name, member) && member)
+        return member;
+    const CTextInfoVariable* detail = info ? info->GetVariableInfo() : nullptr;
+    if (detail && detail->isGlobal == 1)
+        return var;
+    CBaseDB* sub = nullptr;
+    if (var)
+        CIECPOU::GetFBInstanceSubVar(instance, sub, detail ? detail->parent : nullptr, var->GetName());
+    return sub;
 }
 
 void CCFCPOU::RegisterVisibleVar(CBaseDB* var)

@@ -74,6 +74,9 @@ void CCFCPOU::CreateTempVarForFunction(CCFCBox* box)
     var->SetDefaultInitValue();
     box->SetBoxVar(var);
     AddTempVarReplacing(var);
+    // Operators fed by the result and checked before it existed (a lower
+    // id) take its type now.
+    NotifyOperatorTempVarChanged(box);
 }
 
 void CCFCPOU::CreateCFCTempInfo()
@@ -225,7 +228,7 @@ void CCFCPOU::CheckPinCompatibility(CCFCBox* box)
             CreateTempVarForOperator(text, box);
         else
             drop();
-    } else if (IsTypeConversionOperator(op)) {
+    } else if (CIECPOU::IsTypeConversionOperator(op)) {
         QString from, to;
         box->SplitConversionTypes(from, to);
         if (to.compare(QLatin1String("STRING"), Qt::CaseInsensitive) == 0)

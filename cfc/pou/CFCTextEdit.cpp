@@ -216,6 +216,14 @@ bool CCFCPOU::DoStopCFCEditState()
     return true;
 }
 
+CCFCElement* CCFCPOU::StopEditAndFollow(CCFCElement* e)
+{
+    const int id = e ? e->GetID() : -1;
+    DoStopCFCEditState();
+    CCFCElement* now = e ? GetCFCElementByID(id) : nullptr;
+    return now ? now : e;
+}
+
 bool CCFCPOU::CFCAliasTextNoChange(CCFCElement* element, const QString& text) const
 {
     return element && element->GetAlias() == text && !element->GetElementText().isEmpty();
@@ -423,7 +431,7 @@ void CCFCPOU::OnF2()
     };
     bool refresh = false;
     if (CCFCElement* single = GetSingleSelectElement()) {
-        DoStopCFCEditState();
+        single = StopEditAndFollow(single);
         if (auto* box = qobject_cast<CCFCBox*>(single)) {
             const QString answer = help.InputHelper(box->GetElementText(), this, CHelpManager::BoxTypes, nullptr);
             if (answer.compare(box->GetElementText(), Qt::CaseInsensitive) != 0) {
@@ -445,11 +453,11 @@ void CCFCPOU::OnF2()
     } else if (m_bElementEdit && m_pEditedElement) {
         CCFCElement* e = m_pEditedElement;
         RemoveAllSelect();
-        auto* box = qobject_cast<CCFCBox*>(e);
         // The help starts from the text as it stood before the commit; only
         // a box's instance name is read again after it.
         QString current = e->GetElementText();
-        DoStopCFCEditState();
+        e = StopEditAndFollow(e);
+        auto* box = qobject_cast<CCFCBox*>(e);
         if (box)
             current = box->GetInstanceName();
         const QString answer = help.InputHelper(current, this, CHelpManager::Variables, nullptr);
@@ -477,7 +485,7 @@ void CCFCPOU::OnSHIFTF2()
     CCFCElement* e = GetSingleSelectElement();
     const bool inPlace = !e;
     if (e) {
-        DoStopCFCEditState();
+        e = StopEditAndFollow(e);
     } else if (m_bElementEdit && m_pEditedElement) {
         e = m_pEditedElement;
         RemoveAllSelect();

@@ -195,6 +195,8 @@ void CCFCPOU::ResetCFCElementShape()
     m_nViewHeight = m_nViewHeight % 20 + ny * g;
     // The sheet grows or shrinks with the grid: nothing leaves it.
     ApplySheetRect();
+    // The title block is laid out again for the view as it is now.
+    InitPOUDetail();
 }
 
 void CCFCPOU::OnInitialUpdate()

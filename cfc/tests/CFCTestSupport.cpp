@@ -30,6 +30,21 @@ CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name)
     return qobject_cast<CCFCPOU*>(project.pouNamed(name));
 }
 
+CBaseDB* instanceMember(CFunctionBlockDB& instance, const QString& type, const QStringList& path)
+{
+    instance.SetName(QStringLiteral("O1"));
+    if (!instance.FillMemByType(type))
+        return nullptr;
+    CBaseDB* at = &instance;
+    for (const QString& part : path) {
+        CBaseDB* next = nullptr;
+        if (!at->Lookup(part, next) || !next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
 namespace {
 
 template <class E>

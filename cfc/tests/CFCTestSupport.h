@@ -7,6 +7,7 @@
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
 
+#include <projdata/CBaseDB.h>
 #include <testsupport/PouBytes.h>
 #include <testsupport/ProjectBuilder.h>
 
@@ -27,6 +28,10 @@ namespace cfctest {
 // the CFC function block "Outer" (T1: TON) and the CFC function "FnAdd".
 std::unique_ptr<vp::test::ProjectBuilder> buildProject();
 CCFCPOU* cfcPou(vp::test::ProjectBuilder& project, const QString& name);
+// Fills `instance` as an instance "O1" of the function block `type` and
+// answers its member that `path` names part by part ({"T1", "Q"}); null
+// when the type or a part is missing.
+CBaseDB* instanceMember(CFunctionBlockDB& instance, const QString& type, const QStringList& path);
 
 // Elements made as the editor makes them, at a grid position, in the map.
 CCFCInput* addInput(CCFCPOU* pou, const QString& text, int x, int y);

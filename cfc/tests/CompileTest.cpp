@@ -553,6 +553,34 @@ TEST_F(Compile, OperatorResultTypes)
     EXPECT_EQ(CCFCBox::ResultTempName(QStringLiteral("Main.Act1"), 12), QStringLiteral("VP_MAIN_ACT1_12"));
 }
 
+// The chart's own conversion test goes by the name alone; arrays match by
+// the type they show, letter case aside.
+TEST_F(Compile, ConversionNamesAndArrayShapes)
+{
+    const struct {
+        const char* name;
+        bool conversion;
+    } names[] = {
+        {"REAL_TO_INT", true}, {" real_to_int ", true}, {"INT_TO_INT", false}, {"INT_TO_FOO", false},
+        {"FOO_TO_INT", false}, {"TRUNC", false},        {"REALTOINT", false},  {"", false},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(CCFCPOU::IsTypeConversionOperator(QString::fromLatin1(c.name)), c.conversion) << c.name;
+
+    CArrayDB upper(QStringLiteral("A"), QStringLiteral("ARRAY[0..9] OF INT"));
+    CArrayDB lower(QStringLiteral("B"), QStringLiteral("array[0..9] of int"));
+    CArrayDB shorter(QStringLiteral("C"), QStringLiteral("ARRAY[0..4] OF INT"));
+    const struct {
+        CArrayDB* a;
+        CArrayDB* b;
+        bool compatible;
+    } arrays[] = {
+        {&upper, &lower, true}, {&upper, &shorter, false}, {&upper, nullptr, false}, {nullptr, &upper, false}};
+    for (const auto& c : arrays)
+        EXPECT_EQ(CCFCPOU::AreTwoArrayVarCompatible(c.a, c.b), c.compatible)
+            << (c.a ? c.a->GetName().toStdString() : "-") << " " << (c.b ? c.b->GetName().toStdString() : "-");
+}
+
 TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
 {
     // C is made first, then B, then A; A feeds B feeds C. The types follow
@@ -572,6 +600,22 @@ TEST_F(Compile, OperatorChainsSettleWhateverTheirIds)
     ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
     for (CCFCBox* box : {a, b, c})
         EXPECT_EQ(box->GetBoxVar()->GetType(), QStringLiteral("DINT"));
+}
+
+TEST_F(Compile, AFunctionResultReachesTheOperatorsMadeBeforeIt)
+{
+    // The ADD is made first and its rule runs before the function has its
+    // result; the function's result passes the change on, so the ADD ends
+    // with the function's INT rather than the BYTE of two missing inputs.
+    CCFCBox* add = operatorBox(prg, QStringLiteral("ADD"), {"", ""}, 100);
+    CCFCBox* fn = cfctest::addBox(prg, QStringLiteral("Fn"), 100, 500);
+    ASSERT_EQ(fn->GetBoxKind(), int(CCFCBox::Function));
+    ASSERT_LT(add->GetID(), fn->GetID());
+    cfctest::link(prg, fn->GetOutputPin(1), add->GetInputPin(1));
+    prg->FindVar();
+    prg->CreateCFCTempInfo();
+    ASSERT_NE(add->GetBoxVar(), nullptr);
+    EXPECT_EQ(add->GetBoxVar()->GetType(), QStringLiteral("INT"));
 }
 
 TEST_F(Compile, OperatorAndGuardTrees)
@@ -749,6 +793,30 @@ TEST_F(Compile, CrossReferences)
     cfctest::addOutput(empty, QStringLiteral("Empty"), 300, 300);
     EXPECT_FALSE(empty->CheckPOUErrors());
     EXPECT_TRUE(crossRecords(*project, QStringLiteral("Empty")).isEmpty());
+}
+
+TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
+{
+    // A lone input only warns: the check passes with the warning in the list
+    // and records the chart's cross references.
+    CCFCOutput* y = assign(prg, QStringLiteral("A"), QStringLiteral("Y"));
+    CCFCInput* lone = cfctest::addInput(prg, QStringLiteral("B"), 100, 400);
+    lone->RecognizeElementText(prg);
+    ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
+    ASSERT_EQ(prg->GetErrorList().size(), 1);
+    EXPECT_TRUE(prg->GetErrorList().first()->IsWarning());
+    EXPECT_EQ(prg->GetErrorList().first()->GetErrorIndex(), 2700);
+    EXPECT_TRUE(
+        crossRecords(*project, QStringLiteral("Prg")).contains(QStringLiteral("Prg.Y BOOL 1 %1").arg(y->GetID())));
+
+    // Compiled: the check clears the list and passes without running.
+    ASSERT_TRUE(prg->CompilePOU());
+    ASSERT_TRUE(prg->IsPOUCompiled());
+    auto* stale = new CError;
+    stale->SetErrorIndex(2514);
+    prg->GetErrorList().append(stale);
+    EXPECT_TRUE(prg->CheckPOUErrors());
+    EXPECT_TRUE(prg->GetErrorList().isEmpty());
 }
 
 TEST_F(Compile, BoxChecks)

@@ -55,6 +55,8 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTreeWidget>
 
 #include <climits>
 #include <cmath>
@@ -310,6 +312,15 @@ TEST_F(EditorWindowTest, ZoomMovesElementsAndStoredCommandsToTheNewGrid)
     EXPECT_EQ(a->GetPosition(), QPoint(150, 60));
     pou->CFCViewZoom(1.0f);
     EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+
+    // The zoom reset: ratio 1 and the positions back by the grid of the
+    // ratio it had; the view takes the sheet.
+    pou->CFCViewZoom(1.5f);
+    pou->ResetCFCElementShape();
+    EXPECT_FLOAT_EQ(pou->GetCFCViewCurrentRatio(), 1.0f);
+    EXPECT_EQ(pou->GetGridWidth(), 20);
+    EXPECT_EQ(a->GetPosition(), QPoint(100, 40));
+    EXPECT_EQ(view()->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
 }
 
 TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
@@ -459,6 +470,27 @@ TEST_F(EditorWindowTest, DragMovesTheSelectionAsOneCommand)
     EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
     pou->Undo();
     EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+
+    // Away and back onto the start grid point (not the press point itself,
+    // which a move does not report): once the mouse has moved the drag is
+    // one move command all the same (of no offset).
+    const QPoint back = grab + QPoint(grab.x() % pou->GetGridWidth() < 10 ? 1 : -1, 0);
+    press(grab);
+    moveTo(grab + QPoint(40, 0));
+    moveTo(back);
+    release(back);
+    EXPECT_EQ(out->GetPosition(), QPoint(200, 100));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(pou->GetUndoCmdList()->last()->inherits("CMoveElementCmd"));
+
+    // A dragged grid point outside the sheet shows the forbidden cursor; back
+    // inside, the arrow.
+    press(grab);
+    moveTo(QPoint(-30, grab.y()));
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ForbiddenCursor);
+    moveTo(grab + QPoint(20, 0));
+    EXPECT_EQ(viewport()->cursor().shape(), Qt::ArrowCursor);
+    release(grab + QPoint(20, 0));
 }
 
 TEST_F(EditorWindowTest, RubberBandSelectsTheElementsInside)
@@ -1280,6 +1312,338 @@ TEST_F(EditorWindowTest, F2AndShiftF2AroundTheOpenEdit)
     EXPECT_EQ(viewsAskedFor, QStringList{pou->GetPOUName()});
 }
 
+// A chart deleted while a view still shows it (the project model owns the
+// chart and may go first): the view and its scene forget it, so closing
+// the view afterwards touches nothing that is gone.
+TEST_F(EditorWindowTest, AViewOutlivesItsDeletedChart)
+{
+    auto* chart = new CCFCPOU;
+    addInput(chart, QStringLiteral("A"), 100, 100);
+    auto* shown = new CCFCView(chart, nullptr);
+    shown->resize(400, 300);
+    shown->show();
+    QApplication::processEvents();
+    vp::test::saveScreenshot(shown, QStringLiteral("cfc_view_before_its_chart_goes"));
+    CCFCScene* scene = shown->getScene();
+    ASSERT_EQ(chart->GetView(), shown);
+    delete chart;
+    EXPECT_EQ(shown->GetPOU(), nullptr);
+    EXPECT_EQ(scene->GetPOU(), nullptr);
+    delete shown;
+}
+
+// F2 while the type name of the selected box is open: the commit replaces
+// the box, and the help and its answer go to the box that now stands in the
+// chart, not to the one the type change took out (that one belongs to the
+// first command).
+TEST_F(EditorWindowTest, F2AfterATypeCommitActsOnTheNewBox)
+{
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    const int id = add->GetID();
+    open();
+    main->menu.value(20900)->setEnabled(true);
+    QString asked;
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog* d) {
+        auto* help = static_cast<CHelpManager*>(d);
+        asked = help->nameEdit()->text();
+        help->nameEdit()->setText(QStringLiteral("SUB"));
+        help->okButton()->click();
+        return int(QDialog::Accepted);
+    });
+    doubleClick(add->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->GetSingleSelectElement(), add);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("MUL"));
+    QTest::keyClick(pou->GetEditCtrl(), Qt::Key_F2);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(asked, QStringLiteral("MUL"));
+    ASSERT_EQ(pou->Elements().size(), 1);
+    auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, add);
+    EXPECT_EQ(now->GetElementText(), QStringLiteral("SUB"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 2);
+    int boxesShown = 0;
+    for (QGraphicsItem* item : view()->scene()->items())
+        boxesShown += dynamic_cast<CCFCBox*>(item) ? 1 : 0;
+    EXPECT_EQ(boxesShown, 1);
+    shot(QStringLiteral("cfc_editor_f2_after_type_commit"));
+    pou->Undo();
+    pou->Undo();
+    ASSERT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetCFCElementByID(id), add);
+    EXPECT_EQ(add->GetElementText(), QStringLiteral("ADD"));
+}
+
+// Shift+F2 while the type name of the selected block is open: the commit
+// turns the block into an operator box, which has no variable to show (the
+// block the commit took out would still show its instance).
+TEST_F(EditorWindowTest, ShiftF2AfterATypeCommitAsksAboutTheNewBox)
+{
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    const int id = ton->GetID();
+    open();
+    doubleClick(ton->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    ASSERT_EQ(pou->GetSingleSelectElement(), ton);
+    ASSERT_EQ(ton->GetEditState(), 0);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("ADD"));
+    // No dialog is expected: one would fail the test.
+    view()->getScene()->OnSHIFTF2();
+    QApplication::processEvents();
+    auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetElementText(), QStringLiteral("ADD"));
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+}
+
+// The workbench's F2 reaches the chart without the focus while the window
+// is marked edited, and not at all while it is not.
+TEST_F(EditorWindowTest, F2HelpNeedsTheEditedMarkNotTheFocus)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    select({in});
+    ASSERT_NE(win->getVarWin(), nullptr);
+    win->getVarWin()->setFocus();
+    QApplication::processEvents();
+    int asked = 0;
+    ui.expectDialog(QStringLiteral("CHelpManager"), [&](QDialog*) {
+        ++asked;
+        return int(QDialog::Rejected);
+    });
+    win->F2Help();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(ui.pending(), 0);
+    // Not edited: no help (a dialog now would fail the test).
+    win->setEdited(false);
+    select({in});
+    win->F2Help();
+    EXPECT_EQ(asked, 1);
+    win->setEdited(true);
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+}
+
+// A function block opened through an instance registers what it shows: the
+// instance's member that the text names, also through the member path of a
+// local instance, not the declaration's own variable.
+TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
+{
+    CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    CCFCInput* path = addInput(outer, QStringLiteral("T1.Q"), 100, 100);
+    CFunctionBlockDB instance;
+    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    ASSERT_NE(q, nullptr);
+    open(outer);
+    shot(QStringLiteral("cfc_editor_monitored_block"));
+    path->RecognizeElementText(outer);
+    CBaseDB* declared = path->GetOnLineVar(outer);
+    ASSERT_NE(declared, nullptr);
+    ASSERT_NE(declared, q);
+    outer->SetFBOnlineFather(&instance);
+    outer->CollectVisiblePODVars();
+    const QList<CBaseDB*> seen = outer->CollectedVars();
+    EXPECT_TRUE(seen.contains(q));
+    EXPECT_FALSE(seen.contains(declared));
+    outer->ClearInvisibleOnlineVar();
+    outer->SetFBOnlineFather(nullptr);
+    win.reset();
+}
+
+// In a block monitored through an instance, the detail of a local block
+// shows the monitored instance's members, not those of the declaration.
+TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
+{
+    CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    CCFCBox* ton = addBox(outer, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    CFunctionBlockDB instance;
+    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    ASSERT_NE(q, nullptr);
+    open(outer);
+    ton->RecognizeInstanceText(outer);
+    ASSERT_NE(ton->GetBoxVar(), nullptr);
+    CBaseDB* declared = nullptr;
+    ASSERT_TRUE(ton->GetBoxVar()->Lookup(QStringLiteral("Q"), declared) && declared && declared != q);
+    q->SetOnlineValue(QStringLiteral("TRUE"));
+    declared->SetOnlineValue(QStringLiteral("FALSE"));
+    for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
+        delete d;
+    outer->SetFBOnlineFather(&instance);
+    outer->RemoveAllSelect();
+    outer->AddSelectElement(ton);
+    ton->SetSelected(true);
+    outer->ShowBoxDetail();
+    const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
+    ASSERT_EQ(shown.size(), 1);
+    vp::test::saveScreenshot(shown.first(), QStringLiteral("cfc_editor_monitored_block_detail"));
+    const QList<QTreeWidgetItem*> rows = shown.first()->tree()->findItems(
+        QStringLiteral("Q"), Qt::MatchFixedString | Qt::MatchRecursive, 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first()->text(2), QStringLiteral("TRUE"));
+    delete shown.first();
+    outer->SetFBOnlineFather(nullptr);
+    win.reset();
+}
+
+// Scrolling while a text is edited keeps the editor on its element;
+// scrolling otherwise starts the cascade of pastes again.
+TEST_F(EditorWindowTest, ScrollingMovesAnOpenEditorOrResetsThePasteCascade)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    QScrollBar* bar = view()->verticalScrollBar();
+    ASSERT_GE(bar->maximum(), 80);
+    pou->SetPasteIndex(3);
+    bar->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetPasteIndex(), 0);
+    bar->setValue(0);
+    QApplication::processEvents();
+    doubleClick(in->GetTextRect().center().toPoint());
+    CModifyTextEdit* edit = pou->GetEditCtrl();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    const QPoint before = edit->pos();
+    pou->SetPasteIndex(2);
+    bar->setValue(40);
+    QApplication::processEvents();
+    EXPECT_EQ(edit->pos(), before - QPoint(0, 40));
+    EXPECT_EQ(pou->GetPasteIndex(), 2);
+}
+
+// The sheet grows for an element that reaches its width exactly (the test is
+// greater than or equal) and not for one that stops a pixel short.
+TEST_F(EditorWindowTest, AnElementAtTheSheetsEdgeEnlargesTheSheet)
+{
+    CCFCOutput* out = addOutput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    CCFCScene* scene = view()->getScene();
+    scene->ResetCFCSceneSize();
+    const int W = pou->GetViewWidth();
+    const int g = pou->GetGridWidth();
+    const struct {
+        int shortBy;
+        bool grows;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shortBy);
+        const QRectF b0 = out->GetBoundingRect();
+        const int dx = W - c.shortBy - int(b0.x() + b0.width());
+        out->SetPosition(out->GetPosition() + QPoint(dx, 0));
+        out->LayoutOffLine(pou);
+        const QRectF b = out->GetBoundingRect();
+        ASSERT_EQ(int(b.x() + b.width()), W - c.shortBy);
+        scene->ResetCFCSceneSize();
+        EXPECT_EQ(pou->GetViewWidth(), c.grows ? int(out->GetPosition().x() + b.width() + g) : W);
+        EXPECT_EQ(scene->sceneRect(), QRectF(0, 0, pou->GetViewWidth(), pou->GetViewHeight()));
+    }
+}
+
+// Delete from the Edit menu while a text is edited works in the editor: the
+// character after the cursor, or the selection; nothing at the text's end.
+TEST_F(EditorWindowTest, DeleteWhileEditingWorksInTheText)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("ABC"), 100, 100);
+    open();
+    // The commit that ends each edit offers to declare ABC: declined.
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    const struct {
+        int start;
+        int end;
+        const char* left;
+    } cases[] = {{1, 1, "AC"}, {3, 3, "ABC"}, {0, 2, "C"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        doubleClick(in->GetTextRect().center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText(QStringLiteral("ABC"));
+        ASSERT_TRUE(edit->hasFocus());
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(c.start);
+        cursor.setPosition(c.end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        view()->getScene()->OnEditDel();
+        EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(c.left));
+        EXPECT_EQ(pou->Elements().size(), 1);
+        edit->setPlainText(QStringLiteral("ABC"));
+        pou->DoStopCFCEditState();
+    }
+}
+
+// Copy with only a pin selected leaves the clipboard alone but starts the
+// cascade of pastes again.
+TEST_F(EditorWindowTest, CopyingAPinKeepsTheClipboardAndResetsTheCascade)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    open();
+    QApplication::clipboard()->setText(QStringLiteral("plain"));
+    selectPin(in->GetOutputPin(0));
+    ASSERT_EQ(pou->GetSelectState(), 3);
+    pou->SetPasteIndex(2);
+    pou->OnEditCopy();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("plain"));
+    EXPECT_TRUE(clipboardBytes().isEmpty());
+    EXPECT_EQ(pou->GetPasteIndex(), 0);
+}
+
+// The tool-tip text at a point: the element of the lowest id whose text
+// (a block's instance name) lies under it; nothing elsewhere.
+TEST_F(EditorWindowTest, TheTipTextIsTheLowestIdsText)
+{
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCInput* b = addInput(pou, QStringLiteral("B"), 100, 100);
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 400, 300, QStringLiteral("T1"));
+    ASSERT_NE(ton, nullptr);
+    ASSERT_LT(a->GetID(), b->GetID());
+    const QPointF onBoth = a->GetTextRect().center();
+    ASSERT_TRUE(b->GetTextRect().contains(onBoth));
+    const QPointF onInstance = ton->GetInstanceNameRect().center();
+    const struct {
+        QPointF at;
+        const char* tip;
+    } cases[] = {{onBoth, "A"}, {onInstance, "T1"}, {QPointF(5, 900), ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pou->GetElementTextToGetTipContent(c.at.x(), c.at.y()), QString::fromLatin1(c.tip)) << c.tip;
+}
+
+// A find result shown while the type name of its box is open and changed:
+// ending that edit rebuilds the box, and the hit opens on the box that now
+// stands in the chart (the one taken out belongs to the type command).
+TEST_F(EditorWindowTest, AFindResultAfterATypeCommitOpensOnTheNewBox)
+{
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 100);
+    const int id = add->GetID();
+    open();
+    doubleClick(add->GetTextRect().center().toPoint());
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("MUL"));
+    CElementPosition position;
+    position.SetCFCElementAndPin(short(id), 0, 0);
+    position.SetPartCode(0);
+    position.SetTextOffset(0);
+    position.SetTextLength(3);
+    pou->FixElementPositionWhenCFCFind(&position);
+    CCFCElement* now = pou->GetCFCElementByID(id);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, add);
+    EXPECT_EQ(pou->GetEditedElement(), now);
+    ASSERT_NE(pou->GetEditCtrl(), nullptr);
+    EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("MUL"));
+    pou->DoStopCFCEditState();
+    EXPECT_EQ(pou->Elements().size(), 1);
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    int boxesShown = 0;
+    for (QGraphicsItem* item : view()->scene()->items())
+        boxesShown += dynamic_cast<CCFCBox*>(item) ? 1 : 0;
+    EXPECT_EQ(boxesShown, 1);
+}
+
 // F1 points the workbench's help at the page of the selected box type, or at
 // none; with nothing selected it leaves the help alone.
 TEST_F(EditorWindowTest, F1PointsTheHelpAtTheSelectedBlocksPage)
@@ -1323,7 +1687,10 @@ TEST_F(EditorWindowTest, AFindResultPositionsOnItsHit)
     position.SetPartCode(hit.kind);
     position.SetTextOffset(hit.index);
     position.SetTextLength(hit.length);
-    CCFCPOU::FixElementPositionWhenCFCFind(pou, &position);
+    // The output window reaches it by name through the meta object (it
+    // falls back to the error positioning, which shows no hit, otherwise).
+    ASSERT_TRUE(QMetaObject::invokeMethod(pou, "FixElementPositionWhenCFCFind", Qt::DirectConnection,
+                                          Q_ARG(CElementPosition*, &position)));
     ASSERT_NE(pou->GetEditCtrl(), nullptr);
     EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), QStringLiteral("A"));
 }

@@ -385,11 +385,9 @@ TEST_F(Element, OnlineShowTexts)
     CCFCInput* q = cfctest::addInput(outer, QStringLiteral("T1.Q"), 200, 100);
     ASSERT_NE(q->GetOnLineVar(outer), nullptr);
     CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
-    CBaseDB* t1 = nullptr;
-    CBaseDB* member = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), member));
+    CBaseDB* member =
+        cfctest::instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    ASSERT_NE(member, nullptr);
     member->SetOnlineValue(QStringLiteral("TRUE"));
     q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
     outer->SetFBOnlineFather(&instance);

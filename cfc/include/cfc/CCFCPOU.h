@@ -287,6 +287,10 @@ public:
     QRectF InPlaceEditViewportRect(CCFCElement* element, bool globalRows) const;
     // Commits an open text edit; true when one was open.
     bool DoStopCFCEditState();
+    // Ends the open edit and answers the element that stands under e's id
+    // afterwards: a box whose type name was committed is rebuilt under the
+    // same id (the type command keeps the old one for undo).
+    CCFCElement* StopEditAndFollow(CCFCElement* e);
     void DealWithModifyText();
     bool CFCElementTextNoChange(CCFCElement* element, const QString& text);
     bool CFCAliasTextNoChange(CCFCElement* element, const QString& text) const;
@@ -429,8 +433,9 @@ public:
     int GetTextIncreIndexOfFindIndex() const { return m_find.increment; }
     void SetTextIncreIndexOfFindIndex(int increment) { m_find.increment = increment; }
     // The output window's double click on a hit or reference: selects the
-    // element (and the pin it names), scrolls to it and shows the hit.
-    void FixElementPositionWhenCFCFind(CElementPosition* position);
+    // element (and the pin it names), scrolls to it and shows the hit. The
+    // output window finds it by name through the meta object.
+    Q_INVOKABLE void FixElementPositionWhenCFCFind(CElementPosition* position);
     static void FixElementPositionWhenCFCFind(CCFCPOU* pou, CElementPosition* position)
     {
         if (pou)
@@ -449,6 +454,12 @@ public:
     // One registration of the running collection (null and compound
     // variables are ignored).
     void RegisterVisibleVar(CBaseDB* var);
+    // What a text of this chart names inside the monitored instance M: M's
+    // member of that name; otherwise a global (scope 1) keeps `var`, a local
+    // name is followed along its member path in M. Null when nothing is
+    // found (a null M gives `var`).
+    static CBaseDB* MemberOfMonitoredInstance(CBaseDB* instance, const QString& name, CBaseDB* var,
+                                              const CElementTextInfo* info);
     void AddOnLineTempVarItem();
     void RemoveOnLineTempVarItem();
     void ResetEditPosWhenOnLine();
@@ -584,6 +595,10 @@ public:
     static tagXcgTreeNode* Conditional(tagXcgTreeNode* condition, tagXcgTreeNode* statement);
     // Both arrays exist and show the same type, letter case aside.
     static bool AreTwoArrayVarCompatible(CArrayDB* a, CArrayDB* b);
+    // A conversion by its name alone: "<simple type>_TO_<another simple
+    // type>", trimmed and letter case aside (TRUNC is none). The checks and
+    // the temporaries ask the IEC base's keyword test instead.
+    static bool IsTypeConversionOperator(const QString& name);
     // The type of the value at the pin as the user declared it ("STRING(80)",
     // "ARRAY[0..9] OF INT", "POINTER TO INT"); a negated ZO is BOOL. The
     // out-arguments stay as they are without a pin, line or source.

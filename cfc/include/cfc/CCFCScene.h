@@ -22,6 +22,8 @@ public:
     bool IsMouseButtonDown() const { return m_bMouseDown; }
     void SetMouseButtonDown(bool down) { m_bMouseDown = down; }
     CCFCPOU* GetPOU() const { return m_pPOU; }
+    // Cleared by the chart when it goes before its view.
+    void SetPOU(CCFCPOU* pou) { m_pPOU = pou; }
     bool IsAutoMoveRunning() const { return m_timer.isActive(); }
 
     // A library or project-tree drop by name.
