@@ -1,0 +1,121 @@
+// Box rows the other tables leave open: how time conversions scale their
+// value, what a comparison of texts calls, and what the check says of a
+// negated in-out input of a function.
+
+#include "LDBoxTestSupport.h"
+
+#include <projdata/CStation.h>
+#include <xcg/XcgApi.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct BoxRows : ::testing::Test {
+    std::unique_ptr<vp::test::ProjectBuilder> project;
+    CLDPOU* pou = nullptr;
+    void SetUp() override { renew(); }
+    void TearDown() override { reset(); }
+    void reset()
+    {
+        if (project)
+            for (CPOU* p : project->station()->POUs().InOrder())
+                p->ClearXcgSymbolMaps();
+        project.reset();
+        vp::xcg::Arena::reset();
+    }
+    void renew()
+    {
+        reset();
+        project = std::make_unique<vp::test::ProjectBuilder>();
+        project->pou(QStringLiteral("FUNCTION FIo : INT VAR_INPUT A : INT; END_VAR VAR_IN_OUT X : INT; END_VAR"),
+                     QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("FUNCTION FBo : INT VAR_INPUT A : INT; END_VAR VAR_IN_OUT XB : BOOL; END_VAR"),
+                 QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("PROGRAM Main VAR Y : BOOL; Z : BOOL; T1 : TIME; TD1 : TOD; DT1 : DT; D1 : DATE; "
+                                "S1 : STRING; S2 : STRING; I1 : INT; I2 : INT; I3 : INT; B1 : BOOL; END_VAR"),
+                 QString(), vp::PouLang::LD);
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        vp::NewXcgSymbolGeneration();
+        pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        ASSERT_NE(pou, nullptr);
+    }
+    QString compiled(const QString& rung)
+    {
+        QString error;
+        EXPECT_TRUE(ldtest::buildBody(pou, {rung}, &error)) << error.toStdString();
+        QString problems;
+        const QString dump = ldtest::compileDump(pou, &problems);
+        EXPECT_TRUE(problems.isEmpty()) << rung.toStdString() << ": " << problems.toStdString();
+        return dump;
+    }
+};
+
+}  // namespace
+
+// A conversion into a date or time of day divides the milliseconds by 1000,
+// one out of them multiplies the seconds by 1000; time of day and duration
+// share their unit and are not scaled.
+TEST_F(BoxRows, TimeConversionsScaleBetweenSecondsAndMilliseconds)
+{
+    struct Row {
+        const char* rung;
+        const char* scale;  // "" when the value passes unscaled
+    };
+    const Row rows[] = {
+        {"<TOD_TO_DT IN=TD1 | OUT=DT1> => Y", "Div/6(SymbolValue/6 @MAIN.TD1 Const/6 1000)"},
+        {"<TIME_TO_DATE IN=T1 | OUT=D1> => Y", "Div/6(SymbolValue/6 @MAIN.T1 Const/6 1000)"},
+        {"<DT_TO_TIME IN=DT1 | OUT=T1> => Y", "Mul/6(SymbolValue/6 @MAIN.DT1 Const/6 1000)"},
+        {"<DATE_TO_TOD IN=D1 | OUT=TD1> => Y", "Mul/6(SymbolValue/6 @MAIN.D1 Const/6 1000)"},
+        {"<TIME_TO_TOD IN=T1 | OUT=TD1> => Y", ""},
+        {"<TOD_TO_TIME IN=TD1 | OUT=T1> => Y", ""},
+    };
+    for (const Row& r : rows) {
+        renew();
+        const QString dump = compiled(QLatin1String(r.rung));
+        if (*r.scale)
+            EXPECT_TRUE(dump.contains(QLatin1String(r.scale))) << r.rung << "\n" << dump.toStdString();
+        else
+            EXPECT_FALSE(dump.contains(QLatin1String("Const/6 1000"))) << r.rung << "\n" << dump.toStdString();
+    }
+}
+
+// Texts are compared through the string comparison of the run time, whose
+// answer is set against 0; numbers directly.
+TEST_F(BoxRows, ComparisonsOfTextsCallTheStringComparison)
+{
+    const QString texts = compiled(QStringLiteral("<EQ IN0=S1 IN1=S2 | OUT=Z> => Y"));
+    EXPECT_TRUE(texts.contains(QLatin1String("@sysStrCmp"), Qt::CaseInsensitive)) << texts.toStdString();
+    renew();
+    const QString numbers = compiled(QStringLiteral("<EQ IN0=I1 IN1=I2 | OUT=Z> => Y"));
+    EXPECT_FALSE(numbers.contains(QLatin1String("@sysStrCmp"), Qt::CaseInsensitive)) << numbers.toStdString();
+}
+
+// A function's in-out input is passed by reference, so it cannot be
+// negated. The negation of a non-Boolean operand is refused first, and that
+// ends the pin's check: one record each, never both.
+TEST_F(BoxRows, ANegatedInOutInputOfAFunctionIsRefused)
+{
+    const QString inOut = QStringLiteral("2502 函数的'in_out'输入数据不能被取反");
+    const QString notBool = QStringLiteral("2502 0001节 类型错误：只有'BIT'和'BOOL'类型数据可以被置反");
+    struct Row {
+        const char* rung;
+        QString record;
+    };
+    const Row rows[] = {
+        {"<FBo A=I1 !XB=B1 | FBo=I3> => Y", inOut},
+        {"<FIo A=I1 !X=I2 | FIo=I3> => Y", notBool},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        EXPECT_FALSE(pou->CheckPOUErrors()) << r.rung;
+        EXPECT_EQ(ldtest::recordTexts(pou), QStringList{r.record}) << r.rung;
+    }
+    // Not negated, both pass.
+    renew();
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<FBo A=I1 XB=B1 | FBo=I3> => Y")}, &error));
+    EXPECT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+}
