@@ -4,6 +4,7 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <xcg/XcgApi.h>
 
@@ -118,4 +119,41 @@ TEST_F(BoxRows, ANegatedInOutInputOfAFunctionIsRefused)
     QString error;
     ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<FBo A=I1 XB=B1 | FBo=I3> => Y")}, &error));
     EXPECT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+}
+
+// Online a box passes on what its power-flow output's variable reads (the
+// enable output's temporary here), its negation applied, whatever power
+// reaches it.
+TEST_F(BoxRows, ABoxPassesWhatItsFlowOutputReads)
+{
+    struct Row {
+        const char* output;  // the flow output pin
+        const char* value;   // the online value of its variable
+        bool powerIn;
+        bool powerOut;
+    };
+    const Row rows[] = {
+        {"ENO", "TRUE", false, true},  {"ENO", "FALSE", true, false}, {"!ENO", "FALSE", false, true},
+        {"!ENO", "TRUE", true, false}, {"!ENO", "false", true, true},  {"ENO", "", true, false},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        const QString rung = QStringLiteral("<GT IN0=I1 IN1=I2 | %1 OUT=B1> => Y").arg(QLatin1String(r.output));
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {rung}, &error)) << error.toStdString();
+        ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+        auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("GT")));
+        ASSERT_NE(box, nullptr);
+        quint8 in = 255, out = 255;
+        box->GetFlowPinIndices(in, out);
+        ASSERT_EQ(out, 0) << rung.toStdString();
+        CBaseDB* var = box->GetOutPin(out)->LookupVarDB(box, pou);
+        ASSERT_NE(var, nullptr) << rung.toStdString();
+        var->SetOnlineValue(QLatin1String(r.value));
+        bool power = !r.powerOut;
+        box->CalcOnlineState(r.powerIn, power, pou, QRectF(0, 0, 1e6, 1e6));
+        EXPECT_EQ(power, r.powerOut) << rung.toStdString() << " " << r.value;
+        EXPECT_EQ(box->IsPowerOut(), r.powerOut) << rung.toStdString();
+        EXPECT_EQ(box->IsPowerIn(), r.powerIn) << rung.toStdString();
+    }
 }
