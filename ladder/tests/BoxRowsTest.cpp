@@ -4,8 +4,12 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <testsupport/Screenshot.h>
 #include <xcg/XcgApi.h>
 
 #include <gtest/gtest.h>
@@ -156,4 +160,48 @@ TEST_F(BoxRows, ABoxPassesWhatItsFlowOutputReads)
         EXPECT_EQ(box->IsPowerOut(), r.powerOut) << rung.toStdString();
         EXPECT_EQ(box->IsPowerIn(), r.powerIn) << rung.toStdString();
     }
+}
+
+// A press on a box's frame chooses the box; on its type name while editing
+// is allowed it also tells the scene, whose next edit opens the type name.
+TEST_F(BoxRows, AHitOnTheTypeNameTellsTheScene)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<GT IN0=I1 IN1=I2 | OUT=B1> => Y")}, &error));
+    CLDView view(pou);
+    view.resize(900, 500);
+    view.getScene()->Shape();
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("GT")));
+    ASSERT_NE(box, nullptr);
+    const QRectF name = box->GetTypeNameRect();
+    const QRectF frame = box->GetFrameRect();
+    ASSERT_FALSE(name.isEmpty());
+    ASSERT_TRUE(frame.contains(name.center()));
+    const QPointF belowName(frame.center().x(), name.bottom() + (frame.bottom() - name.bottom()) / 2);
+    ASSERT_FALSE(name.contains(belowName));
+    const quint8 idle = CAppGlobalFunc::GetOnLineIdleFlag();
+    struct Row {
+        QPointF at;
+        quint8 idle;
+        bool typeName;
+    };
+    const Row rows[] = {
+        {name.center(), 1, true},
+        {name.center(), 0, false},
+        {belowName, 1, false},
+    };
+    for (const Row& r : rows) {
+        CAppGlobalFunc::SetOnLineIdleFlag(r.idle);
+        view.getScene()->SetTypeNameHit(false);
+        char part = 0;
+        int id = -1;
+        char pin = 0;
+        EXPECT_TRUE(box->HitTest(int(r.at.x()), int(r.at.y()), part, id, pin, pou));
+        EXPECT_EQ(part, 1);
+        EXPECT_EQ(id, box->GetID());
+        EXPECT_EQ(quint8(pin), 255);
+        EXPECT_EQ(view.getScene()->IsTypeNameHit(), r.typeName) << int(r.idle);
+    }
+    CAppGlobalFunc::SetOnLineIdleFlag(idle);
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_box_type_name_hit")).isEmpty());
 }
