@@ -1299,6 +1299,10 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
         int id = -1;
         QString name;
         dataType(pin->m_textInfo, id, name);
+        // A pointer operand's type text is "POINTER TO x": the temporary
+        // points to x, as the operand does (not to a pointer).
+        if (id == DT_POINTER && name.startsWith(QLatin1String("POINTER TO "), Qt::CaseInsensitive))
+            name = name.mid(11).trimmed();
         auto* p = new CPointerDB(MakeTempVarName(pou->GetPOUName(), m_nID), name);
         p->SetTypeID(DT_POINTER);
         return registerVar(p);

@@ -4,6 +4,8 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/LDHelpers.h>
+
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -35,10 +37,14 @@ struct BoxRows : ::testing::Test {
         project = std::make_unique<vp::test::ProjectBuilder>();
         project->pou(QStringLiteral("FUNCTION FIo : INT VAR_INPUT A : INT; END_VAR VAR_IN_OUT X : INT; END_VAR"),
                      QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("FUNCTION_BLOCK Node VAR_OUTPUT Q : BOOL; END_VAR VAR NEXT : POINTER TO Node; "
+                                "P : POINTER TO Node; END_VAR"),
+                 QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION FBo : INT VAR_INPUT A : INT; END_VAR VAR_IN_OUT XB : BOOL; END_VAR"),
                  QString(), vp::PouLang::LD)
             .pou(QStringLiteral("PROGRAM Main VAR Y : BOOL; Z : BOOL; T1 : TIME; TD1 : TOD; DT1 : DT; D1 : DATE; "
-                                "S1 : STRING; S2 : STRING; I1 : INT; I2 : INT; I3 : INT; B1 : BOOL; END_VAR"),
+                                "S1 : STRING; S2 : STRING; I1 : INT; I2 : INT; I3 : INT; B1 : BOOL; DI1 : DINT; "
+                                "P1 : POINTER TO INT; P2 : POINTER TO INT; P3 : POINTER TO INT; END_VAR"),
                  QString(), vp::PouLang::LD);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         vp::NewXcgSymbolGeneration();
@@ -204,4 +210,75 @@ TEST_F(BoxRows, AHitOnTheTypeNameTellsTheScene)
     }
     CAppGlobalFunc::SetOnLineIdleFlag(idle);
     EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_box_type_name_hit")).isEmpty());
+}
+
+// Pointer arithmetic: a pointer plus or minus an integer is a pointer to the
+// same type, the difference of two pointers a DINT; two pointers added are
+// refused at the box.
+TEST_F(BoxRows, PointerArithmeticTypesItsResult)
+{
+    struct Row {
+        const char* rung;
+        const char* box;
+        bool passes;
+        int operand;       // the pointer operand position; -1 none
+        const char* type;  // of the box's intermediate variable
+        const char* to;    // what a pointer result points to
+    };
+    const Row rows[] = {
+        {"<ADD IN0=P1 IN1=I1 | OUT=P3> => Y", "ADD", true, 1, "POINTER", "INT"},
+        {"<ADD IN0=I1 IN1=P1 | OUT=P3> => Y", "ADD", true, 2, "POINTER", "INT"},
+        {"<SUB IN0=P1 IN1=DI1 | OUT=P3> => Y", "SUB", true, 1, "POINTER", "INT"},
+        {"<SUB IN0=P1 IN1=P2 | OUT=DI1> => Y", "SUB", true, 2, "DINT", ""},
+        {"<ADD IN0=P1 IN1=P2 | OUT=P3> => Y", "ADD", false, -1, "", ""},
+        {"<MOVE IN=P1 | OUT=P3> => Y", "MOVE", true, -1, "POINTER", "INT"},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        EXPECT_EQ(pou->CheckPOUErrors(), r.passes) << r.rung << ldtest::recordTexts(pou).join('\n').toStdString();
+        auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QLatin1String(r.box)));
+        ASSERT_NE(box, nullptr);
+        if (!r.passes) {
+            const QStringList records = ldtest::recordTexts(pou);
+            ASSERT_EQ(records.size(), 1) << r.rung << records.join('\n').toStdString();
+            EXPECT_TRUE(records.first().startsWith(QStringLiteral("2502 0001节 "))) << records.first().toStdString();
+            continue;
+        }
+        EXPECT_EQ(box->m_bPointerArith, r.operand != -1) << r.rung;
+        EXPECT_EQ(box->m_nPointerOperand, r.operand) << r.rung;
+        CBaseDB* temp = nullptr;
+        ASSERT_TRUE(pou->LookupTempVarOfBox(MakeTempVarName(QStringLiteral("Main"), box->GetID()), temp) && temp)
+            << r.rung;
+        EXPECT_EQ(temp->GetType(), QLatin1String(r.type)) << r.rung;
+        if (*r.to) {
+            auto* pointer = qobject_cast<CPointerDB*>(temp);
+            ASSERT_NE(pointer, nullptr) << r.rung;
+            EXPECT_EQ(pointer->GetPointerType(), QLatin1String(r.to)) << r.rung;
+        }
+    }
+}
+
+// A block that moves a pointer to its own type (a list node): the
+// temporary is a pointer like any other, which needs no layout of the block,
+// so nothing refuses it.
+TEST_F(BoxRows, ABlockMovesAPointerToItsOwnType)
+{
+    CLDPOU* node = ldtest::ldPou(*project, QStringLiteral("Node"));
+    ASSERT_NE(node, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(node, {QStringLiteral("<MOVE IN=NEXT | OUT=P> => Q")}, &error))
+        << error.toStdString();
+    EXPECT_TRUE(node->CheckPOUErrors()) << ldtest::recordTexts(node).join('\n').toStdString();
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(node, LDBox, QStringLiteral("MOVE")));
+    ASSERT_NE(box, nullptr);
+    CBaseDB* temp = nullptr;
+    ASSERT_TRUE(node->LookupTempVarOfBox(MakeTempVarName(QStringLiteral("Node"), box->GetID()), temp) && temp);
+    auto* pointer = qobject_cast<CPointerDB*>(temp);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetPointerType().toUpper(), QStringLiteral("NODE"));
+    QString problems;
+    ldtest::compileDump(node, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
