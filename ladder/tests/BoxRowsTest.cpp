@@ -282,3 +282,39 @@ TEST_F(BoxRows, ABlockMovesAPointerToItsOwnType)
     ldtest::compileDump(node, &problems);
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
+
+// An assignment element passes a pointer on: its temporary points to what
+// the operand points to, and the targets of that type take it.
+TEST_F(BoxRows, AnAssignmentElementPassesAPointerOn)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("B1 => MOV(P1 -> P3 P2)")}, &error)) << error.toStdString();
+    EXPECT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+    CLDElement* bracket = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (e->GetKind() == LDBracket && !e->IsDetached())
+            bracket = e;
+    ASSERT_NE(bracket, nullptr);
+    CBaseDB* temp = nullptr;
+    ASSERT_TRUE(pou->LookupTempVarOfBox(MakeTempVarName(QStringLiteral("Main"), bracket->GetID()), temp) && temp);
+    auto* pointer = qobject_cast<CPointerDB*>(temp);
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->GetPointerType(), QStringLiteral("INT"));
+    QString problems;
+    ldtest::compileDump(pou, &problems);
+    EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
+}
+
+// A pointer written into a target of another type is refused with the
+// pointer's own type in the message.
+TEST_F(BoxRows, APointerIntoAnotherTypeNamesThePointersType)
+{
+    const QString refused = QStringLiteral("2502 0001节 类型错误：不能将'POINTER TO INT'类型转换为'INT'类型");
+    for (const char* rung : {"<MOVE IN=P1 | OUT=I3> => Y", "B1 => MOV(P1 -> I3)"}) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(rung)}, &error)) << error.toStdString();
+        EXPECT_FALSE(pou->CheckPOUErrors()) << rung;
+        EXPECT_EQ(ldtest::recordTexts(pou), QStringList{refused}) << rung;
+    }
+}
