@@ -1,6 +1,7 @@
 // Box rows the other tables leave open: how time conversions scale their
-// value, what a comparison of texts calls, and what the check says of a
-// negated in-out input of a function.
+// value, what a comparison of texts calls, the records of a negated in-out
+// input and of the operator families, a box's online power, a hit on its
+// type name, and the types pointers give the temporaries.
 
 #include "LDBoxTestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <xcg/XcgApi.h>
 
 #include <gtest/gtest.h>
+#include <projdata/Messages.h>
 
 namespace {
 
@@ -44,7 +46,8 @@ struct BoxRows : ::testing::Test {
                  QString(), vp::PouLang::LD)
             .pou(QStringLiteral("PROGRAM Main VAR Y : BOOL; Z : BOOL; T1 : TIME; TD1 : TOD; DT1 : DT; D1 : DATE; "
                                 "S1 : STRING; S2 : STRING; I1 : INT; I2 : INT; I3 : INT; B1 : BOOL; DI1 : DINT; "
-                                "P1 : POINTER TO INT; P2 : POINTER TO INT; P3 : POINTER TO INT; END_VAR"),
+                                "P1 : POINTER TO INT; P2 : POINTER TO INT; P3 : POINTER TO INT; L1 : LINT; R1 : REAL; "
+                                "BT : BIT; END_VAR"),
                  QString(), vp::PouLang::LD);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         vp::NewXcgSymbolGeneration();
@@ -316,5 +319,54 @@ TEST_F(BoxRows, APointerIntoAnotherTypeNamesThePointersType)
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(rung)}, &error)) << error.toStdString();
         EXPECT_FALSE(pou->CheckPOUErrors()) << rung;
         EXPECT_EQ(ldtest::recordTexts(pou), QStringList{refused}) << rung;
+    }
+}
+
+// The operator families' records, each at its pin: the type-use detail of
+// an operand outside the family, the misuses of TIME and POINTER, the
+// conversions' source type, precision warnings that let the box pass, and
+// the operands ADR refuses.
+TEST_F(BoxRows, OperatorFamiliesSayWhatIsWrongAtTheirPin)
+{
+    struct Row {
+        const char* rung;
+        bool passes;
+        QStringList records;  // "index warning side pin detail"
+    };
+    const QString at = QStringLiteral("0001节 类型错误：");
+    auto rec = [&](int side, int pin, const QString& detail, bool warning = false) {
+        return QStringLiteral("2502 %1 %2 %3 %4%5").arg(int(warning)).arg(side).arg(pin).arg(at, detail);
+    };
+    const Row rows[] = {
+        {"<MAX IN0=B1 IN1=B1 | OUT=B1> => Y", false,
+         {rec(1, 1, QStringLiteral(" 'BOOL'类型不能参与'MAX'操作")), rec(1, 2, QStringLiteral(" 'BOOL'类型不能参与'MAX'操作"))}},
+        {"<SEL G=B1 IN0=B1 IN1=B1 | OUT=B1> => Y", true, {}},
+        {"<MOD IN0=R1 IN1=R1 | OUT=R1> => Y", false,
+         {rec(1, 1, QStringLiteral(" 'REAL'类型不能参与'MOD'操作")), rec(1, 2, QStringLiteral(" 'REAL'类型不能参与'MOD'操作"))}},
+        {"<MUL IN0=T1 IN1=T1 | OUT=T1> => Y", false, {rec(1, 2, QStringLiteral("'TIME'类型参与'MUL'运算方式有误"))}},
+        {"<MUL IN0=T1 IN1=L1 | OUT=T1> => Y", false, {rec(1, 2, QStringLiteral("不能将'LINT'类型转换为'TIME'类型"))}},
+        {"<SUB IN0=I1 IN1=P1 | OUT=P3> => Y", false, {rec(0, 0, QStringLiteral("'POINTER'类型参与'SUB'运算方式有误"))}},
+        {"<SQRT IN=S1 | OUT=R1> => Y", false, {rec(1, 1, QStringLiteral(" 'STRING(80)'类型不能参与'SQRT'操作"))}},
+        {"<REAL_TO_INT IN=L1 | OUT=I1> => Y", true,
+         {rec(1, 1, QStringLiteral("类型'LINT'转换为类型'REAL'，精度可能丢失！"), true)}},
+        {"<INT_TO_REAL IN=DI1 | OUT=R1> => Y", false, {rec(1, 1, QStringLiteral("不能将'DINT'类型转换为'INT'类型"))}},
+        {"<INT_TO_REAL IN=T1 | OUT=R1> => Y", false, {rec(1, 1, QStringLiteral("不能将'TIME'类型转换为'INT'类型"))}},
+        {"<ADR IN=P1 | OUT=P3> => Y", false, {rec(1, 1, QStringLiteral("'POINTER'不能作为'ADR'操作的输入"))}},
+        {"<ADR IN=BT | OUT=P3> => Y", false, {rec(1, 1, QStringLiteral("'BIT'不能作为'ADR'操作的输入"))}},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        EXPECT_EQ(pou->CheckPOUErrors(), r.passes) << r.rung;
+        QStringList got;
+        for (const CError* e : pou->GetErrorList())
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(e->GetErrorIndex())
+                       .arg(int(e->IsWarning()))
+                       .arg(e->GetElementPosition().GetValue3())
+                       .arg(e->GetElementPosition().GetValue4())
+                       .arg(e->GetErrorContent());
+        EXPECT_EQ(got, r.records) << r.rung << "\n" << got.join('\n').toStdString();
     }
 }
