@@ -1,7 +1,14 @@
 // What a press finds in a network: its number, label and comment, the
-// element under the point, and the network itself anywhere else inside it.
+// element under the point, and the network itself anywhere else inside it;
+// and how a jump shows online whether power reaches it and whether it jumps.
 
 #include "LDBoxTestSupport.h"
+
+#include <ladder/LDHelpers.h>
+#include <projdata/CAppGlobalFunc.h>
+
+#include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -51,5 +58,69 @@ TEST(LdNetworkHits, ThePartsOfANetworkAndWhatLiesInside)
         EXPECT_EQ(int(part), r.part) << r.what;
         if (r.hit)
             EXPECT_EQ(quint8(pin), 255) << r.what;
+    }
+}
+
+// Online the lead-in wire shows the power that reaches a jump, the arrow
+// whether it jumps: a negated jump jumps while no power reaches it.
+TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
+{
+    ldtest::PinnedScreenScale scale;
+    struct Row {
+        const char* output;
+        bool power;
+        bool wire;   // in the power-flow colour
+        bool arrow;
+    };
+    const Row rows[] = {
+        {"JMP:L", true, true, true},
+        {"JMP:L", false, false, false},
+        {"/JMP:L", true, true, false},
+        {"/JMP:L", false, false, true},
+    };
+    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
+    for (const Row& r : rows) {
+        std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+        ASSERT_TRUE(project->ok());
+        CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(
+            pou, {QStringLiteral("A => %1").arg(QLatin1String(r.output)), QStringLiteral("L: B => Y")}, &error))
+            << error.toStdString();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        CLDElement* jump = ldtest::findElement(pou, LDJump, QStringLiteral("L"));
+        ASSERT_NE(jump, nullptr);
+        bool out = false;
+        jump->CalcOnlineState(r.power, out, pou, QRectF(0, 0, 1e6, 1e6));
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        pou->SetPOUChanged(false);
+        ASSERT_TRUE(IsPOUOnline(pou));
+        const QRectF area = jump->boundingRect();
+        QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            jump->paint(&painter, nullptr, nullptr);
+        }
+        CAppGlobalFunc::SetOnlineProjectFlag(online);
+        const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
+        auto flowAt = [&](const LDLineSegment& l) {
+            const int x = (l.x1 + l.x2) / 2, y = (l.y1 + l.y2) / 2;
+            return (image.pixel(x, y) & 0xFFFFFF) == flow;
+        };
+        bool wire = false, arrow = false, sawWire = false, sawArrow = false;
+        for (const LDLineSegment& l : jump->Lines()) {
+            if (l.link == 0) {
+                wire = flowAt(l);
+                sawWire = true;
+            } else if (!sawArrow && l.x1 == l.x2) {  // the arrow's back
+                arrow = flowAt(l);
+                sawArrow = true;
+            }
+        }
+        ASSERT_TRUE(sawWire && sawArrow) << r.output;
+        EXPECT_EQ(wire, r.wire) << r.output << " power " << r.power;
+        EXPECT_EQ(arrow, r.arrow) << r.output << " power " << r.power;
     }
 }
