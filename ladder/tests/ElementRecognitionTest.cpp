@@ -10,6 +10,8 @@
 #include <ladder/LDHelpers.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/VpCodes.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -198,4 +200,41 @@ TEST(LdOperandChecks, ContactsAndCoilsSayWhatIsWrongWithTheirOperand)
         else
             EXPECT_FALSE(record.endsWith(QStringLiteral("："))) << "a detail follows: " << record.toStdString();
     }
+}
+
+// With comments shown, a contact shows the comment of a variable only: a
+// constant, an enumeration value, a direct address or a text has none to
+// show, whatever comment text it holds.
+TEST(LdOperandComments, OnlyVariablesShowAComment)
+{
+    ldtest::PinnedScreenScale scale;
+    auto* options = new COptionsInfo;
+    options->InitOptionsValue();
+    options->SetIECShowComment(true);
+    CGlobalFunc::SetOptionsInfo(options);
+    vp::test::ProjectBuilder project;
+    project.type(QStringLiteral("TYPE Colour : (Red, Green); END_TYPE"))
+        .pou(QStringLiteral("PROGRAM P1 VAR A : BOOL; Y : BOOL; END_VAR"), QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project.ok()) << project.errors().join('\n').toStdString();
+    CLDPOU* p1 = ldtest::ldPou(project, QStringLiteral("P1"));
+    struct Row {
+        const char* operand;
+        bool shown;
+    };
+    const Row rows[] = {{"A", true}, {"TRUE", false}, {"Red", false}, {"%IX0.0", false}, {"'abc'", false}};
+    for (const Row& r : rows) {
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(p1, {QStringLiteral("B => Y")}, &error)) << error.toStdString();
+        auto* contact = qobject_cast<CLDContact*>(ldtest::findElement(p1, LDContact, QStringLiteral("B")));
+        ASSERT_NE(contact, nullptr);
+        contact->SetText(QLatin1String(r.operand));
+        contact->RecognizeText(p1, error);
+        contact->SetCommentText(QStringLiteral("注释"));
+        ASSERT_TRUE(p1->CalcElementSize());
+        ASSERT_TRUE(p1->CalcElementPosition(5, 5));
+        EXPECT_EQ(!contact->GetCommentRect().isEmpty(), r.shown) << r.operand;
+        p1->Root()->RemoveChild(contact->GetNetworkID());
+        p1->CalcRelation();
+    }
+    CGlobalFunc::SetOptionsInfo(nullptr);
 }
