@@ -5,6 +5,8 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <iec/ElementTextInfo.h>
+#include <iec/IECDataTypeInfo.h>
 #include <ladder/LDHelpers.h>
 
 #include <ladder/CLDScene.h>
@@ -368,5 +370,32 @@ TEST_F(BoxRows, OperatorFamiliesSayWhatIsWrongAtTheirPin)
                        .arg(e->GetElementPosition().GetValue4())
                        .arg(e->GetErrorContent());
         EXPECT_EQ(got, r.records) << r.rung << "\n" << got.join('\n').toStdString();
+    }
+}
+
+// A 0 or 1 stands for BOOL where BOOL is meant: on a negated input it is
+// checked and compiled as a BOOL constant; not negated it keeps its own
+// type.
+TEST_F(BoxRows, ANegatedOneOrZeroIsABoolConstant)
+{
+    struct Row {
+        const char* rung;
+        int type;  // of input 1's constant after the check
+    };
+    const Row rows[] = {
+        {"<AND IN0=B1 !IN1=1 | OUT=Z> => Y", DT_BOOL},
+        {"<AND IN0=B1 !IN1=0 | OUT=Z> => Y", DT_BOOL},
+        {"<AND IN0=B1 IN1=1 | OUT=Z> => Y", DT_ZO},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        EXPECT_TRUE(pou->CheckPOUErrors()) << r.rung << ldtest::recordTexts(pou).join('\n').toStdString();
+        auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("AND")));
+        ASSERT_NE(box, nullptr);
+        const CTextInfoConst* c = box->GetInPin(2)->m_textInfo.GetConstInfo();
+        ASSERT_NE(c, nullptr) << r.rung;
+        EXPECT_EQ(int(c->type), r.type) << r.rung;
     }
 }
