@@ -1,13 +1,16 @@
 // What a press finds in a network: its number, label and comment, the
 // element under the point, and the network itself anywhere else inside it;
-// and how a jump shows online whether power reaches it and whether it jumps.
+// how a jump shows online whether power reaches it and whether it jumps, and
+// how a parallel node shows the power it takes and the power it passes.
 
 #include "LDBoxTestSupport.h"
 
 #include <ladder/LDHelpers.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 
 #include <QImage>
+#include <utility>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -122,5 +125,70 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
         ASSERT_TRUE(sawWire && sawArrow) << r.output;
         EXPECT_EQ(wire, r.wire) << r.output << " power " << r.power;
         EXPECT_EQ(arrow, r.arrow) << r.output << " power " << r.power;
+    }
+}
+
+// Online a parallel node's input side (link -2) shows the power that reaches
+// it, its output side (link -1) the power one of its branches passes: with
+// every branch open the right side stays black beside a coloured left bar.
+TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
+{
+    ldtest::PinnedScreenScale scale;
+    struct Row {
+        const char* a;
+        const char* b;
+        bool right;  // the output side in the power-flow colour
+    };
+    const Row rows[] = {{"FALSE", "FALSE", false}, {"TRUE", "FALSE", true}, {"FALSE", "TRUE", true}};
+    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
+    for (const Row& r : rows) {
+        std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+        ASSERT_TRUE(project->ok());
+        CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("(A | B) => Y")}, &error)) << error.toStdString();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        const QRectF everything(0, 0, 1e6, 1e6);
+        pou->CollectOnLineData(everything);
+        for (const auto& [name, value] : {std::pair<const char*, const char*>{"A", r.a}, {"B", r.b}}) {
+            CBaseDB* db = nullptr;
+            if (!pou->LookupLocalVar(QLatin1String(name), db))
+                pou->LookupGlobalVar(QLatin1String(name), db);
+            ASSERT_NE(db, nullptr) << name;
+            db->SetOnlineValue(QLatin1String(value));
+        }
+        pou->CalcOnlineState(everything);
+        CLDElement* parallel = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (e->GetKind() == LDOr && !e->IsDetached())
+                parallel = e;
+        ASSERT_NE(parallel, nullptr);
+        ASSERT_TRUE(parallel->IsPowerIn());
+        CAppGlobalFunc::SetOnlineProjectFlag(1);
+        pou->SetPOUChanged(false);
+        ASSERT_TRUE(IsPOUOnline(pou));
+        const QRectF area = parallel->boundingRect();
+        QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            parallel->paint(&painter, nullptr, nullptr);
+        }
+        CAppGlobalFunc::SetOnlineProjectFlag(online);
+        const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
+        int inputs = 0, outputs = 0;
+        for (const LDLineSegment& l : parallel->Lines()) {
+            const bool coloured = (image.pixel((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2) & 0xFFFFFF) == flow;
+            if (l.link == -2) {
+                ++inputs;
+                EXPECT_TRUE(coloured) << r.a << "/" << r.b;
+            } else if (l.link == -1) {
+                ++outputs;
+                EXPECT_EQ(coloured, r.right) << r.a << "/" << r.b;
+            }
+        }
+        EXPECT_GT(inputs, 0);
+        EXPECT_GT(outputs, 0);
     }
 }
