@@ -64,6 +64,35 @@ TEST(LdNetworkHits, ThePartsOfANetworkAndWhatLiesInside)
     }
 }
 
+namespace {
+
+// The element drawn as it is while the project is online; the project's
+// online flag is set back afterwards.
+QImage paintedOnline(CLDPOU* pou, CLDElement* element)
+{
+    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
+    const QRectF area = element->boundingRect();
+    QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (IsPOUOnline(pou)) {
+        QPainter painter(&image);
+        element->paint(&painter, nullptr, nullptr);
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(online);
+    return image;
+}
+
+// Whether a line is drawn in the power-flow colour (read at its middle).
+bool inFlowColour(const QImage& image, const LDLineSegment& l)
+{
+    const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
+    return (image.pixel((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2) & 0xFFFFFF) == flow;
+}
+
+}  // namespace
+
 // Online the lead-in wire shows the power that reaches a jump, the arrow
 // whether it jumps: a negated jump jumps while no power reaches it.
 TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
@@ -81,7 +110,6 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
         {"/JMP:L", true, true, false},
         {"/JMP:L", false, false, true},
     };
-    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
     for (const Row& r : rows) {
         std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
         ASSERT_TRUE(project->ok());
@@ -96,29 +124,14 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
         ASSERT_NE(jump, nullptr);
         bool out = false;
         jump->CalcOnlineState(r.power, out, pou, QRectF(0, 0, 1e6, 1e6));
-        CAppGlobalFunc::SetOnlineProjectFlag(1);
-        pou->SetPOUChanged(false);
-        ASSERT_TRUE(IsPOUOnline(pou));
-        const QRectF area = jump->boundingRect();
-        QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            jump->paint(&painter, nullptr, nullptr);
-        }
-        CAppGlobalFunc::SetOnlineProjectFlag(online);
-        const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
-        auto flowAt = [&](const LDLineSegment& l) {
-            const int x = (l.x1 + l.x2) / 2, y = (l.y1 + l.y2) / 2;
-            return (image.pixel(x, y) & 0xFFFFFF) == flow;
-        };
+        const QImage image = paintedOnline(pou, jump);
         bool wire = false, arrow = false, sawWire = false, sawArrow = false;
         for (const LDLineSegment& l : jump->Lines()) {
             if (l.link == 0) {
-                wire = flowAt(l);
+                wire = inFlowColour(image, l);
                 sawWire = true;
             } else if (!sawArrow && l.x1 == l.x2) {  // the arrow's back
-                arrow = flowAt(l);
+                arrow = inFlowColour(image, l);
                 sawArrow = true;
             }
         }
@@ -140,7 +153,6 @@ TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
         bool right;  // the output side in the power-flow colour
     };
     const Row rows[] = {{"FALSE", "FALSE", false}, {"TRUE", "FALSE", true}, {"FALSE", "TRUE", true}};
-    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
     for (const Row& r : rows) {
         std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
         ASSERT_TRUE(project->ok());
@@ -165,21 +177,10 @@ TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
                 parallel = e;
         ASSERT_NE(parallel, nullptr);
         ASSERT_TRUE(parallel->IsPowerIn());
-        CAppGlobalFunc::SetOnlineProjectFlag(1);
-        pou->SetPOUChanged(false);
-        ASSERT_TRUE(IsPOUOnline(pou));
-        const QRectF area = parallel->boundingRect();
-        QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            parallel->paint(&painter, nullptr, nullptr);
-        }
-        CAppGlobalFunc::SetOnlineProjectFlag(online);
-        const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
+        const QImage image = paintedOnline(pou, parallel);
         int inputs = 0, outputs = 0;
         for (const LDLineSegment& l : parallel->Lines()) {
-            const bool coloured = (image.pixel((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2) & 0xFFFFFF) == flow;
+            const bool coloured = inFlowColour(image, l);
             if (l.link == -2) {
                 ++inputs;
                 EXPECT_TRUE(coloured) << r.a << "/" << r.b;
