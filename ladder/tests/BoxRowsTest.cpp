@@ -399,3 +399,34 @@ TEST_F(BoxRows, ANegatedOneOrZeroIsABoolConstant)
         EXPECT_EQ(int(c->type), r.type) << r.rung;
     }
 }
+
+// An assignment element stores its operand once in its temporary and
+// hands each output a copy of that value: negated for every output when its
+// input is negated, and again for an output negated itself.
+TEST_F(BoxRows, AnAssignmentElementHandsEachOutputItsValue)
+{
+    struct Row {
+        const char* rung;
+        const char* dump;
+    };
+    const char* guard = "If/0(SymbolValue/8 @MAIN.Y)\n  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5 SymbolValue/8 @MAIN.B1)\n";
+    const Row rows[] = {
+        {"Y => MOV(B1 -> Z)", "  Assign/8(GlobalAddr/7 @MAIN.Z SymbolValue/8 @MAIN.VP_MAIN_5)"},
+        {"Y => MOV(!B1 -> Z)", "  Assign/8(GlobalAddr/7 @MAIN.Z LogicNot/8(SymbolValue/8 @MAIN.VP_MAIN_5))"},
+        {"Y => MOV(B1 -> !Z)", "  Assign/8(GlobalAddr/7 @MAIN.Z LogicNot/8(SymbolValue/8 @MAIN.VP_MAIN_5))"},
+        {"Y => MOV(!B1 -> !Z Y)",
+         "  Assign/8(GlobalAddr/7 @MAIN.Z LogicNot/8(LogicNot/8(SymbolValue/8 @MAIN.VP_MAIN_5)))\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.Y LogicNot/8(SymbolValue/8 @MAIN.VP_MAIN_5))"},
+    };
+    for (const Row& r : rows) {
+        renew();
+        EXPECT_EQ(compiled(QLatin1String(r.rung)), QLatin1String(guard) + QLatin1String(r.dump)) << r.rung;
+    }
+    // Only a Boolean operand can be negated.
+    renew();
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("B1 => MOV(!I1 -> I2)")}, &error));
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(ldtest::recordTexts(pou),
+              QStringList{QStringLiteral("2502 0001节 类型错误：只有'BIT'和'BOOL'类型数据可以被置反")});
+}
