@@ -430,3 +430,27 @@ TEST_F(BoxRows, AnAssignmentElementHandsEachOutputItsValue)
     EXPECT_EQ(ldtest::recordTexts(pou),
               QStringList{QStringLiteral("2502 0001节 类型错误：只有'BIT'和'BOOL'类型数据可以被置反")});
 }
+
+// What an output may write: a constant is refused, a direct address of any
+// area is taken (the address model marks no area read-only).
+TEST_F(BoxRows, OutputsWriteVariablesAndAddressesNotConstants)
+{
+    struct Row {
+        const char* rung;
+        QStringList records;
+    };
+    const Row rows[] = {
+        {"<ADD IN0=I1 IN1=I2 | OUT=5> => Y", {QStringLiteral("2502 0001节 语义错误：只读数据'5'不能被赋值")}},
+        {"Y => MOV(B1 -> TRUE)", {QStringLiteral("2502 0001节 语义错误：只读数据'TRUE'不能被赋值")}},
+        {"<ADD IN0=I1 IN1=I2 | OUT=%QW0> => Y", {}},
+        {"<ADD IN0=I1 IN1=I2 | OUT=%IW0> => Y", {}},
+        {"Y => MOV(B1 -> %IX0.0)", {}},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        EXPECT_EQ(pou->CheckPOUErrors(), r.records.isEmpty()) << r.rung;
+        EXPECT_EQ(ldtest::recordTexts(pou), r.records) << r.rung;
+    }
+}
