@@ -454,3 +454,32 @@ TEST_F(BoxRows, OutputsWriteVariablesAndAddressesNotConstants)
         EXPECT_EQ(ldtest::recordTexts(pou), r.records) << r.rung;
     }
 }
+
+// The check lists what the body calls for the compile order: functions and
+// blocks, also a block whose instance is undeclared (one record; its pins are
+// not typed, so an INT on its BOOL output says nothing); operators are built
+// in and never listed.
+TEST_F(BoxRows, TheCheckListsWhatTheBodyCalls)
+{
+    struct Row {
+        const char* rung;
+        QStringList invokes;
+        QStringList records;
+    };
+    const Row rows[] = {
+        {"<FIo A=I1 X=I2 | FIo=I3> => Y", {QStringLiteral("FIo")}, {}},
+        {"<Node:NOPE | Q=I1> => Y",
+         {QStringLiteral("Node")},
+         {QStringLiteral("2513 0001节 语义错误：未关联'Node'类型功能块类型变量")}},
+        {"<ADD IN0=I1 IN1=I2 | OUT=I3> => Y", {}, {}},
+    };
+    for (const Row& r : rows) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
+        pou->GetInvokeArray().clear();
+        EXPECT_EQ(pou->CheckPOUErrors(), r.records.isEmpty()) << r.rung;
+        EXPECT_EQ(ldtest::recordTexts(pou), r.records) << r.rung;
+        EXPECT_EQ(pou->GetInvokeArray(), r.invokes) << r.rung;
+    }
+}
