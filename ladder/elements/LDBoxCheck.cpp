@@ -82,6 +82,15 @@ void dataType(const CElementTextInfo& info, int& id, QString& name)
     info.GetDataType(id, name);
 }
 
+// What a pointer operand points to: its type text reads "POINTER TO x".
+// Any other type text as it is.
+QString pointedTo(int id, const QString& name)
+{
+    if (id == DT_POINTER && name.startsWith(QLatin1String("POINTER TO "), Qt::CaseInsensitive))
+        return name.mid(11).trimmed();
+    return name;
+}
+
 // The pin's type name for a record: a POINTER operand as "POINTER TO x".
 QString pinTypeName(const CElementTextInfo& info)
 {
@@ -542,7 +551,7 @@ bool CLDOutPin::CheckOperandType(int& errors, int& warnings, CLDPOU* pou)
         } else if (bracket && bracket->GetInPin()) {
             dataType(bracket->GetInPin()->m_textInfo, T, F);
             if (T == DT_POINTER)
-                F = QStringLiteral("POINTER TO ") + F;
+                F = QStringLiteral("POINTER TO ") + pointedTo(T, F);
         }
     }
     if (same(F, QStringLiteral("POINTER"))) {
@@ -555,12 +564,12 @@ bool CLDOutPin::CheckOperandType(int& errors, int& warnings, CLDPOU* pou)
             int id = -1;
             QString name;
             dataType(source->m_textInfo, id, name);
-            F = QStringLiteral("POINTER TO ") + name;
+            F = QStringLiteral("POINTER TO ") + pointedTo(id, name);
         } else if (bracket) {
             int id = -1;
             QString name;
             dataType(bracket->TextInfo(), id, name);
-            F = QStringLiteral("POINTER TO ") + name;
+            F = QStringLiteral("POINTER TO ") + pointedTo(id, name);
         }
     }
     if (box && (box->GetBoxType() == LDBoxFB || box->FunctionOutputOf(this)) && m_strText.isEmpty())
@@ -1299,7 +1308,8 @@ bool CLDBox::DeclareBoxTempVars(int& errors, CLDPOU* pou)
         int id = -1;
         QString name;
         dataType(pin->m_textInfo, id, name);
-        auto* p = new CPointerDB(MakeTempVarName(pou->GetPOUName(), m_nID), name);
+        // The temporary points to what a pointer operand points to.
+        auto* p = new CPointerDB(MakeTempVarName(pou->GetPOUName(), m_nID), pointedTo(id, name));
         p->SetTypeID(DT_POINTER);
         return registerVar(p);
     };
@@ -1521,7 +1531,7 @@ bool CLDBracket::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pas
         if (id == DT_BIT || id == DT_ZO)
             id = DT_BOOL;
         if (id == DT_POINTER) {
-            auto* p = new CPointerDB(MakeTempVarName(pou->GetPOUName(), m_nID), typeName);
+            auto* p = new CPointerDB(MakeTempVarName(pou->GetPOUName(), m_nID), pointedTo(id, typeName));
             p->SetTypeID(DT_POINTER);
             p->SetAccess(false);
             p->SetRefID(4);

@@ -969,7 +969,12 @@ void CLDBracket::ReplaceMatch(tagSearchAndReplace* state, CLDPOU* pou)
                     t.remove(0, n);
                     state->position -= n;
                 }
-                MarkReplaced(pou);
+                // The new code names its variable, as every KKS text does.
+                const QString code = t;
+                CommitReplaced(pou, code, true, nullptr, pin, nullptr, [&] {
+                    QString error;
+                    pin->RecognizeText(pou, error);
+                });
             }
             return;
         }

@@ -467,9 +467,14 @@ bool DeclareIntermediateVar(int typeID, int elementID, bool enSuffix, CIECPOU* p
     const QString name = elementID == -1 ? pou->GetPOUName() : MakeTempVarName(pou->GetPOUName(), elementID, enSuffix);
     CBaseDB* var = nullptr;
     if (typeID == DT_STRING) {
+        // The length is what is left once the first "(" and the first ")"
+        // are taken out; a text without one of them keeps all its digits.
         QString length = typeText.mid(6);
-        length.remove(length.indexOf(QLatin1Char('(')), 1);
-        length.remove(length.indexOf(QLatin1Char(')')), 1);
+        for (const QLatin1Char bracket : {QLatin1Char('('), QLatin1Char(')')}) {
+            const int at = length.indexOf(bracket);
+            if (at >= 0)
+                length.remove(at, 1);
+        }
         bool ok = false;
         const uint n = length.toUInt(&ok);
         var = new CStringDB(name, ok ? int(n) : 0, QString());

@@ -423,4 +423,48 @@ TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
     }
 }
 
+// An assignment element's KKS texts name their variables when replaced, as
+// every other KKS text does; the input's keeps its trailing blanks.
+TEST_F(BoxFind, ReplacedKksTextsOfAnAssignmentElementNameTheirVariable)
+{
+    ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
+    const struct {
+        const char* what;
+        int pinSide;              // 1 the input, 2 the output
+        const char* replacement;  // for the old code "K-OLD"
+        const char* shown;        // "KKS#operand|comment" afterwards
+    } rows[] = {
+        {"the input", 1, "K-GN ", "K-GN #gN|count"},
+        {"the output", 2, "K-GA", "K-GA#gA|上限开关"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        body({QStringLiteral("A => MOV(I1 -> I2)")});
+        CLDBracket* bracket = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+                bracket = b;
+        ASSERT_NE(bracket, nullptr);
+        CLDPin* pin = row.pinSide == 1 ? static_cast<CLDPin*>(bracket->GetInPin())
+                                       : static_cast<CLDPin*>(bracket->GetOutPin(0));
+        ASSERT_NE(pin, nullptr);
+        pin->SetKKSText(QStringLiteral("K-OLD"));
+        pou->SetPOUChanged(false);
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.element = bracket->GetID();
+        s.part = 10;
+        s.pinSide = qint8(row.pinSide);
+        s.pinIndex = 0;
+        s.pattern = QStringLiteral("K-OLD");
+        s.replacement = QString::fromUtf8(row.replacement);
+        s.position = 5;
+        bracket->ReplaceMatch(&s, pou);
+        const QString shown =
+            pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
+        EXPECT_EQ(shown.toStdString(), std::string(row.shown));
+        EXPECT_TRUE(pou->IsPOUChanged());
+    }
+}
+
 }  // namespace

@@ -1,0 +1,195 @@
+// What a press finds in a network: its number, label and comment, the
+// element under the point, and the network itself anywhere else inside it;
+// how a jump shows online whether power reaches it and whether it jumps, and
+// how a parallel node shows the power it takes and the power it passes.
+
+#include "LDBoxTestSupport.h"
+
+#include <ladder/LDHelpers.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+
+#include <QImage>
+#include <utility>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+TEST(LdNetworkHits, ThePartsOfANetworkAndWhatLiesInside)
+{
+    ldtest::PinnedScreenScale scale;
+    std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+    ASSERT_TRUE(project->ok());
+    CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("START: A => Y")}, &error)) << error.toStdString();
+    auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(network, nullptr);
+    network->SetComment(QStringLiteral("pump"));
+    ASSERT_TRUE(pou->CalcElementSize());
+    ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    CLDElement* contact = ldtest::findElement(pou, LDContact, QStringLiteral("A"));
+    ASSERT_NE(contact, nullptr);
+    const QRectF net = network->GetRect();
+    ASSERT_FALSE(network->GetLabelRect().isEmpty());
+    ASSERT_FALSE(network->GetCommentRect().isEmpty());
+    // Inside the network, right of the rung's coil and below the texts.
+    const QPointF empty(net.right() - 2, net.bottom() - 2);
+    ASSERT_FALSE(contact->GetRect().contains(empty));
+
+    struct Row {
+        const char* what;
+        QPointF at;
+        bool hit;
+        int id;
+        int part;  // 99: left as the caller set it
+    };
+    const Row rows[] = {
+        {"number", network->GetNumberRect().center(), true, network->GetID(), 1},
+        {"label", network->GetLabelRect().center(), true, network->GetID(), 9},
+        {"comment", network->GetCommentRect().center(), true, network->GetID(), 6},
+        {"contact symbol", qobject_cast<CLDContact*>(contact)->GetSymbolRect().center(), true, contact->GetID(), 1},
+        {"nothing inside", empty, true, network->GetID(), 99},
+        {"outside", QPointF(net.right() + 40, net.bottom() + 40), false, -1, 99},
+    };
+    for (const Row& r : rows) {
+        char part = 99;
+        int id = -1;
+        char pin = 0;
+        EXPECT_EQ(network->HitTest(int(r.at.x()), int(r.at.y()), part, id, pin, pou), r.hit) << r.what;
+        EXPECT_EQ(id, r.id) << r.what;
+        EXPECT_EQ(int(part), r.part) << r.what;
+        if (r.hit)
+            EXPECT_EQ(quint8(pin), 255) << r.what;
+    }
+}
+
+namespace {
+
+// The element drawn as it is while the project is online; the project's
+// online flag is set back afterwards.
+QImage paintedOnline(CLDPOU* pou, CLDElement* element)
+{
+    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
+    const QRectF area = element->boundingRect();
+    QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (IsPOUOnline(pou)) {
+        QPainter painter(&image);
+        element->paint(&painter, nullptr, nullptr);
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(online);
+    return image;
+}
+
+// Whether a line is drawn in the power-flow colour (read at its middle).
+bool inFlowColour(const QImage& image, const LDLineSegment& l)
+{
+    const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
+    return (image.pixel((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2) & 0xFFFFFF) == flow;
+}
+
+}  // namespace
+
+// Online the lead-in wire shows the power that reaches a jump, the arrow
+// whether it jumps: a negated jump jumps while no power reaches it.
+TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
+{
+    ldtest::PinnedScreenScale scale;
+    struct Row {
+        const char* output;
+        bool power;
+        bool wire;   // in the power-flow colour
+        bool arrow;
+    };
+    const Row rows[] = {
+        {"JMP:L", true, true, true},
+        {"JMP:L", false, false, false},
+        {"/JMP:L", true, true, false},
+        {"/JMP:L", false, false, true},
+    };
+    for (const Row& r : rows) {
+        std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+        ASSERT_TRUE(project->ok());
+        CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(
+            pou, {QStringLiteral("A => %1").arg(QLatin1String(r.output)), QStringLiteral("L: B => Y")}, &error))
+            << error.toStdString();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        CLDElement* jump = ldtest::findElement(pou, LDJump, QStringLiteral("L"));
+        ASSERT_NE(jump, nullptr);
+        bool out = false;
+        jump->CalcOnlineState(r.power, out, pou, QRectF(0, 0, 1e6, 1e6));
+        const QImage image = paintedOnline(pou, jump);
+        bool wire = false, arrow = false, sawWire = false, sawArrow = false;
+        for (const LDLineSegment& l : jump->Lines()) {
+            if (l.link == 0) {
+                wire = inFlowColour(image, l);
+                sawWire = true;
+            } else if (!sawArrow && l.x1 == l.x2) {  // the arrow's back
+                arrow = inFlowColour(image, l);
+                sawArrow = true;
+            }
+        }
+        ASSERT_TRUE(sawWire && sawArrow) << r.output;
+        EXPECT_EQ(wire, r.wire) << r.output << " power " << r.power;
+        EXPECT_EQ(arrow, r.arrow) << r.output << " power " << r.power;
+    }
+}
+
+// Online a parallel node's input side (link -2) shows the power that reaches
+// it, its output side (link -1) the power one of its branches passes: with
+// every branch open the right side stays black beside a coloured left bar.
+TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
+{
+    ldtest::PinnedScreenScale scale;
+    struct Row {
+        const char* a;
+        const char* b;
+        bool right;  // the output side in the power-flow colour
+    };
+    const Row rows[] = {{"FALSE", "FALSE", false}, {"TRUE", "FALSE", true}, {"FALSE", "TRUE", true}};
+    for (const Row& r : rows) {
+        std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+        ASSERT_TRUE(project->ok());
+        CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("(A | B) => Y")}, &error)) << error.toStdString();
+        ASSERT_TRUE(pou->CalcElementSize());
+        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        const QRectF everything(0, 0, 1e6, 1e6);
+        pou->CollectOnLineData(everything);
+        for (const auto& [name, value] : {std::pair<const char*, const char*>{"A", r.a}, {"B", r.b}}) {
+            CBaseDB* db = nullptr;
+            if (!pou->LookupLocalVar(QLatin1String(name), db))
+                pou->LookupGlobalVar(QLatin1String(name), db);
+            ASSERT_NE(db, nullptr) << name;
+            db->SetOnlineValue(QLatin1String(value));
+        }
+        pou->CalcOnlineState(everything);
+        CLDElement* parallel = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (e->GetKind() == LDOr && !e->IsDetached())
+                parallel = e;
+        ASSERT_NE(parallel, nullptr);
+        ASSERT_TRUE(parallel->IsPowerIn());
+        const QImage image = paintedOnline(pou, parallel);
+        int inputs = 0, outputs = 0;
+        for (const LDLineSegment& l : parallel->Lines()) {
+            const bool coloured = inFlowColour(image, l);
+            if (l.link == -2) {
+                ++inputs;
+                EXPECT_TRUE(coloured) << r.a << "/" << r.b;
+            } else if (l.link == -1) {
+                ++outputs;
+                EXPECT_EQ(coloured, r.right) << r.a << "/" << r.b;
+            }
+        }
+        EXPECT_GT(inputs, 0);
+        EXPECT_GT(outputs, 0);
+    }
+}
