@@ -667,7 +667,8 @@ void CLDScene::OnF2Help()
             written = true;
         }
     } else if (part == 5 || part == 10) {
-        if (e->GetKind() == 7)
+        // A jump's text names a network label, never a variable.
+        if (e->GetKind() == LDJump)
             return;
         auto* box = qobject_cast<CLDBox*>(e);
         const QString old = box ? box->GetInstanceName() : e->GetText();

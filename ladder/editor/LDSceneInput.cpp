@@ -163,6 +163,11 @@ CLabelEdit* CLDScene::newEditor()
         m_pLabelEdit->deleteLater();
         m_pLabelEdit = nullptr;
     }
+    // A comment is laid out from what was typed only while its own editor
+    // is open: what an earlier editor left unstored is forgotten here.
+    m_pPOU->EndCommentEdit();
+    if (auto* network = qobject_cast<CLDNetwork*>(m_pPOU->CurrentElement()))
+        network->SetEditComment(network->GetComment());
     // A child of the viewport, where the mapped rectangles lie.
     auto* edit = new CLabelEdit(view->viewport());
     edit->setFont(CLDView::m_Font);
@@ -784,7 +789,7 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
                         m_pPOU->SetChosenPart(input ? 2 : 3);
                         CLDPin* pinObj = pinOf(e, input, quint8(pin));
                         variable = pinObj ? pinObj->GetOnlineVar() : nullptr;
-                        if (ShowVarDetail(variable, m_pPOU, pinObj->GetText()))
+                        if (variable && ShowVarDetail(variable, m_pPOU, pinObj->GetText()))
                             variable = nullptr;
                     }
                 }

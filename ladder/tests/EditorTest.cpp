@@ -180,6 +180,34 @@ TEST_F(Editor, WindowPlacesTheTableAboveTheDiagramOrTheDiagramAlone)
     }
 }
 
+// The diagram is drawn in the workbench's view font at the zoom of the
+// options whatever font an earlier editor left behind (a project loaded
+// from file creates no POU that would set it).
+TEST_F(Editor, OpeningTheEditorTakesTheViewFontAndZoomOfTheOptions)
+{
+    const tagFont saved = CAppGlobalFunc::GetViewFont();
+    struct Case {
+        const char* face;
+        int size;
+        float zoom;
+        int points;
+    };
+    for (const Case& c : {Case{"DejaVu Serif", 12, 2.0f, 24}, Case{"DejaVu Sans", 14, 0.5f, 7}}) {
+        CLDView::m_Font = QFont(QStringLiteral("DejaVu Sans Mono"), 30);
+        tagFont font;
+        font.face = QLatin1String(c.face);
+        font.size = c.size;
+        CAppGlobalFunc::SetViewFont(font);
+        CGlobalFunc::SetZoomRatio(c.zoom);
+        open(pou);
+        EXPECT_EQ(CLDView::m_Font.family(), QLatin1String(c.face));
+        EXPECT_EQ(CLDView::m_Font.pointSize(), c.points) << c.face;
+        EXPECT_EQ(pou->LDLayoutUnit(), CLDPOU::ComputeLayoutUnit()) << c.face;
+        win.reset();
+    }
+    CAppGlobalFunc::SetViewFont(saved);
+}
+
 TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
 {
     program();
@@ -630,6 +658,13 @@ TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
     pou->Selection() = {jump->GetID()};
     scene()->OnF2Help();
     EXPECT_TRUE(ui.records().size() == 2);
+    EXPECT_FALSE(scene()->m_bDeclareSuspended);
+    // Nor on its label: a jump names a network, not a variable.
+    const QString label = jump->GetText();
+    pou->SetChosenPart(5);
+    scene()->OnF2Help();
+    EXPECT_EQ(ui.records().size(), 2);
+    EXPECT_EQ(pou->GetElement(jump->GetID())->GetText(), label);
     EXPECT_FALSE(scene()->m_bDeclareSuspended);
 }
 
@@ -1098,6 +1133,63 @@ TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
     EXPECT_EQ(bytes(), before);
     QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()))->GetCoilKind(), 1);
+}
+
+// A comment typed but not stored (the commit came while online operation
+// was busy) is not laid out again once another text is edited: the POU's
+// and the network's comments keep the height of what they hold.
+TEST_F(Editor, ACommentTypedButNotStoredLeavesNoTraceInTheLayout)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"), QStringLiteral("B => Y")}, &error))
+        << error.toStdString();
+    pou->SetComment(QStringLiteral("短"));
+    auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(network, nullptr);
+    network->SetComment(QStringLiteral("短"));
+    open(pou);
+    const qreal pouHeight = pou->GetCommentRect().height();
+    const qreal networkHeight = network->GetCommentRect().height();
+    struct Case {
+        const char* what;
+        CLDElement* element;
+    };
+    for (const Case& c : {Case{"POU", nullptr}, Case{"network", network}}) {
+        pou->ClearChosenData(false);
+        if (c.element)
+            select(c.element, 1);
+        scene()->OnEditComment();
+        ASSERT_NE(editor(), nullptr) << c.what;
+        editor()->moveCursor(QTextCursor::End);
+        editor()->insertPlainText(QStringLiteral("\n第二行\n第三行\n第四行"));
+        QApplication::processEvents();
+        EXPECT_GT(c.element ? network->GetCommentRect().height() : pou->GetCommentRect().height(),
+                  c.element ? networkHeight : pouHeight)
+            << c.what;
+        CAppGlobalFunc::SetOnLineIdleFlag(0);
+        scene()->Enter(QPoint(), true);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        EXPECT_EQ(pou->GetComment(), QStringLiteral("短")) << c.what;
+        EXPECT_EQ(network->GetComment(), QStringLiteral("短")) << c.what;
+        // An editor on the network's label, then on a contact's operand.
+        select(network, 1);
+        scene()->OnEditLabel();
+        ASSERT_NE(editor(), nullptr) << c.what;
+        scene()->Shape();
+        EXPECT_EQ(pou->GetCommentRect().height(), pouHeight) << c.what;
+        EXPECT_EQ(network->GetCommentRect().height(), networkHeight) << c.what;
+        scene()->Enter(QPoint(), true);
+        network->SetLabel(QString());
+        auto* contact = find(5, QStringLiteral("A"));
+        ASSERT_NE(contact, nullptr);
+        scene()->Shape();
+        press(contact->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr) << c.what;
+        scene()->Shape();
+        EXPECT_EQ(pou->GetCommentRect().height(), pouHeight) << c.what;
+        EXPECT_EQ(network->GetCommentRect().height(), networkHeight) << c.what;
+        scene()->Enter(QPoint(), true);
+    }
 }
 
 TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)
@@ -1718,6 +1810,71 @@ TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplac
     scene()->IsUpdateForSyncWithVar(info, contact, pou);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(shown.isEmpty());
+}
+
+// Names typed on a new contact and coil and declared through the dialog
+// stand in the window's variable table at once: the program's group table,
+// the block's internal variables.
+TEST_F(Editor, AVariableDeclaredFromTheDiagramShowsInTheTableAtOnce)
+{
+    project->builder().pou(QStringLiteral("FUNCTION_BLOCK Blk VAR_INPUT I : BOOL; END_VAR"), QString(),
+                           vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok());
+    struct Case {
+        const char* pou;
+        const char* contact;
+        const char* coil;
+    };
+    for (const Case& c : {Case{"Main", "NEWIN", "NEWOUT"}, Case{"Blk", "BLKIN", "BLKOUT"}}) {
+        auto* target = qobject_cast<CLDPOU*>(project->builder().pouNamed(QLatin1String(c.pou)));
+        ASSERT_NE(target, nullptr) << c.pou;
+        pou = target;
+        open(target);
+        auto rowOf = [this](const QString& name) {
+            if (auto* group = qobject_cast<CGlobalVarView*>(win->getVarWin()))
+                return group->rowOfVar(name);
+            if (auto* locals = qobject_cast<CLocaldbView*>(win->getVarWin()))
+                return locals->table(CLocaldbView::Internals)->rowOfVar(name);
+            return -2;
+        };
+        ASSERT_EQ(rowOf(QLatin1String(c.contact)), -1) << c.pou;
+        auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+        ASSERT_NE(network, nullptr);
+        press(network->GetRect().topLeft() +
+              QPointF(network->GetNumberRect().width() / 2, network->GetRect().height() / 2));
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_F3);
+        auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("???")));
+        ASSERT_NE(contact, nullptr) << c.pou;
+        press(contact->GetSymbolRect().center());
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_F6);
+        const int contactID = contact->GetID();
+        CLDElement* coil = find(6, QStringLiteral("???"));
+        ASSERT_NE(coil, nullptr) << c.pou;
+        const int coilID = coil->GetID();
+        for (const auto& typed : {std::make_pair(contactID, QLatin1String(c.contact)),
+                                  std::make_pair(coilID, QLatin1String(c.coil))}) {
+            scene()->Shape();
+            press(pou->GetElement(typed.first)->GetTextRect().center());
+            ASSERT_NE(editor(), nullptr) << c.pou;
+            QString shown;
+            ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&shown](QDialog* d) {
+                shown = d->windowTitle();
+                return int(QDialog::Accepted);
+            });
+            QTest::keyClicks(editor(), QString(typed.second));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(shown, QStringLiteral("自动声明变量")) << c.pou;
+            EXPECT_EQ(ui.pending(), 0);
+            EXPECT_GE(rowOf(QString(typed.second)), 0) << c.pou << " " << typed.second.data();
+        }
+        EXPECT_FALSE(
+            vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_declared_%1").arg(QLatin1String(c.pou)))
+                .isEmpty());
+        win.reset();
+    }
 }
 
 // A replace offers the declaration of what an operand names: a contact's

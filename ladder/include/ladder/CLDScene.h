@@ -152,6 +152,9 @@ public:
 signals:
     void sendVarJump(QString strSelectTxt, QString strPouName);
     void sendVarListToWatchView(QStringList* list);
+    // A variable was declared from the diagram: the window's variable
+    // table shows it from now on.
+    void sendVarDeclared();
 
 public slots:
     void OnAddLDAfterNetwork();
