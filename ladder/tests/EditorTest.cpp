@@ -1877,6 +1877,42 @@ TEST_F(Editor, AVariableDeclaredFromTheDiagramShowsInTheTableAtOnce)
     }
 }
 
+// A new instance name typed on a TON box is offered as a TON instance; the
+// name the dialog settles on becomes the box's and stands in the table.
+TEST_F(Editor, AnInstanceDeclaredUnderAnotherNameRenamesTheBox)
+{
+    program();
+    open(pou);
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(box, nullptr);
+    const int id = box->GetID();
+    scene()->Shape();
+    press(box->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QString proposed;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgAutoVarDeclare*>(d);
+        if (dialog)
+            proposed = dialog->type();
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("name")))
+            name->setText(QStringLiteral("TIMER2"));
+        return int(QDialog::Accepted);
+    });
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("TIMER1"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(proposed, QStringLiteral("TON"));
+    auto* renamed = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->GetInstanceName(), QStringLiteral("TIMER2"));
+    auto* table = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    EXPECT_GE(table->rowOfVar(QStringLiteral("TIMER2")), 0);
+    EXPECT_EQ(table->rowOfVar(QStringLiteral("TIMER1")), -1);
+}
+
 // A replace offers the declaration of what an operand names: a contact's
 // operand whose hit no longer stands there (as it is), an assignment
 // element's operand replaced (as it now reads) with the comment and KKS code
