@@ -163,15 +163,10 @@ CLabelEdit* CLDScene::newEditor()
         m_pLabelEdit->deleteLater();
         m_pLabelEdit = nullptr;
     }
-    // A comment is laid out from what was typed only while its own editor
-    // is open: what an earlier editor left unstored is forgotten here.
-    m_pPOU->EndCommentEdit();
-    if (auto* network = qobject_cast<CLDNetwork*>(m_pPOU->CurrentElement()))
-        network->SetEditComment(network->GetComment());
     // A child of the viewport, where the mapped rectangles lie.
     auto* edit = new CLabelEdit(view->viewport());
     edit->setFont(CLDView::m_Font);
-    m_pLabelEdit = edit;
+    SetLabelEdit(edit);
     return edit;
 }
 

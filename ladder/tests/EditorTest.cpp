@@ -1190,6 +1190,25 @@ TEST_F(Editor, ACommentTypedButNotStoredLeavesNoTraceInTheLayout)
         EXPECT_EQ(network->GetCommentRect().height(), networkHeight) << c.what;
         scene()->Enter(QPoint(), true);
     }
+    // The editor a find opens over the network's label starts from the
+    // stored comments as well.
+    pou->ClearChosenData(false);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    editor()->moveCursor(QTextCursor::End);
+    editor()->insertPlainText(QStringLiteral("\n第二行\n第三行"));
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    scene()->Enter(QPoint(), true);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    network->SetLabel(QStringLiteral("MARK"));
+    CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+    char mode = 0;
+    ASSERT_TRUE(pou->OnGlobalReplace(QStringLiteral("MARK"), QString(), false, true, mode, true));
+    ASSERT_NE(scene()->GetLabelEdit(), nullptr);
+    EXPECT_EQ(scene()->GetLabelEdit()->toPlainText(), QStringLiteral("MARK"));
+    scene()->Shape();
+    EXPECT_EQ(pou->GetCommentRect().height(), pouHeight);
+    EXPECT_EQ(network->GetCommentRect().height(), networkHeight);
 }
 
 TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)

@@ -57,6 +57,8 @@ public:
     void SetTypeNameHit(bool hit) { m_bTypeNameHit = hit; }
     // The in-place editor and the online value editor (null when none is open).
     CLabelEdit* GetLabelEdit() const { return m_pLabelEdit; }
+    // A new editor starts from the stored comments (an unstored typed
+    // comment is no longer laid out).
     void SetLabelEdit(CLabelEdit* edit);
     CLabelEdit* GetValueEdit() const { return m_pValueEdit; }
     bool isEdited() const { return m_bEdited; }
