@@ -12,7 +12,9 @@
 #include <ladder/LDHelpers.h>
 
 #include <common/UiHost.h>
+#include <iec/CIECPOU.h>
 #include <iec/CSetPinShowDlg.h>
+#include <iec/ElementTextInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
@@ -719,27 +721,53 @@ void CLDScene::OnShowFBBox()
     CPOU* fb = station ? station->POUs().Lookup(box->GetText()) : nullptr;
     const int type = m_pPOU->GetPOUType();
     CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
-    if (fb && context->GetPOUType() == 0) {
-        if (!m_pPOU->IsPOUCalled()) {
-            fb->SetFBOnlineFather(nullptr);
-            fb->SetFBInstanceName(QString());
-        } else {
-            if (!box->GetInstanceVar()) {
-                QString error;
-                box->RecognizeText(m_pPOU, error);
-            }
-            if (!box->GetInstanceVar())
-                return;
-            const QString instance = box->GetInstanceName();
+    const bool inProgram = context->GetPOUType() == 0;
+    const bool inBlock = context->GetPOUType() == 1 && context->GetFBOnlineFather();
+    if (fb && inProgram && !m_pPOU->IsPOUCalled()) {
+        fb->SetFBOnlineFather(nullptr);
+        fb->SetFBInstanceName(QString());
+    } else if (fb && (inProgram || inBlock)) {
+        if (!box->GetInstanceVar()) {
+            QString error;
+            box->RecognizeText(m_pPOU, error);
+        }
+        if (!box->GetInstanceVar())
+            return;
+        const QString instance = box->GetInstanceName();
+        if (inProgram) {
             if (context->IsDefinedInPRGPOU(instance))
                 fb->SetFBInstanceName(context->GetPOUName() + QLatin1Char('.') + instance);
             else
                 fb->SetFBInstanceName(instance);
             fb->SetFBOnlineFather(box->GetInstanceVar());
+        } else {
+            showNestedInstance(fb, context, box);
         }
-    } else if (fb && context->GetPOUType() == 1 && context->GetFBOnlineFather()) {
-        fb->SetFBInstanceName(context->GetFBInstanceName() + QLatin1Char('.') + box->GetInstanceName());
-        fb->SetFBOnlineFather(box->GetInstanceVar());
     }
     m_pPOU->GotoTypeDefinition(box->GetText());
+}
+
+void CLDScene::showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box)
+{
+    // Inside a function block shown for one instance: a local instance lies
+    // under that instance's path, and its data is the member of the
+    // instance's data; a global one keeps its own name and declaration.
+    const QString instance = box->GetInstanceName();
+    CTextInfoVariable* detail = box->TextInfo().GetVariableInfo();
+    const bool global = detail && detail->isGlobal == 1;
+    fb->SetFBInstanceName(global ? instance : context->GetFBInstanceName() + QLatin1Char('.') + instance);
+    CBaseDB* data = box->GetInstanceVar();
+    CBaseDB* outer = context->GetFBOnlineFather();
+    if (outer && outer->inherits("CFunctionBlockDB")) {
+        CBaseDB* member = nullptr;
+        if (outer->Lookup(instance, member) && member) {
+            data = member;
+        } else if (!global) {
+            member = nullptr;
+            CIECPOU::GetFBInstanceSubVar(outer, member, detail ? detail->parent : nullptr, instance);
+            if (member)
+                data = member;
+        }
+    }
+    fb->SetFBOnlineFather(data);
 }

@@ -737,8 +737,7 @@ void CLDScene::openInstance(CLDBox* box)
         fb->SetFBOnlineFather(instance);
         fb->SetFBInstanceName(context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + name : name);
     } else if (context->GetPOUType() == 1) {
-        fb->SetFBOnlineFather(instance);
-        fb->SetFBInstanceName(context->GetFBInstanceName() + QLatin1Char('.') + name);
+        showNestedInstance(fb, context, box);
     }
     m_pPOU->SetChosenPart(1);
     OnShowFBBox();

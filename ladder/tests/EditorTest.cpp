@@ -668,6 +668,61 @@ TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
     EXPECT_FALSE(scene()->m_bDeclareSuspended);
 }
 
+// "查看" on a block's box inside a function block shown for one instance:
+// a local instance is shown under that instance's path with the member of
+// its data, a global instance under its own name.
+TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
+{
+    project->builder()
+        .group(QStringLiteral("GI"), QStringLiteral("VAR_GLOBAL GINST : FbIO; END_VAR"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR_INPUT A : BOOL; END_VAR VAR_OUTPUT Y : BOOL; END_VAR "
+                            "VAR LINST : FbIO; I1 : INT; I2 : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
+    auto* outer = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Outer")));
+    ASSERT_NE(outer, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(outer,
+                                        {QStringLiteral("A <FbIO:LINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <FbIO:GINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    // Outer shown for the instance FB9 of Main: its data is the instance's.
+    auto* data = new CFunctionBlockDB(outer);
+    data->SetName(QStringLiteral("FB9"));
+    ASSERT_TRUE(data->FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(data->Lookup(QStringLiteral("LINST"), member) && member);
+    outer->SetFBOnlineFather(data);
+    outer->SetFBInstanceName(QStringLiteral("Main.FB9"));
+    pou = outer;
+    open(outer);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    struct Case {
+        const char* instance;
+        const char* path;
+        bool instanceData;
+    };
+    for (const Case& c : {Case{"LINST", "Main.FB9.LINST", true}, Case{"GINST", "GINST", false}}) {
+        CLDBox* box = nullptr;
+        for (CLDElement* e : outer->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String(c.instance))
+                box = b;
+        ASSERT_NE(box, nullptr) << c.instance;
+        fb->SetFBInstanceName(QString());
+        fb->SetFBOnlineFather(nullptr);
+        select(box, 1);
+        scene()->OnShowFBBox();
+        EXPECT_EQ(fb->GetFBInstanceName(), QLatin1String(c.path)) << c.instance;
+        ASSERT_NE(box->GetInstanceVar(), nullptr) << c.instance;
+        EXPECT_EQ(fb->GetFBOnlineFather(), c.instanceData ? member : box->GetInstanceVar()) << c.instance;
+    }
+    win.reset();
+    outer->SetFBOnlineFather(nullptr);
+    fb->SetFBOnlineFather(nullptr);
+}
+
 TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
 {
     QString error;

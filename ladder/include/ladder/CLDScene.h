@@ -228,6 +228,9 @@ private:
     // Online double click on a function block box: the block's editor shows
     // this instance (or its detail view for a library block).
     void openInstance(CLDBox* box);
+    // Inside a function block shown for one instance (context): the block fb
+    // of the box shows the box's instance under that instance.
+    void showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box);
     // The element a press at the point hits (the selection cleared first).
     CLDElement* elementAt(const QPoint& point);
     // The element under the point, the selection left as it was.
