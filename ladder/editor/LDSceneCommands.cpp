@@ -719,6 +719,18 @@ void CLDScene::OnShowFBBox()
     }
     CStation* station = CAppGlobalFunc::GetStation();
     CPOU* fb = station ? station->POUs().Lookup(box->GetText()) : nullptr;
+    if (station && station->GetIsDebugMode() && fb && CAppGlobalFunc::IsCurrentDebugPOU(fb)) {
+        // Halted at a breakpoint in that block: it shows the instance the
+        // call stack is in, nothing this diagram names.
+        fb->SetFBInstanceName(CAppGlobalFunc::GetStackTopFBInsName());
+        m_pPOU->GotoTypeDefinition(box->GetText());
+        return;
+    }
+    if (!fb) {
+        CPOU* library = nullptr;
+        if (CAppGlobalFunc::IsUserFBTypeInLibrary(box->GetText().toUpper(), library) == 1)
+            fb = library;
+    }
     const int type = m_pPOU->GetPOUType();
     CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
     const bool inProgram = context->GetPOUType() == 0;

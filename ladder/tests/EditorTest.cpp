@@ -726,22 +726,38 @@ TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
 TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
 {
     QString error;
-    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou,
+                                        {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <TON:TON1 ~EN IN PT=T#1s | ~ENO Q ET=T1> => Y")},
                                         &error))
         << error.toStdString();
     open(pou);
     CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
     ASSERT_NE(fb, nullptr);
-    fb->SetFBInstanceName(QStringLiteral("OLD.FB"));
-    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("FbIO")));
-    ASSERT_NE(box, nullptr);
+    CPOU* library = nullptr;
+    ASSERT_EQ(CAppGlobalFunc::IsUserFBTypeInLibrary(QStringLiteral("TON"), library), 1);
+    ASSERT_NE(library, nullptr);
     ASSERT_FALSE(pou->IsPOUCalled());
-    pou->SetCurrentElement(box);
-    pou->SetChosenPart(1);
-    pou->Selection() = {box->GetID()};
-    scene()->OnShowFBBox();
-    EXPECT_EQ(fb->GetFBInstanceName(), QString());
-    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+    // A project block and a library block: the instance information is
+    // cleared, also with breakpoints on (debug mode) while nothing halts
+    // in the block.
+    struct Case {
+        CPOU* block;
+        const char* type;
+        bool debug;
+    };
+    for (const Case& c : {Case{fb, "FbIO", false}, Case{library, "TON", false}, Case{fb, "FbIO", true}}) {
+        auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(c.type)));
+        ASSERT_NE(box, nullptr) << c.type;
+        c.block->SetFBInstanceName(QStringLiteral("OLD.FB"));
+        CAppGlobalFunc::GetStation()->SetIsDebugMode(c.debug);
+        select(box, 1);
+        scene()->OnShowFBBox();
+        CAppGlobalFunc::GetStation()->SetIsDebugMode(false);
+        EXPECT_EQ(c.block->GetFBInstanceName(), QString()) << c.type << " debug " << c.debug;
+        EXPECT_EQ(c.block->GetFBOnlineFather(), nullptr) << c.type;
+    }
+    library->SetFBInstanceName(QString());
 }
 
 TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
