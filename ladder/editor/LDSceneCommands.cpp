@@ -745,18 +745,28 @@ void CLDScene::OnShowFBBox()
         }
         if (!box->GetInstanceVar())
             return;
-        const QString instance = box->GetInstanceName();
         if (inProgram) {
-            if (context->IsDefinedInPRGPOU(instance))
-                fb->SetFBInstanceName(context->GetPOUName() + QLatin1Char('.') + instance);
-            else
-                fb->SetFBInstanceName(instance);
+            fb->SetFBInstanceName(ProgramInstancePath(context, box));
             fb->SetFBOnlineFather(box->GetInstanceVar());
         } else {
             showNestedInstance(fb, context, box);
         }
     }
     m_pPOU->GotoTypeDefinition(box->GetText());
+}
+
+QString CLDScene::ProgramInstancePath(CPOU* context, CLDBox* box)
+{
+    // The variable that holds the instance (an array of instances or a
+    // structure for an element or a member) decides: the program's own is
+    // named under the program.
+    const QString instance = box->GetInstanceName();
+    const CTextInfoVariable* detail = box->TextInfo().GetVariableInfo();
+    const CTextInfoVariable* holder = detail ? detail->Root() : nullptr;
+    if (holder && holder->accessKind == AccessKind::ProgramVar)
+        return instance;
+    const QString name = holder && holder->db ? holder->db->GetName() : instance;
+    return context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + instance : instance;
 }
 
 void CLDScene::showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box)

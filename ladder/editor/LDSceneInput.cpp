@@ -732,10 +732,9 @@ void CLDScene::openInstance(CLDBox* box)
     }
     const int type = m_pPOU->GetPOUType();
     CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
-    const QString name = box->GetInstanceName();
     if (context->GetPOUType() == 0) {
         fb->SetFBOnlineFather(instance);
-        fb->SetFBInstanceName(context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + name : name);
+        fb->SetFBInstanceName(ProgramInstancePath(context, box));
     } else if (context->GetPOUType() == 1) {
         showNestedInstance(fb, context, box);
     }

@@ -723,6 +723,45 @@ TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
     fb->SetFBOnlineFather(nullptr);
 }
 
+// "查看" in a called program: an instance the program declares is named
+// under the program, also an element of an array of instances.
+TEST_F(Editor, ViewOfAnInstanceInACalledProgramNamesItUnderTheProgram)
+{
+    project->builder()
+        .pou(QStringLiteral("PROGRAM P5 VAR ARR5 : ARRAY[0..1] OF FbIO; FB5 : FbIO; A : BOOL; Y : BOOL; I1 : INT; "
+                            "I2 : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
+    auto* program = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("P5")));
+    ASSERT_NE(program, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(program,
+                                        {QStringLiteral("A <FbIO:FB5 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <FbIO:ARR5[1] ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    program->SetPOUCalled(1);  // what the compile finds for a program of a task
+    pou = program;
+    open(program);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    for (const char* instance : {"FB5", "ARR5[1]"}) {
+        CLDBox* box = nullptr;
+        for (CLDElement* e : program->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String(instance))
+                box = b;
+        ASSERT_NE(box, nullptr) << instance;
+        fb->SetFBInstanceName(QString());
+        select(box, 1);
+        scene()->OnShowFBBox();
+        EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("P5.") + QLatin1String(instance)) << instance;
+        EXPECT_NE(fb->GetFBOnlineFather(), nullptr) << instance;
+    }
+    win.reset();
+    fb->SetFBOnlineFather(nullptr);
+    fb->SetFBInstanceName(QString());
+}
+
 TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
 {
     QString error;

@@ -231,6 +231,8 @@ private:
     // Inside a function block shown for one instance (context): the block fb
     // of the box shows the box's instance under that instance.
     void showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box);
+    // The path under which a program (context) shows the instance of a box.
+    static QString ProgramInstancePath(CPOU* context, CLDBox* box);
     // The element a press at the point hits (the selection cleared first).
     CLDElement* elementAt(const QPoint& point);
     // The element under the point, the selection left as it was.
