@@ -14,6 +14,8 @@ CLDEditorWin::CLDEditorWin(CPOU* pou, QWidget* parent)
     setObjectName(QStringLiteral("CLDEditorWin"));
     initUi();
     connect(getLdView()->getScene(), &CLDScene::sendVarJump, this, &CGraphicEditorWin::sendVarJump);
+    // The declaration service writes the model only: the table reads it again.
+    connect(getLdView()->getScene(), &CLDScene::sendVarDeclared, this, &CGraphicEditorWin::OnUpdate);
 }
 
 CLDEditorWin::~CLDEditorWin() = default;

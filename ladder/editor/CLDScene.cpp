@@ -2,6 +2,7 @@
 
 #include <ladder/CLDPOU.h>
 #include <ladder/CLabelEdit.h>
+#include <ladder/LDElements.h>
 
 CLDScene::CLDScene(CLDPOU* pou, QObject* parent) : QGraphicsScene(parent), m_pPOU(pou)
 {
@@ -19,6 +20,13 @@ CLDScene::~CLDScene()
 void CLDScene::SetLabelEdit(CLabelEdit* edit)
 {
     m_pLabelEdit = edit;
+    if (!edit || !m_pPOU)
+        return;
+    // A comment is laid out from what was typed only while its own editor
+    // is open: what an earlier editor left unstored is forgotten here.
+    m_pPOU->EndCommentEdit();
+    if (auto* network = qobject_cast<CLDNetwork*>(m_pPOU->CurrentElement()))
+        network->SetEditComment(network->GetComment());
 }
 
 void CLDScene::Enter(int x, int y, bool noDeclare)

@@ -68,6 +68,9 @@ void CLDView::SetPOU(CLDPOU* pou)
     m_pPOU = pou;
     if (!pou)
         return;
+    // The diagram is measured in the workbench's view font at the zoom of
+    // the options, whatever an earlier editor or POU left in the shared font.
+    pou->SetLDOptionInfo();
     pou->SetView(this);
     // The header item: registered in the store, never attached, never saved.
     auto* header = new CLDPOUCommentItem;

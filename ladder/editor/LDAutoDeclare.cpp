@@ -238,5 +238,8 @@ bool CLDScene::AutoVarDeclare(QString& name, CPOU*, const QString& type, CBaseDB
     const int pouType = m_pPOU->GetPOUType();
     if (pouType < 0 || pouType > 4)
         return false;
-    return CGlobalFunc::AutoVarDeclare(name, type, m_pPOU, nullptr, variable, comment, kks, instance);
+    if (!CGlobalFunc::AutoVarDeclare(name, type, m_pPOU, nullptr, variable, comment, kks, instance))
+        return false;
+    emit sendVarDeclared();
+    return true;
 }

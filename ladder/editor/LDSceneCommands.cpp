@@ -12,7 +12,9 @@
 #include <ladder/LDHelpers.h>
 
 #include <common/UiHost.h>
+#include <iec/CIECPOU.h>
 #include <iec/CSetPinShowDlg.h>
+#include <iec/ElementTextInfo.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CEditorMainWinBase.h>
@@ -667,7 +669,8 @@ void CLDScene::OnF2Help()
             written = true;
         }
     } else if (part == 5 || part == 10) {
-        if (e->GetKind() == 7)
+        // A jump's text names a network label, never a variable.
+        if (e->GetKind() == LDJump)
             return;
         auto* box = qobject_cast<CLDBox*>(e);
         const QString old = box ? box->GetInstanceName() : e->GetText();
@@ -716,29 +719,77 @@ void CLDScene::OnShowFBBox()
     }
     CStation* station = CAppGlobalFunc::GetStation();
     CPOU* fb = station ? station->POUs().Lookup(box->GetText()) : nullptr;
+    if (station && station->GetIsDebugMode() && fb && CAppGlobalFunc::IsCurrentDebugPOU(fb)) {
+        // Halted at a breakpoint in that block: it shows the instance the
+        // call stack is in, nothing this diagram names.
+        fb->SetFBInstanceName(CAppGlobalFunc::GetStackTopFBInsName());
+        m_pPOU->GotoTypeDefinition(box->GetText());
+        return;
+    }
+    if (!fb) {
+        CPOU* library = nullptr;
+        if (CAppGlobalFunc::IsUserFBTypeInLibrary(box->GetText().toUpper(), library) == 1)
+            fb = library;
+    }
     const int type = m_pPOU->GetPOUType();
     CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
-    if (fb && context->GetPOUType() == 0) {
-        if (!m_pPOU->IsPOUCalled()) {
-            fb->SetFBOnlineFather(nullptr);
-            fb->SetFBInstanceName(QString());
-        } else {
-            if (!box->GetInstanceVar()) {
-                QString error;
-                box->RecognizeText(m_pPOU, error);
-            }
-            if (!box->GetInstanceVar())
-                return;
-            const QString instance = box->GetInstanceName();
-            if (context->IsDefinedInPRGPOU(instance))
-                fb->SetFBInstanceName(context->GetPOUName() + QLatin1Char('.') + instance);
-            else
-                fb->SetFBInstanceName(instance);
-            fb->SetFBOnlineFather(box->GetInstanceVar());
+    const bool inProgram = context->GetPOUType() == 0;
+    const bool inBlock = context->GetPOUType() == 1 && context->GetFBOnlineFather();
+    if (fb && inProgram && !m_pPOU->IsPOUCalled()) {
+        fb->SetFBOnlineFather(nullptr);
+        fb->SetFBInstanceName(QString());
+    } else if (fb && (inProgram || inBlock)) {
+        if (!box->GetInstanceVar()) {
+            QString error;
+            box->RecognizeText(m_pPOU, error);
         }
-    } else if (fb && context->GetPOUType() == 1 && context->GetFBOnlineFather()) {
-        fb->SetFBInstanceName(context->GetFBInstanceName() + QLatin1Char('.') + box->GetInstanceName());
-        fb->SetFBOnlineFather(box->GetInstanceVar());
+        if (!box->GetInstanceVar())
+            return;
+        if (inProgram) {
+            fb->SetFBInstanceName(ProgramInstancePath(context, box));
+            fb->SetFBOnlineFather(box->GetInstanceVar());
+        } else {
+            showNestedInstance(fb, context, box);
+        }
     }
     m_pPOU->GotoTypeDefinition(box->GetText());
+}
+
+QString CLDScene::ProgramInstancePath(CPOU* context, CLDBox* box)
+{
+    // The variable that holds the instance (an array of instances or a
+    // structure for an element or a member) decides: the program's own is
+    // named under the program.
+    const QString instance = box->GetInstanceName();
+    const CTextInfoVariable* detail = box->TextInfo().GetVariableInfo();
+    const CTextInfoVariable* holder = detail ? detail->Root() : nullptr;
+    if (holder && holder->accessKind == AccessKind::ProgramVar)
+        return instance;
+    const QString name = holder && holder->db ? holder->db->GetName() : instance;
+    return context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + instance : instance;
+}
+
+void CLDScene::showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box)
+{
+    // Inside a function block shown for one instance: a local instance lies
+    // under that instance's path, and its data is the member of the
+    // instance's data; a global one keeps its own name and declaration.
+    const QString instance = box->GetInstanceName();
+    CTextInfoVariable* detail = box->TextInfo().GetVariableInfo();
+    const bool global = detail && detail->isGlobal == 1;
+    fb->SetFBInstanceName(global ? instance : context->GetFBInstanceName() + QLatin1Char('.') + instance);
+    CBaseDB* data = box->GetInstanceVar();
+    CBaseDB* outer = context->GetFBOnlineFather();
+    if (outer && outer->inherits("CFunctionBlockDB")) {
+        CBaseDB* member = nullptr;
+        if (outer->Lookup(instance, member) && member) {
+            data = member;
+        } else if (!global) {
+            member = nullptr;
+            CIECPOU::GetFBInstanceSubVar(outer, member, detail ? detail->parent : nullptr, instance);
+            if (member)
+                data = member;
+        }
+    }
+    fb->SetFBOnlineFather(data);
 }

@@ -166,7 +166,7 @@ CLabelEdit* CLDScene::newEditor()
     // A child of the viewport, where the mapped rectangles lie.
     auto* edit = new CLabelEdit(view->viewport());
     edit->setFont(CLDView::m_Font);
-    m_pLabelEdit = edit;
+    SetLabelEdit(edit);
     return edit;
 }
 
@@ -732,13 +732,11 @@ void CLDScene::openInstance(CLDBox* box)
     }
     const int type = m_pPOU->GetPOUType();
     CPOU* context = (type == 3 || type == 4) && m_pPOU->GetFatherPOU() ? m_pPOU->GetFatherPOU() : m_pPOU;
-    const QString name = box->GetInstanceName();
     if (context->GetPOUType() == 0) {
         fb->SetFBOnlineFather(instance);
-        fb->SetFBInstanceName(context->IsDefinedInPRGPOU(name) ? context->GetPOUName() + QLatin1Char('.') + name : name);
+        fb->SetFBInstanceName(ProgramInstancePath(context, box));
     } else if (context->GetPOUType() == 1) {
-        fb->SetFBOnlineFather(instance);
-        fb->SetFBInstanceName(context->GetFBInstanceName() + QLatin1Char('.') + name);
+        showNestedInstance(fb, context, box);
     }
     m_pPOU->SetChosenPart(1);
     OnShowFBBox();
@@ -784,7 +782,7 @@ void CLDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
                         m_pPOU->SetChosenPart(input ? 2 : 3);
                         CLDPin* pinObj = pinOf(e, input, quint8(pin));
                         variable = pinObj ? pinObj->GetOnlineVar() : nullptr;
-                        if (ShowVarDetail(variable, m_pPOU, pinObj->GetText()))
+                        if (variable && ShowVarDetail(variable, m_pPOU, pinObj->GetText()))
                             variable = nullptr;
                     }
                 }

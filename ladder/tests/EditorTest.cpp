@@ -180,6 +180,34 @@ TEST_F(Editor, WindowPlacesTheTableAboveTheDiagramOrTheDiagramAlone)
     }
 }
 
+// The diagram is drawn in the workbench's view font at the zoom of the
+// options whatever font an earlier editor left behind (a project loaded
+// from file creates no POU that would set it).
+TEST_F(Editor, OpeningTheEditorTakesTheViewFontAndZoomOfTheOptions)
+{
+    const tagFont saved = CAppGlobalFunc::GetViewFont();
+    struct Case {
+        const char* face;
+        int size;
+        float zoom;
+        int points;
+    };
+    for (const Case& c : {Case{"DejaVu Serif", 12, 2.0f, 24}, Case{"DejaVu Sans", 14, 0.5f, 7}}) {
+        CLDView::m_Font = QFont(QStringLiteral("DejaVu Sans Mono"), 30);
+        tagFont font;
+        font.face = QLatin1String(c.face);
+        font.size = c.size;
+        CAppGlobalFunc::SetViewFont(font);
+        CGlobalFunc::SetZoomRatio(c.zoom);
+        open(pou);
+        EXPECT_EQ(CLDView::m_Font.family(), QLatin1String(c.face));
+        EXPECT_EQ(CLDView::m_Font.pointSize(), c.points) << c.face;
+        EXPECT_EQ(pou->LDLayoutUnit(), CLDPOU::ComputeLayoutUnit()) << c.face;
+        win.reset();
+    }
+    CAppGlobalFunc::SetViewFont(saved);
+}
+
 TEST_F(Editor, ReopeningTheEditorLeavesTheStoreAndTheSavedBytesAsTheyWere)
 {
     program();
@@ -631,27 +659,144 @@ TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
     scene()->OnF2Help();
     EXPECT_TRUE(ui.records().size() == 2);
     EXPECT_FALSE(scene()->m_bDeclareSuspended);
+    // Nor on its label: a jump names a network, not a variable.
+    const QString label = jump->GetText();
+    pou->SetChosenPart(5);
+    scene()->OnF2Help();
+    EXPECT_EQ(ui.records().size(), 2);
+    EXPECT_EQ(pou->GetElement(jump->GetID())->GetText(), label);
+    EXPECT_FALSE(scene()->m_bDeclareSuspended);
+}
+
+// "查看" on a block's box inside a function block shown for one instance:
+// a local instance is shown under that instance's path with the member of
+// its data, a global instance under its own name.
+TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
+{
+    project->builder()
+        .group(QStringLiteral("GI"), QStringLiteral("VAR_GLOBAL GINST : FbIO; END_VAR"))
+        .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR_INPUT A : BOOL; END_VAR VAR_OUTPUT Y : BOOL; END_VAR "
+                            "VAR LINST : FbIO; I1 : INT; I2 : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
+    auto* outer = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Outer")));
+    ASSERT_NE(outer, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(outer,
+                                        {QStringLiteral("A <FbIO:LINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <FbIO:GINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    // Outer shown for the instance FB9 of Main: its data is the instance's.
+    auto* data = new CFunctionBlockDB(outer);
+    data->SetName(QStringLiteral("FB9"));
+    ASSERT_TRUE(data->FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(data->Lookup(QStringLiteral("LINST"), member) && member);
+    outer->SetFBOnlineFather(data);
+    outer->SetFBInstanceName(QStringLiteral("Main.FB9"));
+    pou = outer;
+    open(outer);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    struct Case {
+        const char* instance;
+        const char* path;
+        bool instanceData;
+    };
+    for (const Case& c : {Case{"LINST", "Main.FB9.LINST", true}, Case{"GINST", "GINST", false}}) {
+        CLDBox* box = nullptr;
+        for (CLDElement* e : outer->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String(c.instance))
+                box = b;
+        ASSERT_NE(box, nullptr) << c.instance;
+        fb->SetFBInstanceName(QString());
+        fb->SetFBOnlineFather(nullptr);
+        select(box, 1);
+        scene()->OnShowFBBox();
+        EXPECT_EQ(fb->GetFBInstanceName(), QLatin1String(c.path)) << c.instance;
+        ASSERT_NE(box->GetInstanceVar(), nullptr) << c.instance;
+        EXPECT_EQ(fb->GetFBOnlineFather(), c.instanceData ? member : box->GetInstanceVar()) << c.instance;
+    }
+    win.reset();
+    outer->SetFBOnlineFather(nullptr);
+    fb->SetFBOnlineFather(nullptr);
+}
+
+// "查看" in a called program: an instance the program declares is named
+// under the program, also an element of an array of instances.
+TEST_F(Editor, ViewOfAnInstanceInACalledProgramNamesItUnderTheProgram)
+{
+    project->builder()
+        .pou(QStringLiteral("PROGRAM P5 VAR ARR5 : ARRAY[0..1] OF FbIO; FB5 : FbIO; A : BOOL; Y : BOOL; I1 : INT; "
+                            "I2 : BOOL; END_VAR"),
+             QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
+    auto* program = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("P5")));
+    ASSERT_NE(program, nullptr);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(program,
+                                        {QStringLiteral("A <FbIO:FB5 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <FbIO:ARR5[1] ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+                                        &error))
+        << error.toStdString();
+    program->SetPOUCalled(1);  // what the compile finds for a program of a task
+    pou = program;
+    open(program);
+    CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
+    ASSERT_NE(fb, nullptr);
+    for (const char* instance : {"FB5", "ARR5[1]"}) {
+        CLDBox* box = nullptr;
+        for (CLDElement* e : program->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String(instance))
+                box = b;
+        ASSERT_NE(box, nullptr) << instance;
+        fb->SetFBInstanceName(QString());
+        select(box, 1);
+        scene()->OnShowFBBox();
+        EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("P5.") + QLatin1String(instance)) << instance;
+        EXPECT_NE(fb->GetFBOnlineFather(), nullptr) << instance;
+    }
+    win.reset();
+    fb->SetFBOnlineFather(nullptr);
+    fb->SetFBInstanceName(QString());
 }
 
 TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
 {
     QString error;
-    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou,
+                                        {QStringLiteral("A <FbIO:FB1 ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
+                                         QStringLiteral("A <TON:TON1 ~EN IN PT=T#1s | ~ENO Q ET=T1> => Y")},
                                         &error))
         << error.toStdString();
     open(pou);
     CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
     ASSERT_NE(fb, nullptr);
-    fb->SetFBInstanceName(QStringLiteral("OLD.FB"));
-    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("FbIO")));
-    ASSERT_NE(box, nullptr);
+    CPOU* library = nullptr;
+    ASSERT_EQ(CAppGlobalFunc::IsUserFBTypeInLibrary(QStringLiteral("TON"), library), 1);
+    ASSERT_NE(library, nullptr);
     ASSERT_FALSE(pou->IsPOUCalled());
-    pou->SetCurrentElement(box);
-    pou->SetChosenPart(1);
-    pou->Selection() = {box->GetID()};
-    scene()->OnShowFBBox();
-    EXPECT_EQ(fb->GetFBInstanceName(), QString());
-    EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
+    // A project block and a library block: the instance information is
+    // cleared, also with breakpoints on (debug mode) while nothing halts
+    // in the block.
+    struct Case {
+        CPOU* block;
+        const char* type;
+        bool debug;
+    };
+    for (const Case& c : {Case{fb, "FbIO", false}, Case{library, "TON", false}, Case{fb, "FbIO", true}}) {
+        auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(c.type)));
+        ASSERT_NE(box, nullptr) << c.type;
+        c.block->SetFBInstanceName(QStringLiteral("OLD.FB"));
+        CAppGlobalFunc::GetStation()->SetIsDebugMode(c.debug);
+        select(box, 1);
+        scene()->OnShowFBBox();
+        CAppGlobalFunc::GetStation()->SetIsDebugMode(false);
+        EXPECT_EQ(c.block->GetFBInstanceName(), QString()) << c.type << " debug " << c.debug;
+        EXPECT_EQ(c.block->GetFBOnlineFather(), nullptr) << c.type;
+    }
+    library->SetFBInstanceName(QString());
 }
 
 TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)
@@ -1098,6 +1243,82 @@ TEST_F(Editor, ReadOnlyOrBusyPousChangeThroughNoCommandKeyOrMenu)
     EXPECT_EQ(bytes(), before);
     QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()))->GetCoilKind(), 1);
+}
+
+// A comment typed but not stored (the commit came while online operation
+// was busy) is not laid out again once another text is edited: the POU's
+// and the network's comments keep the height of what they hold.
+TEST_F(Editor, ACommentTypedButNotStoredLeavesNoTraceInTheLayout)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"), QStringLiteral("B => Y")}, &error))
+        << error.toStdString();
+    pou->SetComment(QStringLiteral("短"));
+    auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(network, nullptr);
+    network->SetComment(QStringLiteral("短"));
+    open(pou);
+    const qreal pouHeight = pou->GetCommentRect().height();
+    const qreal networkHeight = network->GetCommentRect().height();
+    struct Case {
+        const char* what;
+        CLDElement* element;
+    };
+    for (const Case& c : {Case{"POU", nullptr}, Case{"network", network}}) {
+        pou->ClearChosenData(false);
+        if (c.element)
+            select(c.element, 1);
+        scene()->OnEditComment();
+        ASSERT_NE(editor(), nullptr) << c.what;
+        editor()->moveCursor(QTextCursor::End);
+        editor()->insertPlainText(QStringLiteral("\n第二行\n第三行\n第四行"));
+        QApplication::processEvents();
+        EXPECT_GT(c.element ? network->GetCommentRect().height() : pou->GetCommentRect().height(),
+                  c.element ? networkHeight : pouHeight)
+            << c.what;
+        CAppGlobalFunc::SetOnLineIdleFlag(0);
+        scene()->Enter(QPoint(), true);
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        EXPECT_EQ(pou->GetComment(), QStringLiteral("短")) << c.what;
+        EXPECT_EQ(network->GetComment(), QStringLiteral("短")) << c.what;
+        // An editor on the network's label, then on a contact's operand.
+        select(network, 1);
+        scene()->OnEditLabel();
+        ASSERT_NE(editor(), nullptr) << c.what;
+        scene()->Shape();
+        EXPECT_EQ(pou->GetCommentRect().height(), pouHeight) << c.what;
+        EXPECT_EQ(network->GetCommentRect().height(), networkHeight) << c.what;
+        scene()->Enter(QPoint(), true);
+        network->SetLabel(QString());
+        auto* contact = find(5, QStringLiteral("A"));
+        ASSERT_NE(contact, nullptr);
+        scene()->Shape();
+        press(contact->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr) << c.what;
+        scene()->Shape();
+        EXPECT_EQ(pou->GetCommentRect().height(), pouHeight) << c.what;
+        EXPECT_EQ(network->GetCommentRect().height(), networkHeight) << c.what;
+        scene()->Enter(QPoint(), true);
+    }
+    // The editor a find opens over the network's label starts from the
+    // stored comments as well.
+    pou->ClearChosenData(false);
+    scene()->OnEditComment();
+    ASSERT_NE(editor(), nullptr);
+    editor()->moveCursor(QTextCursor::End);
+    editor()->insertPlainText(QStringLiteral("\n第二行\n第三行"));
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    scene()->Enter(QPoint(), true);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    network->SetLabel(QStringLiteral("MARK"));
+    CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+    char mode = 0;
+    ASSERT_TRUE(pou->OnGlobalReplace(QStringLiteral("MARK"), QString(), false, true, mode, true));
+    ASSERT_NE(scene()->GetLabelEdit(), nullptr);
+    EXPECT_EQ(scene()->GetLabelEdit()->toPlainText(), QStringLiteral("MARK"));
+    scene()->Shape();
+    EXPECT_EQ(pou->GetCommentRect().height(), pouHeight);
+    EXPECT_EQ(network->GetCommentRect().height(), networkHeight);
 }
 
 TEST_F(Editor, ATextTypedBeforeThePouBecameReadOnlyIsNotWritten)
@@ -1718,6 +1939,107 @@ TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplac
     scene()->IsUpdateForSyncWithVar(info, contact, pou);
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(shown.isEmpty());
+}
+
+// Names typed on a new contact and coil and declared through the dialog
+// stand in the window's variable table at once: the program's group table,
+// the block's internal variables.
+TEST_F(Editor, AVariableDeclaredFromTheDiagramShowsInTheTableAtOnce)
+{
+    project->builder().pou(QStringLiteral("FUNCTION_BLOCK Blk VAR_INPUT I : BOOL; END_VAR"), QString(),
+                           vp::PouLang::LD);
+    ASSERT_TRUE(project->builder().ok());
+    struct Case {
+        const char* pou;
+        const char* contact;
+        const char* coil;
+    };
+    for (const Case& c : {Case{"Main", "NEWIN", "NEWOUT"}, Case{"Blk", "BLKIN", "BLKOUT"}}) {
+        auto* target = qobject_cast<CLDPOU*>(project->builder().pouNamed(QLatin1String(c.pou)));
+        ASSERT_NE(target, nullptr) << c.pou;
+        pou = target;
+        open(target);
+        auto rowOf = [this](const QString& name) {
+            if (auto* group = qobject_cast<CGlobalVarView*>(win->getVarWin()))
+                return group->rowOfVar(name);
+            if (auto* locals = qobject_cast<CLocaldbView*>(win->getVarWin()))
+                return locals->table(CLocaldbView::Internals)->rowOfVar(name);
+            return -2;
+        };
+        ASSERT_EQ(rowOf(QLatin1String(c.contact)), -1) << c.pou;
+        auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+        ASSERT_NE(network, nullptr);
+        press(network->GetRect().topLeft() +
+              QPointF(network->GetNumberRect().width() / 2, network->GetRect().height() / 2));
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_F3);
+        auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("???")));
+        ASSERT_NE(contact, nullptr) << c.pou;
+        press(contact->GetSymbolRect().center());
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_F6);
+        const int contactID = contact->GetID();
+        CLDElement* coil = find(6, QStringLiteral("???"));
+        ASSERT_NE(coil, nullptr) << c.pou;
+        const int coilID = coil->GetID();
+        for (const auto& typed : {std::make_pair(contactID, QLatin1String(c.contact)),
+                                  std::make_pair(coilID, QLatin1String(c.coil))}) {
+            scene()->Shape();
+            press(pou->GetElement(typed.first)->GetTextRect().center());
+            ASSERT_NE(editor(), nullptr) << c.pou;
+            QString shown;
+            ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&shown](QDialog* d) {
+                shown = d->windowTitle();
+                return int(QDialog::Accepted);
+            });
+            QTest::keyClicks(editor(), QString(typed.second));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(shown, QStringLiteral("自动声明变量")) << c.pou;
+            EXPECT_EQ(ui.pending(), 0);
+            EXPECT_GE(rowOf(QString(typed.second)), 0) << c.pou << " " << typed.second.data();
+        }
+        EXPECT_FALSE(
+            vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_declared_%1").arg(QLatin1String(c.pou)))
+                .isEmpty());
+        win.reset();
+    }
+}
+
+// A new instance name typed on a TON box is offered as a TON instance; the
+// name the dialog settles on becomes the box's and stands in the table.
+TEST_F(Editor, AnInstanceDeclaredUnderAnotherNameRenamesTheBox)
+{
+    program();
+    open(pou);
+    auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(box, nullptr);
+    const int id = box->GetID();
+    scene()->Shape();
+    press(box->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    QString proposed;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+        auto* dialog = qobject_cast<CDlgAutoVarDeclare*>(d);
+        if (dialog)
+            proposed = dialog->type();
+        if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("name")))
+            name->setText(QStringLiteral("TIMER2"));
+        return int(QDialog::Accepted);
+    });
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("TIMER1"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(proposed, QStringLiteral("TON"));
+    auto* renamed = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->GetInstanceName(), QStringLiteral("TIMER2"));
+    auto* table = qobject_cast<CGlobalVarView*>(win->getVarWin());
+    ASSERT_NE(table, nullptr);
+    EXPECT_GE(table->rowOfVar(QStringLiteral("TIMER2")), 0);
+    EXPECT_EQ(table->rowOfVar(QStringLiteral("TIMER1")), -1);
 }
 
 // A replace offers the declaration of what an operand names: a contact's

@@ -12,6 +12,7 @@
 #include <base/Local8.h>
 #include <iectextedit/CSTPOU.h>
 #include <ladder/CLDPOU.h>
+#include <ladder/LDElement.h>
 #include <sfc/CSFCPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
@@ -427,23 +428,39 @@ TEST(PouImport, PasswordsLimitsOrderAndIncompleteFiles)
 
 // An LD program's body is read by the LD POU's import: the program is
 // there with its rung, checks clean and exports the same rung again.
+namespace {
+
+// The bench serves LD through stub POUs; these cases take the real class
+// while alive.
+struct RealLdPous {
+    RealLdPous() { CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; }); }
+    ~RealLdPous() { vp::test::registerStubPouClasses(true); }
+};
+
+// An exchange file of the LD program `name` with the variables and the
+// <ld> body given, imported; its path.
+QString importLdProgram(ImportBench& t, const QString& name, const QString& vars, const QString& ld)
+{
+    const QString p = t.file(name + QStringLiteral(".xml"),
+                             QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<pou>\r\n\t<name>%1</name>"
+                                            "\r\n\t<interface>\r\n<![CDATA[PROGRAM %1\nVAR %2 END_VAR]]>\r\n"
+                                            "\t</interface>\r\n\t<ld>%3</ld>\r\n</pou>\r\n")
+                                 .arg(name, vars, ld));
+    t.action->doImportSamplePro({p});
+    return p;
+}
+
+}  // namespace
+
 TEST(PouImport, AnLdProgramIsImportedForReal)
 {
     ImportBench t;
-    // The bench serves LD through stub POUs; this case takes the real class.
-    CPOUFactory::Register(vp::PouLang::LD, []() -> CPOU* { return new CLDPOU; });
-    struct Restore {
-        ~Restore() { vp::test::registerStubPouClasses(true); }
-    } restore;
-    const QString p = t.file(
-        QStringLiteral("LDP7.xml"),
-        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<pou>\r\n\t<name>LDP7</name>\r\n"
-                       "\t<interface>\r\n<![CDATA[PROGRAM LDP7\nVAR start7 : BOOL; lamp7 : BOOL; END_VAR]]>\r\n"
-                       "\t</interface>\r\n\t<ld><comment>灯控制</comment><network><label>L1</label>"
+    RealLdPous real;
+    const QString p = importLdProgram(
+        t, QStringLiteral("LDP7"), QStringLiteral("start7 : BOOL; lamp7 : BOOL;"),
+        QStringLiteral("<comment>灯控制</comment><network><label>L1</label>"
                        "<element type=\"ldassign\"><element type=\"contact\"><negate>true</negate><name>start7</name>"
-                       "</element><output><flags>2</flags><name>lamp7</name></output></element></network></ld>\r\n"
-                       "</pou>\r\n"));
-    t.action->doImportSamplePro({p});
+                       "</element><output><flags>2</flags><name>lamp7</name></output></element></network>"));
     CPOU* ld = t.pou(QStringLiteral("LDP7"));
     ASSERT_NE(ld, nullptr) << t.log().join('\n').toStdString();
     EXPECT_EQ(ld->GetPOULanguage(), vp::PouLang::LD);
@@ -458,6 +475,31 @@ TEST(PouImport, AnLdProgramIsImportedForReal)
     for (const char* part : {"<comment>灯控制</comment>", "<label>L1</label>", "<negate>true</negate>",
                              "<name>start7</name>", "<flags>2</flags>", "<name>lamp7</name>"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+}
+
+// A body the LD import read whole but with a warning (a box with fewer
+// operands in the file than its pins) is an import: the program stays.
+TEST(PouImport, AnLdBodyImportedWithAWarningIsKept)
+{
+    ImportBench t;
+    RealLdPous real;
+    const QString p = importLdProgram(
+        t, QStringLiteral("LDP8"), QStringLiteral("start8 : BOOL; lamp8 : BOOL;"),
+        QStringLiteral("<comment>x</comment><network><element type=\"ldassign\">"
+                       "<element type=\"box\"><name>AND</name><enabled>true</enabled><element type=\"operand\">"
+                       "<name>start8</name><PinName>IN1</PinName></element><output><flags>0</flags><name>???</name>"
+                       "<PinName>ENO</PinName></output></element>"
+                       "<output><flags>0</flags><name>lamp8</name></output></element></network>"));
+    CPOU* ld = t.pou(QStringLiteral("LDP8"));
+    ASSERT_NE(ld, nullptr) << t.log().join('\n').toStdString();
+    EXPECT_TRUE(t.log().contains(QStringLiteral("103\t5\t0\tLDP8.pou [%1] -> 导入完成。").arg(p)))
+        << t.log().join('\n').toStdString();
+    QStringList texts;
+    for (CLDElement* e : qobject_cast<CLDPOU*>(ld)->Elements())
+        if (!e->IsDetached())
+            texts << e->GetText();
+    EXPECT_TRUE(texts.contains(QStringLiteral("AND"))) << texts.join(' ').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("lamp8"))) << texts.join(' ').toStdString();
 }
 
 TEST(PouImport, AnImportedProgramIsCheckedAndFound)

@@ -215,6 +215,8 @@ public:
         m_bCommentEdit = true;
         m_strEditComment = text;
     }
+    // The POU comment is laid out from what it holds again.
+    void EndCommentEdit() { m_bCommentEdit = false; }
 
     // --- the body stream ---
     void save(QDataStream& s) const override;

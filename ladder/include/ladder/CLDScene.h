@@ -57,6 +57,8 @@ public:
     void SetTypeNameHit(bool hit) { m_bTypeNameHit = hit; }
     // The in-place editor and the online value editor (null when none is open).
     CLabelEdit* GetLabelEdit() const { return m_pLabelEdit; }
+    // A new editor starts from the stored comments (an unstored typed
+    // comment is no longer laid out).
     void SetLabelEdit(CLabelEdit* edit);
     CLabelEdit* GetValueEdit() const { return m_pValueEdit; }
     bool isEdited() const { return m_bEdited; }
@@ -152,6 +154,9 @@ public:
 signals:
     void sendVarJump(QString strSelectTxt, QString strPouName);
     void sendVarListToWatchView(QStringList* list);
+    // A variable was declared from the diagram: the window's variable
+    // table shows it from now on.
+    void sendVarDeclared();
 
 public slots:
     void OnAddLDAfterNetwork();
@@ -223,6 +228,11 @@ private:
     // Online double click on a function block box: the block's editor shows
     // this instance (or its detail view for a library block).
     void openInstance(CLDBox* box);
+    // Inside a function block shown for one instance (context): the block fb
+    // of the box shows the box's instance under that instance.
+    void showNestedInstance(CPOU* fb, CPOU* context, CLDBox* box);
+    // The path under which a program (context) shows the instance of a box.
+    static QString ProgramInstancePath(CPOU* context, CLDBox* box);
     // The element a press at the point hits (the selection cleared first).
     CLDElement* elementAt(const QPoint& point);
     // The element under the point, the selection left as it was.

@@ -118,6 +118,10 @@ int importBody(CPOU* pou, const QString& path)
         pou->metaObject()->indexOfMethod("ImportXMLPOUContent(QString)") >= 0)
         QMetaObject::invokeMethod(pou, "ImportXMLPOUContent", Qt::DirectConnection, Q_RETURN_ARG(int, result),
                                   Q_ARG(QString, path));
+    // 5: the LD body was read whole and its warnings were reported; the
+    // import stands.
+    if (pou->GetPOULanguage() == vp::PouLang::LD && result == 5)
+        result = 0;
     return result;
 }
 
