@@ -230,7 +230,9 @@ void CCFCPOU::ResetCFCElementShapeforCopy()
 
 bool CCFCPOU::CheckCFCLineCrossWithRect(const QRectF& r)
 {
-    for (CCFCElement* e : qAsConst(m_elements)) {
+    // Lines are held by their source: inputs and boxes are the only
+    // elements with output pins.
+    for (CCFCElement* e : qAsConst(m_drawList)) {
         if (auto* input = qobject_cast<CCFCInput*>(e)) {
             if (input->CheckLinesCrossRect(this, r))
                 return true;

@@ -310,3 +310,35 @@ TEST_F(Sort, TheFourOrderVerbs)
         EXPECT_EQ(bytes(), before);
     }
 }
+
+TEST_F(Geometry, LinesCrossingARectangle)
+{
+    // An input's line and a box's line; an output holds no line of its own.
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCBox* box = addBox(pou, QStringLiteral("ADD"), 400, 60);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("M"), 800, 300);
+    CCFCLine* fromInput = link(pou, in->GetOutputPin(0), box->GetInputPin(1));
+    CCFCLine* fromBox = link(pou, box->GetOutputPin(1), out->GetInputPin(0));
+    auto around = [](const CCFCLine* line) {
+        const QPoint a = line->Polyline().first(), b = line->Polyline().at(1);
+        const QPointF mid = (QPointF(a) + QPointF(b)) / 2;
+        return QRectF(mid - QPointF(3, 3), QSizeF(6, 6));
+    };
+    const QPoint start = fromBox->Polyline().first();
+    const QRectF body = out->GetBodyRect();
+    const struct {
+        const char* name;
+        QRectF r;
+        bool expected;
+    } cases[] = {
+        {"across the input's line", around(fromInput), true},
+        {"across the box's line", around(fromBox), true},
+        {"empty sheet", QRectF(20, 600, 40, 40), false},
+        {"inside an output's body, away from lines", body.adjusted(body.width() / 2, 1, 0, -1), false},
+        {"touching a segment's end only", QRectF(QPointF(start) - QPointF(10, 10), QSizeF(10, 10)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pou->CheckCFCLineCrossWithRect(c.r), c.expected);
+    }
+}

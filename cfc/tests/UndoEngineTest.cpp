@@ -214,3 +214,76 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         pou->SetPOUReadOnlyOrRW(0);
     }
 }
+
+TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
+{
+    // Where a new box's first input and its result will stand at a grid
+    // point: an input's output and an output's input are put there.
+    const QPoint at(400, 200);
+    QPoint inAt, outAt;
+    {
+        CCFCBox probe;
+        probe.CreatePins(pou, false);
+        probe.SetPosition(at);
+        probe.LayoutOffLine(pou);
+        inAt = probe.GetInputPin(1)->GetLinkPoint();
+        outAt = probe.GetOutputPin(1)->GetLinkPoint();
+    }
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), 100, 100);
+    a->SetPosition(a->GetPosition() + (inAt - a->GetOutputPin(0)->GetLinkPoint()));
+    a->LayoutOffLine(pou);
+    CCFCOutput* m = addOutput(pou, QStringLiteral("M"), 700, 100);
+    m->SetPosition(m->GetPosition() + (outAt - m->GetInputPin(0)->GetLinkPoint()));
+    m->LayoutOffLine(pou);
+    const QByteArray before = bytes();
+    const qint16 cursor = pou->GetLastID();
+
+    // The insertion gesture itself: box mode, a press at the grid point.
+    pou->SetInsertModel(3);
+    pou->OnLButtonDown(at);
+    ASSERT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CLinkLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
+    auto* insert = qobject_cast<CInsertElementCmd*>(pou->GetUndoCmdList()->last());
+    ASSERT_NE(insert, nullptr);
+    EXPECT_EQ(insert->GetSnapCount(), 2);
+    ASSERT_TRUE(a->GetOutputPin(0)->HasLine());
+    ASSERT_TRUE(m->GetInputPin(0)->HasLine());
+    const int boxId = m->GetInputPin(0)->GetLine()->GetOutputElementID();
+    EXPECT_EQ(a->GetOutputPin(0)->GetLines().first()->GetInputElementID(), boxId);
+    const QByteArray after = bytes();
+
+    // One undo takes box and both lines; on the redo list the group's head
+    // lies below its links.
+    pou->Undo();
+    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    EXPECT_EQ(pou->GetCFCElementByID(boxId), nullptr);
+    EXPECT_EQ(pou->GetTheCmdAfterSorbRedoList(), insert);
+    pou->Redo();
+    EXPECT_TRUE(pou->GetRedoCmdList()->isEmpty());
+    EXPECT_EQ(bytes(), after);
+    pou->Undo();
+    pou->SetLastID(cursor);
+    EXPECT_EQ(bytes(), before);
+}
+
+TEST_F(Engine, TheHeadOfASnapGroupIsFoundOnlyBelowLinks)
+{
+    // A plain command on top of the redo list has no group head, whatever
+    // lies below it.
+    CCFCInput* c = addInput(pou, QStringLiteral("C"), 100, 40);
+    CCFCInput* n = addInput(pou, QStringLiteral("N"), 100, 200);
+    CCFCOutput* m = addOutput(pou, QStringLiteral("M"), 300, 100);
+    link(pou, c->GetOutputPin(0), m->GetInputPin(0));
+    drawLine(n->GetOutputPin(0), m->GetInputPin(0));
+    select({m});
+    pou->OnSetOutput();
+    pou->Undo();
+    ASSERT_EQ(classes(*pou->GetRedoCmdList()).size(), 1);
+    EXPECT_EQ(pou->GetTheCmdAfterSorbRedoList(), nullptr);
+    // Under the line drawn onto the occupied pin: the bottom command.
+    pou->Redo();
+    pou->Undo();
+    pou->Undo();
+    pou->Undo();
+    ASSERT_EQ(classes(*pou->GetRedoCmdList()), (QStringList{"CSetOutputCmd", "CLinkLineCmd", "CDeleteLineCmd"}));
+    EXPECT_EQ(pou->GetTheCmdAfterSorbRedoList(), pou->GetRedoCmdList()->first());
+}
