@@ -190,6 +190,20 @@ struct LoopStmt {
     enum Target : uint8_t { None, Global, Cached, Elem };
     uint8_t shape = ShLeaf;
     uint8_t ops[3] = {};   // BinOp of t0, t1, t2
+    // DivI32 and ModI32 divide by a constant leaf (2..kMaxDivConst) as a
+    // multiplication: its factor and shift, by operation.
+    DivMagic magic[3] = {};
+    // A test (a forward branch in the body, the IF of the statements that
+    // follow it): when the branch's condition holds for the value, the run
+    // goes on after the next `skip` statements, which are the ones the
+    // branch jumps over.
+    bool test = false;
+    uint8_t testMask = 0; // ccMask of the branch's condition
+    int32_t testImm = 0;
+    uint8_t skip = 0;
+    // A statement the test may skip writes the registers it leaves each time
+    // it runs (it may not run in the iteration that ends the loop).
+    bool always = false;
     LoopLeaf leaves[4];
     uint8_t target = None; // None: evaluated only for the registers it leaves
     uint32_t addr = 0;     // Global, Cached, Elem: the stored variable
