@@ -459,13 +459,15 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
         // acc := acc + i * 3 - acc / 7 MOD 13; IF acc > 985 THEN acc := 0:
         // a tree too large for one statement, divisions by constants, the
         // test of the stored global; the IF runs in the first iteration
-        // only, so r4 is left by the statement before the test
+        // only, so r4 is left by the statement before the test; r2 keeps
+        // the global as the last iteration loaded it, before its stores
         {"the integer loop of the benchmark",
          (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r4, r1, 3\n ADD.I32 r4, r2, r4\n LDI r5, 7\n"
                      " DIV.I32 r6, r2, r5\n LDI r5, 13\n MOD.I32 r6, r6, r5\n SUB.I32 r4, r4, r6\n"
                      " STG.X32 r4, [s]\n JCCG.LE.I32 [s], 985, next\n LDI r4, 0\n STG.X32 r4, [s]\n"
                      "next: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r4, r4, r6\n"
-                     " MULI.I32 r5, r5, 1000\n ADD.X64 r4, r4, r5\n RET r4\n.endf\n"),
+                     " MULI.I32 r5, r5, 1000\n ADD.X64 r4, r4, r5\n MULI.I32 r2, r2, 100000\n ADD.X64 r4, r4, r2\n"
+                     " RET r4\n.endf\n"),
          {{"s", 4}}, dintSetup, true},
         // registers an IF defines: r4 only there (left from the iterations
         // it ran), r6 before it and there (left by whichever ran last)

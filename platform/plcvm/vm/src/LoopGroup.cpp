@@ -43,13 +43,15 @@ inline uint64_t bitsOf(float f)
 }
 
 enum StepKind : uint8_t {
-    // loads into v[d]: a global, the accumulator, an element (unchecked: the
-    // run tested the loop's whole range; checked: tested here)
-    LdG, LdGU, LdAcc, LdAccU, LdE, LdEU, LdEc, LdEUc,
+    // loads into v[d]: a global, an element (unchecked: the run tested the
+    // loop's whole range; checked: tested here)
+    LdG, LdGU, LdE, LdEU, LdEc, LdEUc,
     // v[d] = v[a] o v[b], as the instructions compute it
     AddI, SubI, MulI, DivK, ModK, AddF, SubF, MulF, DivF,
     // stores of v[a]
     StG, StAcc, StE, StEc,
+    // v[d] = v[a]: the accumulator as a leaf read it, for a register
+    Mov,
     // a forward branch: when its condition holds for v[a], on at step `jump`
     Test,
     // R[reg] := v[a] (a register a statement the test may skip leaves)
@@ -74,7 +76,8 @@ struct Step {
 constexpr size_t kMaxSlots = 512;
 constexpr size_t kMaxSteps = 512;
 
-// What the steps work on. Slot 0 holds the loop variable.
+// What the steps work on. Slot 0 holds the loop variable, slots 1 and 2 the
+// accumulator as a signed and as an unsigned load gives it.
 struct Program {
     std::vector<Step> steps;
     std::vector<uint64_t> init; // the slots' values before the first iteration (constants)
@@ -89,7 +92,7 @@ class Builder {
 public:
     Builder(const LoopGroup& g, uintptr_t dataBias, Program& p) : m_g(g), m_bias(dataBias), m_p(p)
     {
-        m_p.init.assign(1, 0); // slot 0: the loop variable
+        m_p.init.assign(3, 0); // slot 0: the loop variable; 1, 2: the accumulator sign- and zero-extended
     }
 
     bool build()
@@ -132,7 +135,7 @@ private:
         case LoopLeaf::Const: return slot(lf.k);
         case LoopLeaf::Index: return 0;
         case LoopLeaf::Prev: return m_prev;
-        case LoopLeaf::Cached: st.kind = lf.zext ? LdAccU : LdAcc; break;
+        case LoopLeaf::Cached: return lf.zext ? 2 : 1; // kept in its slots by every store of it
         case LoopLeaf::Global:
             st.kind = lf.zext ? LdGU : LdG;
             st.base = m_bias + lf.addr;
@@ -170,8 +173,19 @@ private:
         const int count = st.shape == ShLeaf ? 1 : st.shape == ShOp ? 2 : st.shape <= ShR2 ? 3 : 4;
         // The leaves in tree order: the order of the loads that can fault.
         uint16_t v[7] = {};
-        for (int l = 0; l < count; ++l)
+        for (int l = 0; l < count; ++l) {
             v[l] = leaf(st.leaves[l]);
+            // The accumulator's slots follow its stores; a register left
+            // with it holds it as this leaf read it.
+            if (st.leaves[l].kind == LoopLeaf::Cached &&
+                std::find(st.outValue, st.outValue + st.outCount, uint8_t(l)) != st.outValue + st.outCount) {
+                Step m;
+                m.kind = Mov;
+                m.a = v[l];
+                m.d = v[l] = slot();
+                m_p.steps.push_back(m);
+            }
+        }
         // The operands of t0, t1, t2 by shape (0..3 the leaves, 4..6 the
         // operations), as Fusion.h lists the shapes.
         static constexpr uint8_t kOperands[9][3][2] = {
@@ -299,7 +313,11 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     uint64_t v[kMaxSlots];
     std::copy(p.init.begin(), p.init.end(), v);
     uint64_t i = R[g.index];
-    uint32_t acc = g.cached ? ld32(dataBias + g.cacheAddr) : 0;
+    if (g.cached) {
+        const uint32_t acc = ld32(dataBias + g.cacheAddr);
+        v[1] = sext32(acc);
+        v[2] = acc;
+    }
 
     // Every element the loop reaches inside its extent: one test for the
     // whole run instead of one per element. Otherwise (an element outside,
@@ -321,10 +339,10 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
 #if defined(__GNUC__)
     // Threaded: each step ends with its own jump to the next step's code, so
     // the fixed sequence of a body is predicted step by step.
-    static void* const kCode[] = {&&L_LdG,  &&L_LdGU, &&L_LdAcc, &&L_LdAccU, &&L_LdE,  &&L_LdEU, &&L_LdEc,
+    static void* const kCode[] = {&&L_LdG,  &&L_LdGU, &&L_LdE,  &&L_LdEU, &&L_LdEc,
                                   &&L_LdEUc, &&L_AddI, &&L_SubI,  &&L_MulI,   &&L_DivK, &&L_ModK, &&L_AddF,
                                   &&L_SubF, &&L_MulF, &&L_DivF,  &&L_StG,    &&L_StAcc, &&L_StE,  &&L_StEc,
-                                  &&L_Test, &&L_Out,  &&L_End};
+                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End};
     static_assert(sizeof kCode / sizeof kCode[0] == End + 1, "one entry per step kind");
     for (Step& x : p.steps)
         x.code = kCode[x.kind];
@@ -356,8 +374,6 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
 #endif
         STEP(LdG) { v[s->d] = sext32(ld32(s->base)); NEXT_STEP(); }
         STEP(LdGU) { v[s->d] = ld32(s->base); NEXT_STEP(); }
-        STEP(LdAcc) { v[s->d] = sext32(acc); NEXT_STEP(); }
-        STEP(LdAccU) { v[s->d] = acc; NEXT_STEP(); }
         STEP(LdE) { v[s->d] = sext32(ld32(place(*s, i))); NEXT_STEP(); }
         STEP(LdEU) { v[s->d] = ld32(place(*s, i)); NEXT_STEP(); }
         STEP(LdEc)
@@ -392,7 +408,9 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
         STEP(StG) { st32(s->base, uint32_t(v[s->a])); NEXT_STEP(); }
         STEP(StAcc)
         {
-            acc = uint32_t(v[s->a]);
+            const uint32_t acc = uint32_t(v[s->a]);
+            v[1] = sext32(acc);
+            v[2] = acc;
             st32(s->base, acc);
             NEXT_STEP();
         }
@@ -407,6 +425,7 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             st32(place(*s, i), uint32_t(v[s->a]));
             NEXT_STEP();
         }
+        STEP(Mov) { v[s->d] = v[s->a]; NEXT_STEP(); }
         STEP(Test)
         {
             if (maskCompare(s->mask, int64_t(v[s->a]), int64_t(s->imm))) {
