@@ -363,12 +363,13 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
 #define GO_STEP() goto dispatch
 #endif
     const Step* const steps = p.steps.data();
-    for (;;) {
-        v[0] = i;
-        s = steps;
+    const int64_t step = g.step, limit = g.limit;
+    v[0] = i;
+    s = steps;
 #if defined(__GNUC__)
-        GO_STEP();
+    GO_STEP();
 #else
+    for (;;) {
     dispatch:
         switch (s->kind) {
 #endif
@@ -435,20 +436,27 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             NEXT_STEP();
         }
         STEP(Out) { R[s->reg] = v[s->a]; NEXT_STEP(); }
-        STEP(End) {}
+        STEP(End)
+        {
+            // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll
+            // point), then the next iteration's first step.
+            i = sext32(i + uint64_t(step));
+            if (!maskCompare(mask, int64_t(i), limit))
+                goto done;
+            if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
+                R[g.index] = i;
+                if (pollSlow(ctx))
+                    return -1;
+            }
+            v[0] = i;
+            s = steps;
+            GO_STEP();
+        }
 #if !defined(__GNUC__)
         }
-#endif
-        // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll point).
-        i = sext32(i + uint64_t(int64_t(g.step)));
-        if (!maskCompare(mask, int64_t(i), int64_t(g.limit)))
-            break;
-        if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
-            R[g.index] = i;
-            if (pollSlow(ctx))
-                return -1;
-        }
     }
+#endif
+done:
     // The registers the body leaves, as the last iteration left them.
     for (const auto& [reg, from] : p.outs)
         R[reg] = v[from];
