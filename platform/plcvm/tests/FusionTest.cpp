@@ -484,6 +484,14 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      "next: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n MULI.I32 r4, r4, 100000\n"
                      " ADD.X64 r4, r4, r6\n RET r4\n.endf\n"),
          {{"s", 4}, {"t", 4}}, dintSetup, true},
+        // an element store inside an IF that leaves its extent when the IF
+        // runs (i >= 6: b[i + 2]): the fault at the store, after the
+        // iterations before stored theirs
+        {"a fault inside an IF",
+         (dintLoop + "top: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n JCCI.LT.S64 r1, 6, next\n"
+                     " STX.X32 r2, [b + r1*4 + 8 ; 32]\nnext: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n"
+                     " RET r2\n.endf\n"),
+         {{"b", 32}}, dintSetup, true, 257, 32 + 32},
         // a register the IF changes, read after it: either value: no group
         {"a register an IF changes, read after it",
          (dintLoop + "top: |LDG.I32 r2, [s]\n JCCI.GT.S64 r1, 2, next\n ADDI.I32 r2, r2, 5\n"
