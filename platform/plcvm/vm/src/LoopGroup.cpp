@@ -304,9 +304,13 @@ inline bool outside(const Step& s, uint64_t i)
 
 int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintptr_t dataBias, uint32_t& faultAt)
 {
-    Program p;
-    p.steps.reserve(64);
-    p.init.reserve(64);
+    // The thread's own program, kept between runs so that a task's cycle
+    // does not allocate (a loop group makes no call, so runs never nest).
+    thread_local Program p;
+    p.steps.clear();
+    p.init.clear();
+    p.outs.clear();
+    p.elements.clear();
     if (!Builder(g, dataBias, p).build())
         return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
 
