@@ -210,6 +210,13 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
          "|STG.B1 r4, [h.2]\nLDG.U8 r6, [h]\nADD.X64 r6, r6, r4\nADD.X64 r6, r6, r3\nRET r6",
          0, 3, 4 + 1 + 4, 0},
+        // a call row: the stored bit test, then a constant argument and the
+        // call, the second group reached by a direct jump from the first
+        {"bit test stored, then a constant argument and a call",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+         "|STG.B1 r4, [h.2]\n|LDI r3, 41\n|STA.X32 r3, 0\n|CALLT r4, g1\nLDG.U8 r6, [h]\nADD.X64 r4, r4, r6\nRET r4\n"
+         ".endf\n.func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1",
+         0, 3, 42 + 4, 0},
         {"bit test not stored, false", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r3, r3, 1\n|ANDI r3, r3, 4\n"
                                        "|CMPI.NE.S64 r4, r3, 0\nADD.X64 r4, r4, r3\nRET r4",
          0, 2, 0, 0},

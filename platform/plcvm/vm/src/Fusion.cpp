@@ -962,6 +962,14 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
             }
             off = groupEnd;
         }
+        // Call rows: a stored bit test right before a constant argument and
+        // its call.
+        for (size_t k = 0; k + 5 < insns.size(); ++k) {
+            uint8_t* const first = exec.data() + insns[k].first;
+            if (first[0] == LoadAddMaskCompare && (first[2] & kWithStore) &&
+                exec[insns[k + 5].first] == ConstArgCall)
+                first[2] |= kThenCall;
+        }
         if (whole)
             findLoops(insns, member, start, exec, loops);
     }

@@ -115,6 +115,10 @@ constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 constexpr uint8_t kAddU32 = 8, kAnd = 16;
 // LoadAddMaskCompare ends with the STG.B1 of the comparison.
 constexpr uint8_t kWithStore = 32;
+// ... and a ConstArgCall group follows it (a standard block's call row: its
+// input stored, its instance's address, the call): the handler goes on into
+// that group with a direct jump instead of a dispatch.
+constexpr uint8_t kThenCall = 64;
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
 
