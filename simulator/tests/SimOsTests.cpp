@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -207,6 +210,50 @@ TEST_F(SysOsTest, SleepUntilWakesAtItsDueTimeAndEndsOnDestroy)
     EXPECT_TRUE(waitFor([] { return s_ended.load() != 0; }, 2000));
     EXPECT_EQ(s_ended.load(), 1);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(900));
+}
+
+// A task's due-time wait may raise the thread to real-time priority (where
+// the process may use it), but a cycle that then runs long without waiting
+// is taken back to the ordinary policy while it runs, and the next wait
+// raises it again. Where real-time scheduling is refused everything stays
+// ordinary.
+TEST_F(SysOsTest, ALongCycleDoesNotKeepRealTimePriority)
+{
+    static std::atomic<int> s_afterWake{-1}, s_afterLongRun{-1}, s_afterNextWake{-1};
+    static std::atomic<bool> s_early{false};
+    uint32_t task = SysTaskCreate("longcycle", 66, 0, 16384, 0,
+                                  [](void*) {
+                                      ++g_alive;
+                                      auto policy = [] {
+                                          int p = -1;
+                                          sched_param prm{};
+                                          pthread_getschedparam(pthread_self(), &p, &prm);
+                                          return p;
+                                      };
+                                      uint64_t due = SysTimeGetNs() + 2000000u;
+                                      SysTaskSleepUntil(due);
+                                      s_early = s_early || SysTimeGetNs() < due;
+                                      s_afterWake = policy();
+                                      // A cycle that does not end: until the policy is
+                                      // taken back (or the test gives up after 5 s).
+                                      const uint64_t giveUp = SysTimeGetNs() + 5000000000ull;
+                                      while (policy() != SCHED_OTHER && SysTimeGetNs() < giveUp &&
+                                             !SysTaskAbortRequested()) {
+                                      }
+                                      s_afterLongRun = policy();
+                                      due = SysTimeGetNs() + 2000000u;
+                                      SysTaskSleepUntil(due);
+                                      s_early = s_early || SysTimeGetNs() < due;
+                                      s_afterNextWake = policy();
+                                      --g_alive;
+                                  },
+                                  nullptr);
+    ASSERT_NE(task, SYS_INVALID_HANDLE);
+    ASSERT_TRUE(waitFor([] { return s_afterNextWake.load() != -1; }, 10000));
+    EXPECT_FALSE(s_early.load()) << "a wait never ends before its due time";
+    EXPECT_TRUE(s_afterWake.load() == SCHED_FIFO || s_afterWake.load() == SCHED_OTHER);
+    EXPECT_EQ(s_afterLongRun.load(), SCHED_OTHER);
+    EXPECT_EQ(s_afterNextWake.load(), s_afterWake.load()) << "the next wait raises it again";
 }
 
 TEST_F(SysOsTest, EventsAreSharedByNameIgnoringCase)

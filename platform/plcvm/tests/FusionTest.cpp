@@ -210,6 +210,13 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
          "|STG.B1 r4, [h.2]\nLDG.U8 r6, [h]\nADD.X64 r6, r6, r4\nADD.X64 r6, r6, r3\nRET r6",
          0, 3, 4 + 1 + 4, 0},
+        // a call row: the stored bit test, then a constant argument and the
+        // call, the second group reached by a direct jump from the first
+        {"bit test stored, then a constant argument and a call",
+         "STG.X32 r2, [g]\nMOV r5, r1\nLDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+         "|STG.B1 r4, [h.2]\n|LDI r3, 41\n|STA.X32 r3, 0\n|CALLT r4, g1\nLDG.U8 r6, [h]\nADD.X64 r4, r4, r6\nRET r4\n"
+         ".endf\n.func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1",
+         0, 3, 42 + 4, 0},
         {"bit test not stored, false", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r3, r3, 1\n|ANDI r3, r3, 4\n"
                                        "|CMPI.NE.S64 r4, r3, 0\nADD.X64 r4, r4, r3\nRET r4",
          0, 2, 0, 0},
@@ -402,6 +409,45 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      " RET r2\n.endf\n")
              ,
          {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 20},
+        // The loop's range is tested once where its bounds allow: here b[i]
+        // lies inside for every i, b[i + 1] only up to i = 6, so the run
+        // tests each element and the store of b[8] faults at its own
+        // instruction in the last iteration, after b[7] was read and s stored
+        {"a hoisted range that one element leaves in the last iteration",
+         (dintLoop + "top: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n ADD.I32 r2, r2, r1\n STG.X32 r2, [s]\n"
+                     " STX.X32 r2, [b + r1*4 + 4 ; 32]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n"
+                     " RET r2\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 32},
+        // the same body with the limit one lower: every element inside, the
+        // range tested once, the same memory as the loop run apart
+        {"a hoisted range with every element inside",
+         (dintLoop + "top: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n ADD.I32 r2, r2, r1\n STG.X32 r2, [s]\n"
+                     " STX.X32 r2, [b + r1*4 + 4 ; 32]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 7, top\n"
+                     " RET r2\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // bounds that do not say the last index (a loop to an NE limit):
+        // every element is tested where it is reached; i = 0, 3, 6, 9 and
+        // b[9] faults at its load after three iterations' stores
+        {"an NE limit: each element tested, the fault at its load",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 7\n STG.X32 r2, [s]\n"
+                     " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n ADD.I32 r3, r3, r2\n STX.X32 r3, [b + r1*4 - 0 ; 32]\n"
+                     " ADDI.I32 r1, r1, 3\ntest: JCCI.NE.S64 r1, 12, top\n RET r3\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 24},
+        // the same with an NE limit the index meets: no fault
+        {"an NE limit inside the extent",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 7\n STG.X32 r2, [s]\n"
+                     " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n ADD.I32 r3, r3, r2\n STX.X32 r3, [b + r1*4 - 0 ; 32]\n"
+                     " ADDI.I32 r1, r1, 2\ntest: JCCI.NE.S64 r1, 8, top\n RET r3\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // counting down to an LT limit: the condition fails at once, the
+        // body runs once, from i = 9, whose element lies outside: its load
+        // faults (the bounds give no range, so it is tested there)
+        {"a loop whose condition ends it after one iteration, outside",
+         (std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") +
+          ".func f regs=8\n LDI r1, 9\n JMP top\ntop: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 1\n STG.X32 r2, [s]\n"
+          " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n STX.X32 r3, [b + r1*4 - 4 ; 32]\n ADDI.I32 r1, r1, -1\n"
+          "test: JCCI.LT.S64 r1, 3, top\n RET r3\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, dintSetup, true, 257, 32 + 24},
         // b[i] is read, then written, then what was read is stored:
         // it has to be the value from before, so this is no group
         {"a load before a store that may change it",
@@ -410,12 +456,65 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      ".endf\n")
              ,
          {{"s", 4}, {"b", 32}}, dintSetup, false},
-        // a branch inside the body: no group
-        {"a body with a branch",
+        // a forward branch to the loop step (an IF without ELSE): a test
+        // over the statements it jumps over
+        {"a body with an IF to the loop step",
          (dintLoop + "top: |LDG.I32 r2, [s]\n JCCI.GT.S64 r2, 5000, skip\n ADDI.I32 r2, r2, 1000\n STG.X32 r2, [s]\n"
                      "skip: ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n LDG.I32 r5, [s]\n RET r5\n.endf\n")
              ,
+         {{"s", 4}}, dintSetup, true},
+        // acc := acc + i * 3 - acc / 7 MOD 13; IF acc > 985 THEN acc := 0:
+        // a tree too large for one statement, divisions by constants, the
+        // test of the stored global; the IF runs in the first iteration
+        // only, so r4 is left by the statement before the test; r2 keeps
+        // the global as the last iteration loaded it, before its stores
+        {"the integer loop of the benchmark",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r4, r1, 3\n ADD.I32 r4, r2, r4\n LDI r5, 7\n"
+                     " DIV.I32 r6, r2, r5\n LDI r5, 13\n MOD.I32 r6, r6, r5\n SUB.I32 r4, r4, r6\n"
+                     " STG.X32 r4, [s]\n JCCG.LE.I32 [s], 985, next\n LDI r4, 0\n STG.X32 r4, [s]\n"
+                     "next: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r4, r4, r6\n"
+                     " MULI.I32 r5, r5, 1000\n ADD.X64 r4, r4, r5\n MULI.I32 r2, r2, 100000\n ADD.X64 r4, r4, r2\n"
+                     " RET r4\n.endf\n"),
+         {{"s", 4}}, dintSetup, true},
+        // registers an IF defines: r4 only there (left from the iterations
+        // it ran), r6 before it and there (left by whichever ran last)
+        {"registers left by an IF",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 7\n STG.X32 r2, [s]\n MOV r6, r2\n"
+                     " JCCI.GT.S64 r1, 2, next\n LDI r4, 99\n LDI r6, 5\n STG.X32 r6, [t]\n"
+                     "next: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n MULI.I32 r4, r4, 100000\n"
+                     " ADD.X64 r4, r4, r6\n RET r4\n.endf\n"),
+         {{"s", 4}, {"t", 4}}, dintSetup, true},
+        // the same with the IF in the last iteration: r6 from the IF
+        {"registers left by an IF that ran last",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 7\n STG.X32 r2, [s]\n MOV r6, r2\n"
+                     " JCCI.LT.S64 r1, 6, next\n LDI r4, 99\n LDI r6, 5\n STG.X32 r6, [t]\n"
+                     "next: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n MULI.I32 r4, r4, 100000\n"
+                     " ADD.X64 r4, r4, r6\n RET r4\n.endf\n"),
+         {{"s", 4}, {"t", 4}}, dintSetup, true},
+        // an element store inside an IF that leaves its extent when the IF
+        // runs (i >= 6: b[i + 2]): the fault at the store, after the
+        // iterations before stored theirs
+        {"a fault inside an IF",
+         (dintLoop + "top: |LDX.I32 r2, [b + r1*4 - 0 ; 32]\n JCCI.LT.S64 r1, 6, next\n"
+                     " STX.X32 r2, [b + r1*4 + 8 ; 32]\nnext: ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n"
+                     " RET r2\n.endf\n"),
+         {{"b", 32}}, dintSetup, true, 257, 32 + 32},
+        // a register the IF changes, read after it: either value: no group
+        {"a register an IF changes, read after it",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n JCCI.GT.S64 r1, 2, next\n ADDI.I32 r2, r2, 5\n"
+                     "next: STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n"
+                     " LDG.I32 r5, [s]\n RET r5\n.endf\n"),
          {{"s", 4}}, dintSetup, false},
+        // a branch out of the loop: no group
+        {"a branch out of the body",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 1\n STG.X32 r2, [s]\n JCCI.GT.S64 r2, 1004, out\n"
+                     " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\nout: LDG.I32 r5, [s]\n RET r5\n.endf\n"),
+         {{"s", 4}}, dintSetup, false},
+        // a division by a constant 0: no group, the same fault at the DIV
+        {"a division by the constant 0",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n LDI r3, 0\n DIV.I32 r2, r2, r3\n STG.X32 r2, [s]\n"
+                     " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n RET r2\n.endf\n"),
+         {{"s", 4}}, dintSetup, false, 258, 32 + 16},
         // a value from before the loop: no group
         {"a register from before the loop",
          (std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") +

@@ -3,6 +3,7 @@
 #include "RtsLog.h"
 #include "SysSock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -44,6 +45,12 @@ struct ThreadCtl {
     std::mutex m;
     std::condition_variable cv;
     std::atomic<SyncObj*> waitingOn{nullptr};
+    // Real-time scheduling of the task's due-time waits (SysTaskSleepUntil):
+    // whether the thread has it, and since when it runs without waiting
+    // (0 while it waits).
+    std::atomic<bool> rtRaised{false};
+    std::atomic<uint64_t> busySinceNs{0};
+    pthread_t thread{};
 };
 
 thread_local std::shared_ptr<ThreadCtl> t_ctl;
@@ -224,6 +231,11 @@ void* taskTrampoline(void* p)
     }
     delete start;
     entry(arg);
+    {
+        // The guard no longer reaches this thread once it ends.
+        std::lock_guard<std::mutex> lock(os().taskMutex);
+        t_ctl->rtRaised = false;
+    }
     t_ctl.reset();
     return nullptr;
 }
@@ -584,6 +596,84 @@ void SysTaskSleep(uint32_t ulMs)
     t_ctl->cv.wait(lock, [] { return !t_ctl->suspend.load() || t_ctl->abort.load(); });
 }
 
+namespace {
+
+// How long before its due time a task's absolute sleep wakes: the rest is a
+// bounded wait on the clock, so that the guest's timer latency (tens of
+// microseconds) does not go into the period.
+constexpr uint64_t kEarlyWakeNs = 50000;
+// The real-time priority of a task thread that waits for due times, and of
+// the guard that takes it back.
+constexpr int kWakePriority = 10;
+// The longest a task thread keeps real-time priority without waiting: a
+// cycle that runs longer goes on under the ordinary policy (until its next
+// due-time wait), so that a long or endless cycle never holds a core
+// against the rest of the machine.
+constexpr uint64_t kRealTimeRunNs = 10000000;
+
+std::atomic<bool> g_rtRefused{false};
+
+// Takes real-time scheduling back from task threads that ran longer than
+// kRealTimeRunNs without waiting; runs above their priority.
+void* realTimeGuard(void*)
+{
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    sched_param rt{};
+    rt.sched_priority = kWakePriority + 1;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt);
+    for (;;) {
+        struct timespec ts{0, 2000000};
+        nanosleep(&ts, nullptr);
+        const uint64_t now = SysTimeGetNs();
+        std::lock_guard<std::mutex> lock(os().taskMutex);
+        for (uint32_t i = 0; i < SYS_TASK_MAX; ++i) {
+            ThreadCtl* c = os().tasks[i].ctl.get();
+            if (!c || !c->rtRaised.load())
+                continue;
+            const uint64_t since = c->busySinceNs.load();
+            if (since != 0 && now > since + kRealTimeRunNs && c->rtRaised.exchange(false)) {
+                sched_param other{};
+                pthread_setschedparam(c->thread, SCHED_OTHER, &other);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Real-time scheduling (SCHED_FIFO at a modest priority) for a task thread
+// that waits for due times, where the process may use it: the wake-up and
+// the cycle's start then do not wait behind ordinary threads. The server
+// and online threads keep their priority; the guard above bounds how long a
+// cycle keeps it. Refused: the ordinary policy, with one debug line.
+void raiseForDueTimes(ThreadCtl& c)
+{
+    if (c.rtRaised.load() || g_rtRefused.load(std::memory_order_relaxed))
+        return;
+    int policy = SCHED_OTHER;
+    sched_param own{};
+    if (pthread_getschedparam(pthread_self(), &policy, &own) != 0 || policy != SCHED_OTHER)
+        return; // a thread with a policy of its own keeps it
+    static std::once_flag s_guard;
+    static bool s_guardRunning = false;
+    std::call_once(s_guard, [] {
+        pthread_t th;
+        s_guardRunning = pthread_create(&th, nullptr, realTimeGuard, nullptr) == 0;
+        if (s_guardRunning)
+            pthread_detach(th);
+    });
+    sched_param rt{};
+    rt.sched_priority = kWakePriority;
+    const int rc = s_guardRunning ? pthread_setschedparam(pthread_self(), SCHED_FIFO, &rt) : EAGAIN;
+    if (rc == 0) {
+        c.thread = pthread_self();
+        c.rtRaised = true;
+    } else if (!g_rtRefused.exchange(true)) {
+        RtsLogMessage("[Dbg]SysTaskSleepUntil: real-time scheduling refused (%s), ordinary policy\n", strerror(rc));
+    }
+}
+
+} // namespace
+
 void SysTaskSleepUntil(uint64_t ullDeadlineNs)
 {
     if (!t_ctl) {
@@ -598,12 +688,25 @@ void SysTaskSleepUntil(uint64_t ullDeadlineNs)
     // wait's deadline is absolute on the monotonic clock (the steady clock is
     // CLOCK_MONOTONIC, and the condition waits on it with
     // pthread_cond_clockwait): the same wake-up as clock_nanosleep with
-    // TIMER_ABSTIME.
-    const Clock::time_point deadline{std::chrono::duration_cast<Clock::duration>(
-        std::chrono::nanoseconds(static_cast<int64_t>(ullDeadlineNs)))};
+    // TIMER_ABSTIME. It wakes a little early and waits the rest on the clock;
+    // that wait is at most kEarlyWakeNs and ends on an end request too.
+    raiseForDueTimes(*t_ctl);
+    t_ctl->busySinceNs = 0;
+    const uint64_t early = ullDeadlineNs > kEarlyWakeNs ? ullDeadlineNs - kEarlyWakeNs : 0;
+    const Clock::time_point wake{std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(static_cast<int64_t>(early)))};
+    {
+        std::unique_lock<std::mutex> lock(t_ctl->m);
+        t_ctl->cv.wait_until(lock, wake, [] { return t_ctl->abort.load(); });
+    }
+    while (!t_ctl->abort.load(std::memory_order_relaxed) && SysTimeGetNs() < ullDeadlineNs) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
     std::unique_lock<std::mutex> lock(t_ctl->m);
-    t_ctl->cv.wait_until(lock, deadline, [] { return t_ctl->abort.load(); });
     t_ctl->cv.wait(lock, [] { return !t_ctl->suspend.load() || t_ctl->abort.load(); });
+    t_ctl->busySinceNs = std::max<uint64_t>(SysTimeGetNs(), 1);
 }
 
 uint32_t SysGetCurrentThreadId()

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -238,10 +239,15 @@ bool fusePair(const Insn& first, const Insn& second, uint8_t* at)
 
 // The body of a loop read as statements (see LoopGroup): every register
 // holds a node of an expression graph; a store makes a statement of the
-// tree its value register holds.
+// tree its value register holds. One forward branch to a place further in
+// the body (an IF without ELSE) makes a test: the statements between it and
+// its target run only when its condition does not hold.
 class LoopReader {
 public:
-    LoopReader(LoopGroup& g) : m_g(g) { m_reg.fill(-1); }
+    LoopReader(LoopGroup& g, uint32_t end) : m_g(g), m_end(end)
+    {
+        m_reg.fill(-1);
+    }
 
     bool read(const std::vector<std::pair<uint32_t, Insn>>& body);
 
@@ -256,6 +262,25 @@ private:
     };
     struct Range {
         uint32_t from, to; // [from, to) in VM addresses
+    };
+    // Each statement with its position (the instruction index of its store)
+    // and the node each of its values was made from.
+    struct Emitted {
+        LoopStmt st;
+        size_t at;
+        int root;
+        std::vector<std::pair<int, uint8_t>> slots; // node, value index
+        int region = 0; // 0: always runs; else the test's region it belongs to
+        int opens = 0;  // a test: the region it opens
+    };
+    // A register the body leaves with a node's value, from its definition
+    // (inside a region: written each time its statement runs).
+    struct Out {
+        uint8_t reg;
+        int node;
+        size_t def;
+        int region;
+        size_t before = SIZE_MAX; // the holder comes before this instruction index
     };
 
     int leaf(const LoopLeaf& lf, size_t def)
@@ -278,21 +303,27 @@ private:
     void markStale(Range w);
     // Lays the tree of a node out as a statement; false when it does not fit.
     bool shape(int node, LoopStmt& st, std::vector<std::pair<int, uint8_t>>& slots) const;
+    // Lays a tree out as one statement, or as two where it is too large for
+    // one: a subtree of the root first (a statement without a store), then
+    // the rest with that subtree's value as the value the statement before
+    // computed. Appends them to `out`, the last one holding `proto`'s target.
+    bool layOut(int node, const Emitted& proto, std::vector<Emitted>& out);
+    void elementDefs(int n, std::vector<size_t>& defs) const;
+    void closeRegion();
     bool finish();
 
     LoopGroup& m_g;
+    uint32_t m_end; // image offset of the loop step after the body
     std::vector<Node> m_nodes;
     std::array<int, 256> m_reg;
     std::array<size_t, 256> m_regDef{};
-    // Each statement with its position (the instruction index of its store)
-    // and the node each of its values was made from.
-    struct Emitted {
-        LoopStmt st;
-        size_t at;
-        int root;
-        std::vector<std::pair<int, uint8_t>> slots; // node, value index
-    };
     std::vector<Emitted> m_stmts;
+    std::vector<Out> m_outs;
+    int m_region = 0, m_regions = 0;
+    uint32_t m_join = 0;
+    size_t m_testAt = 0;
+    std::array<int, 256> m_snapReg{};
+    std::array<size_t, 256> m_snapDef{};
 };
 
 int LoopReader::operand(uint8_t r, size_t def)
@@ -304,7 +335,7 @@ int LoopReader::operand(uint8_t r, size_t def)
     }
     const int n = m_reg[r];
     if (n < 0)
-        return -1; // a value from before the body or the previous iteration
+        return -1; // a value from before the body, the previous iteration or either side of a test
     if (hasStaleLeaf(n)) {
         // The value the statement before stored, kept in a host register.
         if (!m_stmts.empty() && m_stmts.back().root == n) {
@@ -371,7 +402,10 @@ bool LoopReader::shape(int node, LoopStmt& st, std::vector<std::pair<int, uint8_
     }
     auto leafAt = [&](int n) { return n >= 0 && m_nodes[size_t(n)].leaf; };
     auto opAt = [&](int n, int t) {
-        st.ops[t] = m_nodes[size_t(n)].op;
+        const Node& x = m_nodes[size_t(n)];
+        st.ops[t] = x.op;
+        if (x.op == DivI32 || x.op == ModI32) // the divisor is a constant leaf (read)
+            st.magic[t] = divMagic(int32_t(m_nodes[size_t(x.r)].lf.k));
         slots.emplace_back(n, uint8_t(4 + t));
     };
     const Node& root = m_nodes[size_t(node)];
@@ -425,6 +459,70 @@ bool LoopReader::shape(int node, LoopStmt& st, std::vector<std::pair<int, uint8_
     return true;
 }
 
+void LoopReader::elementDefs(int n, std::vector<size_t>& defs) const
+{
+    const Node& x = m_nodes[size_t(n)];
+    if (!x.leaf) {
+        elementDefs(x.l, defs);
+        elementDefs(x.r, defs);
+    } else if (x.lf.kind == LoopLeaf::Elem) {
+        defs.push_back(x.def);
+    }
+}
+
+bool LoopReader::layOut(int node, const Emitted& proto, std::vector<Emitted>& out)
+{
+    Emitted e = proto;
+    e.root = node;
+    if (shape(node, e.st, e.slots)) {
+        out.push_back(std::move(e));
+        return true;
+    }
+    const Node root = m_nodes[size_t(node)];
+    if (root.leaf)
+        return false;
+    for (const int part : {root.r, root.l}) {
+        if (m_nodes[size_t(part)].leaf)
+            continue;
+        // The subtree's element loads come first then: they have to be the
+        // earlier ones in the body too.
+        std::vector<size_t> inPart, inRest;
+        elementDefs(part, inPart);
+        elementDefs(part == root.r ? root.l : root.r, inRest);
+        if (!inPart.empty() && !inRest.empty() &&
+            *std::max_element(inPart.begin(), inPart.end()) > *std::min_element(inRest.begin(), inRest.end()))
+            continue;
+        Emitted first;
+        first.at = proto.at;
+        first.region = proto.region;
+        first.root = part;
+        if (!shape(part, first.st, first.slots))
+            continue;
+        LoopLeaf lf;
+        lf.kind = LoopLeaf::Prev;
+        const int p = leaf(lf, root.def);
+        m_nodes[size_t(p)].l = part;
+        Node rest = root;
+        (part == root.r ? rest.r : rest.l) = p;
+        m_nodes.push_back(rest);
+        const int restNode = int(m_nodes.size() - 1);
+        Emitted second = proto;
+        second.root = node;
+        if (!shape(restNode, second.st, second.slots)) {
+            m_nodes.pop_back();
+            m_nodes.pop_back();
+            continue;
+        }
+        for (auto& slot : second.slots)
+            if (slot.first == restNode)
+                slot.first = node; // the root's value is this statement's
+        out.push_back(std::move(first));
+        out.push_back(std::move(second));
+        return true;
+    }
+    return false;
+}
+
 bool LoopReader::store(int node, const LoopStmt& target, Range written, size_t at)
 {
     if (node < 0)
@@ -432,12 +530,28 @@ bool LoopReader::store(int node, const LoopStmt& target, Range written, size_t a
     Emitted e;
     e.st = target;
     e.at = at;
-    e.root = node;
-    if (!shape(node, e.st, e.slots))
+    e.region = m_region;
+    if (!layOut(node, e, m_stmts))
         return false;
-    m_stmts.push_back(std::move(e));
     markStale(written);
     return true;
+}
+
+// The end of a test's region: a register the region defined has one of two
+// values after it, so nothing in the body may read it any more; the body
+// leaves it with the value of its last definition that ran.
+void LoopReader::closeRegion()
+{
+    for (int r = 0; r < 256; ++r) {
+        if (m_reg[size_t(r)] == m_snapReg[size_t(r)])
+            continue;
+        if (m_snapReg[size_t(r)] >= 0) // its value from before the test, written before the test
+            m_outs.push_back({uint8_t(r), m_snapReg[size_t(r)], m_snapDef[size_t(r)], 0, m_testAt});
+        if (m_reg[size_t(r)] >= 0)
+            m_outs.push_back({uint8_t(r), m_reg[size_t(r)], m_regDef[size_t(r)], m_region});
+        m_reg[size_t(r)] = -1;
+    }
+    m_region = 0;
 }
 
 bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
@@ -448,9 +562,21 @@ bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
     auto element = [&](const Insn& in) {
         return in.b == m_g.index && in.w[3] != 0 && in.w[1] != 0 && tagOf(in.w[0]) == 0;
     };
+    auto startsHere = [&](uint32_t target) {
+        if (target == m_end)
+            return true;
+        for (const auto& [at, in] : body) {
+            (void)in;
+            if (at == target)
+                return true;
+        }
+        return false;
+    };
     for (size_t k = 0; k < body.size(); ++k) {
         const Insn& in = body[k].second;
         const uint32_t at = body[k].first;
+        if (m_region && at == m_join)
+            closeRegion();
         int value = -1;
         bool defines = true;
         if (in.op == op::LDI || in.op == op::LDIZ) {
@@ -492,11 +618,18 @@ bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
             n.def = k;
             m_nodes.push_back(n);
             value = int(m_nodes.size() - 1);
-        } else if (binOpOf(in.op) >= 0 && in.op != op::DIV_I32 && in.op != op::MOD_I32) {
+        } else if (binOpOf(in.op) >= 0) {
             const int b = operand(in.b, k);
             const int c = operand(in.c, k);
             if (b < 0 || c < 0)
                 return false;
+            if (in.op == op::DIV_I32 || in.op == op::MOD_I32) {
+                // Only by a constant the division cannot fault on.
+                const Node& d = m_nodes[size_t(c)];
+                const int64_t dv = int64_t(d.lf.k);
+                if (!d.leaf || d.lf.kind != LoopLeaf::Const || dv < 2 || dv > kMaxDivConst)
+                    return false;
+            }
             Node n;
             n.leaf = false;
             n.op = uint8_t(binOpOf(in.op));
@@ -523,6 +656,43 @@ bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
             if (!store(operand(in.a, k), t, {in.w[0], in.w[0] + in.w[3]}, k))
                 return false;
             defines = false;
+        } else if ((in.op >= op::JCCI_S64 && in.op < op::JCCI_S64 + 6) ||
+                   (in.op >= op::JCCG_I32 && in.op < op::JCCG_I32 + 6 && tagOf(in.w[0]) == 0)) {
+            // A forward branch to a later instruction of the body or to the
+            // loop step; one at a time (no test inside a test's region).
+            const bool global = in.op >= op::JCCG_I32;
+            const uint32_t target = at + (global ? in.w[2] : in.w[1]);
+            if (m_region || target <= at || target > m_end || !startsHere(target) || m_regions >= 255)
+                return false;
+            int node;
+            if (global) {
+                LoopLeaf lf;
+                lf.kind = m_g.cached && in.w[0] == m_g.cacheAddr ? LoopLeaf::Cached : LoopLeaf::Global;
+                lf.addr = in.w[0];
+                node = leaf(lf, k);
+            } else {
+                node = operand(in.a, k);
+            }
+            if (node < 0)
+                return false;
+            Emitted e;
+            e.at = k;
+            e.st.test = true;
+            e.st.testMask = ccMask(in.op - (global ? op::JCCG_I32 : op::JCCI_S64));
+            e.st.testImm = int32_t(global ? in.w[1] : in.w[0]);
+            e.opens = ++m_regions;
+            // The compared value, as one statement (a split would put a
+            // statement between the test and its region's start: no).
+            e.root = node;
+            if (!shape(node, e.st, e.slots))
+                return false;
+            m_stmts.push_back(std::move(e));
+            m_region = m_regions;
+            m_join = target;
+            m_testAt = k;
+            m_snapReg = m_reg;
+            m_snapDef = m_regDef;
+            defines = false;
         } else {
             return false;
         }
@@ -533,22 +703,29 @@ bool LoopReader::read(const std::vector<std::pair<uint32_t, Insn>>& body)
             m_regDef[in.a] = k;
         }
     }
+    if (m_region)
+        closeRegion(); // its target is the loop step
     return finish();
 }
 
 // Which value of which statement each register the body defines is left
 // with; a value no statement computes gets a statement of its own at its
-// definition (before any store could change what it read).
+// definition (before any store could change what it read). A register a
+// region defines is written by a statement of that region, every time it
+// runs; any other by a statement that always runs, in the last iteration.
 bool LoopReader::finish()
 {
-    for (int r = 0; r < 256; ++r) {
-        const int n = m_reg[size_t(r)];
-        if (n < 0)
-            continue;
+    for (int r = 0; r < 256; ++r)
+        if (m_reg[size_t(r)] >= 0)
+            m_outs.push_back({uint8_t(r), m_reg[size_t(r)], m_regDef[size_t(r)], 0});
+    // In the order of their definitions, so that a later one writes last.
+    std::stable_sort(m_outs.begin(), m_outs.end(), [](const Out& a, const Out& b) { return a.def < b.def; });
+    for (const Out& o : m_outs) {
+        const int n = o.node;
         Emitted* holder = nullptr;
         uint8_t value = 0;
         for (Emitted& e : m_stmts) {
-            if (e.at < m_regDef[size_t(r)])
+            if (e.at < o.def || e.region != o.region || e.at >= o.before)
                 continue;
             for (const auto& [node, v] : e.slots)
                 if (node == n && !holder) {
@@ -560,7 +737,8 @@ bool LoopReader::finish()
         }
         if (!holder) {
             Emitted e;
-            e.at = m_regDef[size_t(r)];
+            e.at = o.def;
+            e.region = o.region;
             e.root = n;
             if (!shape(n, e.st, e.slots))
                 return false;
@@ -575,18 +753,33 @@ bool LoopReader::finish()
         if (st.outCount == sizeof st.outReg)
             return false;
         st.outValue[st.outCount] = value;
-        st.outReg[st.outCount] = uint8_t(r);
+        st.outReg[st.outCount] = o.reg;
         ++st.outCount;
     }
     // A value taken from the statement before: that statement has to come
-    // right before it, also with the statements of their own in between.
+    // right before it, also with the statements of their own in between,
+    // and in the same region (a test in between would leave it unset).
     for (size_t i = 0; i < m_stmts.size(); ++i)
         for (const auto& [node, v] : m_stmts[i].slots) {
             (void)v;
             const Node& x = m_nodes[size_t(node)];
-            if (x.leaf && x.lf.kind == LoopLeaf::Prev && (i == 0 || m_stmts[i - 1].root != x.l))
+            if (x.leaf && x.lf.kind == LoopLeaf::Prev &&
+                (i == 0 || m_stmts[i - 1].root != x.l || m_stmts[i - 1].st.test ||
+                 m_stmts[i - 1].region != m_stmts[i].region))
                 return false;
         }
+    for (size_t i = 0; i < m_stmts.size(); ++i) {
+        Emitted& e = m_stmts[i];
+        e.st.always = e.region != 0;
+        if (e.opens) {
+            size_t n = 0;
+            while (i + 1 + n < m_stmts.size() && m_stmts[i + 1 + n].region == e.opens)
+                ++n;
+            if (n > 255)
+                return false;
+            e.st.skip = uint8_t(n);
+        }
+    }
     for (Emitted& e : m_stmts)
         m_g.stmts.push_back(e.st);
     return !m_g.stmts.empty();
@@ -653,7 +846,7 @@ void findLoops(const std::vector<std::pair<uint32_t, Insn>>& insns, const std::v
         g.limit = int32_t(branch.w[0]);
         g.cc = uint8_t(branch.op - op::JCCI_S64);
         chooseCache(body, g);
-        if (!LoopReader(g).read(body))
+        if (!LoopReader(g, insns[j - 1].first).read(body))
             continue;
         const uint16_t number = uint16_t(loops.size());
         exec[top] = Loop;
@@ -768,6 +961,14 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
                 at += in.length();
             }
             off = groupEnd;
+        }
+        // Call rows: a stored bit test right before a constant argument and
+        // its call.
+        for (size_t k = 0; k + 5 < insns.size(); ++k) {
+            uint8_t* const first = exec.data() + insns[k].first;
+            if (first[0] == LoadAddMaskCompare && (first[2] & kWithStore) &&
+                exec[insns[k + 5].first] == ConstArgCall)
+                first[2] |= kThenCall;
         }
         if (whole)
             findLoops(insns, member, start, exec, loops);

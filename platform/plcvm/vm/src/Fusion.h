@@ -115,6 +115,10 @@ constexpr uint8_t kZeroExt = 4;  // LDIZ resp. LDG.U32 (else LDI resp. LDG.I32)
 constexpr uint8_t kAddU32 = 8, kAnd = 16;
 // LoadAddMaskCompare ends with the STG.B1 of the comparison.
 constexpr uint8_t kWithStore = 32;
+// ... and a ConstArgCall group follows it (a standard block's call row: its
+// input stored, its instance's address, the call): the handler goes on into
+// that group with a direct jump instead of a dispatch.
+constexpr uint8_t kThenCall = 64;
 // The largest constant divisor that DivConst and ModConst carry.
 constexpr int32_t kMaxDivConst = 4095;
 
@@ -140,27 +144,28 @@ constexpr uint8_t kLoadOp[BinOpCount] = {0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x8
 // A call-free counting loop as the code generator lays out a FOR loop whose
 // variable it keeps in a register rI:
 //
-//     top:  <body: one block of assignments, no branch, no call>
+//     top:  <body: assignments, at most one forward branch, no call>
 //           ADDI.I32 rI, rI, step
 //           JCCI.cc.S64 rI, limit, top
 //
 // runs as one group: the loop's first instruction carries the internal
 // opcode Loop and the group's number (B and C fields), and one dispatch runs
-// every iteration until the loop ends (runLoopGroup). The body is read as
-// assignments (statements): each store (STG.X32 of a global, STX.X32 of an
-// element at rI with a checked extent) and the expression tree its value
-// register holds, of at most three operations (ADD/SUB/MUL.I32, ADDI.I32,
-// MULI.I32, ADD/SUB/MUL/DIV.F32) over at most four leaves: constants,
-// globals (LDG.I32/U32), elements at rI (LDX.I32/U32 with an extent), rI
-// itself and the value the statement before stored. Values go from leaf to
-// operation to store in host registers, and a global that the body both
-// stores and loads (the accumulator) stays in a host register from one
-// statement and iteration to the next. Memory is written at every store as
-// the instructions write it, so what other tasks, the online services and a
-// fault see is exact; the registers the body leaves behind are written as
-// well. A fault (an index outside its extent, 257) is reported at the load
-// or store that faults, after the stores before it. The backward branch
-// stays a poll point.
+// every iteration until the loop ends (Interpreter::runLoop). The body is
+// read as assignments (statements): each store (STG.X32 of a global, STX.X32
+// of an element at rI with a checked extent) and the expression tree its
+// value register holds, of at most three operations (ADD/SUB/MUL.I32,
+// ADDI.I32, MULI.I32, DIV/MOD.I32 by a constant 2..kMaxDivConst,
+// ADD/SUB/MUL/DIV.F32) over at most four leaves: constants, globals
+// (LDG.I32/U32), elements at rI (LDX.I32/U32 with an extent), rI itself and
+// the value the statement before computed (a larger tree becomes two
+// statements). A forward branch to a later instruction of the body or to
+// the loop step is a test over the statements it jumps over. A global that
+// the body both stores and loads (the accumulator) is not read back from
+// memory. Memory is written at every store as the instructions write it, so
+// what other tasks, the online services and a fault see is exact; the
+// registers the body leaves behind are written as well. A fault (an index
+// outside its extent, 257) is reported at the load or store that faults,
+// after the stores before it. The backward branch stays a poll point.
 struct LoopLeaf {
     enum Kind : uint8_t { Const, Index, Global, Cached, Elem, Prev };
     uint8_t kind = Const;
@@ -190,6 +195,20 @@ struct LoopStmt {
     enum Target : uint8_t { None, Global, Cached, Elem };
     uint8_t shape = ShLeaf;
     uint8_t ops[3] = {};   // BinOp of t0, t1, t2
+    // DivI32 and ModI32 divide by a constant leaf (2..kMaxDivConst) as a
+    // multiplication: its factor and shift, by operation.
+    DivMagic magic[3] = {};
+    // A test (a forward branch in the body, the IF of the statements that
+    // follow it): when the branch's condition holds for the value, the run
+    // goes on after the next `skip` statements, which are the ones the
+    // branch jumps over.
+    bool test = false;
+    uint8_t testMask = 0; // ccMask of the branch's condition
+    int32_t testImm = 0;
+    uint8_t skip = 0;
+    // A statement the test may skip writes the registers it leaves each time
+    // it runs (it may not run in the iteration that ends the loop).
+    bool always = false;
     LoopLeaf leaves[4];
     uint8_t target = None; // None: evaluated only for the registers it leaves
     uint32_t addr = 0;     // Global, Cached, Elem: the stored variable

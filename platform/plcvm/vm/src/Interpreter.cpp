@@ -938,6 +938,11 @@ CASE(L_F_LDADDMASKCMP) {
         const uint32_t w = ld32(pc + 4);
         bitStore(reinterpret_cast<uint8_t*>(dataBias + untag(w)), tagOf(w), c);
         pc += 8;
+        if (f_ & fused::kThenCall) {
+            // The call row's constant argument and call (marked ConstArgCall).
+            w0 = ld32(pc);
+            goto L_F_CONSTARGCALL;
+        }
     }
     NEXT();
 }

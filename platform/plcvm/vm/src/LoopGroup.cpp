@@ -1,11 +1,17 @@
 // The loop groups' runner (Fusion.h): every iteration of a counting loop
-// whose body the binding read as statements, with the statements' values,
-// the loop variable and the accumulator in host registers.
+// whose body the binding read as statements. Each run first lays the
+// statements out as a fixed sequence of typed steps over a small file of
+// values (the loop variable, the constants, every leaf and operation result
+// as the register that held it would hold it), with the host places of the
+// variables resolved; the iterations then run that sequence, with no look
+// at the statements' shapes, and with the accumulator in a host register.
 #include "Fusion.h"
 #include "Interpreter.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 namespace plc::vm {
@@ -20,311 +26,449 @@ inline uint32_t ld32(uintptr_t p)
     std::memcpy(&v, reinterpret_cast<const void*>(p), 4);
     return v;
 }
+inline void st32(uintptr_t p, uint32_t v) { std::memcpy(reinterpret_cast<void*>(p), &v, 4); }
 inline uint64_t sext32(uint64_t v) { return uint64_t(int64_t(int32_t(uint32_t(v)))); }
-inline uint64_t widen(uint32_t raw, bool zext) { return zext ? uint64_t(raw) : sext32(raw); }
-inline float asF32(uint32_t b)
+inline float asF32(uint64_t b)
 {
+    const uint32_t w = uint32_t(b);
     float f;
-    std::memcpy(&f, &b, 4);
+    std::memcpy(&f, &w, 4);
     return f;
 }
-inline uint32_t bitsOf(float f)
+inline uint64_t bitsOf(float f)
 {
     uint32_t b;
     std::memcpy(&b, &f, 4);
     return b;
 }
 
-// A leaf as the run reads it: a 32-bit load at base + i * scale - bias with
-// rel checked against maxRel (0 for a global or a constant, whose base is
-// its place resp. the constant), or one of the values the run keeps.
-struct RunLeaf {
-    uintptr_t base = 0;
+enum StepKind : uint8_t {
+    // loads into v[d]: a global, an element (unchecked: the run tested the
+    // loop's whole range; checked: tested here)
+    LdG, LdGU, LdE, LdEU, LdEc, LdEUc,
+    // v[d] = v[a] o v[b], as the instructions compute it
+    AddI, SubI, MulI, DivK, ModK, AddF, SubF, MulF, DivF,
+    // stores of v[a]
+    StG, StAcc, StE, StEc,
+    // v[d] = v[a]: the accumulator as a leaf read it, for a register
+    Mov,
+    // a forward branch: when its condition holds for v[a], on at step `jump`
+    Test,
+    // R[reg] := v[a] (a register a statement the test may skip leaves)
+    Out,
+    End,
+};
+
+struct Step {
+    uint8_t kind = End;
+    uint8_t mask = 0;      // Test: ccMask of the condition
+    uint16_t d = 0, a = 0, b = 0;
+    uint16_t jump = 0;     // Test: the step after the statements it jumps over
+    uint16_t reg = 0;      // Out
+    int32_t imm = 0;       // Test: the compared constant; DivK/ModK: the divisor
+    DivMagic g{};          // DivK/ModK
+    uintptr_t base = 0;    // loads and stores: the host place (of element 0 for an element)
     int64_t scale = 0, bias = 0, maxRel = 0;
-    uint8_t special = 0; // 0 a load, 1 the accumulator, 2 the index, 3 the value stored before
-    bool zext = false;
-    uint32_t at = 0;
+    uint32_t at = 0;       // a checked element: image offset of its instruction
+    const void* code = nullptr; // the step's code (threaded dispatch)
 };
 
-struct RunStmt {
-    const LoopStmt* st = nullptr;
-    bool real = false;   // every operation is a REAL one: the values stay REALs
-    uint8_t leafCount = 0;
-    RunLeaf leaves[4];
-    RunLeaf target;      // a store: base, scale, bias, maxRel; special 1: the accumulator
+constexpr size_t kMaxSlots = 512;
+constexpr size_t kMaxSteps = 512;
+
+// What the steps work on. Slot 0 holds the loop variable, slots 1 and 2 the
+// accumulator as a signed and as an unsigned load gives it.
+struct Program {
+    std::vector<Step> steps;
+    std::vector<uint64_t> init; // the slots' values before the first iteration (constants)
+    // Registers the body leaves, from statements that always run: written
+    // from their slots when the loop ends.
+    std::vector<std::pair<uint8_t, uint16_t>> outs;
+    // Element accesses: for the range test before the run.
+    std::vector<size_t> elements;
 };
 
-void resolve(const LoopLeaf& lf, uintptr_t dataBias, RunLeaf& r)
-{
-    r.zext = lf.zext;
-    r.at = lf.at;
-    switch (lf.kind) {
-    case LoopLeaf::Const: r.base = reinterpret_cast<uintptr_t>(&lf.k); break; // little-endian: its low word
-    case LoopLeaf::Global: r.base = dataBias + lf.addr; break;
-    case LoopLeaf::Elem:
-        r.base = dataBias + lf.addr;
-        r.scale = lf.scale;
-        r.bias = lf.bias;
-        r.maxRel = int64_t(lf.extent) - 4;
-        break;
-    case LoopLeaf::Cached: r.special = 1; break;
-    case LoopLeaf::Index: r.special = 2; break;
-    default: r.special = 3; break;
+class Builder {
+public:
+    Builder(const LoopGroup& g, uintptr_t dataBias, Program& p) : m_g(g), m_bias(dataBias), m_p(p)
+    {
+        m_p.init.assign(3, 0); // slot 0: the loop variable; 1, 2: the accumulator sign- and zero-extended
     }
-}
 
-// What the run keeps between statements and iterations, in both forms a
-// statement may want them.
-struct Kept {
-    int64_t i;
-    uint32_t acc;
-    float accF;
-    uint32_t prev;  // the value the statement before stored (its low word)
-    uint64_t prevR; // ... as the register held it
-    float prevF;
-};
-
-// The operations a group takes, as the interpreter computes them. Tested in
-// turn: in a loop each test goes the same way every time, which the branch
-// predictor gets right, unlike a jump through a table.
-inline float op(uint8_t k, float b, float c)
-{
-    if (k == MulF32)
-        return b * c;
-    if (k == AddF32)
-        return b + c;
-    if (k == SubF32)
-        return b - c;
-    return b / c;
-}
-inline uint64_t op(uint8_t k, uint64_t b, uint64_t c)
-{
-    if (k == AddI32)
-        return sext32(b + c);
-    if (k == MulI32)
-        return sext32(uint32_t(b) * uint32_t(c));
-    if (k == SubI32)
-        return sext32(b - c);
-    // A REAL operation in an integer statement (its leaves are not all
-    // REAL loads): on the low words, as the interpreter does.
-    return bitsOf(op(k, asF32(uint32_t(b)), asF32(uint32_t(c))));
-}
-
-template <typename T>
-T leafValue(const RunLeaf& lf, const Kept& k, const RunLeaf*& bad);
-
-template <>
-inline float leafValue<float>(const RunLeaf& lf, const Kept& k, const RunLeaf*& bad)
-{
-    if (__builtin_expect(lf.special != 0, 0))
-        return lf.special == 1 ? k.accF : k.prevF; // a REAL statement has no index leaf
-    const int64_t rel = int64_t(uint64_t(k.i) * uint64_t(lf.scale) - uint64_t(lf.bias));
-    if (__builtin_expect(rel < 0 || rel > lf.maxRel, 0)) {
-        if (!bad)
-            bad = &lf;
-        return 0;
-    }
-    float v;
-    std::memcpy(&v, reinterpret_cast<const void*>(lf.base + uint64_t(rel)), 4);
-    return v;
-}
-
-template <>
-inline uint64_t leafValue<uint64_t>(const RunLeaf& lf, const Kept& k, const RunLeaf*& bad)
-{
-    if (__builtin_expect(lf.special != 0, 0))
-        return lf.special == 1 ? widen(k.acc, lf.zext) : lf.special == 2 ? uint64_t(k.i) : k.prevR;
-    const int64_t rel = int64_t(uint64_t(k.i) * uint64_t(lf.scale) - uint64_t(lf.bias));
-    if (__builtin_expect(rel < 0 || rel > lf.maxRel, 0)) {
-        if (!bad)
-            bad = &lf;
-        return 0;
-    }
-    return widen(ld32(lf.base + uint64_t(rel)), lf.zext);
-}
-
-inline uint64_t registerValue(float v) { return bitsOf(v); }
-inline uint64_t registerValue(uint64_t v) { return v; }
-
-// One statement in values of type T (float: every operation is a REAL one).
-// Returns 0, or the fault code with faultAt set.
-template <typename T>
-__attribute__((always_inline)) inline uint32_t statement(const RunStmt& x, Kept& k, bool lastRound, uint64_t* R,
-                                                        uint32_t& faultAt)
-{
-    const LoopStmt& st = *x.st;
-    const uint8_t shape = st.shape;
-    // The leaves in tree order, which is the order of the loads that can
-    // fault; the first fault is the one reported.
-    const RunLeaf* bad = nullptr;
-    T v0 = leafValue<T>(x.leaves[0], k, bad), v1 = 0, v2 = 0, v3 = 0;
-    if (shape != ShLeaf) {
-        v1 = leafValue<T>(x.leaves[1], k, bad);
-        if (shape != ShOp) {
-            v2 = leafValue<T>(x.leaves[2], k, bad);
-            if (shape > ShR2)
-                v3 = leafValue<T>(x.leaves[3], k, bad);
+    bool build()
+    {
+        const size_t n = m_g.stmts.size();
+        // A register that a statement the test may skip leaves is written in
+        // the iteration by every statement that leaves it, so that the last
+        // one that ran gives its value.
+        for (const LoopStmt& st : m_g.stmts)
+            for (uint8_t o = 0; st.always && o < st.outCount; ++o)
+                m_inIteration[st.outReg[o]] = true;
+        std::vector<std::pair<size_t, size_t>> tests; // step index of a test, the statement it goes on at
+        std::vector<size_t> stmtStart(n + 1, 0);
+        for (size_t s = 0; s < n; ++s) {
+            stmtStart[s] = m_p.steps.size();
+            if (!statement(m_g.stmts[s]))
+                return false;
+            if (m_g.stmts[s].test)
+                tests.emplace_back(m_p.steps.size() - 1, s + 1 + m_g.stmts[s].skip);
         }
+        stmtStart[n] = m_p.steps.size();
+        for (const auto& [step, to] : tests)
+            m_p.steps[step].jump = uint16_t(stmtStart[std::min(to, n)]);
+        Step end;
+        end.kind = End;
+        m_p.steps.push_back(end);
+        return m_p.steps.size() <= kMaxSteps && m_p.init.size() <= kMaxSlots;
     }
-    if (__builtin_expect(bad != nullptr, 0)) {
-        faultAt = bad->at;
-        return FaultArrayBounds;
+
+private:
+    uint16_t slot(uint64_t init = 0)
+    {
+        m_p.init.push_back(init);
+        return uint16_t(m_p.init.size() - 1);
     }
-    T t0 = 0, t1 = 0, t2 = 0, r;
-    switch (shape) {
-    case ShLeaf: r = v0; break;
-    case ShOp: r = t0 = op(st.ops[0], v0, v1); break;
-    case ShL2:
-        t0 = op(st.ops[0], v0, v1);
-        r = t1 = op(st.ops[1], t0, v2);
-        break;
-    case ShR2:
-        t0 = op(st.ops[0], v1, v2);
-        r = t1 = op(st.ops[1], v0, t0);
-        break;
-    case ShL3:
-        t0 = op(st.ops[0], v0, v1);
-        t1 = op(st.ops[1], t0, v2);
-        r = t2 = op(st.ops[2], t1, v3);
-        break;
-    case ShB3:
-        t0 = op(st.ops[0], v0, v1);
-        t1 = op(st.ops[1], v2, v3);
-        r = t2 = op(st.ops[2], t0, t1);
-        break;
-    case ShLR3:
-        t0 = op(st.ops[0], v1, v2);
-        t1 = op(st.ops[1], v0, t0);
-        r = t2 = op(st.ops[2], t1, v3);
-        break;
-    case ShRL3:
-        t0 = op(st.ops[0], v1, v2);
-        t1 = op(st.ops[1], t0, v3);
-        r = t2 = op(st.ops[2], v0, t1);
-        break;
-    default:
-        t0 = op(st.ops[0], v2, v3);
-        t1 = op(st.ops[1], v1, t0);
-        r = t2 = op(st.ops[2], v0, t1);
-        break;
-    }
-    if (st.target != LoopStmt::None) {
-        const RunLeaf& t = x.target;
-        const int64_t rel = int64_t(uint64_t(k.i) * uint64_t(t.scale) - uint64_t(t.bias));
-        if (__builtin_expect(rel < 0 || rel > t.maxRel, 0)) {
-            faultAt = t.at;
-            return FaultArrayBounds;
+    uint16_t leaf(const LoopLeaf& lf)
+    {
+        Step st;
+        switch (lf.kind) {
+        case LoopLeaf::Const: return slot(lf.k);
+        case LoopLeaf::Index: return 0;
+        case LoopLeaf::Prev: return m_prev;
+        case LoopLeaf::Cached: return lf.zext ? 2 : 1; // kept in its slots by every store of it
+        case LoopLeaf::Global:
+            st.kind = lf.zext ? LdGU : LdG;
+            st.base = m_bias + lf.addr;
+            break;
+        default: // an element
+            st.kind = lf.zext ? LdEUc : LdEc; // made unchecked when the range allows
+            st.base = m_bias + lf.addr;
+            st.scale = lf.scale;
+            st.bias = lf.bias;
+            st.maxRel = int64_t(lf.extent) - 4;
+            st.at = lf.at;
+            m_p.elements.push_back(m_p.steps.size());
+            break;
         }
-        std::memcpy(reinterpret_cast<void*>(t.base + uint64_t(rel)), &r, 4); // the low word
-        if (t.special) {
-            if constexpr (std::is_same_v<T, float>) {
-                k.accF = r;
-                k.acc = bitsOf(r);
-            } else {
-                k.acc = uint32_t(r);
-                k.accF = asF32(uint32_t(r));
+        st.d = slot();
+        m_p.steps.push_back(st);
+        return st.d;
+    }
+    uint16_t binop(uint8_t k, const DivMagic& g, uint16_t a, uint16_t b, const LoopLeaf& right)
+    {
+        Step st;
+        static const uint8_t kinds[BinOpCount] = {AddI, SubI, MulI, DivK, ModK, AddF, SubF, MulF, DivF};
+        st.kind = kinds[k];
+        st.a = a;
+        st.b = b;
+        st.g = g;
+        st.imm = int32_t(right.k); // the divisor (a constant leaf) of DivK and ModK
+        st.d = slot();
+        m_p.steps.push_back(st);
+        return st.d;
+    }
+
+    bool statement(const LoopStmt& st)
+    {
+        const int count = st.shape == ShLeaf ? 1 : st.shape == ShOp ? 2 : st.shape <= ShR2 ? 3 : 4;
+        // The leaves in tree order: the order of the loads that can fault.
+        uint16_t v[7] = {};
+        for (int l = 0; l < count; ++l) {
+            v[l] = leaf(st.leaves[l]);
+            // The accumulator's slots follow its stores; a register left
+            // with it holds it as this leaf read it.
+            if (st.leaves[l].kind == LoopLeaf::Cached &&
+                std::find(st.outValue, st.outValue + st.outCount, uint8_t(l)) != st.outValue + st.outCount) {
+                Step m;
+                m.kind = Mov;
+                m.a = v[l];
+                m.d = v[l] = slot();
+                m_p.steps.push_back(m);
             }
         }
-    }
-    if (__builtin_expect(lastRound, 0)) {
-        // A leaf's register has the load's extension, an operation's the
-        // operation's result.
-        const T vs[7] = {v0, v1, v2, v3, t0, t1, t2};
-        for (uint8_t o = 0; o < st.outCount; ++o) {
-            const uint8_t w = st.outValue[o];
-            uint64_t reg = registerValue(vs[w]);
-            if (w < 4 && x.leaves[w].special == 0)
-                reg = widen(uint32_t(reg), x.leaves[w].zext);
-            else if (w < 4 && x.leaves[w].special == 1)
-                reg = widen(k.acc, x.leaves[w].zext);
-            else if (w < 4 && x.leaves[w].special == 3)
-                reg = k.prevR; // the register as the statement before left it
-            R[st.outReg[o]] = reg;
+        // The operands of t0, t1, t2 by shape (0..3 the leaves, 4..6 the
+        // operations), as Fusion.h lists the shapes.
+        static constexpr uint8_t kOperands[9][3][2] = {
+            {},                               // ShLeaf
+            {{0, 1}},                         // ShOp
+            {{0, 1}, {4, 2}},                 // ShL2
+            {{1, 2}, {0, 4}},                 // ShR2
+            {{0, 1}, {4, 2}, {5, 3}},         // ShL3
+            {{0, 1}, {2, 3}, {4, 5}},         // ShB3
+            {{1, 2}, {0, 4}, {5, 3}},         // ShLR3
+            {{1, 2}, {4, 3}, {0, 5}},         // ShRL3
+            {{2, 3}, {1, 4}, {0, 5}},         // ShR3
+        };
+        uint16_t r = v[0];
+        for (int t = 0; t + 1 < count; ++t) {
+            const uint8_t x = kOperands[st.shape][t][0], y = kOperands[st.shape][t][1];
+            r = v[4 + t] = binop(st.ops[t], st.magic[t], v[x], v[y], st.leaves[y < 4 ? y : 0]);
         }
+        if (st.target != LoopStmt::None) {
+            Step s;
+            s.a = r;
+            s.base = m_bias + st.addr;
+            if (st.target == LoopStmt::Elem) {
+                s.kind = StEc;
+                s.scale = st.scale;
+                s.bias = st.bias;
+                s.maxRel = int64_t(st.extent) - 4;
+                s.at = st.at;
+                m_p.elements.push_back(m_p.steps.size());
+            } else {
+                s.kind = st.target == LoopStmt::Cached ? StAcc : StG;
+            }
+            m_p.steps.push_back(s);
+        }
+        for (uint8_t o = 0; o < st.outCount; ++o) {
+            const uint16_t from = v[st.outValue[o]];
+            if (st.always || m_inIteration[st.outReg[o]]) {
+                Step s;
+                s.kind = Out;
+                s.a = from;
+                s.reg = st.outReg[o];
+                m_p.steps.push_back(s);
+            } else {
+                m_p.outs.emplace_back(st.outReg[o], from);
+            }
+        }
+        if (st.test) {
+            Step s;
+            s.kind = Test;
+            s.a = r;
+            s.mask = st.testMask;
+            s.imm = st.testImm;
+            m_p.steps.push_back(s);
+        } else {
+            m_prev = r; // what the statement after it takes as the value before
+        }
+        return m_p.steps.size() <= kMaxSteps;
     }
-    if constexpr (std::is_same_v<T, float>) {
-        k.prevF = r;
-        k.prev = bitsOf(r);
-        k.prevR = k.prev;
+
+    const LoopGroup& m_g;
+    uintptr_t m_bias;
+    Program& m_p;
+    uint16_t m_prev = 0;
+    bool m_inIteration[256] = {};
+};
+
+// The first and the last value of the loop variable over the iterations a
+// run from i0 makes, where the bounds say it without a wrap of the 32-bit
+// step: counting up to a LT/LE limit or down to a GT/GE limit. False for
+// anything else (the run then tests every element).
+bool indexRange(const LoopGroup& g, int64_t i0, int64_t& first, int64_t& last)
+{
+    enum { EQ, NE, LT, LE, GT, GE };
+    const int64_t step = g.step, limit = g.limit;
+    if (i0 != int64_t(int32_t(i0)))
+        return false;
+    first = last = i0;
+    int64_t span;
+    if (step > 0 && (g.cc == LT || g.cc == LE)) {
+        if (std::max(i0, limit) + step > INT32_MAX)
+            return false;
+        span = limit - (g.cc == LT ? 1 : 0) - i0; // the last i reached is within span of i0
+    } else if (step < 0 && (g.cc == GT || g.cc == GE)) {
+        if (std::min(i0, limit) + step < INT32_MIN)
+            return false;
+        span = i0 - limit - (g.cc == GT ? 1 : 0);
     } else {
-        k.prevR = r;
-        k.prev = uint32_t(r);
-        k.prevF = asF32(uint32_t(r));
+        return false;
     }
-    return 0;
+    const int64_t astep = step > 0 ? step : -step;
+    if (span >= astep) // the body runs once more at least
+        last = i0 + (span / astep) * step;
+    return true;
+}
+
+// Whether an element access stays inside its extent for every i from first
+// to last: the relative place is linear in i (no wrap for 32-bit values),
+// so the two ends tell.
+bool reachesOnlyInside(const Step& s, int64_t first, int64_t last)
+{
+    auto inside = [&](int64_t i) {
+        const int64_t rel = i * s.scale - s.bias;
+        return rel >= 0 && rel <= s.maxRel;
+    };
+    return inside(first) && inside(last);
+}
+
+inline uintptr_t place(const Step& s, uint64_t i) { return s.base + i * uint64_t(s.scale) - uint64_t(s.bias); }
+inline bool outside(const Step& s, uint64_t i)
+{
+    const int64_t rel = int64_t(i * uint64_t(s.scale) - uint64_t(s.bias));
+    return rel < 0 || rel > s.maxRel;
 }
 
 } // namespace
 
 int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintptr_t dataBias, uint32_t& faultAt)
 {
-    // Leaves and targets with their host places, once per run of the loop.
-    RunStmt local[8];
-    std::vector<RunStmt> many;
-    RunStmt* rs = local;
-    const size_t n = g.stmts.size();
-    if (n > 8) {
-        many.resize(n);
-        rs = many.data();
-    }
-    for (size_t s = 0; s < n; ++s) {
-        const LoopStmt& st = g.stmts[s];
-        RunStmt& x = rs[s];
-        x.st = &st;
-        x.leafCount = st.shape == ShLeaf ? 1 : st.shape == ShOp ? 2 : st.shape <= ShR2 ? 3 : 4;
-        const int ops = x.leafCount - 1;
-        x.real = ops > 0;
-        for (int o = 0; o < ops; ++o)
-            x.real = x.real && st.ops[o] >= AddF32;
-        for (int l = 0; l < 4; ++l) {
-            resolve(st.leaves[l], dataBias, x.leaves[l]);
-            if (l < x.leafCount && x.leaves[l].special == 2)
-                x.real = false; // the index is an integer
-        }
-        RunLeaf& t = x.target;
-        t.base = dataBias + st.addr;
-        t.at = st.at;
-        if (st.target == LoopStmt::Elem) {
-            t.scale = st.scale;
-            t.bias = st.bias;
-            t.maxRel = int64_t(st.extent) - 4;
-        }
-        t.special = st.target == LoopStmt::Cached ? 1 : 0;
-    }
-    const RunStmt* const last = rs + n;
+    // The thread's own program, kept between runs so that a task's cycle
+    // does not allocate (a loop group makes no call, so runs never nest).
+    thread_local Program p;
+    p.steps.clear();
+    p.init.clear();
+    p.outs.clear();
+    p.elements.clear();
+    if (!Builder(g, dataBias, p).build())
+        return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
 
-    Kept k{};
-    k.i = int64_t(R[g.index]);
+    uint64_t v[kMaxSlots];
+    std::copy(p.init.begin(), p.init.end(), v);
+    uint64_t i = R[g.index];
     if (g.cached) {
-        k.acc = ld32(dataBias + g.cacheAddr);
-        k.accF = asF32(k.acc);
+        const uint32_t acc = ld32(dataBias + g.cacheAddr);
+        v[1] = sext32(acc);
+        v[2] = acc;
     }
+
+    // Every element the loop reaches inside its extent: one test for the
+    // whole run instead of one per element. Otherwise (an element outside,
+    // or bounds that do not say where the loop ends) each access is tested
+    // where the instruction tests it, and the fault is reported there.
+    int64_t first = 0, lastIndex = 0;
+    bool inside = indexRange(g, int64_t(i), first, lastIndex);
+    for (size_t e : p.elements)
+        inside = inside && reachesOnlyInside(p.steps[e], first, lastIndex);
+    if (inside)
+        for (size_t e : p.elements) {
+            Step& s = p.steps[e];
+            s.kind = uint8_t(s.kind == LdEc ? LdE : s.kind == LdEUc ? LdEU : s.kind == StEc ? StE : StepKind(s.kind));
+        }
+
+    const std::atomic<uint32_t>& flags = ctx.flags_;
+    const uint32_t mask = ccMask(g.cc);
+    const Step* s;
+#if defined(__GNUC__)
+    // Threaded: each step ends with its own jump to the next step's code, so
+    // the fixed sequence of a body is predicted step by step.
+    static void* const kCode[] = {&&L_LdG,  &&L_LdGU, &&L_LdE,  &&L_LdEU, &&L_LdEc,
+                                  &&L_LdEUc, &&L_AddI, &&L_SubI,  &&L_MulI,   &&L_DivK, &&L_ModK, &&L_AddF,
+                                  &&L_SubF, &&L_MulF, &&L_DivF,  &&L_StG,    &&L_StAcc, &&L_StE,  &&L_StEc,
+                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End};
+    static_assert(sizeof kCode / sizeof kCode[0] == End + 1, "one entry per step kind");
+    for (Step& x : p.steps)
+        x.code = kCode[x.kind];
+#define STEP(k) L_##k:
+#define NEXT_STEP()                                                                                                    \
+    do {                                                                                                               \
+        ++s;                                                                                                           \
+        goto* s->code;                                                                                                 \
+    } while (0)
+#define GO_STEP() goto* s->code
+#else
+#define STEP(k) case k:
+#define NEXT_STEP()                                                                                                    \
+    do {                                                                                                               \
+        ++s;                                                                                                           \
+        goto dispatch;                                                                                                 \
+    } while (0)
+#define GO_STEP() goto dispatch
+#endif
+    const Step* const steps = p.steps.data();
+    const int64_t step = g.step, limit = g.limit;
+    v[0] = i;
+    s = steps;
+#if defined(__GNUC__)
+    GO_STEP();
+#else
     for (;;) {
-        // The registers the body leaves are written in the iteration that
-        // ends the loop (nothing reads them before, and a fault or an abort
-        // ends the frame's use of them).
-        const int64_t next = int64_t(sext32(uint64_t(k.i) + uint64_t(int64_t(g.step))));
-        const bool lastRound = !maskCompare(ccMask(g.cc), next, int64_t(g.limit));
-        for (const RunStmt* x = rs; x != last; ++x) {
-            const uint32_t f = x->real ? statement<float>(*x, k, lastRound, R, faultAt)
-                                       : statement<uint64_t>(*x, k, lastRound, R, faultAt);
-            if (__builtin_expect(f != 0, 0)) {
-                R[g.index] = uint64_t(k.i);
-                return int(f);
+    dispatch:
+        switch (s->kind) {
+#endif
+        STEP(LdG) { v[s->d] = sext32(ld32(s->base)); NEXT_STEP(); }
+        STEP(LdGU) { v[s->d] = ld32(s->base); NEXT_STEP(); }
+        STEP(LdE) { v[s->d] = sext32(ld32(place(*s, i))); NEXT_STEP(); }
+        STEP(LdEU) { v[s->d] = ld32(place(*s, i)); NEXT_STEP(); }
+        STEP(LdEc)
+        STEP(LdEUc)
+        {
+            if (__builtin_expect(outside(*s, i), 0)) {
+                faultAt = s->at;
+                R[g.index] = i;
+                return int(FaultArrayBounds);
             }
+            v[s->d] = s->kind == LdEc ? sext32(ld32(place(*s, i))) : ld32(place(*s, i));
+            NEXT_STEP();
         }
-        // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll point).
-        k.i = next;
-        if (lastRound)
-            break;
-        if (__builtin_expect(ctx.flags_.load(std::memory_order_relaxed) != 0, 0)) {
-            R[g.index] = uint64_t(k.i);
-            if (pollSlow(ctx))
-                return -1;
+        STEP(AddI) { v[s->d] = sext32(v[s->a] + v[s->b]); NEXT_STEP(); }
+        STEP(SubI) { v[s->d] = sext32(v[s->a] - v[s->b]); NEXT_STEP(); }
+        STEP(MulI) { v[s->d] = sext32(uint32_t(v[s->a]) * uint32_t(v[s->b])); NEXT_STEP(); }
+        STEP(DivK)
+        {
+            v[s->d] = sext32(uint64_t(int64_t(divByMagic(int32_t(uint32_t(v[s->a])), s->g))));
+            NEXT_STEP();
+        }
+        STEP(ModK)
+        {
+            const int32_t n = int32_t(uint32_t(v[s->a]));
+            v[s->d] = sext32(uint64_t(int64_t(n - divByMagic(n, s->g) * s->imm)));
+            NEXT_STEP();
+        }
+        STEP(AddF) { v[s->d] = bitsOf(asF32(v[s->a]) + asF32(v[s->b])); NEXT_STEP(); }
+        STEP(SubF) { v[s->d] = bitsOf(asF32(v[s->a]) - asF32(v[s->b])); NEXT_STEP(); }
+        STEP(MulF) { v[s->d] = bitsOf(asF32(v[s->a]) * asF32(v[s->b])); NEXT_STEP(); }
+        STEP(DivF) { v[s->d] = bitsOf(asF32(v[s->a]) / asF32(v[s->b])); NEXT_STEP(); }
+        STEP(StG) { st32(s->base, uint32_t(v[s->a])); NEXT_STEP(); }
+        STEP(StAcc)
+        {
+            const uint32_t acc = uint32_t(v[s->a]);
+            v[1] = sext32(acc);
+            v[2] = acc;
+            st32(s->base, acc);
+            NEXT_STEP();
+        }
+        STEP(StE) { st32(place(*s, i), uint32_t(v[s->a])); NEXT_STEP(); }
+        STEP(StEc)
+        {
+            if (__builtin_expect(outside(*s, i), 0)) {
+                faultAt = s->at;
+                R[g.index] = i;
+                return int(FaultArrayBounds);
+            }
+            st32(place(*s, i), uint32_t(v[s->a]));
+            NEXT_STEP();
+        }
+        STEP(Mov) { v[s->d] = v[s->a]; NEXT_STEP(); }
+        STEP(Test)
+        {
+            if (maskCompare(s->mask, int64_t(v[s->a]), int64_t(s->imm))) {
+                s = steps + s->jump; // on after the statements it jumps over
+                GO_STEP();
+            }
+            NEXT_STEP();
+        }
+        STEP(Out) { R[s->reg] = v[s->a]; NEXT_STEP(); }
+        STEP(End)
+        {
+            // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll
+            // point), then the next iteration's first step.
+            i = sext32(i + uint64_t(step));
+            if (!maskCompare(mask, int64_t(i), limit))
+                goto done;
+            if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
+                R[g.index] = i;
+                if (pollSlow(ctx))
+                    return -1;
+            }
+            v[0] = i;
+            s = steps;
+            GO_STEP();
+        }
+#if !defined(__GNUC__)
         }
     }
-    R[g.index] = uint64_t(k.i);
+#endif
+done:
+    // The registers the body leaves, as the last iteration left them.
+    for (const auto& [reg, from] : p.outs)
+        R[reg] = v[from];
+    R[g.index] = i;
     return 0;
+#undef STEP
+#undef NEXT_STEP
+#undef GO_STEP
 }
 
 } // namespace plc::vm
