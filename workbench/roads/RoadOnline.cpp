@@ -107,33 +107,8 @@ QWidget* goOnline(Road& road, const QString& variable)
     const QString compiled = roads::compile(road);
     road.check(compiled.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
                QStringLiteral("the sample compiles:\n%1").arg(compiled));
-    // A question on the way online is answered Yes.
-    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                  [&road](QWidget* box) {
-                      road.note(QStringLiteral("question: ") + Road::widgetTexts(box));
-                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
-                                                                                   : QStringLiteral("确定"));
-                  },
-                  true);
-    road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
-    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) ||
-                                    road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); },
-                   QStringLiteral("the simulation is online"));
-    road.dropOptionalDialogs();
-    if (road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}))
-        road.menu({QStringLiteral("在线"), QStringLiteral("运行")});
-    road.shot(QStringLiteral("online"));
+    roads::startSimulation(road);
     return roads::openPou(road, QStringLiteral("Main"));
-}
-
-// 在线 → 退出仿真 ends the simulation: the workbench is offline.
-void leaveSimulation(Road& road)
-{
-    road.menu({QStringLiteral("在线"), QStringLiteral("退出仿真")});
-    road.waitUntil([&road] { return !road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) &&
-                                    !road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}) &&
-                                    road.enabled({QStringLiteral("文件"), QStringLiteral("退出")}); },
-                   QStringLiteral("the simulation ends and the workbench is offline"));
 }
 
 }  // namespace
@@ -154,7 +129,7 @@ VP_ROAD(online_tables)
     road.check(road.waitFor([&] { return !online.data().toString().isEmpty() && online.data().toString() != first; }),
                QStringLiteral("Counter's online value in the table changes (%1 → %2)").arg(first, online.data().toString()));
     road.shot(QStringLiteral("values_in_table"));
-    leaveSimulation(road);
+    roads::leaveSimulation(road);
 }
 
 VP_ROAD(online_values)
@@ -201,5 +176,5 @@ VP_ROAD(online_values)
     const QString held = inlineValue(main, QStringLiteral("Counter"));
     road.check(held == QStringLiteral("42"), QStringLiteral("Counter stays at the forced 42 (%1)").arg(held));
     road.shot(QStringLiteral("forced"));
-    leaveSimulation(road);
+    roads::leaveSimulation(road);
 }
