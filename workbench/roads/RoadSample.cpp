@@ -4,6 +4,7 @@
 
 #include "RoadSteps.h"
 
+#include <ladder/LDElements.h>
 #include <sfc/SFCStep.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -14,6 +15,8 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,6 +78,28 @@ QString sfcSteps(QGraphicsView* chart)
     return steps.join(QLatin1Char(' '));
 }
 
+QList<CLDContact*> ldContacts(QGraphicsView* chart)
+{
+    QList<CLDContact*> contacts;
+    if (chart && chart->scene())
+        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
+            if (auto* contact = dynamic_cast<CLDContact*>(item))
+                contacts << contact;
+    std::sort(contacts.begin(), contacts.end(), [](const CLDContact* a, const CLDContact* b) {
+        return a->GetRect().x() < b->GetRect().x();
+    });
+    return contacts;
+}
+
+// The rung's contacts with their places, as text to compare.
+QString ldContactsText(QGraphicsView* chart)
+{
+    QStringList out;
+    for (const CLDContact* contact : ldContacts(chart))
+        out << QStringLiteral("%1@%2,%3").arg(contact->GetText()).arg(contact->GetRect().x()).arg(contact->GetRect().y());
+    return out.join(QLatin1Char(' '));
+}
+
 }  // namespace
 
 VP_ROAD(sample_edit)
@@ -120,9 +145,35 @@ VP_ROAD(sample_edit)
                QStringLiteral("the step is renamed to %1").arg(step->GetStepName()));
     const QString sfcAfter = sfcSteps(chart);
 
-    // LD and CFC: the charts in view.
+    // LD: the chart in view; the first contact's operand typed anew in
+    // place (a press on its name, the name, Enter).
     roads::openPou(road, QStringLiteral("LampCtl"));
     expectChartInView(road, QStringLiteral("LampCtl"));
+    QGraphicsView* ld = road.activeChart();
+    const QList<CLDContact*> contacts = ldContacts(ld);
+    road.require(!contacts.isEmpty(), QStringLiteral("LampCtl has a contact"));
+    CLDContact* contact = contacts.first();
+    const QString operand = contact->GetText() == QLatin1String("Lamp") ? QStringLiteral("Run") : QStringLiteral("Lamp");
+    road.click(ld->viewport(), ld->mapFromScene(contact->GetTextRect().center()));
+    QTextEdit* label = nullptr;
+    road.waitUntil(
+        [ld, &label] {
+            label = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+            return label && ld->isAncestorOf(label) && label->isVisible();
+        },
+        QStringLiteral("the contact's operand opens for editing in place"));
+    road.key(Qt::Key_A, Qt::ControlModifier);
+    road.type(operand);
+    road.key(Qt::Key_Return);
+    road.check(road.waitFor([ld, operand] {
+        const QList<CLDContact*> now = ldContacts(ld);
+        return !now.isEmpty() && now.first()->GetText() == operand;
+    }),
+               QStringLiteral("the contact reads %1 (%2)").arg(operand, ldContactsText(ld)));
+    const QString ldAfter = ldContactsText(ld);
+    road.shot(QStringLiteral("LampCtl_edited"));
+
+    // CFC: the chart in view.
     roads::openPou(road, QStringLiteral("Scaler"));
     expectChartInView(road, QStringLiteral("Scaler"));
 
@@ -136,6 +187,11 @@ VP_ROAD(sample_edit)
     road.check(sfcSteps(road.activeChart()) == sfcAfter,
                QStringLiteral("SEQ's steps and positions are as saved: %1 / %2").arg(sfcSteps(road.activeChart()), sfcAfter));
     expectChartInView(road, QStringLiteral("SEQ_reopened"));
+    roads::openPou(road, QStringLiteral("LampCtl"));
+    road.check(ldContactsText(road.activeChart()) == ldAfter,
+               QStringLiteral("LampCtl's contacts and places are as saved: %1 / %2")
+                   .arg(ldContactsText(road.activeChart()), ldAfter));
+    expectChartInView(road, QStringLiteral("LampCtl_reopened"));
     roads::openPou(road, QStringLiteral("Scaler"));
     expectChartInView(road, QStringLiteral("Scaler_reopened"));
 }
