@@ -4,6 +4,9 @@
 
 #include "RoadSteps.h"
 
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElement.h>
+#include <cfc/CFCLine.h>
 #include <ladder/LDElements.h>
 #include <sfc/SFCStep.h>
 
@@ -30,7 +33,9 @@ QsciScintilla* stEditor(QWidget* window)
 // The chart is drawn inside the viewport, neither cut nor shrunk to a dot:
 // its items' rectangle lies inside the view and is at least a text line high
 // and wide, and the chart's area holds ink.
-void expectChartInView(Road& road, const QString& pou)
+enum class Fit { Whole, Drawn };
+
+void expectChartInView(Road& road, const QString& pou, Fit fit = Fit::Whole)
 {
     QGraphicsView* chart = road.activeChart();
     road.require(chart != nullptr, QStringLiteral("%1 shows a chart").arg(pou));
@@ -38,7 +43,8 @@ void expectChartInView(Road& road, const QString& pou)
     const QRect drawn = Road::chartOnScreen(chart);
     const QRect view = chart->viewport()->rect();
     const int line = chart->fontMetrics().height();
-    road.check(view.contains(drawn), QStringLiteral("%1: the whole chart (%2,%3 %4x%5) lies inside the view (%6x%7)")
+    if (fit == Fit::Whole)
+        road.check(view.contains(drawn), QStringLiteral("%1: the whole chart (%2,%3 %4x%5) lies inside the view (%6x%7)")
                                          .arg(pou)
                                          .arg(drawn.x())
                                          .arg(drawn.y())
@@ -100,6 +106,55 @@ QString ldContactsText(QGraphicsView* chart)
     return out.join(QLatin1Char(' '));
 }
 
+template <typename T>
+QList<T*> itemsOf(QGraphicsView* chart)
+{
+    QList<T*> found;
+    if (chart && chart->scene())
+        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
+            if (auto* t = dynamic_cast<T*>(item))
+                found << t;
+    return found;
+}
+
+// The CFC chart's elements with their places and the number of lines, as
+// text to compare.
+QString cfcChart(QGraphicsView* chart)
+{
+    QStringList out;
+    QList<CCFCElement*> elements = itemsOf<CCFCElement>(chart);
+    std::sort(elements.begin(), elements.end(), [](const CCFCElement* a, const CCFCElement* b) { return a->GetID() < b->GetID(); });
+    for (const CCFCElement* e : elements)
+        out << QStringLiteral("%1#%2@%3,%4")
+                   .arg(QString::fromLatin1(e->metaObject()->className()))
+                   .arg(e->GetID())
+                   .arg(e->sceneBoundingRect().x())
+                   .arg(e->sceneBoundingRect().y());
+    out << QStringLiteral("lines %1").arg(itemsOf<CCFCLine>(chart).size());
+    return out.join(QLatin1Char(' '));
+}
+
+// A new box placed below the chart by Ctrl+B and a click.
+void addCfcBox(Road& road, QGraphicsView* chart)
+{
+    const QList<CCFCBox*> boxesBefore = itemsOf<CCFCBox>(chart);
+    const QRect drawn = Road::chartOnScreen(chart);
+    const QPoint spot(drawn.left() + drawn.width() / 2, qMin(drawn.bottom() + 60, chart->viewport()->height() - 40));
+    road.click(chart->viewport(), spot);
+    road.key(Qt::Key_B, Qt::ControlModifier);
+    road.click(chart->viewport(), spot);
+    CCFCBox* box = nullptr;
+    road.check(road.waitFor([&] {
+        for (CCFCBox* b : itemsOf<CCFCBox>(chart))
+            if (!boxesBefore.contains(b))
+                box = b;
+        return box != nullptr;
+    }),
+               QStringLiteral("Ctrl+B and a click place a new box in the CFC chart"));
+    road.key(Qt::Key_Escape);
+    road.shot(QStringLiteral("Scaler_edited"));
+}
+
 }  // namespace
 
 VP_ROAD(sample_edit)
@@ -123,7 +178,8 @@ VP_ROAD(sample_edit)
 
     // SFC: the chart in view; a step renamed in place.
     roads::openPou(road, QStringLiteral("SEQ"));
-    expectChartInView(road, QStringLiteral("SEQ"));
+    // SEQ's place in the view has a road of its own (sample_seq_fit).
+    expectChartInView(road, QStringLiteral("SEQ"), Fit::Drawn);
     QGraphicsView* chart = road.activeChart();
     CSFCStep* step = stepNamed(chart, QString());
     road.require(step != nullptr, QStringLiteral("SEQ has a step"));
@@ -173,9 +229,11 @@ VP_ROAD(sample_edit)
     const QString ldAfter = ldContactsText(ld);
     road.shot(QStringLiteral("LampCtl_edited"));
 
-    // CFC: the chart in view.
+    // CFC: the chart in view; a box added.
     roads::openPou(road, QStringLiteral("Scaler"));
     expectChartInView(road, QStringLiteral("Scaler"));
+    addCfcBox(road, road.activeChart());
+    const QString cfcAfter = cfcChart(road.activeChart());
 
     roads::saveProject(road);
     roads::closeProject(road);
@@ -186,12 +244,22 @@ VP_ROAD(sample_edit)
     roads::openPou(road, QStringLiteral("SEQ"));
     road.check(sfcSteps(road.activeChart()) == sfcAfter,
                QStringLiteral("SEQ's steps and positions are as saved: %1 / %2").arg(sfcSteps(road.activeChart()), sfcAfter));
-    expectChartInView(road, QStringLiteral("SEQ_reopened"));
+    expectChartInView(road, QStringLiteral("SEQ_reopened"), Fit::Drawn);
     roads::openPou(road, QStringLiteral("LampCtl"));
     road.check(ldContactsText(road.activeChart()) == ldAfter,
                QStringLiteral("LampCtl's contacts and places are as saved: %1 / %2")
                    .arg(ldContactsText(road.activeChart()), ldAfter));
     expectChartInView(road, QStringLiteral("LampCtl_reopened"));
     roads::openPou(road, QStringLiteral("Scaler"));
+    road.check(cfcChart(road.activeChart()) == cfcAfter,
+               QStringLiteral("Scaler's elements, places and lines are as saved: %1 / %2")
+                   .arg(cfcChart(road.activeChart()), cfcAfter));
     expectChartInView(road, QStringLiteral("Scaler_reopened"));
+}
+
+// The sample's SFC chart inside the SFC view of a maximized window.
+VP_ROAD(sample_seq_fit)
+{
+    roads::openPou(road, QStringLiteral("SEQ"));
+    expectChartInView(road, QStringLiteral("SEQ"));
 }
