@@ -84,13 +84,20 @@ QString sfcSteps(QGraphicsView* chart)
     return steps.join(QLatin1Char(' '));
 }
 
-QList<CLDContact*> ldContacts(QGraphicsView* chart)
+template <typename T>
+QList<T*> itemsOf(QGraphicsView* chart)
 {
-    QList<CLDContact*> contacts;
+    QList<T*> found;
     if (chart && chart->scene())
         for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
-            if (auto* contact = dynamic_cast<CLDContact*>(item))
-                contacts << contact;
+            if (auto* t = dynamic_cast<T*>(item))
+                found << t;
+    return found;
+}
+
+QList<CLDContact*> ldContacts(QGraphicsView* chart)
+{
+    QList<CLDContact*> contacts = itemsOf<CLDContact>(chart);
     std::sort(contacts.begin(), contacts.end(), [](const CLDContact* a, const CLDContact* b) {
         return a->GetRect().x() < b->GetRect().x();
     });
@@ -104,17 +111,6 @@ QString ldContactsText(QGraphicsView* chart)
     for (const CLDContact* contact : ldContacts(chart))
         out << QStringLiteral("%1@%2,%3").arg(contact->GetText()).arg(contact->GetRect().x()).arg(contact->GetRect().y());
     return out.join(QLatin1Char(' '));
-}
-
-template <typename T>
-QList<T*> itemsOf(QGraphicsView* chart)
-{
-    QList<T*> found;
-    if (chart && chart->scene())
-        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
-            if (auto* t = dynamic_cast<T*>(item))
-                found << t;
-    return found;
 }
 
 // The CFC chart's elements with their places and the number of lines, as
