@@ -7,6 +7,7 @@
 #include <cfc/CFCBox.h>
 #include <cfc/CFCElement.h>
 #include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
 #include <ladder/LDElements.h>
 #include <sfc/SFCStep.h>
 
@@ -130,7 +131,7 @@ QString cfcChart(QGraphicsView* chart)
     return out.join(QLatin1Char(' '));
 }
 
-// A new box placed below the chart by Ctrl+B and a click.
+// A new box placed below the chart by Ctrl+B and a click, and a line to it.
 void addCfcBox(Road& road, QGraphicsView* chart)
 {
     const QList<CCFCBox*> boxesBefore = itemsOf<CCFCBox>(chart);
@@ -148,6 +149,27 @@ void addCfcBox(Road& road, QGraphicsView* chart)
     }),
                QStringLiteral("Ctrl+B and a click place a new box in the CFC chart"));
     road.key(Qt::Key_Escape);
+    if (!box)
+        return;
+    // A line from the new box's first input to the output of an input
+    // element, drawn by a drag from pin to pin.
+    CCFCInputPin* target = nullptr;
+    road.waitFor([&] {
+        for (CCFCInputPin* pin : box->InputPins())
+            if (!target && pin->IsVisible() && pin->GetPinRect().isValid())
+                target = pin;
+        return target != nullptr;
+    });
+    CCFCOutputPin* source = nullptr;
+    for (CCFCElement* e : itemsOf<CCFCElement>(chart))
+        if (e->inherits("CCFCInput") && e->GetOutputPin(0) && e->GetOutputPin(0)->GetPinRect().isValid() && !source)
+            source = e->GetOutputPin(0);
+    road.require(target && source, QStringLiteral("the new box has an input and the chart an output to join"));
+    const int linesBefore = itemsOf<CCFCLine>(chart).size();
+    roads::drag(road, chart->viewport(), chart->mapFromScene(target->GetPinRect().center()),
+                chart->mapFromScene(source->GetPinRect().center()));
+    road.check(road.waitFor([&] { return itemsOf<CCFCLine>(chart).size() > linesBefore; }),
+               QStringLiteral("a drag from the new box's input to an output draws a line (%1)").arg(cfcChart(chart)));
     road.shot(QStringLiteral("Scaler_edited"));
 }
 
@@ -225,7 +247,7 @@ VP_ROAD(sample_edit)
     const QString ldAfter = ldContactsText(ld);
     road.shot(QStringLiteral("LampCtl_edited"));
 
-    // CFC: the chart in view; a box added.
+    // CFC: the chart in view; a box with a line added.
     roads::openPou(road, QStringLiteral("Scaler"));
     expectChartInView(road, QStringLiteral("Scaler"));
     addCfcBox(road, road.activeChart());

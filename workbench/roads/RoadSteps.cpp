@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -196,6 +198,24 @@ void startSimulation(Road& road)
     if (road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}))
         road.menu({QStringLiteral("在线"), QStringLiteral("运行")});
     road.shot(QStringLiteral("online"));
+}
+
+void drag(Road& road, QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    road.require(widget && widget->isVisible(), QStringLiteral("a visible widget to drag on"));
+    QTest::mouseMove(widget, from);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        QApplication::sendEvent(widget, &move);
+        Road::settle();
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+    Road::settle();
 }
 
 void leaveSimulation(Road& road)

@@ -4,6 +4,7 @@
 
 #include <RoadDriver.h>
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,9 @@ QString compile(vp::road::Road& road);
 void startSimulation(vp::road::Road& road);
 // 在线 → 退出仿真; waits until the workbench is offline.
 void leaveSimulation(vp::road::Road& road);
+// A drag with the left button from one point of the widget to another, in
+// steps, as a hand moves the mouse.
+void drag(vp::road::Road& road, QWidget* widget, const QPoint& from, const QPoint& to);
 // The lines the syntax check window lists now.
 QStringList syntaxLines(vp::road::Road& road);
 
