@@ -233,7 +233,7 @@ VP_ROAD(watch_values)
     road.clickItem(list, fresh);
     road.key(Qt::Key_F2);
     if (!road.waitFor([list] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
-                                      list->isAncestorOf(QApplication::focusWidget()); }, 20000))
+                                      list->isAncestorOf(QApplication::focusWidget()); }))
         road.abort(QStringLiteral("the new row's name (column %1) opens for editing; the keyboard is at %2, the rows: %3")
                        .arg(fresh.column())
                        .arg(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString())

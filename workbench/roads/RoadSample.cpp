@@ -214,7 +214,7 @@ VP_ROAD(sample_edit)
     road.key(Qt::Key_A, Qt::ControlModifier);
     road.type(oldName + QStringLiteral("X"));
     road.key(Qt::Key_Return);
-    road.waitFor([step, oldName] { return step->GetStepName() != oldName; }, 20000);
+    road.waitFor([step, oldName] { return step->GetStepName() != oldName; });
     road.check(step->GetStepName() == oldName + QStringLiteral("X"),
                QStringLiteral("the step is renamed to %1").arg(step->GetStepName()));
     const QString sfcAfter = sfcSteps(chart);
