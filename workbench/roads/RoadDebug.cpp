@@ -267,6 +267,14 @@ VP_ROAD(online_debug)
     commandToHalt(road, QStringLiteral("运行到断点"));
     expectHalt(road, text, count, QStringLiteral("run to the breakpoint"));
 
+    // Step out: Main runs to its end and halts there, at a real line.
+    commandToHalt(road, QStringLiteral("单步跳出"));
+    road.waitFor([&] { return runState(road) == QStringLiteral("断点") && stackLine(road) > 0; });
+    road.check(stackLine(road) >= 1 && stackLine(road) <= lines && text->executionLine() == stackLine(road),
+               QStringLiteral("a step out halts at a line of Main: %1").arg(haltState(road, text)));
+    commandToHalt(road, QStringLiteral("运行到断点"));
+    expectHalt(road, text, count, QStringLiteral("run to the breakpoint after the step out"));
+
     // The window's breakpoint deleted; 运行 lets the task run on.
     road.onDialog(Road::messageContaining(QStringLiteral("确定清除所有断点")),
                   [&road](QWidget* box) { road.clickButton(box, QStringLiteral("是")); });
