@@ -275,7 +275,8 @@ void CEditorMainWin::ShowHaltState(bool halted)
         return;
     if (halted) {
         m_statusBar->SetRunState(4);
-        SetActionsEnabled({51200}, true);
+        // Read-only access runs nothing.
+        SetActionsEnabled({51200}, CAppGlobalFunc::getOnlineAccess() != 1);
     } else if (m_statusBar->RunState() == 4) {
         m_statusBar->SetRunState(1);
         SetActionsEnabled({51200}, false);
