@@ -10,11 +10,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTreeView>
 
 namespace {
@@ -107,33 +110,8 @@ QWidget* goOnline(Road& road, const QString& variable)
     const QString compiled = roads::compile(road);
     road.check(compiled.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
                QStringLiteral("the sample compiles:\n%1").arg(compiled));
-    // A question on the way online is answered Yes.
-    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                  [&road](QWidget* box) {
-                      road.note(QStringLiteral("question: ") + Road::widgetTexts(box));
-                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
-                                                                                   : QStringLiteral("确定"));
-                  },
-                  true);
-    road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
-    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) ||
-                                    road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); },
-                   QStringLiteral("the simulation is online"));
-    road.dropOptionalDialogs();
-    if (road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}))
-        road.menu({QStringLiteral("在线"), QStringLiteral("运行")});
-    road.shot(QStringLiteral("online"));
+    roads::startSimulation(road);
     return roads::openPou(road, QStringLiteral("Main"));
-}
-
-// 在线 → 退出仿真 ends the simulation: the workbench is offline.
-void leaveSimulation(Road& road)
-{
-    road.menu({QStringLiteral("在线"), QStringLiteral("退出仿真")});
-    road.waitUntil([&road] { return !road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) &&
-                                    !road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}) &&
-                                    road.enabled({QStringLiteral("文件"), QStringLiteral("退出")}); },
-                   QStringLiteral("the simulation ends and the workbench is offline"));
 }
 
 }  // namespace
@@ -154,7 +132,7 @@ VP_ROAD(online_tables)
     road.check(road.waitFor([&] { return !online.data().toString().isEmpty() && online.data().toString() != first; }),
                QStringLiteral("Counter's online value in the table changes (%1 → %2)").arg(first, online.data().toString()));
     road.shot(QStringLiteral("values_in_table"));
-    leaveSimulation(road);
+    roads::leaveSimulation(road);
 }
 
 VP_ROAD(online_values)
@@ -201,5 +179,100 @@ VP_ROAD(online_values)
     const QString held = inlineValue(main, QStringLiteral("Counter"));
     road.check(held == QStringLiteral("42"), QStringLiteral("Counter stays at the forced 42 (%1)").arg(held));
     road.shot(QStringLiteral("forced"));
-    leaveSimulation(road);
+    roads::leaveSimulation(road);
+}
+
+namespace {
+
+// The watch list, its dock brought to the front by its tab.
+QTreeView* watchList(Road& road)
+{
+    QDockWidget* dock = road.dock(QStringLiteral("变量监视"));
+    road.require(dock != nullptr, QStringLiteral("the main window has the watch dock"));
+    if (!dock->isVisible() || dock->visibleRegion().isEmpty()) {
+        for (QTabBar* tabs : road.main()->findChildren<QTabBar*>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isVisible() && tabs->tabText(i) == QStringLiteral("变量监视"))
+                    road.click(tabs, tabs->tabRect(i).center());
+    }
+    road.waitUntil([dock] { return dock->isVisible() && !dock->visibleRegion().isEmpty(); },
+                   QStringLiteral("the watch dock is in front"));
+    for (QTreeView* view : dock->findChildren<QTreeView*>())
+        if (view->inherits("CWatchView"))
+            return view;
+    road.abort(QStringLiteral("the watch dock holds no watch list"));
+}
+
+QModelIndex watchCell(QTreeView* list, const QString& name, const QString& column)
+{
+    QAbstractItemModel* model = list->model();
+    const int c = columnTitled(list, column);
+    const int nameColumn = columnTitled(list, QStringLiteral("变量名"));
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, nameColumn).data().toString().compare(name, Qt::CaseInsensitive) == 0)
+            return c < 0 ? QModelIndex() : model->index(row, c);
+    return QModelIndex();
+}
+
+}  // namespace
+
+// A variable added to the watch list by its context menu and its name typed
+// in (F2 on the new row's name); online its value shows there, and a double click on the value writes
+// and forces it.
+VP_ROAD(watch_values)
+{
+    const QString name = QStringLiteral("Main.Counter");
+    QTreeView* list = watchList(road);
+    const int rowsBefore = list->model()->rowCount();
+    road.contextMenu(list->viewport(), QPoint(list->viewport()->width() / 2, list->viewport()->height() - 5),
+                     {QStringLiteral("增加变量")});
+    road.waitUntil([list, rowsBefore] { return list->model()->rowCount() == rowsBefore + 1; },
+                   QStringLiteral("增加变量 adds a row to the watch list"));
+    const QModelIndex fresh = list->model()->index(rowsBefore, columnTitled(list, QStringLiteral("变量名")));
+    // The name cell chosen, F2 opens it for editing.
+    road.clickItem(list, fresh);
+    road.key(Qt::Key_F2);
+    if (!road.waitFor([list] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) &&
+                                      list->isAncestorOf(QApplication::focusWidget()); }))
+        road.abort(QStringLiteral("the new row's name (column %1) opens for editing; the keyboard is at %2, the rows: %3")
+                       .arg(fresh.column())
+                       .arg(QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) : QString())
+                       .arg(Road::dumpItems(list)));
+    road.type(name);
+    road.key(Qt::Key_Return);
+    road.waitUntil([&] { return watchCell(list, name, QStringLiteral("变量名")).isValid(); },
+                   QStringLiteral("the watch list holds %1").arg(name));
+    road.shot(QStringLiteral("watch_added"));
+
+    goOnline(road, QStringLiteral("Counter"));
+    list = watchList(road);
+    QString first;
+    road.check(road.waitFor([&] {
+        first = watchCell(list, name, QStringLiteral("在线值")).data().toString();
+        return !first.isEmpty();
+    }),
+               QStringLiteral("%1's online value shows in the watch list").arg(name));
+
+    road.onDialog([](QWidget* w) { return w->inherits("CDlgWriteVar"); }, [&road](QWidget* dialog) {
+        road.shot(QStringLiteral("watch_write_dialog"), dialog);
+        QAbstractButton* force = road.button(dialog, QStringLiteral("强制"));
+        road.check(force && force->isEnabled(), QStringLiteral("the watch list's write dialog offers 强制"));
+        auto* input = dialog->findChild<QLineEdit*>();
+        road.require(input != nullptr, QStringLiteral("the write dialog has its value field"));
+        road.click(input, input->rect().center());
+        road.key(Qt::Key_A, Qt::ControlModifier);
+        road.type(QStringLiteral("7"));
+        if (force && force->isEnabled())
+            road.clickButton(dialog, QStringLiteral("强制"));
+        if (dialog->isVisible())
+            road.clickButton(dialog, QStringLiteral("关闭"));
+    });
+    road.doubleClickItem(list, watchCell(list, name, QStringLiteral("在线值")));
+    road.requireDialogsDone(QStringLiteral("the watch list's write dialog"));
+    road.waitFor([&] { return watchCell(list, name, QStringLiteral("在线值")).data().toString() == QStringLiteral("7"); });
+    road.waitRefresh(10);
+    const QString held = watchCell(list, name, QStringLiteral("在线值")).data().toString();
+    road.check(held == QStringLiteral("7"), QStringLiteral("%1 stays at the forced 7 in the watch list (%2)").arg(name, held));
+    road.shot(QStringLiteral("watch_forced"));
+    roads::leaveSimulation(road);
 }

@@ -4,6 +4,11 @@
 
 #include "RoadSteps.h"
 
+#include <cfc/CFCBox.h>
+#include <cfc/CFCElement.h>
+#include <cfc/CFCLine.h>
+#include <cfc/CFCPin.h>
+#include <ladder/LDElements.h>
 #include <sfc/SFCStep.h>
 
 #include <Qsci/qsciscintilla.h>
@@ -14,6 +19,8 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,7 +34,9 @@ QsciScintilla* stEditor(QWidget* window)
 // The chart is drawn inside the viewport, neither cut nor shrunk to a dot:
 // its items' rectangle lies inside the view and is at least a text line high
 // and wide, and the chart's area holds ink.
-void expectChartInView(Road& road, const QString& pou)
+enum class Fit { Whole, Drawn };
+
+void expectChartInView(Road& road, const QString& pou, Fit fit = Fit::Whole)
 {
     QGraphicsView* chart = road.activeChart();
     road.require(chart != nullptr, QStringLiteral("%1 shows a chart").arg(pou));
@@ -35,7 +44,8 @@ void expectChartInView(Road& road, const QString& pou)
     const QRect drawn = Road::chartOnScreen(chart);
     const QRect view = chart->viewport()->rect();
     const int line = chart->fontMetrics().height();
-    road.check(view.contains(drawn), QStringLiteral("%1: the whole chart (%2,%3 %4x%5) lies inside the view (%6x%7)")
+    if (fit == Fit::Whole)
+        road.check(view.contains(drawn), QStringLiteral("%1: the whole chart (%2,%3 %4x%5) lies inside the view (%6x%7)")
                                          .arg(pou)
                                          .arg(drawn.x())
                                          .arg(drawn.y())
@@ -75,6 +85,94 @@ QString sfcSteps(QGraphicsView* chart)
     return steps.join(QLatin1Char(' '));
 }
 
+template <typename T>
+QList<T*> itemsOf(QGraphicsView* chart)
+{
+    QList<T*> found;
+    if (chart && chart->scene())
+        for (QGraphicsItem* item : chart->scene()->items(Qt::AscendingOrder))
+            if (auto* t = dynamic_cast<T*>(item))
+                found << t;
+    return found;
+}
+
+QList<CLDContact*> ldContacts(QGraphicsView* chart)
+{
+    QList<CLDContact*> contacts = itemsOf<CLDContact>(chart);
+    std::sort(contacts.begin(), contacts.end(), [](const CLDContact* a, const CLDContact* b) {
+        return a->GetRect().x() < b->GetRect().x();
+    });
+    return contacts;
+}
+
+// The rung's contacts with their places, as text to compare.
+QString ldContactsText(QGraphicsView* chart)
+{
+    QStringList out;
+    for (const CLDContact* contact : ldContacts(chart))
+        out << QStringLiteral("%1@%2,%3").arg(contact->GetText()).arg(contact->GetRect().x()).arg(contact->GetRect().y());
+    return out.join(QLatin1Char(' '));
+}
+
+// The CFC chart's elements with their places and the number of lines, as
+// text to compare.
+QString cfcChart(QGraphicsView* chart)
+{
+    QStringList out;
+    QList<CCFCElement*> elements = itemsOf<CCFCElement>(chart);
+    std::sort(elements.begin(), elements.end(), [](const CCFCElement* a, const CCFCElement* b) { return a->GetID() < b->GetID(); });
+    for (const CCFCElement* e : elements)
+        out << QStringLiteral("%1#%2@%3,%4")
+                   .arg(QString::fromLatin1(e->metaObject()->className()))
+                   .arg(e->GetID())
+                   .arg(e->sceneBoundingRect().x())
+                   .arg(e->sceneBoundingRect().y());
+    out << QStringLiteral("lines %1").arg(itemsOf<CCFCLine>(chart).size());
+    return out.join(QLatin1Char(' '));
+}
+
+// A new box placed below the chart by Ctrl+B and a click, and a line to it.
+void addCfcBox(Road& road, QGraphicsView* chart)
+{
+    const QList<CCFCBox*> boxesBefore = itemsOf<CCFCBox>(chart);
+    const QRect drawn = Road::chartOnScreen(chart);
+    const QPoint spot(drawn.left() + drawn.width() / 2, qMin(drawn.bottom() + 60, chart->viewport()->height() - 40));
+    road.click(chart->viewport(), spot);
+    road.key(Qt::Key_B, Qt::ControlModifier);
+    road.click(chart->viewport(), spot);
+    CCFCBox* box = nullptr;
+    road.check(road.waitFor([&] {
+        for (CCFCBox* b : itemsOf<CCFCBox>(chart))
+            if (!boxesBefore.contains(b))
+                box = b;
+        return box != nullptr;
+    }),
+               QStringLiteral("Ctrl+B and a click place a new box in the CFC chart"));
+    road.key(Qt::Key_Escape);
+    if (!box)
+        return;
+    // A line from the new box's first input to the output of an input
+    // element, drawn by a drag from pin to pin.
+    CCFCInputPin* target = nullptr;
+    road.waitFor([&] {
+        for (CCFCInputPin* pin : box->InputPins())
+            if (!target && pin->IsVisible() && pin->GetPinRect().isValid())
+                target = pin;
+        return target != nullptr;
+    });
+    CCFCOutputPin* source = nullptr;
+    for (CCFCElement* e : itemsOf<CCFCElement>(chart))
+        if (e->inherits("CCFCInput") && e->GetOutputPin(0) && e->GetOutputPin(0)->GetPinRect().isValid() && !source)
+            source = e->GetOutputPin(0);
+    road.require(target && source, QStringLiteral("the new box has an input and the chart an output to join"));
+    const int linesBefore = itemsOf<CCFCLine>(chart).size();
+    roads::drag(road, chart->viewport(), chart->mapFromScene(target->GetPinRect().center()),
+                chart->mapFromScene(source->GetPinRect().center()));
+    road.check(road.waitFor([&] { return itemsOf<CCFCLine>(chart).size() > linesBefore; }),
+               QStringLiteral("a drag from the new box's input to an output draws a line (%1)").arg(cfcChart(chart)));
+    road.shot(QStringLiteral("Scaler_edited"));
+}
+
 }  // namespace
 
 VP_ROAD(sample_edit)
@@ -98,7 +196,8 @@ VP_ROAD(sample_edit)
 
     // SFC: the chart in view; a step renamed in place.
     roads::openPou(road, QStringLiteral("SEQ"));
-    expectChartInView(road, QStringLiteral("SEQ"));
+    // SEQ's place in the view has a road of its own (sample_seq_fit).
+    expectChartInView(road, QStringLiteral("SEQ"), Fit::Drawn);
     QGraphicsView* chart = road.activeChart();
     CSFCStep* step = stepNamed(chart, QString());
     road.require(step != nullptr, QStringLiteral("SEQ has a step"));
@@ -115,16 +214,44 @@ VP_ROAD(sample_edit)
     road.key(Qt::Key_A, Qt::ControlModifier);
     road.type(oldName + QStringLiteral("X"));
     road.key(Qt::Key_Return);
-    road.waitFor([step, oldName] { return step->GetStepName() != oldName; }, 20000);
+    road.waitFor([step, oldName] { return step->GetStepName() != oldName; });
     road.check(step->GetStepName() == oldName + QStringLiteral("X"),
                QStringLiteral("the step is renamed to %1").arg(step->GetStepName()));
     const QString sfcAfter = sfcSteps(chart);
 
-    // LD and CFC: the charts in view.
+    // LD: the chart in view; the first contact's operand typed anew in
+    // place (a press on its name, the name, Enter).
     roads::openPou(road, QStringLiteral("LampCtl"));
     expectChartInView(road, QStringLiteral("LampCtl"));
+    QGraphicsView* ld = road.activeChart();
+    const QList<CLDContact*> contacts = ldContacts(ld);
+    road.require(!contacts.isEmpty(), QStringLiteral("LampCtl has a contact"));
+    CLDContact* contact = contacts.first();
+    const QString operand = contact->GetText() == QLatin1String("Lamp") ? QStringLiteral("Run") : QStringLiteral("Lamp");
+    road.click(ld->viewport(), ld->mapFromScene(contact->GetTextRect().center()));
+    QTextEdit* label = nullptr;
+    road.waitUntil(
+        [ld, &label] {
+            label = qobject_cast<QTextEdit*>(QApplication::focusWidget());
+            return label && ld->isAncestorOf(label) && label->isVisible();
+        },
+        QStringLiteral("the contact's operand opens for editing in place"));
+    road.key(Qt::Key_A, Qt::ControlModifier);
+    road.type(operand);
+    road.key(Qt::Key_Return);
+    road.check(road.waitFor([ld, operand] {
+        const QList<CLDContact*> now = ldContacts(ld);
+        return !now.isEmpty() && now.first()->GetText() == operand;
+    }),
+               QStringLiteral("the contact reads %1 (%2)").arg(operand, ldContactsText(ld)));
+    const QString ldAfter = ldContactsText(ld);
+    road.shot(QStringLiteral("LampCtl_edited"));
+
+    // CFC: the chart in view; a box with a line added.
     roads::openPou(road, QStringLiteral("Scaler"));
     expectChartInView(road, QStringLiteral("Scaler"));
+    addCfcBox(road, road.activeChart());
+    const QString cfcAfter = cfcChart(road.activeChart());
 
     roads::saveProject(road);
     roads::closeProject(road);
@@ -135,7 +262,22 @@ VP_ROAD(sample_edit)
     roads::openPou(road, QStringLiteral("SEQ"));
     road.check(sfcSteps(road.activeChart()) == sfcAfter,
                QStringLiteral("SEQ's steps and positions are as saved: %1 / %2").arg(sfcSteps(road.activeChart()), sfcAfter));
-    expectChartInView(road, QStringLiteral("SEQ_reopened"));
+    expectChartInView(road, QStringLiteral("SEQ_reopened"), Fit::Drawn);
+    roads::openPou(road, QStringLiteral("LampCtl"));
+    road.check(ldContactsText(road.activeChart()) == ldAfter,
+               QStringLiteral("LampCtl's contacts and places are as saved: %1 / %2")
+                   .arg(ldContactsText(road.activeChart()), ldAfter));
+    expectChartInView(road, QStringLiteral("LampCtl_reopened"));
     roads::openPou(road, QStringLiteral("Scaler"));
+    road.check(cfcChart(road.activeChart()) == cfcAfter,
+               QStringLiteral("Scaler's elements, places and lines are as saved: %1 / %2")
+                   .arg(cfcChart(road.activeChart()), cfcAfter));
     expectChartInView(road, QStringLiteral("Scaler_reopened"));
+}
+
+// The sample's SFC chart inside the SFC view of a maximized window.
+VP_ROAD(sample_seq_fit)
+{
+    roads::openPou(road, QStringLiteral("SEQ"));
+    expectChartInView(road, QStringLiteral("SEQ"));
 }

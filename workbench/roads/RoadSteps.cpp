@@ -4,6 +4,8 @@
 #include <sfc/CSFCView.h>
 #include <sfc/SFCLogic.h>
 
+#include <online/COnlineContainer.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDialog>
@@ -15,6 +17,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -168,6 +173,58 @@ QString compile(Road& road)
         if (label->text().contains(QStringLiteral("错误")) && label->text().contains(QStringLiteral("警告")))
             counters = label->text();
     return counters + QLatin1Char('\n') + syntaxLines(road).join(QLatin1Char('\n'));
+}
+
+void startSimulation(Road& road)
+{
+    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                  [&road](QWidget* box) {
+                      road.note(QStringLiteral("question: ") + Road::widgetTexts(box));
+                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
+                                                                                   : QStringLiteral("确定"));
+                  },
+                  true);
+    road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
+    if (!road.waitFor([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) ||
+                                       road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); })) {
+        // What the simulator said, for the report.
+        COnlineContainer* online = COnlineContainer::GetInstance();
+        if (online && online->SimProcess)
+            road.note(QStringLiteral("simulator: ") +
+                      QString::fromLocal8Bit(online->SimProcess->property("simulatorLog").toByteArray()).right(3000));
+        road.abort(QStringLiteral("the simulation is online"));
+    }
+    road.dropOptionalDialogs();
+    if (road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}))
+        road.menu({QStringLiteral("在线"), QStringLiteral("运行")});
+    road.shot(QStringLiteral("online"));
+}
+
+void drag(Road& road, QWidget* widget, const QPoint& from, const QPoint& to)
+{
+    road.require(widget && widget->isVisible(), QStringLiteral("a visible widget to drag on"));
+    QTest::mouseMove(widget, from);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 8;
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint at = from + (to - from) * i / steps;
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&move);
+        QApplication::sendEvent(widget, &move);
+        Road::settle();
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, to);
+    Road::settle();
+}
+
+void leaveSimulation(Road& road)
+{
+    road.menu({QStringLiteral("在线"), QStringLiteral("退出仿真")});
+    road.waitUntil([&road] { return !road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) &&
+                                    !road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}) &&
+                                    road.enabled({QStringLiteral("文件"), QStringLiteral("退出")}); },
+                   QStringLiteral("the simulation ends and the workbench is offline"));
 }
 
 namespace {

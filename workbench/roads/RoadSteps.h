@@ -4,6 +4,7 @@
 
 #include <RoadDriver.h>
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,14 @@ void openProject(vp::road::Road& road, const QString& path);
 // 工程 → 编译; waits for the compile's end and answers the counters the
 // syntax check shows ("0 错误 0 警告 …") with every message line.
 QString compile(vp::road::Road& road);
+// 在线 → 仿真 (a question on the way is answered Yes), then 运行 when the
+// program does not run yet; waits until the simulation is online.
+void startSimulation(vp::road::Road& road);
+// 在线 → 退出仿真; waits until the workbench is offline.
+void leaveSimulation(vp::road::Road& road);
+// A drag with the left button from one point of the widget to another, in
+// steps, as a hand moves the mouse.
+void drag(vp::road::Road& road, QWidget* widget, const QPoint& from, const QPoint& to);
 // The lines the syntax check window lists now.
 QStringList syntaxLines(vp::road::Road& road);
 

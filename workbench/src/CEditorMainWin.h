@@ -304,6 +304,8 @@ public:
     void setBPDebugWindowEnable(bool enable);
     // Removes the execution arrow of the POU that held the last stop.
     void ClearBreakPointArrow();
+    // The status bar's halt and the 运行 command follow the debug task.
+    void ShowHaltState(bool halted);
     // The open cross-reference window reads the project again.
     void RefreshCrossReference();
     CCallStackWin* GetCallStackWin() const { return m_callStackWin; }

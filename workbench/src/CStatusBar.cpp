@@ -75,6 +75,7 @@ void CStatusBar::SetRunState(int state)
 {
     if (!m_run)
         return;
+    m_runState = state;
     switch (state) {
     case 0:
         m_run->setText(QStringLiteral("停止"));
@@ -84,6 +85,9 @@ void CStatusBar::SetRunState(int state)
         break;
     case 2:
         m_run->setText(QStringLiteral("错误"));
+        break;
+    case 4:
+        m_run->setText(QStringLiteral("断点"));
         break;
     default:
         m_run->clear();

@@ -19,8 +19,10 @@ public:
     void SetCapsLockState(bool on);
     void SetNumLockState(bool on);
     void SetScrollLockState(bool on);
-    // 0 "停止", 1 "运行", 2 "错误", anything else empty.
+    // 0 "停止", 1 "运行", 2 "错误", 4 "断点" (the debug task halted at a
+    // breakpoint); any other value empties the field.
     void SetRunState(int state);
+    int RunState() const { return m_runState; }
     void SetOnlineText(const QString& text);
     void SetControllerIpText(const QString& text);
     void SetAccessText(const QString& text);
@@ -40,6 +42,7 @@ private:
     QLabel* m_help = nullptr;
     QLabel* m_ip = nullptr;
     QLabel* m_run = nullptr;
+    int m_runState = 3;
     QLabel* m_online = nullptr;
     QLabel* m_access = nullptr;
     QLabel* m_caps = nullptr;

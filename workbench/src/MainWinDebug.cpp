@@ -6,6 +6,8 @@
 #include "CEditorMainWin.h"
 
 #include "projecttree/CProMgrDockWin.h"
+#include "CStatusBar.h"
+#include "docks/CCallStackWin.h"
 #include "docks/DockWindows.h"
 #include "workwin/CWorkWin.h"
 
@@ -205,6 +207,7 @@ void CEditorMainWin::OnBreakPointRefresh()
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station || !station->GetIsDebugMode())
         return;
+    ShowHaltState(station->GetCurrentExeBP() != nullptr);
     if (CBreakPoint* stop = station->GetCurrentExeBP()) {
         // Only a POU code names a POU: 4 for the first, then every fourth.
         const quint16 code = stop->GetPouIndex();
@@ -243,7 +246,7 @@ void CEditorMainWin::OnBreakPointRefresh()
         if (m_workWinMap.contains(windowName))
             if (auto* st = dynamic_cast<CSTPOU*>(pou))
                 if (CSTEditorWin* editor = st->Editor())
-                    editor->GoToCurrentExePos(stop->GetLineNum());
+                    editor->GoToCurrentExePos(vp::dock::ShownLine(name, stop->GetLineNum()));
         return;
     }
     if (m_callStackWin)
@@ -261,6 +264,23 @@ void CEditorMainWin::OnBreakPointRefresh()
             editor->clearBPExeArrow();
     }
     m_bpArrowPouName.clear();
+}
+
+void CEditorMainWin::ShowHaltState(bool halted)
+{
+    // While the debug task waits at a breakpoint the status bar says so and
+    // 运行 lets it run on; once it runs again the program is running (a stop
+    // of the program reports itself).
+    if (!m_statusBar || !CAppGlobalFunc::GetOnlineProjectFlag())
+        return;
+    if (halted) {
+        m_statusBar->SetRunState(4);
+        // Read-only access runs nothing.
+        SetActionsEnabled({51200}, CAppGlobalFunc::getOnlineAccess() != 1);
+    } else if (m_statusBar->RunState() == 4) {
+        m_statusBar->SetRunState(1);
+        SetActionsEnabled({51200}, false);
+    }
 }
 
 bool CEditorMainWin::ShowPouDetail(QString pouName)

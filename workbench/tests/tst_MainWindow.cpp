@@ -257,7 +257,7 @@ TEST(MainWindow, StatusBarFieldsAndSetters)
     const struct {
         int state;
         const char* text;
-    } runStates[] = {{0, "停止"}, {1, "运行"}, {2, "错误"}, {3, ""}, {-1, ""}};
+    } runStates[] = {{0, "停止"}, {1, "运行"}, {2, "错误"}, {4, "断点"}, {3, ""}, {-1, ""}};
     for (const auto& r : runStates) {
         bar->SetRunState(r.state);
         EXPECT_EQ(bar->runStateField()->text(), QString::fromUtf8(r.text)) << r.state;

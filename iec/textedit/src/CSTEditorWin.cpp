@@ -14,6 +14,7 @@
 #include <projdata/CEditorMainWinBase.h>
 #include <projdata/CStation.h>
 #include <projdata/Messages.h>
+#include <sharedinfo/CDlgNewBreakPoint.h>
 #include <sharedinfo/CDlgWriteVar.h>
 #include <sharedinfo/CHelpManager.h>
 #include <sharedinfo/CInputAssistant.h>
@@ -121,12 +122,7 @@ CSTEditorWin::CSTEditorWin(CPOU* pou, QWidget* parent)
     m_edit->installEventFilter(this);
     m_edit->viewport()->installEventFilter(this);
     connect(m_edit, &QsciScintilla::textChanged, this, &CSTEditorWin::takeText);
-    connect(m_edit, &CSTTextEdit::breakpointClicked, this, [this](int line) {
-        bool exists = false;
-        if (m_st)
-            m_st->SwitchBpState(line, exists);
-        InitBP();
-    });
+    connect(m_edit, &CSTTextEdit::breakpointClicked, this, &CSTEditorWin::ToggleBreakpoint);
     if (COnlineContainer* online = onlineContainer()) {
         for (auto signal : {&COnlineContainer::SignalOnlineEntrance, &COnlineContainer::SignalOnlineExit,
                             &COnlineContainer::SignalSimOnlineEntrance, &COnlineContainer::SignalSimOnlineExit})
@@ -406,6 +402,33 @@ void CSTEditorWin::InitBP()
     m_edit->setBreakpointMarks(m_st ? m_st->BreakpointLines() : QList<QPair<int, bool>>());
 }
 
+void CSTEditorWin::ToggleBreakpoint(int line)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!m_st || !station || line < 1)
+        return;
+    const bool exists = station->UserBPs().Find(m_st->BreakpointOwnerName(), quint16(qMin(line, 0xFFFF))) != nullptr;
+    if (!exists) {
+        // The code halts only where the debug compile put its checks: in the
+        // debug mode, before a statement.
+        QString why;
+        if (!station->GetIsDebugMode())
+            why = QStringLiteral("断点只在调试模式下有效，请先打开“在线→调试模式”。");
+        else if (!CDlgNewBreakPoint::CodeLines(m_edit->text()).contains(line))
+            why = QStringLiteral("第%1行没有语句，不能设置断点。").arg(line);
+        if (!why.isEmpty()) {
+            vp::ui::information(this, QStringLiteral("提示"), why);
+            return;
+        }
+    }
+    bool set = false;
+    m_st->SwitchBpState(line, set);
+    InitBP();
+    // The breakpoint window lists what the margin shows.
+    if (CEditorMainWinBase* main = CAppGlobalFunc::GetMainWin())
+        QMetaObject::invokeMethod(main, "doRefreshBPDebugWin");
+}
+
 int CSTEditorWin::doEditorEnableBP(int line)
 {
     const bool done = m_st && m_st->SetBPState(line, true);
@@ -639,6 +662,12 @@ bool CSTEditorWin::eventFilter(QObject* watched, QEvent* event)
         }
         if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F2) {
             F2Help();
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F9) {
+            int line = 0, index = 0;
+            m_edit->getCursorPosition(&line, &index);
+            ToggleBreakpoint(line + 1);
             return true;
         }
         if (key->modifiers() == Qt::NoModifier && key->key() == Qt::Key_F1) {

@@ -353,6 +353,14 @@ int CSTPOU::ImportXMLPOUContent(CPOU* pou, const QString& path, void* /*reserved
 // Breakpoints
 // ---------------------------------------------------------------------------
 
+// The open editor's margin follows every change of the POU's breakpoints,
+// whoever makes it (the margin, the breakpoint window, the all-operations).
+void CSTPOU::ShowBreakpointMarks()
+{
+    if (m_editor)
+        m_editor->InitBP();
+}
+
 QString CSTPOU::BreakpointOwnerName() const
 {
     return GetPOUName();
@@ -368,6 +376,7 @@ bool CSTPOU::AddBP(int line, int /*reserved*/)
     if (online())
         if (COnlineContainer* container = onlineContainer())
             container->SetBreakPoint(BreakpointOwnerName(), quint16(line), true);
+    ShowBreakpointMarks();
     return true;
 }
 
@@ -381,6 +390,7 @@ bool CSTPOU::DelBP(int line)
     if (online())
         if (COnlineContainer* container = onlineContainer())
             container->DeleteBreakPoint(BreakpointOwnerName(), quint16(line));
+    ShowBreakpointMarks();
     return true;
 }
 
@@ -412,6 +422,7 @@ bool CSTPOU::EnableBP(_CBreakPointStruct* bp, bool sendOnline)
     if (sendOnline)
         if (COnlineContainer* container = onlineContainer())
             container->EnableBreakPoint(bp->pou, bp->line, true);
+    ShowBreakpointMarks();
     return true;
 }
 
@@ -423,6 +434,7 @@ bool CSTPOU::DisableBP(_CBreakPointStruct* bp, bool sendOnline)
     if (sendOnline)
         if (COnlineContainer* container = onlineContainer())
             container->EnableBreakPoint(bp->pou, bp->line, false);
+    ShowBreakpointMarks();
     return true;
 }
 
@@ -438,6 +450,7 @@ bool CSTPOU::DelBP(_CBreakPointStruct* bp, bool sendOnline)
     if (sendOnline)
         if (COnlineContainer* container = onlineContainer())
             container->DeleteBreakPoint(pou, line);
+    ShowBreakpointMarks();
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CSTLexer.h"
 
+#include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <QApplication>
@@ -100,6 +101,26 @@ TEST_F(TextEditTest, AClickInTheGutterTogglesABreakpoint)
     win.show();
     QApplication::processEvents();
     CSTTextEdit* edit = win.getSTWin();
+    // Where the code cannot halt, nothing is set and a message says why.
+    const struct {
+        bool debug;
+        int line;
+        const char* why;
+    } refused[] = {
+        {false, 2, "调试模式"},  // no breakpoint checks without the debug mode
+        {true, 1, "没有语句"},   // a comment only
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.line);
+        station()->SetIsDebugMode(r.debug);
+        vp::test::ScriptedUiHost ui;
+        ui.expectMessage(QString::fromUtf8(r.why), vp::ui::Ok);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, marginPoint(edit, r.line));
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_TRUE(main->BreakpointLines().isEmpty());
+        EXPECT_TRUE(edit->breakpointMarks().isEmpty());
+    }
+    station()->SetIsDebugMode(true);
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, marginPoint(edit, 2));
     EXPECT_EQ(main->BreakpointLines(), (QList<QPair<int, bool>>{{2, true}}));
     EXPECT_EQ(edit->breakpointMarks(), (QList<QPair<int, bool>>{{2, true}}));
@@ -108,6 +129,14 @@ TEST_F(TextEditTest, AClickInTheGutterTogglesABreakpoint)
     QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, marginPoint(edit, 2));
     EXPECT_TRUE(main->BreakpointLines().isEmpty());
     EXPECT_TRUE(edit->breakpointMarks().isEmpty());
+    // F9 toggles the line of the cursor.
+    edit->setFocus();
+    edit->setCursorPosition(4, 2);
+    QTest::keyClick(edit, Qt::Key_F9);
+    EXPECT_EQ(main->BreakpointLines(), (QList<QPair<int, bool>>{{5, true}}));
+    QTest::keyClick(edit, Qt::Key_F9);
+    EXPECT_TRUE(main->BreakpointLines().isEmpty());
+    station()->SetIsDebugMode(false);
 }
 
 TEST_F(TextEditTest, ReadOnlyWhileOnlineOrProtected)

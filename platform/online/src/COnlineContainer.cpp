@@ -394,6 +394,7 @@ void COnlineContainer::Leave(bool signal)
     m_readList.clear();
     m_sentBreakPoints.clear();
     m_halted = false;
+    CAppGlobalFunc::SetEnableBPCtrl(false);
     m_stepPending = false;
     m_plcState = 0xFFFF;
     m_programChanged = false;
@@ -403,6 +404,13 @@ void COnlineContainer::Leave(bool signal)
     CAppGlobalFunc::SetOnlineProjectFlag(0);
     CAppGlobalFunc::SetOnLineOnSimuFlag(0);
     CAppGlobalFunc::setOnlineAccess(0);
+    // Offline nothing is halted: the editors take their execution arrow
+    // away and the call stack empties.
+    if (CStation* st = Station(); st && st->GetCurrentExeBP()) {
+        st->SetCurrentExeBP(nullptr);
+        st->CallStackList().clear();
+        emit SignalRefreshBP();
+    }
     if (!signal || was < vp::OnlineState::ConnectingSimulator || was > vp::OnlineState::OnlineController)
         return;
     if (simulator)
@@ -775,6 +783,16 @@ bool COnlineContainer::OnlineChange()
 
 bool COnlineContainer::RunController()
 {
+    // A debug task halted at a breakpoint runs on first; when the program
+    // itself still runs, that is all 运行 has to do.
+    if (m_halted) {
+        if (!SendDebugCommand(vp::DebugStep::RunToBreakpoint, tagDebugBPRecord()))
+            return false;
+        if (m_plcState == vp::online::PlcState::Running) {
+            emit SignalRunStatus();
+            return true;
+        }
+    }
     const bool ok = SimpleService(Service::Start, QByteArray(), QStringLiteral("运行"));
     if (ok) {
         m_plcState = vp::online::PlcState::Running;
@@ -1142,6 +1160,7 @@ bool COnlineContainer::SendDebugCommand(int code, const tagDebugBPRecord&)
         return false;
     m_halted = false;
     m_stepPending = true;
+    CAppGlobalFunc::SetEnableBPCtrl(false);
     return ReadCallStack();
 }
 
@@ -1202,6 +1221,8 @@ bool COnlineContainer::ReadCallStack(bool onlyWhenHalted)
     m_halted = stop != nullptr;
     if (m_halted)
         m_stepPending = false;
+    // The step and run-to-breakpoint commands are offered while halted.
+    CAppGlobalFunc::SetEnableBPCtrl(m_halted);
     st->SetCurrentExeBP(stop.release());
     CAppGlobalFunc::UpdateCallStackList();
     emit SignalRefreshBP();

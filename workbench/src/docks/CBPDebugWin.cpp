@@ -266,8 +266,22 @@ void CBPDebugWin::AddBreakPoint()
     CEditorMainWin* win = nullptr;
     if (!GetEditorMainWin(win))
         return;
-    if (win->AddNewBreakPoint(dialog.getPouName(), dialog.m_iLine))
+    // The dialog lists the names as the tree shows them; the POU container
+    // keys them upper-cased.
+    const QString pou = dialog.getPouName();
+    const int line = dialog.m_iLine;
+    if (win->AddNewBreakPoint(pou.toUpper(), line)) {
         RefreshBreakPointList();
+        return;
+    }
+    CStation* station = CAppGlobalFunc::GetStation();
+    bool exists = false;
+    if (station)
+        for (const _CBreakPointStruct* bp : *station->UserBPs().GetAllUserBreakPoint())
+            exists = exists || (bp->line == line && bp->pou.compare(pou, Qt::CaseInsensitive) == 0);
+    vp::ui::information(this, QStringLiteral("提示"),
+                        exists ? QStringLiteral("%1第%2行已有断点。").arg(pou).arg(line)
+                               : QStringLiteral("无法在%1第%2行设置断点。").arg(pou).arg(line));
 }
 
 bool CBPDebugWin::SelectedEdit(int& row, QString& pou, int& line, CEditorMainWin*& win)

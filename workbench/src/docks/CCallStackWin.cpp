@@ -40,6 +40,31 @@ QString beforeDot(const QString& name)
 
 }  // namespace
 
+namespace vp::dock {
+
+int ShownLine(const QString& pouName, int line)
+{
+    // A halt at the end of a POU (a step past its last statement) carries no
+    // line of its own: it is shown at the last line of the POU's text.
+    if (line != 0xFFFF)
+        return line;
+    CStation* station = CAppGlobalFunc::GetStation();
+    CPOU* pou = station ? station->POUs().Lookup(beforeDot(pouName).toUpper()) : nullptr;
+    if (pou && pouName.contains(QLatin1Char('.'))) {
+        CPOU* child = nullptr;
+        pou = pou->GetActionPOU(pouName.toUpper(), child) ? child : nullptr;
+    }
+    const auto* st = dynamic_cast<const CSTPOU*>(pou);
+    if (!st)
+        return 0;
+    QStringList lines = st->getSTCode().split(QLatin1Char('\n'));
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    return lines.size();
+}
+
+}  // namespace vp::dock
+
 // --- table ------------------------------------------------------------------------------------
 
 CCallStackTable::CCallStackTable(QWidget* parent) : QTableWidget(parent)
@@ -152,7 +177,7 @@ void CCallStackWin::RefreshCallStack()
             CAppGlobalFunc::LookupFBInstanceDB(beforeDot(name), area, offset, instance);
         m_table->setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
         m_table->setItem(row, 1, new QTableWidgetItem(name));
-        m_table->setItem(row, 2, new QTableWidgetItem(QString::number(entry.w0 >> 16)));
+        m_table->setItem(row, 2, new QTableWidgetItem(QString::number(vp::dock::ShownLine(name, int(entry.w0 >> 16)))));
         m_table->setItem(row, 3, new QTableWidgetItem(instance));
     }
 }

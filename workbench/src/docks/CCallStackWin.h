@@ -8,6 +8,13 @@
 
 class QLabel;
 
+namespace vp::dock {
+// The line a halt of the POU (name as the compile container names it) shows
+// at: its own, or for the POU's end (0xFFFF) the last line of its text; 0
+// when there is no text line to show.
+int ShownLine(const QString& pouName, int line);
+}  // namespace vp::dock
+
 class CCallStackTable : public QTableWidget {
     Q_OBJECT
 public:

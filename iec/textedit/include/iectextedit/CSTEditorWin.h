@@ -80,6 +80,10 @@ public:
     // The window is not shown: its online registrations are released.
     void setInactiveView();
     void InitBP();
+    // A click into the breakpoint margin or F9 on the line: a breakpoint is
+    // set there, or taken away. Where none can be set (no debug mode, no
+    // statement on the line) a message says why.
+    void ToggleBreakpoint(int line);
     int doEditorEnableBP(int line);
     int doEditorDisableBP(int line);
     void GoToCurrentExePos(int line);

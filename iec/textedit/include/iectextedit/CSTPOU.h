@@ -104,6 +104,7 @@ public:
 private:
     bool Parse();
     void OutputErrors(int from);
+    void ShowBreakpointMarks();
 
     QString m_text;
     QVector<CSyntaxElement*> m_elements;
