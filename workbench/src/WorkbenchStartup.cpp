@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #include <cstdio>
@@ -145,6 +146,10 @@ int RunWorkbench(int argc, char** argv)
     vp::singleInstanceHint();
 
     CEditorApplication app(argc, argv);
+    // The program's own debug texts are for its developers: off unless the
+    // environment asks for them (QT_LOGGING_RULES="default.debug=true" wins
+    // over this rule).
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     vp::ui::ConsoleHost consoleHost;
     if (qEnvironmentVariable("VP_UI_HOST") == QLatin1String("console"))
         vp::ui::setHost(&consoleHost);

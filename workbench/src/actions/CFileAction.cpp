@@ -625,8 +625,9 @@ void CFileAction::doSaveAs()
             QDir().rmdir(newFolder);
         return;
     }
-    // Everything is on disk under the new name.
+    // Everything is on disk under the new name, which the user opens again.
     CAppGlobalFunc::SetModifiedProjectFlag(0);
+    w->onRegProjectPath(CAppGlobalFunc::GetProjectFilePath());
 
     if (CProMgrDockWin* dock = w->GetProMgrDockWin())
         dock->RenameRootItem(newName);

@@ -1,0 +1,116 @@
+// The frame's commands and the project's way through 文件: the simulation
+// stays under the user's control; opening and making projects.
+
+#include "RoadSteps.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QFileDialog>
+#include <QLoggingCategory>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTreeView>
+
+namespace {
+
+using vp::road::Road;
+
+QStringList onlineMenu()
+{
+    return {QStringLiteral("在线")};
+}
+
+QStringList command(const QString& text)
+{
+    return onlineMenu() << text;
+}
+
+}  // namespace
+
+// The simulation runs with Main open, whose variables are read (the
+// simulator then reports its state and the user's access with every read):
+// 停止 stays offered until the user stops, then 运行 again.
+VP_ROAD(run_stop)
+{
+    // Main's table reads Counter: with it open the simulator is read.
+    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
+    const QString compiled = roads::compile(road);
+    road.require(compiled.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
+                 QStringLiteral("the sample compiles:\n%1").arg(compiled));
+    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                  [&road](QWidget* box) {
+                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
+                                                                                   : QStringLiteral("确定"));
+                  },
+                  true);
+    road.menu(command(QStringLiteral("仿真")));
+    road.waitUntil([&road] { return road.enabled(command(QStringLiteral("运行"))); },
+                   QStringLiteral("the simulation is online and offers 运行"));
+    road.dropOptionalDialogs();
+    road.menu(command(QStringLiteral("运行")));
+    road.waitUntil([&road] { return road.enabled(command(QStringLiteral("停止"))); },
+                   QStringLiteral("running, the PLC offers 停止"));
+
+    main = roads::openPou(road, QStringLiteral("Main"));
+    QTreeView* table = nullptr;
+    for (QTreeView* view : main->findChildren<QTreeView*>())
+        if (view->inherits("CVarBaseView") && view->isVisible())
+            table = view;
+    road.require(table != nullptr, QStringLiteral("Main shows its variable table"));
+    QAbstractItemModel* model = table->model();
+    int value = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QStringLiteral("在线值"))
+            value = c;
+    road.require(value >= 0, QStringLiteral("Main's table has its 在线值 column"));
+    const auto counterValue = [model, value] {
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data().toString() == QStringLiteral("Counter"))
+                return model->index(row, value).data().toString();
+        return QString();
+    };
+    const QString first = counterValue();
+    road.waitUntil([&] { return !counterValue().isEmpty() && counterValue() != first; },
+                   QStringLiteral("the simulator's values arrive (Counter counts)"));
+    road.waitRefresh(4);
+    road.check(road.enabled(command(QStringLiteral("停止"))) && !road.enabled(command(QStringLiteral("运行"))),
+               QStringLiteral("while the PLC runs and is read, 停止 stays offered and 运行 not"));
+    road.shot(QStringLiteral("running"));
+    if (road.enabled(command(QStringLiteral("停止")))) {
+        road.menu(command(QStringLiteral("停止")));
+        road.waitUntil([&road] { return road.enabled(command(QStringLiteral("运行"))); },
+                       QStringLiteral("stopped, the PLC offers 运行 again"));
+        road.waitRefresh(4);
+        road.check(road.enabled(command(QStringLiteral("运行"))) && !road.enabled(command(QStringLiteral("停止"))),
+                   QStringLiteral("stopped and read, 运行 stays offered and 停止 not"));
+    }
+    road.menu(command(QStringLiteral("退出仿真")));
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("文件"), QStringLiteral("退出")}); },
+                   QStringLiteral("the simulation ends"));
+}
+
+// A project made with 新建 and saved is offered under 最近工程列表 at once.
+VP_ROAD(recent_new)
+{
+    const QString file = roads::newProject(road, QStringLiteral("Recent1"),
+                                           {QStringLiteral("大型PLC系列"), QStringLiteral("NX776C")});
+    roads::saveProject(road);
+    QAction* recent = road.command({QStringLiteral("文件"), QStringLiteral("最近工程列表")});
+    road.require(recent && recent->menu(), QStringLiteral("文件 has its 最近工程列表"));
+    QStringList entries;
+    for (QAction* entry : recent->menu()->actions())
+        entries << QDir::fromNativeSeparators(entry->iconText());
+    road.check(entries.contains(QDir::fromNativeSeparators(file)),
+               QStringLiteral("最近工程列表 offers the saved %1; it lists:\n%2").arg(file, entries.join(QLatin1Char('\n'))));
+}
+
+// Started as a user starts it, the program keeps its debug texts to itself.
+VP_ROAD(quiet_start)
+{
+    road.check(!QLoggingCategory::defaultCategory()->isDebugEnabled(),
+               QStringLiteral("the program's debug output is off unless asked for"));
+    road.check(QLoggingCategory::defaultCategory()->isWarningEnabled(),
+               QStringLiteral("warnings still reach the log"));
+}
