@@ -79,20 +79,15 @@ void CSFCPOU::OnInitialUpdate()
     tagFont& view = CAppGlobalFunc::GetViewFont();
     view.size = int(std::abs(view.size) * m_fScale);
     m_font = QFont(view.face);
-    // The view font's size counts pixels of a 96-dpi screen (the target
-    // configuration's font list is made for one, and the frame has scaled
-    // it to this screen): the chart's rows and columns are sized in the
-    // same units (a 20-unit action row, a step box 10·H high), so the text
-    // fits them at any screen resolution. Taken as points it would grow by
-    // a third and be cut at the rows' bottom.
     if (view.size > 0)
-        m_font.setPixelSize(view.size);
-    // A face whose lines are higher than its size (a fallback for a face the
-    // system lacks) is made smaller until a line stands in an action row's
-    // cell (the row, 20 units, less its margins).
+        m_font.setPointSize(view.size);
+    // The chart's rows and cells are sized in fixed units (an action row is
+    // 20 units high), not by the font: a font whose line is higher than an
+    // action row's cell (the row less its margins) would be cut at the
+    // rows' bottom, so it is made smaller until a line stands in the cell.
     const int row = int(20 * m_fScale) - 2;
-    while (m_font.pixelSize() > 6 && QFontMetrics(m_font).height() > row)
-        m_font.setPixelSize(m_font.pixelSize() - 1);
+    while (m_font.pointSize() > 4 && QFontMetrics(m_font).height() > row)
+        m_font.setPointSize(m_font.pointSize() - 1);
     int height = int(QFontMetrics(m_font).height() * m_fScale);
     if (height % 2 != 0)
         --height;

@@ -3,11 +3,18 @@
 
 #include "RoadSteps.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -113,4 +120,65 @@ VP_ROAD(quiet_start)
                QStringLiteral("the program's debug output is off unless asked for"));
     road.check(QLoggingCategory::defaultCategory()->isWarningEnabled(),
                QStringLiteral("warnings still reach the log"));
+}
+
+namespace {
+
+QImage rowIcon(const QModelIndex& row)
+{
+    return row.data(Qt::DecorationRole).value<QIcon>().pixmap(16, 16).toImage();
+}
+
+}  // namespace
+
+// The SFC actions under 程序块 carry their names, and their icons stay those
+// of their languages after a compile (the same as under the task).
+VP_ROAD(tree_actions)
+{
+    const QString project = road.rowTexts().value(0);
+    const QStringList underPous{project, QStringLiteral("程序块"), QStringLiteral("SEQ(PRG)")};
+    const QStringList underTask{project, QStringLiteral("任务配置"), QStringLiteral("Task1"), QStringLiteral("SEQ(PRG)")};
+    const QStringList actions{QStringLiteral("FillAct(ACTION)"), QStringLiteral("LampAct(ACTION)")};
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString when = pass == 0 ? QStringLiteral("as opened") : QStringLiteral("after a compile");
+        for (const QString& action : actions) {
+            const QModelIndex listed = road.treeRow(underPous + QStringList{action});
+            const QModelIndex tasked = road.treeRow(underTask + QStringList{action});
+            road.check(listed.isValid(), QStringLiteral("%1: 程序块 lists %2 under SEQ; it lists:\n%3")
+                                             .arg(when, action, road.dumpTree()));
+            if (listed.isValid() && tasked.isValid())
+                road.check(rowIcon(listed) == rowIcon(tasked),
+                           QStringLiteral("%1: %2 has the icon of its language under 程序块 as under Task1").arg(when, action));
+        }
+        if (pass == 0)
+            roads::compile(road);
+    }
+    road.shot(QStringLiteral("tree"));
+}
+
+// The interface speaks Chinese: Qt's own texts come from its Chinese
+// catalog, and the ST editor's context menu is Chinese too.
+VP_ROAD(chinese_texts)
+{
+    road.check(QFile::exists(QStringLiteral(":/qt_zh_CN.qm")), QStringLiteral("the program holds :/qt_zh_CN"));
+    const QString open = QCoreApplication::translate("QFileDialog", "Open");
+    road.check(open != QLatin1String("Open") && !open.isEmpty(),
+               QStringLiteral("Qt's file dialog speaks Chinese (\"Open\" reads \"%1\")").arg(open));
+
+    QWidget* main = roads::openPou(road, QStringLiteral("Main"));
+    QsciScintilla* text = main ? main->findChild<QsciScintilla*>() : nullptr;
+    road.require(text != nullptr, QStringLiteral("Main opens in the ST editor"));
+    QStringList items = road.contextMenu(text->viewport(), text->viewport()->rect().center(), {});
+    // The editor pops its menu up without a loop of its own: it is read
+    // once it is up.
+    if (items == QStringList{QStringLiteral("(no menu)")})
+        items = road.popupTexts(true);
+    road.note(QStringLiteral("the ST editor's menu: ") + items.join(QStringLiteral(", ")));
+    QStringList english;
+    for (const QString& item : items)
+        for (const char* word : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+            if (item.contains(QLatin1String(word)))
+                english << item;
+    road.check(!items.isEmpty() && english.isEmpty(),
+               QStringLiteral("the ST editor's context menu is Chinese (English: %1)").arg(english.join(QStringLiteral(", "))));
 }

@@ -1,5 +1,7 @@
 #include "WorkbenchStartup.h"
 
+#include "EditorTexts.h"
+
 #include "CEditorApplication.h"
 #include "CEditorMainWin.h"
 
@@ -157,6 +159,7 @@ int RunWorkbench(int argc, char** argv)
 
     QTranslator translator;
     translator.load(QStringLiteral(":/qt_zh_CN"), QString(), QString(), QString());
+    CEditorTexts editorTexts;
 
     if (!QFile::exists(CEditorMainWin::MenuDefinitionPath())) {
         vp::ui::Prompt prompt;
@@ -180,6 +183,7 @@ int RunWorkbench(int argc, char** argv)
         mainWin.show();
         app.SetMainWin(&mainWin);
         QCoreApplication::installTranslator(&translator);
+        QCoreApplication::installTranslator(&editorTexts);
         QObject::connect(&app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), &app,
                          SLOT(onApplicationStateChanged(Qt::ApplicationState)));
 

@@ -625,9 +625,8 @@ void CFileAction::doSaveAs()
             QDir().rmdir(newFolder);
         return;
     }
-    // Everything is on disk under the new name, which the user opens again.
+    // Everything is on disk under the new name.
     CAppGlobalFunc::SetModifiedProjectFlag(0);
-    w->onRegProjectPath(CAppGlobalFunc::GetProjectFilePath());
 
     if (CProMgrDockWin* dock = w->GetProMgrDockWin())
         dock->RenameRootItem(newName);
