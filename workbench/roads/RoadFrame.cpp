@@ -14,7 +14,9 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QImage>
+#include <QMap>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -181,4 +183,24 @@ VP_ROAD(chinese_texts)
                 english << item;
     road.check(!items.isEmpty() && english.isEmpty(),
                QStringLiteral("the ST editor's context menu is Chinese (English: %1)").arg(english.join(QStringLiteral(", "))));
+}
+
+// The first compile of the sample: every POU checked and compiled once in
+// the log, the ST ones (Main, the action FillAct) included.
+VP_ROAD(compile_log)
+{
+    const QStringList lines = roads::compile(road).split(QLatin1Char('\n'));
+    road.note(QStringLiteral("the compile's log:\n%1").arg(lines.join(QLatin1Char('\n'))));
+    QMap<QString, int> checked;
+    const QRegularExpression check(QStringLiteral("检查[：:]\\s*(\\S+)"));
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = check.match(line);
+        if (m.hasMatch())
+            ++checked[m.captured(1)];
+    }
+    for (const char* pou : {"Main", "SEQ", "SEQ.FillAct", "SEQ.LampAct", "LampCtl", "Scaler"})
+        road.check(checked.value(QLatin1String(pou)) == 1,
+                   QStringLiteral("the log lists the check of %1 once (%2 times)")
+                       .arg(QLatin1String(pou))
+                       .arg(checked.value(QLatin1String(pou))));
 }
