@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -170,11 +172,19 @@ VP_ROAD(chinese_texts)
     QWidget* main = roads::openPou(road, QStringLiteral("Main"));
     QsciScintilla* text = main ? main->findChild<QsciScintilla*>() : nullptr;
     road.require(text != nullptr, QStringLiteral("Main opens in the ST editor"));
-    QStringList items = road.contextMenu(text->viewport(), text->viewport()->rect().center(), {});
     // The editor pops its menu up without a loop of its own: it is read
-    // once it is up.
-    if (items == QStringList{QStringLiteral("(no menu)")})
+    // when it shows, whenever that is.
+    QStringList items;
+    bool shown = false;
+    road.onPopup([&road, &items, &shown](QWidget*) {
         items = road.popupTexts(true);
+        shown = true;
+    });
+    const QPoint at = text->viewport()->rect().center();
+    road.click(text->viewport(), at, Qt::RightButton);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, text->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(text->viewport(), &event);
+    road.waitUntil([&shown] { return shown; }, QStringLiteral("the ST editor's context menu comes up"));
     road.note(QStringLiteral("the ST editor's menu: ") + items.join(QStringLiteral(", ")));
     QStringList english;
     for (const QString& item : items)

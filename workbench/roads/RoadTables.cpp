@@ -196,5 +196,10 @@ VP_ROAD(watch_unknown)
             road.check(status.contains(name), QStringLiteral("the status bar names the unknown %1 (\"%2\")").arg(name, status));
         }
     }
+    // The names stand whole in their column.
+    const int nameWidth = watch->columnWidth(1);
+    road.check(nameWidth > watch->fontMetrics().horizontalAdvance(QStringLiteral("Nonexistent.Foo")) + 20 &&
+                   nameWidth > watch->columnWidth(0),
+               QStringLiteral("the name column (%1) holds the names").arg(nameWidth));
     road.shot(QStringLiteral("watch_list"), dock);
 }

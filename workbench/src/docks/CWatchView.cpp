@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -171,6 +172,13 @@ CWatchView::CWatchView(QWidget* parent) : CTreeView(parent)
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     InitColumns();
+    // Names are what the user reads first: the name column gets the room,
+    // the description takes what is left.
+    const QFontMetrics metrics(font());
+    setColumnWidth(OrderColumn, metrics.horizontalAdvance(QStringLiteral("00000")) + 24);
+    setColumnWidth(NameColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
+    setColumnWidth(TypeColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 8);
+    setColumnWidth(ValueColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 10);
 }
 
 CWatchView::~CWatchView() = default;
