@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -213,4 +214,31 @@ VP_ROAD(compile_log)
                    QStringLiteral("the log lists the check of %1 once (%2 times)")
                        .arg(QLatin1String(pou))
                        .arg(checked.value(QLatin1String(pou))));
+}
+
+// The project tree's current row follows the editor tab the user brings up.
+VP_ROAD(tree_follows_tab)
+{
+    for (const char* pou : {"Main", "SEQ", "LampCtl"})
+        roads::openPou(road, QString::fromUtf8(pou));
+    QTabBar* tabs = nullptr;
+    for (QTabBar* bar : road.main()->findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).startsWith(QStringLiteral("Main(PRG)")) && bar->isVisible())
+                tabs = bar;
+    road.require(tabs != nullptr, QStringLiteral("the editors stand in tabs"));
+    for (const char* pou : {"Main", "SEQ"}) {
+        const QString name = QString::fromUtf8(pou);
+        int tab = -1;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i).startsWith(name + QStringLiteral("(PRG)")))
+                tab = i;
+        road.require(tab >= 0, QStringLiteral("%1 has its tab").arg(name));
+        road.click(tabs, tabs->tabRect(tab).center());
+        road.waitUntil([&road, name] { return road.activeWorkTitle().startsWith(name); },
+                       QStringLiteral("the tab brings %1 up").arg(name));
+        const QString current = road.projectTree()->currentIndex().data().toString();
+        road.check(current == name + QStringLiteral("(PRG)"),
+                   QStringLiteral("the tree's current row follows to %1 (it is \"%2\")").arg(name, current));
+    }
 }
