@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev fonts-dejavu-core fonts-wqy-zenhei
   xvfb
-  libqscintilla2-qt5-dev
+  libqscintilla2-qt5-dev qttranslations5-l10n
   locales
   clang libclang-rt-14-dev
 )

@@ -81,6 +81,13 @@ void CSFCPOU::OnInitialUpdate()
     m_font = QFont(view.face);
     if (view.size > 0)
         m_font.setPointSize(view.size);
+    // The chart's rows and cells are sized in fixed units (an action row is
+    // 20 units high), not by the font: a font whose line is higher than an
+    // action row's cell (the row less its margins) would be cut at the
+    // rows' bottom, so it is made smaller until a line stands in the cell.
+    const int row = int(20 * m_fScale) - 2;
+    while (m_font.pointSize() > 4 && QFontMetrics(m_font).height() > row)
+        m_font.setPointSize(m_font.pointSize() - 1);
     int height = int(QFontMetrics(m_font).height() * m_fScale);
     if (height % 2 != 0)
         --height;

@@ -254,7 +254,9 @@ void CProMgrDockWin::AddActionItems(CTreeItem* parent, CPOU* sfc, bool byShowNam
         const QString own = childName.mid(childName.indexOf(QLatin1Char('.')) + 1).trimmed();
         if (own.startsWith(QLatin1String("VP_"), Qt::CaseInsensitive))
             continue;
-        const QString shown = byShowName ? child->GetPOUShowName() : child->GetPOUName();
+        // An action read without a show name is shown by its name.
+        const QString showName = child->GetPOUShowName();
+        const QString shown = byShowName && !showName.trimmed().isEmpty() ? showName : child->GetPOUName();
         const QString text = shown.mid(shown.lastIndexOf(QLatin1Char('.')) + 1) +
                              vp::tree::PouTypeSuffix(vp::PouType::Action);
         AddTreeItem(parent, NT::SfcAction, text, int(child->GetPOULanguage()));

@@ -198,6 +198,8 @@ public:
 
     // --- work windows in the tabbed area ---
     CWorkWin* FindWorkWin(const QString& name, int type) const;
+    // Makes the row of the window's POU current in the project tree.
+    void SelectTreeRowOf(CWorkWin* win);
     // A work window registered under exactly this name.
     bool HasWorkWin(const QString& name) const { return m_workWinMap.contains(name); }
     QList<CWorkWin*> GetWorkWinList() const;

@@ -628,6 +628,8 @@ bool CEditorMainWin::SaveProject()
             CAppGlobalFunc::SetSaveFinish(true);
             return false;
         }
+        // A new document's first file is one the user opens again.
+        onRegProjectPath(CAppGlobalFunc::GetProjectFilePath());
     } else if (!CAppGlobalFunc::GetModifiedProjectFlag()) {
         if (!updating) {
             if (!station->PendingSave())

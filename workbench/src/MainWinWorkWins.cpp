@@ -6,6 +6,7 @@
 
 #include "FrameHelpers.h"
 #include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
 #include "docks/DockWindows.h"
 #include "workwin/CHWWorkWin.h"
 #include "workwin/CStWorkWin.h"
@@ -240,6 +241,7 @@ void CEditorMainWin::doSubWindowActivated(QMdiSubWindow* sub)
                     dock->setVisible(!viewsOnly);
             SetActionsEnabled({60600, 60700}, !viewsOnly);
             MoveActiveWinMenuEntry();
+            SelectTreeRowOf(win);
         }
     } else if (!sub && m_mdiArea && m_mdiArea->subWindowList().isEmpty()) {
         SwitchLanguageToolBar(-1);
@@ -252,6 +254,20 @@ void CEditorMainWin::doSubWindowActivated(QMdiSubWindow* sub)
             m_prevWorkWin->removeVarsFromOnlie();
         if (m_curWorkWin)
             m_curWorkWin->collectVarsForOnline();
+    }
+}
+
+void CEditorMainWin::SelectTreeRowOf(CWorkWin* win)
+{
+    // The project tree follows the active editor: its POU's row is current.
+    CPOU* pou = win && win->getWinType() == 20 ? win->getPou() : nullptr;
+    QTreeView* tree = m_proMgrDock && pou ? m_proMgrDock->GetTreeView() : nullptr;
+    if (!tree)
+        return;
+    const QModelIndex row = m_proMgrDock->FindPouItemIndex(pou->GetPOUName());
+    if (row.isValid() && row.model() == tree->model() && tree->currentIndex() != row) {
+        tree->setCurrentIndex(row);
+        tree->scrollTo(row);
     }
 }
 

@@ -16,7 +16,7 @@ constexpr int kMaxEntries = 10;
 
 QString RecentListPath()
 {
-    return vp::paths::programDir() + QDir::separator() + QStringLiteral("recent.list");
+    return QDir::toNativeSeparators(vp::paths::userFile(QStringLiteral("recent.list")));
 }
 
 QRecentMenu::QRecentMenu(QWidget* parent) : QMenu(parent)

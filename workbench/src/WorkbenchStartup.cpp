@@ -1,5 +1,7 @@
 #include "WorkbenchStartup.h"
 
+#include "EditorTexts.h"
+
 #include "CEditorApplication.h"
 #include "CEditorMainWin.h"
 
@@ -27,6 +29,7 @@
 #include <QMenuBar>
 #include <QTextStream>
 #include <QTimer>
+#include <QLoggingCategory>
 #include <QTranslator>
 
 #include <cstdio>
@@ -145,6 +148,10 @@ int RunWorkbench(int argc, char** argv)
     vp::singleInstanceHint();
 
     CEditorApplication app(argc, argv);
+    // The program's own debug texts are for its developers: off unless the
+    // environment asks for them (QT_LOGGING_RULES="default.debug=true" wins
+    // over this rule).
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
     vp::ui::ConsoleHost consoleHost;
     if (qEnvironmentVariable("VP_UI_HOST") == QLatin1String("console"))
         vp::ui::setHost(&consoleHost);
@@ -152,6 +159,7 @@ int RunWorkbench(int argc, char** argv)
 
     QTranslator translator;
     translator.load(QStringLiteral(":/qt_zh_CN"), QString(), QString(), QString());
+    CEditorTexts editorTexts;
 
     if (!QFile::exists(CEditorMainWin::MenuDefinitionPath())) {
         vp::ui::Prompt prompt;
@@ -175,6 +183,7 @@ int RunWorkbench(int argc, char** argv)
         mainWin.show();
         app.SetMainWin(&mainWin);
         QCoreApplication::installTranslator(&translator);
+        QCoreApplication::installTranslator(&editorTexts);
         QObject::connect(&app, SIGNAL(applicationStateChanged(Qt::ApplicationState)), &app,
                          SLOT(onApplicationStateChanged(Qt::ApplicationState)));
 

@@ -131,6 +131,9 @@ void CSTPOU::OutputErrors(int from)
 
 bool CSTPOU::CheckPOUErrors()
 {
+    // Its own line in the log, as every other language has: the messages
+    // below it are this POU's.
+    OutputBeginCheckErrors();
     RemoveAllInfoGeneratedByCompile();
     ReleaseSyntaxElements();
     SetPOUSyntaxChecked(false);
@@ -171,6 +174,7 @@ bool CSTPOU::CompilePOU()
         if (!CheckPOUErrors())
             return false;
     }
+    OutputBeginCompile();
     const int before = GetErrorList().size();
     tagXcgTreeNode* begin = GeneratePOUXCGTree();
     int result = vp::xcg::result::MalformedTree;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <mutex>
 
@@ -126,6 +127,24 @@ QString helpIndex(const QString& folder)
 QString dumpDir()
 {
     return programDir() + QStringLiteral("/DMP");
+}
+
+QString userFile(const QString& name)
+{
+    const QString program = programDir();
+    const QString beside = program + QLatin1Char('/') + name;
+    const QFileInfo folder(program);
+    const QFileInfo file(beside);
+    if (folder.isDir() && folder.isWritable() && (!file.exists() || file.isWritable()))
+        return beside;
+    const QString config = clean(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+    if (config.isEmpty())
+        return beside;
+    QDir().mkpath(config);
+    const QString own = config + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(own) && file.exists())
+        QFile::copy(beside, own);
+    return own;
 }
 
 }  // namespace vp::paths

@@ -1,7 +1,9 @@
 #include <base/Paths.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +84,41 @@ TEST_F(PathsTest, BackslashesFromSettingsAreNormalised)
 {
     paths::setInstallRoot("C:\\vp\\\\root\\");
     EXPECT_EQ(paths::installRoot(), "C:/vp/root");
+}
+
+// The user's files stay beside the program while its folder takes them, and
+// go to the user's configuration folder where it does not.
+TEST_F(PathsTest, UserFilesBesideTheProgramOrInTheUsersConfiguration)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString config = scratch.filePath("config");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    const QString writable = scratch.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(writable));
+    struct Case {
+        QString program;
+        bool beside;
+    };
+    const Case cases[] = {
+        {writable, true},
+        // A folder the program cannot write into (it cannot even make it).
+        {scratch.filePath("missing/bin"), false},
+    };
+    for (const Case& c : cases) {
+        paths::setProgramDir(c.program);
+        const QString file = paths::userFile("recent.list");
+        if (c.beside) {
+            EXPECT_EQ(file, c.program + "/recent.list");
+        } else {
+            EXPECT_TRUE(file.startsWith(config + "/")) << file.toStdString();
+            EXPECT_TRUE(file.endsWith("/recent.list")) << file.toStdString();
+            EXPECT_TRUE(QFileInfo(file).absoluteDir().exists()) << "the configuration folder is made";
+        }
+    }
+    if (oldConfig.isEmpty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", oldConfig.constData(), 1);
 }

@@ -354,6 +354,11 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
         if (round > 0) {
             NumberPOUs(st);
             order = CompileOrder(st);
+            // The log shows the compile that counts: the first round ended
+            // clean, and its lines would stand twice.
+            CAppGlobalFunc::OutputClearAll(vp::OutputWindow::SyntaxCheck);
+            CAppGlobalFunc::OutputInformation(QStringLiteral("------ 开始编译：%1 ------").arg(project),
+                                              vp::OutputWindow::SyntaxCheck, true, false, vp::DisplayMode::Append);
         }
         errors = 0;
         warnings = 0;

@@ -303,7 +303,7 @@ bool CAppGlobalFunc::IsDiskSpaceSufficient(const QString& anyPathOnVolume, qint6
 
 bool CAppGlobalFunc::DealRecentProList(const QString& path, QStringList& list, bool write)
 {
-    const QString file = path.isEmpty() ? vp::paths::programDir() + QStringLiteral("/recent.list") : path;
+    const QString file = path.isEmpty() ? vp::paths::userFile(QStringLiteral("recent.list")) : path;
     if (write) {
         // The local code page (GBK). A path with a character GBK has no form
         // for would come back as another path: then the whole list is

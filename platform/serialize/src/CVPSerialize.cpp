@@ -99,7 +99,7 @@ QByteArray readOptionsFile(const QString& path)
 
 QString CVPSerialize::OptionsFilePath()
 {
-    return QDir(vp::paths::programDir()).filePath(QStringLiteral("options.ini"));
+    return vp::paths::userFile(QStringLiteral("options.ini"));
 }
 
 void CVPSerialize::ReadOptions()

@@ -57,6 +57,14 @@ void CDlgSeconDaryConfirm::OnInitDialog()
 {
     setWindowTitle(m_title);
     m_tipLabel->setText(m_tip);
+    // A warning of one sentence stays on one line (Chinese text wraps
+    // between any two characters) up to a width a dialog may take.
+    constexpr int kWidest = 640;
+    const bool oneLine = !m_tip.contains(QLatin1Char('\n')) &&
+                         m_tipLabel->fontMetrics().horizontalAdvance(m_tip) < kWidest;
+    m_tipLabel->setWordWrap(!oneLine);
+    if (!oneLine)
+        m_tipLabel->setMinimumWidth(kWidest);
     m_cancel->setFocus(Qt::OtherFocusReason);
     adjustSize();
 }

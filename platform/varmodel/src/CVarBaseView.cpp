@@ -10,6 +10,7 @@
 #include <projdata/Messages.h>
 #include <projdata/ProjectStream.h>
 #include <projdata/TypeText.h>
+#include <projdata/VpCodes.h>
 
 #include <corefunc/CoreFunc.h>
 #include <base/Local8.h>
@@ -165,14 +166,72 @@ CVarBaseView::CVarBaseView(QWidget* parent) : CTreeView(parent), m_table(new Var
     });
 }
 
-CVarBaseView::~CVarBaseView() = default;
+CVarBaseView::~CVarBaseView()
+{
+    ReleaseRows();
+}
 
 void CVarBaseView::setShow(bool show)
 {
     m_show = show;
     setColumnHidden(Online, !show);
-    if (show)
+    if (show) {
+        RegisterRows();
         refreshOnlineValues();
+        return;
+    }
+    ReleaseRows();
+    for (int row = 0; row < rowCount(); ++row)
+        m_table->setCell(row, Online, QString());
+}
+
+void CVarBaseView::RegisterRows()
+{
+    if (!MonitorsRows())
+        return;
+    QList<CBaseDB*> wanted;
+    for (CBaseDB* var : Vars()) {
+        const qint8 id = var ? var->GetTypeID() : vp::TypeId::NoType;
+        // Structured variables have no value of their own to show.
+        if (var && id != vp::TypeId::Array && id != vp::TypeId::Struct && id != vp::TypeId::FBInstance &&
+            !wanted.contains(var))
+            wanted << var;
+    }
+    QList<CBaseDB*> held;
+    for (const QPointer<CBaseDB>& var : qAsConst(m_registered))
+        if (var)
+            held << var.data();
+    if (held == wanted)
+        return;
+    CAppGlobalFunc::SetMonitorVarChange(1);
+    for (CBaseDB* var : qAsConst(wanted))
+        if (!held.contains(var)) {
+            var->SetOnlineRefNum(var->GetOnlineRefNum() + 1);
+            CAppGlobalFunc::AddOnlineVars2MonitorList(var);
+        }
+    for (CBaseDB* var : qAsConst(held))
+        if (!wanted.contains(var)) {
+            var->SetOnlineRefNum(qMax(0, var->GetOnlineRefNum() - 1));
+            CAppGlobalFunc::UpdateOnlineVars2MonitorList(var);
+        }
+    m_registered.clear();
+    for (CBaseDB* var : qAsConst(wanted))
+        m_registered << QPointer<CBaseDB>(var);
+    CAppGlobalFunc::SetMonitorVarChange(2);
+}
+
+void CVarBaseView::ReleaseRows()
+{
+    if (m_registered.isEmpty())
+        return;
+    CAppGlobalFunc::SetMonitorVarChange(1);
+    for (const QPointer<CBaseDB>& var : qAsConst(m_registered))
+        if (var) {
+            var->SetOnlineRefNum(qMax(0, var->GetOnlineRefNum() - 1));
+            CAppGlobalFunc::UpdateOnlineVars2MonitorList(var);
+        }
+    m_registered.clear();
+    CAppGlobalFunc::SetMonitorVarChange(2);
 }
 
 void CVarBaseView::setEdited(bool edited)
@@ -204,6 +263,8 @@ void CVarBaseView::load()
     const int row = rowOfVar(current);
     if (row >= 0)
         setCurrentIndex(m_table->index(row, qMax(0, column)));
+    if (m_show)
+        RegisterRows();
 }
 
 void CVarBaseView::FillRow(int row, const CBaseDB* var)
@@ -218,7 +279,7 @@ void CVarBaseView::FillRow(int row, const CBaseDB* var)
     m_table->setCell(row, Retain, retainText(var->GetRetain()));
     m_table->setCell(row, ReadOnly, var->GetAccess() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
     m_table->setCell(row, Force, var->GetNeedForce() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    m_table->setCell(row, Online, var->GetOnlineValue());
+    m_table->setCell(row, Online, m_show ? var->GetOnlineValue() : QString());
 }
 
 void CVarBaseView::refreshOnlineValues()

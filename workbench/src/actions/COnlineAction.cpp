@@ -178,6 +178,14 @@ void setSimulationClock(std::function<quint32()> clock)
 
 }  // namespace vp::frame
 
+// The run or stop report the controller gave last in this session (51200,
+// 51300), 0 before the first.
+int& COnlineAction::lastRunReport()
+{
+    static int report = 0;
+    return report;
+}
+
 COnlineAction::COnlineAction(QObject* parent) : CBaseAction(parent), m_unlockTimer(new QTimer)
 {
     m_unlockTimer->setSingleShot(true);
@@ -676,6 +684,7 @@ void COnlineAction::doMonitoring()
     CEditorMainWin* w = mainWin();
     if (!IsFrameCommand() || !w)
         return;
+    lastRunReport() = 0;
     SwitchOnlineMenus(50300);
     SetOnlineAccessMenus(4);
     if (CStatusBar* bar = w->GetStatusBar()) {
@@ -697,6 +706,7 @@ void COnlineAction::doEixtedMonitor()
     CEditorMainWin* w = mainWin();
     if (!IsFrameCommand() || !w)
         return;
+    lastRunReport() = 0;
     SwitchOnlineMenus(50300);
     SetOnlineAccessMenus(0);
     if (CStatusBar* bar = w->GetStatusBar())
@@ -725,6 +735,7 @@ void COnlineAction::doSimMonitoring()
     CEditorMainWin* w = mainWin();
     if (!IsFrameCommand() || !w)
         return;
+    lastRunReport() = 0;
     SwitchOnlineMenus(50400);
     SetOnlineAccessMenus(2);
     if (CStatusBar* bar = w->GetStatusBar())
@@ -747,6 +758,7 @@ void COnlineAction::doEixtedSimMonitor()
     CEditorMainWin* w = mainWin();
     if (!IsFrameCommand() || !w)
         return;
+    lastRunReport() = 0;
     if (COnlineContainer* online = COnlineContainer::GetInstance())
         online->SetSimulationTarget(false);
     SwitchOnlineMenus(50400);
@@ -773,6 +785,11 @@ void COnlineAction::doOnlineAccessChange()
         return;
     COnlineContainer* online = container();
     SetOnlineAccessMenus(online && online->IsSimulationOnline() ? 2 : 4);
+    // The access menus turn Run and Stop off; the controller reports its
+    // state only when it changes, so the last report is applied again: a
+    // running PLC must stay stoppable.
+    if (lastRunReport() && CAppGlobalFunc::getOnlineAccess() != vp::OnlineAccess::ReadOnly)
+        SwitchOnlineMenus(lastRunReport());
     doCallStackWin();
 }
 
@@ -798,8 +815,10 @@ void COnlineAction::showRunState(int menuEvent, int runState)
         return;
     if (!CAppGlobalFunc::GetOnLineIdleFlag() && CAppGlobalFunc::getOnlineAccess() == vp::OnlineAccess::ReadOnly)
         return;
-    if (menuEvent)
+    if (menuEvent) {
+        lastRunReport() = menuEvent;
         SwitchOnlineMenus(menuEvent);
+    }
     if (CStatusBar* bar = w->GetStatusBar())
         bar->SetRunState(runState);
 }

@@ -165,6 +165,7 @@ public:
     static void SwitchOnlineMenus(int event);
     // kind: 0 offline, 2 simulator, 4 controller.
     static void SetOnlineAccessMenus(int kind);
+    static int& lastRunReport();
     // Connects the online container's signals that this command's id
     // serves (made once the id is known).
     void ConnectOnlineSignals();

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -35,6 +37,7 @@ constexpr int kColumnKindRole = Qt::UserRole + 1;
 const QColor kCellBackground(234, 234, 234);
 const QColor kStructuredBackground(178, 178, 163);
 const QColor kDebugColor(0, 192, 192);
+const QColor kUnknownColor(255, 0, 0);
 constexpr int kInputAssistAction = 20900;
 
 bool isStructured(const CBaseDB* var)
@@ -169,6 +172,13 @@ CWatchView::CWatchView(QWidget* parent) : CTreeView(parent)
     setRootIsDecorated(true);
     setUniformRowHeights(true);
     InitColumns();
+    // Names are what the user reads first: the name column gets the room,
+    // the description takes what is left.
+    const QFontMetrics metrics(font());
+    setColumnWidth(OrderColumn, metrics.horizontalAdvance(QStringLiteral("00000")) + 24);
+    setColumnWidth(NameColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
+    setColumnWidth(TypeColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 8);
+    setColumnWidth(ValueColumn, metrics.horizontalAdvance(QLatin1Char('M')) * 10);
 }
 
 CWatchView::~CWatchView() = default;
@@ -287,7 +297,29 @@ void CWatchView::AddWatchVar(const QString& name, bool lookup, int row)
     const int at = row < 0 || row > rows ? rows : row;
     CTreeItem* item = MakeRowItem(nullptr, name, false);
     item->setData(OrderColumn, Qt::DisplayRole, OrderNumber(at + 1));
+    // A name the project does not know stays in the group (it may be
+    // declared later) but says so: red, with the reason at the mouse.
+    if (!name.trimmed().isEmpty() && !IsKnownName(name)) {
+        item->setData(NameColumn, Qt::ForegroundRole, kUnknownColor);
+        item->setData(NameColumn, Qt::ToolTipRole, UnknownNameText(name));
+    }
     m_model->insertItem(at, item);
+}
+
+bool CWatchView::IsKnownName(const QString& name)
+{
+    const QString text = name.trimmed();
+    CDirectVarInfo info;
+    if (text.contains(QLatin1Char('%')))
+        return CAppGlobalFunc::IsAddrValid(text, info);
+    CBaseDB* var = nullptr;
+    return (CAppGlobalFunc::LookupMonitorVar(text.toUpper(), var) && var) ||
+           (CAppGlobalFunc::LookupVarByName(text.toUpper(), var) && var);
+}
+
+QString CWatchView::UnknownNameText(const QString& name)
+{
+    return QStringLiteral("工程中没有变量%1").arg(name.trimmed());
 }
 
 void CWatchView::RefreshOrderNo(int startRow)
@@ -487,6 +519,9 @@ void CWatchView::doDataChanged(QModelIndex index, QString oldName)
     AddWatchVar(name, CAppGlobalFunc::GetOnlineProjectFlag(), row);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     UpdateOnlineVars();
+    CEditorMainWin* win = nullptr;
+    if (!name.isEmpty() && !IsKnownName(name) && GetEditorMainWin(win) && win->statusBar())
+        win->statusBar()->showMessage(UnknownNameText(name));
 }
 
 void CWatchView::SetInputHelperStatus(bool isEnable)

@@ -68,6 +68,10 @@ public:
     static bool HasClipboardText();
     // "0001" .. "0999", "1000", "12345".
     static QString OrderNumber(int row);
+    // Whether the name is a direct address or a variable the project
+    // declares; the text an unknown name shows.
+    static bool IsKnownName(const QString& name);
+    static QString UnknownNameText(const QString& name);
 
     // --- online ---
     void SetOnlineState(bool online);

@@ -184,14 +184,26 @@ void CStWorkWin::F2Help()
 
 void CStWorkWin::refreshRTValue()
 {
-    if (m_stEditor)
-        m_stEditor->refreshRTValue();
+    if (!m_stEditor)
+        return;
+    m_stEditor->refreshRTValue();
+    // The table beside the text shows the same values as the text.
+    if (auto* program = qobject_cast<CGlobalVarView*>(m_stEditor->getVarView()))
+        program->refreshRtValue();
+    else if (CLocaldbView* locals = localView())
+        locals->refreshRTValue();
 }
 
 void CStWorkWin::showRTValueField(bool show)
 {
-    if (m_stEditor)
-        m_stEditor->showRTValueField(show);
+    if (!m_stEditor)
+        return;
+    m_stEditor->showRTValueField(show);
+    // Offline the table's value column goes with the values in the text.
+    if (auto* program = qobject_cast<CGlobalVarView*>(m_stEditor->getVarView()))
+        program->showRTValueField(show);
+    else if (CLocaldbView* locals = localView())
+        locals->showRTValueField(show);
 }
 
 void CStWorkWin::refreshMenuState()

@@ -28,4 +28,11 @@ QString libraryDir();        // <root>/Library
 QString helpIndex(const QString& folder);  // <root>/Help/Chinese/<folder>/index.htm
 QString dumpDir();           // <program>/DMP
 
+// A file the program keeps for its user (settings, the recent list) that
+// lives in the program folder: there while that folder is writable; else in
+// the user's configuration folder (QStandardPaths::AppConfigLocation, made
+// when missing), which takes a copy of the program folder's file the first
+// time, so that an installation's defaults are kept.
+QString userFile(const QString& name);
+
 }  // namespace vp::paths

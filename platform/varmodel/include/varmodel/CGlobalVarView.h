@@ -60,6 +60,7 @@ protected:
     void NotifyDeleted(const QStringList& names) override;
     void NotifyRenamed(const QString& oldName, const QString& newName, int row) override;
     bool IsLockedByModel() const override;
+    bool MonitorsRows() const override { return true; }
 
 private:
     void init(bool hideColumn2);

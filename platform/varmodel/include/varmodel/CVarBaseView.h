@@ -20,6 +20,7 @@
 #include <projdata/CBaseDB.h>
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -43,7 +44,10 @@ public:
     explicit CVarBaseView(QWidget* parent = nullptr);
     ~CVarBaseView() override;
 
-    // Shows the online value column.
+    // Shows the online value column. A table that monitors its rows
+    // registers their variables with the online layer while it shows the
+    // column and gives them back when it hides it; hidden, the column's
+    // texts are cleared, so a value never outlives the online session.
     virtual void setShow(bool show);
     bool isShow() const { return m_show; }
     void setEdited(bool edited) override;
@@ -119,6 +123,10 @@ protected:
     virtual int VarKindOfList() const = 0;
     // Whether a variable of this list may carry an address.
     virtual bool AllowsAddress() const { return true; }
+    // Whether the table reads its own rows online (their variables live at
+    // one place of the controller: a program's or a group's variables),
+    // rather than showing what the editor beside it registers.
+    virtual bool MonitorsRows() const { return false; }
     // Announces a change to the model (names: variables whose declaration
     // changed, old and new names of renamed ones).
     virtual void AnnounceChange(const QStringList& names) = 0;
@@ -171,8 +179,13 @@ private:
     QString UniqueName(const QString& base) const;
     bool FindNext(const QString& find, bool wholeWord, bool matchCase, int& row, int& column) const;
 
+    void RegisterRows();
+    void ReleaseRows();
+
     bool m_show = false;
     bool m_protected = false;
+    // The variables this table counted once each with the online layer.
+    QList<QPointer<CBaseDB>> m_registered;
     QString m_lastError;
     QList<QList<vp::VarRecord>> m_undo;
     QList<QList<vp::VarRecord>> m_redo;
