@@ -227,6 +227,11 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
                               m_nPinIndex);
             return false;
         }
+        if (CIECPOU::ReachesFBInOutMember(&m_textInfo, &error)) {
+            ++errors;
+            pou->AddBoxRecord(owner, 2501, u8("关联数据：") + error, false, 1, m_nPinIndex);
+            return false;
+        }
         if (m_textInfo.GetTextType() == TextType::Const)
             if (const CTextInfoConst* c = m_textInfo.GetConstInfo(); c && c->type == DT_LREAL) {
                 const quint8 target = CAppGlobalFunc::GetCompileTarget();
@@ -277,7 +282,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
         } else {
             QString error;
             RecognizeText(pou, error);
-            if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept()) {
+            if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept() ||
+                CIECPOU::ReachesFBInOutMember(&m_textInfo, &error)) {
                 ++errors;
                 pou->AddBoxRecord(owner, 2501, u8("关联数据：") + (error.isEmpty() ? u8("输入数据无效") : error),
                                   false, 1, m_nPinIndex);
@@ -483,6 +489,8 @@ bool CLDOutPin::CheckErrors(int& errors, int&, QMap<QString, int>&, CLDPOU* pou)
         RecognizeText(pou, error);
         if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept())
             return record(2501, u8("关联数据：") + (error.isEmpty() ? u8("输入数据无效") : error), false);
+        if (CIECPOU::ReachesFBInOutMember(&m_textInfo, &error))
+            return record(2501, u8("关联数据：") + error, false);
         AddCrossRecordsOfText(&m_textInfo, pou, owner, m_nPinIndex, 2, 1);
         const int type = m_textInfo.GetTextType();
         if (type == TextType::Variable) {
