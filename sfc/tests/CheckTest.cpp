@@ -653,7 +653,8 @@ TEST_F(Checks, AnInstancesInOutNamesNoActionConditionOrTime)
         } else {
             ASSERT_EQ(all.size(), 1) << k.name << all.join('\n').toStdString();
             EXPECT_EQ(tank->GetErrorList().first()->GetErrorIndex(), k.index);
-            EXPECT_TRUE(all.first().endsWith(QStringLiteral("无效数据'%1'").arg(k.name))) << all.first().toStdString();
+            EXPECT_TRUE(all.first().endsWith(QStringLiteral("无效数据'%1'").arg(k.name)))
+                << all.first().toStdString();
         }
         qDeleteAll(tank->GetErrorList());
         tank->GetErrorList().clear();
@@ -664,7 +665,8 @@ TEST_F(Checks, AnInstancesInOutNamesNoActionConditionOrTime)
     CSFCTransition* t = c.trans(QStringLiteral("HIO.PT"));
     tank->CreateTempVarForSFCTansition(t);
     EXPECT_FALSE(t->CheckErrors(tank));
-    EXPECT_EQ(count(errors(tank), QStringLiteral("需要一个布尔表达式")), 1) << errors(tank).join('\n').toStdString();
+    EXPECT_EQ(count(errors(tank), QStringLiteral("需要一个布尔表达式")), 1)
+        << errors(tank).join('\n').toStdString();
     qDeleteAll(tank->GetErrorList());
     tank->GetErrorList().clear();
     drop(tank, t);
@@ -674,7 +676,8 @@ TEST_F(Checks, AnInstancesInOutNamesNoActionConditionOrTime)
     tank->CreateTempForCheck();
     timed->LookupOnLineVar(tank);
     EXPECT_FALSE(timed->CheckErrors(tank));
-    EXPECT_EQ(count(errors(tank), QStringLiteral("时间限制错误")), 1) << errors(tank).join('\n').toStdString();
+    EXPECT_EQ(count(errors(tank), QStringLiteral("时间限制错误")), 1)
+        << errors(tank).join('\n').toStdString();
     qDeleteAll(tank->GetErrorList());
     tank->GetErrorList().clear();
     drop(tank, timed);

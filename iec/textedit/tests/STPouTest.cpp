@@ -298,7 +298,8 @@ TEST_F(TextEditTest, ARenameWithoutBothNamesChangesNoText)
     for (const auto& row : rows) {
         main->setSTCode(code);
         main->UpdateBox(QLatin1String(row.oldName), QLatin1String(row.newName), QString(), 0);
-        EXPECT_EQ(main->getSTCode().toStdString(), code.toStdString()) << "'" << row.oldName << "' -> '" << row.newName << "'";
+        EXPECT_EQ(main->getSTCode().toStdString(), code.toStdString())
+            << "'" << row.oldName << "' -> '" << row.newName << "'";
     }
 }
 
