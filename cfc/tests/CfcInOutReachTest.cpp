@@ -13,10 +13,7 @@
 
 namespace {
 
-// A block that is handed an instance of INNER as its in-out.
-const char* const kHolder = "FUNCTION_BLOCK HOLDER VAR_IN_OUT IB : INNER; END_VAR VAR X : INT; END_VAR";
-
-// INNER and its globals, HOLDER and the CFC program MAIN (I1 : INNER,
+// INNER, HOLDER, their globals and the CFC program MAIN (I1 : INNER,
 // H1 : HOLDER, AI : ARRAY OF INNER) with a task running it.
 struct InOutProject {
     vp::test::StProject st;
@@ -24,7 +21,7 @@ struct InOutProject {
 
     bool build()
     {
-        if (!vp::test::inout::addInner(st) || !st.addPou(QString::fromLatin1(kHolder), QStringLiteral("X := X + 1;")))
+        if (!vp::test::inout::addInner(st))
             return false;
         st.builder.pou(QStringLiteral("PROGRAM MAIN VAR I1 : INNER; H1 : HOLDER; AI : ARRAY[0..1] OF INNER; END_VAR"),
                        QString(), vp::PouLang::CFC);

@@ -772,6 +772,10 @@ bool CLDBox::ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, C
             ++errors;
             pou->AddBoxRecord(this, 2513, u8("未关联'%1'类型功能块类型变量").arg(m_strText), true, 0, -1);
             result = false;
+        } else if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut)) {
+            ++errors;
+            pou->AddBoxRecord(this, 2501, inOut, true, 0, -1);
+            result = false;
         }
         if (CBaseDB* db = recognisedDecl(m_textInfo); db && db->GetAccess()) {
             ++errors;

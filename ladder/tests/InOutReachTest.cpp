@@ -13,8 +13,8 @@
 
 namespace {
 
-// The ST block INNER, its globals and the LD program MAIN (I1 : INNER,
-// AI : ARRAY OF INNER) with the rungs, compiled with a task running MAIN.
+// The ST blocks INNER and HOLDER, their globals and the LD program MAIN
+// (I1 : INNER, AI : ARRAY OF INNER, H1 : HOLDER) with the rungs, compiled with a task running MAIN.
 struct InOutProject {
     vp::test::StProject st;
     CLDPOU* main = nullptr;
@@ -26,7 +26,7 @@ struct InOutProject {
             why = st.errors.join('\n');
             return false;
         }
-        st.builder.pou(QStringLiteral("PROGRAM MAIN VAR I1 : INNER; AI : ARRAY[0..1] OF INNER; END_VAR"), QString(),
+        st.builder.pou(QStringLiteral("PROGRAM MAIN VAR I1 : INNER; AI : ARRAY[0..1] OF INNER; H1 : HOLDER; END_VAR"), QString(),
                        vp::PouLang::LD);
         main = ldtest::ldPou(st.builder, QStringLiteral("MAIN"));
         if (!main || !ldtest::buildBody(main, rungs, &why))
@@ -54,6 +54,7 @@ TEST(LdInOutReach, ATextReachingAnInstancesInOutIsRefusedAtTheElement)
         {"an assignment element's source", {"GO => MOV(I1.CNT -> K)"}, LDBracket, "", "I1.CNT"},
         {"an assignment element's target", {"GO => MOV(K -> I1.CNT)"}, LDBracket, "", "I1.CNT"},
         {"an instance in an array", {"AI[1].PT => Y"}, LDContact, "AI[1].PT", "AI[1].PT"},
+        {"the instance of a box", {"GO <INNER:H1.IB ~EN RUN | ~ENO Q> => Y"}, LDBox, "INNER", "H1.IB"},
         {"an output of the instance is no in-out", {"I1.Q => Y", "GO => MOV(I1.Q -> V)"}, LDContact, "I1.Q",
          nullptr},
     };

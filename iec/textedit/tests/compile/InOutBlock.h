@@ -2,7 +2,8 @@
 // The ST function block the graphical languages' tests call to show that a
 // block's in-outs are the caller's variables inside the call: INNER (input
 // RUN, output Q, in-outs PT : BOOL and CNT : INT) toggles PT and counts CNT
-// while RUN is set. The globals GO (TRUE), V, Y, N and K go with it.
+// while RUN is set; HOLDER has an INNER as its in-out IB. The globals GO
+// (TRUE), V, Y, N and K go with them.
 
 #include "StProject.h"
 
@@ -14,14 +15,18 @@ inline const char* const kInner =
     "FUNCTION_BLOCK INNER VAR_INPUT RUN : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
     "VAR_IN_OUT PT : BOOL; CNT : INT; END_VAR";
 inline const char* const kInnerBody = "Q := RUN; IF RUN THEN PT := NOT PT; CNT := CNT + 1; END_IF;";
+// A block handed an instance of INNER as its in-out.
+inline const char* const kHolder = "FUNCTION_BLOCK HOLDER VAR_IN_OUT IB : INNER; END_VAR VAR X : INT; END_VAR";
+inline const char* const kHolderBody = "X := X + 1;";
 inline const char* const kGlobals = "VAR_GLOBAL GO : BOOL := TRUE; V : BOOL; Y : BOOL; N : INT; K : INT; END_VAR";
 
-// The globals and INNER in the project; false (the reason in errors) when
-// INNER does not take.
+// The globals, INNER and HOLDER in the project; false (the reason in
+// errors) when a block does not take.
 inline bool addInner(StProject& project)
 {
     project.addGlobals(QString::fromLatin1(kGlobals));
-    return project.addPou(QString::fromLatin1(kInner), QString::fromLatin1(kInnerBody));
+    return project.addPou(QString::fromLatin1(kInner), QString::fromLatin1(kInnerBody)) &&
+           project.addPou(QString::fromLatin1(kHolder), QString::fromLatin1(kHolderBody));
 }
 
 // The last error the compile reported that ends with "无效数据'<refused>'";
