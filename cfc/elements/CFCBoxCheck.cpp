@@ -793,6 +793,10 @@ bool CCFCBox::CheckElement(CCFCPOU* pou)
                 ReportAt(pou, 2513, QStringLiteral("未关联'%1'类型功能块类型变量").arg(type));
                 return false;
             }
+            if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut)) {
+                ReportAt(pou, 2501, inOut);
+                return false;
+            }
             if (instance->GetAccess()) {
                 ReportAt(pou, 2520, QStringLiteral("在程序区，不能调用只读功能块实例%1").arg(m_strInstanceName));
                 return false;

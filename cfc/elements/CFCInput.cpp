@@ -123,7 +123,9 @@ bool CCFCInput::CheckElement(CCFCPOU* pou)
     const bool negated = m_pOutputPin && m_pOutputPin->IsNegate();
     const QString notNegatable = QStringLiteral("只有'BIT'和'BOOL'类型数据可以被置反");
     const int kind = m_textInfo.GetTextType();
-    if (kind == TextType::Variable) {
+    if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut)) {
+        pou->AddElementError(this, 2501, inOut);
+    } else if (kind == TextType::Variable) {
         if (!m_pVar)
             pou->SetPOUHasArr(true);
         int type = -1;

@@ -167,6 +167,10 @@ bool CCFCOutput::CheckElement(CCFCPOU* pou)
         pou->AddElementError(this, index, content, warning);
     };
     const QString readOnly = QStringLiteral("只读数据'%1'不能被赋值");
+    if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut)) {
+        report(2501, inOut);
+        return true;
+    }
 
     // Target type.
     int targetType = -1;

@@ -678,16 +678,29 @@ void CCFCPOU::AddElementError(const CCFCElement* element, int index, const QStri
 
 // --- library hooks ----------------------------------------------------------------------
 
-void CCFCPOU::UpdateBox(const QString& name, const QString&, const QString&, int)
+void CCFCPOU::UpdateBox(const QString& name, const QString& newName, const QString&, int mode)
 {
-    RemoveAllSelect();
-    bool rebuilt = false;
+    // Mode 0 with a new name is a renamed POU: the project knows it only by
+    // the new name, so a rebuild under the old one would strip the boxes of
+    // their pins. They take the new name, and boxes typed with the new name
+    // before any POU had it take its interface. An import that overwrote
+    // nothing passes no old name: no box is renamed.
+    const bool renamed = mode == 0 && !newName.isEmpty();
+    QList<CCFCBox*> boxes;
     for (CCFCElement* e : qAsConst(m_elements))
         if (auto* box = qobject_cast<CCFCBox*>(e))
-            if (box->GetElementText().compare(name, Qt::CaseInsensitive) == 0) {
-                box->UpdateBoxPins(this);
-                rebuilt = true;
-            }
+            if (renamed ? box->GetBoxKind() == CCFCBox::Unknown &&
+                              box->GetElementText().compare(newName, Qt::CaseInsensitive) == 0
+                        : box->GetElementText().compare(name, Qt::CaseInsensitive) == 0)
+                boxes << box;
+    if (renamed && !name.trimmed().isEmpty())
+        ChangeBoxName(name, newName);
+    RemoveAllSelect();
+    bool rebuilt = false;
+    for (CCFCBox* box : qAsConst(boxes)) {
+        box->UpdateBoxPins(this);
+        rebuilt = true;
+    }
     if (rebuilt) {
         // The rebuilt boxes have new pin objects; commands that name the old
         // ones could no longer be undone or redone safely.

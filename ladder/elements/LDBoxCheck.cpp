@@ -236,6 +236,11 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
                               m_nPinIndex);
             return false;
         }
+        if (CIECPOU::ReachesFBInOutMember(&m_textInfo, &error)) {
+            ++errors;
+            pou->AddBoxRecord(owner, 2501, u8("关联数据：") + error, false, 1, m_nPinIndex);
+            return false;
+        }
         if (m_textInfo.GetTextType() == TextType::Const)
             if (const CTextInfoConst* c = m_textInfo.GetConstInfo(); c && c->type == DT_LREAL) {
                 const quint8 target = CAppGlobalFunc::GetCompileTarget();
@@ -286,7 +291,8 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
         } else {
             QString error;
             RecognizeText(pou, error);
-            if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept()) {
+            if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept() ||
+                CIECPOU::ReachesFBInOutMember(&m_textInfo, &error)) {
                 ++errors;
                 pou->AddBoxRecord(owner, 2501, u8("关联数据：") + (error.isEmpty() ? u8("输入数据无效") : error),
                                   false, 1, m_nPinIndex);
@@ -492,6 +498,8 @@ bool CLDOutPin::CheckErrors(int& errors, int&, QMap<QString, int>&, CLDPOU* pou)
         RecognizeText(pou, error);
         if (m_textInfo.GetTextType() <= TextType::Nothing || !m_textInfo.IsTextAccept())
             return record(2501, u8("关联数据：") + (error.isEmpty() ? u8("输入数据无效") : error), false);
+        if (CIECPOU::ReachesFBInOutMember(&m_textInfo, &error))
+            return record(2501, u8("关联数据：") + error, false);
         AddCrossRecordsOfText(&m_textInfo, pou, owner, m_nPinIndex, 2, 1);
         const int type = m_textInfo.GetTextType();
         if (type == TextType::Variable) {
@@ -772,6 +780,10 @@ bool CLDBox::ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, C
         if (m_textInfo.GetTextType() != TextType::Variable || !same(type, m_strText)) {
             ++errors;
             pou->AddBoxRecord(this, 2513, u8("未关联'%1'类型功能块类型变量").arg(m_strText), true, 0, -1);
+            result = false;
+        } else if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut)) {
+            ++errors;
+            pou->AddBoxRecord(this, 2501, inOut, true, 0, -1);
             result = false;
         }
         if (CBaseDB* db = recognisedDecl(m_textInfo); db && db->GetAccess()) {

@@ -263,6 +263,8 @@ bool CLDContact::CheckErrors(int& errors, int&, QMap<QString, int>&, CLDPOU* pou
     if (m_strText.isEmpty()) {
         index = 2502;
         detail = err.isEmpty() ? QStringLiteral("输入数据无效") : err;
+    } else if (CIECPOU::ReachesFBInOutMember(&m_textInfo, &detail)) {
+        index = 2501;
     } else if (!unrecognised && !CIECDataTypeInfo::IsAnyBool(m_textInfo.GetIECType())) {
         index = 2502;
         detail = err.isEmpty() ? QStringLiteral("只有'BIT'和'BOOL'类型数据可以作为输入") : err;

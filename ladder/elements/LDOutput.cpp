@@ -306,6 +306,8 @@ bool CLDOutput::CheckErrors(int& errors, int&, QMap<QString, int>&, CLDPOU* pou)
     };
     if (m_strText.isEmpty())
         return report(2502, err.isEmpty() ? QStringLiteral("没有输出") : err);
+    if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_textInfo, &inOut))
+        return report(2501, inOut);
     const int type = m_textInfo.GetTextType();
     if (type == TextType::DirectAddress) {
         if (!CIECDataTypeInfo::IsAnyBool(m_textInfo.GetIECType()))

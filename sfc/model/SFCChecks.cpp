@@ -114,6 +114,10 @@ void CSFCActionBlock::CheckAction(CSFCStep* step, CSFCPOU* pou)
     // A STRING constant names nothing an action could drive either.
     case TextType::StringConst: report(2501, QStringLiteral("期待关联BOOL型变量或者动作POU")); break;
     case TextType::Variable: {
+        if (QString inOut; CIECPOU::ReachesFBInOutMember(&m_nameInfo, &inOut)) {
+            report(2501, inOut);
+            break;
+        }
         if (!isBoolType(typeTextOf(m_nameInfo), false)) {
             report(2502, QStringLiteral("变量类型期望为BOOL型"));
             break;
@@ -229,7 +233,8 @@ bool CSFCStep::CheckErrors(CSFCPOU* pou)
         CElementTextInfo info;
         CBaseDB* found = nullptr;
         pou->RecognizeData(text, &info, found);
-        return info.GetIECType() == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME"));
+        return info.GetIECType() == CIECDataTypeInfo::GetIECType(QStringLiteral("TIME")) &&
+               !CIECPOU::ReachesFBInOutMember(&info);
     };
     if ((!m_strMaxTime.isEmpty() && !isTime(m_strMaxTime)) || (!m_strMinTime.isEmpty() && !isTime(m_strMinTime)))
         report(2502, QStringLiteral("时间限制错误"));

@@ -630,4 +630,57 @@ TEST_F(Checks, ControlFlagsAreRecordedInTheirOrder)
     }
 }
 
+TEST_F(Checks, AnInstancesInOutNamesNoActionConditionOrTime)
+{
+    // Outside the instance's call its in-out is a slot no call may have
+    // filled: neither an action's variable, a condition nor a step time.
+    project->pou(QStringLiteral("FUNCTION_BLOCK HoldsIO VAR_IN_OUT PT : BOOL; LIMIT : TIME; END_VAR "
+                                "VAR_OUTPUT Q : BOOL; END_VAR"),
+                 QString(), vp::PouLang::ST);
+    project->group(QStringLiteral("GIO"), QStringLiteral("VAR_GLOBAL HIO : HoldsIO; END_VAR"));
+    Chart c(tank);
+    CSFCStep* s = c.step(QStringLiteral("Act"));
+    const struct {
+        const char* name;
+        int index;  // 0: no error
+    } actions[] = {{"HIO.PT", 2501}, {"HIO.Q", 0}};
+    for (const auto& k : actions) {
+        CSFCActionBlock* block = c.action(s, QStringLiteral("N"), QString::fromLatin1(k.name));
+        block->CheckAction(s, tank);
+        const QStringList all = errors(tank);
+        if (k.index == 0) {
+            EXPECT_TRUE(all.isEmpty()) << k.name << all.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(all.size(), 1) << k.name << all.join('\n').toStdString();
+            EXPECT_EQ(tank->GetErrorList().first()->GetErrorIndex(), k.index);
+            EXPECT_TRUE(all.first().endsWith(QStringLiteral("无效数据'%1'").arg(k.name)))
+                << all.first().toStdString();
+        }
+        qDeleteAll(tank->GetErrorList());
+        tank->GetErrorList().clear();
+    }
+    drop(tank, s);
+
+    // A condition goes through the statement check, which refuses it too.
+    CSFCTransition* t = c.trans(QStringLiteral("HIO.PT"));
+    tank->CreateTempVarForSFCTansition(t);
+    EXPECT_FALSE(t->CheckErrors(tank));
+    EXPECT_EQ(count(errors(tank), QStringLiteral("需要一个布尔表达式")), 1)
+        << errors(tank).join('\n').toStdString();
+    qDeleteAll(tank->GetErrorList());
+    tank->GetErrorList().clear();
+    drop(tank, t);
+
+    CSFCStep* timed = c.step(QStringLiteral("Timed"));
+    timed->SetMaxTime(QStringLiteral("HIO.LIMIT"));
+    tank->CreateTempForCheck();
+    timed->LookupOnLineVar(tank);
+    EXPECT_FALSE(timed->CheckErrors(tank));
+    EXPECT_EQ(count(errors(tank), QStringLiteral("时间限制错误")), 1)
+        << errors(tank).join('\n').toStdString();
+    qDeleteAll(tank->GetErrorList());
+    tank->GetErrorList().clear();
+    drop(tank, timed);
+}
+
 }  // namespace

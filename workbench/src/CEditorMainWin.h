@@ -177,6 +177,12 @@ public:
     void SyncTaskDiagGroup();
     bool IsLibraryEmpty();
     void CreateNewProjectStation();
+    // Boxes follow the declarations of the station's project: a POU whose
+    // interface changed (a block's or function's locals, a program's group,
+    // or a type they are built on) has its calls rebuilt, and the boxes of a
+    // re-declared instance take its pin layout again. Called for the station
+    // the window works on (once per station; a second call adds nothing).
+    void FollowDeclarations(CStation* station);
     // Deletes the station with its compile and hardware containers and
     // releases the project folder's lock.
     void DeleteStationAndContainers();
@@ -384,6 +390,9 @@ public slots:
 
     // relays
     void onVarNotifyIECUpdate();
+    // The station's type and group notifications, for FollowDeclarations.
+    void onDeclaredTypesChanged(QStringList upperNames);
+    void onDeclaredGroupsChanged(QList<QString> groups);
     void OnUpdataLibChanged(int type);
     void doRefreshForLibChanged();
     void OnResetVarCollect();

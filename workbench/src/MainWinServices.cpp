@@ -21,10 +21,13 @@
 #include <libstore/CLibTreeWidget.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
+#include <projdata/CPOU.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
+#include <projdata/VpCodes.h>
 #include <serialize/CVPSerialize.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -230,6 +233,17 @@ void CEditorMainWin::InitialContainer()
         hardware->setApplication(qobject_cast<QApplication*>(QCoreApplication::instance()));
         station->SetBaseDpContainer(hardware);
     }
+    FollowDeclarations(station);
+}
+
+void CEditorMainWin::FollowDeclarations(CStation* station)
+{
+    if (!station)
+        return;
+    connect(station, &CStation::notifyTypeChanged, this, &CEditorMainWin::onDeclaredTypesChanged,
+            Qt::UniqueConnection);
+    connect(station, &CStation::notifyGlobalVarGroupChanged, this, &CEditorMainWin::onDeclaredGroupsChanged,
+            Qt::UniqueConnection);
 }
 
 void CEditorMainWin::CreateNewProjectStation()
@@ -250,6 +264,7 @@ void CEditorMainWin::CreateNewProjectStation()
         station->SetBaseDpContainer(hardware);
     }
     station->SetCommDefaultsForPlatform(CAppGlobalFunc::GetAppVersion());
+    FollowDeclarations(station);
     CAppGlobalFunc::SetOnlineProjectFlag(0);
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     CAppGlobalFunc::SetNewProjectFlag(1);
@@ -361,6 +376,72 @@ void CEditorMainWin::onVarNotifyIECUpdate()
     if (m_curWorkWin && (m_curWorkWin->inherits("CLdWorkWin") || m_curWorkWin->inherits("CStWorkWin")))
         if (CPOU* pou = m_curWorkWin->getPou())
             pou->UpdateForSyncWithVar();
+}
+
+namespace {
+
+// The POU and its children (actions, transitions), which hold boxes too.
+QList<CPOU*> withChildren(CPOU* pou)
+{
+    QList<CPOU*> all{pou};
+    all += pou->GetChildPOUMap().InOrder();
+    return all;
+}
+
+// The boxes of every instance among vars follow its declaration, in the POUs.
+void refreshInstanceBoxes(const QList<CBaseDB*>& vars, const QList<CPOU*>& pous)
+{
+    for (const CBaseDB* var : vars)
+        if (qobject_cast<const CFunctionBlockDB*>(var))
+            for (CPOU* pou : pous)
+                for (CPOU* p : withChildren(pou))
+                    p->UpdataBoxToFBVar(var->GetName());
+}
+
+}  // namespace
+
+void CEditorMainWin::onDeclaredTypesChanged(QStringList upperNames)
+{
+    // A block's or function's locals changed (or a type they are built on):
+    // its calls are rebuilt for the interface as it is now, and the
+    // instances it declares itself lay their boxes out again.
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || sender() != station)
+        return;
+    for (const QString& name : qAsConst(upperNames)) {
+        CPOU* pou = station->POUs().Lookup(name);
+        if (!pou)
+            continue;
+        CPOU::UpdatePouBox(pou->GetPOUName(), QString(), QString(), 1);
+        if (CLocalVarContainer* locals = pou->GetLocalVarContainer())
+            refreshInstanceBoxes(locals->AllVars(), {pou});
+    }
+}
+
+void CEditorMainWin::onDeclaredGroupsChanged(QList<QString> groups)
+{
+    // A program's own group is its interface: its calls are rebuilt. The
+    // instances a group declares lay out their boxes again, in the program
+    // for its own group, everywhere for a global group.
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station || sender() != station)
+        return;
+    for (const QString& name : qAsConst(groups)) {
+        const CGlobalVarContainer* group = CAppGlobalFunc::LookupGlobalVarContainer(name);
+        if (!group)
+            continue;
+        QList<CPOU*> pous;
+        if (group->GetGroupFlag() == vp::GroupFlag::Program) {
+            CPOU* program = station->POUs().Lookup(name.toUpper());
+            if (!program)
+                continue;
+            CPOU::UpdatePouBox(program->GetPOUName(), QString(), QString(), 1);
+            pous << program;
+        } else {
+            pous = station->POUs().InOrder();
+        }
+        refreshInstanceBoxes(group->GetVarList(), pous);
+    }
 }
 
 void CEditorMainWin::OnUpdataLibChanged(int type)

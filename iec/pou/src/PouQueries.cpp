@@ -5,6 +5,8 @@
 
 #include <iec/ElementTextInfo.h>
 
+#include "IecSupport.h"
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
@@ -148,6 +150,20 @@ bool CIECPOU::IsFBInOutMember(const CBaseDB* member)
 {
     return member && member->GetTypeIndex() == vp::VarKind::InOut &&
            qobject_cast<const CFunctionBlockDB*>(member->GetParentDB()) != nullptr;
+}
+
+bool CIECPOU::ReachesFBInOutMember(const CElementTextInfo* info, QString* message)
+{
+    if (!info || info->GetTextType() != TextType::Variable)
+        return false;
+    // A subscript is one name or constant, never a path: only the chain
+    // itself can pass through an instance.
+    bool reached = false;
+    for (const CTextInfoVariable* v = info->GetVariableInfo(); v && !reached; v = v->parent)
+        reached = v->accessKind == AccessKind::Member && IsFBInOutMember(v->db);
+    if (reached && message)
+        *message = vp::iec::msg::invalidData(info->GetText());
+    return reached;
 }
 
 bool CIECPOU::IsSFCTempVar(const QString& name)

@@ -224,8 +224,10 @@ void CSTPOU::ChangeBoxName(const QString& oldName, const QString& newName)
 
 void CSTPOU::UpdateBox(const QString& name, const QString& newName, const QString& /*extra*/, int mode)
 {
-    // Mode 0 renames a POU; a new POU (mode 1) changes no text.
-    if (mode == 0)
+    // Mode 0 renames a POU; a new POU (mode 1) changes no text. An import
+    // that overwrote nothing passes no old name, and a rename needs the new
+    // one: without it the calls would lose their name.
+    if (mode == 0 && !name.trimmed().isEmpty() && !newName.trimmed().isEmpty())
         ChangeBoxName(name, newName);
 }
 

@@ -288,6 +288,21 @@ TEST_F(TextEditTest, RenamesTouchIdentifiersOnly)
     EXPECT_TRUE(main->getSTCode().contains(QStringLiteral("h(x)")));
 }
 
+TEST_F(TextEditTest, ARenameWithoutBothNamesChangesNoText)
+{
+    const QString code = QStringLiteral("x := f(x); F := 2;");
+    const struct {
+        const char* oldName;
+        const char* newName;
+    } rows[] = {{"", "f"}, {"  ", "f"}, {"f", ""}, {"f", "  "}};
+    for (const auto& row : rows) {
+        main->setSTCode(code);
+        main->UpdateBox(QLatin1String(row.oldName), QLatin1String(row.newName), QString(), 0);
+        EXPECT_EQ(main->getSTCode().toStdString(), code.toStdString())
+            << "'" << row.oldName << "' -> '" << row.newName << "'";
+    }
+}
+
 TEST_F(TextEditTest, SearchAndReplace)
 {
     main->setSTCode(QStringLiteral("x := 1;\n  xx := x + 1;"));

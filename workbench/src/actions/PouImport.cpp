@@ -740,6 +740,10 @@ bool CProjectAction::FinishPouImport(int logicResult, const QString& path, const
                 dock->GetTreeView()->AddProgramToTask(name, t, pou->GetPOULanguage());
     }
     CPOU::UpdatePouBox(backup, name, QString(), 0);
+    // The calls of the overwritten POU took its name back with the pins of
+    // its interface; the imported POU may declare another one.
+    if (!backup.isEmpty())
+        CPOU::UpdatePouBox(name, QString(), QString(), 1);
     if (!incomplete.contains(path.toUpper()))
         CAppGlobalFunc::WriteOperationLog(QStringLiteral("%1.pou [%2] -> 导入完成。").arg(name, path), 103, 5, 0);
     pou->SetPOUChanged(true);

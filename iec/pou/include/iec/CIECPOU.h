@@ -201,6 +201,13 @@ public:
     bool IsFBPOUInOutVar(const QString& name) const;
     // A member of a function-block instance that is one of its in-outs.
     static bool IsFBInOutMember(const CBaseDB* member);
+    // True when a recognised element text reaches an instance's in-out
+    // (inst.io, inst.io.x, arr[1].io). An in-out is the caller's variable
+    // only inside the instance's call, which binds it; outside, the member is
+    // a slot no call may have filled, so a text a user typed may not name it.
+    // message, when given, gets the refusal naming the text. The box's own
+    // "instance.pin" texts are built by the code, not checked here.
+    static bool ReachesFBInOutMember(const CElementTextInfo* info, QString* message = nullptr);
     // The place in an instance that holds the address of its in-out `pin`
     // (what a call stores the actual's address into); null when the instance
     // or the pin is unknown.

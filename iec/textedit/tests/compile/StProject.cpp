@@ -4,6 +4,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
 #include <projdata/CStation.h>
+#include <projdata/Layout.h>
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -103,6 +104,22 @@ bool StProject::compile(bool debug, bool all)
     }
     builder.station()->SetIsDebugMode(debug);
     return cpl.CPLProjectCompile(builder.station(), 0, all);
+}
+
+qint64 locatedValue(const linktest::Runner& run, CStation* station, const QString& name)
+{
+    vp::Layout::Location where;
+    if (!station || !station->DataLayout().locate(name, where))
+        return -999999;
+    const quint32 at = where.dataOffset;
+    if (where.bit >= 0)
+        return (run.at<quint8>(at) >> where.bit) & 1;
+    switch (where.size) {
+    case 1: return run.at<qint8>(at);
+    case 2: return run.at<qint16>(at);
+    case 8: return run.at<qint64>(at);
+    default: return run.at<qint32>(at);
+    }
 }
 
 }  // namespace vp::test

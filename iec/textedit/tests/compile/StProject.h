@@ -11,6 +11,8 @@
 #include <projdata/Messages.h>
 #include <testsupport/ProjectBuilder.h>
 
+#include "LinkRunner.h"
+
 #include <QMetaObject>
 #include <QStringList>
 
@@ -24,6 +26,10 @@ public:
     ProtectionScope(const ProtectionScope&) = delete;
     ProtectionScope& operator=(const ProtectionScope&) = delete;
 };
+
+// The value of a located variable ("N", "MAIN.V") in the machine's memory,
+// in the width of its layout; -999999 when it has no place.
+qint64 locatedValue(const linktest::Runner& run, CStation* station, const QString& name);
 
 class StProject {
 public:
@@ -45,6 +51,10 @@ public:
     bool compile(bool debug = false, bool all = true);
 
     CStation* station() const { return builder.station(); }
+    qint64 value(const linktest::Runner& run, const QString& name) const
+    {
+        return locatedValue(run, station(), name);
+    }
 
     vp::test::ProjectBuilder builder;
     CCplContainer cpl{builder.station()};

@@ -110,18 +110,7 @@ quint32 offsetOf(CStation* station, const char* name)
 
 qint64 valueOf(const linktest::Runner& run, CStation* station, const char* name)
 {
-    vp::Layout::Location where;
-    if (!station->DataLayout().locate(QString::fromUtf8(name), where))
-        return -999999;
-    const quint32 at = where.dataOffset;
-    if (where.bit >= 0)
-        return (run.at<quint8>(at) >> where.bit) & 1;
-    switch (where.size) {
-    case 1: return run.at<qint8>(at);
-    case 2: return run.at<qint16>(at);
-    case 8: return run.at<qint64>(at);
-    default: return run.at<qint32>(at);
-    }
+    return vp::test::locatedValue(run, station, QString::fromUtf8(name));
 }
 
 }  // namespace
