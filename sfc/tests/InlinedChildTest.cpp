@@ -183,8 +183,8 @@ TEST(SfcInlinedChild, AnLdBodyWhoseFirstNetworkIsLabelledKeepsTheLabel)
 // An element of the body that passed the check but gives no code (here the
 // line into the output of N loses its source after the check, while the
 // named children compile, and has it back for the chart's code generator)
-// fails the chart's compile: the body gets the record its own
-// compile gives (3300 at the element), the chart one naming the child.
+// fails the chart's compile: the body gets the record its own compile
+// gives (3300 at the element, shown), the chart one naming the child.
 TEST(SfcInlinedChild, ABodyElementWithoutCodeFailsTheCompile)
 {
     for (Place place : {Place::StepAction, Place::EntryAction, Place::TransitionBody}) {
@@ -221,6 +221,7 @@ TEST(SfcInlinedChild, ABodyElementWithoutCodeFailsTheCompile)
         EXPECT_EQ(chart.first()->GetErrorIndex(), 3300);
         EXPECT_EQ(chart.first()->GetErrorContent(),
                   q("软件内部错误，请联系厂商！（子POU“%1”编译失败）").arg(body->GetPOUName()));
-        EXPECT_TRUE(p.errors.contains(q("3300 软件内部错误，请联系厂商！"))) << p.errors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(p.errors.contains(q("3300 软件内部错误，请联系厂商！")))
+            << p.errors.join(QLatin1Char('\n')).toStdString();
     }
 }
