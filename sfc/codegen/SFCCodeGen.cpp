@@ -636,10 +636,29 @@ tagXcgTreeNode* CSFCPOU::InlineChildTree(const QString& childName)
     if (child->GetPOULanguage() == vp::PouLang::ST)
         child->CheckPOUErrors();
     tagXcgTreeNode* tree = child->GeneratePOUXCGTree();
+    if (auto* cfc = qobject_cast<CCFCPOU*>(child); cfc && !cfc->CodeGapElements().isEmpty()) {
+        // An element of a CFC body gave no code: the body would run short
+        // of it. The body is refused as its own compile refuses it, with the
+        // record at each such element, and the chart's compile fails.
+        for (int id : cfc->CodeGapElements()) {
+            auto* error = new CError;
+            error->SetErrorIndex(kInternalError);
+            error->SetErrorContent(QStringLiteral("软件内部错误，请联系厂商！"));
+            error->SetErrorPosition(vp::ModuleType::CFCElement, cfc->GetPOUName(), QString(), qint16(id),
+                                    id < 0 ? -1 : 0, id < 0 ? -1 : 0, id < 0 ? -1 : 0);
+            cfc->GetErrorList().append(error);
+            CAppGlobalFunc::OutputInformation(error);
+        }
+        NoteCodeGap(-1, QStringLiteral("子POU“%1”编译失败").arg(cfc->GetPOUName()));
+        return nullptr;
+    }
     if (!tree)
         return nullptr;
-    // A frame of its own (an ST body) or two markers around the statements
-    // (LD): the statements alone are inlined, without a closing RETURN.
+    // An ST body comes in a frame of its own: its statements alone are
+    // inlined, without the closing RETURN. LD and CFC bodies are bare
+    // statements (LD takes its own begin and end markers off before it
+    // answers), so an empty statement among them, the first one included,
+    // is a label some jump of the body lands on and stays.
     tagXcgTreeNode* first = tree;
     tagXcgTreeNode* end = nullptr;
     if (tree->kind == kind::PouBegin) {
@@ -649,8 +668,7 @@ tagXcgTreeNode* CSFCPOU::InlineChildTree(const QString& childName)
     tagXcgTreeNode* chain = nullptr;
     for (tagXcgTreeNode* n = first; n && n != end;) {
         tagXcgTreeNode* next = n->next;
-        const bool marker = n->kind == kind::PouEnd || (n->kind == kind::Empty && n == first && !end) ||
-                            (n->kind == kind::Return && (!next || next == end));
+        const bool marker = n->kind == kind::PouEnd || (n->kind == kind::Return && (!next || next == end));
         n->prev = nullptr;
         n->next = nullptr;
         if (!marker && n->kind != kind::PouEnd)
