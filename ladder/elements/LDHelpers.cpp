@@ -234,22 +234,26 @@ TextMetricsCache& metricsCache(double scale)
     return cache;
 }
 
-QSize measureTextRectNow(const QString& text, int width, int minWidth, double s)
+// The font's metrics are scene units as they stand: CLDView::m_Font is the
+// workbench's view font, whose size already carries the screen scale, and
+// the texts are drawn with it unscaled. Scaling the metrics again made every
+// rectangle and cell the scale's times larger than the text drawn in it.
+QSize measureTextRectNow(const QString& text, int width, int minWidth)
 {
     const QFontMetricsF metrics(CLDView::m_Font);
     const QRectF b = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, text);
-    const int nw = int(s * b.width()) + 4;
-    const int nh = int(s * b.height());
+    const int nw = int(b.width()) + 4;
+    const int nh = int(b.height());
     if (width == -2)
         return QSize(nw, nh);
     if (width == -1) {
         if (nw < minWidth)
-            return QSize(minWidth, int(s * metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter,
-                                                                  QStringLiteral("test")).height()));
+            return QSize(minWidth,
+                         int(metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, QStringLiteral("test")).height()));
         return QSize(nw, nh);
     }
     const int lines = qMax(1, CountTextLines(text, width));
-    int h = int(s * metrics.height() * lines);
+    int h = int(metrics.height() * lines);
     h = qMax(h, int(metrics.boundingRect(text).height()));
     return QSize(width, h);
 }
@@ -278,7 +282,7 @@ int LDFontLayoutUnit()
     TextMetricsCache& cache = metricsCache(scale);
     if (cache.layoutUnit == 0) {
         const QFontMetrics metrics(CLDView::m_Font);
-        int u = int(metrics.height() * scale);
+        int u = metrics.height();
         if (u % 2)
             ++u;
         cache.layoutUnit = qMax(u, 2);
@@ -291,7 +295,6 @@ int CountTextLines(const QString& text, int width)
     if (text.isEmpty())
         return 1;
     const QFontMetrics metrics(CLDView::m_Font);
-    const double scale = LDScreenScale();
     int lines = 1;
     QString rest = text;
     while (true) {
@@ -300,7 +303,7 @@ int CountTextLines(const QString& text, int width)
         const QRect b = metrics.boundingRect(part);
         const int w = b.right() - b.left() + 1;
         if (width > 0)
-            lines += int(scale * w) / width;
+            lines += w / width;
         if (feed < 0)
             break;
         ++lines;
@@ -320,7 +323,7 @@ QSize MeasureTextRect(const QString& text, int width, int, int minWidth)
         return *found;
     if (cache.sizes.size() >= kMaxCachedSizes)
         cache.sizes.clear();
-    const QSize size = measureTextRectNow(text, width, minWidth, scale);
+    const QSize size = measureTextRectNow(text, width, minWidth);
     cache.sizes.insert(key, size);
     return size;
 }

@@ -134,9 +134,8 @@ bool CLDNetwork::CalcSize(CLDPOU* pou)
         QRectF_clear(m_rcComment);
     const QRectF a = assign ? assign->GetRect() : QRectF();
     const int height = int(a.height() + int(m_rcLabel.height()) + int(m_rcComment.height()) + u / 3) + 8;
-    const double s = LDScreenScale();
     const double w = MeasureTextWidth(QStringLiteral("0000"));
-    const int number = qMax(int(s * w), MeasureTextRect(QStringLiteral("序号") + QStringLiteral("w"), -2, u, 0).width());
+    const int number = qMax(int(w), MeasureTextRect(QStringLiteral("序号") + QStringLiteral("w"), -2, u, 0).width());
     m_rcNumber = QRectF(0, 0, number, height);
     m_rect = QRectF(0, 0, number + int(a.width()) + u / 2, height);
     m_rcFrame = m_rect;

@@ -209,14 +209,14 @@ TEST_F(Layout, KeptTextSizesFollowTheScreenScaleAndTheFont)
     const QString text = QStringLiteral("A_RATHER_LONG_OPERAND_NAME");
     const QSize atOne = MeasureTextRect(text, -2, u, 0);
 
+    // The font carries the screen scale (see the next test): measured anew
+    // at another scale, the same font gives the same sizes.
     qputenv("VP_SCREEN_SCALE", "2");
     layout();
-    EXPECT_GT(pou->Root()->GetRect().width(), first.value(pou->Root()->GetID()).width());
-    const QSize atTwo = MeasureTextRect(text, -2, u, 0);
-    EXPECT_NEAR(atTwo.width() - 4, 2 * (atOne.width() - 4), 2);
-    EXPECT_NEAR(atTwo.height(), 2 * atOne.height(), 2);
+    EXPECT_EQ(layoutRects(pou), first);
+    EXPECT_EQ(MeasureTextRect(text, -2, u, 0), atOne);
     EXPECT_EQ(pou->LDLayoutUnit(), LDFontLayoutUnit());
-    EXPECT_NEAR(pou->LDLayoutUnit(), 2 * u, 2);
+    EXPECT_EQ(pou->LDLayoutUnit(), u);
 
     qputenv("VP_SCREEN_SCALE", "1");
     layout();
@@ -232,6 +232,43 @@ TEST_F(Layout, KeptTextSizesFollowTheScreenScaleAndTheFont)
     layout();
     EXPECT_EQ(layoutRects(pou), first);
     EXPECT_EQ(MeasureTextRect(text, -2, u, 0), atOne);
+    CLDView::m_Font = savedFont;
+}
+
+// The workbench gives the view font at the screen's size (its size times the
+// screen scale), so the LD font already carries the scale: a text's
+// rectangle holds the text as it is drawn with that font, and the layout
+// unit is that font's line height, at every scale. The layout unit grows
+// once with the scale, not twice.
+TEST_F(Layout, TextRectanglesHoldTheTextAsDrawnAtEveryScreenScale)
+{
+    const QFont savedFont = CLDView::m_Font;
+    const tagFont savedView = CAppGlobalFunc::GetViewFont();
+    body({"A_RATHER_LONG_OPERAND_NAME B => Y"});
+    const QString text = QStringLiteral("A_RATHER_LONG_OPERAND_NAME");
+    QMap<int, int> unitAt;
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        qputenv("VP_SCREEN_SCALE", QByteArray::number(scale));
+        tagFont view = savedView;
+        view.face = QStringLiteral("Arial");
+        view.size = 15 * scale;
+        CAppGlobalFunc::SetViewFont(view);
+        pou->SetLDOptionInfo();
+        pou->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
+        layout();
+        const QFontMetricsF drawn(CLDView::m_Font);
+        const qreal width = drawn.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, text).width();
+        EXPECT_NEAR(MeasureTextRect(text, -2, pou->LDLayoutUnit(), 0).width() - 4, width, 1);
+        const qreal title = drawn.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignCenter, pou->TitleText()).width();
+        EXPECT_NEAR(pou->GetTitleRect().width() - 4, title, 1);
+        int line = QFontMetrics(CLDView::m_Font).height();
+        line += line % 2;
+        EXPECT_EQ(pou->LDLayoutUnit(), line);
+        unitAt[scale] = pou->LDLayoutUnit();
+    }
+    EXPECT_NEAR(unitAt[2], 2 * unitAt[1], 4);
+    CAppGlobalFunc::SetViewFont(savedView);
     CLDView::m_Font = savedFont;
 }
 

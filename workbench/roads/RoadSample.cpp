@@ -8,6 +8,7 @@
 #include <cfc/CFCElement.h>
 #include <cfc/CFCLine.h>
 #include <cfc/CFCPin.h>
+#include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
 #include <sfc/SFCStep.h>
 
@@ -31,6 +32,31 @@ QsciScintilla* stEditor(QWidget* window)
     return window ? window->findChild<QsciScintilla*>() : nullptr;
 }
 
+// The LD header's comment field wraps at a fixed width of layout units,
+// whatever the view's width, so it may reach past the view's right edge
+// while the networks and the title fit. What the user must see is the
+// networks, the title and the start of the comment field.
+QRect ldContentOnScreen(QGraphicsView* chart, QRect* commentField)
+{
+    QRectF scene;
+    bool header = false;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        if (!item->isVisible() || item->parentItem())
+            continue;
+        if (auto* comment = dynamic_cast<CLDPOUCommentItem*>(item)) {
+            if (CLDPOU* owner = comment->GetOwner()) {
+                header = true;
+                scene = scene.united(comment->mapRectToScene(owner->GetTitleRect()));
+                if (commentField)
+                    *commentField = chart->mapFromScene(comment->mapRectToScene(owner->GetCommentRect())).boundingRect();
+            }
+            continue;
+        }
+        scene = scene.united(item->sceneBoundingRect());
+    }
+    return header ? chart->mapFromScene(scene).boundingRect() : QRect();
+}
+
 // The chart is drawn inside the viewport, neither cut nor shrunk to a dot:
 // its items' rectangle lies inside the view and is at least a text line high
 // and wide, and the chart's area holds ink.
@@ -41,7 +67,15 @@ void expectChartInView(Road& road, const QString& pou, Fit fit = Fit::Whole)
     QGraphicsView* chart = road.activeChart();
     road.require(chart != nullptr, QStringLiteral("%1 shows a chart").arg(pou));
     Road::settle();
-    const QRect drawn = Road::chartOnScreen(chart);
+    QRect commentField;
+    const QRect ldContent = ldContentOnScreen(chart, &commentField);
+    const QRect drawn = ldContent.isNull() ? Road::chartOnScreen(chart) : ldContent;
+    if (!ldContent.isNull() && fit == Fit::Whole)
+        road.check(chart->viewport()->rect().contains(commentField.topLeft()),
+                   QStringLiteral("%1: the POU comment field starts in the view (%2,%3)")
+                       .arg(pou)
+                       .arg(commentField.x())
+                       .arg(commentField.y()));
     const QRect view = chart->viewport()->rect();
     const int line = chart->fontMetrics().height();
     if (fit == Fit::Whole)

@@ -55,11 +55,14 @@ inline bool IsPointInRect(int x, int y, const QRectF& r)
 }
 int PointDistance(int x1, int y1, int x2, int y2);
 
-// Text measuring with CLDView::m_Font at the screen scale. Every layout
-// pass measures every text again, and Qt's text layout is by far the
-// costliest part of a pass, so the results are kept per thread, per text
-// and asked width, for as long as the font (the same QFont data: any change
-// of CLDView::m_Font starts afresh) and the screen scale stay the same.
+// Text measuring with CLDView::m_Font, whose metrics are scene units as they
+// stand (the view font's size already carries the screen scale, and texts
+// are drawn with the font unscaled). Every layout pass measures every text
+// again, and Qt's text layout is by far the costliest part of a pass, so the
+// results are kept per thread, per text and asked width, for as long as the
+// font (the same QFont data: any change of CLDView::m_Font starts afresh)
+// and the screen scale (a new screen gives the font new metrics) stay the
+// same.
 //
 // Holds the screen scale for the time of a layout pass: it is read once
 // when the outermost pass starts, so a pinned scale set between passes is
@@ -73,8 +76,7 @@ public:
 };
 // The screen scale the measurements use (the pass's, else read now).
 double LDScreenScale();
-// The layout unit of the font at the screen scale: its line height scaled,
-// made even, at least 2.
+// The layout unit of the font: its line height made even, at least 2.
 int LDFontLayoutUnit();
 int CountTextLines(const QString& text, int width);
 // width -2: one line at its natural width + 4; -1: the same but at least
