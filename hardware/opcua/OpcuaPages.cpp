@@ -92,9 +92,7 @@ void COPCUA_Server::createParamPage(QWidget* page)
     const QString appName = m_securityData ? m_securityData->getAppName() : QString();
     auto* name = new QLineEdit(page);
     name->setMaxLength(COPCUASecurityData::kAppNameLength);
-    // The whole width the page allows its editors: a name of up to 32
-    // characters, shorter than the line edit's default.
-    name->setFixedWidth(kEditorWidth);
+    name->setMaximumWidth(kEditorWidth);
     name->setAttribute(Qt::WA_InputMethodEnabled, false);
     name->setText(appName);
     name->setCursorPosition(0);

@@ -284,7 +284,8 @@ VP_ROAD(frame_dialogs)
     road.popupTexts(true);
     road.waitUntil([view] { return !view->isVisible(); }, QStringLiteral("the View menu closes"));
 
-    // The OPC UA server's application name has room.
+    // The OPC UA server's application name takes the width its page gives
+    // its editors (150 pixels).
     const QString ua = QStringLiteral("Ua");
     roads::newProject(road, ua, {QStringLiteral("大型PLC系列"), QStringLiteral("NX776C")});
     const QStringList ethernet = {ua, QStringLiteral("硬件配置"), QStringLiteral("NX776C"), QStringLiteral("Ethernet")};

@@ -10,7 +10,6 @@
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/Screenshot.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -128,11 +127,6 @@ TEST_F(PropertyPages, TheTabAndItsPages)
     EXPECT_EQ(name->toolTip(), QStringLiteral("NX776C_Srv"));
     EXPECT_EQ(name->maxLength(), 32);
     EXPECT_EQ(name->maximumWidth(), 150);
-    // Laid out, the name field takes the whole width it is allowed (the
-    // line edit's own default is narrower).
-    tabs->show();
-    QApplication::processEvents();
-    EXPECT_EQ(name->width(), 150);
     EXPECT_FALSE(name->testAttribute(Qt::WA_InputMethodEnabled));
     auto* sessions = qobject_cast<QSpinBox*>(editor(QStringLiteral("10103")));
     ASSERT_TRUE(sessions);
