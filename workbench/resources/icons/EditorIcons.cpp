@@ -383,7 +383,7 @@ const QList<Picture>& pictures()
         {"ld/coilReset", [](QPainter& p) { coil(p, QStringLiteral("R"), kRed, false); }},
         {"ld/jump", [](QPainter& p) { jumpArrow(p, 12, 1, 23); }},
         {"ld/return", [](QPainter& p) { returnArrow(p); }},
-        {"ld/Negate", [](QPainter& p) { contact(p, 12, kLine, true); }},
+        {"ld/Negate", [](QPainter& p) { negatePin(p); }},
         {"ld/SetReset", [](QPainter& p) { setReset(p); }},
         {"ld/box", [](QPainter& p) { box(p, 2, false); }},
 
