@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
-  qtbase5-dev libqt5serialport5-dev qtbase5-dev-tools
+  qtbase5-dev libqt5serialport5-dev qtbase5-dev-tools qttranslations5-l10n
   libxml2-dev libxml2-utils libjsoncpp-dev libsimpleini-dev
   libssl-dev openssl zlib1g-dev flex bison
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -51,7 +51,8 @@ void CProMgrDockWin::doNewTask()
         vp::ui::information(nullptr, QStringLiteral("提示"), QStringLiteral("任务个数超限"));
         return;
     }
-    CNewTaskDlg dialog(nullptr);
+    // Over the main window (centred on it), not at the screen's corner.
+    CNewTaskDlg dialog(m_view->window());
     if (vp::ui::host().exec(&dialog) != QDialog::Accepted)
         return;
     const QList<QString> before = tasks.getTaskNameList();
@@ -103,7 +104,7 @@ void CProMgrDockWin::doEditTask()
     CTask* task = station->Tasks().GetCurrentTask(name);
     if (!current.isValid() || !task)
         return;
-    CEditTaskDlg dialog(name, nullptr);
+    CEditTaskDlg dialog(name, m_view->window());
     const QList<QString> before = station->Tasks().getTaskNameList();
     // The lists are values: the snapshot shares nothing with the task, and
     // an OK without a change is no change.

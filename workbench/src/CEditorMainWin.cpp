@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 
 const QString CEditorMainWin::kProjectDockTitle = QStringLiteral("工程管理窗口");
 const QString CEditorMainWin::kLibDockTitle = QStringLiteral("库管理器");
@@ -53,6 +54,12 @@ CEditorMainWin::CEditorMainWin(QWidget* parent) : CEditorMainWinBase(parent, Qt:
     ConnectFrameSignals();
     InitFirstStartDefaults();
     setAcceptDrops(true);
+    // The window opens maximized. Where the desktop does not maximize it (no
+    // window manager, or one that ignores the request before the first
+    // show), it still takes the screen's whole free area instead of Qt's
+    // default two thirds, so that the docks have their room.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() ^ Qt::WindowMaximized);
     UpdateLockKeyStates();
 }

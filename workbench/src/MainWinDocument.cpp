@@ -36,6 +36,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 #include <cmath>
 
 namespace {
@@ -490,6 +492,15 @@ int CEditorMainWin::CloseProject(bool allowCancel)
     m_modified = false;
     if (m_watchWin)
         m_watchWin->RemoveAllVars();
+    // The debugging windows belong to the project that was open: their
+    // tabs go with it, and their View entries are unchecked.
+    for (const auto& [title, id] : {std::pair<QString, int>{kBreakPointDockTitle, 50800},
+                                    std::pair<QString, int>{kCallStackDockTitle, 52900}}) {
+        if (CBaseDockWin* dock = m_bottomDockMap.value(title, nullptr))
+            dock->hide();
+        if (QAction* action = m_actionMap.value(id, nullptr))
+            action->setChecked(false);
+    }
     return 0;
 }
 

@@ -42,6 +42,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScreen>
 #include <QTabBar>
 
 namespace {
@@ -91,6 +92,9 @@ TEST(MainWindow, FrameStartsMaximizedWithDocksBarsAndNoStation)
     CEditorMainWin& w = *f.win;
     EXPECT_EQ(w.windowTitle(), QStringLiteral("VireoplanV4"));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    // Also where the desktop does not maximize it, the window takes the
+    // screen's free area (not Qt's default two thirds).
+    EXPECT_EQ(w.normalGeometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
     EXPECT_FALSE(w.windowIcon().isNull());
     EXPECT_EQ(CAppGlobalFunc::GetStation(), nullptr);
 

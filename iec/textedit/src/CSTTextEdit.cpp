@@ -2,9 +2,14 @@
 
 #include "CSTLexer.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QPainter>
 #include <QWidget>
+
+#include <memory>
 
 namespace {
 
@@ -193,4 +198,32 @@ void CSTTextEdit::colouriseAll()
 {
     m_lexer->textChanged();
     SendScintilla(SCI_COLOURISE, 0, -1);
+}
+
+QMenu* CSTTextEdit::contextMenu()
+{
+    // QScintilla builds the menu with its own English texts (it ships no
+    // Chinese catalogue); each item gets the Edit menu's text instead.
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return nullptr;
+    static const QList<QPair<QString, QString>> texts = {
+        {QStringLiteral("&Undo"), QStringLiteral("撤销(&U)")},   {QStringLiteral("&Redo"), QStringLiteral("恢复(&R)")},
+        {QStringLiteral("Cu&t"), QStringLiteral("剪切(&T)")},    {QStringLiteral("&Copy"), QStringLiteral("复制(&C)")},
+        {QStringLiteral("&Paste"), QStringLiteral("粘贴(&P)")},  {QStringLiteral("Delete"), QStringLiteral("删除(&D)")},
+        {QStringLiteral("Select All"), QStringLiteral("全选(&A)")},
+    };
+    for (QAction* action : menu->actions())
+        for (const auto& text : texts)
+            if (action->text() == text.first)
+                action->setText(text.second);
+    return menu;
+}
+
+void CSTTextEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Run in place, as the workbench's other context menus are.
+    const std::unique_ptr<QMenu> menu(contextMenu());
+    if (menu)
+        menu->exec(event->globalPos());
 }

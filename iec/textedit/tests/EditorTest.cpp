@@ -12,9 +12,13 @@
 #include <testsupport/Screenshot.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QImage>
+#include <QMenu>
 #include <QSet>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -186,6 +190,27 @@ TEST_F(TextEditTest, CommentUndoAndRedo)
     edit->insert(QStringLiteral("z := 0;\n"));
     EXPECT_EQ(main->getSTLineCode(3), QStringLiteral("z := 0;"));
     EXPECT_TRUE(main->IsPOUChanged());
+}
+
+// The editor's context menu speaks the workbench's language; a read-only
+// text offers only what does not change it.
+TEST_F(TextEditTest, TheContextMenuHasTheEditMenusTexts)
+{
+    CSTTextEdit edit;
+    edit.setText(QStringLiteral("x := 1;"));
+    const auto texts = [&edit] {
+        std::unique_ptr<QMenu> menu(edit.contextMenu());
+        QStringList items;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                items << action->text();
+        return items;
+    };
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("撤销(&U)"), QStringLiteral("恢复(&R)"), QStringLiteral("剪切(&T)"),
+                                    QStringLiteral("复制(&C)"), QStringLiteral("粘贴(&P)"), QStringLiteral("删除(&D)"),
+                                    QStringLiteral("全选(&A)")}));
+    edit.setReadOnly(true);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("复制(&C)"), QStringLiteral("全选(&A)")}));
 }
 
 TEST_F(TextEditTest, HostileTextsNeitherCrashNorHang)

@@ -1,6 +1,8 @@
 #include <sharedinfo/CDlgSeconDaryConfirm.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -57,14 +59,15 @@ void CDlgSeconDaryConfirm::OnInitDialog()
 {
     setWindowTitle(m_title);
     m_tipLabel->setText(m_tip);
-    // A warning of one sentence stays on one line (Chinese text wraps
-    // between any two characters) up to a width a dialog may take.
-    constexpr int kWidest = 640;
-    const bool oneLine = !m_tip.contains(QLatin1Char('\n')) &&
-                         m_tipLabel->fontMetrics().horizontalAdvance(m_tip) < kWidest;
-    m_tipLabel->setWordWrap(!oneLine);
-    if (!oneLine)
-        m_tipLabel->setMinimumWidth(kWidest);
+    // A tip reads as one sentence: the label is as wide as its longest line
+    // (a word-wrapping label would break it at about half its width), up to
+    // most of the screen.
+    int widest = 0;
+    for (const QString& line : m_tip.split(QLatin1Char('\n')))
+        widest = qMax(widest, m_tipLabel->fontMetrics().horizontalAdvance(line));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 4 / 5 : widest;
+    m_tipLabel->setMinimumWidth(qMax(300, qMin(widest + 2, room)));
     m_cancel->setFocus(Qt::OtherFocusReason);
     adjustSize();
 }

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -31,6 +33,13 @@ TEST(CDlgSeconDaryConfirm, ConfirmAndCancel)
         dlg.OnInitDialog();
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("全编译确认"));
         EXPECT_EQ(dlg.tipText(), QStringLiteral("工程将进行全编译，全编译将引起初始化下装，请慎重！"));
+        // The tip reads on one line, not broken in two.
+        auto* tip = dlg.findChild<QLabel*>(QStringLiteral("tip"));
+        ASSERT_NE(tip, nullptr);
+        dlg.show();
+        QApplication::processEvents();
+        EXPECT_LT(tip->heightForWidth(tip->width()), 2 * tip->fontMetrics().lineSpacing()) << tip->width();
+        dlg.hide();
         // Return alone must not confirm.
         EXPECT_TRUE(dlg.cancelButton()->isDefault());
         EXPECT_FALSE(dlg.okButton()->isDefault());

@@ -141,8 +141,14 @@ void CBaseAction::InitFromMenuItem(const MenuItemInfo& info)
         tip += QLatin1Char('(') + info.shortcut + QLatin1Char(')');
     }
     setToolTip(tip);
-    if (info.checkable != 0)
+    if (info.checkable != 0) {
         setCheckable(true);
+        // A menu draws a checkable entry's icon in place of its check mark
+        // (sunken when checked), which leaves a dock's visibility unreadable:
+        // in menus such an entry shows the mark; tool bars keep the icon.
+        if (!icon().isNull())
+            setIconVisibleInMenu(false);
+    }
     connect(this, SIGNAL(triggered()), this, SLOT(onMenuCliecked()));
 }
 

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QStatusBar>
 
@@ -198,6 +199,16 @@ void CWatchView::InitColumns()
         m_model->setHeaderData(c, Qt::Horizontal, headers.at(c), Qt::DisplayRole);
         m_model->setHeaderData(c, Qt::Horizontal, kinds[c], kColumnKindRole);
     }
+    // Room for what each column holds: a full name such as
+    // "Main.Timer1.ET" is what the list is read by; the comment, the last
+    // column, takes what is left.
+    const QFontMetrics metrics(font());
+    const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int letter = metrics.averageCharWidth();
+    setColumnWidth(0, indentation() + 7 * digit);
+    setColumnWidth(1, 32 * letter);
+    setColumnWidth(2, 14 * letter);
+    setColumnWidth(3, 16 * letter);
 }
 
 QString CWatchView::OrderNumber(int row)

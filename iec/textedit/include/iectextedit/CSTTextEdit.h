@@ -12,6 +12,8 @@
 #include <QString>
 
 class CSTLexer;
+class QContextMenuEvent;
+class QMenu;
 class QWidget;
 
 class CSTTextEdit : public QsciScintilla {
@@ -46,6 +48,14 @@ public:
 
     // Colours the whole text now (normally done as it is shown).
     void colouriseAll();
+
+    // The editor's own context menu (undo, redo, cut, copy, paste, delete,
+    // select all) with the texts of the workbench's Edit menu; the caller
+    // owns it.
+    QMenu* contextMenu();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 signals:
     // A click into the breakpoint margin.
