@@ -88,6 +88,9 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     CBaseDB* varFar = var(QStringLiteral("MAIN.FAR_AWAY"));
     EXPECT_TRUE(seen.contains(varA));
     EXPECT_FALSE(seen.contains(varFar));
+    // The variable table beside the chart monitors its own rows as well.
+    const int aInView = varA->GetOnlineRefNum();
+    ASSERT_GT(aInView, 0);
     ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
     EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
     EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
@@ -103,7 +106,9 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     EXPECT_EQ(far->GetShowText(), QStringLiteral("FAR_AWAY=0"));
 
     EXPECT_GT(varFar->GetOnlineRefNum(), 0);
-    EXPECT_EQ(varA->GetOnlineRefNum(), 0);
+    // The chart gave up its registrations of A; the table keeps its own.
+    EXPECT_LT(varA->GetOnlineRefNum(), aInView);
+    EXPECT_GT(varA->GetOnlineRefNum(), 0);
 
     // Offline and the display switched off: every registration of the
     // chart is dropped.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace vp::options;
@@ -177,10 +178,21 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readAll(file()), old);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("options.ini")});
 
-    // A program folder that is a file: nothing can be written there.
+    // A program folder that is a file: nothing can be written there, so the
+    // options go to the user's configuration folder (a temporary one here).
     ASSERT_TRUE(writeAll(m_dir.filePath(QStringLiteral("bin")), QByteArray("x")));
     vp::paths::setProgramDir(m_dir.filePath(QStringLiteral("bin")));
-    EXPECT_FALSE(CVPSerialize().SaveOptions());
+    const QString config = m_dir.filePath(QStringLiteral("config"));
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    EXPECT_TRUE(CVPSerialize().SaveOptions());
+    const QString own = vp::paths::userFile(QStringLiteral("options.ini"));
+    EXPECT_TRUE(own.startsWith(config)) << own.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(own));
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
     // Without an options object there is nothing to write.
     CGlobalFunc::SetOptionsInfo(nullptr);
     EXPECT_FALSE(CVPSerialize().SaveOptions());
