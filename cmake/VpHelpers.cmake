@@ -12,14 +12,16 @@ function(vp_test_definitions target)
     VP_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
-# vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [NO_PCH] [TIMEOUT seconds])
+# vp_add_gtest(<target> SOURCES ... [LIBS ...] [GUI] [NO_PCH] [PLAIN_PCH] [TIMEOUT seconds])
 # One GoogleTest executable, registered with CTest.
 # GUI tests get a QApplication on the offscreen platform from their main.
 # NO_PCH: the sources include headers that must come before Qt's (a member
 # named like one of Qt's keyword macros, `emit`), so Qt cannot be included
 # first through the shared precompiled header.
+# PLAIN_PCH: a GUI program whose sources include no Qt reuses the header of
+# the other kind, GoogleTest alone, which loads in a fraction of the time.
 function(vp_add_gtest target)
-  cmake_parse_arguments(A "GUI;NO_PCH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;NO_PCH;PLAIN_PCH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VP_BUILD_TESTS)
     return()
   endif()
@@ -35,7 +37,7 @@ function(vp_add_gtest target)
   # carriers are compiled -fPIC: GCC takes a header only where they agree.
   target_compile_options(${target} PRIVATE -fPIC)
   if(NOT A_NO_PCH)
-    if(A_GUI)
+    if(A_GUI AND NOT A_PLAIN_PCH)
       target_precompile_headers(${target} REUSE_FROM vp_test_pch_gui)
     else()
       target_precompile_headers(${target} REUSE_FROM vp_test_pch)
@@ -57,6 +59,33 @@ function(vp_add_gtest target)
   # rather than per case. GoogleTest prints every failing case.
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
   set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# vp_add_test_library(<target> SOURCES ... [LIBS ...] [AUTOMOC])
+# Support code that several test programs, benchmarks or fuzz targets share
+# (builders, fixtures, runners): a static library compiled once, rather
+# than once in every program that lists the source. Built with the tests
+# only. Its users get the calling folder as an include directory and LIBS.
+# Compiled as test sources are (-fPIC, -O0 under the sanitizers), without
+# the precompiled header, which is made for programs. The linker takes from
+# it only the objects a program names a symbol of, so it holds no TEST and
+# no static registrar: those stay in the programs' own sources.
+function(vp_add_test_library target)
+  cmake_parse_arguments(A "AUTOMOC" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VP_BUILD_TESTS)
+    return()
+  endif()
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+  target_compile_options(${target} PRIVATE -fPIC)
+  if(VP_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(A_AUTOMOC)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+  vp_test_definitions(${target})
 endfunction()
 
 # vp_add_fuzz_target(<name> ENTRY <function> LIBS ... [MUTATIONS n] [SEED s]
@@ -83,7 +112,9 @@ function(vp_add_fuzz_target name)
       VP_FUZZ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name}"
       VP_FUZZ_MUTATIONS=${A_MUTATIONS} VP_FUZZ_SEED=${A_SEED})
   if(VP_BUILD_TESTS)
-    vp_add_gtest(fuzz_replay_${name} GUI
+    # A few lines on top of vp_fuzz_replay, compiled once per fuzz target:
+    # loading the precompiled Qt header would be most of their cost.
+    vp_add_gtest(fuzz_replay_${name} GUI PLAIN_PCH
       SOURCES ${CMAKE_SOURCE_DIR}/tools/fuzzsupport/ReplayTest.cpp
       LIBS ${A_LIBS} vp_fuzz_replay
       TIMEOUT ${A_TIMEOUT})
