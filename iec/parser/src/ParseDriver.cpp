@@ -702,9 +702,12 @@ void CIECParse::ShiftLookahead(int state, int target, bool sign, bool withRecord
     item.line = m_curToken.line;
     if (m_memo && m_curToken.text) {
         // A keyword or operator reads as its uniform spelling, kept by code.
+        // Copied by construction and swapped in: the item's text is still
+        // empty, and QString's assignment is a call of the library per token.
         const char* uniform = vp::iec::semantic::uniformSpelling(code);
-        item.text = uniform && uniform == m_curToken.text ? m_memo->uniformText(code, uniform)
-                                                         : m_memo->text(m_curToken.text);
+        QString(uniform && uniform == m_curToken.text ? m_memo->uniformText(code, uniform)
+                                                      : m_memo->text(m_curToken.text))
+            .swap(item.text);
     } else {
         item.text = tokenText(m_curToken.text);
     }

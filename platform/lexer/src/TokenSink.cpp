@@ -30,18 +30,6 @@ const WordCode kWordCodes[] = {
     {"IF", If},
 };
 
-bool sameWord(const char* upper, const char* text, std::size_t len)
-{
-    for (std::size_t i = 0; i < len; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (upper[i] != c)  // also stops at upper's NUL
-            return false;
-    }
-    return upper[len] == '\0';
-}
-
 char* copyBytes(const char* text, std::size_t len)
 {
     char* copy = static_cast<char*>(std::malloc(len + 1));
@@ -60,22 +48,74 @@ bool isSignedNumberKind(int kind)
 
 }  // namespace
 
+namespace {
+
+constexpr std::size_t kLongestWord = 10;  // END_REPEAT
+
+// The words with a code of their own, by length, upper case; built once from
+// kWordCodes and the shared keyword tables, so that a word the scanner finds
+// costs one upper-casing of at most kLongestWord bytes and a few compares
+// instead of a pass over every table.
+struct WordTable {
+    struct Entry {
+        char word[kLongestWord + 1];
+        int code;
+        int kind;
+    };
+    Entry entries[kLongestWord + 1][8];
+    int count[kLongestWord + 1] = {};
+
+    void put(const char* word, int code, int kind)
+    {
+        const std::size_t len = std::strlen(word);
+        if (len > kLongestWord || count[len] == 8)
+            return;  // a test keeps every word of kWordCodes answerable
+        Entry& e = entries[len][count[len]++];
+        std::memcpy(e.word, word, len + 1);
+        e.code = code;
+        e.kind = kind;
+    }
+
+    WordTable()
+    {
+        put("TRUE", Constant, Boolean);
+        put("FALSE", Constant, Boolean);
+        for (const WordCode& w : kWordCodes) {
+            const keywords::Kind reserved = keywords::classify(w.word);
+            if (reserved == keywords::Kind::Base || reserved == keywords::Kind::Operator)
+                put(w.word, w.code, NoLiteral);
+        }
+    }
+};
+
+const WordTable& wordTable()
+{
+    static const WordTable table;
+    return table;
+}
+
+}  // namespace
+
 int wordCode(const char* text, std::size_t len, int& kind)
 {
     kind = NoLiteral;
-    if (sameWord("TRUE", text, len) || sameWord("FALSE", text, len)) {
-        kind = Boolean;
-        return Constant;
-    }
-    const keywords::Kind reserved = keywords::classify(text, static_cast<int>(len));
-    if (reserved == keywords::Kind::Base || reserved == keywords::Kind::Operator) {
-        for (const WordCode& w : kWordCodes) {
-            if (sameWord(w.word, text, len))
-                return w.code;
-        }
-    }
     // Type names, declaration keywords and standard function names stay
     // identifiers: the parser and the recogniser report them as reserved words.
+    if (len < 2 || len > kLongestWord)
+        return Identifier;
+    char upper[kLongestWord];
+    for (std::size_t i = 0; i < len; ++i) {
+        const char c = text[i];
+        upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    const WordTable& table = wordTable();
+    for (int i = 0; i < table.count[len]; ++i) {
+        const WordTable::Entry& e = table.entries[len][i];
+        if (e.word[0] == upper[0] && std::memcmp(e.word, upper, len) == 0) {
+            kind = e.kind;
+            return e.code;
+        }
+    }
     return Identifier;
 }
 
@@ -97,8 +137,6 @@ TokenSink::~TokenSink()
 
 struct TokenBlocks::Block {
     Block* next;
-    std::size_t size;  // bytes after the header
-    std::size_t used;
 };
 
 namespace {
@@ -125,26 +163,22 @@ void TokenBlocks::clear()
         std::free(m_blocks);
         m_blocks = next;
     }
+    m_free = m_limit = nullptr;
 }
 
-void* TokenBlocks::take(std::size_t len)
+void* TokenBlocks::takeFromNewBlock(std::size_t len)
 {
-    len = roundUp(len);
-    if (!m_blocks || m_blocks->size - m_blocks->used < len) {
-        // A text longer than a block gets a block of its own.
-        const std::size_t size = len > kBlockBytes ? len : kBlockBytes;
-        auto* block = static_cast<Block*>(std::malloc(roundUp(sizeof(Block)) + size));
-        if (!block)
-            return nullptr;
-        block->next = m_blocks;
-        block->size = size;
-        block->used = 0;
-        m_blocks = block;
-    }
-    char* data = reinterpret_cast<char*>(m_blocks) + roundUp(sizeof(Block));
-    void* p = data + m_blocks->used;
-    m_blocks->used += len;
-    return p;
+    // A text longer than a block gets a block of its own.
+    const std::size_t size = len > kBlockBytes ? len : kBlockBytes;
+    auto* block = static_cast<Block*>(std::malloc(roundUp(sizeof(Block)) + size));
+    if (!block)
+        return nullptr;
+    block->next = m_blocks;
+    m_blocks = block;
+    char* data = reinterpret_cast<char*>(block) + roundUp(sizeof(Block));
+    m_free = data + len;
+    m_limit = data + size;
+    return data;
 }
 
 void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::size_t start)
@@ -156,9 +190,12 @@ void TokenSink::add(int code, int kind, const char* text, std::size_t len, std::
     tagLexicalTokenList* node = nullptr;
     char* copy = nullptr;
     if (m_blocks) {
-        node = static_cast<tagLexicalTokenList*>(m_blocks->take(sizeof(tagLexicalTokenList)));
-        copy = node ? static_cast<char*>(m_blocks->take(len + 1)) : nullptr;
-        if (copy) {
+        // The node and its text in one piece of the block.
+        constexpr std::size_t nodeBytes = (sizeof(tagLexicalTokenList) + kAlign - 1) / kAlign * kAlign;
+        char* piece = static_cast<char*>(m_blocks->take(nodeBytes + len + 1));
+        if (piece) {
+            node = reinterpret_cast<tagLexicalTokenList*>(piece);
+            copy = piece + nodeBytes;
             if (len)
                 std::memcpy(copy, text, len);
             copy[len] = '\0';

@@ -60,6 +60,30 @@ TEST(Tokens, KeywordsInAnyCaseKeepTheirText)
     }
 }
 
+// Words one letter off a keyword, of a keyword's length, or longer than the
+// longest keyword are identifiers; TRUE and FALSE are Boolean constants in
+// any case.
+TEST(Tokens, WordsNearKeywordsStayIdentifiers)
+{
+    const char* identifiers[] = {"I", "F", "ENDIF", "IFF", "OR_", "_OR", "ODD", "ELSEIF", "END_REPEA",
+                                 "END_REPEATS", "END_WHILE_", "TRUEX", "FALS", "TRU", "FALSE_", "EXITS",
+                                 "DOO", "XORR", "END_", "END_FORX", "ABCDEFGHIJKLMNOP", "T_O"};
+    for (const char* word : identifiers) {
+        for (const std::string& w : {std::string(word), lower(word), mixed(word)}) {
+            const auto toks = lex(w);
+            ASSERT_EQ(toks.size(), 1u) << w;
+            EXPECT_EQ(toks[0], (Tok{256, 0, w, 1})) << w;
+        }
+    }
+    for (const char* word : {"TRUE", "FALSE"}) {
+        for (const std::string& w : {std::string(word), lower(word), mixed(word)}) {
+            const auto toks = lex(w);
+            ASSERT_EQ(toks.size(), 1u) << w;
+            EXPECT_EQ(toks[0], (Tok{257, 5, w, 1})) << w;
+        }
+    }
+}
+
 TEST(Tokens, OperatorsAndPunctuation)
 {
     struct Case {

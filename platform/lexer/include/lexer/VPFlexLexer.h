@@ -111,10 +111,23 @@ public:
 private:
     friend class TokenSink;
     struct Block;
-    // len bytes aligned for a node; null when memory ran out.
-    void* take(std::size_t len);
+    // len bytes aligned for a node; null when memory ran out. Cut from the
+    // current block while it has room (one compare per token).
+    void* take(std::size_t len)
+    {
+        len = (len + alignof(tagLexicalTokenList) - 1) & ~(alignof(tagLexicalTokenList) - 1);
+        if (static_cast<std::size_t>(m_limit - m_free) >= len) {
+            void* p = m_free;
+            m_free += len;
+            return p;
+        }
+        return takeFromNewBlock(len);
+    }
+    void* takeFromNewBlock(std::size_t len);
 
     Block* m_blocks = nullptr;
+    char* m_free = nullptr;   // the free part of the current block
+    char* m_limit = nullptr;
 };
 
 }  // namespace vp::lex
