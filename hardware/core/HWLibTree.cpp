@@ -48,7 +48,12 @@ void CHWLibTreeWidget::InitWidget()
     m_pTree->setHeaderHidden(true);
     m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_pLibModel = CHWLibTreeFileParser::Instance()->GetFileData();
+    // The library may have been read before this project was chosen (an
+    // add request or a search asks for it first): the panel shows the
+    // current project's.
+    CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
+    library->update();
+    m_pLibModel = library->GetFileData();
     if (m_pLibModel)
         m_pTree->setModel(m_pLibModel);
 
