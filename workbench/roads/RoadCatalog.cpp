@@ -56,11 +56,13 @@ void categoryRefused(Road& road, const QStringList& row, const QStringList& cate
 
 // New projects of the small and the large series: the panel lists the
 // series' devices, and the add dialogs of a DP master, a Modbus master, the
-// expansion bus and the controller offer devices that are then added.
+// expansion bus and the controller offer devices that are then added; the
+// small series' project opened again after the large series was chosen
+// lists the small series' devices.
 VP_ROAD(catalog)
 {
     const QString bw = QStringLiteral("Bw");
-    roads::newProject(road, bw, {QStringLiteral("小型PLC系列"), QStringLiteral("BW-656")});
+    const QString bwFile = roads::newProject(road, bw, {QStringLiteral("小型PLC系列"), QStringLiteral("BW-656")});
     QString rows = libraryRows(road);
     road.shot(QStringLiteral("library_bw656"));
     road.check(rows.contains(QStringLiteral("BW-977")) && rows.contains(QStringLiteral("ModbusSlave_TCP")) &&
@@ -83,6 +85,7 @@ VP_ROAD(catalog)
     roads::addDevice(road, com + QStringList{QStringLiteral("ModbusRTU_Master")},
                      {QStringLiteral("从站设备"), QStringLiteral("ModbusSlave_RTU")});
     road.shot(QStringLiteral("hardware_bw656"));
+    roads::saveProject(road);
 
     const QString nx = QStringLiteral("Nx");
     roads::newProject(road, nx, {QStringLiteral("大型PLC系列"), QStringLiteral("NX776C")});
@@ -94,6 +97,14 @@ VP_ROAD(catalog)
     const QStringList cpu = {nx, QStringLiteral("硬件配置"), QStringLiteral("NX776C")};
     categoryRefused(road, cpu, {QStringLiteral("通信设备")});
     roads::addDevice(road, cpu, {QStringLiteral("通信设备"), QStringLiteral("NX796C")});
+
+    // The BW-656 project opened again after the large series was chosen last.
+    roads::closeProject(road);
+    roads::openProject(road, bwFile);
+    rows = libraryRows(road);
+    road.shot(QStringLiteral("library_bw656_reopened"));
+    road.check(rows.contains(QStringLiteral("BW-977")) && !rows.contains(QStringLiteral("NX796C")),
+               QStringLiteral("the panel 设备库 of the reopened BW-656 project lists the small series' devices:\n") + rows);
 }
 
 // The sample project, opened at start-up: the panel lists its controller's
