@@ -51,8 +51,10 @@ void CHWLibTreeWidget::InitWidget()
     // The library may have been read before this project was chosen (an
     // add request or a search asks for it first): the panel shows the
     // current project's.
+    const bool readBefore = CHWLibTreeFileParser::instance != nullptr;
     CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
-    library->update();
+    if (readBefore)
+        library->update();
     m_pLibModel = library->GetFileData();
     if (m_pLibModel)
         m_pTree->setModel(m_pLibModel);
