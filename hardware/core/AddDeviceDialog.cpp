@@ -32,6 +32,16 @@ bool isGroupItem(const QString& text)
     return text == QStringLiteral("第三方CANopen设备") || text == QStringLiteral("第三方DP设备");
 }
 
+// What the user may add: a device, never a category. The dialogs list their
+// devices below top rows that name the categories, so a top row is never
+// added, even one the catalog left empty; neither is a branch or one of the
+// groups of imported devices.
+bool isAddable(const QModelIndex& index)
+{
+    return index.isValid() && index.parent().isValid() && !index.model()->hasChildren(index) &&
+           !isGroupItem(index.data().toString());
+}
+
 // The number of a range bound ("范围:1" reads 1); 0 when it has none.
 uint boundOf(QString text)
 {
@@ -151,20 +161,14 @@ void CAddObjectDialog::SlotAddressEditFinished()
 {
     if (!m_pOkBtn || !m_pTree)
         return;
-    const QModelIndex index = m_pTree->currentIndex();
-    const QAbstractItemModel* model = m_pTree->model();
-    const bool leaf = index.isValid() && model && !model->hasChildren(index) &&
-                      !isGroupItem(index.data().toString());
-    m_pOkBtn->setEnabled(leaf && inputAcceptable());
+    m_pOkBtn->setEnabled(isAddable(m_pTree->currentIndex()) && inputAcceptable());
 }
 
 void CAddObjectDialog::SlotOkBtn()
 {
     if (!m_pTree)
         return;
-    const QModelIndex index = m_pTree->currentIndex();
-    const QAbstractItemModel* model = m_pTree->model();
-    if (!index.isValid() || !model || model->hasChildren(index) || isGroupItem(index.data().toString()))
+    if (!isAddable(m_pTree->currentIndex()))
         return;
     auto* protocol = qobject_cast<CProcotol*>(m_pOwner.data());
     auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));

@@ -48,7 +48,14 @@ void CHWLibTreeWidget::InitWidget()
     m_pTree->setHeaderHidden(true);
     m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_pLibModel = CHWLibTreeFileParser::Instance()->GetFileData();
+    // The library may have been read before this project was chosen (an
+    // add request or a search asks for it first): the panel shows the
+    // current project's.
+    const bool readBefore = CHWLibTreeFileParser::instance != nullptr;
+    CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
+    if (readBefore)
+        library->update();
+    m_pLibModel = library->GetFileData();
     if (m_pLibModel)
         m_pTree->setModel(m_pLibModel);
 

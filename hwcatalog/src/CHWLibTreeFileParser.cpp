@@ -62,6 +62,36 @@ QStandardItem* importedItem(const QString& text, const QString& name, const QStr
     return item;
 }
 
+// The series captions and their library-tree files.
+struct SeriesFile {
+    const char* caption;
+    const char* file;
+};
+const SeriesFile kSeriesFiles[] = {
+    {"小型PLC系列", "NRLibTree.xml"},
+    {"中型PLC系列", "NVLibTree.xml"},
+    {"大型PLC系列", "NXLibTree.xml"},
+};
+
+// Whether an item of the tree, or one below it, is the controller: an item
+// marked IsMainControl whose name, before its '(', is the controller's.
+bool listsController(const QDomElement& element, const QString& controller)
+{
+    // Name and IsMainControl in either order, as the new-project dialog reads them.
+    QString name;
+    bool mainControl = false;
+    for (QDomElement child = element.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        const QString tag = child.tagName();
+        if (tag == QLatin1String("Name"))
+            name = CStringTableSys::getInstance()->GetStringTableValue(child.text());
+        else if (tag == QLatin1String("IsMainControl"))
+            mainControl = mainControl || child.text().trimmed().toInt() == 1;
+        else if (tag == QLatin1String("Node") && listsController(child, controller))
+            return true;
+    }
+    return mainControl && textBefore(name, QLatin1Char('(')).trimmed().compare(controller, Qt::CaseInsensitive) == 0;
+}
+
 QFileInfoList deviceFiles(const QString& folder)
 {
     return QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
@@ -95,7 +125,7 @@ void CHWLibTreeFileParser::update()
     Parser();
 }
 
-QString CHWLibTreeFileParser::HardwareFolder() const
+QString CHWLibTreeFileParser::HardwareFolder()
 {
     QString root = GetHWFileDir();
     if (!root.endsWith(QLatin1Char('/')))
@@ -118,15 +148,18 @@ void CHWLibTreeFileParser::Parser()
     const QString folder = HardwareFolder();
     if (CAppGlobalFunc::GetAppVersion() != 4)
         return;
-    const QString mode = CAppGlobalFunc::GetCpuMode();
-    QString fileName;
-    if (mode == QStringLiteral("小型PLC系列"))
-        fileName = QStringLiteral("NRLibTree.xml");
-    else if (mode == QStringLiteral("中型PLC系列"))
-        fileName = QStringLiteral("NVLibTree.xml");
-    else if (mode == QStringLiteral("大型PLC系列"))
-        fileName = QStringLiteral("NXLibTree.xml");
-    else
+    // The series caption; without one (a project opened by something that
+    // did not choose its series), the series of the project's controller.
+    auto fileOf = [](const QString& caption) {
+        for (const SeriesFile& series : kSeriesFiles)
+            if (caption == QString::fromUtf8(series.caption))
+                return QString::fromLatin1(series.file);
+        return QString();
+    };
+    QString fileName = fileOf(CAppGlobalFunc::GetCpuMode());
+    if (fileName.isEmpty())
+        fileName = fileOf(SeriesOfController(CAppGlobalFunc::GetMainControlName()));
+    if (fileName.isEmpty())
         return;
     QDomDocument document;
     if (!hwcat::LoadCatalogXml(vp::resolvePathNoCase(folder + fileName), document, "CHWLibTreeFileParser"))
@@ -137,6 +170,24 @@ void CHWLibTreeFileParser::Parser()
     QStandardItem* top = CreateItem();
     m_pFileData->appendRow(top);
     ParseNode(first, top);
+}
+
+QString CHWLibTreeFileParser::SeriesOfController(const QString& controller)
+{
+    if (controller.trimmed().isEmpty())
+        return QString();
+    const QString folder = HardwareFolder();
+    for (const SeriesFile& series : kSeriesFiles) {
+        const QString path = vp::resolvePathNoCase(folder + QString::fromLatin1(series.file));
+        if (!QFileInfo::exists(path))
+            continue;
+        QDomDocument document;
+        if (!hwcat::LoadCatalogXml(path, document, "CHWLibTreeFileParser"))
+            continue;
+        if (listsController(document.documentElement().firstChildElement(), controller.trimmed()))
+            return QString::fromUtf8(series.caption);
+    }
+    return QString();
 }
 
 void CHWLibTreeFileParser::ParseNode(const QDomElement& element, QStandardItem* item)

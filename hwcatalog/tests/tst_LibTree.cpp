@@ -161,3 +161,46 @@ TEST(LibTree, EmptyModelWithoutTheSeriesFile)
         EXPECT_EQ(CHWLibTreeFileParser::Instance()->GetFileData()->rowCount(), 0);
     }
 }
+
+TEST(LibTree, TheSeriesOfTheProjectsController)
+{
+    const char small[] =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<LibTree><Node><Name>Small</Name>\n"
+        " <Node><Name>Group</Name><IsMainControl>0</IsMainControl>\n"
+        "  <Node><Name>CPUA(小型)</Name><IsMainControl>1</IsMainControl></Node>\n"
+        "  <Node><Name>CPUB</Name><IsMainControl>0</IsMainControl></Node>\n"
+        "  <Node><IsMainControl>1</IsMainControl><Name>CPUC</Name></Node>\n"
+        " </Node></Node></LibTree>\n";
+    struct Row {
+        const char* caption;
+        const char* controller;
+        const char* top;  // the top item read, empty for none
+    } rows[] = {
+        {"", "CPUA", "Small"},  // no caption: the controller's series
+        {"", "cpua", "Small"},
+        {"其他", "CPUA", "Small"},
+        {"中型PLC系列", "CPUA", "Series"},  // the caption decides
+        {"大型PLC系列", "CPUA", ""},        // its file missing
+        {"", "CPUB", ""},                   // not a controller
+        {"", "CPUC", "Small"},              // the mark before the name
+        {"", "", ""},
+        {"", "OTHER", ""},
+    };
+    for (const Row& row : rows) {
+        TreeRoot root;
+        root.write(QStringLiteral("Target/HardWare/NRLibTree.xml"), small);
+        CAppGlobalFunc::SetCpuMode(QString::fromUtf8(row.caption));
+        CAppGlobalFunc::SetMainControlName(QString::fromUtf8(row.controller));
+        QStandardItemModel* model = CHWLibTreeFileParser::Instance()->GetFileData();
+        const QString top = model->rowCount() ? model->item(0)->text() : QString();
+        EXPECT_EQ(top, QString::fromUtf8(row.top)) << row.caption << " " << row.controller;
+        EXPECT_EQ(CHWLibTreeFileParser::SeriesOfController(QString::fromUtf8(row.controller)),
+                  QString::fromUtf8(row.controller).compare(QLatin1String("CPUB"), Qt::CaseInsensitive) != 0 &&
+                          QString::fromUtf8(row.controller).startsWith(QLatin1String("CPU"), Qt::CaseInsensitive)
+                      ? QStringLiteral("小型PLC系列")
+                      : QString())
+            << row.controller;
+        CAppGlobalFunc::SetMainControlName(QString());
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "CatalogRoot.h"
 
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <hwcatalog/CModCFG.h>
 #include <hwcatalog/CPortCfg.h>
 #include <hwcatalog/CProtocolInfo.h>
@@ -28,8 +29,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStandardItemModel>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -374,4 +377,63 @@ TEST(ShippedCatalog, CommonFilesRead)
             EXPECT_EQ(channels.text(g + QStringLiteral("Ch%1").arg(k)).trimmed().split(QLatin1Char('|')).size(), 5)
                 << i << " " << k;
     }
+}
+
+// Every controller the new-project dialog offers: its project's library is
+// the one of its series, and each add request its protocols lead to finds
+// devices in it (the groups the masters' add dialogs list).
+TEST(ShippedCatalog, EveryControllersAddDialogsOfferDevices)
+{
+    CatalogRoot root;
+    root.addSampleCatalog();
+    struct Need {
+        int protocol;  // 0: every controller
+        const char* group;
+    } needs[] = {
+        {0, "Modbus从站设备"}, {1, "DP IO模块"}, {1, "通信接口模块"}, {20, "通信设备"}, {22, "EIO模块"},
+    };
+    QList<Leaf> leaves;
+    for (const char* file : kTrees)
+        collectLeaves(treeTop(root, file), QLatin1String(file), leaves);
+    int controllers = 0;
+    for (const Leaf& leaf : leaves) {
+        if (!leaf.controller)
+            continue;
+        ++controllers;
+        CatalogRoot::releaseAll();
+        CAppGlobalFunc::SetCpuMode(QString());
+        CAppGlobalFunc::SetMainControlName(leaf.model);
+        CHWLibTreeFileParser::ReleaseInstance();
+        CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
+        std::unique_ptr<QStandardItemModel> model(library->GetFileData());  // the panel's, in the program
+        EXPECT_GT(model->rowCount(), 0) << leaf.model.toStdString();
+        QSet<int> protocols{0};
+        const tagPortLimitMap ports = CProtocolInfo::getInstance()->GetCommunInfo().mapCommun.value(leaf.model);
+        for (const tagPortLimit* port : ports.mapPortLimit)
+            for (auto it = port->mapProtocolMax.constBegin(); it != port->mapProtocolMax.constEnd(); ++it)
+                protocols.insert(it.key());
+        for (const Need& need : needs) {
+            if (!protocols.contains(need.protocol))
+                continue;
+            const QStandardItem* group = library->VagueFindItem(QString::fromUtf8(need.group));
+            // A device: a leaf below the group that is not a group of imported devices.
+            QList<const QStandardItem*> open{group};
+            int devices = 0;
+            while (!open.isEmpty()) {
+                const QStandardItem* item = open.takeFirst();
+                for (int row = 0; item && row < item->rowCount(); ++row) {
+                    const QStandardItem* child = item->child(row);
+                    if (child->hasChildren())
+                        open << child;
+                    else if (!child->text().startsWith(QString::fromUtf8("第三方")))
+                        ++devices;
+                }
+            }
+            EXPECT_GT(devices, 0) << leaf.model.toStdString() << " " << need.group;
+        }
+        CAppGlobalFunc::SetMainControlName(QString());
+        CHWLibTreeFileParser::ReleaseInstance();
+        model.reset();
+    }
+    EXPECT_GE(controllers, 9);
 }

@@ -15,6 +15,7 @@
 #include <common/UiHost.h>
 #include <compile/CCplContainer.h>
 #include <corefunc/CoreFunc.h>
+#include <hwcatalog/CHWLibTreeFileParser.h>
 #include <libstore/CLibContainer.h>
 #include <libstore/CLibTreeWidget.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -263,6 +264,11 @@ void CEditorMainWin::FinishDocumentOpen(bool fromOpenCommand)
         if (dp)
             dp->HWUpdateOnPrjOpen();
         CAppGlobalFunc::UpdataAddrMap(true);
+        // The device library is the one of the controller's series: an
+        // opened project brings its controller, not the series chosen last.
+        const QString series = CHWLibTreeFileParser::SeriesOfController(CAppGlobalFunc::GetMainControlName());
+        if (!series.isEmpty())
+            CAppGlobalFunc::SetCpuMode(series);
         CreateDeviceLibDock();
     }
     if (m_proMgrDock && (fromOpenCommand || !CAppGlobalFunc::IsLibAutoUpdata()))

@@ -37,6 +37,8 @@ QStandardItemModel* libraryModel()
     model->appendRow(dp);
     model->appendRow(other);
     model->appendRow(new QStandardItem(QStringLiteral("第三方CANopen设备")));
+    // A category the catalog has nothing for.
+    model->appendRow(new QStandardItem(QStringLiteral("通信设备")));
     return model;
 }
 
@@ -131,6 +133,7 @@ TEST_F(AddDialog, OkFollowsTheItemAndTheRange)
         {"NX965C", "124", false}, {"NX965C", "123", true}, {"NX965C", "0", false}, {"NX965C", "1", true},
         {"NX9", "5", false},  // a branch
         {"第三方DP设备", "5", false}, {"第三方CANopen设备", "5", false},  // the two groups
+        {"通信设备", "5", false}, {"DP", "5", false},                     // categories
         {"SLAVE1", "007", true},
     };
     for (const Row& row : rows) {
@@ -161,11 +164,16 @@ TEST_F(AddDialog, DoubleClicksAndTakenAddresses)
 {
     Dialog d(&bus, 5);
     d.dialog->show();
-    // A group does nothing.
-    d.pick(QStringLiteral("第三方DP设备"));
-    emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
-    EXPECT_TRUE(d.dialog->isVisible());
-    EXPECT_EQ(d.dialog->result(), 0);
+    // A group or an empty category does nothing, by a double click or 确定.
+    for (const char* category : {"第三方DP设备", "通信设备"}) {
+        d.pick(QString::fromUtf8(category));
+        d.address()->setText(QStringLiteral("6"));
+        emit d.dialog->treeView()->doubleClicked(d.dialog->treeView()->currentIndex());
+        d.dialog->SlotOkBtn();
+        EXPECT_TRUE(d.dialog->isVisible()) << category;
+        EXPECT_EQ(d.dialog->result(), 0) << category;
+        EXPECT_FALSE(d.okEnabled()) << category;
+    }
     // A taken address: the warning, the dialog stays.
     d.pick(QStringLiteral("NX965C"));
     d.address()->setText(QStringLiteral("05"));

@@ -2,7 +2,9 @@
 // The device library: the devices the hardware configuration offers for
 // adding, as one tree model read from the library-tree file of the current
 // controller series ("NRLibTree.xml" 小型PLC系列, "NVLibTree.xml" 中型PLC系列,
-// "NXLibTree.xml" 大型PLC系列; only for application version 4), with the
+// "NXLibTree.xml" 大型PLC系列 by CAppGlobalFunc::GetCpuMode; without one of
+// these captions the series that lists the project's controller; only for
+// application version 4), with the
 // imported devices of other makers under the groups "第三方DP设备" (GSD files
 // of "VP_Import/Other_GSDfiles" that pass checkDpFileIsValid) and
 // "第三方CANopen设备" (every file of "VP_Import/CANOpenSlave").
@@ -73,6 +75,10 @@ public:
     int GetRedundancyInfo(const QString& model) const;
     QString GetPicName(const QString& model) const;
     static char CheckIsGSDFile(const QString& fileName);
+    // The caption of the series whose library-tree file lists the controller
+    // (an item marked IsMainControl named so before its '(', any case);
+    // empty when none does. An opened project sets its series by it.
+    static QString SeriesOfController(const QString& controller);
 
     static CHWLibTreeFileParser* instance;
 
@@ -87,7 +93,7 @@ private:
     QStandardItem* CreateItem();
     void AddImportedDpDevices(QStandardItem* group);
     void AddImportedCanOpenDevices(QStandardItem* group);
-    QString HardwareFolder() const;
+    static QString HardwareFolder();
 
     QStandardItemModel* m_pFileData = nullptr;
 };
