@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QHeaderView>
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
@@ -101,6 +102,12 @@ CProMgrTreeView::CProMgrTreeView(QWidget* parent) : CProTreeView(parent)
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(true);
     setRootIsDecorated(true);
+    // Long names stand whole: the column is as wide as its widest row and
+    // the view scrolls sideways when that is wider than the dock.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
 }
 
 bool CProMgrTreeView::IsOffered(const QMetaMethod& signal) const

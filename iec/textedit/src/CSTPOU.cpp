@@ -157,6 +157,9 @@ bool CSTPOU::CheckPOUErrors()
     int warnings = 0, errors = 0;
     GetCountOfWarningAndError(warnings, errors);
     SetPOUSyntaxChecked(errors == 0);
+    // An open editor shows this check's error lines (and no earlier ones).
+    if (m_editor)
+        m_editor->markErrors();
     return errors == 0;
 }
 
@@ -184,11 +187,15 @@ bool CSTPOU::CompilePOU()
     SetPOUSyntaxChecked(false);
     if (!begin) {
         OutputErrors(before);
+        if (m_editor)
+            m_editor->markErrors();
         return false;
     }
     if (result != 0) {
         AddXcgEntranceError(result);
         OutputErrors(before);
+        if (m_editor)
+            m_editor->markErrors();
         return false;
     }
     SetPOUCompiled(true);
@@ -289,6 +296,19 @@ bool CSTPOU::FindErrorElementPosition(CElementPosition* position)
     short row = 0, column = 0;
     position->GetSTRowNOAndColumnNO(row, column);
     return GoToElementPosition(row);
+}
+
+void CSTPOU::LocateVarError(const CError* error)
+{
+    // The message the user picked: its line is marked with the others of
+    // the last check, and shown.
+    if (!error || !m_editor)
+        return;
+    m_editor->markErrors();
+    short row = 0, column = 0;
+    error->GetElementPosition().GetSTRowNOAndColumnNO(row, column);
+    if (row >= 1)
+        m_editor->GoToLine(row);
 }
 
 bool CSTPOU::GetCurSelectElementPostion(CElementPosition*& position)

@@ -97,6 +97,40 @@ TEST_F(TextEditTest, EditorShowsColoursNumbersMarksAndTheArrow)
     EXPECT_EQ(edit->executionLine(), 0);
 }
 
+// An open editor follows the checks run while it is open: the error lines
+// of each check are marked, those of an earlier one go; a picked message
+// marks and shows its line.
+TEST_F(TextEditTest, AnOpenEditorMarksTheLinesOfEachCheck)
+{
+    main->setSTCode(QStringLiteral("x := 1;\n"));
+    EXPECT_TRUE(main->CheckPOUErrors());
+    CSTEditorWin win(main);
+    win.resize(700, 400);
+    win.show();
+    QApplication::processEvents();
+    CSTTextEdit* edit = win.getSTWin();
+    EXPECT_TRUE(edit->errorLines().isEmpty());
+
+    main->setSTCode(QString::fromUtf8(kSample) + QStringLiteral("z := ;\n"));
+    win.load();
+    EXPECT_TRUE(edit->errorLines().isEmpty()) << "not checked yet";
+    EXPECT_FALSE(main->CheckPOUErrors());
+    EXPECT_EQ(edit->errorLines(), (QList<int>{9, 10}));
+    vp::test::saveScreenshot(&win, QStringLiteral("iectextedit_error_lines"));
+
+    ASSERT_FALSE(main->GetErrorList().isEmpty());
+    edit->setCursorPosition(0, 0);
+    main->LocateVarError(main->GetErrorList().last());
+    int line = 0, column = 0;
+    edit->getCursorPosition(&line, &column);
+    EXPECT_EQ(line + 1, 10);
+
+    main->setSTCode(QStringLiteral("x := 1;\n") + QString::fromUtf8(kSample).section(QLatin1Char('\n'), 1, 7) +
+                    QStringLiteral("\n"));
+    EXPECT_TRUE(main->CheckPOUErrors());
+    EXPECT_TRUE(edit->errorLines().isEmpty());
+}
+
 TEST_F(TextEditTest, AClickInTheGutterTogglesABreakpoint)
 {
     main->setSTCode(QString::fromUtf8(kSample));

@@ -463,6 +463,8 @@ bool CCplContainer::CPLProjectCompile(CStation* given, int cpuOrTarget, bool all
     if (errors == 0 && CAppGlobalFunc::GetProjectType() == vp::ProjectType::Project)
         LinkAndWrite(st, simulator, debug, errors, warnings);
 
+    // The checks of this compile know what each POU calls.
+    st->MarkCalledPOUs();
     m_lastErrors = errors;
     m_lastWarnings = warnings;
     const bool ok = errors == 0;

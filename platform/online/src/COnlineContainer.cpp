@@ -1057,7 +1057,7 @@ bool COnlineContainer::ReadVarValues(const QList<CBaseDB*>& vars, QStringList& v
         if (!ok)
             Report(QStringLiteral("读取变量失败：应答无效"));
     }
-    if (isOnline(m_state) && !CAppGlobalFunc::GetOnlineMonitorList().isEmpty())
+    if (isOnline(m_state))
         RebuildReadList();
     return ok;
 }
@@ -1472,12 +1472,17 @@ void COnlineContainer::RebuildReadList()
 {
     m_readList.clear();
     m_listDefined = false;
-    if (!isOnline(m_state) || m_programChanged)
+    if (!isOnline(m_state))
         return;
     QStringList missing;
     ByteWriter w;
     w.u32le(0);
-    for (CBaseDB* var : CAppGlobalFunc::GetOnlineMonitorList()) {
+    // The read list's reply is the only place where the controller tells
+    // its run state and the access level: with no variable to monitor (no
+    // editor open, no address, another program in the controller) the list
+    // is defined empty, so 运行 and 停止 still follow the controller.
+    const QList<CBaseDB*> vars = m_programChanged ? QList<CBaseDB*>() : CAppGlobalFunc::GetOnlineMonitorList();
+    for (CBaseDB* var : vars) {
         ReadEntry entry;
         QString error;
         if (!BuildVarAddress(var, entry.address, error)) {
@@ -1493,8 +1498,6 @@ void COnlineContainer::RebuildReadList()
         m_addressReported = true;
         Report(QStringLiteral("以下变量无法在线监视：") + missing.join(QStringLiteral("；")));
     }
-    if (m_readList.isEmpty())
-        return;
     w.patchU32le(0, quint32(m_readList.size()));
     m_listDefined = Request(Service::DefineVarList, w.data(), nullptr, QStringLiteral("定义监视列表"));
     if (!m_listDefined)

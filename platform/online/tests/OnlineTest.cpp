@@ -286,7 +286,10 @@ TEST(OnlineStates, ControllerWalksZeroThreeFourZero)
 
     EXPECT_EQ(f.c->GetOnlineState(), 0);
     ASSERT_EQ(f.c->GoOnline(), 1);
-    EXPECT_EQ(statesSeen, QList<int>({3}));
+    // The identity is read while connecting; once online the (empty) read
+    // list that carries the controller's state is defined.
+    EXPECT_EQ(statesSeen, QList<int>({3, 4}));
+    EXPECT_EQ(f.link->services(), QList<quint16>({Service::ReadIdentity, Service::DefineVarList}));
     EXPECT_EQ(f.c->GetOnlineState(), 4);
     ASSERT_EQ(f.link->connections.size(), 1);
     EXPECT_EQ(f.link->connections.first().host, QStringLiteral("192.168.10.2"));
@@ -727,10 +730,17 @@ TEST(OnlineMonitoring, CycleFindsAHaltedTaskWhileThePlcRuns)
     }
 }
 
-// No monitoring without addresses or with another program in the
-// controller; each says why, once.
+// No variable is monitored without addresses or with another program in
+// the controller; each says why, once. The read list defined holds no
+// variable (it is there for the controller's state alone).
 TEST(OnlineMonitoring, NoReadListWithoutAddressesOrTheCompiledProgram)
 {
+    const auto noVariableDefined = [](const FakeLink& link) {
+        for (const auto& request : link.requests)
+            if (request.service == Service::DefineVarList && vp::ByteReader(request.args).u32le() != 0)
+                return false;
+        return true;
+    };
     {
         Fixture f;
         COnlineContainer::SetAddressBuilder({});
@@ -739,7 +749,7 @@ TEST(OnlineMonitoring, NoReadListWithoutAddressesOrTheCompiledProgram)
         ASSERT_EQ(f.c->GoOnline(), 1);
         CAppGlobalFunc::SetMonitorVarChange(2);
         EXPECT_EQ(f.c->ReadListSize(), 0);
-        EXPECT_FALSE(f.link->services().contains(Service::DefineVarList));
+        EXPECT_TRUE(noVariableDefined(*f.link));
         EXPECT_EQ(out.texts.size(), 1);
         EXPECT_TRUE(out.contains(QStringLiteral("没有数据布局"))) << out.texts.join('\n').toStdString();
     }
@@ -751,7 +761,36 @@ TEST(OnlineMonitoring, NoReadListWithoutAddressesOrTheCompiledProgram)
         ASSERT_EQ(f.c->GoOnline(), 1);
         EXPECT_TRUE(f.c->IsProgramChanged());
         EXPECT_TRUE(out.contains(QStringLiteral("不一致")));
-        EXPECT_FALSE(f.link->services().contains(Service::DefineVarList));
+        EXPECT_EQ(f.c->ReadListSize(), 0);
+        EXPECT_TRUE(noVariableDefined(*f.link));
+    }
+}
+
+// With nothing to monitor (no editor open, or another program in the
+// controller) the controller's run state and access still arrive: an empty
+// read list is defined and read at every cycle, so 运行 and 停止 follow it.
+TEST(OnlineMonitoring, StateAndAccessWithoutVariables)
+{
+    for (const bool otherProgram : {false, true}) {
+        SCOPED_TRACE(otherProgram ? "another program" : "no variable");
+        Fixture f;
+        if (otherProgram) {
+            f.link->reply(Service::ReadIdentity, FakeLink::ok(u32(0x0BADF00D)));
+            f.monitor(f.var(QStringLiteral("i")), 0);
+        }
+        ASSERT_EQ(f.c->GoOnline(), 1);
+        EXPECT_EQ(f.link->lastArgs(Service::DefineVarList), u32(0));
+        QSignalSpy stopped(f.c, &COnlineContainer::SignalStopStatus);
+        QSignalSpy running(f.c, &COnlineContainer::SignalRunStatus);
+        QSignalSpy access(f.c, &COnlineContainer::SignalOnlineAccessChange);
+        f.link->reply(Service::ReadVarList, readReply(1, vp::online::PlcState::Stopped, {}));
+        EXPECT_TRUE(stopped.wait(f.c->WatchCycle() * 40));
+        EXPECT_EQ(access.count(), 1);
+        EXPECT_EQ(CAppGlobalFunc::getOnlineAccess(), 1);
+        f.link->reply(Service::ReadVarList, readReply(6, vp::online::PlcState::Running, {}));
+        EXPECT_TRUE(running.wait(f.c->WatchCycle() * 40));
+        EXPECT_EQ(CAppGlobalFunc::getOnlineAccess(), 6);
+        EXPECT_EQ(f.c->ReadListSize(), 0);
     }
 }
 

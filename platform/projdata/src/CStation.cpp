@@ -408,3 +408,57 @@ void CStation::ClearModel()
     CStation empty;
     SwapModel(empty);  // empty takes the old model along when it goes
 }
+
+void CStation::MarkCalledPOUs()
+{
+    QList<CPOU*> all;
+    for (CPOU* pou : m_pous.InOrder()) {
+        all << pou;
+        all += pou->GetChildPOUMap().InOrder();
+    }
+    for (CPOU* pou : qAsConst(all))
+        pou->SetPOUCalled(0);
+    // A name of an invoke list or a type: a project POU or a chart's child.
+    const auto find = [this](const QString& name) -> CPOU* {
+        const QString upper = name.trimmed().toUpper();
+        if (CPOU* pou = m_pous.Lookup(upper))
+            return pou;
+        const int dot = upper.indexOf(QLatin1Char('.'));
+        CPOU* father = dot > 0 ? m_pous.Lookup(upper.left(dot)) : nullptr;
+        return father ? father->GetChildPOUMap().Lookup(upper) : nullptr;
+    };
+    QList<CPOU*> pending;
+    const auto call = [&pending](CPOU* pou) {
+        if (pou && !pou->IsPOUCalled()) {
+            pou->SetPOUCalled(1);
+            pending << pou;
+        }
+    };
+    const auto instancesIn = [&find, &call](const QList<CBaseDB*>& vars) {
+        for (CBaseDB* var : vars)
+            if (var && var->GetTypeID() == vp::TypeId::FBInstance)
+                call(find(var->GetType()));
+    };
+    for (CTask* task : m_tasks.GetTaskList())
+        if (task)
+            for (const QString& name : task->GetPouList())
+                call(find(name));
+    // Instances of the common groups live as long as the project runs.
+    for (CGlobalVarContainer* group : GroupList())
+        if (group && group->GetGroupFlag() != vp::GroupFlag::Program)
+            instancesIn(group->GetVarList());
+    while (!pending.isEmpty()) {
+        CPOU* pou = pending.takeFirst();
+        for (const QString& name : pou->GetInvokeArray())
+            call(find(name));
+        if (CLocalVarContainer* vars = pou->GetLocalVarContainer())
+            instancesIn(vars->AllVars());
+        for (CGlobalVarContainer* group : GroupList())
+            if (group && group->GetGroupFlag() == vp::GroupFlag::Program &&
+                group->GetGroupName().compare(pou->GetPOUName(), Qt::CaseInsensitive) == 0)
+                instancesIn(group->GetVarList());
+        if (pou->GetInvokeArray().isEmpty())
+            for (CPOU* child : pou->GetChildPOUMap().InOrder())
+                call(child);
+    }
+}

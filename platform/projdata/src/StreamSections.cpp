@@ -399,6 +399,9 @@ ReadStatus read(const QList<StreamSection>& sections, CStation& into, DocumentIn
     into.RebuildFBTypes();
     into.RebindAllVariables();
     into.GetDBContainer().UpdateAddrMap();
+    // Not stored: what the tasks run and what that calls, as far as known
+    // before a check.
+    into.MarkCalledPOUs();
     return ReadStatus::Ok;
 }
 

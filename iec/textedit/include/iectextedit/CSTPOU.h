@@ -65,6 +65,7 @@ public:
     bool OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
                              bool inProject) override;
     bool FindErrorElementPosition(CElementPosition* position) override;
+    void LocateVarError(const CError* error) override;
     bool GetCurSelectElementPostion(CElementPosition*& position) override;
     QString GetSelectStringWhenFindReplace() override;
 

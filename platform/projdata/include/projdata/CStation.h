@@ -173,6 +173,12 @@ public:
     // Makes every declaration again from its record (after a load, when all
     // types and POUs exist).
     void RebindAllVariables();
+    // Marks each POU called or not (`CPOU::SetPOUCalled`): the programs of
+    // the tasks, and what a called POU calls, declares an instance of or
+    // (an SFC chart) runs as an action, to the end. What a POU calls is
+    // known from its last check; the actions of a chart not checked yet
+    // count as called with it.
+    void MarkCalledPOUs();
 
     // --- online monitoring records ---
     // Array-element and member monitors by key ("POU.TEXT", upper case);
