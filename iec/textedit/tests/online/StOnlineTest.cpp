@@ -378,7 +378,10 @@ TEST_F(StOnline, ProgramChangedIsReportedAndNotWatched)
     EXPECT_TRUE(c->IsProgramChanged());
     EXPECT_TRUE(out.contains(QStringLiteral("不一致"))) << out.texts.join('\n').toStdString();
     EXPECT_EQ(c->ReadListSize(), 0) << "nothing monitored";
-    EXPECT_FALSE(c->RefreshOnlineValues());
+    // The empty list is still read: its answer carries the controller's run
+    // state and access, no value.
+    EXPECT_TRUE(c->RefreshOnlineValues());
+    EXPECT_EQ(c->ReadListSize(), 0);
 }
 
 // The body changed to count by 2 goes in by online change: the counter goes
