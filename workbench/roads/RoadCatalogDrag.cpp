@@ -76,17 +76,12 @@ struct DragRun {
 // button comes up, so the rest of the hand's way (the moves to the tree row
 // and the release over it) is played from inside that loop. The cursor the
 // drag shows over the row is kept.
-DragRun dragOnto(Road& road, const QString& device, const QModelIndex& row)
+DragRun dragOnto(Road& road, const QString& device, QWidget* to, const QPoint& end, const QString& where)
 {
     QTreeView* library = libraryTree(road);
     const QModelIndex item = libraryRow(road, library, device);
-    QTreeView* tree = road.projectTree();
-    tree->scrollTo(row);
-    Road::settle();
     QWidget* from = library->viewport();
-    QWidget* to = tree->viewport();
     const QPoint start = library->visualRect(item).center();
-    const QPoint end = tree->visualRect(row).center();
 
     DragRun run;
     bool pressing = false;
@@ -102,7 +97,7 @@ DragRun dragOnto(Road& road, const QString& device, const QModelIndex& row)
         }
         if (const QCursor* cursor = QGuiApplication::overrideCursor())
             run.cursor = cursor->shape();
-        road.shot(QStringLiteral("drag_%1_over_%2").arg(device, row.data().toString()));
+        road.shot(QStringLiteral("drag_%1_over_%2").arg(device, where));
         sendMouse(to, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     };
     QTest::mouseMove(from, start);
@@ -119,6 +114,14 @@ DragRun dragOnto(Road& road, const QString& device, const QModelIndex& row)
     return run;
 }
 
+DragRun dragOnto(Road& road, const QString& device, const QModelIndex& row)
+{
+    QTreeView* tree = road.projectTree();
+    tree->scrollTo(row);
+    Road::settle();
+    return dragOnto(road, device, tree->viewport(), tree->visualRect(row).center(), row.data().toString());
+}
+
 int childRows(Road& road, const QStringList& row)
 {
     const QModelIndex parent = road.requireRow(row);
@@ -129,8 +132,8 @@ int childRows(Road& road, const QStringList& row)
 
 // A new NX776C project, saved: NX796C dragged onto the controller is added
 // below it, selected, and the project is changed; dragged onto the
-// controller's Ethernet port (which takes protocols only) the cursor is the
-// forbidden one and nothing is added; NX791C, of which the controller takes
+// controller's Ethernet port (which takes protocols only) or onto the work
+// area the cursor is the forbidden one and nothing is added; NX791C, of which the controller takes
 // one, dragged a second time is refused with the add path's message; a
 // Modbus slave goes onto the Modbus master of the controller's COM1.
 VP_ROAD(catalog_drag)
@@ -168,6 +171,15 @@ VP_ROAD(catalog_drag)
                QStringLiteral("the cursor over Ethernet is the forbidden one (shape %1)").arg(int(run.cursor)));
     Road::settle();
     road.check(road.dumpTree() == treeBefore, QStringLiteral("a drop on Ethernet adds nothing:\n") + road.dumpTree());
+    // Nor does the rest of the window take a device.
+    QWidget* area = road.main()->centralWidget();
+    road.require(area != nullptr, QStringLiteral("the main window has its work area"));
+    run = dragOnto(road, QStringLiteral("NX796C"), area, area->rect().center(), QStringLiteral("work_area"));
+    road.require(run.started, QStringLiteral("the drag of NX796C onto the work area starts"));
+    road.check(run.cursor == Qt::ForbiddenCursor,
+               QStringLiteral("the cursor over the work area is the forbidden one (shape %1)").arg(int(run.cursor)));
+    Road::settle();
+    road.check(road.dumpTree() == treeBefore, QStringLiteral("a drop on the work area adds nothing"));
 
     // The controller takes one NX791C: the second is refused by the add
     // path, which says so.
