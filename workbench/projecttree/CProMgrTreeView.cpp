@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QTimer>
 
@@ -114,6 +115,10 @@ CProMgrTreeView::CProMgrTreeView(QWidget* parent) : CProTreeView(parent)
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A device drag's frame belongs to the row under the mouse: a scroll
+    // takes it away until the mouse moves again.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { ShowDeviceTarget(QModelIndex()); });
 }
 
 bool CProMgrTreeView::IsOffered(const QMetaMethod& signal) const
@@ -548,6 +553,8 @@ void CProMgrTreeView::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
         return;
     }
+    // Dragging, so that the view scrolls when the mouse nears its edges.
+    setState(DraggingState);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -567,6 +574,13 @@ void CProMgrTreeView::dragMoveEvent(QDragMoveEvent* event)
         ShowDeviceTarget(QModelIndex());
         event->ignore();
     }
+    const QRect area = viewport()->rect();
+    const QPoint pos = event->pos();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && area.contains(pos) &&
+        (pos.y() - area.top() < margin || area.bottom() - pos.y() < margin || pos.x() - area.left() < margin ||
+         area.right() - pos.x() < margin))
+        startAutoScroll();
 }
 
 void CProMgrTreeView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -582,6 +596,8 @@ void CProMgrTreeView::dropEvent(QDropEvent* event)
         return;
     }
     ShowDeviceTarget(QModelIndex());
+    stopAutoScroll();
+    setState(NoState);
     const QString device = HWLibraryDeviceOfDrag(event->mimeData());
     const QPersistentModelIndex target = indexAt(event->pos());
     // A drop on a row that takes nothing still comes to the dock, which
