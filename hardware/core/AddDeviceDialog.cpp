@@ -32,18 +32,13 @@ bool isGroupItem(const QString& text)
     return text == QStringLiteral("第三方CANopen设备") || text == QStringLiteral("第三方DP设备");
 }
 
-bool isAddable(const QModelIndex& index)
-{
-    return HWIsAddableItem(index);
-}
-
 // The first item below parent the dialog would let the user add whose text
 // is the device's.
 QModelIndex offeredItem(const QAbstractItemModel* model, const QModelIndex& parent, const QString& device)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == device && isAddable(index))
+        if (index.data().toString() == device && HWIsAddableItem(index))
             return index;
         const QModelIndex below = offeredItem(model, index, device);
         if (below.isValid())
@@ -201,14 +196,14 @@ void CAddObjectDialog::SlotAddressEditFinished()
 {
     if (!m_pOkBtn || !m_pTree)
         return;
-    m_pOkBtn->setEnabled(isAddable(m_pTree->currentIndex()) && inputAcceptable());
+    m_pOkBtn->setEnabled(HWIsAddableItem(m_pTree->currentIndex()) && inputAcceptable());
 }
 
 void CAddObjectDialog::SlotOkBtn()
 {
     if (!m_pTree)
         return;
-    if (!isAddable(m_pTree->currentIndex()))
+    if (!HWIsAddableItem(m_pTree->currentIndex()))
         return;
     auto* protocol = qobject_cast<CProcotol*>(m_pOwner.data());
     auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));
