@@ -32,15 +32,22 @@ bool isGroupItem(const QString& text)
     return text == QStringLiteral("第三方CANopen设备") || text == QStringLiteral("第三方DP设备");
 }
 
-// What the user may add: a device, never a category. The dialogs list their
-// devices below top rows that name the categories, so a top row is never
-// added, even one the catalog left empty; neither is a branch or one of the
-// groups of imported devices.
-bool isAddable(const QModelIndex& index)
+// The first item below parent the dialog would let the user add whose text
+// is the device's.
+QModelIndex offeredItem(const QAbstractItemModel* model, const QModelIndex& parent, const QString& device)
 {
-    return index.isValid() && index.parent().isValid() && !index.model()->hasChildren(index) &&
-           !isGroupItem(index.data().toString());
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == device && HWIsAddableItem(index))
+            return index;
+        const QModelIndex below = offeredItem(model, index, device);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
 }
+
+HWAddChoice* g_activeChoice = nullptr;
 
 // The number of a range bound ("范围:1" reads 1); 0 when it has none.
 uint boundOf(QString text)
@@ -52,6 +59,34 @@ uint boundOf(QString text)
 
 
 }  // namespace
+
+bool HWIsAddableItem(const QModelIndex& index)
+{
+    return index.isValid() && index.parent().isValid() && !index.model()->hasChildren(index) &&
+           !isGroupItem(index.data().toString());
+}
+
+HWAddChoice::HWAddChoice(const QString& device, Mode mode)
+    : m_device(device), m_mode(mode), m_previous(g_activeChoice)
+{
+    g_activeChoice = this;
+}
+
+HWAddChoice::~HWAddChoice()
+{
+    g_activeChoice = m_previous;
+}
+
+HWAddChoice* HWAddChoice::active()
+{
+    return g_activeChoice;
+}
+
+void HWAddChoice::noteDialog(bool offered)
+{
+    m_dialogReached = true;
+    m_offered = m_offered || offered;
+}
 
 QGridLayout* CAddObjectDialog::s_pGridLayout = nullptr;
 
@@ -161,14 +196,14 @@ void CAddObjectDialog::SlotAddressEditFinished()
 {
     if (!m_pOkBtn || !m_pTree)
         return;
-    m_pOkBtn->setEnabled(isAddable(m_pTree->currentIndex()) && inputAcceptable());
+    m_pOkBtn->setEnabled(HWIsAddableItem(m_pTree->currentIndex()) && inputAcceptable());
 }
 
 void CAddObjectDialog::SlotOkBtn()
 {
     if (!m_pTree)
         return;
-    if (!isAddable(m_pTree->currentIndex()))
+    if (!HWIsAddableItem(m_pTree->currentIndex()))
         return;
     auto* protocol = qobject_cast<CProcotol*>(m_pOwner.data());
     auto* ip = findChild<CIPInputWidget*>(QLatin1String(kIPEdit));
@@ -326,11 +361,47 @@ CAddObjectDialog* CreateAddObjectDialog(QObject* owner, int mode, QStandardItemM
     return dialog;
 }
 
+namespace {
+
+// The dialog's answer to a choice made before it: the device when the
+// dialog offers it and its checks take it with the proposed address.
+QString answerChoice(HWAddChoice& choice, CAddObjectDialog* dialog, QStandardItemModel* model)
+{
+    const QModelIndex item = model ? offeredItem(model, QModelIndex(), choice.device()) : QModelIndex();
+    choice.noteDialog(item.isValid());
+    if (!item.isValid() || choice.isProbe() || !dialog->treeView())
+        return QString();
+    dialog->treeView()->setCurrentIndex(item);
+    const int before = choice.messages();
+    dialog->SlotOkBtn();
+    if (dialog->result() == QDialog::Accepted) {
+        choice.noteAccepted();
+        return item.data().toString();
+    }
+    // The checks refused the proposed address without a word: in the dialog
+    // the user would see 确定 grey and correct it.
+    if (choice.messages() == before)
+        HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"),
+                     QStringLiteral("没有可用的设备地址，不允许添加设备！"));
+    return QString();
+}
+
+}  // namespace
+
 QString HWRunAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model)
 {
-    CAddObjectDialog* dialog = CreateAddObjectDialog(owner, mode, model);
     QString chosen;
-    if (vp::ui::host().exec(dialog) == QDialog::Accepted && model) {
+    HWAddChoice* choice = HWAddChoice::active();
+    if (choice && choice->isProbe()) {
+        // Nothing is picked: only the offer counts.
+        choice->noteDialog(model && offeredItem(model, QModelIndex(), choice->device()).isValid());
+        delete model;
+        return chosen;
+    }
+    CAddObjectDialog* dialog = CreateAddObjectDialog(owner, mode, model);
+    if (choice) {
+        chosen = answerChoice(*choice, dialog, model);
+    } else if (vp::ui::host().exec(dialog) == QDialog::Accepted && model) {
         if (QStandardItem* item = model->itemFromIndex(dialog->getCurrentIndex()))
             chosen = item->text();
     }
@@ -338,6 +409,24 @@ QString HWRunAddObjectDialog(QObject* owner, int mode, QStandardItemModel* model
     CAddObjectDialog::releaseGridLayout();
     delete dialog;
     return chosen;
+}
+
+bool HWNodeTakesDevice(CUnknown* node, const QString& device)
+{
+    if (!node || device.isEmpty())
+        return false;
+    HWAddChoice probe(device, HWAddChoice::Mode::Probe);
+    QString name;
+    CUnknown* target = node;
+    node->addSubObject(name, target);
+    if (probe.offered())
+        return true;
+    if (probe.messages() == 0 || !target)
+        return false;
+    CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
+    const QStandardItem* item = library ? library->VagueFindItem(device) : nullptr;
+    const QString owner = item ? item->data(CHWLibTreeFileParser::kOwnerRole).toString() : QString();
+    return !owner.isEmpty() && target->inherits(owner.toLatin1().constData());
 }
 
 QStandardItem* HWDeviceGroupItem(const QObject* owner, const QString& group)

@@ -1,5 +1,6 @@
 #include "core/HWLibTree.h"
 
+#include "core/AddDeviceDialog.h"
 #include "core/GsdImport.h"
 #include "core/NodeUi.h"
 
@@ -7,10 +8,12 @@
 #include <projdata/CAppGlobalFunc.h>
 
 #include <QCursor>
+#include <QDrag>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -19,6 +22,56 @@ namespace {
 const char* const kResultStyle =
     "QListView::item:hover\n{\n    background: rgb(69, 187, 217);\n}\n\nQListView::item:selected:active\n{\n    "
     "background: rgb(63, 147, 168);\n}\n\nQListView::item:selected:!active\n{    \n    background: rgb(169,169,169);\n}";
+}
+
+QMimeData* HWEncodeDeviceDrag(const QString& device)
+{
+    if (device.isEmpty() || device.size() > kHWDeviceNameMax)
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(QLatin1String(kHWDeviceMimeType), device.toUtf8());
+    return data;
+}
+
+QString HWDecodeDeviceDrag(const QMimeData* data)
+{
+    if (!data || !data->hasFormat(QLatin1String(kHWDeviceMimeType)))
+        return QString();
+    const QByteArray bytes = data->data(QLatin1String(kHWDeviceMimeType));
+    // A UTF-8 character takes at most four bytes.
+    if (bytes.isEmpty() || bytes.size() > 4 * kHWDeviceNameMax)
+        return QString();
+    const QString device = QString::fromUtf8(bytes);
+    // Malformed bytes would read as replacement characters: they do not
+    // come back the same.
+    if (device.size() > kHWDeviceNameMax || device.toUtf8() != bytes)
+        return QString();
+    for (const QChar c : device)
+        if (!c.isPrint())
+            return QString();
+    return device;
+}
+
+QString HWLibraryDeviceOfDrag(const QMimeData* data)
+{
+    const QString device = HWDecodeDeviceDrag(data);
+    if (device.isEmpty())
+        return device;
+    CHWLibTreeFileParser* library = CHWLibTreeFileParser::Instance();
+    const QStandardItem* item = library ? library->VagueFindItem(device) : nullptr;
+    return item && HWIsAddableItem(item->index()) ? device : QString();
+}
+
+void CCustomTree::startDrag(Qt::DropActions supportedActions)
+{
+    Q_UNUSED(supportedActions)
+    auto* panel = qobject_cast<CHWLibTreeWidget*>(parentWidget());
+    QMimeData* data = panel ? panel->mimeData(currentIndex()) : nullptr;
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 CHWLibTreeWidget::CHWLibTreeWidget(QWidget* parent) : QWidget(parent)
@@ -47,6 +100,9 @@ void CHWLibTreeWidget::InitWidget()
     connect(m_pTree, &QTreeView::viewportEntered, this, &CHWLibTreeWidget::onEnterView);
     m_pTree->setHeaderHidden(true);
     m_pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Devices drag out onto the hardware tree; nothing drops in.
+    m_pTree->setDragEnabled(true);
+    m_pTree->setDragDropMode(QAbstractItemView::DragOnly);
 
     // The library may have been read before this project was chosen (an
     // add request or a search asks for it first): the panel shows the
@@ -110,6 +166,13 @@ QWidget* CHWLibTreeWidget::BuildLookupWidget()
     row->addWidget(m_pSearchEdit);
     row->addWidget(m_pSearchBtn);
     return bar;
+}
+
+QMimeData* CHWLibTreeWidget::mimeData(const QModelIndex& index) const
+{
+    if (!m_pLibModel || index.model() != m_pLibModel || !HWIsAddableItem(index))
+        return nullptr;
+    return HWEncodeDeviceDrag(index.data().toString());
 }
 
 bool CHWLibTreeWidget::getHWLibTreeViewIsfocus()

@@ -1,5 +1,6 @@
 #include "core/NodeUi.h"
 
+#include "core/AddDeviceDialog.h"
 #include "core/CUnknown.h"
 #include "core/HWHelpers.h"
 
@@ -29,6 +30,16 @@ int HWMessageBox(vp::ui::Icon icon, const QString& title, const QString& text, i
     p.title = title;
     p.text = text;
     p.buttons = buttons;
+    if (HWAddChoice* choice = HWAddChoice::active()) {
+        choice->noteMessage();
+        // A probe asks without a word: the most negative answer offered.
+        if (choice->isProbe()) {
+            for (int answer : {vp::ui::Cancel, vp::ui::No, vp::ui::Ok, vp::ui::Yes})
+                if (buttons & answer)
+                    return answer;
+            return vp::ui::Ok;
+        }
+    }
     return vp::ui::host().message(p);
 }
 

@@ -103,6 +103,7 @@ CProMgrDockWin::CProMgrDockWin(const QString& title, QWidget* parent) : CBaseDoc
     connect(m_view, &CProMgrTreeView::DataTypePaste, this, &CProMgrDockWin::doDataTypePaste);
     connect(m_view, &CProMgrTreeView::openObject, this, &CProMgrDockWin::doOpenModule);
     connect(m_view, &CProMgrTreeView::addModule, this, &CProMgrDockWin::doAddModule);
+    connect(m_view, &CProMgrTreeView::dropDevice, this, &CProMgrDockWin::doDropDevice);
     connect(m_view, &CProMgrTreeView::deleteModule, this, &CProMgrDockWin::doDeleteModule);
     connect(m_view, &CProMgrTreeView::closeDevView, this, &CProMgrDockWin::doCloseDevView);
     connect(m_view, &CProMgrTreeView::exportSelectedOPCUAPoint, this, &CProMgrDockWin::doExportSelectedOPCUAPoint);

@@ -233,6 +233,13 @@ public slots:
     void doDataTypePaste();
     // Hardware items.
     void doAddModule();
+    // A device dropped from the library panel onto a hardware item: the
+    // item becomes current, as the right click before 添加 makes it, and
+    // the add command runs with the device chosen (HWAddChoice): the same
+    // checks, messages, tree row and modified state as a pick in the add
+    // dialog. When nothing was added and the add path said nothing, the
+    // refusal is told here.
+    void doDropDevice(const QString& device, const QModelIndex& target);
     void doDeleteModule();
     // The node's own "打开": the hardware window of the current item.
     void doOpenModule();
@@ -303,6 +310,9 @@ private:
     // The current item a command works on: invalid without a station, the
     // view or the model.
     QModelIndex CommandIndex() const;
+    // The add command on that hardware item: the new device's row (current
+    // now), or invalid when nothing was added.
+    QModelIndex AddModuleAt(const QModelIndex& current);
     // Gives an SFC POU's child a new name: name, show name, list entry and
     // map key.
     static void RenameChildPou(CPOU* sfc, CPOU* child, const QString& newName);

@@ -6,7 +6,9 @@
 #include "FrameHelpers.h"
 #include "ProTreeItems.h"
 
+#include <core/AddDeviceDialog.h>
 #include <core/CUnknown.h>
+#include <core/HWLibTree.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -17,12 +19,17 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QHeaderView>
 #include <QDataStream>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOption>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -108,6 +115,10 @@ CProMgrTreeView::CProMgrTreeView(QWidget* parent) : CProTreeView(parent)
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A device drag's frame belongs to the row under the mouse: a scroll
+    // takes it away until the mouse moves again.
+    for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+        connect(bar, &QScrollBar::valueChanged, this, [this] { ShowDeviceTarget(QModelIndex()); });
 }
 
 bool CProMgrTreeView::IsOffered(const QMetaMethod& signal) const
@@ -477,6 +488,150 @@ void CProMgrTreeView::FinishDrag(Qt::DropAction result)
     for (const QPersistentModelIndex& row : qAsConst(rows))
         if (row.isValid())
             m->removeRows(row.row(), 1, row.parent());
+}
+
+// --- devices dropped from the library panel ---------------------------------------------------
+
+namespace {
+
+bool isDeviceDrag(const QMimeData* data)
+{
+    return data && data->hasFormat(QLatin1String(kHWDeviceMimeType));
+}
+
+}  // namespace
+
+bool CProMgrTreeView::TakesDevice(const QModelIndex& index, const QString& device)
+{
+    if (device.isEmpty() || !index.isValid() || index.model() != model() || !isHardwareNode(nodeTypeOf(index)) ||
+        !CAppGlobalFunc::GetOnLineIdleFlag() || !CUnknown::getIsEdit() || !IsOffered(&CProMgrTreeView::addModule) ||
+        !IsOffered(&CProMgrTreeView::dropDevice))
+        return false;
+    CUnknown* node = HardwareNodeOf(index);
+    if (!node)
+        return false;
+    if (device != m_probedDevice) {
+        m_probedNodes.clear();
+        m_probedDevice = device;
+    }
+    const auto known = m_probedNodes.constFind(node->ObjectID());
+    if (known != m_probedNodes.constEnd())
+        return known.value();
+    // The node's own menu, whose entries emit this view's signals, must
+    // offer 添加: the drop runs that command.
+    QMenu menu(this);
+    node->createContextMenu(&menu);
+    const QList<QAction*> actions = menu.actions();
+    const bool adds = std::any_of(actions.cbegin(), actions.cend(), [](const QAction* a) {
+        return a->isEnabled() && a->text() == QStringLiteral("添加");
+    });
+    const bool takes = adds && HWNodeTakesDevice(node, device);
+    m_probedNodes.insert(node->ObjectID(), takes);
+    return takes;
+}
+
+void CProMgrTreeView::ShowDeviceTarget(const QModelIndex& index)
+{
+    const QRect rect = index.isValid() ? visualRect(index) : QRect();
+    if (rect == m_deviceTargetRect)
+        return;
+    m_deviceTargetRect = rect;
+    viewport()->update();
+}
+
+void CProMgrTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!isDeviceDrag(event->mimeData())) {
+        CProTreeView::dragEnterEvent(event);
+        return;
+    }
+    // Each drag asks the nodes anew: the tree may have changed since the
+    // last one.
+    m_probedNodes.clear();
+    m_probedDevice.clear();
+    if (HWLibraryDeviceOfDrag(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // Dragging, so that the view scrolls when the mouse nears its edges.
+    setState(DraggingState);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CProMgrTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!isDeviceDrag(event->mimeData())) {
+        CProTreeView::dragMoveEvent(event);
+        return;
+    }
+    const QModelIndex index = indexAt(event->pos());
+    if (TakesDevice(index, HWLibraryDeviceOfDrag(event->mimeData()))) {
+        ShowDeviceTarget(index);
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        ShowDeviceTarget(QModelIndex());
+        event->ignore();
+    }
+    const QRect area = viewport()->rect();
+    const QPoint pos = event->pos();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && area.contains(pos) &&
+        (pos.y() - area.top() < margin || area.bottom() - pos.y() < margin || pos.x() - area.left() < margin ||
+         area.right() - pos.x() < margin))
+        startAutoScroll();
+}
+
+void CProMgrTreeView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    ShowDeviceTarget(QModelIndex());
+    CProTreeView::dragLeaveEvent(event);
+}
+
+void CProMgrTreeView::dropEvent(QDropEvent* event)
+{
+    if (!isDeviceDrag(event->mimeData())) {
+        CProTreeView::dropEvent(event);
+        return;
+    }
+    ShowDeviceTarget(QModelIndex());
+    stopAutoScroll();
+    setState(NoState);
+    const QString device = HWLibraryDeviceOfDrag(event->mimeData());
+    const QPersistentModelIndex target = indexAt(event->pos());
+    // A drop on a row that takes nothing still comes to the dock, which
+    // says why; outside the rows, or with data that names no device,
+    // nothing happens.
+    if (device.isEmpty() || !target.isValid()) {
+        event->ignore();
+        return;
+    }
+    const bool takes = TakesDevice(target, device);
+    m_probedNodes.clear();
+    m_probedDevice.clear();
+    if (takes) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+    QTimer::singleShot(0, this, [this, device, target] {
+        if (target.isValid())
+            emit dropDevice(device, target);
+    });
+}
+
+void CProMgrTreeView::paintEvent(QPaintEvent* event)
+{
+    CProTreeView::paintEvent(event);
+    if (m_deviceTargetRect.isNull())
+        return;
+    QPainter painter(viewport());
+    QStyleOption option;
+    option.init(this);
+    option.rect = m_deviceTargetRect;
+    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, this);
 }
 
 // --- items ----------------------------------------------------------------------------------

@@ -6,8 +6,10 @@
 
 #include <common/CTreeView.h>
 
+#include <QHash>
 #include <QMetaMethod>
 #include <QModelIndex>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 
@@ -80,6 +82,12 @@ public:
     // entry's old row (the selected rows).
     void FinishDrag(Qt::DropAction result);
 
+    // --- devices dropped from the library panel ("设备库") ---
+    // Whether the hardware item takes the device: offline and idle, its
+    // node offers 添加 in its menu (with a receiver for it) and would take
+    // the device (HWNodeTakesDevice). Answered once per node during a drag.
+    bool TakesDevice(const QModelIndex& index, const QString& device);
+
 public slots:
     // "追加": the action's data is the target task item.
     void doAddPouToTask(QAction* action);
@@ -117,6 +125,10 @@ signals:
     // A hardware node asks for the window of a removed device to close.
     void closeDevView(quint32 id);
     void doubleClickItem(QString text, int nodeType, QVariant data, QModelIndex index);
+    // A device of the library panel dropped on the hardware item (emitted
+    // once the drag has ended, so that the add command's messages come
+    // after it).
+    void dropDevice(const QString& device, const QModelIndex& target);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -125,6 +137,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // A device drag of the library panel is judged here, row by row (the
+    // forbidden cursor where no node takes it); other drags go to the
+    // model as ever.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The offline, idle state with a valid current item of a tree model.
@@ -144,4 +164,12 @@ private:
     // Adds an entry that emits the signal, when the command is offered.
     template <typename Signal>
     QAction* AddEntry(QMenu* menu, const QString& text, Signal signal);
+    // The row a device drag would drop on (painted as the drop indicator).
+    void ShowDeviceTarget(const QModelIndex& index);
+
+    // The answers of TakesDevice for the device of the current drag, by
+    // node id.
+    QString m_probedDevice;
+    QHash<uint, bool> m_probedNodes;
+    QRect m_deviceTargetRect;
 };

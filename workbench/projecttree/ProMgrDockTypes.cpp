@@ -15,6 +15,7 @@
 
 #include <common/CTreeItem.h>
 #include <common/UiHost.h>
+#include <core/AddDeviceDialog.h>
 #include <core/CUnknown.h>
 #include <hwcatalog/QHWCatalogContainer.h>
 #include <projdata/CAppGlobalFunc.h>
@@ -329,16 +330,20 @@ void CProMgrDockWin::AddDefaultModules(const QModelIndex& index, CUnknown* objec
 
 void CProMgrDockWin::doAddModule()
 {
+    AddModuleAt(CommandIndex());
+}
+
+QModelIndex CProMgrDockWin::AddModuleAt(const QModelIndex& current)
+{
     CBaseDPContainer* dp = hardwareContainer();
-    const QModelIndex current = CommandIndex();
     if (!dp || !current.isValid())
-        return;
+        return QModelIndex();
     const uint id = uint(current.data(vp::tree::DataRole).toULongLong());
     QString model;
     const uint added = dp->addObject(model, id);
     CUnknown* object = added ? dp->getObjectByID(added) : nullptr;
     if (!object)
-        return;
+        return QModelIndex();
     const QModelIndex item = m_view->AppendTreeItem(object->Type(), object->DisplayName(), current, added);
     if (item.isValid())
         AddDefaultModules(m_view->currentIndex(), object);
@@ -346,6 +351,33 @@ void CProMgrDockWin::doAddModule()
     CAppGlobalFunc::SetModifiedProjectFlag(1);
     CAppGlobalFunc::SetCompileProjectFlag(0);
     emit sendPublicModified();
+    return item;
+}
+
+void CProMgrDockWin::doDropDevice(const QString& device, const QModelIndex& target)
+{
+    if (!m_view || !m_model || device.isEmpty() || !target.isValid() || target.model() != m_model)
+        return;
+    const QString where = target.data(Qt::DisplayRole).toString();
+    if (!m_view->TakesDevice(target, device)) {
+        vp::ui::information(this, QString(), QStringLiteral("%1不能添加到%2！").arg(device, where));
+        return;
+    }
+    m_view->setCurrentIndex(target);
+    QModelIndex added;
+    int told = 0;
+    bool offered = false;
+    {
+        HWAddChoice choice(device);
+        added = AddModuleAt(CommandIndex());
+        told = choice.messages();
+        offered = choice.offered();
+    }
+    if (added.isValid() || told > 0)
+        return;
+    vp::ui::information(this, QString(),
+                        offered ? QStringLiteral("%1未能添加到%2！").arg(device, where)
+                                : QStringLiteral("%1不能添加到%2！").arg(device, where));
 }
 
 void CProMgrDockWin::doOpenModule()

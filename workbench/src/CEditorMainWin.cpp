@@ -14,6 +14,7 @@
 
 #include <common/CBaseDockWin.h>
 #include <common/UiHost.h>
+#include <core/HWLibTree.h>
 #include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CDisplayInfo.h>
@@ -316,7 +317,11 @@ void CEditorMainWin::keyReleaseEvent(QKeyEvent* event)
 
 void CEditorMainWin::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData() && event->mimeData()->hasFormat(QLatin1String(vp::MimeFormat::LdElement))) {
+    // A device of the library panel goes only where a node takes it (the
+    // project tree judges that): over the rest of the window the drag shows
+    // that it cannot drop.
+    if (event->mimeData() && (event->mimeData()->hasFormat(QLatin1String(vp::MimeFormat::LdElement)) ||
+                              event->mimeData()->hasFormat(QLatin1String(kHWDeviceMimeType)))) {
         event->ignore();
         return;
     }

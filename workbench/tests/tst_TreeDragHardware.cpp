@@ -9,6 +9,7 @@
 #include "projecttree/CProMgrTreeView.h"
 
 #include <core/CUnknown.h>
+#include <core/HWLibTree.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QDragEnterEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -340,6 +342,52 @@ TEST(TreeHardware, OpenedProjectShowsItsTreeAndTheModuleCommandsWork)
     t.dock->doDeleteModule();
     EXPECT_EQ(t.dp.getObjectByID(di), nullptr);
     EXPECT_TRUE(t.rows(QStringLiteral("IO1")).isEmpty());
+}
+
+// Device drags that name no device of the library (this workbench has no
+// catalog: every name is foreign here) and broken ones: the tree refuses
+// them as they enter. A drop that reaches the dock on a row that takes
+// nothing says so and adds nothing.
+TEST(TreeHardware, DeviceDragsTheTreeCannotTakeChangeNothing)
+{
+    Bench t;
+    catalogue(t.dp);
+    CUnknown* root = t.dp.addNode(0, QStringLiteral("NX771C"), QStringLiteral("PLC"));
+    auto* io = new MenuNode(root);
+    io->SetObjectID(99);
+    io->SetDisplayName(QStringLiteral("IO1"));
+    io->setModuleName(QStringLiteral("IO"));
+    t.rebuild();
+    t.view->expandAll();
+    t.win->show();
+    const QModelIndex row = t.at(QStringLiteral("IO1"));
+    ASSERT_TRUE(row.isValid());
+    t.view->scrollTo(row);
+    const QPoint at = t.view->visualRect(row).center();
+    const QString before = t.tree();
+    QSignalSpy dropped(t.view, &CProMgrTreeView::dropDevice);
+    for (const QByteArray& payload : {QByteArray("DI16"), QByteArray("\xC0\x80", 2), QByteArray()}) {
+        QMimeData data;
+        data.setData(QLatin1String(kHWDeviceMimeType), payload);
+        // Refused at the entry, the drag gets no moves and no drop here.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(t.view->viewport(), &enter);
+        EXPECT_FALSE(enter.isAccepted()) << payload.toStdString();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(dropped.isEmpty());
+    EXPECT_FALSE(t.view->TakesDevice(row, QStringLiteral("DI16")));
+    // The dock's own check: a node whose add request offers nothing, and a
+    // row that is no hardware at all.
+    t.ui.expectMessage(QStringLiteral("DI16不能添加到IO1！"), vp::ui::Ok);
+    emit t.view->dropDevice(QStringLiteral("DI16"), row);
+    const QModelIndex task = t.at(QStringLiteral("T1"));
+    ASSERT_TRUE(task.isValid());
+    t.ui.expectMessage(QStringLiteral("DI16不能添加到%1！").arg(task.data().toString()), vp::ui::Ok);
+    emit t.view->dropDevice(QStringLiteral("DI16"), task);
+    EXPECT_EQ(t.ui.pending(), 0);
+    EXPECT_EQ(t.tree(), before);
+    EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 0);
 }
 
 TEST(TreeHardware, ClosingADeviceViewClosesTheFirstWindowOfItsName)

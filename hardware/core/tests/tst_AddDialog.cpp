@@ -4,6 +4,7 @@
 
 #include <core/AddDeviceDialog.h>
 #include <core/CIPInputWidget.h>
+#include <core/NodeUi.h>
 
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -232,4 +233,108 @@ TEST_F(AddDialog, TheRunnerAnswersTheChosenText)
     EXPECT_EQ(CAddObjectDialog::gridLayout(), nullptr);
     ui.expectDialog(QStringLiteral("CAddObjectDialog"), [](QDialog*) { return int(QDialog::Rejected); });
     EXPECT_TRUE(HWRunAddObjectDialog(nullptr, 0, libraryModel()).isEmpty());
+}
+
+// A device chosen before the dialog (a drop from the library panel): no
+// dialog is shown; an offered device passes the dialog's own checks with the
+// proposed address; anything the dialog would not let the user pick is
+// refused; a probe picks nothing and shows no message.
+TEST_F(AddDialog, AChoiceMadeBeforeTheDialog)
+{
+    struct Row {
+        const char* device;
+        const char* expected;  // what the runner answers
+        bool offered;
+    } rows[] = {
+        {"NX966C", "NX966C", true},
+        {"SLAVE1", "SLAVE1", true},
+        {"NX9", "", false},           // a branch
+        {"DP", "", false},            // a category
+        {"通信设备", "", false},      // an empty category
+        {"第三方CANopen设备", "", false},  // an empty group of imported devices
+        {"nx966c", "", false},        // names compare exactly
+        {"NX966", "", false},
+    };
+    for (const Row& row : rows) {
+        bus.setCurDeviceAddress(QStringLiteral("2"));
+        HWAddChoice choice(QString::fromUtf8(row.device));
+        EXPECT_EQ(HWAddChoice::active(), &choice);
+        EXPECT_EQ(HWRunAddObjectDialog(&bus, 5, libraryModel()), QString::fromUtf8(row.expected)) << row.device;
+        EXPECT_TRUE(choice.dialogReached()) << row.device;
+        EXPECT_EQ(choice.offered(), row.offered) << row.device;
+        EXPECT_EQ(choice.accepted(), row.offered) << row.device;
+        EXPECT_EQ(choice.messages(), 0) << row.device;
+        EXPECT_EQ(CAddObjectDialog::gridLayout(), nullptr);
+    }
+    EXPECT_EQ(HWAddChoice::active(), nullptr);
+    // The proposed address went to the protocol as the dialog hands it.
+    EXPECT_EQ(bus.getCurDeviceAddress(), QStringLiteral("2"));
+    EXPECT_TRUE(ui.records().isEmpty());
+}
+
+TEST_F(AddDialog, AChoiceMeetsTheDialogsAddressChecks)
+{
+    // The proposed address is taken: the dialog's own warning, nothing added.
+    bus.setCurDeviceAddress(QStringLiteral("5"));
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        ui.expectMessage(QStringLiteral("该地址已经被占用，请重新设置!"), vp::ui::Ok);
+        EXPECT_TRUE(HWRunAddObjectDialog(&bus, 5, libraryModel()).isEmpty());
+        EXPECT_TRUE(choice.offered());
+        EXPECT_FALSE(choice.accepted());
+        EXPECT_EQ(choice.messages(), 1);
+    }
+    // No address the range allows (the dialog would grey 确定): said here.
+    bus.addrHigh = 1;
+    bus.setCurDeviceAddress(QStringLiteral("2"));
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        ui.expectMessage(QStringLiteral("没有可用的设备地址，不允许添加设备！"), vp::ui::Ok);
+        EXPECT_TRUE(HWRunAddObjectDialog(&bus, 5, libraryModel()).isEmpty());
+        EXPECT_FALSE(choice.accepted());
+        EXPECT_EQ(choice.messages(), 1);
+    }
+    // An IP address the dialog proposes, taken by a device: its warning.
+    bus.setProtocolType(10);
+    bus.setCurDeviceAddress(QStringLiteral("192.168.0.5"));
+    taken->setModuleAddress(QStringLiteral("192.168.0.5"));
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        ui.expectMessage(QStringLiteral("该地址已经被占用，请重新设置!"), vp::ui::Ok);
+        EXPECT_TRUE(HWRunAddObjectDialog(&bus, 6, libraryModel()).isEmpty());
+    }
+    bus.setCurDeviceAddress(QStringLiteral("192.168.0.6"));
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        EXPECT_EQ(HWRunAddObjectDialog(&bus, 6, libraryModel()), QStringLiteral("NX965C"));
+        EXPECT_EQ(bus.getCurDeviceAddress(), QStringLiteral("192.168.0.6"));
+    }
+    EXPECT_EQ(ui.pending(), 0);
+}
+
+TEST_F(AddDialog, AProbeAsksWithoutAWord)
+{
+    HWAddChoice outer(QStringLiteral("NX965C"));
+    {
+        HWAddChoice probe(QStringLiteral("NX965C"), HWAddChoice::Mode::Probe);
+        EXPECT_EQ(HWAddChoice::active(), &probe);
+        bus.setCurDeviceAddress(QStringLiteral("5"));  // taken: not even checked
+        EXPECT_TRUE(HWRunAddObjectDialog(&bus, 5, libraryModel()).isEmpty());
+        EXPECT_TRUE(probe.offered());
+        EXPECT_FALSE(probe.accepted());
+        // Messages on the way are counted and answered with the most
+        // negative button offered.
+        EXPECT_EQ(HWMessageBox(vp::ui::Icon::Warning, QStringLiteral("警告"), QStringLiteral("x")), vp::ui::Ok);
+        EXPECT_EQ(HWMessageBox(vp::ui::Icon::Question, QString(), QStringLiteral("x"), vp::ui::Yes | vp::ui::No),
+                  vp::ui::No);
+        EXPECT_EQ(HWMessageBox(vp::ui::Icon::Question, QString(), QStringLiteral("x"),
+                               vp::ui::Yes | vp::ui::No | vp::ui::Cancel),
+                  vp::ui::Cancel);
+        EXPECT_EQ(probe.messages(), 3);
+    }
+    // The outer choice is in force again.
+    EXPECT_EQ(HWAddChoice::active(), &outer);
+    EXPECT_EQ(outer.messages(), 0);
+    EXPECT_EQ(bus.getCurDeviceAddress(), QStringLiteral("5"));
+    EXPECT_TRUE(ui.records().isEmpty());
 }

@@ -286,6 +286,56 @@ TEST_F(DPMaster, TheAddDialogOffersBothGroups)
     EXPECT_EQ(m->getCurDeviceAddress(), QStringLiteral("2"));
 }
 
+// A device dropped from the library panel: the master takes what its add
+// dialog offers, without a dialog, at the address the dialog proposes; at its
+// limit it takes only devices the library gives to a DP master, whose drop
+// then meets the limit's message.
+TEST_F(DPMaster, ADroppedDeviceGoesThroughTheAddPath)
+{
+    CDP_Master* m = master();
+    const QString address = m->getCurDeviceAddress();
+    struct Row {
+        const char* device;
+        bool takes;
+    } rows[] = {
+        {"NX965C", true}, {"NX784-MASTER", true},
+        {"DP IO模块", false},         // a category
+        {"ModbusSlave_RTU", false},   // a Modbus master's
+        {"NX796C", false},            // a controller's
+        {"NO-SUCH-DEVICE", false}, {"", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(HWNodeTakesDevice(m, QString::fromUtf8(row.device)), row.takes) << row.device;
+    EXPECT_FALSE(HWNodeTakesDevice(nullptr, QStringLiteral("NX965C")));
+    EXPECT_EQ(m->getCurDeviceAddress(), address);  // a probe picks no address
+
+    QString name;
+    CUnknown* parent = nullptr;
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        EXPECT_TRUE(m->addSubObject(name, parent));
+        EXPECT_TRUE(choice.accepted());
+    }
+    EXPECT_EQ(name, QStringLiteral("NX965C"));
+    EXPECT_EQ(parent, m);
+    EXPECT_EQ(m->getCurDeviceAddress(), QStringLiteral("2"));
+    EXPECT_TRUE(ui.records().isEmpty());  // no dialog, no message
+
+    for (int a = 2; a <= 125; ++a)
+        (new CDPModule(m))->setModuleAddress(QString::number(a));
+    EXPECT_TRUE(HWNodeTakesDevice(m, QStringLiteral("NX965C")));
+    EXPECT_FALSE(HWNodeTakesDevice(m, QStringLiteral("ModbusSlave_RTU")));
+    EXPECT_TRUE(ui.records().isEmpty());  // the probe's limit message is not shown
+    {
+        HWAddChoice choice(QStringLiteral("NX965C"));
+        ui.expectMessage(QStringLiteral("已达到最大设备数量124个，不允许添加设备！"), vp::ui::Ok);
+        EXPECT_FALSE(m->addSubObject(name, parent));
+        EXPECT_FALSE(choice.dialogReached());
+        EXPECT_EQ(choice.messages(), 1);
+    }
+    EXPECT_EQ(ui.pending(), 0);
+}
+
 TEST_F(DPMaster, RecordWithoutSlaves)
 {
     CDP_Master* m = master();
