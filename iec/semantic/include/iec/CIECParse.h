@@ -36,6 +36,7 @@ class CExpressionVariable;
 class CIForElseIFItem;
 class CIEC2STPOU;
 class CParameterList;
+class CPOU;
 class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
@@ -380,10 +381,17 @@ private:
     emDataType GetOperandIECType(unsigned int baseType);
     quint16 GetBaseType(emDataType type);
     quint16 GetBaseType(const QString& typeName);
+    quint16 BaseTypeOfName(const QString& typeName);  // GetBaseType without the memo
     emDataType GetIECTypeByTypeName(const QString& typeName);
     emDataType GetIECTypeByName(const QString& operatorName);
     // 0 program, 1 function block, 2 function, 255 (vp::PouType::None) no POU.
     quint8 GetPOUType(const QString& pouName, QString& returnType);
+    // CGlobalFunc::GetPOU, CIECPOU::GetPOUInfo and CoreFunc::IsConvertFunKeyWord
+    // through the parse's memo: the project does not change while a text is
+    // parsed, and a body names the same POUs again and again.
+    CPOU* FindPOU(const QString& name);
+    bool FindPOUInfo(const QString& name, CPOUInfo& info);
+    bool IsConversionName(const QString& name);
     bool GetPointerType(const QString& typeText, QString& targetType);
     QString GetTypeInString(const tagSemanticItem& item);
     bool IsAnyBitType(unsigned int code);
