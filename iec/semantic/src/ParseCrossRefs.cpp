@@ -230,7 +230,9 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
 {
     if (!m_pPOU || !params || !params->m_pItems || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
         return;
-    const QString stringConstants = QObject::tr("GV_STRING_CONST");
+    // The group's name as the user's language shows it, looked up once a parse.
+    const QString stringConstants =
+        m_memo ? m_memo->translated("GV_STRING_CONST") : QObject::tr("GV_STRING_CONST");
     const CStation* station = CAppGlobalFunc::GetStation();
     const CDBContainer* data = station ? m_pPOU->GetDBContainer() : nullptr;
     int k = 0;

@@ -8,6 +8,8 @@
 #include <projdata/Messages.h>
 #include <sharedinfo/CGlobalFunc.h>
 
+#include <QObject>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -337,8 +339,17 @@ void ParseMemo::addBaseType(const QString& name, quint16 code)
     m_baseTypes.insert(name, code);
 }
 
+const QString& ParseMemo::translated(const char* text)
+{
+    auto it = m_translations.find(text);
+    if (it == m_translations.end())
+        it = m_translations.emplace(text, QObject::tr(text)).first;
+    return it->second;
+}
+
 void ParseMemo::clear()
 {
+    m_translations.clear();
     m_baseTypes.clear();
     m_upperTypeNames.clear();
     m_pous.clear();

@@ -295,6 +295,8 @@ public:
             it = m_upperTypeNames.emplace(declaration, make()).first;
         return it->second;
     }
+    // QObject::tr of a text (a literal: kept by its address).
+    const QString& translated(const char* text);
     // CIECParse::GetBaseType of a type name.
     const quint16* baseType(const QString& name) const;
     void addBaseType(const QString& name, quint16 code);
@@ -347,6 +349,7 @@ private:
     QHash<QString, const CLocalVarContainer*> m_callInterfaces;
     QHash<QString, bool> m_conversions;
     QHash<QString, quint16> m_baseTypes;
+    std::unordered_map<const char*, QString> m_translations;
     std::unordered_map<const CBaseDB*, QString> m_upperTypeNames;
 };
 
