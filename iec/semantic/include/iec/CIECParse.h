@@ -23,7 +23,10 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CArrayDB;
 class CBaseDB;
@@ -149,6 +152,10 @@ private:
     // the states reached; false (nothing done but the look-ahead read) when
     // the state does anything else.
     bool StepPlainChain(int state);
+    // What a run of plain chain reductions from a state does, by the state
+    // below it (and the look-ahead's code where the run reads it): worked
+    // out from the tables once a parse, packed (see ParseDriver.cpp).
+    std::uint32_t ChainRunOf(int below, int state);
     static bool IsPlainChainRule(int rule);
     // The goto of the symbol a reduction left, when the state below takes it now.
     void GotoAfterReduction();
@@ -561,6 +568,9 @@ private:
     CParseStack<tagSemanticItem> m_semanticStack;
     CParseStack<int> m_stateStack;
     CParseStack<int> m_symbolStack;
+    std::vector<std::uint32_t> m_chainRuns;                        // by state below and state
+    std::unordered_map<std::uint64_t, std::uint32_t> m_chainRunsOn;  // ... and look-ahead code
+    bool m_chainsStepByStep = false;  // the suites compare the runs with the steps
     QVector<tagRecoveryEntry> m_recoveryStack;
     QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning
     QList<CElementTextInfo*> m_ownedTextInfos;    // every record made during the parse; owning
