@@ -526,11 +526,116 @@ bool CIECParse::ParseStep()
     return true;
 }
 
+namespace {
+
+// A run of plain chain reductions pops the state on top and pushes its goto
+// over the same state below, again and again: what it does is a function
+// of the tables, the state below, the state on top and (where a state of
+// the run reads it) the look-ahead's code. Packed: bits 0-1 the kind, 2-3
+// the end, 4-11 the last target, 12-31 the last symbol.
+namespace chainrun {
+constexpr std::uint32_t Unknown = 0;        // not worked out yet, or too long a run: step by step
+constexpr std::uint32_t Nothing = 1;        // no chain reduction here
+constexpr std::uint32_t Done = 2;
+constexpr std::uint32_t NeedsLookahead = 3;  // the run depends on the look-ahead's code
+constexpr std::uint32_t Pushed = 0;          // the last goto pushed target
+constexpr std::uint32_t NoGoto = 1;          // the state below takes no goto now (accept, body end)
+constexpr std::uint32_t Dropped = 2;         // the state below cannot take the symbol: it is dropped
+constexpr int kLongestRun = 64;
+
+std::uint32_t pack(std::uint32_t kind, std::uint32_t end = 0, int target = 0, int symbol = 0)
+{
+    return kind | (end << 2) | (std::uint32_t(target) << 4) | (std::uint32_t(symbol) << 12);
+}
+std::uint32_t kindOf(std::uint32_t run) { return run & 3u; }
+std::uint32_t endOf(std::uint32_t run) { return (run >> 2) & 3u; }
+int targetOf(std::uint32_t run) { return int((run >> 4) & 0xffu); }
+int symbolOf(std::uint32_t run) { return int(run >> 12); }
+
+// The loop of CIECParse::StepPlainChain on the tables alone; code < 0: the
+// look-ahead is not known.
+std::uint32_t simulate(int below, int state, int code, bool codeKnown)
+{
+    int lastTarget = state;
+    int lastSymbol = 0;
+    for (int step = 0; step < kLongestRun; ++step) {
+        int symbol = edges().chainAlone(state);
+        if (!symbol && !edges().reducesAlone(state)) {
+            if (!codeKnown)
+                return pack(NeedsLookahead);
+            symbol = edges().chainOn(state, code);
+        }
+        if (!symbol)
+            return step == 0 ? pack(Nothing) : pack(Done, Pushed, lastTarget, lastSymbol);
+        if (below == st::kAcceptState || below == S::BodyEndSeen)
+            return pack(Done, NoGoto, 0, symbol);
+        const int target = gotoTarget(below, symbol);
+        if (target < 0)
+            return pack(Done, Dropped, 0, symbol);
+        if (target > 0xff || symbol <= 0 || symbol >= (1 << 20))
+            return pack(Unknown);
+        lastTarget = target;
+        lastSymbol = symbol;
+        state = target;
+    }
+    return pack(Unknown);
+}
+
+}  // namespace chainrun
+
+}  // namespace
+
+std::uint32_t CIECParse::ChainRunOf(int below, int state)
+{
+    using namespace chainrun;
+    if (m_chainRuns.empty())
+        m_chainRuns.assign(size_t(st::kStateCount) * size_t(st::kStateCount), Unknown);
+    std::uint32_t& run = m_chainRuns[size_t(below) * size_t(st::kStateCount) + size_t(state)];
+    if (run == Unknown) {
+        run = simulate(below, state, 0, false);
+        if (run == Unknown)
+            return Unknown;
+    }
+    if (kindOf(run) != NeedsLookahead)
+        return run;
+    if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
+        ReadLookahead();
+    const int code = m_curToken.code;
+    const std::uint64_t key = (std::uint64_t(size_t(below) * size_t(st::kStateCount) + size_t(state)) << 32) |
+                              std::uint32_t(code);
+    auto it = m_chainRunsOn.find(key);
+    if (it == m_chainRunsOn.end())
+        it = m_chainRunsOn.emplace(key, simulate(below, state, code, true)).first;
+    return it->second;
+}
+
 bool CIECParse::StepPlainChain(int state)
 {
     // Most reductions only rename the operand on top (expression : term and
     // the like, a dozen for every operand): a run of them and their gotos
     // is one step. The look-ahead does not change meanwhile.
+    const int height = m_stateStack.size();
+    const int below = height >= 2 ? m_stateStack[height - 2] : -1;
+    if (below >= 0 && below < st::kStateCount && !m_chainsStepByStep) {
+        using namespace chainrun;
+        const std::uint32_t run = ChainRunOf(below, state);
+        switch (kindOf(run)) {
+        case Nothing: return false;
+        case Done:
+            m_symbolStack.last() = symbolOf(run);
+            if (endOf(run) == Pushed) {
+                m_stateStack.last() = targetOf(run);
+            } else {
+                m_stateStack.removeLast();
+                if (endOf(run) == Dropped) {
+                    SymbolRemoveTop(1);
+                    SemanticRemoveTop(1);
+                }
+            }
+            return true;
+        default: break;  // step by step
+        }
+    }
     bool reduced = false;
     for (;;) {
         int symbol = edges().chainAlone(state);

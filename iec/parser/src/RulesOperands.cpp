@@ -324,7 +324,7 @@ void CIECParse::ReduceByRule88()
     default: {
         CElementTextInfo* record = nullptr;
         m_bCallName = true;
-        const bool known = CoreFunc::IsConvertFunKeyWord(name) || LookUpIdentifier(token.token, item, true, record);
+        const bool known = IsConversionName(name) || LookUpIdentifier(token.token, item, true, record);
         m_bCallName = false;
         if (!known) {
             m_bNoError = false;
@@ -599,7 +599,7 @@ void CIECParse::ReduceByRule98()
     tagSemanticItem owner = std::move(Item(0));
     const tagSemanticItem& member = Item(2);
     const QString ownerText = owner.text;
-    const CPOU* pou = CGlobalFunc::GetPOU(ownerText);
+    const CPOU* pou = FindPOU(ownerText);
     const bool program = pou && pou->GetPOUType() == vp::PouType::Program;
     if (program)
         owner.typeCode = BT_MULTI;

@@ -145,4 +145,65 @@ TEST_F(Repeats, TheSecondHalfOfATextBuildsWhatTheFirstBuilds)
     EXPECT_EQ(firstHalf, secondHalf);
 }
 
+// Texts that break off in the middle of an operand, a call, a subscript or a
+// statement: the runs of chain reductions then end on states that take no
+// goto, or drop their symbol, and recovery starts from there.
+const char* const kBroken[] = {
+    "x := (i + ;",
+    "x := i +* 2;",
+    "x := a[1 +];",
+    "fb1(IN := );",
+    "IF x THEN y := 1;",
+    "END_IF;",
+    ")",
+    "x := ;",
+    "x := f(i, ) + 1;",
+    "CASE i OF 1: x := ; END_CASE;",
+    "x := pt. ;",
+    "WHILE i < DO i := i + 1; END_WHILE;",
+    "x := i y := 2;",
+    "x := NOT;",
+    "FOR i := 1 TO DO END_FOR;",
+};
+
+TEST_F(Repeats, ChainRunsFromTheTablesActAsStepByStep)
+{
+    // Each text, and all of them in one, parsed with the runs of chain
+    // reductions taken from the tables and step by step: the same result,
+    // records and tree.
+    QStringList all;
+    std::vector<QString> texts;
+    for (const char* t : kStatements)
+        texts.push_back(QString::fromUtf8(t));
+    for (const char* t : kBroken)
+        texts.push_back(QString::fromUtf8(t));
+    for (const QString& t : texts)
+        all << t;
+    texts.push_back(all.join(QLatin1Char('\n')));
+    for (const QString& text : texts) {
+        std::vector<Record> recorded[2];
+        QString trees[2];
+        std::vector<CrossUse> uses[2];
+        bool results[2] = {false, false};
+        for (int stepByStep = 0; stepByStep < 2; ++stepByStep) {
+            access.reset();
+            parse.reset();
+            pou->ClearAllError();
+            clearCrossUses();
+            parse.reset(new CIECParse(pou));
+            access.reset(new CIECParseTestAccess(*parse));
+            access->chainsStepByStep() = stepByStep == 1;
+            QByteArray bytes = vp::local8::encode(text);
+            results[stepByStep] = parse->yyparse(bytes.data());
+            recorded[stepByStep] = records();
+            trees[stepByStep] = acttest::treeText(pou->elements);
+            uses[stepByStep] = crossUses();
+        }
+        EXPECT_EQ(results[0], results[1]) << text.toStdString();
+        EXPECT_EQ(recorded[0], recorded[1]) << text.toStdString();
+        EXPECT_EQ(trees[0], trees[1]) << text.toStdString();
+        EXPECT_EQ(uses[0], uses[1]) << text.toStdString();
+    }
+}
+
 }  // namespace

@@ -83,25 +83,42 @@ bool CIECPOU::GetPOUInfo(const QString& pouName, CPOUInfo& info)
     CPOU* pou = CGlobalFunc::GetPOU(pouName, fromLibrary);
     if (!pou)
         return false;
+    FillPOUInfo(pou, fromLibrary, info);
+    return true;
+}
+
+void CIECPOU::FillPOUInfo(CPOU* pou, bool fromLibrary, CPOUInfo& info)
+{
     info.name = pou->GetPOUName();
     info.pouType = char(pou->GetPOUType());
     info.forbidden = pou->IsPOUForbidden();
     info.returnType = pou->GetReturnTypeString();
     info.fromLibrary = fromLibrary;
     info.vars = pou->GetLocalVarContainer();
-    return true;
 }
 
 int CIECPOU::GetPinTypeOfPOU(int pin, const QString& pouName)
 {
     if (pouName.isEmpty() || pin < 1)
         return -1;
+    return PinTypeIn(pin, CallInterfaceOf(pouName));
+}
+
+const CLocalVarContainer* CIECPOU::CallInterfaceOf(const QString& pouName)
+{
     CPOUInfo info;
-    if (!GetPOUInfo(norm(pouName), info) || !info.vars)
+    if (pouName.isEmpty() || !GetPOUInfo(norm(pouName), info))
+        return nullptr;
+    return info.vars;
+}
+
+int CIECPOU::PinTypeIn(int pin, const CLocalVarContainer* vars)
+{
+    if (!vars || pin < 1)
         return -1;
-    const int inputs = info.vars->m_inputs.size();
-    const int inOuts = info.vars->m_inOuts.size();
-    const int outputs = info.vars->m_outputs.size();
+    const int inputs = vars->m_inputs.size();
+    const int inOuts = vars->m_inOuts.size();
+    const int outputs = vars->m_outputs.size();
     if (pin <= inputs)
         return 0;
     if (pin <= inputs + inOuts)
@@ -168,10 +185,13 @@ bool CIECPOU::ReachesFBInOutMember(const CElementTextInfo* info, QString* messag
 
 bool CIECPOU::IsSFCTempVar(const QString& name)
 {
-    const QString n = norm(name);
-    CPOU* father = GetFatherPOU();
     const bool child = isChild(this);
     const bool sfc = GetPOULanguage() == vp::PouLang::SFC;
+    // Only SFC programs and their actions and transitions have temporaries.
+    if (!child && !sfc && !name.contains(QLatin1Char('.')))
+        return false;
+    const QString n = norm(name);
+    CPOU* father = GetFatherPOU();
     const int dot = n.indexOf(QLatin1Char('.'));
     if (dot < 0) {
         if (child) {

@@ -133,8 +133,7 @@ bool CIECParse::GetFunSemItem(tagSemanticItem& item, int line)
     case Family::Shift: return TranslateSHIFT(item, argCount, paramCount);
     default: break;
     }
-    const QByteArray latin = name.toLatin1();
-    if (CoreFunc::IsConvertFunKeyWord(latin.constData(), latin.size()))
+    if (IsConversionName(name))
         return TranslateCONVERT(item, argCount, paramCount);
     switch (family) {
     case Family::Math: return TranslateMATH(item, argCount, paramCount);
@@ -481,7 +480,7 @@ emDataType CIECParse::GetIECType(const QString& functionName, CParameterList* pa
     default: break;
     }
     const QString name = functionName.toUpper();
-    if (CoreFunc::IsConvertFunKeyWord(name))
+    if (IsConversionName(name))
         return GetIECTypeByName(name);
     return DT_NONE;
 }

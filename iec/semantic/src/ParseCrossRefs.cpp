@@ -123,22 +123,26 @@ CrossName nameFor(CPOU* pou, const CrossNameKey& key)
     return result;
 }
 
-// The name of a variable use; the parse's memo keeps what was worked out.
-CrossName nameOf(ParseMemo* memo, CPOU* pou, const CExpressionVariable* e, bool upper)
+// The name of a variable use; the parse's memo keeps what was worked out
+// (own holds it without a memo).
+const CrossName& nameOf(ParseMemo* memo, CPOU* pou, const CExpressionVariable* e, bool upper, CrossName& own)
 {
     const CrossNameKey key = crossKeyOf(e, upper);
     if (memo) {
         if (const CrossName* kept = memo->crossName(key))
             return *kept;
+        return memo->addCrossName(key, nameFor(pou, key));
     }
-    const CrossName name = nameFor(pou, key);
-    if (memo)
-        memo->addCrossName(key, name);
-    return name;
+    own = nameFor(pou, key);
+    return own;
 }
 
 bool isSfcTemp(ParseMemo* memo, CIEC2STPOU* pou, const QString& text)
 {
+    // A plain name is answered at once (a temporary of an SFC program is
+    // reached from its actions and transitions); a path is worth the memo.
+    if (!text.contains(QLatin1Char('.')))
+        return pou->IsSFCTempVar(text);
     if (memo) {
         if (const bool* kept = memo->sfcTemp(text))
             return *kept;
@@ -185,7 +189,9 @@ void CIECParse::AddToCrossTable(CExpression* expression, const tagSemanticItem& 
     } else if (classIs(expression, SyntaxClass::ExpressionVariable)) {
         if (isSfcTemp(m_memo.get(), m_pPOU, item.text))
             return;
-        const CrossName n = nameOf(m_memo.get(), m_pPOU, static_cast<CExpressionVariable*>(expression), false);
+        CrossName own;
+        const CrossName& n =
+            nameOf(m_memo.get(), m_pPOU, static_cast<CExpressionVariable*>(expression), false, own);
         CCrossRecord* record = newRecord(item.line, pouName);
         record->SetReferType(vp::emReferType(referType));
         record->SetVarType(n.type);
@@ -224,7 +230,9 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
 {
     if (!m_pPOU || !params || !params->m_pItems || m_pPOU->GetPOULanguage() == vp::PouLang::SFC)
         return;
-    const QString stringConstants = QObject::tr("GV_STRING_CONST");
+    // The group's name as the user's language shows it, looked up once a parse.
+    const QString stringConstants =
+        m_memo ? m_memo->translated("GV_STRING_CONST") : QObject::tr("GV_STRING_CONST");
     const CStation* station = CAppGlobalFunc::GetStation();
     const CDBContainer* data = station ? m_pPOU->GetDBContainer() : nullptr;
     int k = 0;
@@ -236,9 +244,11 @@ void CIECParse::AddFunParameterToCrossTable(const QString& functionName, CParame
             // Texts of the string-constant group are not variables the user wrote.
             if (e->m_pDB && data && data->Lookup(e->m_pDB->GetName(), stringConstants, held) && held)
                 continue;
-            const CrossName n = nameOf(m_memo.get(), m_pPOU, e, true);
+            CrossName own;
+            const CrossName& n = nameOf(m_memo.get(), m_pPOU, e, true, own);
             CCrossRecord* record = newRecord(line, m_pPOU->GetPOUName());
-            const int pin = CIECPOU::GetPinTypeOfPOU(k, functionName);
+            const int pin = m_memo ? functionName.isEmpty() ? -1 : CIECPOU::PinTypeIn(k, m_memo->callInterface(functionName))
+                                   : CIECPOU::GetPinTypeOfPOU(k, functionName);
             if (pin == -1 || pin == 0)
                 record->SetReferType(vp::ReferRead);
             else if (pin == 2)

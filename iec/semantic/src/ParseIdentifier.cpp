@@ -57,25 +57,34 @@ void CIECParse::TypeByDeclaration(CBaseDB* declaration, tagSemanticItem& item)
         item.dimCount = 0;
         return;
     }
+    // The type's name in upper case, the same at every use of the declaration.
+    auto upperName = [this, declaration, typeId] {
+        auto make = [declaration, typeId] {
+            if (typeId != DT_STRING)
+                return declaration->GetType().toUpper();
+            const auto* string = qobject_cast<CStringDB*>(declaration);
+            return (string ? string->GetStringShowType() : declaration->GetDisplayType()).toUpper();
+        };
+        return m_memo ? m_memo->upperTypeName(declaration, make) : make();
+    };
     switch (typeId) {
     case DT_STRING: {
-        const auto* string = qobject_cast<CStringDB*>(declaration);
         item.typeCode = BT_STRING;
-        item.typeName = (string ? string->GetStringShowType() : declaration->GetDisplayType()).toUpper();
+        item.typeName = upperName();
         item.isEnumVar = false;
         item.dimCount = 0;
         break;
     }
     case DT_ENUM:
         item.typeCode = BT_ENUM;
-        item.typeName = declaration->GetType().toUpper();
+        item.typeName = upperName();
         item.isEnumVar = true;
         item.dimCount = 0;
         break;
     case DT_STRUCT:
     case DT_FB:
         item.typeCode = BT_MULTI;
-        item.typeName = declaration->GetType().toUpper();
+        item.typeName = upperName();
         item.isEnumVar = false;
         item.dimCount = 0;
         m_pVarDB = declaration;
@@ -181,7 +190,7 @@ bool CIECParse::TypeIdentifier(const tagLexicalToken& token, tagSemanticItem& it
         return false;
     }
     case TextType::Undefined: {
-        CPOU* pou = CGlobalFunc::GetPOU(name);
+        CPOU* pou = FindPOU(name);
         CBaseDB* member = nullptr;
         auto* callee = qobject_cast<CFunctionBlockDB*>(m_pCalleeDB);
         if (bPin && callee && callee->Lookup(name, member)) {

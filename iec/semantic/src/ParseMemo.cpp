@@ -4,7 +4,11 @@
 #include <iec/RecognizeData.h>
 
 #include <base/Local8.h>
+#include <corefunc/CoreFunc.h>
 #include <projdata/Messages.h>
+#include <sharedinfo/CGlobalFunc.h>
+
+#include <QObject>
 
 #include <cstdlib>
 #include <cstring>
@@ -157,9 +161,15 @@ void ParseMemo::addLiteralTyping(int kind, const char* bytes, const LiteralTypin
 
 const QByteArray& ParseMemo::bytes(const QString& text)
 {
+    const void* buffer = text.constData();
+    const auto known = m_bytesByBuffer.find(buffer);
+    if (known != m_bytesByBuffer.end() && known->second.text.size() == text.size())
+        return *known->second.bytes;
     auto it = m_bytes.find(text);
     if (it == m_bytes.end())
         it = m_bytes.insert(text, vp::local8::encode(text));
+    // QHash values stay where they are until their entry is removed.
+    m_bytesByBuffer.insert_or_assign(buffer, BufferEntry{text, &it.value()});
     return it.value();
 }
 
@@ -237,9 +247,9 @@ const CrossName* ParseMemo::crossName(const CrossNameKey& key) const
     return it == m_crossNames.end() ? nullptr : &it->second;
 }
 
-void ParseMemo::addCrossName(const CrossNameKey& key, const CrossName& name)
+const CrossName& ParseMemo::addCrossName(const CrossNameKey& key, const CrossName& name)
 {
-    m_crossNames.insert_or_assign(key, name);
+    return m_crossNames.insert_or_assign(key, name).first->second;
 }
 
 const bool* ParseMemo::sfcTemp(const QString& text) const
@@ -280,14 +290,79 @@ void ParseMemo::addConstValue(const QString& text, bool integerExpected, const C
     m_constValues.insert(qMakePair(integerExpected, text), value);
 }
 
+const ParseMemo::PouLookup& ParseMemo::pou(const QString& name)
+{
+    auto it = m_pous.find(name);
+    if (it == m_pous.end()) {
+        PouLookup lookup;
+        lookup.pou = CGlobalFunc::GetPOU(name, lookup.fromLibrary);
+        it = m_pous.insert(name, lookup);
+    }
+    return it.value();
+}
+
+const ParseMemo::PouKind* ParseMemo::pouKind(const QString& name) const
+{
+    const auto it = m_pouKinds.constFind(name);
+    return it == m_pouKinds.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addPouKind(const QString& name, const PouKind& kind)
+{
+    m_pouKinds.insert(name, kind);
+}
+
+const CLocalVarContainer* ParseMemo::callInterface(const QString& name)
+{
+    auto it = m_callInterfaces.find(name);
+    if (it == m_callInterfaces.end())
+        it = m_callInterfaces.insert(name, CIECPOU::CallInterfaceOf(name));
+    return it.value();
+}
+
+bool ParseMemo::conversion(const QString& name)
+{
+    auto it = m_conversions.find(name);
+    if (it == m_conversions.end())
+        it = m_conversions.insert(name, CoreFunc::IsConvertFunKeyWord(name));
+    return it.value();
+}
+
+const quint16* ParseMemo::baseType(const QString& name) const
+{
+    const auto it = m_baseTypes.constFind(name);
+    return it == m_baseTypes.cend() ? nullptr : &it.value();
+}
+
+void ParseMemo::addBaseType(const QString& name, quint16 code)
+{
+    m_baseTypes.insert(name, code);
+}
+
+const QString& ParseMemo::translated(const char* text)
+{
+    auto it = m_translations.find(text);
+    if (it == m_translations.end())
+        it = m_translations.emplace(text, QObject::tr(text)).first;
+    return it->second;
+}
+
 void ParseMemo::clear()
 {
+    m_translations.clear();
+    m_baseTypes.clear();
+    m_upperTypeNames.clear();
+    m_pous.clear();
+    m_pouKinds.clear();
+    m_callInterfaces.clear();
+    m_conversions.clear();
     m_constFits.clear();
     m_constValues.clear();
     m_texts.clear();
     for (QString& uniform : m_uniform)
         uniform = QString();
     m_literalTypings.clear();
+    m_bytesByBuffer.clear();
     m_bytes.clear();
     m_scratch.InitElementTextInfo();
     m_crossNames.clear();

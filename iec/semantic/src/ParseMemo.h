@@ -25,6 +25,8 @@
 
 class CBaseDB;
 class CCrossRecord;
+class CLocalVarContainer;
+class CPOU;
 struct tagLexicalToken;
 
 namespace vp::iec::semantic {
@@ -233,7 +235,7 @@ public:
     void addPath(const QString& text, const PathVerdict& verdict);
 
     const CrossName* crossName(const CrossNameKey& key) const;
-    void addCrossName(const CrossNameKey& key, const CrossName& name);
+    const CrossName& addCrossName(const CrossNameKey& key, const CrossName& name);
 
     // Whether a text names a temporary of an SFC program (CIECPOU::IsSFCTempVar).
     const bool* sfcTemp(const QString& text) const;
@@ -264,6 +266,41 @@ public:
     const LiteralTyping* literalTyping(int kind, const char* bytes);
     void addLiteralTyping(int kind, const char* bytes, const LiteralTyping& typing);
 
+    // The project's POU of a name as written (CGlobalFunc::GetPOU), and
+    // whether it came from a library.
+    struct PouLookup {
+        CPOU* pou = nullptr;
+        bool fromLibrary = false;
+    };
+    const PouLookup& pou(const QString& name);
+    // What CIECParse::GetPOUType gave for a name: the POU type and the
+    // function's result type.
+    struct PouKind {
+        quint8 type = 0;
+        QString returnType;
+    };
+    const PouKind* pouKind(const QString& name) const;
+    void addPouKind(const QString& name, const PouKind& kind);
+    // The interface of the POU a call names (CIECPOU::GetPinTypeOfPOU looks
+    // the name up in upper case); null for none.
+    const CLocalVarContainer* callInterface(const QString& name);
+    // CoreFunc::IsConvertFunKeyWord of a name.
+    bool conversion(const QString& name);
+    // The type name of a declaration in upper case, made by make() once.
+    template <typename Make>
+    const QString& upperTypeName(const CBaseDB* declaration, Make make)
+    {
+        auto it = m_upperTypeNames.find(declaration);
+        if (it == m_upperTypeNames.end())
+            it = m_upperTypeNames.emplace(declaration, make()).first;
+        return it->second;
+    }
+    // QObject::tr of a text (a literal: kept by its address).
+    const QString& translated(const char* text);
+    // CIECParse::GetBaseType of a type name.
+    const quint16* baseType(const QString& name) const;
+    void addBaseType(const QString& name, quint16 code);
+
     void clear();
 
 private:
@@ -289,6 +326,15 @@ private:
     };
     TextTable<std::unique_ptr<LiteralEntry>> m_literalTypings;
     QHash<QString, QByteArray> m_bytes;
+    // bytes() by the text's buffer: the texts asked for are mostly the
+    // memo's own token texts or copies that share their buffer. An entry
+    // holds the text, so its buffer is neither freed nor written while it
+    // is a key.
+    struct BufferEntry {
+        QString text;
+        const QByteArray* bytes;
+    };
+    std::unordered_map<const void*, BufferEntry> m_bytesByBuffer;
     CElementTextInfo m_scratch;
     TextTable<std::unique_ptr<TokenEntry>> m_tokens;
     QHash<QString, CElementTextInfo*> m_literals[kLiteralClasses];
@@ -298,6 +344,13 @@ private:
     QList<CCrossRecord*> m_crossRecords;
     QHash<QPair<int, QString>, bool> m_constFits;
     QHash<QPair<bool, QString>, ConstValue> m_constValues;
+    QHash<QString, PouLookup> m_pous;
+    QHash<QString, PouKind> m_pouKinds;
+    QHash<QString, const CLocalVarContainer*> m_callInterfaces;
+    QHash<QString, bool> m_conversions;
+    QHash<QString, quint16> m_baseTypes;
+    std::unordered_map<const char*, QString> m_translations;
+    std::unordered_map<const CBaseDB*, QString> m_upperTypeNames;
 };
 
 // constFits through the memo, or without one.

@@ -6,9 +6,12 @@
 
 #include <iec/CIEC2STPOU.h>
 
+#include "ParseMemo.h"
 #include "ParseSupport.h"
 
 #include <base/Local8.h>
+#include <corefunc/CoreFunc.h>
+#include <sharedinfo/CGlobalFunc.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CDataTypeInfo.h>
@@ -84,6 +87,17 @@ quint16 CIECParse::GetBaseType(emDataType type)
 
 quint16 CIECParse::GetBaseType(const QString& typeName)
 {
+    if (!m_memo)
+        return BaseTypeOfName(typeName);
+    if (const quint16* kept = m_memo->baseType(typeName))
+        return *kept;
+    const quint16 code = BaseTypeOfName(typeName);
+    m_memo->addBaseType(typeName, code);
+    return code;
+}
+
+quint16 CIECParse::BaseTypeOfName(const QString& typeName)
+{
     // The elementary names first: they are what most declarations say, and
     // no array, string, pointer or user type can have one of them.
     for (size_t i = 0; i < sizeof(kBaseNameOrder) / sizeof(*kBaseNameOrder); ++i)
@@ -151,20 +165,56 @@ emDataType CIECParse::GetIECTypeByName(const QString& operatorName)
 
 quint8 CIECParse::GetPOUType(const QString& pouName, QString& returnType)
 {
+    using Kind = vp::iec::semantic::ParseMemo::PouKind;
+    if (m_memo) {
+        if (const Kind* kept = m_memo->pouKind(pouName)) {
+            if (kept->type == vp::PouType::Function)
+                returnType = kept->returnType;
+            return kept->type;
+        }
+    }
+    Kind kind;
     CPOUInfo info;
-    if (!CIECPOU::GetPOUInfo(pouName, info))
-        return vp::PouType::None;
-    switch (quint8(info.pouType)) {
-    case vp::PouType::Program: return vp::PouType::Program;
-    case vp::PouType::FunctionBlock: return vp::PouType::FunctionBlock;
-    case vp::PouType::Function: {
-        returnType = info.returnType.toUpper();
-        if (returnType.contains(QLatin1String("STRING(")))
-            returnType = returnType.left(returnType.indexOf(QLatin1Char('(')));
-        return vp::PouType::Function;
+    if (!FindPOUInfo(pouName, info)) {
+        kind.type = vp::PouType::None;
+    } else {
+        switch (quint8(info.pouType)) {
+        case vp::PouType::Program: kind.type = vp::PouType::Program; break;
+        case vp::PouType::FunctionBlock: kind.type = vp::PouType::FunctionBlock; break;
+        case vp::PouType::Function:
+            kind.type = vp::PouType::Function;
+            kind.returnType = info.returnType.toUpper();
+            if (kind.returnType.contains(QLatin1String("STRING(")))
+                kind.returnType = kind.returnType.left(kind.returnType.indexOf(QLatin1Char('(')));
+            returnType = kind.returnType;
+            break;
+        default: kind.type = vp::PouType::None; break;
+        }
     }
-    default: return vp::PouType::None;
-    }
+    if (m_memo)
+        m_memo->addPouKind(pouName, kind);
+    return kind.type;
+}
+
+CPOU* CIECParse::FindPOU(const QString& name)
+{
+    return m_memo ? m_memo->pou(name).pou : CGlobalFunc::GetPOU(name);
+}
+
+bool CIECParse::FindPOUInfo(const QString& name, CPOUInfo& info)
+{
+    if (!m_memo)
+        return CIECPOU::GetPOUInfo(name, info);
+    const auto& lookup = m_memo->pou(name);
+    if (!lookup.pou)
+        return false;
+    CIECPOU::FillPOUInfo(lookup.pou, lookup.fromLibrary, info);
+    return true;
+}
+
+bool CIECParse::IsConversionName(const QString& name)
+{
+    return m_memo ? m_memo->conversion(name) : CoreFunc::IsConvertFunKeyWord(name);
 }
 
 bool CIECParse::GetPointerType(const QString& typeText, QString& targetType)

@@ -24,15 +24,11 @@ bool CIECParse::TranslateOTHER(tagSemanticItem& item, int argCount, int paramCou
     auto* record = new CElementTextInfo;
     m_ownedTextInfos.append(record);
     CPOUInfo info;
-    if (!CIECPOU::GetPOUInfo(m_curFunName, info)) {
+    if (!FindPOUInfo(m_curFunName, info)) {
         // A function-block instance called by its name.
         tagLexicalToken token{nullptr, vp::lex::Identifier, 0, item.line};
         m_pPOU->SetTokenContent(token, m_curFunName);
-        {
-            CBaseDB* found = nullptr;
-            CRecognizeData recogniser(&token, m_pPOU, found, record);
-            recogniser.RecognizeData();
-        }
+        RecognizeToken(token, record);
         m_pPOU->ReleaseTokenContent(token);
         const CTextInfoVariable* variable =
             record->GetTextType() == TextType::Variable ? record->GetVariableInfo() : nullptr;

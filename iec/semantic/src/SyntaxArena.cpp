@@ -76,6 +76,12 @@ struct SyntaxArena::Pool {
 
 namespace {
 
+// Read at every element and text a parse makes: the initial-exec model
+// reaches it in one instruction instead of a call into the dynamic linker
+// (the library is linked into the program, never loaded later).
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
 thread_local SyntaxArena::Pool* t_current = nullptr;
 
 }  // namespace

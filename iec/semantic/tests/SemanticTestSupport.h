@@ -203,6 +203,7 @@ public:
     tagLexicalToken& curToken() { return p.m_curToken; }
     tagLexicalTokenList*& tokenNode() { return p.m_pTokenNode; }
     int& loopDepth() { return p.m_loopDepth; }
+    bool& chainsStepByStep() { return p.m_chainsStepByStep; }
     bool& noError() { return p.m_bNoError; }
     bool& hasError() { return p.m_bHasError; }
     bool& callName() { return p.m_bCallName; }

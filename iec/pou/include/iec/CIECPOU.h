@@ -186,9 +186,15 @@ public:
     // around the first "_TO_"; both empty for any other name.
     static void GetTypeConversionOperatorType(const QString& name, QString& source, QString& target);
     static bool GetPOUInfo(const QString& pouName, CPOUInfo& info);
+    // The same for a POU already looked up (not null).
+    static void FillPOUInfo(CPOU* pou, bool fromLibrary, CPOUInfo& info);
     // 0 input, 2 in-out, 1 output, -1 none; pins numbered from 1, inputs
     // first, then in-outs, then outputs.
     static int GetPinTypeOfPOU(int pin, const QString& pouName);
+    // The interface GetPinTypeOfPOU reads for a name (null for none), and
+    // the pin's class in it.
+    static const CLocalVarContainer* CallInterfaceOf(const QString& pouName);
+    static int PinTypeIn(int pin, const CLocalVarContainer* vars);
     static bool IsPinInOutOfFunPOU(const QString& pinName, const QString& pouName);
     using CPOU::GetActionPOU;
     bool GetActionPOU(const QString& name, CPOU*& action) override;

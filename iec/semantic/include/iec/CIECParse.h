@@ -23,7 +23,10 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class CArrayDB;
 class CBaseDB;
@@ -36,6 +39,7 @@ class CExpressionVariable;
 class CIForElseIFItem;
 class CIEC2STPOU;
 class CParameterList;
+class CPOU;
 class CPOUInfo;
 class CPointerDB;
 class CSyntaxElement;
@@ -148,6 +152,10 @@ private:
     // the states reached; false (nothing done but the look-ahead read) when
     // the state does anything else.
     bool StepPlainChain(int state);
+    // What a run of plain chain reductions from a state does, by the state
+    // below it (and the look-ahead's code where the run reads it): worked
+    // out from the tables once a parse, packed (see ParseDriver.cpp).
+    std::uint32_t ChainRunOf(int below, int state);
     static bool IsPlainChainRule(int rule);
     // The goto of the symbol a reduction left, when the state below takes it now.
     void GotoAfterReduction();
@@ -380,10 +388,17 @@ private:
     emDataType GetOperandIECType(unsigned int baseType);
     quint16 GetBaseType(emDataType type);
     quint16 GetBaseType(const QString& typeName);
+    quint16 BaseTypeOfName(const QString& typeName);  // GetBaseType without the memo
     emDataType GetIECTypeByTypeName(const QString& typeName);
     emDataType GetIECTypeByName(const QString& operatorName);
     // 0 program, 1 function block, 2 function, 255 (vp::PouType::None) no POU.
     quint8 GetPOUType(const QString& pouName, QString& returnType);
+    // CGlobalFunc::GetPOU, CIECPOU::GetPOUInfo and CoreFunc::IsConvertFunKeyWord
+    // through the parse's memo: the project does not change while a text is
+    // parsed, and a body names the same POUs again and again.
+    CPOU* FindPOU(const QString& name);
+    bool FindPOUInfo(const QString& name, CPOUInfo& info);
+    bool IsConversionName(const QString& name);
     bool GetPointerType(const QString& typeText, QString& targetType);
     QString GetTypeInString(const tagSemanticItem& item);
     bool IsAnyBitType(unsigned int code);
@@ -553,6 +568,9 @@ private:
     CParseStack<tagSemanticItem> m_semanticStack;
     CParseStack<int> m_stateStack;
     CParseStack<int> m_symbolStack;
+    std::vector<std::uint32_t> m_chainRuns;                        // by state below and state
+    std::unordered_map<std::uint64_t, std::uint32_t> m_chainRunsOn;  // ... and look-ahead code
+    bool m_chainsStepByStep = false;  // the suites compare the runs with the steps
     QVector<tagRecoveryEntry> m_recoveryStack;
     QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning
     QList<CElementTextInfo*> m_ownedTextInfos;    // every record made during the parse; owning
