@@ -358,10 +358,66 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
         std::memcpy(l.host("s"), &s, 4);
         fillDint(l, "b", 8, -7, 123457);
     };
+    // The same loop with NaN (quiet with a payload, signalling), both
+    // infinities, denormals, -0 and the largest REAL among its values: the
+    // group's joined products and sum give the bits of the instructions.
+    auto specials = [](float y, float k) {
+        return [y, k](plctest::Loaded& l) {
+            const uint32_t bits[10] = {0x7fc01234u, 0xff800000u, 0x7f800000u, 0x00000001u, 0x80000000u,
+                                       0x7f7fffffu, 0x000ae398u, 0x80800000u, 0x40400000u, 0x7f800001u};
+            std::memcpy(l.host("a"), bits, sizeof bits);
+            std::memcpy(l.host("y"), &y, 4);
+            std::memcpy(l.host("k"), &k, 4);
+        };
+    };
+    auto realBody = [](const char* op, const char* store, const char* cc) {
+        return std::string(".var y REAL\n.var k REAL\n.var a ARRAY[0..9] OF REAL\n.var b ARRAY[0..8] OF REAL\n") +
+               kLoopHead + "top: |LDG.U32 r2, [y]\n LDIZ r3, 0x3f7fbe77\n MUL.F32 r2, r2, r3\n"
+               " LDX.U32 r3, [a + r1*4 - 0 ; 40]\n LDG.U32 r4, [k]\n MUL.F32 r3, r3, r4\n " + op +
+               " r2, r2, r3\n STG.X32 r2, [y]\n LDG.U32 r2, [y]\n STX.X32 r2, [" + store + " + r1*4 - 0 ; " +
+               (store[0] == 'a' ? "40" : "36") + "]\n ADDI.I32 r1, r1, 1\ntest: " + cc +
+               " r1, 9, top\n ADD.X64 r2, r2, r3\n ADD.X64 r2, r2, r4\n RET r2\n.endf\n";
+    };
+    // a[i] * k op y * 0.999, stored as y and copied into a[i] (the
+    // accumulator in the second product), or stored into a[i] (y not
+    // stored, so read once)
+    auto productsOf = [](const char* op, bool intoY) {
+        return std::string(".var y REAL\n.var k REAL\n.var a ARRAY[0..9] OF REAL\n") + kLoopHead +
+               "top: |LDX.U32 r2, [a + r1*4 - 0 ; 40]\n LDG.U32 r3, [k]\n MUL.F32 r2, r2, r3\n LDG.U32 r4, [y]\n"
+               " LDIZ r5, 0x3f7fbe77\n MUL.F32 r4, r4, r5\n " + op + " r2, r2, r4\n" +
+               (intoY ? " STG.X32 r2, [y]\n LDG.U32 r2, [y]\n" : "") +
+               " STX.X32 r2, [a + r1*4 - 0 ; 40]\n ADDI.I32 r1, r1, 1\n"
+               "test: JCCI.LE.S64 r1, 9, top\n ADD.X64 r2, r2, r4\n RET r2\n.endf\n";
+    };
     const LoopCase cases[] = {
         // y := y * 0.999 + a[i] * k; a[i] := y (the REAL loop of the benchmark)
         {"REAL recurrence over an array", (realLoop + " LDG.U32 r5, [y]\n ADD.X64 r5, r5, r2\n RET r5\n.endf\n"),
          {{"y", 4}, {"a", 40}}, realSetup, true},
+        {"REAL recurrence over NaN, infinities and denormals",
+         realBody("ADD.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}}, specials(1e-40f, 0.5f), true},
+        {"REAL difference of products over NaN, infinities and denormals",
+         realBody("SUB.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}}, specials(-0.0f, -3e38f), true},
+        {"REAL recurrence with a NaN factor", realBody("ADD.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}},
+         specials(2.5f, std::numeric_limits<float>::quiet_NaN()), true},
+        // y := a[i] * k -/+ y * 0.999; a[i] := y: the accumulator in the
+        // second product
+        {"REAL accumulator in the second product, difference", productsOf("SUB.F32", true), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, 0.5f), true},
+        {"REAL accumulator in the second product, sum", productsOf("ADD.F32", true), {{"y", 4}, {"a", 40}},
+         specials(-0.0f, 3e38f), true},
+        // a[i] := a[i] * k +/- y * 0.999: products into an element (y is
+        // not stored, so it is read once)
+        {"REAL sum of products into an element", productsOf("ADD.F32", false), {{"y", 4}, {"a", 40}},
+         specials(3e38f, -2.0f), true},
+        {"REAL difference of products into an element", productsOf("SUB.F32", false), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, std::numeric_limits<float>::infinity()), true},
+        // an NE limit: every element tested where it is reached, no fault
+        {"REAL recurrence to an NE limit", realBody("SUB.F32", "a", "JCCI.NE.S64"), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, 0.5f), true},
+        // the copy into b[9] (b has 9 elements) faults at its store, after
+        // y of the last iteration was stored
+        {"REAL recurrence whose copy faults at its store", realBody("ADD.F32", "b", "JCCI.LE.S64"),
+         {{"y", 4}, {"a", 40}, {"b", 36}}, specials(1e-40f, 0.5f), true, 257, 32 + 72},
         // the temporaries the body leaves: r3 = a[9] * k, r4 = k
         {"registers left by the body", (realLoop + " ADD.X64 r3, r3, r4\n ADD.X64 r3, r3, r1\n RET r3\n.endf\n"),
          {{"y", 4}, {"a", 40}}, realSetup, true},
@@ -372,6 +428,19 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      " LDG.I32 r5, [s]\n RET r5\n.endf\n")
              ,
          {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // s := s + 1; t := t + b[i]: t is stored by the body, so it is read
+        // at every iteration (only globals no store changes are read once)
+        {"a stored global besides the accumulator",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 1\n STG.X32 r2, [s]\n LDG.I32 r3, [t]\n"
+                     " LDX.I32 r4, [b + r1*4 - 0 ; 32]\n ADD.I32 r3, r3, r4\n STG.X32 r3, [t]\n"
+                     " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n LDG.I32 r5, [t]\n ADD.X64 r5, r5, r2\n"
+                     " RET r5\n.endf\n"),
+         {{"s", 4}, {"b", 32}, {"t", 4}}, [](plctest::Loaded& l) {
+             const int32_t s = 1000, t = 5;
+             std::memcpy(l.host("s"), &s, 4);
+             std::memcpy(l.host("t"), &t, 4);
+             fillDint(l, "b", 8, -7, 123457);
+         }, true},
         // s := s * 7 - i; b[i] := s (the stored value goes on without a reload)
         {"the value the statement before stored",
          (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r2, r2, 7\n SUB.I32 r2, r2, r1\n STG.X32 r2, [s]\n"

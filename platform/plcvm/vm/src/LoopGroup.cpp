@@ -5,6 +5,7 @@
 // as the register that held it would hold it), with the host places of the
 // variables resolved; the iterations then run that sequence, with no look
 // at the statements' shapes, and with the accumulator in a host register.
+#include "FloatOps.h"
 #include "Fusion.h"
 #include "Interpreter.h"
 
@@ -35,6 +36,7 @@ inline float asF32(uint64_t b)
     std::memcpy(&f, &w, 4);
     return f;
 }
+inline float subF(float a, float b) { return a - b; }
 inline uint64_t bitsOf(float f)
 {
     uint32_t b;
@@ -57,17 +59,34 @@ enum StepKind : uint8_t {
     // R[reg] := v[a] (a register a statement the test may skip leaves)
     Out,
     End,
+    // Superinstructions, chosen when the run lays its steps out (fuseSteps):
+    // two REAL products and their sum or difference, each operation the
+    // separate IEEE operation its instruction does (no fused multiply-add),
+    // every product and the result still written to its slot; the Acc forms
+    // then store the result as the accumulator (StAcc).
+    MMAddF, MMSubF, MMAddFAcc, MMSubFAcc,
+    // The Acc forms whose first product reads the accumulator: from the
+    // host register that holds it as a REAL.
+    MMAddFAccA, MMSubFAccA,
+    // v[d] = v[a], then the store of v[d] into an element (StE, StEc).
+    MovStE, MovStEc,
+    // End where the bounds give the last index (indexRange): the loop ends
+    // after the iteration of that index, one compare instead of the
+    // condition's.
+    EndTo,
 };
 
 struct Step {
     uint8_t kind = End;
     uint8_t mask = 0;      // Test: ccMask of the condition
     uint16_t d = 0, a = 0, b = 0;
+    uint16_t c = 0, e = 0, d1 = 0, d2 = 0; // the superinstructions' further operands and results
     uint16_t jump = 0;     // Test: the step after the statements it jumps over
     uint16_t reg = 0;      // Out
     int32_t imm = 0;       // Test: the compared constant; DivK/ModK: the divisor
     DivMagic g{};          // DivK/ModK
     uintptr_t base = 0;    // loads and stores: the host place (of element 0 for an element)
+    uintptr_t origin = 0;  // an element: base - bias, where index 0 would lie
     int64_t scale = 0, bias = 0, maxRel = 0;
     uint32_t at = 0;       // a checked element: image offset of its instruction
     const void* code = nullptr; // the step's code (threaded dispatch)
@@ -86,6 +105,15 @@ struct Program {
     std::vector<std::pair<uint8_t, uint16_t>> outs;
     // Element accesses: for the range test before the run.
     std::vector<size_t> elements;
+    // Globals no store of the body can change: read once, before the first
+    // iteration, into their slots (a loop group makes no call, so only its
+    // own stores could change them in this thread).
+    struct Hoisted {
+        uint16_t slot;
+        bool zext;
+        uintptr_t base;
+    };
+    std::vector<Hoisted> hoisted;
 };
 
 class Builder {
@@ -123,6 +151,18 @@ public:
     }
 
 private:
+    // Whether a store of the body may change the 32 bits at `addr`.
+    bool stored(uint32_t addr) const
+    {
+        for (const LoopStmt& st : m_g.stmts) {
+            if (st.target == LoopStmt::None)
+                continue;
+            const uint32_t from = st.addr, to = from + (st.target == LoopStmt::Elem ? st.extent : 4);
+            if (from < addr + 4 && addr < to)
+                return true;
+        }
+        return false;
+    }
     uint16_t slot(uint64_t init = 0)
     {
         m_p.init.push_back(init);
@@ -137,6 +177,11 @@ private:
         case LoopLeaf::Prev: return m_prev;
         case LoopLeaf::Cached: return lf.zext ? 2 : 1; // kept in its slots by every store of it
         case LoopLeaf::Global:
+            if (!stored(lf.addr)) {
+                const uint16_t d = slot();
+                m_p.hoisted.push_back({d, lf.zext, m_bias + lf.addr});
+                return d;
+            }
             st.kind = lf.zext ? LdGU : LdG;
             st.base = m_bias + lf.addr;
             break;
@@ -293,11 +338,78 @@ bool reachesOnlyInside(const Step& s, int64_t first, int64_t last)
     return inside(first) && inside(last);
 }
 
-inline uintptr_t place(const Step& s, uint64_t i) { return s.base + i * uint64_t(s.scale) - uint64_t(s.bias); }
+inline uintptr_t place(const Step& s, uint64_t i) { return s.origin + i * uint64_t(s.scale); }
 inline bool outside(const Step& s, uint64_t i)
 {
     const int64_t rel = int64_t(i * uint64_t(s.scale) - uint64_t(s.bias));
     return rel < 0 || rel > s.maxRel;
+}
+
+// Joins neighbouring steps into the superinstructions (MMAddF ... MovStEc)
+// where their operands allow it; a step a test jumps to stays the first of
+// its group. The joined steps compute and write what the steps apart do, in
+// their order.
+void fuseSteps(std::vector<Step>& steps)
+{
+    std::vector<bool> target(steps.size() + 1, false);
+    for (const Step& x : steps)
+        if (x.kind == Test)
+            target[x.jump] = true;
+    auto free = [&](size_t from, size_t n) { // no step after `from` up to n is a jump target
+        for (size_t k = from + 1; k < from + n; ++k)
+            if (k >= steps.size() || target[k])
+                return false;
+        return true;
+    };
+    std::vector<Step> out;
+    std::vector<uint16_t> at(steps.size() + 1, 0); // old index -> new index
+    out.reserve(steps.size());
+    for (size_t k = 0; k < steps.size();) {
+        at[k] = uint16_t(out.size());
+        const Step& x = steps[k];
+        // (a * b) o (c * e): the second product does not read the first.
+        if (x.kind == MulF && free(k, 3) && steps[k + 1].kind == MulF &&
+            (steps[k + 2].kind == AddF || steps[k + 2].kind == SubF)) {
+            const Step &y = steps[k + 1], &z = steps[k + 2];
+            if (y.a != x.d && y.b != x.d && z.a == x.d && z.b == y.d) {
+                Step f = z;
+                f.a = x.a;
+                f.b = x.b;
+                f.c = y.a;
+                f.e = y.b;
+                f.d1 = x.d;
+                f.d2 = y.d;
+                f.kind = z.kind == AddF ? MMAddF : MMSubF;
+                size_t n = 3;
+                if (free(k, 4) && steps[k + 3].kind == StAcc && steps[k + 3].a == z.d) {
+                    f.base = steps[k + 3].base;
+                    const bool fromAcc = x.a == 1 || x.a == 2; // the accumulator's slots
+                    f.kind = z.kind == AddF ? (fromAcc ? MMAddFAccA : MMAddFAcc) : (fromAcc ? MMSubFAccA : MMSubFAcc);
+                    n = 4;
+                }
+                out.push_back(f);
+                k += n;
+                continue;
+            }
+        }
+        if (x.kind == Mov && free(k, 2) && (steps[k + 1].kind == StE || steps[k + 1].kind == StEc) &&
+            steps[k + 1].a == x.d) {
+            Step f = steps[k + 1];
+            f.kind = f.kind == StE ? MovStE : MovStEc;
+            f.d = x.d;
+            f.a = x.a;
+            out.push_back(f);
+            k += 2;
+            continue;
+        }
+        out.push_back(x);
+        ++k;
+    }
+    at[steps.size()] = uint16_t(out.size());
+    for (Step& x : out)
+        if (x.kind == Test)
+            x.jump = at[x.jump];
+    steps.swap(out);
 }
 
 } // namespace
@@ -311,16 +423,25 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     p.init.clear();
     p.outs.clear();
     p.elements.clear();
+    p.hoisted.clear();
     if (!Builder(g, dataBias, p).build())
         return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
 
     uint64_t v[kMaxSlots];
     std::copy(p.init.begin(), p.init.end(), v);
     uint64_t i = R[g.index];
+    // The accumulator's bits, also in a host register: every step that
+    // writes its slots writes it too.
+    uint32_t accBits = 0;
     if (g.cached) {
         const uint32_t acc = ld32(dataBias + g.cacheAddr);
         v[1] = sext32(acc);
         v[2] = acc;
+        accBits = acc;
+    }
+    for (const Program::Hoisted& h : p.hoisted) {
+        const uint32_t x = ld32(h.base);
+        v[h.slot] = h.zext ? uint64_t(x) : sext32(x);
     }
 
     // Every element the loop reaches inside its extent: one test for the
@@ -328,7 +449,8 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     // or bounds that do not say where the loop ends) each access is tested
     // where the instruction tests it, and the fault is reported there.
     int64_t first = 0, lastIndex = 0;
-    bool inside = indexRange(g, int64_t(i), first, lastIndex);
+    const bool bounded = indexRange(g, int64_t(i), first, lastIndex);
+    bool inside = bounded;
     for (size_t e : p.elements)
         inside = inside && reachesOnlyInside(p.steps[e], first, lastIndex);
     if (inside)
@@ -336,6 +458,11 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             Step& s = p.steps[e];
             s.kind = uint8_t(s.kind == LdEc ? LdE : s.kind == LdEUc ? LdEU : s.kind == StEc ? StE : StepKind(s.kind));
         }
+    fuseSteps(p.steps);
+    for (Step& x : p.steps)
+        x.origin = x.base - uintptr_t(x.bias);
+    if (bounded)
+        p.steps.back().kind = EndTo;
 
     const std::atomic<uint32_t>& flags = ctx.flags_;
     const uint32_t mask = ccMask(g.cc);
@@ -346,8 +473,10 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     static void* const kCode[] = {&&L_LdG,  &&L_LdGU, &&L_LdE,  &&L_LdEU, &&L_LdEc,
                                   &&L_LdEUc, &&L_AddI, &&L_SubI,  &&L_MulI,   &&L_DivK, &&L_ModK, &&L_AddF,
                                   &&L_SubF, &&L_MulF, &&L_DivF,  &&L_StG,    &&L_StAcc, &&L_StE,  &&L_StEc,
-                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End};
-    static_assert(sizeof kCode / sizeof kCode[0] == End + 1, "one entry per step kind");
+                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End,
+                                  &&L_MMAddF, &&L_MMSubF, &&L_MMAddFAcc, &&L_MMSubFAcc, &&L_MMAddFAccA,
+                                  &&L_MMSubFAccA, &&L_MovStE, &&L_MovStEc, &&L_EndTo};
+    static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
     for (Step& x : p.steps)
         x.code = kCode[x.kind];
 #define STEP(k) L_##k:
@@ -406,9 +535,9 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             v[s->d] = sext32(uint64_t(int64_t(n - divByMagic(n, s->g) * s->imm)));
             NEXT_STEP();
         }
-        STEP(AddF) { v[s->d] = bitsOf(asF32(v[s->a]) + asF32(v[s->b])); NEXT_STEP(); }
+        STEP(AddF) { v[s->d] = bitsOf(fp::add(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
         STEP(SubF) { v[s->d] = bitsOf(asF32(v[s->a]) - asF32(v[s->b])); NEXT_STEP(); }
-        STEP(MulF) { v[s->d] = bitsOf(asF32(v[s->a]) * asF32(v[s->b])); NEXT_STEP(); }
+        STEP(MulF) { v[s->d] = bitsOf(fp::mul(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
         STEP(DivF) { v[s->d] = bitsOf(asF32(v[s->a]) / asF32(v[s->b])); NEXT_STEP(); }
         STEP(StG) { st32(s->base, uint32_t(v[s->a])); NEXT_STEP(); }
         STEP(StAcc)
@@ -416,6 +545,7 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             const uint32_t acc = uint32_t(v[s->a]);
             v[1] = sext32(acc);
             v[2] = acc;
+            accBits = acc;
             st32(s->base, acc);
             NEXT_STEP();
         }
@@ -440,6 +570,51 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             NEXT_STEP();
         }
         STEP(Out) { R[s->reg] = v[s->a]; NEXT_STEP(); }
+        // Two products, then their sum or difference: three IEEE single
+        // operations, each rounded (the file is compiled without contraction
+        // into a fused multiply-add); the Acc forms store the result as the
+        // accumulator.
+#define MM_STEP(k, o, acc, first)                                                                                      \
+    STEP(k)                                                                                                            \
+    {                                                                                                                  \
+        const float x = fp::mul(first, asF32(v[s->b]));                                                                \
+        const float y = fp::mul(asF32(v[s->c]), asF32(v[s->e]));                                                       \
+        const uint64_t r = bitsOf(o(x, y));                                                                            \
+        v[s->d1] = bitsOf(x);                                                                                          \
+        v[s->d2] = bitsOf(y);                                                                                          \
+        v[s->d] = r;                                                                                                   \
+        if (acc) {                                                                                                     \
+            v[1] = sext32(r);                                                                                          \
+            v[2] = r;                                                                                                  \
+            accBits = uint32_t(r);                                                                                     \
+            st32(s->base, uint32_t(r));                                                                                \
+        }                                                                                                              \
+        NEXT_STEP();                                                                                                   \
+    }
+        MM_STEP(MMAddF, fp::add, false, asF32(v[s->a]))
+        MM_STEP(MMSubF, subF, false, asF32(v[s->a]))
+        MM_STEP(MMAddFAcc, fp::add, true, asF32(v[s->a]))
+        MM_STEP(MMSubFAcc, subF, true, asF32(v[s->a]))
+        MM_STEP(MMAddFAccA, fp::add, true, asF32(accBits))
+        MM_STEP(MMSubFAccA, subF, true, asF32(accBits))
+#undef MM_STEP
+        STEP(MovStEc)
+        {
+            if (__builtin_expect(outside(*s, i), 0)) {
+                faultAt = s->at;
+                R[g.index] = i;
+                return int(FaultArrayBounds);
+            }
+            goto L_MovStE_do;
+        }
+        STEP(MovStE)
+        L_MovStE_do:
+        {
+            const uint64_t x = v[s->a];
+            v[s->d] = x;
+            st32(place(*s, i), uint32_t(x));
+            NEXT_STEP();
+        }
         STEP(End)
         {
             // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll
@@ -447,15 +622,25 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             i = sext32(i + uint64_t(step));
             if (!maskCompare(mask, int64_t(i), limit))
                 goto done;
-            if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
-                R[g.index] = i;
-                if (pollSlow(ctx))
-                    return -1;
-            }
-            v[0] = i;
-            s = steps;
-            GO_STEP();
+            goto again;
         }
+        STEP(EndTo)
+        {
+            // The bounds say the last index, and that no step wraps.
+            const bool last = int64_t(i) == lastIndex;
+            i = sext32(i + uint64_t(step));
+            if (last)
+                goto done;
+        }
+    again:
+        if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
+            R[g.index] = i;
+            if (pollSlow(ctx))
+                return -1;
+        }
+        v[0] = i;
+        s = steps;
+        GO_STEP();
 #if !defined(__GNUC__)
         }
     }
