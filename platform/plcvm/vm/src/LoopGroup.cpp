@@ -68,8 +68,13 @@ enum StepKind : uint8_t {
     // The Acc forms whose first product reads the accumulator: from the
     // host register that holds it as a REAL.
     MMAddFAccA, MMSubFAccA,
+    // MMAddFAccA, MMSubFAccA after the (unchecked, U32) load of an element
+    // into v[reg], which the products then read.
+    MMAddFAccAE, MMSubFAccAE,
     // v[d] = v[a], then the store of v[d] into an element (StE, StEc).
     MovStE, MovStEc,
+    // MovStE of the accumulator as a U32 leaf read it: from its host register.
+    MovStEA,
     // End where the bounds give the last index (indexRange): the loop ends
     // after the iteration of that index, one compare instead of the
     // condition's.
@@ -395,7 +400,7 @@ void fuseSteps(std::vector<Step>& steps)
         if (x.kind == Mov && free(k, 2) && (steps[k + 1].kind == StE || steps[k + 1].kind == StEc) &&
             steps[k + 1].a == x.d) {
             Step f = steps[k + 1];
-            f.kind = f.kind == StE ? MovStE : MovStEc;
+            f.kind = f.kind == StE ? (x.a == 2 ? MovStEA : MovStE) : MovStEc;
             f.d = x.d;
             f.a = x.a;
             out.push_back(f);
@@ -409,7 +414,35 @@ void fuseSteps(std::vector<Step>& steps)
     for (Step& x : out)
         if (x.kind == Test)
             x.jump = at[x.jump];
-    steps.swap(out);
+    // An element load right before the products that read it.
+    std::vector<bool> joined(out.size(), false);
+    for (const Step& x : out)
+        if (x.kind == Test)
+            joined[x.jump] = true; // (a target: not joined to the step before it)
+    std::vector<Step> fin;
+    std::vector<uint16_t> at2(out.size() + 1, 0);
+    for (size_t k = 0; k < out.size();) {
+        at2[k] = uint16_t(fin.size());
+        const Step& x = out[k];
+        if (x.kind == LdEU && k + 1 < out.size() && !joined[k + 1] &&
+            (out[k + 1].kind == MMAddFAccA || out[k + 1].kind == MMSubFAccA)) {
+            Step f = out[k + 1];
+            f.kind = f.kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE;
+            f.reg = x.d;
+            f.origin = x.origin;
+            f.scale = x.scale;
+            fin.push_back(f);
+            k += 2;
+            continue;
+        }
+        fin.push_back(x);
+        ++k;
+    }
+    at2[out.size()] = uint16_t(fin.size());
+    for (Step& x : fin)
+        if (x.kind == Test)
+            x.jump = at2[x.jump];
+    steps.swap(fin);
 }
 
 } // namespace
@@ -458,9 +491,9 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             Step& s = p.steps[e];
             s.kind = uint8_t(s.kind == LdEc ? LdE : s.kind == LdEUc ? LdEU : s.kind == StEc ? StE : StepKind(s.kind));
         }
-    fuseSteps(p.steps);
     for (Step& x : p.steps)
         x.origin = x.base - uintptr_t(x.bias);
+    fuseSteps(p.steps);
     if (bounded)
         p.steps.back().kind = EndTo;
 
@@ -475,7 +508,8 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
                                   &&L_SubF, &&L_MulF, &&L_DivF,  &&L_StG,    &&L_StAcc, &&L_StE,  &&L_StEc,
                                   &&L_Mov,  &&L_Test, &&L_Out,  &&L_End,
                                   &&L_MMAddF, &&L_MMSubF, &&L_MMAddFAcc, &&L_MMSubFAcc, &&L_MMAddFAccA,
-                                  &&L_MMSubFAccA, &&L_MovStE, &&L_MovStEc, &&L_EndTo};
+                                  &&L_MMSubFAccA, &&L_MMAddFAccAE, &&L_MMSubFAccAE, &&L_MovStE, &&L_MovStEc, &&L_MovStEA,
+                                  &&L_EndTo};
     static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
     for (Step& x : p.steps)
         x.code = kCode[x.kind];
@@ -574,9 +608,11 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
         // operations, each rounded (the file is compiled without contraction
         // into a fused multiply-add); the Acc forms store the result as the
         // accumulator.
-#define MM_STEP(k, o, acc, first)                                                                                      \
+#define MM_STEP(k, o, acc, first, load)                                                                                \
     STEP(k)                                                                                                            \
     {                                                                                                                  \
+        if (load)                                                                                                      \
+            v[s->reg] = ld32(place(*s, i));                                                                            \
         const float x = fp::mul(first, asF32(v[s->b]));                                                                \
         const float y = fp::mul(asF32(v[s->c]), asF32(v[s->e]));                                                       \
         const uint64_t r = bitsOf(o(x, y));                                                                            \
@@ -591,12 +627,14 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
         }                                                                                                              \
         NEXT_STEP();                                                                                                   \
     }
-        MM_STEP(MMAddF, fp::add, false, asF32(v[s->a]))
-        MM_STEP(MMSubF, subF, false, asF32(v[s->a]))
-        MM_STEP(MMAddFAcc, fp::add, true, asF32(v[s->a]))
-        MM_STEP(MMSubFAcc, subF, true, asF32(v[s->a]))
-        MM_STEP(MMAddFAccA, fp::add, true, asF32(accBits))
-        MM_STEP(MMSubFAccA, subF, true, asF32(accBits))
+        MM_STEP(MMAddF, fp::add, false, asF32(v[s->a]), false)
+        MM_STEP(MMSubF, subF, false, asF32(v[s->a]), false)
+        MM_STEP(MMAddFAcc, fp::add, true, asF32(v[s->a]), false)
+        MM_STEP(MMSubFAcc, subF, true, asF32(v[s->a]), false)
+        MM_STEP(MMAddFAccA, fp::add, true, asF32(accBits), false)
+        MM_STEP(MMSubFAccA, subF, true, asF32(accBits), false)
+        MM_STEP(MMAddFAccAE, fp::add, true, asF32(accBits), true)
+        MM_STEP(MMSubFAccAE, subF, true, asF32(accBits), true)
 #undef MM_STEP
         STEP(MovStEc)
         {
@@ -613,6 +651,12 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             const uint64_t x = v[s->a];
             v[s->d] = x;
             st32(place(*s, i), uint32_t(x));
+            NEXT_STEP();
+        }
+        STEP(MovStEA)
+        {
+            v[s->d] = accBits;
+            st32(place(*s, i), accBits);
             NEXT_STEP();
         }
         STEP(End)
