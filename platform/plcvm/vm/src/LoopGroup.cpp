@@ -350,17 +350,19 @@ inline bool outside(const Step& s, uint64_t i)
     return rel < 0 || rel > s.maxRel;
 }
 
-// Joins neighbouring steps into the superinstructions (MMAddF ... MovStEc)
-// where their operands allow it; a step a test jumps to stays the first of
-// its group. The joined steps compute and write what the steps apart do, in
-// their order.
-void fuseSteps(std::vector<Step>& steps)
+// One pass over the steps: `join(k, free, out)` appends what the steps from
+// k become and gives how many it took (0: none joined, the step stays as
+// it is); `free(k, n)` tells whether no step after k up to k + n is one a
+// test jumps to (such a step stays the first of its group). The tests'
+// targets follow the steps to their new places.
+template <typename Join>
+void joinPass(std::vector<Step>& steps, Join join)
 {
     std::vector<bool> target(steps.size() + 1, false);
     for (const Step& x : steps)
         if (x.kind == Test)
             target[x.jump] = true;
-    auto free = [&](size_t from, size_t n) { // no step after `from` up to n is a jump target
+    auto free = [&](size_t from, size_t n) {
         for (size_t k = from + 1; k < from + n; ++k)
             if (k >= steps.size() || target[k])
                 return false;
@@ -371,6 +373,24 @@ void fuseSteps(std::vector<Step>& steps)
     out.reserve(steps.size());
     for (size_t k = 0; k < steps.size();) {
         at[k] = uint16_t(out.size());
+        const size_t n = join(k, free, out);
+        if (n == 0)
+            out.push_back(steps[k]);
+        k += n ? n : 1;
+    }
+    at[steps.size()] = uint16_t(out.size());
+    for (Step& x : out)
+        if (x.kind == Test)
+            x.jump = at[x.jump];
+    steps.swap(out);
+}
+
+// Joins neighbouring steps into the superinstructions (MMAddF ... MovStEA)
+// where their operands allow it. The joined steps compute and write what
+// the steps apart do, in their order.
+void fuseSteps(std::vector<Step>& steps)
+{
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
         const Step& x = steps[k];
         // (a * b) o (c * e): the second product does not read the first.
         if (x.kind == MulF && free(k, 3) && steps[k + 1].kind == MulF &&
@@ -393,8 +413,7 @@ void fuseSteps(std::vector<Step>& steps)
                     n = 4;
                 }
                 out.push_back(f);
-                k += n;
-                continue;
+                return n;
             }
         }
         if (x.kind == Mov && free(k, 2) && (steps[k + 1].kind == StE || steps[k + 1].kind == StEc) &&
@@ -404,45 +423,23 @@ void fuseSteps(std::vector<Step>& steps)
             f.d = x.d;
             f.a = x.a;
             out.push_back(f);
-            k += 2;
-            continue;
+            return 2;
         }
-        out.push_back(x);
-        ++k;
-    }
-    at[steps.size()] = uint16_t(out.size());
-    for (Step& x : out)
-        if (x.kind == Test)
-            x.jump = at[x.jump];
+        return 0;
+    });
     // An element load right before the products that read it.
-    std::vector<bool> joined(out.size(), false);
-    for (const Step& x : out)
-        if (x.kind == Test)
-            joined[x.jump] = true; // (a target: not joined to the step before it)
-    std::vector<Step> fin;
-    std::vector<uint16_t> at2(out.size() + 1, 0);
-    for (size_t k = 0; k < out.size();) {
-        at2[k] = uint16_t(fin.size());
-        const Step& x = out[k];
-        if (x.kind == LdEU && k + 1 < out.size() && !joined[k + 1] &&
-            (out[k + 1].kind == MMAddFAccA || out[k + 1].kind == MMSubFAccA)) {
-            Step f = out[k + 1];
-            f.kind = f.kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE;
-            f.reg = x.d;
-            f.origin = x.origin;
-            f.scale = x.scale;
-            fin.push_back(f);
-            k += 2;
-            continue;
-        }
-        fin.push_back(x);
-        ++k;
-    }
-    at2[out.size()] = uint16_t(fin.size());
-    for (Step& x : fin)
-        if (x.kind == Test)
-            x.jump = at2[x.jump];
-    steps.swap(fin);
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
+        const Step& x = steps[k];
+        if (x.kind != LdEU || !free(k, 2) || (steps[k + 1].kind != MMAddFAccA && steps[k + 1].kind != MMSubFAccA))
+            return 0;
+        Step f = steps[k + 1];
+        f.kind = f.kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE;
+        f.reg = x.d;
+        f.origin = x.origin;
+        f.scale = x.scale;
+        out.push_back(f);
+        return 2;
+    });
 }
 
 } // namespace
