@@ -470,6 +470,16 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                " STX.X32 r2, [a + r1*4 - 0 ; 40]\n ADDI.I32 r1, r1, 1\n"
                "test: JCCI.LE.S64 r1, 9, top\n ADD.X64 r2, r2, r4\n RET r2\n.endf\n";
     };
+    const std::string divMod = std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") + kLoopHead +
+                               "top: |LDG.I32 r2, [s]\n LDI r3, 7\n DIV.I32 r2, r2, r3\n LDI r3, 13\n MOD.I32 r2, r2, r3\n"
+                               " LDX.I32 r4, [b + r1*4 - 0 ; 32]\n SUB.I32 r2, r2, r4\n STG.X32 r2, [s]\n"
+                               " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r2, r2, r3\n RET r2\n.endf\n";
+    auto divModSetup = [](int32_t s) {
+        return [s](plctest::Loaded& l) {
+            std::memcpy(l.host("s"), &s, 4);
+            fillDint(l, "b", 8, -400000, 123457);
+        };
+    };
     const LoopCase cases[] = {
         // y := y * 0.999 + a[i] * k; a[i] := y (the REAL loop of the benchmark)
         {"REAL recurrence over an array", (realLoop + " LDG.U32 r5, [y]\n ADD.X64 r5, r5, r2\n RET r5\n.endf\n"),
@@ -522,6 +532,11 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
              std::memcpy(l.host("t"), &t, 4);
              fillDint(l, "b", 8, -7, 123457);
          }, true},
+        // s := s / 7 MOD 13 - b[i]: the quotient's modulo as one step, the
+        // subtraction with the accumulator's store; from the smallest DINT
+        // and from a negative value
+        {"a quotient's modulo from the smallest DINT", divMod, {{"s", 4}, {"b", 32}}, divModSetup(INT32_MIN), true},
+        {"a quotient's modulo from a negative value", divMod, {{"s", 4}, {"b", 32}}, divModSetup(-987654), true},
         // s := s * 7 - i; b[i] := s (the stored value goes on without a reload)
         {"the value the statement before stored",
          (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r2, r2, 7\n SUB.I32 r2, r2, r1\n STG.X32 r2, [s]\n"

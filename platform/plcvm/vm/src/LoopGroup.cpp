@@ -75,6 +75,14 @@ enum StepKind : uint8_t {
     MovStE, MovStEc,
     // MovStE of the accumulator as a U32 leaf read it: from its host register.
     MovStEA,
+    // DivK, then ModK of its quotient (x / d MOD e): both results written.
+    DivModK,
+    // An integer addition or subtraction, then the accumulator's store of
+    // its result (StAcc); the Out forms also write the register an Out step
+    // after the store wrote (R[reg] := the result).
+    AddIAcc, SubIAcc, AddIAccOut, SubIAccOut,
+    // StAcc, then the Out of the stored value.
+    StAccOut,
     // End where the bounds give the last index (indexRange): the loop ends
     // after the iteration of that index, one compare instead of the
     // condition's.
@@ -90,6 +98,8 @@ struct Step {
     uint16_t reg = 0;      // Out
     int32_t imm = 0;       // Test: the compared constant; DivK/ModK: the divisor
     DivMagic g{};          // DivK/ModK
+    DivMagic g2{};         // DivModK: the modulo's divisor
+    int32_t imm2 = 0;
     uintptr_t base = 0;    // loads and stores: the host place (of element 0 for an element)
     uintptr_t origin = 0;  // an element: base - bias, where index 0 would lie
     int64_t scale = 0, bias = 0, maxRel = 0;
@@ -427,6 +437,42 @@ void fuseSteps(std::vector<Step>& steps)
         }
         return 0;
     });
+    // Integer chains: the quotient's modulo, an operation and the
+    // accumulator's store of its result, the store and the register left
+    // with the stored value.
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
+        const Step& x = steps[k];
+        if (x.kind == DivK && free(k, 2) && steps[k + 1].kind == ModK && steps[k + 1].a == x.d) {
+            Step f = x;
+            f.kind = DivModK;
+            f.d1 = steps[k + 1].d;
+            f.g2 = steps[k + 1].g;
+            f.imm2 = steps[k + 1].imm;
+            out.push_back(f);
+            return 2;
+        }
+        auto outOf = [&](size_t at, uint16_t slot) {
+            return free(k, at + 1) && steps[k + at].kind == Out && steps[k + at].a == slot;
+        };
+        if ((x.kind == AddI || x.kind == SubI) && free(k, 2) && steps[k + 1].kind == StAcc && steps[k + 1].a == x.d) {
+            Step f = x;
+            f.base = steps[k + 1].base;
+            const bool o = outOf(2, x.d);
+            if (o)
+                f.reg = steps[k + 2].reg;
+            f.kind = x.kind == AddI ? (o ? AddIAccOut : AddIAcc) : (o ? SubIAccOut : SubIAcc);
+            out.push_back(f);
+            return o ? 3 : 2;
+        }
+        if (x.kind == StAcc && outOf(1, x.a)) {
+            Step f = x;
+            f.kind = StAccOut;
+            f.reg = steps[k + 1].reg;
+            out.push_back(f);
+            return 2;
+        }
+        return 0;
+    });
     // An element load right before the products that read it.
     joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
         const Step& x = steps[k];
@@ -506,7 +552,8 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
                                   &&L_Mov,  &&L_Test, &&L_Out,  &&L_End,
                                   &&L_MMAddF, &&L_MMSubF, &&L_MMAddFAcc, &&L_MMSubFAcc, &&L_MMAddFAccA,
                                   &&L_MMSubFAccA, &&L_MMAddFAccAE, &&L_MMSubFAccAE, &&L_MovStE, &&L_MovStEc, &&L_MovStEA,
-                                  &&L_EndTo};
+                                  &&L_DivModK, &&L_AddIAcc, &&L_SubIAcc, &&L_AddIAccOut, &&L_SubIAccOut,
+                                  &&L_StAccOut, &&L_EndTo};
     static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
     for (Step& x : p.steps)
         x.code = kCode[x.kind];
@@ -564,6 +611,42 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
         {
             const int32_t n = int32_t(uint32_t(v[s->a]));
             v[s->d] = sext32(uint64_t(int64_t(n - divByMagic(n, s->g) * s->imm)));
+            NEXT_STEP();
+        }
+        STEP(DivModK)
+        {
+            const int32_t q = divByMagic(int32_t(uint32_t(v[s->a])), s->g);
+            v[s->d] = sext32(uint64_t(int64_t(q)));
+            v[s->d1] = sext32(uint64_t(int64_t(q - divByMagic(q, s->g2) * s->imm2)));
+            NEXT_STEP();
+        }
+#define OP_ACC_STEP(k, o, out)                                                                                         \
+    STEP(k)                                                                                                            \
+    {                                                                                                                  \
+        const uint64_t r = sext32(v[s->a] o v[s->b]);                                                                  \
+        v[s->d] = r;                                                                                                   \
+        v[1] = r;                                                                                                      \
+        v[2] = uint32_t(r);                                                                                            \
+        accBits = uint32_t(r);                                                                                         \
+        st32(s->base, uint32_t(r));                                                                                    \
+        if (out)                                                                                                       \
+            R[s->reg] = r;                                                                                             \
+        NEXT_STEP();                                                                                                   \
+    }
+        OP_ACC_STEP(AddIAcc, +, false)
+        OP_ACC_STEP(SubIAcc, -, false)
+        OP_ACC_STEP(AddIAccOut, +, true)
+        OP_ACC_STEP(SubIAccOut, -, true)
+#undef OP_ACC_STEP
+        STEP(StAccOut)
+        {
+            const uint64_t x = v[s->a];
+            const uint32_t acc = uint32_t(x);
+            v[1] = sext32(acc);
+            v[2] = acc;
+            accBits = acc;
+            st32(s->base, acc);
+            R[s->reg] = x;
             NEXT_STEP();
         }
         STEP(AddF) { v[s->d] = bitsOf(fp::add(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
