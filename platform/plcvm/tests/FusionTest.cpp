@@ -537,6 +537,12 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
         // and from a negative value
         {"a quotient's modulo from the smallest DINT", divMod, {{"s", 4}, {"b", 32}}, divModSetup(INT32_MIN), true},
         {"a quotient's modulo from a negative value", divMod, {{"s", 4}, {"b", 32}}, divModSetup(-987654), true},
+        // s := s - b[i] * 3 (a product subtracted, wrapping)
+        {"DINT difference of a product",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n LDX.I32 r3, [b + r1*4 - 0 ; 32]\n MULI.I32 r3, r3, 3\n SUB.I32 r2, r2, r3\n"
+                     " STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n ADD.X64 r2, r2, r3\n"
+                     " RET r2\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, divModSetup(INT32_MIN + 5), true},
         // s := s * 7 - i; b[i] := s (the stored value goes on without a reload)
         {"the value the statement before stored",
          (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r2, r2, 7\n SUB.I32 r2, r2, r1\n STG.X32 r2, [s]\n"

@@ -83,6 +83,9 @@ enum StepKind : uint8_t {
     AddIAcc, SubIAcc, AddIAccOut, SubIAccOut,
     // StAcc, then the Out of the stored value.
     StAccOut,
+    // MulI, then AddI or SubI of its product as the second operand
+    // (x + i * 3): both results written.
+    MulAddI, MulSubI,
     // End where the bounds give the last index (indexRange): the loop ends
     // after the iteration of that index, one compare instead of the
     // condition's.
@@ -464,6 +467,16 @@ void fuseSteps(std::vector<Step>& steps)
             out.push_back(f);
             return o ? 3 : 2;
         }
+        if (x.kind == MulI && free(k, 2) && (steps[k + 1].kind == AddI || steps[k + 1].kind == SubI) &&
+            steps[k + 1].b == x.d && steps[k + 1].a != x.d) {
+            Step f = steps[k + 1];
+            f.kind = f.kind == AddI ? MulAddI : MulSubI;
+            f.c = x.a;
+            f.e = x.b;
+            f.d1 = x.d;
+            out.push_back(f);
+            return 2;
+        }
         if (x.kind == StAcc && outOf(1, x.a)) {
             Step f = x;
             f.kind = StAccOut;
@@ -553,7 +566,7 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
                                   &&L_MMAddF, &&L_MMSubF, &&L_MMAddFAcc, &&L_MMSubFAcc, &&L_MMAddFAccA,
                                   &&L_MMSubFAccA, &&L_MMAddFAccAE, &&L_MMSubFAccAE, &&L_MovStE, &&L_MovStEc, &&L_MovStEA,
                                   &&L_DivModK, &&L_AddIAcc, &&L_SubIAcc, &&L_AddIAccOut, &&L_SubIAccOut,
-                                  &&L_StAccOut, &&L_EndTo};
+                                  &&L_StAccOut, &&L_MulAddI, &&L_MulSubI, &&L_EndTo};
     static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
     for (Step& x : p.steps)
         x.code = kCode[x.kind];
@@ -647,6 +660,20 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             accBits = acc;
             st32(s->base, acc);
             R[s->reg] = x;
+            NEXT_STEP();
+        }
+        STEP(MulAddI)
+        {
+            const uint64_t p = sext32(uint32_t(v[s->c]) * uint32_t(v[s->e]));
+            v[s->d1] = p;
+            v[s->d] = sext32(v[s->a] + p);
+            NEXT_STEP();
+        }
+        STEP(MulSubI)
+        {
+            const uint64_t p = sext32(uint32_t(v[s->c]) * uint32_t(v[s->e]));
+            v[s->d1] = p;
+            v[s->d] = sext32(v[s->a] - p);
             NEXT_STEP();
         }
         STEP(AddF) { v[s->d] = bitsOf(fp::add(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
