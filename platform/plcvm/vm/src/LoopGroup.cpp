@@ -398,6 +398,17 @@ void joinPass(std::vector<Step>& steps, Join join)
     steps.swap(out);
 }
 
+// Appends `next` as the joined step `kind`, `set` giving it what the step
+// before it brings; two steps taken.
+template <typename Set>
+size_t joinInto(std::vector<Step>& out, const Step& next, uint8_t kind, Set set)
+{
+    out.push_back(next);
+    out.back().kind = kind;
+    set(out.back());
+    return 2;
+}
+
 // Joins neighbouring steps into the superinstructions (MMAddF ... MovStEA)
 // where their operands allow it. The joined steps compute and write what
 // the steps apart do, in their order.
@@ -431,12 +442,11 @@ void fuseSteps(std::vector<Step>& steps)
         }
         if (x.kind == Mov && free(k, 2) && (steps[k + 1].kind == StE || steps[k + 1].kind == StEc) &&
             steps[k + 1].a == x.d) {
-            Step f = steps[k + 1];
-            f.kind = f.kind == StE ? (x.a == 2 ? MovStEA : MovStE) : MovStEc;
-            f.d = x.d;
-            f.a = x.a;
-            out.push_back(f);
-            return 2;
+            return joinInto(out, steps[k + 1], steps[k + 1].kind == StE ? (x.a == 2 ? MovStEA : MovStE) : MovStEc,
+                            [&](Step& f) {
+                                f.d = x.d;
+                                f.a = x.a;
+                            });
         }
         return 0;
     });
@@ -469,13 +479,11 @@ void fuseSteps(std::vector<Step>& steps)
         }
         if (x.kind == MulI && free(k, 2) && (steps[k + 1].kind == AddI || steps[k + 1].kind == SubI) &&
             steps[k + 1].b == x.d && steps[k + 1].a != x.d) {
-            Step f = steps[k + 1];
-            f.kind = f.kind == AddI ? MulAddI : MulSubI;
-            f.c = x.a;
-            f.e = x.b;
-            f.d1 = x.d;
-            out.push_back(f);
-            return 2;
+            return joinInto(out, steps[k + 1], steps[k + 1].kind == AddI ? MulAddI : MulSubI, [&](Step& f) {
+                f.c = x.a;
+                f.e = x.b;
+                f.d1 = x.d;
+            });
         }
         if (x.kind == StAcc && outOf(1, x.a)) {
             Step f = x;
@@ -491,13 +499,11 @@ void fuseSteps(std::vector<Step>& steps)
         const Step& x = steps[k];
         if (x.kind != LdEU || !free(k, 2) || (steps[k + 1].kind != MMAddFAccA && steps[k + 1].kind != MMSubFAccA))
             return 0;
-        Step f = steps[k + 1];
-        f.kind = f.kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE;
-        f.reg = x.d;
-        f.origin = x.origin;
-        f.scale = x.scale;
-        out.push_back(f);
-        return 2;
+        return joinInto(out, steps[k + 1], steps[k + 1].kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE, [&](Step& f) {
+            f.reg = x.d;
+            f.origin = x.origin;
+            f.scale = x.scale;
+        });
     });
 }
 
