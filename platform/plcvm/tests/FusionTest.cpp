@@ -715,6 +715,47 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
     }
 }
 
+// A thread keeps a loop's laid-out steps from one run to the next while the
+// loop variable starts at the same value: runs from the same start, from a
+// start whose first element lies outside (the fault at that load), and from
+// the first start again give what the loop run apart gives each time.
+TEST(Fusion, LoopGroupRunsAgainFromItsStart)
+{
+    const std::string text = std::string(".var s DINT\n.var t DINT\n.var b ARRAY[0..7] OF DINT\n") +
+                             ".func f regs=8\n LDG.I32 r1, [t]\n JMP test\ntop: |LDG.I32 r2, [s]\n"
+                             " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n ADD.I32 r2, r2, r3\n STG.X32 r2, [s]\n"
+                             " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n RET r2\n.endf\n";
+    auto fused = load(variant(text, true));
+    auto apart = load(variant(text, false));
+    ASSERT_TRUE(fused->error.empty() && apart->error.empty()) << fused->error << apart->error;
+    ASSERT_EQ(fused->vm->activeImage()->exec[fused->fn("f") - fused->vm->activeImageBase() + 32],
+              plc::vm::fused::Loop);
+    for (auto* l : {fused.get(), apart.get()})
+        fillDint(*l, "b", 8, 5, 1000);
+    const int32_t starts[] = {0, 0, 3, -1, 0, -1};
+    for (int32_t t : starts) {
+        SCOPED_TRACE(t);
+        CallResult r[2];
+        int k = 0;
+        for (auto* l : {fused.get(), apart.get()}) {
+            std::memcpy(l->host("t"), &t, 4);
+            r[k] = l->call("f");
+            if (r[k].status == CallResult::Fault)
+                r[k].pc -= l->fn("f") + (k ? 4 : 0);
+            ++k;
+        }
+        EXPECT_EQ(r[0].status, r[1].status);
+        EXPECT_EQ(r[0].rv, r[1].rv);
+        EXPECT_EQ(r[0].code, r[1].code);
+        EXPECT_EQ(r[0].pc, r[1].pc);
+        EXPECT_EQ(std::memcmp(fused->host("s"), apart->host("s"), 4), 0);
+        if (t < 0) {
+            EXPECT_EQ(r[0].code, 257u);
+            EXPECT_EQ(r[0].pc, 16u + 8 + 8 + 8) << "at the element's load";
+        }
+    }
+}
+
 // A grouped loop stays a poll point: abort ends it at its backward branch,
 // a suspension holds it there with its memory as far as it got, and it goes
 // on to the same end after the resumption.

@@ -511,20 +511,62 @@ void fuseSteps(std::vector<Step>& steps)
 
 int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintptr_t dataBias, uint32_t& faultAt)
 {
-    // The thread's own program, kept between runs so that a task's cycle
-    // does not allocate (a loop group makes no call, so runs never nest).
-    thread_local Program p;
-    p.steps.clear();
-    p.init.clear();
-    p.outs.clear();
-    p.elements.clear();
-    p.hoisted.clear();
-    if (!Builder(g, dataBias, p).build())
-        return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
+    // The thread's programs of the last loops it ran, kept between runs so
+    // that a task's cycle neither allocates nor lays the steps out again
+    // (a loop group makes no call, so runs never nest). A program depends
+    // on the group (its number, unique in the process), the data area's
+    // host place and the loop variable's start (the range test).
+    struct Cached {
+        uint64_t id = 0;
+        uintptr_t bias = 0;
+        uint64_t start = 0;
+        Program p;
+    };
+    constexpr unsigned kCached = 4;
+    thread_local Cached cache[kCached];
+    thread_local unsigned nextEntry = 0;
+    uint64_t i = R[g.index];
+    Cached* entry = nullptr;
+    for (Cached& c : cache)
+        if (c.id == g.id && c.bias == dataBias && c.start == i)
+            entry = &c;
+    const bool fresh = !entry;
+    int64_t first = 0, lastIndex = 0;
+    const bool bounded = indexRange(g, int64_t(i), first, lastIndex);
+    if (fresh) {
+        entry = &cache[nextEntry++ % kCached];
+        entry->id = 0; // until the program is laid out
+        Program& q = entry->p;
+        q.steps.clear();
+        q.init.clear();
+        q.outs.clear();
+        q.elements.clear();
+        q.hoisted.clear();
+        if (!Builder(g, dataBias, q).build())
+            return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
+        // Every element the loop reaches inside its extent: one test for
+        // the whole run instead of one per element. Otherwise (an element
+        // outside, or bounds that do not say where the loop ends) each
+        // access is tested where the instruction tests it, and the fault is
+        // reported there.
+        bool inside = bounded;
+        for (size_t e : q.elements)
+            inside = inside && reachesOnlyInside(q.steps[e], first, lastIndex);
+        if (inside)
+            for (size_t e : q.elements) {
+                Step& x = q.steps[e];
+                x.kind = uint8_t(x.kind == LdEc ? LdE : x.kind == LdEUc ? LdEU : x.kind == StEc ? StE : StepKind(x.kind));
+            }
+        for (Step& x : q.steps)
+            x.origin = x.base - uintptr_t(x.bias);
+        fuseSteps(q.steps);
+        if (bounded)
+            q.steps.back().kind = EndTo;
+    }
+    Program& p = entry->p;
 
     uint64_t v[kMaxSlots];
     std::copy(p.init.begin(), p.init.end(), v);
-    uint64_t i = R[g.index];
     // The accumulator's bits, also in a host register: every step that
     // writes its slots writes it too.
     uint32_t accBits = 0;
@@ -538,26 +580,6 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
         const uint32_t x = ld32(h.base);
         v[h.slot] = h.zext ? uint64_t(x) : sext32(x);
     }
-
-    // Every element the loop reaches inside its extent: one test for the
-    // whole run instead of one per element. Otherwise (an element outside,
-    // or bounds that do not say where the loop ends) each access is tested
-    // where the instruction tests it, and the fault is reported there.
-    int64_t first = 0, lastIndex = 0;
-    const bool bounded = indexRange(g, int64_t(i), first, lastIndex);
-    bool inside = bounded;
-    for (size_t e : p.elements)
-        inside = inside && reachesOnlyInside(p.steps[e], first, lastIndex);
-    if (inside)
-        for (size_t e : p.elements) {
-            Step& s = p.steps[e];
-            s.kind = uint8_t(s.kind == LdEc ? LdE : s.kind == LdEUc ? LdEU : s.kind == StEc ? StE : StepKind(s.kind));
-        }
-    for (Step& x : p.steps)
-        x.origin = x.base - uintptr_t(x.bias);
-    fuseSteps(p.steps);
-    if (bounded)
-        p.steps.back().kind = EndTo;
 
     const std::atomic<uint32_t>& flags = ctx.flags_;
     const uint32_t mask = ccMask(g.cc);
@@ -574,8 +596,9 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
                                   &&L_DivModK, &&L_AddIAcc, &&L_SubIAcc, &&L_AddIAccOut, &&L_SubIAccOut,
                                   &&L_StAccOut, &&L_MulAddI, &&L_MulSubI, &&L_EndTo};
     static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
-    for (Step& x : p.steps)
-        x.code = kCode[x.kind];
+    if (fresh)
+        for (Step& x : p.steps)
+            x.code = kCode[x.kind];
 #define STEP(k) L_##k:
 #define NEXT_STEP()                                                                                                    \
     do {                                                                                                               \
@@ -592,6 +615,11 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     } while (0)
 #define GO_STEP() goto dispatch
 #endif
+    if (fresh) { // laid out: kept for the next run with the same key
+        entry->id = g.id;
+        entry->bias = dataBias;
+        entry->start = i;
+    }
     const Step* const steps = p.steps.data();
     const int64_t step = g.step, limit = g.limit;
     v[0] = i;
