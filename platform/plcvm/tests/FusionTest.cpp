@@ -235,6 +235,87 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         runCase(c);
 }
 
+// A standard block's call row (the stored bit test of a global, the
+// instance's address, the call: two groups joined by a direct jump): the
+// same registers, memory, result and faults (at the CALLT) as its
+// instructions run apart, for a native block, a block whose instance is
+// null, an empty function-table slot and a POU called through the table.
+TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
+{
+    struct RowCase {
+        const char* name;
+        const char* inst; // the constant of the instance argument
+        const char* slot; // the CALLT's target
+        uint32_t fault;
+    };
+    const RowCase cases[] = {
+        {"a native block", "LDA r3, blk", "CTU", 0},
+        {"a native block whose instance is null", "LDIZ r3, 0", "CTU", 81},
+        {"an empty slot", "LDA r3, blk", "63", 80},
+        {"a POU through the table", "LDI r3, 41", "g1", 0},
+    };
+    // The row's instructions (the bit test of g + 1 AND 4, stored at h.2),
+    // then the registers, the stored bit and the instance folded into the
+    // result.
+    auto text = [](const RowCase& c, bool fused) {
+        const std::string row = std::string("LDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+                                            "|STG.B1 r4, [h.2]\n|") + c.inst + "\n|STA.X32 r3, 0\n|CALLT r5, " + c.slot + "\n";
+        return variant(".extern CTU\n.var g DINT\n.var h DINT\n.var blk ARRAY[0..15] OF BYTE\n"
+                       ".func f regs=8 args=4 out=8\n LDL.U32 r1, [fp+0]\n STG.X32 r1, [g]\n MOV r7, r1\n" + row +
+                           " LDG.U8 r6, [h]\n ADD.X64 r5, r5, r6\n ADD.X64 r5, r5, r4\n ADD.X64 r5, r5, r3\n"
+                           " LDG.U32 r6, [blk]\n ADD.X64 r5, r5, r6\n RET r5\n.endf\n"
+                           ".func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1\n.endf\n",
+                       fused);
+    };
+    // CTU's stand-in: counts its calls in the instance's first word and
+    // returns nothing; a null instance is an access violation, as the
+    // runtime's blocks have it.
+    plc::vm::NativeFn count = [](plc::vm::NativeCall& call) -> uint64_t {
+        if (!call.ptr(0)) {
+            call.fault(81);
+            return 0;
+        }
+        uint32_t n;
+        std::memcpy(&n, call.ptr(0), 4);
+        ++n;
+        std::memcpy(call.ptr(0), &n, 4);
+        return 0;
+    };
+    for (const RowCase& c : cases)
+        for (uint32_t g : {2u, 3u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(c.name) + " g=" + std::to_string(g));
+            CallResult r[2];
+            std::vector<uint8_t> mem[2];
+            bool marked = false;
+            for (int fused = 0; fused < 2; ++fused) {
+                plctest::LoadOptions opt;
+                opt.natives = {{"CTU", count}};
+                auto l = load(text(c, fused != 0), opt);
+                ASSERT_TRUE(l->error.empty()) << l->error;
+                const uint32_t row = l->fn("f") - l->vm->activeImageBase() + 16 + 8 + 8 + 4;
+                if (fused)
+                    marked = l->vm->activeImage()->exec[row] == plc::vm::fused::LoadAddMaskCompare &&
+                             (l->vm->activeImage()->exec[row + 2] & plc::vm::fused::kThenCall);
+                r[fused] = l->call("f", {g});
+                if (r[fused].status == CallResult::Fault)
+                    r[fused].pc -= l->fn("f") + (fused ? 0 : 28); // the seven NOPs before the CALLT
+                for (const char* v : {"g", "h", "blk"})
+                    mem[fused].insert(mem[fused].end(), l->host(v), l->host(v) + (v[0] == 'b' ? 16 : 4));
+            }
+            EXPECT_TRUE(marked);
+            EXPECT_EQ(r[1].status, r[0].status);
+            EXPECT_EQ(r[1].code, r[0].code);
+            EXPECT_EQ(r[1].pc, r[0].pc);
+            EXPECT_EQ(r[1].rv, r[0].rv);
+            EXPECT_EQ(mem[1], mem[0]);
+            if (c.fault) {
+                EXPECT_EQ(r[1].status, CallResult::Fault);
+                EXPECT_EQ(r[1].code, c.fault);
+                EXPECT_EQ(r[1].pc, 16u + 16 + 4 + 56) << "at the CALLT";
+            }
+        }
+}
+
 TEST(Fusion, DivisionByConstantMatchesTheDivideForEveryDivisor)
 {
     std::vector<int32_t> n = {INT32_MIN, INT32_MIN + 1, -2147483647 / 3, -65536, -4096, -4095, -1000, -14, -13, -7,
@@ -358,10 +439,76 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
         std::memcpy(l.host("s"), &s, 4);
         fillDint(l, "b", 8, -7, 123457);
     };
+    // The same loop with NaN (quiet with a payload, signalling), both
+    // infinities, denormals, -0 and the largest REAL among its values: the
+    // group's joined products and sum give the bits of the instructions.
+    auto specials = [](float y, float k) {
+        return [y, k](plctest::Loaded& l) {
+            const uint32_t bits[10] = {0x7fc01234u, 0xff800000u, 0x7f800000u, 0x00000001u, 0x80000000u,
+                                       0x7f7fffffu, 0x000ae398u, 0x80800000u, 0x40400000u, 0x7f800001u};
+            std::memcpy(l.host("a"), bits, sizeof bits);
+            std::memcpy(l.host("y"), &y, 4);
+            std::memcpy(l.host("k"), &k, 4);
+        };
+    };
+    auto realBody = [](const char* op, const char* store, const char* cc) {
+        return std::string(".var y REAL\n.var k REAL\n.var a ARRAY[0..9] OF REAL\n.var b ARRAY[0..8] OF REAL\n") +
+               kLoopHead + "top: |LDG.U32 r2, [y]\n LDIZ r3, 0x3f7fbe77\n MUL.F32 r2, r2, r3\n"
+               " LDX.U32 r3, [a + r1*4 - 0 ; 40]\n LDG.U32 r4, [k]\n MUL.F32 r3, r3, r4\n " + op +
+               " r2, r2, r3\n STG.X32 r2, [y]\n LDG.U32 r2, [y]\n STX.X32 r2, [" + store + " + r1*4 - 0 ; " +
+               (store[0] == 'a' ? "40" : "36") + "]\n ADDI.I32 r1, r1, 1\ntest: " + cc +
+               " r1, 9, top\n ADD.X64 r2, r2, r3\n ADD.X64 r2, r2, r4\n RET r2\n.endf\n";
+    };
+    // a[i] * k op y * 0.999, stored as y and copied into a[i] (the
+    // accumulator in the second product), or stored into a[i] (y not
+    // stored, so read once)
+    auto productsOf = [](const char* op, bool intoY) {
+        return std::string(".var y REAL\n.var k REAL\n.var a ARRAY[0..9] OF REAL\n") + kLoopHead +
+               "top: |LDX.U32 r2, [a + r1*4 - 0 ; 40]\n LDG.U32 r3, [k]\n MUL.F32 r2, r2, r3\n LDG.U32 r4, [y]\n"
+               " LDIZ r5, 0x3f7fbe77\n MUL.F32 r4, r4, r5\n " + op + " r2, r2, r4\n" +
+               (intoY ? " STG.X32 r2, [y]\n LDG.U32 r2, [y]\n" : "") +
+               " STX.X32 r2, [a + r1*4 - 0 ; 40]\n ADDI.I32 r1, r1, 1\n"
+               "test: JCCI.LE.S64 r1, 9, top\n ADD.X64 r2, r2, r4\n RET r2\n.endf\n";
+    };
+    const std::string divMod = std::string(".var s DINT\n.var b ARRAY[0..7] OF DINT\n.var t DINT\n") + kLoopHead +
+                               "top: |LDG.I32 r2, [s]\n LDI r3, 7\n DIV.I32 r2, r2, r3\n LDI r3, 13\n MOD.I32 r2, r2, r3\n"
+                               " LDX.I32 r4, [b + r1*4 - 0 ; 32]\n SUB.I32 r2, r2, r4\n STG.X32 r2, [s]\n"
+                               " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n ADD.X64 r2, r2, r3\n RET r2\n.endf\n";
+    auto divModSetup = [](int32_t s) {
+        return [s](plctest::Loaded& l) {
+            std::memcpy(l.host("s"), &s, 4);
+            fillDint(l, "b", 8, -400000, 123457);
+        };
+    };
     const LoopCase cases[] = {
         // y := y * 0.999 + a[i] * k; a[i] := y (the REAL loop of the benchmark)
         {"REAL recurrence over an array", (realLoop + " LDG.U32 r5, [y]\n ADD.X64 r5, r5, r2\n RET r5\n.endf\n"),
          {{"y", 4}, {"a", 40}}, realSetup, true},
+        {"REAL recurrence over NaN, infinities and denormals",
+         realBody("ADD.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}}, specials(1e-40f, 0.5f), true},
+        {"REAL difference of products over NaN, infinities and denormals",
+         realBody("SUB.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}}, specials(-0.0f, -3e38f), true},
+        {"REAL recurrence with a NaN factor", realBody("ADD.F32", "a", "JCCI.LE.S64"), {{"y", 4}, {"a", 40}},
+         specials(2.5f, std::numeric_limits<float>::quiet_NaN()), true},
+        // y := a[i] * k -/+ y * 0.999; a[i] := y: the accumulator in the
+        // second product
+        {"REAL accumulator in the second product, difference", productsOf("SUB.F32", true), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, 0.5f), true},
+        {"REAL accumulator in the second product, sum", productsOf("ADD.F32", true), {{"y", 4}, {"a", 40}},
+         specials(-0.0f, 3e38f), true},
+        // a[i] := a[i] * k +/- y * 0.999: products into an element (y is
+        // not stored, so it is read once)
+        {"REAL sum of products into an element", productsOf("ADD.F32", false), {{"y", 4}, {"a", 40}},
+         specials(3e38f, -2.0f), true},
+        {"REAL difference of products into an element", productsOf("SUB.F32", false), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, std::numeric_limits<float>::infinity()), true},
+        // an NE limit: every element tested where it is reached, no fault
+        {"REAL recurrence to an NE limit", realBody("SUB.F32", "a", "JCCI.NE.S64"), {{"y", 4}, {"a", 40}},
+         specials(1e-40f, 0.5f), true},
+        // the copy into b[9] (b has 9 elements) faults at its store, after
+        // y of the last iteration was stored
+        {"REAL recurrence whose copy faults at its store", realBody("ADD.F32", "b", "JCCI.LE.S64"),
+         {{"y", 4}, {"a", 40}, {"b", 36}}, specials(1e-40f, 0.5f), true, 257, 32 + 72},
         // the temporaries the body leaves: r3 = a[9] * k, r4 = k
         {"registers left by the body", (realLoop + " ADD.X64 r3, r3, r4\n ADD.X64 r3, r3, r1\n RET r3\n.endf\n"),
          {{"y", 4}, {"a", 40}}, realSetup, true},
@@ -372,6 +519,30 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
                      " LDG.I32 r5, [s]\n RET r5\n.endf\n")
              ,
          {{"s", 4}, {"b", 32}}, dintSetup, true},
+        // s := s + 1; t := t + b[i]: t is stored by the body, so it is read
+        // at every iteration (only globals no store changes are read once)
+        {"a stored global besides the accumulator",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n ADDI.I32 r2, r2, 1\n STG.X32 r2, [s]\n LDG.I32 r3, [t]\n"
+                     " LDX.I32 r4, [b + r1*4 - 0 ; 32]\n ADD.I32 r3, r3, r4\n STG.X32 r3, [t]\n"
+                     " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n LDG.I32 r5, [t]\n ADD.X64 r5, r5, r2\n"
+                     " RET r5\n.endf\n"),
+         {{"s", 4}, {"b", 32}, {"t", 4}}, [](plctest::Loaded& l) {
+             const int32_t s = 1000, t = 5;
+             std::memcpy(l.host("s"), &s, 4);
+             std::memcpy(l.host("t"), &t, 4);
+             fillDint(l, "b", 8, -7, 123457);
+         }, true},
+        // s := s / 7 MOD 13 - b[i]: the quotient's modulo as one step, the
+        // subtraction with the accumulator's store; from the smallest DINT
+        // and from a negative value
+        {"a quotient's modulo from the smallest DINT", divMod, {{"s", 4}, {"b", 32}}, divModSetup(INT32_MIN), true},
+        {"a quotient's modulo from a negative value", divMod, {{"s", 4}, {"b", 32}}, divModSetup(-987654), true},
+        // s := s - b[i] * 3 (a product subtracted, wrapping)
+        {"DINT difference of a product",
+         (dintLoop + "top: |LDG.I32 r2, [s]\n LDX.I32 r3, [b + r1*4 - 0 ; 32]\n MULI.I32 r3, r3, 3\n SUB.I32 r2, r2, r3\n"
+                     " STG.X32 r2, [s]\n ADDI.I32 r1, r1, 1\ntest: JCCI.LT.S64 r1, 8, top\n ADD.X64 r2, r2, r3\n"
+                     " RET r2\n.endf\n"),
+         {{"s", 4}, {"b", 32}}, divModSetup(INT32_MIN + 5), true},
         // s := s * 7 - i; b[i] := s (the stored value goes on without a reload)
         {"the value the statement before stored",
          (dintLoop + "top: |LDG.I32 r2, [s]\n MULI.I32 r2, r2, 7\n SUB.I32 r2, r2, r1\n STG.X32 r2, [s]\n"
@@ -540,6 +711,47 @@ TEST(Fusion, LoopGroupsGiveWhatTheirLoopsGive)
         } else {
             ASSERT_EQ(fused.r.status, CallResult::Ok) << fused.r.code;
             EXPECT_EQ(fused.r.rv, apart.r.rv);
+        }
+    }
+}
+
+// A thread keeps a loop's laid-out steps from one run to the next while the
+// loop variable starts at the same value: runs from the same start, from a
+// start whose first element lies outside (the fault at that load), and from
+// the first start again give what the loop run apart gives each time.
+TEST(Fusion, LoopGroupRunsAgainFromItsStart)
+{
+    const std::string text = std::string(".var s DINT\n.var t DINT\n.var b ARRAY[0..7] OF DINT\n") +
+                             ".func f regs=8\n LDG.I32 r1, [t]\n JMP test\ntop: |LDG.I32 r2, [s]\n"
+                             " LDX.I32 r3, [b + r1*4 - 0 ; 32]\n ADD.I32 r2, r2, r3\n STG.X32 r2, [s]\n"
+                             " ADDI.I32 r1, r1, 1\ntest: JCCI.LE.S64 r1, 7, top\n RET r2\n.endf\n";
+    auto fused = load(variant(text, true));
+    auto apart = load(variant(text, false));
+    ASSERT_TRUE(fused->error.empty() && apart->error.empty()) << fused->error << apart->error;
+    ASSERT_EQ(fused->vm->activeImage()->exec[fused->fn("f") - fused->vm->activeImageBase() + 32],
+              plc::vm::fused::Loop);
+    for (auto* l : {fused.get(), apart.get()})
+        fillDint(*l, "b", 8, 5, 1000);
+    const int32_t starts[] = {0, 0, 3, -1, 0, -1};
+    for (int32_t t : starts) {
+        SCOPED_TRACE(t);
+        CallResult r[2];
+        int k = 0;
+        for (auto* l : {fused.get(), apart.get()}) {
+            std::memcpy(l->host("t"), &t, 4);
+            r[k] = l->call("f");
+            if (r[k].status == CallResult::Fault)
+                r[k].pc -= l->fn("f") + (k ? 4 : 0);
+            ++k;
+        }
+        EXPECT_EQ(r[0].status, r[1].status);
+        EXPECT_EQ(r[0].rv, r[1].rv);
+        EXPECT_EQ(r[0].code, r[1].code);
+        EXPECT_EQ(r[0].pc, r[1].pc);
+        EXPECT_EQ(std::memcmp(fused->host("s"), apart->host("s"), 4), 0);
+        if (t < 0) {
+            EXPECT_EQ(r[0].code, 257u);
+            EXPECT_EQ(r[0].pc, 16u + 8 + 8 + 8) << "at the element's load";
         }
     }
 }

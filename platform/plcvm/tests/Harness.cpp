@@ -131,6 +131,11 @@ std::unique_ptr<Loaded> load(const std::string& pasm, const LoadOptions& opt)
         l->vm->bindNative("MEMCPY", memcpyNative);
         l->vm->bindNative("LEN", lenNative);
     }
+    for (const auto& [name, fn] : opt.natives)
+        if (!l->vm->bindNative(name, fn)) {
+            l->error = "no native " + name;
+            return l;
+        }
     if (!loadImage(*l->vm, l->area, l->out.image, opt, &err))
         l->error = err;
     return l;

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plctest {
 
@@ -30,6 +32,8 @@ struct LoadOptions {
     bool verify = true;
     bool codeInit = true;
     bool bindDefaultNatives = true;
+    // Further natives bound before the image is loaded (name, function).
+    std::vector<std::pair<std::string, plc::vm::NativeFn>> natives;
 };
 
 // Loads the text; on failure `error` names the step.

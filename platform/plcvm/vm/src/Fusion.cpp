@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -848,6 +849,8 @@ void findLoops(const std::vector<std::pair<uint32_t, Insn>>& insns, const std::v
         chooseCache(body, g);
         if (!LoopReader(g, insns[j - 1].first).read(body))
             continue;
+        static std::atomic<uint64_t> groups{0};
+        g.id = ++groups;
         const uint16_t number = uint16_t(loops.size());
         exec[top] = Loop;
         exec[top + 2] = uint8_t(number);

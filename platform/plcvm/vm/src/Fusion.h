@@ -223,6 +223,7 @@ struct LoopStmt {
 };
 
 struct LoopGroup {
+    uint64_t id = 0;   // unique in the process (the runner keeps its steps by it)
     uint32_t top = 0;  // image offset of the body's first instruction
     uint32_t exit = 0; // image offset after the JCCI
     uint8_t index = 0; // rI

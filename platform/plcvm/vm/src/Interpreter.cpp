@@ -4,6 +4,7 @@
 // static was checked once by the verifier.
 #include "Interpreter.h"
 
+#include "FloatOps.h"
 #include "Fusion.h"
 
 #include "plcvm/isa/Opcodes.h"
@@ -502,8 +503,8 @@ CASE(L_INCL) { uint8_t* p = fpH + int32_t(OPW(0)); st32(p, ld32(p) + OPW(1)); pc
     BIN(L_ADD_I32, sext32(b + c))
     BIN(L_ADD_U32, uint32_t(b + c))
     BIN(L_ADD_X64, b + c)
-    BIN(L_ADD_F32, fromF32(asF32(b) + asF32(c)))
-    BIN(L_ADD_F64, fromF64(asF64(b) + asF64(c)))
+    BIN(L_ADD_F32, fromF32(fp::add(asF32(b), asF32(c))))
+    BIN(L_ADD_F64, fromF64(fp::add(asF64(b), asF64(c))))
     BIN(L_SUB_I32, sext32(b - c))
     BIN(L_SUB_U32, uint32_t(b - c))
     BIN(L_SUB_X64, b - c)
@@ -512,8 +513,8 @@ CASE(L_INCL) { uint8_t* p = fpH + int32_t(OPW(0)); st32(p, ld32(p) + OPW(1)); pc
     BIN(L_MUL_I32, sext32(uint32_t(b) * uint32_t(c)))
     BIN(L_MUL_U32, uint32_t(uint32_t(b) * uint32_t(c)))
     BIN(L_MUL_X64, b * c)
-    BIN(L_MUL_F32, fromF32(asF32(b) * asF32(c)))
-    BIN(L_MUL_F64, fromF64(asF64(b) * asF64(c)))
+    BIN(L_MUL_F32, fromF32(fp::mul(asF32(b), asF32(c))))
+    BIN(L_MUL_F64, fromF64(fp::mul(asF64(b), asF64(c))))
 CASE(L_DIV_I32) {
     // A 32-bit divide (much cheaper than a 64-bit one); the one quotient it
     // cannot form, INT_MIN / -1, wraps to INT_MIN as negation does.
@@ -1029,9 +1030,9 @@ CASE(L_F_LDDIVK) {
         r = (y_ == 0 || y_ == -1) ? 0 : sext32(uint64_t(int64_t(x_ % y_)));                      \
         break;                                                                                   \
     }                                                                                            \
-    case fused::AddF32: r = fromF32(asF32(b) + asF32(c)); break;                                 \
+    case fused::AddF32: r = fromF32(fp::add(asF32(b), asF32(c))); break;                            \
     case fused::SubF32: r = fromF32(asF32(b) - asF32(c)); break;                                 \
-    case fused::MulF32: r = fromF32(asF32(b) * asF32(c)); break;                                 \
+    case fused::MulF32: r = fromF32(fp::mul(asF32(b), asF32(c))); break;                            \
     default: r = fromF32(asF32(b) / asF32(c)); break;                                            \
     }
 

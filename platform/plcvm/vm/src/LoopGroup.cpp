@@ -5,6 +5,7 @@
 // as the register that held it would hold it), with the host places of the
 // variables resolved; the iterations then run that sequence, with no look
 // at the statements' shapes, and with the accumulator in a host register.
+#include "FloatOps.h"
 #include "Fusion.h"
 #include "Interpreter.h"
 
@@ -35,6 +36,7 @@ inline float asF32(uint64_t b)
     std::memcpy(&f, &w, 4);
     return f;
 }
+inline float subF(float a, float b) { return a - b; }
 inline uint64_t bitsOf(float f)
 {
     uint32_t b;
@@ -57,17 +59,52 @@ enum StepKind : uint8_t {
     // R[reg] := v[a] (a register a statement the test may skip leaves)
     Out,
     End,
+    // Superinstructions, chosen when the run lays its steps out (fuseSteps):
+    // two REAL products and their sum or difference, each operation the
+    // separate IEEE operation its instruction does (no fused multiply-add),
+    // every product and the result still written to its slot; the Acc forms
+    // then store the result as the accumulator (StAcc).
+    MMAddF, MMSubF, MMAddFAcc, MMSubFAcc,
+    // The Acc forms whose first product reads the accumulator: from the
+    // host register that holds it as a REAL.
+    MMAddFAccA, MMSubFAccA,
+    // MMAddFAccA, MMSubFAccA after the (unchecked, U32) load of an element
+    // into v[reg], which the products then read.
+    MMAddFAccAE, MMSubFAccAE,
+    // v[d] = v[a], then the store of v[d] into an element (StE, StEc).
+    MovStE, MovStEc,
+    // MovStE of the accumulator as a U32 leaf read it: from its host register.
+    MovStEA,
+    // DivK, then ModK of its quotient (x / d MOD e): both results written.
+    DivModK,
+    // An integer addition or subtraction, then the accumulator's store of
+    // its result (StAcc); the Out forms also write the register an Out step
+    // after the store wrote (R[reg] := the result).
+    AddIAcc, SubIAcc, AddIAccOut, SubIAccOut,
+    // StAcc, then the Out of the stored value.
+    StAccOut,
+    // MulI, then AddI or SubI of its product as the second operand
+    // (x + i * 3): both results written.
+    MulAddI, MulSubI,
+    // End where the bounds give the last index (indexRange): the loop ends
+    // after the iteration of that index, one compare instead of the
+    // condition's.
+    EndTo,
 };
 
 struct Step {
     uint8_t kind = End;
     uint8_t mask = 0;      // Test: ccMask of the condition
     uint16_t d = 0, a = 0, b = 0;
+    uint16_t c = 0, e = 0, d1 = 0, d2 = 0; // the superinstructions' further operands and results
     uint16_t jump = 0;     // Test: the step after the statements it jumps over
     uint16_t reg = 0;      // Out
     int32_t imm = 0;       // Test: the compared constant; DivK/ModK: the divisor
     DivMagic g{};          // DivK/ModK
+    DivMagic g2{};         // DivModK: the modulo's divisor
+    int32_t imm2 = 0;
     uintptr_t base = 0;    // loads and stores: the host place (of element 0 for an element)
+    uintptr_t origin = 0;  // an element: base - bias, where index 0 would lie
     int64_t scale = 0, bias = 0, maxRel = 0;
     uint32_t at = 0;       // a checked element: image offset of its instruction
     const void* code = nullptr; // the step's code (threaded dispatch)
@@ -86,6 +123,15 @@ struct Program {
     std::vector<std::pair<uint8_t, uint16_t>> outs;
     // Element accesses: for the range test before the run.
     std::vector<size_t> elements;
+    // Globals no store of the body can change: read once, before the first
+    // iteration, into their slots (a loop group makes no call, so only its
+    // own stores could change them in this thread).
+    struct Hoisted {
+        uint16_t slot;
+        bool zext;
+        uintptr_t base;
+    };
+    std::vector<Hoisted> hoisted;
 };
 
 class Builder {
@@ -123,6 +169,18 @@ public:
     }
 
 private:
+    // Whether a store of the body may change the 32 bits at `addr`.
+    bool stored(uint32_t addr) const
+    {
+        for (const LoopStmt& st : m_g.stmts) {
+            if (st.target == LoopStmt::None)
+                continue;
+            const uint32_t from = st.addr, to = from + (st.target == LoopStmt::Elem ? st.extent : 4);
+            if (from < addr + 4 && addr < to)
+                return true;
+        }
+        return false;
+    }
     uint16_t slot(uint64_t init = 0)
     {
         m_p.init.push_back(init);
@@ -137,6 +195,11 @@ private:
         case LoopLeaf::Prev: return m_prev;
         case LoopLeaf::Cached: return lf.zext ? 2 : 1; // kept in its slots by every store of it
         case LoopLeaf::Global:
+            if (!stored(lf.addr)) {
+                const uint16_t d = slot();
+                m_p.hoisted.push_back({d, lf.zext, m_bias + lf.addr});
+                return d;
+            }
             st.kind = lf.zext ? LdGU : LdG;
             st.base = m_bias + lf.addr;
             break;
@@ -293,49 +356,230 @@ bool reachesOnlyInside(const Step& s, int64_t first, int64_t last)
     return inside(first) && inside(last);
 }
 
-inline uintptr_t place(const Step& s, uint64_t i) { return s.base + i * uint64_t(s.scale) - uint64_t(s.bias); }
+inline uintptr_t place(const Step& s, uint64_t i) { return s.origin + i * uint64_t(s.scale); }
 inline bool outside(const Step& s, uint64_t i)
 {
     const int64_t rel = int64_t(i * uint64_t(s.scale) - uint64_t(s.bias));
     return rel < 0 || rel > s.maxRel;
 }
 
+// One pass over the steps: `join(k, free, out)` appends what the steps from
+// k become and gives how many it took (0: none joined, the step stays as
+// it is); `free(k, n)` tells whether no step after k up to k + n is one a
+// test jumps to (such a step stays the first of its group). The tests'
+// targets follow the steps to their new places.
+template <typename Join>
+void joinPass(std::vector<Step>& steps, Join join)
+{
+    std::vector<bool> target(steps.size() + 1, false);
+    for (const Step& x : steps)
+        if (x.kind == Test)
+            target[x.jump] = true;
+    auto free = [&](size_t from, size_t n) {
+        for (size_t k = from + 1; k < from + n; ++k)
+            if (k >= steps.size() || target[k])
+                return false;
+        return true;
+    };
+    std::vector<Step> out;
+    std::vector<uint16_t> at(steps.size() + 1, 0); // old index -> new index
+    out.reserve(steps.size());
+    for (size_t k = 0; k < steps.size();) {
+        at[k] = uint16_t(out.size());
+        const size_t n = join(k, free, out);
+        if (n == 0)
+            out.push_back(steps[k]);
+        k += n ? n : 1;
+    }
+    at[steps.size()] = uint16_t(out.size());
+    for (Step& x : out)
+        if (x.kind == Test)
+            x.jump = at[x.jump];
+    steps.swap(out);
+}
+
+// Appends `next` as the joined step `kind`, `set` giving it what the step
+// before it brings; two steps taken.
+template <typename Set>
+size_t joinInto(std::vector<Step>& out, const Step& next, uint8_t kind, Set set)
+{
+    out.push_back(next);
+    out.back().kind = kind;
+    set(out.back());
+    return 2;
+}
+
+// Joins neighbouring steps into the superinstructions (MMAddF ... MovStEA)
+// where their operands allow it. The joined steps compute and write what
+// the steps apart do, in their order.
+void fuseSteps(std::vector<Step>& steps)
+{
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
+        const Step& x = steps[k];
+        // (a * b) o (c * e): the second product does not read the first.
+        if (x.kind == MulF && free(k, 3) && steps[k + 1].kind == MulF &&
+            (steps[k + 2].kind == AddF || steps[k + 2].kind == SubF)) {
+            const Step &y = steps[k + 1], &z = steps[k + 2];
+            if (y.a != x.d && y.b != x.d && z.a == x.d && z.b == y.d) {
+                Step f = z;
+                f.a = x.a;
+                f.b = x.b;
+                f.c = y.a;
+                f.e = y.b;
+                f.d1 = x.d;
+                f.d2 = y.d;
+                f.kind = z.kind == AddF ? MMAddF : MMSubF;
+                size_t n = 3;
+                if (free(k, 4) && steps[k + 3].kind == StAcc && steps[k + 3].a == z.d) {
+                    f.base = steps[k + 3].base;
+                    const bool fromAcc = x.a == 1 || x.a == 2; // the accumulator's slots
+                    f.kind = z.kind == AddF ? (fromAcc ? MMAddFAccA : MMAddFAcc) : (fromAcc ? MMSubFAccA : MMSubFAcc);
+                    n = 4;
+                }
+                out.push_back(f);
+                return n;
+            }
+        }
+        if (x.kind == Mov && free(k, 2) && (steps[k + 1].kind == StE || steps[k + 1].kind == StEc) &&
+            steps[k + 1].a == x.d) {
+            return joinInto(out, steps[k + 1], steps[k + 1].kind == StE ? (x.a == 2 ? MovStEA : MovStE) : MovStEc,
+                            [&](Step& f) {
+                                f.d = x.d;
+                                f.a = x.a;
+                            });
+        }
+        return 0;
+    });
+    // Integer chains: the quotient's modulo, an operation and the
+    // accumulator's store of its result, the store and the register left
+    // with the stored value.
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
+        const Step& x = steps[k];
+        if (x.kind == DivK && free(k, 2) && steps[k + 1].kind == ModK && steps[k + 1].a == x.d) {
+            Step f = x;
+            f.kind = DivModK;
+            f.d1 = steps[k + 1].d;
+            f.g2 = steps[k + 1].g;
+            f.imm2 = steps[k + 1].imm;
+            out.push_back(f);
+            return 2;
+        }
+        auto outOf = [&](size_t at, uint16_t slot) {
+            return free(k, at + 1) && steps[k + at].kind == Out && steps[k + at].a == slot;
+        };
+        if ((x.kind == AddI || x.kind == SubI) && free(k, 2) && steps[k + 1].kind == StAcc && steps[k + 1].a == x.d) {
+            Step f = x;
+            f.base = steps[k + 1].base;
+            const bool o = outOf(2, x.d);
+            if (o)
+                f.reg = steps[k + 2].reg;
+            f.kind = x.kind == AddI ? (o ? AddIAccOut : AddIAcc) : (o ? SubIAccOut : SubIAcc);
+            out.push_back(f);
+            return o ? 3 : 2;
+        }
+        if (x.kind == MulI && free(k, 2) && (steps[k + 1].kind == AddI || steps[k + 1].kind == SubI) &&
+            steps[k + 1].b == x.d && steps[k + 1].a != x.d) {
+            return joinInto(out, steps[k + 1], steps[k + 1].kind == AddI ? MulAddI : MulSubI, [&](Step& f) {
+                f.c = x.a;
+                f.e = x.b;
+                f.d1 = x.d;
+            });
+        }
+        if (x.kind == StAcc && outOf(1, x.a)) {
+            Step f = x;
+            f.kind = StAccOut;
+            f.reg = steps[k + 1].reg;
+            out.push_back(f);
+            return 2;
+        }
+        return 0;
+    });
+    // An element load right before the products that read it.
+    joinPass(steps, [&](size_t k, auto free, std::vector<Step>& out) -> size_t {
+        const Step& x = steps[k];
+        if (x.kind != LdEU || !free(k, 2) || (steps[k + 1].kind != MMAddFAccA && steps[k + 1].kind != MMSubFAccA))
+            return 0;
+        return joinInto(out, steps[k + 1], steps[k + 1].kind == MMAddFAccA ? MMAddFAccAE : MMSubFAccAE, [&](Step& f) {
+            f.reg = x.d;
+            f.origin = x.origin;
+            f.scale = x.scale;
+        });
+    });
+}
+
 } // namespace
 
 int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintptr_t dataBias, uint32_t& faultAt)
 {
-    // The thread's own program, kept between runs so that a task's cycle
-    // does not allocate (a loop group makes no call, so runs never nest).
-    thread_local Program p;
-    p.steps.clear();
-    p.init.clear();
-    p.outs.clear();
-    p.elements.clear();
-    if (!Builder(g, dataBias, p).build())
-        return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
+    // The thread's programs of the last loops it ran, kept between runs so
+    // that a task's cycle neither allocates nor lays the steps out again
+    // (a loop group makes no call, so runs never nest). A program depends
+    // on the group (its number, unique in the process), the data area's
+    // host place and the loop variable's start (the range test).
+    struct Cached {
+        uint64_t id = 0;
+        uintptr_t bias = 0;
+        uint64_t start = 0;
+        Program p;
+    };
+    constexpr unsigned kCached = 4;
+    thread_local Cached cache[kCached];
+    thread_local unsigned nextEntry = 0;
+    uint64_t i = R[g.index];
+    Cached* entry = nullptr;
+    for (Cached& c : cache)
+        if (c.id == g.id && c.bias == dataBias && c.start == i)
+            entry = &c;
+    const bool fresh = !entry;
+    int64_t first = 0, lastIndex = 0;
+    const bool bounded = indexRange(g, int64_t(i), first, lastIndex);
+    if (fresh) {
+        entry = &cache[nextEntry++ % kCached];
+        entry->id = 0; // until the program is laid out
+        Program& q = entry->p;
+        q.steps.clear();
+        q.init.clear();
+        q.outs.clear();
+        q.elements.clear();
+        q.hoisted.clear();
+        if (!Builder(g, dataBias, q).build())
+            return int(FaultInvalidOpcode); // not reached: the binding takes no body this large
+        // Every element the loop reaches inside its extent: one test for
+        // the whole run instead of one per element. Otherwise (an element
+        // outside, or bounds that do not say where the loop ends) each
+        // access is tested where the instruction tests it, and the fault is
+        // reported there.
+        bool inside = bounded;
+        for (size_t e : q.elements)
+            inside = inside && reachesOnlyInside(q.steps[e], first, lastIndex);
+        if (inside)
+            for (size_t e : q.elements) {
+                Step& x = q.steps[e];
+                x.kind = uint8_t(x.kind == LdEc ? LdE : x.kind == LdEUc ? LdEU : x.kind == StEc ? StE : StepKind(x.kind));
+            }
+        for (Step& x : q.steps)
+            x.origin = x.base - uintptr_t(x.bias);
+        fuseSteps(q.steps);
+        if (bounded)
+            q.steps.back().kind = EndTo;
+    }
+    Program& p = entry->p;
 
     uint64_t v[kMaxSlots];
     std::copy(p.init.begin(), p.init.end(), v);
-    uint64_t i = R[g.index];
+    // The accumulator's bits, also in a host register: every step that
+    // writes its slots writes it too.
+    uint32_t accBits = 0;
     if (g.cached) {
         const uint32_t acc = ld32(dataBias + g.cacheAddr);
         v[1] = sext32(acc);
         v[2] = acc;
+        accBits = acc;
     }
-
-    // Every element the loop reaches inside its extent: one test for the
-    // whole run instead of one per element. Otherwise (an element outside,
-    // or bounds that do not say where the loop ends) each access is tested
-    // where the instruction tests it, and the fault is reported there.
-    int64_t first = 0, lastIndex = 0;
-    bool inside = indexRange(g, int64_t(i), first, lastIndex);
-    for (size_t e : p.elements)
-        inside = inside && reachesOnlyInside(p.steps[e], first, lastIndex);
-    if (inside)
-        for (size_t e : p.elements) {
-            Step& s = p.steps[e];
-            s.kind = uint8_t(s.kind == LdEc ? LdE : s.kind == LdEUc ? LdEU : s.kind == StEc ? StE : StepKind(s.kind));
-        }
+    for (const Program::Hoisted& h : p.hoisted) {
+        const uint32_t x = ld32(h.base);
+        v[h.slot] = h.zext ? uint64_t(x) : sext32(x);
+    }
 
     const std::atomic<uint32_t>& flags = ctx.flags_;
     const uint32_t mask = ccMask(g.cc);
@@ -346,10 +590,15 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     static void* const kCode[] = {&&L_LdG,  &&L_LdGU, &&L_LdE,  &&L_LdEU, &&L_LdEc,
                                   &&L_LdEUc, &&L_AddI, &&L_SubI,  &&L_MulI,   &&L_DivK, &&L_ModK, &&L_AddF,
                                   &&L_SubF, &&L_MulF, &&L_DivF,  &&L_StG,    &&L_StAcc, &&L_StE,  &&L_StEc,
-                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End};
-    static_assert(sizeof kCode / sizeof kCode[0] == End + 1, "one entry per step kind");
-    for (Step& x : p.steps)
-        x.code = kCode[x.kind];
+                                  &&L_Mov,  &&L_Test, &&L_Out,  &&L_End,
+                                  &&L_MMAddF, &&L_MMSubF, &&L_MMAddFAcc, &&L_MMSubFAcc, &&L_MMAddFAccA,
+                                  &&L_MMSubFAccA, &&L_MMAddFAccAE, &&L_MMSubFAccAE, &&L_MovStE, &&L_MovStEc, &&L_MovStEA,
+                                  &&L_DivModK, &&L_AddIAcc, &&L_SubIAcc, &&L_AddIAccOut, &&L_SubIAccOut,
+                                  &&L_StAccOut, &&L_MulAddI, &&L_MulSubI, &&L_EndTo};
+    static_assert(sizeof kCode / sizeof kCode[0] == EndTo + 1, "one entry per step kind");
+    if (fresh)
+        for (Step& x : p.steps)
+            x.code = kCode[x.kind];
 #define STEP(k) L_##k:
 #define NEXT_STEP()                                                                                                    \
     do {                                                                                                               \
@@ -366,6 +615,11 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
     } while (0)
 #define GO_STEP() goto dispatch
 #endif
+    if (fresh) { // laid out: kept for the next run with the same key
+        entry->id = g.id;
+        entry->bias = dataBias;
+        entry->start = i;
+    }
     const Step* const steps = p.steps.data();
     const int64_t step = g.step, limit = g.limit;
     v[0] = i;
@@ -406,9 +660,59 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             v[s->d] = sext32(uint64_t(int64_t(n - divByMagic(n, s->g) * s->imm)));
             NEXT_STEP();
         }
-        STEP(AddF) { v[s->d] = bitsOf(asF32(v[s->a]) + asF32(v[s->b])); NEXT_STEP(); }
+        STEP(DivModK)
+        {
+            const int32_t q = divByMagic(int32_t(uint32_t(v[s->a])), s->g);
+            v[s->d] = sext32(uint64_t(int64_t(q)));
+            v[s->d1] = sext32(uint64_t(int64_t(q - divByMagic(q, s->g2) * s->imm2)));
+            NEXT_STEP();
+        }
+#define OP_ACC_STEP(k, o, out)                                                                                         \
+    STEP(k)                                                                                                            \
+    {                                                                                                                  \
+        const uint64_t r = sext32(v[s->a] o v[s->b]);                                                                  \
+        v[s->d] = r;                                                                                                   \
+        v[1] = r;                                                                                                      \
+        v[2] = uint32_t(r);                                                                                            \
+        accBits = uint32_t(r);                                                                                         \
+        st32(s->base, uint32_t(r));                                                                                    \
+        if (out)                                                                                                       \
+            R[s->reg] = r;                                                                                             \
+        NEXT_STEP();                                                                                                   \
+    }
+        OP_ACC_STEP(AddIAcc, +, false)
+        OP_ACC_STEP(SubIAcc, -, false)
+        OP_ACC_STEP(AddIAccOut, +, true)
+        OP_ACC_STEP(SubIAccOut, -, true)
+#undef OP_ACC_STEP
+        STEP(StAccOut)
+        {
+            const uint64_t x = v[s->a];
+            const uint32_t acc = uint32_t(x);
+            v[1] = sext32(acc);
+            v[2] = acc;
+            accBits = acc;
+            st32(s->base, acc);
+            R[s->reg] = x;
+            NEXT_STEP();
+        }
+        STEP(MulAddI)
+        {
+            const uint64_t p = sext32(uint32_t(v[s->c]) * uint32_t(v[s->e]));
+            v[s->d1] = p;
+            v[s->d] = sext32(v[s->a] + p);
+            NEXT_STEP();
+        }
+        STEP(MulSubI)
+        {
+            const uint64_t p = sext32(uint32_t(v[s->c]) * uint32_t(v[s->e]));
+            v[s->d1] = p;
+            v[s->d] = sext32(v[s->a] - p);
+            NEXT_STEP();
+        }
+        STEP(AddF) { v[s->d] = bitsOf(fp::add(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
         STEP(SubF) { v[s->d] = bitsOf(asF32(v[s->a]) - asF32(v[s->b])); NEXT_STEP(); }
-        STEP(MulF) { v[s->d] = bitsOf(asF32(v[s->a]) * asF32(v[s->b])); NEXT_STEP(); }
+        STEP(MulF) { v[s->d] = bitsOf(fp::mul(asF32(v[s->a]), asF32(v[s->b]))); NEXT_STEP(); }
         STEP(DivF) { v[s->d] = bitsOf(asF32(v[s->a]) / asF32(v[s->b])); NEXT_STEP(); }
         STEP(StG) { st32(s->base, uint32_t(v[s->a])); NEXT_STEP(); }
         STEP(StAcc)
@@ -416,6 +720,7 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             const uint32_t acc = uint32_t(v[s->a]);
             v[1] = sext32(acc);
             v[2] = acc;
+            accBits = acc;
             st32(s->base, acc);
             NEXT_STEP();
         }
@@ -440,6 +745,61 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             NEXT_STEP();
         }
         STEP(Out) { R[s->reg] = v[s->a]; NEXT_STEP(); }
+        // Two products, then their sum or difference: three IEEE single
+        // operations, each rounded (the file is compiled without contraction
+        // into a fused multiply-add); the Acc forms store the result as the
+        // accumulator.
+#define MM_STEP(k, o, acc, first, load)                                                                                \
+    STEP(k)                                                                                                            \
+    {                                                                                                                  \
+        if (load)                                                                                                      \
+            v[s->reg] = ld32(place(*s, i));                                                                            \
+        const float x = fp::mul(first, asF32(v[s->b]));                                                                \
+        const float y = fp::mul(asF32(v[s->c]), asF32(v[s->e]));                                                       \
+        const uint64_t r = bitsOf(o(x, y));                                                                            \
+        v[s->d1] = bitsOf(x);                                                                                          \
+        v[s->d2] = bitsOf(y);                                                                                          \
+        v[s->d] = r;                                                                                                   \
+        if (acc) {                                                                                                     \
+            v[1] = sext32(r);                                                                                          \
+            v[2] = r;                                                                                                  \
+            accBits = uint32_t(r);                                                                                     \
+            st32(s->base, uint32_t(r));                                                                                \
+        }                                                                                                              \
+        NEXT_STEP();                                                                                                   \
+    }
+        MM_STEP(MMAddF, fp::add, false, asF32(v[s->a]), false)
+        MM_STEP(MMSubF, subF, false, asF32(v[s->a]), false)
+        MM_STEP(MMAddFAcc, fp::add, true, asF32(v[s->a]), false)
+        MM_STEP(MMSubFAcc, subF, true, asF32(v[s->a]), false)
+        MM_STEP(MMAddFAccA, fp::add, true, asF32(accBits), false)
+        MM_STEP(MMSubFAccA, subF, true, asF32(accBits), false)
+        MM_STEP(MMAddFAccAE, fp::add, true, asF32(accBits), true)
+        MM_STEP(MMSubFAccAE, subF, true, asF32(accBits), true)
+#undef MM_STEP
+        STEP(MovStEc)
+        {
+            if (__builtin_expect(outside(*s, i), 0)) {
+                faultAt = s->at;
+                R[g.index] = i;
+                return int(FaultArrayBounds);
+            }
+            goto L_MovStE_do;
+        }
+        STEP(MovStE)
+        L_MovStE_do:
+        {
+            const uint64_t x = v[s->a];
+            v[s->d] = x;
+            st32(place(*s, i), uint32_t(x));
+            NEXT_STEP();
+        }
+        STEP(MovStEA)
+        {
+            v[s->d] = accBits;
+            st32(place(*s, i), accBits);
+            NEXT_STEP();
+        }
         STEP(End)
         {
             // ADDI.I32 rI, rI, step; JCCI.cc.S64 rI, limit, top (a poll
@@ -447,15 +807,25 @@ int Interpreter::runLoop(const LoopGroup& g, VmContext& ctx, uint64_t* R, uintpt
             i = sext32(i + uint64_t(step));
             if (!maskCompare(mask, int64_t(i), limit))
                 goto done;
-            if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
-                R[g.index] = i;
-                if (pollSlow(ctx))
-                    return -1;
-            }
-            v[0] = i;
-            s = steps;
-            GO_STEP();
+            goto again;
         }
+        STEP(EndTo)
+        {
+            // The bounds say the last index, and that no step wraps.
+            const bool last = int64_t(i) == lastIndex;
+            i = sext32(i + uint64_t(step));
+            if (last)
+                goto done;
+        }
+    again:
+        if (__builtin_expect(flags.load(std::memory_order_relaxed) != 0, 0)) {
+            R[g.index] = i;
+            if (pollSlow(ctx))
+                return -1;
+        }
+        v[0] = i;
+        s = steps;
+        GO_STEP();
 #if !defined(__GNUC__)
         }
     }
