@@ -29,6 +29,7 @@ set(VP_UNITY_ALONE
   hwcatalog_tests:hwcatalog/tests/tst_GsdFiles.cpp
   hwcatalog_tests:hwcatalog/tests/tst_GsdHostile.cpp
   hwcatalog_tests:hwcatalog/tests/tst_Modbus.cpp
+  hwcore_tests:hardware/core/tests/tst_LibTreeDrag.cpp
   hwmodules_canopen_tests:hardware/modules/tests/tst_CanOpenEndToEnd.cpp
   iec_semantic_tests:iec/semantic/tests/CallTypingTest.cpp
   plcvm_asm:platform/plcvm/asm/src/Assembler.cpp
@@ -82,11 +83,11 @@ set(VP_UNITY_ALONE
 # Targets compiled source by source: a source of theirs changes what the
 # next one reads (a macro, a using-directive).
 set(VP_NO_UNITY_TARGETS
-  vp_common
-  vp_xcg
   iec_parser_tests
   plcvm_tests
   softplc_unit_tests
+  vp_common
+  vp_xcg
   workbench_workwin_tests
 )
 foreach(entry IN LISTS VP_UNITY_ALONE)
