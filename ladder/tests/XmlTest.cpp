@@ -7,6 +7,8 @@
 #include "LDBoxTestSupport.h"
 
 #include <base/Local8.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
@@ -199,14 +201,35 @@ TEST_F(LdXml, EveryElementKindIsWrittenAsTheFixture)
 TEST_F(LdXml, ExportImportExportKeepsTheBody)
 {
     buildEveryKind();
+    // The box feeding the assignment element of the rung shows EN and ENO,
+    // as Ctrl+E in the editor gives: its pins then start at EN.
+    CLDBox* add = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* box = qobject_cast<CLDBox*>(e); box && !box->IsDetached() && box->GetText() == QLatin1String("ADD"))
+            if (const CLDElement* holder = pou->GetElement(box->GetParentID()); holder && holder->GetKind() == LDBracket)
+                if (const CLDElement* outer = pou->GetElement(holder->GetParentID()); outer && outer->GetKind() == LDBracket)
+                    add = box;
+    ASSERT_NE(add, nullptr);
+    {
+        CLDView view(pou);
+        pou->ClearChosenData(false);
+        pou->SetCurrentElement(add);
+        pou->SetChosenPart(1);
+        pou->Selection() = {add->GetID()};
+        view.getScene()->OnSwitchEN();
+    }
+    ASSERT_TRUE(add->GetInPin(0)->m_bShown && add->GetOutPin(0)->m_bShown);
     const QByteArray first = exported(pou, QStringLiteral("one"));
     EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("one.xml")), nullptr), 0)
         << outputs.join('\n').toStdString() << warnings.join('\n').toStdString();
     const QByteArray second = exported(copy, QStringLiteral("two"));
     EXPECT_EQ(withoutIds(bodyOf(second)).toStdString(), withoutIds(bodyOf(first)).toStdString());
-    // Flow pins and pins holding a box show "???" after an import.
+    // Flow pins and pins holding a box show "???" after an import (and in
+    // a POU an editor was opened on); the box feeding the assignment
+    // element keeps its operands on IN0 and IN1.
     EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
-              ldtest::describe(pou).toStdString());
+              ldtest::describe(pou).remove(QStringLiteral("???")).toStdString());
+    EXPECT_TRUE(ldtest::describe(copy).contains(QStringLiteral("MOV(!<ADD/3 EN= IN0=I1 IN1=1 | ENO=")));
     // Set, reset, the negated reset coil and the immediate coil came back.
     int set = 0, reset = 0, negatedReset = 0, immediate = 0;
     for (CLDElement* e : copy->Elements())
