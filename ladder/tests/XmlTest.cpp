@@ -385,7 +385,7 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
         {"flags 12", pouFile(rung(contact("A") + output("12", "Y"))), 4, QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
         {"an output with a name only",
          pouFile(rung(contact("A") + QStringLiteral("<output><name>Y</name></output>"))), 4,
-         QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
+         QStringLiteral("未能导入输出类元件，可能导入文件没有包含输出类元件关键信息"), {}},
         {"an empty output", pouFile(rung(contact("A") + QStringLiteral("<output/>"))), 4,
          QStringLiteral("未能导入输出类元件，可能导入文件没有包含输出类元件关键信息"), {}},
         {"a box without name", pouFile(rung(QStringLiteral("<element type=\"box\"><enabled>true</enabled></element>"))), 4,
