@@ -646,10 +646,9 @@ TEST_F(LdXml, RefreshImportBoxFollowsTheCurrentInterfaces)
     auto* box = static_cast<CLDBox*>(first(copy, LDBox, QStringLiteral("LATER")));
     ASSERT_NE(box, nullptr);
     const int boxID = box->GetID();
-    // The pin a nested box is linked into gets a name as a user would give.
-    box->GetInPin(1)->SetPinName(QStringLiteral("P"));
+    // The file names no pin where it holds a linked element.
     ASSERT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
-              "root{net<|>{assign{<LATER/4 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !x=I2 W=I3 | ENO= Q=Y> "
+              "root{net<|>{assign{<LATER/4 EN= =<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !x=I2 W=I3 | ENO= Q=Y> "
               "coil(Z)}} net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
     const int elements = copy->Elements().size();
     project->builder().pou(
@@ -658,8 +657,9 @@ TEST_F(LdXml, RefreshImportBoxFollowsTheCurrentInterfaces)
     ASSERT_TRUE(project->builder().ok());
     warnings.clear();
     copy->RefreshImportBox();
-    // P keeps its linked box, x its operand and negation (names compare
-    // ignoring case); W has no pin any more.
+    // P, at the position of the pin without name, takes its linked box; x
+    // keeps its operand and negation (names compare ignoring case); W has
+    // no pin any more.
     EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
               "root{net<|>{assign{<LATER:/1 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !X=I2 | ENO= Q=Y> coil(Z)}} "
               "net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
