@@ -697,20 +697,29 @@ TEST_F(LdXml, AssignmentFormsAndOperatorOperands)
     EXPECT_TRUE(bracket->OutPins().at(0)->m_bNegated);
     EXPECT_EQ(bracket->OutPins().at(1)->GetText(), QStringLiteral("I3"));
 
-    // EN takes part in the positions of a nested box whose enabled shows it.
+    // EN takes part in the positions of a box nested in an assignment
+    // element when its enabled shows it.
     ASSERT_TRUE(doc.setContent(QStringLiteral(
-        "<element type=\"box\"><name>ADD</name><enabled>true</enabled>"
+        "<element type=\"assign\"><element type=\"box\"><name>ADD</name><enabled>true</enabled>"
         "<element type=\"operand\"><negate>true</negate><name>A</name><PinName>EN</PinName></element>"
         "<element type=\"operand\"><negate>true</negate><name>I1</name><PinName>IN0</PinName></element>"
-        "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element></element>")));
+        "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element></element>"
+        "<output><flags>0</flags><name>I3</name></output></element>")));
     form = doc.documentElement();
-    CLDElement* holder = copy->CreateElement(LDBracket);
-    CLDBox* box = nullptr;
-    EXPECT_EQ(copy->CreateBoxFromXML(&form, holder, box, nullptr, false, negated), 1);  // no output given
+    warnings.clear();
+    EXPECT_EQ(copy->CreateBracketFromXML(&form, nullptr, bracket, nullptr, negated), 0);
+    ASSERT_NE(bracket, nullptr);
+    // The box stands in the input through an assignment element of its own.
+    auto* holder = qobject_cast<CLDBracket*>(copy->GetElement(bracket->GetInPin()->GetLinkElementID()));
+    ASSERT_NE(holder, nullptr);
+    auto* box = qobject_cast<CLDBox*>(copy->GetElement(holder->GetLinkedID()));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetInPin(0)->GetText(), QStringLiteral("A"));
     EXPECT_FALSE(box->GetInPin(0)->m_bNegated);
     EXPECT_TRUE(box->GetInPin(1)->m_bNegated);
+    EXPECT_EQ(box->GetInPin(2)->GetText(), QStringLiteral("I2"));
+    // The form gives the box no output: ENO and OUT count as missing.
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("导入的块元件'ADD'相比原工程输出引脚多")});
 }
 
 }  // namespace
