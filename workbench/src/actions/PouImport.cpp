@@ -126,9 +126,9 @@ int importBody(CPOU* pou, const QString& path)
     return result;
 }
 
-// The LD bodies that call the imported POU follow its interface: their
-// boxes were made while it was missing (their pins from the file) or for
-// the interface it had; each box whose pins changed says so.
+// The LD bodies that call the imported POU follow its interface: a body
+// imported while the POU was missing took those boxes' pins from its file.
+// Each box whose pins changed says so.
 void refreshLdCallsOf(const QString& name)
 {
     CStation* station = CAppGlobalFunc::GetStation();
