@@ -632,10 +632,18 @@ bool CLDScene::VarInDiagnoseGroup(const QString& text)
 void CLDScene::OnF2Help()
 {
     m_bDeclareSuspended = true;
+    // Every way out repaints the whole scene, but the end on a jump's or a
+    // return's body.
     struct Resume {
-        bool& flag;
-        ~Resume() { flag = false; }
-    } resume{m_bDeclareSuspended};
+        CLDScene* scene;
+        bool repaint = true;
+        ~Resume()
+        {
+            if (repaint)
+                scene->invalidate(scene->sceneRect(), QGraphicsScene::AllLayers);
+            scene->m_bDeclareSuspended = false;
+        }
+    } resume{this};
     if (!CanModify())
         return;
     if (m_pLabelEdit)
@@ -652,8 +660,10 @@ void CLDScene::OnF2Help()
     bool written = false;
     const int pin = m_pPOU->ChosenPin();
     if (part == 1) {
-        if (e->GetKind() == 7 || e->GetKind() == 8)
+        if (e->GetKind() == 7 || e->GetKind() == 8) {
+            resume.repaint = false;
             return;
+        }
         auto* box = qobject_cast<CLDBox*>(e);
         const QString old = e->GetText();
         int result = -1;
@@ -703,7 +713,6 @@ void CLDScene::OnF2Help()
         markChanged();
         m_pPOU->UpdateForSyncWithVar();
     }
-    invalidate(sceneRect(), QGraphicsScene::AllLayers);
 }
 
 void CLDScene::OnShowFBBox()

@@ -436,14 +436,18 @@ bool CLDBox::WriteXML(QFile* file, CLDPOU* pou, const QString& indent)
         return false;
     const QString in = indent + QLatin1Char('\t');
     const QString inner = in + QLatin1Char('\t');
-    // A nested box writes the negation of the outer pin it feeds.
+    // A box standing in an assignment element writes its shown EN and ENO as
+    // operands (the reader counts them there: a box feeding an assignment
+    // element of the rung as well as one in another box's pin); one in a
+    // box's pin also writes the negation of the pin it feeds.
     bool nested = false, nestedNegated = false;
-    if (const CLDElement* parent = pou->GetElement(m_nParentID); parent && parent->GetKind() == LDBracket)
-        if (auto* grand = qobject_cast<CLDBox*>(pou->GetElement(parent->GetParentID()))) {
-            nested = true;
-            if (const CLDInPin* pin = grand->InPinLinking(parent->GetID()))
+    if (const CLDElement* parent = pou->GetElement(m_nParentID); parent && parent->GetKind() == LDBracket) {
+        const CLDElement* grand = pou->GetElement(parent->GetParentID());
+        nested = grand != nullptr;
+        if (const auto* box = qobject_cast<const CLDBox*>(grand))
+            if (const CLDInPin* pin = box->InPinLinking(parent->GetID()))
                 nestedNegated = pin->m_bNegated;
-        }
+    }
     if (!ldxml::line(file, in, QStringLiteral("<element type=\"box\">")))
         return false;
     if (nestedNegated && !ldxml::line(file, inner, QStringLiteral("<negate>true</negate>")))

@@ -15,6 +15,7 @@
 #include <projdata/VpCodes.h>
 
 #include <QDomElement>
+#include <QSet>
 
 namespace {
 
@@ -350,6 +351,7 @@ struct KeptPin {
     bool negated = false;
     bool shown = true;
     int link = -1;
+    int index = 0;  // its position on its side
 };
 
 // Frees an element with its subtree and whatever is linked into it.
@@ -379,14 +381,25 @@ void CLDPOU::RefreshImportBox()
             old->SetBoxType(LDBoxOperator);
             continue;
         }
+        // EN and ENO whole: their negation, operand and link belong to the
+        // box as much as their shown flags.
+        KeptPin en{true, QString(), QString(), false, false}, eno{false, QString(), QString(), false, false};
         QList<KeptPin> kept;
-        for (int i = 1; i < old->InPins().size(); ++i) {
+        for (int i = 0; i < old->InPins().size(); ++i) {
             const CLDInPin* p = old->InPins().at(i);
-            kept.append({true, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, p->GetLinkElementID()});
+            const KeptPin k{true, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, p->GetLinkElementID(), i};
+            if (i == 0)
+                en = k;
+            else
+                kept.append(k);
         }
-        for (int i = 1; i < old->OutPins().size(); ++i) {
+        for (int i = 0; i < old->OutPins().size(); ++i) {
             const CLDOutPin* p = old->OutPins().at(i);
-            kept.append({false, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, -1});
+            const KeptPin k{false, p->GetPinName(), p->GetText(), p->m_bNegated, p->m_bShown, -1, i};
+            if (i == 0)
+                eno = k;
+            else
+                kept.append(k);
         }
         CLDBox* made = MakeNewBox(typeName, nullptr, QString());
         if (!made)
@@ -398,8 +411,6 @@ void CLDPOU::RefreshImportBox()
             continue;
         }
         const int oldInputs = old->InPins().size(), oldOutputs = old->OutPins().size();
-        const bool enShown = old->GetInPin(0) && old->GetInPin(0)->m_bShown;
-        const bool enoShown = old->GetOutPin(0) && old->GetOutPin(0)->m_bShown;
         const QString instance = old->GetInstanceName();
         const int parentID = old->GetParentID();
         const int networkID = old->GetNetworkID();
@@ -414,36 +425,55 @@ void CLDPOU::RefreshImportBox()
         made->SetNetworkID(networkID);
         m_elements.insert(id, made);
         made->SetInstanceName(instance);
-        if (CLDInPin* en = made->GetInPin(0))
-            en->m_bShown = enShown;
-        if (CLDOutPin* eno = made->GetOutPin(0))
-            eno->m_bShown = enoShown;
-        quint8 in = 0, out = 0;
-        if (made->GetFlowPinIndices(in, out) != 3)
-            made->EnsureFlowPinsShown(this);
-        for (const KeptPin& k : qAsConst(kept)) {
-            CLDPin* target = nullptr;
-            if (k.input) {
-                for (int i = 1; i < made->InPins().size() && !target; ++i)
-                    if (made->InPins().at(i)->GetPinName().compare(k.name, Qt::CaseInsensitive) == 0)
-                        target = made->InPins().at(i);
-            } else {
-                for (int i = 1; i < made->OutPins().size() && !target; ++i)
-                    if (made->OutPins().at(i)->GetPinName().compare(k.name, Qt::CaseInsensitive) == 0)
-                        target = made->OutPins().at(i);
-            }
-            if (!target) {
-                // The interface lost the pin: what was linked into it goes.
-                if (k.link > 0)
-                    freeLinked(this, k.link);
-                continue;
-            }
+        auto carry = [](CLDPin* target, const KeptPin& k) {
             target->m_bShown = k.shown;
             target->SetText(k.text);
             if (k.negated)
                 target->m_bNegated = !target->m_bNegated;
             if (k.link > 0)
                 static_cast<CLDInPin*>(target)->SetLinkElementID(k.link);
+        };
+        if (CLDInPin* pin = made->GetInPin(0))
+            carry(pin, en);
+        else if (en.link > 0)
+            freeLinked(this, en.link);
+        if (CLDOutPin* pin = made->GetOutPin(0))
+            carry(pin, eno);
+        quint8 in = 0, out = 0;
+        if (made->GetFlowPinIndices(in, out) != 3)
+            made->EnsureFlowPinsShown(this);
+        // By pin name first; a pin the file linked an element into carries
+        // no name (the file writes the element in its place), so it keeps
+        // its position, unless a named pin took that one.
+        QSet<const CLDPin*> taken;
+        auto pinAt = [&](const KeptPin& k, int i) -> CLDPin* {
+            if (k.input)
+                return i < made->InPins().size() ? made->InPins().at(i) : nullptr;
+            return i < made->OutPins().size() ? made->OutPins().at(i) : nullptr;
+        };
+        QList<CLDPin*> targets;
+        for (const KeptPin& k : qAsConst(kept)) {
+            CLDPin* target = nullptr;
+            for (int i = 1; !k.name.isEmpty() && !target && pinAt(k, i); ++i)
+                if (pinAt(k, i)->GetPinName().compare(k.name, Qt::CaseInsensitive) == 0 && !taken.contains(pinAt(k, i)))
+                    target = pinAt(k, i);
+            if (target)
+                taken.insert(target);
+            targets << target;
+        }
+        for (int n = 0; n < kept.size(); ++n)
+            if (!targets.at(n) && kept.at(n).name.isEmpty())
+                if (CLDPin* target = pinAt(kept.at(n), kept.at(n).index); target && !taken.contains(target)) {
+                    taken.insert(target);
+                    targets[n] = target;
+                }
+        for (int n = 0; n < kept.size(); ++n) {
+            const KeptPin& k = kept.at(n);
+            if (CLDPin* target = targets.at(n))
+                carry(target, k);
+            else if (k.link > 0)
+                // The interface lost the pin: what was linked into it goes.
+                freeLinked(this, k.link);
         }
         AddEleItemToScene(made, false);
         auto warn = [&](const QString& text) { ldimport::warnAt(this, text.arg(made->GetText()), id, networkID); };
@@ -457,4 +487,13 @@ void CLDPOU::RefreshImportBox()
             warn(QStringLiteral("导入的块元件'%1'相比原工程输出引脚多"));
     }
     CalcRelation();
+}
+
+bool CLDPOU::HasBoxOfType(const QString& typeName) const
+{
+    for (const CLDElement* e : m_elements)
+        if (const auto* box = qobject_cast<const CLDBox*>(e);
+            box && !box->IsDetached() && box->GetText().compare(typeName, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -536,8 +536,9 @@ int CLDPOU::ImportElementFromXML(QDomElement* element, CLDElement* parent, CLDNe
                     immediate = isTrue(o.text());
                 }
             }
+            // No flags: the output carries nothing that says what to make.
             if (!made) {
-                showOutputMessage(kUnknownOutput);
+                showOutputMessage(kNoOutput);
                 return 2;
             }
             if (made->GetKind() != LDReturn)

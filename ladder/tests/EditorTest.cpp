@@ -666,6 +666,22 @@ TEST_F(Editor, InputHelpWritesTheChosenNameOnceAndNothingForAJump)
     EXPECT_EQ(ui.records().size(), 2);
     EXPECT_EQ(pou->GetElement(jump->GetID())->GetText(), label);
     EXPECT_FALSE(scene()->m_bDeclareSuspended);
+    // A box's body: the chosen type replaces the box under its ID.
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_NE(ton, nullptr);
+    const int tonID = ton->GetID();
+    select(ton, 1);
+    ui.expectDialog(QStringLiteral("CHelpManager"), [](QDialog* d) {
+        static_cast<CHelpManager*>(d)->nameEdit()->setText(QStringLiteral("TOF"));
+        return int(QDialog::Accepted);
+    });
+    scene()->OnF2Help();
+    EXPECT_EQ(ui.pending(), 0);
+    auto* replaced = qobject_cast<CLDBox*>(pou->GetElement(tonID));
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_EQ(replaced->GetText(), QStringLiteral("TOF"));
+    EXPECT_EQ(replaced->GetInstanceName(), QStringLiteral("TON1"));
+    EXPECT_EQ(pou->CurrentElement(), replaced);
 }
 
 // "查看" on a block's box inside a function block shown for one instance:
@@ -797,6 +813,18 @@ TEST_F(Editor, ViewOfAnInstanceInAProgramNotCalledClearsTheBlocksInstance)
         EXPECT_EQ(c.block->GetFBOnlineFather(), nullptr) << c.type;
     }
     library->SetFBInstanceName(QString());
+    // A function's box opens the function and touches no instance information.
+    QString more;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<F A=I1 B=I2 | F=I3> => Y")}, &more)) << more.toStdString();
+    CPOU* function = project->builder().pouNamed(QStringLiteral("F"));
+    ASSERT_NE(function, nullptr);
+    function->SetFBInstanceName(QStringLiteral("KEPT"));
+    auto* call = qobject_cast<CLDBox*>(find(3, QStringLiteral("F")));
+    ASSERT_NE(call, nullptr);
+    select(call, 1);
+    scene()->OnShowFBBox();
+    EXPECT_EQ(function->GetFBInstanceName(), QStringLiteral("KEPT"));
+    function->SetFBInstanceName(QString());
 }
 
 TEST_F(Editor, ADoubleClickOnAnInstanceShowsItsMembers)

@@ -7,6 +7,8 @@
 #include "LDBoxTestSupport.h"
 
 #include <base/Local8.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CDisplayInfo.h>
@@ -199,14 +201,35 @@ TEST_F(LdXml, EveryElementKindIsWrittenAsTheFixture)
 TEST_F(LdXml, ExportImportExportKeepsTheBody)
 {
     buildEveryKind();
+    // The box feeding the assignment element of the rung shows EN and ENO,
+    // as Ctrl+E in the editor gives: its pins then start at EN.
+    CLDBox* add = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* box = qobject_cast<CLDBox*>(e); box && !box->IsDetached() && box->GetText() == QLatin1String("ADD"))
+            if (const CLDElement* holder = pou->GetElement(box->GetParentID()); holder && holder->GetKind() == LDBracket)
+                if (const CLDElement* outer = pou->GetElement(holder->GetParentID()); outer && outer->GetKind() == LDBracket)
+                    add = box;
+    ASSERT_NE(add, nullptr);
+    {
+        CLDView view(pou);
+        pou->ClearChosenData(false);
+        pou->SetCurrentElement(add);
+        pou->SetChosenPart(1);
+        pou->Selection() = {add->GetID()};
+        view.getScene()->OnSwitchEN();
+    }
+    ASSERT_TRUE(add->GetInPin(0)->m_bShown && add->GetOutPin(0)->m_bShown);
     const QByteArray first = exported(pou, QStringLiteral("one"));
     EXPECT_EQ(CLDPOU::ImportXMLPOUContent(copy, dir.filePath(QStringLiteral("one.xml")), nullptr), 0)
         << outputs.join('\n').toStdString() << warnings.join('\n').toStdString();
     const QByteArray second = exported(copy, QStringLiteral("two"));
     EXPECT_EQ(withoutIds(bodyOf(second)).toStdString(), withoutIds(bodyOf(first)).toStdString());
-    // Flow pins and pins holding a box show "???" after an import.
+    // Flow pins and pins holding a box show "???" after an import (and in
+    // a POU an editor was opened on); the box feeding the assignment
+    // element keeps its operands on IN0 and IN1.
     EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
-              ldtest::describe(pou).toStdString());
+              ldtest::describe(pou).remove(QStringLiteral("???")).toStdString());
+    EXPECT_TRUE(ldtest::describe(copy).contains(QStringLiteral("MOV(!<ADD/3 EN= IN0=I1 IN1=1 | ENO=")));
     // Set, reset, the negated reset coil and the immediate coil came back.
     int set = 0, reset = 0, negatedReset = 0, immediate = 0;
     for (CLDElement* e : copy->Elements())
@@ -362,7 +385,7 @@ TEST_F(LdXml, RefusedFilesLeaveThePouAsItWas)
         {"flags 12", pouFile(rung(contact("A") + output("12", "Y"))), 4, QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
         {"an output with a name only",
          pouFile(rung(contact("A") + QStringLiteral("<output><name>Y</name></output>"))), 4,
-         QStringLiteral("导入的LD输出类元件标识不能识别"), {}},
+         QStringLiteral("未能导入输出类元件，可能导入文件没有包含输出类元件关键信息"), {}},
         {"an empty output", pouFile(rung(contact("A") + QStringLiteral("<output/>"))), 4,
          QStringLiteral("未能导入输出类元件，可能导入文件没有包含输出类元件关键信息"), {}},
         {"a box without name", pouFile(rung(QStringLiteral("<element type=\"box\"><enabled>true</enabled></element>"))), 4,
@@ -623,10 +646,9 @@ TEST_F(LdXml, RefreshImportBoxFollowsTheCurrentInterfaces)
     auto* box = static_cast<CLDBox*>(first(copy, LDBox, QStringLiteral("LATER")));
     ASSERT_NE(box, nullptr);
     const int boxID = box->GetID();
-    // The pin a nested box is linked into gets a name as a user would give.
-    box->GetInPin(1)->SetPinName(QStringLiteral("P"));
+    // The file names no pin where it holds a linked element.
     ASSERT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
-              "root{net<|>{assign{<LATER/4 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !x=I2 W=I3 | ENO= Q=Y> "
+              "root{net<|>{assign{<LATER/4 EN= =<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !x=I2 W=I3 | ENO= Q=Y> "
               "coil(Z)}} net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
     const int elements = copy->Elements().size();
     project->builder().pou(
@@ -635,8 +657,9 @@ TEST_F(LdXml, RefreshImportBoxFollowsTheCurrentInterfaces)
     ASSERT_TRUE(project->builder().ok());
     warnings.clear();
     copy->RefreshImportBox();
-    // P keeps its linked box, x its operand and negation (names compare
-    // ignoring case); W has no pin any more.
+    // P, at the position of the pin without name, takes its linked box; x
+    // keeps its operand and negation (names compare ignoring case); W has
+    // no pin any more.
     EXPECT_EQ(ldtest::describe(copy).remove(QStringLiteral("???")).toStdString(),
               "root{net<|>{assign{<LATER:/1 EN= P=<ADD/3 ~EN= IN0=I1 IN1=1 | ~ENO= OUT=> !X=I2 | ENO= Q=Y> coil(Z)}} "
               "net<|>{assign{<NEVER/4 EN= P=I1 | ENO= Q=Y> coil(Z)}}}");
@@ -674,20 +697,29 @@ TEST_F(LdXml, AssignmentFormsAndOperatorOperands)
     EXPECT_TRUE(bracket->OutPins().at(0)->m_bNegated);
     EXPECT_EQ(bracket->OutPins().at(1)->GetText(), QStringLiteral("I3"));
 
-    // EN takes part in the positions of a nested box whose enabled shows it.
+    // EN takes part in the positions of a box nested in an assignment
+    // element when its enabled shows it.
     ASSERT_TRUE(doc.setContent(QStringLiteral(
-        "<element type=\"box\"><name>ADD</name><enabled>true</enabled>"
+        "<element type=\"assign\"><element type=\"box\"><name>ADD</name><enabled>true</enabled>"
         "<element type=\"operand\"><negate>true</negate><name>A</name><PinName>EN</PinName></element>"
         "<element type=\"operand\"><negate>true</negate><name>I1</name><PinName>IN0</PinName></element>"
-        "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element></element>")));
+        "<element type=\"operand\"><name>I2</name><PinName>IN1</PinName></element></element>"
+        "<output><flags>0</flags><name>I3</name></output></element>")));
     form = doc.documentElement();
-    CLDElement* holder = copy->CreateElement(LDBracket);
-    CLDBox* box = nullptr;
-    EXPECT_EQ(copy->CreateBoxFromXML(&form, holder, box, nullptr, false, negated), 1);  // no output given
+    warnings.clear();
+    EXPECT_EQ(copy->CreateBracketFromXML(&form, nullptr, bracket, nullptr, negated), 0);
+    ASSERT_NE(bracket, nullptr);
+    // The box stands in the input through an assignment element of its own.
+    auto* holder = qobject_cast<CLDBracket*>(copy->GetElement(bracket->GetInPin()->GetLinkElementID()));
+    ASSERT_NE(holder, nullptr);
+    auto* box = qobject_cast<CLDBox*>(copy->GetElement(holder->GetLinkedID()));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetInPin(0)->GetText(), QStringLiteral("A"));
     EXPECT_FALSE(box->GetInPin(0)->m_bNegated);
     EXPECT_TRUE(box->GetInPin(1)->m_bNegated);
+    EXPECT_EQ(box->GetInPin(2)->GetText(), QStringLiteral("I2"));
+    // The form gives the box no output: ENO and OUT count as missing.
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("导入的块元件'ADD'相比原工程输出引脚多")});
 }
 
 }  // namespace

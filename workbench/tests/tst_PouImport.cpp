@@ -20,6 +20,8 @@
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/Messages.h>
+#include <samplebuild/RungText.h>
 #include <serialize/CDlgPassword.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/StubPou.h>
@@ -500,6 +502,62 @@ TEST(PouImport, AnLdBodyImportedWithAWarningIsKept)
             texts << e->GetText();
     EXPECT_TRUE(texts.contains(QStringLiteral("AND"))) << texts.join(' ').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("lamp8"))) << texts.join(' ').toStdString();
+}
+
+// A program imported before the block it calls: its box takes its pins
+// from the file. Importing the block afterwards brings that box in line
+// with the block's interface: the operands stay with the pins of their
+// names (compared ignoring case), the box linked into a pin the file names
+// no pin for keeps its position, the negated EN stays negated, the operand
+// whose pin the block lacks goes, and the box reports that it has fewer
+// inputs than before.
+TEST(PouImport, ABlockImportedAfterItsCallerBringsTheCallersBoxInLine)
+{
+    ImportBench t;
+    RealLdPous real;
+    importLdProgram(
+        t, QStringLiteral("CALLER9"), QStringLiteral("I2 : INT; I3 : INT; Y : BOOL; Z : BOOL;"),
+        QStringLiteral("<network><element type=\"ldassign\"><element type=\"box\"><name>LATER9</name>"
+                       "<instance>L9</instance><negate>1</negate><enabled>true</enabled>"
+                       "<element type=\"box\"><name>ADD</name><element type=\"operand\"><name>I2</name>"
+                       "<PinName>IN0</PinName></element><element type=\"operand\"><name>1</name><PinName>IN1</PinName>"
+                       "</element></element>"
+                       "<element type=\"operand\"><negate>true</negate><name>I3</name><PinName>x</PinName></element>"
+                       "<element type=\"operand\"><name>I3</name><PinName>W</PinName></element>"
+                       "<output><flags>0</flags><name>Y</name><PinName>Q</PinName></output></element>"
+                       "<output><flags>0</flags><name>Z</name></output></element></network>"));
+    auto* caller = qobject_cast<CLDPOU*>(t.pou(QStringLiteral("CALLER9")));
+    ASSERT_NE(caller, nullptr) << t.log().join('\n').toStdString();
+    ASSERT_EQ(rungtext::describe(caller).toStdString(),
+              "root{net<|>{assign{<LATER9/4 !EN=??? =<ADD/3 ~EN=??? IN0=I2 IN1=1 | ~ENO=??? OUT=???> !x=I3 W=I3 | "
+              "ENO=??? Q=Y> coil(Z)}}}");
+    CSyntaxCheckWin* check = t.win->GetSyntaxCheckWin();
+    check->ClearInfo();
+    caller->SetPOUChanged(false);
+
+    const QString block = t.file(QStringLiteral("LATER9.xml"),
+                                 stFile(QStringLiteral("LATER9"),
+                                        QStringLiteral("FUNCTION_BLOCK LATER9\nVAR_INPUT P : INT; X : INT; END_VAR\n"
+                                                       "VAR_OUTPUT Q : BOOL; END_VAR"),
+                                        QStringLiteral("Q := P > X;")));
+    t.action->doImportSamplePro({block});
+    ASSERT_NE(t.pou(QStringLiteral("LATER9")), nullptr) << t.log().join('\n').toStdString();
+    EXPECT_EQ(rungtext::describe(caller).toStdString(),
+              "root{net<|>{assign{<LATER9:L9/1 !EN=??? P=<ADD/3 ~EN=??? IN0=I2 IN1=1 | ~ENO=??? OUT=???> !X=I3 | "
+              "ENO=??? Q=Y> coil(Z)}}}");
+    EXPECT_TRUE(caller->IsPOUChanged());
+    const CLDElement* box = rungtext::findElement(caller, LDBox, QStringLiteral("LATER9"));
+    ASSERT_NE(box, nullptr);
+    QStringList warnings;
+    for (int i = 0; i < check->RowCount(); ++i) {
+        CError e;
+        if (!check->ErrorOfRow(i, e) || !e.GetWarningMark())
+            continue;
+        short network = 0, element = 0;
+        e.GetElementPosition().GetLDNetworkIDAndElementID(network, element);
+        warnings << QStringLiteral("%1 %2 %3").arg(e.GetElementPosition().GetPOUName()).arg(element).arg(e.GetErrorContent());
+    }
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("CALLER9 %1 导入的块元件'LATER9'相比原工程输入引脚少").arg(box->GetID())});
 }
 
 TEST(PouImport, AnImportedProgramIsCheckedAndFound)

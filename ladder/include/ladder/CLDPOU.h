@@ -154,6 +154,8 @@ public:
     // Rebuilds every attached box from the current interface of what it
     // calls, keeping operands, flags and linked elements by pin name.
     void RefreshImportBox();
+    // Whether an attached box calls the type (names compared ignoring case).
+    bool HasBoxOfType(const QString& typeName) const;
     // How deep rung and box forms may nest in an imported file: a rung has
     // at most 32 cells across and 16 down, and each level needs one more.
     static constexpr int kMaxImportNesting = 32 + 16;

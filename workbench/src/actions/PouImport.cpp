@@ -17,6 +17,7 @@
 #include <common/UiHost.h>
 #include <corefunc/CoreFunc.h>
 #include <iectextedit/CSTPOU.h>
+#include <ladder/CLDPOU.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseType.h>
 #include <projdata/VarContainers.h>
@@ -123,6 +124,28 @@ int importBody(CPOU* pou, const QString& path)
     if (pou->GetPOULanguage() == vp::PouLang::LD && result == 5)
         result = 0;
     return result;
+}
+
+// The LD bodies that call the imported POU follow its interface: a body
+// imported while the POU was missing took those boxes' pins from its file.
+// Each box whose pins changed says so.
+void refreshLdCallsOf(const QString& name)
+{
+    CStation* station = CAppGlobalFunc::GetStation();
+    if (!station)
+        return;
+    auto refresh = [&](CPOU* p) {
+        auto* ld = qobject_cast<CLDPOU*>(p);
+        if (!ld || !ld->HasBoxOfType(name))
+            return;
+        ld->RefreshImportBox();
+        ld->SetPOUChanged(true);
+    };
+    for (CPOU* pou : station->POUs().InOrder()) {
+        refresh(pou);
+        for (CPOU* child : pou->GetChildPOUMap().InOrder())
+            refresh(child);
+    }
 }
 
 }  // namespace
@@ -739,6 +762,7 @@ bool CProjectAction::FinishPouImport(int logicResult, const QString& path, const
             if (t.isValid())
                 dock->GetTreeView()->AddProgramToTask(name, t, pou->GetPOULanguage());
     }
+    refreshLdCallsOf(name);
     CPOU::UpdatePouBox(backup, name, QString(), 0);
     // The calls of the overwritten POU took its name back with the pins of
     // its interface; the imported POU may declare another one.
