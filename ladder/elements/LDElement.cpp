@@ -318,6 +318,10 @@ void CLDElement::WriteCopy(QDataStream& s, CLDPOU* pou)
 void CLDElement::ReadCopy(QDataStream& s, CLDPOU* pou)
 {
     s >> m_strText;
+    // The operands of pasted contacts and coils are listed as a pasted
+    // pin's are.
+    if (pou && s.status() == QDataStream::Ok && (m_nType == LDContact || m_nType == LDOutput))
+        pou->PasteTexts().append(m_strText);
     qint32 n = 0;
     // A child record is at least a kind, a text and a count.
     if (!vp::readCount(s, n, 1 + 4 + 4) || !pou)
