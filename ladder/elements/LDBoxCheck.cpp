@@ -802,10 +802,8 @@ bool CLDBox::ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, C
         pou->AddBoxRecord(this, 2506, u8("块类型'%1'不存在").arg(m_strText), false, 0, -1);
         return false;
     }
-    auto invoke = [&] {
-        if (!pou->GetInvokeArray().contains(m_strText, Qt::CaseInsensitive))
-            pou->GetInvokeArray().append(m_strText);
-    };
+    // Every call is listed, whatever its pins' checks gave.
+    auto invoke = [&] { pou->GetInvokeArray().append(m_strText); };
     switch (m_nBoxType) {
     case LDBoxProgram:
     case LDBoxFB:

@@ -501,6 +501,8 @@ TEST_F(BoxRows, TheCheckListsWhatTheBodyCalls)
     };
     const Row rows[] = {
         {"<FIo A=I1 X=I2 | FIo=I3> => Y", {QStringLiteral("FIo")}, {}},
+        // Every call is listed, a second call of the same function too.
+        {"<FIo A=I1 X=I2 | FIo=I3> <FIo A=I2 X=I1 | FIo=I3> => Y", {QStringLiteral("FIo"), QStringLiteral("FIo")}, {}},
         {"<Node:NOPE | Q=I1> => Y",
          {QStringLiteral("Node")},
          {QStringLiteral("2513 0001节 语义错误：未关联'Node'类型功能块类型变量")}},
@@ -510,7 +512,6 @@ TEST_F(BoxRows, TheCheckListsWhatTheBodyCalls)
         renew();
         QString error;
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
-        pou->GetInvokeArray().clear();
         EXPECT_EQ(pou->CheckPOUErrors(), r.records.isEmpty()) << r.rung;
         EXPECT_EQ(ldtest::recordTexts(pou), r.records) << r.rung;
         EXPECT_EQ(pou->GetInvokeArray(), r.invokes) << r.rung;
