@@ -508,6 +508,7 @@ void CLDPOUCommentItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 {
     if (!m_pPOU)
         return;
+    m_pPOU->RestartPaintedNetworks();
     DrawElementText(painter, m_pPOU->TitleText(), m_pPOU->GetTitleRect(), kAlignLeft, Qt::black, m_pPOU);
     const QString comment = m_pPOU->GetComment();
     DrawElementText(painter, comment, m_pPOU->GetCommentRect(), kAlignLeft, GetLDColor(4), m_pPOU,
