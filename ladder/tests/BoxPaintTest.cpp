@@ -310,8 +310,15 @@ TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
         QPainter painter(&image);
         scene.render(&painter);
     };
-    ton->SetInstanceName(QStringLiteral("16#ff"));
-    ton->TextInfo().SetTextType(5);
+    // A new instance text is recognised again, as every pass over the box's
+    // texts does.
+    auto enter = [&](const QString& instance) {
+        ton->SetInstanceName(instance);
+        QString error;
+        ton->RecognizeText(pou, error);
+    };
+    enter(QStringLiteral("16#ff"));
+    ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Const);
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#ff"));
@@ -319,8 +326,8 @@ TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#FF"));
     // A variable's name keeps the spelling it was given.
-    ton->SetInstanceName(QStringLiteral("ton1"));
-    ton->TextInfo().SetTextType(1);
+    enter(QStringLiteral("ton1"));
+    ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Variable);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("ton1"));
 }

@@ -236,7 +236,8 @@ TEST_F(BoxRows, AHitOnTheTypeNameTellsTheScene)
     };
     for (const Row& r : rows) {
         CAppGlobalFunc::SetOnLineIdleFlag(r.idle);
-        view.getScene()->SetTypeNameHit(false);
+        // What every press does first: the commit, which forgets the last hit.
+        view.getScene()->Enter(QPoint(), true);
         char part = 0;
         int id = -1;
         char pin = 0;
