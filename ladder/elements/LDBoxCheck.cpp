@@ -272,18 +272,23 @@ bool CLDInPin::CheckErrors(int& errors, int& warnings, QMap<QString, int>& pass,
         }
         quint8 in = 255, out = 255;
         box->GetFlowPinIndices(in, out);
-        if (!box->IsParentNotBracket(pou) || m_nPinIndex != in) {
-            if (!linked)
-                ok = ownOperand();
-            else if (!linked->CheckErrors(errors, warnings, pass, pou))
-                return false;
+        const bool flow = box->IsParentNotBracket(pou) && m_nPinIndex == in;
+        if (!flow && !linked) {
+            // The own operand's check ends with its in-out test.
+            ok = ownOperand();
         } else {
-            QString error;
-            RecognizeElementText(QStringLiteral("false"), pou, &m_textInfo, error);
+            if (flow) {
+                QString error;
+                RecognizeElementText(QStringLiteral("false"), pou, &m_textInfo, error);
+            } else if (!linked->CheckErrors(errors, warnings, pass, pou)) {
+                return false;
+            }
+            // Neither the power nor a linked element's value is a variable an
+            // in-out could be bound to.
+            if ((box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
+                !CheckInOutParam(errors, warnings, pou))
+                return false;
         }
-        if (ok && linked && (box->GetBoxType() == LDBoxFunction || box->GetBoxType() == LDBoxFB) &&
-            !CheckInOutParam(errors, warnings, pou))
-            return false;
     } else if (owner && owner->GetKind() == LDBracket) {
         if (linked) {
             if (!linked->CheckErrors(errors, warnings, pass, pou))
@@ -797,10 +802,8 @@ bool CLDBox::ResolveType(int& errors, int& warnings, QMap<QString, int>& pass, C
         pou->AddBoxRecord(this, 2506, u8("块类型'%1'不存在").arg(m_strText), false, 0, -1);
         return false;
     }
-    auto invoke = [&] {
-        if (!pou->GetInvokeArray().contains(m_strText, Qt::CaseInsensitive))
-            pou->GetInvokeArray().append(m_strText);
-    };
+    // Every call is listed, whatever its pins' checks gave.
+    auto invoke = [&] { pou->GetInvokeArray().append(m_strText); };
     switch (m_nBoxType) {
     case LDBoxProgram:
     case LDBoxFB:

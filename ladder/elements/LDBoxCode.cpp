@@ -712,6 +712,13 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
         }
         if (j == 0 && pin->m_bShown) {
             hasEN = true;
+            // Nested, the linked elements run first: an element linked into
+            // EN computes the enable that the EN statement reads. In a rung
+            // they run inside the IF (EN takes the power there).
+            if (!inRung) {
+                outer.add(pending);
+                pending = nullptr;
+            }
             outer.add(cur);
             const bool comparison = CIECPOU::IsComparisionOperators(m_strText);
             ifNode = comparison ? make(kind::IfElse, vt::None, {value}) : ldtree::ifNode(value);
@@ -722,8 +729,13 @@ void CLDBox::GenerateXCGTree(tagXcgTreeNode** chain, tagXcgTreeNode** result, QS
             continue;
         }
         if (j == 0) {
-            outer.add(cur);
-            outer.add(pending);
+            if (inRung) {
+                outer.add(cur);
+                outer.add(pending);
+            } else {
+                outer.add(pending);
+                outer.add(cur);
+            }
             pending = nullptr;
             continue;
         }

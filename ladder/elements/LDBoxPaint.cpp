@@ -244,13 +244,8 @@ void CLDBox::CollectOnlineVar(CLDPOU* pou)
 void CLDBox::CollectFBOnlineVar(CLDPOU* pou)
 {
     // The body of a function block shown through one of its instances.
-    CBaseDB* father = pou ? pou->GetFBOnlineFather() : nullptr;
-    const quint8 type = pou ? pou->GetPOUType() : 0;
-    const CPOU* body = (type == vp::PouType::Transition || type == vp::PouType::Action) && pou->GetFatherPOU()
-                           ? pou->GetFatherPOU()
-                           : pou;
-    if (!father || !father->inherits("CFunctionBlockDB") ||
-        father->GetType().compare(body->GetPOUName(), Qt::CaseInsensitive) != 0)
+    CBaseDB* father = MonitoredFBInstance(pou);
+    if (!father)
         return;
     if (m_nBoxType == LDBoxFB) {
         if (m_textInfo.GetTextType() == TextType::New) {

@@ -83,6 +83,12 @@ void CLDBracket::load(QDataStream& s)
     qint8 mode = 2;
     qint32 linked = -1;
     s >> mode >> linked;
+    // Only the two modes are written: any other would load and then fail
+    // every check without a word. Refused as the clipboard reader does.
+    if (mode != 1 && mode != 2) {
+        s.setStatus(QDataStream::ReadCorruptData);
+        return;
+    }
     m_nMode = quint8(mode);
     m_nLinkedID = linked;
     m_pJunction->load(s);

@@ -318,6 +318,10 @@ void CLDElement::WriteCopy(QDataStream& s, CLDPOU* pou)
 void CLDElement::ReadCopy(QDataStream& s, CLDPOU* pou)
 {
     s >> m_strText;
+    // The operands of pasted contacts and coils are listed as a pasted
+    // pin's are.
+    if (pou && s.status() == QDataStream::Ok && (m_nType == LDContact || m_nType == LDOutput))
+        pou->PasteTexts().append(m_strText);
     qint32 n = 0;
     // A child record is at least a kind, a text and a count.
     if (!vp::readCount(s, n, 1 + 4 + 4) || !pou)
@@ -504,6 +508,7 @@ void CLDPOUCommentItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 {
     if (!m_pPOU)
         return;
+    m_pPOU->RestartPaintedNetworks();
     DrawElementText(painter, m_pPOU->TitleText(), m_pPOU->GetTitleRect(), kAlignLeft, Qt::black, m_pPOU);
     const QString comment = m_pPOU->GetComment();
     DrawElementText(painter, comment, m_pPOU->GetCommentRect(), kAlignLeft, GetLDColor(4), m_pPOU,

@@ -538,6 +538,18 @@ bool IsPOUOnline(CPOU* pou)
     return pou && CAppGlobalFunc::GetOnlineProjectFlag() != 0 && pou->CanBeOnLine();
 }
 
+CBaseDB* MonitoredFBInstance(const CPOU* pou)
+{
+    CBaseDB* father = pou ? pou->GetFBOnlineFather() : nullptr;
+    if (!father || !father->inherits("CFunctionBlockDB"))
+        return nullptr;
+    const quint8 type = pou->GetPOUType();
+    const CPOU* body = (type == vp::PouType::Transition || type == vp::PouType::Action) && pou->GetFatherPOU()
+                           ? pou->GetFatherPOU()
+                           : pou;
+    return father->GetType().compare(body->GetPOUName(), Qt::CaseInsensitive) == 0 ? father : nullptr;
+}
+
 bool ShowVarDetail(CBaseDB* var, CLDPOU* pou, const QString& text)
 {
     if (!var || !pou)

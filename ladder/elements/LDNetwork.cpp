@@ -280,6 +280,7 @@ void CLDNetwork::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
     if (!pou)
         return;
     const bool online = IsPOUOnline(pou);
+    pou->NotePaintedNetwork(m_nIndex);
     DrawFrameRect(painter, m_rcFrame, 0, Qt::black);
     DrawFrameRect(painter, m_rcNumber, 0, Qt::black);
     DrawLines(painter, online, m_bPowerIn, false);

@@ -113,11 +113,7 @@ void CLDOperandElement::CollectOnlineVar(CLDPOU* pou)
 void CLDOperandElement::CollectFBOnlineVar(CLDPOU* pou)
 {
     m_pOnlineVar = nullptr;
-    CBaseDB* father = pou ? pou->GetFBOnlineFather() : nullptr;
-    if (!father || !father->inherits("CFunctionBlockDB"))
-        return;
-    const CPOU* owner = pou->GetFatherPOU() ? pou->GetFatherPOU() : pou;
-    if (father->GetType().compare(owner->GetPOUName(), Qt::CaseInsensitive) != 0)
+    if (!MonitoredFBInstance(pou))
         return;
     collectOnline(pou, true);
 }

@@ -5,6 +5,8 @@
 
 #include "LDXml.h"
 
+#include <iec/CIECPOU.h>
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CPOU.h>
@@ -36,6 +38,35 @@ CBaseDB* temporaryDecl(CLDPOU* pou, int ownerID, bool en)
         return nullptr;
     const CTextInfoVariable* v = scratch.GetVariableInfo();
     return v ? v->db : nullptr;
+}
+
+// A function block's body (or its action's, its transition's) shown online
+// through one of its instances shows that instance's values: the
+// declaration of a box's output is then the monitored instance's member.
+CBaseDB* inMonitoredInstance(CLDBox* box, int pinIndex, CLDPOU* pou, CBaseDB* var)
+{
+    const quint8 type = pou->GetPOUType();
+    const CPOU* body = type == vp::PouType::Transition || type == vp::PouType::Action ? pou->GetFatherPOU() : pou;
+    if (!body || body->GetPOUType() != vp::PouType::FunctionBlock || !pou->IsOnLine() || !pou->CanBeOnLine())
+        return var;
+    CBaseDB* father = MonitoredFBInstance(pou);
+    if (!father || !var)
+        return nullptr;
+    const QString name = var->GetName();
+    switch (pinIndex == 0 ? int(LDBoxFunction) : box->GetBoxType()) {
+    case LDBoxFB:
+        // The member of the box's instance in the monitored instance (a
+        // global instance is the same whichever instance shows the body).
+        if (const CTextInfoVariable* v = box->TextInfo().GetVariableInfo(); !v || v->isGlobal != 1)
+            CIECPOU::GetFBInstanceSubVar(box->GetInstanceVar(), var, nullptr, name);
+        return var;
+    case LDBoxFunction:
+    case LDBoxOperator:
+        // The enable and result temporaries, where the instance holds them.
+        CIECPOU::GetFBInstanceSubVar(father, var, nullptr, name);
+        return var;
+    default: return nullptr;
+    }
 }
 
 }  // namespace
@@ -271,11 +302,11 @@ CBaseDB* CLDOutPin::LookupVarDB(CLDElement* owner, CLDPOU* pou)
     auto* box = qobject_cast<CLDBox*>(owner);
     if (!box || !pou)
         return nullptr;
+    CBaseDB* var = nullptr;
     if (m_nPinIndex == 0)
-        return temporaryDecl(pou, box->GetID(), true);
+        return inMonitoredInstance(box, 0, pou, temporaryDecl(pou, box->GetID(), true));
     const QString name = m_strPinName.toUpper();
     CPOU* called = FindPOUByName(box->GetText().toUpper());
-    CBaseDB* var = nullptr;
     switch (box->GetBoxType()) {
     case LDBoxProgram:
         // The outputs of a called program are its own variables, as its
@@ -306,5 +337,5 @@ CBaseDB* CLDOutPin::LookupVarDB(CLDElement* owner, CLDPOU* pou)
     case LDBoxOperator: var = temporaryDecl(pou, box->GetID(), false); break;
     default: break;
     }
-    return var;
+    return inMonitoredInstance(box, m_nPinIndex, pou, var);
 }

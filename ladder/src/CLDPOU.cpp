@@ -219,6 +219,18 @@ void CLDPOU::SetView(CLDView* view)
     m_pView = view;
 }
 
+void CLDPOU::RestartPaintedNetworks()
+{
+    m_nPaintedFirst = std::numeric_limits<int>::max();
+    m_nPaintedLast = -1;
+}
+
+void CLDPOU::NotePaintedNetwork(int index)
+{
+    m_nPaintedFirst = qMin(m_nPaintedFirst, index);
+    m_nPaintedLast = qMax(m_nPaintedLast, index);
+}
+
 CLDScene* CLDPOU::GetLDScene() const
 {
     return m_pView ? m_pView->getScene() : nullptr;

@@ -140,6 +140,18 @@ TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
          "  Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I1) SymbolValue/3 @MAIN.VP_MAIN_5))\n"
          "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom3/2(SymbolValue/3 @MAIN.VP_MAIN_4))\n"
          "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
+        // A nested box whose enable comes from a box linked into its EN pin:
+        // the linked box first, then the enable it gives, then the IF.
+        {"<ADD IN0=I1 IN1=<MUL EN=<GT IN0=I1 IN1=I2 | OUT=> IN0=I2 IN1=3 | OUT=> | OUT=I3> => Y",
+         "Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_4_EN Const/8 1)\n"
+         "If/0(SymbolValue/8 @MAIN.VP_MAIN_4_EN)\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_6 ConvFrom9/8(ConvFrom8/9(Gt/2(SymbolValue/2 @MAIN.I1 SymbolValue/2 @MAIN.I2))))\n"
+         "  Assign/8(GlobalAddr/7 @MAIN.VP_MAIN_5_EN SymbolValue/8 @MAIN.VP_MAIN_6)\n"
+         "  If/0(SymbolValue/8 @MAIN.VP_MAIN_5_EN)\n"
+         "    Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_5 Mul/3(ConvFrom2/3(SymbolValue/2 @MAIN.I2) ConvFrom4/3(Const/4 3)))\n"
+         "  Assign/3(GlobalAddr/7 @MAIN.VP_MAIN_4 Add/3(ConvFrom2/3(SymbolValue/2 @MAIN.I1) SymbolValue/3 @MAIN.VP_MAIN_5))\n"
+         "  Assign/2(GlobalAddr/7 @MAIN.I3 ConvFrom3/2(SymbolValue/3 @MAIN.VP_MAIN_4))\n"
+         "Assign/8(GlobalAddr/7 @MAIN.Y SymbolValue/8 @MAIN.VP_MAIN_4_EN)"},
         // An assignment element as a later output runs only while the rung is
         // powered.
         {"A => MOV(I1 -> I2), Y",
@@ -200,7 +212,7 @@ TEST_F(BoxCode, TreesOfBoxesAndAssignmentElements)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.rung);
         renew();
-        EXPECT_EQ(compiled({QString::fromUtf8(r.rung)}), QString::fromUtf8(r.dump));
+        EXPECT_EQ(compiled({QString::fromUtf8(r.rung)}).toStdString(), std::string(r.dump));
     }
     CGlobalFunc::SetOptionsInfo(nullptr);
 }

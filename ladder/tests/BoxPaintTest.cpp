@@ -176,7 +176,7 @@ TEST_F(BoxPaint, ABoxWithoutPouPaintsNothing)
 namespace {
 
 // A function block body shown through one of its instances shows the
-// instance's members beside the pins.
+// instance's members beside the pins and the power of its block boxes.
 TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
 {
     CLDPOU* fb = ldtest::ldPou(project->builder(), QStringLiteral("FbIO"));
@@ -210,6 +210,48 @@ TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
     fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
     EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);  // untouched: nothing registered
     fb->SetFBOnlineFather(nullptr);
+
+    // A block box of the body passes the power of the monitored instance's
+    // block: its flow output is that instance's member, not the
+    // declaration's.
+    project->builder()
+        .pou(QStringLiteral("FUNCTION_BLOCK FbT VAR_INPUT IN1 : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
+                            "VAR T1 : TON; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .group(QStringLiteral("G2"), QStringLiteral("VAR_GLOBAL FT1 : FbT; FT2 : FbT; END_VAR"));
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join('\n').toStdString();
+    CLDPOU* block = ldtest::ldPou(project->builder(), QStringLiteral("FbT"));
+    ASSERT_NE(block, nullptr);
+    ASSERT_TRUE(ldtest::buildBody(block, {QStringLiteral("IN1 <TON:T1 ~EN IN PT=T#1s | ~ENO Q ET=> => Q")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(block->CheckPOUErrors()) << ldtest::recordTexts(block).join('\n').toStdString();
+    CLDBox* timer = nullptr;
+    for (CLDElement* e : block->Elements())
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
+            timer = b;
+    ASSERT_NE(timer, nullptr);
+    CBaseDB* q1 = var(QStringLiteral("FT1.T1.Q"));
+    CBaseDB* q2 = var(QStringLiteral("FT2.T1.Q"));
+    ASSERT_TRUE(q1 && q2 && q1 != q2);
+    q1->SetOnlineValue(QStringLiteral("TRUE"));
+    q2->SetOnlineValue(QStringLiteral("FALSE"));
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    block->SetPOUChanged(false);
+    const QRectF everything(0, 0, 1e6, 1e6);
+    struct Row {
+        const char* instance;
+        bool power;
+    };
+    const Row rows[] = {{"FT1", true}, {"FT2", false}, {"FT1", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.instance);
+        block->SetFBOnlineFather(var(QLatin1String(r.instance)));
+        block->CollectOnLineData(everything);
+        block->CalcOnlineState(everything);
+        EXPECT_EQ(timer->IsPowerOut(), r.power);
+        EXPECT_EQ(timer->GetOutPin(1)->LookupVarDB(timer, block), r.power ? q1 : q2);
+    }
+    block->SetFBOnlineFather(nullptr);
 }
 
 // The drop marks a box draws by its drop state and side: red where the
@@ -268,8 +310,15 @@ TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
         QPainter painter(&image);
         scene.render(&painter);
     };
-    ton->SetInstanceName(QStringLiteral("16#ff"));
-    ton->TextInfo().SetTextType(5);
+    // A new instance text is recognised again, as every pass over the box's
+    // texts does.
+    auto enter = [&](const QString& instance) {
+        ton->SetInstanceName(instance);
+        QString error;
+        ton->RecognizeText(pou, error);
+    };
+    enter(QStringLiteral("16#ff"));
+    ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Const);
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#ff"));
@@ -277,8 +326,8 @@ TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#FF"));
     // A variable's name keeps the spelling it was given.
-    ton->SetInstanceName(QStringLiteral("ton1"));
-    ton->TextInfo().SetTextType(1);
+    enter(QStringLiteral("ton1"));
+    ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Variable);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("ton1"));
 }

@@ -44,38 +44,30 @@ QString pinList(const Pins& pins)
     return out.join(QLatin1Char(' '));
 }
 
-QByteArray copyBytes(CLDElement* e, CLDPOU* pou)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    QDataStream s(&b);
-    vp::prepareStream(s);
-    e->WriteCopy(s, pou);
-    return bytes;
-}
-
-// The networks of the POU pasted into a fresh POU, in order.
+// The networks of the POU copied and pasted into a fresh POU by the POU's
+// own copy, paste and insertion, in order.
 void pasteNetworks(CLDPOU* from, CLDPOU* into)
 {
-    CLDElement* root = into->Root();
-    for (int id : QVector<int>(root->Children())) {
-        root->RemoveChild(id);
-        into->DelElementClear(id);
+    auto select = [](CLDPOU* p, const QList<int>& ids) {
+        p->ClearChosenData(false);
+        p->Selection() = ids;
+        p->SetCurrentElement(p->GetElement(ids.value(0, -1)));
+        p->SetChosenPart(1);
+    };
+    select(from, from->Root()->Children().toList());
+    QByteArray bytes;
+    {
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        ASSERT_TRUE(from->CopyElement(s));
     }
-    for (int id : from->Root()->Children()) {
-        const QByteArray bytes = copyBytes(from->GetElement(id), from);
-        QDataStream s(bytes);
-        vp::prepareStream(s);
-        qint8 kind = 0;
-        s >> kind;
-        CLDElement* e = into->CreateElement(kind);
-        ASSERT_NE(e, nullptr);
-        e->ReadCopy(s, into);
-        ASSERT_EQ(s.status(), QDataStream::Ok);
-        EXPECT_TRUE(s.atEnd());
-        root->AddChild(e->GetID(), false);
-    }
+    QDataStream s(bytes);
+    ASSERT_TRUE(into->ReadClipBoard(s));
+    // Before the fresh POU's empty network, which then goes.
+    const int empty = into->Root()->GetChildID(0);
+    select(into, {empty});
+    ASSERT_TRUE(into->AddTotal(0));
+    select(into, {empty});
+    ASSERT_TRUE(into->DeleteElement(false));
     into->CalcRelation();
 }
 

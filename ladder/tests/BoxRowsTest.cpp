@@ -46,10 +46,13 @@ struct BoxRows : ::testing::Test {
                  QString(), vp::PouLang::LD)
             .pou(QStringLiteral("FUNCTION FBo : INT VAR_INPUT A : INT; END_VAR VAR_IN_OUT XB : BOOL; END_VAR"),
                  QString(), vp::PouLang::LD)
+            .pou(QStringLiteral("FUNCTION_BLOCK BIo VAR_INPUT A : INT; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
+                                "VAR_IN_OUT X : BOOL; END_VAR"),
+                 QString(), vp::PouLang::LD)
             .pou(QStringLiteral("PROGRAM Main VAR Y : BOOL; Z : BOOL; T1 : TIME; TD1 : TOD; DT1 : DT; D1 : DATE; "
                                 "S1 : STRING; S2 : STRING; I1 : INT; I2 : INT; I3 : INT; B1 : BOOL; DI1 : DINT; "
                                 "P1 : POINTER TO INT; P2 : POINTER TO INT; P3 : POINTER TO INT; L1 : LINT; R1 : REAL; "
-                                "BT : BIT; END_VAR"),
+                                "BT : BIT; BI1 : BIo; END_VAR"),
                  QString(), vp::PouLang::LD);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         vp::NewXcgSymbolGeneration();
@@ -136,6 +139,36 @@ TEST_F(BoxRows, ANegatedInOutInputOfAFunctionIsRefused)
     EXPECT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
 }
 
+// An in-out is passed by reference: the power a rung gives the first shown
+// input is a value, so an in-out there is refused at that pin (for a
+// function as for a block, a BOOL in-out too) before any code is built.
+TEST_F(BoxRows, AnInOutCannotCarryThePower)
+{
+    const QString record = QStringLiteral("2502 0001节 类型错误：函数'in_out'参数不能为只读数据");
+    const char* rungs[] = {
+        "<FIo ~EN ~A X | FIo=I3> => Y",
+        "<FBo ~EN ~A XB | FBo=I3> => Y",
+        "<BIo:BI1 ~EN ~A X | ~ENO Q> => Y",
+    };
+    for (const char* rung : rungs) {
+        renew();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(rung)}, &error)) << error.toStdString();
+        EXPECT_FALSE(pou->CheckPOUErrors()) << rung;
+        EXPECT_EQ(ldtest::recordTexts(pou).join('\n').toStdString(), record.toStdString()) << rung;
+        if (pou->GetErrorList().isEmpty())
+            continue;
+        qint8 side = 0;
+        qint32 pin = -1;
+        pou->GetErrorList().first()->GetElementPosition().GetBoxPinInfo(side, pin);
+        EXPECT_EQ(side, 1) << rung;
+        EXPECT_EQ(pin, 2) << rung;
+        EXPECT_FALSE(pou->CompilePOU()) << rung;
+        EXPECT_EQ(ldtest::recordTexts(pou).join('\n').toStdString(), record.toStdString())
+            << rung << ": the check's record alone";
+    }
+}
+
 // Online a box passes on what its power-flow output's variable reads (the
 // enable output's temporary here), its negation applied, whatever power
 // reaches it.
@@ -203,7 +236,8 @@ TEST_F(BoxRows, AHitOnTheTypeNameTellsTheScene)
     };
     for (const Row& r : rows) {
         CAppGlobalFunc::SetOnLineIdleFlag(r.idle);
-        view.getScene()->SetTypeNameHit(false);
+        // What every press does first: the commit, which forgets the last hit.
+        view.getScene()->Enter(QPoint(), true);
         char part = 0;
         int id = -1;
         char pin = 0;
@@ -468,6 +502,8 @@ TEST_F(BoxRows, TheCheckListsWhatTheBodyCalls)
     };
     const Row rows[] = {
         {"<FIo A=I1 X=I2 | FIo=I3> => Y", {QStringLiteral("FIo")}, {}},
+        // Every call is listed, a second call of the same function too.
+        {"<FIo A=I1 X=I2 | FIo=I3> <FIo A=I2 X=I1 | FIo=I3> => Y", {QStringLiteral("FIo"), QStringLiteral("FIo")}, {}},
         {"<Node:NOPE | Q=I1> => Y",
          {QStringLiteral("Node")},
          {QStringLiteral("2513 0001节 语义错误：未关联'Node'类型功能块类型变量")}},
@@ -477,7 +513,6 @@ TEST_F(BoxRows, TheCheckListsWhatTheBodyCalls)
         renew();
         QString error;
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(r.rung)}, &error)) << error.toStdString();
-        pou->GetInvokeArray().clear();
         EXPECT_EQ(pou->CheckPOUErrors(), r.records.isEmpty()) << r.rung;
         EXPECT_EQ(ldtest::recordTexts(pou), r.records) << r.rung;
         EXPECT_EQ(pou->GetInvokeArray(), r.invokes) << r.rung;

@@ -147,6 +147,18 @@ TEST_F(CraftedFile, DeepCyclicAndHugeBodiesAreRefusedAndNothingChanges)
          },
          "lies in a cycle"},
         {"an element count beyond the stream", [](QDataStream& s) { s << qint32(0x7FFFFFF0); }, "bad element count"},
+        {"an assignment element of mode 0 (neither its own input nor a box)",
+         [](QDataStream& s) {
+             s << qint32(4);
+             record(s, LDRoot, 1, {2});
+             record(s, LDNetwork, 2, {3});
+             record(s, LDAssign, 3, {4});
+             record(s, LDBracket, 4, {});
+             // Mode, linked ID, the junction pin, no output pins.
+             s << qint8(0) << qint32(-1) << true << false << QString() << QString() << qint32(0);
+             s << QString() << QString();
+         },
+         "record 3 (kind 4) is cut short or damaged"},
     };
     const QString before = ModelDump::dump(*m_project->station());
     const vp::DocumentInfo info = CAppGlobalFunc::GetDocumentInfo();

@@ -81,6 +81,8 @@ TEST_F(Clip, WhatACopyCarriesAndAPasteMakes)
     const int firstNew = other->GetNewID();
     ASSERT_TRUE(paste(other, bytes));
     ASSERT_EQ(other->PasteList().size(), 1);
+    // The operand texts of the pasted contacts are listed, in record order.
+    EXPECT_EQ(other->PasteTexts(), (QStringList{"A", "B"}));
     CLDElement* pasted = other->GetElement(other->PasteList().first());
     EXPECT_EQ(pasted->GetKind(), LDAnd);
     EXPECT_EQ(pasted->GetID(), firstNew) << "the IDs follow the target POU's numbering";
@@ -95,8 +97,11 @@ TEST_F(Clip, WhatACopyCarriesAndAPasteMakes)
     // Two networks: two networks in the paste list and no container left.
     select(pou, {network(pou, 0), network(pou, 1)});
     bytes = copy(pou);
+    const int texts = other->PasteTexts().size();
     ASSERT_TRUE(paste(other, bytes));
     ASSERT_EQ(other->PasteList().size(), 2);
+    // Contacts and coils alike.
+    EXPECT_EQ(other->PasteTexts().mid(texts), (QStringList{"A", "B", "C", "Y", "D", "E", "Z"}));
     int roots = 0;
     for (CLDElement* e : other->Elements())
         roots += e->GetKind() == LDRoot ? 1 : 0;

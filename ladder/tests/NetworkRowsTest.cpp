@@ -5,6 +5,8 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 #include <ladder/LDHelpers.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
@@ -192,4 +194,41 @@ TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
         EXPECT_GT(inputs, 0);
         EXPECT_GT(outputs, 0);
     }
+}
+
+// The POU keeps the range of the networks painted since its header was: a
+// view that draws networks 2 and 5 of six has painted the indexes 1 to 4
+// (zero-based); the header drawn starts the range again.
+TEST(LdNetworkHits, ThePaintedRangeOfNetworks)
+{
+    ldtest::PinnedScreenScale scale;
+    std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
+    ASSERT_TRUE(project->ok());
+    CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {"A => Y", "B => Y", "C => Y", "A => Z", "B => Z", "C => Z"}, &error))
+        << error.toStdString();
+    CLDView view(pou);
+    view.resize(900, 600);
+    view.getScene()->Shape();
+    ASSERT_EQ(pou->Root()->ChildCount(), 6);
+    auto draw = [&](const QRectF& area) {
+        QImage image(area.size().toSize() + QSize(1, 1), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.getScene()->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    };
+    // Inside the network: no neighbour's item reaches in.
+    auto network = [&](int n) { return pou->GetElement(pou->Root()->GetChildID(n))->GetRect().adjusted(2, 2, -2, -2); };
+    EXPECT_GT(pou->PaintedFirstNetwork(), pou->PaintedLastNetwork()) << "nothing painted yet";
+    draw(network(1));
+    draw(network(4));
+    EXPECT_EQ(pou->PaintedFirstNetwork(), 1);
+    EXPECT_EQ(pou->PaintedLastNetwork(), 4);
+    // The header, then the third network alone.
+    draw(QRectF(pou->GetTitleRect().topLeft(), pou->GetCommentRect().bottomRight()));
+    EXPECT_GT(pou->PaintedFirstNetwork(), pou->PaintedLastNetwork());
+    draw(network(2));
+    EXPECT_EQ(pou->PaintedFirstNetwork(), 2);
+    EXPECT_EQ(pou->PaintedLastNetwork(), 2);
 }

@@ -3,6 +3,8 @@
 #include <iec/COperatorManager.h>
 #include <projdata/CPOU.h>
 
+#include <QSet>
+
 namespace rungtext {
 
 namespace {
@@ -85,21 +87,25 @@ struct Parser {
     // A mode-1 assignment element standing for a nested box.
     CLDElement* nested()
     {
-        CLDBox* box = boxTerm();
+        QSet<const CLDPin*> named;
+        CLDBox* box = boxTerm(&named);
         if (!box)
             return nullptr;
-        // As the editor wraps a box: EN and ENO hidden unless a side would
-        // show nothing.
-        box->InPins().first()->m_bShown = false;
-        box->OutPins().first()->m_bShown = false;
+        // As the editor wraps a box: EN and ENO hidden unless the text names
+        // them (shown again as the pin command does) or a side would show
+        // nothing.
+        for (CLDPin* pin : {static_cast<CLDPin*>(box->InPins().first()), static_cast<CLDPin*>(box->OutPins().first())})
+            if (!named.contains(pin))
+                pin->m_bShown = false;
         box->EnsureFlowPinsShown(pou);
         auto* bracket = static_cast<CLDBracket*>(make(LDBracket));
         bracket->SetForwarding(box->GetID());
         return bracket;
     }
     // <TYPE[:INST] pin ... [| pin ...]>, pin = [~][!]NAME[=OPERAND]; an
-    // operand <...> nests a box. Pins not named keep an empty operand.
-    CLDBox* boxTerm()
+    // operand <...> nests a box. Pins not named keep an empty operand; the
+    // named ones are added to named.
+    CLDBox* boxTerm(QSet<const CLDPin*>* named = nullptr)
     {
         if (!take("<"))
             return nullptr;
@@ -175,6 +181,8 @@ struct Parser {
                         pin->m_bNegated = negate;
                         if (link)
                             pin->SetLinkElementID(link->GetID());
+                        if (named)
+                            named->insert(pin);
                         found = true;
                         break;
                     }
@@ -184,6 +192,8 @@ struct Parser {
                         pin->SetText(text);
                         pin->m_bShown = !hide;
                         pin->m_bNegated = negate;
+                        if (named)
+                            named->insert(pin);
                         found = true;
                         break;
                     }

@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <QString>
 
+#include <limits>
+
 class CLDScene;
 class CElementPosition;
 class CLDView;
@@ -193,6 +195,13 @@ public:
     // declares or renames what they name).
     QStringList& PasteTexts() { return m_pasteTexts; }
     QStringList& PasteInstances() { return m_pasteInstances; }
+    // The first and last index of the networks painted since the header
+    // was (first above last while none was): the header's paint starts the
+    // range again, each network's paint widens it.
+    int PaintedFirstNetwork() const { return m_nPaintedFirst; }
+    int PaintedLastNetwork() const { return m_nPaintedLast; }
+    void RestartPaintedNetworks();
+    void NotePaintedNetwork(int index);
 
     // --- scene and view ---
     void SetView(CLDView* view);
@@ -603,6 +612,8 @@ private:
     QString m_loadError;
     QStringList m_pasteTexts;
     QStringList m_pasteInstances;
+    int m_nPaintedFirst = std::numeric_limits<int>::max();
+    int m_nPaintedLast = -1;
     QSet<QString> m_unfolded;
 };
 

@@ -170,6 +170,10 @@ void AddCrossRecordsOfText(CElementTextInfo* info, CPOU* pou, CLDElement* elemen
 
 void SetProjectChangeFlags(bool recompile, bool modified);
 bool IsPOUOnline(CPOU* pou);
+// The instance a function block's body (or its action's, its transition's)
+// is shown through online: the POU's online father when it is an instance of
+// that block; null otherwise.
+CBaseDB* MonitoredFBInstance(const CPOU* pou);
 // The details of a structured variable (arrays, structures, instances),
 // under the name of the POU or, for an action or transition, of its parent:
 // what a double click on an operand, pin or instance opens. False, and

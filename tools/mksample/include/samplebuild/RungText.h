@@ -12,8 +12,8 @@
 //           element MOV([!]SRC -> [!]Y1 [!]Y2 ...)
 //   a box   <TYPE[:INSTANCE] pin ... [| pin ...]> in the input side, a pin
 //           [~][!]NAME[=OPERAND] (~ hidden, ! negated); an operand <...>
-//           nests a box through an assignment element. Pins not named
-//           keep an empty operand.
+//           nests a box through an assignment element (its EN and ENO
+//           hidden unless named). Pins not named keep an empty operand.
 
 #include <ladder/CLDPOU.h>
 #include <ladder/LDElements.h>
