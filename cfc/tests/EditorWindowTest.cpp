@@ -1227,6 +1227,69 @@ TEST_F(EditorWindowTest, ReplaceAllCountsAndStopsOnAnUnchangedReplacement)
     EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
 }
 
+// Replace all goes on from the find position (the hit find next showed is
+// the first replaced) to the end, also past a replacement that changes the
+// letter case only.
+TEST_F(EditorWindowTest, ReplaceAllGoesOnFromTheShownHitToTheEnd)
+{
+    struct Case {
+        const char* what;
+        QStringList texts;
+        const char* find;
+        const char* replace;
+        bool matchCase;
+        int findsBefore;  // find next clicks before replace all
+        bool project;     // the replace all over the project
+        bool view;        // the chart is shown
+        QStringList after;
+        int count;
+        int commands;  // the replacements that changed their text
+    };
+    const QString n = QStringLiteral("N");
+    const QString m = QStringLiteral("M");
+    const Case cases[] = {
+        {"case only", {QStringLiteral("Motor1"), QStringLiteral("motor2")}, "motor", "Motor", false, 0, false, true,
+         {QStringLiteral("Motor1"), QStringLiteral("Motor2")}, 2, 1},
+        {"from the shown hit", {n, n, n}, "N", "M", true, 2, false, true, {n, m, m}, 2, 2},
+        {"from the top", {n, n, n}, "N", "M", true, 0, false, true, {m, m, m}, 3, 3},
+        // Over the project every hit goes, whatever a search left behind.
+        {"project, after find next", {n, n, n}, "N", "M", true, 2, true, true, {m, m, m}, 3, 3},
+        {"project, no window", {n, n}, "N", "M", true, 0, true, false, {m, m}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win.reset();
+        fresh();
+        int y = 100;
+        for (const QString& text : c.texts) {
+            addInput(pou, text, 100, y);
+            y += 100;
+        }
+        if (c.view)
+            open();
+        CStation* station = CAppGlobalFunc::GetStation();
+        ASSERT_NE(station, nullptr);
+        station->FindHitCount() = 0;
+        const QString find = QString::fromLatin1(c.find);
+        const QString replace = QString::fromLatin1(c.replace);
+        quint8 mode = 0;
+        for (int i = 0; i < c.findsBefore; ++i)
+            ASSERT_TRUE(pou->OnReplace(find, replace, false, c.matchCase, mode));
+        mode = 2;
+        if (c.project)
+            ASSERT_TRUE(pou->OnReplaceAllProject(find, replace, false, c.matchCase, mode, true));
+        else
+            ASSERT_TRUE(pou->OnReplace(find, replace, false, c.matchCase, mode));
+        QStringList after;
+        for (const CCFCElement* e : pou->Elements())
+            after << e->GetElementText();
+        EXPECT_EQ(after.join(QLatin1Char(',')), c.after.join(QLatin1Char(',')));
+        EXPECT_EQ(station->FindHitCount(), c.count);
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), c.commands);
+        EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    }
+}
+
 TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
 {
     CAppGlobalFunc::SetMaxRedoUndoNum(2);
@@ -1938,8 +2001,10 @@ TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
     CCFCPOU empty;
     EXPECT_EQ(empty.CheckFindCondition(QStringLiteral("A")), -1);
     // Whether there is anything to replace: element texts and instance
-    // names; an operator box's type is not looked at.
+    // names; an operator box's type is not looked at. Asked through the
+    // project model's POU, as the workbench would.
     quint8 mode = 2;
+    CPOU* asModel = pou;
     const struct {
         const char* text;
         bool wholeWord;
@@ -1947,7 +2012,7 @@ TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
     } cases[] = {{"AX", false, true}, {"TA", false, true}, {"TAX", true, true}, {"DD", false, false},
                  {"TON", false, false}, {"A", true, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(pou->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
+        EXPECT_EQ(asModel->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
                   c.hit)
             << c.text;
     // Replacing everything at once, without commands.

@@ -667,3 +667,44 @@ TEST(ReplaceDialog, AChartEditCommitsOnFocusLossOnceTheDialogIsGone)
         EXPECT_TRUE(chart->GetUndoCmdList()->last()->inherits("CModifyTextCmd"));
     }
 }
+
+// Replace all through the dialog reaches every hit of a chart: on its page,
+// past a replacement that changes the letter case only, and over the project
+// with the chart's window closed (nothing is opened).
+TEST(ReplaceDialog, ReplaceAllReachesEveryHitOfAChart)
+{
+    struct Case {
+        const char* scope;
+        bool allProject;
+    };
+    for (const Case& c : {Case{"page", false}, Case{"project", true}}) {
+        SCOPED_TRACE(c.scope);
+        OnlineBench b;
+        wbtest::openProjectWithTypes(b, QStringLiteral("Hits"), {}, kPous, kGroups);
+        b.win->resize(1200, 800);
+        b.win->show();
+        CCFCPOU* chart = openChart(b, {QStringLiteral("Motor1"), QStringLiteral("motor2")});
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(chartView(b), nullptr);
+        if (c.allProject) {
+            b.win->CloseAllWorkWins();
+            QApplication::processEvents();
+            ASSERT_EQ(chart->GetView(), nullptr);
+        }
+        CDlgReplace* dlg = openReplace(b);
+        if (c.allProject)
+            click(dlg->AllButton());
+        dlg->SetFindString(QStringLiteral("motor"));
+        dlg->ReplaceEdit()->setText(QStringLiteral("Motor"));
+        b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+        click(dlg->ReplaceAllButton());
+        EXPECT_EQ(b.ui.messageTexts(), QStringList{QStringLiteral("共替换了2处     ")});
+        QStringList texts;
+        for (const CCFCElement* e : chart->Elements())
+            texts << e->GetElementText();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Motor1"), QStringLiteral("Motor2")}));
+        // One command: the first text read so already.
+        EXPECT_EQ(chart->GetUndoCmdList()->size(), 1);
+        dlg->close();
+    }
+}
