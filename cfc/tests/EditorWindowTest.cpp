@@ -1816,6 +1816,51 @@ TEST_F(EditorWindowTest, TheInstancePathFollowsTheMemberChainOrStaysEmpty)
     }
 }
 
+// "查看" on a function-block box in an action of a program that a task runs:
+// the opened block shows the instance under the father program's name when
+// the father declares it, and under no name (the earlier one cleared) when
+// the instance is a global the father does not declare.
+TEST_F(EditorWindowTest, ViewFromAnActionNamesTheInstanceByTheFatherProgram)
+{
+    struct Case {
+        const char* instance;
+        const char* path;
+    };
+    for (const Case& c : {Case{"F1", "Main.F1"}, Case{"GF", ""}}) {
+        SCOPED_TRACE(c.instance);
+        win.reset();
+        fresh();
+        project->group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL GF : FbIo; END_VAR"))
+            .child(QStringLiteral("Main"), QStringLiteral("Act"), vp::PouType::Action, vp::PouLang::CFC, QString())
+            .task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Main")});
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        // As the compile marks them: the task's program and, not checked yet,
+        // its action.
+        project->station()->MarkCalledPOUs();
+        // Breakpoints off: nothing halts in a block whose instance would win.
+        project->station()->SetIsDebugMode(false);
+        auto* act = qobject_cast<CCFCPOU*>(pou->GetChildPOUMap().InOrder().value(0));
+        ASSERT_NE(act, nullptr);
+        ASSERT_TRUE(act->IsPOUCalled());
+        CCFCBox* box = addBox(act, QStringLiteral("FbIo"), 300, 100, QString::fromLatin1(c.instance));
+        ASSERT_NE(box, nullptr);
+        CPOU* fb = project->pouNamed(QStringLiteral("FbIo"));
+        ASSERT_NE(fb, nullptr);
+        fb->SetFBInstanceName(QStringLiteral("OLD"));
+        pou = act;
+        open(act);
+        click(box->GetBodyRect().center().toPoint());
+        ASSERT_EQ(act->GetSingleSelectElement(), box);
+        contextMenu();
+        ASSERT_TRUE(view()->Action(26)->isEnabled());
+        view()->Action(26)->trigger();
+        EXPECT_EQ(fb->GetFBInstanceName(), QString::fromLatin1(c.path));
+        ASSERT_NE(box->GetBoxVar(), nullptr);
+        EXPECT_EQ(fb->GetFBOnlineFather(), box->GetBoxVar());
+        fb->SetFBOnlineFather(nullptr);
+    }
+}
+
 TEST_F(EditorWindowTest, TypingABoxNameListsTheNamesItBeginsWith)
 {
     CCFCBox* box = addBox(pou, QStringLiteral("SUB"), 300, 100);
