@@ -1056,6 +1056,28 @@ TEST_F(EditorWindowTest, ALibraryDropSnapsOntoATouchingFreePin)
     EXPECT_TRUE(a->GetOutputPin(0)->GetLines().isEmpty());
 }
 
+// Only an element the view shows offers a pin to snap onto: scrolled out of
+// view, the touching output offers nothing; back in view, its pin.
+TEST_F(EditorWindowTest, OnlyElementsInViewOfferAPinToSnapOnto)
+{
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 400, 300);
+    ASSERT_NE(b, nullptr);
+    const QRectF in = b->GetInputPin(0)->GetPinRect();
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), int(in.x()), int(in.y()) - 1);
+    ASSERT_NE(a, nullptr);
+    open();
+    CCFCPin* out = a->GetOutputPin(0);
+    ASSERT_EQ(pou->FindNearByPin(out), b->GetInputPin(0));
+    view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view()->visibleRect().intersects(b->GetBoundingRect()));
+    EXPECT_EQ(pou->FindNearByPin(out), nullptr);
+    view()->horizontalScrollBar()->setValue(0);
+    view()->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(view()->visibleRect().intersects(b->GetBoundingRect()));
+    EXPECT_EQ(pou->FindNearByPin(out), b->GetInputPin(0));
+}
+
 TEST_F(EditorWindowTest, APasteFromGrid20OntoGrid30ScalesThePositions)
 {
     // (100, 60) apart on the grid of 20.
