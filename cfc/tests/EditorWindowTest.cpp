@@ -366,6 +366,197 @@ TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
     EXPECT_EQ(pou->GetInsertModel(), 0);
 }
 
+// The workbench's edit commands while a text is edited in place reach the
+// editor, never the chart's history; select-all waits for online-idle; the
+// element that follows the mouse goes when the chart loses the focus; a tool
+// bar insert prepares the element at the cursor wherever it is.
+TEST_F(EditorWindowTest, TheSceneVerbsAroundAnOpenEditAndTheInsertMode)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    open();
+    QApplication::setActiveWindow(win.get());
+    const auto edit = [&] {
+        pou->RemoveAllSelect();
+        doubleClick(in->GetTextRect().center().toPoint());
+        return pou->GetEditCtrl();
+    };
+    // One command on the undo list: undo while editing leaves it there.
+    ASSERT_NE(edit(), nullptr);
+    pou->GetEditCtrl()->selectAll();
+    typeAndEnter(QStringLiteral("N"));
+    ASSERT_EQ(in->GetElementText(), QStringLiteral("N"));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    ASSERT_NE(edit(), nullptr);
+    ASSERT_TRUE(view()->IsFocusInView());
+    win->undo();
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N"));
+    EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("N"));
+    pou->DoStopCFCEditState();
+    // One command on the redo list: redo while editing leaves it there.
+    view()->setFocus();
+    key(Qt::Key_Z);
+    ASSERT_EQ(in->GetElementText(), QStringLiteral("A"));
+    ASSERT_EQ(pou->GetRedoCmdList()->size(), 1);
+    ASSERT_NE(edit(), nullptr);
+    win->redo();
+    EXPECT_EQ(pou->GetRedoCmdList()->size(), 1);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
+
+    // Paste while editing: copied elements never go into the text, a plain
+    // text does.
+    struct Clip {
+        const char* what;
+        const char* format;
+        const char* after;
+    };
+    for (const Clip& c : {Clip{"elements", "CFC_Clipboard_V4", "A"}, Clip{"text", "text/plain", "AXY"}}) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(c.format), QByteArray("XY"));
+        QApplication::clipboard()->setMimeData(data);
+        CModifyTextEdit* editor = pou->GetEditCtrl();
+        ASSERT_NE(editor, nullptr);
+        editor->setPlainText(QStringLiteral("A"));
+        editor->moveCursor(QTextCursor::End);
+        win->paste();
+        EXPECT_EQ(editor->toPlainText(), QString::fromLatin1(c.after));
+    }
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("A"));
+    pou->DoStopCFCEditState();
+    QApplication::processEvents();
+    ASSERT_EQ(pou->GetEditCtrl(), nullptr);
+
+    // Select-all only while online-idle.
+    view()->setFocus();
+    pou->RemoveAllSelect();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    key(Qt::Key_A);
+    EXPECT_EQ(pou->GetSelectState(), 0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    key(Qt::Key_A);
+    EXPECT_EQ(pou->GetSelectState(), 2);
+    pou->RemoveAllSelect();
+
+    // Losing the focus in insert mode drops the element that follows the
+    // mouse; the next click inserts nothing.
+    const QPoint free(300, 400);
+    pointCursorAt(free);
+    key(Qt::Key_I);
+    ASSERT_EQ(pou->GetInsertModel(), 1);
+    ASSERT_NE(pou->GetCFCElementPrepareToInsert(), nullptr);
+    auto* elsewhere = new QLineEdit(win.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    const int elements = pou->Elements().size();
+    view()->setFocus();
+    click(free);
+    EXPECT_EQ(pou->Elements().size(), elements);
+    delete elsewhere;
+
+    // A tool bar insert with the cursor outside the view prepares the
+    // element there, out of sight.
+    vp::ui::setCursorPos(viewport()->mapToGlobal(QPoint(-50, -50)));
+    view()->getScene()->OnInsertInput();
+    CCFCElement* prepared = pou->GetCFCElementPrepareToInsert();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_FALSE(view()->visibleRect().contains(prepared->GetPosition()));
+    pou->CancelInsertMode();
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("B"));
+}
+
+// What the context menu offers for what a click selected: paste only with
+// copied elements on the clipboard, variable properties only for a variable
+// of the chart's own, a pin's delete only where a pin can go or a line
+// hangs, negate always.
+TEST_F(EditorWindowTest, TheMenuEntriesFollowWhatTheClickSelected)
+{
+    project->group(QStringLiteral("LIBG"), QStringLiteral("VAR_GLOBAL LV : INT; END_VAR"), vp::GroupFlag::Library);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    CCFCBox* fn = addBox(pou, QStringLiteral("FnAdd"), 400, 300);
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 400, 500, QStringLiteral("T1"));
+    CCFCBox* grown = addBox(pou, QStringLiteral("ADD"), 400, 700);
+    CCFCInput* own = addInput(pou, QStringLiteral("Main"), 100, 100);
+    CCFCInput* constant = addInput(pou, QStringLiteral("5"), 100, 200);
+    CCFCInput* library = addInput(pou, QStringLiteral("LV"), 100, 300);
+    CCFCInput* local = addInput(pou, QStringLiteral("N"), 100, 400);
+    CCFCInput* feed = addInput(pou, QStringLiteral("T#1S"), 100, 560);
+    CCFCJump* jump = addJump(pou, QStringLiteral("L1"), 800, 100);
+    CCFCLabel* label = addLabel(pou, QStringLiteral("L1"), 800, 200);
+    CCFCReturn* ret = addReturn(pou, 800, 300);
+    CCFCComment* note = addComment(pou, QStringLiteral("note"), 800, 400);
+    link(pou, feed->GetOutputPin(0), ton->GetInputPinByName(QStringLiteral("PT")));
+    open();
+    // Everything in view: a click selects only what the user sees.
+    win->resize(1300, 1400);
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->visibleRect().contains(grown->GetBoundingRect())) << view()->visibleRect().height();
+    // A third input, through the key of "多输入".
+    click(grown->GetBodyRect().center().toPoint());
+    ASSERT_EQ(pou->GetSingleSelectElement(), grown);
+    key(Qt::Key_D);
+    ASSERT_EQ(grown->GetInputPinCount(), 4);  // EN and three inputs
+
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("CFC_Clipboard_V4"), QByteArray("x"));
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("N"));
+    struct Row {
+        const char* what;
+        CCFCElement* element;  // clicked on its body
+        CCFCPin* pin;          // or clicked on the pin
+        QMimeData* clipboard;  // put on the clipboard first, or none
+        int id;
+        bool enabled;
+    };
+    const QList<Row> rows = {
+        {"paste, plain text", nullptr, nullptr, text, 9, false},
+        {"paste, copied elements", nullptr, nullptr, copied, 9, true},
+        {"properties, a local input", local, nullptr, nullptr, 27, true},
+        {"properties, an instance", ton, nullptr, nullptr, 27, true},
+        {"properties, an operator", add, nullptr, nullptr, 27, false},
+        {"properties, a function", fn, nullptr, nullptr, 27, false},
+        {"properties, the POU's name", own, nullptr, nullptr, 27, false},
+        {"properties, a constant", constant, nullptr, nullptr, 27, false},
+        {"properties, a library variable", library, nullptr, nullptr, 27, false},
+        {"properties, a jump", jump, nullptr, nullptr, 27, false},
+        {"properties, a label", label, nullptr, nullptr, 27, false},
+        {"properties, a return", ret, nullptr, nullptr, 27, false},
+        {"properties, a comment", note, nullptr, nullptr, 27, false},
+        {"delete, a free input of a block", nullptr, ton->GetInputPinByName(QStringLiteral("IN")), nullptr, 14, false},
+        {"delete, a linked input", nullptr, ton->GetInputPinByName(QStringLiteral("PT")), nullptr, 14, true},
+        {"delete, a free input of a grown operator", nullptr, grown->GetInputPin(3), nullptr, 14, true},
+        {"delete, a free output", nullptr, ton->GetOutputPin(1), nullptr, 14, false},
+        {"negate, a free input", nullptr, ton->GetInputPinByName(QStringLiteral("IN")), nullptr, 32, true},
+        {"negate, a free output", nullptr, ton->GetOutputPin(1), nullptr, 32, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.clipboard)
+            QApplication::clipboard()->setMimeData(r.clipboard);
+        pou->RemoveAllSelect();
+        if (r.element)
+            click(r.element->GetBodyRect().center().toPoint());
+        else if (r.pin)
+            click(r.pin->GetPinRect().center().toPoint());
+        else
+            click(QPoint(650, 900));
+        const int state = r.element ? 1 : r.pin ? 3 : 0;
+        ASSERT_EQ(pou->GetSelectState(), state);
+        if (r.element)
+            ASSERT_EQ(pou->GetSingleSelectElement(), r.element);
+        QMenu* menu = contextMenu();
+        ASSERT_EQ(menu, state == 1 ? view()->ElementMenu() : state == 3 ? view()->PinMenu() : view()->BlankMenu());
+        EXPECT_EQ(view()->Action(r.id)->isEnabled(), r.enabled);
+    }
+    vp::test::saveScreenshot(view()->PinMenu(), QStringLiteral("cfc_editor_pin_menu"));
+}
+
 TEST_F(EditorWindowTest, KeysActOnlyWhileOnlineIdleAndEscapeEndsTheInsertMode)
 {
     open();
@@ -1310,6 +1501,26 @@ TEST_F(EditorWindowTest, ReplaceAllGoesOnFromTheShownHitToTheEnd)
         EXPECT_EQ(pou->GetUndoCmdList()->size(), c.commands);
         EXPECT_EQ(pou->GetEditCtrl(), nullptr);
     }
+}
+
+// A single blank as replacement: the next search starts where the
+// replacement stands, so a hit that begins with the blank itself is found.
+TEST_F(EditorWindowTest, ReplacingWithABlankSearchesOnFromTheReplacedPlace)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("X AA"), 100, 100);
+    open();
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    const QString find = QStringLiteral(" A");
+    const QString blank = QStringLiteral(" ");
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(find, blank, false, true, mode));
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 1);
+    mode = 1;
+    ASSERT_TRUE(pou->OnReplace(find, blank, false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("X A"));
+    EXPECT_EQ(pou->GetEditedElement(), in);
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 1);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), find);
 }
 
 TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
