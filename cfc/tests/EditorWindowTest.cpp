@@ -1686,8 +1686,10 @@ TEST_F(EditorWindowTest, ShiftF2AfterATypeCommitAsksAboutTheNewBox)
     ASSERT_EQ(pou->GetSingleSelectElement(), ton);
     ASSERT_EQ(ton->GetEditState(), 0);
     pou->GetEditCtrl()->setPlainText(QStringLiteral("ADD"));
-    // No dialog is expected: one would fail the test.
-    view()->getScene()->OnSHIFTF2();
+    // No dialog is expected: one would fail the test. The editor leaves the
+    // key to the view.
+    QKeyEvent shiftF2(QEvent::KeyPress, Qt::Key_F2, Qt::ShiftModifier);
+    QApplication::sendEvent(pou->GetEditCtrl(), &shiftF2);
     QApplication::processEvents();
     auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
     ASSERT_NE(now, nullptr);
@@ -1864,7 +1866,8 @@ TEST_F(EditorWindowTest, DeleteWhileEditingWorksInTheText)
         cursor.setPosition(c.start);
         cursor.setPosition(c.end, QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
-        view()->getScene()->OnEditDel();
+        // The workbench's Delete command.
+        win->del();
         EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(c.left));
         EXPECT_EQ(pou->Elements().size(), 1);
         edit->setPlainText(QStringLiteral("ABC"));
@@ -2514,7 +2517,7 @@ TEST_F(EditorWindowTest, TypingAidsAndTheEditorsOwnKeys)
     QApplication::sendEvent(edit->viewport(), &dbl);
     QApplication::sendEvent(edit->viewport(), &up);
     EXPECT_FALSE(edit->HasSelectedText());
-    view()->getScene()->OnEditUndo();
+    win->undo();
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("ALPHA BETA"));
     pou->DoStopCFCEditState();
 
