@@ -1752,16 +1752,37 @@ TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
 }
 
 // In a block monitored through an instance, the detail of a local block
-// shows the monitored instance's members, not those of the declaration.
+// shows the monitored instance's members, not those of the declaration. The
+// block is bound as the user binds it: "查看" on an instance box of a program
+// a task runs; the detail opens with a double click on the box off its texts.
 TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
 {
+    project->pou(QStringLiteral("PROGRAM Plant VAR O1 : Outer; END_VAR"), QString(), vp::PouLang::CFC)
+        .task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Plant")});
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    project->station()->MarkCalledPOUs();
+    project->station()->SetIsDebugMode(false);
+    CCFCPOU* plant = cfcPou(*project, QStringLiteral("Plant"));
     CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
-    ASSERT_NE(outer, nullptr);
+    ASSERT_TRUE(plant && outer);
+    CCFCBox* o1 = addBox(plant, QStringLiteral("Outer"), 300, 100, QStringLiteral("O1"));
     CCFCBox* ton = addBox(outer, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
-    ASSERT_NE(ton, nullptr);
-    CFunctionBlockDB instance;
-    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
-    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(o1 && ton);
+    pou = plant;
+    open(plant);
+    click(o1->GetBodyRect().center().toPoint());
+    ASSERT_EQ(plant->GetSingleSelectElement(), o1);
+    contextMenu();
+    view()->Action(26)->trigger();
+    CBaseDB* instance = outer->GetFBOnlineFather();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance, o1->GetBoxVar());
+    CBaseDB* q = nullptr;
+    CBaseDB* t1 = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1 && t1->Lookup(QStringLiteral("Q"), q) && q);
+
+    win.reset();
+    pou = outer;
     open(outer);
     ton->RecognizeInstanceText(outer);
     ASSERT_NE(ton->GetBoxVar(), nullptr);
@@ -1771,11 +1792,11 @@ TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
     declared->SetOnlineValue(QStringLiteral("FALSE"));
     for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
         delete d;
-    outer->SetFBOnlineFather(&instance);
-    outer->RemoveAllSelect();
-    outer->AddSelectElement(ton);
-    ton->SetSelected(true);
-    outer->ShowBoxDetail();
+    const QRectF body = ton->GetBodyRect();
+    const QPoint off(int(body.center().x()), int(body.bottom()) - 3);
+    ASSERT_FALSE(ton->GetTextRect().contains(off));
+    ASSERT_FALSE(ton->GetInstanceNameRect().contains(off));
+    doubleClick(off);
     const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
     ASSERT_EQ(shown.size(), 1);
     vp::test::saveScreenshot(shown.first(), QStringLiteral("cfc_editor_monitored_block_detail"));
@@ -1784,6 +1805,7 @@ TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(2), QStringLiteral("TRUE"));
     delete shown.first();
+    q->SetOnlineValue(QString());
     outer->SetFBOnlineFather(nullptr);
     win.reset();
 }
