@@ -80,8 +80,8 @@ CCFCPin* CCFCPOU::FindNearByPin(CCFCPin* pin)
 {
     if (!pin)
         return nullptr;
-    // Only what the user sees snaps: the view's visible part, without a view
-    // the whole sheet.
+    // Only what the user sees snaps: what meets the view's visible
+    // rectangle, without a view the whole sheet.
     const QRectF visible = VisibleRect();
     for (CCFCElement* e : qAsConst(m_elements)) {
         if (e->GetID() == pin->GetElementID() || !e->GetBoundingRect().intersects(visible))
