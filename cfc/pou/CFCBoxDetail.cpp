@@ -33,6 +33,16 @@ CPOU* pouNamed(const QString& name)
     return station && station->POUs().Lookup(name, pou) ? pou : nullptr;
 }
 
+// The type a box names: the project's POU, else a user function block of a
+// library (whose chart shows an instance as well).
+CPOU* boxTypeNamed(const QString& name)
+{
+    if (CPOU* pou = pouNamed(name))
+        return pou;
+    CPOU* library = nullptr;
+    return CAppGlobalFunc::IsUserFBTypeInLibrary(name, library) == 1 ? library : nullptr;
+}
+
 }  // namespace
 
 QString CCFCPOU::InstancePathOf(CCFCBox* box) const
@@ -68,7 +78,7 @@ void CCFCPOU::OnBoxView()
         return;
     const QString T = box->GetElementText().toUpper();
     const QString I = box->GetInstanceName();
-    CPOU* Q = pouNamed(T);
+    CPOU* Q = boxTypeNamed(T);
     CStation* station = CAppGlobalFunc::GetStation();
     const int type = GetPOUType();
     CPOU* father = GetFatherPOU();
@@ -105,11 +115,8 @@ void CCFCPOU::OnBoxView()
             if (!var)
                 return;
             const CTextInfoVariable* detail = box->GetTextInfo()->GetVariableInfo();
-            if (detail && detail->isGlobal == 1) {
-                const QString path = InstancePathOf(box);
-                if (!path.isEmpty() || detail->accessKind == 2)
-                    Q->SetFBInstanceName(path);
-            }
+            if (detail && detail->isGlobal == 1)
+                Q->SetFBInstanceName(InstancePathOf(box));
             Q->SetFBOnlineFather(var);
         }
     }

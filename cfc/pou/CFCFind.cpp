@@ -187,7 +187,13 @@ CCFCElement* CCFCPOU::FindNextHit(const QString& text, bool wholeWord, bool matc
 
 void CCFCPOU::FixFindResultTextPosition(CCFCElement* e, int kind, int index, int length)
 {
-    if (!m_pView || !e)
+    if (m_pView)
+        OpenEditorOnHit(e, kind, index, length);
+}
+
+void CCFCPOU::OpenEditorOnHit(CCFCElement* e, int kind, int index, int length)
+{
+    if (!e)
         return;
     e = StopEditAndFollow(e);
     auto* box = qobject_cast<CCFCBox*>(e);
@@ -200,11 +206,16 @@ void CCFCPOU::FixFindResultTextPosition(CCFCElement* e, int kind, int index, int
     // Inside the field's frame as an edit opens it, the rows taken from the
     // options rather than from the element.
     const QRectF r = InPlaceEditViewportRect(e, true);
+    // Without a view (replace all over the project opens no window) the
+    // editor has no parent and is never shown: the replacement still goes
+    // through the text commit, one command each.
     auto* edit = new CModifyTextEdit(m_pView);
     m_pEditCtrl = edit;
     edit->InitEdit(this, r.x(), r.y(), r.width(), r.height());
-    edit->show();
-    edit->SetScenePos(m_pView->mapToScene(edit->pos()).toPoint());
+    if (m_pView) {
+        edit->show();
+        edit->SetScenePos(m_pView->mapToScene(edit->pos()).toPoint());
+    }
     edit->setReadOnly(!CAppGlobalFunc::GetOnLineIdleFlag());
     e->SetFindTextStart(index);
     e->SetFindTextPos(index + length);
@@ -265,17 +276,37 @@ CCFCElement* CCFCPOU::CFCReplace(const QString& find, const QString& replace, bo
 void CCFCPOU::CFCReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase)
 {
     m_nReplaced = 0;
-    InitFindIndex();
-    for (CCFCElement* hit = CFCFindNext(find, wholeWord, matchCase, 2); hit;
-         hit = CFCFindNext(find, wholeWord, matchCase, 2)) {
-        // A replacement that leaves the text as it was (" " by " ") would
-        // find the same hit again and again: the run ends there.
-        if (!DoReplaceByFindIndex(find, replace))
+    // From the find position on: the hit find next showed is the first one
+    // replaced.
+    for (;;) {
+        const tagFindInfo at = m_find;
+        const QString before = HitText(at);
+        if (!CFCReplace(find, replace, wholeWord, matchCase, 2))
+            break;
+        // A replacement that leaves its text as it was and is found again
+        // where it stands (" " by " ") would run for ever: the run ends there.
+        if (at.id != -1 && m_find.id == at.id && m_find.kind == at.kind && m_find.index == at.index &&
+            HitText(m_find) == before)
             break;
     }
     if (CStation* station = CAppGlobalFunc::GetStation())
         station->FindHitCount() += m_nReplaced;
     InitFindIndex();
+}
+
+QString CCFCPOU::HitText(const tagFindInfo& hit) const
+{
+    CCFCElement* e = m_elements.value(hit.id, nullptr);
+    if (!e)
+        return QString();
+    auto* box = qobject_cast<CCFCBox*>(e);
+    switch (hit.kind) {
+    case 0: return e->GetElementText();
+    case 1: return box ? box->GetInstanceName() : e->GetElementText();
+    case 2: return e->GetAlias();
+    case 3: return e->GetComment();
+    default: return QString();
+    }
 }
 
 QString CCFCPOU::GetSelectStringWhenFindReplace()
@@ -293,26 +324,18 @@ bool CCFCPOU::DoReplaceByFindIndex(const QString& find, const QString& replace)
     CCFCElement* e = m_elements.value(m_find.id);
     if (!e || e->inherits("CCFCReturn"))
         return false;
-    FixFindResultTextPosition(e, m_find.kind, m_find.index, m_find.length);
-    // The edit it ended may have rebuilt the element under the same id.
-    if (m_pEditedElement)
-        e = m_pEditedElement;
+    OpenEditorOnHit(e, m_find.kind, m_find.index, m_find.length);
     if (GetSelectStringWhenFindReplace().compare(find, Qt::CaseInsensitive) != 0 || !m_pEditCtrl)
         return false;
     QTextCursor cursor = m_pEditCtrl->textCursor();
     cursor.insertText(replace);
     m_pEditCtrl->setTextCursor(cursor);
-    const QString before = m_bAliasEdit ? e->GetAlias() : m_bFBNameEdit ? qobject_cast<CCFCBox*>(e)->GetInstanceName()
-                                                                          : e->GetElementText();
-    const QString after = m_pEditCtrl->toPlainText();
     if (replace.compare(QLatin1String(" "), Qt::CaseInsensitive) != 0)
         m_find.index += replace.size();
     m_find.increment = 0;
     DoStopCFCEditState();
     ++m_nReplaced;
-    // Whether the replacement changed the text at all: the caller stops a
-    // replace-all that would otherwise find the same hit for ever.
-    return after.trimmed() != before;
+    return true;
 }
 
 bool CCFCPOU::OnReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
@@ -340,6 +363,12 @@ bool CCFCPOU::OnReplace(const QString& find, const QString& replace, bool wholeW
 bool CCFCPOU::OnReplaceAllProject(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
                                   quint8& mode, bool inProject)
 {
+    // Over the project replace all starts at the top of every chart: only the
+    // first chart the dialog reaches restarts through the station's flag, and
+    // a position another kept from an earlier search (its window perhaps
+    // closed since) would leave the hits above it unseen.
+    if (mode == 2)
+        InitFindIndex();
     return OnReplace(find, replace, wholeWord, matchCase, mode, inProject);
 }
 

@@ -80,9 +80,11 @@ CCFCPin* CCFCPOU::FindNearByPin(CCFCPin* pin)
 {
     if (!pin)
         return nullptr;
+    // Only what the user sees snaps: what meets the view's visible
+    // rectangle, without a view the whole sheet.
+    const QRectF visible = VisibleRect();
     for (CCFCElement* e : qAsConst(m_elements)) {
-        // The view decides what is visible; without one the whole sheet is.
-        if (e->GetID() == pin->GetElementID())
+        if (e->GetID() == pin->GetElementID() || !e->GetBoundingRect().intersects(visible))
             continue;
         CCFCPin* found = e->FindSnapPin(pin);
         if (!found)

@@ -28,6 +28,9 @@
 #include <cfc/CModifyTextEdit.h>
 #include <cfc/CFCCommands.h>
 #include <QScrollBar>
+#include <QContextMenuEvent>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CTask.h>
 
 namespace {
 
@@ -263,6 +266,25 @@ TEST_F(CfcEditorOnline, BoxPinsLinesAndForcedVariablesShowTheirState)
     EXPECT_EQ(add->OnLineTempVarItem(QStringLiteral("OUT")), nullptr);
 }
 
+// "查看" from the element menu on the box, selected by a click.
+void viewBox(CCFCView* view, CCFCBox* box)
+{
+    QWidget* vp = view->viewport();
+    const QPoint local = view->mapFromScene(box->GetBodyRect().center().toPoint());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, local, vp->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &event);
+    }
+    CCFCView::SetContextMenuShown(false);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, local);
+    QApplication::sendEvent(vp, &menu);
+    CCFCView::SetContextMenuShown(true);
+    ASSERT_EQ(view->LastContextMenu(), view->ElementMenu());
+    ASSERT_TRUE(view->Action(26)->isEnabled());
+    view->Action(26)->trigger();
+}
+
 void doubleClickAt(CCFCView* view, QPoint scene)
 {
     QWidget* vp = view->viewport();
@@ -283,10 +305,13 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("CNT"), 100, 100)->GetOutputPin(0), sum->GetInputPin(1));
     cfctest::link(fb, cfctest::addInput(fb, QStringLiteral("STEP"), 100, 160)->GetOutputPin(0), sum->GetInputPin(2));
     cfctest::link(fb, sum->GetOutputPin(1), cfctest::addOutput(fb, QStringLiteral("CNT"), 600, 100)->GetInputPin(0));
-    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; R : INT; F1 : FbCnt; END_VAR");
+    CCFCPOU* main = chart("PROGRAM MAIN VAR N : INT; R : INT; F1 : FbCnt; T2 : TON; END_VAR");
     ASSERT_NE(main, nullptr);
     CCFCInput* n = cfctest::addInput(main, QStringLiteral("N"), 100, 100);
     CCFCBox* call = cfctest::addBox(main, QStringLiteral("FbCnt"), 300, 100, QStringLiteral("F1"));
+    // An instance of a block of the standard library.
+    CCFCBox* timer = cfctest::addBox(main, QStringLiteral("TON"), 300, 300, QStringLiteral("T2"));
+    ASSERT_NE(timer, nullptr);
     cfctest::link(main, n->GetOutputPin(0), call->GetInputPin(1));
     CCFCOutput* r = cfctest::addOutput(main, QStringLiteral("R"), 600, 100);
     cfctest::link(main, call->GetOutputPin(1), r->GetInputPin(0));
@@ -317,21 +342,35 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     main->SetPOUReadOnlyOrRW(0);
     CAppGlobalFunc::SetOnLineIdleFlag(1);
 
-    // "查看" binds the opened block to the instance the box shows (the
-    // project tree marks a program that a task calls); a program no task
-    // calls clears the binding.
-    main->RemoveAllSelect();
-    main->AddSelectElement(call);
-    call->SetSelected(true);
-    main->SetPOUCalled(0);
+    // "查看" from the element menu binds the opened block to the instance the
+    // box shows while a task runs the program; a program no task runs (as
+    // the compile marks them) clears the binding.
+    CTask* task = st()->Tasks().GetTaskList().value(0);
+    ASSERT_NE(task, nullptr);
+    const QStringList programs = task->GetPouList();
+    task->GetPouList().clear();
+    st()->MarkCalledPOUs();
+    ASSERT_FALSE(main->IsPOUCalled());
     fb->SetFBInstanceName(QStringLiteral("OLD"));
-    win.getCFCView()->getScene()->OnBoxView();
+    viewBox(win.getCFCView(), call);
     EXPECT_EQ(fb->GetFBInstanceName(), QString());
     EXPECT_EQ(fb->GetFBOnlineFather(), nullptr);
-    main->SetPOUCalled(1);
-    win.getCFCView()->getScene()->OnBoxView();
+    task->GetPouList() = programs;
+    st()->MarkCalledPOUs();
+    ASSERT_TRUE(main->IsPOUCalled());
+    viewBox(win.getCFCView(), call);
     EXPECT_EQ(fb->GetFBInstanceName(), QStringLiteral("MAIN.F1"));
     EXPECT_EQ(fb->GetFBOnlineFather(), call->GetBoxVar());
+    // A block of a library binds the same way.
+    CPOU* library = nullptr;
+    ASSERT_EQ(CAppGlobalFunc::IsUserFBTypeInLibrary(QStringLiteral("TON"), library), 1);
+    ASSERT_NE(library, nullptr);
+    viewBox(win.getCFCView(), timer);
+    EXPECT_EQ(library->GetFBInstanceName(), QStringLiteral("MAIN.T2"));
+    ASSERT_NE(timer->GetBoxVar(), nullptr);
+    EXPECT_EQ(library->GetFBOnlineFather(), timer->GetBoxVar());
+    library->SetFBOnlineFather(nullptr);
+    library->SetFBInstanceName(QString());
     c->GoOffline();
 }
 

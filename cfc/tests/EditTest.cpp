@@ -63,7 +63,16 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              pou->Delete();
          }},
         {"move",
-         [](Edit* t, CCFCPOU*, Chart& c) { t->moveWithSnaps({c.ton, c.out2}, QPoint(0, 0), QPoint(40, 60)); }},
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             // Dragged as the scene hands the mouse on: press on a selected
+             // element, move, release.
+             t->select({c.ton, c.out2});
+             const QPoint from = c.ton->GetBodyRect().center().toPoint();
+             pou->OnLButtonDown(from);
+             pou->OnMouseMove(from + QPoint(40, 60));
+             pou->OnLButtonUp(from + QPoint(40, 60));
+             ASSERT_TRUE(pou->GetUndoCmdList()->value(0) && pou->GetUndoCmdList()->value(0)->inherits("CMoveElementCmd"));
+         }},
         {"align left",
          [](Edit* t, CCFCPOU* pou, Chart& c) {
              t->select({c.ton, c.out2});
@@ -79,7 +88,17 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              t->select({c.add, c.ton});
              pou->AlignElement(2);
          }},
-        {"link", [](Edit* t, CCFCPOU*, Chart& c) { t->drawLine(c.add->GetOutputPin(1), c.ton->GetInputPin(2)); }},
+        {"link",
+         [](Edit*, CCFCPOU* pou, Chart& c) {
+             // Drawn pin to pin with the mouse.
+             const QPoint from = c.add->GetOutputPin(1)->GetPinRect().center().toPoint();
+             const QPoint to = c.ton->GetInputPin(2)->GetPinRect().center().toPoint();
+             pou->RemoveAllSelect();
+             pou->OnLButtonDown(from);
+             pou->OnMouseMove(to);
+             pou->OnLButtonUp(to);
+             ASSERT_TRUE(c.ton->GetInputPin(2)->HasLine());
+         }},
         {"delete line of an output pin",
          [](Edit*, CCFCPOU* pou, Chart& c) { pou->DeleteLine(c.add->GetOutputPin(1)); }},
         {"delete line of an input pin",

@@ -366,6 +366,197 @@ TEST_F(EditorWindowTest, ContextMenusFollowTheSelectionKind)
     EXPECT_EQ(pou->GetInsertModel(), 0);
 }
 
+// The workbench's edit commands while a text is edited in place reach the
+// editor, never the chart's history; select-all waits for online-idle; the
+// element that follows the mouse goes when the chart loses the focus; a tool
+// bar insert prepares the element at the cursor wherever it is.
+TEST_F(EditorWindowTest, TheSceneVerbsAroundAnOpenEditAndTheInsertMode)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("A"), 100, 100);
+    CCFCOutput* out = addOutput(pou, QStringLiteral("B"), 400, 100);
+    open();
+    QApplication::setActiveWindow(win.get());
+    const auto edit = [&] {
+        pou->RemoveAllSelect();
+        doubleClick(in->GetTextRect().center().toPoint());
+        return pou->GetEditCtrl();
+    };
+    // One command on the undo list: undo while editing leaves it there.
+    ASSERT_NE(edit(), nullptr);
+    pou->GetEditCtrl()->selectAll();
+    typeAndEnter(QStringLiteral("N"));
+    ASSERT_EQ(in->GetElementText(), QStringLiteral("N"));
+    ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+    ASSERT_NE(edit(), nullptr);
+    ASSERT_TRUE(view()->IsFocusInView());
+    win->undo();
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("N"));
+    EXPECT_EQ(pou->GetEditCtrl()->toPlainText(), QStringLiteral("N"));
+    pou->DoStopCFCEditState();
+    // One command on the redo list: redo while editing leaves it there.
+    view()->setFocus();
+    key(Qt::Key_Z);
+    ASSERT_EQ(in->GetElementText(), QStringLiteral("A"));
+    ASSERT_EQ(pou->GetRedoCmdList()->size(), 1);
+    ASSERT_NE(edit(), nullptr);
+    win->redo();
+    EXPECT_EQ(pou->GetRedoCmdList()->size(), 1);
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("A"));
+
+    // Paste while editing: copied elements never go into the text, a plain
+    // text does.
+    struct Clip {
+        const char* what;
+        const char* format;
+        const char* after;
+    };
+    for (const Clip& c : {Clip{"elements", "CFC_Clipboard_V4", "A"}, Clip{"text", "text/plain", "AXY"}}) {
+        SCOPED_TRACE(c.what);
+        auto* data = new QMimeData;
+        data->setData(QString::fromLatin1(c.format), QByteArray("XY"));
+        QApplication::clipboard()->setMimeData(data);
+        CModifyTextEdit* editor = pou->GetEditCtrl();
+        ASSERT_NE(editor, nullptr);
+        editor->setPlainText(QStringLiteral("A"));
+        editor->moveCursor(QTextCursor::End);
+        win->paste();
+        EXPECT_EQ(editor->toPlainText(), QString::fromLatin1(c.after));
+    }
+    pou->GetEditCtrl()->setPlainText(QStringLiteral("A"));
+    pou->DoStopCFCEditState();
+    QApplication::processEvents();
+    ASSERT_EQ(pou->GetEditCtrl(), nullptr);
+
+    // Select-all only while online-idle.
+    view()->setFocus();
+    pou->RemoveAllSelect();
+    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    key(Qt::Key_A);
+    EXPECT_EQ(pou->GetSelectState(), 0);
+    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    key(Qt::Key_A);
+    EXPECT_EQ(pou->GetSelectState(), 2);
+    pou->RemoveAllSelect();
+
+    // Losing the focus in insert mode drops the element that follows the
+    // mouse; the next click inserts nothing.
+    const QPoint free(300, 400);
+    pointCursorAt(free);
+    key(Qt::Key_I);
+    ASSERT_EQ(pou->GetInsertModel(), 1);
+    ASSERT_NE(pou->GetCFCElementPrepareToInsert(), nullptr);
+    auto* elsewhere = new QLineEdit(win.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_EQ(pou->GetCFCElementPrepareToInsert(), nullptr);
+    const int elements = pou->Elements().size();
+    view()->setFocus();
+    click(free);
+    EXPECT_EQ(pou->Elements().size(), elements);
+    delete elsewhere;
+
+    // A tool bar insert with the cursor outside the view prepares the
+    // element there, out of sight.
+    vp::ui::setCursorPos(viewport()->mapToGlobal(QPoint(-50, -50)));
+    view()->getScene()->OnInsertInput();
+    CCFCElement* prepared = pou->GetCFCElementPrepareToInsert();
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_FALSE(view()->visibleRect().contains(prepared->GetPosition()));
+    pou->CancelInsertMode();
+    EXPECT_EQ(out->GetElementText(), QStringLiteral("B"));
+}
+
+// What the context menu offers for what a click selected: paste only with
+// copied elements on the clipboard, variable properties only for a variable
+// of the chart's own, a pin's delete only where a pin can go or a line
+// hangs, negate always.
+TEST_F(EditorWindowTest, TheMenuEntriesFollowWhatTheClickSelected)
+{
+    project->group(QStringLiteral("LIBG"), QStringLiteral("VAR_GLOBAL LV : INT; END_VAR"), vp::GroupFlag::Library);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 400, 100);
+    CCFCBox* fn = addBox(pou, QStringLiteral("FnAdd"), 400, 300);
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 400, 500, QStringLiteral("T1"));
+    CCFCBox* grown = addBox(pou, QStringLiteral("ADD"), 400, 700);
+    CCFCInput* own = addInput(pou, QStringLiteral("Main"), 100, 100);
+    CCFCInput* constant = addInput(pou, QStringLiteral("5"), 100, 200);
+    CCFCInput* library = addInput(pou, QStringLiteral("LV"), 100, 300);
+    CCFCInput* local = addInput(pou, QStringLiteral("N"), 100, 400);
+    CCFCInput* feed = addInput(pou, QStringLiteral("T#1S"), 100, 560);
+    CCFCJump* jump = addJump(pou, QStringLiteral("L1"), 800, 100);
+    CCFCLabel* label = addLabel(pou, QStringLiteral("L1"), 800, 200);
+    CCFCReturn* ret = addReturn(pou, 800, 300);
+    CCFCComment* note = addComment(pou, QStringLiteral("note"), 800, 400);
+    link(pou, feed->GetOutputPin(0), ton->GetInputPinByName(QStringLiteral("PT")));
+    open();
+    // Everything in view: a click selects only what the user sees.
+    win->resize(1300, 1400);
+    QApplication::processEvents();
+    ASSERT_TRUE(view()->visibleRect().contains(grown->GetBoundingRect())) << view()->visibleRect().height();
+    // A third input, through the key of "多输入".
+    click(grown->GetBodyRect().center().toPoint());
+    ASSERT_EQ(pou->GetSingleSelectElement(), grown);
+    key(Qt::Key_D);
+    ASSERT_EQ(grown->GetInputPinCount(), 4);  // EN and three inputs
+
+    auto* copied = new QMimeData;
+    copied->setData(QStringLiteral("CFC_Clipboard_V4"), QByteArray("x"));
+    auto* text = new QMimeData;
+    text->setText(QStringLiteral("N"));
+    struct Row {
+        const char* what;
+        CCFCElement* element;  // clicked on its body
+        CCFCPin* pin;          // or clicked on the pin
+        QMimeData* clipboard;  // put on the clipboard first, or none
+        int id;
+        bool enabled;
+    };
+    const QList<Row> rows = {
+        {"paste, plain text", nullptr, nullptr, text, 9, false},
+        {"paste, copied elements", nullptr, nullptr, copied, 9, true},
+        {"properties, a local input", local, nullptr, nullptr, 27, true},
+        {"properties, an instance", ton, nullptr, nullptr, 27, true},
+        {"properties, an operator", add, nullptr, nullptr, 27, false},
+        {"properties, a function", fn, nullptr, nullptr, 27, false},
+        {"properties, the POU's name", own, nullptr, nullptr, 27, false},
+        {"properties, a constant", constant, nullptr, nullptr, 27, false},
+        {"properties, a library variable", library, nullptr, nullptr, 27, false},
+        {"properties, a jump", jump, nullptr, nullptr, 27, false},
+        {"properties, a label", label, nullptr, nullptr, 27, false},
+        {"properties, a return", ret, nullptr, nullptr, 27, false},
+        {"properties, a comment", note, nullptr, nullptr, 27, false},
+        {"delete, a free input of a block", nullptr, ton->GetInputPinByName(QStringLiteral("IN")), nullptr, 14, false},
+        {"delete, a linked input", nullptr, ton->GetInputPinByName(QStringLiteral("PT")), nullptr, 14, true},
+        {"delete, a free input of a grown operator", nullptr, grown->GetInputPin(3), nullptr, 14, true},
+        {"delete, a free output", nullptr, ton->GetOutputPin(1), nullptr, 14, false},
+        {"negate, a free input", nullptr, ton->GetInputPinByName(QStringLiteral("IN")), nullptr, 32, true},
+        {"negate, a free output", nullptr, ton->GetOutputPin(1), nullptr, 32, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.clipboard)
+            QApplication::clipboard()->setMimeData(r.clipboard);
+        pou->RemoveAllSelect();
+        if (r.element)
+            click(r.element->GetBodyRect().center().toPoint());
+        else if (r.pin)
+            click(r.pin->GetPinRect().center().toPoint());
+        else
+            click(QPoint(650, 900));
+        const int state = r.element ? 1 : r.pin ? 3 : 0;
+        ASSERT_EQ(pou->GetSelectState(), state);
+        if (r.element)
+            ASSERT_EQ(pou->GetSingleSelectElement(), r.element);
+        QMenu* menu = contextMenu();
+        ASSERT_EQ(menu, state == 1 ? view()->ElementMenu() : state == 3 ? view()->PinMenu() : view()->BlankMenu());
+        EXPECT_EQ(view()->Action(r.id)->isEnabled(), r.enabled);
+    }
+    vp::test::saveScreenshot(view()->PinMenu(), QStringLiteral("cfc_editor_pin_menu"));
+}
+
 TEST_F(EditorWindowTest, KeysActOnlyWhileOnlineIdleAndEscapeEndsTheInsertMode)
 {
     open();
@@ -1056,6 +1247,28 @@ TEST_F(EditorWindowTest, ALibraryDropSnapsOntoATouchingFreePin)
     EXPECT_TRUE(a->GetOutputPin(0)->GetLines().isEmpty());
 }
 
+// Only an element the view shows offers a pin to snap onto: scrolled out of
+// view, the touching output offers nothing; back in view, its pin.
+TEST_F(EditorWindowTest, OnlyElementsInViewOfferAPinToSnapOnto)
+{
+    CCFCOutput* b = addOutput(pou, QStringLiteral("B"), 400, 300);
+    ASSERT_NE(b, nullptr);
+    const QRectF in = b->GetInputPin(0)->GetPinRect();
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), int(in.x()), int(in.y()) - 1);
+    ASSERT_NE(a, nullptr);
+    open();
+    CCFCPin* out = a->GetOutputPin(0);
+    ASSERT_EQ(pou->FindNearByPin(out), b->GetInputPin(0));
+    view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view()->visibleRect().intersects(b->GetBoundingRect()));
+    EXPECT_EQ(pou->FindNearByPin(out), nullptr);
+    view()->horizontalScrollBar()->setValue(0);
+    view()->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(view()->visibleRect().intersects(b->GetBoundingRect()));
+    EXPECT_EQ(pou->FindNearByPin(out), b->GetInputPin(0));
+}
+
 TEST_F(EditorWindowTest, APasteFromGrid20OntoGrid30ScalesThePositions)
 {
     // (100, 60) apart on the grid of 20.
@@ -1227,6 +1440,89 @@ TEST_F(EditorWindowTest, ReplaceAllCountsAndStopsOnAnUnchangedReplacement)
     EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
 }
 
+// Replace all goes on from the find position (the hit find next showed is
+// the first replaced) to the end, also past a replacement that changes the
+// letter case only.
+TEST_F(EditorWindowTest, ReplaceAllGoesOnFromTheShownHitToTheEnd)
+{
+    struct Case {
+        const char* what;
+        QStringList texts;
+        const char* find;
+        const char* replace;
+        bool matchCase;
+        int findsBefore;  // find next clicks before replace all
+        bool project;     // the replace all over the project
+        bool view;        // the chart is shown
+        QStringList after;
+        int count;
+        int commands;  // the replacements that changed their text
+    };
+    const QString n = QStringLiteral("N");
+    const QString m = QStringLiteral("M");
+    const Case cases[] = {
+        {"case only", {QStringLiteral("Motor1"), QStringLiteral("motor2")}, "motor", "Motor", false, 0, false, true,
+         {QStringLiteral("Motor1"), QStringLiteral("Motor2")}, 2, 1},
+        {"from the shown hit", {n, n, n}, "N", "M", true, 2, false, true, {n, m, m}, 2, 2},
+        {"from the top", {n, n, n}, "N", "M", true, 0, false, true, {m, m, m}, 3, 3},
+        // Over the project every hit goes, whatever a search left behind.
+        {"project, after find next", {n, n, n}, "N", "M", true, 2, true, true, {m, m, m}, 3, 3},
+        {"project, no window", {n, n}, "N", "M", true, 0, true, false, {m, m}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        win.reset();
+        fresh();
+        int y = 100;
+        for (const QString& text : c.texts) {
+            addInput(pou, text, 100, y);
+            y += 100;
+        }
+        if (c.view)
+            open();
+        CStation* station = CAppGlobalFunc::GetStation();
+        ASSERT_NE(station, nullptr);
+        station->FindHitCount() = 0;
+        const QString find = QString::fromLatin1(c.find);
+        const QString replace = QString::fromLatin1(c.replace);
+        quint8 mode = 0;
+        for (int i = 0; i < c.findsBefore; ++i)
+            ASSERT_TRUE(pou->OnReplace(find, replace, false, c.matchCase, mode));
+        mode = 2;
+        if (c.project)
+            ASSERT_TRUE(pou->OnReplaceAllProject(find, replace, false, c.matchCase, mode, true));
+        else
+            ASSERT_TRUE(pou->OnReplace(find, replace, false, c.matchCase, mode));
+        QStringList after;
+        for (const CCFCElement* e : pou->Elements())
+            after << e->GetElementText();
+        EXPECT_EQ(after.join(QLatin1Char(',')), c.after.join(QLatin1Char(',')));
+        EXPECT_EQ(station->FindHitCount(), c.count);
+        EXPECT_EQ(pou->GetUndoCmdList()->size(), c.commands);
+        EXPECT_EQ(pou->GetEditCtrl(), nullptr);
+    }
+}
+
+// A single blank as replacement: the next search starts where the
+// replacement stands, so a hit that begins with the blank itself is found.
+TEST_F(EditorWindowTest, ReplacingWithABlankSearchesOnFromTheReplacedPlace)
+{
+    CCFCInput* in = addInput(pou, QStringLiteral("X AA"), 100, 100);
+    open();
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    const QString find = QStringLiteral(" A");
+    const QString blank = QStringLiteral(" ");
+    quint8 mode = 0;
+    ASSERT_TRUE(pou->OnReplace(find, blank, false, true, mode));
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 1);
+    mode = 1;
+    ASSERT_TRUE(pou->OnReplace(find, blank, false, true, mode));
+    EXPECT_EQ(in->GetElementText(), QStringLiteral("X A"));
+    EXPECT_EQ(pou->GetEditedElement(), in);
+    EXPECT_EQ(pou->GetTextIndexOfFindIndex(), 1);
+    EXPECT_EQ(pou->GetSelectStringWhenFindReplace(), find);
+}
+
 TEST_F(EditorWindowTest, F2AnswersArePushedUnderTheUndoCap)
 {
     CAppGlobalFunc::SetMaxRedoUndoNum(2);
@@ -1390,8 +1686,10 @@ TEST_F(EditorWindowTest, ShiftF2AfterATypeCommitAsksAboutTheNewBox)
     ASSERT_EQ(pou->GetSingleSelectElement(), ton);
     ASSERT_EQ(ton->GetEditState(), 0);
     pou->GetEditCtrl()->setPlainText(QStringLiteral("ADD"));
-    // No dialog is expected: one would fail the test.
-    view()->getScene()->OnSHIFTF2();
+    // No dialog is expected: one would fail the test. The editor leaves the
+    // key to the view.
+    QKeyEvent shiftF2(QEvent::KeyPress, Qt::Key_F2, Qt::ShiftModifier);
+    QApplication::sendEvent(pou->GetEditCtrl(), &shiftF2);
     QApplication::processEvents();
     auto* now = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(id));
     ASSERT_NE(now, nullptr);
@@ -1454,16 +1752,37 @@ TEST_F(EditorWindowTest, AMonitoredBlockRegistersItsInstancesMembers)
 }
 
 // In a block monitored through an instance, the detail of a local block
-// shows the monitored instance's members, not those of the declaration.
+// shows the monitored instance's members, not those of the declaration. The
+// block is bound as the user binds it: "查看" on an instance box of a program
+// a task runs; the detail opens with a double click on the box off its texts.
 TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
 {
+    project->pou(QStringLiteral("PROGRAM Plant VAR O1 : Outer; END_VAR"), QString(), vp::PouLang::CFC)
+        .task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Plant")});
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    project->station()->MarkCalledPOUs();
+    project->station()->SetIsDebugMode(false);
+    CCFCPOU* plant = cfcPou(*project, QStringLiteral("Plant"));
     CCFCPOU* outer = cfcPou(*project, QStringLiteral("Outer"));
-    ASSERT_NE(outer, nullptr);
+    ASSERT_TRUE(plant && outer);
+    CCFCBox* o1 = addBox(plant, QStringLiteral("Outer"), 300, 100, QStringLiteral("O1"));
     CCFCBox* ton = addBox(outer, QStringLiteral("TON"), 300, 100, QStringLiteral("T1"));
-    ASSERT_NE(ton, nullptr);
-    CFunctionBlockDB instance;
-    CBaseDB* q = instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
-    ASSERT_NE(q, nullptr);
+    ASSERT_TRUE(o1 && ton);
+    pou = plant;
+    open(plant);
+    click(o1->GetBodyRect().center().toPoint());
+    ASSERT_EQ(plant->GetSingleSelectElement(), o1);
+    contextMenu();
+    view()->Action(26)->trigger();
+    CBaseDB* instance = outer->GetFBOnlineFather();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance, o1->GetBoxVar());
+    CBaseDB* q = nullptr;
+    CBaseDB* t1 = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1 && t1->Lookup(QStringLiteral("Q"), q) && q);
+
+    win.reset();
+    pou = outer;
     open(outer);
     ton->RecognizeInstanceText(outer);
     ASSERT_NE(ton->GetBoxVar(), nullptr);
@@ -1473,11 +1792,11 @@ TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
     declared->SetOnlineValue(QStringLiteral("FALSE"));
     for (CDlgVarDetail* d : CDlgVarDetail::OpenDialogs())
         delete d;
-    outer->SetFBOnlineFather(&instance);
-    outer->RemoveAllSelect();
-    outer->AddSelectElement(ton);
-    ton->SetSelected(true);
-    outer->ShowBoxDetail();
+    const QRectF body = ton->GetBodyRect();
+    const QPoint off(int(body.center().x()), int(body.bottom()) - 3);
+    ASSERT_FALSE(ton->GetTextRect().contains(off));
+    ASSERT_FALSE(ton->GetInstanceNameRect().contains(off));
+    doubleClick(off);
     const QList<CDlgVarDetail*> shown = CDlgVarDetail::OpenDialogs();
     ASSERT_EQ(shown.size(), 1);
     vp::test::saveScreenshot(shown.first(), QStringLiteral("cfc_editor_monitored_block_detail"));
@@ -1486,6 +1805,7 @@ TEST_F(EditorWindowTest, TheDetailOfABlockInAMonitoredInstanceIsTheInstances)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first()->text(2), QStringLiteral("TRUE"));
     delete shown.first();
+    q->SetOnlineValue(QString());
     outer->SetFBOnlineFather(nullptr);
     win.reset();
 }
@@ -1568,7 +1888,8 @@ TEST_F(EditorWindowTest, DeleteWhileEditingWorksInTheText)
         cursor.setPosition(c.start);
         cursor.setPosition(c.end, QTextCursor::KeepAnchor);
         edit->setTextCursor(cursor);
-        view()->getScene()->OnEditDel();
+        // The workbench's Delete command.
+        win->del();
         EXPECT_EQ(edit->toPlainText(), QString::fromLatin1(c.left));
         EXPECT_EQ(pou->Elements().size(), 1);
         edit->setPlainText(QStringLiteral("ABC"));
@@ -1750,6 +2071,51 @@ TEST_F(EditorWindowTest, TheInstancePathFollowsTheMemberChainOrStaysEmpty)
         root->parent = nullptr;
         delete root;
         EXPECT_EQ(pou->InstancePathOf(box), QString::fromLatin1(c.path));
+    }
+}
+
+// "查看" on a function-block box in an action of a program that a task runs:
+// the opened block shows the instance under the father program's name when
+// the father declares it, and under no name (the earlier one cleared) when
+// the instance is a global the father does not declare.
+TEST_F(EditorWindowTest, ViewFromAnActionNamesTheInstanceByTheFatherProgram)
+{
+    struct Case {
+        const char* instance;
+        const char* path;
+    };
+    for (const Case& c : {Case{"F1", "Main.F1"}, Case{"GF", ""}}) {
+        SCOPED_TRACE(c.instance);
+        win.reset();
+        fresh();
+        project->group(QStringLiteral("G1"), QStringLiteral("VAR_GLOBAL GF : FbIo; END_VAR"))
+            .child(QStringLiteral("Main"), QStringLiteral("Act"), vp::PouType::Action, vp::PouLang::CFC, QString())
+            .task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("Main")});
+        ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+        // As the compile marks them: the task's program and, not checked yet,
+        // its action.
+        project->station()->MarkCalledPOUs();
+        // Breakpoints off: nothing halts in a block whose instance would win.
+        project->station()->SetIsDebugMode(false);
+        auto* act = qobject_cast<CCFCPOU*>(pou->GetChildPOUMap().InOrder().value(0));
+        ASSERT_NE(act, nullptr);
+        ASSERT_TRUE(act->IsPOUCalled());
+        CCFCBox* box = addBox(act, QStringLiteral("FbIo"), 300, 100, QString::fromLatin1(c.instance));
+        ASSERT_NE(box, nullptr);
+        CPOU* fb = project->pouNamed(QStringLiteral("FbIo"));
+        ASSERT_NE(fb, nullptr);
+        fb->SetFBInstanceName(QStringLiteral("OLD"));
+        pou = act;
+        open(act);
+        click(box->GetBodyRect().center().toPoint());
+        ASSERT_EQ(act->GetSingleSelectElement(), box);
+        contextMenu();
+        ASSERT_TRUE(view()->Action(26)->isEnabled());
+        view()->Action(26)->trigger();
+        EXPECT_EQ(fb->GetFBInstanceName(), QString::fromLatin1(c.path));
+        ASSERT_NE(box->GetBoxVar(), nullptr);
+        EXPECT_EQ(fb->GetFBOnlineFather(), box->GetBoxVar());
+        fb->SetFBOnlineFather(nullptr);
     }
 }
 
@@ -1938,8 +2304,10 @@ TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
     CCFCPOU empty;
     EXPECT_EQ(empty.CheckFindCondition(QStringLiteral("A")), -1);
     // Whether there is anything to replace: element texts and instance
-    // names; an operator box's type is not looked at.
+    // names; an operator box's type is not looked at. Asked through the
+    // project model's POU, as the workbench would.
     quint8 mode = 2;
+    CPOU* asModel = pou;
     const struct {
         const char* text;
         bool wholeWord;
@@ -1947,7 +2315,7 @@ TEST_F(EditorWindowTest, TheFindOperationsOfTheWorkbench)
     } cases[] = {{"AX", false, true}, {"TA", false, true}, {"TAX", true, true}, {"DD", false, false},
                  {"TON", false, false}, {"A", true, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(pou->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
+        EXPECT_EQ(asModel->OnPreReplace(QString::fromLatin1(c.text), QString(), c.wholeWord, true, mode, false, false),
                   c.hit)
             << c.text;
     // Replacing everything at once, without commands.
@@ -2171,7 +2539,7 @@ TEST_F(EditorWindowTest, TypingAidsAndTheEditorsOwnKeys)
     QApplication::sendEvent(edit->viewport(), &dbl);
     QApplication::sendEvent(edit->viewport(), &up);
     EXPECT_FALSE(edit->HasSelectedText());
-    view()->getScene()->OnEditUndo();
+    win->undo();
     EXPECT_EQ(edit->toPlainText(), QStringLiteral("ALPHA BETA"));
     pou->DoStopCFCEditState();
 

@@ -4,12 +4,20 @@
 // through the model (checked names only, saved and read back).
 
 #include "CEditorMainWin.h"
+#include "CFCTestSupport.h"
 #include "DockFixture.h"
 #include "OnlineFixture.h"
 #include "actions/CommandActions.h"
 #include "docks/CDlgReplace.h"
 #include "projecttree/CProMgrDockWin.h"
+#include "projecttree/CProMgrTreeView.h"
+#include "workwin/CCfcWorkWin.h"
 #include "workwin/CStWorkWin.h"
+
+#include <cfc/CCFCEditorWin.h>
+#include <cfc/CCFCView.h>
+#include <cfc/CFCCommands.h>
+#include <cfc/CModifyTextEdit.h>
 
 #include <iectextedit/CSTEditorWin.h>
 #include <iectextedit/CSTPOU.h>
@@ -30,6 +38,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -37,6 +47,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 using wbtest::OnlineBench;
 
@@ -99,6 +111,55 @@ template <class T>
 T* userType(const QString& name)
 {
     return qobject_cast<T*>(OnlineBench::station()->ProjectTypeMap().value(name.toUpper(), nullptr));
+}
+
+// A chart program "CHART" with an input of each text, one under the other,
+// opened in its window, which becomes the current one.
+CCFCPOU* openChart(OnlineBench& b, const QStringList& texts)
+{
+    auto* chart = new CCFCPOU;
+    chart->SetPOUName(QStringLiteral("CHART"));
+    chart->SetPOUType(vp::PouType::Program);
+    chart->SetPOULanguage(vp::PouLang::CFC);
+    if (!OnlineBench::station()->POUs().Add(chart)) {
+        delete chart;
+        ADD_FAILURE() << "the chart is not taken";
+        return nullptr;
+    }
+    CAppGlobalFunc::NewGlobalVarGroup(QStringLiteral("CHART"), false);
+    int y = 100;
+    for (const QString& text : texts) {
+        cfctest::addInput(chart, text, 100, y);
+        y += 80;
+    }
+    b.win->doNewWorkWin(QStringLiteral("CHART"), 20, vp::PouLang::CFC);
+    QApplication::processEvents();
+    return chart;
+}
+
+CCFCView* chartView(OnlineBench& b)
+{
+    auto* cfc = qobject_cast<CCfcWorkWin*>(b.win->GetCurWorkWin());
+    return cfc && cfc->editor() ? cfc->editor()->getCFCView() : nullptr;
+}
+
+// A double click of the left button on the chart at the scene point, as the
+// viewport receives it.
+void doubleClickChart(CCFCView* view, QPoint scene)
+{
+    // The application keeps the modifiers of the last key event.
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_O, Qt::NoModifier);
+    QApplication::sendEvent(view, &plain);
+    QWidget* viewport = view->viewport();
+    const QPoint at = view->mapFromScene(scene);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
 }
 
 // An online container that reports a chosen state.
@@ -546,4 +607,104 @@ TEST(ReplaceDialog, ReplaceAllReachesAChartAndItsAction)
     EXPECT_EQ(step->GetStepName(), QStringLiteral("NUM_X_S"));
     EXPECT_EQ(jump->GetTarget(), QStringLiteral("NUM_X_S"));
     EXPECT_EQ(st->getSTCode(), QStringLiteral("NUM_X_A := 1;"));
+}
+
+// However the dialog ends (cancel, the title bar, the project closing it),
+// an in-place edit on a chart commits when it loses the focus: the flag that
+// keeps a shown hit open while the dialog stands ends with the dialog.
+TEST(ReplaceDialog, AChartEditCommitsOnFocusLossOnceTheDialogIsGone)
+{
+    OnlineBench b;
+    wbtest::openProjectWithTypes(b, QStringLiteral("Ends"), {}, kPous, kGroups);
+    b.win->resize(1200, 800);
+    b.win->show();
+    CCFCPOU* chart = openChart(b, {QStringLiteral("CNT_G")});
+    ASSERT_NE(chart, nullptr);
+    CCFCElement* input = chart->Elements().isEmpty() ? nullptr : chart->Elements().first();
+    ASSERT_NE(input, nullptr);
+    struct Case {
+        const char* way;
+        std::function<void(CDlgReplace*)> end;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"cancel", [](CDlgReplace* dlg) { click(dlg->CancelButton()); }, "KEEP"},
+        {"title bar", [](CDlgReplace* dlg) { dlg->close(); }, "CNT_G"},
+        {"project closed", [&b](CDlgReplace*) { b.win->CloseProjectWindows(); }, "KEEP"},
+    };
+    bool shotTaken = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        QApplication::setActiveWindow(b.win.get());
+        QPointer<CDlgReplace> dlg(openReplace(b));
+        ASSERT_FALSE(dlg.isNull());
+        c.end(dlg);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(dlg.isNull());
+        if (!chartView(b)) {
+            b.win->doNewWorkWin(QStringLiteral("CHART"), 20, vp::PouLang::CFC);
+            QApplication::processEvents();
+        }
+        CCFCView* view = chartView(b);
+        ASSERT_NE(view, nullptr);
+        QApplication::setActiveWindow(b.win.get());
+        chart->RemoveAllSelect();
+        doubleClickChart(view, input->GetTextRect().center().toPoint());
+        CModifyTextEdit* edit = chart->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        edit->insertPlainText(QString::fromLatin1(c.typed));
+        if (!shotTaken) {
+            shotTaken = true;
+            EXPECT_FALSE(vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_dock_ReplaceChartEdit")).isEmpty());
+        }
+        const int commands = chart->GetUndoCmdList()->size();
+        // The user goes on in the project tree.
+        b.win->GetProMgrDockWin()->GetTreeView()->setFocus();
+        EXPECT_TRUE(wbtest::waitFor([chart] { return chart->GetEditCtrl() == nullptr; }));
+        EXPECT_EQ(input->GetElementText(), QString::fromLatin1(c.typed));
+        ASSERT_EQ(chart->GetUndoCmdList()->size(), commands + 1);
+        EXPECT_TRUE(chart->GetUndoCmdList()->last()->inherits("CModifyTextCmd"));
+    }
+}
+
+// Replace all through the dialog reaches every hit of a chart: on its page,
+// past a replacement that changes the letter case only, and over the project
+// with the chart's window closed (nothing is opened).
+TEST(ReplaceDialog, ReplaceAllReachesEveryHitOfAChart)
+{
+    struct Case {
+        const char* scope;
+        bool allProject;
+    };
+    for (const Case& c : {Case{"page", false}, Case{"project", true}}) {
+        SCOPED_TRACE(c.scope);
+        OnlineBench b;
+        wbtest::openProjectWithTypes(b, QStringLiteral("Hits"), {}, kPous, kGroups);
+        b.win->resize(1200, 800);
+        b.win->show();
+        CCFCPOU* chart = openChart(b, {QStringLiteral("Motor1"), QStringLiteral("motor2")});
+        ASSERT_NE(chart, nullptr);
+        ASSERT_NE(chartView(b), nullptr);
+        if (c.allProject) {
+            b.win->CloseAllWorkWins();
+            QApplication::processEvents();
+            ASSERT_EQ(chart->GetView(), nullptr);
+        }
+        CDlgReplace* dlg = openReplace(b);
+        if (c.allProject)
+            click(dlg->AllButton());
+        dlg->SetFindString(QStringLiteral("motor"));
+        dlg->ReplaceEdit()->setText(QStringLiteral("Motor"));
+        b.ui.expectMessage(QStringLiteral("共替换了"), vp::ui::Ok);
+        click(dlg->ReplaceAllButton());
+        EXPECT_EQ(b.ui.messageTexts(), QStringList{QStringLiteral("共替换了2处     ")});
+        QStringList texts;
+        for (const CCFCElement* e : chart->Elements())
+            texts << e->GetElementText();
+        EXPECT_EQ(texts, (QStringList{QStringLiteral("Motor1"), QStringLiteral("Motor2")}));
+        // One command: the first text read so already.
+        EXPECT_EQ(chart->GetUndoCmdList()->size(), 1);
+        dlg->close();
+    }
 }

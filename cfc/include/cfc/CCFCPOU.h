@@ -409,16 +409,21 @@ public:
                             quint8 mode);
     void CFCReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);
     // Replaces the hit of the find position through the text commit; false
-    // when nothing was replaced or the text stayed as it was.
+    // when nothing was replaced.
     bool DoReplaceByFindIndex(const QString& find, const QString& replace);
+    // The text a find position's hit lies in (kind: 0 box type, 1 text or
+    // instance name, 2 alias, 3 comment); empty when its element is gone.
+    QString HitText(const tagFindInfo& hit) const;
     // Opens the in-place editor on the hit (kind: 0 box type, 1 text or
     // instance name, 2 alias, 3 comment) with it selected.
     void FixFindResultTextPosition(CCFCElement* element, int kind, int index, int length);
+    // The same, also without a view (for a replacement made with no window
+    // open): the editor then has no parent and is not shown.
+    void OpenEditorOnHit(CCFCElement* element, int kind, int index, int length);
     QString GetCFCSelectStringWhenFindReplace() const;
     // Whether an element text (an instance name for a block) holds a hit.
-    using CPOU::OnPreReplace;
     bool OnPreReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase, quint8& mode,
-                      bool, bool);
+                      bool, bool) override;
     // Replaces in every element text and instance name at once, without
     // commands or editor.
     void CFCDoReplaceAll(const QString& find, const QString& replace, bool wholeWord, bool matchCase);

@@ -423,7 +423,10 @@ bool CPOU::CompilePOU()
     return false;
 }
 
-void CPOU::OnPreReplace() {}
+bool CPOU::OnPreReplace(const QString&, const QString&, bool, bool, quint8&, bool, bool)
+{
+    return false;
+}
 
 bool CPOU::FindErrorElementPosition(CElementPosition*)
 {

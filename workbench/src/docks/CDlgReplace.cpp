@@ -177,7 +177,21 @@ CDlgReplace::CDlgReplace(QWidget* parent) : QDialog(parent)
 
 CDlgReplace::~CDlgReplace()
 {
+    // Closing the project deletes the dialog without closing it first.
+    ClearStationFlags();
     emit dialogDestoyed(1);
+}
+
+void CDlgReplace::ClearStationFlags()
+{
+    // The editors read these flags as "the replace dialog is open": a chart's
+    // in-place edit keeps its hit shown on focus loss while the flag stands,
+    // so one left behind would stop every later edit from committing.
+    if (CStation* station = CAppGlobalFunc::GetStation()) {
+        station->ReplaceActive() = false;
+        station->ReplaceRestart() = false;
+        station->ReplaceDialog() = false;
+    }
 }
 
 void CDlgReplace::SetActionButtons(bool enabled)
@@ -627,20 +641,16 @@ void CDlgReplace::ClearDoneLists()
 
 void CDlgReplace::OnCancel()
 {
-    if (CStation* station = CAppGlobalFunc::GetStation()) {
-        station->ReplaceActive() = false;
-        station->ReplaceRestart() = false;
-    }
+    ClearStationFlags();
     reject();
 }
 
 void CDlgReplace::OnClose()
 {
+    ClearStationFlags();
     CStation* station = CAppGlobalFunc::GetStation();
     if (!station)
         return;
-    station->ReplaceActive() = false;
-    station->ReplaceRestart() = false;
     m_bPassDone = false;
     for (const QString& name : station->POUs().NameList())
         if (CPOU* pou = station->POUs().Map().value(name.toUpper(), nullptr))

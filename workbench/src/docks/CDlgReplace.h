@@ -82,6 +82,8 @@ private:
     // True (with the message) while the workbench is online.
     bool RefusedOnline();
     void UnlockUi();
+    // The station's replace flags, all three, at every end of the dialog.
+    void ClearStationFlags();
     // The first search of a pass in a window's table starts at its top.
     void StartTable(CWorkWin* window, QWidget* view);
     // Both finished lists and the tables started in the pass.

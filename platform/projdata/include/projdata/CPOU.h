@@ -277,7 +277,10 @@ public:
     virtual bool load(QDataStream& s);
     virtual bool CheckPOUErrors();
     virtual bool CompilePOU();
-    virtual void OnPreReplace();
+    // Whether the POU holds a hit of the find text (the base: none); the
+    // mode and the two flags are not used.
+    virtual bool OnPreReplace(const QString& find, const QString& replace, bool wholeWord, bool matchCase,
+                              quint8& mode, bool, bool);
     virtual bool FindErrorElementPosition(CElementPosition* position);
     // A result window jumped to the element of the error: the POU marks the
     // error there. The base marks nothing.
