@@ -50,7 +50,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <QContextMenuEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -128,6 +130,53 @@ struct Editor : ::testing::Test {
     {
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, mods, at(scenePoint));
         QApplication::processEvents();
+    }
+    // A right click as the user gives it: the press selects, the context
+    // menu opens and is closed at once, and then the entry with that key
+    // is chosen when the menu offered it enabled (-1: none). True when it
+    // was chosen.
+    bool rightClick(const QPointF& scenePoint, int key = -1)
+    {
+        const QPoint local = at(scenePoint);
+        QTest::mouseClick(view()->viewport(), Qt::RightButton, Qt::NoModifier, local);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, view()->viewport()->mapToGlobal(local));
+        QApplication::sendEvent(view()->viewport(), &menu);
+        QApplication::processEvents();
+        QAction* action = key >= 0 ? view()->childAction(key) : nullptr;
+        if (!shown || !action || !action->isEnabled())
+            return false;
+        action->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    // A text pressed, typed over and committed by Return; the type the
+    // declaration then proposes ("-" when none was offered).
+    QString declaredTypeAfterTyping(const QPointF& scenePoint, const QString& text)
+    {
+        scene()->Shape();
+        press(scenePoint);
+        if (!editor())
+            return QStringLiteral("no editor");
+        QString proposed = QStringLiteral("-");
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+            if (auto* dlg = qobject_cast<CDlgAutoVarDeclare*>(d))
+                proposed = dlg->type();
+            return int(QDialog::Rejected);
+        });
+        editor()->selectAll();
+        QTest::keyClicks(editor(), text);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (ui.pending() != 0)
+            ui.reset();
+        return proposed;
     }
     CLabelEdit* editor() const
     {
@@ -1914,6 +1963,58 @@ TEST_F(Editor, TheDeclarationProposesTheTypeOfThePlace)
     CLDElement* contact = pou->CreateElement(5);
     EXPECT_EQ(CLDScene::ProposedType(info, contact, pou, instance), QStringLiteral("BOOL"));
     pou->DelElementClear(contact->GetID());
+}
+
+// An assignment element put into a box pin from the pin's menu: what its
+// input proposes is the pin's type; what its output proposes follows what
+// feeds it, a nested box included. A function's result pin proposes its
+// return type, a STRING as STRING(80).
+TEST_F(Editor, TheDeclarationOnAnAssignmentElementInAPinFollowsThePinAndItsSource)
+{
+    struct Case {
+        const char* rung;
+        const char* box;
+        int pin;       // the box input pin given an assignment element; -1 none
+        bool output;   // typed on the assignment element's output (else its input)
+        const char* type;
+    };
+    const Case cases[] = {
+        {"<ADD IN0=<SUB IN0=I1 IN1=I2> IN1=I2 | OUT=I3> => Y", "ADD", 1, true, "INT"},
+        {"<TON:TON1 IN=A PT=T1 | Q=B> => Y", "TON", 2, false, "TIME"},
+        {"<F A=I1 B=I2 | F=I3> => Y", "F", 2, false, "INT"},
+        {"<FStr A=I1 | FStr=S1> => Y", "FSTR", -1, true, "STRING(80)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rung);
+        win.reset();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(c.rung)}, &error)) << error.toStdString();
+        open(pou);
+        CLDBox* box = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e);
+                b && !b->IsDetached() && b->GetText().compare(QLatin1String(c.box), Qt::CaseInsensitive) == 0)
+                box = b;
+        ASSERT_NE(box, nullptr);
+        QPointF typedAt;
+        if (c.pin < 0) {
+            typedAt = box->GetOutPin(1)->m_rcOperand.center();
+        } else {
+            ASSERT_TRUE(rightClick(box->GetInPin(c.pin)->m_rcMark.center(), 15));
+            box = qobject_cast<CLDBox*>(pou->GetElement(box->GetID()));
+            auto* assign = qobject_cast<CLDBracket*>(pou->GetElement(box->GetInPin(c.pin)->GetLinkElementID()));
+            ASSERT_NE(assign, nullptr);
+            ASSERT_EQ(assign->GetMode(), 2);
+            scene()->Shape();
+            if (c.output) {
+                ASSERT_NE(assign->GetOutPin(0), nullptr);
+                typedAt = assign->GetOutPin(0)->m_rcOperand.center();
+            } else {
+                typedAt = assign->GetInPin()->m_rcOperand.center();
+            }
+        }
+        EXPECT_EQ(declaredTypeAfterTyping(typedAt, QStringLiteral("NEWNAME")), QLatin1String(c.type));
+    }
 }
 
 TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplaceAll)
