@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneDragDropEvent>
@@ -111,6 +113,14 @@ struct Editor : ::testing::Test {
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
         win->getLdView()->getScene()->Shape();
+    }
+    // An LD action of the block, with the initial body.
+    static void makeAction(CLDPOU& action, CLDPOU* block)
+    {
+        action.SetPOUName(block->GetPOUName() + QStringLiteral(".Act"));
+        action.SetPOUType(4);
+        action.SetFatherPOU(block);
+        action.InitLDElement();
     }
     CLDView* view() const { return win->getLdView(); }
     // The element alone selected and clicked on a part (and a pin).
@@ -302,10 +312,7 @@ TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
     auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Blk")));
     ASSERT_NE(block, nullptr);
     CLDPOU action;
-    action.SetPOUName(QStringLiteral("Blk.Act"));
-    action.SetPOUType(4);
-    action.SetFatherPOU(block);
-    action.InitLDElement();
+    makeAction(action, block);
     open(&action);
     EXPECT_EQ(win->splitter()->count(), 1);
     EXPECT_EQ(win->splitter()->widget(0), view());
@@ -1459,6 +1466,94 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
     EXPECT_EQ(ui.pending(), 0);
 }
 
+// A paste refused shows one box: networks beyond the limit the limit's own
+// warning, anything else refused where it was pasted the refusal.
+TEST_F(Editor, ARefusedPasteShowsOneBox)
+{
+    struct Case {
+        int networks;
+        bool ontoContact;  // else onto the first network
+        const char* message;
+    };
+    const Case cases[] = {
+        {998, false, "网络节点不能超过999个!"},
+        {3, true, "此处不可添加复制的元素！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.networks);
+        win.reset();
+        QStringList rungs;
+        for (int i = 0; i < c.networks; ++i)
+            rungs << QStringLiteral("A => Y");
+        pou->InitLDElement();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
+        open(pou);
+        auto networkSpot = [this](int n) {
+            auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(n)));
+            return network->GetRect().topLeft() +
+                   QPointF(network->GetNumberRect().width() / 2, network->GetRect().height() / 2);
+        };
+        // Two networks copied.
+        press(networkSpot(0));
+        press(networkSpot(1), Qt::ShiftModifier);
+        ASSERT_EQ(pou->Selection().size(), 2);
+        QApplication::clipboard()->clear();
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+        ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
+        ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+        if (c.ontoContact)
+            press(qobject_cast<CLDContact*>(find(5, QStringLiteral("A")))->GetSymbolRect().center());
+        else
+            press(networkSpot(0));
+        const QByteArray before = bytes();
+        ui.reset();
+        ui.expectMessage(QString::fromUtf8(c.message), vp::ui::Ok);
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(ui.pending(), 0);
+        EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(bytes(), before);
+        EXPECT_EQ(pou->Root()->ChildCount(), c.networks);
+    }
+}
+
+// Whatever a paste meets on its way ends it without a word: here the
+// resynchronisation after the insertion fails.
+TEST_F(Editor, AFailureDuringAPasteEndsItSilently)
+{
+    struct FailingSync : CLDPOU {
+        bool fail = false;
+        void UpdateForSyncWithVar() override
+        {
+            if (fail)
+                throw std::runtime_error("resynchronisation failed");
+            CLDPOU::UpdateForSyncWithVar();
+        }
+    };
+    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("FbIO")));
+    ASSERT_NE(block, nullptr);
+    FailingSync action;
+    makeAction(action, block);
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(&action, {QStringLiteral("IN1 => Q")}, &error)) << error.toStdString();
+    pou = &action;
+    open(&action);
+    auto* in1 = qobject_cast<CLDContact*>(find(5, QStringLiteral("IN1")));
+    ASSERT_NE(in1, nullptr);
+    press(in1->GetSymbolRect().center());
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("LD_Clipboard_V4")));
+    action.fail = true;
+    EXPECT_NO_THROW(scene()->OnPaste());
+    action.fail = false;
+    EXPECT_TRUE(ui.records().isEmpty());
+    EXPECT_NE(find(5, QStringLiteral("IN1"), 1), nullptr) << "the insertion stays";
+    win.reset();
+}
+
 // The scene's commands, row by row: EN/ENO switched together, the paste
 // direction by the clicked element, the in-place editor taking a paste, a
 // copy that leaves the clipboard alone or empty, a reference jump from a box
@@ -1987,6 +2082,7 @@ TEST_F(Editor, TheDeclarationOnAnAssignmentElementInAPinFollowsThePinAndItsSourc
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rung);
         win.reset();
+        pou->InitLDElement();
         QString error;
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(c.rung)}, &error)) << error.toStdString();
         open(pou);
