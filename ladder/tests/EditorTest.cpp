@@ -2407,8 +2407,8 @@ TEST_F(Editor, ThePageGrowsWithTheDiagram)
     scene()->Shape();
     pou->GetPageSize();
     const QSize page = pou->GetViewSize();
-    EXPECT_GE(scene()->sceneRect().height(), page.height());
-    EXPECT_LE(scene()->sceneRect().height(), page.height() + 5);
+    // A diagram that fits: the paper's page and 5.
+    EXPECT_EQ(scene()->sceneRect().size(), QSizeF(page.width() + 5, page.height() + 5));
     QStringList rungs;
     while (pou->Root()->GetRect().bottom() <= page.height()) {
         rungs.clear();
@@ -2418,7 +2418,27 @@ TEST_F(Editor, ThePageGrowsWithTheDiagram)
         scene()->Shape();
     }
     EXPECT_GT(pou->Root()->GetRect().bottom(), page.height());
-    EXPECT_GE(scene()->sceneRect().bottom(), pou->Root()->GetRect().bottom());
+    // Below the last network as much room as the POU comment takes above
+    // the first one, and 5.
+    ASSERT_GT(pou->GetCommentRect().height(), 5);
+    EXPECT_EQ(int(scene()->sceneRect().height()),
+              int(pou->Root()->GetRect().bottom()) + int(pou->GetCommentRect().height() + 5.0));
+    EXPECT_EQ(scene()->sceneRect().width(), page.width() + 5);
+    EXPECT_EQ(view()->verticalScrollBar()->maximum(),
+              int(scene()->sceneRect().height()) - view()->viewport()->height());
+}
+
+// A view without a POU has nothing to fit: a resize leaves it as it was.
+TEST_F(Editor, AViewWithoutAPouLeavesAResize)
+{
+    CLDView alone(nullptr);
+    alone.resize(1200, 800);
+    alone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+    ASSERT_EQ(alone.verticalScrollBar()->maximum(), 0);
+    alone.resize(300, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(alone.verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Editor, ScopeQueriesOfTheWatchList)
