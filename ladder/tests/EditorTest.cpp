@@ -2003,6 +2003,74 @@ TEST_F(Editor, EditCommandsReachTheDiagramOnlyWithItsFocus)
     EXPECT_NE(bytes(), edited);
 }
 
+// A library that cannot answer: a new box says so and is made without an
+// interface, an operator as an operator, another name as an unknown block.
+TEST_F(Editor, ABoxWhoseLibraryCannotAnswerIsMadeWithoutInterface)
+{
+    struct UnreadableLibrary : CBaseLibContainer {
+        bool GetPOUAndLibName(const QString&, QString&, CPOU*&) override
+        {
+            throw std::runtime_error("library unreadable");
+        }
+    };
+    open(pou);
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    CStation* station = project->builder().station();
+    CBaseLibContainer* libraries = station->GetBaseLibContainer();
+    UnreadableLibrary unreadable;
+    station->SetBaseLibContainer(&unreadable);
+    struct Case {
+        const char* typed;  // typed over the new box's type name; empty: the new box itself
+        const char* text;
+        int boxType;
+        QStringList inputs;
+    };
+    const Case cases[] = {
+        {"", "AND", 3, {"EN", "IN0", "IN1"}},
+        {"xyz", "XYZ", 4, {"EN"}},
+    };
+    int boxID = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.reset();
+        ui.expectMessage(QStringLiteral("information reading from library manager is wrong!"), vp::ui::Ok);
+        if (!*c.typed) {
+            mainWin.enableAll();
+            QTest::keyClick(view(), Qt::Key_F9, Qt::ControlModifier);
+            ASSERT_NE(editor(), nullptr);
+            boxID = pou->CurrentElement() ? pou->CurrentElement()->GetID() : -1;
+        } else {
+            ASSERT_NE(editor(), nullptr);
+            editor()->selectAll();
+            QTest::keyClicks(editor(), QLatin1String(c.typed));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(ui.pending(), 0);
+        ASSERT_EQ(ui.records().size(), 1);
+        EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+        EXPECT_EQ(ui.records().first().text,
+                  QStringLiteral("'%1' information reading from library manager is wrong!").arg(QLatin1String(c.text)));
+        auto* box = qobject_cast<CLDBox*>(pou->GetElement(boxID));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), QLatin1String(c.text));
+        EXPECT_EQ(box->GetBoxType(), c.boxType);
+        QStringList inputs;
+        for (CLDInPin* pin : box->InPins()) {
+            inputs << pin->GetPinName();
+            EXPECT_TRUE(pin->m_bShown) << pin->GetPinName().toStdString();
+        }
+        EXPECT_EQ(inputs, c.inputs);
+        EXPECT_TRUE(box->GetOutPin(0) && box->GetOutPin(0)->m_bShown);
+        if (!*c.typed) {
+            scene()->Shape();
+            press(box->GetTypeNameRect().center());
+        }
+    }
+    station->SetBaseLibContainer(libraries);
+}
+
 // --- automatic declaration proposals ----------------------------------------------
 
 TEST_F(Editor, TheDeclarationProposesTheTypeOfThePlace)
