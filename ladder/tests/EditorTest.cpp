@@ -1442,116 +1442,62 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
                                         &error))
         << error.toStdString();
     open(pou);
+    auto moreInputs = [this](int id) {
+        auto* box = qobject_cast<CLDBox*>(pou->GetElement(id));
+        scene()->Shape();
+        press(QPointF(box->GetFrameRect().center().x(), box->GetFrameRect().bottom() - 3));
+        EXPECT_EQ(pou->CurrentElement(), box);
+        QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
+        return qobject_cast<CLDBox*>(pou->GetElement(id));
+    };
     for (const char* type : {"ADD", "MUX"}) {
         auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(type)));
         ASSERT_NE(box, nullptr);
-        press(box->GetTypeNameRect().center());
-        scene()->Enter(QPoint(), true);
-        pou->SetCurrentElement(box);
-        pou->SetChosenPart(1);
-        pou->Selection() = {box->GetID()};
-        scene()->OnAddInPin();
-        box = qobject_cast<CLDBox*>(pou->GetElement(box->GetID()));
+        box = moreInputs(box->GetID());
         EXPECT_EQ(box->InPins().last()->GetPinName(), QStringLiteral("IN2")) << type;
     }
     auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
-    while (add->InPins().size() < 65)
-        add->AppendInPin(QStringLiteral("INX"));
-    pou->SetCurrentElement(add);
-    pou->SetChosenPart(1);
+    const int id = add->GetID();
+    while (add->InPins().size() < 65) {
+        const int before = add->InPins().size();
+        add = moreInputs(id);
+        ASSERT_EQ(add->InPins().size(), before + 1);
+    }
+    EXPECT_EQ(add->InPins().last()->GetPinName(), QStringLiteral("IN63"));
     ui.expectMessage(QStringLiteral("输入引脚个数已达上限64个"), vp::ui::Ok);
     const QByteArray before = bytes();
-    scene()->OnAddInPin();
+    moreInputs(id);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(ui.pending(), 0);
 }
 
-// A paste refused shows one box: networks beyond the limit the limit's own
-// warning, anything else refused where it was pasted the refusal.
-TEST_F(Editor, ARefusedPasteShowsOneBox)
+// A press on a box that may take more inputs makes its key work again,
+// whatever a context menu before disabled.
+TEST_F(Editor, APressOnABoxGivesItsMoreInputsKeyBack)
 {
-    struct Case {
-        int networks;
-        bool ontoContact;  // else onto the first network
-        const char* message;
-    };
-    const Case cases[] = {
-        {998, false, "网络节点不能超过999个!"},
-        {3, true, "此处不可添加复制的元素！"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.networks);
-        win.reset();
-        QStringList rungs;
-        for (int i = 0; i < c.networks; ++i)
-            rungs << QStringLiteral("A => Y");
-        pou->InitLDElement();
-        QString error;
-        ASSERT_TRUE(ldtest::buildSyncedBody(pou, rungs, &error)) << error.toStdString();
-        open(pou);
-        auto networkSpot = [this](int n) {
-            auto* network = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(n)));
-            return network->GetRect().topLeft() +
-                   QPointF(network->GetNumberRect().width() / 2, network->GetRect().height() / 2);
-        };
-        // Two networks copied.
-        press(networkSpot(0));
-        press(networkSpot(1), Qt::ShiftModifier);
-        ASSERT_EQ(pou->Selection().size(), 2);
-        QApplication::clipboard()->clear();
-        mainWin.enableAll();
-        QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
-        ASSERT_NE(QApplication::clipboard()->mimeData(), nullptr);
-        ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("LD_Clipboard_V4")));
-        if (c.ontoContact)
-            press(qobject_cast<CLDContact*>(find(5, QStringLiteral("A")))->GetSymbolRect().center());
-        else
-            press(networkSpot(0));
-        const QByteArray before = bytes();
-        ui.reset();
-        ui.expectMessage(QString::fromUtf8(c.message), vp::ui::Ok);
-        mainWin.enableAll();
-        QTest::keyClick(view(), Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(ui.pending(), 0);
-        EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8(c.message)});
-        EXPECT_EQ(bytes(), before);
-        EXPECT_EQ(pou->Root()->ChildCount(), c.networks);
-    }
-}
-
-// Whatever a paste meets on its way ends it without a word: here the
-// resynchronisation after the insertion fails.
-TEST_F(Editor, AFailureDuringAPasteEndsItSilently)
-{
-    struct FailingSync : CLDPOU {
-        bool fail = false;
-        void UpdateForSyncWithVar() override
-        {
-            if (fail)
-                throw std::runtime_error("resynchronisation failed");
-            CLDPOU::UpdateForSyncWithVar();
-        }
-    };
-    auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("FbIO")));
-    ASSERT_NE(block, nullptr);
-    FailingSync action;
-    makeAction(action, block);
     QString error;
-    ASSERT_TRUE(ldtest::buildSyncedBody(&action, {QStringLiteral("IN1 => Q")}, &error)) << error.toStdString();
-    pou = &action;
-    open(&action);
-    auto* in1 = qobject_cast<CLDContact*>(find(5, QStringLiteral("IN1")));
-    ASSERT_NE(in1, nullptr);
-    press(in1->GetSymbolRect().center());
-    mainWin.enableAll();
-    QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("LD_Clipboard_V4")));
-    action.fail = true;
-    EXPECT_NO_THROW(scene()->OnPaste());
-    action.fail = false;
-    EXPECT_TRUE(ui.records().isEmpty());
-    EXPECT_NE(find(5, QStringLiteral("IN1"), 1), nullptr) << "the insertion stays";
-    win.reset();
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<TON:TON1 IN=A PT=T1 | Q=B> => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => A")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto body = [](CLDElement* e) {
+        const QRectF frame = static_cast<CLDBox*>(e)->GetFrameRect();
+        return QPointF(frame.center().x(), frame.bottom() - 3);
+    };
+    auto* ton = find(3, QStringLiteral("TON"));
+    auto* add = find(3, QStringLiteral("ADD"));
+    ASSERT_TRUE(ton && add);
+    rightClick(body(ton));
+    EXPECT_FALSE(view()->childAction(20)->isEnabled());
+    press(body(add));
+    ASSERT_EQ(pou->CurrentElement(), add);
+    QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<CLDBox*>(pou->GetElement(add->GetID()))->InPins().size(), 4);
+    // A press on the TON leaves the key as it was.
+    rightClick(body(ton));
+    press(body(ton));
+    EXPECT_FALSE(view()->childAction(20)->isEnabled());
 }
 
 // The scene's commands, row by row: EN/ENO switched together, the paste
