@@ -2400,16 +2400,78 @@ TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
     QMouseEvent move(QEvent::MouseMove, local, view()->viewport()->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &move);
-    view()->doTimerEvent();
-    EXPECT_TRUE(QToolTip::isVisible());
+    // The view's own timer shows it once the pointer has rested.
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 20000));
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("A"))) << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("BOOL"))) << QToolTip::text().toStdString();
     const QPoint elsewhere = local + QPoint(0, 200);
     QMouseEvent away(QEvent::MouseMove, elsewhere, view()->viewport()->mapToGlobal(elsewhere), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &away);
-    QTest::qWait(600);
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 20000));
+}
+
+// What a resting pointer names: a box that is no block instance names
+// nothing on its body, its pins their operands; a block's instance name.
+TEST_F(Editor, TheTooltipNamesThePinsOfABoxAndTheInstanceOfABlock)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => Y"),
+                                              QStringLiteral("<TON:TON1 IN=A PT=T1 | Q=B> => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_TRUE(add && ton);
+    struct Row {
+        QPointF at;
+        const char* named;
+    };
+    const Row rows[] = {
+        {add->GetTypeNameRect().center(), ""},
+        {add->GetTextRect().center(), ""},
+        {QPointF(add->GetFrameRect().center().x(), add->GetFrameRect().bottom() - 3), ""},
+        {add->GetInPin(1)->m_rcOperand.center(), "I1"},
+        {add->GetOutPin(1)->m_rcOperand.center(), "I3"},
+        {ton->GetTextRect().center(), "TON1"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(view()->GetClickStringForTip(row.at.toPoint()), QLatin1String(row.named)) << row.named;
+}
+
+// A block double-clicked in the library goes in at the clicked element,
+// and nowhere while online operation is busy, in a read-only POU or with
+// nothing clicked.
+TEST_F(Editor, ALibraryDoubleClickInsertsOnlyAtAClickedElementOfAWritablePou)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    struct Row {
+        const char* state;
+        bool inserted;
+    };
+    const Row rows[] = {{"busy", false}, {"read-only", false}, {"nothing clicked", false}, {"writable", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        const QByteArray before = bytes();
+        auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        ASSERT_NE(a, nullptr);
+        press(row.state == QLatin1String("nothing clicked") ? QPointF(2, 2) : a->GetSymbolRect().center());
+        if (row.state == QLatin1String("busy"))
+            CAppGlobalFunc::SetOnLineIdleFlag(0);
+        if (row.state == QLatin1String("read-only"))
+            pou->SetPOUReadOnlyOrRW(1);
+        win->libMgrDoubleClicked(QStringLiteral("TON"));
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->SetPOUReadOnlyOrRW(0);
+        EXPECT_EQ(find(3, QStringLiteral("TON")) != nullptr, row.inserted);
+        if (!row.inserted)
+            EXPECT_EQ(bytes(), before);
+    }
 }
 
 TEST_F(Editor, ThePageGrowsWithTheDiagram)
@@ -2543,9 +2605,23 @@ TEST_F(Editor, TooltipTextsAndTheWatchList)
 
     QStringList emitted;
     QObject::connect(scene(), &CLDScene::sendVarListToWatchView, [&emitted](QStringList* list) { emitted = *list; });
-    press(contact->GetSymbolRect().center());
-    scene()->OnAddToWatchList();
+    // "添加监视" from the contact's menu: a local under the program's name,
+    // a global by its own.
+    ASSERT_TRUE(rightClick(contact->GetSymbolRect().center(), 39));
     EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
+    auto* second = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
+    ASSERT_NE(second, nullptr);
+    press(second->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->selectAll();
+    QTest::keyClicks(editor(), QStringLiteral("gA"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(second->GetText(), QStringLiteral("gA"));
+    ASSERT_TRUE(rightClick(second->GetSymbolRect().center(), 39));
+    EXPECT_EQ(emitted, QStringList{QStringLiteral("gA")});
+    second->SetText(QStringLiteral("B"));
+    press(contact->GetSymbolRect().center());
     // A text qualified by the program keeps its one prefix.
     contact->SetText(QStringLiteral("Main.A"));
     scene()->OnAddToWatchList();
