@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,57 @@ TEST_F(Insert, ElementCommands)
     EXPECT_EQ(pou->Elements().size(), before);
     EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), bytes), "");
     EXPECT_TRUE(pou->PasteList().isEmpty());
+}
+
+// A new assignment element put into a box input: the pin's operand as its
+// input and one output "???", no link, the junction pin at index -1; its
+// selection types by the chosen part; in a negated pin it writes that
+// negation into its XML block.
+TEST_F(Insert, AnAssignmentElementAsTheCommandMakesIt)
+{
+    body(pou, {"<ADD IN0=I1 !IN1=N | OUT=N> => Y"});
+    select(pou, QStringLiteral("ADD"), 2, 2);
+    ASSERT_TRUE(pou->AddAssign());
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("ADD")));
+    ASSERT_NE(box, nullptr);
+    auto* assign = qobject_cast<CLDBracket*>(pou->GetElement(box->GetInPin(2)->GetLinkElementID()));
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->GetMode(), 2);
+    EXPECT_EQ(assign->GetLinkedID(), -1);
+    EXPECT_EQ(assign->GetInPin()->GetText(), QStringLiteral("N"));
+    ASSERT_EQ(assign->OutPins().size(), 1);
+    EXPECT_EQ(assign->GetOutPin(0)->GetText(), QStringLiteral("???"));
+    EXPECT_EQ(assign->GetJunctionPin()->m_nPinIndex, -1);
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("assign.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(assign->WriteXML(&f, pou, QString()));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromLocal8Bit(f.readAll()).remove(QLatin1Char('\t')).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QStringLiteral("<element type=\"assign\">"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("<negate>true</negate>"));
+
+    // Its selection types: input pin 17, output pin 16, the junction 15,
+    // and 14 once it has no output; anything else 0; without parent 14.
+    struct Row {
+        quint8 part;
+        bool outputs;
+        int type;
+    };
+    for (const Row& r : {Row{2, true, 17}, Row{3, true, 16}, Row{4, true, 15}, Row{4, false, 14}, Row{1, true, 0}}) {
+        if (!r.outputs)
+            assign->RemoveOutPin(0);
+        pou->SetChosenPart(r.part);
+        EXPECT_EQ(int(assign->GetSelectType(pou)), r.type) << int(r.part);
+    }
+    CLDElement* loose = pou->CreateElement(LDBracket);
+    pou->SetChosenPart(3);
+    EXPECT_EQ(int(loose->GetSelectType(pou)), 14);
+    pou->DelElementClear(loose->GetID());
 }
 
 TEST_F(Insert, BoxesIntoConditionsAndPins)
