@@ -1423,10 +1423,14 @@ TEST_F(Editor, ElementCommandsTakeOneUndoStepEach)
     // A set coil becomes reset, then plain, then set; a negated coil a plain set coil.
     auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 0));
     press(coil->GetSymbolRect().center());
-    coil->SetNegated(true);
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_G, Qt::ControlModifier);
+    coil = qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()));
+    ASSERT_TRUE(coil->IsNegated());
     QList<int> kinds;
     for (int i = 0; i < 4; ++i) {
-        scene()->OnSetReset();
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_T, Qt::ControlModifier);
         coil = qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()));
         kinds << coil->GetCoilKind();
         EXPECT_FALSE(coil->IsNegated());
@@ -2605,28 +2609,31 @@ TEST_F(Editor, TooltipTextsAndTheWatchList)
 
     QStringList emitted;
     QObject::connect(scene(), &CLDScene::sendVarListToWatchView, [&emitted](QStringList* list) { emitted = *list; });
-    // "添加监视" from the contact's menu: a local under the program's name,
-    // a global by its own.
-    ASSERT_TRUE(rightClick(contact->GetSymbolRect().center(), 39));
-    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
-    auto* second = qobject_cast<CLDContact*>(find(5, QStringLiteral("B")));
-    ASSERT_NE(second, nullptr);
-    press(second->GetTextRect().center());
-    ASSERT_NE(editor(), nullptr);
-    editor()->selectAll();
-    QTest::keyClicks(editor(), QStringLiteral("gA"));
-    QTest::keyClick(editor(), Qt::Key_Return);
-    QApplication::processEvents();
-    ASSERT_EQ(second->GetText(), QStringLiteral("gA"));
-    ASSERT_TRUE(rightClick(second->GetSymbolRect().center(), 39));
-    EXPECT_EQ(emitted, QStringList{QStringLiteral("gA")});
-    second->SetText(QStringLiteral("B"));
+    auto retype = [this](CLDContact* c, const QString& text) {
+        scene()->Shape();
+        press(c->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), text);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(c->GetText(), text);
+    };
+    // "添加监视" from the contact's menu: a local under the program's name
+    // (a text qualified by the program keeps its one prefix), a global by
+    // its own.
+    struct Row {
+        const char* typed;
+        const char* watched;
+    };
+    for (const Row& row : {Row{"A", "Main.A"}, Row{"Main.A", "Main.A"}, Row{"gA", "gA"}}) {
+        retype(contact, QLatin1String(row.typed));
+        emitted.clear();
+        ASSERT_TRUE(rightClick(contact->GetSymbolRect().center(), 39)) << row.typed;
+        EXPECT_EQ(emitted, QStringList{QLatin1String(row.watched)}) << row.typed;
+    }
+    retype(contact, QStringLiteral("A"));
     press(contact->GetSymbolRect().center());
-    // A text qualified by the program keeps its one prefix.
-    contact->SetText(QStringLiteral("Main.A"));
-    scene()->OnAddToWatchList();
-    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
-    contact->SetText(QStringLiteral("A"));
     // Two elements: an empty list.
     pou->Selection() << find(5, QStringLiteral("B"))->GetID();
     scene()->OnAddToWatchList();
