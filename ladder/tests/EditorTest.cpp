@@ -2516,6 +2516,7 @@ TEST_F(Editor, AViewWithoutAPouLeavesAResize)
     alone.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
     ASSERT_EQ(alone.verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(vp::test::saveScreenshot(&alone, QStringLiteral("ld_view_without_pou")).isEmpty());
     alone.resize(300, 100);
     QApplication::processEvents();
     EXPECT_EQ(alone.verticalScrollBar()->maximum(), 0);

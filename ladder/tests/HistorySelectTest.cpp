@@ -362,6 +362,7 @@ TEST_F(Select, ShiftClickAcrossNetworksSelectsWholeNetworks)
     press(view, to, Qt::ShiftModifier);
     QList<int> list = pou->Selection();
     EXPECT_EQ(list, (QList<int>{networkID(1), networkID(2), networkID(3), networkID(4)}));
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_select_networks_range")).isEmpty());
     EXPECT_EQ(pou->ChoiceType(list), 21);
     EXPECT_EQ(pou->CurrentElement()->GetID(), networkID(1));
     EXPECT_EQ(pou->RangeEndElement()->GetID(), networkID(4));
