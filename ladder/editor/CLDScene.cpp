@@ -40,10 +40,25 @@ void CLDScene::Shape()
         return;
     m_pPOU->CalcElementSize();
     m_pPOU->CalcElementPosition(5, 5);
+    const QSize size = PageExtent();
+    setSceneRect(0, 0, size.width(), size.height());
+}
+
+QSize CLDScene::PageExtent()
+{
+    if (!m_pPOU)
+        return sceneRect().size().toSize();
     m_pPOU->GetPageSize();
-    QSize size = m_pPOU->GetViewSize();
-    if (const CLDElement* root = m_pPOU->Root())
-        size = size.expandedTo(QSize(int(root->GetRect().right()), int(root->GetRect().bottom())));
+    QSize size = m_pPOU->GetViewSize() + QSize(5, 5);
+    if (const CLDElement* root = m_pPOU->Root()) {
+        const QRectF r = root->GetRect();
+        // The room below the last network is that of the POU comment above
+        // the first one.
+        if (int(r.bottom()) > size.height())
+            size.setHeight(int(r.bottom()) + int(m_pPOU->GetCommentRect().height() + 5.0));
+        if (int(r.right()) > size.width())
+            size.setWidth(int(r.right()) + 5);
+    }
     m_pPOU->SetLDViewSize(size);
-    setSceneRect(0, 0, size.width() + 5, size.height() + 5);
+    return size;
 }

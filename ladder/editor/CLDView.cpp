@@ -99,10 +99,10 @@ void CLDView::BreakPageLimit()
 {
     if (!m_pPOU || !m_pPOU->Root())
         return;
-    const QRectF r = m_pPOU->Root()->GetRect();
-    QRectF scene = sceneRect();
-    if (r.right() + 5 > scene.right() || r.bottom() + 5 > scene.bottom())
-        setSceneRect(0, 0, qMax(scene.width(), r.right() + 5), qMax(scene.height(), r.bottom() + 5));
+    // The scene's own rectangle: the view keeps following every later
+    // layout of the scene.
+    const QSize size = m_pScene->PageExtent();
+    m_pScene->setSceneRect(0, 0, size.width(), size.height());
 }
 
 QPoint CLDView::ScrollPosition() const

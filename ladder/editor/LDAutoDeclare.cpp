@@ -119,10 +119,10 @@ QString CLDScene::GetBracketPinType(const tagAutoDeclearInfo& info, CLDBracket* 
         CLDElement* e = pou->GetElement(own->GetLinkElementID());
         if (!e)
             return type;
-        CLDBox* inner = nullptr;
+        // A forwarding element has no input pin: the box it stands for is
+        // its linked element.
         auto* eb = qobject_cast<CLDBracket*>(e);
-        if (eb && eb->GetMode() == 1 && eb->GetInPin())
-            inner = qobject_cast<CLDBox*>(pou->GetElement(eb->GetInPin()->GetLinkElementID()));
+        CLDBox* inner = eb && eb->GetMode() == 1 ? eb->LinkedBox(pou) : nullptr;
         return eb ? GetBracketPinType(info, eb, pou, inner) : type;
     }
     if (own && own->m_textInfo.GetTextType() == TextType::Variable) {

@@ -424,20 +424,31 @@ void CLDScene::paste(char direction, bool editorRoute)
         CLDElement* e = m_pPOU->CurrentElement();
         direction = e && (e->GetKind() == 6 || e->GetKind() == 7 || e->GetKind() == 8) ? 1 : 0;
     }
-    if (ldedit::ReadClipBoard(m_pPOU, s) && ldedit::AddTotal(m_pPOU, direction)) {
-        m_pPOU->CalcRelation();
-        m_pPOU->UpdateAdressString(0);
-        markChanged();
-        locateSelection();
-        m_pPOU->UpdateForSyncWithVar();
-        return;
+    // Whatever goes wrong on the way ends the paste without a word; the
+    // body keeps what the insertion had done by then.
+    try {
+        const bool read = ldedit::ReadClipBoard(m_pPOU, s);
+        // A refused insertion frees the paste list: what it held is counted
+        // before, so that networks beyond the limit, which the limit's own
+        // box has refused already, get no second box.
+        const QList<int>* list = ldedit::PasteList(m_pPOU);
+        const CLDElement* first = list && !list->isEmpty() ? m_pPOU->GetElement(list->first()) : nullptr;
+        const int pastedNetworks = first && first->GetKind() == LDNetwork ? list->size() : 0;
+        if (read && ldedit::AddTotal(m_pPOU, direction)) {
+            m_pPOU->CalcRelation();
+            m_pPOU->UpdateAdressString(0);
+            markChanged();
+            locateSelection();
+            m_pPOU->UpdateForSyncWithVar();
+            return;
+        }
+        int networks = 0;
+        if (CLDElement* root = m_pPOU->Root())
+            networks = root->ChildCount();
+        if (pastedNetworks + networks <= CLDPOU::kMaxNetworks)
+            vp::ui::information(nullptr, QStringLiteral("提示"), QStringLiteral("此处不可添加复制的元素！"));
+    } catch (...) {
     }
-    QList<int>* list = ldedit::PasteList(m_pPOU);
-    int networks = 0;
-    if (CLDElement* root = m_pPOU->Root())
-        networks = root->ChildCount();
-    if (list && list->size() + networks <= CLDPOU::kMaxNetworks)
-        vp::ui::information(nullptr, QStringLiteral("提示"), QStringLiteral("此处不可添加复制的元素！"));
 }
 
 void CLDScene::OnPaste() { paste(-1, true); }

@@ -22,6 +22,7 @@
 #include <sharedinfo/CGlobalFunc.h>
 #include <iec/CPOUDetail.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
@@ -561,6 +562,14 @@ void CLDScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_pPOU->SetChosenPin(quint8(pin));
         if (e)
             e->setSelected(true);
+        // A box pressed in an editable POU may take more inputs again by
+        // its key, whatever an earlier context menu disabled.
+        m_pPOU->SetChosenPart(up);
+        if (e && e->inherits("CLDBox") && CAppGlobalFunc::GetOnLineIdleFlag() && m_pPOU->GetPOUReadOnlyOrRW() != 1 &&
+            m_pPOU->IsModifyAble(20))
+            if (CLDView* view = m_pPOU->GetView())
+                if (QAction* more = view->childAction(20))
+                    more->setEnabled(true);
         uchar chosen = up;
         if (e) {
             if (up >= 1 && up <= 4) {

@@ -89,10 +89,9 @@ void CLDView::OnVScroll()
 
 void CLDView::resizeEvent(QResizeEvent* event)
 {
-    if (!m_pPOU || m_pPOU->GetView() != this) {
-        QGraphicsView::resizeEvent(event);
+    // A view that shows no POU (or no longer) has nothing to fit.
+    if (!m_pPOU || m_pPOU->GetView() != this)
         return;
-    }
     if (canShowOnline(m_pPOU)) {
         m_pPOU->RemoveAllOnlineData();
         registerVisible(m_pPOU, visibleRect());

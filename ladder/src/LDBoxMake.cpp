@@ -9,6 +9,7 @@
 #include <projdata/CPOU.h>
 #include <projdata/VarContainers.h>
 #include <projdata/VpCodes.h>
+#include <common/UiHost.h>
 #include <sharedinfo/CCFGInfo.h>
 
 QVector<int> CLDPOU::LinkedIDs(const CLDElement* element)
@@ -35,7 +36,15 @@ CLDBox* CLDPOU::MakeNewBox(const QString& typeName, QGraphicsView* view, const Q
     // What the name is: a program, function block or function of the
     // project or its libraries, else an operator, else nothing known.
     QString name = typeName.trimmed().toUpper();
-    CPOU* called = FindPOUByName(name);
+    CPOU* called = nullptr;
+    try {
+        called = FindPOUByName(name);
+    } catch (...) {
+        // A library that cannot answer leaves the name without interface:
+        // the box is made as an operator or an unknown block.
+        vp::ui::information(nullptr, QStringLiteral("提示"),
+                            QStringLiteral("'%1' information reading from library manager is wrong!").arg(typeName));
+    }
     const CLocalVarContainer* vars = nullptr;
     int type = LDBoxUnknown;
     if (called && called->GetPOUType() <= vp::PouType::Function) {

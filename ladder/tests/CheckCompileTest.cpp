@@ -3,6 +3,8 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/LDHelpers.h>
+
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <projdata/CBaseDB.h>
@@ -13,6 +15,8 @@
 #include <xcg/XcgApi.h>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -164,6 +168,42 @@ TEST_F(Rungs, DuplicateLabelsAndCaseOfJumps)
     const QStringList got = records();
     ASSERT_EQ(got.size(), 1) << got.join('\n').toStdString();
     EXPECT_EQ(got.first(), QStringLiteral("2514 0002节 语义错误：标号'Start'重复定义"));
+}
+
+// The temporary an assignment element carries its operand in: an
+// enumeration value as INT, a BIT or ZO operand (the literal 1) as BOOL, any other
+// elementary operand as its own type.
+TEST_F(Rungs, AnAssignmentElementsTemporaryTakesTheTypeOfItsOperand)
+{
+    project->type(QStringLiteral("TYPE Col : (R, G); END_TYPE"))
+        .pou(QStringLiteral("PROGRAM Tmp VAR C : Col; BT : BIT; X : INT; B : BOOL; W : WORD; END_VAR"),
+             QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    pou = ldtest::ldPou(*project, QStringLiteral("Tmp"));
+    ASSERT_NE(pou, nullptr);
+    struct Row {
+        const char* operand;
+        const char* target;
+        const char* type;
+    };
+    const Row rows[] = {{"C", "X", "INT"}, {"BT", "B", "BOOL"}, {"1", "B", "BOOL"}, {"W", "W", "WORD"}};
+    QStringList lines;
+    for (const Row& r : rows)
+        lines << QStringLiteral("B => MOV(%1 -> %2)").arg(QLatin1String(r.operand), QLatin1String(r.target));
+    body(lines);
+    EXPECT_TRUE(pou->CheckPOUErrors()) << records().join('\n').toStdString();
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(rows[i].operand);
+        CLDBracket* assign = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached() && b->GetNetworkID() ==
+                                                                                      pou->Root()->GetChildID(i))
+                assign = b;
+        ASSERT_NE(assign, nullptr);
+        CBaseDB* var = nullptr;
+        ASSERT_TRUE(pou->LookupTempVarOfBox(MakeTempVarName(pou->GetPOUName(), assign->GetID()), var));
+        EXPECT_EQ(var->GetType(), QLatin1String(rows[i].type));
+    }
 }
 
 TEST_F(Rungs, RungsCompileToTheirTrees)

@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,8 @@ TEST_F(Insert, PasteRowsKeepTheNormalForm)
         {"contact left of a whole rung condition", {"A => Y"}, "A", "X", 0, true, {"X A => Y", ""}},
         {"contact right of a middle element keeps the order", {"A B C => Y"}, "B", "X", 1, true,
          {"A B X C => Y", ""}},
+        {"two contacts right of a middle element keep their order", {"A B C => Y"}, "B", "X Z", 1, true,
+         {"A B X Z C => Y", ""}},
         {"parallel node below a contact in a parallel node merges its branches", {"(A | B) => Y"}, "A", "(X | Z)", 3,
          true, {"(A | X | Z | B) => Y", ""}},
         {"series node pasted below a contact of a series node", {"A B => Y"}, "B", "X Z", 3, true,
@@ -300,6 +304,57 @@ TEST_F(Insert, ElementCommands)
     EXPECT_TRUE(pou->PasteList().isEmpty());
 }
 
+// A new assignment element put into a box input: the pin's operand as its
+// input and one output "???", no link, the junction pin at index -1; its
+// selection types by the chosen part; in a negated pin it writes that
+// negation into its XML block.
+TEST_F(Insert, AnAssignmentElementAsTheCommandMakesIt)
+{
+    body(pou, {"<ADD IN0=I1 !IN1=N | OUT=N> => Y"});
+    select(pou, QStringLiteral("ADD"), 2, 2);
+    ASSERT_TRUE(pou->AddAssign());
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("ADD")));
+    ASSERT_NE(box, nullptr);
+    auto* assign = qobject_cast<CLDBracket*>(pou->GetElement(box->GetInPin(2)->GetLinkElementID()));
+    ASSERT_NE(assign, nullptr);
+    EXPECT_EQ(assign->GetMode(), 2);
+    EXPECT_EQ(assign->GetLinkedID(), -1);
+    EXPECT_EQ(assign->GetInPin()->GetText(), QStringLiteral("N"));
+    ASSERT_EQ(assign->OutPins().size(), 1);
+    EXPECT_EQ(assign->GetOutPin(0)->GetText(), QStringLiteral("???"));
+    EXPECT_EQ(assign->GetJunctionPin()->m_nPinIndex, -1);
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("assign.xml")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(assign->WriteXML(&f, pou, QString()));
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromLocal8Bit(f.readAll()).remove(QLatin1Char('\t')).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.at(0), QStringLiteral("<element type=\"assign\">"));
+    EXPECT_EQ(lines.at(1), QStringLiteral("<negate>true</negate>"));
+
+    // Its selection types: input pin 17, output pin 16, the junction 15,
+    // and 14 once it has no output; anything else 0; without parent 14.
+    struct Row {
+        quint8 part;
+        bool outputs;
+        int type;
+    };
+    for (const Row& r : {Row{2, true, 17}, Row{3, true, 16}, Row{4, true, 15}, Row{4, false, 14}, Row{1, true, 0}}) {
+        if (!r.outputs)
+            assign->RemoveOutPin(0);
+        pou->SetChosenPart(r.part);
+        EXPECT_EQ(int(assign->GetSelectType(pou)), r.type) << int(r.part);
+    }
+    CLDElement* loose = pou->CreateElement(LDBracket);
+    pou->SetChosenPart(3);
+    EXPECT_EQ(int(loose->GetSelectType(pou)), 14);
+    pou->DelElementClear(loose->GetID());
+}
+
 TEST_F(Insert, BoxesIntoConditionsAndPins)
 {
     // A box showing inputs only is refused in a condition and in a pin.
@@ -333,6 +388,9 @@ TEST_F(Insert, BoxesIntoConditionsAndPins)
 TEST_F(Insert, OutputPlacementTests)
 {
     body(pou, {"A => [B D => Y ; C => Z]"});
+    // A branch's whole condition followed by its output does not end it.
+    select(pou, QStringLiteral("C"));
+    EXPECT_FALSE(pou->IsAbleToAddOutputElement());
     select(pou, QStringLiteral("Z>"));
     ASSERT_TRUE(pou->DeleteElement(false));
     ASSERT_EQ(ldtest::compact(pou), (QStringList{"A => [B D => Y ; C =>]"}));
@@ -393,6 +451,26 @@ TEST_F(Insert, TheTailNetworkFollowsOnlyTheFilledLastNetwork)
     EXPECT_EQ(pou->UndoList().size() - undo, 2) << "the tail's snapshot joins the insertion's step";
     ASSERT_TRUE(pou->Undo());
     EXPECT_EQ(ldtest::compact(pou), (QStringList{"??? A => Y", ""}));
+
+    // The tail network leaves the whole selection state as it found it: the
+    // range end and the clicked pin too.
+    pou = ldtest::renewProject(project);
+    body(pou, {"A B => Y"});
+    select(pou, QStringLiteral("A+B"), 2, 3);
+    const int network = pou->Root()->GetChildID(0);
+    pou->SetSelectionNetwork(network);
+    const QList<int> selection = pou->Selection();
+    CLDElement* current = pou->CurrentElement();
+    CLDElement* rangeEnd = pou->RangeEndElement();
+    ASSERT_NE(rangeEnd, nullptr);
+    pou->AddAssistTailNetwork(network);
+    ASSERT_EQ(pou->Root()->ChildCount(), 2);
+    EXPECT_EQ(pou->Selection(), selection);
+    EXPECT_EQ(pou->CurrentElement(), current);
+    EXPECT_EQ(pou->RangeEndElement(), rangeEnd);
+    EXPECT_EQ(pou->ChosenPart(), 2);
+    EXPECT_EQ(pou->ChosenPin(), 3);
+    EXPECT_EQ(pou->SelectionNetwork(), network);
 }
 
 TEST_F(Insert, NetworksBeforeAfterAndWithoutRoot)
@@ -529,6 +607,7 @@ TEST_F(Limits, NinetyNineHundredNinetyNineNetworks)
     select(pou, QStringLiteral("#1"));
     ASSERT_TRUE(pou->AddTotal(0));
     EXPECT_EQ(pou->Root()->ChildCount(), 999);
+    EXPECT_EQ(pou->GetNetWorkNumber(pou->Root()->GetChildID(998)), QStringLiteral("0999"));
     pou->Undo();
     pou->Undo();
     // 998 + 1 accepted, 999 + 1 refused with the box.
@@ -572,6 +651,7 @@ TEST_F(Delete, RowsRepairTheRung)
          true, {"A => [B => ; C => Z ; D => W]"}},
         {"a branch's condition lifts a nested branch point", {"A => [B => [C => Y ; D => Z] ; E => W]"}, "B", 1, 0xFF,
          true, {"A => [C => Y ; D => Z ; E => W]"}},
+
         {"a network with its subtree", {"A => Y", "B => Z"}, "#1", 1, 0xFF, true, {"B => Z"}},
         {"an assign node cannot be deleted", {"A => Y"}, "=1", 1, 0xFF, false, {"A => Y"}},
         {"the last input of a three-input ADD", {"<ADD IN0=A IN1=B IN2=C | OUT=N> => Y"}, "ADD", 2, 3, true,
@@ -605,18 +685,32 @@ TEST_F(Delete, RowsRepairTheRung)
 
 TEST_F(Delete, TheLastOutputOfABranchPointMergesTheConditions)
 {
-    body(pou, {"A => [B => Y ; C => Z]"});
-    const QByteArray before = ldtest::saveBytes(pou);
-    select(pou, QStringLiteral("Z>"));
-    ASSERT_TRUE(pou->DeleteElement(false));
-    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A => [B => Y ; C =>]"}));
-    select(pou, QStringLiteral("Y>"));
-    ASSERT_TRUE(pou->DeleteElement(false));
-    EXPECT_EQ(ldtest::compact(pou), (QStringList{"A (B | C) =>"}));
-    EXPECT_EQ(ldtest::normalFormError(pou), QString());
-    ASSERT_TRUE(pou->Undo());
-    ASSERT_TRUE(pou->Undo());
-    EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+    struct Row {
+        const char* body;
+        QStringList outputs;  // deleted in this order
+        QStringList expected; // the body after each deletion
+    };
+    const Row rows[] = {
+        {"A => [B => Y ; C => Z]", {"Z>", "Y>"}, {"A => [B => Y ; C =>]", "A (B | C) =>"}},
+        {"A => [B => [C => Y ; D => Z] ; E => W]",
+         {"W>", "Z>", "Y>"},
+         {"A => [B => [C => Y ; D => Z] ; E =>]", "A => [B => [C => Y ; D =>] ; E =>]", "A (B (C | D) | E) =>"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.body);
+        pou = ldtest::renewProject(project);
+        body(pou, {QLatin1String(row.body)});
+        const QByteArray before = ldtest::saveBytes(pou);
+        for (int i = 0; i < row.outputs.size(); ++i) {
+            select(pou, row.outputs.at(i));
+            ASSERT_TRUE(pou->DeleteElement(false));
+            EXPECT_EQ(ldtest::compact(pou), QStringList{row.expected.at(i)});
+            EXPECT_EQ(ldtest::normalFormError(pou), QString());
+        }
+        for (int i = 0; i < row.outputs.size(); ++i)
+            ASSERT_TRUE(pou->Undo());
+        EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), before), "");
+    }
 }
 
 }  // namespace

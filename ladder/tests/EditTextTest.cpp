@@ -89,6 +89,18 @@ TEST_F(Text, OperandsLabelsAndCase)
     EXPECT_EQ(qobject_cast<CLDContact*>(a)->GetCommentText(), QStringLiteral("note"));
     EXPECT_EQ(write(a, QStringLiteral("x"), 11).old, QString());
     EXPECT_FALSE(write(nullptr, QStringLiteral("x"), 5).ok);
+    // An empty text over an empty operand stores nothing, but is an operand
+    // edit all the same.
+    write(a, QString(), 5);
+    ASSERT_EQ(a->GetText(), QString());
+    const int emptyUndo = pou->UndoList().size();
+    const QByteArray emptyBytes = ldtest::saveBytes(pou);
+    const Result empty = write(a, QString(), 5);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_TRUE(empty.operand);
+    EXPECT_EQ(pou->UndoList().size(), emptyUndo);
+    EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), emptyBytes), "");
+    write(a, QStringLiteral("b"), 5);
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     EXPECT_FALSE(write(a, QStringLiteral("C"), 5).ok);
     EXPECT_EQ(a->GetText(), QStringLiteral("b"));
@@ -113,6 +125,15 @@ TEST_F(Text, DirectAddressesShownAsTheirVariables)
     EXPECT_EQ(a->GetText(), QStringLiteral("X"));
     write(a, QStringLiteral("%ix0.1"), 5);
     EXPECT_EQ(a->GetText(), QStringLiteral("P2.Y"));
+    // A global variable at an address, mapped as the declarations map it.
+    CBaseDB* global = nullptr;
+    ASSERT_TRUE(db->LookupGVar(QStringLiteral("gA"), global));
+    global->SetAddress(QStringLiteral("%IX0.2"));
+    db->UpdateAddrMap();
+    write(a, QStringLiteral("%IX0.2"), 5);
+    EXPECT_EQ(a->GetText(), QStringLiteral("gA"));
+    global->SetAddress(QString());
+    db->UpdateAddrMap();
     options->SetLDShowValiable(false);
     write(a, QStringLiteral("%IX0.0"), 5);
     EXPECT_EQ(a->GetText(), QStringLiteral("%IX0.0"));

@@ -37,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QAction>
 #include <QDialog>
 #include <QGraphicsSceneDragDropEvent>
@@ -50,7 +52,9 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <QContextMenuEvent>
 #include <QWheelEvent>
 
 namespace {
@@ -110,6 +114,14 @@ struct Editor : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
         win->getLdView()->getScene()->Shape();
     }
+    // An LD action of the block, with the initial body.
+    static void makeAction(CLDPOU& action, CLDPOU* block)
+    {
+        action.SetPOUName(block->GetPOUName() + QStringLiteral(".Act"));
+        action.SetPOUType(4);
+        action.SetFatherPOU(block);
+        action.InitLDElement();
+    }
     CLDView* view() const { return win->getLdView(); }
     // The element alone selected and clicked on a part (and a pin).
     static void select(CLDPOU* p, CLDElement* e, quint8 part, quint8 pin = 255)
@@ -128,6 +140,53 @@ struct Editor : ::testing::Test {
     {
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, mods, at(scenePoint));
         QApplication::processEvents();
+    }
+    // A right click as the user gives it: the press selects, the context
+    // menu opens and is closed at once, and then the entry with that key
+    // is chosen when the menu offered it enabled (-1: none). True when it
+    // was chosen.
+    bool rightClick(const QPointF& scenePoint, int key = -1)
+    {
+        const QPoint local = at(scenePoint);
+        QTest::mouseClick(view()->viewport(), Qt::RightButton, Qt::NoModifier, local);
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                shown = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, local, view()->viewport()->mapToGlobal(local));
+        QApplication::sendEvent(view()->viewport(), &menu);
+        QApplication::processEvents();
+        QAction* action = key >= 0 ? view()->childAction(key) : nullptr;
+        if (!shown || !action || !action->isEnabled())
+            return false;
+        action->trigger();
+        QApplication::processEvents();
+        return true;
+    }
+    // A text pressed, typed over and committed by Return; the type the
+    // declaration then proposes ("-" when none was offered).
+    QString declaredTypeAfterTyping(const QPointF& scenePoint, const QString& text)
+    {
+        scene()->Shape();
+        press(scenePoint);
+        if (!editor())
+            return QStringLiteral("no editor");
+        QString proposed = QStringLiteral("-");
+        ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&proposed](QDialog* d) {
+            if (auto* dlg = qobject_cast<CDlgAutoVarDeclare*>(d))
+                proposed = dlg->type();
+            return int(QDialog::Rejected);
+        });
+        editor()->selectAll();
+        QTest::keyClicks(editor(), text);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        if (ui.pending() != 0)
+            ui.reset();
+        return proposed;
     }
     CLabelEdit* editor() const
     {
@@ -253,10 +312,7 @@ TEST_F(Editor, AnActionOfAFunctionBlockShowsTheDiagramAloneWithTheBlocksTable)
     auto* block = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Blk")));
     ASSERT_NE(block, nullptr);
     CLDPOU action;
-    action.SetPOUName(QStringLiteral("Blk.Act"));
-    action.SetPOUType(4);
-    action.SetFatherPOU(block);
-    action.InitLDElement();
+    makeAction(action, block);
     open(&action);
     EXPECT_EQ(win->splitter()->count(), 1);
     EXPECT_EQ(win->splitter()->widget(0), view());
@@ -1395,10 +1451,14 @@ TEST_F(Editor, ElementCommandsTakeOneUndoStepEach)
     // A set coil becomes reset, then plain, then set; a negated coil a plain set coil.
     auto* coil = qobject_cast<CLDOutput*>(find(6, QStringLiteral("Y"), 0));
     press(coil->GetSymbolRect().center());
-    coil->SetNegated(true);
+    mainWin.enableAll();
+    QTest::keyClick(view(), Qt::Key_G, Qt::ControlModifier);
+    coil = qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()));
+    ASSERT_TRUE(coil->IsNegated());
     QList<int> kinds;
     for (int i = 0; i < 4; ++i) {
-        scene()->OnSetReset();
+        mainWin.enableAll();
+        QTest::keyClick(view(), Qt::Key_T, Qt::ControlModifier);
         coil = qobject_cast<CLDOutput*>(pou->GetElement(coil->GetID()));
         kinds << coil->GetCoilKind();
         EXPECT_FALSE(coil->IsNegated());
@@ -1414,28 +1474,62 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
                                         &error))
         << error.toStdString();
     open(pou);
+    auto moreInputs = [this](int id) {
+        auto* box = qobject_cast<CLDBox*>(pou->GetElement(id));
+        scene()->Shape();
+        press(QPointF(box->GetFrameRect().center().x(), box->GetFrameRect().bottom() - 3));
+        EXPECT_EQ(pou->CurrentElement(), box);
+        QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
+        return qobject_cast<CLDBox*>(pou->GetElement(id));
+    };
     for (const char* type : {"ADD", "MUX"}) {
         auto* box = qobject_cast<CLDBox*>(find(3, QLatin1String(type)));
         ASSERT_NE(box, nullptr);
-        press(box->GetTypeNameRect().center());
-        scene()->Enter(QPoint(), true);
-        pou->SetCurrentElement(box);
-        pou->SetChosenPart(1);
-        pou->Selection() = {box->GetID()};
-        scene()->OnAddInPin();
-        box = qobject_cast<CLDBox*>(pou->GetElement(box->GetID()));
+        box = moreInputs(box->GetID());
         EXPECT_EQ(box->InPins().last()->GetPinName(), QStringLiteral("IN2")) << type;
     }
     auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
-    while (add->InPins().size() < 65)
-        add->AppendInPin(QStringLiteral("INX"));
-    pou->SetCurrentElement(add);
-    pou->SetChosenPart(1);
+    const int id = add->GetID();
+    while (add->InPins().size() < 65) {
+        const int before = add->InPins().size();
+        add = moreInputs(id);
+        ASSERT_EQ(add->InPins().size(), before + 1);
+    }
+    EXPECT_EQ(add->InPins().last()->GetPinName(), QStringLiteral("IN63"));
     ui.expectMessage(QStringLiteral("输入引脚个数已达上限64个"), vp::ui::Ok);
     const QByteArray before = bytes();
-    scene()->OnAddInPin();
+    moreInputs(id);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(ui.pending(), 0);
+}
+
+// A press on a box that may take more inputs makes its key work again,
+// whatever a context menu before disabled.
+TEST_F(Editor, APressOnABoxGivesItsMoreInputsKeyBack)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<TON:TON1 IN=A PT=T1 | Q=B> => Y"),
+                                              QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => A")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto body = [](CLDElement* e) {
+        const QRectF frame = static_cast<CLDBox*>(e)->GetFrameRect();
+        return QPointF(frame.center().x(), frame.bottom() - 3);
+    };
+    auto* ton = find(3, QStringLiteral("TON"));
+    auto* add = find(3, QStringLiteral("ADD"));
+    ASSERT_TRUE(ton && add);
+    rightClick(body(ton));
+    EXPECT_FALSE(view()->childAction(20)->isEnabled());
+    press(body(add));
+    ASSERT_EQ(pou->CurrentElement(), add);
+    QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(qobject_cast<CLDBox*>(pou->GetElement(add->GetID()))->InPins().size(), 4);
+    // A press on the TON leaves the key as it was.
+    rightClick(body(ton));
+    press(body(ton));
+    EXPECT_FALSE(view()->childAction(20)->isEnabled());
 }
 
 // The scene's commands, row by row: EN/ENO switched together, the paste
@@ -1887,6 +1981,74 @@ TEST_F(Editor, EditCommandsReachTheDiagramOnlyWithItsFocus)
     EXPECT_NE(bytes(), edited);
 }
 
+// A library that cannot answer: a new box says so and is made without an
+// interface, an operator as an operator, another name as an unknown block.
+TEST_F(Editor, ABoxWhoseLibraryCannotAnswerIsMadeWithoutInterface)
+{
+    struct UnreadableLibrary : CBaseLibContainer {
+        bool GetPOUAndLibName(const QString&, QString&, CPOU*&) override
+        {
+            throw std::runtime_error("library unreadable");
+        }
+    };
+    open(pou);
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    press(first->GetRect().topLeft() + QPointF(first->GetNumberRect().width() / 2, first->GetRect().height() / 2));
+    CStation* station = project->builder().station();
+    CBaseLibContainer* libraries = station->GetBaseLibContainer();
+    UnreadableLibrary unreadable;
+    station->SetBaseLibContainer(&unreadable);
+    struct Case {
+        const char* typed;  // typed over the new box's type name; empty: the new box itself
+        const char* text;
+        int boxType;
+        QStringList inputs;
+    };
+    const Case cases[] = {
+        {"", "AND", 3, {"EN", "IN0", "IN1"}},
+        {"xyz", "XYZ", 4, {"EN"}},
+    };
+    int boxID = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui.reset();
+        ui.expectMessage(QStringLiteral("information reading from library manager is wrong!"), vp::ui::Ok);
+        if (!*c.typed) {
+            mainWin.enableAll();
+            QTest::keyClick(view(), Qt::Key_F9, Qt::ControlModifier);
+            ASSERT_NE(editor(), nullptr);
+            boxID = pou->CurrentElement() ? pou->CurrentElement()->GetID() : -1;
+        } else {
+            ASSERT_NE(editor(), nullptr);
+            editor()->selectAll();
+            QTest::keyClicks(editor(), QLatin1String(c.typed));
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(ui.pending(), 0);
+        ASSERT_EQ(ui.records().size(), 1);
+        EXPECT_EQ(ui.records().first().title, QStringLiteral("提示"));
+        EXPECT_EQ(ui.records().first().text,
+                  QStringLiteral("'%1' information reading from library manager is wrong!").arg(QLatin1String(c.text)));
+        auto* box = qobject_cast<CLDBox*>(pou->GetElement(boxID));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), QLatin1String(c.text));
+        EXPECT_EQ(box->GetBoxType(), c.boxType);
+        QStringList inputs;
+        for (CLDInPin* pin : box->InPins()) {
+            inputs << pin->GetPinName();
+            EXPECT_TRUE(pin->m_bShown) << pin->GetPinName().toStdString();
+        }
+        EXPECT_EQ(inputs, c.inputs);
+        EXPECT_TRUE(box->GetOutPin(0) && box->GetOutPin(0)->m_bShown);
+        if (!*c.typed) {
+            scene()->Shape();
+            press(box->GetTypeNameRect().center());
+        }
+    }
+    station->SetBaseLibContainer(libraries);
+}
+
 // --- automatic declaration proposals ----------------------------------------------
 
 TEST_F(Editor, TheDeclarationProposesTheTypeOfThePlace)
@@ -1942,6 +2104,59 @@ TEST_F(Editor, TheDeclarationProposesTheTypeOfThePlace)
     CLDElement* contact = pou->CreateElement(5);
     EXPECT_EQ(CLDScene::ProposedType(info, contact, pou, instance), QStringLiteral("BOOL"));
     pou->DelElementClear(contact->GetID());
+}
+
+// An assignment element put into a box pin from the pin's menu: what its
+// input proposes is the pin's type; what its output proposes follows what
+// feeds it, a nested box included. A function's result pin proposes its
+// return type, a STRING as STRING(80).
+TEST_F(Editor, TheDeclarationOnAnAssignmentElementInAPinFollowsThePinAndItsSource)
+{
+    struct Case {
+        const char* rung;
+        const char* box;
+        int pin;       // the box input pin given an assignment element; -1 none
+        bool output;   // typed on the assignment element's output (else its input)
+        const char* type;
+    };
+    const Case cases[] = {
+        {"<ADD IN0=<SUB IN0=I1 IN1=I2> IN1=I2 | OUT=I3> => Y", "ADD", 1, true, "INT"},
+        {"<TON:TON1 IN=A PT=T1 | Q=B> => Y", "TON", 2, false, "TIME"},
+        {"<F A=I1 B=I2 | F=I3> => Y", "F", 2, false, "INT"},
+        {"<FStr A=I1 | FStr=S1> => Y", "FSTR", -1, true, "STRING(80)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rung);
+        win.reset();
+        pou->InitLDElement();
+        QString error;
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QLatin1String(c.rung)}, &error)) << error.toStdString();
+        open(pou);
+        CLDBox* box = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e);
+                b && !b->IsDetached() && b->GetText().compare(QLatin1String(c.box), Qt::CaseInsensitive) == 0)
+                box = b;
+        ASSERT_NE(box, nullptr);
+        QPointF typedAt;
+        if (c.pin < 0) {
+            typedAt = box->GetOutPin(1)->m_rcOperand.center();
+        } else {
+            ASSERT_TRUE(rightClick(box->GetInPin(c.pin)->m_rcMark.center(), 15));
+            box = qobject_cast<CLDBox*>(pou->GetElement(box->GetID()));
+            auto* assign = qobject_cast<CLDBracket*>(pou->GetElement(box->GetInPin(c.pin)->GetLinkElementID()));
+            ASSERT_NE(assign, nullptr);
+            ASSERT_EQ(assign->GetMode(), 2);
+            scene()->Shape();
+            if (c.output) {
+                ASSERT_NE(assign->GetOutPin(0), nullptr);
+                typedAt = assign->GetOutPin(0)->m_rcOperand.center();
+            } else {
+                typedAt = assign->GetInPin()->m_rcOperand.center();
+            }
+        }
+        EXPECT_EQ(declaredTypeAfterTyping(typedAt, QStringLiteral("NEWNAME")), QLatin1String(c.type));
+    }
 }
 
 TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplaceAll)
@@ -2217,16 +2432,78 @@ TEST_F(Editor, TheTooltipNamesTheVariableAfterTheRestAndTheMoveHidesIt)
     QMouseEvent move(QEvent::MouseMove, local, view()->viewport()->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &move);
-    view()->doTimerEvent();
-    EXPECT_TRUE(QToolTip::isVisible());
+    // The view's own timer shows it once the pointer has rested.
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 20000));
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("A"))) << QToolTip::text().toStdString();
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("BOOL"))) << QToolTip::text().toStdString();
     const QPoint elsewhere = local + QPoint(0, 200);
     QMouseEvent away(QEvent::MouseMove, elsewhere, view()->viewport()->mapToGlobal(elsewhere), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view()->viewport(), &away);
-    QTest::qWait(600);
-    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 20000));
+}
+
+// What a resting pointer names: a box that is no block instance names
+// nothing on its body, its pins their operands; a block's instance name.
+TEST_F(Editor, TheTooltipNamesThePinsOfABoxAndTheInstanceOfABlock)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => Y"),
+                                              QStringLiteral("<TON:TON1 IN=A PT=T1 | Q=B> => Y")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    auto* add = qobject_cast<CLDBox*>(find(3, QStringLiteral("ADD")));
+    auto* ton = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
+    ASSERT_TRUE(add && ton);
+    struct Row {
+        QPointF at;
+        const char* named;
+    };
+    const Row rows[] = {
+        {add->GetTypeNameRect().center(), ""},
+        {add->GetTextRect().center(), ""},
+        {QPointF(add->GetFrameRect().center().x(), add->GetFrameRect().bottom() - 3), ""},
+        {add->GetInPin(1)->m_rcOperand.center(), "I1"},
+        {add->GetOutPin(1)->m_rcOperand.center(), "I3"},
+        {ton->GetTextRect().center(), "TON1"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(view()->GetClickStringForTip(row.at.toPoint()), QLatin1String(row.named)) << row.named;
+}
+
+// A block double-clicked in the library goes in at the clicked element,
+// and nowhere while online operation is busy, in a read-only POU or with
+// nothing clicked.
+TEST_F(Editor, ALibraryDoubleClickInsertsOnlyAtAClickedElementOfAWritablePou)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y")}, &error)) << error.toStdString();
+    open(pou);
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    struct Row {
+        const char* state;
+        bool inserted;
+    };
+    const Row rows[] = {{"busy", false}, {"read-only", false}, {"nothing clicked", false}, {"writable", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.state);
+        const QByteArray before = bytes();
+        auto* a = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+        ASSERT_NE(a, nullptr);
+        press(row.state == QLatin1String("nothing clicked") ? QPointF(2, 2) : a->GetSymbolRect().center());
+        if (row.state == QLatin1String("busy"))
+            CAppGlobalFunc::SetOnLineIdleFlag(0);
+        if (row.state == QLatin1String("read-only"))
+            pou->SetPOUReadOnlyOrRW(1);
+        win->libMgrDoubleClicked(QStringLiteral("TON"));
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
+        pou->SetPOUReadOnlyOrRW(0);
+        EXPECT_EQ(find(3, QStringLiteral("TON")) != nullptr, row.inserted);
+        if (!row.inserted)
+            EXPECT_EQ(bytes(), before);
+    }
 }
 
 TEST_F(Editor, ThePageGrowsWithTheDiagram)
@@ -2238,8 +2515,8 @@ TEST_F(Editor, ThePageGrowsWithTheDiagram)
     scene()->Shape();
     pou->GetPageSize();
     const QSize page = pou->GetViewSize();
-    EXPECT_GE(scene()->sceneRect().height(), page.height());
-    EXPECT_LE(scene()->sceneRect().height(), page.height() + 5);
+    // A diagram that fits: the paper's page and 5.
+    EXPECT_EQ(scene()->sceneRect().size(), QSizeF(page.width() + 5, page.height() + 5));
     QStringList rungs;
     while (pou->Root()->GetRect().bottom() <= page.height()) {
         rungs.clear();
@@ -2249,7 +2526,28 @@ TEST_F(Editor, ThePageGrowsWithTheDiagram)
         scene()->Shape();
     }
     EXPECT_GT(pou->Root()->GetRect().bottom(), page.height());
-    EXPECT_GE(scene()->sceneRect().bottom(), pou->Root()->GetRect().bottom());
+    // Below the last network as much room as the POU comment takes above
+    // the first one, and 5.
+    ASSERT_GT(pou->GetCommentRect().height(), 5);
+    EXPECT_EQ(int(scene()->sceneRect().height()),
+              int(pou->Root()->GetRect().bottom()) + int(pou->GetCommentRect().height() + 5.0));
+    EXPECT_EQ(scene()->sceneRect().width(), page.width() + 5);
+    EXPECT_EQ(view()->verticalScrollBar()->maximum(),
+              int(scene()->sceneRect().height()) - view()->viewport()->height());
+}
+
+// A view without a POU has nothing to fit: a resize leaves it as it was.
+TEST_F(Editor, AViewWithoutAPouLeavesAResize)
+{
+    CLDView alone(nullptr);
+    alone.resize(1200, 800);
+    alone.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&alone));
+    ASSERT_EQ(alone.verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(vp::test::saveScreenshot(&alone, QStringLiteral("ld_view_without_pou")).isEmpty());
+    alone.resize(300, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(alone.verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Editor, ScopeQueriesOfTheWatchList)
@@ -2340,14 +2638,31 @@ TEST_F(Editor, TooltipTextsAndTheWatchList)
 
     QStringList emitted;
     QObject::connect(scene(), &CLDScene::sendVarListToWatchView, [&emitted](QStringList* list) { emitted = *list; });
+    auto retype = [this](CLDContact* c, const QString& text) {
+        scene()->Shape();
+        press(c->GetTextRect().center());
+        ASSERT_NE(editor(), nullptr);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), text);
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(c->GetText(), text);
+    };
+    // "添加监视" from the contact's menu: a local under the program's name
+    // (a text qualified by the program keeps its one prefix), a global by
+    // its own.
+    struct Row {
+        const char* typed;
+        const char* watched;
+    };
+    for (const Row& row : {Row{"A", "Main.A"}, Row{"Main.A", "Main.A"}, Row{"gA", "gA"}}) {
+        retype(contact, QLatin1String(row.typed));
+        emitted.clear();
+        ASSERT_TRUE(rightClick(contact->GetSymbolRect().center(), 39)) << row.typed;
+        EXPECT_EQ(emitted, QStringList{QLatin1String(row.watched)}) << row.typed;
+    }
+    retype(contact, QStringLiteral("A"));
     press(contact->GetSymbolRect().center());
-    scene()->OnAddToWatchList();
-    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
-    // A text qualified by the program keeps its one prefix.
-    contact->SetText(QStringLiteral("Main.A"));
-    scene()->OnAddToWatchList();
-    EXPECT_EQ(emitted, QStringList{QStringLiteral("Main.A")});
-    contact->SetText(QStringLiteral("A"));
     // Two elements: an empty list.
     pou->Selection() << find(5, QStringLiteral("B"))->GetID();
     scene()->OnAddToWatchList();

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Find : ::testing::Test {
@@ -66,7 +68,10 @@ struct Find : ::testing::Test {
     }
     // Find next from the start until the end; each hit as "<text of the
     // element or label>:<part>:<position behind the hit>".
-    QStringList findAllByNext(const QString& pattern, bool matchCase = false, bool wholeWord = false)
+    // A describe function gives each hit's line instead.
+    using Describe = std::function<QString(const tagSearchAndReplace&, CLDElement*)>;
+    QStringList findAllByNext(const QString& pattern, bool matchCase = false, bool wholeWord = false,
+                              const Describe& describe = {})
     {
         tagSearchAndReplace& s = pou->SearchState();
         s = tagSearchAndReplace();
@@ -79,6 +84,10 @@ struct Find : ::testing::Test {
             if (!at || !at->FindNext(&s, pou))
                 break;
             CLDElement* hit = pou->GetElement(s.element);
+            if (describe) {
+                hits << describe(s, hit);
+                continue;
+            }
             const QString text = hit->GetKind() == LDNetwork
                                      ? (s.part == 9 ? qobject_cast<CLDNetwork*>(hit)->GetLabel()
                                                     : qobject_cast<CLDNetwork*>(hit)->GetComment())
@@ -273,6 +282,41 @@ TEST_F(Find, NetworkLabelsAreCutToThirtyTwoBytesAndCommentsKeptWhole)
     ASSERT_EQ(s.part, 6);
     net->ReplaceMatch(&s, pou);
     EXPECT_EQ(net->GetComment(), QStringLiteral("  new comment  "));
+}
+
+// An assignment element is searched input first, then its output pins in
+// order, then the next output of its rung; find next passes a hidden output
+// pin that find all reports. One standing for a nested box answers the
+// text test with the box's texts.
+TEST_F(Find, AssignmentElementsSearchTheirPinsInOrder)
+{
+    body({"A => MOV(xab -> yab zab), abY", "<ADD IN0=<SUB IN0=xq IN1=P> IN1=R | OUT=N> => Y"});
+    CLDBracket* assign = nullptr;
+    CLDBracket* forwarding = nullptr;
+    for (CLDElement* e : pou->Elements())
+        if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+            (b->GetMode() == 2 ? assign : forwarding) = b;
+    ASSERT_TRUE(assign && forwarding);
+    auto nextHits = [this](const QString& pattern) {
+        return findAllByNext(pattern, false, false, [](const tagSearchAndReplace& s, CLDElement* hit) {
+            const QString pin = s.pinSide ? QStringLiteral("%1/%2").arg(s.pinSide).arg(s.pinIndex) : QStringLiteral("0");
+            return QStringLiteral("%1 %2:%3").arg(hit->GetKind()).arg(pin).arg(s.position);
+        });
+    };
+    EXPECT_EQ(nextHits(QStringLiteral("ab")),
+              (QStringList{QStringLiteral("4 1/0:3"), QStringLiteral("4 2/0:3"), QStringLiteral("4 2/1:3"),
+                           QStringLiteral("6 0:2")}));
+    assign->GetOutPin(1)->m_bShown = false;
+    EXPECT_EQ(nextHits(QStringLiteral("zab")), QStringList());
+    window.clear();
+    pou->OnSearch(QStringLiteral("zab"), false, false);
+    EXPECT_EQ(window.size(), 1) << window.join(QLatin1Char('\n')).toStdString();
+
+    tagSearchAndReplace t;
+    t.pattern = QStringLiteral("xq");
+    EXPECT_TRUE(forwarding->TestText(&t, pou));
+    t.pattern = QStringLiteral("nowhere");
+    EXPECT_FALSE(forwarding->TestText(&t, pou));
 }
 
 TEST_F(Find, TheTextTestOfNetworksAndOperands)

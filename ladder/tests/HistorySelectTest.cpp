@@ -7,12 +7,17 @@
 
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
+#include <ladder/LDElemMimeData.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsSceneDragDropEvent>
+#include <QTest>
 
 namespace {
 
@@ -27,6 +32,7 @@ struct Fixture : ::testing::Test {
     void SetUp() override
     {
         qputenv("VP_SCREEN_SCALE", "1");
+        CAppGlobalFunc::SetOnLineIdleFlag(1);
         pou = ldtest::renewProject(project);
         ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
         ASSERT_NE(pou, nullptr);
@@ -56,14 +62,25 @@ struct Fixture : ::testing::Test {
 
 using History = Fixture;
 
-// The edits of the tests: each takes its snapshot first, as the editing
-// operations do, then changes the element; the display texts (the saved
-// address among them) then follow the declarations, as after every edit.
+// An operand typed and committed, as the scene's commit writes it; the
+// display texts (the saved address among them) then follow the
+// declarations, as after every commit.
 void renameOperand(CLDPOU* pou, int id, const QString& text)
 {
-    ASSERT_TRUE(pou->UpDateHistory(id));
-    pou->GetElement(id)->SetText(text);
+    QString old, kks, comment;
+    bool operand = false;
+    uchar part = 5;
+    ASSERT_TRUE(pou->WriteText(old, text, id, part, 0xFF, operand, kks, comment));
     pou->UpdateForSyncWithVar();
+}
+
+// The element alone selected, clicked on its body.
+void selectOnly(CLDPOU* pou, int id)
+{
+    pou->ClearChosenData(false);
+    pou->SetCurrentElement(pou->GetElement(id));
+    pou->SetChosenPart(1);
+    pou->Selection() = {id};
 }
 
 TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
@@ -74,22 +91,27 @@ TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
     const int b = id(LDContact, "B");
     const int y = id(LDOutput, "Y");
     const int series = pou->GetElement(a)->GetParentID();
+    CLDView view(pou);
     QList<QByteArray> at{ldtest::saveBytes(pou)};
-    // 1 an operand, 2 a coil's fields, 3 a child list grows, 4 a network comment.
+    // 1 an operand, 2 a coil's fields, 3 a child list grows, 4 a network
+    // comment: each by the command that makes it.
     renameOperand(pou, a, "D");
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(y));
-    static_cast<CLDOutput*>(pou->GetElement(y))->SetCoilKind(1);
+    selectOnly(pou, y);
+    view.getScene()->OnSetReset();
+    ASSERT_EQ(static_cast<CLDOutput*>(pou->GetElement(y))->GetCoilKind(), 1);
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(series));
-    CLDElement* e = pou->CreateElement(LDContact);
-    e->SetText("E");
-    pou->GetElement(series)->AddChild(e->GetID(), false);
-    pou->CalcRelation();
-    pou->UpdateForSyncWithVar();
+    selectOnly(pou, b);
+    ASSERT_TRUE(pou->AddLDContact());
+    ASSERT_EQ(pou->GetElement(series)->ChildCount(), 3);
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(networkID(1)));
-    static_cast<CLDNetwork*>(pou->GetElement(networkID(1)))->SetComment("changed");
+    {
+        QString old, kks, comment;
+        bool operand = false;
+        uchar part = 6;
+        ASSERT_TRUE(pou->WriteText(old, QStringLiteral("changed"), networkID(1), part, 0xFF, operand, kks, comment));
+    }
+    ASSERT_EQ(static_cast<CLDNetwork*>(pou->GetElement(networkID(1)))->GetComment(), QStringLiteral("changed"));
     at << ldtest::saveBytes(pou);
     ASSERT_NE(at[3], at[4]);
 
@@ -135,9 +157,8 @@ TEST_F(History, UndoneNetworkRemovalComesBackWithItsIDs)
     ASSERT_GE(below.size(), 3);
 
     // The deletion detaches the network; nothing is freed.
-    ASSERT_TRUE(pou->UpDateHistory(1));
-    pou->Root()->RemoveChild(removed);
-    pou->RemoveElement(pou->GetElement(removed), true);
+    selectOnly(pou, removed);
+    ASSERT_TRUE(pou->DeleteElement(false));
     pou->CalcRelation();
     const QByteArray after = ldtest::saveBytes(pou);
     ASSERT_NE(after, before);
@@ -177,21 +198,33 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
     body({"A B => Y", "C => Z"});
     CLDView view(pou);
     CLDScene* scene = view.getScene();
-    const int a = id(LDContact, "A"), b = id(LDContact, "B"), c = id(LDContact, "C"), y = id(LDOutput, "Y");
+    const int a = id(LDContact, "A"), b = id(LDContact, "B");
+    view.resize(500, 300);
+    scene->Shape();
     QList<QByteArray> at{ldtest::saveBytes(pou)};
     renameOperand(pou, a, "A1");
     at << ldtest::saveBytes(pou);
-    // The move: its later parts are snapshotted while the scene's move state is on.
-    renameOperand(pou, b, "B1");
-    scene->SetMoveOkState(true);
-    renameOperand(pou, c, "C1");
-    renameOperand(pou, y, "Y1");
-    scene->SetMoveOkState(false);
+    // The move: B dropped right of C; the removal of the original is
+    // snapshotted with the insertion's step.
+    const int beforeMove = pou->UndoList().size();
+    CLDElement* c = find(LDContact, "C");
+    ASSERT_NE(c, nullptr);
+    LDElemMimeData data(pou, {b});
+    QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+    drop.setScenePos(QPointF(c->GetRect().right() - 1, c->GetRect().center().y()));
+    drop.setMimeData(&data);
+    drop.setPossibleActions(Qt::MoveAction);
+    drop.setProposedAction(Qt::MoveAction);
+    drop.setAccepted(false);
+    scene->dropEvent(&drop);
+    ASSERT_TRUE(drop.isAccepted());
+    ASSERT_EQ(ldtest::compact(pou), (QStringList{"A1 => Y", "C B => Z", ""}));
+    const int moveSnapshots = pou->UndoList().size() - beforeMove;
+    ASSERT_GT(moveSnapshots, 1);
     at << ldtest::saveBytes(pou);
     renameOperand(pou, a, "A2");
     at << ldtest::saveBytes(pou);
-    ASSERT_EQ(pou->UndoList().size(), 5);
-    view.resize(500, 300);
+    ASSERT_EQ(pou->UndoList().size(), moveSnapshots + 2);
     scene->Shape();
     EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_history_edited")).isEmpty());
 
@@ -209,7 +242,7 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
 
     // Two more steps: the first drops A1, the second the whole move.
     renameOperand(pou, a, "A3");
-    EXPECT_EQ(pou->UndoList().size(), 5);
+    EXPECT_EQ(pou->UndoList().size(), moveSnapshots + 2);
     renameOperand(pou, a, "A4");
     EXPECT_EQ(pou->UndoList().size(), 3);
     for (const CLDElement* s : pou->UndoList())
@@ -260,8 +293,8 @@ TEST_F(History, CleanFreesTheListsAndTheDetachedElements)
 {
     body({"A => Y", "B => Z"});
     const int removed = networkID(1);
-    ASSERT_TRUE(pou->UpDateHistory(1));
-    pou->Root()->RemoveChild(removed);
+    selectOnly(pou, removed);
+    ASSERT_TRUE(pou->DeleteElement(false));
     pou->CalcRelation();
     const QByteArray bytes = ldtest::saveBytes(pou);
     EXPECT_TRUE(pou->CleanUnReList());
@@ -281,19 +314,11 @@ struct Select : Fixture {
         pou->CalcElementPosition(5, 5);
     }
     static QPoint centre(const CLDElement* e) { return e->GetRect().center().toPoint(); }
-    // A click as the scene's press does it.
-    bool click(const CLDElement* e)
+    // A left press on the element's middle in a view of the POU.
+    static void press(CLDView& view, const CLDElement* e, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        char part = 0;
-        int hit = -1;
-        char pin = 0;
-        if (!pou->LMouseClick(centre(e), false, part, hit, pin))
-            return false;
-        pou->SetCurrentElement(pou->GetElement(hit));
-        pou->SetChosenPart(quint8(part));
-        pou->SetChosenPin(quint8(pin));
-        pou->Selection() << hit;
-        return true;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, mods, view.mapFromScene(e->GetRect().center()));
+        QApplication::processEvents();
     }
 };
 
@@ -323,14 +348,21 @@ TEST_F(Select, RangesAndTheirTypes)
 TEST_F(Select, ShiftClickAcrossNetworksSelectsWholeNetworks)
 {
     body({"A => Y", "B C => Z", "D => L", "E => Y", "A => Z", "B => L"});
-    layout();
+    CLDView view(pou);
+    view.resize(1000, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.getScene()->Shape();
     CLDElement* from = find(LDContact, "B");
     CLDElement* to = find(LDOutput, "Z", 1);
     ASSERT_TRUE(from && to);
-    ASSERT_TRUE(click(from));
-    ASSERT_TRUE(pou->ShiftLMouseClick(centre(to)));
+    ASSERT_TRUE(view.viewport()->rect().contains(view.mapFromScene(to->GetRect().center())));
+    press(view, from);
+    ASSERT_EQ(pou->CurrentElement(), from);
+    press(view, to, Qt::ShiftModifier);
     QList<int> list = pou->Selection();
     EXPECT_EQ(list, (QList<int>{networkID(1), networkID(2), networkID(3), networkID(4)}));
+    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_select_networks_range")).isEmpty());
     EXPECT_EQ(pou->ChoiceType(list), 21);
     EXPECT_EQ(pou->CurrentElement()->GetID(), networkID(1));
     EXPECT_EQ(pou->RangeEndElement()->GetID(), networkID(4));
@@ -338,8 +370,9 @@ TEST_F(Select, ShiftClickAcrossNetworksSelectsWholeNetworks)
     EXPECT_FALSE(pou->IsModifyAble(17));
 
     // Within one network, two elements under the assign node form no range.
-    ASSERT_TRUE(click(find(LDContact, "D")));
-    EXPECT_FALSE(pou->ShiftLMouseClick(centre(find(LDOutput, "L"))));
+    press(view, find(LDContact, "D"));
+    ASSERT_EQ(pou->CurrentElement(), find(LDContact, "D"));
+    press(view, find(LDOutput, "L"), Qt::ShiftModifier);
     EXPECT_TRUE(pou->Selection().isEmpty());
     EXPECT_FALSE(pou->IsModifyAble(17));
     EXPECT_FALSE(pou->IsModifyAble(30));

@@ -73,6 +73,10 @@ public:
     void Enter(const QPoint& point, bool noDeclare);
     // Lays the body out at (5, 5) and fits the scene rectangle to the page.
     void Shape();
+    // The page of the paper type with a margin of 5, grown to hold the laid
+    // out body: below it the height of the POU comment and 5 more. Also the
+    // POU's view size afterwards.
+    QSize PageExtent();
 
     // Whether a modifying command may run now: online operation idle and
     // the POU writable (access state 0).
