@@ -3,7 +3,9 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
+#include <ladder/CLabelEdit.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -282,6 +284,40 @@ TEST_F(BoxFind, FindNextWalksBoxTextsAndNestedBoxes)
                                    QStringLiteral("#0001:输出引脚 X1 | 2 1 5 0")}));
 }
 
+// A hidden pin's texts are never found; a KKS text only while KKS names
+// are shown.
+TEST_F(BoxFind, FindNextSkipsHiddenPinsAndKksTextsWhileNamesAreHidden)
+{
+    const bool own = !CGlobalFunc::GetOptionsInfo();
+    if (own)
+        CGlobalFunc::SetOptionsInfo(new COptionsInfo);
+    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
+    const bool saved = options->GetIECShowByName();
+    body({QStringLiteral("A <FbIO:F1 IN1=X1 ~IN2=XH X=I2 | Q=B ~X=XH> => Y")});
+    CLDBox* fb = box("FbIO");
+    ASSERT_NE(fb, nullptr);
+    fb->GetInPin(1)->SetKKSText(QStringLiteral("XK"));
+    fb->GetOutPin(1)->SetKKSText(QStringLiteral("XK"));
+    const struct {
+        bool kksShown;
+        const char* pattern;
+        QStringList hits;
+    } rows[] = {
+        {false, "XH", {}},
+        {true, "XH", {}},
+        {false, "XK", {}},
+        {true, "XK", {QStringLiteral("FbIO:1:1:10:2"), QStringLiteral("FbIO:2:1:10:2")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pattern) + (row.kksShown ? " with KKS names" : " without KKS names"));
+        options->SetIECShowByName(row.kksShown);
+        EXPECT_EQ(nextHits(QString::fromLatin1(row.pattern)), row.hits);
+    }
+    options->SetIECShowByName(saved);
+    if (own)
+        CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
 TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
 {
     body({QStringLiteral("A <FbIO:F1 IN1=X IN2=I1 X=I2 | Q=B X=I2> => Y")});
@@ -313,6 +349,63 @@ TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
     find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 1);
     ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
     EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
+}
+
+// Online, the editor over a found text of a box: a pin operand shown with
+// its debug value is edited in that form, one character further and
+// left-aligned; an instance name so shown is edited the same way but stays
+// centred; an input pin's KKS text keeps the editor's own alignment, an
+// output pin's is centred.
+TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:gA IN1=gA IN2=I1 X=I2 | Q=B X=I2> => Y")},
+                                        &error))
+        << error.toStdString();
+    // The check recognises every text as the compile before a download does
+    // (the instance "gA", a BOOL, fails it: only its display matters here).
+    pou->CheckPOUErrors();
+    ASSERT_TRUE(pou->CalcElementSize());
+    ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    CLDBox* fb = box("FbIO");
+    ASSERT_NE(fb, nullptr);
+    CBaseDB* gA = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookupVarByName(QStringLiteral("gA"), gA));
+    gA->SetOnlineValue(QStringLiteral("TRUE"));
+    gA->SetDebugVar(true);
+    gA->SetDebugValue(QStringLiteral("FALSE"));
+    fb->GetInPin(2)->SetKKSText(QStringLiteral("K-IN"));
+    fb->GetOutPin(1)->SetKKSText(QStringLiteral("K-OUT"));
+    CLDView view(pou);
+    const int defaultAlignment = int(CLabelEdit(nullptr).alignment());
+    const struct {
+        const char* what;
+        int side, pin, part;
+        int alignment;  // -1: the editor's own
+        int selectedFrom;
+    } rows[] = {
+        {"an input pin's operand with its value", 1, 1, 5, int(Qt::AlignLeft), 1},
+        {"the instance name with its value", 0, -1, 5, int(Qt::AlignHCenter | Qt::AlignVCenter), 1},
+        {"an input pin's KKS text", 1, 2, 10, -1, 0},
+        {"an output pin's KKS text", 2, 1, 10, int(Qt::AlignHCenter | Qt::AlignVCenter), 0},
+    };
+    // Online as after a download: the POU unchanged since its compile.
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CFind find;
+        find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0,
+                             qint8(row.side), qint8(row.pin));
+        find.SetTextFindInfo(qint8(row.part), 0, 1);
+        ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
+        CLabelEdit* edit = view.getScene()->GetLabelEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(int(edit->alignment()), row.alignment < 0 ? defaultAlignment : row.alignment);
+        EXPECT_EQ(edit->textCursor().selectionStart(), row.selectedFrom);
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    gA->SetDebugVar(false);
 }
 
 // A replaced operand or instance name shows the comment, KKS text and (for
