@@ -176,6 +176,27 @@ TEST_F(BoxLayout, AssignmentElementRows)
 
 // --- find and replace ------------------------------------------------------------
 
+// KKS names shown (or not) while it lives: the process-wide options, made
+// here when there are none.
+struct KksNames {
+    const bool own = !CGlobalFunc::GetOptionsInfo();
+    bool saved = false;
+    explicit KksNames(bool shown)
+    {
+        if (own)
+            CGlobalFunc::SetOptionsInfo(new COptionsInfo);
+        saved = CGlobalFunc::GetOptionsInfo()->GetIECShowByName();
+        show(shown);
+    }
+    ~KksNames()
+    {
+        show(saved);
+        if (own)
+            CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+    void show(bool shown) { CGlobalFunc::GetOptionsInfo()->SetIECShowByName(shown); }
+};
+
 struct BoxFind : BoxLayout {
     // The rung A -> FbIO (instance FBX) -> Y: its contact and its box.
     void contactAndBox(CLDOperandElement*& contact, CLDBox*& fb)
@@ -228,6 +249,17 @@ struct BoxFind : BoxLayout {
     {
         QObject::disconnect(listener);
         BoxLayout::TearDown();
+    }
+    // Find next from the start of the POU to the first hit, as the replace
+    // command finds the hit it then replaces; the state is left there.
+    bool findFirst(const QString& pattern)
+    {
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.pattern = pattern;
+        s.silent = true;
+        CLDElement* at = pou->GetElement(s.element);
+        return at && at->FindNext(&s, pou);
     }
     // Every hit of find next from the start: "<element text>:<side>:<pin>:<part>:<position>".
     QStringList nextHits(const QString& pattern)
@@ -288,11 +320,7 @@ TEST_F(BoxFind, FindNextWalksBoxTextsAndNestedBoxes)
 // are shown.
 TEST_F(BoxFind, FindNextSkipsHiddenPinsAndKksTextsWhileNamesAreHidden)
 {
-    const bool own = !CGlobalFunc::GetOptionsInfo();
-    if (own)
-        CGlobalFunc::SetOptionsInfo(new COptionsInfo);
-    COptionsInfo* options = CGlobalFunc::GetOptionsInfo();
-    const bool saved = options->GetIECShowByName();
+    KksNames names(false);
     body({QStringLiteral("A <FbIO:F1 IN1=X1 ~IN2=XH X=I2 | Q=B ~X=XH> => Y")});
     CLDBox* fb = box("FbIO");
     ASSERT_NE(fb, nullptr);
@@ -310,12 +338,9 @@ TEST_F(BoxFind, FindNextSkipsHiddenPinsAndKksTextsWhileNamesAreHidden)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.pattern) + (row.kksShown ? " with KKS names" : " without KKS names"));
-        options->SetIECShowByName(row.kksShown);
+        names.show(row.kksShown);
         EXPECT_EQ(nextHits(QString::fromLatin1(row.pattern)), row.hits);
     }
-    options->SetIECShowByName(saved);
-    if (own)
-        CGlobalFunc::SetOptionsInfo(nullptr);
 }
 
 TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
@@ -463,6 +488,7 @@ TEST_F(BoxFind, ReplacedTextsShowTheirNewVariablesDeclaration)
 // shows its comment; a code no variable carries empties name and comment.
 TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
 {
+    KksNames names(true);
     ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
     CLDBox* fb = nullptr;
     CLDOperandElement* contact = nullptr;
@@ -492,16 +518,14 @@ TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
         else
             contact->SetKKSText(QStringLiteral("K-OLD"));
         pou->SetPOUChanged(false);
+        // Found, then replaced where it was found.
+        ASSERT_TRUE(findFirst(QStringLiteral("K-OLD")));
         tagSearchAndReplace& s = pou->SearchState();
-        s = tagSearchAndReplace();
-        s.element = target->GetID();
-        s.part = 10;
-        s.pinSide = qint8(row.pinSide);
-        s.pinIndex = row.pinSide == 1 ? 2 : 1;
-        s.pattern = QStringLiteral("K-OLD");
+        ASSERT_EQ(s.element, target->GetID());
+        ASSERT_EQ(s.part, 10);
+        ASSERT_EQ(s.pinSide, row.pinSide);
         s.replacement = QString::fromUtf8(row.replacement);
-        s.position = 5;
-        target->ReplaceMatch(&s, pou);
+        pou->GetElement(s.element)->ReplaceMatch(&s, pou);
         QString shown;
         if (pin)
             shown = pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
@@ -520,6 +544,7 @@ TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
 // every other KKS text does; the input's keeps its trailing blanks.
 TEST_F(BoxFind, ReplacedKksTextsOfAnAssignmentElementNameTheirVariable)
 {
+    KksNames names(true);
     ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
     const struct {
         const char* what;
@@ -543,16 +568,13 @@ TEST_F(BoxFind, ReplacedKksTextsOfAnAssignmentElementNameTheirVariable)
         ASSERT_NE(pin, nullptr);
         pin->SetKKSText(QStringLiteral("K-OLD"));
         pou->SetPOUChanged(false);
+        ASSERT_TRUE(findFirst(QStringLiteral("K-OLD")));
         tagSearchAndReplace& s = pou->SearchState();
-        s = tagSearchAndReplace();
-        s.element = bracket->GetID();
-        s.part = 10;
-        s.pinSide = qint8(row.pinSide);
-        s.pinIndex = 0;
-        s.pattern = QStringLiteral("K-OLD");
+        ASSERT_EQ(s.element, bracket->GetID());
+        ASSERT_EQ(s.part, 10);
+        ASSERT_EQ(s.pinSide, row.pinSide);
         s.replacement = QString::fromUtf8(row.replacement);
-        s.position = 5;
-        bracket->ReplaceMatch(&s, pou);
+        pou->GetElement(s.element)->ReplaceMatch(&s, pou);
         const QString shown =
             pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
         EXPECT_EQ(shown.toStdString(), std::string(row.shown));

@@ -1068,7 +1068,9 @@ TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
     pou->SetPOUReadOnlyOrRW(0);
 }
 
-// A box draws the drop mark the scene decides for it; leaving takes it back.
+// A box draws the drop marks the scene decides for it: beside it a contact
+// or a block name (both marks, red on the side of the nearer mark corner),
+// behind it a coil (the right mark); leaving takes them back.
 TEST_F(Editor, ABoxUnderADragDrawsTheSceneMarkItself)
 {
     QString error;
@@ -1076,21 +1078,63 @@ TEST_F(Editor, ABoxUnderADragDrawsTheSceneMarkItself)
         pou, {QStringLiteral("A => Y"), QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")}, &error))
         << error.toStdString();
     open(pou);
-    const int addId = find(3, QStringLiteral("ADD"))->GetID();
-    LDElemMimeData data(pou, {find(5, QStringLiteral("A"))->GetID()});
-    ASSERT_TRUE(dragMove(scene(), &data, spotOf(pou->GetElement(addId), Spot::Right)));
-    const CLDScene::DropMark mark = scene()->GetDropMark();
-    ASSERT_EQ(mark.target, addId);
-    EXPECT_EQ(mark.state, 8);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 8);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), mark.side);
     view()->viewport()->repaint();
-    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_drop_mark")).isEmpty());
-    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
-    leave.setMimeData(&data);
-    QApplication::sendEvent(scene(), &leave);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 0);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), 255);
+    const int addId = find(3, QStringLiteral("ADD"))->GetID();
+    enum Mark { None, Blue, Red };
+    auto markAt = [&](const QImage& image, const QRectF& r) {
+        const QRgb c = image.pixel(at(r.center())) & 0xFFFFFF;
+        return c == 0x0000FF ? Blue : c == 0xFF0000 ? Red : None;
+    };
+    struct Row {
+        const char* what;
+        const char* dragged;  // "kind:text" of an element, or "block:NAME"
+        bool right;           // the pointer just inside the right mark's corner, else the left one's
+        int state, side;
+        Mark left, rightMark;
+    };
+    const Row rows[] = {
+        {"a contact nearer the left mark", "5:A", false, 8, 0, Red, Blue},
+        {"a contact nearer the right mark", "5:A", true, 8, 1, Blue, Red},
+        {"a block name nearer the right mark", "block:TON", true, 8, 1, Blue, Red},
+        {"a coil", "6:Y", false, 6, 1, None, Red},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CLDElement* add = pou->GetElement(addId);
+        ASSERT_NE(add, nullptr);
+        const QPointF point = (r.right ? add->GetRightDropRect() : add->GetLeftDropRect()).bottomRight() - QPointF(1, 1);
+        const QStringList dragged = QString::fromLatin1(r.dragged).split(QLatin1Char(':'));
+        std::unique_ptr<QMimeData> data;
+        if (dragged[0] == QLatin1String("block")) {
+            data = std::make_unique<QMimeData>();
+            data->setData(QStringLiteral("application/x-FBOrFUNName"), dragged[1].toUtf8());
+        } else {
+            data = std::make_unique<LDElemMimeData>(pou, QList<int>{find(dragged[0].toInt(), dragged[1])->GetID()});
+        }
+        ASSERT_TRUE(dragMove(scene(), data.get(), point));
+        const CLDScene::DropMark mark = scene()->GetDropMark();
+        ASSERT_EQ(mark.target, addId);
+        EXPECT_EQ(mark.state, r.state);
+        EXPECT_EQ(mark.side, r.side);
+        add = pou->GetElement(addId);
+        EXPECT_EQ(add->GetDropState(), r.state);
+        EXPECT_EQ(add->GetDropSide(), r.side);
+        view()->viewport()->repaint();
+        const QImage image = view()->viewport()->grab().toImage();
+        EXPECT_EQ(markAt(image, add->GetLeftDropRect()), r.left);
+        EXPECT_EQ(markAt(image, add->GetRightDropRect()), r.rightMark);
+        if (!r.right && r.state == 8)
+            EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_drop_mark")).isEmpty());
+        QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+        leave.setMimeData(data.get());
+        QApplication::sendEvent(scene(), &leave);
+        EXPECT_EQ(add->GetDropState(), 0);
+        EXPECT_EQ(add->GetDropSide(), 255);
+        view()->viewport()->repaint();
+        const QImage left = view()->viewport()->grab().toImage();
+        EXPECT_EQ(markAt(left, add->GetLeftDropRect()), None);
+        EXPECT_EQ(markAt(left, add->GetRightDropRect()), None);
+    }
 }
 
 // A jump draws the marks the scene decides for it: under a dragged coil
