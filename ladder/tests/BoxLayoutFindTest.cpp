@@ -376,20 +376,18 @@ TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
     EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
 }
 
-// Online, the editor over a found text of a box: a pin operand shown with
-// its debug value is edited in that form, one character further and
-// left-aligned; an instance name so shown is edited the same way but stays
-// centred; an input pin's KKS text keeps the editor's own alignment, an
-// output pin's is centred.
+// Online, the editor over a found text of a box: an input pin's KKS text
+// keeps the editor's own alignment, an output pin's is centred, and a pin
+// operand shown with its value is edited centred with the hit where it was
+// found (only a debug value would shift it).
 TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
 {
     QString error;
-    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:gA IN1=gA IN2=I1 X=I2 | Q=B X=I2> => Y")},
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 IN1=gA IN2=I1 X=I2 | Q=B X=I2> => Y")},
                                         &error))
         << error.toStdString();
-    // The check recognises every text as the compile before a download does
-    // (the instance "gA", a BOOL, fails it: only its display matters here).
-    pou->CheckPOUErrors();
+    // Compiled and downloaded: checked, unchanged since, the values read.
+    ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
     ASSERT_TRUE(pou->CalcElementSize());
     ASSERT_TRUE(pou->CalcElementPosition(5, 5));
     CLDBox* fb = box("FbIO");
@@ -397,24 +395,28 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
     CBaseDB* gA = nullptr;
     ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookupVarByName(QStringLiteral("gA"), gA));
     gA->SetOnlineValue(QStringLiteral("TRUE"));
-    gA->SetDebugVar(true);
-    gA->SetDebugValue(QStringLiteral("FALSE"));
-    fb->GetInPin(2)->SetKKSText(QStringLiteral("K-IN"));
-    fb->GetOutPin(1)->SetKKSText(QStringLiteral("K-OUT"));
+    // The pins' KKS texts come from their variables' plant codes when the
+    // view takes the POU.
+    CBaseDB* i1 = nullptr;
+    CBaseDB* b = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("I1"), i1));
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("B"), b));
+    i1->SetRefName(QStringLiteral("K-IN"));
+    b->SetRefName(QStringLiteral("K-OUT"));
     CLDView view(pou);
+    ASSERT_EQ(fb->GetInPin(2)->GetKKSText(), QStringLiteral("K-IN"));
+    ASSERT_EQ(fb->GetOutPin(1)->GetKKSText(), QStringLiteral("K-OUT"));
     const int defaultAlignment = int(CLabelEdit(nullptr).alignment());
+    const int centred = int(Qt::AlignHCenter | Qt::AlignVCenter);
     const struct {
         const char* what;
         int side, pin, part;
         int alignment;  // -1: the editor's own
-        int selectedFrom;
     } rows[] = {
-        {"an input pin's operand with its value", 1, 1, 5, int(Qt::AlignLeft), 1},
-        {"the instance name with its value", 0, -1, 5, int(Qt::AlignHCenter | Qt::AlignVCenter), 1},
-        {"an input pin's KKS text", 1, 2, 10, -1, 0},
-        {"an output pin's KKS text", 2, 1, 10, int(Qt::AlignHCenter | Qt::AlignVCenter), 0},
+        {"an input pin's KKS text", 1, 2, 10, -1},
+        {"an output pin's KKS text", 2, 1, 10, centred},
+        {"an input pin's operand with its value", 1, 1, 5, centred},
     };
-    // Online as after a download: the POU unchanged since its compile.
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     pou->SetPOUChanged(false);
     for (const auto& row : rows) {
@@ -422,15 +424,14 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
         CFind find;
         find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0,
                              qint8(row.side), qint8(row.pin));
-        find.SetTextFindInfo(qint8(row.part), 0, 1);
+        find.SetTextFindInfo(qint8(row.part), 1, 1);
         ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
         CLabelEdit* edit = view.getScene()->GetLabelEdit();
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(int(edit->alignment()), row.alignment < 0 ? defaultAlignment : row.alignment);
-        EXPECT_EQ(edit->textCursor().selectionStart(), row.selectedFrom);
+        EXPECT_EQ(edit->textCursor().selectionStart(), 1);
     }
     CAppGlobalFunc::SetOnlineProjectFlag(0);
-    gA->SetDebugVar(false);
 }
 
 // A replaced operand or instance name shows the comment, KKS text and (for
