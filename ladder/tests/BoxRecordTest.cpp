@@ -44,38 +44,26 @@ QString pinList(const Pins& pins)
     return out.join(QLatin1Char(' '));
 }
 
-QByteArray copyBytes(CLDElement* e, CLDPOU* pou)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    QDataStream s(&b);
-    vp::prepareStream(s);
-    e->WriteCopy(s, pou);
-    return bytes;
-}
-
-// The networks of the POU pasted into a fresh POU, in order.
+// The networks of the POU copied and pasted into a fresh POU in front of
+// its empty network, as the editor's copy and paste do.
 void pasteNetworks(CLDPOU* from, CLDPOU* into)
 {
-    CLDElement* root = into->Root();
-    for (int id : QVector<int>(root->Children())) {
-        root->RemoveChild(id);
-        into->DelElementClear(id);
+    auto select = [](CLDPOU* p, const QList<int>& ids) {
+        p->ClearChosenData(false);
+        p->Selection() = ids;
+        p->SetCurrentElement(p->GetElement(ids.value(0, -1)));
+        p->SetChosenPart(1);
+    };
+    select(from, from->Root()->Children().toList());
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ASSERT_TRUE(from->CopyElement(out));
     }
-    for (int id : from->Root()->Children()) {
-        const QByteArray bytes = copyBytes(from->GetElement(id), from);
-        QDataStream s(bytes);
-        vp::prepareStream(s);
-        qint8 kind = 0;
-        s >> kind;
-        CLDElement* e = into->CreateElement(kind);
-        ASSERT_NE(e, nullptr);
-        e->ReadCopy(s, into);
-        ASSERT_EQ(s.status(), QDataStream::Ok);
-        EXPECT_TRUE(s.atEnd());
-        root->AddChild(e->GetID(), false);
-    }
+    QDataStream in(bytes);
+    ASSERT_TRUE(into->ReadClipBoard(in));
+    select(into, {into->Root()->GetChildID(0)});
+    ASSERT_TRUE(into->AddTotal(0));
     into->CalcRelation();
 }
 
@@ -274,8 +262,11 @@ TEST_F(Boxes, BodiesWithBoxesSurviveStreamAndClipboard)
     // Clipboard: the same tree in a fresh POU, with the instance's display
     // strings but without the pointer fields.
     NamedPou pasted;
-    pasteNetworks(pou, &pasted);
-    EXPECT_EQ(ldtest::describe(&pasted), described);
+    ASSERT_NO_FATAL_FAILURE(pasteNetworks(pou, &pasted));
+    // The same networks, in front of the fresh POU's empty one.
+    QString withEmpty = described;
+    withEmpty.insert(withEmpty.size() - 1, QStringLiteral(" net<|>{assign{}}"));
+    EXPECT_EQ(ldtest::describe(&pasted).toStdString(), withEmpty.toStdString());
     const CLDBox* copy = nullptr;
     for (CLDElement* e : pasted.Elements())
         if (auto* b = qobject_cast<CLDBox*>(e); b && b->GetText() == QLatin1String("FbIO"))

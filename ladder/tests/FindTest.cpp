@@ -123,8 +123,12 @@ TEST_F(Find, FindAllSkipsDetachedElements)
 {
     body({"Motor => Y", "Motor => Z"});
     CLDNetwork* second = network(1);
-    // Taken out of the tree (as a deletion does), kept in the store.
-    pou->Root()->RemoveChild(second->GetID());
+    // Deleted: out of the tree, kept in the store for undo.
+    pou->ClearChosenData(false);
+    pou->Selection() = {second->GetID()};
+    pou->SetCurrentElement(second);
+    pou->SetChosenPart(1);
+    ASSERT_TRUE(pou->DeleteElement(false));
     pou->OnSearch(QStringLiteral("motor"), false, false);
     EXPECT_EQ(window, (QStringList{QStringLiteral("#0001:触点元素 Motor | 5 0 5")}));
     ASSERT_TRUE(second->IsDetached());
