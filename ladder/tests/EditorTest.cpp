@@ -1890,10 +1890,14 @@ TEST_F(Editor, ContactMenusFollowTheStateAndTheVariable)
     ASSERT_EQ(view()->PrepareContextMenu(), 0);
     EXPECT_EQ(enabledEntries(0), QStringList({QStringLiteral("复制(&C)"), QStringLiteral("添加监视")}));
     CAppGlobalFunc::SetOnLineIdleFlag(1);
-    // The text "???": neither property nor watch.
-    contact->SetText(QStringLiteral("???"));
-    QString error;
-    contact->RecognizeText(pou, error);
+    // The text "???" typed over the operand: neither property nor watch.
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("???"));
+    scene()->Enter(QPoint(), true);
+    contact = qobject_cast<CLDContact*>(pou->GetElement(contact->GetID()));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_EQ(contact->GetText(), QStringLiteral("???"));
     press(contact->GetSymbolRect().center());
     ASSERT_EQ(view()->PrepareContextMenu(), 0);
     EXPECT_FALSE(view()->childAction(31)->isEnabled());
