@@ -56,14 +56,29 @@ struct Fixture : ::testing::Test {
 
 using History = Fixture;
 
-// The edits of the tests: each takes its snapshot first, as the editing
-// operations do, then changes the element; the display texts (the saved
-// address among them) then follow the declarations, as after every edit.
+// The text entry of an operand (or a network comment, part 6) as the
+// in-place editor's commit makes it: the snapshot and the text, then (the
+// commit that offers a declaration) the display texts, the saved address
+// among them, derived from the declarations again.
+void writeText(CLDPOU* pou, int id, const QString& text, uchar part = 5)
+{
+    QString old, kks, comment;
+    bool operand = false;
+    ASSERT_TRUE(pou->WriteText(old, text, id, part, 0xFF, operand, kks, comment));
+    pou->UpdateForSyncWithVar();
+}
+
 void renameOperand(CLDPOU* pou, int id, const QString& text)
 {
-    ASSERT_TRUE(pou->UpDateHistory(id));
-    pou->GetElement(id)->SetText(text);
-    pou->UpdateForSyncWithVar();
+    writeText(pou, id, text);
+}
+
+void select(CLDPOU* pou, int id)
+{
+    pou->ClearChosenData(false);
+    pou->Selection() = {id};
+    pou->SetCurrentElement(pou->GetElement(id));
+    pou->SetChosenPart(1);
 }
 
 TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
@@ -75,21 +90,20 @@ TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
     const int y = id(LDOutput, "Y");
     const int series = pou->GetElement(a)->GetParentID();
     QList<QByteArray> at{ldtest::saveBytes(pou)};
-    // 1 an operand, 2 a coil's fields, 3 a child list grows, 4 a network comment.
+    // 1 an operand, 2 a coil's fields, 3 a child list grows, 4 a network
+    // comment: each by the command that makes it.
+    CLDView view(pou);
     renameOperand(pou, a, "D");
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(y));
-    static_cast<CLDOutput*>(pou->GetElement(y))->SetCoilKind(1);
+    select(pou, y);
+    view.getScene()->OnSetReset();
+    ASSERT_EQ(static_cast<CLDOutput*>(pou->GetElement(y))->GetCoilKind(), 1);
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(series));
-    CLDElement* e = pou->CreateElement(LDContact);
-    e->SetText("E");
-    pou->GetElement(series)->AddChild(e->GetID(), false);
-    pou->CalcRelation();
-    pou->UpdateForSyncWithVar();
+    select(pou, b);
+    ASSERT_TRUE(pou->AddLDContact());
+    ASSERT_EQ(pou->GetElement(series)->ChildCount(), 3);
     at << ldtest::saveBytes(pou);
-    ASSERT_TRUE(pou->UpDateHistory(networkID(1)));
-    static_cast<CLDNetwork*>(pou->GetElement(networkID(1)))->SetComment("changed");
+    writeText(pou, networkID(1), "changed", 6);
     at << ldtest::saveBytes(pou);
     ASSERT_NE(at[3], at[4]);
 
@@ -135,10 +149,8 @@ TEST_F(History, UndoneNetworkRemovalComesBackWithItsIDs)
     ASSERT_GE(below.size(), 3);
 
     // The deletion detaches the network; nothing is freed.
-    ASSERT_TRUE(pou->UpDateHistory(1));
-    pou->Root()->RemoveChild(removed);
-    pou->RemoveElement(pou->GetElement(removed), true);
-    pou->CalcRelation();
+    select(pou, removed);
+    ASSERT_TRUE(pou->DeleteElement(false));
     const QByteArray after = ldtest::saveBytes(pou);
     ASSERT_NE(after, before);
     for (int e : below)
