@@ -374,7 +374,8 @@ TEST_F(Boxes, XmlOfBoxesAndAssignmentElements)
     ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("<FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y"),
                                         QStringLiteral("<F A=I1 B=I2 | F=I3> => Y"),
                                         QStringLiteral("<ADD IN0=I1 !IN1=<MUL IN0=I2 IN1=3 | OUT=> | OUT=I3> => Y"),
-                                        QStringLiteral("A => MOV(!<ADD IN0=I1 IN1=1 | OUT=> -> I3)")}));
+                                        QStringLiteral("A => MOV(!<ADD IN0=I1 IN1=1 | OUT=> -> I3)"),
+                                        QStringLiteral("A => /JMP:L1, /RET")}));
     QTemporaryDir dir;
     auto xmlOf = [&](CLDElement* e) {
         QFile f(dir.filePath(QStringLiteral("x.xml")));
@@ -451,6 +452,20 @@ TEST_F(Boxes, XmlOfBoxesAndAssignmentElements)
     EXPECT_TRUE(lines.join(QLatin1Char('|')).contains(QStringLiteral("<PinName>IN0</PinName>|<tt_id>0</tt_id>|</element>|"
                                                                      "<element type=\"box\">|<negate>true</negate>")))
         << lines.join(QLatin1Char('|')).toStdString();
+
+    // A negated jump and return: flags 5 and 9 before the name; an empty
+    // label is an empty CDATA section, a "<" in it is encoded.
+    CLDElement* jump = ldtest::findElement(pou, LDJump, QStringLiteral("L1"));
+    CLDElement* ret = ldtest::findElement(pou, LDReturn, QStringLiteral("Return"));
+    ASSERT_TRUE(jump && ret);
+    EXPECT_EQ(xmlOf(jump), (QStringList{QStringLiteral("<output>"), QStringLiteral("<flags>5</flags>"),
+                                        QStringLiteral("<name>L1</name>"), QStringLiteral("<id>%1</id>").arg(jump->GetID()),
+                                        QStringLiteral("</output>")}));
+    EXPECT_EQ(xmlOf(ret).mid(1, 2), (QStringList{QStringLiteral("<flags>9</flags>"), QStringLiteral("<name>Return</name>")}));
+    jump->SetText(QString());
+    EXPECT_EQ(xmlOf(jump).at(2), QStringLiteral("<name><![CDATA[]]></name>"));
+    jump->SetText(QStringLiteral("a<b"));
+    EXPECT_EQ(xmlOf(jump).at(2), QStringLiteral("<name>a&lt;b</name>"));
 
     // A mode-2 element whose negated input holds a box: <negate>1 first.
     ASSERT_EQ(brackets.size(), 1);
