@@ -866,6 +866,27 @@ bool isOutputKind(const CLDElement* e)
 
 }  // namespace
 
+namespace {
+
+// Whether the point is strictly nearer the bottom-right corner of the
+// element's right drop mark than that of its left one (an output: the
+// upper and the lower mark). Without marks the element's edges count.
+bool nearerRightMark(CLDElement* t, const QPoint& point)
+{
+    QRectF left = t->GetLeftDropRect();
+    QRectF right = t->GetRightDropRect();
+    const QRectF r = t->GetRect();
+    if (left.isEmpty() || right.isEmpty()) {
+        left = QRectF(r.left(), r.center().y(), 0, 0);
+        right = QRectF(r.right(), r.center().y(), 0, 0);
+    }
+    const int toLeft = PointDistance(point.x(), point.y(), int(left.right()), int(left.bottom()));
+    const int toRight = PointDistance(point.x(), point.y(), int(right.right()), int(right.bottom()));
+    return toRight < toLeft;
+}
+
+}  // namespace
+
 CLDElement* CLDScene::elementUnder(const QPoint& point)
 {
     const QList<int> selection = m_pPOU->Selection();
@@ -916,21 +937,14 @@ CLDScene::DropMark CLDScene::CalcDropMark(const QList<int>& ids, const QPoint& p
         // A block name goes behind the rung's inputs, a moved element to its start.
         mark.side = block ? 1 : 0;
     } else if (targetOutput) {
-        mark.side = draggedOutput ? 3 : 0;
+        // What is dropped on an output goes below it; a coil, jump or return
+        // goes above it when the pointer is strictly nearer the upper mark.
+        mark.side = draggedOutput && nearerRightMark(t, point) ? 0 : 3;
     } else if (draggedOutput) {
         mark.side = 1;
     } else {
-        // The nearer of the two drop points; the output side only when strictly nearer.
-        QRectF left = t->GetLeftDropRect();
-        QRectF right = t->GetRightDropRect();
-        const QRectF r = t->GetRect();
-        if (left.isEmpty() || right.isEmpty()) {
-            left = QRectF(r.left(), r.center().y(), 0, 0);
-            right = QRectF(r.right(), r.center().y(), 0, 0);
-        }
-        const int toLeft = PointDistance(point.x(), point.y(), int(left.center().x()), int(left.center().y()));
-        const int toRight = PointDistance(point.x(), point.y(), int(right.center().x()), int(right.center().y()));
-        mark.side = toRight < toLeft ? 1 : 0;
+        // The nearer of the two drop marks; the output side only when strictly nearer.
+        mark.side = nearerRightMark(t, point) ? 1 : 0;
     }
     // The drag shows this very mark already: the rules are not asked again
     // (asking lays the whole body out anew).
@@ -968,6 +982,10 @@ void CLDScene::showDropMark(const DropMark& mark)
     // showed is taken back, the one it now shows handed over.
     auto hand = [&](int target, int state, int side) {
         if (CLDElement* e = drawsOwnDropMark(target)) {
+            // A jump or return names its marks: 0 the lower (or single)
+            // one, where what goes below it is shown, 1 the upper one.
+            if (isOutputKind(e) && side >= 0 && side != 255)
+                side = side == 3 ? 0 : 1;
             e->SetDropState(state);
             e->SetDropSide(side);
             e->update();
@@ -982,7 +1000,8 @@ void CLDScene::showDropMark(const DropMark& mark)
 CLDElement* CLDScene::drawsOwnDropMark(int target) const
 {
     CLDElement* e = m_pPOU ? m_pPOU->GetElement(target) : nullptr;
-    return e && e->GetKind() == LDBox ? e : nullptr;
+    const int kind = e ? e->GetKind() : -1;
+    return kind == LDBox || kind == LDJump || kind == LDReturn ? e : nullptr;
 }
 
 void CLDScene::drawForeground(QPainter* painter, const QRectF& rect)
@@ -998,8 +1017,8 @@ void CLDScene::drawForeground(QPainter* painter, const QRectF& rect)
     if (t->GetKind() == LDNetwork)
         at = QPointF(r.left() + u, r.top() + u);
     else if (m_drop.side == 3)
-        at = QPointF(r.center().x(), r.bottom());
-    else if (m_drop.side == 1)
+        at = t->GetLeftDropRect().isEmpty() ? QPointF(r.center().x(), r.bottom()) : t->GetLeftDropRect().center();
+    else if (m_drop.side == 1 || (m_drop.side == 0 && isOutputKind(t)))
         at = t->GetRightDropRect().isEmpty() ? QPointF(r.right(), r.center().y()) : t->GetRightDropRect().center();
     else
         at = t->GetLeftDropRect().isEmpty() ? QPointF(r.left(), r.center().y()) : t->GetLeftDropRect().center();

@@ -69,10 +69,11 @@ CElementPosition makePosition(CLDPOU* pou, int elementID, qint8 positionType, qi
 
 // Opens the editor over a found text of an operand (the operand itself or
 // its KKS text): online with a value shown, the display text with the hit
-// one character further and left-aligned; otherwise the text, centred.
+// one character further and (an operand, not a box's instance name)
+// left-aligned; otherwise the text, centred.
 bool locateOperandText(CLDElement* element, CLDPOU* pou, CLDView* view, const QRectF& rect, const QString& text,
                        const CElementTextInfo& info, CBaseDB* online, const CElementPosition* position,
-                       bool displayOnline)
+                       bool displayOnline, bool leftWithValue = true)
 {
     int start = position->GetTextOffset();
     const int length = position->GetTextLength();
@@ -85,7 +86,8 @@ bool locateOperandText(CLDElement* element, CLDPOU* pou, CLDView* view, const QR
         if (display.contains(QStringLiteral("  <"))) {
             shown = display;
             start += 1;
-            alignment = Qt::AlignLeft;
+            if (leftWithValue)
+                alignment = Qt::AlignLeft;
         }
     }
     if (!OpenFoundTextEditor(view, rect, shown, start, length, alignment, false))
@@ -226,6 +228,7 @@ namespace {
 
 // Over the scene rectangle mapped into the viewport. The text is set only
 // when it differs: setting it anew would drop what the editor holds besides.
+// An alignment of 0 leaves the editor's own.
 void placeEditor(CLabelEdit* edit, CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
                  int alignment)
 {
@@ -234,7 +237,8 @@ void placeEditor(CLabelEdit* edit, CLDView* view, const QRectF& sceneRect, const
     if (edit->toPlainText() != text)
         edit->setPlainText(text);
     edit->SelectTextRange(start, length);
-    edit->setAlignment(Qt::Alignment(alignment));
+    if (alignment != 0)
+        edit->setAlignment(Qt::Alignment(alignment));
     edit->resize(int(r.width()), int(r.height()));
 }
 
@@ -857,7 +861,7 @@ bool CLDBox::LocateTextRange(CElementPosition* position, CLDView* view)
         }
         if (part == kPartText) {
             const bool opened = locateOperandText(this, pou, view, m_textRect, m_strInstance, m_textInfo,
-                                                  m_pInstanceVar, position, true);
+                                                  m_pInstanceVar, position, true, false);
             if (!IsPOUOnline(pou))
                 pou->ClearCurrentEdit();
             return opened;
@@ -873,8 +877,10 @@ bool CLDBox::LocateTextRange(CElementPosition* position, CLDView* view)
         pin = GetOutPin(int(position->GetPinIndex()));
     if (!pin)
         return false;
+    // Online the KKS text of an input pin keeps the editor's own alignment.
     if (part == kPartKKS)
-        return OpenFoundTextEditor(view, pin->m_rcKKS, pin->GetKKSText(), start, length, align, false);
+        return OpenFoundTextEditor(view, pin->m_rcKKS, pin->GetKKSText(), start, length,
+                                   side == 1 && IsPOUOnline(pou) ? 0 : align, false);
     if (part != kPartText)
         return false;
     const QRectF rect = pin->m_rcOperand.adjusted(2, 2, 1, 1);

@@ -60,6 +60,28 @@ void CLDFlowElement::ComputeDropMarks(int u)
     m_rcSingleDrop = QRectF(c - u / 4, Y + u / 4, u / 2, u / 2);
 }
 
+void CLDFlowElement::PaintDropMarks(QPainter* painter) const
+{
+    // Blue where the drag could go, red where it goes: a contact, box or
+    // block name goes below (the single mark), a coil, jump or return above
+    // (the right mark) or below (the left mark).
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    switch (m_nDropState) {
+    case 1:
+    case 5:
+        if (m_nDropSide == 255 || m_nDropSide == 0)
+            FillRect(painter, m_rcSingleDrop, 0, m_nDropSide == 0 ? red : blue);
+        break;
+    case 8:
+        if (m_nDropSide == 255 || m_nDropSide == 0 || m_nDropSide == 1) {
+            FillRect(painter, m_rcLeftDrop, 0, m_nDropSide == 0 ? red : blue);
+            FillRect(painter, m_rcRightDrop, 0, m_nDropSide == 1 ? red : blue);
+        }
+        break;
+    default: break;
+    }
+}
+
 void CLDFlowElement::PaintFlow(QPainter* painter, CLDPOU* pou, bool online)
 {
     const bool acts = m_bPowerIn != m_bNegated;
@@ -173,6 +195,8 @@ bool CLDJump::CalcPosition(int x, int y, CLDPOU* pou)
     AddLine(1, -1, L + 2 * u, p, L + u, p - u / 2 + u);
     AddLine(1, -1, L + u, p - u / 2, L + u, p - u / 2 + u);
     MoveRectTo(L + 2 * u, y, m_textRect);
+    // A drag may reach the element before it is painted.
+    ComputeDropMarks(u);
     return true;
 }
 
@@ -236,6 +260,7 @@ void CLDJump::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*
     if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && EditRecordNames(pou, m_nID, -1, -1))
         KeepEditorOver(pou, m_textRect, m_strText, Qt::AlignHCenter | Qt::AlignVCenter);
     PaintFlow(painter, pou, IsPOUOnline(pou));
+    PaintDropMarks(painter);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,6 +349,7 @@ bool CLDReturn::CalcPosition(int x, int y, CLDPOU* pou)
     AddLine(1, -1, R, p, Q, p - u / 2);
     AddLine(1, -1, R, p, Q, p - u / 2 + u);
     AddLine(1, -1, Q, p - u / 2, Q, p - u / 2 + u);
+    ComputeDropMarks(u);
     return true;
 }
 
@@ -362,4 +388,5 @@ void CLDReturn::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
     ComputeDropMarks(pou->LDLayoutUnit());
     DrawElementText(painter, m_strText, m_textRect, kAlignCentre, GetLDColor(8), pou);
     PaintFlow(painter, pou, IsPOUOnline(pou));
+    PaintDropMarks(painter);
 }

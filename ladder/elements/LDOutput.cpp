@@ -156,7 +156,20 @@ bool CLDOutput::CalcPosition(int x, int y, CLDPOU* pou)
     AddLine(1, -1, x, ry, cx - u / 2, ry);
     AddLine(1, -1, cx + u / 2, ry, x + w, ry);
     StackTexts(cx, y);
+    // A drag may reach the coil before it is painted.
+    computeDropMarks(u);
     return true;
+}
+
+void CLDOutput::computeDropMarks(int u)
+{
+    if (m_bDetached)
+        return;
+    const int sx = int(m_rcSymbol.left()), sy = int(m_rcSymbol.top());
+    const int d = int((m_rcSymbol.width() - u) / 4);
+    m_rcLowerDrop = QRectF(sx - u / 2 + d, sy + u / 2, u / 2, u / 2);
+    m_rcUpperDrop = QRectF(sx - u / 2 + d, sy + u / 8, u / 2, u / 2);
+    m_rcMiddleDrop = QRectF(sx - u / 4 + d, sy + u / 4, u / 2, u / 2);
 }
 
 bool CLDOutput::IsEnergised(CLDPOU* pou) const
@@ -174,13 +187,7 @@ bool CLDOutput::PaintOnlineState(QPainter* painter, const QRectF&, bool online, 
     const int u = pou->LDLayoutUnit();
     if (m_lines.size() < 2)
         return false;
-    if (!m_bDetached) {
-        const int sx = int(m_rcSymbol.left()), sy = int(m_rcSymbol.top());
-        const int d = int((m_rcSymbol.width() - u) / 4);
-        m_rcLowerDrop = QRectF(sx - u / 2 + d, sy + u / 2, u / 2, u / 2);
-        m_rcUpperDrop = QRectF(sx - u / 2 + d, sy + u / 8, u / 2, u / 2);
-        m_rcMiddleDrop = QRectF(sx - u / 4 + d, sy + u / 4, u / 2, u / 2);
-    }
+    computeDropMarks(u);
     const bool energised = online && IsEnergised(pou);
     const QRectF area = coilArea(m_lines.at(0), u);
     if (energised)

@@ -39,6 +39,32 @@ void markChanged(CLDPOU* pou)
     pou->SetPOUCompiled(false);
 }
 
+// An operand, instance name or pin text written (or named by a KKS code) is
+// recognised at once: its colour, its menus and its online variable follow
+// the new text, not the one it replaced.
+void recogniseWritten(CLDPOU* pou, uchar part, int elementId, int pinIndex)
+{
+    CLDElement* e = pou->GetElement(elementId);
+    auto* box = qobject_cast<CLDBox*>(e);
+    auto* bracket = qobject_cast<CLDBracket*>(e);
+    QString error;
+    if (part == 5 || part == 10) {
+        if (box || qobject_cast<CLDOperandElement*>(e))
+            e->RecognizeText(pou, error);
+        return;
+    }
+    const bool input = part == 7 || part == 13;
+    if (!input && part != 8 && part != 14)
+        return;
+    CLDPin* pin = nullptr;
+    if (box)
+        pin = input ? static_cast<CLDPin*>(box->GetInPin(pinIndex)) : box->GetOutPin(pinIndex);
+    else if (bracket)
+        pin = input ? static_cast<CLDPin*>(bracket->GetInPin()) : bracket->GetOutPin(pinIndex);
+    if (pin)
+        pin->RecognizeText(pou, error);
+}
+
 }  // namespace
 
 bool CLDPOU::WriteText(QString& oldText, QString text, int elementId, uchar& part, int pinIndex, bool& operandFlag,
@@ -269,5 +295,6 @@ bool CLDPOU::WriteText(QString& oldText, QString text, int elementId, uchar& par
         oldText = text;
         break;
     }
+    recogniseWritten(this, part, elementId, pinIndex);
     return true;
 }

@@ -272,6 +272,17 @@ TEST_F(BoxCheck, PinsAgainstTheDeclaration)
     EXPECT_EQ(records(), (QStringList{rec(2502, 1, 1, QString::fromUtf8("输入数据无效")),
                                       rec(2502, 1, 2, QString::fromUtf8("输入数据无效")),
                                       rec(2506, 0, -1, QString::fromUtf8("块类型'ADD'不存在"), false)}));
+    // Every output hidden (as a file may hold it): each shown input lacks its
+    // data, and the check ends there, before the type pass.
+    fresh();
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => Y")}));
+    CLDBox* add = box("ADD");
+    for (CLDOutPin* pin : add->OutPins())
+        pin->m_bShown = false;
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(records(), (QStringList{rec(2502, 1, 0, QString::fromUtf8("缺少数据")),
+                                      rec(2502, 1, 1, QString::fromUtf8("缺少数据")),
+                                      rec(2502, 1, 2, QString::fromUtf8("缺少数据"))}));
 }
 
 TEST_F(BoxCheck, NestedBoxesFeedTheOuterPin)

@@ -3,7 +3,9 @@
 
 #include "LDBoxTestSupport.h"
 
+#include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
+#include <ladder/CLabelEdit.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
@@ -174,6 +176,27 @@ TEST_F(BoxLayout, AssignmentElementRows)
 
 // --- find and replace ------------------------------------------------------------
 
+// KKS names shown (or not) while it lives: the process-wide options, made
+// here when there are none.
+struct KksNames {
+    const bool own = !CGlobalFunc::GetOptionsInfo();
+    bool saved = false;
+    explicit KksNames(bool shown)
+    {
+        if (own)
+            CGlobalFunc::SetOptionsInfo(new COptionsInfo);
+        saved = CGlobalFunc::GetOptionsInfo()->GetIECShowByName();
+        show(shown);
+    }
+    ~KksNames()
+    {
+        show(saved);
+        if (own)
+            CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+    void show(bool shown) { CGlobalFunc::GetOptionsInfo()->SetIECShowByName(shown); }
+};
+
 struct BoxFind : BoxLayout {
     // The rung A -> FbIO (instance FBX) -> Y: its contact and its box.
     void contactAndBox(CLDOperandElement*& contact, CLDBox*& fb)
@@ -226,6 +249,17 @@ struct BoxFind : BoxLayout {
     {
         QObject::disconnect(listener);
         BoxLayout::TearDown();
+    }
+    // Find next from the start of the POU to the first hit, as the replace
+    // command finds the hit it then replaces; the state is left there.
+    bool findFirst(const QString& pattern)
+    {
+        tagSearchAndReplace& s = pou->SearchState();
+        s = tagSearchAndReplace();
+        s.pattern = pattern;
+        s.silent = true;
+        CLDElement* at = pou->GetElement(s.element);
+        return at && at->FindNext(&s, pou);
     }
     // Every hit of find next from the start: "<element text>:<side>:<pin>:<part>:<position>".
     QStringList nextHits(const QString& pattern)
@@ -282,6 +316,33 @@ TEST_F(BoxFind, FindNextWalksBoxTextsAndNestedBoxes)
                                    QStringLiteral("#0001:输出引脚 X1 | 2 1 5 0")}));
 }
 
+// A hidden pin's texts are never found; a KKS text only while KKS names
+// are shown.
+TEST_F(BoxFind, FindNextSkipsHiddenPinsAndKksTextsWhileNamesAreHidden)
+{
+    KksNames names(false);
+    body({QStringLiteral("A <FbIO:F1 IN1=X1 ~IN2=XH X=I2 | Q=B ~X=XH> => Y")});
+    CLDBox* fb = box("FbIO");
+    ASSERT_NE(fb, nullptr);
+    fb->GetInPin(1)->SetKKSText(QStringLiteral("XK"));
+    fb->GetOutPin(1)->SetKKSText(QStringLiteral("XK"));
+    const struct {
+        bool kksShown;
+        const char* pattern;
+        QStringList hits;
+    } rows[] = {
+        {false, "XH", {}},
+        {true, "XH", {}},
+        {false, "XK", {}},
+        {true, "XK", {QStringLiteral("FbIO:1:1:10:2"), QStringLiteral("FbIO:2:1:10:2")}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pattern) + (row.kksShown ? " with KKS names" : " without KKS names"));
+        names.show(row.kksShown);
+        EXPECT_EQ(nextHits(QString::fromLatin1(row.pattern)), row.hits);
+    }
+}
+
 TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
 {
     body({QStringLiteral("A <FbIO:F1 IN1=X IN2=I1 X=I2 | Q=B X=I2> => Y")});
@@ -313,6 +374,64 @@ TEST_F(BoxFind, ReplaceTrimsAndLeavesTheTypeNameAlone)
     find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0, 1, 1);
     ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
     EXPECT_EQ(pou->CurrentEdit().element, -1);  // offline: nothing recorded
+}
+
+// Online, the editor over a found text of a box: an input pin's KKS text
+// keeps the editor's own alignment, an output pin's is centred, and a pin
+// operand shown with its value is edited centred with the hit where it was
+// found (only a debug value would shift it).
+TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A <FbIO:FB1 IN1=gA IN2=I1 X=I2 | Q=B X=I2> => Y")},
+                                        &error))
+        << error.toStdString();
+    // Compiled and downloaded: checked, unchanged since, the values read.
+    ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+    ASSERT_TRUE(pou->CalcElementSize());
+    ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+    CLDBox* fb = box("FbIO");
+    ASSERT_NE(fb, nullptr);
+    CBaseDB* gA = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookupVarByName(QStringLiteral("gA"), gA));
+    gA->SetOnlineValue(QStringLiteral("TRUE"));
+    // The pins' KKS texts come from their variables' plant codes when the
+    // view takes the POU.
+    CBaseDB* i1 = nullptr;
+    CBaseDB* b = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("I1"), i1));
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("B"), b));
+    i1->SetRefName(QStringLiteral("K-IN"));
+    b->SetRefName(QStringLiteral("K-OUT"));
+    CLDView view(pou);
+    ASSERT_EQ(fb->GetInPin(2)->GetKKSText(), QStringLiteral("K-IN"));
+    ASSERT_EQ(fb->GetOutPin(1)->GetKKSText(), QStringLiteral("K-OUT"));
+    const int defaultAlignment = int(CLabelEdit(nullptr).alignment());
+    const int centred = int(Qt::AlignHCenter | Qt::AlignVCenter);
+    const struct {
+        const char* what;
+        int side, pin, part;
+        int alignment;  // -1: the editor's own
+    } rows[] = {
+        {"an input pin's KKS text", 1, 2, 10, -1},
+        {"an output pin's KKS text", 2, 1, 10, centred},
+        {"an input pin's operand with its value", 1, 1, 5, centred},
+    };
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CFind find;
+        find.SetFindPosition(vp::ModuleType::LDElement, pou->GetPOUName(), QString(), qint16(fb->GetID()), 0,
+                             qint8(row.side), qint8(row.pin));
+        find.SetTextFindInfo(qint8(row.part), 1, 1);
+        ASSERT_TRUE(fb->LocateTextRange(&find.GetElementPosition(), &view));
+        CLabelEdit* edit = view.getScene()->GetLabelEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(int(edit->alignment()), row.alignment < 0 ? defaultAlignment : row.alignment);
+        EXPECT_EQ(edit->textCursor().selectionStart(), 1);
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(0);
 }
 
 // A replaced operand or instance name shows the comment, KKS text and (for
@@ -370,6 +489,7 @@ TEST_F(BoxFind, ReplacedTextsShowTheirNewVariablesDeclaration)
 // shows its comment; a code no variable carries empties name and comment.
 TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
 {
+    KksNames names(true);
     ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
     CLDBox* fb = nullptr;
     CLDOperandElement* contact = nullptr;
@@ -399,16 +519,14 @@ TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
         else
             contact->SetKKSText(QStringLiteral("K-OLD"));
         pou->SetPOUChanged(false);
+        // Found, then replaced where it was found.
+        ASSERT_TRUE(findFirst(QStringLiteral("K-OLD")));
         tagSearchAndReplace& s = pou->SearchState();
-        s = tagSearchAndReplace();
-        s.element = target->GetID();
-        s.part = 10;
-        s.pinSide = qint8(row.pinSide);
-        s.pinIndex = row.pinSide == 1 ? 2 : 1;
-        s.pattern = QStringLiteral("K-OLD");
+        ASSERT_EQ(s.element, target->GetID());
+        ASSERT_EQ(s.part, 10);
+        ASSERT_EQ(s.pinSide, row.pinSide);
         s.replacement = QString::fromUtf8(row.replacement);
-        s.position = 5;
-        target->ReplaceMatch(&s, pou);
+        pou->GetElement(s.element)->ReplaceMatch(&s, pou);
         QString shown;
         if (pin)
             shown = pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
@@ -427,6 +545,7 @@ TEST_F(BoxFind, ReplacedKksTextsNameTheirVariable)
 // every other KKS text does; the input's keeps its trailing blanks.
 TEST_F(BoxFind, ReplacedKksTextsOfAnAssignmentElementNameTheirVariable)
 {
+    KksNames names(true);
     ASSERT_NO_FATAL_FAILURE(declareDisplayTexts());
     const struct {
         const char* what;
@@ -450,16 +569,13 @@ TEST_F(BoxFind, ReplacedKksTextsOfAnAssignmentElementNameTheirVariable)
         ASSERT_NE(pin, nullptr);
         pin->SetKKSText(QStringLiteral("K-OLD"));
         pou->SetPOUChanged(false);
+        ASSERT_TRUE(findFirst(QStringLiteral("K-OLD")));
         tagSearchAndReplace& s = pou->SearchState();
-        s = tagSearchAndReplace();
-        s.element = bracket->GetID();
-        s.part = 10;
-        s.pinSide = qint8(row.pinSide);
-        s.pinIndex = 0;
-        s.pattern = QStringLiteral("K-OLD");
+        ASSERT_EQ(s.element, bracket->GetID());
+        ASSERT_EQ(s.part, 10);
+        ASSERT_EQ(s.pinSide, row.pinSide);
         s.replacement = QString::fromUtf8(row.replacement);
-        s.position = 5;
-        bracket->ReplaceMatch(&s, pou);
+        pou->GetElement(s.element)->ReplaceMatch(&s, pou);
         const QString shown =
             pin->GetKKSText() + QLatin1Char('#') + pin->GetText() + QLatin1Char('|') + pin->GetCommentText();
         EXPECT_EQ(shown.toStdString(), std::string(row.shown));

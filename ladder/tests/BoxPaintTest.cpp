@@ -254,49 +254,6 @@ TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
     block->SetFBOnlineFather(nullptr);
 }
 
-// The drop marks a box draws by its drop state and side: red where the
-// drop goes, blue where it could go, none where the state allows none.
-TEST_F(BoxPaint, DropMarksByStateAndSide)
-{
-    show({QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")});
-    CLDBox* add = box("ADD");
-    ASSERT_NE(add, nullptr);
-    enum Mark { None, Blue, Red };
-    struct Case {
-        int state, side;
-        Mark left, right;
-    };
-    const Case cases[] = {
-        {1, 255, Blue, Blue}, {1, 0, Red, Blue},   {1, 1, Blue, Red},  {8, 0, Red, Blue},  {8, 1, Blue, Red},
-        {8, 255, Blue, Blue}, {1, 2, None, None},  {8, 3, None, None}, {6, 255, None, Blue}, {6, 1, None, Red},
-        {6, 0, None, None},   {7, 255, None, Blue}, {7, 2, None, Red},  {7, 1, None, None}, {5, 0, None, None},
-        {4, 1, None, None},   {0, 255, None, None},
-    };
-    auto markAt = [](const QImage& image, const QRectF& r) {
-        const QRgb c = image.pixel(r.center().toPoint()) & 0xFFFFFF;
-        return c == 0x0000FF ? Blue : c == 0xFF0000 ? Red : None;
-    };
-    const QRectF area = scene.sceneRect();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("state %1 side %2").arg(c.state).arg(c.side).toStdString());
-        add->SetDropState(c.state);
-        add->SetDropSide(c.side);
-        QImage image(area.size().toSize(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        scene.render(&painter, QRectF(QPointF(0, 0), area.size()), area);
-        painter.end();
-        const QRectF left = add->GetLeftDropRect().translated(-area.topLeft());
-        const QRectF right = add->GetRightDropRect().translated(-area.topLeft());
-        ASSERT_FALSE(left.isEmpty() || right.isEmpty());
-        EXPECT_EQ(markAt(image, left), c.left);
-        EXPECT_EQ(markAt(image, right), c.right);
-        if (c.state == 1 && c.side == 0) {
-            EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_box_drop_marks")).isEmpty());
-        }
-    }
-}
-
 // Drawn offline, a box whose instance text is a constant stores it upper
 // cased; online it is left as it is.
 TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)

@@ -44,8 +44,8 @@ QString pinList(const Pins& pins)
     return out.join(QLatin1Char(' '));
 }
 
-// The networks of the POU copied and pasted into a fresh POU by the POU's
-// own copy, paste and insertion, in order.
+// The networks of the POU copied and pasted into a fresh POU in front of
+// its empty network, as the editor's copy and paste do.
 void pasteNetworks(CLDPOU* from, CLDPOU* into)
 {
     auto select = [](CLDPOU* p, const QList<int>& ids) {
@@ -57,17 +57,13 @@ void pasteNetworks(CLDPOU* from, CLDPOU* into)
     select(from, from->Root()->Children().toList());
     QByteArray bytes;
     {
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        ASSERT_TRUE(from->CopyElement(s));
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ASSERT_TRUE(from->CopyElement(out));
     }
-    QDataStream s(bytes);
-    ASSERT_TRUE(into->ReadClipBoard(s));
-    // Before the fresh POU's empty network, which then goes.
-    const int empty = into->Root()->GetChildID(0);
-    select(into, {empty});
+    QDataStream in(bytes);
+    ASSERT_TRUE(into->ReadClipBoard(in));
+    select(into, {into->Root()->GetChildID(0)});
     ASSERT_TRUE(into->AddTotal(0));
-    select(into, {empty});
-    ASSERT_TRUE(into->DeleteElement(false));
     into->CalcRelation();
 }
 
@@ -266,8 +262,11 @@ TEST_F(Boxes, BodiesWithBoxesSurviveStreamAndClipboard)
     // Clipboard: the same tree in a fresh POU, with the instance's display
     // strings but without the pointer fields.
     NamedPou pasted;
-    pasteNetworks(pou, &pasted);
-    EXPECT_EQ(ldtest::describe(&pasted), described);
+    ASSERT_NO_FATAL_FAILURE(pasteNetworks(pou, &pasted));
+    // The same networks, in front of the fresh POU's empty one.
+    QString withEmpty = described;
+    withEmpty.insert(withEmpty.size() - 1, QStringLiteral(" net<|>{assign{}}"));
+    EXPECT_EQ(ldtest::describe(&pasted).toStdString(), withEmpty.toStdString());
     const CLDBox* copy = nullptr;
     for (CLDElement* e : pasted.Elements())
         if (auto* b = qobject_cast<CLDBox*>(e); b && b->GetText() == QLatin1String("FbIO"))
@@ -375,7 +374,8 @@ TEST_F(Boxes, XmlOfBoxesAndAssignmentElements)
     ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("<FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y"),
                                         QStringLiteral("<F A=I1 B=I2 | F=I3> => Y"),
                                         QStringLiteral("<ADD IN0=I1 !IN1=<MUL IN0=I2 IN1=3 | OUT=> | OUT=I3> => Y"),
-                                        QStringLiteral("A => MOV(!<ADD IN0=I1 IN1=1 | OUT=> -> I3)")}));
+                                        QStringLiteral("A => MOV(!<ADD IN0=I1 IN1=1 | OUT=> -> I3)"),
+                                        QStringLiteral("A => /JMP:L1, /RET")}));
     QTemporaryDir dir;
     auto xmlOf = [&](CLDElement* e) {
         QFile f(dir.filePath(QStringLiteral("x.xml")));
@@ -452,6 +452,20 @@ TEST_F(Boxes, XmlOfBoxesAndAssignmentElements)
     EXPECT_TRUE(lines.join(QLatin1Char('|')).contains(QStringLiteral("<PinName>IN0</PinName>|<tt_id>0</tt_id>|</element>|"
                                                                      "<element type=\"box\">|<negate>true</negate>")))
         << lines.join(QLatin1Char('|')).toStdString();
+
+    // A negated jump and return: flags 5 and 9 before the name; an empty
+    // label is an empty CDATA section, a "<" in it is encoded.
+    CLDElement* jump = ldtest::findElement(pou, LDJump, QStringLiteral("L1"));
+    CLDElement* ret = ldtest::findElement(pou, LDReturn, QStringLiteral("Return"));
+    ASSERT_TRUE(jump && ret);
+    EXPECT_EQ(xmlOf(jump), (QStringList{QStringLiteral("<output>"), QStringLiteral("<flags>5</flags>"),
+                                        QStringLiteral("<name>L1</name>"), QStringLiteral("<id>%1</id>").arg(jump->GetID()),
+                                        QStringLiteral("</output>")}));
+    EXPECT_EQ(xmlOf(ret).mid(1, 2), (QStringList{QStringLiteral("<flags>9</flags>"), QStringLiteral("<name>Return</name>")}));
+    jump->SetText(QString());
+    EXPECT_EQ(xmlOf(jump).at(2), QStringLiteral("<name><![CDATA[]]></name>"));
+    jump->SetText(QStringLiteral("a<b"));
+    EXPECT_EQ(xmlOf(jump).at(2), QStringLiteral("<name>a&lt;b</name>"));
 
     // A mode-2 element whose negated input holds a box: <negate>1 first.
     ASSERT_EQ(brackets.size(), 1);

@@ -87,6 +87,28 @@ TEST_F(Rungs, ChecksReportPositionedRecords)
     }
 }
 
+// A new jump shows "???": it passes its own check, and the POU's check
+// reports that no network carries that label until one does.
+TEST_F(Rungs, ANewJumpNamesNoNetworkUntilOneCarriesItsLabel)
+{
+    body({"A => Y", "B => Z"});
+    CLDElement* z = ldtest::findElement(pou, LDOutput, QStringLiteral("Z"));
+    ASSERT_NE(z, nullptr);
+    pou->ClearChosenData(false);
+    pou->Selection() = {z->GetID()};
+    pou->SetCurrentElement(z);
+    pou->SetChosenPart(1);
+    ASSERT_TRUE(pou->AddLDJump());
+    ASSERT_NE(ldtest::findElement(pou, LDJump, QStringLiteral("???")), nullptr);
+    EXPECT_FALSE(pou->CheckPOUErrors());
+    EXPECT_EQ(records(), (QStringList{QStringLiteral("2504 0002节 ") + CError::GetErrorTypeStringByIndex(2504) +
+                                      QStringLiteral("跳转位置不存在")}));
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(first, nullptr);
+    first->SetLabel(QStringLiteral("???"));
+    EXPECT_TRUE(pou->CheckPOUErrors()) << records().join('\n').toStdString();
+}
+
 TEST_F(Rungs, CoilsOnReadOnlyDataAndImmediateCoilsWithoutChannel)
 {
     project->pou(QStringLiteral("PROGRAM Consts VAR A : BOOL; Y : BOOL; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),

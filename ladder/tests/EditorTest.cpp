@@ -946,8 +946,10 @@ bool dragMove(CLDScene* scene, QMimeData* data, const QPointF& at)
     return sendDrag(scene, QEvent::GraphicsSceneDragMove, data, at);
 }
 
-// Where on the element the pointer is.
-enum class Spot { Left, Right, Centre, Blank };
+// Where on the element the pointer is; on a coil, jump or return just
+// inside the corner of its upper or lower drop mark (the element's right
+// and left drop rectangle) by which the nearer mark is told.
+enum class Spot { Left, Right, Centre, Blank, UpperMark, LowerMark };
 
 QPointF spotOf(CLDElement* e, Spot spot)
 {
@@ -961,6 +963,8 @@ QPointF spotOf(CLDElement* e, Spot spot)
     case Spot::Right: return QPointF(r.right() - 1, r.center().y());
     case Spot::Centre: break;
     case Spot::Blank: return QPointF(r.center().x(), r.bottom() - 4);  // inside the frame, below the rung
+    case Spot::UpperMark: return e->GetRightDropRect().bottomRight() - QPointF(1, 1);
+    case Spot::LowerMark: return e->GetLeftDropRect().bottomRight() - QPointF(1, 1);
     }
     return r.center();
 }
@@ -980,13 +984,22 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
         int state;  // drop state shown (4 refused)
         int side;
         QStringList body;  // after the drop (the saved body unchanged when refused)
+        QStringList start = {QStringLiteral("A B => Y"), QStringLiteral("I1 => Z")};
     };
-    const QStringList start{QStringLiteral("A B => Y"), QStringLiteral("I1 => Z")};
+    const QStringList jumps{QStringLiteral("A B => Y"), QStringLiteral("I1 => JMP:L1"), QStringLiteral("L1: I2 => RET")};
     const Case cases[] = {
         {"contact to the right of a contact", "5:B", "5:I1", Spot::Right, 8, 1, {"A => Y", "I1 B => Z", ""}},
         {"contact to the left of a contact", "5:B", "5:I1", Spot::Left, 8, 0, {"A => Y", "B I1 => Z", ""}},
-        {"contact before a coil", "5:B", "6:Z", Spot::Centre, 5, 0, {"A => Y", "I1 B => Z", ""}},
-        {"coil below a coil", "6:Y", "6:Z", Spot::Centre, 8, 3, {"A B =>", "I1 => [=> Z ; => Y]", ""}},
+        // What is dropped on a coil, jump or return goes below it (a contact:
+        // into the rung's condition); a coil, jump or return goes above it
+        // on the upper of the two marks.
+        {"contact onto a coil", "5:B", "6:Z", Spot::Centre, 5, 3, {"A => Y", "I1 B => Z", ""}},
+        {"coil below a coil", "6:Y", "6:Z", Spot::LowerMark, 8, 3, {"A B =>", "I1 => [=> Z ; => Y]", ""}},
+        {"coil above a coil", "6:Y", "6:Z", Spot::UpperMark, 8, 0, {"A B =>", "I1 => [=> Y ; => Z]", ""}},
+        {"coil above a jump", "6:Y", "8:L1", Spot::UpperMark, 8, 0, {"A B =>", "I1 => [=> Y ; => JMP:L1]", "L1: I2 => RET"}, jumps},
+        {"coil below a jump", "6:Y", "8:L1", Spot::LowerMark, 8, 3, {"A B =>", "I1 => [=> JMP:L1 ; => Y]", "L1: I2 => RET"}, jumps},
+        {"jump above a return", "8:L1", "7:Return", Spot::UpperMark, 8, 0, {"A B => Y", "I1 =>", "L1: I2 => [=> JMP:L1 ; => RET]", ""}, jumps},
+        {"contact onto a return", "5:B", "7:Return", Spot::Centre, 5, 3, {"A => Y", "I1 => JMP:L1", "L1: I2 B => RET", ""}, jumps},
         {"coil after a contact", "6:Y", "5:I1", Spot::Centre, 6, 1, {"A B =>", "I1 => [=> Z ; => Y]", ""}},
         {"coil into the middle of a series", "6:Z", "5:A", Spot::Centre, 4, 1, {}},
         {"contact onto itself", "5:B", "5:B", Spot::Right, 4, -1, {}},
@@ -997,8 +1010,11 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
         {"block into a network", "block:TON", "10:", Spot::Blank, 1, 1,
          {"A B <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Y", "I1 => Z"}},
         {"contact into another network", "5:B", "10:#1", Spot::Blank, 5, 0, {"A => Y", "I1 B => Z", ""}},
-        {"block before a coil", "block:TON", "6:Z", Spot::Centre, 5, 0,
-         {"A B => Y", "I1 <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> => Z", ""}},
+        {"block below a coil", "block:TON", "6:Z", Spot::Centre, 5, 3,
+         {"A B => Y", "I1 => [=> Z ; <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> =>]", ""}},
+        {"block below a jump", "block:TON", "8:L1", Spot::Centre, 5, 3,
+         {"A B => Y", "I1 => [=> JMP:L1 ; <TON:TON2 EN=??? IN=??? PT=??? | ENO=??? Q=??? ET=???> =>]", "L1: I2 => RET"},
+         jumps},
     };
     ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
     for (const Case& c : cases) {
@@ -1008,8 +1024,10 @@ TEST_F(Editor, ADragShowsWhereItsDropGoesAndTheDropGoesThere)
         project = std::make_unique<ldtest::BoxProject>();
         pou = project->main();
         QString error;
-        ASSERT_TRUE(ldtest::buildSyncedBody(pou, start, &error)) << error.toStdString();
+        ASSERT_TRUE(ldtest::buildSyncedBody(pou, c.start, &error)) << error.toStdString();
         open(pou);
+        // The marks stand where the user sees them.
+        view()->viewport()->repaint();
         const QByteArray before = bytes();
         const QStringList bodyBefore = ldtest::compact(pou);
         const QStringList dragged = QString::fromLatin1(c.dragged).split(QLatin1Char(':'));
@@ -1134,7 +1152,9 @@ TEST_F(Editor, AContactDraggedOntoAnotherRungMovesInOneUndoStep)
     pou->SetPOUReadOnlyOrRW(0);
 }
 
-// A box draws the drop mark the scene decides for it; leaving takes it back.
+// A box draws the drop marks the scene decides for it: beside it a contact
+// or a block name (both marks, red on the side of the nearer mark corner),
+// behind it a coil (the right mark); leaving takes them back.
 TEST_F(Editor, ABoxUnderADragDrawsTheSceneMarkItself)
 {
     QString error;
@@ -1142,21 +1162,137 @@ TEST_F(Editor, ABoxUnderADragDrawsTheSceneMarkItself)
         pou, {QStringLiteral("A => Y"), QStringLiteral("<ADD IN0=I1 IN1=I2 | OUT=I3> => B")}, &error))
         << error.toStdString();
     open(pou);
-    const int addId = find(3, QStringLiteral("ADD"))->GetID();
-    LDElemMimeData data(pou, {find(5, QStringLiteral("A"))->GetID()});
-    ASSERT_TRUE(dragMove(scene(), &data, spotOf(pou->GetElement(addId), Spot::Right)));
-    const CLDScene::DropMark mark = scene()->GetDropMark();
-    ASSERT_EQ(mark.target, addId);
-    EXPECT_EQ(mark.state, 8);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 8);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), mark.side);
     view()->viewport()->repaint();
-    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_drop_mark")).isEmpty());
-    QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
-    leave.setMimeData(&data);
-    QApplication::sendEvent(scene(), &leave);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropState(), 0);
-    EXPECT_EQ(pou->GetElement(addId)->GetDropSide(), 255);
+    const int addId = find(3, QStringLiteral("ADD"))->GetID();
+    enum Mark { None, Blue, Red };
+    auto markAt = [&](const QImage& image, const QRectF& r) {
+        const QRgb c = image.pixel(at(r.center())) & 0xFFFFFF;
+        return c == 0x0000FF ? Blue : c == 0xFF0000 ? Red : None;
+    };
+    struct Row {
+        const char* what;
+        const char* dragged;  // "kind:text" of an element, or "block:NAME"
+        bool right;           // the pointer just inside the right mark's corner, else the left one's
+        int state, side;
+        Mark left, rightMark;
+    };
+    const Row rows[] = {
+        {"a contact nearer the left mark", "5:A", false, 8, 0, Red, Blue},
+        {"a contact nearer the right mark", "5:A", true, 8, 1, Blue, Red},
+        {"a block name nearer the right mark", "block:TON", true, 8, 1, Blue, Red},
+        {"a coil", "6:Y", false, 6, 1, None, Red},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        CLDElement* add = pou->GetElement(addId);
+        ASSERT_NE(add, nullptr);
+        const QPointF point = (r.right ? add->GetRightDropRect() : add->GetLeftDropRect()).bottomRight() - QPointF(1, 1);
+        const QStringList dragged = QString::fromLatin1(r.dragged).split(QLatin1Char(':'));
+        std::unique_ptr<QMimeData> data;
+        if (dragged[0] == QLatin1String("block")) {
+            data = std::make_unique<QMimeData>();
+            data->setData(QStringLiteral("application/x-FBOrFUNName"), dragged[1].toUtf8());
+        } else {
+            data = std::make_unique<LDElemMimeData>(pou, QList<int>{find(dragged[0].toInt(), dragged[1])->GetID()});
+        }
+        ASSERT_TRUE(dragMove(scene(), data.get(), point));
+        const CLDScene::DropMark mark = scene()->GetDropMark();
+        ASSERT_EQ(mark.target, addId);
+        EXPECT_EQ(mark.state, r.state);
+        EXPECT_EQ(mark.side, r.side);
+        add = pou->GetElement(addId);
+        EXPECT_EQ(add->GetDropState(), r.state);
+        EXPECT_EQ(add->GetDropSide(), r.side);
+        view()->viewport()->repaint();
+        const QImage image = view()->viewport()->grab().toImage();
+        EXPECT_EQ(markAt(image, add->GetLeftDropRect()), r.left);
+        EXPECT_EQ(markAt(image, add->GetRightDropRect()), r.rightMark);
+        if (!r.right && r.state == 8)
+            EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_box_drop_mark")).isEmpty());
+        QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+        leave.setMimeData(data.get());
+        QApplication::sendEvent(scene(), &leave);
+        EXPECT_EQ(add->GetDropState(), 0);
+        EXPECT_EQ(add->GetDropSide(), 255);
+        view()->viewport()->repaint();
+        const QImage left = view()->viewport()->grab().toImage();
+        EXPECT_EQ(markAt(left, add->GetLeftDropRect()), None);
+        EXPECT_EQ(markAt(left, add->GetRightDropRect()), None);
+    }
+}
+
+// A jump draws the marks the scene decides for it: under a dragged coil
+// both, red where the pointer's nearer mark corner is (a tie below), under
+// a contact the single mark; leaving takes them back.
+TEST_F(Editor, AJumpUnderADragDrawsItsOwnMarks)
+{
+    QString error;
+    ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("A => Y"), QStringLiteral("B => JMP:L1"),
+                                              QStringLiteral("L1: C => Z")},
+                                        &error))
+        << error.toStdString();
+    open(pou);
+    view()->viewport()->repaint();
+    const int jumpId = find(LDJump, QStringLiteral("L1"))->GetID();
+    enum Mark { None, Blue, Red };
+    auto markAt = [&](const QImage& image, const QRectF& r) {
+        const QRgb c = image.pixel(at(r.center())) & 0xFFFFFF;
+        return c == 0x0000FF ? Blue : c == 0xFF0000 ? Red : None;
+    };
+    struct Row {
+        const char* what;
+        const char* dragged;  // the contact or coil dragged
+        Spot spot;            // on the jump; Centre with a tie: the tie point
+        bool tie;
+        int state, side;      // the jump's own: side 0 the lower or single mark, 1 the upper
+        Mark lower, upper, single;
+    };
+    const Row rows[] = {
+        {"a coil nearer the upper mark", "Y", Spot::UpperMark, false, 8, 1, Blue, Red, None},
+        {"a coil nearer the lower mark", "Y", Spot::LowerMark, false, 8, 0, Red, Blue, None},
+        {"a coil as near the one as the other", "Y", Spot::Centre, true, 8, 0, Red, Blue, None},
+        {"a contact", "A", Spot::Centre, false, 5, 0, None, None, Red},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto* jump = qobject_cast<CLDJump*>(pou->GetElement(jumpId));
+        ASSERT_NE(jump, nullptr);
+        QPointF point = spotOf(jump, r.spot);
+        if (r.tie) {
+            // Where the two corners are equally far (whole scene units).
+            const QRectF lower = jump->GetLeftDropRect(), upper = jump->GetRightDropRect();
+            bool found = false;
+            for (int x = int(lower.right()) - 1; x > int(jump->GetRect().left()) && !found; --x)
+                for (int y = int(upper.bottom()); y <= int(lower.bottom()) && !found; ++y)
+                    if (PointDistance(x, y, int(upper.right()), int(upper.bottom())) ==
+                        PointDistance(x, y, int(lower.right()), int(lower.bottom()))) {
+                        point = QPointF(x, y);
+                        found = true;
+                    }
+            ASSERT_TRUE(found);
+        }
+        LDElemMimeData data(pou, {find(r.dragged[0] == 'Y' ? LDOutput : LDContact, QString::fromLatin1(r.dragged))->GetID()});
+        ASSERT_TRUE(dragMove(scene(), &data, point));
+        ASSERT_EQ(scene()->GetDropMark().target, jumpId);
+        jump = qobject_cast<CLDJump*>(pou->GetElement(jumpId));
+        EXPECT_EQ(jump->GetDropState(), r.state);
+        EXPECT_EQ(jump->GetDropSide(), r.side);
+        view()->viewport()->repaint();
+        const QImage image = view()->viewport()->grab().toImage();
+        if (r.single == None) {
+            EXPECT_EQ(markAt(image, jump->GetLeftDropRect()), r.lower);
+            EXPECT_EQ(markAt(image, jump->GetRightDropRect()), r.upper);
+        } else {
+            EXPECT_EQ(markAt(image, jump->GetSingleDropRect()), r.single);
+        }
+        if (r.spot == Spot::UpperMark)
+            EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_jump_drop_marks")).isEmpty());
+        QGraphicsSceneDragDropEvent leave(QEvent::GraphicsSceneDragLeave);
+        leave.setMimeData(&data);
+        QApplication::sendEvent(scene(), &leave);
+        EXPECT_EQ(jump->GetDropState(), 0);
+        EXPECT_EQ(jump->GetDropSide(), 255);
+    }
 }
 
 // The editor left open over a found operand stays over it when a longer
@@ -1876,10 +2012,14 @@ TEST_F(Editor, ContactMenusFollowTheStateAndTheVariable)
     ASSERT_EQ(view()->PrepareContextMenu(), 0);
     EXPECT_EQ(enabledEntries(0), QStringList({QStringLiteral("复制(&C)"), QStringLiteral("添加监视")}));
     CAppGlobalFunc::SetOnLineIdleFlag(1);
-    // The text "???": neither property nor watch.
-    contact->SetText(QStringLiteral("???"));
-    QString error;
-    contact->RecognizeText(pou, error);
+    // The text "???" typed over the operand: neither property nor watch.
+    press(contact->GetTextRect().center());
+    ASSERT_NE(editor(), nullptr);
+    editor()->setPlainText(QStringLiteral("???"));
+    scene()->Enter(QPoint(), true);
+    contact = qobject_cast<CLDContact*>(pou->GetElement(contact->GetID()));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_EQ(contact->GetText(), QStringLiteral("???"));
     press(contact->GetSymbolRect().center());
     ASSERT_EQ(view()->PrepareContextMenu(), 0);
     EXPECT_FALSE(view()->childAction(31)->isEnabled());

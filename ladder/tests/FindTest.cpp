@@ -132,8 +132,12 @@ TEST_F(Find, FindAllSkipsDetachedElements)
 {
     body({"Motor => Y", "Motor => Z"});
     CLDNetwork* second = network(1);
-    // Taken out of the tree (as a deletion does), kept in the store.
-    pou->Root()->RemoveChild(second->GetID());
+    // Deleted: out of the tree, kept in the store for undo.
+    pou->ClearChosenData(false);
+    pou->Selection() = {second->GetID()};
+    pou->SetCurrentElement(second);
+    pou->SetChosenPart(1);
+    ASSERT_TRUE(pou->DeleteElement(false));
     pou->OnSearch(QStringLiteral("motor"), false, false);
     EXPECT_EQ(window, (QStringList{QStringLiteral("#0001:触点元素 Motor | 5 0 5")}));
     ASSERT_TRUE(second->IsDetached());
@@ -200,6 +204,7 @@ TEST_F(Find, ReplaceSplicesTheHitAndMarksThePou)
         QString before;  // the element's text before
         QString after;   // and after the replacement
         int position;    // the state's position after it
+        QString held = QString();  // the text the element holds instead of the rung's (as a file may give it)
     };
     const QList<Row> rows = {
         {QStringLiteral("Motor => Y"), QStringLiteral("otor"), QStringLiteral("ix"), LDContact,
@@ -209,11 +214,17 @@ TEST_F(Find, ReplaceSplicesTheHitAndMarksThePou)
          QStringLiteral("Blarm"), 1},
         {QStringLiteral("A => JMP:loop"), QStringLiteral("loop"), QStringLiteral("end "), LDJump,
          QStringLiteral("loop"), QStringLiteral("end"), 4},
+        // A label of a blank and the letter: the new letter alone, the
+        // position back by the blank.
+        {QStringLiteral("A => JMP:L"), QStringLiteral("L"), QStringLiteral("M"), LDJump, QStringLiteral(" L"),
+         QStringLiteral("M"), 1, QStringLiteral(" L")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.rung.toStdString());
         pou = ldtest::renewProject(project);
         body({row.rung});
+        if (!row.held.isEmpty())
+            ldtest::findElement(pou, row.kind, row.rung.section(QLatin1Char(':'), -1))->SetText(row.held);
         pou->SetPOUChanged(false);
         pou->SetPOUCompiled(true);
         tagSearchAndReplace& s = pou->SearchState();

@@ -23,6 +23,8 @@
 #include <QPainter>
 #include <QGraphicsView>
 
+#include <climits>
+
 namespace {
 
 QList<CLDElement*> ofKind(const CLDPOU* pou, int kind)
@@ -314,6 +316,49 @@ TEST_F(Layout, OnlineSteadinessIsLeftOutOfAZoomRelayout)
     pou->RectForText(r, text, -2, u, 0, true);
     pou->SetZoomRelayout(false);
     EXPECT_EQ(r, QRectF(0, 0, measured.width(), measured.height()));
+}
+
+// The lead-in wire of a jump or return runs to its symbol; negated, it
+// stops max(u/3, 2) short and the circle drawn from its end fills the gap.
+TEST_F(Layout, ANegatedJumpOrReturnEndsItsWireShortOfTheSymbol)
+{
+    const struct {
+        const char* rung;
+        int kind;
+        bool negated;
+    } rows[] = {
+        {"A => JMP:L1", LDJump, false},
+        {"A => /JMP:L1", LDJump, true},
+        {"A => RET", LDReturn, false},
+        {"A => /RET", LDReturn, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rung);
+        pou = ldtest::renewProject(project);
+        body({row.rung, "L1: B => Y"});
+        layout();
+        CLDElement* e = nullptr;
+        for (CLDElement* c : pou->Elements())
+            if (c->GetKind() == row.kind && !c->IsDetached())
+                e = c;
+        ASSERT_NE(e, nullptr);
+        const int x = int(e->GetRect().left());
+        const int gap = row.negated ? qMax(u / 3, 2) : 0;
+        const LDLineSegment& wire = e->Lines().first();
+        EXPECT_EQ(int(wire.link), 0);
+        EXPECT_EQ(wire.x1, x);
+        EXPECT_EQ(wire.x2, x + u - gap);
+        // The symbol begins at x + u: the back of the jump's arrow, the tip
+        // of the return's left arrow head.
+        int symbolLeft = INT_MAX;
+        for (const LDLineSegment& l : e->Lines())
+            if (l.link == -1)
+                symbolLeft = qMin(symbolLeft, qMin(l.x1, l.x2));
+        EXPECT_EQ(symbolLeft, x + u);
+        // The circle's box from the wire's end is 2 * (k/2) wide (k the gap).
+        if (row.negated)
+            EXPECT_LE(symbolLeft - (wire.x2 + 2 * (gap / 2)), 1);
+    }
 }
 
 // A selected coil keeps its kind letters in the inverse of the highlight

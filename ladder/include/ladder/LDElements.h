@@ -318,6 +318,7 @@ public:
 
 private:
     static QRectF coilArea(const LDLineSegment& left, int u);
+    void computeDropMarks(int u);
     void paintCoil(QPainter* painter, CLDPOU* pou, const QRectF& area, const QColor& letters, const QColor& arcs) const;
 
     bool m_bImmediate = false;
@@ -341,6 +342,8 @@ public:
     void SetDropSideRecursive(int side) override { SetDropSide(side); }
     QRectF GetRightDropRect() override { return m_rcRightDrop; }
     QRectF GetLeftDropRect() override { return m_rcLeftDrop; }
+    // The mark shown for a dragged contact, box or block name.
+    QRectF GetSingleDropRect() const { return m_rcSingleDrop; }
     void CalcDropState(CLDElement* dragged, bool& outputSeen, bool& inputSeen) override;
 
 protected:
@@ -352,6 +355,9 @@ protected:
     // The circle of a negated jump or return at the end of its lead-in wire.
     void PaintNegationCircle(QPainter* painter, CLDPOU* pou, int pen, const QColor& colour) const;
     void ComputeDropMarks(int u);
+    // The marks of a drag in progress by the drop state and side (0 the
+    // left or single mark, 1 the right mark, 255 none chosen).
+    void PaintDropMarks(QPainter* painter) const;
 
     bool m_bNegated = false;
     QRectF m_rcLeftDrop;

@@ -127,7 +127,8 @@ bool FindNextInTexts(CLDElement* element, const QList<LDFindText>& texts, tagSea
 // difference; trim removes the blank runs around the result.
 bool SpliceReplacement(QString& text, tagSearchAndReplace* state, bool trim, CLDPOU* pou);
 // Opens the scene's in-place editor on the view over a scene rectangle
-// with the text and the range [start, start + length) selected.
+// with the text and the range [start, start + length) selected; an
+// alignment of 0 leaves the editor's own.
 CLabelEdit* OpenFoundTextEditor(CLDView* view, const QRectF& sceneRect, const QString& text, int start, int length,
                                 int alignment, bool wrap);
 // The in-place editor left open over a found text follows the text when the
