@@ -1284,6 +1284,45 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
     }
 }
 
+TEST_F(Compile, ABlockMoveFedByABoxCopiesFromTheBoxsTemporary)
+{
+    // MOVE of a STRING fed by another MOVE: the source is the first box's
+    // result, a temporary that no text names, copied from its address: a
+    // program's global, a function's local, a block's instance member.
+    project->pou(QStringLiteral("FUNCTION FS : INT VAR_INPUT A : STRING; END_VAR VAR T : STRING; END_VAR"), QString(),
+                 vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK FBS VAR_INPUT A : STRING; END_VAR VAR T : STRING; END_VAR"), QString(),
+             vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM PS VAR A : STRING; T : STRING; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    const struct {
+        const char* pou;
+        const char* copy;  // the second MOVE's copy; %1, %2 the boxes' ids
+    } cases[] = {
+        {"PS", "Call/0(ArgCell/7(GlobalAddr/7 @PS.VP_PS_%2 ArgCell/7(GlobalAddr/7 @PS.VP_PS_%1 ArgCell/3(Const/3 80 "
+               "ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"FS", "Call/0(ArgCell/7(LocalAddr/7 @pName ArgCell/7(LocalAddr/7 @pName ArgCell/3(Const/3 80 ArgCell/0))) "
+               "GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"FBS", "Call/0(ArgCell/7(AddrAdd/7(SymbolValue/7 @pName Const/3 244) ArgCell/7(AddrAdd/7(SymbolValue/7 @pName "
+                "Const/3 163) ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+    };
+    for (const auto& c : cases) {
+        CCFCPOU* p = pou(c.pou);
+        ASSERT_NE(p, nullptr) << c.pou;
+        CCFCBox* first = operatorBox(p, QStringLiteral("MOVE"), {"A"}, 100);
+        CCFCBox* second = cfctest::addBox(p, QStringLiteral("MOVE"), 700, 100);
+        cfctest::link(p, first->GetOutputPin(1), second->GetInputPin(1));
+        CCFCOutput* t = cfctest::addOutput(p, QStringLiteral("T"), 1000, 100);
+        cfctest::link(p, second->GetOutputPin(1), t->GetInputPin(0));
+        if (p->GetPOUType() == vp::PouType::Function)
+            cfctest::link(p, cfctest::addInput(p, QStringLiteral("1"), 100, 400)->GetOutputPin(0),
+                          cfctest::addOutput(p, QStringLiteral("FS"), 1000, 400)->GetInputPin(0));
+        const QString copy = QString::fromLatin1(c.copy).arg(first->GetID()).arg(second->GetID());
+        const QString dump = body(p);
+        EXPECT_TRUE(dump.split('\n').contains(copy)) << c.pou << "\n" << dump.toStdString();
+    }
+}
+
 TEST_F(Compile, OperatorResultsOfUserTypes)
 {
     // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
