@@ -46,7 +46,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); AB : ARRAY[0..7] OF BIT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -821,10 +821,13 @@ TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
 
 TEST_F(Compile, BoxChecks)
 {
+    // Each case a chart of its own, checked by the POU's check; the
+    // findings positioned on the box.
     struct Case {
         const char* what;
         std::function<CCFCBox*(int y)> make;
         QStringList expected;  // index, position side/pin, text
+        bool marksArrays = false;  // the POU is marked as using array elements
     };
     auto linked = [this](CCFCBox* box, int pin, const char* from, int y) {
         CCFCInput* in = cfctest::addInput(prg, QString::fromLatin1(from), 100, y);
@@ -833,6 +836,30 @@ TEST_F(Compile, BoxChecks)
     };
     auto used = [this](CCFCBox* box, int y) {
         cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("N"), 700, y)->GetInputPin(0));
+    };
+    // ADD of N and M with EN shown and fed by `en`.
+    auto enFedBy = [&](const char* en) {
+        return [&, en](int y) {
+            CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
+            box->GetInputPin(0)->SetVisible(true);
+            linked(box, 0, en, y);
+            linked(box, 1, "N", y + 40);
+            linked(box, 2, "M", y + 80);
+            used(box, y);
+            return box;
+        };
+    };
+    // `op` of a and b with its first input, or its result, negated.
+    auto negated = [&](const char* op, const char* a, const char* b, bool result) {
+        return [&, op, a, b, result](int y) {
+            CCFCBox* box = cfctest::addBox(prg, QString::fromLatin1(op), 300, y);
+            linked(box, 1, a, y);
+            linked(box, 2, b, y + 40);
+            CCFCPin* pin = result ? static_cast<CCFCPin*>(box->GetOutputPin(1)) : box->GetInputPin(1);
+            pin->SetNegate(true);
+            used(box, y);
+            return box;
+        };
     };
     const QList<Case> cases = {
         {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
@@ -850,16 +877,16 @@ TEST_F(Compile, BoxChecks)
         {"instance of another type only 2513",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
          {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
-        {"EN fed by INT",
-         [&](int y) {
-             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
-             box->GetInputPin(0)->SetVisible(true);
-             linked(box, 0, "N", y);
-             linked(box, 1, "N", y + 40);
-             linked(box, 2, "M", y + 80);
-             used(box, y);
-             return box;
-         },
+        {"instance text naming no variable: 2513 only, the POU marked",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("NOSUCH")); },
+         {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}, true},
+        {"EN fed by BIT", enFedBy("BT"), {}},
+        {"EN fed by a truth constant (ZO)", enFedBy("1"), {}},
+        {"negated AND input fed by a WORD", negated("AND", "WORD#16#F0", "WORD#3", false),
+         {"2502 1/1 块元件'AND'#0 IN0 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"negated ADD result of type INT", negated("ADD", "N", "M", true),
+         {"2502 2/1 块元件'ADD'#0 OUT 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"EN fed by INT", enFedBy("N"),
          {"2502 1/0 块元件'ADD'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
         {"open operands and first output",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
@@ -917,26 +944,22 @@ TEST_F(Compile, BoxChecks)
          },
          {}},
     };
-    int y = 0;
     for (const Case& c : cases) {
-        CCFCBox* box = c.make(y += 300);
+        SetUp();
+        CCFCBox* box = c.make(300);
         box->SetExecuteOrder(0);
-        prg->FindVar();
-        prg->CreateCFCTempInfo();
-        box->CheckElement(prg);
+        prg->CheckPOUErrors();
         QStringList got;
         for (const CError* e : prg->GetErrorList())
-            got << QStringLiteral("%1%2 %3/%4 %5")
+            if (e->GetElementPosition().GetCFCElementID() == box->GetID())
+                got << QStringLiteral("%1%2 %3/%4 %5")
                        .arg(e->IsWarning() ? "w" : "")
                        .arg(e->GetErrorIndex())
                        .arg(int(e->GetElementPosition().GetPinKind()))
                        .arg(e->GetElementPosition().GetPinIndex())
-                       .arg(e->GetErrorContent());
-        clearErrors(prg);
-        QStringList expected;
-        for (const QString& e : c.expected)
-            expected << e;
-        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.what;
+                           .arg(e->GetErrorContent());
+        EXPECT_EQ(got.join('\n').toStdString(), c.expected.join('\n').toStdString()) << c.what;
+        EXPECT_EQ(prg->GetPOUHasArr(), c.marksArrays) << c.what;
     }
 }
 
@@ -975,6 +998,7 @@ TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
         {"LREAL_TO_INT", false, true, "2507 块元件'LREAL_TO_INT'#0 语义错误：不支持指令'LREAL_TO_INT'"},
         {"LINT_TO_DINT", true, false, "2507 块元件'LINT_TO_DINT'#0 语义错误：不支持指令'LINT_TO_DINT'"},
         {"LREAL_TO_INT", true, true, ""},
+        {"TRUNC", false, false, ""},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -1317,7 +1341,9 @@ TEST_F(Compile, ABlockMoveFedByABoxCopiesFromTheBoxsTemporary)
         if (p->GetPOUType() == vp::PouType::Function)
             cfctest::link(p, cfctest::addInput(p, QStringLiteral("1"), 100, 400)->GetOutputPin(0),
                           cfctest::addOutput(p, QStringLiteral("FS"), 1000, 400)->GetInputPin(0));
-        const QString copy = QString::fromLatin1(c.copy).arg(first->GetID()).arg(second->GetID());
+        QString copy = QString::fromLatin1(c.copy);
+        copy.replace(QLatin1String("%1"), QString::number(first->GetID()))
+            .replace(QLatin1String("%2"), QString::number(second->GetID()));
         const QString dump = body(p);
         EXPECT_TRUE(dump.split('\n').contains(copy)) << c.pou << "\n" << dump.toStdString();
     }
@@ -1335,6 +1361,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         .type(QStringLiteral("TYPE Color : (RED, GREEN); END_TYPE"))
         .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; END_VAR VAR SELF : POINTER TO Fb; END_VAR"),
              QString(), vp::PouLang::CFC)
+        .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL GF : Fb; END_VAR"))
         .pou(QStringLiteral("PROGRAM Prg VAR P : Pt; C1 : Color; C2 : Color; G : BOOL; F1 : Fb; "
                             "ARR : ARRAY[0..9] OF INT; PP : POINTER TO Pt; END_VAR"),
              QString(), vp::PouLang::CFC);
@@ -1357,13 +1384,19 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         {p, "VAL", {"PP"}, 11, "PT", ""},
         {p, "SHL", {"C1", "1"}, 10, "Color", ""},
         {p, "ABS", {"C1"}, 16, "UINT", ""},
-        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
+        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'# 语义错误：声明'Fb'类型中间变量时发生死锁"},
+        // A MOVE with its input linked but without a result has nothing to
+        // move the value to.
+        {fb, "MOVE", {"GF"}, -1, "",
+         "2521 块元件'MOVE'# 语义错误：声明'Fb'类型中间变量时发生死锁\n"
+         "2502 块元件'MOVE'# IN 类型错误：输入数据无效"},
     };
     int y = 0;
     for (const auto& c : cases) {
         CCFCBox* box = operatorBox(c.in, QString::fromLatin1(c.op), c.inputs, y += 200);
         c.in->FindVar();
         c.in->CreateCFCTempInfo();
+        box->CheckOperatorInputs(c.in);
         CBaseDB* var = box->GetBoxVar();
         if (c.typeId < 0) {
             EXPECT_EQ(var, nullptr) << c.op;
@@ -1373,7 +1406,11 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
             EXPECT_EQ(var->GetType().toStdString(), c.type) << c.op;
             EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(c.in->GetPOUName(), box->GetID()));
         }
-        EXPECT_EQ(records(c.in).toStdString(), c.records) << c.op;
+        QStringList own;  // the findings at this box
+        for (const CError* e : c.in->GetErrorList())
+            if (e->GetElementPosition().GetCFCElementID() == box->GetID())
+                own << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(unnumbered(e->GetErrorContent()));
+        EXPECT_EQ(own.join('\n').toStdString(), c.records) << c.op;
         clearErrors(c.in);
     }
 }
@@ -1396,6 +1433,7 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"ADR", {"5"}, "2502 块元件'ADR'#0 IN 类型错误：常量不能取地址"},
         {"ADR", {"BT"}, "2502 块元件'ADR'#0 IN 类型错误：'BIT'不能作为'ADR'操作的输入"},
         {"ADR", {"P1"}, "2502 块元件'ADR'#0 IN 类型错误：'POINTER'不能作为'ADR'操作的输入"},
+        {"ADR", {"AB"}, "2502 块元件'ADR'#0 IN 类型错误：'BIT'不能作为'ADR'操作的输入"},
         {"ADR", {"+"}, "2502 块元件'ADR'#0 IN 类型错误：ADR操作的输入如果是块元件，则只能是功能块。"},
         {"VAL", {"P1"}, ""},
         {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
@@ -1437,6 +1475,37 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         prg->CreateCFCTempInfo();
         box->CheckOperatorInputs(prg);
         EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
+    }
+}
+
+TEST_F(Compile, GroupChecksKeepToTheirOwnBoxes)
+{
+    // Every group check does nothing without a POU; those of one operator
+    // (conversion, MOVE, SIZEOF, ADR, VAL) do nothing on a box of another.
+    using Check = void (CCFCBox::*)(CCFCPOU*);
+    const struct {
+        const char* name;
+        Check check;
+        bool ownOperatorOnly;
+    } checks[] = {
+        {"conversion", &CCFCBox::CheckConversionInput, true}, {"MOVE", &CCFCBox::CheckMoveInput, true},
+        {"SIZEOF", &CCFCBox::CheckSizeofInput, true},         {"ADR", &CCFCBox::CheckAdrInput, true},
+        {"VAL", &CCFCBox::CheckValInput, true},               {"arithmetic", &CCFCBox::CheckArithmeticInputs, false},
+        {"logic", &CCFCBox::CheckLogicInputs, false},         {"shift", &CCFCBox::CheckBitShiftInputs, false},
+        {"comparison", &CCFCBox::CheckComparisonInputs, false},
+        {"selection", &CCFCBox::CheckSelectionInputs, false}, {"basic math", &CCFCBox::CheckBasicMathInputs, false},
+    };
+    // ADD with its operands open and no result: any check that ran would
+    // find something to report.
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    CCFCBox* mul = cfctest::addBox(prg, QStringLiteral("MUL"), 300, 300);
+    ASSERT_EQ(add->GetBoxVar(), nullptr);
+    for (const auto& c : checks) {
+        (add->*c.check)(nullptr);
+        if (c.ownOperatorOnly)
+            (mul->*c.check)(prg);
+        EXPECT_EQ(records(prg).toStdString(), "") << c.name;
+        clearErrors(prg);
     }
 }
 
