@@ -2,6 +2,7 @@
 // junction dots; a screenshot for review.
 #include "CFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -185,5 +186,41 @@ TEST(CfcRender, OnlineTruthOfAnArrayElementAndTheTextsOfAFunction)
     EXPECT_EQ(dark, 0);
     p->DestroyInvisibleList();
     p->ResetOnlineRefVar();
+    CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+TEST(CfcRender, ATruthConstantLightsTheTruthValueItFeedsOnline)
+{
+    // Online, the constant 1 (a ZO) fed into an AND is TRUE at that input,
+    // repaint after repaint; with its pin negated it is FALSE, and stays so.
+    auto* options = new COptionsInfo;
+    CGlobalFunc::SetOptionsInfo(options);
+    vp::test::ProjectBuilder project;
+    project.pou(QStringLiteral("PROGRAM P VAR Y : BOOL; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project.ok()) << project.errors().join('\n').toStdString();
+    CCFCPOU* p = cfctest::cfcPou(project, QStringLiteral("P"));
+    CCFCInput* one = cfctest::addInput(p, QStringLiteral("1"), 160, 60);
+    CCFCInput* truth = cfctest::addInput(p, QStringLiteral("TRUE"), 160, 140);
+    CCFCBox* box = cfctest::addBox(p, QStringLiteral("AND"), 260, 40);
+    CCFCOutput* y = cfctest::addOutput(p, QStringLiteral("Y"), 420, 60);
+    CCFCLine* line = cfctest::link(p, one->GetOutputPin(0), box->GetInputPin(1));
+    cfctest::link(p, truth->GetOutputPin(0), box->GetInputPin(2));
+    cfctest::link(p, box->GetOutputPin(1), y->GetInputPin(0));
+    ASSERT_TRUE(p->CheckPOUErrors());
+    ASSERT_TRUE(p->CompilePOU());
+    p->SetPOUChanged(false);
+    CAppGlobalFunc::SetOnlineProjectFlag(true);
+    ASSERT_TRUE(p->IsOnLine());
+    for (bool negated : {false, true}) {
+        one->GetOutputPin(0)->SetNegate(negated);
+        for (int paint = 1; paint <= 2; ++paint) {
+            const QImage image = vp::test::renderChart(p, QRect(0, 0, 560, 240));
+            EXPECT_EQ(line->IsOnlineTrue(), !negated) << negated << " paint " << paint;
+            EXPECT_EQ(box->GetInputPin(1)->IsOnlineTrue(), !negated) << negated << " paint " << paint;
+            if (paint == 1 && !negated)
+                EXPECT_FALSE(vp::test::saveImage(image, QStringLiteral("cfc_online_truth_constant")).isEmpty());
+        }
+    }
+    CAppGlobalFunc::SetOnlineProjectFlag(false);
     CGlobalFunc::SetOptionsInfo(nullptr);
 }
