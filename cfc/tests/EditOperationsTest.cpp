@@ -407,3 +407,45 @@ TEST_F(Ops, ABoxRebuiltForItsChangedTypeEndsTheHistory)
     pou->Undo();
     pou->Redo();
 }
+
+TEST_F(Ops, APinOfABoxTakenOutByARedoIsNoLongerSelected)
+{
+    // An ADD with an added input becomes a MUL, which is undone; the open
+    // input of the ADD is clicked, the type change redone and Delete
+    // pressed. The redo takes the ADD out of the chart with the pin: the
+    // selection lets it go and Delete changes nothing; the MUL keeps its
+    // pins and every command frees only what it holds.
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 200, 80);
+    select({add});
+    pou->OnAddInputPin();
+    ASSERT_EQ(add->GetInputPinCount(), 4);
+    pou->DealWithModifyBoxType(add, QStringLiteral("MUL"));
+    auto* mul = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(add->GetID()));
+    ASSERT_TRUE(mul && mul != add);
+    pou->Undo();
+    ASSERT_EQ(pou->GetCFCElementByID(add->GetID()), add);
+
+    CCFCInputPin* open = add->GetInputPin(3);
+    const QPoint at = open->GetPinRect().center().toPoint();
+    pou->OnLButtonDown(at);
+    pou->OnLButtonUp(at);
+    ASSERT_EQ(pou->GetSelectState(), 3);
+    ASSERT_EQ(pou->GetCFCPOUMultiSelecte()->m_pPin, open);
+
+    pou->Redo();
+    ASSERT_EQ(pou->GetCFCElementByID(add->GetID()), mul);
+    EXPECT_EQ(pou->GetSelectState(), 0);
+    const int commands = pou->GetUndoCmdList()->size();
+    pou->Delete();
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    EXPECT_EQ(mul->GetInputPinCount(), 4);
+    EXPECT_FALSE(mul->InputPins().contains(open));
+
+    // Back to the ADD and forward again, then the history freed.
+    pou->Undo();
+    EXPECT_EQ(pou->GetCFCElementByID(add->GetID()), add);
+    EXPECT_TRUE(add->InputPins().contains(open));
+    EXPECT_FALSE(mul->InputPins().contains(open));
+    pou->Redo();
+    pou->ClearRedoUndoList();
+}
