@@ -449,3 +449,25 @@ TEST_F(Ops, APinOfABoxTakenOutByARedoIsNoLongerSelected)
     pou->Redo();
     pou->ClearRedoUndoList();
 }
+
+TEST_F(Ops, ALineThatCannotBeLinkedIsFreed)
+{
+    // A line is drawn from the open input of an ADD, and Delete removes
+    // that input while the button is still down; released over a free
+    // output the line has no pin to go to: nothing is linked and the line
+    // is freed (the leak checker sees it otherwise).
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 80);
+    CCFCInput* n = addInput(pou, QStringLiteral("N"), 100, 300);
+    select({add});
+    pou->OnAddInputPin();
+    CCFCInputPin* open = add->GetInputPin(3);
+    pou->RemoveAllSelect();
+    pou->OnLButtonDown(open->GetPinRect().center().toPoint());
+    ASSERT_EQ(pou->GetInsertModel(), 8);
+    pou->Delete();
+    ASSERT_EQ(classes(*pou->GetUndoCmdList()).last(), QStringLiteral("CDeleteInputPinCmd"));
+    pou->OnLButtonUp(n->GetOutputPin(0)->GetPinRect().center().toPoint());
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_TRUE(n->GetOutputPin(0)->GetLines().isEmpty());
+    EXPECT_EQ(classes(*pou->GetUndoCmdList()).last(), QStringLiteral("CDeleteInputPinCmd"));
+}
