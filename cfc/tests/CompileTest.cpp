@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QRegularExpression>
 
 namespace {
@@ -771,6 +772,8 @@ TEST_F(Compile, CrossReferences)
     CCFCOutput* m = assign(prg, QStringLiteral("ARR[N]"), QStringLiteral("M"), 0, 200);
     const int arr = m->GetInputPin(0)->GetLine()->GetOutputElementID();
     CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 400, QStringLiteral("F1"));
+    // A box that calls no block records nothing (its constants neither).
+    operatorBox(prg, QStringLiteral("ADD"), {"1", "2"}, 600);
     ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
     EXPECT_EQ(crossRecords(*project, QStringLiteral("Prg")),
               (QStringList{QStringLiteral("Prg.A BOOL 0 %1").arg(a), QStringLiteral("Prg.ARR ARRAY 0 %1").arg(arr),
@@ -1475,6 +1478,54 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         prg->CreateCFCTempInfo();
         box->CheckOperatorInputs(prg);
         EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
+    }
+}
+
+TEST_F(Compile, OperatorNamesInAnyLetterCaseAsAStreamMayCarryThem)
+{
+    // The editor writes operator names in capitals; a stream may hold them
+    // otherwise. "Adr" compiles to the address assignment, "adr" and "Val"
+    // are checked as ADR and VAL.
+    auto retyped = [this](const char* op, const char* as, const QStringList& inputs, const char* output) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(op), inputs, 100);
+        cfctest::link(prg, box->GetOutputPin(1),
+                      cfctest::addOutput(prg, QString::fromLatin1(output), 700, 100)->GetInputPin(0));
+        const int id = box->GetID();
+        auto utf16 = [](const char* text) {
+            QByteArray bytes;
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream << QString::fromLatin1(text);
+            return bytes;
+        };
+        QByteArray bytes = cfctest::saveBytes(prg);
+        EXPECT_EQ(bytes.count(utf16(op)), 1) << op;
+        bytes.replace(utf16(op), utf16(as));
+        EXPECT_TRUE(cfctest::loadBytes(prg, bytes)) << as;
+        box = qobject_cast<CCFCBox*>(prg->GetCFCElementByID(id));
+        EXPECT_TRUE(box && box->GetElementText() == QLatin1String(as)) << as;
+        return box;
+    };
+    CCFCBox* adr = retyped("ADR", "Adr", {"N"}, "P1");
+    ASSERT_NE(adr, nullptr);
+    EXPECT_TRUE(body(prg).split('\n').contains(
+        QStringLiteral("Assign/7(GlobalAddr/7 @PRG.VP_PRG_%1 GlobalAddr/7 @PRG.N)").arg(adr->GetID())))
+        << body(prg).toStdString();
+    const struct {
+        const char* op;
+        const char* as;
+        const char* input;
+        const char* output;
+        const char* finding;
+    } checks[] = {
+        {"ADR", "adr", "5", "P1", "块元件'adr'# IN 类型错误：常量不能取地址"},
+        {"VAL", "Val", "N", "M", "块元件'Val'# IN 类型错误：只有'POINTER'类型变量才能取值"},
+    };
+    for (const auto& c : checks) {
+        ASSERT_NE(retyped(c.op, c.as, {QString::fromLatin1(c.input)}, c.output), nullptr) << c.as;
+        EXPECT_FALSE(prg->CheckPOUErrors()) << c.as;
+        EXPECT_TRUE(unnumbered(records(prg)).split('\n').contains(QStringLiteral("2502 ") + QString::fromUtf8(c.finding)))
+            << c.as << "\n" << records(prg).toStdString();
     }
 }
 
@@ -2256,6 +2307,14 @@ TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
         EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(block ? 1 : 4))) << source << "\n"
                                                                                           << body(prg).toStdString();
     }
+    // Nothing feeds it: the check says so and the box yields no statement.
+    SetUp();
+    CCFCBox* open = cfctest::addBox(prg, QStringLiteral("SIZEOF"), 400, 100);
+    cfctest::link(prg, open->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100)->GetInputPin(0));
+    EXPECT_FALSE(prg->CheckPOUErrors());
+    EXPECT_TRUE(unnumbered(records(prg)).contains(QStringLiteral("块元件'SIZEOF'# IN 类型错误：输入数据无效")))
+        << records(prg).toStdString();
+    EXPECT_EQ(open->GenerateXcgNode(prg), nullptr);
 }
 
 TEST_F(Compile, InstanceInputsAgainstTheirMembers)
