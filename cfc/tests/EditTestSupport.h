@@ -1,7 +1,8 @@
 #pragma once
 // The editing tests' fixture: a fresh chart per case, the chart's saved
-// bytes with the selection cleared, selection helpers and the insertion
-// gesture (insert, then snap every pin that finds a partner).
+// bytes with the selection cleared, selection helpers, the drag and the
+// line drawn through the mouse handling of the chart, and the insertion of
+// a ready-made element (insert, then snap every pin that finds a partner).
 
 #include "CFCTestSupport.h"
 
@@ -93,37 +94,35 @@ public:
         pou->PushCommand(cmd);
         return cmd;
     }
-    // The drag's end: the elements are back at the start point, the move is
-    // performed, every pin that finds a partner snaps, the move on top.
+    // The elements selected and dragged by the body of the first one by
+    // to - from (whole grid steps): the move, with the snaps of every pin
+    // that finds a partner below it; the move command, or null when the
+    // drag was refused.
     CMoveElementCmd* moveWithSnaps(const QList<CCFCElement*>& elements, QPoint from, QPoint to)
     {
-        auto* cmd = new CMoveElementCmd(from.x(), from.y(), to.x(), to.y());
-        cmd->ClearElements();
-        for (CCFCElement* e : elements)
-            cmd->AddElement(e);
-        cmd->Redo(pou);
-        int snaps = 0;
-        for (CCFCElement* e : elements)
-            snaps += snapPinsOf(e);
-        cmd->SetSnapCount(snaps);
-        pou->PushCommand(cmd);
-        return cmd;
+        pou->RemoveAllSelect();
+        for (CCFCElement* e : elements) {
+            pou->AddSelectElement(e);
+            e->SetSelected(true);
+        }
+        const QPoint grip = elements.first()->GetBodyRect().center().toPoint();
+        const QPoint end = grip + (to - from);
+        const int before = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(grip);
+        pou->OnMouseMove(end);
+        pou->OnLButtonUp(end);
+        if (pou->GetUndoCmdList()->size() == before)
+            return nullptr;
+        return qobject_cast<CMoveElementCmd*>(pou->GetUndoCmdList()->last());
     }
-    // A line drawn by the user: onto an occupied input pin its old line is
-    // removed by a command of its own below the link.
+    // A line drawn by the user: pressed on one pin, released on the other
+    // (onto an occupied input pin its old line is removed by a command of
+    // its own below the link).
     void drawLine(CCFCOutputPin* from, CCFCInputPin* to)
     {
-        auto* line = new CCFCLine(pou, from, to);
-        auto* cmd = new CLinkLineCmd(line);
-        if (to->HasLine()) {
-            cmd->SetReplacesLine(true);
-            auto* del = new CDeleteLineCmd;
-            del->Clear();
-            del->SetPin(to);
-            del->AddLine(to->GetLine());
-            ASSERT_TRUE(pou->ExecuteCommand(del));
-        }
-        ASSERT_TRUE(pou->ExecuteCommand(cmd));
+        pou->RemoveAllSelect();
+        pou->OnLButtonDown(from->GetPinRect().center().toPoint());
+        pou->OnLButtonUp(to->GetPinRect().center().toPoint());
     }
     // What the bytes hold, readable: elements by id with class, position,
     // order, stacking number, text and pins; lines by their ends.
