@@ -1,8 +1,7 @@
 #pragma once
 // The editing tests' fixture: a fresh chart per case, the chart's saved
-// bytes with the selection cleared, selection helpers, the drag and the
-// line drawn through the mouse handling of the chart, and the insertion of
-// a ready-made element (insert, then snap every pin that finds a partner).
+// bytes with the selection cleared, selection helpers, and the insertion,
+// the drag and the line drawn through the mouse handling of the chart.
 
 #include "CFCTestSupport.h"
 
@@ -54,45 +53,25 @@ public:
         pin->SetSelected(true);
         pou->AddSelectElement(pin);
     }
-    // Every pin of the element that finds a partner snaps onto it; the
-    // number of partners found.
-    int snapPinsOf(CCFCElement* e)
+    // The insertion gesture: the insert verb of `mode` (1 input, 2 output,
+    // 3 box, 4 label, 5 jump, 6 return, 7 comment), then a press at the
+    // grid point `at`: the new element with the snaps of its pins below
+    // it. The insertion command, or null when the chart refused it.
+    CInsertElementCmd* insertAt(int mode, QPoint at)
     {
-        QList<CCFCPin*> pins;
-        if (auto* box = qobject_cast<CCFCBox*>(e)) {
-            for (CCFCPin* p : box->InputPins())
-                pins << p;
-            for (CCFCPin* p : box->OutputPins())
-                pins << p;
-        } else if (e->inherits("CCFCInput")) {
-            pins << e->GetOutputPin(0);
-        } else if (e->inherits("CCFCSingleInputElement")) {
-            pins << e->GetInputPin(0);
-        }
-        int snaps = 0;
-        for (CCFCPin* p : pins)
-            if (CCFCPin* partner = p ? pou->FindNearByPin(p) : nullptr) {
-                ++snaps;
-                pou->SetSorbPins(p, partner);
-                pou->DealWithSorb();
-            }
-        return snaps;
-    }
-    // The insertion gesture: the element goes in, every pin of it that
-    // finds a partner snaps, then the insertion is pushed on top.
-    CInsertElementCmd* insertWithSnaps(CCFCElement* e)
-    {
-        auto* cmd = new CInsertElementCmd;
-        cmd->SetPOU(pou);
-        cmd->AddElement(e);
-        if (!cmd->Redo(pou)) {
-            delete cmd;
+        pou->RemoveAllSelect();
+        const std::function<void()> verbs[] = {
+            [this] { pou->OnInsertInput(); },  [this] { pou->OnInsertOutput(); }, [this] { pou->OnInsertBox(); },
+            [this] { pou->OnInsertLabel(); },  [this] { pou->OnInsertJump(); },   [this] { pou->OnInsertReturn(); },
+            [this] { pou->OnInsertComment(); },
+        };
+        verbs[mode - 1]();
+        const int before = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(at);
+        pou->OnLButtonUp(at);
+        if (pou->GetUndoCmdList()->size() == before)
             return nullptr;
-        }
-        const int snaps = snapPinsOf(e);
-        cmd->SetSnapCount(snaps);
-        pou->PushCommand(cmd);
-        return cmd;
+        return qobject_cast<CInsertElementCmd*>(pou->GetUndoCmdList()->last());
     }
     // The elements selected and dragged by the body of the first one by
     // to - from (whole grid steps): the move, with the snaps of every pin
