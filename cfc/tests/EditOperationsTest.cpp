@@ -471,3 +471,28 @@ TEST_F(Ops, ALineThatCannotBeLinkedIsFreed)
     EXPECT_TRUE(n->GetOutputPin(0)->GetLines().isEmpty());
     EXPECT_EQ(classes(*pou->GetUndoCmdList()).last(), QStringLiteral("CDeleteInputPinCmd"));
 }
+
+TEST_F(Ops, ABoxTypeWithoutTheOutputOfAFeedbackLineDropsTheLine)
+{
+    // A TON whose ET feeds its own PT becomes an OR, which has no third
+    // output: the feedback line goes with that output, undo gives it back,
+    // and no copy of it is left behind (the leak checker sees one
+    // otherwise).
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 200, 80, QStringLiteral("T1"));
+    drawLine(ton->GetOutputPinByName(QStringLiteral("ET")), ton->GetInputPinByName(QStringLiteral("PT")));
+    CCFCLine* feedback = ton->GetInputPinByName(QStringLiteral("PT"))->GetLine();
+    ASSERT_NE(feedback, nullptr);
+    const QByteArray before = bytes();
+    pou->DealWithModifyBoxType(ton, QStringLiteral("OR"));
+    auto* orBox = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(ton->GetID()));
+    ASSERT_TRUE(orBox && orBox != ton);
+    for (CCFCInputPin* pin : orBox->InputPins())
+        EXPECT_EQ(pin->GetLine(), nullptr) << pin->GetPinName().toStdString();
+    for (CCFCOutputPin* pin : orBox->OutputPins())
+        EXPECT_TRUE(pin->GetLines().isEmpty()) << pin->GetPinName().toStdString();
+    pou->Undo();
+    EXPECT_EQ(ton->GetInputPinByName(QStringLiteral("PT"))->GetLine(), feedback);
+    EXPECT_EQ(bytes(), before);
+    pou->Redo();
+    pou->ClearRedoUndoList();
+}
