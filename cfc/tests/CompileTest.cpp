@@ -825,7 +825,7 @@ TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
 TEST_F(Compile, BoxChecks)
 {
     // Each case a chart of its own, checked by the POU's check; the
-    // findings positioned on the box.
+    // messages positioned on the box.
     struct Case {
         const char* what;
         std::function<CCFCBox*(int y)> make;
@@ -1409,7 +1409,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
             EXPECT_EQ(var->GetType().toStdString(), c.type) << c.op;
             EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(c.in->GetPOUName(), box->GetID()));
         }
-        QStringList own;  // the findings at this box
+        QStringList own;  // the messages at this box
         for (const CError* e : c.in->GetErrorList())
             if (e->GetElementPosition().GetCFCElementID() == box->GetID())
                 own << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(unnumbered(e->GetErrorContent()));
@@ -1516,7 +1516,7 @@ TEST_F(Compile, OperatorNamesInAnyLetterCaseAsAStreamMayCarryThem)
         const char* as;
         const char* input;
         const char* output;
-        const char* finding;
+        const char* message;
     } checks[] = {
         {"ADR", "adr", "5", "P1", "块元件'adr'# IN 类型错误：常量不能取地址"},
         {"VAL", "Val", "N", "M", "块元件'Val'# IN 类型错误：只有'POINTER'类型变量才能取值"},
@@ -1524,7 +1524,7 @@ TEST_F(Compile, OperatorNamesInAnyLetterCaseAsAStreamMayCarryThem)
     for (const auto& c : checks) {
         ASSERT_NE(retyped(c.op, c.as, {QString::fromLatin1(c.input)}, c.output), nullptr) << c.as;
         EXPECT_FALSE(prg->CheckPOUErrors()) << c.as;
-        EXPECT_TRUE(unnumbered(records(prg)).split('\n').contains(QStringLiteral("2502 ") + QString::fromUtf8(c.finding)))
+        EXPECT_TRUE(unnumbered(records(prg)).split('\n').contains(QStringLiteral("2502 ") + QString::fromUtf8(c.message)))
             << c.as << "\n" << records(prg).toStdString();
     }
 }
