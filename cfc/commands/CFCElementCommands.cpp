@@ -660,8 +660,12 @@ void CModifyBoxTypeCmd::CopyInputLines(CCFCBox* oldBox, CCFCBox* newBox)
         CCFCLine* line = oldBox->InputPins().at(i)->GetLine();
         if (!line)
             continue;
-        CCFCLine* copy = line->Clone();
         const bool self = line->GetInputElementID() == line->GetOutputElementID();
+        // A feedback line needs its output on the new box too: without it
+        // no output pin would hold the copy.
+        if (self && !newBox->GetOutputPin(line->GetOutputPinIndex()))
+            continue;
+        CCFCLine* copy = line->Clone();
         copy->SetInputElementID(newBox->GetID());
         if (self)
             copy->SetOutputElementID(newBox->GetID());

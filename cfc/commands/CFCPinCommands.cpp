@@ -194,7 +194,8 @@ bool CDeleteInputPinCmd::Redo(CCFCPOU* pou)
     pou->RemoveAllSelect();
     auto* box = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(m_pPin->GetElementID()));
     auto* pin = qobject_cast<CCFCInputPin*>(m_pPin);
-    if (!box || !pin)
+    // The command owns the pin once performed: only a pin the box holds.
+    if (!box || !pin || !box->InputPins().contains(pin))
         return false;
     box->RemoveInputPin(pin);
     NameBoxInputPins(box);

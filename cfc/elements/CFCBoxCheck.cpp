@@ -311,6 +311,8 @@ bool CCFCBox::IsZeroConstantInput(CCFCInputPin* pin, CCFCPOU* pou) const
 
 void CCFCBox::CheckAdrInput(CCFCPOU* pou)
 {
+    if (!pou || m_strText.trimmed().compare(QLatin1String("ADR"), Qt::CaseInsensitive) != 0)
+        return;
     if (!m_pBoxVar) {
         ReportAt(pou, 2502, QStringLiteral("输入数据无效"), 1, 1);
         return;
@@ -389,6 +391,8 @@ int CCFCBox::GetPointerArithmeticKind(CCFCPOU* pou) const
 
 void CCFCBox::CheckArithmeticInputs(CCFCPOU* pou)
 {
+    if (!pou)
+        return;
     const QString op = m_strText.trimmed().toUpper();
     const int last = m_inputPins.size() - 1;
     CBaseDB* result = m_pBoxVar;

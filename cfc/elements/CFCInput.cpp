@@ -64,8 +64,10 @@ bool CCFCInput::IsOnLineValueTrue(CCFCPOU* pou, CCFCLine* line)
             return false;
         if (constant->type == 0 || constant->type == 12)
             return constant->value.u8 != 0;
+        // A truth constant written as a number (ZO) is TRUE where a truth
+        // value takes it.
         if (constant->type == 25 && constant->value.u8 != 0)
-            return line && line->IsOnlineTrue();
+            return line && line->IsBoolTarget(pou);
         CBaseDB* record = nullptr;
         return CIECPOU::LookupOnLineDirectVar(m_strText, record) && record && isTrue(record->GetOnlineValue());
     }

@@ -300,12 +300,31 @@ void drawValueElement(QPainter* painter, CCFCPOU* pou, CCFCElement* element, CBa
         painter->fillRect(cell, element->IsSelected() ? pou->GetCFCColor(6) : COptionsInfo::GetClrByNameBack());
         painter->setPen(QPen(Qt::black, 1));
         painter->drawLine(QPointF(alias.right(), alias.top()), QPointF(alias.right(), alias.bottom()));
+        // An output's alias follows its text: the two are parted too.
+        if (output)
+            painter->drawLine(QPointF(alias.left(), alias.top()), QPointF(alias.left(), alias.bottom()));
     }
     if (commentShown && comment.width() > 0) {
-        painter->fillRect(comment.adjusted(1, 1, -1, -1),
-                          element->IsSelected() ? pou->GetCFCColor(6) : COptionsInfo::GetClrCommBack());
-        painter->setPen(QPen(Qt::black, 1));
-        painter->drawLine(QPointF(comment.left(), comment.top()), QPointF(element->GetTextRect().right(), comment.top()));
+        const QColor back = element->IsSelected() ? pou->GetCFCColor(6) : COptionsInfo::GetClrCommBack();
+        const bool beside = pou->GetInputOutputCommentShowDirection() == 1;
+        if (beside && !output) {
+            // Beside an input the comment opens the body: filled from
+            // inside the body's corner to the cell's right edge, which parts
+            // it from the rest.
+            painter->fillRect(QRectF(body.left() + 1, body.top() + 1, comment.right() - body.left() - 1,
+                                     body.height() - 1),
+                              back);
+            painter->setPen(QPen(Qt::black, 1));
+            painter->drawLine(QPointF(comment.right(), body.top()), QPointF(comment.right(), body.bottom()));
+        } else {
+            painter->fillRect(comment.adjusted(1, 1, -1, -1), back);
+            painter->setPen(QPen(Qt::black, 1));
+            if (beside)  // beside an output the comment closes the body
+                painter->drawLine(QPointF(comment.left(), body.top()), QPointF(comment.left(), body.bottom()));
+            else
+                painter->drawLine(QPointF(comment.left(), comment.top()),
+                                  QPointF(element->GetTextRect().right(), comment.top()));
+        }
     }
     if (info->GetTextType() == TextType::New)
         recognizeText(element, pou, var);

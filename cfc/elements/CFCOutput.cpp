@@ -365,14 +365,19 @@ void CCFCOutput::DrawOffLine(QPainter* painter, CCFCPOU* pou)
     if (m_pInputPin)
         m_pInputPin->DrawOffLine(painter, pou);
     cfc::drawValueElement(painter, pou, this, m_pVar, false);
-    if (m_nOutputMode == 1 || m_nOutputMode == 2) {
-        const int t = pou->GetGridWidth();
-        const bool below = pou->GetShowInputOutputCommentFlag(this) && pou->GetInputOutputCommentShowDirection() == 0;
-        const QRectF marker(m_ptPosition.x() + t, m_ptPosition.y() + 1, t, below ? t : t - 1);
-        painter->drawRect(marker);
-        DrawCentredText(painter, pou, marker, m_nOutputMode == 1 ? QStringLiteral("S") : QStringLiteral("R"));
-    }
+    DrawModeMarker(painter, pou);
     DrawExecuteOrder(painter, pou);
+}
+
+void CCFCOutput::DrawModeMarker(QPainter* painter, CCFCPOU* pou)
+{
+    if (m_nOutputMode != 1 && m_nOutputMode != 2)
+        return;
+    const int t = pou->GetGridWidth();
+    const bool below = pou->GetShowInputOutputCommentFlag(this) && pou->GetInputOutputCommentShowDirection() == 0;
+    const QRectF marker(m_ptPosition.x() + t, m_ptPosition.y() + 1, t, below ? t : t - 1);
+    painter->drawRect(marker);
+    DrawCentredText(painter, pou, marker, m_nOutputMode == 1 ? QStringLiteral("S") : QStringLiteral("R"));
 }
 
 void CCFCOutput::DrawOnLine(QPainter* painter, CCFCPOU* pou)
@@ -385,6 +390,7 @@ void CCFCOutput::DrawOnLine(QPainter* painter, CCFCPOU* pou)
         m_pInputPin->DrawOnLine(painter, pou, this);
     }
     cfc::drawValueElement(painter, pou, this, m_pVar, true);
+    DrawModeMarker(painter, pou);
     DrawExecuteOrder(painter, pou);
 }
 

@@ -190,9 +190,16 @@ CCFCElement* CCFCPOU::RemoveElementFromMap(CCFCElement* element)
         if (e->GetListIndex() > k)
             e->SetListIndex(e->GetListIndex() - 1);
     CCFCElement* stored = m_elements.take(element->GetID());
-    // The selection must not keep an element the map no longer holds.
+    // The selection must not keep an element the map no longer holds, nor
+    // one of its pins (the ids are unique in the map: a pin named by this
+    // id is the removed element's).
     if (m_selection.m_elements.value(element->GetID()) == element)
         m_selection.m_elements.remove(element->GetID());
+    if (CCFCPin* pin = m_selection.m_pPin; pin && pin->GetElementID() == element->GetID()) {
+        pin->SetSelected(false);
+        m_selection.m_pPin = nullptr;
+        m_selection.m_nKind = CCFCPOUMultiSelected::None;
+    }
     if (m_pScene && stored) {
         RemoveCFCElementFromScene(stored);
         m_pScene->update();

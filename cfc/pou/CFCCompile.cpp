@@ -249,7 +249,10 @@ tagXcgTreeNode* CCFCPOU::GetInputLeftValueTreeNodeByInputPin(CCFCInputPin* pin)
         return nullptr;
     if (box->GetBoxKind() == CCFCBox::FunctionBlock && line->GetOutputPinIndex() != 0)
         return GetLeftValueByVarText(box->GetInstanceName() + QLatin1Char('.') + var->GetName(), xcgType);
-    return GetLeftValueByVarText(var->GetName(), xcgType);
+    // A result or EN/ENO variable is a temporary that no text names: in a
+    // function it is a local of the frame, in a block a member of the
+    // instance, found by its symbol as its value is.
+    return TempVarLeftValue(var, xcgType);
 }
 
 bool CCFCPOU::IsLinkedToInOutOfFunBox(CCFCOutputPin* pin)

@@ -76,7 +76,10 @@ void CCFCPOU::DeleteInputPin(CCFCPin* pin)
     if (!CanEdit() || !pin || pin->GetPinIndex() == 0 || pin->HasLine())
         return;
     auto* box = qobject_cast<CCFCBox*>(GetCFCElementByID(pin->GetElementID()));
-    if (!box || !box->CanDeleteInputPin())
+    auto* input = qobject_cast<CCFCInputPin*>(pin);
+    // Only a pin of the box that stands under its id: a pin of a box taken
+    // out of the chart (the old box of a type change) names that id too.
+    if (!box || !box->CanDeleteInputPin() || !input || !box->InputPins().contains(input))
         return;
     auto* cmd = new CDeleteInputPinCmd;
     cmd->ResetCmd();

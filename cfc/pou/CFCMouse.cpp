@@ -518,7 +518,10 @@ void CCFCPOU::DealWithDrawLineInOnLButtonUp(const QPoint& p)
         }
     }
     if (!cmd->Redo(this)) {
+        // The command does not own a line it never linked.
         delete cmd;
+        line->UnlinkPins(this);
+        delete line;
         return;
     }
     PushCommand(cmd);

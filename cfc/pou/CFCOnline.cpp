@@ -53,7 +53,8 @@ void CCFCPOU::CollectVisiblePODVars()
     for (CCFCElement* e : qAsConst(m_drawList)) {
         if (!e->GetBoundingRect().intersects(v))
             continue;
-        // A box registers its pins in every context, a function's too.
+        // A box registers the variables behind its output pins itself; in a
+        // function its pins have none, so it registers nothing there.
         if (auto* box = qobject_cast<CCFCBox*>(e)) {
             box->CollectVisiblePODVars(this);
             continue;

@@ -478,47 +478,63 @@ TEST_F(Box, OnlineEnergyOfAnOutputAndItsLines)
 {
     // A truth value in any letter case lights the pin, its lines and their
     // targets, unless the pin is negated; a BYTE of exactly "1" lights only
-    // the lines that end at a truth value; no variable lights nothing.
+    // the lines that end at a truth value; no variable lights nothing. The
+    // MOVE boxes get their results from the chart's check, their values as
+    // the controller gives them.
     const struct {
         const char* what;
-        int typeId;  // -1: no variable behind the pin
+        const char* source;  // what the MOVE moves; null: nothing, so no result
         const char* value;
         bool negated;
         bool toBool, toInt;  // the line into A (BOOL) and into N (INT)
     } cases[] = {
-        {"TRUE in lower case", 0, "true", false, true, true},
-        {"negated", 0, "TRUE", true, false, false},
-        {"FALSE", 0, "FALSE", false, false, false},
-        {"a BYTE of 1", 2, "1", false, true, false},
-        {"a BYTE of 01", 2, "01", false, false, false},
-        {"no variable", -1, "TRUE", false, false, false},
+        {"TRUE in lower case", "B", "true", false, true, true},
+        {"negated", "B", "TRUE", true, false, false},
+        {"FALSE", "B", "FALSE", false, false, false},
+        {"a BYTE of 1", "BYTE#1", "1", false, true, false},
+        {"a BYTE of 01", "BYTE#1", "01", false, false, false},
+        {"no variable", nullptr, "TRUE", false, false, false},
     };
-    QImage image(400, 400, QImage::Format_ARGB32);
+    struct Row {
+        CCFCBox* box;
+        CCFCOutput* a;
+        CCFCOutput* n;
+        CCFCLine* toBool;
+        CCFCLine* toInt;
+    };
+    QList<Row> rows;
     int y = 0;
     for (const auto& c : cases) {
-        CCFCBox* box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
-        CCFCOutput* a = cfctest::addOutput(pou, QStringLiteral("A"), 400, y);
-        CCFCOutput* n = cfctest::addOutput(pou, QStringLiteral("N"), 400, y + 60);
-        a->RecognizeElementText(pou);
-        n->RecognizeElementText(pou);
-        CCFCLine* toBool = cfctest::link(pou, box->GetOutputPin(1), a->GetInputPin(0));
-        CCFCLine* toInt = cfctest::link(pou, box->GetOutputPin(1), n->GetInputPin(0));
-        CBaseDB result;
-        result.SetTypeID(qint8(c.typeId));
-        result.SetOnlineValue(QString::fromLatin1(c.value));
-        box->SetBoxVar(c.typeId < 0 ? nullptr : &result);
-        box->GetOutputPin(1)->SetNegate(c.negated);
+        Row r;
+        r.box = cfctest::addBox(pou, QStringLiteral("MOVE"), 200, y += 200);
+        if (c.source)
+            cfctest::link(pou, cfctest::addInput(pou, QString::fromLatin1(c.source), 100, y)->GetOutputPin(0),
+                          r.box->GetInputPin(1));
+        r.a = cfctest::addOutput(pou, QStringLiteral("A"), 400, y);
+        r.n = cfctest::addOutput(pou, QStringLiteral("N"), 400, y + 60);
+        r.toBool = cfctest::link(pou, r.box->GetOutputPin(1), r.a->GetInputPin(0));
+        r.toInt = cfctest::link(pou, r.box->GetOutputPin(1), r.n->GetInputPin(0));
+        r.box->GetOutputPin(1)->SetNegate(c.negated);
+        rows << r;
+    }
+    pou->CheckPOUErrors();
+    QImage image(400, 400, QImage::Format_ARGB32);
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto& c = cases[i];
+        const Row& r = rows[i];
+        ASSERT_EQ(r.box->GetBoxVar() != nullptr, c.source != nullptr) << c.what;
+        if (CBaseDB* result = r.box->GetBoxVar())
+            result->SetOnlineValue(QString::fromLatin1(c.value));
         // Lit beforehand, so that switching off shows too.
-        toBool->SetOnlineTrue(true);
-        toInt->SetOnlineTrue(true);
+        r.toBool->SetOnlineTrue(true);
+        r.toInt->SetOnlineTrue(true);
         QPainter painter(&image);
-        box->DrawOnLine(&painter, pou);
+        r.box->DrawOnLine(&painter, pou);
         painter.end();
-        EXPECT_EQ(toBool->IsOnlineTrue(), c.toBool) << c.what;
-        EXPECT_EQ(a->GetInputPin(0)->IsOnlineTrue(), c.toBool) << c.what;
-        EXPECT_EQ(toInt->IsOnlineTrue(), c.toInt) << c.what;
-        EXPECT_EQ(n->GetInputPin(0)->IsOnlineTrue(), c.toInt) << c.what;
-        box->SetBoxVar(nullptr);
+        EXPECT_EQ(r.toBool->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(r.a->GetInputPin(0)->IsOnlineTrue(), c.toBool) << c.what;
+        EXPECT_EQ(r.toInt->IsOnlineTrue(), c.toInt) << c.what;
+        EXPECT_EQ(r.n->GetInputPin(0)->IsOnlineTrue(), c.toInt) << c.what;
     }
 }
 

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDataStream>
 #include <QRegularExpression>
 
 namespace {
@@ -46,7 +47,7 @@ protected:
                                     "END_VAR"),
                      QString(), vp::PouLang::CFC);
         project->pou(QStringLiteral("PROGRAM Prg VAR A : BOOL; B : BOOL; Y : BOOL; N : INT; M : INT; R : REAL; D : DINT; "
-                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
+                                    "S1 : STRING; F1 : Fb; SI : SINT; U1 : UINT; U2 : UINT; ARR : ARRAY[0..9] OF INT; US : USINT; S2 : STRING(20); P1 : POINTER TO INT; SA : ARRAY[0..3] OF STRING(10); BT : BIT; SB : ARRAY[0..3] OF STRING; SC : ARRAY[0..1, 0..2] OF STRING(5); AB : ARRAY[0..7] OF BIT; END_VAR VAR CONSTANT RK : BOOL := TRUE; END_VAR"),
                      QString(), vp::PouLang::CFC)
             .pou(QStringLiteral("FUNCTION Fn : INT VAR_INPUT P : INT; G : BOOL; END_VAR VAR_IN_OUT IO : INT; END_VAR"),
                  QString(),
@@ -771,6 +772,8 @@ TEST_F(Compile, CrossReferences)
     CCFCOutput* m = assign(prg, QStringLiteral("ARR[N]"), QStringLiteral("M"), 0, 200);
     const int arr = m->GetInputPin(0)->GetLine()->GetOutputElementID();
     CCFCBox* fb = cfctest::addBox(prg, QStringLiteral("Fb"), 300, 400, QStringLiteral("F1"));
+    // A box that calls no block records nothing (its constants neither).
+    operatorBox(prg, QStringLiteral("ADD"), {"1", "2"}, 600);
     ASSERT_TRUE(prg->CheckPOUErrors()) << records(prg).toStdString();
     EXPECT_EQ(crossRecords(*project, QStringLiteral("Prg")),
               (QStringList{QStringLiteral("Prg.A BOOL 0 %1").arg(a), QStringLiteral("Prg.ARR ARRAY 0 %1").arg(arr),
@@ -821,10 +824,13 @@ TEST_F(Compile, WarningsPassTheCheckAndACompiledPouIsNotCheckedAgain)
 
 TEST_F(Compile, BoxChecks)
 {
+    // Each case a chart of its own, checked by the POU's check; the
+    // messages positioned on the box.
     struct Case {
         const char* what;
         std::function<CCFCBox*(int y)> make;
         QStringList expected;  // index, position side/pin, text
+        bool marksArrays = false;  // the POU is marked as using array elements
     };
     auto linked = [this](CCFCBox* box, int pin, const char* from, int y) {
         CCFCInput* in = cfctest::addInput(prg, QString::fromLatin1(from), 100, y);
@@ -833,6 +839,30 @@ TEST_F(Compile, BoxChecks)
     };
     auto used = [this](CCFCBox* box, int y) {
         cfctest::link(prg, box->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("N"), 700, y)->GetInputPin(0));
+    };
+    // ADD of N and M with EN shown and fed by `en`.
+    auto enFedBy = [&](const char* en) {
+        return [&, en](int y) {
+            CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
+            box->GetInputPin(0)->SetVisible(true);
+            linked(box, 0, en, y);
+            linked(box, 1, "N", y + 40);
+            linked(box, 2, "M", y + 80);
+            used(box, y);
+            return box;
+        };
+    };
+    // `op` of a and b with its first input, or its result, negated.
+    auto negated = [&](const char* op, const char* a, const char* b, bool result) {
+        return [&, op, a, b, result](int y) {
+            CCFCBox* box = cfctest::addBox(prg, QString::fromLatin1(op), 300, y);
+            linked(box, 1, a, y);
+            linked(box, 2, b, y + 40);
+            CCFCPin* pin = result ? static_cast<CCFCPin*>(box->GetOutputPin(1)) : box->GetInputPin(1);
+            pin->SetNegate(true);
+            used(box, y);
+            return box;
+        };
     };
     const QList<Case> cases = {
         {"unknown type", [this](int y) { return cfctest::addBox(prg, QStringLiteral("FOO"), 300, y); },
@@ -850,16 +880,16 @@ TEST_F(Compile, BoxChecks)
         {"instance of another type only 2513",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("A")); },
          {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}},
-        {"EN fed by INT",
-         [&](int y) {
-             CCFCBox* box = cfctest::addBox(prg, QStringLiteral("ADD"), 300, y);
-             box->GetInputPin(0)->SetVisible(true);
-             linked(box, 0, "N", y);
-             linked(box, 1, "N", y + 40);
-             linked(box, 2, "M", y + 80);
-             used(box, y);
-             return box;
-         },
+        {"instance text naming no variable: 2513 only, the POU marked",
+         [this](int y) { return cfctest::addBox(prg, QStringLiteral("Fb"), 300, y, QStringLiteral("NOSUCH")); },
+         {"2513 0/0 块元件'Fb'#0 语义错误：未关联'Fb'类型功能块类型变量"}, true},
+        {"EN fed by BIT", enFedBy("BT"), {}},
+        {"EN fed by a truth constant (ZO)", enFedBy("1"), {}},
+        {"negated AND input fed by a WORD", negated("AND", "WORD#16#F0", "WORD#3", false),
+         {"2502 1/1 块元件'AND'#0 IN0 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"negated ADD result of type INT", negated("ADD", "N", "M", true),
+         {"2502 2/1 块元件'ADD'#0 OUT 类型错误：只有'BIT'和'BOOL'类型数据可以被置反"}},
+        {"EN fed by INT", enFedBy("N"),
          {"2502 1/0 块元件'ADD'#0 EN 类型错误：不能将'INT'类型转换为'BOOL'类型"}},
         {"open operands and first output",
          [this](int y) { return cfctest::addBox(prg, QStringLiteral("ADD"), 300, y); },
@@ -917,26 +947,22 @@ TEST_F(Compile, BoxChecks)
          },
          {}},
     };
-    int y = 0;
     for (const Case& c : cases) {
-        CCFCBox* box = c.make(y += 300);
+        SetUp();
+        CCFCBox* box = c.make(300);
         box->SetExecuteOrder(0);
-        prg->FindVar();
-        prg->CreateCFCTempInfo();
-        box->CheckElement(prg);
+        prg->CheckPOUErrors();
         QStringList got;
         for (const CError* e : prg->GetErrorList())
-            got << QStringLiteral("%1%2 %3/%4 %5")
+            if (e->GetElementPosition().GetCFCElementID() == box->GetID())
+                got << QStringLiteral("%1%2 %3/%4 %5")
                        .arg(e->IsWarning() ? "w" : "")
                        .arg(e->GetErrorIndex())
                        .arg(int(e->GetElementPosition().GetPinKind()))
                        .arg(e->GetElementPosition().GetPinIndex())
-                       .arg(e->GetErrorContent());
-        clearErrors(prg);
-        QStringList expected;
-        for (const QString& e : c.expected)
-            expected << e;
-        EXPECT_EQ(got.join('\n').toStdString(), expected.join('\n').toStdString()) << c.what;
+                           .arg(e->GetErrorContent());
+        EXPECT_EQ(got.join('\n').toStdString(), c.expected.join('\n').toStdString()) << c.what;
+        EXPECT_EQ(prg->GetPOUHasArr(), c.marksArrays) << c.what;
     }
 }
 
@@ -975,6 +1001,7 @@ TEST_F(Compile, ConversionsTheTargetLacksAreRefused)
         {"LREAL_TO_INT", false, true, "2507 块元件'LREAL_TO_INT'#0 语义错误：不支持指令'LREAL_TO_INT'"},
         {"LINT_TO_DINT", true, false, "2507 块元件'LINT_TO_DINT'#0 语义错误：不支持指令'LINT_TO_DINT'"},
         {"LREAL_TO_INT", true, true, ""},
+        {"TRUNC", false, false, ""},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -1284,6 +1311,47 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
     }
 }
 
+TEST_F(Compile, ABlockMoveFedByABoxCopiesFromTheBoxsTemporary)
+{
+    // MOVE of a STRING fed by another MOVE: the source is the first box's
+    // result, a temporary that no text names, copied from its address: a
+    // program's global, a function's local, a block's instance member.
+    project->pou(QStringLiteral("FUNCTION FS : INT VAR_INPUT A : STRING; END_VAR VAR T : STRING; END_VAR"), QString(),
+                 vp::PouLang::CFC)
+        .pou(QStringLiteral("FUNCTION_BLOCK FBS VAR_INPUT A : STRING; END_VAR VAR T : STRING; END_VAR"), QString(),
+             vp::PouLang::CFC)
+        .pou(QStringLiteral("PROGRAM PS VAR A : STRING; T : STRING; END_VAR"), QString(), vp::PouLang::CFC);
+    ASSERT_TRUE(project->ok()) << project->errors().join('\n').toStdString();
+    const struct {
+        const char* pou;
+        const char* copy;  // the second MOVE's copy; %1, %2 the boxes' ids
+    } cases[] = {
+        {"PS", "Call/0(ArgCell/7(GlobalAddr/7 @PS.VP_PS_%2 ArgCell/7(GlobalAddr/7 @PS.VP_PS_%1 ArgCell/3(Const/3 80 "
+               "ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"FS", "Call/0(ArgCell/7(LocalAddr/7 @pName ArgCell/7(LocalAddr/7 @pName ArgCell/3(Const/3 80 ArgCell/0))) "
+               "GlobalAddr/7 @SYSSTRMEMCPY)"},
+        {"FBS", "Call/0(ArgCell/7(AddrAdd/7(SymbolValue/7 @pName Const/3 244) ArgCell/7(AddrAdd/7(SymbolValue/7 @pName "
+                "Const/3 163) ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+    };
+    for (const auto& c : cases) {
+        CCFCPOU* p = pou(c.pou);
+        ASSERT_NE(p, nullptr) << c.pou;
+        CCFCBox* first = operatorBox(p, QStringLiteral("MOVE"), {"A"}, 100);
+        CCFCBox* second = cfctest::addBox(p, QStringLiteral("MOVE"), 700, 100);
+        cfctest::link(p, first->GetOutputPin(1), second->GetInputPin(1));
+        CCFCOutput* t = cfctest::addOutput(p, QStringLiteral("T"), 1000, 100);
+        cfctest::link(p, second->GetOutputPin(1), t->GetInputPin(0));
+        if (p->GetPOUType() == vp::PouType::Function)
+            cfctest::link(p, cfctest::addInput(p, QStringLiteral("1"), 100, 400)->GetOutputPin(0),
+                          cfctest::addOutput(p, QStringLiteral("FS"), 1000, 400)->GetInputPin(0));
+        QString copy = QString::fromLatin1(c.copy);
+        copy.replace(QLatin1String("%1"), QString::number(first->GetID()))
+            .replace(QLatin1String("%2"), QString::number(second->GetID()));
+        const QString dump = body(p);
+        EXPECT_TRUE(dump.split('\n').contains(copy)) << c.pou << "\n" << dump.toStdString();
+    }
+}
+
 TEST_F(Compile, OperatorResultsOfUserTypes)
 {
     // MOVE, SEL, VAL and shifts of structures, enumerations, arrays and
@@ -1296,6 +1364,7 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         .type(QStringLiteral("TYPE Color : (RED, GREEN); END_TYPE"))
         .pou(QStringLiteral("FUNCTION_BLOCK Fb VAR_INPUT X1 : BOOL; END_VAR VAR SELF : POINTER TO Fb; END_VAR"),
              QString(), vp::PouLang::CFC)
+        .group(QStringLiteral("G"), QStringLiteral("VAR_GLOBAL GF : Fb; END_VAR"))
         .pou(QStringLiteral("PROGRAM Prg VAR P : Pt; C1 : Color; C2 : Color; G : BOOL; F1 : Fb; "
                             "ARR : ARRAY[0..9] OF INT; PP : POINTER TO Pt; END_VAR"),
              QString(), vp::PouLang::CFC);
@@ -1318,13 +1387,19 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
         {p, "VAL", {"PP"}, 11, "PT", ""},
         {p, "SHL", {"C1", "1"}, 10, "Color", ""},
         {p, "ABS", {"C1"}, 16, "UINT", ""},
-        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'#0 语义错误：声明'Fb'类型中间变量时发生死锁"},
+        {fb, "VAL", {"SELF"}, -1, "", "2521 块元件'VAL'# 语义错误：声明'Fb'类型中间变量时发生死锁"},
+        // A MOVE with its input linked but without a result has nothing to
+        // move the value to.
+        {fb, "MOVE", {"GF"}, -1, "",
+         "2521 块元件'MOVE'# 语义错误：声明'Fb'类型中间变量时发生死锁\n"
+         "2502 块元件'MOVE'# IN 类型错误：输入数据无效"},
     };
     int y = 0;
     for (const auto& c : cases) {
         CCFCBox* box = operatorBox(c.in, QString::fromLatin1(c.op), c.inputs, y += 200);
         c.in->FindVar();
         c.in->CreateCFCTempInfo();
+        box->CheckOperatorInputs(c.in);
         CBaseDB* var = box->GetBoxVar();
         if (c.typeId < 0) {
             EXPECT_EQ(var, nullptr) << c.op;
@@ -1334,7 +1409,11 @@ TEST_F(Compile, OperatorResultsOfUserTypes)
             EXPECT_EQ(var->GetType().toStdString(), c.type) << c.op;
             EXPECT_EQ(var->GetName(), CCFCBox::ResultTempName(c.in->GetPOUName(), box->GetID()));
         }
-        EXPECT_EQ(records(c.in).toStdString(), c.records) << c.op;
+        QStringList own;  // the messages at this box
+        for (const CError* e : c.in->GetErrorList())
+            if (e->GetElementPosition().GetCFCElementID() == box->GetID())
+                own << QStringLiteral("%1 %2").arg(e->GetErrorIndex()).arg(unnumbered(e->GetErrorContent()));
+        EXPECT_EQ(own.join('\n').toStdString(), c.records) << c.op;
         clearErrors(c.in);
     }
 }
@@ -1357,6 +1436,7 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         {"ADR", {"5"}, "2502 块元件'ADR'#0 IN 类型错误：常量不能取地址"},
         {"ADR", {"BT"}, "2502 块元件'ADR'#0 IN 类型错误：'BIT'不能作为'ADR'操作的输入"},
         {"ADR", {"P1"}, "2502 块元件'ADR'#0 IN 类型错误：'POINTER'不能作为'ADR'操作的输入"},
+        {"ADR", {"AB"}, "2502 块元件'ADR'#0 IN 类型错误：'BIT'不能作为'ADR'操作的输入"},
         {"ADR", {"+"}, "2502 块元件'ADR'#0 IN 类型错误：ADR操作的输入如果是块元件，则只能是功能块。"},
         {"VAL", {"P1"}, ""},
         {"VAL", {"N"}, "2502 块元件'VAL'#0 IN 类型错误：只有'POINTER'类型变量才能取值"},
@@ -1398,6 +1478,85 @@ TEST_F(Compile, AddressDereferenceSizeAndMathInputChecks)
         prg->CreateCFCTempInfo();
         box->CheckOperatorInputs(prg);
         EXPECT_EQ(records(prg).toStdString(), c.records) << c.op << " " << c.inputs.join(',').toStdString();
+    }
+}
+
+TEST_F(Compile, OperatorNamesInAnyLetterCaseAsAStreamMayCarryThem)
+{
+    // The editor writes operator names in capitals; a stream may hold them
+    // otherwise. "Adr" compiles to the address assignment, "adr" and "Val"
+    // are checked as ADR and VAL.
+    auto retyped = [this](const char* op, const char* as, const QStringList& inputs, const char* output) {
+        SetUp();
+        CCFCBox* box = operatorBox(prg, QString::fromLatin1(op), inputs, 100);
+        cfctest::link(prg, box->GetOutputPin(1),
+                      cfctest::addOutput(prg, QString::fromLatin1(output), 700, 100)->GetInputPin(0));
+        const int id = box->GetID();
+        auto utf16 = [](const char* text) {
+            QByteArray bytes;
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream << QString::fromLatin1(text);
+            return bytes;
+        };
+        QByteArray bytes = cfctest::saveBytes(prg);
+        EXPECT_EQ(bytes.count(utf16(op)), 1) << op;
+        bytes.replace(utf16(op), utf16(as));
+        EXPECT_TRUE(cfctest::loadBytes(prg, bytes)) << as;
+        box = qobject_cast<CCFCBox*>(prg->GetCFCElementByID(id));
+        EXPECT_TRUE(box && box->GetElementText() == QLatin1String(as)) << as;
+        return box;
+    };
+    CCFCBox* adr = retyped("ADR", "Adr", {"N"}, "P1");
+    ASSERT_NE(adr, nullptr);
+    EXPECT_TRUE(body(prg).split('\n').contains(
+        QStringLiteral("Assign/7(GlobalAddr/7 @PRG.VP_PRG_%1 GlobalAddr/7 @PRG.N)").arg(adr->GetID())))
+        << body(prg).toStdString();
+    const struct {
+        const char* op;
+        const char* as;
+        const char* input;
+        const char* output;
+        const char* message;
+    } checks[] = {
+        {"ADR", "adr", "5", "P1", "块元件'adr'# IN 类型错误：常量不能取地址"},
+        {"VAL", "Val", "N", "M", "块元件'Val'# IN 类型错误：只有'POINTER'类型变量才能取值"},
+    };
+    for (const auto& c : checks) {
+        ASSERT_NE(retyped(c.op, c.as, {QString::fromLatin1(c.input)}, c.output), nullptr) << c.as;
+        EXPECT_FALSE(prg->CheckPOUErrors()) << c.as;
+        EXPECT_TRUE(unnumbered(records(prg)).split('\n').contains(QStringLiteral("2502 ") + QString::fromUtf8(c.message)))
+            << c.as << "\n" << records(prg).toStdString();
+    }
+}
+
+TEST_F(Compile, GroupChecksKeepToTheirOwnBoxes)
+{
+    // Every group check does nothing without a POU; those of one operator
+    // (conversion, MOVE, SIZEOF, ADR, VAL) do nothing on a box of another.
+    using Check = void (CCFCBox::*)(CCFCPOU*);
+    const struct {
+        const char* name;
+        Check check;
+        bool ownOperatorOnly;
+    } checks[] = {
+        {"conversion", &CCFCBox::CheckConversionInput, true}, {"MOVE", &CCFCBox::CheckMoveInput, true},
+        {"SIZEOF", &CCFCBox::CheckSizeofInput, true},         {"ADR", &CCFCBox::CheckAdrInput, true},
+        {"VAL", &CCFCBox::CheckValInput, true},               {"arithmetic", &CCFCBox::CheckArithmeticInputs, false},
+        {"logic", &CCFCBox::CheckLogicInputs, false},         {"shift", &CCFCBox::CheckBitShiftInputs, false},
+        {"comparison", &CCFCBox::CheckComparisonInputs, false},
+        {"selection", &CCFCBox::CheckSelectionInputs, false}, {"basic math", &CCFCBox::CheckBasicMathInputs, false},
+    };
+    // ADD with its operands open and no result: any check that ran would
+    // find something to report.
+    CCFCBox* add = cfctest::addBox(prg, QStringLiteral("ADD"), 300, 100);
+    CCFCBox* mul = cfctest::addBox(prg, QStringLiteral("MUL"), 300, 300);
+    ASSERT_EQ(add->GetBoxVar(), nullptr);
+    for (const auto& c : checks) {
+        (add->*c.check)(nullptr);
+        if (c.ownOperatorOnly)
+            (mul->*c.check)(prg);
+        EXPECT_EQ(records(prg).toStdString(), "") << c.name;
+        clearErrors(prg);
     }
 }
 
@@ -2148,6 +2307,14 @@ TEST_F(Compile, SizeofStoresTheSizeOfWhatFeedsIt)
         EXPECT_TRUE(body(prg).contains(QStringLiteral("Const/3 %1)").arg(block ? 1 : 4))) << source << "\n"
                                                                                           << body(prg).toStdString();
     }
+    // Nothing feeds it: the check says so and the box yields no statement.
+    SetUp();
+    CCFCBox* open = cfctest::addBox(prg, QStringLiteral("SIZEOF"), 400, 100);
+    cfctest::link(prg, open->GetOutputPin(1), cfctest::addOutput(prg, QStringLiteral("U1"), 700, 100)->GetInputPin(0));
+    EXPECT_FALSE(prg->CheckPOUErrors());
+    EXPECT_TRUE(unnumbered(records(prg)).contains(QStringLiteral("块元件'SIZEOF'# IN 类型错误：输入数据无效")))
+        << records(prg).toStdString();
+    EXPECT_EQ(open->GenerateXcgNode(prg), nullptr);
 }
 
 TEST_F(Compile, InstanceInputsAgainstTheirMembers)

@@ -407,3 +407,92 @@ TEST_F(Ops, ABoxRebuiltForItsChangedTypeEndsTheHistory)
     pou->Undo();
     pou->Redo();
 }
+
+TEST_F(Ops, APinOfABoxTakenOutByARedoIsNoLongerSelected)
+{
+    // An ADD with an added input becomes a MUL, which is undone; the open
+    // input of the ADD is clicked, the type change redone and Delete
+    // pressed. The redo takes the ADD out of the chart with the pin: the
+    // selection lets it go and Delete changes nothing; the MUL keeps its
+    // pins and every command frees only what it holds.
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 200, 80);
+    select({add});
+    pou->OnAddInputPin();
+    ASSERT_EQ(add->GetInputPinCount(), 4);
+    pou->DealWithModifyBoxType(add, QStringLiteral("MUL"));
+    auto* mul = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(add->GetID()));
+    ASSERT_TRUE(mul && mul != add);
+    pou->Undo();
+    ASSERT_EQ(pou->GetCFCElementByID(add->GetID()), add);
+
+    CCFCInputPin* open = add->GetInputPin(3);
+    const QPoint at = open->GetPinRect().center().toPoint();
+    pou->OnLButtonDown(at);
+    pou->OnLButtonUp(at);
+    ASSERT_EQ(pou->GetSelectState(), 3);
+    ASSERT_EQ(pou->GetCFCPOUMultiSelecte()->m_pPin, open);
+
+    pou->Redo();
+    ASSERT_EQ(pou->GetCFCElementByID(add->GetID()), mul);
+    EXPECT_EQ(pou->GetSelectState(), 0);
+    const int commands = pou->GetUndoCmdList()->size();
+    pou->Delete();
+    EXPECT_EQ(pou->GetUndoCmdList()->size(), commands);
+    EXPECT_EQ(mul->GetInputPinCount(), 4);
+    EXPECT_FALSE(mul->InputPins().contains(open));
+
+    // Back to the ADD and forward again, then the history freed.
+    pou->Undo();
+    EXPECT_EQ(pou->GetCFCElementByID(add->GetID()), add);
+    EXPECT_TRUE(add->InputPins().contains(open));
+    EXPECT_FALSE(mul->InputPins().contains(open));
+    pou->Redo();
+    pou->ClearRedoUndoList();
+}
+
+TEST_F(Ops, ALineThatCannotBeLinkedIsFreed)
+{
+    // A line is drawn from the open input of an ADD, and Delete removes
+    // that input while the button is still down; released over a free
+    // output the line has no pin to go to: nothing is linked and the line
+    // is freed (the leak checker sees it otherwise).
+    CCFCBox* add = addBox(pou, QStringLiteral("ADD"), 300, 80);
+    CCFCInput* n = addInput(pou, QStringLiteral("N"), 100, 300);
+    select({add});
+    pou->OnAddInputPin();
+    CCFCInputPin* open = add->GetInputPin(3);
+    pou->RemoveAllSelect();
+    pou->OnLButtonDown(open->GetPinRect().center().toPoint());
+    ASSERT_EQ(pou->GetInsertModel(), 8);
+    pou->Delete();
+    ASSERT_EQ(classes(*pou->GetUndoCmdList()).last(), QStringLiteral("CDeleteInputPinCmd"));
+    pou->OnLButtonUp(n->GetOutputPin(0)->GetPinRect().center().toPoint());
+    EXPECT_EQ(pou->GetInsertModel(), 0);
+    EXPECT_TRUE(n->GetOutputPin(0)->GetLines().isEmpty());
+    EXPECT_EQ(classes(*pou->GetUndoCmdList()).last(), QStringLiteral("CDeleteInputPinCmd"));
+}
+
+TEST_F(Ops, ABoxTypeWithoutTheOutputOfAFeedbackLineDropsTheLine)
+{
+    // A TON whose ET feeds its own PT becomes an OR, which has no third
+    // output: the feedback line goes with that output, undo gives it back,
+    // and no copy of it is left behind (the leak checker sees one
+    // otherwise).
+    CCFCBox* ton = addBox(pou, QStringLiteral("TON"), 200, 80, QStringLiteral("T1"));
+    drawLine(ton->GetOutputPinByName(QStringLiteral("ET")), ton->GetInputPinByName(QStringLiteral("PT")));
+    CCFCLine* feedback = ton->GetInputPinByName(QStringLiteral("PT"))->GetLine();
+    ASSERT_NE(feedback, nullptr);
+    const QByteArray before = bytes();
+    pou->DealWithModifyBoxType(ton, QStringLiteral("OR"));
+    auto* orBox = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(ton->GetID()));
+    ASSERT_TRUE(orBox && orBox != ton);
+    for (CCFCInputPin* pin : orBox->InputPins())
+        EXPECT_EQ(pin->GetLine(), nullptr) << pin->GetPinName().toStdString();
+    for (CCFCOutputPin* pin : orBox->OutputPins())
+        EXPECT_TRUE(pin->GetLines().isEmpty()) << pin->GetPinName().toStdString();
+    pou->Undo();
+    EXPECT_EQ(ton->GetInputPinByName(QStringLiteral("PT"))->GetLine(), feedback);
+    EXPECT_EQ(bytes(), before);
+    pou->Redo();
+    pou->ClearRedoUndoList();
+}

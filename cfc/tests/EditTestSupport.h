@@ -1,7 +1,7 @@
 #pragma once
 // The editing tests' fixture: a fresh chart per case, the chart's saved
-// bytes with the selection cleared, selection helpers and the insertion
-// gesture (insert, then snap every pin that finds a partner).
+// bytes with the selection cleared, selection helpers, and the insertion,
+// the drag and the line drawn through the mouse handling of the chart.
 
 #include "CFCTestSupport.h"
 
@@ -53,77 +53,55 @@ public:
         pin->SetSelected(true);
         pou->AddSelectElement(pin);
     }
-    // Every pin of the element that finds a partner snaps onto it; the
-    // number of partners found.
-    int snapPinsOf(CCFCElement* e)
+    // The insertion gesture: the insert verb of `mode` (1 input, 2 output,
+    // 3 box, 4 label, 5 jump, 6 return, 7 comment), then a press at the
+    // grid point `at`: the new element with the snaps of its pins below
+    // it. The insertion command, or null when the chart refused it.
+    CInsertElementCmd* insertAt(int mode, QPoint at)
     {
-        QList<CCFCPin*> pins;
-        if (auto* box = qobject_cast<CCFCBox*>(e)) {
-            for (CCFCPin* p : box->InputPins())
-                pins << p;
-            for (CCFCPin* p : box->OutputPins())
-                pins << p;
-        } else if (e->inherits("CCFCInput")) {
-            pins << e->GetOutputPin(0);
-        } else if (e->inherits("CCFCSingleInputElement")) {
-            pins << e->GetInputPin(0);
-        }
-        int snaps = 0;
-        for (CCFCPin* p : pins)
-            if (CCFCPin* partner = p ? pou->FindNearByPin(p) : nullptr) {
-                ++snaps;
-                pou->SetSorbPins(p, partner);
-                pou->DealWithSorb();
-            }
-        return snaps;
-    }
-    // The insertion gesture: the element goes in, every pin of it that
-    // finds a partner snaps, then the insertion is pushed on top.
-    CInsertElementCmd* insertWithSnaps(CCFCElement* e)
-    {
-        auto* cmd = new CInsertElementCmd;
-        cmd->SetPOU(pou);
-        cmd->AddElement(e);
-        if (!cmd->Redo(pou)) {
-            delete cmd;
+        pou->RemoveAllSelect();
+        const std::function<void()> verbs[] = {
+            [this] { pou->OnInsertInput(); },  [this] { pou->OnInsertOutput(); }, [this] { pou->OnInsertBox(); },
+            [this] { pou->OnInsertLabel(); },  [this] { pou->OnInsertJump(); },   [this] { pou->OnInsertReturn(); },
+            [this] { pou->OnInsertComment(); },
+        };
+        verbs[mode - 1]();
+        const int before = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(at);
+        pou->OnLButtonUp(at);
+        if (pou->GetUndoCmdList()->size() == before)
             return nullptr;
-        }
-        const int snaps = snapPinsOf(e);
-        cmd->SetSnapCount(snaps);
-        pou->PushCommand(cmd);
-        return cmd;
+        return qobject_cast<CInsertElementCmd*>(pou->GetUndoCmdList()->last());
     }
-    // The drag's end: the elements are back at the start point, the move is
-    // performed, every pin that finds a partner snaps, the move on top.
+    // The elements selected and dragged by the body of the first one by
+    // to - from (whole grid steps): the move, with the snaps of every pin
+    // that finds a partner below it; the move command, or null when the
+    // drag was refused.
     CMoveElementCmd* moveWithSnaps(const QList<CCFCElement*>& elements, QPoint from, QPoint to)
     {
-        auto* cmd = new CMoveElementCmd(from.x(), from.y(), to.x(), to.y());
-        cmd->ClearElements();
-        for (CCFCElement* e : elements)
-            cmd->AddElement(e);
-        cmd->Redo(pou);
-        int snaps = 0;
-        for (CCFCElement* e : elements)
-            snaps += snapPinsOf(e);
-        cmd->SetSnapCount(snaps);
-        pou->PushCommand(cmd);
-        return cmd;
+        pou->RemoveAllSelect();
+        for (CCFCElement* e : elements) {
+            pou->AddSelectElement(e);
+            e->SetSelected(true);
+        }
+        const QPoint grip = elements.first()->GetBodyRect().center().toPoint();
+        const QPoint end = grip + (to - from);
+        const int before = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(grip);
+        pou->OnMouseMove(end);
+        pou->OnLButtonUp(end);
+        if (pou->GetUndoCmdList()->size() == before)
+            return nullptr;
+        return qobject_cast<CMoveElementCmd*>(pou->GetUndoCmdList()->last());
     }
-    // A line drawn by the user: onto an occupied input pin its old line is
-    // removed by a command of its own below the link.
+    // A line drawn by the user: pressed on one pin, released on the other
+    // (onto an occupied input pin its old line is removed by a command of
+    // its own below the link).
     void drawLine(CCFCOutputPin* from, CCFCInputPin* to)
     {
-        auto* line = new CCFCLine(pou, from, to);
-        auto* cmd = new CLinkLineCmd(line);
-        if (to->HasLine()) {
-            cmd->SetReplacesLine(true);
-            auto* del = new CDeleteLineCmd;
-            del->Clear();
-            del->SetPin(to);
-            del->AddLine(to->GetLine());
-            ASSERT_TRUE(pou->ExecuteCommand(del));
-        }
-        ASSERT_TRUE(pou->ExecuteCommand(cmd));
+        pou->RemoveAllSelect();
+        pou->OnLButtonDown(from->GetPinRect().center().toPoint());
+        pou->OnLButtonUp(to->GetPinRect().center().toPoint());
     }
     // What the bytes hold, readable: elements by id with class, position,
     // order, stacking number, text and pins; lines by their ends.

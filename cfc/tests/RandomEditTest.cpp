@@ -170,7 +170,7 @@ public:
             return QStringLiteral("draw line");
         }
         case 5:
-            if (!insertWithSnaps(makeElement()))
+            if (!insertAt(1 + pick(7), anyPlace()))
                 return QString();
             return QStringLiteral("insert");
         case 6: {

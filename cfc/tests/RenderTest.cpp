@@ -2,6 +2,7 @@
 // junction dots; a screenshot for review.
 #include "CFCTestSupport.h"
 
+#include <projdata/CAppGlobalFunc.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VpCodes.h>
 #include <sharedinfo/CGlobalFunc.h>
@@ -186,4 +187,143 @@ TEST(CfcRender, OnlineTruthOfAnArrayElementAndTheTextsOfAFunction)
     p->DestroyInvisibleList();
     p->ResetOnlineRefVar();
     CGlobalFunc::SetOptionsInfo(nullptr);
+}
+
+
+namespace {
+
+// A program P with `vars` in a project of its own, drawn with options of
+// its own; offline again and without the options when it goes.
+struct ProgramChart {
+    explicit ProgramChart(const char* vars) : options(new COptionsInfo)
+    {
+        CGlobalFunc::SetOptionsInfo(options);
+        project.pou(QStringLiteral("PROGRAM P VAR %1 END_VAR").arg(QLatin1String(vars)), QString(), vp::PouLang::CFC);
+        pou = cfctest::cfcPou(project, QStringLiteral("P"));
+    }
+    ~ProgramChart()
+    {
+        CAppGlobalFunc::SetOnlineProjectFlag(false);
+        CGlobalFunc::SetOptionsInfo(nullptr);
+    }
+    // Online as the online layer leaves a compiled, saved chart.
+    void goOnline(bool online)
+    {
+        pou->SetPOUChanged(false);
+        CAppGlobalFunc::SetOnlineProjectFlag(online);
+    }
+    COptionsInfo* options;
+    vp::test::ProjectBuilder project;
+    CCFCPOU* pou = nullptr;
+};
+
+}  // namespace
+
+TEST(CfcRender, ATruthConstantLightsTheTruthValueItFeedsOnline)
+{
+    // Online, the constant 1 (a ZO) fed into an AND is TRUE at that input,
+    // repaint after repaint; with its pin negated it is FALSE, and stays so.
+    ProgramChart chart("Y : BOOL;");
+    ASSERT_TRUE(chart.project.ok()) << chart.project.errors().join('\n').toStdString();
+    CCFCPOU* p = chart.pou;
+    CCFCInput* one = cfctest::addInput(p, QStringLiteral("1"), 160, 60);
+    CCFCInput* truth = cfctest::addInput(p, QStringLiteral("TRUE"), 160, 140);
+    CCFCBox* box = cfctest::addBox(p, QStringLiteral("AND"), 260, 40);
+    CCFCOutput* y = cfctest::addOutput(p, QStringLiteral("Y"), 420, 60);
+    CCFCLine* line = cfctest::link(p, one->GetOutputPin(0), box->GetInputPin(1));
+    cfctest::link(p, truth->GetOutputPin(0), box->GetInputPin(2));
+    cfctest::link(p, box->GetOutputPin(1), y->GetInputPin(0));
+    ASSERT_TRUE(p->CheckPOUErrors());
+    ASSERT_TRUE(p->CompilePOU());
+    chart.goOnline(true);
+    ASSERT_TRUE(p->IsOnLine());
+    for (bool negated : {false, true}) {
+        one->GetOutputPin(0)->SetNegate(negated);
+        for (int paint = 1; paint <= 2; ++paint) {
+            const QImage image = vp::test::renderChart(p, QRect(0, 0, 560, 240));
+            EXPECT_EQ(line->IsOnlineTrue(), !negated) << negated << " paint " << paint;
+            EXPECT_EQ(box->GetInputPin(1)->IsOnlineTrue(), !negated) << negated << " paint " << paint;
+            if (paint == 1 && !negated)
+                EXPECT_FALSE(vp::test::saveImage(image, QStringLiteral("cfc_online_truth_constant")).isEmpty());
+        }
+    }
+}
+
+TEST(CfcRender, SetAndResetMarkersOnlineAsOffline)
+{
+    // The marker cell of a set and of a reset output holds its letter
+    // online as offline; the two letters differ.
+    ProgramChart chart("A : BOOL; B : BOOL;");
+    ASSERT_TRUE(chart.project.ok()) << chart.project.errors().join('\n').toStdString();
+    chart.options->SetIECShowComment(false);
+    CCFCPOU* p = chart.pou;
+    CCFCOutput* set = cfctest::addOutput(p, QStringLiteral("A"), 300, 60);
+    CCFCOutput* reset = cfctest::addOutput(p, QStringLiteral("B"), 300, 160);
+    set->SetOutputMode(1);
+    reset->SetOutputMode(2);
+    for (CCFCOutput* out : {set, reset}) {
+        out->RecognizeElementText(p);
+        cfctest::link(p, cfctest::addInput(p, QStringLiteral("TRUE"), 200, out->GetPosition().y())->GetOutputPin(0),
+                      out->GetInputPin(0));
+    }
+    ASSERT_TRUE(p->CheckPOUErrors());
+    const int t = p->GetGridWidth();
+    // The letter's pixels inside the cell's frame, row by row.
+    auto letter = [&](const QImage& image, CCFCOutput* out) {
+        const QRect cell = QRect(out->GetPosition().x() + t, out->GetPosition().y() + 1, t, t - 1).adjusted(1, 1, -1, -1);
+        QList<QPoint> dark;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).lightness() < 128)
+                    dark << QPoint(x, y) - cell.topLeft();
+        return dark;
+    };
+    for (bool online : {false, true}) {
+        chart.goOnline(online);
+        ASSERT_EQ(p->IsOnLine(), online);
+        const QImage image = vp::test::renderChart(p, QRect(0, 0, 500, 260));
+        const QList<QPoint> s = letter(image, set), r = letter(image, reset);
+        EXPECT_GT(s.size(), 4) << online;
+        EXPECT_GT(r.size(), 4) << online;
+        EXPECT_NE(s, r) << online;
+        if (online)
+            EXPECT_FALSE(vp::test::saveImage(image, QStringLiteral("cfc_set_reset_online")).isEmpty());
+    }
+}
+
+TEST(CfcRender, LinesPartTheTextAliasAndCommentCells)
+{
+    // An input's comment beside ends in a line at its right edge; an
+    // output's alias is parted from its text, its comment beside from its
+    // alias.
+    ProgramChart chart("A : BOOL;");
+    ASSERT_TRUE(chart.project.ok()) << chart.project.errors().join('\n').toStdString();
+    chart.options->SetIECShowByName(true);
+    chart.options->SetIECShowComment(true);
+    chart.options->SetIECDIRMode(1);
+    CCFCPOU* p = chart.pou;
+    CCFCInput* in = cfctest::addInput(p, QStringLiteral("A"), 300, 60);
+    CCFCOutput* out = cfctest::addOutput(p, QStringLiteral("A"), 360, 160);
+    cfctest::link(p, in->GetOutputPin(0), out->GetInputPin(0));
+    const QImage image = vp::test::renderChart(p, QRect(0, 0, 700, 260));
+    EXPECT_FALSE(vp::test::saveImage(image, QStringLiteral("cfc_cells_parted")).isEmpty());
+    const struct {
+        const char* what;
+        CCFCElement* element;
+        qreal x;
+    } cases[] = {
+        {"input: the comment's right edge", in, in->GetCommentRect().right()},
+        {"output: between text and alias", out, out->GetAliasRect().left()},
+        {"output: between alias and comment", out, out->GetCommentRect().left()},
+    };
+    for (const auto& c : cases) {
+        const QRectF body = c.element->GetBodyRect();
+        ASSERT_GT(c.x, body.left() + 1) << c.what;
+        ASSERT_LT(c.x, body.right() - 1) << c.what;
+        int black = 0, rows = 0;
+        for (int y = int(body.top()) + 1; y < int(body.bottom()); ++y, ++rows)
+            black += image.pixelColor(int(c.x), y) == QColor(Qt::black) ? 1 : 0;
+        EXPECT_GT(rows, 5) << c.what;
+        EXPECT_EQ(black, rows) << c.what;
+    }
 }

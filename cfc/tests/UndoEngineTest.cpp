@@ -62,12 +62,13 @@ TEST_F(Engine, AnInsertionWhosePinSnapsOntoAnOccupiedPinIsOneStep)
     CCFCOutput* m = addOutput(pou, QStringLiteral("M"), 300, 100);
     CCFCLine* old = link(pou, c->GetOutputPin(0), m->GetInputPin(0));
     const QByteArray before = bytes();
-    auto* n = new CCFCInput;
-    n->InitNew(pou);
-    n->SetElementText(QStringLiteral("N"));
-    n->SetPosition(QPoint(300, 100));
-    CInsertElementCmd* insert = insertWithSnaps(n);
+    // An input ends three grid steps right of the point clicked: its
+    // output pin at M's input.
+    const int g = pou->GetGridWidth();
+    CInsertElementCmd* insert = insertAt(1, QPoint(300 - 3 * g, 100));
     ASSERT_NE(insert, nullptr);
+    CCFCElement* n = pou->GetCFCElementByID(pou->GetLastID());
+    ASSERT_TRUE(n && n->inherits("CCFCInput") && n->GetPosition() == QPoint(300, 100));
     EXPECT_EQ(insert->GetSnapCount(), 1);
     EXPECT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CDeleteLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
     EXPECT_EQ(m->GetInputPin(0)->GetLine()->GetOutputElementID(), n->GetID());

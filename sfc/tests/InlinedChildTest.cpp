@@ -1,8 +1,9 @@
 // Child bodies written in CFC or LD that the chart's code takes in where
 // they run (step actions, entry actions, transition bodies), compiled by
 // the project compile and run on the virtual machine: a body that starts
-// with a label keeps it for its jumps, and a CFC body an element of which
-// gives no code fails the compile with the body's own record.
+// with a label keeps it for its jumps, a CFC body an element of which
+// gives no code fails the compile with the body's own record, and a
+// transition body records no cross reference of the transition's value.
 
 #include "SFCRunSupport.h"
 
@@ -10,6 +11,8 @@
 #include "LDTestSupport.h"
 
 #include <cfc/CCFCPOU.h>
+#include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
 #include <projdata/Messages.h>
 
 #include <gtest/gtest.h>
@@ -224,4 +227,27 @@ TEST(SfcInlinedChild, ABodyElementWithoutCodeFailsTheCompile)
         EXPECT_TRUE(p.errors.contains(q("3300 软件内部错误，请联系厂商！")))
             << p.errors.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// A CFC transition body reading and writing TRANS, the transition's value,
+// records the variables it uses but not that value: it is the chart's
+// temporary, no variable of the user's.
+TEST(SfcInlinedChild, ATransitionBodyRecordsNoCrossReferenceOfItsValue)
+{
+    using namespace cfctest;
+    SfcProject p(kDeclaration);
+    CCFCPOU* body = buildChart(p, Place::TransitionBody);
+    ASSERT_NE(body, nullptr);
+    link(body, addInput(body, q("Go"), 100, 40)->GetOutputPin(0), addOutput(body, q("TRANS"), 300, 40)->GetInputPin(0));
+    link(body, addInput(body, q("TRANS"), 100, 140)->GetOutputPin(0), addOutput(body, q("Go"), 300, 140)->GetInputPin(0));
+    ASSERT_TRUE(p.compile()) << p.errors.join(QLatin1Char('\n')).toStdString();
+    QStringList names;
+    if (QList<CCrossRecord*>* list =
+            CAppGlobalFunc::GetStation()->GetCrossTable().ByPOU().value(body->GetPOUName().toUpper(), nullptr))
+        for (const CCrossRecord* record : *list)
+            names << record->GetVarName();
+    for (const CCrossRecord* record : body->GetLocalCrossRecords())
+        names << record->GetVarName();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{q("SEQ.GO"), q("SEQ.GO")})) << names.join(QLatin1Char(',')).toStdString();
 }

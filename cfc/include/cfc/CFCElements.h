@@ -135,6 +135,8 @@ public:
 
 private:
     void Layout(CCFCPOU* pou, bool online);
+    // The "S" or "R" cell of a set or reset output, online as offline.
+    void DrawModeMarker(QPainter* painter, CCFCPOU* pou);
 
     CBaseDB* m_pVar = nullptr;
     int m_nOutputMode = 0;
