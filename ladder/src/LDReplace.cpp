@@ -262,7 +262,7 @@ bool CLDPOU::OnReplaceAllProject(const QString& find, const QString& replace, bo
     return result;
 }
 
-bool CLDPOU::OnPreReplace(const QString& find, const QString&, bool wholeText, bool caseSensitive)
+bool CLDPOU::OnPreReplace(const QString& find, const QString&, bool wholeText, bool caseSensitive, quint8&, bool, bool)
 {
     if (find.isEmpty())
         return false;

@@ -604,6 +604,20 @@ TEST_F(Replace, AStaleCommentHitIsLeftAlone)
     EXPECT_EQ(pou->GetComment(), "xyz Q");
 }
 
+// The project model asks a POU whether it holds a hit before it replaces
+// there; the LD body answers through the model's own operation.
+TEST_F(Replace, ThePreTestThroughTheProjectModelSeesTheElementTexts)
+{
+    body({"Motor => Y", "<ADD IN0=I1 IN1=I2 | OUT=I3> => Z"});
+    CPOU* model = pou;
+    quint8 mode = 1;
+    EXPECT_TRUE(model->OnPreReplace("motor", "X", false, false, mode, false, false));
+    EXPECT_FALSE(model->OnPreReplace("motor", "X", false, true, mode, false, false));
+    EXPECT_TRUE(model->OnPreReplace("I2", "X", true, true, mode, false, false));
+    EXPECT_FALSE(model->OnPreReplace("Mot", "X", true, false, mode, false, false));
+    EXPECT_FALSE(model->OnPreReplace("nothing", "X", false, false, mode, false, false));
+}
+
 TEST_F(Replace, AnEmptyFindTextFindsAndChangesNothing)
 {
     body({"A => Y"});
@@ -613,7 +627,8 @@ TEST_F(Replace, AnEmptyFindTextFindsAndChangesNothing)
         EXPECT_FALSE(run(QString(), "X", mode)) << int(mode);
     char mode = 2;
     EXPECT_FALSE(pou->OnReplace(QString(), "X", false, false, mode));
-    EXPECT_FALSE(pou->OnPreReplace(QString(), "X", false, false));
+    quint8 preMode = 2;
+    EXPECT_FALSE(static_cast<CPOU*>(pou)->OnPreReplace(QString(), "X", false, false, preMode, false, false));
     QString empty;
     QString with = "X";
     EXPECT_EQ(pou->CheckReplaceCondition(empty, with, 2), -1);

@@ -380,9 +380,10 @@ public:
     // Replaces the current hit in the POU comment (an undo step unless only
     // the letter case changed).
     void PouStrReplace(tagSearchAndReplace& state);
-    using CPOU::OnPreReplace;
-    // Whether some element holds the find text.
-    bool OnPreReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive);
+    // Whether some element holds the find text (the mode and the two flags
+    // are not used).
+    bool OnPreReplace(const QString& find, const QString& replacement, bool wholeText, bool caseSensitive,
+                      quint8& mode, bool, bool) override;
     QString GetSelectStringWhenFindReplace() override;
     bool GetCurSelectElementPostion(CElementPosition*& position) override;
     // Selects and shows the element of a find or check result; the POU
