@@ -382,6 +382,41 @@ TEST_F(PouServices, StructuredVariablesAgainstTheirTypes)
     QObject::disconnect(connection);
 }
 
+// The check walks the elements of an array only when they are structured:
+// an array of an elementary type or of strings builds no element objects
+// (a large buffer would otherwise leave one object per element for the
+// session); an array of structures is checked element by element.
+TEST_F(PouServices, ArraysAreWalkedOnlyWhenTheirElementsAreStructured)
+{
+    project->pou(QStringLiteral("FUNCTION_BLOCK Buffers VAR buf : ARRAY[0..99999] OF BYTE; "
+                                "texts : ARRAY[1..50] OF STRING(8); pts : ARRAY[0..2] OF Point; "
+                                "modes : ARRAY[0..3] OF Color; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    CIECPOU* buffers = iectest::iecPou(*project, QStringLiteral("Buffers"));
+    ASSERT_NE(buffers, nullptr);
+    struct Row {
+        const char* name;
+        int built;  // element objects after the check
+    };
+    const Row rows[] = {{"buf", 0}, {"texts", 0}, {"pts", 3}, {"modes", 4}};
+    EXPECT_TRUE(buffers->CheckComplexVarValidforFBorFUN());
+    for (const Row& row : rows) {
+        auto* array = qobject_cast<CArrayDB*>(var(buffers, row.name));
+        ASSERT_NE(array, nullptr) << row.name;
+        EXPECT_EQ(array->BuiltElementCount(), row.built) << row.name;
+    }
+    // The last structure of the array is stale: found.
+    auto* pts = qobject_cast<CArrayDB*>(var(buffers, "pts"));
+    auto* last = qobject_cast<CStructDB*>(pts->GetChild(2));
+    ASSERT_NE(last, nullptr);
+    last->GetMember(1)->SetName(QStringLiteral("other"));
+    EXPECT_FALSE(buffers->CheckComplexVarValidforFBorFUN());
+    ASSERT_EQ(buffers->GetErrorList().size(), 1);
+    EXPECT_EQ(buffers->GetErrorList().first()->GetErrorContent(), QStringLiteral("变量 'pts' 需要更新或重新定义"));
+    buffers->ClearAllError();
+}
+
 TEST_F(PouServices, NamesOfExternalBlocksAndDeclarableTypes)
 {
     CTrgCfgInfo target;
