@@ -467,6 +467,13 @@ TEST(ProjectProperties, RowsShowTheTargetsFigures)
         QApplication::processEvents();
     }
     *target = saved;
+    // Without a target configuration the slot shows nothing and leaves no
+    // window behind.
+    const int before = t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow")).size();
+    CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+    t.dock->doOpenProjectProperty();
+    CAppGlobalFunc::SetTrgCfgInfo(target);
+    EXPECT_EQ(t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow")).size(), before);
 }
 
 #include "tst_TreeDragHardware.moc"
