@@ -138,7 +138,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         QApplication::processEvents();
     };
     const auto type = [&](CSFCElement* e, const QRectF& area, const QString& text) {
-        seq->UpdatePOU();
         click(e->GetRect().center());
         doubleClick(area.center());
         CSFCModifyTextEdit* edit = seq->GetEditCtrl();
@@ -153,7 +152,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         if (e->inherits("CSFCInitStep"))
             init = qobject_cast<CSFCStep*>(e);
     ASSERT_NE(init, nullptr);
-    seq->UpdatePOU();
     click(init->GetRect().center());
     QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
@@ -168,7 +166,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
     ASSERT_NE(fill, nullptr);
     ASSERT_EQ(transitions.size(), 2);
     ASSERT_NO_FATAL_FAILURE(type(fill, fill->GetNameRect(), q("Fill")));
-    seq->UpdatePOU();
     std::sort(transitions.begin(), transitions.end(),
               [](CSFCTransition* x, CSFCTransition* y) { return x->GetRect().top() < y->GetRect().top(); });
     ASSERT_NO_FATAL_FAILURE(type(transitions.at(0), transitions.at(0)->GetTextRect(), q("Go")));
@@ -205,13 +202,11 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
     b.win->doNewWorkWin(q("SEQ"), 20, vp::PouLang::SFC);
     QApplication::processEvents();
     view->setFocus();
-    seq->UpdatePOU();
     click(init->GetRect().center());
     QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_EQ(init->GetActionBlockList()->size(), 1);
     CSFCActionBlock* row = init->GetActionBlockList()->first();
-    seq->UpdatePOU();
     click(row->GetActionNameRect().center());
     CListBoxEdit* names = seq->GetListBox();
     ASSERT_NE(names, nullptr);
@@ -236,7 +231,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         dlg->ldButton()->click();
         return int(QDialog::Accepted);
     });
-    seq->UpdatePOU();
     click(fill->GetRect().center());
     doubleClick(QPointF(fill->GetRect().center().x(), fill->GetRect().bottom() - 3));
     EXPECT_EQ(b.ui.pending(), 0);
