@@ -56,13 +56,6 @@ const QList<QPair<QString, QString>> kPous = {
                     "BIG : ARRAY[0..1000] OF INT; S2 : ST2; END_VAR"),
      QStringLiteral("N := N + 1;\nFB1(IN1 := N);\nS1.X := S1.X + 2;\nARR[2] := 7;\nS2.A[1] := 5;\n")}};
 
-// Reads the monitored values once and lets the main window refresh.
-void refresh(OnlineBench& b)
-{
-    online()->RefreshOnlineValues();
-    b.win->doRTValueRefresh();
-}
-
 qint64 cellNumber(CWatchView* view, const QModelIndex& row)
 {
     bool ok = false;
@@ -163,12 +156,10 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     CBaseDB* n = view->NameMap().value(QStringLiteral("MAIN.N"));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetOnlineRefNum(), 1);
-    refresh(b);
+    // The online layer's cycle reads the values and the window shows them.
+    ASSERT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) != LLONG_MIN; }));
     const qint64 first = cellNumber(view, topRow(view, 0));
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, topRow(view, 0)) > first && first != LLONG_MIN;
-    })) << first;
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) > first; })) << first;
     EXPECT_EQ(cellNumber(view, topRow(view, 4)), cellNumber(view, topRow(view, 0)));
 
     // Expanding a structure registers its members at once.
@@ -178,10 +169,7 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     view->expand(s1);
     QApplication::processEvents();
     EXPECT_EQ(x->GetOnlineRefNum(), 1);
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, view->Model()->index(0, 0, s1)) > 0;
-    }));
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, view->Model()->index(0, 0, s1)) > 0; }));
     EXPECT_FALSE(vp::test::saveScreenshot(dock, QStringLiteral("workbench_dock_WatchOnline")).isEmpty());
 
     // Scrolling registers what comes into view and releases what leaves it;
@@ -189,7 +177,6 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     view->collapse(s1);
     view->setFixedHeight(view->header()->height() + 3 * view->sizeHintForRow(0) + 2 * view->frameWidth());
     QApplication::processEvents();
-    view->UpdateOnlineVars();
     CBaseDB* q = view->NameMap().value(QStringLiteral("MAIN.FB1.Q"));
     CBaseDB* y = view->NameMap().value(QStringLiteral("MAIN.S1.Y"));
     ASSERT_TRUE(q && y);
@@ -241,10 +228,8 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     });
     mouseAt(view->viewport(), QEvent::MouseButtonDblClick, value.center());
     EXPECT_EQ(asked, QStringLiteral("MAIN.N"));
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, topRow(view, 0)) >= 1000000;
-    })) << cellNumber(view, topRow(view, 0));
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) >= 1000000; }))
+        << cellNumber(view, topRow(view, 0));
 
     // Going offline gives back every reference the list held.
     QList<CBaseDB*> shown = view->NameMap().values();
@@ -286,10 +271,7 @@ TEST(WatchOnline, ArrayMembersShowTheirElementsAndMemberCellsDeleteTheirTopRow)
     ASSERT_TRUE(view->isExpanded(s2));
     clickExpandMark(view, a);
     ASSERT_TRUE(view->isExpanded(a));
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, a1) == 5;
-    })) << cellNumber(view, a1);
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, a1) == 5; })) << cellNumber(view, a1);
     EXPECT_FALSE(vp::test::saveScreenshot(dock, QStringLiteral("workbench_dock_WatchArrayMember")).isEmpty());
 
     // A click on the member Y of the opened MAIN.S1, then Edit > Delete.
