@@ -354,8 +354,9 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
 
     // The call stack: MAIN at the call line, then CNT at the breakpoint
     // with its instance.
+    // The halt itself fills the window.
     CCallStackWin* stack = b.win->GetCallStackWin();
-    stack->RefreshCallStack();
+    ASSERT_TRUE(wbtest::waitFor([&] { return stack->Table()->rowCount() >= 2; }));
     QStringList rows;
     for (int r = 0; r < stack->Table()->rowCount(); ++r)
         rows << QStringLiteral("%1 %2 %3 %4")
@@ -399,7 +400,6 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
         return OnlineBench::readValue(n) > atHalt && s->GetCurrentExeBP();
     })) << OnlineBench::simulatorLog().toStdString();
     // Without the breakpoint the task runs on.
-    bp->RefreshBreakPointList();
     bp->Table()->selectRow(0);
     bp->Action(CBPDebugWin::Delete)->trigger();
     EXPECT_EQ(bp->Table()->rowCount(), 0);
