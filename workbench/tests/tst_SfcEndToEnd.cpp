@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -273,17 +274,19 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         << OnlineBench::simulatorLog().toStdString();
     b.trigger(51200);
     COnlineContainer* online = COnlineContainer::GetInstance();
-    EXPECT_TRUE(wbtest::waitFor([&] { return online->RefreshOnlineValues() && done->GetOnlineValue() == q("FALSE"); }))
+    // The online layer's cycle reads the watched values.
+    EXPECT_TRUE(wbtest::waitFor([&] { return done->GetOnlineValue() == q("FALSE"); }))
         << done->GetOnlineValue().toStdString();
     ASSERT_TRUE(online->PrepareWriteValue(go, q("TRUE")));
     ASSERT_TRUE(online->WriteVars(true, false)) << OnlineBench::simulatorLog().toStdString();
-    EXPECT_TRUE(wbtest::waitFor([&] { return online->RefreshOnlineValues() && done->GetOnlineValue() == q("TRUE"); }))
+    EXPECT_TRUE(wbtest::waitFor([&] { return done->GetOnlineValue() == q("TRUE"); }))
         << done->GetOnlineValue().toStdString() << "\n"
         << OnlineBench::simulatorLog().toStdString();
     b.win->doNewWorkWin(q("SEQ"), 20, vp::PouLang::SFC);
     QApplication::processEvents();
-    online->RefreshOnlineValues();
-    b.win->doRTValueRefresh();
+    // The next cycle shows the values in the opened chart.
+    QSignalSpy cycle(online, SIGNAL(SignalRefreshOnlineValue()));
+    ASSERT_TRUE(cycle.wait(10000));
     QApplication::processEvents();
     vp::test::saveScreenshot(b.win.get(), q("workbench_SfcEndToEndRunning"));
 }
