@@ -273,7 +273,10 @@ public slots:
     virtual bool iFDelete() const { return Type() != Port; }
     // Builds the node's property pages in the tab widget and shows the
     // page of that index (-1 the default page); false when there are none.
-    virtual bool onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex);
+    // Without a tab widget the node makes its own window; without a name
+    // it takes its model's. The slot is there with the trailing arguments
+    // left out as well, for connections and calls by name.
+    virtual bool onOpenModule(QTabWidget* tabs = nullptr, QString pageName = QString(), int pageIndex = -1);
     virtual void onCompile() { compile(1); }
     virtual void onTabSheetChange(int index);
     virtual void onRefreshComboxTaskList(int operateType, QList<QString> orgList, QString orgTaskName,

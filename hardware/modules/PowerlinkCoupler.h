@@ -94,6 +94,9 @@ public:
     // Which field of each channel the last search noted: 1 name, 3
     // address, 5 comment, by the channel's number.
     const QMap<int, int>& channelFindColumns() const { return m_channelFindColumns; }
+    // The index of the channel tab among the pages: after "设备信息", the
+    // diagnosis page when the coupler has one, and "设备参数".
+    int channelPageIndex() const { return getDiagnose() ? 3 : 2; }
 
 public slots:
     void SlotParamItemChanged(QString strText);

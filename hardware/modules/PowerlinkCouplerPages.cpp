@@ -106,7 +106,7 @@ bool CNX780C::onOpenModule(QTabWidget* tabs, QString pageName, int pageIndex)
     m_pChannelView->header()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_pChannelView->expandAll();
     connect(m_pChannelModel.data(), &QStandardItemModel::itemChanged, this, &CNX780C::SlotChannelWidgetItemChanged);
-    tabs->insertTab(3, m_pChannelView, QString::fromUtf8(kChannelPage));
+    tabs->insertTab(channelPageIndex(), m_pChannelView, QString::fromUtf8(kChannelPage));
     const int channelTab = tabs->indexOf(m_pChannelView);
     tabs->setTabEnabled(channelTab, false);
     tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab:disabled {width: 0;color: transparent;}"));
@@ -299,9 +299,11 @@ void CNX780C::find(const QString& text, char wholeWord, char caseSensitive, bool
             result.SetFindContent(text);
             result.SetDescription(
                 QStringLiteral("%1 第%2通道 %3").arg(DisplayName()).arg(channel->channelNo).arg(channel->name));
-            result.SetFindPosition(6, DisplayName(), channel->name, qint16(column.value()), qint16(id), 4,
-                                   channel->channelNo);
-            result.GetElementPosition().SetHWElementID(qint32((quint32(3) << 16) | id));
+            // The cell as the hardware work window selects it: the row by
+            // the channel number, the noted column, on the channel tab.
+            result.SetFindPosition(6, DisplayName(), channel->name, qint16(channel->channelNo), qint16(column.value()),
+                                   4, id);
+            result.GetElementPosition().SetHWElementID(qint32((quint32(channelPageIndex()) << 16) | id));
             result.GetElementPosition().SetViewCode(3);
             result.SetAncillaryInfo(getModuleName());
             CAppGlobalFunc::OutputFindHit(&result);

@@ -553,6 +553,28 @@ TEST_F(LdXml, RungFormsAndWhatTheyBecome)
 
 // Element mode: the <ld> of an SFC action, entry or exit; other elements
 // and an element without <ld> are refused and change nothing.
+// An action is written under the FUNCTION heading with its return type and
+// without the second name and description lines of a POU of its own.
+TEST_F(LdXml, AnActionExportsUnderTheFunctionHeading)
+{
+    project->builder().child(QStringLiteral("XmlPrg"), QStringLiteral("ACT"), vp::PouType::Action, vp::PouLang::LD,
+                             QString());
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join('\n').toStdString();
+    CPOU* child = nullptr;
+    ASSERT_TRUE(pou->GetChildPOUMap().Lookup(QStringLiteral("XmlPrg.ACT"), child));
+    auto* action = qobject_cast<CLDPOU*>(child);
+    ASSERT_NE(action, nullptr);
+    action->SetPOUDesc(QStringLiteral("动作"));
+    const QString text = vp::local8::decode(exported(action, QStringLiteral("Act")));
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<name>XmlPrg.ACT</name>\r\n\t<flags>2048</flags>\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("<secondName>")));
+    EXPECT_FALSE(text.contains(QStringLiteral("<description>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t<interface>\r\n<![CDATA[FUNCTION XmlPrg.ACT : %1\r\n")
+                                  .arg(action->GetReturnTypeString())))
+        << text.toStdString();
+}
+
 TEST_F(LdXml, ElementModeReadsTheLdOfAnAction)
 {
     QString error;

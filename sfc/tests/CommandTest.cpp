@@ -541,6 +541,40 @@ TEST_F(CommandTest, ANewEditFreesWhatATakenBackCommandHadInserted)
     EXPECT_TRUE(chartFault(pou).isEmpty());
 }
 
+// A deletion that the next edit pushes off the undo list frees what it took
+// out, the detached child POU of an entry action included, with itself.
+TEST_F(CommandTest, ADeletionPushedOffTheUndoListFreesWhatItTookOut)
+{
+    CAppGlobalFunc::SetMaxRedoUndoNum(1);
+    Chart c(tank);
+    auto* init = c.initStep("Init");
+    auto* s2 = c.step("S2");
+    auto* t2 = c.trans("T2");
+    c.root({init, c.trans("T1"), s2, t2, c.step("S3"), c.trans("T3"), c.jump("Init")});
+    s2->SetEntryAction(true);
+    ASSERT_TRUE(tank->AddPOU(4, s2->GetEntryActionPOUName(tank), 2));
+    CPOU* child = nullptr;
+    ASSERT_TRUE(tank->GetActionPOU(s2->GetEntryActionPOUName(tank), child));
+    const QPointer<CSFCStep> step(s2);
+    const QPointer<CSFCTransition> transition(t2);
+    const QPointer<CPOU> entry(child);
+    selectBlocks(tank, tank->GetSFCFlow(), {holder(s2), holder(t2)});
+    ASSERT_TRUE(tank->OnEditDel());
+    ASSERT_EQ(tank->GetUndoCmdList()->size(), 1);
+    const QPointer<CSFCRedoUndoCmd> deletion(tank->GetUndoCmdList()->last());
+    // Kept for an undo.
+    EXPECT_FALSE(step.isNull());
+    EXPECT_FALSE(entry.isNull());
+    ASSERT_TRUE(tank->ApplyNewCommand(nextStepAfter(tank, init)));
+    EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
+    EXPECT_TRUE(deletion.isNull());
+    EXPECT_TRUE(step.isNull());
+    EXPECT_TRUE(transition.isNull());
+    EXPECT_TRUE(entry.isNull());
+    EXPECT_TRUE(chartFault(tank).isEmpty()) << chartFault(tank).toStdString();
+    EXPECT_EQ(tank->GetStepCount(), 3);
+}
+
 TEST_F(CommandTest, CanInsertJump2ClimbsWhileOnlyOneBranchEndIsOpen)
 {
     {

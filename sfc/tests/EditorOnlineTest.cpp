@@ -157,7 +157,6 @@ TEST_F(EditorOnline, ADoubleClickOnTheTransitionOffersItsVariable)
     trans->SetTransText(QStringLiteral("Go"));
     trans->LookupOnLineVar(seq);
     ASSERT_EQ(trans->GetOnLineCondVar(seq), member(QStringLiteral("Go")));
-    seq->UpdatePOU();
     const QPoint at = view()->mapFromScene(trans->GetRect().center());
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_TRUE(seq->GetSelectedFlag());

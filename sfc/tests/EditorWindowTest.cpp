@@ -326,7 +326,6 @@ TEST_F(EditorWindowTest, QualifierListOpensCyclesAndAppliesOneStep)
     QApplication::processEvents();
     ASSERT_EQ(step->GetActionBlockList()->size(), 1);
     CSFCActionBlock* row = step->GetActionBlockList()->first();
-    pou->UpdatePOU();
     click(row->GetQualifierRect().center());
     CListBoxEdit* list = pou->GetListBox();
     ASSERT_NE(list, nullptr);
@@ -362,7 +361,6 @@ TEST_F(EditorWindowTest, QualifierListOpensCyclesAndAppliesOneStep)
     EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
     EXPECT_FALSE(pou->GetListBoxState());
     // The time cell of an L row edits in place.
-    pou->UpdatePOU();
     click(row->GetBlockRect().center());
     doubleClick(row->GetTimeRect().center());
     ASSERT_TRUE(pou->GetEditState());
@@ -476,7 +474,6 @@ TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
         if (qobject_cast<CSFCStep*>(e) && e != initStep())
             step = qobject_cast<CSFCStep*>(e);
     ASSERT_NE(step, nullptr);
-    pou->UpdatePOU();
     click(step->GetRect().center());
     QTest::keyClick(view(), Qt::Key_C, Qt::ControlModifier);
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(CSFCPOU::GetSFCClipBoard()));
@@ -501,7 +498,6 @@ TEST_F(EditorWindowTest, KeysFollowTheEnabledActions)
     sfctest::selectParts(pou, {runStart, step});
     ASSERT_TRUE(pou->OnEditCopy());
     ASSERT_EQ(pou->GetClipboardLogiclistType(), 3);
-    pou->UpdatePOU();
     click(initStep()->GetStepRect().center());
     EXPECT_FALSE(view()->Action(14)->isEnabled());
     ASSERT_TRUE(view()->Action(15)->isEnabled());
@@ -520,7 +516,6 @@ TEST_F(EditorWindowTest, ContextMenusByTheSelection)
         QMenu* (CSFCView::*menu)() const;
         const char* what;
     };
-    pou->UpdatePOU();
     const Case cases[] = {
         {QPointF(800, 800), &CSFCView::BlankMenu, "blank"},
         {initStep()->GetRect().center(), &CSFCView::StepMenu, "step"},
@@ -744,7 +739,6 @@ TEST_F(EditorWindowTest, PressesSelectByTheirButtonsAndModifiers)
 {
     open();
     addStep();
-    pou->UpdatePOU();
     CSFCStep* first = initStep();
     CSFCElement* t = trans();
     // Ctrl-click with nothing selected selects that element alone.
@@ -806,7 +800,6 @@ TEST_F(EditorWindowTest, DoubleClicksOpenWhatThePlaceOffers)
     CSFCStep* step = initStep();
     click(step->GetRect().center());
     QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
-    pou->UpdatePOU();
     CSFCActionBlock* row = step->GetActionBlockList()->first();
     ASSERT_EQ(row->GetQualifier(), QStringLiteral("N"));
     // Online a press on the qualifier cell selects the row but opens no list.
@@ -850,7 +843,6 @@ TEST_F(EditorWindowTest, AChartDrawnByEventsSavesAndReopensIdentical)
     ui->alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
     open();
     auto rename = [this](CSFCElement* e, const QRectF& area, const QString& text) {
-        pou->UpdatePOU();
         click(e->GetRect().center());
         doubleClick(area.center());
         CSFCModifyTextEdit* edit = pou->GetEditCtrl();
@@ -878,7 +870,6 @@ TEST_F(EditorWindowTest, AChartDrawnByEventsSavesAndReopensIdentical)
     CSFCElement* done = newest("CSFCTransition");
     ASSERT_NE(done, nullptr);
     rename(done, qobject_cast<CSFCTransition*>(done)->GetTextRect(), QStringLiteral("Done"));
-    pou->UpdatePOU();
     click(fill->GetRect().center());
     QTest::keyClick(view(), Qt::Key_L, Qt::ControlModifier);
     auto* heat = qobject_cast<CSFCStep*>(newest("CSFCStep"));
@@ -964,7 +955,6 @@ TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
     };
     for (const Case& c : {Case{"Start", true}, Case{"Main", false}, Case{"Undeclared1", false},
                           Case{"Start AND Stop", false}}) {
-        pou->UpdatePOU();
         click(trans()->GetRect().center());
         doubleClick(trans()->GetTextRect().center());
         ASSERT_TRUE(pou->GetEditState()) << c.text;
@@ -973,7 +963,6 @@ TEST_F(EditorWindowTest, VariablePropertiesOnlyForADeclaredVariable)
         QTest::keyClick(pou->GetEditCtrl(), Qt::Key_Return);
         QApplication::processEvents();
         ASSERT_EQ(trans()->GetTransText(), QString::fromLatin1(c.text));
-        pou->UpdatePOU();
         click(trans()->GetRect().center());
         QContextMenuEvent event(QContextMenuEvent::Mouse, at(trans()->GetRect().center()));
         QApplication::sendEvent(viewport(), &event);
@@ -1036,7 +1025,6 @@ TEST_F(EditorWindowTest, LookForReferenceNamesTheSelectedTransitionsVariable)
     for (const Case& c : {Case{"start", "MAIN.START"}, Case{"Count", "MAIN.COUNT"}, Case{"Start AND Stop", ""},
                           Case{"TRUE", ""}, Case{"%MX0.1", "%MX0.1"}}) {
         trans()->SetTransText(QString::fromLatin1(c.text));
-        pou->UpdatePOU();
         click(trans()->GetRect().center());
         ASSERT_TRUE(pou->GetSelectedFlag()) << c.text;
         asked.clear();
@@ -1061,7 +1049,6 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
     c.root({c.initStep("Init"), t1, s2,
             c.diverge(1, {c.seq({c.trans("T2"), c.step("S3"), t3}), c.seq({c.trans("T4"), c.step("S4"), t5})}),
             s6, t6, j});
-    tank->UpdatePOU();
     open(tank);
     auto select = [tank](const QList<CSFCElement*>& elements) { sfctest::selectParts(tank, elements); };
     // What was copied (its stored shape), where it goes, paste right (14)
@@ -1095,7 +1082,6 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
         select(k.copied);
         tank->OnEditCopy();
         ASSERT_EQ(tank->GetClipboardLogiclistType(), k.shape) << k.what;
-        tank->UpdatePOU();
         click(k.target->GetRect().center());
         ASSERT_EQ(tank->GetMultiSelected()->GetSingleElement(), k.target) << k.what;
         EXPECT_EQ(view()->Action(14)->isEnabled(), k.right) << k.what;
@@ -1131,7 +1117,6 @@ TEST_F(EditorWindowTest, TheInputAssistantChangesTheConditionOnlyByANewName)
 {
     open();
     CSFCTransition* t = trans();
-    pou->UpdatePOU();
     click(t->GetRect().center());
     ASSERT_EQ(pou->GetFirstSelected(), t);
     struct Row {
@@ -1182,7 +1167,6 @@ TEST_F(EditorWindowTest, ADoubleClickOpensAStepsActionWhateverTheEditRight)
     open();
     CSFCStep* step = initStep();
     QSignalSpy opened(pou, &CSFCPOU::sendOpenSubView);
-    pou->UpdatePOU();
     const QPointF body(step->GetRect().center().x(), step->GetRect().bottom() - 3);
 
     // Without an action: online and read-only nothing opens, no dialog.
@@ -1288,7 +1272,6 @@ TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
     QApplication::processEvents();
     ASSERT_EQ(step->GetActionBlockList()->size(), 1);
     CSFCActionBlock* row = step->GetActionBlockList()->first();
-    pou->UpdatePOU();
 
     // No non-internal child: an empty action-name list.
     click(row->GetActionNameRect().center());
@@ -1320,7 +1303,6 @@ TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
         ASSERT_TRUE(pou->AddPOU(vp::PouType::Action, pou->GetPOUName() + QLatin1Char('.') + QLatin1String(action),
                                 vp::PouLang::ST));
     open();
-    pou->UpdatePOU();
     row->SetActionName(QString());
     click(row->GetActionNameRect().center());
     list = pou->GetListBox();
@@ -1348,7 +1330,6 @@ TEST_F(EditorWindowTest, ThePickListsByTheirRowsAndTheCurrentValue)
     EXPECT_EQ(row->GetActionName(), QStringLiteral("Cd"));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), undo + 1);
     EXPECT_FALSE(pou->GetListBoxState());
-    pou->UpdatePOU();
 
     // A read-only chart: the press only selects the block.
     pou->SetPOUReadOnlyOrRW(1);
@@ -1368,7 +1349,6 @@ TEST_F(EditorWindowTest, PasteOnAWholeBranchFollowsTheNearestOpenBlock)
     CSFCPOU* seq = sfctest::sfcPou(*project, QStringLiteral("Seq"));
     seq->OnInitialUpdate();
     const sfctest::ClosedBranches k = sfctest::buildClosedBranches(seq);
-    seq->UpdatePOU();
     open(seq);
     struct Case {
         const char* what;
@@ -1416,7 +1396,6 @@ TEST_F(EditorWindowTest, ALabelIsEditedInPlace)
     CSFCStep* s2 = c.step("S2");
     CSFCLogicBlock* par = c.diverge(2, {c.lone(s2), c.lone(c.step("S3"))}, QStringLiteral("L1"));
     c.root({c.initStep("Init"), c.trans("T1"), par, c.trans("T2"), c.jump("Init")});
-    tank->UpdatePOU();
     open(tank);
     click(s2->GetRect().center());
     ASSERT_TRUE(tank->GetSelectedFlag());
@@ -1451,7 +1430,6 @@ TEST_F(EditorWindowTest, WhereNothingMayChangeTheSceneOnlyShowsAndCopies)
     open();
     CSFCStep* step = addStep();
     ASSERT_NE(step, nullptr);
-    pou->UpdatePOU();
     click(step->GetRect().center());
     ASSERT_TRUE(pou->OnEditCopy());  // something to paste
     CSFCScene* scene = view()->getScene();
@@ -1487,7 +1465,6 @@ TEST_F(EditorWindowTest, WhereNothingMayChangeTheSceneOnlyShowsAndCopies)
     for (const Mode& mode : {Mode{"online", 0, 0}, Mode{"read-only", 1, 1}}) {
         SCOPED_TRACE(mode.name);
         ui->reset();
-        pou->UpdatePOU();
         click(step->GetRect().center());
         ASSERT_TRUE(pou->GetSelectedFlag());
         CAppGlobalFunc::SetOnLineIdleFlag(mode.idle);
@@ -1533,7 +1510,6 @@ TEST_F(EditorWindowTest, InAnEditTheSceneVerbsWorkOnTheEditorsText)
     const int steps = pou->GetStepCount();
     ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
     ASSERT_EQ(pou->GetRedoCmdList()->size(), 1);
-    pou->UpdatePOU();
     click(initStep()->GetRect().center());
     doubleClick(initStep()->GetNameRect().center());
     CSFCModifyTextEdit* edit = pou->GetEditCtrl();
@@ -1594,7 +1570,6 @@ TEST_F(EditorWindowTest, APeriodOpensTheMembersAndAChoiceKeepsTheEdit)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        pou->UpdatePOU();
         click(trans()->GetRect().center());
         doubleClick(trans()->GetTextRect().center());
         CSFCModifyTextEdit* edit = pou->GetEditCtrl();
@@ -1677,10 +1652,8 @@ TEST_F(EditorWindowTest, TheMenusAndWhatTheyOfferWhereNothingMayChange)
     // A step with an action row after the initial step.
     CSFCStep* step = addStep();
     ASSERT_NE(step, nullptr);
-    pou->UpdatePOU();
     click(step->GetRect().center());
     QTest::keyClick(view(), Qt::Key_K, Qt::ControlModifier);
-    pou->UpdatePOU();
     ASSERT_EQ(step->GetActionBlockList()->size(), 1);
     CSFCActionBlock* row = step->GetActionBlockList()->first();
     struct Case {
@@ -1760,7 +1733,6 @@ TEST_F(EditorWindowTest, DeleteAndCutOfAnElementByItsPlace)
             c.diverge(1, {c.seq({c.trans("T2"), c.step("S3"), c.trans("T3")}), c.lone(tb)}), c.step("S4"),
             c.trans("T5"), c.diverge(2, {c.lone(pa), c.lone(c.step("Pb"))}), c.trans("T6"), c.step("S7"),
             c.diverge(1, {c.lone(ta), c.seq({tc, c.jump("Init")})}), c.step("S8"), c.trans("T8"), c.jump("Init")});
-    tank->UpdatePOU();
     open(tank);
     struct Case {
         const char* what;
@@ -1776,7 +1748,6 @@ TEST_F(EditorWindowTest, DeleteAndCutOfAnElementByItsPlace)
         {"the last open branch", ta, true, false},
     };
     for (const Case& k : cases) {
-        tank->UpdatePOU();
         click(k.element->GetRect().center());
         ASSERT_EQ(tank->GetMultiSelected()->GetSingleElement(), k.element) << k.what;
         ASSERT_EQ(tank->GetMultiSelected()->IsWholeFlow(), k.whole) << k.what;
@@ -1801,7 +1772,6 @@ TEST_F(EditorWindowTest, UndoInAnEditWaitsForAChangedText)
     pou->Undo();
     ASSERT_FALSE(pou->GetUndoCmdList()->isEmpty());
     ASSERT_FALSE(pou->GetRedoCmdList()->isEmpty());
-    pou->UpdatePOU();
     click(initStep()->GetRect().center());
     doubleClick(initStep()->GetNameRect().center());
     CSFCModifyTextEdit* edit = pou->GetEditCtrl();

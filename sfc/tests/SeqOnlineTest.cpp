@@ -329,7 +329,6 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_NE(seq, nullptr);
     seq->SetPOUChanged(false);
     ASSERT_TRUE(seq->IsShownOnline());
-    seq->UpdatePOU();
     seq->FindVar();
     // Every step's and transition's variables, with the element showing them.
     QList<QPair<CSFCElement*, CBaseDB*>> vars;
@@ -556,7 +555,6 @@ TEST_F(SeqOnline, AChartDrawnByEventsIsSavedReopenedCompiledAndRun)
         QApplication::processEvents();
     };
     const auto rename = [&](CSFCElement* e, const QRectF& area, const QString& text) {
-        seq->UpdatePOU();
         click(e->GetRect().center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at(area.center()));
         QApplication::processEvents();
@@ -579,7 +577,6 @@ TEST_F(SeqOnline, AChartDrawnByEventsIsSavedReopenedCompiledAndRun)
         if (e->inherits("CSFCInitStep"))
             init = qobject_cast<CSFCStep*>(e);
     ASSERT_NE(init, nullptr);
-    seq->UpdatePOU();
     click(init->GetRect().center());
     QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
@@ -587,7 +584,6 @@ TEST_F(SeqOnline, AChartDrawnByEventsIsSavedReopenedCompiledAndRun)
     ASSERT_NE(fill, nullptr);
     ASSERT_NO_FATAL_FAILURE(rename(fill, fill->GetNameRect(), q("Fill")));
     // The transition under InitStep waits for Start, the one under Fill for Done.
-    seq->UpdatePOU();
     QList<CSFCTransition*> transitions;
     for (CSFCElement* e : seq->GetElementMap())
         if (auto* t = qobject_cast<CSFCTransition*>(e))

@@ -107,6 +107,40 @@ done:   RET0
 .task T1 entry=main cyclic interval=10ms prio=1
 )";
 
+// Registers cb for the event after a reset in its first cycle, behind a flag
+// that a warm reset initialises again; cb counts its calls in a plain
+// variable, which the warm reset initialises too.
+const char* const AFTER_RESET_CALLBACK = R"(
+.areas M=0x100 I=0x40 Q=0x40 V=0x100 G=0x100 S=0x80
+.identity 0xC5
+.var    calls DINT
+.var    registered DINT
+.var    cycles DINT
+.extern SYSCALLBACKREGISTER
+.func cb regs=4 args=4
+        LDG.I32   r1, [calls]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [calls]
+        RET0
+.endf
+.func main regs=4 out=8
+        LDG.I32   r1, [registered]
+        JNZ       r1, counted
+        LDI       r2, SLOT
+        STA.X32   r2, 0
+        LDI       r3, 4
+        STA.X32   r3, 4
+        CALLT     r1, SYSCALLBACKREGISTER
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [registered]
+counted: LDG.I32  r1, [cycles]
+        ADDI.I32  r1, r1, 1
+        STG.X32   r1, [cycles]
+        RET0
+.endf
+.task T1 entry=main cyclic interval=10ms prio=1
+)";
+
 // KEEPER calls the retain function on the file every 3 ms while WRITER, in
 // another task, counts a up, waits 8 ms, sets b to the same value and counts
 // in torn (area 0) each cycle whose a changed meanwhile: a saved copy with
@@ -451,6 +485,52 @@ TEST_F(Download, WarmResetKeepsRetainDataColdResetKeepsPersistentOnes)
     }
     EXPECT_TRUE(m_sim.waitForLog("Warm reset performed"));
     EXPECT_TRUE(m_sim.waitForLog("Cold reset performed"));
+}
+
+// The program's callback of the event after a reset is called once by every
+// reset, however many came before: the reset stands in for the program's
+// registration while the program's data are initialised, and the program
+// registers again afterwards. A hot reset keeps the data, the program's flag
+// among them, and so keeps the callback registered for the next reset.
+TEST_F(Download, EveryResetCallsTheProgramsAfterResetCallbackOnce)
+{
+    SimClient c;
+    startAndLogin(c);
+    Program probe = assemble(AFTER_RESET_CALLBACK, "SLOT", "0");
+    Program p = assemble(AFTER_RESET_CALLBACK, "SLOT", std::to_string(probe.slot("cb")));
+    ASSERT_EQ(download(c, p), ALL_OK) << m_sim.log();
+    // calls, registered, cycles
+    const auto values = [&] {
+        std::vector<int64_t> v;
+        if (defineList(c, {dataAreaDesc(3, p.areaOffset("calls", 3), 4),
+                           dataAreaDesc(3, p.areaOffset("registered", 3), 4),
+                           dataAreaDesc(3, p.areaOffset("cycles", 3), 4)}) != 0)
+            return v;
+        const VarRead r = readList(c, {4, 4, 4});
+        for (size_t i = 0; r.result == 0 && i < 3; ++i)
+            v.push_back(readValue(r, i));
+        return v;
+    };
+    struct Step {
+        uint16_t svc;
+        int64_t calls;  // after the reset
+    };
+    int64_t cycles = 0;
+    for (const Step& s : {Step{0x040A, 1}, Step{0x040A, 1}, Step{0x040C, 2}, Step{0x040A, 1}}) {
+        SCOPED_TRACE(s.svc == 0x040C ? "hot reset" : "warm reset");
+        // The program has run since the last reset, and registered.
+        ASSERT_EQ(call(c, 0x0407), 0);
+        ASSERT_TRUE(waitUntil([&] {
+            const std::vector<int64_t> v = values();
+            return v.size() == 3 && v[1] != 0 && v[2] > cycles + 1;
+        })) << m_sim.log();
+        ASSERT_EQ(call(c, 0x0408), 0);
+        ASSERT_EQ(call(c, s.svc), 0) << m_sim.log();
+        const std::vector<int64_t> after = values();
+        ASSERT_EQ(after.size(), 3u);
+        EXPECT_EQ(after[0], s.calls);
+        cycles = after[2];
+    }
 }
 
 TEST_F(Download, DownloadDoneFromFileLoadsTheWrittenBootFile)

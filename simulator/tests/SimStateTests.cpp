@@ -253,6 +253,23 @@ TEST_F(State, RetainTrailerIsCheckedBeforeRetainDataAreRestored)
     EXPECT_EQ(p.i32("kept"), 7);
 }
 
+// Retain data that do not fit into the retain memory with their trailer are
+// not saved: a cut copy would lose its tail and the identity the restore
+// checks.
+TEST_F(State, RetainDataLargerThanTheRetainMemoryAreNotSaved)
+{
+    BuiltProgram p = build(".areas M=0x100 I=0x40 Q=0x40 V=0x20000 G=0x100 S=0x80\n"
+                           ".var kept DINT area=3 offset=0\n"
+                           ".func main regs=2\n RET0\n.endf\n"
+                           ".task T1 entry=main cyclic interval=10ms prio=1\n");
+    install(p.out.bootFile);
+    ASSERT_TRUE(CtrlLoadBootProject(0)) << m_log.text();
+    ASSERT_EQ(CmGetAreaSize(3), 0x20000u);
+    EXPECT_FALSE(CtrlRetainSave());
+    EXPECT_FALSE(CtrlRetainRestore());
+    EXPECT_TRUE(m_log.has("RetainRestor error!"));
+}
+
 TEST_F(State, TaskListsOfDownloads)
 {
     std::vector<isa::TaskDesc> tasks(2);

@@ -303,6 +303,16 @@ TEST(CstSram, FormattedAtStart)
     EXPECT_EQ(SramSaveRetain(0, retain, sizeof retain), 0);
     EXPECT_EQ(SramRestoreRetain(0, buf, sizeof retain), 12);
     EXPECT_EQ(std::memcmp(buf, retain, sizeof retain), 0);
+    // An image one byte longer than the area is refused whole: the one
+    // saved before stays; one of the area's length fits.
+    std::vector<uint8_t> image(0x20000 + 1, 0xA5);
+    EXPECT_EQ(SramSaveRetain(0, image.data(), static_cast<uint32_t>(image.size())), -1);
+    EXPECT_EQ(SramRestoreRetain(0, buf, sizeof retain), 12);
+    EXPECT_EQ(std::memcmp(buf, retain, sizeof retain), 0);
+    image.pop_back();
+    EXPECT_EQ(SramSaveRetain(0, image.data(), static_cast<uint32_t>(image.size())), 0);
+    EXPECT_EQ(img[17528 + 0x20000 - 1], 0xA5);
+    EXPECT_EQ(img[17528 + 0x20000], 0) << "nothing past the area";
     EXPECT_EQ(SramSaveMArea(retain, 4, 100), 4);
     EXPECT_EQ(SramRestoreMArea(buf, 4, 100), 4);
     EXPECT_EQ(SramAreaRead(SRAM_M_AREA, buf, 4, 9000), -1);

@@ -46,21 +46,15 @@ COnlineContainer* online()
     return COnlineContainer::GetInstance();
 }
 
-const QStringList kTypes = {QStringLiteral("TYPE ST1 : STRUCT X : DINT; Y : BOOL; END_STRUCT END_TYPE")};
+const QStringList kTypes = {QStringLiteral("TYPE ST1 : STRUCT X : DINT; Y : BOOL; END_STRUCT END_TYPE"),
+                            QStringLiteral("TYPE ST2 : STRUCT A : ARRAY[0..1] OF DINT; K : DINT; END_STRUCT END_TYPE")};
 
 const QList<QPair<QString, QString>> kPous = {
     {QStringLiteral("FUNCTION_BLOCK CNT\nVAR_INPUT IN1 : DINT; END_VAR\nVAR_OUTPUT Q : DINT; END_VAR\nVAR C : DINT; END_VAR"),
      QStringLiteral("C := C + 1;\nQ := IN1 + C;\n")},
     {QStringLiteral("PROGRAM MAIN\nVAR N : DINT; S1 : ST1; ARR : ARRAY[0..3] OF INT; FB1 : CNT; "
-                    "BIG : ARRAY[0..1000] OF INT; END_VAR"),
-     QStringLiteral("N := N + 1;\nFB1(IN1 := N);\nS1.X := S1.X + 2;\nARR[2] := 7;\n")}};
-
-// Reads the monitored values once and lets the main window refresh.
-void refresh(OnlineBench& b)
-{
-    online()->RefreshOnlineValues();
-    b.win->doRTValueRefresh();
-}
+                    "BIG : ARRAY[0..1000] OF INT; S2 : ST2; END_VAR"),
+     QStringLiteral("N := N + 1;\nFB1(IN1 := N);\nS1.X := S1.X + 2;\nARR[2] := 7;\nS2.A[1] := 5;\n")}};
 
 qint64 cellNumber(CWatchView* view, const QModelIndex& row)
 {
@@ -80,6 +74,40 @@ void mouseAt(QWidget* viewport, QEvent::Type type, QPoint at)
     QApplication::sendEvent(viewport, &e);
 }
 
+// A press and a release on the expand mark of a row, as the user opens it.
+void clickExpandMark(CWatchView* view, const QModelIndex& row)
+{
+    view->scrollTo(row);
+    QApplication::processEvents();
+    const QRect cell = view->visualRect(row.sibling(row.row(), 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() - 8, cell.center().y()));
+}
+
+// A click on a cell, as the user selects it (the click gives the list the
+// keyboard focus).
+void clickCell(CWatchView* view, const QModelIndex& cell)
+{
+    view->scrollTo(cell);
+    QApplication::processEvents();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(cell).center());
+}
+
+// The project open with the simulator at hand, the main window active and
+// the watch dock in front; its watch list.
+CWatchView* openWatch(OnlineBench& b, const QString& project)
+{
+    b.installSimulator();
+    wbtest::openProjectWithTypes(b, project, kTypes, kPous);
+    CAppGlobalFunc::SetArrayShowNum(1000);
+    b.win->resize(1200, 800);
+    b.win->show();
+    QApplication::setActiveWindow(b.win.get());
+    CBaseDockWin* dock = b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle);
+    dock->show();
+    dock->raise();
+    return b.win->GetWatchWin()->GetWatchView();
+}
+
 bool startSimulation(OnlineBench& b)
 {
     b.trigger(50400);
@@ -97,16 +125,8 @@ bool startSimulation(OnlineBench& b)
 TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
 {
     OnlineBench b;
-    b.installSimulator();
-    wbtest::openProjectWithTypes(b, QStringLiteral("Watch"), kTypes, kPous);
-    CAppGlobalFunc::SetArrayShowNum(1000);
-    b.win->resize(1200, 800);
-    b.win->show();
-    QApplication::setActiveWindow(b.win.get());
+    CWatchView* view = openWatch(b, QStringLiteral("Watch"));
     CBaseDockWin* dock = b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle);
-    dock->show();
-    dock->raise();
-    CWatchView* view = b.win->GetWatchWin()->GetWatchView();
     QStringList names = {QStringLiteral("MAIN.N"),    QStringLiteral("MAIN.S1"),  QStringLiteral("MAIN.ARR"),
                          QStringLiteral("MAIN.FB1"),  QStringLiteral("MAIN.N"),   QStringLiteral("MAIN.BIG"),
                          QStringLiteral("MAIN.S1.Y"), QStringLiteral("MAIN.FB1.Q")};
@@ -136,12 +156,10 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     CBaseDB* n = view->NameMap().value(QStringLiteral("MAIN.N"));
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->GetOnlineRefNum(), 1);
-    refresh(b);
+    // The online layer's cycle reads the values and the window shows them.
+    ASSERT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) != LLONG_MIN; }));
     const qint64 first = cellNumber(view, topRow(view, 0));
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, topRow(view, 0)) > first && first != LLONG_MIN;
-    })) << first;
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) > first; })) << first;
     EXPECT_EQ(cellNumber(view, topRow(view, 4)), cellNumber(view, topRow(view, 0)));
 
     // Expanding a structure registers its members at once.
@@ -151,10 +169,7 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     view->expand(s1);
     QApplication::processEvents();
     EXPECT_EQ(x->GetOnlineRefNum(), 1);
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, view->Model()->index(0, 0, s1)) > 0;
-    }));
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, view->Model()->index(0, 0, s1)) > 0; }));
     EXPECT_FALSE(vp::test::saveScreenshot(dock, QStringLiteral("workbench_dock_WatchOnline")).isEmpty());
 
     // Scrolling registers what comes into view and releases what leaves it;
@@ -162,7 +177,6 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     view->collapse(s1);
     view->setFixedHeight(view->header()->height() + 3 * view->sizeHintForRow(0) + 2 * view->frameWidth());
     QApplication::processEvents();
-    view->UpdateOnlineVars();
     CBaseDB* q = view->NameMap().value(QStringLiteral("MAIN.FB1.Q"));
     CBaseDB* y = view->NameMap().value(QStringLiteral("MAIN.S1.Y"));
     ASSERT_TRUE(q && y);
@@ -214,10 +228,8 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
     });
     mouseAt(view->viewport(), QEvent::MouseButtonDblClick, value.center());
     EXPECT_EQ(asked, QStringLiteral("MAIN.N"));
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        refresh(b);
-        return cellNumber(view, topRow(view, 0)) >= 1000000;
-    })) << cellNumber(view, topRow(view, 0));
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, topRow(view, 0)) >= 1000000; }))
+        << cellNumber(view, topRow(view, 0));
 
     // Going offline gives back every reference the list held.
     QList<CBaseDB*> shown = view->NameMap().values();
@@ -227,6 +239,64 @@ TEST(WatchOnline, ValuesMembersReferencesLimitsAndWrites)
         EXPECT_EQ(var->GetOnlineRefNum(), 0) << var->GetName().toStdString();
     EXPECT_TRUE(view->Registered().empty());
     EXPECT_TRUE(topRow(view, 0).sibling(0, CWatchView::TypeColumn).data().toString().isEmpty());
+}
+
+// A structure member that is an array shows its elements under it by their
+// full names, with their values; a member cell of an expanded structure
+// stands for the structure's row, so deleting it removes that whole row.
+TEST(WatchOnline, ArrayMembersShowTheirElementsAndMemberCellsDeleteTheirTopRow)
+{
+    OnlineBench b;
+    CWatchView* view = openWatch(b, QStringLiteral("WatchMembers"));
+    CBaseDockWin* dock = b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle);
+    QStringList names = {QStringLiteral("MAIN.N"), QStringLiteral("MAIN.S2"), QStringLiteral("MAIN.S1"),
+                         QStringLiteral("MAIN.ARR")};
+    view->AddVarList(&names);
+    QApplication::processEvents();
+    ASSERT_TRUE(startSimulation(b));
+
+    // MAIN.S2 -> A -> A[0], A[1].
+    const QModelIndex s2 = topRow(view, 1).sibling(1, 0);
+    ASSERT_EQ(view->Model()->rowCount(s2), 2);
+    const QModelIndex a = view->Model()->index(0, 0, s2);
+    EXPECT_EQ(a.sibling(a.row(), CWatchView::NameColumn).data().toString(), QStringLiteral("A"));
+    ASSERT_EQ(view->Model()->rowCount(a), 2);
+    const QModelIndex a1 = view->Model()->index(1, CWatchView::NameColumn, a);
+    EXPECT_EQ(a1.data().toString(), QStringLiteral("A[1]"));
+    EXPECT_EQ(view->GetFullVarName(a1), QStringLiteral("MAIN.S2.A[1]"));
+    for (const char* full : {"MAIN.S2.A", "MAIN.S2.A[0]", "MAIN.S2.A[1]", "MAIN.S2.K"})
+        EXPECT_TRUE(view->NameMap().contains(QString::fromLatin1(full))) << full;
+    // Opened as the user opens them, the element shows the program's value.
+    clickExpandMark(view, s2);
+    ASSERT_TRUE(view->isExpanded(s2));
+    clickExpandMark(view, a);
+    ASSERT_TRUE(view->isExpanded(a));
+    EXPECT_TRUE(wbtest::waitFor([&] { return cellNumber(view, a1) == 5; })) << cellNumber(view, a1);
+    EXPECT_FALSE(vp::test::saveScreenshot(dock, QStringLiteral("workbench_dock_WatchArrayMember")).isEmpty());
+
+    // A click on the member Y of the opened MAIN.S1, then Edit > Delete.
+    const QModelIndex s1 = topRow(view, 2).sibling(2, 0);
+    clickExpandMark(view, s1);
+    ASSERT_TRUE(view->isExpanded(s1));
+    const QModelIndex y = view->Model()->index(1, CWatchView::NameColumn, s1);
+    ASSERT_EQ(y.data().toString(), QStringLiteral("Y"));
+    clickCell(view, y);
+    ASSERT_TRUE(b.win->GetWatchWin()->HasFocus());
+    ASSERT_EQ(view->currentIndex(), y);
+    ASSERT_TRUE(wbtest::waitFor([&] { return b.action(20600)->isEnabled(); }));
+    b.trigger(20600);
+    const QStringList kept = {QStringLiteral("MAIN.N"), QStringLiteral("MAIN.S2"), QStringLiteral("MAIN.ARR")};
+    EXPECT_EQ(*view->GroupList(), kept);
+    QStringList shown;
+    QStringList numbers;
+    for (int r = 0; r < view->Model()->rowCount(); ++r) {
+        shown << view->Model()->index(r, CWatchView::NameColumn).data().toString();
+        numbers << view->Model()->index(r, CWatchView::OrderColumn).data().toString();
+    }
+    EXPECT_EQ(shown, kept);
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")}));
+    b.trigger(50400);
+    EXPECT_EQ(online()->GetOnlineState(), 0);
 }
 
 TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
@@ -284,8 +354,9 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
 
     // The call stack: MAIN at the call line, then CNT at the breakpoint
     // with its instance.
+    // The halt itself fills the window.
     CCallStackWin* stack = b.win->GetCallStackWin();
-    stack->RefreshCallStack();
+    ASSERT_TRUE(wbtest::waitFor([&] { return stack->Table()->rowCount() >= 2; }));
     QStringList rows;
     for (int r = 0; r < stack->Table()->rowCount(); ++r)
         rows << QStringLiteral("%1 %2 %3 %4")
@@ -329,7 +400,6 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
         return OnlineBench::readValue(n) > atHalt && s->GetCurrentExeBP();
     })) << OnlineBench::simulatorLog().toStdString();
     // Without the breakpoint the task runs on.
-    bp->RefreshBreakPointList();
     bp->Table()->selectRow(0);
     bp->Action(CBPDebugWin::Delete)->trigger();
     EXPECT_EQ(bp->Table()->rowCount(), 0);

@@ -390,7 +390,6 @@ TEST(Find, ResultRowsOpenTheChartEditorOnTheHit)
     CSFCPOU* chart = c.chart;
     CSFCActionBlock* row = c.row;
     chart->OnInitialUpdate();
-    chart->UpdatePOU();
     CFindInfoWin* results = bench.win->GetFindInfoWin();
     const auto open = [&](const QString& text, const QString& what) {
         for (int i = 0; i < results->RowCount(); ++i)

@@ -1,13 +1,15 @@
 // The hardware work window over a stub node of the fake hardware tree:
 // editable state, online refresh, and the jumps of find results and errors
-// to a page, a row and a cell.
+// to a page, a row and a cell; the jump of a POWERLINK coupler's find hit
+// to the channel cell it names.
 
 #include "workwin/CHWWorkWin.h"
+
+#include "PowerlinkTestSupport.h"
 
 #include <projdata/Messages.h>
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/Screenshot.h>
-#include <testsupport/HwTestNodes.h>
 
 #include <gtest/gtest.h>
 
@@ -156,5 +158,60 @@ TEST(HWWorkWin, FindResultsAndErrorsSelectPageRowAndCell)
         h.win.LocateError(&error);
         EXPECT_EQ(h.table()->currentIndex().data().toString(),
                   ours ? QStringLiteral("4,1") : QStringLiteral("3,2"));
+    }
+}
+
+namespace {
+
+// The hardware suites' station with a POWERLINK master and its couplers.
+struct CouplerWindow : vp::test::PLPages {};
+
+}  // namespace
+
+// The coupler's channel hit, as the find reports it, opens the channel tab
+// in the coupler's window and selects the channel's cell of the field found,
+// with and without a diagnosis page before the tab.
+TEST_F(CouplerWindow, AChannelHitSelectsTheCellItWasFoundIn)
+{
+    for (const bool diagnosis : {false, true}) {
+        SCOPED_TRACE(diagnosis ? "with a diagnosis page" : "without a diagnosis page");
+        CNX780C* c = coupler(diagnosis ? QStringLiteral("3") : QStringLiteral("4"));
+        ASSERT_NE(c, nullptr);
+        if (diagnosis)
+            c->CreateDiagnoseInfor(QString());
+        CHWWorkWin window(nullptr, c->getModuleName());
+        window.SetHWObject(c);
+        window.resize(640, 480);
+        window.show();
+        ASSERT_TRUE(window.load());
+        ASSERT_NE(c->channelView(), nullptr);
+        QList<CFind> hits;
+        const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow,
+                                                 [&hits](CDisplayInfo& info) {
+                                                     if (CFind* f = info.getCFind())
+                                                         hits << *f;
+                                                 });
+        const QPWChannel* w = c->channels().at(3);
+        struct Row {
+            QString text;
+            int column;
+        };
+        for (const Row& row : {Row{w->name, 1}, Row{w->address, 3}}) {
+            hits.clear();
+            window.find(row.text, 1, 1, true);
+            ASSERT_EQ(hits.size(), 1) << row.text.toStdString();
+            window.tabWidget()->setCurrentIndex(0);
+            c->channelView()->setCurrentIndex(QModelIndex());
+            window.LocateFindResult(&hits.first());
+            EXPECT_EQ(window.tabWidget()->currentWidget(), c->channelView());
+            const QModelIndex at = c->channelView()->currentIndex();
+            ASSERT_TRUE(at.isValid()) << row.text.toStdString();
+            EXPECT_EQ(at.column(), row.column);
+            EXPECT_EQ(at.sibling(at.row(), 0).data().toString(), QString::number(w->channelNo));
+            EXPECT_EQ(at.data().toString(), row.text);
+        }
+        if (diagnosis)
+            vp::test::saveScreenshot(&window, QStringLiteral("workbench_workwin_coupler_channel_located"));
+        QObject::disconnect(connection);
     }
 }

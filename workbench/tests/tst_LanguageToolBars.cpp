@@ -459,7 +459,6 @@ TEST(LanguageToolBars, EverySfcButtonChangesTheChartInOneUndoStep)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
-        pou->UpdatePOU();
         clickAt(view, row.on->GetRect().center());
         ASSERT_TRUE(pou->GetSelectedFlag());
         const int steps = pou->GetStepCount();

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -138,7 +139,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         QApplication::processEvents();
     };
     const auto type = [&](CSFCElement* e, const QRectF& area, const QString& text) {
-        seq->UpdatePOU();
         click(e->GetRect().center());
         doubleClick(area.center());
         CSFCModifyTextEdit* edit = seq->GetEditCtrl();
@@ -153,7 +153,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         if (e->inherits("CSFCInitStep"))
             init = qobject_cast<CSFCStep*>(e);
     ASSERT_NE(init, nullptr);
-    seq->UpdatePOU();
     click(init->GetRect().center());
     QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
@@ -168,7 +167,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
     ASSERT_NE(fill, nullptr);
     ASSERT_EQ(transitions.size(), 2);
     ASSERT_NO_FATAL_FAILURE(type(fill, fill->GetNameRect(), q("Fill")));
-    seq->UpdatePOU();
     std::sort(transitions.begin(), transitions.end(),
               [](CSFCTransition* x, CSFCTransition* y) { return x->GetRect().top() < y->GetRect().top(); });
     ASSERT_NO_FATAL_FAILURE(type(transitions.at(0), transitions.at(0)->GetTextRect(), q("Go")));
@@ -205,13 +203,11 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
     b.win->doNewWorkWin(q("SEQ"), 20, vp::PouLang::SFC);
     QApplication::processEvents();
     view->setFocus();
-    seq->UpdatePOU();
     click(init->GetRect().center());
     QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_EQ(init->GetActionBlockList()->size(), 1);
     CSFCActionBlock* row = init->GetActionBlockList()->first();
-    seq->UpdatePOU();
     click(row->GetActionNameRect().center());
     CListBoxEdit* names = seq->GetListBox();
     ASSERT_NE(names, nullptr);
@@ -236,7 +232,6 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         dlg->ldButton()->click();
         return int(QDialog::Accepted);
     });
-    seq->UpdatePOU();
     click(fill->GetRect().center());
     doubleClick(QPointF(fill->GetRect().center().x(), fill->GetRect().bottom() - 3));
     EXPECT_EQ(b.ui.pending(), 0);
@@ -279,17 +274,19 @@ TEST(SfcEndToEnd, AChartMadeInAFreshProjectIsSavedReopenedCompiledAndRun)
         << OnlineBench::simulatorLog().toStdString();
     b.trigger(51200);
     COnlineContainer* online = COnlineContainer::GetInstance();
-    EXPECT_TRUE(wbtest::waitFor([&] { return online->RefreshOnlineValues() && done->GetOnlineValue() == q("FALSE"); }))
+    // The online layer's cycle reads the watched values.
+    EXPECT_TRUE(wbtest::waitFor([&] { return done->GetOnlineValue() == q("FALSE"); }))
         << done->GetOnlineValue().toStdString();
     ASSERT_TRUE(online->PrepareWriteValue(go, q("TRUE")));
     ASSERT_TRUE(online->WriteVars(true, false)) << OnlineBench::simulatorLog().toStdString();
-    EXPECT_TRUE(wbtest::waitFor([&] { return online->RefreshOnlineValues() && done->GetOnlineValue() == q("TRUE"); }))
+    EXPECT_TRUE(wbtest::waitFor([&] { return done->GetOnlineValue() == q("TRUE"); }))
         << done->GetOnlineValue().toStdString() << "\n"
         << OnlineBench::simulatorLog().toStdString();
     b.win->doNewWorkWin(q("SEQ"), 20, vp::PouLang::SFC);
     QApplication::processEvents();
-    online->RefreshOnlineValues();
-    b.win->doRTValueRefresh();
+    // The next cycle shows the values in the opened chart.
+    QSignalSpy cycle(online, SIGNAL(SignalRefreshOnlineValue()));
+    ASSERT_TRUE(cycle.wait(10000));
     QApplication::processEvents();
     vp::test::saveScreenshot(b.win.get(), q("workbench_SfcEndToEndRunning"));
 }

@@ -418,6 +418,17 @@ TEST(ProjectProperties, RowsShowTheTargetsFigures)
     CTrgCfgInfo* target = CAppGlobalFunc::GetTrgCfgInfo();
     ASSERT_NE(target, nullptr);
     const CTrgCfgInfo saved = *target;
+    // "工程属性" of the project's own item, as the user opens it.
+    const auto openFromMenu = [&t] {
+        std::unique_ptr<QMenu> menu(t.view->CreateContextMenu(t.view->model()->index(0, 0)));
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == QStringLiteral("工程属性"))
+                entry = a;
+        ASSERT_NE(entry, nullptr) << wbtest::menuTexts(menu.get()).join(QLatin1Char('|')).toStdString();
+        entry->trigger();
+    };
     struct Case {
         quint16 cpu;
         quint32 area;
@@ -435,7 +446,7 @@ TEST(ProjectProperties, RowsShowTheTargetsFigures)
         target->m_codeArea = 4096;
         target->m_maxPOUs = 512;
         const QList<QWidget*> before = t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow"));
-        t.dock->doOpenProjectProperty();
+        ASSERT_NO_FATAL_FAILURE(openFromMenu());
         QList<QWidget*> windows = t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow"));
         for (QWidget* w : before)
             windows.removeAll(w);
@@ -467,6 +478,13 @@ TEST(ProjectProperties, RowsShowTheTargetsFigures)
         QApplication::processEvents();
     }
     *target = saved;
+    // Without a target configuration the slot shows nothing and leaves no
+    // window behind.
+    const int before = t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow")).size();
+    CAppGlobalFunc::SetTrgCfgInfo(nullptr);
+    ASSERT_NO_FATAL_FAILURE(openFromMenu());
+    CAppGlobalFunc::SetTrgCfgInfo(target);
+    EXPECT_EQ(t.dock->findChildren<QWidget*>(QStringLiteral("ProjectPropertyWindow")).size(), before);
 }
 
 #include "tst_TreeDragHardware.moc"

@@ -12,6 +12,7 @@
 #include <testsupport/Screenshot.h>
 #include <common/CBaseDockWin.h>
 #include <common/CTreeModel.h>
+#include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
@@ -44,6 +45,7 @@ struct WatchBench {
 
     explicit WatchBench(const char* name)
     {
+        b.installSimulator();
         wbtest::openProjectWithTypes(b, QString::fromLatin1(name), kTypes, kPous);
         view = b.win->GetWatchWin()->GetWatchView();
         b.win->resize(1200, 800);
@@ -52,6 +54,14 @@ struct WatchBench {
         b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->show();
         b.win->GetBottomDock(CEditorMainWin::kWatchDockTitle)->raise();
         QApplication::processEvents();
+    }
+    // Simulation on or off, as the user switches it: the list resolves its
+    // names when the workbench goes online and forgets them offline.
+    void switchSimulation(bool on)
+    {
+        b.trigger(50400);
+        ASSERT_EQ(COnlineContainer::GetInstance()->GetOnlineState(), on ? 2 : 0)
+            << b.outputLines().join(QLatin1Char('|')).toStdString() << OnlineBench::simulatorLog().toStdString();
     }
     QStringList group() const { return view->GroupList() ? *view->GroupList() : QStringList(); }
     QStringList column(int c) const
@@ -315,7 +325,7 @@ TEST(WatchList, F2OnMemberOrTypeCellChangesNothing)
 {
     WatchBench w("F2");
     w.add({QStringLiteral("MAIN.S1"), QStringLiteral("MAIN.N")});
-    w.view->ReloadVars(true);  // resolved rows with members, without going online
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(true));  // resolved rows with members
     const QModelIndex s1 = w.view->Model()->index(0, CWatchView::NameColumn);
     ASSERT_EQ(w.view->Model()->rowCount(s1.sibling(0, 0)), 2);
     const QModelIndex member = w.view->Model()->index(1, CWatchView::NameColumn, s1.sibling(0, 0));
@@ -335,6 +345,7 @@ TEST(WatchList, F2OnMemberOrTypeCellChangesNothing)
         EXPECT_EQ(w.group(), group);
     }
     EXPECT_EQ(w.view->GetFullVarName(member), QStringLiteral("MAIN.S1.OTHER"));
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(false));
 }
 
 TEST(WatchList, ContextAndEditMenuStates)
@@ -399,7 +410,7 @@ TEST(WatchList, DirectAddressesResolveToOneRecordEach)
 {
     WatchBench w("Direct");
     w.add({QStringLiteral("%MW10"), QStringLiteral("%MX1.3"), QStringLiteral("%MW10"), QStringLiteral("%ZZ9")});
-    w.view->ReloadVars(true);
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(true));
     CStation* s = OnlineBench::station();
     EXPECT_EQ(s->GetDirectVarMap().size(), 2);
     const QStringList types = w.column(CWatchView::TypeColumn);
@@ -407,8 +418,10 @@ TEST(WatchList, DirectAddressesResolveToOneRecordEach)
     CBaseDB* mw10 = s->LookupOnLineDirectVar(QStringLiteral("%MW10"));
     ASSERT_NE(mw10, nullptr);
     EXPECT_EQ(w.view->NameMap().value(QStringLiteral("%MW10")), mw10);
-    // A rebuild finds the same records again.
-    w.view->ReloadVars(true);
+    // Online again after going offline: the same records are found again.
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(false));
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(true));
     EXPECT_EQ(s->GetDirectVarMap().size(), 2);
     EXPECT_EQ(w.view->NameMap().value(QStringLiteral("%MW10")), mw10);
+    ASSERT_NO_FATAL_FAILURE(w.switchSimulation(false));
 }

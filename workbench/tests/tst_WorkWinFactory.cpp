@@ -666,7 +666,6 @@ TEST(SfcWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
         if (qobject_cast<CSFCStep*>(e) && !e->inherits("CSFCInitStep"))
             step = e;
     ASSERT_NE(step, nullptr);
-    chart->UpdatePOU();
     click(step);
     const QByteArray edited = vp::test::saveBytes(chart);
     vp::test::saveScreenshot(p.win.get(), QStringLiteral("workbench_workwin_sfc_main"));
@@ -696,7 +695,6 @@ TEST(SfcWorkWin, EditCommandsAndTheMenuFollowTheFocusedPart)
         EXPECT_EQ(vp::test::saveBytes(chart), edited);
 
         // The menu refresh: the SFC tool bar follows the chart, or goes off.
-        chart->UpdatePOU();
         if (c.chart) {
             click(step);
             sfc->setFocusInEditor();

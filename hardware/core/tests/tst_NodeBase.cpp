@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTabWidget>
+
+#include <functional>
 #include <memory>
 
 using namespace vp::test;
@@ -126,6 +129,46 @@ TEST_F(NodeBase, ProductClassNamesAndModelNames)
     for (const Row& r : {Row{"NX776C", "CNX776C"}, Row{"NX-7 76", "CNX_776"}, Row{"BY-966", "CBY_966"},
                          Row{"", "C"}})
         EXPECT_EQ(HWClassNameOfModel(QString::fromUtf8(r.model)), QString::fromUtf8(r.cls));
+}
+
+// The pages slot can be reached by name with its trailing arguments left
+// out: no tab widget, the model's page name, the default page.
+TEST_F(NodeBase, ThePagesSlotTakesItsTrailingArgumentsAsDefaults)
+{
+    CTstPagedIo node;
+    CUnknown* base = &node;
+    struct Row {
+        const char* what;
+        std::function<bool(bool&)> invoke;
+        const char* call;
+    };
+    const Row rows[] = {
+        {"no argument",
+         [base](bool& r) { return QMetaObject::invokeMethod(base, "onOpenModule", Qt::DirectConnection, Q_RETURN_ARG(bool, r)); },
+         "onOpenModule  -1"},
+        {"the tab widget",
+         [base](bool& r) {
+             return QMetaObject::invokeMethod(base, "onOpenModule", Qt::DirectConnection, Q_RETURN_ARG(bool, r),
+                                              Q_ARG(QTabWidget*, nullptr));
+         },
+         "onOpenModule  -1"},
+        {"the tab widget and the name",
+         [base](bool& r) {
+             return QMetaObject::invokeMethod(base, "onOpenModule", Qt::DirectConnection, Q_RETURN_ARG(bool, r),
+                                              Q_ARG(QTabWidget*, nullptr), Q_ARG(QString, QStringLiteral("P")));
+         },
+         "onOpenModule P -1"},
+    };
+    for (const Row& row : rows) {
+        node.calls.clear();
+        bool result = true;
+        EXPECT_TRUE(row.invoke(result)) << row.what;
+        EXPECT_FALSE(result) << row.what;  // no tab widget and no work area: no pages
+        EXPECT_EQ(node.calls, QStringList{QString::fromLatin1(row.call)}) << row.what;
+    }
+    node.calls.clear();
+    EXPECT_FALSE(base->onOpenModule());
+    EXPECT_EQ(node.calls, QStringList{QStringLiteral("onOpenModule  -1")});
 }
 
 // A node that goes while the workbench runs closes its page, marks the

@@ -655,63 +655,87 @@ TEST_F(PLCoupler, OnlineValuesOfTheChannelPage)
     EXPECT_EQ(group->child(0, 1)->foreground().color(), QColor(Qt::black));
 }
 
+// A channel hit names its cell as every hardware find does, where the
+// hardware work window selects it: the channel tab (as the tab widget has
+// it, with and without a diagnosis page before it), the row of the channel
+// number and the column of the field found; then 4 and the node id.
 TEST_F(PLCoupler, FindInChannelsAndDiagnosis)
 {
-    CNX780C* c = coupler(QStringLiteral("3"));
-    c->CreateDiagnoseInfor(QString());
-    struct Hit {
-        QString description;
-        int column;
-        int row;
-        int viewCode;
-    };
-    QList<Hit> hits;
-    QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow, &errors,
-                     [&hits](CDisplayInfo& info) {
-                         if (CFind* f = info.getCFind()) {
-                             const CElementPosition& at = f->GetElementPosition();
-                             hits.append({f->GetDescription(), at.GetValue1(), at.GetValue4(), at.GetViewCode()});
-                         }
-                     });
-    QPWChannel* w = c->channels().at(3);
-    w->comment = QStringLiteral("Level");
-    c->find(QStringLiteral("level"), 0, 0, true);
-    ASSERT_EQ(hits.size(), 1);
-    EXPECT_EQ(hits.first().description,
-              QStringLiteral("%1 第%2通道 %3").arg(c->DisplayName()).arg(w->channelNo).arg(w->name));
-    EXPECT_EQ(hits.first().column, 5);  // the comment
-    EXPECT_EQ(hits.first().row, w->channelNo);
-    EXPECT_EQ(hits.first().viewCode, 3);
-    // The name wins over the address and the comment; every channel that
-    // matches is found, the last one too.
-    hits.clear();
-    c->find(QStringLiteral("CH_"), 0, 0, true);
-    int channelHits = 0;
-    for (const Hit& h : hits)
-        if (h.description.contains(QStringLiteral("通道"))) {
-            ++channelHits;
-            EXPECT_EQ(h.column, 1);
+    for (const bool diagnosis : {false, true}) {
+        SCOPED_TRACE(diagnosis ? "with a diagnosis page" : "without a diagnosis page");
+        CNX780C* c = coupler(diagnosis ? QStringLiteral("3") : QStringLiteral("4"));
+        if (diagnosis)
+            c->CreateDiagnoseInfor(QString());
+        ASSERT_TRUE(c->onOpenModule());
+        auto* tabs = qobject_cast<QTabWidget*>(c->channelView()->parentWidget()->parentWidget());
+        ASSERT_TRUE(tabs);
+        const int page = tabs->indexOf(c->channelView());
+        EXPECT_EQ(page, diagnosis ? 3 : 2);
+        EXPECT_EQ(c->channelPageIndex(), page);
+        const auto hit = [&](const QPWChannel* w, int column) {
+            return QStringLiteral("%1 第%2通道 %3|%4:%5,%6@%7")
+                .arg(c->DisplayName())
+                .arg(w->channelNo)
+                .arg(w->name)
+                .arg(page)
+                .arg(w->channelNo)
+                .arg(column)
+                .arg(quint16(c->ObjectID()));
+        };
+        const auto lines = [](const QStringList& list) { return list.join(QLatin1Char('\n')).toStdString(); };
+        QList<int> viewCodes;
+        const auto codes = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::sendFindInfoWindow,
+                                            [&viewCodes](CDisplayInfo& info) {
+                                                if (CFind* f = info.getCFind())
+                                                    viewCodes << f->GetElementPosition().GetViewCode();
+                                            });
+        QPWChannel* w = c->channels().at(3);
+        w->comment = QStringLiteral("Level");
+        {
+            FindHits hits;
+            c->find(QStringLiteral("level"), 0, 0, true);
+            EXPECT_EQ(lines(hits.list), lines({hit(w, 5)}));  // the comment
+            EXPECT_EQ(viewCodes, QList<int>{3});
         }
-    EXPECT_EQ(channelHits, 5);
-    EXPECT_EQ(c->channelFindColumns().value(5), 1);
-    // An address hit.
-    hits.clear();
-    c->find(w->address, 1, 0, true);
-    ASSERT_EQ(hits.size(), 1);
-    EXPECT_EQ(hits.first().column, 3);
-    // Whole word and case as asked.
-    hits.clear();
-    c->find(w->name.toLower(), 1, 1, true);
-    EXPECT_TRUE(hits.isEmpty());
-    c->find(w->name, 1, 1, true);
-    EXPECT_EQ(hits.size(), 1);
-    // The diagnosis variables.
-    hits.clear();
-    c->find(QStringLiteral("Count_Local"), 0, 0, true);
-    ASSERT_EQ(hits.size(), 1);
-    EXPECT_EQ(hits.first().description,
-              QStringLiteral("%1 NX780C_%2_Count_Local").arg(c->DisplayName()).arg(c->ObjectID()));
-    EXPECT_EQ(hits.first().viewCode, 1);
+        // The name wins over the address and the comment; every channel
+        // that matches is found, the last one too.
+        {
+            FindHits hits;
+            c->find(QStringLiteral("CH_"), 0, 0, true);
+            QStringList expected;
+            for (const QPWChannel* channel : c->channels())
+                expected << hit(channel, 1);
+            EXPECT_EQ(lines(hits.list.filter(QStringLiteral("通道"))), lines(expected));
+            EXPECT_EQ(expected.size(), 5);
+            EXPECT_EQ(c->channelFindColumns().value(5), 1);
+        }
+        // An address hit.
+        {
+            FindHits hits;
+            c->find(w->address, 1, 0, true);
+            EXPECT_EQ(lines(hits.list), lines({hit(w, 3)}));
+        }
+        // Whole word and case as asked.
+        {
+            FindHits hits;
+            c->find(w->name.toLower(), 1, 1, true);
+            EXPECT_TRUE(hits.list.isEmpty());
+            c->find(w->name, 1, 1, true);
+            EXPECT_EQ(lines(hits.list), lines({hit(w, 1)}));
+        }
+        // The diagnosis variables.
+        if (diagnosis) {
+            FindHits hits;
+            viewCodes.clear();
+            c->find(QStringLiteral("Count_Local"), 0, 0, true);
+            ASSERT_EQ(hits.list.size(), 1);
+            EXPECT_TRUE(hits.list.first().startsWith(
+                QStringLiteral("%1 NX780C_%2_Count_Local|1:").arg(c->DisplayName()).arg(c->ObjectID())))
+                << hits.list.first().toStdString();
+            EXPECT_EQ(viewCodes, QList<int>{1});
+        }
+        QObject::disconnect(codes);
+    }
 }
 
 TEST_F(PLCoupler, ADPMasterOnTheHiddenComPort)

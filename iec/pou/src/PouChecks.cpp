@@ -297,6 +297,17 @@ bool CIECPOU::IsValidArrayVar(CArrayDB* array)
 {
     if (!array)
         return false;
+    // Elements of an elementary type (strings and pointers too) have nothing
+    // to match against a definition. Asking for them would build one element
+    // object each, kept with the array for the session: a million for a
+    // byte buffer of a megabyte.
+    switch (array->GetMemberTypeID()) {
+    case DT_ARRAY:
+    case DT_ENUM:
+    case DT_STRUCT:
+    case DT_FB: break;
+    default: return true;
+    }
     const bool station = CAppGlobalFunc::GetStation() != nullptr;
     for (int i = 0; i < array->GetMemberCount(); ++i) {
         CBaseDB* element = array->GetChild(i);

@@ -382,6 +382,41 @@ TEST_F(PouServices, StructuredVariablesAgainstTheirTypes)
     QObject::disconnect(connection);
 }
 
+// The check walks the elements of an array only when they are structured:
+// an array of an elementary type or of strings builds no element objects
+// (a large buffer would otherwise leave one object per element for the
+// session); an array of structures is checked element by element.
+TEST_F(PouServices, ArraysAreWalkedOnlyWhenTheirElementsAreStructured)
+{
+    project->pou(QStringLiteral("FUNCTION_BLOCK Buffers VAR buf : ARRAY[0..99999] OF BYTE; "
+                                "texts : ARRAY[1..50] OF STRING(8); pts : ARRAY[0..2] OF Point; "
+                                "modes : ARRAY[0..3] OF Color; END_VAR"),
+                 QString(), vp::PouLang::LD);
+    ASSERT_TRUE(project->ok()) << project->errors().join(QLatin1Char('\n')).toStdString();
+    CIECPOU* buffers = iectest::iecPou(*project, QStringLiteral("Buffers"));
+    ASSERT_NE(buffers, nullptr);
+    struct Row {
+        const char* name;
+        int built;  // element objects after the check
+    };
+    const Row rows[] = {{"buf", 0}, {"texts", 0}, {"pts", 3}, {"modes", 4}};
+    EXPECT_TRUE(buffers->CheckComplexVarValidforFBorFUN());
+    for (const Row& row : rows) {
+        auto* array = qobject_cast<CArrayDB*>(var(buffers, row.name));
+        ASSERT_NE(array, nullptr) << row.name;
+        EXPECT_EQ(array->BuiltElementCount(), row.built) << row.name;
+    }
+    // The last structure of the array is stale: found.
+    auto* pts = qobject_cast<CArrayDB*>(var(buffers, "pts"));
+    auto* last = qobject_cast<CStructDB*>(pts->GetChild(2));
+    ASSERT_NE(last, nullptr);
+    last->GetMember(1)->SetName(QStringLiteral("other"));
+    EXPECT_FALSE(buffers->CheckComplexVarValidforFBorFUN());
+    ASSERT_EQ(buffers->GetErrorList().size(), 1);
+    EXPECT_EQ(buffers->GetErrorList().first()->GetErrorContent(), QStringLiteral("变量 'pts' 需要更新或重新定义"));
+    buffers->ClearAllError();
+}
+
 TEST_F(PouServices, NamesOfExternalBlocksAndDeclarableTypes)
 {
     CTrgCfgInfo target;
@@ -439,23 +474,76 @@ TEST_F(PouServices, ExportFileNamesAndFailures)
 TEST_F(PouServices, ReturnTypesOfImportedFunctions)
 {
     CIECPOU* fun = iectest::iecPou(*project, QStringLiteral("Fun4"));
-    const std::pair<const char*, const char*> rows[] = {
-        {"FUNCTION F : INT (* result *)", "INT"},
-        {"FUNCTION GETVAR : INT", "INT"},
-        {"FUNCTION F : DINT\r\nVAR_INPUT a : INT; END_VAR", "DINT"},
-        {"FUNCTION F : STRING", "STRING(80)"},
-        {"FUNCTION F : POINTER TO INT", "POINTER TO INT"},
-        {"FUNCTION F : INT (* open", nullptr},
-        {"FUNCTION F : MYSTRUCT", nullptr},
-        {"FUNCTION F", nullptr},
-        {"", nullptr},
+    QStringList shown;  // what reached the output windows
+    const auto connection = QObject::connect(CDisplayInfoMgr::getInstance(), &CDisplayInfoMgr::send2CompileInfoWindow,
+                                             [&shown](CDisplayInfo& info) { shown << info.getDispalyMsg(); });
+    const QString defaulted = QStringLiteral("导入的函数POU'Fun4'返回值为STRING类型，未指定大小，默认为80。");
+    struct Row {
+        const char* header;
+        const char* type;  // null: refused, the type kept
+        bool told;         // the STRING default is reported
     };
-    for (const auto& row : rows) {
+    const Row rows[] = {
+        {"FUNCTION F : INT (* result *)", "INT", false},
+        {"FUNCTION GETVAR : INT", "INT", false},
+        {"FUNCTION F : INT", "INT", false},
+        {"FUNCTION F : DINT\r\nVAR_INPUT a : INT; END_VAR", "DINT", false},
+        {"FUNCTION F : STRING", "STRING(80)", true},
+        {"FUNCTION F : STRING(20)", "STRING(20)", false},
+        {"FUNCTION F : POINTER TO INT", "POINTER TO INT", false},
+        {"FUNCTION F : INT (* open", nullptr, false},
+        {"FUNCTION F : MYSTRUCT", nullptr, false},
+        {"FUNCTION F", nullptr, false},
+        {"", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.header);
         fun->SetReturnTypeString(QStringLiteral("kept"));
-        const bool ok = fun->XMLParseFunRetType(QString::fromLatin1(row.first));
-        EXPECT_EQ(ok, row.second != nullptr) << row.first;
-        EXPECT_EQ(fun->GetReturnTypeString(), row.second ? QLatin1String(row.second) : QLatin1String("kept"))
-            << row.first;
+        shown.clear();
+        const bool ok = fun->XMLParseFunRetType(QString::fromLatin1(row.header));
+        EXPECT_EQ(ok, row.type != nullptr);
+        EXPECT_EQ(fun->GetReturnTypeString(), row.type ? QLatin1String(row.type) : QLatin1String("kept"));
+        EXPECT_EQ(shown, row.told ? QStringList{defaulted} : QStringList());
+    }
+    QObject::disconnect(connection);
+}
+
+// The header lines of an exported POU: the flags by language, the second
+// name and description only for programs, function blocks and functions,
+// and the compiled and template marks only with option 1.
+TEST_F(PouServices, ExportHeaderLinesByKindLanguageAndOption)
+{
+    CIECPOU* action = iectest::iecPou(*project, QStringLiteral("P1.ACT"));
+    CIECPOU* transition = iectest::iecPou(*project, QStringLiteral("SEQ.T1"));
+    CIECPOU* sfc = iectest::iecPou(*project, QStringLiteral("SEQ"));
+    CIECPOU* program = iectest::iecPou(*project, QStringLiteral("P1"));
+    ASSERT_TRUE(action && transition && sfc && program);
+    struct Row {
+        CIECPOU* pou;
+        uint option;
+        const char* flags;
+        bool names;  // secondName and description
+        bool marks;  // Compiled and Template
+    };
+    const Row rows[] = {
+        {program, 0, "2048", true, false}, {action, 0, "2048", false, false}, {transition, 0, "2048", false, false},
+        {sfc, 0, "4096", true, false},     {sfc, 1, "4096", true, true},
+    };
+    QTemporaryDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(row.pou->GetPOUName()).arg(row.option).toStdString());
+        QFile file(dir.filePath(QStringLiteral("header.xml")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(row.pou->WriteXMLPOUBlockHeader(&file, row.option));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("\t<flags>%1</flags>\r\n").arg(QLatin1String(row.flags))));
+        EXPECT_EQ(text.contains(QStringLiteral("<secondName>")), row.names);
+        EXPECT_EQ(text.contains(QStringLiteral("<description>")), row.names);
+        EXPECT_EQ(text.endsWith(QStringLiteral("\t<Compiled>0</Compiled>\r\n\t<Template>1</Template>\r\n")),
+                  row.marks);
+        EXPECT_EQ(text.contains(QStringLiteral("<Compiled>")), row.marks);
     }
 }
 

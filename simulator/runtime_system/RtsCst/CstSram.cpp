@@ -299,7 +299,15 @@ int32_t SramAreaRead(uint8_t ucType, void* pDest, uint32_t ulLength, uint32_t ul
 
 int32_t SramSaveRetain(uint32_t, const void* pData, uint32_t ulLength)
 {
-    SramAreaWrite(SRAM_RETAIN, pData, ulLength, 0);
+    // An image longer than the area would be cut, and with its tail the
+    // identity trailer the restore checks: it is not written, and the save
+    // fails instead of reporting a cut image as saved.
+    if (ulLength > static_cast<uint32_t>(SramGetAreaLen(SRAM_RETAIN))) {
+        RtsLogMessage("[Err]SRAM_ACCESS_OVERFLOW!\n");
+        return -1;
+    }
+    if (SramAreaWrite(SRAM_RETAIN, pData, ulLength, 0) != static_cast<int32_t>(ulLength))
+        return -1;
     uint8_t now[4];
     ctlproto::putU32(now, SysTimeGetMs());
     SramAreaWrite(SRAM_TIMEZONE, now, 4, 0);

@@ -669,11 +669,22 @@ uint32_t CtrlReset(uint32_t ulKind)
         RtsLogMessage("Warm reset performed\n");
         break;
     }
-    if (!hard && !SysCbHasEvent(afterReset))
+    // The set-aside callbacks stand in for the program's registrations for
+    // this one event: a program whose data were initialised again registers
+    // its own once it runs, and a copy kept beside them would call each
+    // function once more after every reset. A hot reset keeps the data, and
+    // with them the program's knowledge that it has registered: there the
+    // copy stays, as the program's registrations.
+    bool standIn = false;
+    if (!hard && !SysCbHasEvent(afterReset)) {
         SysCbRegisterList(afterReset, false);
-    SysCbFreeList(afterReset);
+        standIn = ulKind != 3;
+    }
     CtrlSetPlcStateRaw(state);
     SysCbRaise(EVT_AFTER_RESET, 0, 2);
+    if (standIn)
+        SysCbUnregisterList(afterReset);
+    SysCbFreeList(afterReset);
     RtsProcessHook(PH_AFTER_RESET, ulKind);
     return 1;
 }
