@@ -45,10 +45,11 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
-    main->SetPOUChanged(false);
-    ASSERT_TRUE(main->CanBeOnLine());
-    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_TRUE(main->CanBeOnLine()) << "the compile left MAIN unchanged";
+    ASSERT_FALSE(CAppGlobalFunc::GetOnLineIdleFlag());
 
+    // Opened online: the diagram registers what it shows, globals that
+    // MAIN's table does not hold, and the container reads them from then on.
     vp::test::ScriptedUiHost ui;
     auto win = std::make_unique<CLDEditorWin>(main, nullptr);
     win->resize(900, 600);
@@ -56,12 +57,11 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     win->setActived(true);
     win->showRTValueField(true);
-    // The periodic refresh registers what the diagram shows.
     win->refreshRtValue();
-    c->RebuildReadList();
     const QList<CBaseDB*> monitored = CAppGlobalFunc::GetOnlineMonitorList();
     for (const char* name : {"A", "B", "C", "Y", "Z"})
         EXPECT_TRUE(monitored.contains(var(QLatin1String(name)))) << name;
+    EXPECT_EQ(c->ReadListSize(), 5) << "the container reads what the diagram shows";
 
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("B")), QStringLiteral("TRUE")));
@@ -105,13 +105,12 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     CAppGlobalFunc::setOnlineAccess(0);
 
     // Offline, values off: nothing of the diagram stays registered.
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    c->GoOffline();
     win->showRTValueField(false);
     for (const char* name : {"A", "B", "C", "Y", "Z"})
         EXPECT_EQ(var(QLatin1String(name))->GetOnlineRefNum(), 0) << name;
     EXPECT_EQ(static_cast<CLDOperandElement*>(y)->GetOnlineVar(), nullptr);
     win.reset();
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
 
 // The whole road: a rung drawn with input events in the editor (contact,
@@ -243,12 +242,12 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
 
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    main->SetPOUChanged(false);
-    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_TRUE(main->CanBeOnLine()) << "the compile left MAIN unchanged";
+    // Online with the editor open: the values switched on, the diagram's
+    // registration reaches the container's read list.
     win->setActived(true);
     win->showRTValueField(true);
     win->refreshRtValue();
-    c->RebuildReadList();
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(5), 5) << sim.process.log();
@@ -268,7 +267,7 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
     EXPECT_TRUE(y->IsPowerIn());
     EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_road_online")).isEmpty());
 
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    c->GoOffline();
     win->showRTValueField(false);
     win.reset();
 }
