@@ -5,6 +5,9 @@
 #include "RoadSteps.h"
 
 #include <iectextedit/CSTTextEdit.h>
+#include <ladder/CLDPOU.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -14,6 +17,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMap>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -274,5 +278,60 @@ VP_ROAD(watch_values)
     const QString held = watchCell(list, name, QStringLiteral("在线值")).data().toString();
     road.check(held == QStringLiteral("7"), QStringLiteral("%1 stays at the forced 7 in the watch list (%2)").arg(name, held));
     road.shot(QStringLiteral("watch_forced"));
+    roads::leaveSimulation(road);
+}
+
+namespace {
+
+// The values LampCtl's diagram shows: operand → the value drawn beside it.
+QMap<QString, QString> diagramValues(Road& road)
+{
+    QMap<QString, QString> out;
+    auto* view = qobject_cast<CLDView*>(road.activeChart());
+    CLDPOU* pou = view ? view->GetPOU() : nullptr;
+    if (!pou)
+        return out;
+    for (CLDElement* e : pou->Elements())
+        if (auto* operand = qobject_cast<CLDOperandElement*>(e); operand && !operand->IsDetached())
+            out[operand->GetText()] = operand->OnlineValue(pou);
+    return out;
+}
+
+}  // namespace
+
+// The sample simulated and run by its keys (Ctrl+F8, F5) before any editor
+// is open; LampCtl opened then shows its values in its diagram and table.
+VP_ROAD(online_ld_opened)
+{
+    roads::answerQuestions(road);
+    road.click(road.projectTree()->viewport(), QPoint(5, 5));
+    road.key(Qt::Key_F8, Qt::ControlModifier);
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}); },
+                   QStringLiteral("Ctrl+F8: the simulation is online and can be run"));
+    road.dropOptionalDialogs();
+    road.key(Qt::Key_F5);
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); },
+                   QStringLiteral("F5: the program runs"));
+
+    QWidget* lamp = roads::openPou(road, QStringLiteral("LampCtl"));
+    QTreeView* table = variableTable(lamp);
+    road.require(table != nullptr, QStringLiteral("LampCtl shows its variable table"));
+    const QModelIndex online = cell(table, QStringLiteral("Lamp"), QStringLiteral("在线值"));
+    road.require(online.isValid(), QStringLiteral("LampCtl's table has an 在线值 cell for Lamp"));
+    road.check(road.waitFor([&] { return online.data().toString() == QStringLiteral("TRUE"); }),
+               QStringLiteral("LampCtl's table shows Lamp = TRUE (shows \"%1\")").arg(online.data().toString()));
+    QMap<QString, QString> shown;
+    const bool values = road.waitFor([&] {
+        shown = diagramValues(road);
+        return shown.value(QStringLiteral("Run")) == QStringLiteral("TRUE") &&
+               shown.value(QStringLiteral("Stop")) == QStringLiteral("FALSE") &&
+               shown.value(QStringLiteral("Lamp")) == QStringLiteral("TRUE");
+    });
+    QStringList seen;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        seen << it.key() + QLatin1Char('=') + it.value();
+    road.check(values, QStringLiteral("LampCtl's diagram shows Run = TRUE, Stop = FALSE, Lamp = TRUE (shows %1)")
+                           .arg(seen.join(QLatin1Char(' '))));
+    road.shot(QStringLiteral("lampctl_online"));
     roads::leaveSimulation(road);
 }
