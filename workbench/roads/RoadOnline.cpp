@@ -8,6 +8,7 @@
 #include <ladder/CLDPOU.h>
 #include <ladder/CLDView.h>
 #include <ladder/LDElements.h>
+#include <online/COnlineContainer.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -94,6 +95,21 @@ QString inlineValue(QWidget* window, const QString& variable)
     return QString();
 }
 
+// Waits until the online container has read the values n times more (its
+// signal after each read): what the editors show next comes from reads made
+// after the step before, while the task ran on.
+void waitReads(Road& road, int n)
+{
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    road.require(online != nullptr, QStringLiteral("the online container"));
+    int seen = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(online, &COnlineContainer::SignalRefreshOnlineValue, [&seen] { ++seen; });
+    const bool read = road.waitFor([&seen, n] { return seen >= n; });
+    QObject::disconnect(counting);
+    road.require(read, QStringLiteral("the online values are read %1 times more").arg(n));
+}
+
 // Marks the variable forcible in the POU's table, compiles, simulates and
 // runs the sample.
 QWidget* goOnline(Road& road, const QString& variable)
@@ -168,6 +184,8 @@ VP_ROAD(online_values)
         road.click(input, input->rect().center());
         road.key(Qt::Key_A, Qt::ControlModifier);
         road.type(QStringLiteral("42"));
+        road.require(input->text() == QStringLiteral("42"),
+                     QStringLiteral("the write dialog's field holds the 42 typed (%1)").arg(input->text()));
         road.note(QStringLiteral("forcing 42"));
         if (force && force->isEnabled())
             road.clickButton(dialog, QStringLiteral("强制"));
@@ -177,9 +195,14 @@ VP_ROAD(online_values)
     });
     doubleClickWord(road, main->findChild<QsciScintilla*>(), QStringLiteral("Counter"));
     road.requireDialogsDone(QStringLiteral("the write dialog"));
-    road.waitFor([&] { return inlineValue(main, QStringLiteral("Counter")) == QStringLiteral("42"); });
+    // Counter counts through 42 every second: only what is read after the
+    // force counts.
+    waitReads(road, 1);
+    const bool forced =
+        road.waitFor([&] { return inlineValue(main, QStringLiteral("Counter")) == QStringLiteral("42"); });
+    road.check(forced, QStringLiteral("Counter shows the forced 42 (%1)").arg(inlineValue(main, QStringLiteral("Counter"))));
     // Forced, it stays while the task runs on.
-    road.waitRefresh(10);
+    waitReads(road, 5);
     const QString held = inlineValue(main, QStringLiteral("Counter"));
     road.check(held == QStringLiteral("42"), QStringLiteral("Counter stays at the forced 42 (%1)").arg(held));
     road.shot(QStringLiteral("forced"));
@@ -266,6 +289,8 @@ VP_ROAD(watch_values)
         road.click(input, input->rect().center());
         road.key(Qt::Key_A, Qt::ControlModifier);
         road.type(QStringLiteral("7"));
+        road.require(input->text() == QStringLiteral("7"),
+                     QStringLiteral("the write dialog's field holds the 7 typed (%1)").arg(input->text()));
         if (force && force->isEnabled())
             road.clickButton(dialog, QStringLiteral("强制"));
         if (dialog->isVisible())
@@ -273,8 +298,11 @@ VP_ROAD(watch_values)
     });
     road.doubleClickItem(list, watchCell(list, name, QStringLiteral("在线值")));
     road.requireDialogsDone(QStringLiteral("the watch list's write dialog"));
-    road.waitFor([&] { return watchCell(list, name, QStringLiteral("在线值")).data().toString() == QStringLiteral("7"); });
-    road.waitRefresh(10);
+    const auto watched = [&] { return watchCell(list, name, QStringLiteral("在线值")).data().toString(); };
+    waitReads(road, 1);
+    const bool forced = road.waitFor([&] { return watched() == QStringLiteral("7"); });
+    road.check(forced, QStringLiteral("%1 shows the forced 7 in the watch list (%2)").arg(name, watched()));
+    waitReads(road, 5);
     const QString held = watchCell(list, name, QStringLiteral("在线值")).data().toString();
     road.check(held == QStringLiteral("7"), QStringLiteral("%1 stays at the forced 7 in the watch list (%2)").arg(name, held));
     road.shot(QStringLiteral("watch_forced"));
