@@ -71,7 +71,9 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
 {
     // Beside MAIN's own variables, which its table shows as well, what only
     // the chart shows: globals and the instance's output behind a block.
-    builder.group(QStringLiteral("GV_Group"), QStringLiteral("VAR_GLOBAL G_NEAR : BOOL; G_FAR : INT; END_VAR"));
+    builder.type(QStringLiteral("TYPE PointT : STRUCT A : INT; B : INT; END_STRUCT END_TYPE"));
+    builder.group(QStringLiteral("GV_Group"), QStringLiteral("VAR_GLOBAL G_NEAR : BOOL; G_FAR : INT; P : PointT;"
+                                                           " ARR : ARRAY[0..3] OF INT; END_VAR"));
     CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; N : INT; FAR_AWAY : INT; T1 : TON; END_VAR");
     ASSERT_NE(main, nullptr);
     cfctest::link(main, cfctest::addInput(main, QStringLiteral("TRUE"), 100, 100)->GetOutputPin(0),
@@ -83,11 +85,15 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     cfctest::link(main, gNear->GetOutputPin(0), ton->GetInputPin(1));
     cfctest::link(main, cfctest::addInput(main, QStringLiteral("T#0ms"), 100, 380)->GetOutputPin(0),
                   ton->GetInputPin(2));
+    CCFCInput* member = cfctest::addInput(main, QStringLiteral("P.B"), 300, 200);
+    CCFCInput* element = cfctest::addInput(main, QStringLiteral("ARR[2]"), 300, 260);
     CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
     CCFCInput* gFar = cfctest::addInput(main, QStringLiteral("G_FAR"), 300, 2400);
     ASSERT_NO_FATAL_FAILURE(runMain(2));
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_NEAR")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_FAR")), QStringLiteral("7")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("P.B")), QStringLiteral("5")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("ARR[2]")), QStringLiteral("9")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
 
@@ -108,6 +114,8 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
     EXPECT_EQ(gNear->GetShowText(), QStringLiteral("G_NEAR=TRUE ")) << "a global outside the table";
     EXPECT_EQ(var(QStringLiteral("MAIN.T1.Q"))->GetOnlineValue(), QStringLiteral("TRUE")) << "the block's output";
+    EXPECT_EQ(member->GetShowText(), QStringLiteral("P.B=5")) << "a structure's member";
+    EXPECT_EQ(element->GetShowText(), QStringLiteral("ARR[2]=9")) << "an array's element";
     vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online"));
 
     // Scrolling the far input into view monitors it and drops what left.

@@ -285,15 +285,17 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
 {
     builder.group(QStringLiteral("GV_Group"),
                   QStringLiteral("VAR_GLOBAL G_IN : BOOL; G_TOP : BOOL; G_R : BOOL; G_R_Y : BOOL; G_Z : BOOL; G_Z_Y : BOOL;"
-                                 " G_S : BOOL; G_S_Y : BOOL; F : BOOL; END_VAR"));
+                                 " G_S : BOOL; G_S_Y : BOOL; F : BOOL; ARR : ARRAY[0..3] OF BOOL; END_VAR"));
     builder.pou(QStringLiteral("PROGRAM MAIN VAR T1 : TON; END_VAR"), QString(), vp::PouLang::LD);
     builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
     auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
     ASSERT_NE(main, nullptr);
-    // Networks: 0 the block member, 2 shown once the window grows, 6 shown
-    // by a zoom out, 30 by a scroll; fillers between.
-    QStringList rungs{QStringLiteral("G_IN <TON:T1 ~EN IN PT=T#0ms | ~ENO Q ET=> => G_TOP"), QStringLiteral("F => F"), QStringLiteral("G_R => G_R_Y")};
+    // Networks: 0 the block member, 1 an array's element (read through its
+    // monitor record), 2 shown once the window grows, 6 shown by a zoom
+    // out, 30 by a scroll; fillers between.
+    QStringList rungs{QStringLiteral("G_IN <TON:T1 ~EN IN PT=T#0ms | ~ENO Q ET=> => G_TOP"),
+                      QStringLiteral("ARR[2] => F"), QStringLiteral("G_R => G_R_Y")};
     while (rungs.size() < 6)
         rungs << QStringLiteral("F => F");
     rungs << QStringLiteral("G_Z => G_Z_Y");
@@ -304,7 +306,7 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     ASSERT_TRUE(ldtest::buildBody(main, rungs, &why)) << why.toStdString();
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    for (const char* name : {"G_IN", "G_R", "G_Z", "G_S"})
+    for (const char* name : {"G_IN", "G_R", "G_Z", "G_S", "ARR[2]"})
         ASSERT_TRUE(c->PrepareWriteValue(var(QLatin1String(name)), QStringLiteral("TRUE"))) << name;
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
@@ -346,6 +348,7 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     EXPECT_EQ(var(QStringLiteral("MAIN.T1.Q"))->GetOnlineValue(), QStringLiteral("TRUE")) << "opened online: a block member";
     EXPECT_TRUE(element(LDOutput, "G_TOP")->IsPowerIn()) << "opened online: the power after the block";
     EXPECT_EQ(shown("G_IN"), QStringLiteral("TRUE")) << "opened online: a global outside the table";
+    EXPECT_EQ(shown("ARR[2]"), QStringLiteral("TRUE")) << "opened online: an array's element";
     EXPECT_EQ(shown("G_R"), QString()) << "not shown, not read";
 
     win->resize(900, 700);

@@ -393,6 +393,12 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_GT(bar->value(), int(seq->GetStepElement(q("InitStep"))->GetRect().bottom()));
     const int atBottom = check("bottom");
     EXPECT_GT(atBottom, 0);
+    // What the view shows now is read by the container from the next cycle
+    // on: no table holds the steps' variables.
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    for (const auto& v : vars)
+        if (v.first->GetRect().intersects(view->visibleRect()))
+            EXPECT_FALSE(v.second->GetOnlineValue().isEmpty()) << v.second->GetName().toStdString() << " is read";
     EXPECT_EQ(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)->GetOnlineRefNum(),
               base.value(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)))
         << "the initial step went out of sight";
