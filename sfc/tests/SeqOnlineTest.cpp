@@ -261,7 +261,7 @@ TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     seq->OnInitialUpdate();
     seq->UpdatePOU();
@@ -327,7 +327,7 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     seq->UpdatePOU();
     seq->FindVar();
@@ -420,7 +420,7 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     vp::test::ScriptedUiHost ui;
     auto win = std::make_unique<CSFCEditorWin>(seq);
