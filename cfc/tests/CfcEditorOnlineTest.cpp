@@ -64,7 +64,6 @@ protected:
     // One read of the monitored variables, then the chart's refresh.
     void readAndRefresh(CCFCEditorWin* win)
     {
-        c->RebuildReadList();
         ASSERT_TRUE(c->RefreshOnlineValues());
         win->refreshRtValue();
         QApplication::processEvents();
@@ -73,14 +72,33 @@ protected:
 
 TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
 {
-    CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; N : INT; FAR_AWAY : INT; END_VAR");
+    // Beside MAIN's own variables, which its table shows as well, what only
+    // the chart shows: globals and the instance's output behind a block.
+    builder.type(QStringLiteral("TYPE PointT : STRUCT A : INT; B : INT; END_STRUCT END_TYPE"));
+    builder.group(QStringLiteral("GV_Group"), QStringLiteral("VAR_GLOBAL G_NEAR : BOOL; G_FAR : INT; P : PointT;"
+                                                           " ARR : ARRAY[0..3] OF INT; END_VAR"));
+    CCFCPOU* main = chart("PROGRAM MAIN VAR A : BOOL; B : BOOL; N : INT; FAR_AWAY : INT; T1 : TON; END_VAR");
     ASSERT_NE(main, nullptr);
     cfctest::link(main, cfctest::addInput(main, QStringLiteral("TRUE"), 100, 100)->GetOutputPin(0),
                   cfctest::addOutput(main, QStringLiteral("A"), 400, 100)->GetInputPin(0));
     CCFCInput* a = cfctest::addInput(main, QStringLiteral("A"), 100, 200);
     CCFCInput* b = cfctest::addInput(main, QStringLiteral("B"), 100, 260);
+    CCFCInput* gNear = cfctest::addInput(main, QStringLiteral("G_NEAR"), 100, 320);
+    CCFCBox* ton = cfctest::addBox(main, QStringLiteral("TON"), 300, 320, QStringLiteral("T1"));
+    cfctest::link(main, gNear->GetOutputPin(0), ton->GetInputPin(1));
+    cfctest::link(main, cfctest::addInput(main, QStringLiteral("T#0ms"), 100, 380)->GetOutputPin(0),
+                  ton->GetInputPin(2));
+    CCFCInput* member = cfctest::addInput(main, QStringLiteral("P.B"), 300, 200);
+    CCFCInput* element = cfctest::addInput(main, QStringLiteral("ARR[2]"), 300, 260);
     CCFCInput* far = cfctest::addInput(main, QStringLiteral("FAR_AWAY"), 100, 2400);
+    CCFCInput* gFar = cfctest::addInput(main, QStringLiteral("G_FAR"), 300, 2400);
     ASSERT_NO_FATAL_FAILURE(runMain(2));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_NEAR")), QStringLiteral("TRUE")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_FAR")), QStringLiteral("7")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("P.B")), QStringLiteral("5")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("ARR[2]")), QStringLiteral("9")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
 
     CCFCEditorWin win(main);
     showOnline(&win, 700, 500);
@@ -97,6 +115,10 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
     EXPECT_EQ(a->GetShowText(), QStringLiteral("A=TRUE "));
     EXPECT_EQ(b->GetShowText(), QStringLiteral("B=FALSE"));
+    EXPECT_EQ(gNear->GetShowText(), QStringLiteral("G_NEAR=TRUE ")) << "a global outside the table";
+    EXPECT_EQ(var(QStringLiteral("MAIN.T1.Q"))->GetOnlineValue(), QStringLiteral("TRUE")) << "the block's output";
+    EXPECT_EQ(member->GetShowText(), QStringLiteral("P.B=5")) << "a structure's member";
+    EXPECT_EQ(element->GetShowText(), QStringLiteral("ARR[2]=9")) << "an array's element";
     vp::test::saveScreenshot(&win, QStringLiteral("cfc_editor_online"));
 
     // Scrolling the far input into view monitors it and drops what left.
@@ -107,6 +129,7 @@ TEST_F(CfcEditorOnline, ValuesStandBesideTheElementsInViewOnly)
     EXPECT_FALSE(main->CollectedVars().contains(varA));
     ASSERT_NO_FATAL_FAILURE(readAndRefresh(&win));
     EXPECT_EQ(far->GetShowText(), QStringLiteral("FAR_AWAY=0"));
+    EXPECT_EQ(gFar->GetShowText(), QStringLiteral("G_FAR=7")) << "a global outside the table, scrolled into view";
 
     EXPECT_GT(varFar->GetOnlineRefNum(), 0);
     // The chart gave up its registrations of A; the table keeps its own.
@@ -321,7 +344,7 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     CCFCEditorWin win(main);
     showOnline(&win, 900, 500);
     win.refreshRtValue();
-    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_FALSE(CAppGlobalFunc::GetOnLineIdleFlag()) << "online";
     ui.expectDialog(QStringLiteral("CDlgWriteVar"), [](QDialog* d) {
         auto* dialog = static_cast<CDlgWriteVar*>(d);
         vp::test::saveScreenshot(d, QStringLiteral("cfc_editor_online_write"));
@@ -340,7 +363,6 @@ TEST_F(CfcEditorOnline, ADoubleClickWritesTheSimulatorAndViewBindsTheInstance)
     doubleClickAt(win.getCFCView(), r->GetTextRect().center().toPoint());
     EXPECT_EQ(ui.pending(), 0);
     main->SetPOUReadOnlyOrRW(0);
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
 
     // "查看" from the element menu binds the opened block to the instance the
     // box shows while a task runs the program; a program no task runs (as

@@ -132,7 +132,11 @@ void CLDView::refreshLDRtValue()
     if (!m_pPOU || CAppGlobalFunc::GetOnLineIdleFlag())
         return;
     const QRectF visible = visibleRect();
-    if (!CAppGlobalFunc::ActiveViewIsMax() && m_pPOU->CanBeOnLine())
+    // What the view shows is registered once; scrolling, resizing and
+    // locating register again themselves, and whatever else changes what
+    // is shown (going offline, a zoom, the window put back) asks for the
+    // next refresh to collect again.
+    if (m_pPOU->IsRecollectOnlineVars() && !CAppGlobalFunc::ActiveViewIsMax() && m_pPOU->CanBeOnLine())
         registerVisible(m_pPOU, visible);
     // The values just read change the texts and the power flow: the body is
     // laid out for them, the page made to hold it, and the power of the
@@ -168,6 +172,7 @@ void CLDView::SetOffLine(bool online)
     m_pScene->Shape();
     invalidateScene(QRectF(), QGraphicsScene::AllLayers);
     m_pScene->update();
+    m_pPOU->SetRecollectOnlineVars(true);
 }
 
 void CLDView::libMgrDoubleClicked(const QString& name)
@@ -423,6 +428,9 @@ void CLDPOU::LDViewZoom(float ratio)
         scene->m_bFocusRequest = false;
     }
     view->OnUpdateViewZoom();
+    // Another zoom shows other networks, though the scroll position may
+    // stay: the next online refresh registers what is visible then.
+    SetRecollectOnlineVars(true);
 }
 
 void CLDPOU::OnUpdateLDMenuEditState(int id, QAction* action)

@@ -18,13 +18,17 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <serialize/ProjectFile.h>
+#include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -45,10 +49,11 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
-    main->SetPOUChanged(false);
-    ASSERT_TRUE(main->CanBeOnLine());
-    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_TRUE(main->CanBeOnLine()) << "the compile left MAIN unchanged";
+    ASSERT_FALSE(CAppGlobalFunc::GetOnLineIdleFlag());
 
+    // Opened online: the diagram registers what it shows, globals that
+    // MAIN's table does not hold, and the container reads them from then on.
     vp::test::ScriptedUiHost ui;
     auto win = std::make_unique<CLDEditorWin>(main, nullptr);
     win->resize(900, 600);
@@ -56,12 +61,11 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
     win->setActived(true);
     win->showRTValueField(true);
-    // The periodic refresh registers what the diagram shows.
     win->refreshRtValue();
-    c->RebuildReadList();
     const QList<CBaseDB*> monitored = CAppGlobalFunc::GetOnlineMonitorList();
     for (const char* name : {"A", "B", "C", "Y", "Z"})
         EXPECT_TRUE(monitored.contains(var(QLatin1String(name)))) << name;
+    EXPECT_EQ(c->ReadListSize(), 5) << "the container reads what the diagram shows";
 
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("B")), QStringLiteral("TRUE")));
@@ -105,13 +109,12 @@ TEST_F(LdEditorOnline, TheEditorShowsValuesAndPowerFlowFromSoftPlcHost)
     CAppGlobalFunc::setOnlineAccess(0);
 
     // Offline, values off: nothing of the diagram stays registered.
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    c->GoOffline();
     win->showRTValueField(false);
     for (const char* name : {"A", "B", "C", "Y", "Z"})
         EXPECT_EQ(var(QLatin1String(name))->GetOnlineRefNum(), 0) << name;
     EXPECT_EQ(static_cast<CLDOperandElement*>(y)->GetOnlineVar(), nullptr);
     win.reset();
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
 }
 
 // The whole road: a rung drawn with input events in the editor (contact,
@@ -243,12 +246,12 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
 
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    main->SetPOUChanged(false);
-    CAppGlobalFunc::SetOnLineIdleFlag(0);
+    ASSERT_TRUE(main->CanBeOnLine()) << "the compile left MAIN unchanged";
+    // Online with the editor open: the values switched on, the diagram's
+    // registration reaches the container's read list.
     win->setActived(true);
     win->showRTValueField(true);
     win->refreshRtValue();
-    c->RebuildReadList();
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(5), 5) << sim.process.log();
@@ -268,7 +271,144 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
     EXPECT_TRUE(y->IsPowerIn());
     EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_road_online")).isEmpty());
 
-    CAppGlobalFunc::SetOnLineIdleFlag(1);
+    c->GoOffline();
+    win->showRTValueField(false);
+    win.reset();
+}
+
+// What only the diagram shows (a block member, globals outside the POU's
+// table) gets its value once the diagram shows it: the editor opened online
+// and grown, a zoom, a scroll, and online again after going offline. Each
+// step is the user's or the workbench's; the container defines its read
+// list itself.
+TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
+{
+    builder.group(QStringLiteral("GV_Group"),
+                  QStringLiteral("VAR_GLOBAL G_IN : BOOL; G_TOP : BOOL; G_R : BOOL; G_R_Y : BOOL; G_Z : BOOL; G_Z_Y : BOOL;"
+                                 " G_S : BOOL; G_S_Y : BOOL; F : BOOL; ARR : ARRAY[0..3] OF BOOL; END_VAR"));
+    builder.pou(QStringLiteral("PROGRAM MAIN VAR T1 : TON; END_VAR"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    ASSERT_NE(main, nullptr);
+    // Networks: 0 the block member, 1 an array's element (read through its
+    // monitor record), 2 shown once the window grows, 6 shown by a zoom
+    // out, 30 by a scroll; fillers between.
+    QStringList rungs{QStringLiteral("G_IN <TON:T1 ~EN IN PT=T#0ms | ~ENO Q ET=> => G_TOP"),
+                      QStringLiteral("ARR[2] => F"), QStringLiteral("G_R => G_R_Y")};
+    while (rungs.size() < 6)
+        rungs << QStringLiteral("F => F");
+    rungs << QStringLiteral("G_Z => G_Z_Y");
+    while (rungs.size() < 30)
+        rungs << QStringLiteral("F => F");
+    rungs << QStringLiteral("G_S => G_S_Y");
+    QString why;
+    ASSERT_TRUE(ldtest::buildBody(main, rungs, &why)) << why.toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    for (const char* name : {"G_IN", "G_R", "G_Z", "G_S", "ARR[2]"})
+        ASSERT_TRUE(c->PrepareWriteValue(var(QLatin1String(name)), QStringLiteral("TRUE"))) << name;
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    // Opened online as the workbench opens it: values on, then shown, small
+    // at first and then grown, and activated.
+    auto win = std::make_unique<CLDEditorWin>(main, nullptr);
+    win->showRTValueField(true);
+    win->resize(900, 420);
+    win->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+    win->setInactiveView(true);
+    CLDView* view = win->getLdView();
+    auto network = [&](int index) { return main->GetElement(main->Root()->GetChildID(index))->GetRect(); };
+    auto inView = [&](int index) { return view->visibleRect().intersects(network(index)); };
+    auto element = [&](int kind, const char* operand) -> CLDOperandElement* {
+        for (CLDElement* e : main->Elements())
+            if (auto* o = qobject_cast<CLDOperandElement*>(e);
+                o && !o->IsDetached() && o->GetKind() == kind && o->GetText() == QLatin1String(operand))
+                return o;
+        return nullptr;
+    };
+    // The value the diagram writes beside the contact.
+    auto shown = [&](const char* operand) {
+        CLDOperandElement* e = element(LDContact, operand);
+        return e ? e->OnlineValue(main) : QStringLiteral("<no contact>");
+    };
+    // One cycle of the container's reading, then the workbench's refresh.
+    auto readAndRefresh = [&] {
+        ASSERT_TRUE(c->RefreshOnlineValues());
+        win->refreshRtValue();
+        QApplication::processEvents();
+    };
+    ASSERT_TRUE(inView(0));
+    ASSERT_FALSE(inView(2)) << "the small window shows the first networks only";
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    // The box's flow output is the instance's Q: its value gives the
+    // power after the box.
+    EXPECT_EQ(var(QStringLiteral("MAIN.T1.Q"))->GetOnlineValue(), QStringLiteral("TRUE")) << "opened online: a block member";
+    EXPECT_TRUE(element(LDOutput, "G_TOP")->IsPowerIn()) << "opened online: the power after the block";
+    EXPECT_EQ(shown("G_IN"), QStringLiteral("TRUE")) << "opened online: a global outside the table";
+    EXPECT_EQ(shown("ARR[2]"), QStringLiteral("TRUE")) << "opened online: an array's element";
+    EXPECT_EQ(shown("G_R"), QString()) << "not shown, not read";
+
+    win->resize(900, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(inView(2));
+    ASSERT_FALSE(inView(6));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    EXPECT_EQ(shown("G_R"), QStringLiteral("TRUE")) << "grown";
+
+    // Nothing changed: the refresh does not register again.
+    QSignalSpy announced(st(), &CStation::notifyMonitorVarChange);
+    win->refreshRtValue();
+    win->refreshRtValue();
+    EXPECT_EQ(announced.count(), 0) << "refreshes with nothing new to show";
+
+    auto wheel = [&](int delta, int times) {
+        const QPoint p(50, 50);
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent event(p, view->viewport()->mapToGlobal(p), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &event);
+        }
+        QApplication::processEvents();
+    };
+    const float zoom = CGlobalFunc::GetZoomRatio();
+    view->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    wheel(-120, 8);
+    ASSERT_EQ(view->verticalScrollBar()->value(), 0) << "the zoom keeps the top";
+    ASSERT_TRUE(inView(6)) << "zoomed out";
+    ASSERT_FALSE(inView(30));
+    // The refresh after the zoom registers what came into view; the cycle
+    // after it reads it.
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    EXPECT_EQ(shown("G_Z"), QStringLiteral("TRUE")) << "zoomed out";
+    wheel(120, 8);
+    EXPECT_NEAR(CGlobalFunc::GetZoomRatio(), zoom, 1e-4);
+
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(inView(30));
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    EXPECT_EQ(shown("G_S"), QStringLiteral("TRUE")) << "scrolled";
+    EXPECT_TRUE(element(LDOutput, "G_S_Y")->IsPowerIn()) << "scrolled";
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_scrolled")).isEmpty());
+
+    // Offline, and online again as the workbench switches the values.
+    c->GoOffline();
+    win->showRTValueField(false);
+    EXPECT_EQ(shown("G_S"), QString());
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    win->showRTValueField(true);
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_S")), QStringLiteral("FALSE")));
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    EXPECT_EQ(shown("G_S"), QStringLiteral("FALSE")) << "online again";
+
+    c->GoOffline();
     win->showRTValueField(false);
     win.reset();
 }

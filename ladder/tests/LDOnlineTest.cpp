@@ -6,9 +6,12 @@
 
 #include "LDTestSupport.h"
 
+#include <ladder/CLDView.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+
+#include <QTest>
 
 namespace {
 
@@ -86,7 +89,8 @@ TEST_F(LdOnline, RungsLatchAndJumpRunInSoftPlcHost)
 }  // namespace
 
 // The editor's side online: the variables of the visible networks are
-// registered by the POU's collection (not by hand), a coil's text shows its
+// registered by the POU's collection, the view's registration reaches the
+// container's read list, a coil's text shows its
 // value on the power-flow colour, a forced contact's text the forced
 // colour, and going offline releases every registration.
 TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
@@ -105,8 +109,7 @@ TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     ASSERT_EQ(CAppGlobalFunc::GetOnlineProjectFlag(), 1);
-    main->SetPOUChanged(false);
-    ASSERT_TRUE(main->CanBeOnLine());
+    ASSERT_TRUE(main->CanBeOnLine()) << "the compile left MAIN unchanged";
 
     CLDElement* y = nullptr;
     CLDElement* b = nullptr;
@@ -125,9 +128,13 @@ TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
     const QList<CBaseDB*> firstMonitored = CAppGlobalFunc::GetOnlineMonitorList();
     EXPECT_TRUE(firstMonitored.contains(var(QStringLiteral("Y"))));
     EXPECT_FALSE(firstMonitored.contains(var(QStringLiteral("B")))) << "a network out of view registers nothing";
-    const QRectF everything(0, 0, 1e6, 1e6);
-    main->CollectOnLineData(everything);
-    c->RebuildReadList();
+    // A view that shows both networks registers them through its own path,
+    // and the container reads them from then on.
+    CLDView view(main);
+    view.resize(1000, 800);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(c->ReadListSize(), 4) << "A, B, Y and Z";
 
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("A")), QStringLiteral("TRUE")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
@@ -150,12 +157,9 @@ TEST_F(LdOnline, VisibleNetworksAreMonitoredAndShownUntilOffline)
     EXPECT_EQ(text, QStringLiteral("B=TRUE  "));
     EXPECT_EQ(colour, GetLDColor(11)) << "forced";
 
-    // Offline, in the view's order.
-    main->RemoveDirectVar();
-    main->RemoveAllOnlineData();
-    main->ClearElementVar();
-    main->ClearInvisibleOnlineVar();
-    main->DestroyInvisibleList();
+    // Offline: the view lets go of everything.
+    c->GoOffline();
+    view.SetOffLine(false);
     const QList<CBaseDB*> left = CAppGlobalFunc::GetOnlineMonitorList();
     for (const char* name : {"A", "B", "Y", "Z"}) {
         EXPECT_FALSE(left.contains(var(QLatin1String(name)))) << name;

@@ -261,7 +261,7 @@ TEST_F(SeqOnline, CollectOnlineVarsRegistersWhatIsVisibleAndReleasesOffline)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     seq->OnInitialUpdate();
     seq->UpdatePOU();
@@ -327,7 +327,7 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     seq->FindVar();
     // Every step's and transition's variables, with the element showing them.
@@ -392,6 +392,12 @@ TEST_F(SeqOnline, ScrollingTheViewRegistersExactlyTheVisibleVariables)
     ASSERT_GT(bar->value(), int(seq->GetStepElement(q("InitStep"))->GetRect().bottom()));
     const int atBottom = check("bottom");
     EXPECT_GT(atBottom, 0);
+    // What the view shows now is read by the container from the next cycle
+    // on: no table holds the steps' variables.
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    for (const auto& v : vars)
+        if (v.first->GetRect().intersects(view->visibleRect()))
+            EXPECT_FALSE(v.second->GetOnlineValue().isEmpty()) << v.second->GetName().toStdString() << " is read";
     EXPECT_EQ(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)->GetOnlineRefNum(),
               base.value(seq->GetStepElement(q("InitStep"))->GetActiveVar(seq)))
         << "the initial step went out of sight";
@@ -413,7 +419,7 @@ TEST_F(SeqOnline, TheEditorWindowShowsTheActiveStepsAfterStartIsWritten)
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     auto* seq = sfctest::sfcPou(builder, q("SEQ"));
     ASSERT_NE(seq, nullptr);
-    seq->SetPOUChanged(false);
+    ASSERT_TRUE(seq->CanBeOnLine()) << "the compile left SEQ unchanged";
     ASSERT_TRUE(seq->IsShownOnline());
     vp::test::ScriptedUiHost ui;
     auto win = std::make_unique<CSFCEditorWin>(seq);

@@ -5,6 +5,10 @@
 #include "RoadSteps.h"
 
 #include <iectextedit/CSTTextEdit.h>
+#include <ladder/CLDPOU.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElements.h>
+#include <online/COnlineContainer.h>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -14,6 +18,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QMap>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -90,6 +95,21 @@ QString inlineValue(QWidget* window, const QString& variable)
     return QString();
 }
 
+// Waits until the online container has read the values n times more (its
+// signal after each read): what the editors show next comes from reads made
+// after the step before, while the task ran on.
+void waitReads(Road& road, int n)
+{
+    COnlineContainer* online = COnlineContainer::GetInstance();
+    road.require(online != nullptr, QStringLiteral("the online container"));
+    int seen = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(online, &COnlineContainer::SignalRefreshOnlineValue, [&seen] { ++seen; });
+    const bool read = road.waitFor([&seen, n] { return seen >= n; });
+    QObject::disconnect(counting);
+    road.require(read, QStringLiteral("the online values are read %1 times more").arg(n));
+}
+
 // Marks the variable forcible in the POU's table, compiles, simulates and
 // runs the sample.
 QWidget* goOnline(Road& road, const QString& variable)
@@ -164,6 +184,8 @@ VP_ROAD(online_values)
         road.click(input, input->rect().center());
         road.key(Qt::Key_A, Qt::ControlModifier);
         road.type(QStringLiteral("42"));
+        road.require(input->text() == QStringLiteral("42"),
+                     QStringLiteral("the write dialog's field holds the 42 typed (%1)").arg(input->text()));
         road.note(QStringLiteral("forcing 42"));
         if (force && force->isEnabled())
             road.clickButton(dialog, QStringLiteral("强制"));
@@ -173,9 +195,14 @@ VP_ROAD(online_values)
     });
     doubleClickWord(road, main->findChild<QsciScintilla*>(), QStringLiteral("Counter"));
     road.requireDialogsDone(QStringLiteral("the write dialog"));
-    road.waitFor([&] { return inlineValue(main, QStringLiteral("Counter")) == QStringLiteral("42"); });
+    // Counter counts through 42 every second: only what is read after the
+    // force counts.
+    waitReads(road, 1);
+    const bool forced =
+        road.waitFor([&] { return inlineValue(main, QStringLiteral("Counter")) == QStringLiteral("42"); });
+    road.check(forced, QStringLiteral("Counter shows the forced 42 (%1)").arg(inlineValue(main, QStringLiteral("Counter"))));
     // Forced, it stays while the task runs on.
-    road.waitRefresh(10);
+    waitReads(road, 5);
     const QString held = inlineValue(main, QStringLiteral("Counter"));
     road.check(held == QStringLiteral("42"), QStringLiteral("Counter stays at the forced 42 (%1)").arg(held));
     road.shot(QStringLiteral("forced"));
@@ -262,6 +289,8 @@ VP_ROAD(watch_values)
         road.click(input, input->rect().center());
         road.key(Qt::Key_A, Qt::ControlModifier);
         road.type(QStringLiteral("7"));
+        road.require(input->text() == QStringLiteral("7"),
+                     QStringLiteral("the write dialog's field holds the 7 typed (%1)").arg(input->text()));
         if (force && force->isEnabled())
             road.clickButton(dialog, QStringLiteral("强制"));
         if (dialog->isVisible())
@@ -269,10 +298,68 @@ VP_ROAD(watch_values)
     });
     road.doubleClickItem(list, watchCell(list, name, QStringLiteral("在线值")));
     road.requireDialogsDone(QStringLiteral("the watch list's write dialog"));
-    road.waitFor([&] { return watchCell(list, name, QStringLiteral("在线值")).data().toString() == QStringLiteral("7"); });
-    road.waitRefresh(10);
+    const auto watched = [&] { return watchCell(list, name, QStringLiteral("在线值")).data().toString(); };
+    waitReads(road, 1);
+    const bool forced = road.waitFor([&] { return watched() == QStringLiteral("7"); });
+    road.check(forced, QStringLiteral("%1 shows the forced 7 in the watch list (%2)").arg(name, watched()));
+    waitReads(road, 5);
     const QString held = watchCell(list, name, QStringLiteral("在线值")).data().toString();
     road.check(held == QStringLiteral("7"), QStringLiteral("%1 stays at the forced 7 in the watch list (%2)").arg(name, held));
     road.shot(QStringLiteral("watch_forced"));
+    roads::leaveSimulation(road);
+}
+
+namespace {
+
+// The values LampCtl's diagram shows: operand → the value drawn beside it.
+QMap<QString, QString> diagramValues(Road& road)
+{
+    QMap<QString, QString> out;
+    auto* view = qobject_cast<CLDView*>(road.activeChart());
+    CLDPOU* pou = view ? view->GetPOU() : nullptr;
+    if (!pou)
+        return out;
+    for (CLDElement* e : pou->Elements())
+        if (auto* operand = qobject_cast<CLDOperandElement*>(e); operand && !operand->IsDetached())
+            out[operand->GetText()] = operand->OnlineValue(pou);
+    return out;
+}
+
+}  // namespace
+
+// The sample simulated and run by its keys (Ctrl+F8, F5) before any editor
+// is open; LampCtl opened then shows its values in its diagram and table.
+VP_ROAD(online_ld_opened)
+{
+    roads::answerQuestions(road);
+    road.click(road.projectTree()->viewport(), QPoint(5, 5));
+    road.key(Qt::Key_F8, Qt::ControlModifier);
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}); },
+                   QStringLiteral("Ctrl+F8: the simulation is online and can be run"));
+    road.dropOptionalDialogs();
+    road.key(Qt::Key_F5);
+    road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); },
+                   QStringLiteral("F5: the program runs"));
+
+    QWidget* lamp = roads::openPou(road, QStringLiteral("LampCtl"));
+    QTreeView* table = variableTable(lamp);
+    road.require(table != nullptr, QStringLiteral("LampCtl shows its variable table"));
+    const QModelIndex online = cell(table, QStringLiteral("Lamp"), QStringLiteral("在线值"));
+    road.require(online.isValid(), QStringLiteral("LampCtl's table has an 在线值 cell for Lamp"));
+    road.check(road.waitFor([&] { return online.data().toString() == QStringLiteral("TRUE"); }),
+               QStringLiteral("LampCtl's table shows Lamp = TRUE (shows \"%1\")").arg(online.data().toString()));
+    QMap<QString, QString> shown;
+    const bool values = road.waitFor([&] {
+        shown = diagramValues(road);
+        return shown.value(QStringLiteral("Run")) == QStringLiteral("TRUE") &&
+               shown.value(QStringLiteral("Stop")) == QStringLiteral("FALSE") &&
+               shown.value(QStringLiteral("Lamp")) == QStringLiteral("TRUE");
+    });
+    QStringList seen;
+    for (auto it = shown.cbegin(); it != shown.cend(); ++it)
+        seen << it.key() + QLatin1Char('=') + it.value();
+    road.check(values, QStringLiteral("LampCtl's diagram shows Run = TRUE, Stop = FALSE, Lamp = TRUE (shows %1)")
+                           .arg(seen.join(QLatin1Char(' '))));
+    road.shot(QStringLiteral("lampctl_online"));
     roads::leaveSimulation(road);
 }

@@ -175,7 +175,7 @@ QString compile(Road& road)
     return counters + QLatin1Char('\n') + syntaxLines(road).join(QLatin1Char('\n'));
 }
 
-void startSimulation(Road& road)
+void answerQuestions(Road& road)
 {
     road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                   [&road](QWidget* box) {
@@ -184,6 +184,11 @@ void startSimulation(Road& road)
                                                                                    : QStringLiteral("确定"));
                   },
                   true);
+}
+
+void startSimulation(Road& road)
+{
+    answerQuestions(road);
     road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
     if (!road.waitFor([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}) ||
                                        road.enabled({QStringLiteral("在线"), QStringLiteral("停止")}); })) {

@@ -34,6 +34,9 @@ void openProject(vp::road::Road& road, const QString& path);
 // 工程 → 编译; waits for the compile's end and answers the counters the
 // syntax check shows ("0 错误 0 警告 …") with every message line.
 QString compile(vp::road::Road& road);
+// A question that may come on the way (a message box) is answered Yes, or
+// OK when it has no Yes; the handler is optional (dropOptionalDialogs).
+void answerQuestions(vp::road::Road& road);
 // 在线 → 仿真 (a question on the way is answered Yes), then 运行 when the
 // program does not run yet; waits until the simulation is online.
 void startSimulation(vp::road::Road& road);

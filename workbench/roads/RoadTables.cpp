@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QMessageBox>
 #include <QTreeView>
 
 namespace {
@@ -81,13 +80,7 @@ VP_ROAD(tables_online)
     const QString compiled = roads::compile(road);
     road.require(compiled.section(QLatin1Char('\n'), 0, 0).contains(QStringLiteral(" 0 错误")),
                  QStringLiteral("the sample compiles:\n%1").arg(compiled));
-    road.onDialog([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                  [&road](QWidget* box) {
-                      road.note(QStringLiteral("question: ") + Road::widgetTexts(box));
-                      road.clickButton(box, road.button(box, QStringLiteral("是")) ? QStringLiteral("是")
-                                                                                   : QStringLiteral("确定"));
-                  },
-                  true);
+    roads::answerQuestions(road);
     road.menu({QStringLiteral("在线"), QStringLiteral("仿真")});
     road.waitUntil([&road] { return road.enabled({QStringLiteral("在线"), QStringLiteral("运行")}); },
                    QStringLiteral("the simulation is online and can be run"));

@@ -102,6 +102,10 @@ void CEditorMainWin::doNewWorkWin(QString name, int type, int language)
             win->setEdited(m_editAllowed);
             win->setShow(m_onlineView);
             win->load();
+            // A window opened online shows the values as the open ones were
+            // switched to when the workbench went online.
+            if (!m_editAllowed)
+                win->showRTValueField(true);
             AddWorkWinSubWindow(name, win, GetProTreeIcon(type, language, false, true));
             connectWorkWin(this, win, true);
             if (auto* st = qobject_cast<CStWorkWin*>(win))

@@ -231,7 +231,6 @@ TEST_F(DPEndToEnd, AProgramSetsAnOutputAndThePageShowsIt)
     ASSERT_EQ(io->getActiveTabSheet(), QStringLiteral("通道"));
     io->addChannleVar();
     ASSERT_EQ(io->registeredChannelVars(), 56);
-    c->RebuildReadList();
     CPhysicalPointDB* point = hw->GetPhyVars()->value(out->name.toUpper());
     ASSERT_TRUE(point);
     EXPECT_TRUE(sttest::waitFor([&] {

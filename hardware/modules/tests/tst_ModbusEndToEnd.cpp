@@ -441,8 +441,9 @@ TEST_F(ModbusEndToEnd, AProgramWritesACommandsOutputAndTheIOMapShowsIt)
     tabs->setCurrentWidget(d->ioMapView());
     ASSERT_EQ(d->getActiveTabSheet(), QStringLiteral("从站I/O映射"));
     d->addChannleVar();
+    // The page's registration is announced: the container reads its
+    // channels from then on.
     ASSERT_EQ(d->registeredChannelVars(), 2);
-    c->RebuildReadList();
     EXPECT_TRUE(sttest::waitFor([&] {
         c->RefreshOnlineValues();
         return point->GetOnlineValue() == QStringLiteral("42");

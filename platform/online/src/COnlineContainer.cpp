@@ -11,6 +11,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
+#include <projdata/MonitorRecords.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/CTask.h>
 #include <projdata/VpCodes.h>
@@ -1468,6 +1469,41 @@ void COnlineContainer::OnMonitorVarChange(int state)
         RebuildReadList();
 }
 
+namespace {
+
+// The variable a monitor record stands for: its own for a plain one, the
+// member or element of its father's variable otherwise. Null when a
+// subscript is no constant: that element moves with a value the program
+// computes, which a fixed read list cannot follow.
+CBaseDB* recordVariable(CArrayMonitorInfo* record, int depth = 0)
+{
+    if (!record || depth > 64)
+        return nullptr;
+    CBaseDB* found = nullptr;
+    switch (record->GetArrayMonitorInfoType()) {
+    case ArrayMonitorVariable: return record->GetOrdinaryVar();
+    case ArrayMonitorMember: {
+        CBaseDB* owner = recordVariable(record->GetFatherInfo(), depth + 1);
+        const CBaseDB* member = record->GetOrdinaryVar();
+        return owner && member && owner->Lookup(member->GetName(), found) ? found : nullptr;
+    }
+    case ArrayMonitorElement: {
+        CBaseDB* array = recordVariable(record->GetFatherInfo(), depth + 1);
+        QStringList indexes;
+        for (const CArrayMonitorInfo* index : qAsConst(*record->GetArrayMonitorInfoList())) {
+            if (!index || index->GetArrayMonitorInfoType() != ArrayMonitorConstIndex)
+                return nullptr;
+            indexes << QString::number(index->GetConstIndexValue());
+        }
+        const QString subscript = QLatin1Char('[') + indexes.join(QLatin1Char(',')) + QLatin1Char(']');
+        return array && !indexes.isEmpty() && array->Lookup(subscript, found) ? found : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void COnlineContainer::RebuildReadList()
 {
     m_readList.clear();
@@ -1482,17 +1518,30 @@ void COnlineContainer::RebuildReadList()
     // editor open, no address, another program in the controller) the list
     // is defined empty, so 运行 and 停止 still follow the controller.
     const QList<CBaseDB*> vars = m_programChanged ? QList<CBaseDB*>() : CAppGlobalFunc::GetOnlineMonitorList();
-    for (CBaseDB* var : vars) {
+    const auto add = [&](CBaseDB* var, const QString& monitorKey) {
         ReadEntry entry;
         QString error;
         if (!BuildVarAddress(var, entry.address, error)) {
             missing << error;
-            continue;
+            return;
         }
         entry.var = var;
+        entry.monitorKey = monitorKey;
         w.bytes(entry.address.descriptor);
         m_readList << entry;
-    }
+    };
+    for (CBaseDB* var : vars)
+        add(var, QString());
+    // The element and member texts the editors show are kept by the station
+    // as monitor records: each is read as the variable it names.
+    CStation* st = Station();
+    if (st && !m_programChanged)
+        for (const QString& key : st->MonitorArrayKeys()) {
+            CArrayMonitorInfo* record = nullptr;
+            if (st->LookupMonitorArray(key, record) && record && record->GetOnlineRefNum() > 0)
+                if (CBaseDB* var = recordVariable(record))
+                    add(var, key);
+        }
     if (!missing.isEmpty() && !m_addressReported) {
         // Once per session: the same variables come back on every change.
         m_addressReported = true;
@@ -1546,9 +1595,15 @@ bool COnlineContainer::RefreshOnlineValues()
         const QByteArray bytes = readable ? r.bytes(size) : QByteArray();
         if (!r.ok())
             break;
-        if (entry.var)
-            entry.var->SetOnlineValue(readable ? vp::online::decodeValue(entry.var->GetTypeID(), bytes, base)
-                                               : QString());
+        if (!entry.var)
+            continue;
+        const QString value = readable ? vp::online::decodeValue(entry.var->GetTypeID(), bytes, base) : QString();
+        entry.var->SetOnlineValue(value);
+        // A record the editors gave up meanwhile is gone from the station.
+        CArrayMonitorInfo* record = nullptr;
+        if (!entry.monitorKey.isEmpty() && Station() && Station()->LookupMonitorArray(entry.monitorKey, record) &&
+            record)
+            record->SetOnlineValue(value);
     }
     if (!r.ok()) {
         Report(QStringLiteral("读取监视变量失败：应答无效"));

@@ -319,6 +319,12 @@ bool CPOU::IsOnLine() const
     return CAppGlobalFunc::GetOnlineProjectFlag() && CanBeOnLine();
 }
 
+void CPOU::SetMonitorVarChange(int state)
+{
+    m_monitorChange = state;
+    CAppGlobalFunc::SetMonitorVarChange(state);
+}
+
 void CPOU::RemoveAllOnLineVarOfList()
 {
     if (const CLocalVarContainer* vars = GetLocalVarContainer())

@@ -570,8 +570,6 @@ public:
     // One-shot: the edit that ends next declares no new variable.
     void SetNoAutoDeclare(bool on) { m_bNoAutoDeclare = on; }
     bool GetNoAutoDeclare() const { return m_bNoAutoDeclare; }
-    // The online lists are collected again on the next value refresh.
-    void SetRecollectOnlineVars(bool on) { recollectOnlineVars = on; }
     // Text verbs on the open in-place editor (only while it has the focus).
     void OnlyEditUndo();
     void OnlyEditCut();

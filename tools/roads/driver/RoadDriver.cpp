@@ -181,7 +181,7 @@ void startWhenReady()
             main->setGeometry(main->screen()->availableGeometry());
         QTest::qWaitFor([main] { return main->geometry() == main->screen()->availableGeometry() ||
                                         !(main->windowState() & Qt::WindowMaximized); },
-                        10000);
+                        Road::kPatience);
         auto* road = new Road(name, qEnvironmentVariable("VP_ROAD_TAG"));
         watcher()->road = road;
         const auto found = registry().find(name);
@@ -467,7 +467,9 @@ QModelIndex Road::itemRow(QAbstractItemView* view, const QStringList& path)
             // Opened as a user does: the row selected, the right arrow.
             clickItem(view, parent);
             key(Qt::Key_Right);
-            waitFor([tree, parent] { return tree->isExpanded(parent); }, 10000);
+            // A row with children opens; one without never does.
+            if (model->hasChildren(parent))
+                waitFor([tree, parent] { return tree->isExpanded(parent); });
         }
         QModelIndex found;
         for (int row = 0; row < model->rowCount(parent); ++row) {
@@ -694,14 +696,16 @@ bool reachable(QWidget* widget)
 }
 
 // A click into a window that is not the active one activates it first, as
-// the window manager does (the road's X server runs none).
-void activate(QWidget* widget)
+// the window manager does (the road's X server runs none). The keys that
+// follow go to the active window's focus: the click waits until the server
+// has made the window active (false when it never did).
+bool activate(QWidget* widget)
 {
     QWidget* window = widget->window();
     if (window->isActiveWindow() || qobject_cast<QMenu*>(window) || window->windowType() == Qt::Popup)
-        return;
+        return true;
     window->activateWindow();
-    QTest::qWaitFor([window] { return window->isActiveWindow(); }, 10000);
+    return QTest::qWaitFor([window] { return window->isActiveWindow(); }, Road::kPatience);
 }
 
 }  // namespace
@@ -713,7 +717,8 @@ void Road::click(QWidget* widget, const QPoint& pos, int button, int modifiers)
                                    .arg(widget->objectName(), QApplication::activeModalWidget()
                                                                   ? QApplication::activeModalWidget()->windowTitle()
                                                                   : QString()));
-    activate(widget);
+    if (!activate(widget))
+        note(QStringLiteral("the window \"%1\" did not become active for a click").arg(widget->window()->windowTitle()));
     QTest::mouseMove(widget, pos);
     QTest::mouseClick(widget, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), pos);
 }
@@ -722,7 +727,9 @@ void Road::doubleClick(QWidget* widget, const QPoint& pos)
 {
     require(widget && widget->isVisible(), QStringLiteral("a visible widget to double click"));
     require(reachable(widget), QStringLiteral("the double click target is not behind a modal window"));
-    activate(widget);
+    if (!activate(widget))
+        note(QStringLiteral("the window \"%1\" did not become active for a double click")
+                 .arg(widget->window()->windowTitle()));
     QTest::mouseMove(widget, pos);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
 }

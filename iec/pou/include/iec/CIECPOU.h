@@ -492,6 +492,8 @@ public:
     COnlineLists& OnlineLists() { return onlineLists; }
     COnlineLists& LastOnlineLists() { return lastOnlineLists; }
     bool IsRecollectOnlineVars() const { return recollectOnlineVars; }
+    // The next online refresh of the POU's editor collects what it shows again.
+    void SetRecollectOnlineVars(bool on) { recollectOnlineVars = on; }
 
 protected:
     COnlineLists onlineLists;

@@ -216,18 +216,26 @@ public:
         EXPECT_NE(v, nullptr) << "no variable " << path.toStdString();
         return v;
     }
-    void watch(CBaseDB* v)
+    // Watched as a watch window watches: the variables registered, the
+    // change announced (1 before, 2 after); the container defines its read
+    // list itself, at once while online and otherwise when it goes online.
+    void watch(const QList<CBaseDB*>& vars)
     {
-        if (!v)
-            return;
-        v->SetOnlineRefNum(1);
-        CAppGlobalFunc::AddOnlineVars2MonitorList(v);
+        CAppGlobalFunc::SetMonitorVarChange(1);
+        for (CBaseDB* v : vars)
+            if (v) {
+                v->SetOnlineRefNum(1);
+                CAppGlobalFunc::AddOnlineVars2MonitorList(v);
+            }
+        CAppGlobalFunc::SetMonitorVarChange(2);
     }
+    void watch(CBaseDB* v) { watch(QList<CBaseDB*>{v}); }
     void watch(const QStringList& paths)
     {
+        QList<CBaseDB*> vars;
         for (const QString& p : paths)
-            watch(var(p));
-        c->RebuildReadList();
+            vars << var(p);
+        watch(vars);
     }
     // The online text of a watched variable after one more read ("<none>"
     // when the read failed).

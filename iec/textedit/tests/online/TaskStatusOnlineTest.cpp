@@ -22,9 +22,10 @@ public:
             watched.append({field, var(QStringLiteral("T1_") + QLatin1String(field))});
         for (const QString& g : globals)
             watched.append({g.toStdString(), var(g)});
+        QList<CBaseDB*> vars;
         for (const auto& w : qAsConst(watched))
-            watch(w.second);
-        c->RebuildReadList();
+            vars << w.second;
+        watch(vars);
     }
     // One read of everything watched: field (or global) -> number.
     std::map<std::string, qint64> read()

@@ -253,6 +253,9 @@ private:
     struct ReadEntry {
         QPointer<CBaseDB> var;
         vp::online::VarAddress address;
+        // The station's key of the monitor record (an element or member
+        // text) the value is read for; empty for a registered variable.
+        QString monitorKey;
     };
     struct PreparedValue {
         QPointer<CBaseDB> var;

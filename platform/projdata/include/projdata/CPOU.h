@@ -252,7 +252,10 @@ public:
     // --- online ---
     bool CanBeOnLine() const;
     bool IsOnLine() const;
-    void SetMonitorVarChange(int state) { m_monitorChange = state; }
+    // 1 before and 2 after this POU changes what it registered for online
+    // display: the mark is passed on to the project's monitor relay, on which
+    // the online layer defines its read list anew.
+    void SetMonitorVarChange(int state);
     int GetMonitorVarChange() const { return m_monitorChange; }
     void RemoveAllOnLineVarOfList();
     quint8 GetOnlineCollect() const { return m_onlineCollect; }
