@@ -244,9 +244,9 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     b.installSimulator();
     b.openStProject(QStringLiteral("Dbg"), kMain);
     CStation* s = OnlineBench::station();
-    b.action(50500)->setEnabled(true);
-    b.action(50500)->setChecked(false);
-    b.trigger(50500);
+    // A new project is saved in debug mode: the menu refresh shows the
+    // command on and checked.
+    ASSERT_TRUE(wbtest::waitFor([&] { return b.action(50500)->isEnabled() && b.action(50500)->isChecked(); }, 20000));
     ASSERT_TRUE(s->GetIsDebugMode());
     ASSERT_TRUE(b.win->AddNewBreakPoint(QStringLiteral("MAIN"), 3));
     CBaseDB* n = b.watch(QStringLiteral("MAIN"), QStringLiteral("n"));

@@ -307,9 +307,9 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
     CStation* s = OnlineBench::station();
     b.win->resize(1200, 800);
     b.win->show();
-    b.action(50500)->setEnabled(true);
-    b.action(50500)->setChecked(false);
-    b.trigger(50500);
+    // A new project is saved in debug mode: the menu refresh shows the
+    // command on and checked.
+    ASSERT_TRUE(wbtest::waitFor([&] { return b.action(50500)->isEnabled() && b.action(50500)->isChecked(); }, 20000));
     ASSERT_TRUE(s->GetIsDebugMode());
     auto* cnt = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("CNT")));
     ASSERT_NE(cnt, nullptr);
@@ -321,7 +321,8 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
 
     // "新建": CNT, line 2.
     CBPDebugWin* bp = b.win->GetBPDebugWin();
-    bp->SetDebugEnable(true);
+    // Compiled and in debug mode: the workbench opens the window to edits.
+    ASSERT_TRUE(wbtest::waitFor([&] { return bp->isEnabled(); }, 20000));
     b.ui.expectDialog(QStringLiteral("CDlgNewBreakPoint"), [](QDialog* d) {
         auto* dlg = static_cast<CDlgNewBreakPoint*>(d);
         const QList<QListWidgetItem*> cntItems = dlg->PouList()->findItems(QStringLiteral("CNT"), Qt::MatchExactly);
