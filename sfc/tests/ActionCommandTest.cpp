@@ -55,14 +55,7 @@ protected:
         SfcTest::TearDown();
     }
 
-    void select(CSFCElement* e)
-    {
-        tank->GetMultiSelected()->Clear();
-        tank->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
-        tank->SetFirstSelected(e);
-        tank->SetLastSelected(e);
-        tank->SetSelectedFlag(true);
-    }
+    void select(CSFCElement* e) { pressParts(tank, e); }
 
     CPOU* child(const QString& name)
     {

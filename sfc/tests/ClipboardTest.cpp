@@ -505,9 +505,7 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
         ASSERT_EQ(structure(seq->GetSFCFlow()), original);
         const Source& src = sources.at(k.source);
         if (src.flow) {
-            seq->GetMultiSelected()->Clear();
-            seq->GetMultiSelected()->SelectWholeFlow(src.flow);
-            seq->SetSelectedFlag(true);
+            sfctest::selectFlow(seq, src.flow);
         } else {
             select(seq, src.run);
         }
@@ -522,23 +520,12 @@ TEST_F(ClipboardTest, WholeBranchesAndClosedBlocksFollowTheNearestOpenBlock)
             EXPECT_EQ(structure(seq->GetSFCFlow()), original) << "the copy leaves the branch as it was";
         }
         auto reselect = [&] {
-            CSFCMultiSelected* sel = seq->GetMultiSelected();
-            sel->Clear();
-            if (k.sel == Flow) {
-                sel->SelectWholeFlow(k.flow);
-                CSFCElement* e = k.flow->GetElement() ? k.flow->GetElement()
-                                                      : k.flow->GetBlockList()->first()->GetElement();
-                seq->SetFirstSelected(e);
-                seq->SetLastSelected(e);
-                seq->SetSelectedFlag(true);
-            } else if (k.sel == Run) {
+            if (k.sel == Flow)
+                sfctest::selectFlow(seq, k.flow);
+            else if (k.sel == Run)
                 select(seq, k.run);
-            } else {
-                sel->AppendBlock(k.block->GetParentFlow(), k.block);
-                seq->SetFirstSelected(nullptr);
-                seq->SetLastSelected(nullptr);
-                seq->SetSelectedFlag(true);
-            }
+            else
+                sfctest::selectBlocks(seq, {k.block});
         };
         reselect();
         EXPECT_EQ(seq->PasteEnabled(14), k.right);
@@ -594,11 +581,7 @@ TEST_F(ClipboardTest, TheClosedEndOfTheRootFlowIsOfferedLittle)
     c.root({c.initStep("Init"), t1, s2, t2, closing});
     ASSERT_TRUE(chartFault(fun).isEmpty()) << chartFault(fun).toStdString();
     fun->UpdatePOU();
-    auto selectClosing = [&] {
-        fun->GetMultiSelected()->Clear();
-        fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
-        fun->SetSelectedFlag(true);
-    };
+    auto selectClosing = [&] { sfctest::selectBlocks(fun, {closing}); };
     // Clipboards of shapes 0, 1, 5 and 7.
     QMap<int, QByteArray> clipboards;
     for (const QList<CSFCElement*>& run : QList<QList<CSFCElement*>>{{s2}, {t1}}) {
@@ -609,9 +592,7 @@ TEST_F(ClipboardTest, TheClosedEndOfTheRootFlowIsOfferedLittle)
     selectClosing();
     ASSERT_TRUE(fun->OnEditCopy());
     clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
-    fun->GetMultiSelected()->Clear();
-    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), t2->GetLogicBlock());
-    fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing);
+    sfctest::selectBlocks(fun, {t2->GetLogicBlock(), closing});
     ASSERT_TRUE(fun->OnEditCopy());
     clipboards.insert(fun->GetClipboardLogiclistType(), onClipboard());
     ASSERT_EQ(clipboards.keys(), (QList<int>{0, 1, 5, 7}));
@@ -623,8 +604,8 @@ TEST_F(ClipboardTest, TheClosedEndOfTheRootFlowIsOfferedLittle)
         QList<int> offered;  // clipboard shapes paste right is offered for
     };
     const QList<Row> rows = {
-        {"step to the closing block", [&] { select(fun, {s2, t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 6, {}},
-        {"transition to the closing block", [&] { select(fun, {t2}); fun->GetMultiSelected()->AppendBlock(fun->GetSFCFlow(), closing); }, 7, {}},
+        {"step to the closing block", [&] { sfctest::selectBlocks(fun, {s2->GetLogicBlock(), closing}); }, 6, {}},
+        {"transition to the closing block", [&] { sfctest::selectBlocks(fun, {t2->GetLogicBlock(), closing}); }, 7, {}},
         {"the closing block", selectClosing, 5, {0}},
     };
     for (const Row& row : rows) {

@@ -22,28 +22,20 @@ using namespace sfctest;
 
 namespace {
 
+// The bytes as saved now: the edits lay the chart out themselves.
 QByteArray bytesOf(CSFCPOU* pou)
+{
+    return saveBytes(pou);
+}
+
+// The chart a test built, as the opened editor lays it out and shows it.
+QByteArray shownBytes(CSFCPOU* pou)
 {
     pou->UpdatePOU();
     return saveBytes(pou);
 }
 
-void selectBlocks(CSFCPOU* pou, CSFCFlow* flow, const QList<CSFCLogicBlock*>& blocks)
-{
-    pou->ClearSelection();
-    pou->GetMultiSelected()->Clear();
-    for (CSFCLogicBlock* b : blocks)
-        pou->GetMultiSelected()->AppendBlock(flow, b);
-    pou->SetSelectedFlag(true);
-}
-
-void selectFlow(CSFCPOU* pou, CSFCFlow* flow)
-{
-    pou->ClearSelection();
-    pou->GetMultiSelected()->Clear();
-    pou->GetMultiSelected()->SelectWholeFlow(flow);
-    pou->SetSelectedFlag(true);
-}
+using Verb = std::function<void(CSFCPOU*)>;
 
 // The block that holds the element.
 CSFCLogicBlock* holder(CSFCElement* e)
@@ -85,7 +77,9 @@ struct Refs {
 
 struct RoundTrip {
     const char* name;
-    std::function<CSFCRedoUndoCmd*(CSFCPOU*, Chart&, Refs&)> setup;
+    // Builds the chart, selects as the user does and answers the verb
+    // the user then gives.
+    std::function<Verb(CSFCPOU*, Chart&, Refs&)> setup;
     std::function<void(CSFCPOU*, Refs&)> applied;
     std::function<void(CSFCPOU*, Refs&)> undone;
 };
@@ -146,7 +140,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
                      c.diverge(1, {lone, c.seq({c.trans("Tb"), c.step("S2"), c.trans("Tc")})}), c.step("S3"),
                      c.trans("T4"), c.jump("Init")});
              selectFlow(pou, lone);
-             return new CInsertNextStepCmd;
+             return [](CSFCPOU* p) { p->OnInsertNextStep(); };
          },
          [](CSFCPOU* pou, Refs& r) {
              auto* lone = r.get<CSFCFlow>("lone");
@@ -165,8 +159,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
          [](CSFCPOU* pou, Chart& c, Refs&) {
              auto* t1 = c.trans("T1");
              c.root({c.initStep("Init"), t1, c.jump("Init")});
-             selectBlocks(pou, pou->GetSFCFlow(), {holder(t1)});
-             return new CInsertPreviousStepCmd;
+             selectBlocks(pou, {holder(t1)});
+             return [](CSFCPOU* p) { p->OnInsertPreviousStep(); };
          },
          [](CSFCPOU* pou, Refs&) {
              EXPECT_EQ(kinds(pou->GetSFCFlow()), "Init Trans1 Step1 T1 ->Init");
@@ -178,8 +172,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              auto* t3 = c.trans("T3");
              auto* s2 = c.step("S2");
              c.root({c.initStep("Init"), t1, s2, t3, c.step("S4"), c.trans("T5"), c.jump("Init")});
-             selectBlocks(pou, pou->GetSFCFlow(), {holder(t1), holder(s2), holder(t3)});
-             return new CInsertLeftAlternativeCmd;
+             selectBlocks(pou, {holder(t1), holder(s2), holder(t3)});
+             return [](CSFCPOU* p) { p->OnInsertLeftAlterNative(); };
          },
          [](CSFCPOU* pou, Refs&) {
              EXPECT_EQ(kinds(pou->GetSFCFlow()), "Init A(Trans1 | T1 S2 T3) S4 T5 ->Init");
@@ -190,8 +184,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              auto* par = c.diverge(2, {c.lone(c.step("Sa")), c.lone(c.step("Sb"))});
              r.at["par"] = par;
              c.root({c.initStep("Init"), c.trans("T1"), par, c.trans("T2"), c.jump("Init")});
-             selectBlocks(pou, pou->GetSFCFlow(), {par});
-             return new CInsertRightParallelCmd;
+             selectBlocks(pou, {par});
+             return [](CSFCPOU* p) { p->OnInsertRightParallel(); };
          },
          [](CSFCPOU* pou, Refs&) {
              EXPECT_EQ(kinds(pou->GetSFCFlow()), "Init T1 P(Sa | Sb | Step1) T2 ->Init");
@@ -204,7 +198,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              c.root({c.initStep("Init"), c.trans("T1"), c.diverge(2, {c.lone(c.step("Sa")), sb}), c.trans("T2"),
                      c.jump("Init")});
              selectFlow(pou, sb);
-             return new CInsertTransJumpCmd;
+             return [](CSFCPOU* p) { p->OnInsertTransJump(); };
          },
          [](CSFCPOU* pou, Refs&) {
              EXPECT_EQ(pou->GetTransCount(), 3);
@@ -220,8 +214,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              auto* par = c.diverge(2, {c.lone(c.step("Sa")), c.lone(c.step("Sb"))});
              r.at["par"] = par;
              c.root({c.initStep("Init"), t1, par, c.trans("T2"), c.jump("Init")});
-             selectBlocks(pou, pou->GetSFCFlow(), {holder(t1)});
-             return new CExtrasAddLebelCmd;
+             selectBlocks(pou, {holder(t1)});
+             return [](CSFCPOU* p) { p->OnExtrasAddLabel(); };
          },
          [](CSFCPOU* pou, Refs& r) {
              EXPECT_EQ(r.get<CSFCLogicBlock>("par")->GetLabel(), QStringLiteral("LOOP"));
@@ -251,7 +245,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
                  d->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
                  return QDialog::Accepted;
              });
-             return new CExtrasTimeOverviewCmd;
+             return [](CSFCPOU* p) { p->OnExtrasTimeOverview(); };
          },
          [](CSFCPOU*, Refs& r) {
              EXPECT_EQ(r.get<CSFCStep>("s3")->GetMinTime(), QStringLiteral("T#4s"));
@@ -272,7 +266,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              r.at["ta"] = ta;
              c.root({c.initStep("Init"), alt, c.step("S3"), c.trans("T4"), c.jump("Init")});
              selectFlow(pou, other);
-             return new CDelCmd;
+             return [](CSFCPOU* p) { p->OnEditDel(); };
          },
          [](CSFCPOU*, Refs& r) {
              auto* alt = r.get<CSFCLogicBlock>("alt");
@@ -290,7 +284,7 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              r.at["par"] = par;
              c.root({c.initStep("Init"), c.trans("T1"), par, c.trans("T2"), c.jump("Init")});
              selectFlow(pou, sa);
-             return new CDelCmd;
+             return [](CSFCPOU* p) { p->OnEditDel(); };
          },
          [](CSFCPOU* pou, Refs&) { EXPECT_EQ(kinds(pou->GetSFCFlow()), "Init T1 Sb Tb Sc T2 ->Init"); },
          [](CSFCPOU* pou, Refs& r) {
@@ -304,8 +298,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              r.at["branch"] = branch;
              c.root({c.initStep("Init"), c.trans("T1"), c.diverge(2, {c.lone(c.step("Sa")), branch}), c.trans("T2"),
                      c.jump("Init")});
-             selectBlocks(pou, branch, {holder(tb), holder(sc)});
-             return new CDelCmd;
+             selectBlocks(pou, {holder(tb), holder(sc)});
+             return [](CSFCPOU* p) { p->OnEditDel(); };
          },
          [](CSFCPOU* pou, Refs& r) {
              EXPECT_NE(r.get<CSFCFlow>("branch")->GetElement(), nullptr);
@@ -321,8 +315,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              r.at["inner"] = inner;
              c.root({c.initStep("Init"), c.trans("T1"), c.diverge(2, {c.lone(c.step("Sa")), branch}), c.trans("T2"),
                      c.jump("Init")});
-             selectBlocks(pou, branch, {holder(tb), holder(sc)});
-             return new CDelCmd;
+             selectBlocks(pou, {holder(tb), holder(sc)});
+             return [](CSFCPOU* p) { p->OnEditDel(); };
          },
          [](CSFCPOU* pou, Refs&) { EXPECT_EQ(kinds(pou->GetSFCFlow()), "Init T1 P(Sa | Sx | Sy) T2 ->Init"); },
          [](CSFCPOU* pou, Refs& r) {
@@ -341,8 +335,8 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
              r.at["child"] = child;
              r.at["name"] = new QObject(pou);
              r.at["name"]->setObjectName(s2->GetEntryActionPOUName(pou));
-             selectBlocks(pou, pou->GetSFCFlow(), {holder(s2), holder(t2)});
-             return new CDelCmd;
+             selectBlocks(pou, {holder(s2), holder(t2)});
+             return [](CSFCPOU* p) { p->OnEditDel(); };
          },
          [](CSFCPOU* pou, Refs& r) {
              CPOU* found = nullptr;
@@ -365,11 +359,12 @@ TEST_F(CommandTest, EveryCommandUndoesToTheSameBytesAndRedoesToTheSame)
         pou->OnInitialUpdate();
         Chart chart(pou);
         Refs refs;
-        CSFCRedoUndoCmd* cmd = row.setup(pou, chart, refs);
+        const Verb verb = row.setup(pou, chart, refs);
         ASSERT_TRUE(chartFault(pou).isEmpty()) << chartFault(pou).toStdString();
-        const QByteArray before = bytesOf(pou);
-        cmd->Execute(pou);
-        ASSERT_TRUE(pou->ApplyNewCommand(cmd));
+        const QByteArray before = shownBytes(pou);
+        verb(pou);
+        ASSERT_EQ(pou->GetUndoCmdList()->size(), 1);
+        CSFCRedoUndoCmd* cmd = pou->GetUndoCmdList()->last();
         EXPECT_EQ(cmd->GetState(), 1);
         EXPECT_TRUE(chartFault(pou).isEmpty()) << chartFault(pou).toStdString();
         const QByteArray after = bytesOf(pou);
@@ -400,12 +395,13 @@ TEST_F(CommandTest, DeletingAnActionBlockLowersTheCountAndUndoPutsItBackInPlace)
     CSFCActionBlock* second = c.action(s1, QStringLiteral("S"), QStringLiteral("A2"));
     c.action(s1, QStringLiteral("R"), QStringLiteral("A3"));
     c.root({c.initStep("Init"), c.trans("T1"), s1, c.trans("T2"), c.jump("Init")});
-    const QByteArray before = bytesOf(tank);
-    tank->SetSelectActionBlockFlag(true);
-    tank->SetSelectActionBlock(second);
-    auto* cmd = new CDelCmd;
-    cmd->Execute(tank);
-    ASSERT_TRUE(tank->ApplyNewCommand(cmd));
+    const QByteArray before = shownBytes(tank);
+    // A press on the block's time cell selects it (its qualifier and name
+    // cells would open their pick lists).
+    pressAside(tank, second->GetTimeRect().center().toPoint());
+    ASSERT_TRUE(tank->GetSelectActionBlockFlag());
+    ASSERT_EQ(tank->GetSelectActionBlock(), second);
+    ASSERT_TRUE(tank->OnEditDel());
     EXPECT_EQ(s1->GetActionCount(), 2);
     EXPECT_FALSE(s1->GetActionBlockList()->contains(second));
     EXPECT_FALSE(tank->GetSelectActionBlockFlag());
@@ -424,31 +420,29 @@ TEST_F(CommandTest, SelectionsThatDoNotFitPrepareNothing)
     auto* t2 = c.trans("T2");
     auto* jump = c.jump("Init");
     c.root({init, t1, s2, t2, jump});
-    CSFCFlow* root = tank->GetSFCFlow();
     struct Row {
         const char* name;
         QList<CSFCLogicBlock*> blocks;
-        std::function<CSFCRedoUndoCmd*()> make;
+        Verb verb;
     };
     const QList<Row> rows{
-        {"previous step before the initial step", {holder(init)}, [] { return new CInsertPreviousStepCmd; }},
-        {"next step after a jump", {holder(jump)}, [] { return new CInsertNextStepCmd; }},
-        {"parallel branch around the initial step", {holder(init)}, [] { return new CInsertLeftParallelCmd; }},
-        {"alternative branch around a step", {holder(s2)}, [] { return new CInsertRightAlternativeCmd; }},
-        {"jump in the root flow", {holder(t2)}, [] { return new CInsertSFCJumpCmd; }},
-        {"label without a parallel block after", {holder(t1)}, [] { return new CExtrasAddLebelCmd; }},
-        {"delete a lone step", {holder(s2)}, [] { return new CDelCmd; }},
-        {"delete from a transition to a transition", {holder(t1), holder(s2), holder(t2)}, [] { return new CDelCmd; }},
-        {"delete a run beginning with the initial step", {holder(init), holder(t1)}, [] { return new CDelCmd; }},
-        {"delete the jump closing the root flow", {holder(jump)}, [] { return new CDelCmd; }},
+        {"previous step before the initial step", {holder(init)}, [](CSFCPOU* p) { p->OnInsertPreviousStep(); }},
+        {"next step after a jump", {holder(jump)}, [](CSFCPOU* p) { p->OnInsertNextStep(); }},
+        {"parallel branch around the initial step", {holder(init)}, [](CSFCPOU* p) { p->OnInsertLeftParallel(); }},
+        {"alternative branch around a step", {holder(s2)}, [](CSFCPOU* p) { p->OnInsertRightAlterNative(); }},
+        {"jump in the root flow", {holder(t2)}, [](CSFCPOU* p) { p->OnInsertSFCJump(); }},
+        {"label without a parallel block after", {holder(t1)}, [](CSFCPOU* p) { p->OnExtrasAddLabel(); }},
+        {"delete a lone step", {holder(s2)}, [](CSFCPOU* p) { p->OnEditDel(); }},
+        {"delete from a transition to a transition", {holder(t1), holder(s2), holder(t2)}, [](CSFCPOU* p) { p->OnEditDel(); }},
+        {"delete a run beginning with the initial step", {holder(init), holder(t1)}, [](CSFCPOU* p) { p->OnEditDel(); }},
+        {"delete the jump closing the root flow", {holder(jump)}, [](CSFCPOU* p) { p->OnEditDel(); }},
     };
-    const QByteArray before = bytesOf(tank);
+    const QByteArray before = shownBytes(tank);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        selectBlocks(tank, root, row.blocks);
-        CSFCRedoUndoCmd* cmd = row.make();
-        cmd->Execute(tank);
-        EXPECT_FALSE(tank->ApplyNewCommand(cmd));
+        selectBlocks(tank, row.blocks);
+        ASSERT_TRUE(tank->GetSelectedFlag());
+        row.verb(tank);
         EXPECT_TRUE(tank->GetUndoCmdList()->isEmpty());
         EXPECT_EQ(bytesOf(tank), before);
         EXPECT_TRUE(chartFault(tank).isEmpty());
@@ -459,12 +453,14 @@ TEST_F(CommandTest, SelectionsThatDoNotFitPrepareNothing)
 
 namespace {
 
-CSFCRedoUndoCmd* nextStepAfter(CSFCPOU* pou, CSFCElement* e)
+// The element pressed on and a next step inserted after it: whether the
+// step came.
+bool nextStepAfter(CSFCPOU* pou, CSFCElement* e)
 {
-    selectBlocks(pou, e->GetLogicBlock()->GetParentFlow(), {e->GetLogicBlock()});
-    auto* cmd = new CInsertNextStepCmd;
-    cmd->Execute(pou);
-    return cmd;
+    const int steps = pou->GetStepCount();
+    pressParts(pou, e);
+    pou->OnInsertNextStep();
+    return pou->GetStepCount() == steps + 1;
 }
 
 }  // namespace
@@ -483,7 +479,7 @@ TEST_F(CommandTest, AMaximumOfZeroDropsTheNewCommandAtOnceAndKeepsItsChange)
 {
     CAppGlobalFunc::SetMaxRedoUndoNum(0);
     CSFCElement* first = pou->GetElementMap().first();
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, first)));
+    ASSERT_TRUE(nextStepAfter(pou, first));
     EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
     EXPECT_EQ(pou->GetStepCount(), 2);
     EXPECT_TRUE(chartFault(pou).isEmpty());
@@ -493,14 +489,14 @@ TEST_F(CommandTest, ALoweredMaximumDropsOneCommandPerPush)
 {
     CSFCElement* init = pou->GetElementMap().first();
     for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
+        ASSERT_TRUE(nextStepAfter(pou, init));
     ASSERT_EQ(pou->GetUndoCmdList()->size(), 4);
     CAppGlobalFunc::SetMaxRedoUndoNum(2);
     CSFCRedoUndoCmd* second = pou->GetUndoCmdList()->at(1);
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
+    ASSERT_TRUE(nextStepAfter(pou, init));
     ASSERT_EQ(pou->GetUndoCmdList()->size(), 4);
     EXPECT_EQ(pou->GetUndoCmdList()->first(), second);
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
+    ASSERT_TRUE(nextStepAfter(pou, init));
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 4);
     EXPECT_TRUE(chartFault(pou).isEmpty());
 }
@@ -508,10 +504,12 @@ TEST_F(CommandTest, ALoweredMaximumDropsOneCommandPerPush)
 TEST_F(CommandTest, UndoAndRedoClearTheSelectionAndMarkThePOUChanged)
 {
     CSFCElement* init = pou->GetElementMap().first();
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
-    pou->SetSelectedFlag(true);
-    pou->SetMultiSelectedFlag(true);
-    pou->SetSelectedRect(QRectF(1, 2, 3, 4));
+    ASSERT_TRUE(nextStepAfter(pou, init));
+    // The run from the initial step to the new step pressed on.
+    pressParts(pou, init, pou->GetElementMap().last());
+    ASSERT_TRUE(pou->GetSelectedFlag());
+    ASSERT_TRUE(pou->GetMultiSelectedFlag());
+    ASSERT_NE(pou->GetSelectedRect(), QRectF(0, 0, 0, 0));
     pou->SetPOUChanged(false);
     pou->Undo();
     EXPECT_FALSE(pou->GetSelectedFlag());
@@ -519,7 +517,8 @@ TEST_F(CommandTest, UndoAndRedoClearTheSelectionAndMarkThePOUChanged)
     EXPECT_EQ(pou->GetSelectedRect(), QRectF(0, 0, 0, 0));
     EXPECT_TRUE(pou->IsPOUChanged());
     EXPECT_EQ(pou->GetRedoCmdList()->size(), 1);
-    pou->SetSelectedFlag(true);
+    pressParts(pou, init);
+    ASSERT_TRUE(pou->GetSelectedFlag());
     pou->Redo();
     EXPECT_FALSE(pou->GetSelectedFlag());
     EXPECT_EQ(pou->GetUndoCmdList()->size(), 1);
@@ -528,13 +527,13 @@ TEST_F(CommandTest, UndoAndRedoClearTheSelectionAndMarkThePOUChanged)
 TEST_F(CommandTest, ANewEditFreesWhatATakenBackCommandHadInserted)
 {
     CSFCElement* init = pou->GetElementMap().first();
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
+    ASSERT_TRUE(nextStepAfter(pou, init));
     CSFCElement* inserted = pou->GetElementMap().last();
     QPointer<CSFCElement> watch(inserted);
     QPointer<CSFCRedoUndoCmd> cmd(pou->GetUndoCmdList()->last());
     pou->Undo();
     EXPECT_FALSE(watch.isNull());
-    ASSERT_TRUE(pou->ApplyNewCommand(nextStepAfter(pou, init)));
+    ASSERT_TRUE(nextStepAfter(pou, init));
     EXPECT_TRUE(pou->GetRedoCmdList()->isEmpty());
     EXPECT_TRUE(cmd.isNull());
     EXPECT_TRUE(watch.isNull());
@@ -558,14 +557,14 @@ TEST_F(CommandTest, ADeletionPushedOffTheUndoListFreesWhatItTookOut)
     const QPointer<CSFCStep> step(s2);
     const QPointer<CSFCTransition> transition(t2);
     const QPointer<CPOU> entry(child);
-    selectBlocks(tank, tank->GetSFCFlow(), {holder(s2), holder(t2)});
+    selectBlocks(tank, {holder(s2), holder(t2)});
     ASSERT_TRUE(tank->OnEditDel());
     ASSERT_EQ(tank->GetUndoCmdList()->size(), 1);
     const QPointer<CSFCRedoUndoCmd> deletion(tank->GetUndoCmdList()->last());
     // Kept for an undo.
     EXPECT_FALSE(step.isNull());
     EXPECT_FALSE(entry.isNull());
-    ASSERT_TRUE(tank->ApplyNewCommand(nextStepAfter(tank, init)));
+    ASSERT_TRUE(nextStepAfter(tank, init));
     EXPECT_EQ(tank->GetUndoCmdList()->size(), 1);
     EXPECT_TRUE(deletion.isNull());
     EXPECT_TRUE(step.isNull());

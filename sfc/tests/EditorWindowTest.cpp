@@ -1098,7 +1098,7 @@ TEST_F(EditorWindowTest, PasteActionsFollowTheStoredShapeAndThePlace)
         tank->OnEditCopy();
         ASSERT_EQ(tank->GetClipboardLogiclistType(), k.shape) << k.what;
         select({t1, s2});
-        tank->SetMultiSelectedFlag(true);
+        ASSERT_TRUE(tank->GetMultiSelectedFlag());
         QContextMenuEvent event(QContextMenuEvent::Mouse, at(s2->GetRect().center()));
         QApplication::sendEvent(viewport(), &event);
         ASSERT_EQ(view()->LastContextMenu(), view()->MultiMenu()) << k.what;
@@ -1369,12 +1369,9 @@ TEST_F(EditorWindowTest, PasteOnAWholeBranchFollowsTheNearestOpenBlock)
         sfctest::selectParts(seq, c.copied);
         ASSERT_TRUE(seq->OnEditCopy()) << c.what;
         ASSERT_EQ(seq->GetClipboardLogiclistType(), c.shape) << c.what;
-        seq->GetMultiSelected()->Clear();
-        seq->GetMultiSelected()->SelectWholeFlow(c.branch);
-        seq->SetFirstSelected(c.branch->GetBlockList()->first()->GetElement());
-        seq->SetLastSelected(c.branch->GetBlockList()->last()->GetElement());
-        seq->SetSelectedFlag(true);
-        seq->SetMultiSelectedFlag(true);
+        sfctest::selectFlow(seq, c.branch);
+        ASSERT_TRUE(seq->GetMultiSelected()->IsWholeFlow()) << c.what;
+        ASSERT_TRUE(seq->GetMultiSelectedFlag()) << c.what;
         const QPointF inside = c.branch->GetBlockList()->first()->GetElement()->GetRect().center();
         QContextMenuEvent event(QContextMenuEvent::Mouse, at(inside));
         QApplication::sendEvent(viewport(), &event);

@@ -1,6 +1,16 @@
 #include "SFCChart.h"
 
+#include <sfc/CSFCPOU.h>
+#include <sfc/CSFCView.h>
+#include <sfc/SFCLogic.h>
 #include <sfc/SFCMultiSelected.h>
+#include <sfc/SFCStep.h>
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 
 namespace sfctest {
 
@@ -37,14 +47,111 @@ ClosedBranches buildClosedBranches(CSFCPOU* pou)
     return k;
 }
 
+namespace {
+
+// Stands for the chart's view at scale 1: hands its presses on to the POU in
+// chart coordinates, as the scene does.
+class PressPad : public QWidget {
+public:
+    explicit PressPad(CSFCPOU* pou) : m_pou(pou) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pou->OnLButtonDown(event->pos()); }
+
+private:
+    CSFCPOU* m_pou;
+};
+
+void clickOn(QWidget* target, const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
+    QTest::mouseClick(target, Qt::LeftButton, modifiers, at);
+    // The key let go after the click: the application holds no key after it.
+    if (modifiers & Qt::ShiftModifier)
+        QTest::keyRelease(target, Qt::Key_Shift);
+}
+
+void pressAt(CSFCPOU* pou, const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
+    // The press reads the buttons and keys the application holds: they
+    // come from a real (synthesized) mouse event.
+    CSFCView* view = pou->GetView();
+    if (view && view->isVisible()) {
+        clickOn(view->viewport(), view->mapFromScene(at), modifiers);
+        return;
+    }
+    PressPad pad(pou);
+    pad.resize(1, 1);
+    clickOn(&pad, at, modifiers);
+}
+
+// A step's area reaches over its action blocks: its box is the step.
+QPoint centreOf(const CSFCElement* e)
+{
+    if (auto* step = qobject_cast<const CSFCStep*>(e))
+        return step->GetStepRect().center().toPoint();
+    return e->GetRect().center().toPoint();
+}
+
+}  // namespace
+
+CSFCElement* firstElementOf(const CSFCFlow* flow)
+{
+    if (flow->GetElement())
+        return flow->GetElement();
+    return flow->GetBlockList()->isEmpty() ? nullptr : firstElementOf(flow->GetBlockList()->first());
+}
+
+CSFCElement* lastElementOf(const CSFCFlow* flow)
+{
+    if (flow->GetElement())
+        return flow->GetElement();
+    return flow->GetBlockList()->isEmpty() ? nullptr : lastElementOf(flow->GetBlockList()->last());
+}
+
+CSFCElement* firstElementOf(const CSFCLogicBlock* block)
+{
+    if (block->GetElement())
+        return block->GetElement();
+    return block->GetFlowList()->isEmpty() ? nullptr : firstElementOf(block->GetFlowList()->first());
+}
+
+CSFCElement* lastElementOf(const CSFCLogicBlock* block)
+{
+    if (block->GetElement())
+        return block->GetElement();
+    return block->GetFlowList()->isEmpty() ? nullptr : lastElementOf(block->GetFlowList()->last());
+}
+
+void pressParts(CSFCPOU* pou, CSFCElement* first, CSFCElement* last)
+{
+    EXPECT_NE(first, nullptr);
+    if (!first)
+        return;
+    if (first->GetRect().isEmpty())
+        pou->UpdatePOU();
+    pressAt(pou, centreOf(first), Qt::NoModifier);
+    if (last && last != first)
+        pressAt(pou, centreOf(last), Qt::ShiftModifier);
+}
+
+void pressAside(CSFCPOU* pou, const QPoint& at)
+{
+    pressAt(pou, at, Qt::NoModifier);
+}
+
 void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements)
 {
-    pou->GetMultiSelected()->Clear();
-    for (CSFCElement* e : elements)
-        pou->GetMultiSelected()->AppendBlock(e->GetLogicBlock()->GetParentFlow(), e->GetLogicBlock());
-    pou->SetFirstSelected(elements.first());
-    pou->SetLastSelected(elements.last());
-    pou->SetSelectedFlag(true);
+    pressParts(pou, elements.first(), elements.last());
+}
+
+void selectBlocks(CSFCPOU* pou, const QList<CSFCLogicBlock*>& blocks)
+{
+    pressParts(pou, firstElementOf(blocks.first()), lastElementOf(blocks.last()));
+}
+
+void selectFlow(CSFCPOU* pou, CSFCFlow* flow)
+{
+    pressParts(pou, firstElementOf(flow), lastElementOf(flow));
 }
 
 }  // namespace sfctest

@@ -5,6 +5,7 @@
 #include <samplebuild/ChartBuilder.h>
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 
 namespace sfctest {
@@ -27,8 +28,27 @@ struct ClosedBranches {
 };
 ClosedBranches buildClosedBranches(CSFCPOU* pou);
 
-// The parts selected as a run of their blocks, first and last marked (as
-// the refresh after an edit selects again).
+// Presses on the chart as the user does: the left button on the centre of
+// first, then with Shift on the centre of last (none: no second press). The
+// chart's open view takes them; without one they go to the POU as the view
+// hands them on, in chart coordinates. A chart built since its last layout is
+// laid out first, as the opened editor shows it.
+void pressParts(CSFCPOU* pou, CSFCElement* first, CSFCElement* last = nullptr);
+// A press on a point of the chart with no element: the selection goes.
+void pressAside(CSFCPOU* pou, const QPoint& at);
+// A point far beside every chart the tests build.
+inline const QPoint kAside{5000, 5000};
+// The elements a press starts and ends on to take the whole block or flow.
+CSFCElement* firstElementOf(const CSFCLogicBlock* block);
+CSFCElement* lastElementOf(const CSFCLogicBlock* block);
+CSFCElement* firstElementOf(const CSFCFlow* flow);
+CSFCElement* lastElementOf(const CSFCFlow* flow);
+// The run from the first of the elements to the last, selected by the
+// presses on them.
 void selectParts(CSFCPOU* pou, const QList<CSFCElement*>& elements);
+// The blocks of one flow, from the first to the last, selected so.
+void selectBlocks(CSFCPOU* pou, const QList<CSFCLogicBlock*>& blocks);
+// A whole flow (a branch or the lone element of one) selected so.
+void selectFlow(CSFCPOU* pou, CSFCFlow* flow);
 
 }  // namespace sfctest

@@ -49,15 +49,6 @@ protected:
 
     void select(CSFCPOU* p, const QList<CSFCElement*>& elements) { selectParts(p, elements); }
 
-    void selectFlow(CSFCPOU* p, CSFCFlow* flow)
-    {
-        p->GetMultiSelected()->Clear();
-        p->GetMultiSelected()->SelectWholeFlow(flow);
-        p->SetFirstSelected(flow->GetElement());
-        p->SetLastSelected(flow->GetElement());
-        p->SetSelectedFlag(true);
-    }
-
     bool enabled(CSFCPOU* p, int id)
     {
         QAction action(nullptr);
@@ -195,7 +186,7 @@ TEST_F(VerbTest, TheMainWindowsEditMenuAndSfcToolBarFollowSelectionClipboardAndS
          {20300, 20400, 20600, 20900, 100100, 100200, 100300, 100400, 100700}},
         {"the open end of a parallel branch", empty, whole(pb),
          {20300, 20400, 20600, 100100, 100200, 100500, 100600, 100800}},
-        {"nothing selected", transToStep, [this] { tank->SetSelectedFlag(false); }, {}},
+        {"nothing selected", transToStep, [this] { pressAside(tank, kAside); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -225,8 +216,8 @@ TEST_F(VerbTest, FiveStepsAtAMaximumOfFiveRefuseAStepButNotAnAlternativeBranch)
     ASSERT_EQ(tank->GetStepCount(), 5);
     CAppGlobalFunc::GetSFCConfigInfo()->maxSteps = 5;
     CAppGlobalFunc::GetSFCConfigInfo()->maxTransitions = 7;
-    const QByteArray before = saveBytes(tank);
     select(tank, {t1});
+    const QByteArray before = saveBytes(tank);
     {
         vp::test::ScriptedUiHost ui;
         ui.expectMessage(QStringLiteral("步元件或者转换元件个数超出最大限制！\n步元件最多5个，转换元件最多7个。"),
@@ -335,7 +326,8 @@ TEST_F(VerbTest, EnableRulesFollowTheSelection)
     for (int id : modifying)
         EXPECT_FALSE(enabled(tank, id)) << id;
     tank->SetPOUReadOnlyOrRW(0);
-    tank->SetSelectedFlag(false);
+    pressAside(tank, kAside);
+    ASSERT_FALSE(tank->GetSelectedFlag());
     for (int id : modifying)
         EXPECT_FALSE(enabled(tank, id)) << id;
     // Ids no rule names are left alone.

@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
@@ -332,12 +333,23 @@ CBaseDB* OnlineBench::watch(const QString& pou, const QString& name)
     return var;
 }
 
-qint64 OnlineBench::readValue(CBaseDB* var)
+bool OnlineBench::nextCycle(int ms)
 {
-    if (!var || !COnlineContainer::GetInstance()->RefreshOnlineValues())
-        return LLONG_MIN;
+    // Every watch cycle of the online layer ends with this signal, after
+    // the values it read are set.
+    QSignalSpy cycle(COnlineContainer::GetInstance(), SIGNAL(SignalRefreshOnlineValue()));
+    return cycle.wait(ms);
+}
+
+qint64 OnlineBench::nextValue(CBaseDB* var)
+{
+    return var && nextCycle() ? valueOf(var) : LLONG_MIN;
+}
+
+qint64 OnlineBench::valueOf(const CBaseDB* var)
+{
     bool ok = false;
-    const qint64 v = var->GetOnlineValue().toLongLong(&ok);
+    const qint64 v = var ? var->GetOnlineValue().toLongLong(&ok) : 0;
     return ok ? v : LLONG_MIN;
 }
 

@@ -89,9 +89,15 @@ struct OnlineBench {
     QString openSample();
     // Registers a variable of a POU of the open project for monitoring.
     CBaseDB* watch(const QString& pou, const QString& name);
-    // Reads the watched variables once through the online container; the
-    // value of var as a number (LLONG_MIN when there is none).
-    static qint64 readValue(CBaseDB* var);
+    // Waits, with the event loop running, for the online layer's next
+    // watch cycle to read the watched values (false when none comes in ms).
+    static bool nextCycle(int ms = 20000);
+    // The value of var the next watch cycle brings, as a number (LLONG_MIN
+    // when no cycle comes or the value is none).
+    static qint64 nextValue(CBaseDB* var);
+    // The value of var the last watch cycle brought, as a number (LLONG_MIN
+    // when there is none).
+    static qint64 valueOf(const CBaseDB* var);
     // What the simulator the simulation command started has printed.
     static QString simulatorLog();
 };

@@ -244,9 +244,9 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     b.installSimulator();
     b.openStProject(QStringLiteral("Dbg"), kMain);
     CStation* s = OnlineBench::station();
-    b.action(50500)->setEnabled(true);
-    b.action(50500)->setChecked(false);
-    b.trigger(50500);
+    // A new project is saved in debug mode: the menu refresh shows the
+    // command on and checked.
+    ASSERT_TRUE(wbtest::waitFor([&] { return b.action(50500)->isEnabled() && b.action(50500)->isChecked(); }, 20000));
     ASSERT_TRUE(s->GetIsDebugMode());
     ASSERT_TRUE(b.win->AddNewBreakPoint(QStringLiteral("MAIN"), 3));
     CBaseDB* n = b.watch(QStringLiteral("MAIN"), QStringLiteral("n"));
@@ -259,15 +259,15 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
                                            << OnlineBench::simulatorLog().toStdString();
     EXPECT_FALSE(online->IsProgramChanged());
     b.trigger(51200);
-    // The task halts at the breakpoint; the cyclic read finds it.
+    // The task halts at the breakpoint; the online layer's watch cycle
+    // finds it.
     const auto stoppedAt = [&](int line) {
         return wbtest::waitFor(
             [&] {
-                OnlineBench::readValue(n);
                 const CBreakPoint* stop = s->GetCurrentExeBP();
                 return stop && stop->GetLineNum() == line;
             },
-            10000);
+            20000);
     };
     ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString() << "\n"
                               << OnlineBench::simulatorLog().toStdString();
@@ -280,24 +280,24 @@ TEST(DebugCommands, HaltAndStepsOnTheSimulator)
     EXPECT_EQ(stack->Table()->item(0, 2)->text(), QStringLiteral("3"));
     EXPECT_EQ(b.win->GetBreakPointArrowPou(), QStringLiteral("MAIN"));
     // Halted before line 3: lines 1 and 2 ran, 3 did not.
-    const qint64 atHalt = OnlineBench::readValue(n);
+    const qint64 atHalt = OnlineBench::nextValue(n);
     EXPECT_EQ(atHalt % 10, 3) << atHalt;
 
     // Step over: the stop moves to the next line, line 3 ran.
     b.trigger(50600);
     ASSERT_TRUE(stoppedAt(4)) << b.outputLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(OnlineBench::readValue(n), atHalt + 3);
+    EXPECT_EQ(OnlineBench::nextValue(n), atHalt + 3);
     EXPECT_EQ(stack->Table()->item(0, 2)->text(), QStringLiteral("4"));
     // Run to the breakpoint: one more cycle, halted at line 3 again.
     b.trigger(51100);
     ASSERT_TRUE(stoppedAt(3)) << b.outputLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(OnlineBench::readValue(n), atHalt + 10);
+    EXPECT_EQ(OnlineBench::nextValue(n), atHalt + 10);
 
     // Every breakpoint deleted while halted, then on: nothing halts again.
     EXPECT_TRUE(b.win->DelAllUserBreakPoints());
     b.trigger(51100);
-    const qint64 released = OnlineBench::readValue(n);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) >= released + 50; }))
+    const qint64 released = OnlineBench::nextValue(n);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) >= released + 50; }, 20000))
         << OnlineBench::simulatorLog().toStdString();
     EXPECT_EQ(s->GetCurrentExeBP(), nullptr);
 

@@ -307,20 +307,22 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
     CStation* s = OnlineBench::station();
     b.win->resize(1200, 800);
     b.win->show();
-    b.action(50500)->setEnabled(true);
-    b.action(50500)->setChecked(false);
-    b.trigger(50500);
+    // A new project is saved in debug mode: the menu refresh shows the
+    // command on and checked.
+    ASSERT_TRUE(wbtest::waitFor([&] { return b.action(50500)->isEnabled() && b.action(50500)->isChecked(); }, 20000));
     ASSERT_TRUE(s->GetIsDebugMode());
     auto* cnt = dynamic_cast<CSTPOU*>(s->POUs().Lookup(QStringLiteral("CNT")));
     ASSERT_NE(cnt, nullptr);
     CBaseDB* n = b.watch(QStringLiteral("MAIN"), QStringLiteral("N"));
     ASSERT_TRUE(startSimulation(b));
-    const qint64 running = OnlineBench::readValue(n);
-    ASSERT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > running + 2; }));
+    // The online layer's watch cycle brings the values.
+    const qint64 running = OnlineBench::nextValue(n);
+    ASSERT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > running + 2; }, 20000));
 
     // "新建": CNT, line 2.
     CBPDebugWin* bp = b.win->GetBPDebugWin();
-    bp->SetDebugEnable(true);
+    // Compiled and in debug mode: the workbench opens the window to edits.
+    ASSERT_TRUE(wbtest::waitFor([&] { return bp->isEnabled(); }, 20000));
     b.ui.expectDialog(QStringLiteral("CDlgNewBreakPoint"), [](QDialog* d) {
         auto* dlg = static_cast<CDlgNewBreakPoint*>(d);
         const QList<QListWidgetItem*> cntItems = dlg->PouList()->findItems(QStringLiteral("CNT"), Qt::MatchExactly);
@@ -341,16 +343,15 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
     const auto stoppedAt = [&](int line) {
         return wbtest::waitFor(
             [&] {
-                OnlineBench::readValue(n);
                 const CBreakPoint* stop = s->GetCurrentExeBP();
                 return stop && stop->GetLineNum() == line;
             },
-            10000);
+            20000);
     };
     ASSERT_TRUE(stoppedAt(2)) << OnlineBench::simulatorLog().toStdString();
-    const qint64 atHalt = OnlineBench::readValue(n);
-    QTest::qWait(100);
-    EXPECT_EQ(OnlineBench::readValue(n), atHalt);
+    // Two watch cycles apart, the halted counter has the same value.
+    const qint64 atHalt = OnlineBench::nextValue(n);
+    EXPECT_EQ(OnlineBench::nextValue(n), atHalt);
 
     // The call stack: MAIN at the call line, then CNT at the breakpoint
     // with its instance.
@@ -395,17 +396,15 @@ TEST(DebugDocksOnline, NewBreakpointHaltsCallStackShowsTheChainContinueResumes)
 
     // Continue: one more cycle, halted at the breakpoint again.
     b.trigger(51100);
-    EXPECT_TRUE(wbtest::waitFor([&] {
-        OnlineBench::readValue(n);
-        return OnlineBench::readValue(n) > atHalt && s->GetCurrentExeBP();
-    })) << OnlineBench::simulatorLog().toStdString();
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > atHalt && s->GetCurrentExeBP(); }, 20000))
+        << OnlineBench::simulatorLog().toStdString();
     // Without the breakpoint the task runs on.
     bp->Table()->selectRow(0);
     bp->Action(CBPDebugWin::Delete)->trigger();
     EXPECT_EQ(bp->Table()->rowCount(), 0);
     b.trigger(51100);
-    const qint64 released = OnlineBench::readValue(n);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) >= released + 20; }));
+    const qint64 released = OnlineBench::nextValue(n);
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) >= released + 20; }, 20000));
     b.trigger(50400);
     EXPECT_EQ(online()->GetOnlineState(), 0);
 }

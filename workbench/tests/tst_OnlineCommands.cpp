@@ -132,9 +132,10 @@ TEST(OnlineCommands, DownloadOnlineAndLeave)
     // The downloaded program runs on the controller.
     b.trigger(51200);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
-    const qint64 first = OnlineBench::readValue(n);
+    // The online layer's watch cycle brings the values.
+    const qint64 first = OnlineBench::nextValue(n);
     ASSERT_NE(first, LLONG_MIN);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; })) << controller.log().toStdString();
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > first; }, 20000)) << controller.log().toStdString();
     // A warm reset: the controller's answer unlocks the interface.
     b.trigger(51400);
     EXPECT_TRUE(controller.waitForLog(QStringLiteral("SERVICE_RESET"))) << controller.log().toStdString();
@@ -308,9 +309,9 @@ TEST(OnlineCommands, ADownloadOfAnEarlierSessionIsRecognised)
     b.trigger(50300);
     ASSERT_EQ(online()->GetOnlineState(), 4) << b.outputLines().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(online()->IsProgramChanged()) << b.outputLines().join(QLatin1Char('|')).toStdString();
-    const qint64 first = OnlineBench::readValue(n);
+    const qint64 first = OnlineBench::nextValue(n);
     ASSERT_NE(first, LLONG_MIN);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > first; }, 20000));
     EXPECT_EQ(controller.count(QStringLiteral("File=DEFAULT.PRG")), downloads) << "nothing downloaded again";
     b.trigger(50300);
 }
@@ -338,9 +339,9 @@ TEST(OnlineCommands, AFaultingTaskIsReportedWhenTheProgramStops)
 
     // Running, then stopped by the user: no fault.
     b.trigger(51200);
-    const qint64 first = OnlineBench::readValue(n);
+    const qint64 first = OnlineBench::nextValue(n);
     ASSERT_NE(first, LLONG_MIN);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(n) > first; }));
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(n) > first; }, 20000));
     b.trigger(51300);
     EXPECT_TRUE(wbtest::waitFor([&] { return runState() == QStringLiteral("停止"); }));
     EXPECT_FALSE(b.outputLines().join(QLatin1Char('|')).contains(QStringLiteral("异常停止")))

@@ -18,12 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -188,11 +186,12 @@ TEST(ToolCommands, MaintenanceToolStartsWithoutArgumentsOrIsReportedMissing)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     a->trigger();
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(marker) && clock.elapsed() < 10000)
-        QThread::msleep(20);
-    QThread::msleep(50);
+    // The tool's line is complete with its line end.
+    const auto written = [&marker] {
+        QFile f(marker);
+        return f.open(QIODevice::ReadOnly) && f.readAll().endsWith('\n');
+    };
+    ASSERT_TRUE(QTest::qWaitFor(written, 10000));
     QFile result(marker);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
     EXPECT_EQ(result.readAll().trimmed(), QByteArray("args=0"));

@@ -162,7 +162,7 @@ TEST(Simulation, StartDownloadOnlineRunStopAndLeave)
     // A write reaches the running program.
     ASSERT_TRUE(online()->PrepareWriteValue(n, QStringLiteral("1000000")));
     b.trigger(51800);
-    EXPECT_GE(OnlineBench::readValue(n), 1000000);
+    EXPECT_GE(OnlineBench::nextValue(n), 1000000);
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
     b.trigger(52000);
@@ -368,33 +368,34 @@ TEST(Simulation, TheSampleCompilesSimulatesAndCounts)
 
     b.trigger(51200);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("运行"));
-    // Counter runs to 100 and starts again while Laps counts the rounds.
-    const auto total = [&] {
-        const qint64 c = OnlineBench::readValue(counter), l = OnlineBench::readValue(laps);
+    // Counter runs to 100 and starts again while Laps counts the rounds: the
+    // values one watch cycle of the online layer read.
+    const auto shown = [&] {
+        const qint64 c = OnlineBench::valueOf(counter), l = OnlineBench::valueOf(laps);
         return c == LLONG_MIN || l == LLONG_MIN ? LLONG_MIN : l * 100 + c;
     };
+    const auto total = [&] { return OnlineBench::nextCycle() ? shown() : LLONG_MIN; };
     const qint64 first = total();
     ASSERT_NE(first, LLONG_MIN) << b.outputLines().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(wbtest::waitFor([&] { return total() > first + 5; }, 10000)) << OnlineBench::simulatorLog().toStdString();
+    EXPECT_TRUE(wbtest::waitFor([&] { return shown() > first + 5; }, 20000)) << OnlineBench::simulatorLog().toStdString();
     QApplication::processEvents();
     vp::test::saveScreenshot(b.win.get(), QStringLiteral("workbench_MainWindowSimulationSample"));
 
     // A forced value holds against the program until released.
     ASSERT_TRUE(online()->PrepareForceValue(counter, QStringLiteral("7")));
     b.trigger(51900);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) == 7; }))
-        << OnlineBench::readValue(counter);
-    const qint64 lapsForced = OnlineBench::readValue(laps);
-    QThread::msleep(100);
-    EXPECT_EQ(OnlineBench::readValue(counter), 7) << "held while forced";
-    EXPECT_EQ(OnlineBench::readValue(laps), lapsForced) << "no round ends while Counter is held";
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(counter) == 7; }, 20000))
+        << OnlineBench::valueOf(counter);
+    // A watch cycle later (the task has run many cycles since) the same.
+    const qint64 lapsForced = OnlineBench::nextValue(laps);
+    EXPECT_EQ(OnlineBench::nextValue(counter), 7) << "held while forced";
+    EXPECT_EQ(OnlineBench::valueOf(laps), lapsForced) << "no round ends while Counter is held";
     b.trigger(52000);
-    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::readValue(counter) != 7; })) << "the program's own again";
+    EXPECT_TRUE(wbtest::waitFor([&] { return OnlineBench::valueOf(counter) != 7; }, 20000)) << "the program's own again";
 
     b.trigger(51300);
     EXPECT_EQ(b.win->GetStatusBar()->runStateField()->text(), QStringLiteral("停止"));
     const qint64 stopped = total();
-    QThread::msleep(100);
     EXPECT_EQ(total(), stopped) << "stopped";
 
     const qint64 pid = online()->SimProcess->processId();

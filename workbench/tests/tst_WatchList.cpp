@@ -319,8 +319,9 @@ TEST(WatchList, InputAssistantChoosesTheEditedName)
     EXPECT_EQ(w.group(), (QStringList{QStringLiteral("MAIN.N"), QStringLiteral("%MW4")}));
 }
 
-// A member or type cell stands for no group entry: F2 there opens no
-// editor, and an edit reported for it changes no entry.
+// A member or type cell stands for no group entry: F2 or a typed key there
+// opens no editor, and the input assistant, which writes into the cell being
+// edited, is not offered, so no entry changes.
 TEST(WatchList, F2OnMemberOrTypeCellChangesNothing)
 {
     WatchBench w("F2");
@@ -339,12 +340,15 @@ TEST(WatchList, F2OnMemberOrTypeCellChangesNothing)
         QApplication::processEvents();
         EXPECT_EQ(w.view->indexWidget(cell), nullptr);
         EXPECT_FALSE(w.view->IsEditing());
-        // As if an editor had reported a change there.
-        w.view->Model()->setData(cell, QStringLiteral("OTHER"), Qt::DisplayRole);
-        w.view->doDataChanged(cell, QStringLiteral("X"));
+        QTest::keyClick(w.view, Qt::Key_Q);
+        QApplication::processEvents();
+        EXPECT_EQ(w.view->indexWidget(cell), nullptr);
+        EXPECT_FALSE(w.view->IsEditing());
+        EXPECT_FALSE(w.b.action(20900)->isEnabled());
+        w.b.trigger(20900);
         EXPECT_EQ(w.group(), group);
     }
-    EXPECT_EQ(w.view->GetFullVarName(member), QStringLiteral("MAIN.S1.OTHER"));
+    EXPECT_EQ(w.view->GetFullVarName(member), QStringLiteral("MAIN.S1.Y"));
     ASSERT_NO_FATAL_FAILURE(w.switchSimulation(false));
 }
 

@@ -12,6 +12,7 @@
 #include "docks/CBPDebugWin.h"
 
 #include <common/CBaseDockWin.h>
+#include <online/COnlineContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
@@ -563,8 +564,10 @@ TEST(WorkWindows, OnlineRefreshReachesTheDetailDialogs)
     ASSERT_GE(top->childCount(), 1);
     EXPECT_EQ(top->child(0)->text(2), QStringLiteral("1"));
 
+    // The value a read brought, then the online container's signal that
+    // ends every read: the main window takes it to the dialogs.
     array->GetChild(0)->SetOnlineValue(QStringLiteral("42"));
-    f.win->doRTValueRefresh();
+    emit COnlineContainer::GetInstance()->SignalRefreshOnlineValue();
     top = dialog.tree()->topLevelItem(0);
     ASSERT_NE(top, nullptr);
     ASSERT_GE(top->childCount(), 1);
