@@ -141,8 +141,10 @@ void CLDPOU::ClearElementVar()
                 continue;
             if (bracket->GetInPin())
                 bracket->GetInPin()->m_pOnlineVar = nullptr;
-            for (int i = 1; i < bracket->OutPins().size(); ++i)
-                bracket->OutPins().at(i)->m_pOnlineVar = nullptr;
+            // Its output pins are its targets (the junction is kept apart),
+            // unlike a box's, whose first is ENO.
+            for (CLDOutPin* pin : bracket->OutPins())
+                pin->m_pOnlineVar = nullptr;
         } else if (auto* operand = qobject_cast<CLDOperandElement*>(e)) {
             operand->ClearOnlineVar();
         }

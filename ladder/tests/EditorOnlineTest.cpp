@@ -472,6 +472,7 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     c->GoOffline();
     win->showRTValueField(false);
     EXPECT_EQ(shown("G_S"), QString());
+    EXPECT_EQ(bracket()->OutPins().value(0)->GetOnlineVar(), nullptr) << "offline: the assignment's target lets go";
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     win->showRTValueField(true);
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_S")), QStringLiteral("FALSE")));
