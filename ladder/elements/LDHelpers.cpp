@@ -434,10 +434,23 @@ bool IsUnboundVarText(const QString& text, CIECPOU* pou)
     CElementTextInfo info;
     CBaseDB* found = nullptr;
     pou->RecognizeData(text, &info, found);
-    if (info.GetTextType() != TextType::Variable)
-        return false;
-    const CTextInfoVariable* var = info.GetVariableInfo();
-    return var && var->accessKind != AccessKind::Root;
+    return info.GetTextType() == TextType::Variable && !found;
+}
+
+QString OperandMonitorKey(const QString& text, CLDPOU* pou)
+{
+    QString key = text.trimmed().toUpper();
+    if (pou && pou->GetPOUType() == vp::PouType::FunctionBlock && !pou->GetFBInstanceName().isEmpty())
+        key = pou->GetFBInstanceName() + QLatin1Char('.') + key;
+    return key;
+}
+
+CArrayMonitorInfo* LookupOperandMonitorRecord(const QString& text, CLDPOU* pou)
+{
+    CArrayMonitorInfo* record = nullptr;
+    if (!pou || !pou->LookupArrayMonitorInfo(OperandMonitorKey(text, pou), record))
+        return nullptr;
+    return record;
 }
 
 CPOU* FindPOUByName(const QString& name)

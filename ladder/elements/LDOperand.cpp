@@ -17,15 +17,12 @@ QString CLDOperandElement::OnlineValue(CLDPOU* pou) const
 {
     if (m_pOnlineVar)
         return m_pOnlineVar->GetOnlineValue();
-    if (!pou || !IsUnboundVarText(m_strText, pou))
+    // Without an object of its own (a computed subscript) the operand is
+    // read through its monitor record.
+    if (m_textInfo.GetTextType() != TextType::Variable)
         return QString();
-    QString key = m_strText.trimmed().toUpper();
-    if (pou->GetPOUType() == vp::PouType::FunctionBlock && !pou->GetFBInstanceName().isEmpty())
-        key = pou->GetFBInstanceName() + QLatin1Char('.') + key;
-    CArrayMonitorInfo* record = nullptr;
-    if (pou->LookupArrayMonitorInfo(key, record) && record)
-        return record->GetOnlineValue();
-    return QString();
+    const CArrayMonitorInfo* record = LookupOperandMonitorRecord(m_strText, pou);
+    return record ? record->GetOnlineValue() : QString();
 }
 
 void CLDOperandElement::RecognizeText(CPOU* pou, QString& error)

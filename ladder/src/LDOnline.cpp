@@ -68,9 +68,7 @@ void CLDPOU::UnFoldArray(const QString& logic)
     auto it = subscripted.globalMatch(logic);
     while (it.hasNext()) {
         const QString text = it.next().captured(0).trimmed();
-        QString key = text.toUpper();
-        if (GetPOUType() == vp::PouType::FunctionBlock && !GetFBInstanceName().isEmpty())
-            key = GetFBInstanceName() + QLatin1Char('.') + key;
+        const QString key = OperandMonitorKey(text, this);
         if (m_unfolded.contains(key))
             continue;
         CElementTextInfo info;
@@ -143,8 +141,10 @@ void CLDPOU::ClearElementVar()
                 continue;
             if (bracket->GetInPin())
                 bracket->GetInPin()->m_pOnlineVar = nullptr;
-            for (int i = 1; i < bracket->OutPins().size(); ++i)
-                bracket->OutPins().at(i)->m_pOnlineVar = nullptr;
+            // Its output pins are its targets (the junction is kept apart),
+            // unlike a box's, whose first is ENO.
+            for (CLDOutPin* pin : bracket->OutPins())
+                pin->m_pOnlineVar = nullptr;
         } else if (auto* operand = qobject_cast<CLDOperandElement*>(e)) {
             operand->ClearOnlineVar();
         }
@@ -168,12 +168,11 @@ QColor CLDPOU::GetTextAndColor(QString& text, bool& fill, const CElementTextInfo
     if (CAppGlobalFunc::GetOnlineProjectFlag() == 1 && CanBeOnLine()) {
         CBaseDB* v = type == TextType::Variable || type == TextType::DirectAddress ? variable : nullptr;
         QColor colour = GetOnlineValueColor(type, text, this);
-        if (IsUnboundVarText(text, this)) {
-            QString key = text.trimmed().toUpper();
-            if (GetPOUType() == vp::PouType::FunctionBlock)
-                key = GetFBInstanceName() + QLatin1Char('.') + key;
-            CArrayMonitorInfo* record = nullptr;
-            if (LookupArrayMonitorInfo(key, record) && record && !record->GetOnlineValue().isEmpty()) {
+        // A variable without an object of its own (a computed subscript), or
+        // one the caller holds none for, is shown by its monitor record.
+        if (IsUnboundVarText(text, this) || (!v && type == TextType::Variable)) {
+            const CArrayMonitorInfo* record = LookupOperandMonitorRecord(text, this);
+            if (record && !record->GetOnlineValue().isEmpty()) {
                 colour = QColor(0, 0, 0);
                 text += QLatin1Char('=') + record->GetOnlineValue();
                 if (text.section(QLatin1Char('='), 1).compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0) {

@@ -18,6 +18,7 @@
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CStation.h>
 #include <serialize/ProjectFile.h>
+#include <sharedinfo/CDlgWriteVar.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
@@ -277,25 +278,33 @@ TEST_F(LdEditorOnline, DrawSaveReopenCompileDownloadAndWatchTheTimer)
 }
 
 // What only the diagram shows (a block member, globals outside the POU's
-// table) gets its value once the diagram shows it: the editor opened online
-// and grown, a zoom, a scroll, and online again after going offline. Each
-// step is the user's or the workbench's; the container defines its read
-// list itself.
+// table, members of structures and instances) gets its value once the
+// diagram shows it: the editor opened online and grown, a zoom, a scroll,
+// and online again after going offline; a member written from the diagram
+// is that member. Each step is the user's or the workbench's; the container
+// defines its read list itself.
 TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
 {
+    builder.type(QStringLiteral("TYPE PointT : STRUCT B : BOOL; C : BOOL; N : INT; M : INT; END_STRUCT END_TYPE"));
     builder.group(QStringLiteral("GV_Group"),
                   QStringLiteral("VAR_GLOBAL G_IN : BOOL; G_TOP : BOOL; G_R : BOOL; G_R_Y : BOOL; G_Z : BOOL; G_Z_Y : BOOL;"
-                                 " G_S : BOOL; G_S_Y : BOOL; F : BOOL; ARR : ARRAY[0..3] OF BOOL; END_VAR"));
-    builder.pou(QStringLiteral("PROGRAM MAIN VAR T1 : TON; END_VAR"), QString(), vp::PouLang::LD);
-    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+                                 " G_S : BOOL; G_S_Y : BOOL; F : BOOL; ARR : ARRAY[0..3] OF BOOL; GP : PointT; END_VAR"));
+    builder.pou(QStringLiteral("PROGRAM MAIN VAR T1 : TON; P : PointT; END_VAR"), QString(), vp::PouLang::LD);
+    builder.pou(QStringLiteral("PROGRAM OTHER VAR X : BOOL; END_VAR"), QString());
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("OTHER"), QStringLiteral("MAIN")});
     ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
     auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
     ASSERT_NE(main, nullptr);
-    // Networks: 0 the block member, 1 an array's element (read through its
-    // monitor record), 2 shown once the window grows, 6 shown by a zoom
-    // out, 30 by a scroll; fillers between.
+    ASSERT_NO_FATAL_FAILURE(setBody(QStringLiteral("OTHER"), "X := TRUE;"));
+    vp::test::ScriptedUiHost ui;
+    // Networks: 0 the block member, 1 an array's element, members (of a
+    // program's structure, of a global one, of the block's instance) and
+    // another program's variable on contacts, members on a coil, on box pins
+    // and on an assignment element's pins, 2 shown once the window grows, 6
+    // shown by a zoom out, 30 by a scroll; fillers between.
     QStringList rungs{QStringLiteral("G_IN <TON:T1 ~EN IN PT=T#0ms | ~ENO Q ET=> => G_TOP"),
-                      QStringLiteral("ARR[2] => F"), QStringLiteral("G_R => G_R_Y")};
+                      QStringLiteral("ARR[2] P.B GP.B T1.Q OTHER.X <ADD IN0=P.N IN1=GP.N | OUT=P.M> => GP.C, MOV(P.M -> GP.M)"),
+                      QStringLiteral("G_R => G_R_Y")};
     while (rungs.size() < 6)
         rungs << QStringLiteral("F => F");
     rungs << QStringLiteral("G_Z => G_Z_Y");
@@ -306,8 +315,10 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     ASSERT_TRUE(ldtest::buildBody(main, rungs, &why)) << why.toStdString();
     ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
-    for (const char* name : {"G_IN", "G_R", "G_Z", "G_S", "ARR[2]"})
+    for (const char* name : {"G_IN", "G_R", "G_Z", "G_S", "ARR[2]", "MAIN.P.B", "GP.B"})
         ASSERT_TRUE(c->PrepareWriteValue(var(QLatin1String(name)), QStringLiteral("TRUE"))) << name;
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("MAIN.P.N")), QStringLiteral("5")));
+    ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("GP.N")), QStringLiteral("7")));
     ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
     ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
 
@@ -329,10 +340,37 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
                 return o;
         return nullptr;
     };
-    // The value the diagram writes beside the contact.
-    auto shown = [&](const char* operand) {
-        CLDOperandElement* e = element(LDContact, operand);
-        return e ? e->OnlineValue(main) : QStringLiteral("<no contact>");
+    // The value the diagram writes beside the contact (the coil).
+    auto shown = [&](const char* operand, int kind = LDContact) {
+        CLDOperandElement* e = element(kind, operand);
+        return e ? e->OnlineValue(main) : QStringLiteral("<no element>");
+    };
+    // A pin's operand as the diagram draws it.
+    auto pinShown = [&](const CLDPin* pin) {
+        if (!pin)
+            return QStringLiteral("<no pin>");
+        QString text = pin->GetText();
+        bool fill = false;
+        main->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar());
+        return text;
+    };
+    auto boxPin = [&](const char* name) -> const CLDPin* {
+        for (CLDElement* e : main->Elements())
+            if (auto* box = qobject_cast<CLDBox*>(e); box && !box->IsDetached() && box->GetText() == QLatin1String("ADD")) {
+                for (const CLDInPin* pin : box->InPins())
+                    if (pin->GetPinName() == QLatin1String(name))
+                        return pin;
+                for (const CLDOutPin* pin : box->OutPins())
+                    if (pin->GetPinName() == QLatin1String(name))
+                        return pin;
+            }
+        return nullptr;
+    };
+    auto bracket = [&]() -> CLDBracket* {
+        for (CLDElement* e : main->Elements())
+            if (auto* b = qobject_cast<CLDBracket*>(e); b && !b->IsDetached())
+                return b;
+        return nullptr;
     };
     // One cycle of the container's reading, then the workbench's refresh.
     auto readAndRefresh = [&] {
@@ -349,7 +387,40 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     EXPECT_TRUE(element(LDOutput, "G_TOP")->IsPowerIn()) << "opened online: the power after the block";
     EXPECT_EQ(shown("G_IN"), QStringLiteral("TRUE")) << "opened online: a global outside the table";
     EXPECT_EQ(shown("ARR[2]"), QStringLiteral("TRUE")) << "opened online: an array's element";
+    EXPECT_EQ(shown("P.B"), QStringLiteral("TRUE")) << "opened online: a program structure's member";
+    EXPECT_EQ(shown("GP.B"), QStringLiteral("TRUE")) << "opened online: a global structure's member";
+    EXPECT_EQ(shown("T1.Q"), QStringLiteral("TRUE")) << "opened online: the block instance's member";
+    EXPECT_EQ(shown("OTHER.X"), QStringLiteral("TRUE")) << "opened online: another program's variable";
+    EXPECT_EQ(shown("GP.C", LDOutput), QStringLiteral("TRUE")) << "opened online: a coil on a member";
+    EXPECT_EQ(pinShown(boxPin("IN0")), QStringLiteral("P.N=5  ")) << "opened online: a box input on a member";
+    EXPECT_EQ(pinShown(boxPin("IN1")), QStringLiteral("GP.N=7  ")) << "opened online: a box input on a member";
+    EXPECT_EQ(pinShown(boxPin("OUT")), QStringLiteral("P.M=12  ")) << "opened online: a box output on a member";
+    ASSERT_NE(bracket(), nullptr);
+    EXPECT_EQ(pinShown(bracket()->GetInPin()), QStringLiteral("P.M=12  "))
+        << "opened online: an assignment's source on a member";
+    EXPECT_EQ(pinShown(bracket()->OutPins().value(0)), QStringLiteral("GP.M=12  "))
+        << "opened online: an assignment's target on a member";
     EXPECT_EQ(shown("G_R"), QString()) << "not shown, not read";
+
+    // Written from the diagram: a double click on the member's contact
+    // offers the member itself.
+    QString asked;
+    ui.expectDialog(QStringLiteral("CDlgWriteVar"), [&](QDialog* d) {
+        auto* dialog = static_cast<CDlgWriteVar*>(d);
+        asked = dialog->fullName();
+        dialog->setValue(QStringLiteral("FALSE"));
+        EXPECT_FALSE(vp::test::saveScreenshot(d, QStringLiteral("ld_editor_online_write_member")).isEmpty());
+        EXPECT_TRUE(dialog->Write());
+        return d->result();
+    });
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       view->mapFromScene(element(LDContact, "P.B")->GetSymbolRect().center()));
+    EXPECT_EQ(ui.pending(), 0) << "the write dialog was offered";
+    EXPECT_EQ(asked, QStringLiteral("P.B"));
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+    ASSERT_NO_FATAL_FAILURE(readAndRefresh());
+    EXPECT_EQ(shown("P.B"), QStringLiteral("FALSE")) << "written from the diagram";
+    EXPECT_EQ(shown("GP.C", LDOutput), QStringLiteral("FALSE")) << "written from the diagram";
 
     win->resize(900, 700);
     QApplication::processEvents();
@@ -357,6 +428,7 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     ASSERT_FALSE(inView(6));
     ASSERT_NO_FATAL_FAILURE(readAndRefresh());
     EXPECT_EQ(shown("G_R"), QStringLiteral("TRUE")) << "grown";
+    EXPECT_FALSE(vp::test::saveScreenshot(win.get(), QStringLiteral("ld_editor_online_members")).isEmpty());
 
     // Nothing changed: the refresh does not register again.
     QSignalSpy announced(st(), &CStation::notifyMonitorVarChange);
@@ -400,6 +472,7 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     c->GoOffline();
     win->showRTValueField(false);
     EXPECT_EQ(shown("G_S"), QString());
+    EXPECT_EQ(bracket()->OutPins().value(0)->GetOnlineVar(), nullptr) << "offline: the assignment's target lets go";
     ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
     win->showRTValueField(true);
     ASSERT_TRUE(c->PrepareWriteValue(var(QStringLiteral("G_S")), QStringLiteral("FALSE")));
@@ -411,6 +484,84 @@ TEST_F(LdEditorOnline, WhatOnlyTheDiagramShowsGetsItsValue)
     c->GoOffline();
     win->showRTValueField(false);
     win.reset();
+}
+
+// A block's body opened online through its instance (a double click on the
+// instance's box) shows that instance's members: its own structure's, its
+// inner block's, and a global structure's as it is.
+TEST_F(LdEditorOnline, ABlockShownThroughItsInstanceShowsTheInstancesMembers)
+{
+    builder.type(QStringLiteral("TYPE PointT : STRUCT B : BOOL; C : BOOL; END_STRUCT END_TYPE"));
+    builder.group(QStringLiteral("GV_Group"), QStringLiteral("VAR_GLOBAL G_IN : BOOL; G_TOP : BOOL; GP : PointT; END_VAR"));
+    builder.pou(QStringLiteral("FUNCTION_BLOCK FBM VAR_INPUT IN : BOOL; END_VAR VAR P : PointT; T2 : TON; END_VAR"),
+                QString(), vp::PouLang::LD);
+    builder.pou(QStringLiteral("PROGRAM MAIN VAR FB1 : FBM; END_VAR"), QString(), vp::PouLang::LD);
+    builder.task(QStringLiteral("T1"), vp::TaskType::Cyclic, 10000, {QStringLiteral("MAIN")});
+    ASSERT_TRUE(builder.ok()) << builder.errors().join('\n').toStdString();
+    auto* main = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("MAIN")));
+    auto* fbm = qobject_cast<CLDPOU*>(builder.pouNamed(QStringLiteral("FBM")));
+    ASSERT_TRUE(main && fbm);
+    QString why;
+    ASSERT_TRUE(ldtest::buildBody(main, {QStringLiteral("<FBM:FB1 EN IN=G_IN | ENO> => G_TOP")}, &why))
+        << why.toStdString();
+    ASSERT_TRUE(ldtest::buildBody(fbm, {QStringLiteral("IN P.B GP.B => P.C"), QStringLiteral("T2.Q => GP.C")}, &why))
+        << why.toStdString();
+    ASSERT_TRUE(compile()) << errors.join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(simulateMemoryDownload());
+    for (const char* name : {"G_IN", "MAIN.FB1.P.B", "GP.B"})
+        ASSERT_TRUE(c->PrepareWriteValue(var(QLatin1String(name)), QStringLiteral("TRUE"))) << name;
+    ASSERT_TRUE(c->WriteVars(true, false)) << sim.process.log();
+    ASSERT_EQ(stepCycles(1), 1) << sim.process.log();
+
+    auto open = [](CLDPOU* pou) {
+        auto win = std::make_unique<CLDEditorWin>(pou, nullptr);
+        win->showRTValueField(true);
+        win->resize(900, 600);
+        win->show();
+        return win;
+    };
+    auto mainWin = open(main);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mainWin.get()));
+    mainWin->setInactiveView(true);
+    CLDBox* box = nullptr;
+    for (CLDElement* e : main->Elements())
+        if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String("FB1"))
+            box = b;
+    ASSERT_NE(box, nullptr);
+    CLDView* mainView = mainWin->getLdView();
+    QTest::mouseDClick(mainView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       mainView->mapFromScene(box->GetFrameRect().center()));
+    ASSERT_EQ(fbm->GetFBInstanceName(), QStringLiteral("MAIN.FB1"));
+    ASSERT_NE(fbm->GetFBOnlineFather(), nullptr);
+
+    // The block's window, as the workbench opens it for the instance.
+    auto fbWin = open(fbm);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fbWin.get()));
+    fbWin->setInactiveView(true);
+    // The opened window registered what it shows; one cycle of reading and
+    // the workbench's refresh.
+    ASSERT_TRUE(c->RefreshOnlineValues());
+    fbWin->refreshRtValue();
+    QApplication::processEvents();
+    auto shown = [&](int kind, const char* operand) {
+        CLDElement* e = ldtest::findElement(fbm, kind, QLatin1String(operand));
+        auto* o = qobject_cast<CLDOperandElement*>(e);
+        return o ? o->OnlineValue(fbm) : QStringLiteral("<no element>");
+    };
+    EXPECT_EQ(shown(LDContact, "IN"), QStringLiteral("TRUE")) << "the instance's input";
+    EXPECT_EQ(shown(LDContact, "P.B"), QStringLiteral("TRUE")) << "the instance's structure's member";
+    EXPECT_EQ(shown(LDContact, "GP.B"), QStringLiteral("TRUE")) << "a global structure's member";
+    EXPECT_EQ(shown(LDOutput, "P.C"), QStringLiteral("TRUE")) << "a coil on the instance's member";
+    EXPECT_EQ(shown(LDContact, "T2.Q"), QStringLiteral("FALSE")) << "the inner block's member";
+    EXPECT_EQ(shown(LDOutput, "GP.C"), QStringLiteral("FALSE")) << "a coil on a global structure's member";
+    EXPECT_FALSE(vp::test::saveScreenshot(fbWin.get(), QStringLiteral("ld_editor_online_instance_members")).isEmpty());
+
+    c->GoOffline();
+    fbWin->showRTValueField(false);
+    mainWin->showRTValueField(false);
+    fbWin.reset();
+    mainWin.reset();
+    fbm->SetFBOnlineFather(nullptr);
 }
 
 }  // namespace

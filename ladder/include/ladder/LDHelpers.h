@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+class CArrayMonitorInfo;
 class CBaseDB;
 class CLDView;
 class CLabelEdit;
@@ -155,8 +156,18 @@ bool RecognizeTempOrText(const QString& text, CIECPOU* pou, CElementTextInfo* in
 // variable, null when there is none.
 CBaseDB* CollectOnlineOperand(const QString& operand, CElementTextInfo& info, CLDPOU* pou, bool fbInstance,
                               CLDElement* owner);
-// A variable text without a variable object of its own (array element, member).
+// A variable text the recognition gives no variable object for: one
+// reached through a computed subscript ("ARR[I]", "ARR[I].B"), whose
+// element moves with the program's values. A member ("P.B", "TON1.Q"), a
+// variable of another program and an element of constant subscripts have
+// their own object.
 bool IsUnboundVarText(const QString& text, CIECPOU* pou);
+// The array monitor record an operand text is kept under (in a function
+// block shown through an instance, under the instance's path); null when
+// there is none.
+CArrayMonitorInfo* LookupOperandMonitorRecord(const QString& text, CLDPOU* pou);
+// The key of that record.
+QString OperandMonitorKey(const QString& text, CLDPOU* pou);
 CPOU* FindPOUByName(const QString& name);
 
 // "VP_<POU>_<id>" (upper-cased POU name; "_EN" with the suffix).
