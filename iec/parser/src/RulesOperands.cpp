@@ -534,7 +534,8 @@ void CIECParse::ReduceByRule93()
     default: break;
     }
     PushNode(element);
-    array.text = array.text + QLatin1Char('[') + list.text + QLatin1Char(']');
+    array.text = m_memo ? m_memo->joined(array.text, "[", list.text, "]")
+                        : array.text + QLatin1Char('[') + list.text + QLatin1Char(']');
     PushItem(544, std::move(array));
 }
 
@@ -557,7 +558,8 @@ void CIECParse::ReduceByRule95()
     AddOperandReference(node, subscript);
     PushNode(list);
     subscript.typeCode = 546;
-    subscript.text = Item(0).text + QStringLiteral(", ") + subscript.text;
+    subscript.text = m_memo ? m_memo->joined(Item(0).text, ", ", subscript.text)
+                            : Item(0).text + QStringLiteral(", ") + subscript.text;
     PushItem(546, std::move(subscript));
 }
 
@@ -649,7 +651,7 @@ void CIECParse::ReduceByRule98()
     PushNode(node);
     if (m_pMemberDB && m_pMemberDB->GetAccess())
         owner.isWritable = false;
-    owner.text = ownerText + QLatin1Char('.') + member.text;
+    owner.text = m_memo ? m_memo->joined(ownerText, ".", member.text) : ownerText + QLatin1Char('.') + member.text;
     owner.isProgramName = false;
     PushItem(548, std::move(owner));
 }
