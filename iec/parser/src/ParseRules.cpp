@@ -212,7 +212,7 @@ void CIECParse::PushNode(CSyntaxElement* node)
         delete node;
 }
 
-void CIECParse::PushItem(int symbol, tagSemanticItem item)
+void CIECParse::PushItem(int symbol, tagSemanticItem&& item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
@@ -226,7 +226,7 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
     m_semanticStack.append(std::move(item));
 }
 
-void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item)
+void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem&& item)
 {
     PushNode(node);
     item.typeCode = unsigned(symbol);

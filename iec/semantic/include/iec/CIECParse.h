@@ -218,11 +218,18 @@ private:
     T* TakeNodeAs(int symbol);
     CParameterList* TakeParameterList(int symbol);
     void PushNode(CSyntaxElement* node);
-    // Pushes the nonterminal with its item (its element, if any, pushed before).
-    void PushItem(int symbol, tagSemanticItem item);
+    // Pushes the nonterminal with its item (its element, if any, pushed
+    // before). A reduction moves its own item in; an item of the right side
+    // is copied first (the push may take its place).
+    void PushItem(int symbol, tagSemanticItem&& item);
+    void PushItem(int symbol, const tagSemanticItem& item) { PushItem(symbol, tagSemanticItem(item)); }
     // Pushes node and the nonterminal, whose item is item with the
     // nonterminal's number as its code.
-    void PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item);
+    void PushResult(CSyntaxElement* node, int symbol, tagSemanticItem&& item);
+    void PushResult(CSyntaxElement* node, int symbol, const tagSemanticItem& item)
+    {
+        PushResult(node, symbol, tagSemanticItem(item));
+    }
     // A reduction that keeps the item and element of its one symbol; code
     // becomes the item's code unless it is 0.
     void ReduceChain(int symbol, unsigned int code);
