@@ -362,7 +362,7 @@ CExpressionVariable* CIECParse::NewNamedVariable(CElementTextInfo* record, const
                 node->m_iecType = DT_ARRAY;
                 node->m_elementTypeText = element;
             }
-        } else if (isClass(declaration, "CPointerDB")) {
+        } else if (isClass<CPointerDB>(declaration)) {
             node->m_iecType = DT_POINTER;
             node->m_targetIecType = GetIECType(item.typeCode);
             node->m_isPointer = true;
@@ -496,7 +496,7 @@ void CIECParse::ReduceByRule93()
     element->m_pBase = base;
     element->m_access = AccessKind::ArrayElement;
     element->m_scope = baseVariable ? baseVariable->m_scope : 0;
-    auto* declaration = baseVariable && isClass(baseVariable->m_pDB, "CArrayDB")
+    auto* declaration = baseVariable && isClass<CArrayDB>(baseVariable->m_pDB)
                             ? static_cast<CArrayDB*>(baseVariable->m_pDB)
                             : nullptr;
     CBaseDB* prototype = declaration ? declaration->GetChild(0) : nullptr;
@@ -639,10 +639,10 @@ void CIECParse::ReduceByRule98()
         node->m_iecType = GetOperandIECType(owner.typeCode);
     }
     node->m_pDB = m_pMemberDB;
-    if (isClass(m_pMemberDB, "CFunctionBlockDB") || isClass(m_pMemberDB, "CStructDB")) {
+    if (isClass<CFunctionBlockDB>(m_pMemberDB) || isClass<CStructDB>(m_pMemberDB)) {
         node->m_typeText = m_pMemberDB->GetType();
         owner.typeName = m_pMemberDB->GetType().toUpper();
-    } else if (isClass(m_pMemberDB, "CArrayDB")) {
+    } else if (isClass<CArrayDB>(m_pMemberDB)) {
         const QString element = static_cast<CArrayDB*>(m_pMemberDB)->GetMemberType();
         node->m_typeText = m_pMemberDB->GetType();
         node->m_elementTypeText = element;

@@ -399,7 +399,7 @@ void CIECParse::SetExpressionVariable(CExpressionVariable* node, CElementTextInf
         }
         m_pTextInfo = record;
     } else if (declaration) {
-        if (isClass(declaration, "CPointerDB")) {
+        if (isClass<CPointerDB>(declaration)) {
             node->m_iecType = GetIECType(item.typeCode);
             node->m_isPointer = true;
         } else {
