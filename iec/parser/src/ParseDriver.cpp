@@ -17,6 +17,8 @@
 
 #include <projdata/Messages.h>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -581,6 +583,67 @@ std::uint32_t simulate(int below, int state, int code, bool codeKnown)
     return pack(Unknown);
 }
 
+// The runs of every parse in the process: what a run does depends on the
+// tables alone, so a parse finds worked out what an earlier one met (a few
+// hundred of the pairs of states), without a table of its own to fill and
+// free. Parses on several threads share it: each entry is one word, written
+// whole, and whoever works it out writes the same value.
+class RunTable {
+public:
+    RunTable() : m_runs(new std::atomic<std::uint32_t>[std::size_t(st::kStateCount) * std::size_t(st::kStateCount)])
+    {
+        for (std::size_t i = 0; i < std::size_t(st::kStateCount) * std::size_t(st::kStateCount); ++i)
+            m_runs[i].store(Unknown, std::memory_order_relaxed);
+        for (auto& slot : m_runsOn)
+            slot.store(0, std::memory_order_relaxed);
+    }
+
+    // By the pair of states below * kStateCount + state on top.
+    std::uint32_t run(std::uint32_t pair) const { return m_runs[pair].load(std::memory_order_relaxed); }
+    void setRun(std::uint32_t pair, std::uint32_t run) { m_runs[pair].store(run, std::memory_order_relaxed); }
+
+    // The run of a pair that reads the look-ahead, by its code: kept in an
+    // open-addressing table of key and run in one word; worked out each
+    // time for a code outside the keys or when the table is full.
+    template <typename Work>
+    std::uint32_t runOn(std::uint32_t pair, int code, Work work)
+    {
+        if (code < 0 || code >= kCodeLimit)
+            return work();
+        const std::uint32_t key = ((pair << kCodeBits) | std::uint32_t(code)) + 1;  // never 0, the empty slot
+        std::size_t i = std::size_t((key * 0x9E3779B1u) >> (32 - kSlotBits));
+        for (std::size_t probe = 0; probe < kSlots; ++probe, i = (i + 1) & (kSlots - 1)) {
+            std::uint64_t slot = m_runsOn[i].load(std::memory_order_relaxed);
+            if (slot == 0) {
+                const std::uint32_t run = work();
+                const std::uint64_t mine = (std::uint64_t(key) << 32) | run;
+                if (m_runsOn[i].compare_exchange_strong(slot, mine, std::memory_order_relaxed))
+                    return run;
+                // Another parse took the slot meanwhile: slot holds what it wrote.
+            }
+            if (std::uint32_t(slot >> 32) == key)
+                return std::uint32_t(slot);
+        }
+        return work();
+    }
+
+private:
+    static constexpr int kCodeBits = 11;
+    static constexpr int kCodeLimit = 1 << kCodeBits;
+    static_assert(st::kSignTerminal < kCodeLimit, "every terminal's code is a key");
+    static constexpr int kSlotBits = 12;
+    static constexpr std::size_t kSlots = std::size_t(1) << kSlotBits;
+
+    std::unique_ptr<std::atomic<std::uint32_t>[]> m_runs;
+    std::atomic<std::uint64_t> m_runsOn[kSlots];
+};
+
+RunTable& runTable()
+{
+    static RunTable table;
+    return table;
+}
+
 }  // namespace chainrun
 
 }  // namespace
@@ -588,25 +651,21 @@ std::uint32_t simulate(int below, int state, int code, bool codeKnown)
 std::uint32_t CIECParse::ChainRunOf(int below, int state)
 {
     using namespace chainrun;
-    if (m_chainRuns.empty())
-        m_chainRuns.assign(size_t(st::kStateCount) * size_t(st::kStateCount), Unknown);
-    std::uint32_t& run = m_chainRuns[size_t(below) * size_t(st::kStateCount) + size_t(state)];
+    RunTable& table = runTable();
+    const std::uint32_t pair = std::uint32_t(below) * std::uint32_t(st::kStateCount) + std::uint32_t(state);
+    std::uint32_t run = table.run(pair);
     if (run == Unknown) {
         run = simulate(below, state, 0, false);
         if (run == Unknown)
             return Unknown;
+        table.setRun(pair, run);
     }
     if (kindOf(run) != NeedsLookahead)
         return run;
     if (!m_curTokenRead || m_curTokenNode != m_pTokenNode)
         ReadLookahead();
     const int code = m_curToken.code;
-    const std::uint64_t key = (std::uint64_t(size_t(below) * size_t(st::kStateCount) + size_t(state)) << 32) |
-                              std::uint32_t(code);
-    auto it = m_chainRunsOn.find(key);
-    if (it == m_chainRunsOn.end())
-        it = m_chainRunsOn.emplace(key, simulate(below, state, code, true)).first;
-    return it->second;
+    return table.runOn(pair, code, [below, state, code] { return simulate(below, state, code, true); });
 }
 
 bool CIECParse::StepPlainChain(int state)

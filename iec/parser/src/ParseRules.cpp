@@ -109,17 +109,20 @@ void CIECParse::BeginRule(int length)
     f.pushed = false;
     int top = stack ? stack->size() : 0;
     const int height = top;
+    // Read in place: the elements are taken or deleted, the stack shrinks below.
+    CSyntaxElement* const* elements = stack ? stack->constData() : nullptr;
     for (int k = f.length - 1; k >= 0; --k) {
         const int from = qBound(0, m_semanticStack[first + k].syntaxHeight, top);
         // The symbol's element is the top one of its span; anything else
         // there was left by an abandoned construct.
-        f.nodes[k] = nullptr;
+        CSyntaxElement* node = nullptr;
         for (int at = top - 1; at >= from; --at) {
-            if (!f.nodes[k])
-                f.nodes[k] = stack->at(at);
+            if (!node)
+                node = elements[at];
             else
-                delete stack->at(at);
+                delete elements[at];
         }
+        f.nodes[k] = node;
         top = from;
     }
     f.base = top;
@@ -212,7 +215,7 @@ void CIECParse::PushNode(CSyntaxElement* node)
         delete node;
 }
 
-void CIECParse::PushItem(int symbol, tagSemanticItem item)
+void CIECParse::PushItem(int symbol, tagSemanticItem&& item)
 {
     item.syntaxHeight = m_frame.base;
     m_symbolStack.append(symbol);
@@ -226,7 +229,7 @@ void CIECParse::PushItem(int symbol, tagSemanticItem item)
     m_semanticStack.append(std::move(item));
 }
 
-void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item)
+void CIECParse::PushResult(CSyntaxElement* node, int symbol, tagSemanticItem&& item)
 {
     PushNode(node);
     item.typeCode = unsigned(symbol);

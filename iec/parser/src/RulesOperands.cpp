@@ -362,7 +362,7 @@ CExpressionVariable* CIECParse::NewNamedVariable(CElementTextInfo* record, const
                 node->m_iecType = DT_ARRAY;
                 node->m_elementTypeText = element;
             }
-        } else if (isClass(declaration, "CPointerDB")) {
+        } else if (isClass<CPointerDB>(declaration)) {
             node->m_iecType = DT_POINTER;
             node->m_targetIecType = GetIECType(item.typeCode);
             node->m_isPointer = true;
@@ -496,7 +496,7 @@ void CIECParse::ReduceByRule93()
     element->m_pBase = base;
     element->m_access = AccessKind::ArrayElement;
     element->m_scope = baseVariable ? baseVariable->m_scope : 0;
-    auto* declaration = baseVariable && isClass(baseVariable->m_pDB, "CArrayDB")
+    auto* declaration = baseVariable && isClass<CArrayDB>(baseVariable->m_pDB)
                             ? static_cast<CArrayDB*>(baseVariable->m_pDB)
                             : nullptr;
     CBaseDB* prototype = declaration ? declaration->GetChild(0) : nullptr;
@@ -534,7 +534,8 @@ void CIECParse::ReduceByRule93()
     default: break;
     }
     PushNode(element);
-    array.text = array.text + QLatin1Char('[') + list.text + QLatin1Char(']');
+    array.text = m_memo ? m_memo->joined(array.text, "[", list.text, "]")
+                        : array.text + QLatin1Char('[') + list.text + QLatin1Char(']');
     PushItem(544, std::move(array));
 }
 
@@ -557,7 +558,8 @@ void CIECParse::ReduceByRule95()
     AddOperandReference(node, subscript);
     PushNode(list);
     subscript.typeCode = 546;
-    subscript.text = Item(0).text + QStringLiteral(", ") + subscript.text;
+    subscript.text = m_memo ? m_memo->joined(Item(0).text, ", ", subscript.text)
+                            : Item(0).text + QStringLiteral(", ") + subscript.text;
     PushItem(546, std::move(subscript));
 }
 
@@ -637,10 +639,10 @@ void CIECParse::ReduceByRule98()
         node->m_iecType = GetOperandIECType(owner.typeCode);
     }
     node->m_pDB = m_pMemberDB;
-    if (isClass(m_pMemberDB, "CFunctionBlockDB") || isClass(m_pMemberDB, "CStructDB")) {
+    if (isClass<CFunctionBlockDB>(m_pMemberDB) || isClass<CStructDB>(m_pMemberDB)) {
         node->m_typeText = m_pMemberDB->GetType();
         owner.typeName = m_pMemberDB->GetType().toUpper();
-    } else if (isClass(m_pMemberDB, "CArrayDB")) {
+    } else if (isClass<CArrayDB>(m_pMemberDB)) {
         const QString element = static_cast<CArrayDB*>(m_pMemberDB)->GetMemberType();
         node->m_typeText = m_pMemberDB->GetType();
         node->m_elementTypeText = element;
@@ -649,7 +651,7 @@ void CIECParse::ReduceByRule98()
     PushNode(node);
     if (m_pMemberDB && m_pMemberDB->GetAccess())
         owner.isWritable = false;
-    owner.text = ownerText + QLatin1Char('.') + member.text;
+    owner.text = m_memo ? m_memo->joined(ownerText, ".", member.text) : ownerText + QLatin1Char('.') + member.text;
     owner.isProgramName = false;
     PushItem(548, std::move(owner));
 }

@@ -9,7 +9,7 @@
 #include "IecSupport.h"
 #include "TreeBuild.h"
 
-#include <QVector>
+#include <QVarLengthArray>
 
 namespace kind = vp::xcg::kind;
 namespace vt = vp::xcg::vt;
@@ -22,10 +22,13 @@ const CExpressionCALL* FindUserFunctionCall(const CExpression* e)
 {
     // Depth first, left operand before right, arguments in order; without
     // recursion, so that no nesting depth can exhaust the stack.
-    QVector<const CExpression*> pending;
+    // On the stack for the usual depth: the check asks for every operand
+    // of a call.
+    QVarLengthArray<const CExpression*, 32> pending;
     pending.append(e);
     while (!pending.isEmpty()) {
-        const CExpression* x = pending.takeLast();
+        const CExpression* x = pending.last();
+        pending.removeLast();
         if (!x)
             continue;
         if (const auto* op = qobject_cast<const CExpressionBasic*>(x)) {

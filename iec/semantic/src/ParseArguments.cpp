@@ -30,11 +30,11 @@ bool CIECParse::IsMatchFunParamTypeHelper(CBaseDB* parameter, tagSemanticItem ar
     if (byReference && (argument.operandKind != OperandKind::Variable || enumConstant))
         return false;
 
-    if (byReference && isClass(parameter, "CFunctionBlockDB"))
+    if (byReference && isClass<CFunctionBlockDB>(parameter))
         return argument.typeCode == BT_MULTI &&
                argument.typeName.compare(parameter->GetType(), Qt::CaseInsensitive) == 0;
 
-    const bool pointerParameter = isClass(parameter, "CPointerDB");
+    const bool pointerParameter = isClass<CPointerDB>(parameter);
     if (pointerParameter != argument.isPointer)
         return false;
     if (pointerParameter) {
@@ -45,8 +45,8 @@ bool CIECParse::IsMatchFunParamTypeHelper(CBaseDB* parameter, tagSemanticItem ar
                shown.compare(static_cast<CPointerDB*>(parameter)->GetPointerShowType(), Qt::CaseInsensitive) == 0;
     }
 
-    const bool structParameter = isClass(parameter, "CStructDB");
-    auto* arrayParameter = isClass(parameter, "CArrayDB") ? static_cast<CArrayDB*>(parameter) : nullptr;
+    const bool structParameter = isClass<CStructDB>(parameter);
+    auto* arrayParameter = isClass<CArrayDB>(parameter) ? static_cast<CArrayDB*>(parameter) : nullptr;
     if (structParameter)
         return argument.typeCode == BT_MULTI &&
                parameter->GetType().toUpper().compare(argument.typeName, Qt::CaseInsensitive) == 0;

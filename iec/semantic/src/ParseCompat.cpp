@@ -12,7 +12,7 @@
 #include <projdata/CAppGlobalFunc.h>
 
 #include <QPair>
-#include <QVector>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -350,9 +350,12 @@ bool CIECParse::IsComplexExpression(CExpression* expression)
     auto* root = qobject_cast<CExpressionBasic*>(expression);
     if (!root)
         return false;
-    QVector<QPair<CExpressionBasic*, bool>> pending{{root, false}};
+    // On the stack for the usual depth: every operator of a body asks.
+    QVarLengthArray<QPair<CExpressionBasic*, bool>, 32> pending;
+    pending.append({root, false});
     while (!pending.isEmpty()) {
-        const QPair<CExpressionBasic*, bool> top = pending.takeLast();
+        const QPair<CExpressionBasic*, bool> top = pending.last();
+        pending.removeLast();
         CExpressionBasic* node = top.first;
         if (node->m_divisionRuns.known)
             continue;

@@ -159,18 +159,133 @@ void ParseMemo::addLiteralTyping(int kind, const char* bytes, const LiteralTypin
             std::make_unique<LiteralEntry>(LiteralEntry{kind, typing});
 }
 
+ParseMemo::BufferSlot& ParseMemo::bufferSlot(const void* buffer)
+{
+    if ((m_buffersUsed + 1) * 2 > m_bytesByBuffer.size()) {
+        std::vector<BufferSlot> old;
+        old.swap(m_bytesByBuffer);
+        m_bytesByBuffer.resize(old.empty() ? 256 : old.size() * 2);
+        m_buffersUsed = 0;
+        for (BufferSlot& slot : old)
+            if (slot.buffer)
+                bufferSlot(slot.buffer) = std::move(slot);
+    }
+    const std::size_t mask = m_bytesByBuffer.size() - 1;
+    // Buffers are 8-byte aligned heap blocks: their low bits say nothing.
+    std::size_t i = std::size_t((std::uintptr_t(buffer) >> 3) * 0x9E3779B97F4A7C15ull >> 32) & mask;
+    for (;; i = (i + 1) & mask) {
+        BufferSlot& slot = m_bytesByBuffer[i];
+        if (slot.buffer == buffer)
+            return slot;
+        if (!slot.buffer) {
+            slot.buffer = buffer;
+            ++m_buffersUsed;
+            return slot;
+        }
+    }
+}
+
 const QByteArray& ParseMemo::bytes(const QString& text)
 {
-    const void* buffer = text.constData();
-    const auto known = m_bytesByBuffer.find(buffer);
-    if (known != m_bytesByBuffer.end() && known->second.text.size() == text.size())
-        return *known->second.bytes;
+    BufferSlot& known = bufferSlot(text.constData());
+    if (known.bytes && known.text.size() == text.size())
+        return *known.bytes;
     auto it = m_bytes.find(text);
     if (it == m_bytes.end())
         it = m_bytes.insert(text, vp::local8::encode(text));
-    // QHash values stay where they are until their entry is removed.
-    m_bytesByBuffer.insert_or_assign(buffer, BufferEntry{text, &it.value()});
+    // QHash values stay where they are until their entry is removed. The
+    // slot holds the text, so its buffer is neither freed nor reused while
+    // it is a key.
+    known.text = text;
+    known.bytes = &it.value();
     return it.value();
+}
+
+namespace {
+
+// FNV-1a over UTF-16 code units, continued from h.
+std::uint32_t hashUnits(std::uint32_t h, const QChar* units, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        h ^= units[i].unicode();
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::uint32_t hashLatin1(std::uint32_t h, const char* text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        h ^= static_cast<unsigned char>(text[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool sameLatin1(const QChar* units, const char* text, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (units[i].unicode() != static_cast<unsigned char>(text[i]))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+const QString& ParseMemo::joined(const QString& first, const char* separator, const QString& second,
+                                 const char* close)
+{
+    const int separatorSize = int(std::strlen(separator));
+    const int closeSize = int(std::strlen(close));
+    const int size = first.size() + separatorSize + second.size() + closeSize;
+    std::uint32_t hash = hashUnits(2166136261u, first.constData(), first.size());
+    hash = hashLatin1(hash, separator, separatorSize);
+    hash = hashUnits(hash, second.constData(), second.size());
+    hash = hashLatin1(hash, close, closeSize);
+    // The same text made of other parts is the same text.
+    auto same = [&](const QString& text) {
+        if (text.size() != size)
+            return false;
+        const QChar* at = text.constData();
+        if (std::memcmp(at, first.constData(), sizeof(QChar) * std::size_t(first.size())) != 0)
+            return false;
+        at += first.size();
+        if (!sameLatin1(at, separator, separatorSize))
+            return false;
+        at += separatorSize;
+        if (std::memcmp(at, second.constData(), sizeof(QChar) * std::size_t(second.size())) != 0)
+            return false;
+        return sameLatin1(at + second.size(), close, closeSize);
+    };
+    if ((m_joinedUsed + 1) * 2 > m_joined.size()) {
+        std::vector<JoinedSlot> old;
+        old.swap(m_joined);
+        m_joined.resize(old.empty() ? 256 : old.size() * 2);
+        for (JoinedSlot& slot : old) {
+            if (slot.text.isNull())
+                continue;
+            std::size_t i = slot.hash & (m_joined.size() - 1);
+            while (!m_joined[i].text.isNull())
+                i = (i + 1) & (m_joined.size() - 1);
+            m_joined[i] = std::move(slot);
+        }
+    }
+    const std::size_t mask = m_joined.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        JoinedSlot& slot = m_joined[i];
+        if (slot.text.isNull()) {
+            QString text;
+            text.reserve(size);
+            text.append(first).append(QLatin1String(separator, separatorSize)).append(second);
+            text.append(QLatin1String(close, closeSize));
+            slot.hash = hash;
+            slot.text = std::move(text);
+            ++m_joinedUsed;
+            return slot.text;
+        }
+        if (slot.hash == hash && same(slot.text))
+            return slot.text;
+    }
 }
 
 ParseMemo::TokenEntry* ParseMemo::tokenEntry(int code, int kind, const char* text)
@@ -363,6 +478,9 @@ void ParseMemo::clear()
         uniform = QString();
     m_literalTypings.clear();
     m_bytesByBuffer.clear();
+    m_buffersUsed = 0;
+    m_joined.clear();
+    m_joinedUsed = 0;
     m_bytes.clear();
     m_scratch.InitElementTextInfo();
     m_crossNames.clear();

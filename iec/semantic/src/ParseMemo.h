@@ -203,6 +203,11 @@ public:
     const QString& uniformText(int code, const char* spelling);
     // The other way: a name's text in the local code page, NUL-terminated.
     const QByteArray& bytes(const QString& text);
+    // first + separator + second + close (Latin-1 separator and close), made
+    // once per parse for each text: a body repeats its member paths and
+    // elements (pt.x, a[i]), and each made anew is two heap blocks.
+    const QString& joined(const QString& first, const char* separator, const QString& second,
+                          const char* close = "");
 
     // A record lent to one reduction at a time (its own records are
     // released when the reduction ends): the object is made once.
@@ -330,11 +335,22 @@ private:
     // memo's own token texts or copies that share their buffer. An entry
     // holds the text, so its buffer is neither freed nor written while it
     // is a key.
-    struct BufferEntry {
+    // One open-addressing table (a power of two, at most half used): every
+    // name a reduction reads asks, so a lookup is one hash and one compare.
+    struct BufferSlot {
+        const void* buffer = nullptr;
         QString text;
-        const QByteArray* bytes;
+        const QByteArray* bytes = nullptr;
     };
-    std::unordered_map<const void*, BufferEntry> m_bytesByBuffer;
+    BufferSlot& bufferSlot(const void* buffer);
+    struct JoinedSlot {
+        std::uint32_t hash = 0;
+        QString text;  // null: the slot is free
+    };
+    std::vector<JoinedSlot> m_joined;  // a power of two, at most half used
+    std::size_t m_joinedUsed = 0;
+    std::vector<BufferSlot> m_bytesByBuffer;
+    std::size_t m_buffersUsed = 0;
     CElementTextInfo m_scratch;
     TextTable<std::unique_ptr<TokenEntry>> m_tokens;
     QHash<QString, CElementTextInfo*> m_literals[kLiteralClasses];

@@ -129,7 +129,7 @@ bool CIECParse::GetStructSemItem(tagSemanticItem& item, QString member, int /*un
     } else {
         // The member path must read as a variable in this POU too.
         using vp::iec::semantic::ParseMemo;
-        const QString path = item.text + QLatin1Char('.') + member;
+        const QString path = m_memo ? m_memo->joined(item.text, ".", member) : item.text + QLatin1Char('.') + member;
         ParseMemo::PathVerdict verdict;
         if (const ParseMemo::PathVerdict* kept = m_memo ? m_memo->path(path) : nullptr) {
             verdict = *kept;
@@ -399,7 +399,7 @@ void CIECParse::SetExpressionVariable(CExpressionVariable* node, CElementTextInf
         }
         m_pTextInfo = record;
     } else if (declaration) {
-        if (isClass(declaration, "CPointerDB")) {
+        if (isClass<CPointerDB>(declaration)) {
             node->m_iecType = GetIECType(item.typeCode);
             node->m_isPointer = true;
         } else {

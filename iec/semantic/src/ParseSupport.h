@@ -65,15 +65,18 @@ inline const char* uniformSpelling(int code)
 // How deep '/' and MOD may nest in one run of an expression.
 constexpr int kDivisionNestingLimit = 8;
 
-// Declarations are told apart by their exact class name.
-inline bool isClass(const QObject* object, const char* className)
+// Declarations are told apart by their exact class: its own meta-object,
+// not one of a class derived from it (the class name alone, compared
+// character by character, cost more than the check it decides).
+template <typename T>
+bool isClass(const QObject* object)
 {
-    return object && qstrcmp(object->metaObject()->className(), className) == 0;
+    return object && object->metaObject() == &T::staticMetaObject;
 }
 
 inline bool isStructOrInstance(const QObject* object)
 {
-    return isClass(object, "CStructDB") || isClass(object, "CFunctionBlockDB");
+    return isClass<CStructDB>(object) || isClass<CFunctionBlockDB>(object);
 }
 
 // Bytes a constant of that IEC type keeps in its value (REAL 4, LREAL 8);

@@ -144,8 +144,15 @@ char* SyntaxArena::copyText(const char* text)
 
 void SyntaxArena::releaseText(char* text) noexcept
 {
-    if (text)
-        release(text, std::strlen(text) + 1);
+    if (!text)
+        return;
+#if defined(__SANITIZE_ADDRESS__)
+    release(text, std::strlen(text) + 1);
+#else
+    // The size only tells the sanitizer what to poison; a tree's teardown
+    // gives back a text for every second element.
+    release(text, 1);
+#endif
 }
 
 void SyntaxArena::release(void* p, std::size_t size) noexcept

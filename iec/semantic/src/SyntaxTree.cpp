@@ -47,29 +47,57 @@ void copyToken(tagLexicalToken& holder, bool& inBlocks, const tagLexicalToken* t
 }
 
 // While disposeAll's loop deletes a tree, the children that the deleted
-// elements hand over wait here for their turn: the tree is torn down by the
-// loop, not by destructors calling one another, so no depth of nesting can
-// exhaust the stack. One list per thread; trees are not shared by threads.
-// The list keeps its room from tree to tree: a large block given back after
-// every tree would make the allocator sort all its small free blocks anew.
-thread_local std::vector<CSyntaxElement*> t_waiting;
-thread_local bool t_disposing = false;
+// elements hand over wait in its list for their turn: the tree is torn down
+// by the loop, not by destructors calling one another, so no depth of
+// nesting can exhaust the stack. One list per thread; trees are not shared
+// by threads. The list keeps its room from tree to tree: a large block given
+// back after every tree would make the allocator sort all its small free
+// blocks anew. Not inlined: the loop asks for the list once, where an
+// inlined lookup of a thread's object is made again after every delete.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+std::vector<CSyntaxElement*>& waitingList()
+{
+    thread_local std::vector<CSyntaxElement*> list;
+    return list;
+}
+
+// The list of the loop running on this thread, null while none runs. Every
+// element of a tree reads it: the initial-exec model reaches it in one
+// instruction instead of a call into the dynamic linker (the library is
+// linked into the program, never loaded later), and only the loop's start
+// reaches the list itself.
+#if defined(__GNUC__)
+__attribute__((tls_model("initial-exec")))
+#endif
+thread_local std::vector<CSyntaxElement*>* t_running = nullptr;
 
 template <typename Range>
 void disposeAll(const Range& elements)
 {
+    if (std::vector<CSyntaxElement*>* running = t_running) {
+        for (CSyntaxElement* e : elements)
+            if (e)
+                running->push_back(e);
+        return;
+    }
+    bool any = false;
+    for (CSyntaxElement* e : elements)
+        any = any || e;
+    if (!any)
+        return;
+    std::vector<CSyntaxElement*>& waiting = waitingList();
     for (CSyntaxElement* e : elements)
         if (e)
-            t_waiting.push_back(e);
-    if (t_disposing)
-        return;
-    t_disposing = true;
-    while (!t_waiting.empty()) {
-        CSyntaxElement* e = t_waiting.back();
-        t_waiting.pop_back();
+            waiting.push_back(e);
+    t_running = &waiting;
+    while (!waiting.empty()) {
+        CSyntaxElement* e = waiting.back();
+        waiting.pop_back();
         delete e;  // its destructor hands its children to the loop
     }
-    t_disposing = false;
+    t_running = nullptr;
 }
 
 void dispose(std::initializer_list<CSyntaxElement*> elements)

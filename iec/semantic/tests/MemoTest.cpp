@@ -145,6 +145,28 @@ TEST_F(Memo, TextsAndValuesByTheirBytes)
     EXPECT_EQ(memo.text("motor"), QStringLiteral("motor"));
     EXPECT_EQ(memo.bytes(QString::fromUtf8("电机")), gbk);
     EXPECT_EQ(memo.bytes(QStringLiteral("Motor")), QByteArray("Motor"));
+    // By the text's buffer, past several growths of the table: each text
+    // keeps its own bytes.
+    QStringList names;
+    for (int i = 0; i < 1000; ++i)
+        names << QStringLiteral("name%1").arg(i);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const QString& name : qAsConst(names))
+            EXPECT_EQ(memo.bytes(name), name.toLatin1());
+    // Member paths and elements: the text their parts make, whatever the parts.
+    for (const QString& owner : qAsConst(names)) {
+        EXPECT_EQ(memo.joined(owner, ".", QStringLiteral("x")), owner + QStringLiteral(".x"));
+        EXPECT_EQ(memo.joined(owner, "[", QStringLiteral("i, j"), "]"), owner + QStringLiteral("[i, j]"));
+    }
+    for (const QString& owner : qAsConst(names))
+        EXPECT_EQ(memo.joined(owner, ".", QStringLiteral("x")), owner + QStringLiteral(".x"));
+    // Two paths whose texts hash alike stay two texts.
+    EXPECT_EQ(memo.joined(QStringLiteral("v332789"), ".", QStringLiteral("x")), QStringLiteral("v332789.x"));
+    EXPECT_EQ(memo.joined(QStringLiteral("v529192"), ".", QStringLiteral("x")), QStringLiteral("v529192.x"));
+    EXPECT_EQ(memo.joined(QStringLiteral("a.b"), ".", QStringLiteral("c")),
+              memo.joined(QStringLiteral("a"), ".", QStringLiteral("b.c")));
+    EXPECT_EQ(memo.joined(QStringLiteral("a"), ", ", QString()), QStringLiteral("a, "));
+    EXPECT_EQ(memo.joined(QString::fromUtf8("电机"), ".", QStringLiteral("x")), QString::fromUtf8("电机.x"));
     // The constant checks answer as the recogniser does.
     for (const char* text : {"127", "128", "-129", "16#FF", "1.5"}) {
         for (int type : {DT_SINT, DT_INT, DT_BYTE, DT_REAL}) {

@@ -25,7 +25,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class CArrayDB;
@@ -154,7 +153,8 @@ private:
     bool StepPlainChain(int state);
     // What a run of plain chain reductions from a state does, by the state
     // below it (and the look-ahead's code where the run reads it): worked
-    // out from the tables once a parse, packed (see ParseDriver.cpp).
+    // out from the tables at its first use in the process, packed (see
+    // ParseDriver.cpp).
     std::uint32_t ChainRunOf(int below, int state);
     static bool IsPlainChainRule(int rule);
     // The goto of the symbol a reduction left, when the state below takes it now.
@@ -218,11 +218,18 @@ private:
     T* TakeNodeAs(int symbol);
     CParameterList* TakeParameterList(int symbol);
     void PushNode(CSyntaxElement* node);
-    // Pushes the nonterminal with its item (its element, if any, pushed before).
-    void PushItem(int symbol, tagSemanticItem item);
+    // Pushes the nonterminal with its item (its element, if any, pushed
+    // before). A reduction moves its own item in; an item of the right side
+    // is copied first (the push may take its place).
+    void PushItem(int symbol, tagSemanticItem&& item);
+    void PushItem(int symbol, const tagSemanticItem& item) { PushItem(symbol, tagSemanticItem(item)); }
     // Pushes node and the nonterminal, whose item is item with the
     // nonterminal's number as its code.
-    void PushResult(CSyntaxElement* node, int symbol, tagSemanticItem item);
+    void PushResult(CSyntaxElement* node, int symbol, tagSemanticItem&& item);
+    void PushResult(CSyntaxElement* node, int symbol, const tagSemanticItem& item)
+    {
+        PushResult(node, symbol, tagSemanticItem(item));
+    }
     // A reduction that keeps the item and element of its one symbol; code
     // becomes the item's code unless it is 0.
     void ReduceChain(int symbol, unsigned int code);
@@ -568,8 +575,6 @@ private:
     CParseStack<tagSemanticItem> m_semanticStack;
     CParseStack<int> m_stateStack;
     CParseStack<int> m_symbolStack;
-    std::vector<std::uint32_t> m_chainRuns;                        // by state below and state
-    std::unordered_map<std::uint64_t, std::uint32_t> m_chainRunsOn;  // ... and look-ahead code
     bool m_chainsStepByStep = false;  // the suites compare the runs with the steps
     QVector<tagRecoveryEntry> m_recoveryStack;
     QList<CElementTextInfo*> m_pendingTextInfos;  // literals waiting for their nodes; not owning

@@ -67,7 +67,8 @@ public:
     {
         if (n <= 0)
             return;
-        m_items.resize(size_t(n) >= m_items.size() ? 0 : m_items.size() - size_t(n));
+        // Erased rather than resized: the stack only shrinks here.
+        m_items.erase(size_t(n) >= m_items.size() ? m_items.begin() : m_items.end() - n, m_items.end());
     }
 
     typename std::vector<T>::const_iterator begin() const { return m_items.cbegin(); }
