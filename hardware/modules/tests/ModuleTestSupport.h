@@ -17,6 +17,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/DiagnoseRecords.h>
+#include <testsupport/CompileErrors.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 

@@ -161,7 +161,8 @@ TEST_F(CanOpenPages, RenamesAndCommentsOnTheMappingPage)
     QStandardItem* top = s->channelModel()->item(0);
     const QString original = s->channel(1)->name;
     // Another letter case: saved, no compile.
-    s->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(s->NeedCompile());
     top->child(0, 2)->setText(original.toLower());
     EXPECT_EQ(s->channel(1)->name, original.toLower());
     EXPECT_FALSE(s->NeedCompile());

@@ -179,13 +179,15 @@ TEST_F(DPPages, ChannelNamesAndDescriptions)
     QStandardItem* cell = group->child(0, 1);
     QDPChannel* channel = m->channelMap().value(1);
     // A new name: checked, taken, its variable renamed, the project compiled.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     cell->setText(QStringLiteral("Motor1"));
     EXPECT_EQ(channel->name, QStringLiteral("Motor1"));
     EXPECT_TRUE(hw->GetPhyVars()->contains(QStringLiteral("MOTOR1")));
     EXPECT_TRUE(m->NeedCompile());
     // Only the letter case: taken and saved, no compile.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     cell->setText(QStringLiteral("MOTOR1"));
     EXPECT_EQ(channel->name, QStringLiteral("MOTOR1"));
     EXPECT_FALSE(m->NeedCompile());

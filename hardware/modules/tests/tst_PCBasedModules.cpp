@@ -3,6 +3,7 @@
 // classes and the pages with their search.
 #include "ModuleTestSupport.h"
 
+#include <core/CProcotol.h>
 #include <core/HWFactory.h>
 #include <core/PLCChannel.h>
 #include <modules/CNRModule.h>
@@ -333,6 +334,29 @@ struct PCBased : ModuleStation {
         if (!parent)
             owned.append(node);
         return node;
+    }
+    // The expansion-bus master of a BQ-656 made as a new project makes it,
+    // bound to a task: a module below it is in a tree the hardware compile
+    // reaches.
+    CUnknown* busMaster()
+    {
+        b.task(QStringLiteral("T1"), 0, 10000, {});
+        CAppGlobalFunc::SetMainControlName(QStringLiteral("BQ-656"));
+        QString name;
+        auto* bq = qobject_cast<CBQ_656*>(hw->getObjectByID(hw->dataContainer()->addAModule(name, 0)));
+        if (!bq)
+            return nullptr;
+        bq->setTaskName(QStringLiteral("T1"));
+        for (CUnknown* port : bq->ChildObjects()) {
+            if (!port->inherits("CEIO"))
+                continue;
+            name = QStringLiteral("CEIOBus_Master");
+            auto* master = qobject_cast<CProcotol*>(hw->getObjectByID(hw->dataContainer()->addAModule(name, port->ObjectID())));
+            if (master)
+                master->setIECTaskName(QStringLiteral("T1"));
+            return master;
+        }
+        return nullptr;
     }
     QList<CNRModule*> owned;
     void TearDown() override
@@ -675,7 +699,9 @@ TEST_F(PCBased, AChannelNumberOpensAtItsValueAndAnUnchangedCommitKeepsIt)
 
 TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
 {
-    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
+    CUnknown* bus = busMaster();
+    ASSERT_TRUE(bus);
+    CNRModule* m = module(QStringLiteral("TST-LAYOUT"), bus);
     QTabWidget tabs;
     ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
     auto* tree = qobject_cast<QStandardItemModel*>(m->channelTreeView()->model());
@@ -684,7 +710,8 @@ TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
     const QString second = m->channels().value(2)->name;
 
     // Only the letter case: saved, no compile needed; the point follows.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     CAppGlobalFunc::SetModifiedProjectFlag(0);
     top->child(0, 1)->setText(first.toLower());
     EXPECT_EQ(m->channels().value(1)->name, first.toLower());

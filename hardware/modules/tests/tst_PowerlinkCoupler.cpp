@@ -551,7 +551,8 @@ TEST_F(PLCoupler, ThePages)
     EXPECT_EQ(fault->property("PARAMINDEX").toInt(), 2);
     tabs.setCurrentIndex(2);
     saveScreenshot(&tabs, QStringLiteral("powerlink_coupler_params"));
-    c->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(c->NeedCompile());
     fault->setCurrentIndex(1);
     EXPECT_EQ(c->GetParamValue(ParamKeyPath(QStringLiteral("通讯故障模式"), 8217)), QStringLiteral("1"));
     EXPECT_TRUE(c->NeedCompile());
@@ -609,7 +610,8 @@ TEST_F(PLCoupler, ChannelRenamesAndComments)
     EXPECT_EQ(first->name, old.toLower());
     EXPECT_EQ(group->child(0, 1)->text(), old.toLower());
     // A free name: taken, the point renamed.
-    c->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(c->NeedCompile());
     group->child(0, 1)->setText(QStringLiteral("PumpOn"));
     EXPECT_EQ(first->name, QStringLiteral("PumpOn"));
     EXPECT_TRUE(hw->GetPhyVars()->value(QStringLiteral("PUMPON")));
