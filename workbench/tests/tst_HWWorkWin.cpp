@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -223,122 +224,150 @@ TEST_F(CouplerWindow, AChannelHitSelectsTheCellItWasFoundIn)
     }
 }
 
-// A module's channel page online in its hardware work window, as the main
-// window runs the window: opened while online it shows the online column,
-// the user's change to the page "通道" registers the channels, the main
-// window's refresh writes their values into the rows, leaving online gives
-// them back and hides the column again.
-TEST_F(CouplerWindow, AChannelPageOnlineFollowsTheWindow)
+namespace {
+
+// A module's channel page online: the module, the channels it registers,
+// its channel view, the points' values as the online layer reads them, and
+// what the rows show after the refresh and after going offline.
+struct OnlinePage {
+    std::function<CModule*()> make;
+    int registered;
+    std::function<QTreeView*(CModule*)> view;
+    std::function<void(CModule*)> setValues;
+    std::function<void(CModule*)> shown;
+    std::function<void(CModule*)> hidden;
+    const char* shot;
+};
+
+CPhysicalPointDB* pointOf(QHWContainer* hw, const QString& channel)
 {
-    struct Row {
-        const char* what;
-        std::function<CModule*()> make;
-        int registered;
-        std::function<QTreeView*(CModule*)> view;
-        std::function<QStandardItemModel*(CModule*)> model;
-        std::function<void(CModule*)> setValues;  // of the points, as the online layer reads them
-        std::function<void(CModule*)> shown;      // after the refresh
-        std::function<void(CModule*)> hidden;     // after going offline
-        const char* shot;
-    };
-    const auto point = [this](const QString& channel) { return hw->GetPhyVars()->value(channel.toUpper()); };
-    const Row rows[] = {
-        {"POWERLINK coupler", [this]() -> CModule* { return coupler(QStringLiteral("3")); }, 5,
-         [](CModule* m) -> QTreeView* { return static_cast<CNX780C*>(m)->channelView(); },
-         [](CModule* m) { return static_cast<CNX780C*>(m)->channelModel(); },
-         [&](CModule* m) {
-             auto* c = static_cast<CNX780C*>(m);
-             CPhysicalPointDB* word = point(c->channels().at(3)->name);
-             word->SetOnlineValue(QStringLiteral("12"));
-             word->SetDebugVar(true);
-             word->SetDebugValue(QStringLiteral("34"));
-             CPhysicalPointDB* manual = point(c->channels().at(0)->name);
-             manual->SetOnlineValue(QStringLiteral("TRUE"));
-             manual->SetManu(true);
-         },
-         [](CModule* m) {
-             QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
-             EXPECT_EQ(group->child(3, 4)->text(), QStringLiteral("12<34>"));
-             EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(0, 192, 192));
-             EXPECT_EQ(group->child(0, 4)->text(), QStringLiteral("TRUE"));
-             EXPECT_EQ(group->child(0, 1)->foreground().color(), COptionsInfo::GetClrManualVar());
-         },
-         [](CModule* m) {
-             QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
-             EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(Qt::black));
-             EXPECT_EQ(group->child(0, 1)->foreground().color(), QColor(Qt::black));
-         },
-         "powerlink_coupler_online"},
-        {"DP slave",
-         [this]() -> CModule* {
-             CDPModule* m = slave("CNX965C", QStringLiteral("2"));
-             m->CreateDiagnoseInfor(QString());
-             return m;
-         },
-         16, [](CModule* m) -> QTreeView* { return static_cast<CDPModule*>(m)->channelView(); },
-         [](CModule* m) { return static_cast<CDPModule*>(m)->channelModel(); },
-         [&](CModule* m) {
-             CPhysicalPointDB* bit = point(static_cast<CDPModule*>(m)->channelMap().value(2)->name);
-             bit->SetOnlineValue(QStringLiteral("TRUE"));
-             bit->SetManu(true);
-         },
-         [](CModule* m) {
-             QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
-             EXPECT_EQ(value->text(), QStringLiteral("TRUE"));
-             EXPECT_EQ(value->foreground().color(), COptionsInfo::GetClrManualVar());
-         },
-         [](CModule* m) {
-             QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
-             EXPECT_EQ(value->foreground().color(), QColor(Qt::black));
-         },
-         "dp_channels_online"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        CModule* node = row.make();
-        ASSERT_NE(node, nullptr);
-        // Online: the main window allows no edit; it opens the node's window
-        // as it opens every hardware window.
-        win->editAllowed = false;
-        auto* window = new CHWWorkWin(nullptr, node->DisplayName());
-        window->SetHWObject(node);
-        ASSERT_TRUE(window->ShowObjectPages(-1));
-        window->setEdited(false);
-        window->setShow(true);
-        QMdiSubWindow* sub = win->area->addSubWindow(window);
-        sub->setWindowTitle(node->DisplayName());
-        sub->resize(760, 520);
-        sub->show();
-        win->area->setActiveSubWindow(sub);
-        window->showRTValueField(true);
-        QTreeView* view = row.view(node);
-        ASSERT_NE(view, nullptr);
-        EXPECT_FALSE(view->isColumnHidden(4));
+    return hw->GetPhyVars()->value(channel.toUpper());
+}
 
-        // The user opens the channel page.
-        window->tabWidget()->setCurrentWidget(view);
-        ASSERT_EQ(node->getActiveTabSheet(), QStringLiteral("通道"));
-        EXPECT_EQ(node->registeredChannelVars(), row.registered);
-        const QList<CPhysicalPointDB*> points = hw->GetPhyVars()->values();
-        int watched = 0;
-        for (const CPhysicalPointDB* p : points)
-            watched += p->GetOnlineRefNum() == 1 ? 1 : 0;
-        EXPECT_EQ(watched, row.registered);
+// The page in the module's hardware work window, as the main window runs
+// the window: opened while online it shows the online column, the user's
+// change to the page "通道" registers the channels, the main window's
+// refresh writes their values into the rows, leaving online gives them back
+// and hides the column again.
+void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePage& page)
+{
+    CModule* node = page.make();
+    ASSERT_NE(node, nullptr);
+    // Online: the main window allows no edit; it opens the node's window as
+    // it opens every hardware window.
+    main->editAllowed = false;
+    auto* window = new CHWWorkWin(nullptr, node->DisplayName());
+    window->SetHWObject(node);
+    ASSERT_TRUE(window->ShowObjectPages(-1));
+    window->setEdited(false);
+    window->setShow(true);
+    QMdiSubWindow* sub = main->area->addSubWindow(window);
+    sub->setWindowTitle(node->DisplayName());
+    sub->resize(760, 520);
+    sub->show();
+    main->area->setActiveSubWindow(sub);
+    window->showRTValueField(true);
+    QTreeView* view = page.view(node);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->isColumnHidden(4));
 
-        // The online layer has read the values; the main window refreshes.
-        row.setValues(node);
-        window->refreshRTValue();
-        row.shown(node);
-        vp::test::saveScreenshot(window->tabWidget(), QLatin1String(row.shot));
+    // The user opens the channel page.
+    window->tabWidget()->setCurrentWidget(view);
+    ASSERT_EQ(node->getActiveTabSheet(), QStringLiteral("通道"));
+    EXPECT_EQ(node->registeredChannelVars(), page.registered);
+    const QList<CPhysicalPointDB*> points = hw->GetPhyVars()->values();
+    int watched = 0;
+    for (const CPhysicalPointDB* p : points)
+        watched += p->GetOnlineRefNum() == 1 ? 1 : 0;
+    EXPECT_EQ(watched, page.registered);
 
-        // Offline again: the registrations go back, the column hides.
-        window->removeVarsFromOnlie();
-        for (const CPhysicalPointDB* p : points)
-            EXPECT_EQ(p->GetOnlineRefNum(), 0) << p->GetName().toStdString();
-        window->showRTValueField(false);
-        EXPECT_TRUE(view->isColumnHidden(4));
-        row.hidden(node);
-        delete sub;
-        win->editAllowed = true;
+    // The online layer has read the values; the main window refreshes.
+    page.setValues(node);
+    window->refreshRTValue();
+    page.shown(node);
+    vp::test::saveScreenshot(window->tabWidget(), QLatin1String(page.shot));
+
+    // Offline again: the registrations go back, the column hides.
+    window->removeVarsFromOnlie();
+    for (const CPhysicalPointDB* p : points)
+        EXPECT_EQ(p->GetOnlineRefNum(), 0) << p->GetName().toStdString();
+    window->showRTValueField(false);
+    EXPECT_TRUE(view->isColumnHidden(4));
+    page.hidden(node);
+    delete sub;
+    main->editAllowed = true;
+}
+
+// The hardware suites' station with a DP master and its slaves.
+struct DPSlaveWindow : vp::test::DPStation {
+    vp::test::ScriptedUiHost ui;
+    std::unique_ptr<vp::test::TstMainWin> win;
+    void SetUp() override
+    {
+        DPStation::SetUp();
+        win = std::make_unique<vp::test::TstMainWin>();
     }
+    void TearDown() override
+    {
+        win.reset();
+        DPStation::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(CouplerWindow, TheChannelPageOnline)
+{
+    runOnlinePage(win, hw,
+                  {[this]() -> CModule* { return coupler(QStringLiteral("3")); }, 5,
+                   [](CModule* m) -> QTreeView* { return static_cast<CNX780C*>(m)->channelView(); },
+                   [this](CModule* m) {
+                       auto* c = static_cast<CNX780C*>(m);
+                       CPhysicalPointDB* word = pointOf(hw, c->channels().at(3)->name);
+                       word->SetOnlineValue(QStringLiteral("12"));
+                       word->SetDebugVar(true);
+                       word->SetDebugValue(QStringLiteral("34"));
+                       CPhysicalPointDB* manual = pointOf(hw, c->channels().at(0)->name);
+                       manual->SetOnlineValue(QStringLiteral("TRUE"));
+                       manual->SetManu(true);
+                   },
+                   [](CModule* m) {
+                       QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
+                       EXPECT_EQ(group->child(3, 4)->text(), QStringLiteral("12<34>"));
+                       EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(0, 192, 192));
+                       EXPECT_EQ(group->child(0, 4)->text(), QStringLiteral("TRUE"));
+                       EXPECT_EQ(group->child(0, 1)->foreground().color(), COptionsInfo::GetClrManualVar());
+                   },
+                   [](CModule* m) {
+                       QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
+                       EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(Qt::black));
+                       EXPECT_EQ(group->child(0, 1)->foreground().color(), QColor(Qt::black));
+                   },
+                   "powerlink_coupler_online"});
+}
+
+TEST_F(DPSlaveWindow, TheChannelPageOnline)
+{
+    runOnlinePage(win.get(), hw,
+                  {[this]() -> CModule* {
+                       CDPModule* m = slave("CNX965C", QStringLiteral("2"));
+                       m->CreateDiagnoseInfor(QString());
+                       return m;
+                   },
+                   16, [](CModule* m) -> QTreeView* { return static_cast<CDPModule*>(m)->channelView(); },
+                   [this](CModule* m) {
+                       CPhysicalPointDB* bit = pointOf(hw, static_cast<CDPModule*>(m)->channelMap().value(2)->name);
+                       bit->SetOnlineValue(QStringLiteral("TRUE"));
+                       bit->SetManu(true);
+                   },
+                   [](CModule* m) {
+                       QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
+                       EXPECT_EQ(value->text(), QStringLiteral("TRUE"));
+                       EXPECT_EQ(value->foreground().color(), COptionsInfo::GetClrManualVar());
+                   },
+                   [](CModule* m) {
+                       QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
+                       EXPECT_EQ(value->foreground().color(), QColor(Qt::black));
+                   },
+                   "dp_channels_online"});
 }
