@@ -1,11 +1,13 @@
 // The hardware work window over a stub node of the fake hardware tree:
 // editable state, online refresh, and the jumps of find results and errors
 // to a page, a row and a cell; the jump of a POWERLINK coupler's find hit
-// to the channel cell it names; the channel pages of a coupler and of a DP
-// slave online in the window.
+// to the channel cell it names; the channel pages of a POWERLINK coupler, a
+// DP slave, a Modbus device and a CANopen slave online in the window.
 
 #include "workwin/CHWWorkWin.h"
 
+#include "CanOpenTestSupport.h"
+#include "ModbusTestSupport.h"
 #include "PowerlinkTestSupport.h"
 
 #include <projdata/CPhysicalPointDB.h>
@@ -235,8 +237,11 @@ struct OnlinePage {
     std::function<QTreeView*(CModule*)> view;
     std::function<void(CModule*)> setValues;
     std::function<void(CModule*)> shown;
-    std::function<void(CModule*)> hidden;
+    // After going offline; the window is there for a last page change.
+    std::function<void(CModule*, CHWWorkWin*)> hidden;
     const char* shot;
+    QString title = QStringLiteral("通道");
+    int column = 4;  // the online values
 };
 
 CPhysicalPointDB* pointOf(QHWContainer* hw, const QString& channel)
@@ -246,7 +251,7 @@ CPhysicalPointDB* pointOf(QHWContainer* hw, const QString& channel)
 
 // The page in the module's hardware work window, as the main window runs
 // the window: opened while online it shows the online column, the user's
-// change to the page "通道" registers the channels, the main window's
+// change to the channel page registers the channels, the main window's
 // refresh writes their values into the rows, leaving online gives them back
 // and hides the column again.
 void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePage& page)
@@ -269,11 +274,11 @@ void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePag
     window->showRTValueField(true);
     QTreeView* view = page.view(node);
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->isColumnHidden(4));
+    EXPECT_FALSE(view->isColumnHidden(page.column));
 
     // The user opens the channel page.
     window->tabWidget()->setCurrentWidget(view);
-    ASSERT_EQ(node->getActiveTabSheet(), QStringLiteral("通道"));
+    ASSERT_EQ(node->getActiveTabSheet(), page.title);
     EXPECT_EQ(node->registeredChannelVars(), page.registered);
     const QList<CPhysicalPointDB*> points = hw->GetPhyVars()->values();
     int watched = 0;
@@ -292,8 +297,8 @@ void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePag
     for (const CPhysicalPointDB* p : points)
         EXPECT_EQ(p->GetOnlineRefNum(), 0) << p->GetName().toStdString();
     window->showRTValueField(false);
-    EXPECT_TRUE(view->isColumnHidden(4));
-    page.hidden(node);
+    EXPECT_TRUE(view->isColumnHidden(page.column));
+    page.hidden(node, window);
     delete sub;
     main->editAllowed = true;
 }
@@ -311,6 +316,38 @@ struct DPSlaveWindow : vp::test::DPStation {
     {
         win.reset();
         DPStation::TearDown();
+    }
+};
+
+// The hardware suites' station with Modbus masters and their devices.
+struct ModbusDeviceWindow : vp::test::ModbusViewStation {
+    std::unique_ptr<vp::test::TstMainWin> win;
+    void SetUp() override
+    {
+        ModbusViewStation::SetUp();
+        win = std::make_unique<vp::test::TstMainWin>();
+    }
+    void TearDown() override
+    {
+        win.reset();
+        ModbusViewStation::TearDown();
+    }
+};
+
+// The hardware suites' station with a CANopen master and its slaves.
+struct CanOpenSlaveWindow : vp::test::CanOpenStation {
+    vp::test::ScriptedUiHost ui;
+    std::unique_ptr<vp::test::TstMainWin> win;
+    void SetUp() override
+    {
+        CanOpenStation::SetUp();
+        registerDemo();
+        win = std::make_unique<vp::test::TstMainWin>();
+    }
+    void TearDown() override
+    {
+        win.reset();
+        CanOpenStation::TearDown();
     }
 };
 
@@ -338,7 +375,7 @@ TEST_F(CouplerWindow, TheChannelPageOnline)
                        EXPECT_EQ(group->child(0, 4)->text(), QStringLiteral("TRUE"));
                        EXPECT_EQ(group->child(0, 1)->foreground().color(), COptionsInfo::GetClrManualVar());
                    },
-                   [](CModule* m) {
+                   [](CModule* m, CHWWorkWin*) {
                        QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
                        EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(Qt::black));
                        EXPECT_EQ(group->child(0, 1)->foreground().color(), QColor(Qt::black));
@@ -365,9 +402,108 @@ TEST_F(DPSlaveWindow, TheChannelPageOnline)
                        EXPECT_EQ(value->text(), QStringLiteral("TRUE"));
                        EXPECT_EQ(value->foreground().color(), COptionsInfo::GetClrManualVar());
                    },
-                   [](CModule* m) {
+                   [](CModule* m, CHWWorkWin*) {
                        QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
                        EXPECT_EQ(value->foreground().color(), QColor(Qt::black));
                    },
                    "dp_channels_online"});
+}
+
+// The I/O map of a Modbus device: forced and debug values in colour, the
+// marks of the rows, black again once offline; another page takes no values.
+TEST_F(ModbusDeviceWindow, TheChannelPageOnline)
+{
+    const auto pointsOf = [this](CModule* m) {
+        const CModbusOrder* regs = static_cast<CModbusSlave_TCP*>(m)->orders().at(0);
+        return QPair<CPhysicalPointDB*, CPhysicalPointDB*>{pointOf(hw, regs->channels.at(0)->name),
+                                                           pointOf(hw, regs->channels.at(1)->name)};
+    };
+    const auto group = [](CModule* m) {
+        return static_cast<CModbusSlave_TCP*>(m)->commandTable()->getChannelModel()->item(0);
+    };
+    OnlinePage page{[this]() -> CModule* {
+                        writeCatalogFile(QStringLiteral("DiagnoseCfg.xml"), vp::test::diagnoseCfg(40, vp::test::kStatus));
+                        return deviceFive();
+                    },
+                    11, [](CModule* m) -> QTreeView* { return static_cast<CModbusSlave_TCP*>(m)->ioMapView(); },
+                    [&](CModule* m) {
+                        const auto [forced, debug] = pointsOf(m);
+                        forced->SetOnlineValue(QStringLiteral("12"));
+                        forced->SetManu(true);
+                        debug->SetOnlineValue(QStringLiteral("1"));
+                        debug->SetDebugVar(true);
+                        debug->SetDebugValue(QStringLiteral("0"));
+                        auto* d = static_cast<CModbusSlave_TCP*>(m);
+                        d->ioMapView()->resize(900, 600);
+                        d->ioMapView()->expandAll();
+                    },
+                    [&](CModule* m) {
+                        auto* d = static_cast<CModbusSlave_TCP*>(m);
+                        QStandardItemModel* model = d->commandTable()->getChannelModel();
+                        EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("MODBUS地址"));
+                        EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("在线值"));
+                        QStandardItem* g = group(m);
+                        EXPECT_EQ(g->child(0, 5)->text(), QStringLiteral("12"));
+                        EXPECT_EQ(g->child(0, 2)->foreground().color(), COptionsInfo::GetClrManualVar());
+                        EXPECT_EQ(g->child(1, 5)->text(), QStringLiteral("1<0>"));
+                        EXPECT_EQ(g->child(1, 5)->foreground().color(), QColor(0, 192, 192));
+                        EXPECT_EQ(d->markedRows().value(pointsOf(m).second->GetName().toUpper()), 1);
+                        EXPECT_TRUE(d->refreshIOMapValue(g->child(0, 0)->index()));
+                        EXPECT_FALSE(d->refreshIOMapValue(g->child(1, 0)->index()));
+                        EXPECT_FALSE(d->refreshIOMapValue(QModelIndex()));
+                    },
+                    [&](CModule* m, CHWWorkWin* window) {
+                        auto* d = static_cast<CModbusSlave_TCP*>(m);
+                        QStandardItem* g = group(m);
+                        EXPECT_EQ(g->child(0, 2)->foreground().color(), QColor(0, 0, 0));
+                        EXPECT_EQ(g->child(1, 5)->foreground().color(), QColor(0, 0, 0));
+                        EXPECT_EQ(d->markedRows().value(pointsOf(m).second->GetName().toUpper()), 0);
+                        g->child(1, 2)->setForeground(QColor(1, 2, 3));
+                        window->showRTValueField(false);  // nothing marked: nothing changes
+                        EXPECT_EQ(g->child(1, 2)->foreground().color(), QColor(1, 2, 3));
+                        // Another page: no refresh.
+                        window->tabWidget()->setCurrentIndex(0);
+                        pointsOf(m).first->SetOnlineValue(QStringLiteral("13"));
+                        window->refreshRTValue();
+                        EXPECT_EQ(g->child(0, 5)->text(), QStringLiteral("12"));
+                        EXPECT_EQ(d->registeredChannelVars(), 0);
+                    },
+                    "modbus_slave_io_map_online", QStringLiteral("从站I/O映射"), 5};
+    runOnlinePage(win.get(), hw, page);
+}
+
+// The I/O map of a CANopen slave: values in the colour of forced and debug
+// points, black again once offline.
+TEST_F(CanOpenSlaveWindow, TheChannelPageOnline)
+{
+    OnlinePage page{[this]() -> CModule* { return configured(); }, 3,
+                    [](CModule* m) -> QTreeView* { return static_cast<CCanOpenSlave*>(m)->channelView(); },
+                    [this](CModule* m) {
+                        auto* s = static_cast<CCanOpenSlave*>(m);
+                        CPhysicalPointDB* forced = pointOf(hw, s->channel(1)->name);
+                        forced->SetOnlineValue(QStringLiteral("TRUE"));
+                        forced->SetManu(true);
+                        CPhysicalPointDB* debug = pointOf(hw, s->channel(3)->name);
+                        debug->SetOnlineValue(QStringLiteral("7"));
+                        debug->SetDebugVar(true);
+                        debug->SetDebugValue(QStringLiteral("9"));
+                    },
+                    [](CModule* m) {
+                        QStandardItemModel* model = static_cast<CCanOpenSlave*>(m)->channelModel();
+                        QStandardItem* outputs = model->item(0);
+                        EXPECT_EQ(outputs->child(0, 5)->text(), QStringLiteral("TRUE"));
+                        EXPECT_EQ(outputs->child(0, 2)->foreground().color(), COptionsInfo::GetClrManualVar());
+                        EXPECT_EQ(outputs->child(0, 5)->foreground().color(), COptionsInfo::GetClrManualVar());
+                        QStandardItem* inputs = model->item(1);
+                        EXPECT_EQ(inputs->child(0, 5)->text(), QStringLiteral("7<9>"));
+                        EXPECT_EQ(inputs->child(0, 5)->foreground().color(), QColor(0, 192, 192));
+                    },
+                    [](CModule* m, CHWWorkWin*) {
+                        QStandardItemModel* model = static_cast<CCanOpenSlave*>(m)->channelModel();
+                        EXPECT_EQ(model->item(0)->child(0, 2)->foreground().color(), QColor(0, 0, 0, 255));
+                        EXPECT_EQ(model->item(0)->child(0, 5)->foreground().color(), QColor(0, 0, 0, 255));
+                        EXPECT_EQ(model->item(1)->child(0, 5)->foreground().color(), QColor(0, 0, 0, 255));
+                    },
+                    "canopen_slave_io_map_online", QStringLiteral("从站I/O映射"), 5};
+    runOnlinePage(win.get(), hw, page);
 }
