@@ -2,12 +2,14 @@
 // editable state, online refresh, and the jumps of find results and errors
 // to a page, a row and a cell; the jump of a POWERLINK coupler's find hit
 // to the channel cell it names; the channel pages of a POWERLINK coupler, a
-// DP slave, a Modbus device and a CANopen slave online in the window.
+// DP slave, a Modbus device, a CANopen slave and a PC-based module online in
+// the window.
 
 #include "workwin/CHWWorkWin.h"
 
 #include "CanOpenTestSupport.h"
 #include "ModbusTestSupport.h"
+#include "PCBasedTestSupport.h"
 #include "PowerlinkTestSupport.h"
 
 #include <projdata/CPhysicalPointDB.h>
@@ -237,12 +239,23 @@ struct OnlinePage {
     std::function<QTreeView*(CModule*)> view;
     std::function<void(CModule*)> setValues;
     std::function<void(CModule*)> shown;
+    // Still online, with the window: what else the main window or the user
+    // does there (none when empty).
+    std::function<void(CModule*, CHWWorkWin*)> online;
     // After going offline; the window is there for a last page change.
     std::function<void(CModule*, CHWWorkWin*)> hidden;
     const char* shot;
     QString title = QStringLiteral("通道");
     int column = 4;  // the online values
 };
+
+// The user's click on the tab of the page that holds the widget.
+void showPageOf(QTabWidget* tabs, QWidget* widget)
+{
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i) == widget || tabs->widget(i)->isAncestorOf(widget))
+            tabs->setCurrentIndex(i);
+}
 
 CPhysicalPointDB* pointOf(QHWContainer* hw, const QString& channel)
 {
@@ -277,7 +290,7 @@ void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePag
     EXPECT_FALSE(view->isColumnHidden(page.column));
 
     // The user opens the channel page.
-    window->tabWidget()->setCurrentWidget(view);
+    showPageOf(window->tabWidget(), view);
     ASSERT_EQ(node->getActiveTabSheet(), page.title);
     EXPECT_EQ(node->registeredChannelVars(), page.registered);
     const QList<CPhysicalPointDB*> points = hw->GetPhyVars()->values();
@@ -291,6 +304,8 @@ void runOnlinePage(vp::test::TstMainWin* main, QHWContainer* hw, const OnlinePag
     window->refreshRTValue();
     page.shown(node);
     vp::test::saveScreenshot(window->tabWidget(), QLatin1String(page.shot));
+    if (page.online)
+        page.online(node, window);
 
     // Offline again: the registrations go back, the column hides.
     window->removeVarsFromOnlie();
@@ -351,6 +366,21 @@ struct CanOpenSlaveWindow : vp::test::CanOpenStation {
     }
 };
 
+// The hardware suites' station with the PC-based test layout.
+struct PCBasedWindow : vp::test::PCBasedStation {
+    std::unique_ptr<vp::test::TstMainWin> win;
+    void SetUp() override
+    {
+        PCBasedStation::SetUp();
+        win = std::make_unique<vp::test::TstMainWin>();
+    }
+    void TearDown() override
+    {
+        win.reset();
+        PCBasedStation::TearDown();
+    }
+};
+
 }  // namespace
 
 TEST_F(CouplerWindow, TheChannelPageOnline)
@@ -375,6 +405,7 @@ TEST_F(CouplerWindow, TheChannelPageOnline)
                        EXPECT_EQ(group->child(0, 4)->text(), QStringLiteral("TRUE"));
                        EXPECT_EQ(group->child(0, 1)->foreground().color(), COptionsInfo::GetClrManualVar());
                    },
+                   {},
                    [](CModule* m, CHWWorkWin*) {
                        QStandardItem* group = static_cast<CNX780C*>(m)->channelModel()->item(0);
                        EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(Qt::black));
@@ -402,6 +433,7 @@ TEST_F(DPSlaveWindow, TheChannelPageOnline)
                        EXPECT_EQ(value->text(), QStringLiteral("TRUE"));
                        EXPECT_EQ(value->foreground().color(), COptionsInfo::GetClrManualVar());
                    },
+                   {},
                    [](CModule* m, CHWWorkWin*) {
                        QStandardItem* value = static_cast<CDPModule*>(m)->channelModel()->item(0)->child(1, 4);
                        EXPECT_EQ(value->foreground().color(), QColor(Qt::black));
@@ -452,6 +484,7 @@ TEST_F(ModbusDeviceWindow, TheChannelPageOnline)
                         EXPECT_FALSE(d->refreshIOMapValue(g->child(1, 0)->index()));
                         EXPECT_FALSE(d->refreshIOMapValue(QModelIndex()));
                     },
+                    {},
                     [&](CModule* m, CHWWorkWin* window) {
                         auto* d = static_cast<CModbusSlave_TCP*>(m);
                         QStandardItem* g = group(m);
@@ -498,6 +531,7 @@ TEST_F(CanOpenSlaveWindow, TheChannelPageOnline)
                         EXPECT_EQ(inputs->child(0, 5)->text(), QStringLiteral("7<9>"));
                         EXPECT_EQ(inputs->child(0, 5)->foreground().color(), QColor(0, 192, 192));
                     },
+                    {},
                     [](CModule* m, CHWWorkWin*) {
                         QStandardItemModel* model = static_cast<CCanOpenSlave*>(m)->channelModel();
                         EXPECT_EQ(model->item(0)->child(0, 2)->foreground().color(), QColor(0, 0, 0, 255));
@@ -505,5 +539,78 @@ TEST_F(CanOpenSlaveWindow, TheChannelPageOnline)
                         EXPECT_EQ(model->item(1)->child(0, 5)->foreground().color(), QColor(0, 0, 0, 255));
                     },
                     "canopen_slave_io_map_online", QStringLiteral("从站I/O映射"), 5};
+    runOnlinePage(win.get(), hw, page);
+}
+
+// The channel page of a PC-based module: debug and forced values in colour;
+// the channels registered once, only while their page is the current one.
+TEST_F(PCBasedWindow, TheChannelPageOnline)
+{
+    struct Cell {
+        int row;
+        QString value;
+        QColor colour;
+    };
+    const QList<Cell> cells{{0, QStringLiteral("TRUE<FALSE>"), QColor(0, 192, 192)},
+                            {2, QStringLiteral("77"), COptionsInfo::GetClrManualVar()},
+                            {3, QStringLiteral("5"), QColor(Qt::black)}};
+    const auto point = [this](CModule* m, quint16 no) {
+        return pointOf(hw, static_cast<CNRModule*>(m)->channels().value(no)->name);
+    };
+    const auto top = [](CModule* m) {
+        return qobject_cast<QStandardItemModel*>(static_cast<CNRModule*>(m)->channelTreeView()->model())->item(0);
+    };
+    OnlinePage page{
+        [this]() -> CModule* {
+            CUnknown* bus = busMaster();
+            return bus ? module(QStringLiteral("TST-LAYOUT"), bus) : nullptr;
+        },
+        6, [](CModule* m) -> QTreeView* { return static_cast<CNRModule*>(m)->channelTreeView(); },
+        [&](CModule* m) {
+            CPhysicalPointDB* debug = point(m, 1);
+            debug->SetDebugVar(true);
+            debug->SetOnlineValue(QStringLiteral("TRUE"));
+            debug->SetDebugValue(QStringLiteral("FALSE"));
+            CPhysicalPointDB* manual = point(m, 3);
+            manual->SetManu(true);
+            manual->SetOnlineValue(QStringLiteral("77"));
+            point(m, 4)->SetOnlineValue(QStringLiteral("5"));
+        },
+        [&](CModule* m) {
+            for (const Cell& c : cells) {
+                EXPECT_EQ(top(m)->child(c.row, 4)->text(), c.value) << c.row;
+                EXPECT_EQ(top(m)->child(c.row, 1)->foreground().color(), c.colour) << c.row;
+                EXPECT_EQ(top(m)->child(c.row, 4)->foreground().color(), c.colour) << c.row;
+            }
+        },
+        [&](CModule* m, CHWWorkWin* window) {
+            auto* module = static_cast<CNRModule*>(m);
+            for (const CPLCChannel* c : module->channels())
+                EXPECT_EQ(point(m, c->channelNo)->GetOnlineRefNum(), 1) << c->name.toStdString();
+            // Activated again by the main window: registered once.
+            window->collectVarsForOnline();
+            EXPECT_EQ(module->registeredChannelVars(), 6);
+            EXPECT_EQ(point(m, 1)->GetOnlineRefNum(), 1);
+            // Another page is the current one: nothing registered, the values
+            // stay as they are.
+            window->tabWidget()->setCurrentIndex(0);
+            EXPECT_EQ(module->registeredChannelVars(), 0);
+            point(m, 3)->SetOnlineValue(QStringLiteral("78"));
+            window->refreshRTValue();
+            EXPECT_EQ(top(m)->child(2, 4)->text(), QStringLiteral("77"));
+            window->collectVarsForOnline();
+            EXPECT_EQ(module->registeredChannelVars(), 0);
+            showPageOf(window->tabWidget(), module->channelTreeView());
+            EXPECT_EQ(module->registeredChannelVars(), 6);
+        },
+        [&](CModule* m, CHWWorkWin* window) {
+            for (const Cell& c : cells) {
+                EXPECT_EQ(top(m)->child(c.row, 1)->foreground().color(), QColor(Qt::black)) << c.row;
+                EXPECT_EQ(top(m)->child(c.row, 4)->foreground().color(), QColor(Qt::black)) << c.row;
+            }
+            window->showRTValueField(true);
+            EXPECT_FALSE(static_cast<CNRModule*>(m)->channelTreeView()->isColumnHidden(4));
+        },
+        "pcbased_channels_online", QStringLiteral("通道参数信息")};
     runOnlinePage(win.get(), hw, page);
 }
