@@ -84,7 +84,6 @@ public:
     const QMap<QString, QString>& getModuleParmeter() const { return m_mapModuleParmeter; }
     bool isReserved() const { return m_bReserved; }
     bool NeedCompile() const { return m_bNeedCompile; }
-    void setNeedCompile(bool need) { m_bNeedCompile = need; }
     QString getIECTaskName() const { return m_strIECTaskName; }
     void setIECTaskName(const QString& name) { m_strIECTaskName = name; }
     QHWFrameContainer* frameContainer() const { return m_pFrameContainer; }

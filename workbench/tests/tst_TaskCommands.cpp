@@ -1,6 +1,6 @@
 // Tasks through the tree: new, edited and deleted tasks with their signals,
-// program entries removed, moved in by "追加", the lookups of the POU
-// import; and the task dialog's rules.
+// the hardware's protocols following them, program entries removed, moved
+// in by "追加", the lookups of the POU import; and the task dialog's rules.
 
 #include "CEditorMainWin.h"
 #include "TreeCommandsFixture.h"
@@ -9,12 +9,16 @@
 #include "projecttree/CTaskDlg.h"
 #include "projecttree/ProTreeItems.h"
 
+#include <core/QHWContainer.h>
+#include <core/QHWDataContainer.h>
+#include <core/QHWFrameContainer.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/VarContainers.h>
+#include <testsupport/HwTestNodes.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +29,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -218,6 +223,50 @@ TEST(TaskCommands, DeleteAsksAndAnnouncesAndClearsTheDebugTask)
     EXPECT_TRUE(diagVars(s).filter(QStringLiteral("T1_")).isEmpty());
 
     EXPECT_EQ(t.savedDifference(), QString());
+}
+
+// A protocol of the station's hardware bound to a task follows it when the
+// tree renames or deletes the task: its binding and its open page's
+// selector, as the tree tells every node.
+TEST(TaskCommands, AProtocolFollowsARenamedAndADeletedTask)
+{
+    Tasks t;
+    CStation* s = t.b.station();
+    vp::test::registerTestNodes();
+    QHWContainer hw(s);
+    auto* cpu = new vp::test::CTstCpu;
+    auto* port = new vp::test::CTstPort(cpu);
+    auto* bus = new vp::test::CTstBus(port);
+    bus->taskRule = true;
+    bus->setIECTaskName(QStringLiteral("T1"));
+    for (CUnknown* n : QList<CUnknown*>{cpu, port, bus}) {
+        n->setFrameContainer(hw.frameContainer());
+        hw.dataContainer()->addAModule(n->ObjectID(), n);
+    }
+    QTabWidget tabs;
+    ASSERT_TRUE(bus->onOpenModule(&tabs, QString(), -1));
+    auto* box = tabs.widget(0)->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), QStringLiteral("T1"));
+
+    ASSERT_TRUE(t.select(QStringLiteral("T1")));
+    t.ui.expectDialog(QStringLiteral("CEditTaskDlg"), [](QDialog* d) {
+        pttest::typeInto(child<QLineEdit>(d, "taskNameLine"), QStringLiteral("Slow"));
+        child<QPushButton>(d, "ok")->click();
+        return QDialog::Accepted;
+    });
+    t.dock->doEditTask();
+    ASSERT_NE(s->Tasks().GetCurrentTask(QStringLiteral("Slow")), nullptr);
+    EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("Slow"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Slow"));
+    EXPECT_EQ(box->findText(QStringLiteral("T1")), -1);
+
+    ASSERT_TRUE(t.select(QStringLiteral("Slow")));
+    t.ui.expectMessage(kConfirm, vp::ui::Yes);
+    t.dock->doDelTask();
+    EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("No Task"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("No Task"));
+    EXPECT_EQ(box->findText(QStringLiteral("Slow")), -1);
 }
 
 TEST(TaskCommands, ProgramEntriesAreRemovedAppendedAndFound)

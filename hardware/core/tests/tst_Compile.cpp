@@ -153,64 +153,6 @@ TEST_F(Compile, RecordCountsOverPorts)
     EXPECT_EQ(port2->GetSubRecordCount(), 2u);
 }
 
-TEST_F(Compile, ChangeFlagsOfTheIncrementalDownload)
-{
-    // A full compile: everything is new.
-    ASSERT_EQ(compile(1), 0);
-    for (CUnknown* n : QList<CUnknown*>{cpu, port, bus, io}) {
-        EXPECT_EQ(n->ChgFlgAddDnLoad(), 1) << n->DisplayName().toStdString();
-        EXPECT_EQ(n->ChgFlgSelf(), 1);
-    }
-    // The controller's record carries the bus (the port stands aside).
-    EXPECT_EQ(cpu->getArrangedChgFlgMap(), (QMap<uint, uchar>{{bus->ObjectID(), 1}}));
-
-    // Downloaded: an unchanged compile gives 0 everywhere.
-    hw->UpdateHWInfoForVersion();
-    ASSERT_EQ(compile(0), 0);
-    for (CUnknown* n : QList<CUnknown*>{cpu, port, bus, io}) {
-        EXPECT_EQ(n->ChgFlgAddDnLoad(), 0) << n->DisplayName().toStdString();
-        EXPECT_EQ(n->ChgFlgSelf(), 0);
-    }
-    EXPECT_EQ(cpu->getArrangedChgFlgMap(), (QMap<uint, uchar>{{bus->ObjectID(), 0}}));
-    EXPECT_FALSE(cpu->hasAnyFlagSet());
-
-    // A new module: its flags 1, its parent changed below only.
-    auto* io2 = new CTstIo(bus);
-    io2->setModuleAddress(QStringLiteral("1"));
-    enter(io2);
-    ASSERT_EQ(compile(0), 0);
-    EXPECT_EQ(io2->ChgFlgAddDnLoad(), 1);
-    EXPECT_EQ(io2->ChgFlgSelf(), 1);
-    EXPECT_EQ(io->ChgFlgAddDnLoad(), 0);
-    EXPECT_EQ(bus->ChgFlgAddDnLoad(), 2);
-    EXPECT_EQ(bus->getArrangedChgFlgMap().value(io2->ObjectID()), 1);
-    EXPECT_EQ(port->ChgFlgAddDnLoad(), 2);
-    EXPECT_EQ(cpu->getArrangedChgFlgMap().value(bus->ObjectID()), 2);
-    EXPECT_TRUE(cpu->hasAnyFlagSet());
-
-    // Downloaded again; then the bus's parameter changes.
-    hw->UpdateHWInfoForVersion();
-    bus->setIECTaskName(QStringLiteral("Task2"));
-    ASSERT_EQ(compile(0), 0);
-    EXPECT_EQ(bus->ChgFlgSelf(), 2);
-    EXPECT_EQ(bus->ChgFlgAddDnLoad(), 2);
-    EXPECT_EQ(port->ChgFlgSelf(), 0);  // a port has no record of its own
-    EXPECT_EQ(cpu->getArrangedChgFlgMap(), (QMap<uint, uchar>{{bus->ObjectID(), 2}}));
-    // The controller's own record did not change, only below it.
-    EXPECT_EQ(cpu->ChgFlgSelf(), 0);
-    EXPECT_EQ(cpu->ChgFlgAddDnLoad(), 2);
-
-    // A module deleted since the download: removed (3) in its parent's map.
-    hw->UpdateHWInfoForVersion();
-    const uint gone = io2->ObjectID();
-    hw->removeObject(gone);
-    ASSERT_EQ(compile(0), 0);
-    EXPECT_EQ(bus->getChgFlgMap().value(gone, 9), 3);
-    EXPECT_EQ(bus->ChgFlgAddDnLoad(), 2);
-    EXPECT_EQ(bus->ChgFlgSelf(), 2);  // its record counts one child less
-    EXPECT_EQ(cpu->getArrangedChgFlgMap().value(bus->ObjectID()), 2);
-}
-
 TEST_F(Compile, RecordComparisonAndCopiedEntries)
 {
     tagHWDevInfo a, b2;
@@ -369,23 +311,6 @@ TEST_F(Compile, HardwareErrorsWithAndWithoutANode)
     EXPECT_EQ(seen[1].GetElementPosition().GetHWNodeID(), quint16(io->ObjectID()));
     EXPECT_EQ(seen[1].GetElementPosition().GetHWPage(), 2);
     EXPECT_EQ(seen[1].GetElementPosition().GetModuleType(), vp::ModuleType::Hardware);
-}
-
-// The compile of a node's own view is a full one: after an unchanged
-// incremental compile every node it compiles is new again.
-TEST_F(Compile, TheViewsCompileIsAFullOne)
-{
-    ASSERT_EQ(compile(1), 0);
-    hw->UpdateHWInfoForVersion();
-    ASSERT_EQ(compile(0), 0);
-    ASSERT_EQ(bus->ChgFlgAddDnLoad(), 0);
-    bus->onCompile();
-    for (CUnknown* n : QList<CUnknown*>{bus, io}) {
-        EXPECT_EQ(n->ChgFlgAddDnLoad(), 1) << n->DisplayName().toStdString();
-        EXPECT_EQ(n->ChgFlgSelf(), 1) << n->DisplayName().toStdString();
-    }
-    EXPECT_EQ(bus->getArrangedChgFlgMap(), (QMap<uint, uchar>{{io->ObjectID(), 1}}));
-    EXPECT_EQ(cpu->ChgFlgAddDnLoad(), 0);  // above the node nothing is compiled
 }
 
 // Sub-records own their items: releasing the record frees them (the

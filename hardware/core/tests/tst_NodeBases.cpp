@@ -22,8 +22,10 @@
 #include <projdata/CDisplayInfo.h>
 #include <projdata/VarContainers.h>
 #include <projdata/CStation.h>
+#include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/Messages.h>
+#include <testsupport/CompileErrors.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
@@ -181,7 +183,8 @@ TEST_F(NodeBases, ModuleAddressField)
         {"0007", nullptr, "7", "7", true},
     };
     for (const Row& row : rows) {
-        io->setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(io->NeedCompile());
         if (row.message)
             ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
         edit->setText(QString::fromLatin1(row.typed));
@@ -221,7 +224,10 @@ public:
 
 TEST_F(NodeBases, ModuleWatchdogField)
 {
-    CTstWatchdogIo io;
+    auto* node = new CTstWatchdogIo;
+    node->setParent(bus);
+    enter(node);
+    CTstWatchdogIo& io = *node;
     QLineEdit edit;
     QObject::connect(&edit, &QLineEdit::editingFinished, &io, &CModule::OnWDFactorTextEditFinished);
     struct Row {
@@ -239,7 +245,8 @@ TEST_F(NodeBases, ModuleWatchdogField)
     };
     for (const Row& row : rows) {
         io.wd = row.before;
-        io.setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(io.NeedCompile());
         edit.setText(QString::fromLatin1(row.typed));
         edit.setModified(true);
         emit edit.editingFinished();
@@ -270,7 +277,10 @@ public:
 
 TEST_F(NodeBases, StartOffsetEditorOfThePage)
 {
-    CTstMovableIo io;
+    auto* node = new CTstMovableIo;
+    node->setParent(bus);
+    enter(node);
+    CTstMovableIo& io = *node;
     QLineEdit edit;
     QObject::connect(&edit, &QLineEdit::editingFinished, &io, &CModule::OnInputOffsetFinished);
     QObject::connect(&edit, &QLineEdit::textChanged, &io, &CModule::OnFreshByChangeTabSheet);
@@ -289,7 +299,8 @@ TEST_F(NodeBases, StartOffsetEditorOfThePage)
     };
     for (const Row& row : rows) {
         io.movable = row.movable;
-        io.setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(io.NeedCompile());
         if (row.message)
             ui.expectMessage(QString::fromUtf8(row.message), vp::ui::Ok);
         edit.setText(QLatin1String(row.typed));
@@ -511,7 +522,8 @@ TEST_F(NodeBases, PortParametersAndTheirPage)
     ASSERT_TRUE(baud);
     EXPECT_EQ(baud->currentText(), QStringLiteral("19200"));
     saveScreenshot(&tabs, QStringLiteral("hw_port_param_page"));
-    com->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(com->NeedCompile());
     baud->setCurrentIndex(2);
     EXPECT_EQ(com->getModuleParmeter().value(QStringLiteral("10089")), QStringLiteral("38400"));
     EXPECT_TRUE(com->NeedCompile());
@@ -643,33 +655,53 @@ TEST_F(NodeBases, ProtocolTaskRowAndTaskListChanges)
     EXPECT_EQ(box->currentText(), QStringLiteral("Slow"));
     EXPECT_EQ(box->maximumWidth(), 150);
     saveScreenshot(&tabs, QStringLiteral("hw_protocol_page"));
-    bus->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(bus->NeedCompile());
     box->setCurrentIndex(1);
     EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("Fast"));
     EXPECT_TRUE(bus->NeedCompile());
 
+    // The project's task list changes as the project tree changes it, then
+    // the tree tells the nodes.
+    const auto task = [this](const QString& name) {
+        for (CTask* t : b.station()->Tasks().GetTaskList())
+            if (t->GetName() == name)
+                return t;
+        return static_cast<CTask*>(nullptr);
+    };
     const QList<QString> tasks{QStringLiteral("Fast"), QStringLiteral("Slow")};
     // Renamed: the task and the selector follow.
+    ASSERT_TRUE(task(QStringLiteral("Fast")));
+    task(QStringLiteral("Fast"))->SetName(QStringLiteral("Quick"));
     bus->onRefreshComboxTaskList(3, tasks, QStringLiteral("Fast"), QStringLiteral("Quick"));
     bus->onIECTaskItemChange(3, tasks, QStringLiteral("Fast"), QStringLiteral("Quick"));
     EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("Quick"));
     EXPECT_EQ(box->currentText(), QStringLiteral("Quick"));
     // Added.
     const QList<QString> renamed{QStringLiteral("Quick"), QStringLiteral("Slow")};
+    b.task(QStringLiteral("Idle"), 0, 10000, {});
     bus->onRefreshComboxTaskList(1, renamed, QString(), QStringLiteral("Idle"));
     EXPECT_EQ(box->itemText(3), QStringLiteral("Idle"));
     // Deleted: "No Task", and the project is marked.
-    bus->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(bus->NeedCompile());
+    ASSERT_TRUE(b.station()->Tasks().DeleteTaskByName(QStringLiteral("Quick")));
     bus->onRefreshComboxTaskList(2, renamed, QStringLiteral("Quick"), QString());
     bus->onIECTaskItemChange(2, renamed, QStringLiteral("Quick"), QString());
     EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("No Task"));
     EXPECT_TRUE(bus->NeedCompile());
     EXPECT_EQ(box->currentText(), QStringLiteral("No Task"));
     EXPECT_EQ(box->findText(QStringLiteral("Quick")), -1);
-    // Another task's change leaves it.
-    bus->setNeedCompile(false);
-    bus->onIECTaskItemChange(3, renamed, QStringLiteral("Slow"), QStringLiteral("Slower"));
-    EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("No Task"));
+    // Another task's change leaves it (bound again by the selector, as a
+    // station that compiles has it).
+    box->setCurrentIndex(box->findText(QStringLiteral("Slow")));
+    ASSERT_EQ(bus->getIECTaskName(), QStringLiteral("Slow"));
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(bus->NeedCompile());
+    const QList<QString> left{QStringLiteral("Slow"), QStringLiteral("Idle")};
+    task(QStringLiteral("Idle"))->SetName(QStringLiteral("Slower"));
+    bus->onIECTaskItemChange(3, left, QStringLiteral("Idle"), QStringLiteral("Slower"));
+    EXPECT_EQ(bus->getIECTaskName(), QStringLiteral("Slow"));
     EXPECT_FALSE(bus->NeedCompile());
 
     // The private protocol on a controller has no task row.

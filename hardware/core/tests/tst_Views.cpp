@@ -16,6 +16,7 @@
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/DiagnoseRecords.h>
 #include <projdata/VarContainers.h>
+#include <testsupport/CompileErrors.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 
@@ -508,10 +509,17 @@ TEST_F(Views, OpcUaEntriesFollowTheServersAndTheRows)
 // save mark, each with the flag given.
 TEST_F(Views, ProjectStateSlots)
 {
+    // Compiled below a controller of the station, as every node is.
+    auto* cpu = new CTstCpu;
+    cpu->setFrameContainer(hw->frameContainer());
+    hw->dataContainer()->addAModule(cpu->ObjectID(), cpu);
+    node->setParent(cpu);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(node->NeedCompile());
+    node->setParent(nullptr);
     const uint before = hw->dataContainer()->logicChanges();
     CAppGlobalFunc::SetModifiedProjectFlag(0);
     CAppGlobalFunc::SetCompileProjectFlag(1);
-    node->setNeedCompile(false);
     node->onProjectCompile(true);
     EXPECT_EQ(CAppGlobalFunc::GetModifiedProjectFlag(), 1);
     EXPECT_EQ(CAppGlobalFunc::GetCompileProjectFlag(), 0);

@@ -309,9 +309,4 @@ struct DPStation : ModuleStation {
     DPErrors errors;
 };
 
-inline QString hex(const QByteArray& b)
-{
-    return QString::fromLatin1(b.toHex(' '));
-}
-
 }  // namespace vp::test

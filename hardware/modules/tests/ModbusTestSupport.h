@@ -29,6 +29,8 @@
 #include <projdata/CDiagnoseCfg.h>
 #include <projdata/CPhysicalPointDB.h>
 #include <projdata/ProjectStream.h>
+#include <sharedinfo/CGlobalFunc.h>
+#include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
 
 #include <QDataStream>
@@ -45,11 +47,6 @@ inline CUnknown* childOfClass(CUnknown* node, const char* cls)
         if (qstrcmp(child->metaObject()->className(), cls) == 0)
             return child;
     return nullptr;
-}
-
-inline QString hex(const QByteArray& b)
-{
-    return QString::fromLatin1(b.toHex(' '));
 }
 
 // Compile errors with the node they name.
@@ -219,6 +216,50 @@ struct ModbusStation : ModuleStation {
     CModule* root = nullptr;
     ModbusErrors errors;
     std::unique_ptr<ScriptedUiHost> ui;
+};
+
+// One diagnosis item per command (name %1, comment %1), as the edge case of
+// the record's layout has it; `extra` adds more items.
+inline QByteArray diagnoseCfg(int base, const QByteArray& items, int size = 1)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DiagnoseCfg>\n"
+           "  <Module key=\"ModbusSlave_TCP\" name=\"ModbusSlave_TCP\" version=\"1.0\" area=\"5\" size=\"" +
+           QByteArray::number(size) + "\" base=\"" + QByteArray::number(base) +
+           "\" end=\"16384\" partner=\"0\">\n" + items + "  </Module>\n</DiagnoseCfg>\n";
+}
+
+const QByteArray kStatus = "    <Var name=\"STAT_%1\" type=\"BYTE\" comment=\"命令%1\" init=\"0\" bits=\"8\"/>\n";
+
+// The station with the options the views read (colours of forced and debug
+// values) and a device with two commands.
+struct ModbusViewStation : ModbusStation {
+    void SetUp() override
+    {
+        ModbusStation::SetUp();
+        options = new COptionsInfo;
+        options->InitOptionsValue();
+        CGlobalFunc::SetOptionsInfo(options);
+    }
+    void TearDown() override
+    {
+        CGlobalFunc::SetOptionsInfo(nullptr);
+        ModbusStation::TearDown();
+    }
+    // A device of node id 5 with two read commands, its diagnosis made.
+    CModbusSlave_TCP* deviceFive()
+    {
+        CUnknown::SetGlobalID(4);
+        auto* d = qobject_cast<CModbusSlave_TCP*>(HWCreateObject("CModbusSlave_TCP", nullptr));
+        d->setParent(tcpMaster());
+        enter(d);
+        d->AllocInOutMem();
+        auto t = table(d);
+        addCommand(*t, d, {3, 0, 2});
+        addCommand(*t, d, {1, 0, 9});
+        d->CreateDiagnoseInfor();
+        return d;
+    }
+    COptionsInfo* options = nullptr;
 };
 
 }  // namespace vp::test

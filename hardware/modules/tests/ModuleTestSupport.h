@@ -17,6 +17,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTrgCfgInfo.h>
 #include <projdata/DiagnoseRecords.h>
+#include <testsupport/CompileErrors.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 
@@ -115,6 +116,12 @@ inline QByteArray rootStream(QHWContainer* hw)
 
 // A station with a hardware container over a copy of the sample catalog;
 // areas I, Q and S of 64 bytes each.
+// Bytes as hex pairs with a blank between them.
+inline QString hex(const QByteArray& b)
+{
+    return QString::fromLatin1(b.toHex(' '));
+}
+
 struct ModuleStation : ::testing::Test {
     void SetUp() override
     {

@@ -232,7 +232,8 @@ TEST_F(BusHeads, TheCouplersLinksModeAndPage)
     EXPECT_EQ(coupler->addressEdit()->text(), QStringLiteral("17"));
     saveScreenshot(&tabs, QStringLiteral("bus_coupler_page"));
     mode->setEnabled(true);
-    coupler->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(coupler->NeedCompile());
     mode->setCurrentIndex(1);
     EXPECT_EQ(coupler->portFaultMode(), 1);
     EXPECT_TRUE(coupler->NeedCompile());

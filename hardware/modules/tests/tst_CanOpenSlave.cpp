@@ -3,7 +3,11 @@
 // the node id, a full area, deletion and the project stream.
 #include "CanOpenTestSupport.h"
 
+#include <fieldbus/canopen/GeneralPropertiesView.h>
 #include <testsupport/ScriptedUiHost.h>
+
+#include <QSpinBox>
+#include <QTabWidget>
 
 using namespace vp::test;
 
@@ -188,19 +192,28 @@ TEST_F(CanOpenSlaveTest, HeartbeatTimesAreCheckedAgainstTheTask)
     EXPECT_TRUE(reported.errors.isEmpty());
 }
 
+// The node id as the user changes it, on the general page.
 TEST_F(CanOpenSlaveTest, ANewNodeIdMovesTheHeartbeatEntry)
 {
     CCanOpenSlave* a = slave(QStringLiteral("5"));
     slave(QStringLiteral("6"));
     QMap<QString, int>& map = master()->logicDevice()->heartbeatConsumers;
     map[QStringLiteral("5")] = 250;
-    a->logicDevice()->properties.nodeId = QStringLiteral("7");
-    a->UpdateAddress();
+    QTabWidget tabs;
+    ASSERT_TRUE(a->onOpenModule(&tabs));
+    QSpinBox* id = a->generalView()->nodeIdBox();
+    ASSERT_TRUE(id);
+    id->setValue(7);
+    emit id->editingFinished();
     EXPECT_EQ(a->getModuleAddress(), QStringLiteral("7"));
+    EXPECT_EQ(a->logicDevice()->properties.nodeId, QStringLiteral("7"));
     EXPECT_EQ(map, (QMap<QString, int>{{QStringLiteral("6"), 100}, {QStringLiteral("7"), 250}}));
     // A taken id leaves the map as it is.
-    a->logicDevice()->properties.nodeId = QStringLiteral("6");
-    a->UpdateAddress();
+    ui.expectMessage(QStringLiteral("从站ID'6'已经被使用，已恢复设置！"), vp::ui::Ok);
+    id->setValue(6);
+    emit id->editingFinished();
+    EXPECT_EQ(ui.pending(), 0);
+    EXPECT_EQ(a->getModuleAddress(), QStringLiteral("7"));
     EXPECT_EQ(map, (QMap<QString, int>{{QStringLiteral("6"), 100}, {QStringLiteral("7"), 250}}));
 }
 

@@ -1,6 +1,7 @@
 // The pages of a CANopen slave: the four tabs, the I/O-mapping tree (its
-// headers, rows, renames, comments, online column), the general page's
-// node id, pages that outlive their node, and the slave's part of the find.
+// headers, rows, renames, comments; online it runs in the hardware work
+// window, workbench_workwin_tests), the general page's node id, pages that
+// outlive their node, and the slave's part of the find.
 #include "CanOpenTestSupport.h"
 
 #include <fieldbus/canopen/GeneralPropertiesView.h>
@@ -37,21 +38,6 @@ struct CanOpenPages : CanOpenStation {
     {
         tabs.reset();
         CanOpenStation::TearDown();
-    }
-    // A slave with an output PDO of two objects and an input PDO of one.
-    CCanOpenSlave* configured(const QString& nodeId = QStringLiteral("5"))
-    {
-        CCanOpenSlave* s = slave(nodeId);
-        PdoMappingInstance rpdo = pdoOf(QStringLiteral("1600"), QStringLiteral("RPDO1"), 0, QStringLiteral("0x205"));
-        rpdo.subObjects << entryOf(QStringLiteral("6200"), QStringLiteral("1"), 8, QStringLiteral("0x0005"),
-                                   QStringLiteral("Output 1"))
-                        << entryOf(QStringLiteral("6200"), QStringLiteral("2"), 8, QStringLiteral("0x0005"),
-                                   QStringLiteral("Output 2"));
-        PdoMappingInstance tpdo = pdoOf(QStringLiteral("1A00"), QStringLiteral("TPDO1"), 1, QStringLiteral("0x185"));
-        tpdo.subObjects << entryOf(QStringLiteral("6000"), QStringLiteral("1"), 16, QStringLiteral("0x0006"),
-                                   QStringLiteral("Input word"));
-        setPdos(s, {rpdo, tpdo});
-        return s;
     }
     // The page of that index on screen.
     void shot(int index, const QString& name)
@@ -161,7 +147,8 @@ TEST_F(CanOpenPages, RenamesAndCommentsOnTheMappingPage)
     QStandardItem* top = s->channelModel()->item(0);
     const QString original = s->channel(1)->name;
     // Another letter case: saved, no compile.
-    s->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(s->NeedCompile());
     top->child(0, 2)->setText(original.toLower());
     EXPECT_EQ(s->channel(1)->name, original.toLower());
     EXPECT_FALSE(s->NeedCompile());
@@ -181,22 +168,6 @@ TEST_F(CanOpenPages, RenamesAndCommentsOnTheMappingPage)
     top->child(0, 6)->setText(QStringLiteral("main valve"));
     EXPECT_EQ(s->channel(1)->comment, QStringLiteral("main valve"));
     EXPECT_EQ(hw->GetPhyVars()->value(QStringLiteral("VALVE_A"))->GetComment(), QStringLiteral("main valve"));
-}
-
-TEST_F(CanOpenPages, TheOnlineColumnComesAndGoesAndTurnsBlack)
-{
-    CCanOpenSlave* s = configured();
-    ASSERT_TRUE(s->onOpenModule(tabs.get()));
-    EXPECT_TRUE(s->channelView()->isColumnHidden(5));
-    s->showOrHidePVField(true);
-    EXPECT_FALSE(s->channelView()->isColumnHidden(5));
-    QStandardItem* top = s->channelModel()->item(0);
-    top->child(0, 2)->setForeground(Qt::red);
-    top->child(0, 5)->setForeground(Qt::red);
-    s->showOrHidePVField(false);
-    EXPECT_TRUE(s->channelView()->isColumnHidden(5));
-    EXPECT_EQ(top->child(0, 2)->foreground().color(), QColor(0, 0, 0, 255));
-    EXPECT_EQ(top->child(0, 5)->foreground().color(), QColor(0, 0, 0, 255));
 }
 
 TEST_F(CanOpenPages, TheGeneralPageRefusesATakenNodeIdAndTakesAFreeOne)

@@ -274,7 +274,8 @@ TEST_F(Controllers, BQ656TaskFollowsTheTaskList)
     ASSERT_TRUE(bq);
     bq->setTaskName(QStringLiteral("Task1"));
     // Renamed: the binding stays, under the new name.
-    bq->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(bq->NeedCompile());
     bq->onIECTaskItemChange(3, {QStringLiteral("Task1")}, QStringLiteral("Task1"), QStringLiteral("Main"));
     EXPECT_EQ(bq->taskName(), QStringLiteral("Main"));
     EXPECT_TRUE(bq->NeedCompile());
@@ -307,7 +308,8 @@ TEST_F(Controllers, BQ656TaskFollowsTheTaskList)
                 saveScreenshot(sub, QStringLiteral("bq656_page_%1").arg(i));
             }
     // A choice binds the task and asks for a compile.
-    bq->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(bq->NeedCompile());
     box->setCurrentIndex(1);
     EXPECT_EQ(bq->taskName(), QStringLiteral("Task1"));
     EXPECT_TRUE(bq->NeedCompile());

@@ -154,7 +154,8 @@ TEST_F(DPMaster, ThePageAndItsFields)
         {retry, "3", nullptr, 3},
     };
     for (const Row& r : rows) {
-        m->setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(m->NeedCompile());
         if (r.message)
             ui.expectMessage(QString::fromUtf8(r.message), vp::ui::Ok);
         r.edit->setText(QString::fromLatin1(r.typed));

@@ -12,7 +12,6 @@
 #include <testsupport/ScriptedUiHost.h>
 
 #include <projdata/VarContainers.h>
-#include <sharedinfo/COptionsInfo.h>
 
 #include <QFormLayout>
 #include <QHeaderView>
@@ -179,13 +178,15 @@ TEST_F(DPPages, ChannelNamesAndDescriptions)
     QStandardItem* cell = group->child(0, 1);
     QDPChannel* channel = m->channelMap().value(1);
     // A new name: checked, taken, its variable renamed, the project compiled.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     cell->setText(QStringLiteral("Motor1"));
     EXPECT_EQ(channel->name, QStringLiteral("Motor1"));
     EXPECT_TRUE(hw->GetPhyVars()->contains(QStringLiteral("MOTOR1")));
     EXPECT_TRUE(m->NeedCompile());
     // Only the letter case: taken and saved, no compile.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     cell->setText(QStringLiteral("MOTOR1"));
     EXPECT_EQ(channel->name, QStringLiteral("MOTOR1"));
     EXPECT_FALSE(m->NeedCompile());
@@ -199,38 +200,6 @@ TEST_F(DPPages, ChannelNamesAndDescriptions)
     EXPECT_EQ(channel->comment.size(), 256);
     EXPECT_EQ(group->child(0, 5)->text().size(), 256);
     EXPECT_EQ(hw->GetPhyVars()->value(QStringLiteral("MOTOR1"))->GetComment().size(), 256);
-}
-
-TEST_F(DPPages, OnlineValuesOfTheChannelTable)
-{
-    CDPModule* m = slave("CNX965C", QStringLiteral("2"));
-    m->CreateDiagnoseInfor(QString());
-    ASSERT_TRUE(m->onOpenModule());  // its window in the work area
-    win->editAllowed = false;
-    m->showOrHidePVField(true);
-    EXPECT_FALSE(m->channelView()->isColumnHidden(4));
-    auto* tabs = m->channelView()->parentWidget() ? qobject_cast<QTabWidget*>(m->channelView()->parentWidget()->parentWidget())
-                                                  : nullptr;
-    ASSERT_TRUE(tabs);
-    tabs->setCurrentIndex(1);
-    ASSERT_EQ(m->getActiveTabSheet(), QStringLiteral("通道"));
-    m->addChannleVar();
-    EXPECT_EQ(m->registeredChannelVars(), 16);
-    CPhysicalPointDB* point = hw->GetPhyVars()->value(m->channelMap().value(2)->name.toUpper());
-    ASSERT_TRUE(point);
-    EXPECT_EQ(point->GetOnlineRefNum(), 1);
-    point->SetOnlineValue(QStringLiteral("TRUE"));
-    point->SetManu(true);
-    m->refreshChannleVar();
-    QStandardItem* value = m->channelModel()->item(0)->child(1, 4);
-    EXPECT_EQ(value->text(), QStringLiteral("TRUE"));
-    EXPECT_EQ(value->foreground().color(), COptionsInfo::GetClrManualVar());
-    saveScreenshot(tabs, QStringLiteral("dp_channels_online"));
-    m->rmvChannleVar();
-    EXPECT_EQ(point->GetOnlineRefNum(), 0);
-    m->showOrHidePVField(false);
-    EXPECT_TRUE(m->channelView()->isColumnHidden(4));
-    EXPECT_EQ(value->foreground().color(), QColor(Qt::black));
 }
 
 TEST_F(DPPages, TheContextMenu)

@@ -639,7 +639,8 @@ TEST_F(DPSubModules, ThePropertyDialog)
         return int(QDialog::Accepted);
     });
     selectAdded(m, QStringLiteral("8 DI"));
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     m->onOpenSubModuleProperty(m->addedTree()->currentIndex());
     EXPECT_TRUE(m->NeedCompile());
     EXPECT_EQ(ui.pending(), 0);

@@ -1,15 +1,13 @@
-// The I/O map of a Modbus slave device (rows, online values and their
-// colours, the hidden value column), its per-command diagnosis (a block per
-// command, the command's diagnosis address, the rebuild after a deletion)
-// and its search.
+// The I/O map of a Modbus slave device (its rows; online it runs in the
+// hardware work window, workbench_workwin_tests), its per-command diagnosis
+// (a block per command, the command's diagnosis address, the rebuild after
+// a deletion) and its search.
 #include "ModbusTestSupport.h"
 
 #include <testsupport/HwTestWorkbench.h>
 #include <testsupport/Screenshot.h>
 
 #include <projdata/VarContainers.h>
-#include <sharedinfo/CGlobalFunc.h>
-#include <sharedinfo/COptionsInfo.h>
 
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -23,18 +21,6 @@ using namespace vp::test;
 
 namespace {
 
-// One diagnosis item per command (name %1, comment %1), as the edge case of
-// the record's layout has it; `extra` adds more items.
-QByteArray diagnoseCfg(int base, const QByteArray& items, int size = 1)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DiagnoseCfg>\n"
-           "  <Module key=\"ModbusSlave_TCP\" name=\"ModbusSlave_TCP\" version=\"1.0\" area=\"5\" size=\"" +
-           QByteArray::number(size) + "\" base=\"" + QByteArray::number(base) +
-           "\" end=\"16384\" partner=\"0\">\n" + items + "  </Module>\n</DiagnoseCfg>\n";
-}
-
-const QByteArray kStatus = "    <Var name=\"STAT_%1\" type=\"BYTE\" comment=\"命令%1\" init=\"0\" bits=\"8\"/>\n";
-
 quint32 diagAddress(const CModbusOrder* o)
 {
     const _tagCCParam* item = o->itemById(80002);
@@ -44,34 +30,8 @@ quint32 diagAddress(const CModbusOrder* o)
     return v;
 }
 
-class ModbusViews : public ModbusStation {
+class ModbusViews : public ModbusViewStation {
 protected:
-    void SetUp() override
-    {
-        ModbusStation::SetUp();
-        options = new COptionsInfo;
-        options->InitOptionsValue();
-        CGlobalFunc::SetOptionsInfo(options);
-    }
-    void TearDown() override
-    {
-        CGlobalFunc::SetOptionsInfo(nullptr);
-        ModbusStation::TearDown();
-    }
-    // A device of node id 5 with two read commands, its diagnosis made.
-    CModbusSlave_TCP* deviceFive()
-    {
-        CUnknown::SetGlobalID(4);
-        auto* d = qobject_cast<CModbusSlave_TCP*>(HWCreateObject("CModbusSlave_TCP", nullptr));
-        d->setParent(tcpMaster());
-        enter(d);
-        d->AllocInOutMem();
-        auto t = table(d);
-        addCommand(*t, d, {3, 0, 2});
-        addCommand(*t, d, {1, 0, 9});
-        d->CreateDiagnoseInfor();
-        return d;
-    }
     QStringList groupVars(CModbusSlave_TCP* d)
     {
         QStringList names;
@@ -80,7 +40,6 @@ protected:
                 names << v->GetName() + QLatin1Char('@') + v->GetAddress();
         return names;
     }
-    COptionsInfo* options = nullptr;
 };
 
 }  // namespace
@@ -169,67 +128,6 @@ TEST_F(ModbusViews, RebuildAfterADeletion)
     EXPECT_EQ(diag->model()->rowCount(), 2);
     tabs.setCurrentIndex(tabs.count() - 1);
     saveScreenshot(&tabs, QStringLiteral("modbus_slave_diagnosis"));
-}
-
-// Online: the rows shown get their points' values, forced and debug values
-// in colour; hiding the column makes the rows black again.
-TEST_F(ModbusViews, OnlineValuesAndColours)
-{
-    writeCatalogFile(QStringLiteral("DiagnoseCfg.xml"), diagnoseCfg(40, kStatus));
-    TstMainWin win;
-    CModbusSlave_TCP* d = deviceFive();
-    win.editAllowed = false;
-    win.resize(1200, 900);
-    win.show();
-    ASSERT_TRUE(d->onOpenModule());
-    QApplication::processEvents();
-    auto* tabs = qobject_cast<QTabWidget*>(d->ioMapView()->parentWidget()->parentWidget());
-    ASSERT_TRUE(tabs);
-    tabs->setCurrentWidget(d->ioMapView());
-    ASSERT_EQ(d->getActiveTabSheet(), QStringLiteral("从站I/O映射"));
-    EXPECT_FALSE(d->ioMapView()->isColumnHidden(5));
-    QStandardItemModel* model = d->commandTable()->getChannelModel();
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("MODBUS地址"));
-    EXPECT_EQ(model->headerData(5, Qt::Horizontal).toString(), QStringLiteral("在线值"));
-    const CModbusOrder* regs = d->orders().at(0);
-    CPhysicalPointDB* forced = hw->GetPhyVars()->value(regs->channels.at(0)->name.toUpper());
-    CPhysicalPointDB* debug = hw->GetPhyVars()->value(regs->channels.at(1)->name.toUpper());
-    ASSERT_TRUE(forced && debug);
-    forced->SetOnlineValue(QStringLiteral("12"));
-    forced->SetManu(true);
-    debug->SetOnlineValue(QStringLiteral("1"));
-    debug->SetDebugVar(true);
-    debug->SetDebugValue(QStringLiteral("0"));
-    d->addChannleVar();
-    EXPECT_EQ(d->registeredChannelVars(), 11);
-    d->ioMapView()->resize(900, 600);
-    d->ioMapView()->expandAll();
-    d->refreshChannleVar();
-    QStandardItem* group = model->item(0);
-    EXPECT_EQ(group->child(0, 5)->text(), QStringLiteral("12"));
-    EXPECT_EQ(group->child(0, 2)->foreground().color(), COptionsInfo::GetClrManualVar());
-    EXPECT_EQ(group->child(1, 5)->text(), QStringLiteral("1<0>"));
-    EXPECT_EQ(group->child(1, 5)->foreground().color(), QColor(0, 192, 192));
-    EXPECT_EQ(d->markedRows().value(debug->GetName().toUpper()), 1);
-    EXPECT_TRUE(d->refreshIOMapValue(group->child(0, 0)->index()));
-    EXPECT_FALSE(d->refreshIOMapValue(group->child(1, 0)->index()));
-    EXPECT_FALSE(d->refreshIOMapValue(QModelIndex()));
-    saveScreenshot(tabs, QStringLiteral("modbus_slave_io_map_online"));
-    d->showOrHidePVField(false);
-    EXPECT_TRUE(d->ioMapView()->isColumnHidden(5));
-    EXPECT_EQ(group->child(0, 2)->foreground().color(), QColor(0, 0, 0));
-    EXPECT_EQ(group->child(1, 5)->foreground().color(), QColor(0, 0, 0));
-    EXPECT_EQ(d->markedRows().value(debug->GetName().toUpper()), 0);
-    group->child(1, 2)->setForeground(QColor(1, 2, 3));
-    d->showOrHidePVField(false);  // nothing marked: nothing changes
-    EXPECT_EQ(group->child(1, 2)->foreground().color(), QColor(1, 2, 3));
-    // Another page: no refresh, no registration.
-    tabs->setCurrentIndex(0);
-    forced->SetOnlineValue(QStringLiteral("13"));
-    d->refreshChannleVar();
-    EXPECT_EQ(group->child(0, 5)->text(), QStringLiteral("12"));
-    d->removeVarsFromOnlie();
-    EXPECT_EQ(d->registeredChannelVars(), 0);
 }
 
 // The search: channels by name, address and comment (the cell by the same

@@ -1,8 +1,10 @@
 // PC-based I/O modules from their ".AHC" descriptions: parameter items,
 // channel layout, areas, the module record, the project stream, the model
-// classes and the pages with their search.
-#include "ModuleTestSupport.h"
+// classes and the pages with their search (the channel page online runs in
+// the hardware work window, workbench_workwin_tests).
+#include "PCBasedTestSupport.h"
 
+#include <core/CProcotol.h>
 #include <core/HWFactory.h>
 #include <core/PLCChannel.h>
 #include <modules/CNRModule.h>
@@ -44,86 +46,6 @@
 using namespace vp::test;
 
 namespace {
-
-// Inputs BOOL, BOOL, WORD (4 bytes); outputs BYTE, BYTE, DWORD (8 bytes);
-// an enumeration, a text of 4 bytes and a text of length 0.
-const char* const kLayout = R"([Module]
-Name=TST-LAYOUT
-Id=901
-Class=ModuleClass
-InputSize=4
-OutputSize=8
-DiagnosisSize=0
-Param1=Name=Mode,Section=Mode
-Param2=Name=Tag,Section=Tag
-Param3=Name=Empty,Section=Empty
-Channel1=Section=I0,Name=I0,Comment=in
-Channel2=Section=I1,Name=I1,Comment=in
-Channel3=Section=I2,Name=I2,Comment=in
-Channel4=Section=Q0,Name=Q0,Comment=out
-Channel5=Section=Q1,Name=Q1,Comment=out
-Channel6=Section=Q2,Name=Q2,Comment=out
-
-[Parameter.Mode]
-Id=1
-Type=BYTE
-Class=Symbolic
-Symbol1=Slow
-Value1=3
-Symbol2=Fast
-Value2=5
-Default=2
-
-[Parameter.Tag]
-Id=2
-Type=CHAR
-Class=String
-Length=4
-Default=AB
-
-[Parameter.Empty]
-Id=3
-Type=CHAR
-Class=String
-Length=0
-Default=
-
-[Channel.I0]
-Id=11
-AdrType=I
-Type=BOOL
-Class=D
-
-[Channel.I1]
-Id=11
-AdrType=I
-Type=BOOL
-Class=D
-
-[Channel.I2]
-Id=12
-AdrType=I
-Type=WORD
-Class=A
-
-[Channel.Q0]
-Id=13
-AdrType=Q
-Type=BYTE
-Class=A
-
-[Channel.Q1]
-Id=13
-AdrType=Q
-Type=BYTE
-Class=A
-
-[Channel.Q2]
-Id=14
-AdrType=Q
-Type=DWORD
-Class=A
-)";
 
 // Four input bytes, no outputs, one WORD parameter and one DWORD channel.
 const char* const kInputOnly = R"([Module]
@@ -299,11 +221,10 @@ qint32 itemValue(const _tagCCParam* item)
     }
 }
 
-struct PCBased : ModuleStation {
+struct PCBased : PCBasedStation {
     void SetUp() override
     {
-        ModuleStation::SetUp();
-        writeAhc(QStringLiteral("TST-LAYOUT.AHC"), kLayout);
+        PCBasedStation::SetUp();
         writeAhc(QStringLiteral("TST-IN4.AHC"), kInputOnly);
         writeAhc(QStringLiteral("QervTCP_Master.AHC"), kQerv);
         writeAhc(QStringLiteral("TST-WIDE.AHC"), kWide);
@@ -321,29 +242,6 @@ struct PCBased : ModuleStation {
             rows << (label ? label->text() : QString()) + QLatin1Char('=') + (value ? value->text() : QString());
         }
         return rows;
-    }
-    // A module as the container's add path makes it.
-    CNRModule* module(const QString& model, CUnknown* parent = nullptr)
-    {
-        auto* node = new CNRModule(parent);
-        node->init(model);
-        node->setModuleFileName();
-        enter(node);
-        node->AllocInOutMem();
-        if (!parent)
-            owned.append(node);
-        return node;
-    }
-    QList<CNRModule*> owned;
-    void TearDown() override
-    {
-        // Out of the id map first: the container deletes only its tree.
-        for (CNRModule* node : qAsConst(owned)) {
-            hw->dataContainer()->removeAModuleFromMap(node->ObjectID());
-            delete node;
-        }
-        owned.clear();
-        ModuleStation::TearDown();
     }
 };
 
@@ -675,7 +573,9 @@ TEST_F(PCBased, AChannelNumberOpensAtItsValueAndAnUnchangedCommitKeepsIt)
 
 TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
 {
-    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
+    CUnknown* bus = busMaster();
+    ASSERT_TRUE(bus);
+    CNRModule* m = module(QStringLiteral("TST-LAYOUT"), bus);
     QTabWidget tabs;
     ASSERT_TRUE(m->onOpenModule(&tabs, QString(), -1));
     auto* tree = qobject_cast<QStandardItemModel*>(m->channelTreeView()->model());
@@ -684,7 +584,8 @@ TEST_F(PCBased, ChannelRenamesCaseOnlyDuplicateAndComment)
     const QString second = m->channels().value(2)->name;
 
     // Only the letter case: saved, no compile needed; the point follows.
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     CAppGlobalFunc::SetModifiedProjectFlag(0);
     top->child(0, 1)->setText(first.toLower());
     EXPECT_EQ(m->channels().value(1)->name, first.toLower());
@@ -835,79 +736,6 @@ TEST_F(PCBased, MenuOpensAndRemovesWhileEditingIsAllowed)
     win.editAllowed = false;
     EXPECT_EQ(menuTexts(win.tree), QStringList{QStringLiteral("打开")});
     EXPECT_FALSE(m->isCanDelete());
-}
-
-TEST_F(PCBased, OnlineValuesTheirColoursAndTheHiddenColumn)
-{
-    CNRModule* m = module(QStringLiteral("TST-LAYOUT"));
-    TstMainWin win;
-    win.editAllowed = false;  // online: editing not allowed, the value column shows
-    win.resize(900, 500);
-    win.show();
-    ASSERT_TRUE(m->onOpenModule(nullptr, QString(), -1));
-    QMdiSubWindow* sub = win.area->activeSubWindow();
-    ASSERT_TRUE(sub);
-    auto* tabs = qobject_cast<QTabWidget*>(sub->widget());
-    ASSERT_TRUE(tabs);
-    tabs->setCurrentIndex(2);
-    QTreeView* tree = m->channelTreeView();
-    ASSERT_TRUE(tree);
-    EXPECT_FALSE(tree->isColumnHidden(4));
-    auto* model = qobject_cast<QStandardItemModel*>(tree->model());
-    QStandardItem* top = model->item(0);
-
-    auto pointOf = [&](quint16 no) { return hw->GetPhyVars()->value(m->channels().value(no)->name.toUpper()); };
-    CPhysicalPointDB* debug = pointOf(1);
-    debug->SetDebugVar(true);
-    debug->SetOnlineValue(QStringLiteral("TRUE"));
-    debug->SetDebugValue(QStringLiteral("FALSE"));
-    CPhysicalPointDB* manual = pointOf(3);
-    manual->SetManu(true);
-    manual->SetOnlineValue(QStringLiteral("77"));
-    pointOf(4)->SetOnlineValue(QStringLiteral("5"));
-    m->refreshChannleVar();
-    struct Row { int row; QString value; QColor colour; };
-    const Row rows[] = {{0, QStringLiteral("TRUE<FALSE>"), QColor(0, 192, 192)},
-                        {2, QStringLiteral("77"), COptionsInfo::GetClrManualVar()},
-                        {3, QStringLiteral("5"), QColor(Qt::black)}};
-    for (const Row& r : rows) {
-        EXPECT_EQ(top->child(r.row, 4)->text(), r.value) << r.row;
-        EXPECT_EQ(top->child(r.row, 1)->foreground().color(), r.colour) << r.row;
-        EXPECT_EQ(top->child(r.row, 4)->foreground().color(), r.colour) << r.row;
-    }
-    QApplication::processEvents();
-    saveScreenshot(sub, QStringLiteral("pcbased_channels_online"));
-
-    // Hidden: the column goes and every coloured cell turns black.
-    m->showOrHidePVField(false);
-    EXPECT_TRUE(tree->isColumnHidden(4));
-    for (const Row& r : rows) {
-        EXPECT_EQ(top->child(r.row, 1)->foreground().color(), QColor(Qt::black)) << r.row;
-        EXPECT_EQ(top->child(r.row, 4)->foreground().color(), QColor(Qt::black)) << r.row;
-    }
-    m->showOrHidePVField(true);
-    EXPECT_FALSE(tree->isColumnHidden(4));
-
-    // Another page is the current one: the values stay as they are.
-    manual->SetOnlineValue(QStringLiteral("78"));
-    tabs->setCurrentIndex(0);
-    m->refreshChannleVar();
-    EXPECT_EQ(top->child(2, 4)->text(), QStringLiteral("77"));
-
-    // The registration: the points of the names the tree shows, once, only
-    // while the channel page is shown; given back at the end.
-    m->addChannleVar();
-    EXPECT_EQ(m->registeredChannelVars(), 0);
-    tabs->setCurrentIndex(2);
-    m->addChannleVar();
-    EXPECT_EQ(m->registeredChannelVars(), 6);
-    for (const CPLCChannel* c : m->channels())
-        EXPECT_EQ(hw->GetPhyVars()->value(c->name.toUpper())->GetOnlineRefNum(), 1) << c->name.toStdString();
-    m->addChannleVar();
-    EXPECT_EQ(pointOf(1)->GetOnlineRefNum(), 1);
-    m->removeVarsFromOnlie();
-    EXPECT_EQ(m->registeredChannelVars(), 0);
-    EXPECT_EQ(pointOf(1)->GetOnlineRefNum(), 0);
 }
 
 TEST_F(PCBased, DiagnosisVariablesAreFoundAndEveryHitLeadsToItsCell)

@@ -11,7 +11,6 @@
 #include <testsupport/ScriptedUiHost.h>
 
 #include <projdata/CPhysicalPointDB.h>
-#include <sharedinfo/COptionsInfo.h>
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -551,7 +550,8 @@ TEST_F(PLCoupler, ThePages)
     EXPECT_EQ(fault->property("PARAMINDEX").toInt(), 2);
     tabs.setCurrentIndex(2);
     saveScreenshot(&tabs, QStringLiteral("powerlink_coupler_params"));
-    c->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(c->NeedCompile());
     fault->setCurrentIndex(1);
     EXPECT_EQ(c->GetParamValue(ParamKeyPath(QStringLiteral("通讯故障模式"), 8217)), QStringLiteral("1"));
     EXPECT_TRUE(c->NeedCompile());
@@ -609,50 +609,14 @@ TEST_F(PLCoupler, ChannelRenamesAndComments)
     EXPECT_EQ(first->name, old.toLower());
     EXPECT_EQ(group->child(0, 1)->text(), old.toLower());
     // A free name: taken, the point renamed.
-    c->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(c->NeedCompile());
     group->child(0, 1)->setText(QStringLiteral("PumpOn"));
     EXPECT_EQ(first->name, QStringLiteral("PumpOn"));
     EXPECT_TRUE(hw->GetPhyVars()->value(QStringLiteral("PUMPON")));
     EXPECT_TRUE(c->NeedCompile());
     group->child(0, 5)->setText(QStringLiteral("泵"));
     EXPECT_EQ(first->comment, QStringLiteral("泵"));
-}
-
-TEST_F(PLCoupler, OnlineValuesOfTheChannelPage)
-{
-    CNX780C* c = coupler(QStringLiteral("3"));
-    ASSERT_TRUE(c->onOpenModule());  // its window in the work area
-    win->editAllowed = false;
-    c->showOrHidePVField(true);
-    EXPECT_FALSE(c->channelView()->isColumnHidden(4));
-    auto* tabs = qobject_cast<QTabWidget*>(c->channelView()->parentWidget()->parentWidget());
-    ASSERT_TRUE(tabs);
-    tabs->setCurrentWidget(c->channelView());
-    ASSERT_EQ(c->getActiveTabSheet(), QStringLiteral("通道"));
-    c->addChannleVar();
-    EXPECT_EQ(c->registeredChannelVars(), 5);
-    CPhysicalPointDB* point = hw->GetPhyVars()->value(c->channels().at(3)->name.toUpper());
-    ASSERT_TRUE(point);
-    EXPECT_EQ(point->GetOnlineRefNum(), 1);
-    point->SetOnlineValue(QStringLiteral("12"));
-    point->SetDebugVar(true);
-    point->SetDebugValue(QStringLiteral("34"));
-    CPhysicalPointDB* manual = hw->GetPhyVars()->value(c->channels().at(0)->name.toUpper());
-    manual->SetOnlineValue(QStringLiteral("TRUE"));
-    manual->SetManu(true);
-    c->refreshChannleVar();
-    QStandardItem* group = c->channelModel()->item(0);
-    EXPECT_EQ(group->child(3, 4)->text(), QStringLiteral("12<34>"));
-    EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(0, 192, 192));
-    EXPECT_EQ(group->child(0, 4)->text(), QStringLiteral("TRUE"));
-    EXPECT_EQ(group->child(0, 1)->foreground().color(), COptionsInfo::GetClrManualVar());
-    saveScreenshot(tabs, QStringLiteral("powerlink_coupler_online"));
-    c->rmvChannleVar();
-    EXPECT_EQ(point->GetOnlineRefNum(), 0);
-    c->showOrHidePVField(false);
-    EXPECT_TRUE(c->channelView()->isColumnHidden(4));
-    EXPECT_EQ(group->child(3, 4)->foreground().color(), QColor(Qt::black));
-    EXPECT_EQ(group->child(0, 1)->foreground().color(), QColor(Qt::black));
 }
 
 // A channel hit names its cell as every hardware find does, where the

@@ -117,7 +117,8 @@ TEST_F(PLMaster, TheParameterPage)
 
     // The third spin box stores under the third parameter's key only.
     const ParamValueMap before = m->paramValues();
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     fields.at(2)->setValue(7);
     const ParamKeyPath third = m->managingNodeRecord()->params.at(2).key;
     EXPECT_EQ(m->GetParamValue(third), QStringLiteral("7"));

@@ -10,6 +10,7 @@
 
 #include <testsupport/CompileErrors.h>
 #include <testsupport/HwTestNodes.h>
+#include <testsupport/CompileErrors.h>
 #include <testsupport/InstallFixture.h>
 #include <testsupport/ProjectBuilder.h>
 #include <testsupport/ScriptedUiHost.h>

@@ -29,6 +29,11 @@ struct PropertyPages : OpcuaStation {
     void SetUp() override
     {
         OpcuaStation::SetUp();
+        // Compiled: the controller's two ports as the catalog describes the
+        // dual-Ethernet model, the converter and a server certificate.
+        cpu->setModuleName(QStringLiteral("NX791C"));
+        ASSERT_TRUE(addConverter());
+        makeCertificate(certFolder(), QStringLiteral("server.der"), QStringLiteral("ServerCert"));
         qRegisterMetaType<CertInfo>();
         win = std::make_unique<TstMainWin>();
         win->resize(1100, 800);
@@ -75,8 +80,9 @@ struct PropertyPages : OpcuaStation {
     }
     void compiled()
     {
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(s->NeedCompile());
         CAppGlobalFunc::SetCompileProjectFlag(1);
-        s->setNeedCompile(false);
     }
     bool compileAsked() const { return CAppGlobalFunc::GetCompileProjectFlag() == 0 && s->NeedCompile(); }
     QStringList menu(bool* exportEnabled = nullptr)

@@ -19,6 +19,11 @@ struct Symbols : OpcuaStation {
     void SetUp() override
     {
         OpcuaStation::SetUp();
+        // Compiled: the controller's two ports as the catalog describes the
+        // dual-Ethernet model, the converter and a server certificate.
+        cpu->setModuleName(QStringLiteral("NX791C"));
+        ASSERT_TRUE(addConverter());
+        makeCertificate(certFolder(), QStringLiteral("server.der"), QStringLiteral("ServerCert"));
         b.group(QStringLiteral("Grp1"),
                 QStringLiteral("VAR_GLOBAL Var1 : INT; Var2 : DINT; Big : LREAL; Text : STRING; END_VAR"))
             .group(QStringLiteral("Alarm"), QStringLiteral("VAR_GLOBAL Hot : BOOL; Cold : BOOL; END_VAR"));
@@ -29,9 +34,11 @@ struct Symbols : OpcuaStation {
     void send(const QList<QString>& entries) { CAppGlobalFunc::SendVarToOpcua(entries); }
     void compiled()
     {
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(s->NeedCompile());
         CAppGlobalFunc::SetCompileProjectFlag(1);
         CAppGlobalFunc::SetModifiedProjectFlag(0);
-        s->setNeedCompile(false);
+        output.lines.clear();  // what the compile said
     }
     bool compileAsked() const { return CAppGlobalFunc::GetCompileProjectFlag() == 0 && s->NeedCompile(); }
     void groupChanged(const QString& group) { CAppGlobalFunc::GlobalVarGroupChanged({group}); }

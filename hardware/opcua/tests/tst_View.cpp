@@ -19,6 +19,11 @@ struct View : OpcuaStation {
     void SetUp() override
     {
         OpcuaStation::SetUp();
+        // Compiled: the controller's two ports as the catalog describes the
+        // dual-Ethernet model, the converter and a server certificate.
+        cpu->setModuleName(QStringLiteral("NX791C"));
+        ASSERT_TRUE(addConverter());
+        makeCertificate(certFolder(), QStringLiteral("server.der"), QStringLiteral("ServerCert"));
         s = server(eth1);
         ASSERT_TRUE(s);
     }
@@ -41,8 +46,9 @@ struct View : OpcuaStation {
     }
     void compiled()
     {
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(s->NeedCompile());
         CAppGlobalFunc::SetCompileProjectFlag(1);
-        s->setNeedCompile(false);
     }
     bool compileAsked() const { return CAppGlobalFunc::GetCompileProjectFlag() == 0 && s->NeedCompile(); }
     // Opens the access editor of a row, chooses the item, ends the edit.

@@ -3,6 +3,7 @@
 // singletons, hex fixtures, the dialog "添加" answered with an item, and the
 // titles and rows of a node's pages.
 
+#include <testsupport/InstallFixture.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -37,6 +38,20 @@ inline void releaseCatalog()
     if (CHWLibTreeFileParser::instance)
         delete CHWLibTreeFileParser::instance->GetFileData();  // the library view's, in the program
     CHWLibTreeFileParser::ReleaseInstance();
+}
+
+// The test controller model "TSTETH" in the catalog copy: Ethernet ports
+// 200 and 201, three protocols each.
+inline bool addTestEthernetModel(const InstallFixture& install)
+{
+    QFile ini(install.filePath(QStringLiteral("Target/HardWare/ProtocolInfo.ini")));
+    if (!ini.open(QIODevice::Append))
+        return false;
+    ini.write("\n[TSTETH]\nPortID1=200\nPortID1_Protocol_MAX=3\nPortID1_Protocol1=10|3\n"
+              "PortID2=201\nPortID2_Protocol_MAX=3\nPortID2_Protocol1=10|3\n");
+    ini.close();
+    CProtocolInfo::ReleaseInstance();
+    return true;
 }
 
 // The bytes of a fixture: hex pairs, "#" to the end of a line a comment.

@@ -391,7 +391,8 @@ TEST_F(CanOpenMasterTest, ThePagesOfTheMaster)
     // The general page: the rate into the logic device, the fields read-only.
     GeneralPropertiesView* general = m->generalPropertiesView();
     ASSERT_TRUE(general);
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     general->baudRateBox()->setCurrentText(QStringLiteral("125"));
     EXPECT_EQ(m->logicDevice()->properties.baudRate, QStringLiteral("125"));
     EXPECT_TRUE(m->NeedCompile());
@@ -405,7 +406,8 @@ TEST_F(CanOpenMasterTest, ThePagesOfTheMaster)
     EXPECT_EQ(table->item(2, 0)->text(), QStringLiteral("10"));
     auto* time = qobject_cast<QSpinBox*>(table->cellWidget(2, 1));
     ASSERT_TRUE(time);
-    m->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(m->NeedCompile());
     time->setValue(250);
     EXPECT_EQ(m->logicDevice()->heartbeatConsumers.value(QStringLiteral("10")), 250);
     EXPECT_TRUE(m->NeedCompile());

@@ -1,18 +1,29 @@
 // The Ethernet ports' pages: the IP entry, the route dialog, the IP and
 // route page, the NTP tab, the information tab and the menu, with a
 // screenshot of each.
+#include "PortTestSupport.h"
+
 #include <testsupport/HwTestNodes.h>
 #include <testsupport/HwTestWorkbench.h>
 
 #include <core/CIPInputWidget.h>
 #include <core/HWFactory.h>
 #include <core/HWHelpers.h>
+#include <core/QHWContainer.h>
+#include <core/QHWDataContainer.h>
+#include <core/QHWFrameContainer.h>
 #include <ports/EthernetPorts.h>
 #include <ports/IpRoutePage.h>
 #include <ports/RouteDialog.h>
 
 #include <common/UiHost.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CStation.h>
+#include <hwcatalog/CPortCfg.h>
+#include <hwcatalog/CProtocolInfo.h>
+#include <testsupport/CompileErrors.h>
+#include <testsupport/InstallFixture.h>
+#include <testsupport/ProjectBuilder.h>
 #include <testsupport/Screenshot.h>
 #include <testsupport/ScriptedUiHost.h>
 
@@ -21,6 +32,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -86,13 +98,28 @@ struct Pages : ::testing::Test {
         host.resize(700, 560);
         host.show();
         QApplication::setActiveWindow(&host);
+        // The controller of a station's hardware, which deletes the tree;
+        // its model "TSTETH" in the catalog copy with ports 200 and 201.
+        ASSERT_TRUE(install.addSampleCatalog());
+        ASSERT_TRUE(addTestEthernetModel(install));
+        hw = new QHWContainer(b.station());
+        b.station()->SetBaseDpContainer(hw);
         cpu = new CTstCpu;
         cpu->setModuleName(QStringLiteral("TSTETH"));
+        enter(cpu);
     }
     void TearDown() override
     {
         CAppGlobalFunc::SetOnlineProjectFlag(0);
-        delete cpu;
+        b.station()->SetBaseDpContainer(nullptr);
+        delete hw;
+        CProtocolInfo::ReleaseInstance();
+        CPortCfg::ReleaseInstance();
+    }
+    void enter(CUnknown* n)
+    {
+        n->setFrameContainer(hw->frameContainer());
+        hw->dataContainer()->addAModule(n->ObjectID(), n);
     }
     QTabWidget* open(CEthernet* port)
     {
@@ -119,8 +146,11 @@ struct Pages : ::testing::Test {
         return texts;
     }
 
+    InstallFixture install;
     ScriptedUiHost ui;
     QWidget host;
+    ProjectBuilder b;
+    QHWContainer* hw = nullptr;
     CTstCpu* cpu = nullptr;
 };
 
@@ -430,9 +460,11 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
 {
     TstMainWin main;
     auto* port = new CEthernet_PLC(cpu);
+    enter(port);
     port->AllocInOutMem();
     port->m_portAddr[0].gateway = ip("192.168.0.254");
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     QTabWidget* tabs = open(port);
     EXPECT_EQ(tabTitles(tabs), (QStringList{"参数配置", "时间同步", "信息"}));
     auto* page = qobject_cast<CIpConfigSignal*>(tabs->widget(0));
@@ -468,7 +500,7 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
     EXPECT_TRUE(f.tableWidget1->isEnabledTo(f.groupBox));
 
     // Box unchecked: leaving the address stores nothing.
-    f.IpAddr1->setIPAddress(QStringLiteral("192.168.1.30"));
+    f.IpAddr1->setIPAddress(QStringLiteral("192.168.0.30"));
     emit f.IpAddr1->editingFinished();
     EXPECT_EQ(port->m_portAddr[0].ipAddress, ip("192.168.0.1"));
     EXPECT_FALSE(port->NeedCompile());
@@ -477,7 +509,8 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
     EXPECT_EQ(port->m_ipConfigState, 2);
     EXPECT_TRUE(port->NeedCompile());
     EXPECT_TRUE(f.groupBox->isEnabled());
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     f.EnableCheckBox->setChecked(false);
     EXPECT_EQ(port->m_ipConfigState, 0);
     EXPECT_TRUE(port->NeedCompile());
@@ -486,9 +519,10 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
 
     // Box checked: each entry stores on leaving; the mask and gateway checks
     // put the stored value back.
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     emit f.IpAddr1->editsFocusOut();
-    EXPECT_EQ(port->m_portAddr[0].ipAddress, ip("192.168.1.30"));
+    EXPECT_EQ(port->m_portAddr[0].ipAddress, ip("192.168.0.30"));
     EXPECT_TRUE(port->NeedCompile());
     struct Row {
         CIPInputWidget* entry;
@@ -502,7 +536,8 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
                          Row{f.Gate1, "0.1.2.3", &EthernetPortAddress::gateway, "192.168.0.254"},
                          Row{f.Gate1, "0.0.0.0", &EthernetPortAddress::gateway, "0.0.0.0"},
                          Row{f.Gate1, "192.168.1.1", &EthernetPortAddress::gateway, "192.168.1.1"}}) {
-        port->setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(port->NeedCompile());
         r.entry->setIPAddress(QString::fromLatin1(r.text));
         emit r.entry->editingFinished();
         EXPECT_EQ(port->m_portAddr[0].*r.field, ip(r.stored)) << r.text;
@@ -532,6 +567,7 @@ TEST_F(Pages, IpPageFormAndAddressEntries)
 TEST_F(Pages, IpPageRoutes)
 {
     auto* port = new CEthernet_PLC(cpu);
+    enter(port);
     port->AllocInOutMem();
     for (int i = 0; i < 5; ++i)
         port->m_portAddr[0].routes.append(new StaticRoute{ip("10.0.0.0") + quint32(i << 16), ip("255.255.0.0"), 0});
@@ -573,7 +609,8 @@ TEST_F(Pages, IpPageRoutes)
     table->setSelectionMode(QAbstractItemView::MultiSelection);
     table->selectRow(1);
     table->selectRow(3);
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     page->slotActionRemove();
     EXPECT_TRUE(port->NeedCompile());
     ASSERT_EQ(table->rowCount(), 3);
@@ -592,7 +629,8 @@ TEST_F(Pages, IpPageRoutes)
         saveScreenshot(dialog, QStringLiteral("ports_route_dialog_edit"));
         return route("172.16.0.0", "255.255.0.0", "192.168.0.9")(d);
     });
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     page->on_tableWidget1_itemDoubleClicked(table->item(1, 2));
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_TRUE(port->NeedCompile());
@@ -600,7 +638,8 @@ TEST_F(Pages, IpPageRoutes)
     EXPECT_EQ(port->m_portAddr[0].routes[1]->destination, ip("172.16.0.0"));
     EXPECT_EQ(port->m_portAddr[0].routes[1]->gateway, ip("192.168.0.9"));
     ui.expectDialog(QStringLiteral("AddRoute"), [](QDialog*) { return int(QDialog::Rejected); });
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     page->on_tableWidget1_itemDoubleClicked(table->item(0, 0));
     EXPECT_FALSE(port->NeedCompile());
     EXPECT_EQ(port->m_portAddr[0].routes[0]->destination, ip("10.0.0.0"));
@@ -639,9 +678,11 @@ TEST_F(Pages, NtpTab)
 {
     TstMainWin main;
     auto* port = new CEthernet(cpu);
+    enter(port);
     port->AllocInOutMem();
     port->m_ntpServer[2] = ip("10.0.0.3");
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     QTabWidget* tabs = open(port);
     EXPECT_EQ(tabTitles(tabs), (QStringList{"时间同步", "信息"}));
     QWidget* page = tabs->widget(0);
@@ -679,7 +720,8 @@ TEST_F(Pages, NtpTab)
     // The first keystroke of a server address is stored and marks the compile.
     group->setChecked(true);
     EXPECT_EQ(port->m_ntpEnabled, 1);
-    port->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(port->NeedCompile());
     typeInto(servers[0], 0, QStringLiteral("1"));
     EXPECT_TRUE(port->NeedCompile());
     EXPECT_EQ(port->m_ntpServer[0], ip("1.0.0.0"));

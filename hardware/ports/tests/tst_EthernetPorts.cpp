@@ -2,6 +2,8 @@
 // gateway rules with their texts, the catalog's protocol limit, the port
 // entry, the project stream and the streams it refuses.
 #include <testsupport/CompileErrors.h>
+#include "PortTestSupport.h"
+
 #include <testsupport/HwTestNodes.h>
 
 #include <core/HWFactory.h>
@@ -79,12 +81,7 @@ struct EthernetPorts : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(install.addSampleCatalog());
-        QFile ini(install.filePath(QStringLiteral("Target/HardWare/ProtocolInfo.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write("\n[TSTETH]\nPortID1=200\nPortID1_Protocol_MAX=3\nPortID1_Protocol1=10|3\n"
-                  "PortID2=201\nPortID2_Protocol_MAX=3\nPortID2_Protocol1=10|3\n");
-        ini.close();
-        CProtocolInfo::ReleaseInstance();
+        ASSERT_TRUE(addTestEthernetModel(install));
         registerTestNodes();
         hw = new QHWContainer(b.station());
         b.station()->SetBaseDpContainer(hw);

@@ -35,6 +35,10 @@ struct SlavePages : SlaveStation {
         tcp = add<CModbusTCP_Slave>("CModbusTCP_Slave", eth);
         rtu = add<CModbusRTU_Slave>("CModbusRTU_Slave", com1);
         ASSERT_TRUE(tcp && rtu);
+        // Bound to a task, as a station that compiles has them.
+        b.task(QStringLiteral("T1"), 0, 10000, {});
+        tcp->setIECTaskName(QStringLiteral("T1"));
+        rtu->setIECTaskName(QStringLiteral("T1"));
         tabs.resize(720, 520);
     }
     template <typename T>
@@ -161,7 +165,8 @@ TEST_F(SlavePages, DeviceParametersShowStoreAndMarkTheCompile)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.id);
-        tcp->setNeedCompile(false);
+        ASSERT_EQ(failedHardwareCompile(hw), "");
+        ASSERT_FALSE(tcp->NeedCompile());
         CAppGlobalFunc::SetCompileProjectFlag(1);
         s.change();
         EXPECT_EQ(tcp->getModuleParmeter().value(QLatin1String(s.id)), QLatin1String(s.value));
@@ -188,7 +193,8 @@ TEST_F(SlavePages, RtuRadioButtonsStoreTheirOptionValue)
     EXPECT_EQ(low->property("VALUE").toString(), QStringLiteral("1"));
     EXPECT_EQ(low->property("ObjectID").toString(), QStringLiteral("10083"));
     EXPECT_EQ(rtu->getModuleParmeter().value(QStringLiteral("10081")), QStringLiteral("1"));
-    rtu->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(rtu->NeedCompile());
     low->click();
     EXPECT_EQ(rtu->getModuleParmeter().value(QStringLiteral("10083")), QStringLiteral("1"));
     EXPECT_TRUE(rtu->NeedCompile());
@@ -259,7 +265,8 @@ TEST_F(SlavePages, TypedCellsCreateUpdateAndRemoveUnits)
     ASSERT_TRUE(tcp->onOpenModule(&tabs));
     tagAccessSpaceArea& coils = tcp->accessSpaces()[0];
     // A start typed for the unit with index 2 creates it: area unset, count 0.
-    tcp->setNeedCompile(false);
+    ASSERT_EQ(failedHardwareCompile(hw), "");
+    ASSERT_FALSE(tcp->NeedCompile());
     cell(2, 1, 1)->setData(QStringLiteral("4000"), Qt::EditRole);
     ASSERT_TRUE(coils.units.contains(2));
     EXPECT_EQ(coils.byUnitCount, 3);
