@@ -1310,9 +1310,10 @@ TEST_F(Editor, AJumpUnderADragDrawsItsOwnMarks)
     }
 }
 
-// The editor left open over a found operand stays over it when a longer
-// POU comment moves the rungs down: box pins and the assignment element's
-// operands alike.
+// Online (the project online, the POU compiled), the editor left open over
+// a found operand stays over it when a new layout moves the rungs down (a
+// longer POU comment here): box pins and the assignment element's operands
+// alike, and a box's type name.
 TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
 {
     QString error;
@@ -1331,11 +1332,27 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
         if (e->GetKind() == LDBracket && !e->IsDetached())
             movId = e->GetID();
     ASSERT_GE(movId, 0);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
     struct Case {
         const char* name;
         bool box;
         int inPin, outPin;
         const char* text;
+    };
+    // Find-next from the start until its hit is the element's text or pin
+    // named: it opens the editor there with the hit selected.
+    auto findUntil = [&](const QString& pattern, int element, int inPin, int outPin) {
+        CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+        for (int i = 0; i < 20; ++i) {
+            char mode = 0;
+            if (!pou->OnGlobalReplace(pattern, QString(), false, true, mode, true))
+                return false;
+            const CLDPOU::EditRecord& r = pou->CurrentEdit();
+            if (r.element == element && r.inPin == inPin && r.outPin == outPin)
+                return true;
+        }
+        return false;
     };
     const Case cases[] = {
         {"ADD IN1", true, 2, -1, "I2"},
@@ -1360,11 +1377,9 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
             return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
         };
         ASSERT_NE(pinOf(), nullptr);
-        CLabelEdit* edit = OpenFoundTextEditor(view(), pinOf()->m_rcOperand, QStringLiteral("I"), 1, 1,
-                                               Qt::AlignLeft, false);
+        ASSERT_TRUE(findUntil(QStringLiteral("I"), c.box ? addId : movId, c.inPin, c.outPin));
+        CLabelEdit* edit = scene()->GetLabelEdit();
         ASSERT_NE(edit, nullptr);
-        CLDPOU::EditRecord& record = pou->CurrentEdit();
-        record = {c.box ? addId : movId, c.inPin, c.outPin, 5, 0, 1};
         const QRectF before = pinOf()->m_rcOperand;
         pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
         scene()->Shape();
@@ -1383,16 +1398,16 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
                 .isEmpty());
         pou->ClearCurrentEdit();
     }
-    // Online, a hit in the box's type name keeps its editor over the name.
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    // A hit in the box's type name keeps its editor over the name.
     auto typeRect = [&]() {
         const QRectF r = qobject_cast<CLDBox*>(pou->GetElement(addId))->GetTypeNameRect();
         const QRectF v = CAppGlobalFunc::AdjustRectSize(r, view()->ScrollPosition(), true);
         return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
     };
-    CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+    ASSERT_TRUE(findUntil(QStringLiteral("DD"), addId, -1, -1));
+    ASSERT_EQ(pou->CurrentEdit().part, 1);
+    CLabelEdit* edit = scene()->GetLabelEdit();
     ASSERT_NE(edit, nullptr);
-    pou->CurrentEdit() = {addId, -1, -1, 1, 1, 3};
     pou->SetComment(pou->GetComment() + QStringLiteral("\n再一行"));
     scene()->Shape();
     view()->viewport()->repaint();
@@ -2980,6 +2995,8 @@ TEST_F(Editor, OnlineTheEditorOverAContactCoilOrJumpTextFollowsIt)
         int kind;
         const char* text;
     };
+    // The first letter of each text found by find-next, which opens the
+    // editor over it with the hit selected.
     const Case cases[] = {{"contact", 5, "A"}, {"coil", 6, "Y"}, {"jump", 8, "L1"}};
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     for (const Case& c : cases) {
@@ -2987,9 +3004,12 @@ TEST_F(Editor, OnlineTheEditorOverAContactCoilOrJumpTextFollowsIt)
         CLDElement* e = find(c.kind, QLatin1String(c.text));
         ASSERT_NE(e, nullptr);
         const int id = e->GetID();
-        CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+        CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+        char mode = 0;
+        ASSERT_TRUE(pou->OnGlobalReplace(QString(QLatin1Char(c.text[0])), QString(), false, true, mode, true));
+        ASSERT_EQ(pou->CurrentEdit().element, id);
+        CLabelEdit* edit = scene()->GetLabelEdit();
         ASSERT_NE(edit, nullptr);
-        pou->CurrentEdit() = {id, -1, -1, 5, 0, 1};
         const QRectF before = e->GetTextRect();
         pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
         scene()->Shape();
