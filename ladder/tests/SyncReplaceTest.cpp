@@ -228,7 +228,7 @@ TEST_F(Sync, AddressesByReferenceKind)
 
 TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
 {
-    body({"A => Y", "%ix0.0 => B"});
+    body({"A => Y", "%ix0.0 => B", "<ADD IN0=ar[3] IN1=I1 | OUT=I2> => Y"});
     auto recognised = [&](const QString& text) {
         auto info = std::make_unique<CElementTextInfo>();
         QString error;
@@ -281,19 +281,26 @@ TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
     a->SetManu(false);
     a->SetDebugVar(false);
 
-    // Array elements online: by their monitor record ("TRUE" on the power-flow colour).
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    auto element = recognised("AR[3]");
-    pou->AddArrayOnlineVar("AR[3]", element.get(), nullptr);
-    CArrayMonitorInfo* record = nullptr;
-    ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
-    record->SetOnlineValue("42");
-    QString text = "ar[3]";
-    bool fill = true;
-    EXPECT_EQ(pou->GetTextAndColor(text, fill, *element, false, nullptr), QColor(0, 0, 0));
-    EXPECT_EQ(text, "ar[3]=42  ");
-    EXPECT_FALSE(fill);
+    // Array elements online: by their monitor record, which the view's
+    // online refresh makes for the element a box's pin names ("TRUE" on the
+    // power-flow colour).
     CAppGlobalFunc::SetOnlineProjectFlag(0);
+    QString text;
+    bool fill = true;
+    {
+        ldtest::OnlineView online(pou);
+        online.refresh();
+        CArrayMonitorInfo* record = nullptr;
+        ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
+        record->SetOnlineValue("42");
+        auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
+        ASSERT_NE(add, nullptr);
+        CLDInPin* pin = add->GetInPin(1);
+        text = pin->GetText();
+        EXPECT_EQ(pou->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar()), QColor(0, 0, 0));
+        EXPECT_EQ(text, "ar[3]=42  ");
+        EXPECT_FALSE(fill);
+    }
 
     // TRANS is a keyword only in a transition, in any letter case.
     text = "trans";
