@@ -17,6 +17,36 @@
 
 #include <QRegularExpression>
 
+namespace {
+
+// The operands of a box's or an assignment element's shown pins; an input
+// pin with an element linked into it has none (that element is collected
+// itself).
+QStringList shownPinOperands(const CLDElement* e, CLDPOU* pou)
+{
+    QStringList operands;
+    auto in = [&](const CLDInPin* pin) {
+        if (pin && pin->m_bShown && !pin->LinkedElement(pou))
+            operands << pin->GetText();
+    };
+    auto out = [&](const QList<CLDOutPin*>& pins) {
+        for (const CLDOutPin* pin : pins)
+            if (pin->m_bShown)
+                operands << pin->GetText();
+    };
+    if (const auto* box = qobject_cast<const CLDBox*>(e)) {
+        for (const CLDInPin* pin : box->InPins())
+            in(pin);
+        out(box->OutPins());
+    } else if (const auto* bracket = qobject_cast<const CLDBracket*>(e)) {
+        in(bracket->GetInPin());
+        out(bracket->OutPins());
+    }
+    return operands;
+}
+
+}  // namespace
+
 void CLDPOU::SetVarInMonitorList(CBaseDB* var)
 {
     AddOnLineVarToList(var);
@@ -48,9 +78,12 @@ void CLDPOU::CollectOnLineData(const QRectF& visible)
                 continue;
             UnFoldArray(e->GetInLogic());
             UnFoldArray(e->GetOutLogic());
-            // A coil's target stands in no logic text.
+            // A coil's target stands in no logic text, nor does a pin's
+            // operand: the array elements they name are monitored too.
             if (e->GetKind() == LDContact || e->GetKind() == LDOutput)
                 UnFoldArray(e->GetText());
+            for (const QString& operand : shownPinOperands(e, this))
+                UnFoldArray(operand);
             if (fb)
                 e->CollectFBOnlineVar(this);
             else

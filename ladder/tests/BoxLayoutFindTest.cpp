@@ -2,6 +2,7 @@
 // find, find all and replace walk their texts, nested boxes included.
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
@@ -388,8 +389,6 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
         << error.toStdString();
     // Compiled and downloaded: checked, unchanged since, the values read.
     ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
-    ASSERT_TRUE(pou->CalcElementSize());
-    ASSERT_TRUE(pou->CalcElementPosition(5, 5));
     CLDBox* fb = box("FbIO");
     ASSERT_NE(fb, nullptr);
     CBaseDB* gA = nullptr;
@@ -403,9 +402,13 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
     ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("B"), b));
     i1->SetRefName(QStringLiteral("K-IN"));
     b->SetRefName(QStringLiteral("K-OUT"));
-    CLDView view(pou);
+    ldtest::OnlineView online(pou, QSize(1600, 1200), false);
+    CLDView& view = *online.view();
     ASSERT_EQ(fb->GetInPin(2)->GetKKSText(), QStringLiteral("K-IN"));
     ASSERT_EQ(fb->GetOutPin(1)->GetKKSText(), QStringLiteral("K-OUT"));
+    // Then online, refreshed by the online cycle.
+    online.goOnline();
+    online.refresh();
     const int defaultAlignment = int(CLabelEdit(nullptr).alignment());
     const int centred = int(Qt::AlignHCenter | Qt::AlignVCenter);
     const struct {
@@ -417,8 +420,6 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
         {"an output pin's KKS text", 2, 1, 10, centred},
         {"an input pin's operand with its value", 1, 1, 5, centred},
     };
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    pou->SetPOUChanged(false);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         CFind find;
@@ -431,7 +432,6 @@ TEST_F(BoxFind, OnlineTheEditorOverAFoundTextIsAlignedByWhatItShows)
         EXPECT_EQ(int(edit->alignment()), row.alignment < 0 ? defaultAlignment : row.alignment);
         EXPECT_EQ(edit->textCursor().selectionStart(), 1);
     }
-    CAppGlobalFunc::SetOnlineProjectFlag(0);
 }
 
 // A replaced operand or instance name shows the comment, KKS text and (for

@@ -1,19 +1,24 @@
-// Rungs with boxes drawn in a plain scene offline and online: the values
+// Rungs with boxes shown in the LD view offline and online: the values
 // beside the pins, the power through a box and a forced instance member.
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/CBaseDB.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QPainter>
+#include <QTest>
 
 namespace {
 
@@ -21,8 +26,7 @@ struct BoxPaint : ::testing::Test {
     ldtest::PinnedScreenScale scale;
     std::unique_ptr<ldtest::BoxProject> project;
     CLDPOU* pou = nullptr;
-    QGraphicsScene scene;
-    std::unique_ptr<QGraphicsView> view;
+    std::unique_ptr<ldtest::OnlineView> shown;
 
     void SetUp() override
     {
@@ -32,28 +36,23 @@ struct BoxPaint : ::testing::Test {
     }
     void TearDown() override
     {
-        CAppGlobalFunc::SetOnlineProjectFlag(0);
-        for (QGraphicsItem* item : scene.items())
-            scene.removeItem(item);
-        view.reset();
+        shown.reset();
         project.reset();
     }
+    // The body built and checked (the check declares the boxes'
+    // temporaries), shown offline in a view that holds it.
     void show(const QStringList& body)
     {
         QString error;
         ASSERT_TRUE(ldtest::buildBody(pou, body, &error)) << error.toStdString();
         ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
-        pou->CreateVarInfo();
-        ASSERT_TRUE(pou->CalcElementSize());
-        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
-        for (CLDElement* e : pou->Elements())
-            if (!e->IsDetached() && !e->scene())
-                scene.addItem(e);
+        shown = std::make_unique<ldtest::OnlineView>(pou, QSize(900, 500), false);
         const QRectF root = pou->Root()->GetRect();
-        scene.setSceneRect(QRectF(0, 0, root.right() + 40, root.bottom() + 10));
-        view = std::make_unique<QGraphicsView>(&scene);
-        view->resize(int(scene.width()) + 4, int(scene.height()) + 4);
+        view()->resize(int(root.right()) + 44, int(root.bottom()) + 44);
+        QApplication::processEvents();
     }
+    CLDView* view() const { return shown->view(); }
+    QGraphicsScene& scene() const { return *view()->scene(); }
     CBaseDB* var(const QString& path)
     {
         CElementTextInfo info;
@@ -69,21 +68,19 @@ struct BoxPaint : ::testing::Test {
                 return b;
         return nullptr;
     }
-    // Online with values: registered, valued, the power computed.
+    // Online with values as the controller reports them, refreshed by the
+    // view's online cycle.
     void goOnline(const QMap<QString, QString>& values)
     {
-        const QRectF everything(0, 0, 1e6, 1e6);
-        pou->CollectOnLineData(everything);
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             CBaseDB* db = var(it.key());
             ASSERT_NE(db, nullptr) << it.key().toStdString();
             db->SetOnlineValue(it.value());
         }
-        CAppGlobalFunc::SetOnlineProjectFlag(1);
-        pou->SetPOUChanged(false);
-        pou->CalcOnlineState(everything);
-        scene.update();
+        shown->goOnline();
+        shown->refresh();
     }
+    void press(const QPointF& scenePoint) { ldtest::press(*view(), scenePoint); }
     int pixels(const QImage& image, const QColor& colour) const
     {
         int n = 0;
@@ -98,14 +95,16 @@ TEST_F(BoxPaint, RungsWithBoxesOfflineAndOnline)
 {
     show({QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y"),
           QStringLiteral("<ADD IN0=I1 IN1=<MUL IN0=I2 IN1=3 | OUT=> | OUT=I3> => B"),
-          QStringLiteral("A => MOV(I1 -> I2 I3)")});
-    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_offline")).isEmpty());
-    const QImage offline = view->grab().toImage();
+          QStringLiteral("A => MOV(I1 -> I2 I3)"),
+          QStringLiteral("A <TOF:TOF1 ~EN IN PT=T#100ms | ~ENO !Q ET=T1> => B")});
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_boxes_offline")).isEmpty());
+    const QImage offline = shown->grab();
     EXPECT_EQ(pixels(offline, GetLDColor(12)), 0);
 
     CLDBox* ton = box("TON");
     CLDBox* add = box("ADD");
-    ASSERT_TRUE(ton && add);
+    CLDBox* tof = box("TOF");
+    ASSERT_TRUE(ton && add && tof);
     const QString addEN = MakeTempVarName(pou->GetPOUName(), add->GetID(), true);
     goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("TON1.Q"), QStringLiteral("TRUE")},
               {QStringLiteral("I1"), QStringLiteral("5")}, {QStringLiteral("I2"), QStringLiteral("7")},
@@ -119,8 +118,8 @@ TEST_F(BoxPaint, RungsWithBoxesOfflineAndOnline)
     bool fill = false;
     pou->GetTextAndColor(text, fill, add->GetInPin(1)->m_textInfo, false, add->GetInPin(1)->GetOnlineVar(), nullptr);
     EXPECT_EQ(text, QStringLiteral("I1=5  "));
-    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_online")).isEmpty());
-    const QImage online = view->grab().toImage();
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_boxes_online")).isEmpty());
+    const QImage online = shown->grab();
     EXPECT_GT(pixels(online, GetLDColor(12)), 0);
 
     // A forced member of the instance is named in the forced colour.
@@ -128,36 +127,37 @@ TEST_F(BoxPaint, RungsWithBoxesOfflineAndOnline)
     CBaseDB* pt = var(QStringLiteral("TON1.PT"));
     ASSERT_NE(pt, nullptr);
     pt->SetManu(true);
-    scene.update();
-    const QImage forced = view->grab().toImage();
+    shown->refresh();
+    const QImage forced = shown->grab();
     EXPECT_GT(pixels(forced, GetLDColor(11)), forcedBefore);
-    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_forced_member")).isEmpty());
-    // Selected, the box keeps that name in the forced colour over the
-    // highlight.
-    pou->SetCurrentElement(ton);
-    pou->SetChosenPart(1);
-    scene.update();
-    const QImage selected = view->grab().toImage();
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_boxes_forced_member")).isEmpty());
+    // Pressed and so selected, the box keeps that name in the forced colour
+    // over the highlight.
+    press(ton->GetFrameRect().center());
+    ASSERT_EQ(pou->CurrentElement(), ton);
+    ASSERT_EQ(pou->ChosenPart(), 1);
+    shown->refresh();
+    const QImage selected = shown->grab();
     const CLDInPin* ptPin = nullptr;
     for (const CLDInPin* pin : ton->InPins())
         if (pin->GetPinName() == QLatin1String("PT"))
             ptPin = pin;
     ASSERT_NE(ptPin, nullptr);
-    const QRect name(view->mapFromScene(ptPin->m_rcName.topLeft()), view->mapFromScene(ptPin->m_rcName.bottomRight()));
+    const QRect name(view()->mapFromScene(ptPin->m_rcName.topLeft()),
+                     view()->mapFromScene(ptPin->m_rcName.bottomRight()));
     EXPECT_GT(pixels(selected.copy(name), GetLDColor(11)), 0);
     EXPECT_GT(pixels(selected, GetLDColor(5)), 0);
-    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_boxes_forced_member_selected")).isEmpty());
-    pou->ClearChosenData(false);
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_boxes_forced_member_selected")).isEmpty());
     pt->SetManu(false);
 
-    // A negated flow output reports power while its variable reads FALSE.
+    // A flow output reading FALSE passes no power; negated, it passes power.
     var(QStringLiteral("TON1.Q"))->SetOnlineValue(QStringLiteral("FALSE"));
-    bool out = true;
-    ton->CalcOnlineState(true, out, pou, QRectF());
-    EXPECT_FALSE(out);
-    ton->GetOutPin(1)->m_bNegated = true;
-    ton->CalcOnlineState(true, out, pou, QRectF());
-    EXPECT_TRUE(out);
+    var(QStringLiteral("TOF1.Q"))->SetOnlineValue(QStringLiteral("FALSE"));
+    shown->refresh();
+    EXPECT_TRUE(ton->IsPowerIn());
+    EXPECT_FALSE(ton->IsPowerOut());
+    EXPECT_TRUE(tof->IsPowerIn());
+    EXPECT_TRUE(tof->IsPowerOut());
 }
 
 TEST_F(BoxPaint, ABoxWithoutPouPaintsNothing)
@@ -175,56 +175,77 @@ TEST_F(BoxPaint, ABoxWithoutPouPaintsNothing)
 
 namespace {
 
-// A function block body shown through one of its instances shows the
-// instance's members beside the pins and the power of its block boxes.
+// A function block body shown through one of its instances, as a program
+// shown online opens it from the instance's box: its operands show the
+// instance's members and its block boxes pass the power of the instance's
+// blocks.
 TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
 {
+    project->builder()
+        .pou(QStringLiteral("FUNCTION_BLOCK FbT VAR_INPUT IN1 : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
+                            "VAR T1 : TON; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .group(QStringLiteral("G2"), QStringLiteral("VAR_GLOBAL FT1 : FbT; FT2 : FbT; END_VAR"))
+        .task(QStringLiteral("T1"), 0, 10000, {QStringLiteral("Main")});
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join('\n').toStdString();
     CLDPOU* fb = ldtest::ldPou(project->builder(), QStringLiteral("FbIO"));
-    ASSERT_NE(fb, nullptr);
+    CLDPOU* block = ldtest::ldPou(project->builder(), QStringLiteral("FbT"));
+    ASSERT_TRUE(fb && block);
     QString error;
     ASSERT_TRUE(ldtest::buildBody(fb, {QStringLiteral("IN1 <ADD IN0=IN2 IN1=1 | OUT=X> => Q")}, &error))
         << error.toStdString();
     ASSERT_TRUE(fb->CheckPOUErrors()) << ldtest::recordTexts(fb).join('\n').toStdString();
+    ASSERT_TRUE(ldtest::buildBody(block, {QStringLiteral("IN1 <TON:T1 ~EN IN PT=T#1s | ~ENO Q ET=> => Q")}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(block->CheckPOUErrors()) << ldtest::recordTexts(block).join('\n').toStdString();
+    show({QStringLiteral("A <FbIO:FB1 IN1=A IN2=I1 X=I2 | Q=B X=I2> => Y"),
+          QStringLiteral("A <FbT:FT1 IN1=A | Q=B> => Y"), QStringLiteral("A <FbT:FT2 IN1=A | Q=B> => Y")});
+    goOnline({});
+    // The program's box opens the block for its instance.
+    auto open = [&](const char* instance) {
+        CLDBox* at = nullptr;
+        for (CLDElement* e : pou->Elements())
+            if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == instance)
+                at = b;
+        ASSERT_NE(at, nullptr) << instance;
+        press(at->GetFrameRect().center());
+        ASSERT_EQ(pou->CurrentElement(), at) << instance;
+        view()->getScene()->OnShowFBBox();
+    };
+
     CBaseDB* instance = var(QStringLiteral("FB1"));
     ASSERT_NE(instance, nullptr);
     CBaseDB* member = nullptr;
     ASSERT_TRUE(instance->Lookup(QStringLiteral("IN2"), member));
-    fb->SetFBOnlineFather(instance);
-    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
+    ASSERT_NO_FATAL_FAILURE(open("FB1"));
+    EXPECT_EQ(fb->GetFBOnlineFather(), instance);
     CLDBox* add = nullptr;
     for (CLDElement* e : fb->Elements())
         if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
             add = b;
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);
-    // The contact of the same body shows the instance's member too.
-    CBaseDB* in1 = nullptr;
-    ASSERT_TRUE(instance->Lookup(QStringLiteral("IN1"), in1));
-    for (CLDElement* e : fb->Elements())
-        if (auto* c = qobject_cast<CLDContact*>(e); c && !c->IsDetached())
-            EXPECT_EQ(c->GetOnlineVar(), in1);
-    // Another instance type's body shows nothing.
-    CBaseDB* ton = var(QStringLiteral("TON1"));
-    ASSERT_NE(ton, nullptr);
-    fb->SetFBOnlineFather(ton);
-    fb->CollectOnLineData(QRectF(0, 0, 1e6, 1e6));
-    EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);  // untouched: nothing registered
-    fb->SetFBOnlineFather(nullptr);
+    {
+        ldtest::OnlineView body(fb);
+        body.refresh();
+        EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);
+        // The contact of the same body shows the instance's member too.
+        CBaseDB* in1 = nullptr;
+        ASSERT_TRUE(instance->Lookup(QStringLiteral("IN1"), in1));
+        for (CLDElement* e : fb->Elements())
+            if (auto* c = qobject_cast<CLDContact*>(e); c && !c->IsDetached())
+                EXPECT_EQ(c->GetOnlineVar(), in1);
+        // An instance of another type, which no program's box opens the
+        // body for: nothing is registered.
+        CBaseDB* ton = var(QStringLiteral("TON1"));
+        ASSERT_NE(ton, nullptr);
+        fb->SetFBOnlineFather(ton);
+        body.refresh();
+        EXPECT_EQ(add->GetInPin(1)->GetOnlineVar(), member);  // untouched: nothing registered
+    }
 
     // A block box of the body passes the power of the monitored instance's
     // block: its flow output is that instance's member, not the
     // declaration's.
-    project->builder()
-        .pou(QStringLiteral("FUNCTION_BLOCK FbT VAR_INPUT IN1 : BOOL; END_VAR VAR_OUTPUT Q : BOOL; END_VAR "
-                            "VAR T1 : TON; END_VAR"),
-             QString(), vp::PouLang::LD)
-        .group(QStringLiteral("G2"), QStringLiteral("VAR_GLOBAL FT1 : FbT; FT2 : FbT; END_VAR"));
-    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join('\n').toStdString();
-    CLDPOU* block = ldtest::ldPou(project->builder(), QStringLiteral("FbT"));
-    ASSERT_NE(block, nullptr);
-    ASSERT_TRUE(ldtest::buildBody(block, {QStringLiteral("IN1 <TON:T1 ~EN IN PT=T#1s | ~ENO Q ET=> => Q")}, &error))
-        << error.toStdString();
-    ASSERT_TRUE(block->CheckPOUErrors()) << ldtest::recordTexts(block).join('\n').toStdString();
     CLDBox* timer = nullptr;
     for (CLDElement* e : block->Elements())
         if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached())
@@ -235,55 +256,53 @@ TEST_F(BoxPaint, AFunctionBlockBodyShowsItsInstancesMembers)
     ASSERT_TRUE(q1 && q2 && q1 != q2);
     q1->SetOnlineValue(QStringLiteral("TRUE"));
     q2->SetOnlineValue(QStringLiteral("FALSE"));
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    block->SetPOUChanged(false);
-    const QRectF everything(0, 0, 1e6, 1e6);
     struct Row {
         const char* instance;
         bool power;
     };
     const Row rows[] = {{"FT1", true}, {"FT2", false}, {"FT1", true}};
+    ldtest::OnlineView body(block);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.instance);
-        block->SetFBOnlineFather(var(QLatin1String(r.instance)));
-        block->CollectOnLineData(everything);
-        block->CalcOnlineState(everything);
+        ASSERT_NO_FATAL_FAILURE(open(r.instance));
+        EXPECT_EQ(block->GetFBOnlineFather(), var(QLatin1String(r.instance)));
+        body.refresh();
         EXPECT_EQ(timer->IsPowerOut(), r.power);
         EXPECT_EQ(timer->GetOutPin(1)->LookupVarDB(timer, block), r.power ? q1 : q2);
     }
-    block->SetFBOnlineFather(nullptr);
 }
 
 // Drawn offline, a box whose instance text is a constant stores it upper
-// cased; online it is left as it is.
+// cased; online it is left as it is: a stored body opened while online
+// keeps the spelling until it is drawn offline.
 TEST_F(BoxPaint, AConstantInstanceNameIsUpperCasedOffline)
 {
-    show({QStringLiteral("A <TON:TON1 ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y")});
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A <TON:16#ff ~EN IN PT=T#100ms | ~ENO Q ET=T1> => Y")}, &error))
+        << error.toStdString();
+    shown = std::make_unique<ldtest::OnlineView>(pou, QSize(900, 500));
     CLDBox* ton = box("TON");
     ASSERT_NE(ton, nullptr);
+    const int id = ton->GetID();
     auto draw = [&] {
-        QImage image(int(scene.width()), int(scene.height()), QImage::Format_RGB32);
+        QImage image(int(scene().width()), int(scene().height()), QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
-        scene.render(&painter);
+        scene().render(&painter);
     };
-    // A new instance text is recognised again, as every pass over the box's
-    // texts does.
-    auto enter = [&](const QString& instance) {
-        ton->SetInstanceName(instance);
-        QString error;
-        ton->RecognizeText(pou, error);
-    };
-    enter(QStringLiteral("16#ff"));
+    ASSERT_EQ(ton->GetInstanceName(), QStringLiteral("16#ff"));
     ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Const);
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#ff"));
-    CAppGlobalFunc::SetOnlineProjectFlag(0);
+    shown->offline();
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("16#FF"));
-    // A variable's name keeps the spelling it was given.
-    enter(QStringLiteral("ton1"));
+    // A variable's name typed into the box's in-place editor and committed
+    // (which recognises it at once) keeps the spelling it was given.
+    vp::test::ScriptedUiHost ui;
+    ASSERT_TRUE(ldtest::typeOver(*view(), ton->GetTextRect().center(), QStringLiteral("ton1")));
+    ton = qobject_cast<CLDBox*>(pou->GetElement(id));
+    ASSERT_NE(ton, nullptr);
     ASSERT_EQ(ton->TextInfo().GetTextType(), TextType::Variable);
     draw();
     EXPECT_EQ(ton->GetInstanceName(), QStringLiteral("ton1"));
@@ -334,17 +353,17 @@ TEST_F(BoxPaint, SelectionsOfBoxesPinsAndAssignmentElementsAreHighlighted)
     ASSERT_NE(mov, nullptr);
     const QColor h = GetLDColor(5);
     const int u = pou->LDLayoutUnit();
-    const QImage before = render(scene);
+    const QImage before = render(scene());
     EXPECT_LT(share(before, add->GetFrameRect(), h), 0.05);
 
     // The whole box.
     pou->SetCurrentElement(add);
     pou->SetChosenPart(1);
-    scene.update();
-    QImage image = render(scene);
+    scene().update();
+    QImage image = render(scene());
     EXPECT_GT(share(image, add->GetFrameRect(), h), 0.5);
     EXPECT_GT(share(image, add->GetTypeNameRect(), GetLDColor(8)), 0.0);
-    EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QStringLiteral("ld_box_selected")).isEmpty());
+    EXPECT_FALSE(vp::test::saveScreenshot(view(), QStringLiteral("ld_box_selected")).isEmpty());
 
     // One of its input pins, and one of its outputs: the mark narrowed to
     // u (no negation) at the box's edge.
@@ -367,8 +386,8 @@ TEST_F(BoxPaint, SelectionsOfBoxesPinsAndAssignmentElementsAreHighlighted)
         pou->SetCurrentElement(pou->GetElement(pin->m_nOwnerID));
         pou->SetChosenPart(row.part);
         pou->SetChosenPin(row.pin);
-        scene.update();
-        image = render(scene);
+        scene().update();
+        image = render(scene());
         const QRectF narrowed = pin->m_rcMark;
         EXPECT_EQ(int(narrowed.width()), u) << int(row.part) << "/" << int(row.pin);
         if (row.leftKept)
@@ -377,14 +396,14 @@ TEST_F(BoxPaint, SelectionsOfBoxesPinsAndAssignmentElementsAreHighlighted)
             EXPECT_EQ(narrowed.right(), mark.right());
         EXPECT_GE(share(image, narrowed, h), 0.4) << int(row.part) << "/" << int(row.pin);
         if (row.shot)
-            EXPECT_FALSE(vp::test::saveScreenshot(view.get(), QString::fromLatin1(row.shot)).isEmpty());
+            EXPECT_FALSE(vp::test::saveScreenshot(view(), QString::fromLatin1(row.shot)).isEmpty());
     }
 
     // The assignment element's own area, its junction.
     pou->SetCurrentElement(mov);
     pou->SetChosenPart(4);
-    scene.update();
-    image = render(scene);
+    scene().update();
+    image = render(scene());
     EXPECT_GE(share(image, mov->GetJunctionPin()->m_rcMark, h), 0.4);
 
     // The chosen pin hidden: nothing is chosen after the next paint.
@@ -392,8 +411,8 @@ TEST_F(BoxPaint, SelectionsOfBoxesPinsAndAssignmentElementsAreHighlighted)
     pou->SetChosenPart(2);
     pou->SetChosenPin(1);
     add->GetInPin(1)->m_bShown = false;
-    scene.update();
-    render(scene);
+    scene().update();
+    render(scene());
     EXPECT_EQ(pou->ChosenPart(), 0);
     EXPECT_EQ(pou->CurrentElement(), nullptr);
     add->GetInPin(1)->m_bShown = true;

@@ -64,7 +64,6 @@ void pasteNetworks(CLDPOU* from, CLDPOU* into)
     ASSERT_TRUE(into->ReadClipBoard(in));
     select(into, {into->Root()->GetChildID(0)});
     ASSERT_TRUE(into->AddTotal(0));
-    into->CalcRelation();
 }
 
 const QStringList kBodies = {

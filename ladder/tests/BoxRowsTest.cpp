@@ -4,6 +4,7 @@
 // type name, and the types pointers give the temporaries.
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <iec/ElementTextInfo.h>
 #include <iec/IECDataTypeInfo.h>
@@ -171,7 +172,7 @@ TEST_F(BoxRows, AnInOutCannotCarryThePower)
 
 // Online a box passes on what its power-flow output's variable reads (the
 // enable output's temporary here), its negation applied, whatever power
-// reaches it.
+// reaches it (here the power the contact Z in front of it passes).
 TEST_F(BoxRows, ABoxPassesWhatItsFlowOutputReads)
 {
     struct Row {
@@ -187,22 +188,32 @@ TEST_F(BoxRows, ABoxPassesWhatItsFlowOutputReads)
     for (const Row& r : rows) {
         renew();
         QString error;
-        const QString rung = QStringLiteral("<GT IN0=I1 IN1=I2 | %1 OUT=B1> => Y").arg(QLatin1String(r.output));
+        const QString rung = QStringLiteral("Z <GT IN0=I1 IN1=I2 | %1 OUT=B1> => Y").arg(QLatin1String(r.output));
+        SCOPED_TRACE(rung.toStdString() + " " + r.value + (r.powerIn ? " powered" : ""));
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {rung}, &error)) << error.toStdString();
         ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
         auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("GT")));
         ASSERT_NE(box, nullptr);
         quint8 in = 255, out = 255;
         box->GetFlowPinIndices(in, out);
-        ASSERT_EQ(out, 0) << rung.toStdString();
+        ASSERT_EQ(out, 0);
         CBaseDB* var = box->GetOutPin(out)->LookupVarDB(box, pou);
-        ASSERT_NE(var, nullptr) << rung.toStdString();
+        ASSERT_NE(var, nullptr);
         var->SetOnlineValue(QLatin1String(r.value));
-        bool power = !r.powerOut;
-        box->CalcOnlineState(r.powerIn, power, pou, QRectF(0, 0, 1e6, 1e6));
-        EXPECT_EQ(power, r.powerOut) << rung.toStdString() << " " << r.value;
-        EXPECT_EQ(box->IsPowerOut(), r.powerOut) << rung.toStdString();
-        EXPECT_EQ(box->IsPowerIn(), r.powerIn) << rung.toStdString();
+        CBaseDB* z = nullptr;
+        if (!pou->LookupLocalVar(QStringLiteral("Z"), z))
+            pou->LookupGlobalVar(QStringLiteral("Z"), z);
+        ASSERT_NE(z, nullptr);
+        z->SetOnlineValue(r.powerIn ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        {
+            ldtest::OnlineView online(pou);
+            online.refresh();
+            EXPECT_EQ(box->IsPowerIn(), r.powerIn);
+            EXPECT_EQ(box->IsPowerOut(), r.powerOut);
+            CLDElement* y = ldtest::findElement(pou, LDOutput, QStringLiteral("Y"));
+            ASSERT_NE(y, nullptr);
+            EXPECT_EQ(y->IsPowerIn(), r.powerOut) << "the coil after the box";
+        }
     }
 }
 

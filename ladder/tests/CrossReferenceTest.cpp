@@ -97,7 +97,11 @@ TEST(LdRecognition, InstancesThroughStructuresAndWholeArrays)
         << error.toStdString();
     auto* box = qobject_cast<CLDBox*>(ldtest::findElement(p1, LDBox, QStringLiteral("Fb")));
     ASSERT_NE(box, nullptr);
-    box->RecognizeText(p1, error);
+    // The instance name committed in the editor, which recognises it.
+    QString old, kks, comment;
+    bool operand = false;
+    uchar part = 5;
+    ASSERT_TRUE(p1->WriteText(old, QStringLiteral("S.FB1"), box->GetID(), part, 0xFF, operand, kks, comment));
     ASSERT_NE(box->GetInstanceVar(), nullptr) << error.toStdString();
     EXPECT_EQ(box->GetInstanceVar()->GetName(), QStringLiteral("FB1"));
     EXPECT_EQ(box->GetInstanceVar()->GetType(), QStringLiteral("Fb"));

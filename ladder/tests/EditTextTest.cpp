@@ -2,13 +2,21 @@
 // edits undone and redone, each point compared with the bytes saved there.
 
 #include "LDTestSupport.h"
+#include "LDViewTestSupport.h"
+
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
 
 #include <projdata/CAppGlobalFunc.h>
 #include <projdata/VarContainers.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ScriptedUiHost.h>
 
+#include <QApplication>
 #include <QDataStream>
+#include <QDialog>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -182,65 +190,68 @@ TEST_F(Text, BoxRenamesKeepOrRebuildThePins)
 TEST_F(Text, MixedEditsUndoneAndRedoneGiveTheBytesOfEachPoint)
 {
     body({"A B => Y", "<ADD IN0=A IN1=B | OUT=N> => Z"});
+    // Every edit by the editor's own command on a shown view: presses
+    // choose, the in-place editor takes the texts, the scene's commands and
+    // its undo and redo do the rest.
+    vp::test::ScriptedUiHost ui;
+    ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+    CLDView view(pou);
+    view.resize(1000, 600);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    CLDScene* scene = view.getScene();
+    auto press = [&](const QPointF& p) { ldtest::press(view, p); };
+    auto type = [&](const QPointF& p, const QString& text) { ASSERT_TRUE(ldtest::typeOver(view, p, text)); };
+    auto symbol = [&](int kind, const char* text) {
+        auto* e = qobject_cast<CLDOperandElement*>(ldtest::findElement(pou, kind, QLatin1String(text)));
+        EXPECT_NE(e, nullptr) << text;
+        return e ? e->GetSymbolRect().center() : QPointF();
+    };
     QList<QByteArray> at{ldtest::saveBytes(pou)};
-    // After every command the editor derives the display texts from the
-    // declarations again, as every undo and redo does.
-    auto point = [&]() {
-        pou->UpdateForSyncWithVar();
-        at << ldtest::saveBytes(pou);
-    };
-    auto select = [&](CLDElement* e) {
-        pou->ClearChosenData(false);
-        pou->Selection() = {e->GetID()};
-        pou->SetCurrentElement(e);
-        pou->SetChosenPart(1);
-    };
+    auto point = [&] { at << ldtest::saveBytes(pou); };
     // 1 an inserted contact
-    select(ldtest::findElement(pou, LDContact, QStringLiteral("B")));
-    ASSERT_TRUE(pou->AddLDContact());
+    press(symbol(LDContact, "B"));
+    scene->OnAddLDContact();
+    ASSERT_EQ(ldtest::findElement(pou, LDContact, QStringLiteral("???")), pou->CurrentElement());
     point();
     // 2 its operand typed
-    CLDElement* fresh = pou->CurrentElement();
-    QString old, kks, comment;
-    bool operand = false;
-    uchar part = 5;
-    ASSERT_TRUE(pou->WriteText(old, QStringLiteral("C"), fresh->GetID(), part, 0xFF, operand, kks, comment));
+    ASSERT_NO_FATAL_FAILURE(type(pou->CurrentElement()->GetTextRect().center(), QStringLiteral("C")));
+    ASSERT_NE(ldtest::findElement(pou, LDContact, QStringLiteral("C")), nullptr);
     point();
-    // 3 a coil pasted as a second output branch
-    select(ldtest::findElement(pou, LDOutput, QStringLiteral("Y")));
-    QByteArray bytes;
-    {
-        QDataStream s(&bytes, QIODevice::WriteOnly);
-        ASSERT_TRUE(pou->CopyElement(s));
-    }
-    {
-        QDataStream s(bytes);
-        ASSERT_TRUE(pou->ReadClipBoard(s));
-    }
-    ASSERT_TRUE(pou->AddTotal(1));
+    // 3 a coil copied and pasted right of itself: a second output
+    press(symbol(LDOutput, "Y"));
+    scene->OnCopy();
+    scene->OnRightPaste();
+    ASSERT_NE(ldtest::findElement(pou, LDOutput, QStringLiteral("Y"), 1), nullptr);
     point();
     // 4 a deleted contact
-    select(ldtest::findElement(pou, LDContact, QStringLiteral("A")));
-    ASSERT_TRUE(pou->DeleteElement(false));
+    press(symbol(LDContact, "A"));
+    scene->OnDeleteLDElement();
     point();
     // 5 a box renamed
-    CLDElement* box = ldtest::findElement(pou, LDBox, QStringLiteral("ADD"));
-    part = 1;
-    ASSERT_TRUE(pou->WriteText(old, QStringLiteral("MUL"), box->GetID(), part, 0xFF, operand, kks, comment));
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(pou, LDBox, QStringLiteral("ADD")));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NO_FATAL_FAILURE(type(box->GetTypeNameRect().center(), QStringLiteral("MUL")));
+    ASSERT_NE(ldtest::findElement(pou, LDBox, QStringLiteral("MUL")), nullptr);
     point();
     // 6 a network after the first
-    select(pou->GetElement(pou->Root()->GetChildID(0)));
-    ASSERT_TRUE(pou->AddAfterNetWork());
+    auto* first = qobject_cast<CLDNetwork*>(pou->GetElement(pou->Root()->GetChildID(0)));
+    ASSERT_NE(first, nullptr);
+    press(first->GetNumberRect().center());
+    scene->OnAddLDAfterNetwork();
     point();
     EXPECT_EQ(ldtest::normalFormError(pou), QString());
+    ASSERT_EQ(at.size(), 7);
+    for (int p = 1; p < at.size(); ++p)
+        ASSERT_NE(at[p], at[p - 1]) << "edit " << p << " changed nothing";
 
     for (int p = at.size() - 2; p >= 0; --p) {
-        ASSERT_TRUE(pou->Undo()) << p;
+        scene->OnUnDo();
         EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), at[p]), "") << "undo to " << p;
     }
     EXPECT_FALSE(pou->Undo());
     for (int p = 1; p < at.size(); ++p) {
-        ASSERT_TRUE(pou->Redo()) << p;
+        scene->OnReDo();
         EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), at[p]), "") << "redo to " << p;
     }
     EXPECT_FALSE(pou->Redo());

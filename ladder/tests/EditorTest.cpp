@@ -7,6 +7,7 @@
 
 #include "EditorTestSupport.h"
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/CLDEditorWin.h>
 #include <ladder/CLDScene.h>
@@ -112,7 +113,6 @@ struct Editor : ::testing::Test {
         win->resize(1000, 720);
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get()));
-        win->getLdView()->getScene()->Shape();
     }
     // An LD action of the block, with the initial body.
     static void makeAction(CLDPOU& action, CLDPOU* block)
@@ -170,7 +170,6 @@ struct Editor : ::testing::Test {
     // declaration then proposes ("-" when none was offered).
     QString declaredTypeAfterTyping(const QPointF& scenePoint, const QString& text)
     {
-        scene()->Shape();
         press(scenePoint);
         if (!editor())
             return QStringLiteral("no editor");
@@ -552,7 +551,6 @@ TEST_F(Editor, DrawingARungWithKeysAndTheEditor)
     const QByteArray oneContact = bytes();
 
     // Its text: "NEWA", Return: the operand, and the declaration offered as BOOL.
-    scene()->Shape();
     press(contact->GetTextRect().center());
     ASSERT_NE(editor(), nullptr);
     QString proposed;
@@ -609,7 +607,6 @@ TEST_F(Editor, ABoxNameTypedAndChosenInTheListReplacesTheBox)
     auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("AND")));
     ASSERT_NE(box, nullptr);
     const int boxID = box->GetID();
-    scene()->Shape();
     press(box->GetTypeNameRect().center());
     ASSERT_NE(editor(), nullptr);
     QTest::keyClick(editor(), Qt::Key_A, Qt::ControlModifier);
@@ -750,23 +747,37 @@ TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
         .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR_INPUT A : BOOL; END_VAR VAR_OUTPUT Y : BOOL; END_VAR "
                             "VAR LINST : FbIO; I1 : INT; I2 : BOOL; END_VAR"),
              QString(), vp::PouLang::LD);
+    project->builder()
+        .pou(QStringLiteral("PROGRAM P9 VAR FB9 : Outer; A : BOOL; Y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
+        .task(QStringLiteral("T9"), 0, 10000, {QStringLiteral("P9")});
     ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
     auto* outer = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("Outer")));
-    ASSERT_NE(outer, nullptr);
+    auto* program = qobject_cast<CLDPOU*>(project->builder().pouNamed(QStringLiteral("P9")));
+    ASSERT_TRUE(outer && program);
     QString error;
     ASSERT_TRUE(ldtest::buildSyncedBody(outer,
                                         {QStringLiteral("A <FbIO:LINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y"),
                                          QStringLiteral("A <FbIO:GINST ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
                                         &error))
         << error.toStdString();
-    // Outer shown for the instance FB9 of Main: its data is the instance's.
-    auto* data = new CFunctionBlockDB(outer);
-    data->SetName(QStringLiteral("FB9"));
-    ASSERT_TRUE(data->FillMemByType(QStringLiteral("Outer")));
+    ASSERT_TRUE(ldtest::buildSyncedBody(program, {QStringLiteral("A <Outer:FB9 A | Y> => Y")}, &error))
+        << error.toStdString();
+    // Outer shown for the instance FB9 of P9, as "查看" on P9's box opens it
+    // in a compiled project (which finds P9 called by its task): its data
+    // is the instance's.
+    CAppGlobalFunc::GetStation()->MarkCalledPOUs();
+    pou = program;
+    open(program);
+    auto* outerBox = qobject_cast<CLDBox*>(find(3, QStringLiteral("Outer")));
+    ASSERT_NE(outerBox, nullptr);
+    select(outerBox, 1);
+    scene()->OnShowFBBox();
+    CBaseDB* data = outerBox->GetInstanceVar();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(outer->GetFBOnlineFather(), data);
+    ASSERT_EQ(outer->GetFBInstanceName(), QStringLiteral("P9.FB9"));
     CBaseDB* member = nullptr;
     ASSERT_TRUE(data->Lookup(QStringLiteral("LINST"), member) && member);
-    outer->SetFBOnlineFather(data);
-    outer->SetFBInstanceName(QStringLiteral("Main.FB9"));
     pou = outer;
     open(outer);
     CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
@@ -776,7 +787,7 @@ TEST_F(Editor, ViewOfAnInstanceInsideABlockNamesItsPathAndData)
         const char* path;
         bool instanceData;
     };
-    for (const Case& c : {Case{"LINST", "Main.FB9.LINST", true}, Case{"GINST", "GINST", false}}) {
+    for (const Case& c : {Case{"LINST", "P9.FB9.LINST", true}, Case{"GINST", "GINST", false}}) {
         CLDBox* box = nullptr;
         for (CLDElement* e : outer->Elements())
             if (auto* b = qobject_cast<CLDBox*>(e); b && !b->IsDetached() && b->GetInstanceName() == QLatin1String(c.instance))
@@ -812,7 +823,11 @@ TEST_F(Editor, ViewOfAnInstanceInACalledProgramNamesItUnderTheProgram)
                                          QStringLiteral("A <FbIO:ARR5[1] ~EN IN1 IN2=I1 X=I2 | ~ENO Q X=> => Y")},
                                         &error))
         << error.toStdString();
-    program->SetPOUCalled(1);  // what the compile finds for a program of a task
+    // Called by a task, as the compile finds it.
+    project->builder().task(QStringLiteral("T5"), 0, 10000, {QStringLiteral("P5")});
+    ASSERT_TRUE(project->builder().ok()) << project->builder().errors().join(QLatin1Char(10)).toStdString();
+    CAppGlobalFunc::GetStation()->MarkCalledPOUs();
+    ASSERT_TRUE(program->IsPOUCalled());
     pou = program;
     open(program);
     CPOU* fb = project->builder().pouNamed(QStringLiteral("FbIO"));
@@ -1295,9 +1310,10 @@ TEST_F(Editor, AJumpUnderADragDrawsItsOwnMarks)
     }
 }
 
-// The editor left open over a found operand stays over it when a longer
-// POU comment moves the rungs down: box pins and the assignment element's
-// operands alike.
+// Online (the project online, the POU compiled), the editor left open over
+// a found operand stays over it when a new layout moves the rungs down (a
+// longer POU comment here): box pins and the assignment element's operands
+// alike, and a box's type name.
 TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
 {
     QString error;
@@ -1316,11 +1332,27 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
         if (e->GetKind() == LDBracket && !e->IsDetached())
             movId = e->GetID();
     ASSERT_GE(movId, 0);
+    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    pou->SetPOUChanged(false);
     struct Case {
         const char* name;
         bool box;
         int inPin, outPin;
         const char* text;
+    };
+    // Find-next from the start until its hit is the element's text or pin
+    // named: it opens the editor there with the hit selected.
+    auto findUntil = [&](const QString& pattern, int element, int inPin, int outPin) {
+        CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+        for (int i = 0; i < 20; ++i) {
+            char mode = 0;
+            if (!pou->OnGlobalReplace(pattern, QString(), false, true, mode, true))
+                return false;
+            const CLDPOU::EditRecord& r = pou->CurrentEdit();
+            if (r.element == element && r.inPin == inPin && r.outPin == outPin)
+                return true;
+        }
+        return false;
     };
     const Case cases[] = {
         {"ADD IN1", true, 2, -1, "I2"},
@@ -1345,11 +1377,9 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
             return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
         };
         ASSERT_NE(pinOf(), nullptr);
-        CLabelEdit* edit = OpenFoundTextEditor(view(), pinOf()->m_rcOperand, QStringLiteral("I"), 1, 1,
-                                               Qt::AlignLeft, false);
+        ASSERT_TRUE(findUntil(QStringLiteral("I"), c.box ? addId : movId, c.inPin, c.outPin));
+        CLabelEdit* edit = scene()->GetLabelEdit();
         ASSERT_NE(edit, nullptr);
-        CLDPOU::EditRecord& record = pou->CurrentEdit();
-        record = {c.box ? addId : movId, c.inPin, c.outPin, 5, 0, 1};
         const QRectF before = pinOf()->m_rcOperand;
         pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
         scene()->Shape();
@@ -1368,16 +1398,16 @@ TEST_F(Editor, TheEditorOverAFoundOperandFollowsItThroughANewLayout)
                 .isEmpty());
         pou->ClearCurrentEdit();
     }
-    // Online, a hit in the box's type name keeps its editor over the name.
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
+    // A hit in the box's type name keeps its editor over the name.
     auto typeRect = [&]() {
         const QRectF r = qobject_cast<CLDBox*>(pou->GetElement(addId))->GetTypeNameRect();
         const QRectF v = CAppGlobalFunc::AdjustRectSize(r, view()->ScrollPosition(), true);
         return QRect(int(v.left()), int(v.top()), int(v.width()), int(v.height()));
     };
-    CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+    ASSERT_TRUE(findUntil(QStringLiteral("DD"), addId, -1, -1));
+    ASSERT_EQ(pou->CurrentEdit().part, 1);
+    CLabelEdit* edit = scene()->GetLabelEdit();
     ASSERT_NE(edit, nullptr);
-    pou->CurrentEdit() = {addId, -1, -1, 1, 1, 3};
     pou->SetComment(pou->GetComment() + QStringLiteral("\n再一行"));
     scene()->Shape();
     view()->viewport()->repaint();
@@ -1612,7 +1642,6 @@ TEST_F(Editor, MoreInputsNameThePinsAndStopAt64)
     open(pou);
     auto moreInputs = [this](int id) {
         auto* box = qobject_cast<CLDBox*>(pou->GetElement(id));
-        scene()->Shape();
         press(QPointF(box->GetFrameRect().center().x(), box->GetFrameRect().bottom() - 3));
         EXPECT_EQ(pou->CurrentElement(), box);
         QTest::keyClick(view(), Qt::Key_D, Qt::ControlModifier);
@@ -2182,7 +2211,6 @@ TEST_F(Editor, ABoxWhoseLibraryCannotAnswerIsMadeWithoutInterface)
         EXPECT_EQ(inputs, c.inputs);
         EXPECT_TRUE(box->GetOutPin(0) && box->GetOutPin(0)->m_bShown);
         if (!*c.typed) {
-            scene()->Shape();
             press(box->GetTypeNameRect().center());
         }
     }
@@ -2287,7 +2315,6 @@ TEST_F(Editor, TheDeclarationOnAnAssignmentElementInAPinFollowsThePinAndItsSourc
             auto* assign = qobject_cast<CLDBracket*>(pou->GetElement(box->GetInPin(c.pin)->GetLinkElementID()));
             ASSERT_NE(assign, nullptr);
             ASSERT_EQ(assign->GetMode(), 2);
-            scene()->Shape();
             if (c.output) {
                 ASSERT_NE(assign->GetOutPin(0), nullptr);
                 typedAt = assign->GetOutPin(0)->m_rcOperand.center();
@@ -2302,26 +2329,43 @@ TEST_F(Editor, TheDeclarationOnAnAssignmentElementInAPinFollowsThePinAndItsSourc
 TEST_F(Editor, TheDeclarationGoesToTheDialogWithCommentAndKksAndNotDuringAReplaceAll)
 {
     program();
+    // The contact shows the comment and KKS code of its variable.
+    CBaseDB* a = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::GetStation()->GetDBContainer().LookUpInPRG(QStringLiteral("Main"), QStringLiteral("A"), a));
+    a->SetComment(QStringLiteral("注释"));
+    a->SetRefName(QStringLiteral("KKS01"));
+    pou->UpdateForSyncWithVar();
     open(pou);
-    tagAutoDeclearInfo info;
-    info.part = 1;
-    info.name = QStringLiteral("NEWVAR");
-    info.comment = QStringLiteral("注释");
-    info.kks = QStringLiteral("KKS01");
-    auto* contact = find(5, QStringLiteral("A"));
-    // A project-wide replace declares nothing.
+    auto* contact = qobject_cast<CLDContact*>(find(5, QStringLiteral("A")));
+    ASSERT_NE(contact, nullptr);
+    ASSERT_EQ(contact->GetCommentText(), QStringLiteral("注释"));
+    const int id = contact->GetID();
+    auto typeOver = [&](const QString& text) {
+        ASSERT_TRUE(ldtest::typeOver(*view(), pou->GetElement(id)->GetTextRect().center(), text));
+    };
+    // Typed while a project-wide replace runs: it declares nothing.
     project->builder().station()->ReplaceAll() = true;
-    scene()->IsUpdateForSyncWithVar(info, contact, pou);
-    EXPECT_TRUE(ui.records().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(typeOver(QStringLiteral("NEWVAR")));
     project->builder().station()->ReplaceAll() = false;
-    QString shown;
-    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&shown](QDialog* d) {
+    EXPECT_TRUE(ui.records().isEmpty());
+    EXPECT_EQ(pou->GetElement(id)->GetText(), QStringLiteral("NEWVAR"));
+    // Otherwise the dialog offers the name with the comment and KKS code
+    // the contact showed.
+    ASSERT_NO_FATAL_FAILURE(typeOver(QStringLiteral("A")));
+    QString shown, comment, kks;
+    ui.expectDialog(QStringLiteral("CDlgAutoVarDeclare"), [&](QDialog* d) {
         shown = vp::test::saveScreenshot(d, QStringLiteral("ld_editor_declaration"));
+        if (auto* dlg = qobject_cast<CDlgAutoVarDeclare*>(d)) {
+            comment = dlg->comment();
+            kks = dlg->kks();
+        }
         return int(QDialog::Rejected);
     });
-    scene()->IsUpdateForSyncWithVar(info, contact, pou);
+    ASSERT_NO_FATAL_FAILURE(typeOver(QStringLiteral("NEWVAR")));
     EXPECT_EQ(ui.pending(), 0);
     EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(comment, QStringLiteral("注释"));
+    EXPECT_EQ(kks, QStringLiteral("KKS01"));
 }
 
 // Names typed on a new contact and coil and declared through the dialog
@@ -2367,7 +2411,6 @@ TEST_F(Editor, AVariableDeclaredFromTheDiagramShowsInTheTableAtOnce)
         const int coilID = coil->GetID();
         for (const auto& typed : {std::make_pair(contactID, QLatin1String(c.contact)),
                                   std::make_pair(coilID, QLatin1String(c.coil))}) {
-            scene()->Shape();
             press(pou->GetElement(typed.first)->GetTextRect().center());
             ASSERT_NE(editor(), nullptr) << c.pou;
             QString shown;
@@ -2398,7 +2441,6 @@ TEST_F(Editor, AnInstanceDeclaredUnderAnotherNameRenamesTheBox)
     auto* box = qobject_cast<CLDBox*>(find(3, QStringLiteral("TON")));
     ASSERT_NE(box, nullptr);
     const int id = box->GetID();
-    scene()->Shape();
     press(box->GetTextRect().center());
     ASSERT_NE(editor(), nullptr);
     QString proposed;
@@ -2779,7 +2821,6 @@ TEST_F(Editor, TooltipTextsAndTheWatchList)
     QStringList emitted;
     QObject::connect(scene(), &CLDScene::sendVarListToWatchView, [&emitted](QStringList* list) { emitted = *list; });
     auto retype = [this](CLDContact* c, const QString& text) {
-        scene()->Shape();
         press(c->GetTextRect().center());
         ASSERT_NE(editor(), nullptr);
         editor()->selectAll();
@@ -2825,8 +2866,6 @@ TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
     EXPECT_EQ(editor(), nullptr);
     EXPECT_EQ(contact->GetText(), QStringLiteral("A"));
 
-    const QRectF everything(0, 0, 1e6, 1e6);
-    pou->CollectOnLineData(everything);
     for (const char* name : {"A", "B", "Y"}) {
         CElementTextInfo info;
         CBaseDB* db = nullptr;
@@ -2838,9 +2877,10 @@ TEST_F(Editor, OnlineTheDiagramShowsValuesAndGoingOfflineDropsTheEdit)
     CAppGlobalFunc::SetOnLineIdleFlag(0);
     pou->SetPOUChanged(false);
     win->setActived(true);
-    view()->setShow(true);
-    // The periodic refresh alone computes the power flow the diagram draws:
-    // A and B closed, so every coil of the first rung is powered.
+    win->showRTValueField(true);
+    // The periodic refresh alone registers what the diagram shows and
+    // computes the power flow it draws: A and B closed, so every coil of the
+    // first rung is powered.
     win->refreshRtValue();
     QApplication::processEvents();
     CLDElement* y = find(6, QStringLiteral("Y"));
@@ -2955,6 +2995,8 @@ TEST_F(Editor, OnlineTheEditorOverAContactCoilOrJumpTextFollowsIt)
         int kind;
         const char* text;
     };
+    // The first letter of each text found by find-next, which opens the
+    // editor over it with the hit selected.
     const Case cases[] = {{"contact", 5, "A"}, {"coil", 6, "Y"}, {"jump", 8, "L1"}};
     CAppGlobalFunc::SetOnlineProjectFlag(1);
     for (const Case& c : cases) {
@@ -2962,9 +3004,12 @@ TEST_F(Editor, OnlineTheEditorOverAContactCoilOrJumpTextFollowsIt)
         CLDElement* e = find(c.kind, QLatin1String(c.text));
         ASSERT_NE(e, nullptr);
         const int id = e->GetID();
-        CLabelEdit* edit = OpenFoundTextEditor(view(), QRectF(0, 0, 10, 10), QString(), 0, 0, Qt::AlignLeft, false);
+        CAppGlobalFunc::GetStation()->ReplaceRestart() = true;
+        char mode = 0;
+        ASSERT_TRUE(pou->OnGlobalReplace(QString(QLatin1Char(c.text[0])), QString(), false, true, mode, true));
+        ASSERT_EQ(pou->CurrentEdit().element, id);
+        CLabelEdit* edit = scene()->GetLabelEdit();
         ASSERT_NE(edit, nullptr);
-        pou->CurrentEdit() = {id, -1, -1, 5, 0, 1};
         const QRectF before = e->GetTextRect();
         pou->SetComment(pou->GetComment() + QStringLiteral("\n一行\n又一行"));
         scene()->Shape();

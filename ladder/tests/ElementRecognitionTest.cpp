@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct ElementRecognition : ::testing::Test {
@@ -109,7 +111,11 @@ TEST_F(ElementRecognition, ABoxInstanceIsTheNamedInstanceWhereverItLives)
                 if (!b->IsDetached() && b->GetInstanceName() == QLatin1String(r.instance))
                     box = b;
         ASSERT_NE(box, nullptr) << r.instance;
-        box->RecognizeText(p1, error);
+        // The instance name committed in the editor, which recognises it.
+        QString old, kks, comment;
+        bool operand = false;
+        uchar part = 5;
+        ASSERT_TRUE(p1->WriteText(old, QLatin1String(r.instance), box->GetID(), part, 0xFF, operand, kks, comment));
         CBaseDB* instance = box->GetInstanceVar();
         ASSERT_NE(instance, nullptr) << r.instance << error.toStdString();
         if (r.object)
@@ -227,9 +233,15 @@ TEST(LdOperandComments, OnlyVariablesShowAComment)
         ASSERT_TRUE(ldtest::buildSyncedBody(p1, {QStringLiteral("B => Y")}, &error)) << error.toStdString();
         auto* contact = qobject_cast<CLDContact*>(ldtest::findElement(p1, LDContact, QStringLiteral("B")));
         ASSERT_NE(contact, nullptr);
-        contact->SetText(QLatin1String(r.operand));
-        contact->RecognizeText(p1, error);
-        contact->SetCommentText(QStringLiteral("注释"));
+        // The operand and then a comment committed in the editor.
+        for (const auto& [part, text] : {std::pair<uchar, QString>{5, QLatin1String(r.operand)},
+                                         {6, QStringLiteral("注释")}}) {
+            QString old, kks, comment;
+            bool operand = false;
+            uchar p = part;
+            ASSERT_TRUE(p1->WriteText(old, text, contact->GetID(), p, 0xFF, operand, kks, comment));
+        }
+        ASSERT_EQ(contact->GetCommentText(), QStringLiteral("注释"));
         ASSERT_TRUE(p1->CalcElementSize());
         ASSERT_TRUE(p1->CalcElementPosition(5, 5));
         EXPECT_EQ(!contact->GetCommentRect().isEmpty(), r.shown) << r.operand;

@@ -5,6 +5,7 @@
 // the code pass leaves in series and parallel nodes.
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/LDHelpers.h>
 
@@ -189,23 +190,40 @@ TEST_F(ElementRows, PointsOnTheEdgesAndColoursByRole)
     EXPECT_EQ(InvertColor(QColor(10, 20, 30, 40)), QColor(245, 235, 225, 255));
 }
 
-// A series node without children: no size, no power, no node; its logic
-// text is its in-logic and an empty pair of parentheses.
+// A series node without children, as a stored body may hold one for the
+// condition of a rung: shown, it has no size; online it passes no power to
+// the coil after it; compiled, it builds no node, and its out-logic text is
+// its in-logic and an empty pair of parentheses.
 TEST_F(ElementRows, AnEmptySeriesNode)
 {
-    CLDAnd node;
-    EXPECT_TRUE(node.CalcSize(pou));
-    EXPECT_EQ(node.GetRect().size(), QSizeF(0, 0));
-    bool out = true;
-    node.CalcOnlineState(true, out, pou, QRectF(0, 0, 1e6, 1e6));
-    EXPECT_FALSE(out);
-    EXPECT_FALSE(node.IsPowerOut());
-    tagXcgTreeNode* power = nullptr;
-    tagXcgTreeNode* result = nullptr;
-    QString logic = QStringLiteral("L");
-    node.GenerateXCGTree(&power, &result, logic, pou);
-    EXPECT_EQ(result, nullptr);
-    EXPECT_EQ(node.GetOutLogic(), QStringLiteral("L&& ()"));
+    QString error;
+    ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A B => Y")}, &error)) << error.toStdString();
+    CLDElement* series = ldtest::findElement(pou, LDAnd, QString());
+    ASSERT_NE(series, nullptr);
+    const QVector<int> children = series->Children();
+    for (int id : children) {
+        pou->RemoveElement(pou->GetElement(id), true);
+        series->RemoveChild(id);
+    }
+    pou->CalcRelation();
+    ASSERT_EQ(series->ChildCount(), 0);
+    CLDElement* y = ldtest::findElement(pou, LDOutput, QStringLiteral("Y"));
+    ASSERT_NE(y, nullptr);
+    {
+        ldtest::OnlineView online(pou);
+        online.refresh();
+        EXPECT_EQ(series->GetRect().size(), QSizeF(0, 0));
+        EXPECT_TRUE(series->IsPowerIn());
+        EXPECT_FALSE(series->IsPowerOut());
+        EXPECT_FALSE(y->IsPowerIn());
+    }
+    // Compiled, it builds no node: the rung has no condition to build its
+    // statement on, and the compile fails rather than leave the rung out.
+    ASSERT_TRUE(pou->CheckPOUErrors()) << ldtest::recordTexts(pou).join('\n').toStdString();
+    EXPECT_FALSE(pou->CompilePOU());
+    EXPECT_EQ(ldtest::recordTexts(pou), QStringList{QString::fromUtf8("3300 软件内部错误，请联系厂商！")});
+    EXPECT_EQ(series->GetInLogic(), QStringLiteral("true"));
+    EXPECT_EQ(series->GetOutLogic(), QStringLiteral("true&& ()"));
 }
 
 // Inside a series node but between two of its children (the unit a box

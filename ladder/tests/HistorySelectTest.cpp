@@ -4,6 +4,7 @@
 // a selection allows.
 
 #include "LDTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
@@ -11,11 +12,13 @@
 #include <ladder/LDHelpers.h>
 
 #include <projdata/CAppGlobalFunc.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QGraphicsSceneDragDropEvent>
 #include <QTest>
 
@@ -39,6 +42,7 @@ struct Fixture : ::testing::Test {
     }
     void TearDown() override
     {
+        m_view.reset();
         CAppGlobalFunc::SetMaxRedoUndoNum(savedCap);
         project.reset();
         if (savedScale.isNull())
@@ -58,21 +62,35 @@ struct Fixture : ::testing::Test {
         return e ? e->GetID() : -1;
     }
     int networkID(int index) const { return pou->Root()->GetChildID(index); }
+    // The POU shown in the editor's view.
+    CLDView& shown()
+    {
+        if (!m_view) {
+            m_view = std::make_unique<CLDView>(pou);
+            m_view->resize(900, 500);
+            m_view->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+        }
+        return *m_view;
+    }
+    // An operand typed over in the view's in-place editor and committed by
+    // Return, as the user renames it (declaring nothing it is asked to).
+    void renameOperand(int id, const QString& text)
+    {
+        ui.alwaysDialog(QStringLiteral("CDlgAutoVarDeclare"), [](QDialog*) { return int(QDialog::Rejected); });
+        CLDView& view = shown();
+        CLDElement* e = pou->GetElement(id);
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(ldtest::typeOver(view, e->GetTextRect().center(), text));
+        ASSERT_EQ(pou->GetElement(id)->GetText(), text);
+    }
+    vp::test::ScriptedUiHost ui;
+
+private:
+    std::unique_ptr<CLDView> m_view;
 };
 
 using History = Fixture;
-
-// An operand typed and committed, as the scene's commit writes it; the
-// display texts (the saved address among them) then follow the
-// declarations, as after every commit.
-void renameOperand(CLDPOU* pou, int id, const QString& text)
-{
-    QString old, kks, comment;
-    bool operand = false;
-    uchar part = 5;
-    ASSERT_TRUE(pou->WriteText(old, text, id, part, 0xFF, operand, kks, comment));
-    pou->UpdateForSyncWithVar();
-}
 
 // The element alone selected, clicked on its body.
 void selectOnly(CLDPOU* pou, int id)
@@ -91,11 +109,11 @@ TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
     const int b = id(LDContact, "B");
     const int y = id(LDOutput, "Y");
     const int series = pou->GetElement(a)->GetParentID();
-    CLDView view(pou);
+    CLDView& view = shown();
     QList<QByteArray> at{ldtest::saveBytes(pou)};
     // 1 an operand, 2 a coil's fields, 3 a child list grows, 4 a network
     // comment: each by the command that makes it.
-    renameOperand(pou, a, "D");
+    renameOperand(a, "D");
     at << ldtest::saveBytes(pou);
     selectOnly(pou, y);
     view.getScene()->OnSetReset();
@@ -135,7 +153,7 @@ TEST_F(History, EveryUndoAndRedoGivesTheSavedBytesOfThatPoint)
 
     // A new edit empties the redo list; its own undo comes back to where it began.
     ASSERT_FALSE(pou->RedoList().isEmpty());
-    renameOperand(pou, b, "F");
+    renameOperand(b, "F");
     EXPECT_TRUE(pou->RedoList().isEmpty());
     EXPECT_FALSE(pou->Redo());
     const QByteArray afterNew = ldtest::saveBytes(pou);
@@ -159,7 +177,6 @@ TEST_F(History, UndoneNetworkRemovalComesBackWithItsIDs)
     // The deletion detaches the network; nothing is freed.
     selectOnly(pou, removed);
     ASSERT_TRUE(pou->DeleteElement(false));
-    pou->CalcRelation();
     const QByteArray after = ldtest::saveBytes(pou);
     ASSERT_NE(after, before);
     for (int e : below)
@@ -196,13 +213,13 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
 {
     CAppGlobalFunc::SetMaxRedoUndoNum(3);
     body({"A B => Y", "C => Z"});
-    CLDView view(pou);
+    CLDView& view = shown();
     CLDScene* scene = view.getScene();
     const int a = id(LDContact, "A"), b = id(LDContact, "B");
     view.resize(500, 300);
     scene->Shape();
     QList<QByteArray> at{ldtest::saveBytes(pou)};
-    renameOperand(pou, a, "A1");
+    renameOperand(a, "A1");
     at << ldtest::saveBytes(pou);
     // The move: B dropped right of C; the removal of the original is
     // snapshotted with the insertion's step.
@@ -222,7 +239,7 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
     const int moveSnapshots = pou->UndoList().size() - beforeMove;
     ASSERT_GT(moveSnapshots, 1);
     at << ldtest::saveBytes(pou);
-    renameOperand(pou, a, "A2");
+    renameOperand(a, "A2");
     at << ldtest::saveBytes(pou);
     ASSERT_EQ(pou->UndoList().size(), moveSnapshots + 2);
     scene->Shape();
@@ -241,9 +258,9 @@ TEST_F(History, AMoveIsOneStepAndTheOldestStepGoesWhole)
     EXPECT_EQ(bytesDiff(ldtest::saveBytes(pou), at[3]), std::string());
 
     // Two more steps: the first drops A1, the second the whole move.
-    renameOperand(pou, a, "A3");
+    renameOperand(a, "A3");
     EXPECT_EQ(pou->UndoList().size(), moveSnapshots + 2);
-    renameOperand(pou, a, "A4");
+    renameOperand(a, "A4");
     EXPECT_EQ(pou->UndoList().size(), 3);
     for (const CLDElement* s : pou->UndoList())
         EXPECT_FALSE(s->IsHistoryGrouped());
@@ -256,7 +273,7 @@ TEST_F(History, RestoredClonesAreReachedByIDOnly)
     pou->SetCurrentElement(pou->GetElement(a));
     pou->Selection() << a;
     pou->DirectAddressElements().insert(a, pou->GetElement(a));
-    renameOperand(pou, a, "%IX0.0");
+    renameOperand(a, "%IX0.0");
     CLDElement* edited = pou->GetElement(a);
     ASSERT_TRUE(pou->Undo());
     // The edited object waits in the redo list; the store and every
@@ -267,7 +284,7 @@ TEST_F(History, RestoredClonesAreReachedByIDOnly)
     EXPECT_TRUE(pou->Selection().isEmpty());
     EXPECT_EQ(pou->DirectAddressElements().value(a), pou->GetElement(a));
     // Freed with the redo list by a new edit: nothing may reach it then.
-    renameOperand(pou, a, "B");
+    renameOperand(a, "B");
     pou->RemoveDirectVar();
     pou->ClearElementVar();
     EXPECT_TRUE(pou->DirectAddressElements().isEmpty());
@@ -295,7 +312,6 @@ TEST_F(History, CleanFreesTheListsAndTheDetachedElements)
     const int removed = networkID(1);
     selectOnly(pou, removed);
     ASSERT_TRUE(pou->DeleteElement(false));
-    pou->CalcRelation();
     const QByteArray bytes = ldtest::saveBytes(pou);
     EXPECT_TRUE(pou->CleanUnReList());
     EXPECT_TRUE(pou->UndoList().isEmpty());

@@ -4,6 +4,7 @@
 // The screen scale and the printer resolution are pinned, so sizes are
 // stated in u of the pinned font.
 
+#include "LDViewTestSupport.h"
 #include "LDTestSupport.h"
 
 #include <ladder/CLDView.h>
@@ -22,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QGraphicsView>
+#include <QTest>
 
 #include <climits>
 
@@ -468,19 +470,30 @@ struct Online : Layout {
             pou->LookupGlobalVar(name, db);
         return db;
     }
-    // Registers the operands, gives the variables their values and
-    // computes the power flow of the whole body.
+    std::unique_ptr<ldtest::OnlineView> online;
+    void TearDown() override
+    {
+        online.reset();
+        Layout::TearDown();
+    }
+    // A project of its own for a row: the view of the last one goes first.
+    void renew()
+    {
+        online.reset();
+        pou = ldtest::renewProject(project);
+    }
+    // The variables valued as the controller reports them, the body shown
+    // online and refreshed by the view's online cycle.
     void goOnline(const QMap<QString, QString>& values)
     {
-        const QRectF everything(0, 0, 1e6, 1e6);
-        layout();
-        pou->CollectOnLineData(everything);
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             CBaseDB* db = var(it.key());
             ASSERT_NE(db, nullptr) << it.key().toStdString();
             db->SetOnlineValue(it.value());
         }
-        pou->CalcOnlineState(everything);
+        if (!online)
+            online = std::make_unique<ldtest::OnlineView>(pou);
+        online->refresh();
     }
     CLDElement* coil(const QString& name)
     {
@@ -509,7 +522,7 @@ TEST_F(Online, ContactsPassPowerByTheirOperandsValue)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE((row.rung + QStringLiteral(" A=") + row.value).toStdString());
-        pou = ldtest::renewProject(project);
+        renew();
         body({row.rung});
         goOnline({{QStringLiteral("A"), row.value}});
         const QList<CLDElement*> contacts = ofKind(pou, LDContact);
@@ -533,7 +546,7 @@ TEST_F(Online, CoilsShowTheirVariablesValue)
     for (const Row& row : {Row{QStringLiteral("TRUE"), true}, Row{QStringLiteral("FALSE"), false},
                            Row{QString(), false}, Row{QStringLiteral("true"), true}}) {
         SCOPED_TRACE(row.value.toStdString());
-        pou = ldtest::renewProject(project);
+        renew();
         body({"A => Y", "A => /Z"});
         goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("Y"), row.value},
                   {QStringLiteral("Z"), row.value}});
@@ -566,7 +579,7 @@ TEST_F(Online, SeriesAndParallelCombineThePower)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE((row.rung + QStringLiteral(" A=%1 B=%2").arg(row.a, row.b)).toStdString());
-        pou = ldtest::renewProject(project);
+        renew();
         body({row.rung});
         goOnline({{QStringLiteral("A"), row.a}, {QStringLiteral("B"), row.b}, {QStringLiteral("C"), F}});
         CLDElement* y = coil(QStringLiteral("Y"));
@@ -579,31 +592,24 @@ TEST_F(Online, ABodyIsDrawnOfflineAndOnline)
 {
     pou->SetComment(QStringLiteral("梯形图示例"));
     body({"START: A (B | /C) => Y, S:L", "(D | E) => [A => R:L ; B => I:%QX0.0]", "/A => JMP:start", "B => RET"});
-    layout();
-    QGraphicsScene scene;
-    for (CLDElement* e : pou->Elements())
-        if (!e->IsDetached() && !e->scene())
-            scene.addItem(e);
-    const QRectF root = pou->Root()->GetRect();
-    scene.setSceneRect(QRectF(0, 0, root.right() + 10, root.bottom() + 10));
-    QGraphicsView view(&scene);
-    view.resize(int(scene.width()) + 4, int(scene.height()) + 4);
-    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_body_offline")).isEmpty());
+    {
+        CLDView view(pou);
+        view.resize(1600, 1200);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_body_offline")).isEmpty());
+    }
 
     goOnline({{QStringLiteral("A"), QStringLiteral("TRUE")}, {QStringLiteral("B"), QStringLiteral("FALSE")},
               {QStringLiteral("C"), QStringLiteral("FALSE")}, {QStringLiteral("Y"), QStringLiteral("TRUE")},
               {QStringLiteral("D"), QStringLiteral("TRUE")}});
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    pou->SetPOUChanged(false);
     ASSERT_TRUE(pou->IsOnLine());
-    scene.update();
-    EXPECT_FALSE(vp::test::saveScreenshot(&view, QStringLiteral("ld_body_online")).isEmpty());
+    EXPECT_FALSE(vp::test::saveScreenshot(online->view(), QStringLiteral("ld_body_online")).isEmpty());
 
     // The power-flow colour appears only online.
-    const QImage online = view.grab().toImage();
-    CAppGlobalFunc::SetOnlineProjectFlag(0);
-    scene.update();
-    const QImage offline = view.grab().toImage();
+    const QImage shown = online->grab();
+    online->offline();
+    const QImage offline = online->grab();
     const QRgb flow = GetLDColor(12).rgb();
     auto count = [&](const QImage& image) {
         int n = 0;
@@ -612,11 +618,8 @@ TEST_F(Online, ABodyIsDrawnOfflineAndOnline)
                 n += (image.pixel(x, y) & 0xFFFFFF) == (flow & 0xFFFFFF);
         return n;
     };
-    EXPECT_GT(count(online), 0);
+    EXPECT_GT(count(shown), 0);
     EXPECT_EQ(count(offline), 0);
-    for (CLDElement* e : pou->Elements())
-        if (e->scene() == &scene)
-            scene.removeItem(e);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // how a parallel node shows the power it takes and the power it passes.
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
@@ -68,29 +69,21 @@ TEST(LdNetworkHits, ThePartsOfANetworkAndWhatLiesInside)
 
 namespace {
 
-// The element drawn as it is while the project is online; the project's
-// online flag is set back afterwards.
-QImage paintedOnline(CLDPOU* pou, CLDElement* element)
-{
-    const quint8 online = CAppGlobalFunc::GetOnlineProjectFlag();
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    pou->SetPOUChanged(false);
-    const QRectF area = element->boundingRect();
-    QImage image(int(area.right()) + 10, int(area.bottom()) + 10, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (IsPOUOnline(pou)) {
-        QPainter painter(&image);
-        element->paint(&painter, nullptr, nullptr);
-    }
-    CAppGlobalFunc::SetOnlineProjectFlag(online);
-    return image;
-}
-
-// Whether a line is drawn in the power-flow colour (read at its middle).
-bool inFlowColour(const QImage& image, const LDLineSegment& l)
+// Whether a line of an element is drawn in the power-flow colour in the
+// view (read at its middle).
+bool inFlowColour(const ldtest::OnlineView& online, const QImage& image, const LDLineSegment& l)
 {
     const QRgb flow = GetLDColor(12).rgb() & 0xFFFFFF;
-    return (image.pixel((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2) & 0xFFFFFF) == flow;
+    const QPoint at = online.view()->mapFromScene(QPointF((l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2));
+    return (image.pixel(at) & 0xFFFFFF) == flow;
+}
+
+CBaseDB* variable(CLDPOU* pou, const char* name)
+{
+    CBaseDB* db = nullptr;
+    if (!pou->LookupLocalVar(QLatin1String(name), db))
+        pou->LookupGlobalVar(QLatin1String(name), db);
+    return db;
 }
 
 }  // namespace
@@ -102,7 +95,7 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
     ldtest::PinnedScreenScale scale;
     struct Row {
         const char* output;
-        bool power;
+        bool power;  // A, the contact in front of the jump
         bool wire;   // in the power-flow colour
         bool arrow;
     };
@@ -113,6 +106,7 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
         {"/JMP:L", false, false, true},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.output) + (r.power ? " powered" : " unpowered"));
         std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
         ASSERT_TRUE(project->ok());
         CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
@@ -120,26 +114,28 @@ TEST(LdJumpOnline, TheWireShowsThePowerAndTheArrowTheJump)
         ASSERT_TRUE(ldtest::buildSyncedBody(
             pou, {QStringLiteral("A => %1").arg(QLatin1String(r.output)), QStringLiteral("L: B => Y")}, &error))
             << error.toStdString();
-        ASSERT_TRUE(pou->CalcElementSize());
-        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
+        CBaseDB* a = variable(pou, "A");
+        ASSERT_NE(a, nullptr);
+        a->SetOnlineValue(r.power ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        ldtest::OnlineView online(pou);
+        online.refresh();
         CLDElement* jump = ldtest::findElement(pou, LDJump, QStringLiteral("L"));
         ASSERT_NE(jump, nullptr);
-        bool out = false;
-        jump->CalcOnlineState(r.power, out, pou, QRectF(0, 0, 1e6, 1e6));
-        const QImage image = paintedOnline(pou, jump);
+        EXPECT_EQ(jump->IsPowerIn(), r.power);
+        const QImage image = online.grab();
         bool wire = false, arrow = false, sawWire = false, sawArrow = false;
         for (const LDLineSegment& l : jump->Lines()) {
             if (l.link == 0) {
-                wire = inFlowColour(image, l);
+                wire = inFlowColour(online, image, l);
                 sawWire = true;
             } else if (!sawArrow && l.x1 == l.x2) {  // the arrow's back
-                arrow = inFlowColour(image, l);
+                arrow = inFlowColour(online, image, l);
                 sawArrow = true;
             }
         }
-        ASSERT_TRUE(sawWire && sawArrow) << r.output;
-        EXPECT_EQ(wire, r.wire) << r.output << " power " << r.power;
-        EXPECT_EQ(arrow, r.arrow) << r.output << " power " << r.power;
+        ASSERT_TRUE(sawWire && sawArrow);
+        EXPECT_EQ(wire, r.wire);
+        EXPECT_EQ(arrow, r.arrow);
     }
 }
 
@@ -156,39 +152,35 @@ TEST(LdParallelOnline, TheRightSideShowsWhatTheBranchesPass)
     };
     const Row rows[] = {{"FALSE", "FALSE", false}, {"TRUE", "FALSE", true}, {"FALSE", "TRUE", true}};
     for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.a) + "/" + r.b);
         std::unique_ptr<vp::test::ProjectBuilder> project = ldtest::buildProject();
         ASSERT_TRUE(project->ok());
         CLDPOU* pou = ldtest::ldPou(*project, QStringLiteral("Main"));
         QString error;
         ASSERT_TRUE(ldtest::buildSyncedBody(pou, {QStringLiteral("(A | B) => Y")}, &error)) << error.toStdString();
-        ASSERT_TRUE(pou->CalcElementSize());
-        ASSERT_TRUE(pou->CalcElementPosition(5, 5));
-        const QRectF everything(0, 0, 1e6, 1e6);
-        pou->CollectOnLineData(everything);
         for (const auto& [name, value] : {std::pair<const char*, const char*>{"A", r.a}, {"B", r.b}}) {
-            CBaseDB* db = nullptr;
-            if (!pou->LookupLocalVar(QLatin1String(name), db))
-                pou->LookupGlobalVar(QLatin1String(name), db);
+            CBaseDB* db = variable(pou, name);
             ASSERT_NE(db, nullptr) << name;
             db->SetOnlineValue(QLatin1String(value));
         }
-        pou->CalcOnlineState(everything);
+        ldtest::OnlineView online(pou);
+        online.refresh();
         CLDElement* parallel = nullptr;
         for (CLDElement* e : pou->Elements())
             if (e->GetKind() == LDOr && !e->IsDetached())
                 parallel = e;
         ASSERT_NE(parallel, nullptr);
         ASSERT_TRUE(parallel->IsPowerIn());
-        const QImage image = paintedOnline(pou, parallel);
+        const QImage image = online.grab();
         int inputs = 0, outputs = 0;
         for (const LDLineSegment& l : parallel->Lines()) {
-            const bool coloured = inFlowColour(image, l);
+            const bool coloured = inFlowColour(online, image, l);
             if (l.link == -2) {
                 ++inputs;
-                EXPECT_TRUE(coloured) << r.a << "/" << r.b;
+                EXPECT_TRUE(coloured);
             } else if (l.link == -1) {
                 ++outputs;
-                EXPECT_EQ(coloured, r.right) << r.a << "/" << r.b;
+                EXPECT_EQ(coloured, r.right);
             }
         }
         EXPECT_GT(inputs, 0);

@@ -5,6 +5,9 @@
 #include "LDTestSupport.h"
 
 #include <iec/CPOUDetail.h>
+#include <ladder/CLDScene.h>
+#include <ladder/CLDView.h>
+#include <ladder/LDElemMimeData.h>
 #include <projdata/CAppGlobalFunc.h>
 #include <sharedinfo/CGlobalFunc.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -12,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDataStream>
+#include <QGraphicsSceneDragDropEvent>
 
 namespace {
 
@@ -111,29 +115,37 @@ TEST_F(PouModel, ARemovedBoxTakesWhatItsPinsLink)
     }
 }
 
-// An element of the paste list that already stands in the target's parent
-// (a drag within one series): in front of the target it moves there; after
-// a target that is not the last it stays where it is.
-TEST_F(PouModel, PastedElementsAlreadyInTheParent)
+// A contact dragged within its own series and dropped before or after
+// another: the drop pastes a copy there and removes the original, so the
+// contact moves to the side it was dropped on, at the end as well.
+TEST_F(PouModel, AContactDraggedWithinItsSeries)
 {
-    // pasted contact, code, target contact -> the rung afterwards
-    auto row = [&](const char* pasted, quint8 code, const char* target, const char* expected) {
-        SCOPED_TRACE(std::string(pasted) + " code " + std::to_string(code) + " at " + target);
+    // moved contact, dropped on the target's left (0) or right (1) -> the rung afterwards
+    auto row = [&](const char* moved, int side, const char* target, const char* expected) {
+        SCOPED_TRACE(std::string(moved) + (side ? " right of " : " left of ") + target);
         pou = ldtest::renewProject(project);
         ASSERT_TRUE(ldtest::buildBody(pou, {QStringLiteral("A B C => Y")}));
-        pou->CalcRelation();
-        CLDElement* moved = ldtest::findElement(pou, LDContact, QLatin1String(pasted));
+        CLDView view(pou);
+        view.resize(900, 400);
+        CLDElement* dragged = ldtest::findElement(pou, LDContact, QLatin1String(moved));
         CLDElement* at = ldtest::findElement(pou, LDContact, QLatin1String(target));
-        ASSERT_TRUE(moved && at);
-        pou->PasteList() = {moved->GetID()};
-        EXPECT_TRUE(pou->AddElement(code, at->GetID(), code == 5 ? 0 : 1));
-        pou->CalcRelation();
-        EXPECT_EQ(ldtest::compact(pou), QStringList{QLatin1String(expected)});
+        ASSERT_TRUE(dragged && at);
+        LDElemMimeData data(pou, {dragged->GetID()});
+        QGraphicsSceneDragDropEvent drop(QEvent::GraphicsSceneDrop);
+        const QRectF r = at->GetRect();
+        drop.setScenePos(QPointF(side ? r.right() - 1 : r.left() + 1, r.center().y()));
+        drop.setMimeData(&data);
+        drop.setPossibleActions(Qt::MoveAction);
+        drop.setProposedAction(Qt::MoveAction);
+        drop.setAccepted(false);
+        view.getScene()->dropEvent(&drop);
+        EXPECT_TRUE(drop.isAccepted());
+        EXPECT_EQ(ldtest::compact(pou).first(), QLatin1String(expected));
         EXPECT_EQ(ldtest::normalFormError(pou), QString());
     };
-    row("C", 5, "A", "C A B => Y");  // before: moved in front of the target
-    row("C", 6, "A", "A B C => Y");  // after a middle target: left where it is
-    row("A", 6, "C", "B C A => Y");  // after the last: moved to the end
+    row("C", 0, "A", "C A B => Y");
+    row("C", 1, "A", "A C B => Y");
+    row("A", 1, "C", "B C A => Y");
 }
 
 // A box pasted into an assignment element's input pin stands in it through
@@ -159,7 +171,6 @@ TEST_F(PouModel, ABoxPastedIntoAnAssignmentElementsInput)
     }
     QDataStream in(bytes);
     ASSERT_TRUE(pou->ReadClipBoard(in));
-    pou->CalcRelation();
     CLDElement* mov = nullptr;
     for (CLDElement* e : pou->Elements())
         if (e->GetKind() == LDBracket && !e->IsDetached())

@@ -4,6 +4,7 @@
 // replace over a POU (comment first, box type names, empty texts, undo).
 
 #include "LDBoxTestSupport.h"
+#include "LDViewTestSupport.h"
 
 #include <ladder/CLDScene.h>
 #include <ladder/CLDView.h>
@@ -14,9 +15,13 @@
 #include <projdata/CStation.h>
 #include <projdata/MonitorRecords.h>
 #include <projdata/VarContainers.h>
+#include <testsupport/ScriptedUiHost.h>
 #include <testsupport/Screenshot.h>
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -56,7 +61,14 @@ struct Sync : ::testing::Test {
         return v;
     }
     CBaseDB* ownVar(const char* name) { return local("Main", name); }
-
+    // A text committed into a part of an element or pin, as the scene's
+    // commit writes it.
+    void write(CLDElement* e, uchar part, int pin, const QString& text)
+    {
+        QString old, kks, comment;
+        bool operand = false;
+        ASSERT_TRUE(pou->WriteText(old, text, e->GetID(), part, pin, operand, kks, comment));
+    }
 };
 
 TEST_F(Sync, KksCodesRebindOperandsAndPins)
@@ -87,23 +99,24 @@ TEST_F(Sync, KksCodesRebindOperandsAndPins)
         {"a code no variable carries", "K-NONE", "", "", true},
         {"no variable again", "K-NONE", "", "", false},
     };
+    // Each code typed into the pin's KKS field.
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         pou->SetPOUChanged(false);
-        in2->SetKKSText(QLatin1String(row.kks));
-        pou->UpdateElementContentByAlias(QLatin1String(row.kks), nullptr, in2, nullptr);
+        write(box, 13, 2, QLatin1String(row.kks));
         EXPECT_EQ(in2->GetText(), QLatin1String(row.name));
         EXPECT_EQ(in2->GetCommentText(), QString::fromUtf8(row.comment));
         EXPECT_EQ(in2->GetKKSText(), QLatin1String(row.kks)) << "the typed code stays";
         EXPECT_EQ(pou->IsPOUChanged(), row.changed);
     }
     // Only the letter case of the name differs: no change, new spelling.
-    in2->SetText("GA");
-    in2->SetCommentText("upper limit");
+    write(box, 7, 2, QStringLiteral("GA"));
+    ASSERT_EQ(in2->GetText(), "GA");
+    ASSERT_EQ(in2->GetCommentText(), "upper limit");
     pou->SetPOUChanged(false);
     EXPECT_FALSE(pou->IsUpdateByAlias("GA", "K-GA", "upper limit", "K-GA"));
     EXPECT_TRUE(pou->IsUpdateByAlias("GA", "K-GA", "upper limit", "K-P1"));
-    pou->UpdateElementContentByAlias("K-GA", nullptr, in2, nullptr);
+    write(box, 13, 2, QStringLiteral("K-GA"));
     EXPECT_EQ(in2->GetText(), "gA");
     EXPECT_FALSE(pou->IsPOUChanged());
 }
@@ -131,12 +144,12 @@ TEST_F(Sync, TheWholeBodyFollowsTheDeclarations)
     EXPECT_EQ(fb->GetInPin(2)->GetCommentText(), "count");
 
     // A changed comment reaches every element on the variable, except a pin
-    // an assignment element is linked into.
-    a->SetComment("begin");
-    i1->SetComment("counter");
+    // an assignment element is linked into (its comment typed by the user).
     auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
     ASSERT_NE(add, nullptr);
-    add->GetInPin(1)->SetCommentText("kept");
+    write(add, 11, 1, QStringLiteral("kept"));
+    a->SetComment("begin");
+    i1->SetComment("counter");
     pou->UpdateForSyncWithVar();
     EXPECT_EQ(contact->GetCommentText(), "begin");
     EXPECT_EQ(coil->GetCommentText(), "begin");
@@ -144,13 +157,37 @@ TEST_F(Sync, TheWholeBodyFollowsTheDeclarations)
     EXPECT_EQ(add->GetInPin(2)->GetCommentText(), "counter");
     EXPECT_EQ(add->GetInPin(1)->GetCommentText(), "kept");
 
-    // Operands turned into direct addresses: the coil keeps the KKS text it
-    // showed, the contact shows none.
-    contact->SetText("%IX0.0");
-    coil->SetText("%QX0.0");
+    // The operands' variable no longer declared: the coil keeps the KKS text
+    // it showed, the contact shows none.
+    CGlobalVarContainer* group = CAppGlobalFunc::LookupGlobalVarContainer(QStringLiteral("Main"));
+    ASSERT_NE(group, nullptr);
+    std::unique_ptr<CBaseDB> removed(group->RemoveVar(QStringLiteral("A"), false));
+    ASSERT_EQ(removed.get(), a);
     pou->UpdateForSyncWithVar();
     EXPECT_EQ(contact->GetKKSText(), "");
     EXPECT_EQ(coil->GetKKSText(), "K-A");
+    EXPECT_EQ(contact->GetCommentText(), "");
+    ASSERT_TRUE(group->AddCommonVar(removed.release()));
+    pou->UpdateForSyncWithVar();
+    ASSERT_EQ(coil->GetKKSText(), "K-A");
+    ASSERT_EQ(contact->GetKKSText(), "K-A");
+
+    // Direct addresses typed over the operands show no KKS text: the commit
+    // clears what the coil showed, and an address names no variable.
+    {
+        vp::test::ScriptedUiHost ui;
+        CLDView view(pou);
+        view.resize(1200, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(ldtest::typeOver(view, contact->GetTextRect().center(), QStringLiteral("%IX0.0")));
+        ASSERT_TRUE(ldtest::typeOver(view, coil->GetTextRect().center(), QStringLiteral("%QX0.0")));
+    }
+    contact = qobject_cast<CLDOperandElement*>(find(LDContact, "%IX0.0"));
+    coil = qobject_cast<CLDOperandElement*>(find(LDOutput, "%QX0.0"));
+    ASSERT_TRUE(contact && coil) << ldtest::describe(pou).toStdString();
+    EXPECT_EQ(contact->GetKKSText(), "");
+    EXPECT_EQ(coil->GetKKSText(), "");
     EXPECT_EQ(contact->GetCommentText(), "");
 
     QStringList list;
@@ -191,7 +228,7 @@ TEST_F(Sync, AddressesByReferenceKind)
 
 TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
 {
-    body({"A => Y", "%ix0.0 => B"});
+    body({"A => Y", "%ix0.0 => B", "<ADD IN0=ar[3] IN1=I1 | OUT=I2> => Y"});
     auto recognised = [&](const QString& text) {
         auto info = std::make_unique<CElementTextInfo>();
         QString error;
@@ -244,19 +281,26 @@ TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
     a->SetManu(false);
     a->SetDebugVar(false);
 
-    // Array elements online: by their monitor record ("TRUE" on the power-flow colour).
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    auto element = recognised("AR[3]");
-    pou->AddArrayOnlineVar("AR[3]", element.get(), nullptr);
-    CArrayMonitorInfo* record = nullptr;
-    ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
-    record->SetOnlineValue("42");
-    QString text = "ar[3]";
-    bool fill = true;
-    EXPECT_EQ(pou->GetTextAndColor(text, fill, *element, false, nullptr), QColor(0, 0, 0));
-    EXPECT_EQ(text, "ar[3]=42  ");
-    EXPECT_FALSE(fill);
+    // Array elements online: by their monitor record, which the view's
+    // online refresh makes for the element a box's pin names ("TRUE" on the
+    // power-flow colour).
     CAppGlobalFunc::SetOnlineProjectFlag(0);
+    QString text;
+    bool fill = true;
+    {
+        ldtest::OnlineView online(pou);
+        online.refresh();
+        CArrayMonitorInfo* record = nullptr;
+        ASSERT_TRUE(pou->LookupArrayMonitorInfo("AR[3]", record) && record);
+        record->SetOnlineValue("42");
+        auto* add = qobject_cast<CLDBox*>(find(LDBox, "ADD"));
+        ASSERT_NE(add, nullptr);
+        CLDInPin* pin = add->GetInPin(1);
+        text = pin->GetText();
+        EXPECT_EQ(pou->GetTextAndColor(text, fill, pin->m_textInfo, false, pin->GetOnlineVar()), QColor(0, 0, 0));
+        EXPECT_EQ(text, "ar[3]=42  ");
+        EXPECT_FALSE(fill);
+    }
 
     // TRANS is a keyword only in a transition, in any letter case.
     text = "trans";
@@ -270,71 +314,90 @@ TEST_F(Sync, DisplayFormOfOperandsOfflineAndOnline)
 }
 
 // In a function block shown through an instance, an array element is
-// looked up by the instance's path.
+// looked up by the instance's path: the program that holds the instance,
+// shown online, opens the block for it from its box, and the block's view
+// registers the element under that path.
 TEST_F(Sync, ArrayElementsOfAFunctionBlockByInstancePath)
 {
-    project.builder().pou(QStringLiteral("FUNCTION_BLOCK FbArr VAR arr : ARRAY[0..3] OF BOOL; END_VAR"), QString(),
-                          vp::PouLang::LD);
+    project.builder()
+        .pou(QStringLiteral("FUNCTION_BLOCK FbArr VAR_OUTPUT Q : BOOL; END_VAR VAR arr : ARRAY[0..3] OF BOOL; END_VAR"),
+             QString(), vp::PouLang::LD)
+        .pou(QStringLiteral("PROGRAM P3 VAR FBA1 : FbArr; Y : BOOL; END_VAR"), QString(), vp::PouLang::LD)
+        .task(QStringLiteral("T1"), 0, 10000, {QStringLiteral("P3")});
     ASSERT_TRUE(project.builder().ok()) << project.builder().errors().join('\n').toStdString();
     auto* fb = qobject_cast<CLDPOU*>(project.builder().pouNamed("FbArr"));
-    ASSERT_NE(fb, nullptr);
-    fb->SetFBInstanceName("MAIN.FBA1");
-    CElementTextInfo info;
+    auto* program = qobject_cast<CLDPOU*>(project.builder().pouNamed("P3"));
+    ASSERT_TRUE(fb && program);
     QString error;
-    RecognizeElementText("arr[3]", fb, &info, error);
-    ASSERT_EQ(info.GetTextType(), TextType::Variable) << error.toStdString();
-    fb->AddArrayOnlineVar("MAIN.FBA1.ARR[3]", &info, nullptr);
+    ASSERT_TRUE(ldtest::buildSyncedBody(fb, {QStringLiteral("arr[3] => Q")}, &error)) << error.toStdString();
+    ASSERT_TRUE(ldtest::buildSyncedBody(program, {QStringLiteral("<FbArr:FBA1 | Q=Y> => Y")}, &error))
+        << error.toStdString();
+    ldtest::OnlineView shown(program);
+    shown.refresh();
+    auto* box = qobject_cast<CLDBox*>(ldtest::findElement(program, LDBox, "FbArr"));
+    ASSERT_NE(box, nullptr);
+    ldtest::press(*shown.view(), box->GetFrameRect().center());
+    ASSERT_EQ(program->CurrentElement(), box);
+    shown.view()->getScene()->OnShowFBBox();
+    EXPECT_EQ(fb->GetFBInstanceName(), "P3.FBA1");
+
+    ldtest::OnlineView body(fb);
+    body.refresh();
     CArrayMonitorInfo* record = nullptr;
-    ASSERT_TRUE(fb->LookupArrayMonitorInfo("MAIN.FBA1.ARR[3]", record) && record);
+    ASSERT_TRUE(fb->LookupArrayMonitorInfo("P3.FBA1.ARR[3]", record) && record);
     record->SetOnlineValue("TRUE");
-    CAppGlobalFunc::SetOnlineProjectFlag(1);
-    fb->SetPOUChanged(false);
+    auto* contact = qobject_cast<CLDOperandElement*>(ldtest::findElement(fb, LDContact, "arr[3]"));
+    ASSERT_NE(contact, nullptr);
     QString text = "arr[3]";
     bool fill = false;
-    EXPECT_EQ(fb->GetTextAndColor(text, fill, info, false, nullptr), QColor(255, 255, 255));
+    EXPECT_EQ(fb->GetTextAndColor(text, fill, contact->TextInfo(), false, contact->GetOnlineVar()),
+              QColor(255, 255, 255));
     EXPECT_EQ(text, "arr[3]=TRUE  ");
     EXPECT_TRUE(fill);
 }
 
+// What the view's online refresh registers: the variables of the networks
+// it shows, in programs only.
 TEST_F(Sync, CollectionRegistersTheVisibleNetworksOfProgramsOnly)
 {
-    body({"A => Y", "B <ADD IN0=I1 IN1=AR[2] | OUT=I2> => Y"});
-    pou->SetLayoutUnit(CLDPOU::ComputeLayoutUnit());
-    pou->CalcElementSize();
-    pou->CalcElementPosition(5, 5);
-    const QRectF everything(0, 0, 1e6, 1e6);
-    const QRectF first(0, 0, 2000, pou->GetElement(pou->Root()->GetChildID(0))->GetRect().bottom());
+    body({"A => Y", "B <ADD IN0=I1 IN1=AR[2] | OUT=I2> => AR[1]"});
     CBaseDB* a = ownVar("A");
     CBaseDB* b = ownVar("B");
     auto monitored = [&] { return CAppGlobalFunc::GetOnlineMonitorList(); };
-    // A coil's array target (a logic text of a compiled body) becomes a
-    // monitor record once per collection.
-    find(LDOutput, "Y", 1)->SetText("AR[1]");
-    pou->CollectOnLineData(everything);
-    EXPECT_TRUE(monitored().contains(a));
-    EXPECT_TRUE(monitored().contains(b));
-    CArrayMonitorInfo* record = nullptr;
-    EXPECT_TRUE(pou->LookupArrayMonitorInfo("AR[1]", record) && record);
-    // Scrolled: the second network's variables are released; its elements
-    // keep their variable pointers.
-    pou->CollectOnLineData(first);
-    EXPECT_TRUE(monitored().contains(a));
-    EXPECT_FALSE(monitored().contains(b));
-    EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), b);
-    // Offline: nothing stays.
-    pou->RemoveDirectVar();
-    pou->RemoveAllOnlineData();
-    pou->ClearElementVar();
-    EXPECT_FALSE(monitored().contains(a));
-    EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), nullptr);
+    {
+        ldtest::OnlineView online(pou);
+        online.refresh();
+        EXPECT_TRUE(monitored().contains(a));
+        EXPECT_TRUE(monitored().contains(b));
+        // A coil's array target (a logic text of a compiled body) becomes a
+        // monitor record once per collection.
+        CArrayMonitorInfo* record = nullptr;
+        EXPECT_TRUE(pou->LookupArrayMonitorInfo("AR[1]", record) && record);
+        // Made so small that it shows the first network only: the second
+        // network's variables are released; its elements keep their
+        // variable pointers.
+        CLDElement* second = pou->GetElement(pou->Root()->GetChildID(1));
+        const int shown = int(second->GetRect().top()) - 4;
+        online.view()->resize(online.view()->width(),
+                              shown + online.view()->height() - online.view()->viewport()->height());
+        QApplication::processEvents();
+        ASSERT_LT(online.view()->visibleRect().bottom(), second->GetRect().top());
+        online.refresh();
+        EXPECT_TRUE(monitored().contains(a));
+        EXPECT_FALSE(monitored().contains(b));
+        EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), b);
+        // Offline: nothing stays.
+        online.offline();
+        EXPECT_FALSE(monitored().contains(a));
+        EXPECT_EQ(static_cast<CLDOperandElement*>(find(LDContact, "B"))->GetOnlineVar(), nullptr);
+    }
 
     // A function registers nothing but still releases what it had.
     auto* fn = qobject_cast<CLDPOU*>(project.builder().pouNamed("F"));
     ASSERT_NE(fn, nullptr);
-    fn->CalcElementSize();
-    fn->CalcElementPosition(5, 5);
     const int before = monitored().size();
-    fn->CollectOnLineData(everything);
+    ldtest::OnlineView online(fn);
+    online.refresh();
     EXPECT_EQ(monitored().size(), before);
 }
 
@@ -381,7 +444,6 @@ TEST_F(Sync, BoxesFollowTheirInterface)
     EXPECT_EQ(box->GetInPin(1)->GetText(), "A");
     EXPECT_EQ(box->GetInPin(2)->GetPinName(), "PT");
     EXPECT_EQ(box->GetInstanceName(), "FB1");
-    pou->CalcRelation();
     EXPECT_FALSE(box->IsDetached());
 
     // The instance's pin layout: a box of the instance's type that shows no
@@ -668,7 +730,6 @@ TEST_F(Replace, ReplaceAllOfTypeNamesKeepsOrRebuildsBoxes)
     EXPECT_EQ(limit->GetText(), "LIMIT");
     EXPECT_EQ(limit->InPins().size(), 4) << "rebuilt with LIMIT's inputs";
     EXPECT_EQ(limit->GetInPin(1)->GetText(), "I1");
-    pou->CalcRelation();
     EXPECT_FALSE(limit->IsDetached());
 
     // Replace one: the new name is trimmed of white space (tabs too).
