@@ -695,10 +695,6 @@ dispatchEntry: {
     // 0x2000_0000), so it is tested first: the standard blocks' calls take
     // one compare here instead of the function-start bitmap first.
     if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
-        // Natives see fp = sp: their arguments start at sp + 0.
-        ctx.depth_ = depth;
-        ctx.nestSp_ = sp;
-        ctx.nestRegs_ = R + nregs;
         const uint32_t row = entryAddr & 0xFFFF;
         if (row < blockCount && blocks[row].fn) {
             // A standard block: its one argument, the instance, read from the
@@ -709,6 +705,19 @@ dispatchEntry: {
             const uint32_t size = nb.size;
             const uint32_t off = inst - D;
             if (inst != 0 && size <= dsize && off <= dsize - size) {
+                if (nb.body) {
+                    // Bound with its body, which calls no program code and
+                    // changes no region: nothing of the call's state needs
+                    // keeping for it.
+                    nb.body(dataHost + off, ctx);
+                    R[dest] = 0;
+                    pc = retPc;
+                    NEXT();
+                }
+                // Natives see fp = sp: their arguments start at sp + 0.
+                ctx.depth_ = depth;
+                ctx.nestSp_ = sp;
+                ctx.nestRegs_ = R + nregs;
                 NativeCall call(ctx, *nb.sig, nb.user);
                 call.args[0].v.u = 0;
                 call.args[0].addr = inst;
@@ -727,7 +736,10 @@ dispatchEntry: {
                 NEXT();
             }
         }
-        CallResult nr = vm.invokeNative(ctx, row, sp);
+        ctx.depth_ = depth;
+        ctx.nestSp_ = sp;
+        ctx.nestRegs_ = R + nregs;
+        CallResult nr = vm.invokeNative(ctx, row, sp); // fp = sp there too
         ctx.nestSp_ = 0;
         ctx.nestRegs_ = nullptr;
         recs = ctx.records_.data();

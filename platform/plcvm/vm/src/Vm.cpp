@@ -206,7 +206,17 @@ bool Vm::bindNative(int row, NativeFn fn, void* user)
     b.fn = fn;
     b.user = user;
     if (b.oneInstance)
-        blocks_[row] = BlockRow{fn, user, b.sig, b.args[0].size, b.sig->result};
+        blocks_[row] = BlockRow{nullptr, fn, user, b.sig, b.args[0].size, b.sig->result};
+    return true;
+}
+
+bool Vm::bindBlock(const std::string& name, NativeFn fn, BlockFn body)
+{
+    const int row = isa::nativeRow(name);
+    if (row <= 0 || row >= int(natives_.size()) || !natives_[row].oneInstance || !body ||
+        natives_[row].sig->result != isa::ResultKind::Void || !bindNative(row, fn))
+        return false;
+    blocks_[row].body = body;
     return true;
 }
 
