@@ -377,7 +377,13 @@ bool Vm::bindImage(const ImageBinding& b, std::string* error)
     // before did; only the image's functions get fused pairs.
     const int which = b.area == RegCodeA ? 0 : 1;
     std::vector<uint8_t>& copy = execCopy_[which];
-    fused::fuseCode(img->host, b.imageSize, b.directory, copy, loops_[which]);
+    fused::fuseCode(img->host, b.imageSize, b.directory, copy, loops_[which], calls_[which]);
+    // The instances' data offsets, for the check before a direct call.
+    for (size_t i = 0; i < calls_[which].size();) {
+        fused::CallHead& h = calls_[which][i].head;
+        h.instOffset = uint32_t(h.inst) ? uint32_t(h.inst) - mem_->dataBase() : ~0u;
+        i += 1 + h.inputs + h.outputs;
+    }
     copy.insert(copy.end(), img->host + b.imageSize, img->host + mem_->size(b.area));
     img->exec = copy.data();
     active_.store(img.get(), std::memory_order_release);

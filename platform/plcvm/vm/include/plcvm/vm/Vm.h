@@ -22,6 +22,7 @@ class Vm;
 class VmContext;
 namespace fused {
 struct LoopGroup;
+union CallSlot;
 }
 
 // Fault codes the VM raises itself.
@@ -322,6 +323,8 @@ private:
     std::vector<uint8_t> execCopy_[2];
     // The loop groups marked in each copy, by the number the mark carries.
     std::vector<fused::LoopGroup> loops_[2];
+    // ... and the call groups.
+    std::vector<fused::CallSlot> calls_[2];
     std::mutex imageMutex_;
 };
 
