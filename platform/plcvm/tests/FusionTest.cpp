@@ -317,14 +317,16 @@ TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
     const std::string end = "LDIZ r3, " + std::to_string(cfg.dataBase + cfg.dataSize - 4);
     // The rows' instructions; "|" puts a NOP between two instructions in
     // the run apart. Every register the rows write and the outgoing argument
-    // the last call left are folded into the result.
+    // the last call left are folded into the result; some are written twice
+    // in a group (the global input's by the instance's constant, the first
+    // output's by the third).
     auto text = [&](const RowCase& c, bool fused) {
         const std::string inst = std::string(c.inst) == "END" ? end : c.inst;
         const std::string rows =
             "LDG.U32 r8, [g]\n|ADDI.U32 r9, r8, 1\n|ANDI r10, r9, 4\n|CMPI.NE.S64 r4, r10, 0\n|STG.B1 r4, [blk+4]\n"
-            "|LDI r5, -3\n|STG.X16 r5, [blk+6]\n|LDG.I16 r6, [w]\n|STG.X8 r6, [blk+5]\n|" +
+            "|LDI r5, -3\n|STG.X16 r5, [blk+6]\n|LDG.I16 r3, [w]\n|STG.X8 r3, [blk+5]\n|" +
             inst + "\n|STA.X32 r3, 0\n|CALLT r2, " + c.slot + "\n"
-            "|LDG.U32 r6, [blk]\n|STG.X32 r6, [h]\n|LDG.U8 r7, [blk+8]\n|STG.B1 r7, [q.3]\n|LDG.I16 r5, [blk+6]\n"
+            "|LDG.U32 r5, [blk]\n|STG.X32 r5, [h]\n|LDG.U8 r7, [blk+8]\n|STG.B1 r7, [q.3]\n|LDG.I16 r5, [blk+6]\n"
             "|STG.X16 r5, [w2]\n|MOV r1, r5\n"
             "|LDG.U8 r6, [blk+8]\n|STG.B1 r6, [blk2+4]\n|LDA r1, blk2\n|STA.X32 r1, 0\n|CALLT r1, CTU\n"
             "|LDG.U32 r4, [blk2]\n|STG.X32 r4, [h2]\n LEA.S r11, 0\n LDR.U32 r11, [r11+0]\n";

@@ -965,6 +965,27 @@ bool readsMember(const Insns& insns, size_t c, uint32_t inst)
     return readOutput(insns, c + 1, insns.size(), m) && inMembers(m.src, inst);
 }
 
+// Leaves out the register writes of moves[from, to) that a later write of
+// the same sequence overwrites; `later` holds the registers written after it.
+void dropDeadWrites(std::vector<CallMove>& moves, size_t from, size_t to, std::array<bool, 256> later)
+{
+    for (size_t i = to; i-- > from;) {
+        CallMove& m = moves[i];
+        m.live = 0;
+        if (!later[m.reg])
+            m.live |= CallMove::kValueLive;
+        later[m.reg] = true;
+        if (m.value == CallMove::BitTest) {
+            // Written in the order tmp[0], tmp[1], tmp[2], then the value.
+            for (int t = 2; t >= 0; --t) {
+                if (!later[m.tmp[t]])
+                    m.live |= CallMove::kTmpLive;
+                later[m.tmp[t]] = true;
+            }
+        }
+    }
+}
+
 // Marks the call rows of one function (see CallHead): the inputs read
 // backwards from the instance's constant, then the outputs up to the next
 // row's first input. Each group's head and moves go to the end of `calls`;
@@ -1029,6 +1050,12 @@ void findCalls(const Insns& insns, const std::vector<bool>& member, uint32_t sta
              j += 2)
             r.moves.push_back(m);
         r.head.outputs = uint8_t(r.moves.size() - r.head.inputs);
+        // The inputs come before the instance's register is written, the
+        // outputs after the call's register.
+        std::array<bool, 256> later{};
+        later[r.head.instReg] = true;
+        dropDeadWrites(r.moves, 0, r.head.inputs, later);
+        dropDeadWrites(r.moves, r.head.inputs, r.moves.size(), std::array<bool, 256>{});
         r.head.exit = j < insns.size() ? insns[j].first : uint32_t(insns[j - 1].first + insns[j - 1].second.length());
         const uint32_t at = insns[r.first].first;
         const uint32_t index = uint32_t(calls.size());

@@ -282,7 +282,13 @@ struct CallMove {
     uint8_t tmp[3] = {}; // BitTest: the registers of the load, the add or mask and the mask, written first
     uint8_t flags = 0;   // BitTest: LoadAdd's flags (kZeroExt, kAddU32, kAnd)
     uint8_t cc = 0;      // BitTest: ccMask of the compare
-    uint8_t pad[2] = {};
+    // Which register writes are made: a write that a later one of the same
+    // group (before its call, or among its outputs) overwrites is not, since
+    // only the registers' last values can be seen.
+    uint8_t live = kValueLive | kTmpLive;
+    uint8_t pad = 0;
+    static constexpr uint8_t kValueLive = 1; // the value's register
+    static constexpr uint8_t kTmpLive = 2;   // BitTest: its three other registers
     uint32_t dst = 0;    // the stored variable's VM address (without a bit tag)
     uint32_t src = 0;    // the global's VM address (without a bit tag)
     int32_t k = 0;       // BitTest: the add's or mask's immediate

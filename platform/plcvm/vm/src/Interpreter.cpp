@@ -208,7 +208,8 @@ uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize
 }
 
 // One input or output of a call group as its instructions do it: the
-// registers they write, then the store.
+// registers they write (those that a later write of the group does not
+// overwrite), then the store.
 VM_ALWAYS_INLINE void callMove(const fused::CallMove& m, uint64_t* R, uintptr_t dataBias)
 {
     using M = fused::CallMove;
@@ -228,19 +229,22 @@ VM_ALWAYS_INLINE void callMove(const fused::CallMove& m, uint64_t* R, uintptr_t 
     default: {
         const uint32_t raw = ld32(p);
         const uint64_t b = (m.flags & fused::kZeroExt) ? uint64_t(raw) : sext32(raw);
-        R[m.tmp[0]] = b;
         const uint64_t k = uint64_t(int64_t(m.k));
         const uint64_t s = b + k;
         const uint64_t a =
             (m.flags & fused::kAnd) ? (b & k) : (m.flags & fused::kAddU32) ? uint64_t(uint32_t(s)) : sext32(s);
-        R[m.tmp[1]] = a;
         const uint64_t x = a & uint64_t(int64_t(m.mask));
-        R[m.tmp[2]] = x;
+        if (m.live & M::kTmpLive) {
+            R[m.tmp[0]] = b;
+            R[m.tmp[1]] = a;
+            R[m.tmp[2]] = x;
+        }
         v = fused::maskCompare(m.cc, int64_t(x), m.cmp);
         break;
     }
     }
-    R[m.reg] = v;
+    if (m.live & M::kValueLive)
+        R[m.reg] = v;
     uint8_t* const q = reinterpret_cast<uint8_t*>(dataBias + m.dst);
     switch (m.store) {
     case M::St8: q[0] = uint8_t(v); break;
