@@ -405,6 +405,42 @@ TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
         }
 }
 
+// A call group waits at its call's poll point with its inputs stored and the
+// call not made, and goes on from there when resumed.
+TEST(Fusion, CallGroupWaitsAtItsCallsPollPoint)
+{
+    plctest::LoadOptions opt;
+    opt.bind = [](plc::vm::Vm& vm) { ASSERT_TRUE(vm.bindBlock("CTU", standInNative, standInBody)); };
+    auto l = load(".extern CTU\n.var h DINT\n.var blk ARRAY[0..15] OF BYTE\n.func f regs=4 out=8\n"
+                  " LDI r1, 7\n STG.X8 r1, [blk+5]\n LDA r1, blk\n STA.X32 r1, 0\n CALLT r1, CTU\n"
+                  " LDG.U32 r1, [blk]\n STG.X32 r1, [h]\n RET0\n.endf\n",
+                  opt);
+    ASSERT_TRUE(l->error.empty()) << l->error;
+    ASSERT_EQ(l->vm->activeImage()->exec[l->fn("f") - l->vm->activeImageBase() + 16], plc::vm::fused::CallGroupOp);
+    auto word = [&](const char* v) {
+        uint32_t n;
+        std::memcpy(&n, l->host(v), 4);
+        return n;
+    };
+    plc::vm::VmContext& ctx = l->vm->context(0);
+    g_bodyCalls = 0;
+    ctx.requestSuspend();
+    CallResult r;
+    std::thread runner([&] { r = l->call("f"); });
+    ASSERT_TRUE(ctx.waitSuspended(30000));
+    EXPECT_EQ(l->host("blk")[5], 7) << "the input is stored before the poll point";
+    EXPECT_EQ(word("blk"), 0u) << "the call is not made";
+    EXPECT_EQ(g_bodyCalls, 0);
+    EXPECT_EQ(word("h"), 0u);
+    ctx.resume();
+    runner.join();
+    ASSERT_EQ(r.status, CallResult::Ok) << r.code;
+    EXPECT_EQ(g_bodyCalls, 1);
+    EXPECT_EQ(word("blk"), 1u);
+    EXPECT_EQ(l->host("blk")[8], 6);
+    EXPECT_EQ(word("h"), 1u) << "the output after the call";
+}
+
 TEST(Fusion, DivisionByConstantMatchesTheDivideForEveryDivisor)
 {
     std::vector<int32_t> n = {INT32_MIN, INT32_MIN + 1, -2147483647 / 3, -65536, -4096, -4095, -1000, -14, -13, -7,
