@@ -244,6 +244,87 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
         runCase(c);
 }
 
+// A standard block's call row (the stored bit test of a global, the
+// instance's address, the call: two groups joined by a direct jump): the
+// same registers, memory, result and faults (at the CALLT) as its
+// instructions run apart, for a native block, a block whose instance is
+// null, an empty function-table slot and a POU called through the table.
+TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
+{
+    struct RowCase {
+        const char* name;
+        const char* inst; // the constant of the instance argument
+        const char* slot; // the CALLT's target
+        uint32_t fault;
+    };
+    const RowCase cases[] = {
+        {"a native block", "LDA r3, blk", "CTU", 0},
+        {"a native block whose instance is null", "LDIZ r3, 0", "CTU", 81},
+        {"an empty slot", "LDA r3, blk", "63", 80},
+        {"a POU through the table", "LDI r3, 41", "g1", 0},
+    };
+    // The row's instructions (the bit test of g + 1 AND 4, stored at h.2),
+    // then the registers, the stored bit and the instance folded into the
+    // result.
+    auto text = [](const RowCase& c, bool fused) {
+        const std::string row = std::string("LDG.U32 r3, [g]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+                                            "|STG.B1 r4, [h.2]\n|") + c.inst + "\n|STA.X32 r3, 0\n|CALLT r5, " + c.slot + "\n";
+        return variant(".extern CTU\n.var g DINT\n.var h DINT\n.var blk ARRAY[0..15] OF BYTE\n"
+                       ".func f regs=8 args=4 out=8\n LDL.U32 r1, [fp+0]\n STG.X32 r1, [g]\n MOV r7, r1\n" + row +
+                           " LDG.U8 r6, [h]\n ADD.X64 r5, r5, r6\n ADD.X64 r5, r5, r4\n ADD.X64 r5, r5, r3\n"
+                           " LDG.U32 r6, [blk]\n ADD.X64 r5, r5, r6\n RET r5\n.endf\n"
+                           ".func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1\n.endf\n",
+                       fused);
+    };
+    // CTU's stand-in: counts its calls in the instance's first word and
+    // returns nothing; a null instance is an access violation, as the
+    // runtime's blocks have it.
+    plc::vm::NativeFn count = [](plc::vm::NativeCall& call) -> uint64_t {
+        if (!call.ptr(0)) {
+            call.fault(81);
+            return 0;
+        }
+        uint32_t n;
+        std::memcpy(&n, call.ptr(0), 4);
+        ++n;
+        std::memcpy(call.ptr(0), &n, 4);
+        return 0;
+    };
+    for (const RowCase& c : cases)
+        for (uint32_t g : {2u, 3u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(c.name) + " g=" + std::to_string(g));
+            CallResult r[2];
+            std::vector<uint8_t> mem[2];
+            bool marked = false;
+            for (int fused = 0; fused < 2; ++fused) {
+                plctest::LoadOptions opt;
+                opt.natives = {{"CTU", count}};
+                auto l = load(text(c, fused != 0), opt);
+                ASSERT_TRUE(l->error.empty()) << l->error;
+                const uint32_t row = l->fn("f") - l->vm->activeImageBase() + 16 + 8 + 8 + 4;
+                if (fused)
+                    marked = l->vm->activeImage()->exec[row] == plc::vm::fused::LoadAddMaskCompare &&
+                             (l->vm->activeImage()->exec[row + 2] & plc::vm::fused::kThenCall);
+                r[fused] = l->call("f", {g});
+                if (r[fused].status == CallResult::Fault)
+                    r[fused].pc -= l->fn("f") + (fused ? 0 : 28); // the seven NOPs before the CALLT
+                for (const char* v : {"g", "h", "blk"})
+                    mem[fused].insert(mem[fused].end(), l->host(v), l->host(v) + (v[0] == 'b' ? 16 : 4));
+            }
+            EXPECT_TRUE(marked);
+            EXPECT_EQ(r[1].status, r[0].status);
+            EXPECT_EQ(r[1].code, r[0].code);
+            EXPECT_EQ(r[1].pc, r[0].pc);
+            EXPECT_EQ(r[1].rv, r[0].rv);
+            EXPECT_EQ(mem[1], mem[0]);
+            if (c.fault) {
+                EXPECT_EQ(r[1].status, CallResult::Fault);
+                EXPECT_EQ(r[1].code, c.fault);
+                EXPECT_EQ(r[1].pc, 16u + 16 + 4 + 56) << "at the CALLT";
+            }
+        }
+}
+
 // A block's call row as one group: its inputs (a bit test of a global, a
 // constant, a global), the instance's address, the call and its outputs
 // read back, then a second row whose input reads the first one's output.
@@ -290,7 +371,7 @@ void standInBody(uint8_t* p, plc::vm::VmContext&)
 
 } // namespace
 
-TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
+TEST(Fusion, CallGroupsGiveWhatTheirInstructionsGive)
 {
     enum Run { Once, Retarget, Abort };
     struct RowCase {
