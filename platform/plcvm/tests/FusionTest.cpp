@@ -217,6 +217,15 @@ TEST(Fusion, PairsGiveWhatTheirInstructionsGive)
          "|STG.B1 r4, [h.2]\n|LDI r3, 41\n|STA.X32 r3, 0\n|CALLT r4, g1\nLDG.U8 r6, [h]\nADD.X64 r4, r4, r6\nRET r4\n"
          ".endf\n.func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1",
          0, 3, 42 + 4, 0},
+        // ... where the bit is no member of the instance, and the call has an
+        // output: the call's group starts at the instance's constant, which
+        // the bit test's handler enters (the callee reads through it)
+        {"bit test stored elsewhere, then a call with an output",
+         "STG.X32 r2, [h]\nMOV r5, r1\nLDG.U32 r3, [h]\n|ADDI.U32 r3, r3, 1\n|ANDI r3, r3, 4\n|CMPI.NE.S64 r4, r3, 0\n"
+         "|STG.B1 r4, [g.2]\n|LDA r3, h\n|STA.X32 r3, 0\n|CALLT r4, g1\n|LDG.U32 r6, [h]\n|STG.X32 r6, [g]\n"
+         "MOV r7, r6\nLDG.U32 r6, [g]\nADD.X64 r4, r4, r6\nRET r4\n.endf\n"
+         ".func g1 regs=2 args=4\nLDL.U32 r1, [fp+0]\nLDR.U32 r1, [r1+0]\nRET r1",
+         0, 3, 3 + 3, 0},
         {"bit test not stored, false", "STG.X32 r2, [g]\nMOV r5, r1\nLDG.I32 r3, [g]\n|ADDI.I32 r3, r3, 1\n|ANDI r3, r3, 4\n"
                                        "|CMPI.NE.S64 r4, r3, 0\nADD.X64 r4, r4, r3\nRET r4",
          0, 2, 0, 0},
@@ -314,6 +323,203 @@ TEST(Fusion, CallRowsGiveWhatTheirInstructionsGive)
                 EXPECT_EQ(r[1].pc, 16u + 16 + 4 + 56) << "at the CALLT";
             }
         }
+}
+
+// A block's call row as one group: its inputs (a bit test of a global, a
+// constant, a global), the instance's address, the call and its outputs
+// read back, then a second row whose input reads the first one's output.
+// The same registers, memory, result and faults (at the CALLT) as its
+// instructions run apart, for a block bound with its body and without it, a
+// null instance and one at the end of the data area (rows that are no
+// groups: their inputs are no members of such an instance), an empty
+// function-table slot, a POU called through the table, a table entry that
+// the program's data changes between two runs, and an abort at the call's
+// poll point.
+namespace {
+
+// CTU's stand-in, as a native and as a body: counts its calls and input 4
+// in the instance's first word, sets byte 8 from input 5 and negates the
+// INT at 6; a null instance is an access violation, as the runtime's blocks
+// have it.
+int g_bodyCalls = 0;
+void standIn(uint8_t* p)
+{
+    uint32_t n;
+    std::memcpy(&n, p, 4);
+    n += 1 + p[4];
+    std::memcpy(p, &n, 4);
+    p[8] = p[5] ^ 1;
+    int16_t w;
+    std::memcpy(&w, p + 6, 2);
+    w = int16_t(-w);
+    std::memcpy(p + 6, &w, 2);
+}
+uint64_t standInNative(plc::vm::NativeCall& call)
+{
+    if (!call.ptr(0)) {
+        call.fault(81);
+        return 0;
+    }
+    standIn(call.ptr(0));
+    return 0;
+}
+void standInBody(uint8_t* p, plc::vm::VmContext&)
+{
+    ++g_bodyCalls;
+    standIn(p);
+}
+
+} // namespace
+
+TEST(Fusion, CallGroupsGiveWhatTheirInstructionsGive)
+{
+    enum Run { Once, Retarget, Abort };
+    struct RowCase {
+        const char* name;
+        const char* inst; // the constant of the instance argument ("END": 4 bytes before the data area's end)
+        const char* slot; // the CALLT's target
+        bool body;        // CTU bound with its body
+        Run run;
+        uint32_t fault;   // of the (first) run, at the first row's CALLT
+        bool bodyRuns;    // a call reaches the body
+        bool group;       // the first row is a call group (its inputs are the instance's members)
+    };
+    const RowCase cases[] = {
+        {"a block with its body", "LDA r3, blk", "CTU", true, Once, 0, true, true},
+        {"a block without its body", "LDA r3, blk", "CTU", false, Once, 0, false, true},
+        {"a null instance", "LDIZ r3, 0", "CTU", true, Once, 81, false, false},
+        {"an instance at the end of the data area", "END", "CTU", true, Once, 81, false, false},
+        {"an empty slot", "LDA r3, blk", "63", true, Once, 80, false, true},
+        {"a POU through the table", "LDA r3, blk", "g1", true, Once, 0, true, true},
+        {"the table entry becomes the POU's", "LDA r3, blk", "CTU", true, Retarget, 0, true, true},
+        {"an abort at the call", "LDA r3, blk", "CTU", true, Abort, 0, false, true},
+    };
+    const plc::vm::VmConfig cfg = plc::vm::VmConfig::small();
+    const std::string end = "LDIZ r3, " + std::to_string(cfg.dataBase + cfg.dataSize - 4);
+    // The rows' instructions; "|" puts a NOP between two instructions in
+    // the run apart. Every register the rows write and the outgoing argument
+    // the last call left are folded into the result; some are written twice
+    // in a group (the global input's by the instance's constant, the first
+    // output's by the third).
+    auto text = [&](const RowCase& c, bool fused) {
+        const std::string inst = std::string(c.inst) == "END" ? end : c.inst;
+        const std::string rows =
+            "LDG.U32 r8, [g]\n|ADDI.U32 r9, r8, 1\n|ANDI r10, r9, 4\n|CMPI.NE.S64 r4, r10, 0\n|STG.B1 r4, [blk+4]\n"
+            "|LDI r5, -3\n|STG.X16 r5, [blk+6]\n|LDG.I16 r3, [w]\n|STG.X8 r3, [blk+5]\n|" +
+            inst + "\n|STA.X32 r3, 0\n|CALLT r2, " + c.slot + "\n"
+            "|LDG.U32 r5, [blk]\n|STG.X32 r5, [h]\n|LDG.U8 r7, [blk+8]\n|STG.B1 r7, [q.3]\n|LDG.I16 r5, [blk+6]\n"
+            "|STG.X16 r5, [w2]\n|MOV r1, r5\n"
+            "|LDG.U8 r6, [blk+8]\n|STG.B1 r6, [blk2+4]\n|LDA r1, blk2\n|STA.X32 r1, 0\n|CALLT r1, CTU\n"
+            "|LDG.U32 r4, [blk2]\n|STG.X32 r4, [h2]\n LEA.S r11, 0\n LDR.U32 r11, [r11+0]\n";
+        return variant(".extern CTU\n.var g DINT\n.var h DINT\n.var h2 DINT\n.var w INT\n.var w2 INT\n.var q BYTE\n"
+                       ".var blk ARRAY[0..15] OF BYTE\n.var blk2 ARRAY[0..15] OF BYTE\n"
+                       ".func f regs=12 args=8 out=8\n LDL.U32 r1, [fp+0]\n STG.X32 r1, [g]\n"
+                       " LDL.U32 r1, [fp+4]\n STG.X16 r1, [w]\n MOV r7, r1\n" + rows +
+                           " ADD.X64 r1, r1, r2\n ADD.X64 r1, r1, r3\n ADD.X64 r1, r1, r4\n ADD.X64 r1, r1, r5\n"
+                           " ADD.X64 r1, r1, r6\n ADD.X64 r1, r1, r7\n ADD.X64 r1, r1, r8\n ADD.X64 r1, r1, r9\n"
+                           " ADD.X64 r1, r1, r10\n ADD.X64 r1, r1, r11\n RET r1\n.endf\n"
+                           ".func g1 regs=2 args=4\nLDL.I32 r1, [fp+0]\nADDI.I32 r1, r1, 1\nRET r1\n.endf\n",
+                       fused);
+    };
+    // The first row's CALLT: its offset in f, and the NOPs before it apart.
+    const uint32_t callAt = 16 + 8 + 8 + 8 + 8 + 4 + 40 + 16 + 16 + 8 + 8;
+    const uint32_t nopsBefore = 11;
+    for (const RowCase& c : cases)
+        for (uint32_t g : {2u, 3u, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(c.name) + " g=" + std::to_string(g));
+            std::vector<CallResult> r[2];
+            std::vector<uint8_t> mem[2];
+            int bodyCalls[2] = {};
+            bool marked = false;
+            for (int fused = 0; fused < 2; ++fused) {
+                plctest::LoadOptions opt;
+                if (c.body)
+                    opt.bind = [](plc::vm::Vm& vm) { ASSERT_TRUE(vm.bindBlock("CTU", standInNative, standInBody)); };
+                else
+                    opt.natives = {{"CTU", standInNative}};
+                auto l = load(text(c, fused != 0), opt);
+                ASSERT_TRUE(l->error.empty()) << l->error;
+                const uint32_t row = l->fn("f") - l->vm->activeImageBase() + 16 + 8 + 8 + 8 + 8 + 4;
+                if (fused)
+                    marked = l->vm->activeImage()->exec[row] == plc::vm::fused::CallGroupOp;
+                g_bodyCalls = 0;
+                const uint32_t w = uint32_t(int32_t(-7 - int32_t(g)));
+                if (c.run == Abort)
+                    l->vm->context(0).requestAbort();
+                r[fused].push_back(l->call("f", {g, w}));
+                bodyCalls[fused] = g_bodyCalls;
+                if (c.run == Retarget) {
+                    // The table is program data: the call goes where its entry says now.
+                    uint8_t* const ft = l->vm->activeImage()->ftHost;
+                    std::memcpy(ft + 4 * *l->builder.slotOf("CTU"), ft + 4 * *l->builder.slotOf("g1"), 4);
+                    r[fused].push_back(l->call("f", {g, w}));
+                    std::memset(ft + 4 * *l->builder.slotOf("CTU"), 0, 4);
+                    r[fused].push_back(l->call("f", {g, w}));
+                }
+                for (CallResult& x : r[fused])
+                    if (x.status == CallResult::Fault)
+                        x.pc -= l->fn("f") + (fused ? 0 : 4 * nopsBefore);
+                for (const char* v : {"g", "h", "h2", "w", "w2", "q", "blk", "blk2"})
+                    mem[fused].insert(mem[fused].end(), l->host(v), l->host(v) + (v[0] == 'b' ? 16 : 4));
+            }
+            EXPECT_EQ(marked, c.group);
+            EXPECT_EQ(bodyCalls[1], bodyCalls[0]);
+            EXPECT_EQ(bodyCalls[1] > 0, c.bodyRuns);
+            ASSERT_EQ(r[1].size(), r[0].size());
+            for (size_t i = 0; i < r[0].size(); ++i) {
+                EXPECT_EQ(r[1][i].status, r[0][i].status) << "run " << i;
+                EXPECT_EQ(r[1][i].code, r[0][i].code) << "run " << i;
+                EXPECT_EQ(r[1][i].pc, r[0][i].pc) << "run " << i;
+                EXPECT_EQ(r[1][i].rv, r[0][i].rv) << "run " << i;
+            }
+            EXPECT_EQ(mem[1], mem[0]);
+            EXPECT_EQ(r[1][0].status, c.run == Abort ? CallResult::Aborted : c.fault ? CallResult::Fault : CallResult::Ok);
+            if (c.fault) {
+                EXPECT_EQ(r[1][0].code, c.fault);
+                EXPECT_EQ(r[1][0].pc, callAt) << "at the CALLT";
+            }
+            if (c.run == Retarget) {
+                EXPECT_EQ(r[1][1].status, CallResult::Ok);
+                EXPECT_EQ(r[1][2].code, 80u);
+                EXPECT_EQ(r[1][2].pc, callAt);
+            }
+        }
+}
+
+// A call group waits at its call's poll point with its inputs stored and the
+// call not made, and goes on from there when resumed.
+TEST(Fusion, CallGroupWaitsAtItsCallsPollPoint)
+{
+    plctest::LoadOptions opt;
+    opt.bind = [](plc::vm::Vm& vm) { ASSERT_TRUE(vm.bindBlock("CTU", standInNative, standInBody)); };
+    auto l = load(".extern CTU\n.var h DINT\n.var blk ARRAY[0..15] OF BYTE\n.func f regs=4 out=8\n"
+                  " LDI r1, 7\n STG.X8 r1, [blk+5]\n LDA r1, blk\n STA.X32 r1, 0\n CALLT r1, CTU\n"
+                  " LDG.U32 r1, [blk]\n STG.X32 r1, [h]\n RET0\n.endf\n",
+                  opt);
+    ASSERT_TRUE(l->error.empty()) << l->error;
+    ASSERT_EQ(l->vm->activeImage()->exec[l->fn("f") - l->vm->activeImageBase() + 16], plc::vm::fused::CallGroupOp);
+    auto word = [&](const char* v) {
+        uint32_t n;
+        std::memcpy(&n, l->host(v), 4);
+        return n;
+    };
+    plc::vm::VmContext& ctx = l->vm->context(0);
+    g_bodyCalls = 0;
+    ctx.requestSuspend();
+    CallResult r;
+    std::thread runner([&] { r = l->call("f"); });
+    ASSERT_TRUE(ctx.waitSuspended(30000));
+    EXPECT_EQ(l->host("blk")[5], 7) << "the input is stored before the poll point";
+    EXPECT_EQ(word("blk"), 0u) << "the call is not made";
+    EXPECT_EQ(g_bodyCalls, 0);
+    EXPECT_EQ(word("h"), 0u);
+    ctx.resume();
+    runner.join();
+    ASSERT_EQ(r.status, CallResult::Ok) << r.code;
+    EXPECT_EQ(g_bodyCalls, 1);
+    EXPECT_EQ(word("blk"), 1u);
+    EXPECT_EQ(l->host("blk")[8], 6);
+    EXPECT_EQ(word("h"), 1u) << "the output after the call";
 }
 
 TEST(Fusion, DivisionByConstantMatchesTheDivideForEveryDivisor)

@@ -136,6 +136,8 @@ std::unique_ptr<Loaded> load(const std::string& pasm, const LoadOptions& opt)
             l->error = "no native " + name;
             return l;
         }
+    if (opt.bind)
+        opt.bind(*l->vm);
     if (!loadImage(*l->vm, l->area, l->out.image, opt, &err))
         l->error = err;
     return l;

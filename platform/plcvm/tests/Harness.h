@@ -7,6 +7,7 @@
 #include "plcvm/vm/Loader.h"
 #include "plcvm/vm/Vm.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ struct LoadOptions {
     bool bindDefaultNatives = true;
     // Further natives bound before the image is loaded (name, function).
     std::vector<std::pair<std::string, plc::vm::NativeFn>> natives;
+    // Binds further natives (a run-time library, blocks with their bodies)
+    // after those.
+    std::function<void(plc::vm::Vm&)> bind;
 };
 
 // Loads the text; on failure `error` names the step.

@@ -27,10 +27,11 @@ uint64_t i32(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v));
 const char* text(NativeCall& c, int i) { return c.text(i) ? c.text(i) : ""; }
 
 // The calling task's tick count; outside a task the time is 0.
-uint32_t taskNow(NativeCall& c)
+uint32_t taskNow(const plc::vm::VmContext& ctx)
 {
-    return c.ctx.slot() < plc::vm::kTaskSlots ? c.ctx.tickCount.load(std::memory_order_relaxed) : 0;
+    return ctx.slot() < plc::vm::kTaskSlots ? ctx.tickCount.load(std::memory_order_relaxed) : 0;
 }
+uint32_t taskNow(NativeCall& c) { return taskNow(c.ctx); }
 
 // Instance pointer of a block; a null instance is an access violation, as a
 // null dereference in program code is.
@@ -215,6 +216,20 @@ uint64_t timer(NativeCall& c)
     return 0;
 }
 
+// The same blocks as the interpreter calls them with their bodies
+// (Vm::bindBlock): the instance is never null there.
+template <void (*F)(uint8_t*)>
+void blockBody(uint8_t* p, plc::vm::VmContext&)
+{
+    F(p);
+}
+
+template <void (*F)(uint8_t*, uint32_t)>
+void timerBody(uint8_t* p, plc::vm::VmContext& ctx)
+{
+    F(p, taskNow(ctx));
+}
+
 // Initialisation entries return their second argument.
 template <void (*F)(uint8_t*)>
 uint64_t init(NativeCall& c)
@@ -280,7 +295,20 @@ uint64_t strFind(NativeCall& c) { return SysLibStrFind(c.text(0), c.text(1)); }
 struct Entry {
     const char* name;
     plc::vm::NativeFn fn;
+    plc::vm::BlockFn body = nullptr; // a standard block's body (bindBlock)
 };
+
+// A standard block's row: its native and its body.
+template <void (*F)(uint8_t*)>
+constexpr Entry blockEntry(const char* name)
+{
+    return {name, block<F>, blockBody<F>};
+}
+template <void (*F)(uint8_t*, uint32_t)>
+constexpr Entry blockEntry(const char* name)
+{
+    return {name, timer<F>, timerBody<F>};
+}
 
 const Entry kIec[] = {
     {"real_add", realAdd}, {"real_sub", realSub}, {"real_mul", realMul}, {"real_div", realDiv},
@@ -291,19 +319,19 @@ const Entry kIec[] = {
     {"ASIN", lreal1<asinD>}, {"ATAN", lreal1<atanD>}, {"EXP", lreal1<expD>}, {"EXPT", expt},
     {"LN", lreal1<lnD>}, {"LOG", lreal1<logD>}, {"ABS", lreal1<absD>}, {"SQRT", lreal1<sqrtD>},
     {"CONCAT", concat},
-    {"CTD", block<RtlCtd>}, {"CTD_DINT", block<RtlCtdDint>}, {"CTD_UDINT", block<RtlCtdUdint>},
+    blockEntry<RtlCtd>("CTD"), blockEntry<RtlCtdDint>("CTD_DINT"), blockEntry<RtlCtdUdint>("CTD_UDINT"),
     {"CTDinit", init<RtlCtuInit>},
-    {"CTU", block<RtlCtu>}, {"CTU_DINT", block<RtlCtuDint>}, {"CTU_UDINT", block<RtlCtuUdint>},
+    blockEntry<RtlCtu>("CTU"), blockEntry<RtlCtuDint>("CTU_DINT"), blockEntry<RtlCtuUdint>("CTU_UDINT"),
     {"CTUinit", init<RtlCtuInit>},
-    {"CTUD", block<RtlCtud>}, {"CTUD_DINT", block<RtlCtudDint>}, {"CTUD_UDINT", block<RtlCtudUdint>},
+    blockEntry<RtlCtud>("CTUD"), blockEntry<RtlCtudDint>("CTUD_DINT"), blockEntry<RtlCtudUdint>("CTUD_UDINT"),
     {"CTUDinit", init<RtlCtudInit>},
-    {"DELETE", del}, {"F_TRIG", block<RtlFTrig>}, {"F_TRIGinit", init<RtlFTrigInit>}, {"FIND", find},
+    {"DELETE", del}, blockEntry<RtlFTrig>("F_TRIG"), {"F_TRIGinit", init<RtlFTrigInit>}, {"FIND", find},
     {"INSERT", insert}, {"LEFT", left}, {"LEN", len}, {"LIMIT", limit}, {"MID", mid},
-    {"R_TRIG", block<RtlRTrig>}, {"R_TRIGinit", init<RtlRTrigInit>}, {"REPLACE", replace}, {"RIGHT", right},
-    {"RS", block<RtlRs>}, {"RSinit", init<RtlRsInit>}, {"SEMA", block<RtlSema>}, {"SEMAinit", init<RtlSemaInit>},
-    {"SR", block<RtlSr>}, {"SRinit", init<RtlRsInit>},
-    {"TOF", timer<RtlTof>}, {"TOFinit", init<RtlTonInit>}, {"TON", timer<RtlTon>}, {"TONinit", init<RtlTonInit>},
-    {"TP", timer<RtlTp>}, {"TPinit", init<RtlTpInit>}, {"TONR", timer<RtlTonr>}, {"TONRinit", init<RtlTonrInit>},
+    blockEntry<RtlRTrig>("R_TRIG"), {"R_TRIGinit", init<RtlRTrigInit>}, {"REPLACE", replace}, {"RIGHT", right},
+    blockEntry<RtlRs>("RS"), {"RSinit", init<RtlRsInit>}, blockEntry<RtlSema>("SEMA"), {"SEMAinit", init<RtlSemaInit>},
+    blockEntry<RtlSr>("SR"), {"SRinit", init<RtlRsInit>},
+    blockEntry<RtlTof>("TOF"), {"TOFinit", init<RtlTonInit>}, blockEntry<RtlTon>("TON"), {"TONinit", init<RtlTonInit>},
+    blockEntry<RtlTp>("TP"), {"TPinit", init<RtlTpInit>}, blockEntry<RtlTonr>("TONR"), {"TONRinit", init<RtlTonrInit>},
     {"RTC", rtc}, {"RTCinit", rtcInit},
     {"STRING_TO_REAL", stringToReal}, {"REAL_TO_STRING", realToString}, {"STRING_TO_SIMPLE", stringToSimple},
     {"SIMPLE_TO_STRING", simpleToString},
@@ -328,7 +356,7 @@ template <size_t N>
 void bindAll(plc::vm::Vm& vm, const Entry (&entries)[N])
 {
     for (const Entry& e : entries)
-        if (!vm.bindNative(e.name, e.fn))
+        if (e.body ? !vm.bindBlock(e.name, e.fn, e.body) : !vm.bindNative(e.name, e.fn))
             RtsLogMessage("RTL: no native row %s\n", e.name);
 }
 

@@ -2,6 +2,7 @@
 // its offset, the initialisation entries, and the timers on task time.
 #include "RtlTestVm.h"
 
+#include "Harness.h"
 #include "RtlInternal.h"
 
 #include "SimProgram.h"
@@ -34,11 +35,44 @@ struct Scenario {
     std::vector<Step> steps;
 };
 
+// A block called as program code calls it: CALLT of its row from a
+// function of a loaded image, so that the interpreter calls the body the
+// library bound beside the native (Vm::bindBlock).
+class ProgramCall {
+public:
+    explicit ProgramCall(const std::string& block)
+    {
+        plctest::LoadOptions opt;
+        opt.bindDefaultNatives = false;
+        opt.bind = [](plc::vm::Vm& vm) { RtlBindIecNatives(vm); };
+        l_ = plctest::load(".extern " + block + "\n.var inst ARRAY[0..31] OF BYTE\n.func f regs=4 out=4\n"
+                           " LDA r1, inst\n STA.X32 r1, 0\n CALLT r2, " + block + "\n RET0\n.endf\n",
+                           opt);
+        EXPECT_TRUE(l_->error.empty()) << block << ": " << l_->error;
+    }
+    bool ok() const { return l_->error.empty(); }
+    uint32_t inst() const { return l_->data("inst"); }
+    uint8_t* host() const { return l_->host("inst"); }
+    plc::vm::Vm& vm() const { return *l_->vm; }
+    plc::vm::CallResult call(int slot) const { return l_->call("f", {}, slot); }
+
+private:
+    std::unique_ptr<plctest::Loaded> l_;
+};
+
 class FbRunner {
 public:
     explicit FbRunner(TestVm& t) : t_(t) {}
 
+    // Each scenario through the block's native and through program code.
     void run(const Scenario& s)
+    {
+        runThunk(s);
+        runProgram(s);
+    }
+
+private:
+    void runThunk(const Scenario& s)
     {
         const auto& sig = plc::isa::nativeSignatures()[plc::isa::nativeRow(s.block)];
         const uint32_t size = sig.args.at(0).size;
@@ -47,16 +81,44 @@ public:
         if (s.init) {
             EXPECT_EQ(t_.rv(s.init, {inst, 77}), 77u) << s.init;
         }
+        steps(s, size, t_.host(inst, size), [&](uint32_t now) {
+            t_.ctx(0).tickCount = now;
+            t_.rv(s.block, {inst});
+        });
+    }
+
+    void runProgram(const Scenario& s)
+    {
+        SCOPED_TRACE("called by program code");
+        const auto& sig = plc::isa::nativeSignatures()[plc::isa::nativeRow(s.block)];
+        const uint32_t size = sig.args.at(0).size;
+        ProgramCall prog(s.block);
+        if (!prog.ok())
+            return;
+        std::memset(prog.host(), 0x5A, size);
+        if (s.init) {
+            const plc::vm::CallResult r = prog.vm().call(
+                prog.vm().context(0), plc::vm::Vm::nativeId(plc::isa::nativeRow(s.init)), {prog.inst(), 77});
+            EXPECT_EQ(r.rv, 77u) << s.init;
+        }
+        steps(s, size, prog.host(), [&](uint32_t now) {
+            prog.vm().context(0).tickCount = now;
+            const plc::vm::CallResult r = prog.call(0);
+            EXPECT_TRUE(r.ok()) << s.block << " fault " << r.code;
+        });
+    }
+
+    template <class Call>
+    void steps(const Scenario& s, uint32_t size, uint8_t* p, Call call)
+    {
         int n = 0;
         for (const Step& st : s.steps) {
             ++n;
-            uint8_t* p = t_.host(inst, size);
             for (const F& f : st.set) {
                 ASSERT_LE(f.off + f.width, size) << s.block;
                 std::memcpy(p + f.off, &f.value, f.width);
             }
-            t_.ctx(0).tickCount = st.now;
-            t_.rv(s.block, {inst});
+            call(st.now);
             for (const F& f : st.expect) {
                 ASSERT_LE(f.off + f.width, size) << s.block;
                 int64_t got = 0;
@@ -72,7 +134,6 @@ public:
         }
     }
 
-private:
     TestVm& t_;
 };
 
@@ -237,6 +298,20 @@ TEST(RtlBlocks, TimersOutsideATaskSeeTimeZero)
     t.ctx(plc::vm::kServiceSlot).tickCount = 5000;
     t.rv("TON", {inst}, plc::vm::kServiceSlot);
     EXPECT_EQ(RtlGetU32(t.host(inst, 24), 4), 0u) << "start time of a call outside a task";
+    // The same through program code, which reaches the body.
+    ProgramCall prog("TON");
+    ASSERT_TRUE(prog.ok());
+    std::memcpy(prog.host() + 12, "\x0A\0\0\0", 4);
+    prog.host()[8] = 1;
+    prog.vm().context(plc::vm::kServiceSlot).tickCount = 5000;
+    EXPECT_TRUE(prog.call(plc::vm::kServiceSlot).ok());
+    EXPECT_EQ(RtlGetU32(prog.host(), 4), 0u) << "start time of a call outside a task, by program code";
+    prog.vm().context(0).tickCount = 5000;
+    prog.host()[8] = 0;
+    EXPECT_TRUE(prog.call(0).ok());
+    prog.host()[8] = 1;
+    EXPECT_TRUE(prog.call(0).ok());
+    EXPECT_EQ(RtlGetU32(prog.host(), 4), 5000u) << "start time of a call in a task, by program code";
 }
 
 namespace {

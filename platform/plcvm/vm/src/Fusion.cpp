@@ -51,6 +51,7 @@ bool isInternal(uint8_t opcode)
     case OpStoreReloadStoreX:
     case kConstOp:
     case Loop:
+    case CallGroupOp:
         return true;
     default: break;
     }
@@ -859,6 +860,222 @@ void findLoops(const std::vector<std::pair<uint32_t, Insn>>& insns, const std::v
     }
 }
 
+// ---- Call groups -----------------------------------------------------------------
+
+using Insns = std::vector<std::pair<uint32_t, Insn>>;
+constexpr size_t kNoMove = SIZE_MAX;
+
+// A G-mode load (its W1 and kind) as a call move's value.
+void loadInto(CallMove& m, uint32_t w1, uint8_t kind)
+{
+    static const uint8_t values[] = {CallMove::I8,  CallMove::U8,  CallMove::I16, CallMove::U16,
+                                     CallMove::I32, CallMove::U32, CallMove::X64};
+    m.src = untag(w1);
+    m.srcBit = uint8_t(tagOf(w1));
+    m.value = kind == LdB1 ? uint8_t(m.srcBit ? CallMove::Bit : CallMove::Bool) : values[kind];
+}
+
+// A G-mode store (its W1 and kind) as a call move's store.
+void storeInto(CallMove& m, uint32_t w1, uint8_t kind)
+{
+    static const uint8_t stores[] = {CallMove::St8, CallMove::St16, CallMove::St32, CallMove::St64};
+    m.dst = untag(w1);
+    m.dstBit = uint8_t(tagOf(w1));
+    m.store = kind == StB1 ? uint8_t(m.dstBit ? CallMove::StBit : CallMove::StBool) : stores[kind];
+}
+
+// The move whose store is insns[j] (a constant, a global or a bit test of a
+// global stored into a global), its instructions from `lo` on; the index of
+// its first instruction, or kNoMove.
+size_t readMove(const Insns& insns, size_t j, size_t lo, CallMove& m)
+{
+    const Insn& st = insns[j].second;
+    const OpInfo& si = opInfo(st.op);
+    if (!si.isStore || si.mode != ModeG || j < lo + 1)
+        return kNoMove;
+    m = CallMove{};
+    storeInto(m, st.w[0], si.kind);
+    m.reg = st.a;
+    const Insn& v = insns[j - 1].second;
+    if (v.a != st.a)
+        return kNoMove;
+    if (v.op == op::LDI || v.op == op::LDIZ) {
+        m.value = CallMove::Const;
+        m.setConstant(v.op == op::LDIZ ? uint64_t(v.w[0]) : uint64_t(int64_t(int32_t(v.w[0]))));
+        return j - 1;
+    }
+    const OpInfo& li = opInfo(v.op);
+    if (li.isLoad && li.mode == ModeG) {
+        loadInto(m, v.w[0], li.kind);
+        return j - 1;
+    }
+    // LDG.I32|U32, ADDI.I32|ADDI.U32|ANDI of it, ANDI of that, CMPI.cc of
+    // the mask, the comparison stored as a bit.
+    if (st.op != stOp(ModeG, StB1) || j < lo + 4)
+        return kNoMove;
+    const Insn& ld = insns[j - 4].second;
+    const Insn& add = insns[j - 3].second;
+    const Insn& msk = insns[j - 2].second;
+    const uint8_t ldg32 = ldOp(ModeG, LdI32), ldgU32 = ldOp(ModeG, LdU32);
+    if ((ld.op != ldg32 && ld.op != ldgU32) ||
+        (add.op != op::ADDI_I32 && add.op != op::ADDI_U32 && add.op != op::ANDI) || add.b != ld.a ||
+        msk.op != op::ANDI || msk.b != add.a || v.op < op::CMPI_S64 || v.op >= op::CMPI_S64 + 6 || v.b != msk.a)
+        return kNoMove;
+    m.value = CallMove::BitTest;
+    m.flags = uint8_t((ld.op == ldgU32 ? kZeroExt : 0) |
+                      (add.op == op::ADDI_U32 ? kAddU32 : add.op == op::ANDI ? kAnd : 0));
+    m.src = ld.w[0];
+    m.k = int32_t(add.w[0]);
+    m.mask = int32_t(msk.w[0]);
+    m.cmp = int32_t(v.w[0]);
+    m.cc = ccMask(v.op - op::CMPI_S64);
+    m.tmp[0] = ld.a;
+    m.tmp[1] = add.a;
+    m.tmp[2] = msk.a;
+    return j - 4;
+}
+
+// An output: a global (a member of the instance) loaded and stored, at
+// insns[j] and insns[j + 1].
+bool readOutput(const Insns& insns, size_t j, size_t end, CallMove& m)
+{
+    if (j + 1 >= end)
+        return false;
+    const Insn& ld = insns[j].second;
+    const Insn& st = insns[j + 1].second;
+    const OpInfo& li = opInfo(ld.op);
+    const OpInfo& si = opInfo(st.op);
+    if (!li.isLoad || li.mode != ModeG || !si.isStore || si.mode != ModeG || st.a != ld.a)
+        return false;
+    m = CallMove{};
+    loadInto(m, ld.w[0], li.kind);
+    storeInto(m, st.w[0], si.kind);
+    m.reg = ld.a;
+    return true;
+}
+
+// Whether a move's global lies among the members of the instance at `inst`:
+// an input is stored there, an output read from there.
+bool inMembers(uint32_t addr, uint32_t inst) { return inst != 0 && addr - inst < kCallMemberSpan; }
+
+// Whether the call at insns[c] is followed by an output of the instance.
+bool readsMember(const Insns& insns, size_t c, uint32_t inst)
+{
+    CallMove m;
+    return readOutput(insns, c + 1, insns.size(), m) && inMembers(m.src, inst);
+}
+
+// Leaves out the register writes of moves[from, to) that a later write of
+// the same sequence overwrites; `later` holds the registers written after it.
+void dropDeadWrites(std::vector<CallMove>& moves, size_t from, size_t to, std::array<bool, 256> later)
+{
+    for (size_t i = to; i-- > from;) {
+        CallMove& m = moves[i];
+        m.live = 0;
+        if (!later[m.reg])
+            m.live |= CallMove::kValueLive;
+        later[m.reg] = true;
+        if (m.value == CallMove::BitTest) {
+            // Written in the order tmp[0], tmp[1], tmp[2], then the value.
+            for (int t = 2; t >= 0; --t) {
+                if (!later[m.tmp[t]])
+                    m.live |= CallMove::kTmpLive;
+                later[m.tmp[t]] = true;
+            }
+        }
+    }
+}
+
+// Marks the call rows of one function (see CallHead): the inputs read
+// backwards from the instance's constant, then the outputs up to the next
+// row's first input. Each group's head and moves go to the end of `calls`;
+// the first instruction's operand word says where its head is.
+void findCalls(const Insns& insns, const std::vector<bool>& member, uint32_t start, std::vector<uint8_t>& exec,
+               std::vector<CallSlot>& calls)
+{
+    struct Row {
+        size_t first, call;
+        CallHead head;
+        std::vector<CallMove> moves;
+    };
+    std::vector<Row> rows;
+    for (size_t c = 2; c < insns.size(); ++c) {
+        const Insn& call = insns[c].second;
+        const Insn& arg = insns[c - 1].second;
+        const Insn& k = insns[c - 2].second;
+        if (call.op != op::CALLT || arg.op != op::STA_X32 || arg.w[0] != 0 ||
+            (k.op != op::LDI && k.op != op::LDIZ) || k.a != arg.a)
+            continue;
+        Row r;
+        r.call = c;
+        r.first = c - 2;
+        const size_t lo = rows.empty() ? 0 : rows.back().call + 1;
+        std::vector<std::pair<size_t, CallMove>> in; // first instruction, move; the last input first
+        const uint32_t inst = k.w[0];
+        for (size_t j = c - 2; j > lo && in.size() < kCallMovesMax;) {
+            CallMove m;
+            const size_t from = readMove(insns, j - 1, lo, m);
+            if (from == kNoMove || !inMembers(m.dst, inst))
+                break;
+            in.emplace_back(from, m);
+            j = from;
+        }
+        // A group starts at no instruction that another group's handler
+        // reads as its later member.
+        while (!in.empty() && member[(insns[in.back().first].first - start) / 4])
+            in.pop_back();
+        if (in.empty() && member[(insns[c - 2].first - start) / 4])
+            continue;
+        if (in.empty() && !readsMember(insns, c, inst))
+            continue; // nothing to group: the constant argument and its call are a pair
+        if (!in.empty())
+            r.first = in.back().first;
+        for (auto it = in.rbegin(); it != in.rend(); ++it)
+            r.moves.push_back(it->second);
+        r.head.inputs = uint8_t(r.moves.size());
+        r.head.instReg = k.a;
+        r.head.inst = k.op == op::LDIZ ? uint64_t(k.w[0]) : uint64_t(int64_t(int32_t(k.w[0])));
+        r.head.slot = call.w[0];
+        r.head.dest = call.a;
+        r.head.callAt = insns[c].first;
+        rows.push_back(std::move(r));
+    }
+    std::vector<uint32_t> heads;
+    for (size_t n = 0; n < rows.size(); ++n) {
+        Row& r = rows[n];
+        const size_t end = n + 1 < rows.size() ? rows[n + 1].first : insns.size();
+        size_t j = r.call + 1;
+        for (CallMove m; r.moves.size() - r.head.inputs < kCallMovesMax && readOutput(insns, j, end, m) &&
+                         inMembers(m.src, uint32_t(r.head.inst));
+             j += 2)
+            r.moves.push_back(m);
+        r.head.outputs = uint8_t(r.moves.size() - r.head.inputs);
+        // The inputs come before the instance's register is written, the
+        // outputs after the call's register.
+        std::array<bool, 256> later{};
+        later[r.head.instReg] = true;
+        dropDeadWrites(r.moves, 0, r.head.inputs, later);
+        dropDeadWrites(r.moves, r.head.inputs, r.moves.size(), std::array<bool, 256>{});
+        r.head.exit = j < insns.size() ? insns[j].first : uint32_t(insns[j - 1].first + insns[j - 1].second.length());
+        const uint32_t at = insns[r.first].first;
+        const uint32_t index = uint32_t(calls.size());
+        exec[at] = CallGroupOp;
+        std::memcpy(&exec[at + 4], &index, 4);
+        // The previous row goes on into this one when it ends here.
+        if (n > 0 && rows[n - 1].head.exit == at)
+            calls[heads.back()].head.next = index;
+        heads.push_back(index);
+        CallSlot head;
+        head.head = r.head;
+        calls.push_back(head);
+        for (const CallMove& m : r.moves) {
+            CallSlot slot;
+            slot.move = m;
+            calls.push_back(slot);
+        }
+    }
+}
+
 } // namespace
 
 // Hacker's Delight, signed division by a constant (magic numbers).
@@ -895,10 +1112,11 @@ DivMagic divMagic(int32_t d)
 }
 
 void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& directory, std::vector<uint8_t>& exec,
-              std::vector<LoopGroup>& loops)
+              std::vector<LoopGroup>& loops, std::vector<CallSlot>& calls)
 {
     exec.assign(code, code + size);
     loops.clear();
+    calls.clear();
     // A function runs from its start over its size, and never into the next.
     std::vector<std::pair<uint32_t, uint32_t>> funcs;
     for (const DirEntry& e : directory)
@@ -966,15 +1184,20 @@ void fuseCode(const uint8_t* code, uint32_t size, const std::vector<DirEntry>& d
             off = groupEnd;
         }
         // Call rows: a stored bit test right before a constant argument and
-        // its call.
+        // its call (whose handler the test's handler then enters, so the
+        // constant is a later member of the test).
         for (size_t k = 0; k + 5 < insns.size(); ++k) {
             uint8_t* const first = exec.data() + insns[k].first;
             if (first[0] == LoadAddMaskCompare && (first[2] & kWithStore) &&
-                exec[insns[k + 5].first] == ConstArgCall)
+                exec[insns[k + 5].first] == ConstArgCall) {
                 first[2] |= kThenCall;
+                member[(insns[k + 5].first - start) / 4] = true;
+            }
         }
-        if (whole)
+        if (whole) {
             findLoops(insns, member, start, exec, loops);
+            findCalls(insns, member, start, exec, calls);
+        }
     }
 }
 

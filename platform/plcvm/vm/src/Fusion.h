@@ -235,15 +235,111 @@ struct LoopGroup {
 };
 
 constexpr uint8_t Loop = 0x5A;
+
 // The longest body a group takes, in instructions.
 constexpr size_t kLoopBodyMax = 48;
 
+// ---- Call groups -------------------------------------------------------------
+//
+// A block's call row as the code generator lays out a call of a block
+// instance with a fixed address (a program's or a global instance):
+//
+//           <inputs: each a constant, a global or a bit test of a global,
+//            stored into a member of the instance>
+//           LDI|LDIZ rX, instance
+//           STA.X32 rX, 0
+//           CALLT rD, slot
+//           <outputs: each a member of the instance loaded and stored>
+//
+// (at least one input or output: without them the constant argument and
+// the call are a pair, ConstArgCall).
+//
+// runs as one group: its first instruction carries the internal opcode
+// CallGroupOp and, in its first operand word, where the group's description
+// starts in the code area's list of call groups. The handler does the inputs
+// (every register and every store as the instructions do them), the argument
+// and the call's poll point, then reads the function-table entry: a standard
+// block bound with its body (Vm::bindBlock) whose instance lies in the data
+// area is called directly and the outputs follow; anything else goes on at
+// the CALLT as the instruction itself (the general native path, a POU, or the
+// fault at the CALLT's address), and the outputs run as instructions after
+// it. A group that ends where another one starts goes on into it directly
+// (the code copy never changes, so that is known when it is made).
+//
+// The list holds each group as its head followed by its moves, 32 bytes
+// each, in the order of the code, so that a run of rows reads it in order.
+struct CallMove {
+    // How the value is made: a constant, a global load (by its kind; a B1
+    // load of a tagged address reads that bit, of an untagged one the byte
+    // as a BOOL) or a bit test; how it is stored (a B1 store of a tagged
+    // address sets that bit atomically, of an untagged one the byte to 0/1).
+    enum Value : uint8_t { Const, I8, U8, I16, U16, I32, U32, X64, Bit, Bool, BitTest };
+    enum Store : uint8_t { St8, St16, St32, St64, StBit, StBool };
+    uint8_t value = Const;
+    uint8_t store = St8;
+    uint8_t srcBit = 0, dstBit = 0; // Bit, StBit: the bit number
+    uint8_t reg = 0;     // the stored value's register (the constant's, the load's, the compare's)
+    uint8_t tmp[3] = {}; // BitTest: the registers of the load, the add or mask and the mask, written first
+    uint8_t flags = 0;   // BitTest: LoadAdd's flags (kZeroExt, kAddU32, kAnd)
+    uint8_t cc = 0;      // BitTest: ccMask of the compare
+    // Which register writes are made: a write that a later one of the same
+    // group (before its call, or among its outputs) overwrites is not, since
+    // only the registers' last values can be seen.
+    uint8_t live = kValueLive | kTmpLive;
+    uint8_t pad = 0;
+    static constexpr uint8_t kValueLive = 1; // the value's register
+    static constexpr uint8_t kTmpLive = 2;   // BitTest: its three other registers
+    uint32_t dst = 0;    // the stored variable's VM address (without a bit tag)
+    uint32_t src = 0;    // the global's VM address (without a bit tag)
+    int32_t k = 0;       // BitTest: the add's or mask's immediate
+    int32_t mask = 0;    // BitTest: the mask's immediate
+    int32_t cmp = 0;     // BitTest: the compare's immediate
+    // Const: the register value, in place of src and k.
+    uint64_t constant() const { return uint64_t(src) | uint64_t(uint32_t(k)) << 32; }
+    void setConstant(uint64_t v)
+    {
+        src = uint32_t(v);
+        k = int32_t(uint32_t(v >> 32));
+    }
+};
+
+struct CallHead {
+    uint64_t inst = 0;       // the instance's address as its register holds it (LDI, LDIZ)
+    // Its offset in the data area, set when the image is bound; all ones for
+    // a null instance, so that the range check before a direct call fails.
+    uint32_t instOffset = 0;
+    uint32_t slot = 0;       // the CALLT's function-table slot
+    uint32_t callAt = 0;     // image offset of the CALLT
+    uint32_t exit = 0;       // image offset after the last output
+    uint8_t inputs = 0, outputs = 0;
+    uint8_t instReg = 0, dest = 0;
+    // The head of the group that starts where this one ends, or kNoGroup.
+    uint32_t next = kNoGroup;
+    static constexpr uint32_t kNoGroup = ~0u;
+};
+
+union CallSlot {
+    CallHead head;
+    CallMove move;
+    CallSlot() : head() {}
+};
+static_assert(sizeof(CallMove) == 32 && sizeof(CallHead) == 32 && sizeof(CallSlot) == 32,
+              "a group's head and moves lie in 32-byte slots");
+
+constexpr uint8_t CallGroupOp = 0x5E;
+// The most inputs and outputs a call group takes.
+constexpr size_t kCallMovesMax = 8;
+// Inputs are stores to, outputs loads from the bytes [instance, instance +
+// kCallMemberSpan): the members of a standard block (28 bytes at most) and
+// of a customer block.
+constexpr uint32_t kCallMemberSpan = 256;
+
 // Copies `size` bytes of code into `exec` and marks the fused pairs inside
-// the directory's functions, and the loop groups (their descriptions into
-// `loops`, numbered as marked). An instruction start with an invalid opcode
-// (only in an image that was not verified) keeps an invalid opcode in the
-// copy and ends the marking of its function.
+// the directory's functions, the loop groups and the call groups (their
+// descriptions into `loops` and `calls`). An instruction
+// start with an invalid opcode (only in an image that was not verified)
+// keeps an invalid opcode in the copy and ends the marking of its function.
 void fuseCode(const uint8_t* code, uint32_t size, const std::vector<isa::DirEntry>& directory,
-              std::vector<uint8_t>& exec, std::vector<LoopGroup>& loops);
+              std::vector<uint8_t>& exec, std::vector<LoopGroup>& loops, std::vector<CallSlot>& calls);
 
 } // namespace plc::vm::fused

@@ -21,6 +21,14 @@ namespace {
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the VM memory is little-endian like its host");
 
+#if defined(__GNUC__)
+#define VM_ALWAYS_INLINE __attribute__((always_inline)) inline
+#define VM_NOINLINE __attribute__((noinline))
+#else
+#define VM_ALWAYS_INLINE inline
+#define VM_NOINLINE
+#endif
+
 inline uint16_t ld16(const uint8_t* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 inline uint32_t ld32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 inline uint64_t ld64(const uint8_t* p) { uint64_t v; std::memcpy(&v, p, 8); return v; }
@@ -199,6 +207,55 @@ uint32_t indexedBit(VmMemory& mem, uint32_t D, uint8_t* dataHost, uint32_t dsize
     return p ? 0u : uint32_t(FaultAccessViolation);
 }
 
+// One input or output of a call group as its instructions do it: the
+// registers they write (those that a later write of the group does not
+// overwrite), then the store.
+VM_ALWAYS_INLINE void callMove(const fused::CallMove& m, uint64_t* R, uintptr_t dataBias)
+{
+    using M = fused::CallMove;
+    const uint8_t* const p = reinterpret_cast<const uint8_t*>(dataBias + m.src);
+    uint64_t v;
+    switch (m.value) {
+    case M::Const: v = m.constant(); break;
+    case M::I8: v = sext8(p[0]); break;
+    case M::U8: v = p[0]; break;
+    case M::I16: v = sext16(ld16(p)); break;
+    case M::U16: v = ld16(p); break;
+    case M::I32: v = sext32(ld32(p)); break;
+    case M::U32: v = ld32(p); break;
+    case M::X64: v = ld64(p); break;
+    case M::Bit: v = (p[0] >> m.srcBit) & 1; break;
+    case M::Bool: v = p[0] != 0; break;
+    default: {
+        const uint32_t raw = ld32(p);
+        const uint64_t b = (m.flags & fused::kZeroExt) ? uint64_t(raw) : sext32(raw);
+        const uint64_t k = uint64_t(int64_t(m.k));
+        const uint64_t s = b + k;
+        const uint64_t a =
+            (m.flags & fused::kAnd) ? (b & k) : (m.flags & fused::kAddU32) ? uint64_t(uint32_t(s)) : sext32(s);
+        const uint64_t x = a & uint64_t(int64_t(m.mask));
+        if (m.live & M::kTmpLive) {
+            R[m.tmp[0]] = b;
+            R[m.tmp[1]] = a;
+            R[m.tmp[2]] = x;
+        }
+        v = fused::maskCompare(m.cc, int64_t(x), m.cmp);
+        break;
+    }
+    }
+    if (m.live & M::kValueLive)
+        R[m.reg] = v;
+    uint8_t* const q = reinterpret_cast<uint8_t*>(dataBias + m.dst);
+    switch (m.store) {
+    case M::St8: q[0] = uint8_t(v); break;
+    case M::St16: st16(q, v); break;
+    case M::St32: st32(q, v); break;
+    case M::St64: st64(q, v); break;
+    case M::StBit: bitSet(q, m.dstBit, v); break;
+    default: q[0] = v != 0; break;
+    }
+}
+
 } // namespace
 
 int Interpreter::pollSlow(VmContext& ctx) { return ctx.pollSlow(); }
@@ -247,6 +304,9 @@ CallResult Interpreter::run(Vm& vm, VmContext& ctx, const uint8_t* entry, uint32
     const uint8_t* retPc = nullptr;
     uint32_t entryAddr = 0;
     const Vm::ActiveImage* calleeImg = nullptr; // the callee's code area when it is not the caller's
+    // The call groups of the code copy last seen by a call group's handler.
+    const uint8_t* groupsOf = nullptr;
+    const fused::CallSlot* groups = nullptr;
 
     // The host is the caller of the outermost frame.
     if (depth == recCap) {
@@ -673,6 +733,7 @@ CASE(L_CALL) {
 }
 CASE(L_CALLT) {
     POLL();
+calltPolled:
     uint32_t slot = OPW(0);
     retPc = pc + 8;
     dest = uint8_t(FA);
@@ -695,10 +756,6 @@ dispatchEntry: {
     // 0x2000_0000), so it is tested first: the standard blocks' calls take
     // one compare here instead of the function-start bitmap first.
     if ((entryAddr & 0xFFFF0000u) == kNativeIdBase) {
-        // Natives see fp = sp: their arguments start at sp + 0.
-        ctx.depth_ = depth;
-        ctx.nestSp_ = sp;
-        ctx.nestRegs_ = R + nregs;
         const uint32_t row = entryAddr & 0xFFFF;
         if (row < blockCount && blocks[row].fn) {
             // A standard block: its one argument, the instance, read from the
@@ -709,6 +766,19 @@ dispatchEntry: {
             const uint32_t size = nb.size;
             const uint32_t off = inst - D;
             if (inst != 0 && size <= dsize && off <= dsize - size) {
+                if (nb.body) {
+                    // Bound with its body, which calls no program code and
+                    // changes no region: nothing of the call's state needs
+                    // keeping for it.
+                    nb.body(dataHost + off, ctx);
+                    R[dest] = 0;
+                    pc = retPc;
+                    NEXT();
+                }
+                // Natives see fp = sp: their arguments start at sp + 0.
+                ctx.depth_ = depth;
+                ctx.nestSp_ = sp;
+                ctx.nestRegs_ = R + nregs;
                 NativeCall call(ctx, *nb.sig, nb.user);
                 call.args[0].v.u = 0;
                 call.args[0].addr = inst;
@@ -727,7 +797,10 @@ dispatchEntry: {
                 NEXT();
             }
         }
-        CallResult nr = vm.invokeNative(ctx, row, sp);
+        ctx.depth_ = depth;
+        ctx.nestSp_ = sp;
+        ctx.nestRegs_ = R + nregs;
+        CallResult nr = vm.invokeNative(ctx, row, sp); // fp = sp there too
         ctx.nestSp_ = 0;
         ctx.nestRegs_ = nullptr;
         recs = ctx.records_.data();
@@ -1121,6 +1194,29 @@ CASE(L_F_OPSTLDSTX) {
     FUSED_LOAD(0) FUSED_LOAD(1) FUSED_LOAD(2) FUSED_LOAD(3) FUSED_LOAD(4)
     FUSED_LOAD(5) FUSED_LOAD(6) FUSED_LOAD(7) FUSED_LOAD(8)
 
+// A call group (Fusion.h): the inputs, the argument and the poll point of
+// the CALLT; a standard block bound with its body is called here and the
+// outputs follow, anything else goes on in the CALLT (pc is already there,
+// so its faults are reported at its address) and the outputs run after it.
+CASE(L_F_CALLGROUP) {
+    const uint8_t* const codeHost = recs[depth - 1].codeHost;
+    if (codeHost != groupsOf) {
+        groupsOf = codeHost;
+        groups = vm.calls_[codeHost == vm.execCopy_[0].data() ? 0 : 1].data();
+    }
+    const fused::CallHead* g = &groups[OPW(0)].head;
+    const int r = runCalls(vm, ctx, groups, g, R, dataBias, spH, dsize);
+    if (r == 0) {
+        pc = codeHost + g->exit;
+        NEXT();
+    }
+    pc = codeHost + g->callAt;
+    w0 = ld32(pc);
+    if (r == 2)
+        POLL();
+    goto calltPolled;
+}
+
 // A loop group (Fusion.h): the whole loop in one dispatch; it goes on after
 // the loop's branch, or reports the fault of the instruction that faulted.
 CASE(L_F_LOOP) {
@@ -1158,5 +1254,41 @@ aborted: {
 }
 #undef chk
 #undef xbit
+
+// Apart from the interpreter's loop, so that its registers are its own.
+VM_NOINLINE int Interpreter::runCalls(Vm& vm, VmContext& ctx, const fused::CallSlot* groups,
+                                      const fused::CallHead*& at, uint64_t* R, uintptr_t dataBias, uint8_t* spH,
+                                      uint32_t dsize)
+{
+    const Vm::BlockRow* const blocks = vm.blocks_.data();
+    const size_t blockCount = vm.blocks_.size();
+    for (const fused::CallHead* g = at;;) {
+        const fused::CallMove* m = &reinterpret_cast<const fused::CallSlot*>(g)[1].move;
+        for (const fused::CallMove* const e = m + g->inputs; m != e; ++m)
+            callMove(*m, R, dataBias);
+        R[g->instReg] = g->inst;
+        st32(spH, g->inst);
+        if (ctx.flags_.load(std::memory_order_relaxed) != 0) {
+            at = g;
+            return 2;
+        }
+        const Vm::ActiveImage* img = vm.activeImage();
+        const uint32_t row = img && g->slot < img->count ? ld32(img->ftHost + 4 * g->slot) - kNativeIdBase : ~0u;
+        if (row >= blockCount || !blocks[row].body || uint64_t(g->instOffset) + blocks[row].size > dsize) {
+            at = g;
+            return 1;
+        }
+        blocks[row].body(reinterpret_cast<uint8_t*>(dataBias + uint32_t(g->inst)), ctx);
+        R[g->dest] = 0;
+        for (const fused::CallMove* const e = m + g->outputs; m != e; ++m)
+            callMove(*m, R, dataBias);
+        // A row right after this one goes on here.
+        if (g->next == fused::CallHead::kNoGroup) {
+            at = g;
+            return 0;
+        }
+        g = &groups[g->next].head;
+    }
+}
 
 } // namespace plc::vm

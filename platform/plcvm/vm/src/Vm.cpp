@@ -206,7 +206,17 @@ bool Vm::bindNative(int row, NativeFn fn, void* user)
     b.fn = fn;
     b.user = user;
     if (b.oneInstance)
-        blocks_[row] = BlockRow{fn, user, b.sig, b.args[0].size, b.sig->result};
+        blocks_[row] = BlockRow{nullptr, fn, user, b.sig, b.args[0].size, b.sig->result};
+    return true;
+}
+
+bool Vm::bindBlock(const std::string& name, NativeFn fn, BlockFn body)
+{
+    const int row = isa::nativeRow(name);
+    if (row <= 0 || row >= int(natives_.size()) || !natives_[row].oneInstance || !body ||
+        natives_[row].sig->result != isa::ResultKind::Void || !bindNative(row, fn))
+        return false;
+    blocks_[row].body = body;
     return true;
 }
 
@@ -367,7 +377,13 @@ bool Vm::bindImage(const ImageBinding& b, std::string* error)
     // before did; only the image's functions get fused pairs.
     const int which = b.area == RegCodeA ? 0 : 1;
     std::vector<uint8_t>& copy = execCopy_[which];
-    fused::fuseCode(img->host, b.imageSize, b.directory, copy, loops_[which]);
+    fused::fuseCode(img->host, b.imageSize, b.directory, copy, loops_[which], calls_[which]);
+    // The instances' data offsets, for the check before a direct call.
+    for (size_t i = 0; i < calls_[which].size();) {
+        fused::CallHead& h = calls_[which][i].head;
+        h.instOffset = uint32_t(h.inst) ? uint32_t(h.inst) - mem_->dataBase() : ~0u;
+        i += 1 + h.inputs + h.outputs;
+    }
     copy.insert(copy.end(), img->host + b.imageSize, img->host + mem_->size(b.area));
     img->exec = copy.data();
     active_.store(img.get(), std::memory_order_release);

@@ -22,6 +22,7 @@ class Vm;
 class VmContext;
 namespace fused {
 struct LoopGroup;
+union CallSlot;
 }
 
 // Fault codes the VM raises itself.
@@ -161,6 +162,14 @@ public:
 
 using NativeFn = uint64_t (*)(NativeCall& call);
 
+// A standard block's body as the interpreter calls it without a NativeCall:
+// the instance (in the data area, its whole size checked) and the calling
+// context. A body bound so never faults, never calls program code and never
+// changes the size of a region, so the call keeps none of the state a native
+// needs for those (the context's nesting fields, the records and the data
+// size read again after the call).
+using BlockFn = void (*)(uint8_t* inst, VmContext& ctx);
+
 // The image that CALLT, CALLR and vm.call dispatch into.
 struct ImageBinding {
     RegionId area = RegCodeA;
@@ -186,6 +195,11 @@ public:
     // Natives: bind each row of the signature table to its implementation.
     bool bindNative(const std::string& name, NativeFn fn, void* user = nullptr);
     bool bindNative(int row, NativeFn fn, void* user = nullptr);
+    // A standard block (a row with one instance argument and no result):
+    // its native for every general call (a null instance, one outside the
+    // data area, a call from the host) and its body for the interpreter's
+    // calls; both must do the same. False for any other row.
+    bool bindBlock(const std::string& name, NativeFn fn, BlockFn body);
     bool isBound(int row) const;
     std::vector<std::string> unboundNatives() const;
     static uint32_t nativeId(int row) { return isa::kNativeIdBase + uint32_t(row); }
@@ -253,16 +267,19 @@ private:
         } args[isa::kMaxNativeArgs];
     };
     // The standard blocks' rows (one instance argument) as the interpreter
-    // calls them, one 32-byte row per native id: fn is null for any other
-    // row and for rows not bound yet, so one load decides the fast path.
+    // calls them, one 64-byte row per native id: fn is null for any other
+    // row and for rows not bound yet, so one load decides the fast path;
+    // body is set for the blocks bound with their body (bindBlock).
     struct BlockRow {
+        BlockFn body = nullptr;
         NativeFn fn = nullptr;
         void* user = nullptr;
         const isa::NativeSignature* sig = nullptr;
         uint32_t size = 0;                              // the instance's bytes
         isa::ResultKind result = isa::ResultKind::Void;
+        uint8_t pad[64 - 37] = {};
     };
-    static_assert(sizeof(BlockRow) == 32, "a row index becomes an offset by a shift");
+    static_assert(sizeof(BlockRow) == 64, "a row index becomes an offset by a shift");
     // Host pointer of [addr, addr + len) for a native's argument: the data
     // area and the calling context's stack directly, anything else through
     // the region table; nullptr when not accessible.
@@ -306,6 +323,8 @@ private:
     std::vector<uint8_t> execCopy_[2];
     // The loop groups marked in each copy, by the number the mark carries.
     std::vector<fused::LoopGroup> loops_[2];
+    // ... and the call groups.
+    std::vector<fused::CallSlot> calls_[2];
     std::mutex imageMutex_;
 };
 
