@@ -21,6 +21,7 @@
 #include <projdata/CStation.h>
 #include <projdata/CTask.h>
 #include <projdata/CTrgCfgInfo.h>
+#include <projdata/DeclEdit.h>
 #include <projdata/ServiceContainers.h>
 #include <projdata/VarContainers.h>
 #include <serialize/CDlgPassword.h>
@@ -472,6 +473,10 @@ int CProMgrDockWin::RenamePouWith(const QString& oldName, const QString& newName
         pou->ReshapeAfterRename();
     station->PouFolders().ModNodeName(newName, oldName, QString());
     station->POUs().Rename(oldName, newName);
+    // A block is a type: the variables declared of it name it by its new
+    // name before its boxes are laid out with their instances.
+    if (pou->GetPOUType() == vp::PouType::FunctionBlock)
+        vp::decledit::renameTypeInProject(*station, oldName, newName);
     CPOU::UpdatePouBox(oldName, newName, QString(), 0);
     markCompile(station, oldName);
     SyncPouTypeInfo(pou, 1, oldName, newName);

@@ -1,7 +1,8 @@
 // Renaming through the tree: the names each rename dialog refuses, and a
 // new name carried through the project (POU map, folder tree, tasks,
-// program group, type registry, breakpoints, windows, stale files), for
-// POUs, SFC POUs and their actions, groups, data types and folders.
+// program group, type registry, the declarations of a block or a type,
+// breakpoints, windows, stale files), for POUs, SFC POUs and their actions,
+// groups, data types and folders.
 
 #include "CEditorMainWin.h"
 #include "TreeCommandsFixture.h"
@@ -12,10 +13,12 @@
 
 #include <common/CTreeItem.h>
 #include <projdata/CAppGlobalFunc.h>
+#include <projdata/CBaseDB.h>
 #include <projdata/CBaseType.h>
 #include <projdata/CBreakPoint.h>
 #include <projdata/CPOU.h>
 #include <projdata/CStation.h>
+#include <projdata/VarContainers.h>
 #include <testsupport/StubPou.h>
 
 #include <QAction>
@@ -65,6 +68,13 @@ void addTypeItems(Bench& t)
     CTreeItem* types = project->child(project->childCount() - 1);
     t.dock->AddTreeItem(types, NT::DataType, QStringLiteral("Point"), int(vp::UserTypeKind::Struct));
     t.dock->AddTreeItem(types, NT::DataType, QStringLiteral("LibT[LIB]"), int(vp::UserTypeKind::Struct));
+}
+
+// The type text and class of a declaration ("none" without one).
+QString declaredAs(const CBaseDB* var)
+{
+    return var ? QStringLiteral("%1 %2").arg(var->GetDisplayType(), QLatin1String(var->metaObject()->className()))
+               : QStringLiteral("none");
 }
 
 }  // namespace
@@ -386,4 +396,111 @@ TEST(RenamePou, AStoredPouFileIsListedOnceUnderItsFormerName)
     EXPECT_EQ(s->StalePouFiles().last(), QStringLiteral("SEQ.Act1"));
     EXPECT_EQ(t.dock->RenameSfcAction(QStringLiteral("Gone"), QStringLiteral("X"), QStringLiteral("SEQ")), 1);
     EXPECT_EQ(t.dock->RenameSfcAction(QStringLiteral("Fill"), QStringLiteral("X"), QStringLiteral("NOPE")), 1);
+}
+
+// A block is a type: its new name reaches every declaration of it, in every
+// form (itself, the element of an array, the target of a pointer) and
+// place (a program's variables, another block's, a global group's, a
+// structure's members), and the instances are made of the renamed block. A
+// look-alike name and a library's group keep theirs; a reopen keeps the new
+// names.
+TEST(RenamePou, TheDeclarationsOfABlockFollowItsNewName)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE FB10 : STRUCT a : INT; END_STRUCT END_TYPE"))
+            .type(QStringLiteral("TYPE Cell : STRUCT d : FB1; ds : ARRAY[0..1] OF fb1; n : INT := 3; END_STRUCT END_TYPE"))
+            .pou(QStringLiteral("FUNCTION_BLOCK Outer VAR inner : FB1; END_VAR"), QString(), vp::PouLang::ST)
+            .pou(QStringLiteral("PROGRAM P2 VAR i1 : FB1; many : ARRAY[0..2] OF FB1; c : Cell; o : Outer; "
+                                "k : INT := 4; END_VAR"),
+                 QString(), vp::PouLang::ST)
+            .group(QStringLiteral("Plant"),
+                   QStringLiteral("VAR_GLOBAL g : FB1; gp : POINTER TO FB1; other : FB10; END_VAR"))
+            .group(QStringLiteral("LibG"), QStringLiteral("VAR_GLOBAL lg : FB1; END_VAR"), vp::GroupFlag::Library);
+    });
+    CStation* s = t.b.station();
+    for (CPOU* pou : s->POUs().InOrder())
+        pou->SetPOUChanged(false);
+    ASSERT_TRUE(t.select(QStringLiteral("FB1")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenamePOU"), rename(QStringLiteral("Mixer")));
+    t.dock->doReName();
+    ASSERT_NE(t.pou(QStringLiteral("Mixer")), nullptr);
+
+    const auto declared = [s](const QString& path) {
+        CBaseDB* var = nullptr;
+        if (path.startsWith(QLatin1String("Cell.")))
+            s->UserTypes().LookupStructValue(QStringLiteral("Cell"), path.mid(5), var);
+        else if (path.startsWith(QLatin1String("Outer.")))
+            s->POUs().Lookup(QStringLiteral("OUTER"))->GetLocalVarContainer()->Lookup(path.mid(6), var);
+        else
+            CAppGlobalFunc::LookupMonitorVar(path, var);
+        return declaredAs(var);
+    };
+    const struct {
+        const char* path;
+        const char* declared;
+    } rows[] = {
+        {"P2.i1", "Mixer CFunctionBlockDB"},
+        {"P2.many", "ARRAY[0..2] OF Mixer CArrayDB"},
+        {"P2.many[1]", "Mixer CFunctionBlockDB"},
+        {"P2.k", "INT CBaseDB"},
+        {"Cell.d", "Mixer CFunctionBlockDB"},
+        {"Cell.ds", "ARRAY[0..1] OF Mixer CArrayDB"},
+        {"Cell.n", "INT CBaseDB"},
+        {"Outer.inner", "Mixer CFunctionBlockDB"},
+        // Instances made of the renamed block, also inside others.
+        {"P2.c.d.x", "BOOL CBaseDB"},
+        {"P2.o.inner.x", "BOOL CBaseDB"},
+        {"P2.many[2].x", "BOOL CBaseDB"},
+        {"g", "Mixer CFunctionBlockDB"},
+        {"gp", "POINTER TO Mixer CPointerDB"},
+        {"other", "FB10 CStructDB"},
+        {"lg", "FB1 CBaseDB"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(declared(QLatin1String(row.path)), QLatin1String(row.declared)) << row.path;
+    CBaseDB* k = nullptr;
+    ASSERT_TRUE(CAppGlobalFunc::LookupMonitorVar(QStringLiteral("P2.k"), k));
+    EXPECT_EQ(k->GetInitValue(), QStringLiteral("4"));
+    EXPECT_TRUE(t.pou(QStringLiteral("P2"))->IsPOUChanged());
+    EXPECT_TRUE(t.pou(QStringLiteral("Outer"))->IsPOUChanged());
+    EXPECT_FALSE(t.pou(QStringLiteral("MAIN"))->IsPOUChanged());
+
+    // The library's group is the library's: it is not saved with the project.
+    s->GetDBContainer().RemoveGroup(QStringLiteral("LibG"), true);
+    EXPECT_EQ(t.savedDifference(), QString());
+}
+
+// A renamed structure: the variables and members declared of it follow, as
+// they do a block's.
+TEST(RenamePou, TheDeclarationsOfARenamedStructureFollowIt)
+{
+    Bench t([](vp::test::ProjectBuilder& b) {
+        b.type(QStringLiteral("TYPE Line : STRUCT a : Point; b : Point; END_STRUCT END_TYPE"))
+            .group(QStringLiteral("Plant"),
+                   QStringLiteral("VAR_GLOBAL p : Point; ps : ARRAY[1..2] OF point; l : Line; END_VAR"));
+    });
+    CTreeItem* project = t.dock->GetRootItem();
+    t.dock->AddTreeItem(project->child(project->childCount() - 1), NT::DataType, QStringLiteral("Point"),
+                        int(vp::UserTypeKind::Struct));
+    ASSERT_TRUE(t.select(QStringLiteral("Point")));
+    t.ui.expectDialog(QStringLiteral("CDlgRenameDataType"), rename(QStringLiteral("Pos")));
+    t.dock->doReName();
+
+    const struct {
+        const char* path;
+        const char* declared;
+    } rows[] = {
+        {"p", "Pos CStructDB"},
+        {"ps", "ARRAY[1..2] OF Pos CArrayDB"},
+        {"l.a", "Pos CStructDB"},
+        {"l.b.y", "INT CBaseDB"},
+        {"MAIN.n", "INT CBaseDB"},
+    };
+    for (const auto& row : rows) {
+        CBaseDB* var = nullptr;
+        CAppGlobalFunc::LookupMonitorVar(QLatin1String(row.path), var);
+        EXPECT_EQ(declaredAs(var), QLatin1String(row.declared)) << row.path;
+    }
+    // The data-type branch is not built from the model yet: the model only.
+    EXPECT_EQ(t.roundTrip(nullptr), QString());
 }
