@@ -266,21 +266,19 @@ TEST_F(Box, VariablesBehindThePins)
     // the members of the instance's member named by the box.
     CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
     CCFCBox* ton = cfctest::addBox(outer, QStringLiteral("TON"), 200, 100, QStringLiteral("T1"));
-    CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    // Not monitored: the member of the declared instance variable.
+    CBaseDB* declared = ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer);
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
     CBaseDB* t1 = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1));
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1);
     CBaseDB* q = nullptr;
     ASSERT_TRUE(t1->Lookup(QStringLiteral("Q"), q));
-    // Not monitored: the member of the declared instance variable.
-    EXPECT_NE(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
-    outer->SetFBOnlineFather(&instance);
+    EXPECT_NE(declared, q);
     EXPECT_EQ(ton->GetOnlineVarOfOutputPin(ton->GetOutputPinByName(QStringLiteral("Q")), outer), q);
     CBaseDB* pt = nullptr;
     ASSERT_TRUE(t1->Lookup(QStringLiteral("PT"), pt));
     EXPECT_EQ(ton->GetOnlineVarOfInputPin(ton->GetInputPinByName(QStringLiteral("PT")), outer), pt);
-    outer->SetFBOnlineFather(nullptr);
 
     // After loading, a box finds its temporaries again by their names; a
     // box without its EN/ENO temporary gets none.
@@ -330,20 +328,17 @@ TEST_F(Box, AGlobalInstanceInsideAMonitoredBlockKeepsItsOwnMembers)
     CBaseDB* globalQ = nullptr;
     ASSERT_TRUE(global->GetBoxVar()->Lookup(QStringLiteral("Q"), globalQ));
 
-    CFunctionBlockDB instance;
-    instance.SetName(QStringLiteral("O1"));
-    ASSERT_TRUE(instance.FillMemByType(QStringLiteral("Outer")));
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
     CBaseDB* t1 = nullptr;
     CBaseDB* localQ = nullptr;
-    ASSERT_TRUE(instance.Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
-    outer->SetFBOnlineFather(&instance);
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1->Lookup(QStringLiteral("Q"), localQ));
     EXPECT_EQ(global->GetOnlineVarOfOutputPin(global->GetOutputPinByName(QStringLiteral("Q")), outer), globalQ);
     EXPECT_EQ(local->GetOnlineVarOfOutputPin(local->GetOutputPinByName(QStringLiteral("Q")), outer), localQ);
     // A member the instance does not have: none.
     CCFCOutputPin* stray = local->GetOutputPinByName(QStringLiteral("ET"));
     stray->SetPinName(QStringLiteral("NOPE"));
     EXPECT_EQ(local->GetOnlineVarOfOutputPin(stray, outer), nullptr);
-    outer->SetFBOnlineFather(nullptr);
 }
 
 TEST_F(Box, RowsAboveTheBodyAndTheBodysRows)

@@ -175,13 +175,18 @@ TEST_F(Element, PinsLinesAndTheirIndexes)
     EXPECT_EQ(add->GetInputPin(0)->GetSourceElementID(), -1);
     EXPECT_EQ(add->GetInputPin(0)->GetSourcePinIndex(), -1);
 
-    // While elements are moved lines are straight; routed again they are not.
-    pou->SetElementMoveState(true);
-    pou->ReSetInputPinLineShape(b->GetInputPin(0));
+    // While an element is dragged its lines are straight; dropped, they
+    // are routed again.
+    const QPoint grip = b->GetBodyRect().center().toPoint();
+    const QPoint drop = grip + QPoint(0, 2 * pou->GetGridWidth());
+    pou->OnLButtonDown(grip);
+    pou->OnMouseMove(drop);
+    ASSERT_TRUE(pou->GetElementMoveState());
     EXPECT_TRUE(b->GetInputPin(0)->GetLine()->IsStraight());
     EXPECT_EQ(b->GetInputPin(0)->GetLine()->Polyline().size(), 2);
-    pou->SetElementMoveState(false);
-    pou->ReSetInputPinLineShape(b->GetInputPin(0));
+    pou->OnLButtonUp(drop);
+    EXPECT_FALSE(pou->GetElementMoveState());
+    EXPECT_EQ(b->GetPosition(), QPoint(300, 100 + 2 * pou->GetGridWidth()));
     EXPECT_FALSE(b->GetInputPin(0)->GetLine()->IsStraight());
 
     // Deleting an output pin's lines leaves every former target without line.
@@ -384,19 +389,19 @@ TEST_F(Element, OnlineShowTexts)
     CCFCPOU* outer = cfctest::cfcPou(*project, QStringLiteral("Outer"));
     CCFCInput* q = cfctest::addInput(outer, QStringLiteral("T1.Q"), 200, 100);
     ASSERT_NE(q->GetOnLineVar(outer), nullptr);
-    CFunctionBlockDB instance;
-    CBaseDB* member =
-        cfctest::instanceMember(instance, QStringLiteral("Outer"), {QStringLiteral("T1"), QStringLiteral("Q")});
+    q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
+    CBaseDB* instance = cfctest::bindThroughView(*project, QStringLiteral("Outer"));
+    ASSERT_NE(instance, nullptr);
+    CBaseDB* t1 = nullptr;
+    CBaseDB* member = nullptr;
+    ASSERT_TRUE(instance->Lookup(QStringLiteral("T1"), t1) && t1 && t1->Lookup(QStringLiteral("Q"), member));
     ASSERT_NE(member, nullptr);
     member->SetOnlineValue(QStringLiteral("TRUE"));
-    q->GetOnLineVar(outer)->SetOnlineValue(QStringLiteral("FALSE"));
-    outer->SetFBOnlineFather(&instance);
     CAppGlobalFunc::SetOnLineIdleFlag(0);  // online: texts are not recognised again
     q->LayoutOnLine(outer);
     CAppGlobalFunc::SetOnLineIdleFlag(1);
     EXPECT_EQ(q->GetShowText(), QStringLiteral("T1.Q=TRUE "));
     EXPECT_EQ(q->GetVar(), member);
-    outer->SetFBOnlineFather(nullptr);
 
     CCFCInput* constant = cfctest::addInput(pou, QStringLiteral("16#ff"), 200, 300);
     render({constant});

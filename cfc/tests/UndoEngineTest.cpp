@@ -114,11 +114,21 @@ TEST_F(Engine, ALineDrawnOntoAnOccupiedPinTakesTwoUndosAndOneRedo)
 
 TEST_F(Engine, SnappingNeedsTwoPinsOfOppositeDirections)
 {
+    // Output N dragged so that its input pin ends where M's input pin
+    // begins, as an output pin would end there to snap; with the collision
+    // test off the drag is taken, and the two input pins stay apart.
+    CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(false);
     CCFCOutput* a = addOutput(pou, QStringLiteral("M"), 300, 100);
     CCFCOutput* b = addOutput(pou, QStringLiteral("N"), 300, 200);
-    pou->SetSorbPins(a->GetInputPin(0), b->GetInputPin(0));
-    pou->DealWithSorb();
-    EXPECT_TRUE(pou->GetUndoCmdList()->isEmpty());
+    const QPoint to(300 - int(b->GetInputPin(0)->GetPinRect().width()), 100);
+    CMoveElementCmd* move = moveWithSnaps({b}, b->GetPosition(), to);
+    CGlobalFunc::GetOptionsInfo()->SetCFCHitCheck(true);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(b->GetPosition(), to);
+    EXPECT_EQ(move->GetSnapCount(), 0);
+    EXPECT_EQ(classes(*pou->GetUndoCmdList()), QStringList{"CMoveElementCmd"});
+    EXPECT_FALSE(a->GetInputPin(0)->HasLine());
+    EXPECT_FALSE(b->GetInputPin(0)->HasLine());
     EXPECT_EQ(pou->GetTheCmdAfterSorbRedoList(), nullptr);
 }
 
@@ -165,6 +175,10 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
     CCFCOutput* out2 = addOutput(pou, QStringLiteral("B"), 400, 200);
     link(pou, in->GetOutputPin(0), add->GetInputPin(1));
     link(pou, add->GetOutputPin(1), out->GetInputPin(0));
+    // Where B's input pin would meet A's output pin and snap.
+    CCFCInput* a = addInput(pou, QStringLiteral("A"), 100, 300);
+    const QPoint snapAt =
+        out2->GetPosition() + (a->GetOutputPin(0)->GetLinkPoint() - out2->GetInputPin(0)->GetLinkPoint());
     // One pushed and one undone command, so both lists have something.
     select({out2});
     pou->OnSetOutput();
@@ -190,7 +204,7 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         {"data-flow sort", [&] { pou->OnDataflowOrder(); }},
         {"undo", [&] { pou->Undo(); }},
         {"redo", [&] { pou->Redo(); }},
-        {"snap", [&] { pou->SetSorbPins(in->GetOutputPin(0), out2->GetInputPin(0)); pou->DealWithSorb(); }},
+        {"drag that would snap", [&] { moveWithSnaps({out2}, out2->GetPosition(), snapAt); }},
     };
     vp::test::ScriptedUiHost ui;  // no dialog and no message is expected
     const QByteArray before = bytes();
@@ -214,6 +228,11 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         CAppGlobalFunc::SetOnLineIdleFlag(1);
         pou->SetPOUReadOnlyOrRW(0);
     }
+    // Offline and writable the same drag snaps.
+    CMoveElementCmd* move = moveWithSnaps({out2}, out2->GetPosition(), snapAt);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->GetSnapCount(), 1);
+    EXPECT_TRUE(out2->GetInputPin(0)->HasLine());
 }
 
 TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
@@ -239,12 +258,10 @@ TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
     const QByteArray before = bytes();
     const qint16 cursor = pou->GetLastID();
 
-    // The insertion gesture itself: box mode, a press at the grid point.
-    pou->SetInsertModel(3);
-    pou->OnLButtonDown(at);
-    ASSERT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CLinkLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
-    auto* insert = qobject_cast<CInsertElementCmd*>(pou->GetUndoCmdList()->last());
+    // The insertion gesture itself: the box verb, a press at the grid point.
+    CInsertElementCmd* insert = insertAt(3, at);
     ASSERT_NE(insert, nullptr);
+    ASSERT_EQ(classes(*pou->GetUndoCmdList()), (QStringList{"CLinkLineCmd", "CLinkLineCmd", "CInsertElementCmd"}));
     EXPECT_EQ(insert->GetSnapCount(), 2);
     ASSERT_TRUE(a->GetOutputPin(0)->HasLine());
     ASSERT_TRUE(m->GetInputPin(0)->HasLine());
