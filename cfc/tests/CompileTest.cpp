@@ -146,6 +146,8 @@ TEST_F(Compile, OutputStatements)
         {"negated pin", "A", "Y", 0, true, "Assign/8(GlobalAddr/7 @PRG.Y LogicNot/8(SymbolValue/8 @PRG.A))"},
         {"INT into REAL converted", "N", "R", 0, false,
          "Assign/10(GlobalAddr/7 @PRG.R ConvFrom2/10(SymbolValue/2 @PRG.N))"},
+        {"an empty STRING constant", "''", "S1", 0, false,
+         "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(Data/7 \"\" ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -1301,6 +1303,10 @@ TEST_F(Compile, StringPointerAndBlockOperatorTrees)
         {"MOVE", {"S1"}, "S2",
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
              "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S2 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 20 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
+        // An empty STRING constant moves through a temporary of one character.
+        {"MOVE", {"''"}, "S1",
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/7(Data/7 \"\" ArgCell/3(Const/3 1 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)\n"
+             "Call/0(ArgCell/7(GlobalAddr/7 @PRG.S1 ArgCell/7(GlobalAddr/7 @PRG.VP_PRG_1 ArgCell/3(Const/3 80 ArgCell/0))) GlobalAddr/7 @SYSSTRMEMCPY)"},
     };
     for (const auto& c : cases) {
         SetUp();
