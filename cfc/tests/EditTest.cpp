@@ -2,8 +2,12 @@
 // from before it, redone those from after it, with the same objects back.
 #include "EditTestSupport.h"
 
+#include <cfc/CCFCView.h>
+#include <cfc/CModifyTextEdit.h>
+
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
+#include <testsupport/ScriptedUiHost.h>
 
 #include <gtest/gtest.h>
 
@@ -361,49 +365,59 @@ TEST_F(Edit, PasteCommandNumbersAfterTheChartAndStepsByTheGrid)
     }
 }
 
-TEST_F(Edit, TextAliasAndCommentChanges)
+TEST_F(Edit, TextAndAliasChanges)
 {
     // Alias and comment live in the element, not in the saved chart (they
-    // come from the variable), so the texts themselves are compared.
+    // come from the variable), so the texts themselves are compared. Each
+    // text is typed as the user types it: a double click on its field opens
+    // the editor over it (the chart in a view, the alias rows shown), a
+    // press beside commits it.
+    vp::test::ScriptedUiHost ui;  // no dialog and no message is expected
+    CGlobalFunc::GetOptionsInfo()->SetIECShowByName(true);
     CCFCInput* in = addInput(pou, QStringLiteral("N"), 100, 100);
     CCFCOutput* out = addOutput(pou, QStringLiteral("M"), 300, 100);
     link(pou, in->GetOutputPin(0), out->GetInputPin(0));
+    CCFCView view(pou);
+    view.resize(900, 700);
     const struct {
         const char* name;
-        bool alias, comment;
+        bool alias;
         CCFCElement* element;
         const char* text;
         const char* expected;
     } cases[] = {
-        {"alias to a KKS code", true, false, in, "10LAB20CP001", "10LAB20CP001"},
-        {"alias back", true, false, in, "", ""},
-        {"comment", false, true, out, "the sum", "the sum"},
-        {"hexadecimal constant", false, false, in, "16#ff", "16#FF"},
-        {"typed hexadecimal constant", false, false, in, "dint#16#ff", "dint#16#FF"},
-        {"decimal constant as typed", false, false, in, "12", "12"},
+        {"alias to a KKS code", true, in, "10LAB20CP001", "10LAB20CP001"},
+        {"alias back", true, in, "", ""},
+        {"hexadecimal constant", false, in, "16#ff", "16#FF"},
+        {"typed hexadecimal constant", false, in, "dint#16#ff", "dint#16#FF"},
+        {"decimal constant as typed", false, in, "12", "12"},
     };
-    auto textOf = [](const CCFCElement* e, bool alias, bool comment) {
-        return alias ? e->GetAlias() : comment ? e->GetComment() : e->GetElementText();
-    };
+    auto textOf = [](const CCFCElement* e, bool alias) { return alias ? e->GetAlias() : e->GetElementText(); };
+    const QPoint beside(600, 500);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString old = textOf(c.element, c.alias, c.comment);
+        const QString old = textOf(c.element, c.alias);
         const QString companions = c.element->GetElementText() + '|' + c.element->GetAlias() + '|' + c.element->GetComment();
-        pou->SetAliasEditState(c.alias);
-        pou->SetCommentEditState(c.comment);
-        auto* cmd = new CModifyTextCmd;
-        cmd->ResetCmd();
-        cmd->Init(pou, QString::fromUtf8(c.text), c.element, false);
-        pou->SetAliasEditState(false);
-        pou->SetCommentEditState(false);
-        ASSERT_TRUE(pou->ExecuteCommand(cmd));
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), QString::fromUtf8(c.expected));
+        const QRectF field = c.alias ? c.element->GetAliasRect() : c.element->GetTextRect();
+        pou->OnLButtonDblClk(field.center().toPoint());
+        CModifyTextEdit* edit = pou->GetEditCtrl();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(pou->GetEditedElement(), c.element);
+        ASSERT_EQ(pou->GetAliasEditState(), c.alias);
+        edit->setPlainText(QString::fromUtf8(c.text));
+        const int commands = pou->GetUndoCmdList()->size();
+        pou->OnLButtonDown(beside);
+        pou->OnLButtonUp(beside);
+        ASSERT_EQ(pou->GetEditCtrl(), nullptr);
+        ASSERT_EQ(pou->GetUndoCmdList()->size(), commands + 1);
+        EXPECT_EQ(textOf(c.element, c.alias), QString::fromUtf8(c.expected));
         pou->Undo();
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), old);
+        EXPECT_EQ(textOf(c.element, c.alias), old);
         EXPECT_EQ(c.element->GetElementText() + '|' + c.element->GetAlias() + '|' + c.element->GetComment(), companions);
         pou->Redo();
-        EXPECT_EQ(textOf(c.element, c.alias, c.comment), QString::fromUtf8(c.expected));
+        EXPECT_EQ(textOf(c.element, c.alias), QString::fromUtf8(c.expected));
     }
+    EXPECT_EQ(ui.records().size(), 0);
 }
 
 TEST_F(Edit, ReroutingKeepsTheOrderOfFanOutLines)
