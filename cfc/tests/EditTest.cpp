@@ -3,7 +3,6 @@
 #include "EditTestSupport.h"
 
 #include <cfc/CCFCView.h>
-#include <cfc/CModifyTextEdit.h>
 
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
@@ -17,6 +16,7 @@ using Edit = cfctest::EditTest;
 using namespace cfctest;
 
 struct Chart {
+    std::unique_ptr<CCFCView> view;  // for the texts typed in place
     CCFCInput* in = nullptr;
     CCFCInput* in2 = nullptr;
     CCFCBox* add = nullptr;
@@ -50,6 +50,14 @@ Chart buildChart(CCFCPOU* pou)
     link(pou, a->GetOutputPin(0), c.ton->GetInputPin(1));
     link(pou, a->GetOutputPin(0), c.out2->GetInputPin(0));
     return c;
+}
+
+// Puts the chart in a view, as the editor shows it, so that texts can be
+// typed in place.
+void showInView(CCFCPOU* pou, Chart& c)
+{
+    c.view = std::make_unique<CCFCView>(pou);
+    c.view->resize(900, 700);
 }
 
 }  // namespace
@@ -104,17 +112,21 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              ASSERT_TRUE(c.ton->GetInputPin(2)->HasLine());
          }},
         {"delete line of an output pin",
-         [](Edit*, CCFCPOU* pou, Chart& c) { pou->DeleteLine(c.add->GetOutputPin(1)); }},
-        {"delete line of an input pin",
-         [](Edit*, CCFCPOU* pou, Chart& c) { pou->DeleteLine(c.add->GetInputPin(1)); }},
-        {"text",
-         [](Edit*, CCFCPOU* pou, Chart& c) {
-             auto* cmd = new CModifyTextCmd;
-             cmd->ResetCmd();
-             cmd->Init(pou, QStringLiteral("16#ff"), c.in2, false);
-             ASSERT_TRUE(pou->ExecuteCommand(cmd));
-             EXPECT_EQ(c.in2->GetElementText(), QStringLiteral("16#FF"));
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             t->selectPin(c.add->GetOutputPin(1));
+             pou->Delete();
          }},
+        {"delete line of an input pin",
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             t->selectPin(c.add->GetInputPin(1));
+             pou->Delete();
+         }},
+        {"text",
+         [](Edit* t, CCFCPOU*, Chart& c) {
+             ASSERT_TRUE(t->typeOver(c.in2->GetTextRect(), QStringLiteral("16#ff")));
+             EXPECT_EQ(c.in2->GetElementText(), QStringLiteral("16#FF"));
+         },
+         showInView},
         {"box type ADD with four inputs to MUL",
          [](Edit* t, CCFCPOU* pou, Chart& c) {
              t->select({c.add});
@@ -123,7 +135,7 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              link(pou, c.in2->GetOutputPin(0), c.add->GetInputPin(4));
              pou->ClearRedoUndoList();
              CCFCBox* old = c.add;
-             pou->DealWithModifyBoxType(c.add, QStringLiteral("MUL"));
+             ASSERT_TRUE(t->typeOver(c.add->GetTextRect(), QStringLiteral("MUL")));
              auto* box = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(old->GetID()));
              ASSERT_NE(box, nullptr);
              EXPECT_NE(box, old);
@@ -131,16 +143,18 @@ TEST_F(Edit, EveryCommandUndoesAndRedoesToTheSameBytes)
              EXPECT_EQ(box->GetInputPinCount(), 5);
              EXPECT_TRUE(box->GetInputPin(1)->HasLine() && box->GetInputPin(4)->HasLine());
              EXPECT_EQ(box->GetOutputPin(1)->GetLines().size(), 2);
-         }},
+         },
+         showInView},
         {"box type FB to FB",
-         [](Edit*, CCFCPOU* pou, Chart& c) {
-             pou->DealWithModifyBoxType(c.ton, QStringLiteral("FbIo"));
+         [](Edit* t, CCFCPOU* pou, Chart& c) {
+             ASSERT_TRUE(t->typeOver(c.ton->GetTextRect(), QStringLiteral("FbIo")));
              auto* box = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(c.ton->GetID()));
              EXPECT_EQ(box->GetInstanceName(), QStringLiteral("T1"));
              EXPECT_EQ(box->GetAlias(), QStringLiteral("KKS-T1"));
              EXPECT_EQ(box->GetComment(), QStringLiteral("timer"));
          },
-         [](CCFCPOU*, Chart& c) {
+         [](CCFCPOU* pou, Chart& c) {
+             showInView(pou, c);
              c.ton->SetAlias(QStringLiteral("KKS-T1"));
              c.ton->SetComment(QStringLiteral("timer"));
          }},
