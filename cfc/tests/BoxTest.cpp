@@ -251,15 +251,23 @@ TEST_F(Box, VariablesBehindThePins)
     }
 
     // In a program: ENO gives the EN/ENO temporary, output 1 of an operator
-    // its result; a function-block pin the instance's member.
-    CCFCBox* add = cfctest::addBox(pou, QStringLiteral("ADD"), 200, 100);
-    CBaseDB enEno, result;
-    add->SetEnEnoVar(&enEno);
-    add->SetBoxVar(&result);
-    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(0), pou), &enEno);
-    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(1), pou), &result);
-    EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(1), pou), &result);
-    EXPECT_EQ(add->GetVarOfOutputPin(1), &result);
+    // its result (both made by the chart's check); a function-block pin the
+    // instance's member.
+    auto addOf = [](CCFCPOU* p, int y) {
+        CCFCBox* box = cfctest::addBox(p, QStringLiteral("ADD"), 200, y);
+        cfctest::link(p, cfctest::addInput(p, QStringLiteral("N"), 100, y + 20)->GetOutputPin(0), box->GetInputPin(1));
+        cfctest::link(p, cfctest::addInput(p, QStringLiteral("5"), 100, y + 40)->GetOutputPin(0), box->GetInputPin(2));
+        return box;
+    };
+    CCFCBox* add = addOf(pou, 100);
+    pou->CheckPOUErrors();
+    CBaseDB* enEno = add->GetEnEnoVar();
+    CBaseDB* result = add->GetBoxVar();
+    ASSERT_TRUE(enEno && result);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(0), pou), enEno);
+    EXPECT_EQ(add->GetOnlineVarOfOutputPin(add->GetOutputPin(1), pou), result);
+    EXPECT_EQ(add->GetOnlineVarOfInputPin(add->GetInputPin(1), pou), result);
+    EXPECT_EQ(add->GetVarOfOutputPin(1), result);
     EXPECT_EQ(add->GetVarOfOutputPin(5), nullptr);
 
     // Inside a monitored instance of a function block: a block's pins are
@@ -280,35 +288,32 @@ TEST_F(Box, VariablesBehindThePins)
     ASSERT_TRUE(t1->Lookup(QStringLiteral("PT"), pt));
     EXPECT_EQ(ton->GetOnlineVarOfInputPin(ton->GetInputPinByName(QStringLiteral("PT")), outer), pt);
 
-    // After loading, a box finds its temporaries again by their names; a
-    // box without its EN/ENO temporary gets none.
+    // The chart read again (its boxes new objects): a box finds the
+    // temporaries the check left by their names; a box without its EN/ENO
+    // temporary gets none, whatever else the map holds under its id.
     CCFCBox* mul = cfctest::addBox(pou, QStringLiteral("MUL"), 200, 300);
-    auto* en = new CBaseDB;
-    en->SetName(CCFCBox::EnEnoTempName(pou->GetPOUName(), add->GetID()));
-    en->SetType(QStringLiteral("BOOL"));
-    auto* sum = new CBaseDB;
-    sum->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), add->GetID()));
-    sum->SetType(QStringLiteral("INT"));
-    sum->SetTypeID(1);
+    const int addId = add->GetID();
+    const int mulId = mul->GetID();
     auto* orphan = new CBaseDB;
-    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mul->GetID()));
+    orphan->SetName(CCFCBox::ResultTempName(pou->GetPOUName(), mulId));
     orphan->SetType(QStringLiteral("INT"));
-    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(en));
-    ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(sum));
     ASSERT_TRUE(pou->AddBoxVarToPOUTempVarMap(orphan));
-    add->SetEnEnoVar(nullptr);
-    add->SetBoxVar(nullptr);
-    pou->RefreshTempVarForBox(add);
-    pou->RefreshTempVarForBox(mul);
-    EXPECT_EQ(add->GetEnEnoVar(), en);
-    EXPECT_EQ(add->GetBoxVar(), sum);
-    EXPECT_EQ(mul->GetEnEnoVar(), nullptr);
-    EXPECT_EQ(mul->GetBoxVar(), nullptr);
+    ASSERT_TRUE(cfctest::loadBytes(pou, cfctest::saveBytes(pou)));
+    auto* added = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(addId));
+    auto* multiplied = qobject_cast<CCFCBox*>(pou->GetCFCElementByID(mulId));
+    ASSERT_TRUE(added && multiplied);
+    ASSERT_NE(added, add);
+    EXPECT_EQ(added->GetEnEnoVar(), enEno);
+    EXPECT_EQ(added->GetBoxVar(), result);
+    EXPECT_EQ(multiplied->GetEnEnoVar(), nullptr);
+    EXPECT_EQ(multiplied->GetBoxVar(), nullptr);
 
-    // A function POU gives no pin variable.
+    // A function POU gives no pin variable, though its check made the box's
+    // result.
     CCFCPOU* fn = cfctest::cfcPou(*project, QStringLiteral("FnAdd"));
-    CCFCBox* inFunction = cfctest::addBox(fn, QStringLiteral("ADD"), 200, 100);
-    inFunction->SetBoxVar(&result);
+    CCFCBox* inFunction = addOf(fn, 100);
+    fn->CheckPOUErrors();
+    ASSERT_NE(inFunction->GetBoxVar(), nullptr);
     EXPECT_EQ(inFunction->GetOnlineVarOfOutputPin(inFunction->GetOutputPin(1), fn), nullptr);
 }
 
