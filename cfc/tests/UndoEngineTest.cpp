@@ -2,6 +2,8 @@
 // edit guard of every verb.
 #include "EditTestSupport.h"
 
+#include <cfc/CCFCView.h>
+
 #include <sharedinfo/CGlobalFunc.h>
 #include <sharedinfo/COptionsInfo.h>
 #include <testsupport/ScriptedUiHost.h>
@@ -194,7 +196,7 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         {"negate", [&] { selectPin(add->GetInputPin(1)); pou->OnSetPinNot(); }},
         {"set/reset", [&] { select({out}); pou->OnSetOutput(); }},
         {"EN/ENO", [&] { select({add}); pou->OnSetEno(); }},
-        {"box type", [&] { pou->DealWithModifyBoxType(add, QStringLiteral("MUL")); }},
+        {"box type typed in place", [&] { typeOver(add->GetTextRect(), QStringLiteral("MUL")); }},
         {"align", [&] { select({out, out2}); pou->AlignElement(2); }},
         {"pin dialog", [&] { select({add}); pou->OnSetPinAttrib(); }},
         {"head", [&] { select({out2}); pou->OnHeadOrder(); }},
@@ -207,6 +209,8 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         {"drag that would snap", [&] { moveWithSnaps({out2}, out2->GetPosition(), snapAt); }},
     };
     vp::test::ScriptedUiHost ui;  // no dialog and no message is expected
+    CCFCView view(pou);  // texts are typed in place in a view
+    view.resize(900, 700);
     const QByteArray before = bytes();
     const QList<CRedoUndoCmd*> undo = *pou->GetUndoCmdList();
     const QList<CRedoUndoCmd*> redo = *pou->GetRedoCmdList();
@@ -228,11 +232,14 @@ TEST_F(Engine, NoVerbChangesAReadOnlyOrOnlineChart)
         CAppGlobalFunc::SetOnLineIdleFlag(1);
         pou->SetPOUReadOnlyOrRW(0);
     }
-    // Offline and writable the same drag snaps.
+    // Offline and writable the same drag snaps, the same text makes a MUL.
     CMoveElementCmd* move = moveWithSnaps({out2}, out2->GetPosition(), snapAt);
     ASSERT_NE(move, nullptr);
     EXPECT_EQ(move->GetSnapCount(), 1);
     EXPECT_TRUE(out2->GetInputPin(0)->HasLine());
+    const int id = add->GetID();
+    ASSERT_TRUE(typeOver(add->GetTextRect(), QStringLiteral("MUL")));
+    EXPECT_EQ(pou->GetCFCElementByID(id)->GetElementText(), QStringLiteral("MUL"));
 }
 
 TEST_F(Engine, ABoxInsertedBetweenTwoFreePinsSnapsTwiceAsOneStep)
